@@ -455,6 +455,17 @@ CQelStringW CSDObject::GetLocalName() const
     return m_extra ? ToWide(m_extra->name.local) : CQelStringW();
 }
 
+BOOL CSDObject::GetUnknownAttribute(const char* ns, const char* local, CQelStringW* value) const
+{
+    if (!m_extra || !ns || !local) return FALSE;
+    for (const UnknownAttribute& a : m_extra->attributes)
+        if (a.name.ns == ns && a.name.local == local) {
+            if (value) *value = ToWide(a.value);
+            return TRUE;
+        }
+    return FALSE;
+}
+
 // -- children -------------------------------------------------------------------
 
 size_t CSDObject::GetChildren(DWORD type, CSDObjectList& out) const

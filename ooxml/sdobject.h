@@ -128,6 +128,10 @@ public:
     // The namespace URI and local name (also of elements the table does not know).
     CQelStringW GetNamespaceURI() const;
     CQelStringW GetLocalName() const;
+    // An attribute the table does not know (of an element it does not know,
+    // or in a namespace it does not know), by its namespace URI ("" for an
+    // unqualified one) and local name; FALSE when the element has none.
+    BOOL GetUnknownAttribute(const char* ns, const char* local, CQelStringW* value) const;
 
     // Children in document order (valid until the children change).
     std::span<CSDObject* const> GetChildList() const { return {m_children, m_childCount}; }

@@ -207,6 +207,30 @@ std::string SubstituteFamily(int slot, const std::string& name)
     return std::string();
 }
 
+// fontconfig's best match for a Latin family; empty when it is the family
+// itself or has CJK glyphs.
+std::string MatchFamily(const std::string& name)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!InitFontSystem()) return std::string();
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return std::string();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
+    Qel::Gdiplus::Detail::SubstitutePattern(pattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    std::string found = font ? FirstFamily(font) : std::string();
+    if (font && HasCjkGlyphs(font)) found.clear();
+    if (!found.empty() && FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(found.c_str()),
+                                             reinterpret_cast<const FcChar8*>(name.c_str())) == 0)
+        found.clear();
+    if (font) FcPatternDestroy(font);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 // The first family of the system's choice for the character that has it.
 std::string CharacterFamily(WCHAR character, const std::string& language)
 {
@@ -250,6 +274,16 @@ BOOL QelDRGetFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer)
     const std::string found =
         Qel::Gdiplus::Detail::CachedFontAnswer(SubstituteAnswers(), std::to_string(kind) + '\n' + name,
                                                [&] { return SubstituteFamily(kind, name); });
+    return !found.empty() && WriteName(buffer, found) ? TRUE : FALSE;
+}
+
+BOOL QelDRGetMatchFontNameSimple(const WCHAR* face, WCHAR* buffer)
+{
+    if (buffer) buffer[0] = 0;
+    const std::string name = Utf8(face);
+    if (name.empty() || !buffer) return FALSE;
+    const std::string found = Qel::Gdiplus::Detail::CachedFontAnswer(SubstituteAnswers(), "match\n" + name,
+                                                                     [&] { return MatchFamily(name); });
     return !found.empty() && WriteName(buffer, found) ? TRUE : FALSE;
 }
 

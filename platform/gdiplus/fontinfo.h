@@ -25,6 +25,11 @@ BOOL QelDRFontExistSimple(int slot, const WCHAR* face);
 // place of the face (a metric-compatible substitute, a mapped face); FALSE
 // and the empty name when there is none other than the generic fallbacks.
 BOOL QelDRGetFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer);
+// The installed face the system itself draws in place of a Latin face that
+// is not installed (fontconfig's best match for the name, e.g. the desktop's
+// sans-serif face for Verdana); FALSE and the empty name when that is the
+// face itself or a face with CJK glyphs (a Latin face never falls to one).
+BOOL QelDRGetMatchFontNameSimple(const WCHAR* face, WCHAR* buffer);
 // The next installed face of the same class as the face, nearest first, on
 // each call. *position starts at 0 and *state at -1; both are advanced. FALSE
 // and the empty name at the end of the list.

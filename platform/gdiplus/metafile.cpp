@@ -130,13 +130,21 @@ bool parseEmf(const BYTE* data, size_t size, Mf::MetafileInfo& info)
     info.pixelsPerMmX = ppmX;
     info.pixelsPerMmY = ppmY;
     // The frame (hundredths of a millimetre) in reference-device pixels; the
-    // bounds (device pixels, inclusive) when the frame is empty.
-    if (fr > fl && fb > ft) {
+    // bounds (device pixels, inclusive) when the frame is empty, or when the
+    // frame holds nothing of what the bounds say is drawn (writers that draw
+    // at negative device coordinates, y upwards, may give the frame as if
+    // the picture lay at positive ones: the frame would show none of it).
+    const bool boundsValid = br >= bl && bb >= bt;
+    const auto holdsBounds = [&] {
+        const double l = fl * ppmX / 100, t = ft * ppmY / 100, rt = fr * ppmX / 100, b = fb * ppmY / 100;
+        return l < double(br) + 1 && double(bl) < rt && t < double(bb) + 1 && double(bt) < b;
+    };
+    if (fr > fl && fb > ft && (!boundsValid || holdsBounds())) {
         info.left = fl * ppmX / 100;
         info.top = ft * ppmY / 100;
         info.right = fr * ppmX / 100;
         info.bottom = fb * ppmY / 100;
-    } else if (br >= bl && bb >= bt) {
+    } else if (boundsValid) {
         info.left = bl;
         info.top = bt;
         info.right = double(br) + 1;

@@ -58,6 +58,7 @@ enum CellTextCode : int32_t
 {
     kCellTextVerticalEastAsian = 0,
     kCellTextHorizontal = 1,
+    kCellTextVertical270 = 4, // the file's other kinds keep their codes 2 to 6
     kCellAnchorBottom = 0,
     kCellAnchorCenter = 1,
     kCellAnchorDistributed = 2,

@@ -4,6 +4,7 @@
 #include "shape/core/colormap.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
+#include "shape/style/pen.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
@@ -803,6 +804,13 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
         return;
     }
     drawAt(0, 0, runBrush());
+    // A line of the run's own round the glyphs: drawn over the fill (which
+    // is transparent for hollow text), unfilled, in the line's fill and width.
+    if (const Qel::Shape::Pen* outline = singleColour ? nullptr : brush.GetOutline().Get()) {
+        const float width = std::max(1.0f, outline->GetWidth() / 914400.0f * float(painter.GetDpi()));
+        std::unique_ptr<Qel::Gdiplus::Brush> line = DeviceBrush(CZorTextBrush(outline->GetBrush()), box);
+        if (line) painter.DrawRunOutline(text, start, count, positions.data(), line.get(), width);
+    }
 }
 
 // Bullets

@@ -168,6 +168,12 @@ bool FaceFallbackName(int slot, const CQelStringW& name, CQelStringW& out)
         return !out.IsEmpty();
     }
     if (slot == FontSlotLatin) {
+        // The face the desktop itself draws for it (its widths are usually
+        // closer than a fixed face's), never one made for CJK text.
+        if (QelDRGetMatchFontNameSimple(name, buffer)) {
+            out = buffer;
+            return true;
+        }
         if (!name.IsEqual(u"Arial")) {
             out = u"Arial";
             return true;

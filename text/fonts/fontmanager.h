@@ -87,7 +87,8 @@ int FontSlotOfChar(WCHAR unit);
 // of U+F020-F0FF are tested as their low byte).
 bool FaceCoversChar(int index, WCHAR unit);
 // The face to use for a face that may be missing: itself when installed,
-// else the substitute the font rules name, else "Arial" (Latin) or the
+// else the substitute the font rules name, else (Latin) the face the
+// desktop draws for it when that is no CJK face, else "Arial", or the
 // default non-Latin face; false when the fallback is the last one.
 bool FaceFallbackName(int slot, const CQelStringW& name, CQelStringW& out);
 // One step of the list of faces of the same class as the face.

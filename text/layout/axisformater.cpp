@@ -47,6 +47,11 @@ void Unite(TextFloatRect& total, bool& any, const TextFloatRect& box)
 
 } // namespace
 
+float ExactLinePitch(const CZorTextParaData& data)
+{
+    return float(data.GetExactLineSpacing()) / 100.0f / 72.0f * 96.0f;
+}
+
 float TextSpacingPercent(const CZorTextParaData& data, bool before, float lineHeight)
 {
     const CQelParameterSet& set = data.Spacing().Set();
@@ -130,7 +135,9 @@ bool CZorTextAxisFormater::LayOutEmptyParagraph(TextStyleContext& context, IZorT
         return false;
     }
     const float height = painter.GetLineHeight();
-    const float spacing = height * float(ExtraLineSpacing(layoutKind, data)) / 100.0f;
+    const float exact = layoutKind == ZorLayoutOutline ? 0.0f : ExactLinePitch(data);
+    const float spacing =
+        exact > 0 ? exact - height : height * float(ExtraLineSpacing(layoutKind, data)) / 100.0f;
     line.top = spacing;
     line.height = height;
     line.ascent = float(painter.GetAscent(0xAC00));

@@ -23,6 +23,9 @@ using TextFloatRect = CZorTextParagraphSite::BoxF;
 // height lineHeight; a value in points is converted for the layout at hand
 // (the paragraph keeps its points).
 float TextSpacingPercent(const CZorTextParaData& data, bool before, float lineHeight);
+// The paragraph's exact line pitch in pixels; 0 when its spacing is a
+// percentage of the line height.
+float ExactLinePitch(const CZorTextParaData& data);
 
 class CZorTextFormaterBase
 {

@@ -64,6 +64,7 @@ struct CZorTextFormater::BreakState
     int firstStart = 0;
     int otherStart = 0;
     float spacing = 0;
+    float exact = 0; // exact line pitch (pixels), 0 when spacing holds
     bool latin = true;
     bool eastAsian = true;
     bool hanging = false;
@@ -277,7 +278,10 @@ void CZorTextFormater::CommitLine(BreakState& st, int count)
     if (st.heights.empty()) height = st.lastCellHeight; // the empty line after a final line break
     st.heights.clear();
     st.runningHeight = 0;
-    float top = st.previousTop + st.previousHeight + height * st.spacing / 100.0f;
+    // Exact spacing sets the pitch from one line to the next whatever the
+    // line's own height; else the line's height is spaced by the percentage.
+    float top = st.previousTop + st.previousHeight +
+                (st.exact > 0 ? st.exact - height : height * st.spacing / 100.0f);
     if (st.firstParagraph && top < 0) top = 0;
     CZorTextParagraphLine line;
     line.top = top;
@@ -312,6 +316,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
     st.firstParagraph = isFirst;
     PlaceBullet(data, st.otherStart, documentIndex, level, st.firstStart, counter, true);
     st.spacing = float(m_layoutKind == ZorLayoutOutline ? 4 : data.GetLineSpacing());
+    if (m_layoutKind != ZorLayoutOutline) st.exact = ExactLinePitch(data);
     st.latin = data.GetLatinLineBreak();
     st.eastAsian = data.GetEastAsianLineBreak();
     st.hanging = data.GetHangingPunctuation();

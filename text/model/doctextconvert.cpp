@@ -4,6 +4,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/pen.h"
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
 #include "text/fonts/facechoice.h"
@@ -182,7 +183,14 @@ CZorTextFont RunFontOf(const DocTextRunProperties& properties)
 
 CZorTextBrush BrushOfFill(const DocTextRunProperties& properties)
 {
-    return properties.GetFill().IsEmpty() ? CZorTextBrush() : CZorTextBrush(properties.GetFill());
+    CZorTextBrush brush =
+        properties.GetFill().IsEmpty() ? CZorTextBrush() : CZorTextBrush(properties.GetFill());
+    // Only a line that draws something outlines the glyphs.
+    if (const Qel::Shape::Pen* outline = properties.GetOutline().Get();
+        outline && !outline->GetBrush().IsEmpty() &&
+        outline->GetBrush()->GetType() != Qel::Shape::Brush::kEmpty)
+        brush.SetOutline(properties.GetOutline());
+    return brush;
 }
 
 // The body's tab stops as position and kind.
@@ -374,13 +382,25 @@ void DocParagraphPropertiesToParaData(const DocTextParagraphProperties* properti
     if (Has(attributes, DocParaKey::HangingPunct))
         data.SetHangingPunctuation(ParamGetInt(attributes, DocParaKey::HangingPunct) != 0);
 
+    // Exact spacing (points) and a percentage exclude each other: the one
+    // given is set and the other cleared, so that neither is inherited past it.
     if (const TextSpacing* line = properties->GetLineSpacing().Get()) {
         const int percent = line->kind == 1 ? 100 : line->value / 1000;
         data.SetLineSpacing(RaiseTo(SHORT(percent - 100), -100));
+        data.SetExactLineSpacing(line->kind == 1 ? std::max(1, line->value) : 0);
     }
+    // The autofit's reduction takes its share off an exact spacing, else off
+    // the percentage.
     if (reduction != 0) {
-        const int current = Has(data.Spacing().Set(), ZorSpacingKey::LineSpacing) ? data.GetLineSpacing() : 0;
-        data.SetLineSpacing(RaiseTo(current - reduction / 1000, -100));
+        const LONG exact = data.GetExactLineSpacing();
+        if (exact > 0) {
+            data.SetExactLineSpacing(
+                std::max<LONG>(1, LONG(std::lround(double(exact) * (100000.0 - reduction) / 100000.0))));
+        } else {
+            const int current =
+                Has(data.Spacing().Set(), ZorSpacingKey::LineSpacing) ? data.GetLineSpacing() : 0;
+            data.SetLineSpacing(RaiseTo(current - reduction / 1000, -100));
+        }
     }
     if (const TextSpacing* before = properties->GetSpaceBefore().Get()) {
         if (before->kind == 1)
@@ -646,7 +666,12 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
     if (!document || !body) return;
     const CQelParameterSet& settings = document->BaseSet();
     const CQelParameterSet& out = body->GetAttributes();
-    if (Has(settings, ZorBodyKey::Rotation))
+    // Vertical text turned half round is text turned a quarter to the left
+    // (vert270), as the body properties read it.
+    const bool vertical =
+        Has(settings, ZorBodyKey::Vertical) && ParamGetInt(settings, ZorBodyKey::Vertical) == 1;
+    const bool turnedLeft = vertical && Has(settings, ZorBodyKey::Rotation) && document->GetRotation() == 180;
+    if (Has(settings, ZorBodyKey::Rotation) && !turnedLeft)
         ParamSetInt(out, DocBodyKey::Rot, document->GetRotation(), PARAM_LONG);
     const struct
     {
@@ -688,8 +713,7 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
         body->SetAutofit(shrink());
     }
     if (Has(settings, ZorBodyKey::WordWrap)) body->SetWrap(document->GetWordWrap() ? 1 : 0);
-    if (Has(settings, ZorBodyKey::Vertical))
-        body->SetVert(ParamGetInt(settings, ZorBodyKey::Vertical) == 1 ? 4 : 0);
+    if (Has(settings, ZorBodyKey::Vertical)) body->SetVert(turnedLeft ? 2 : vertical ? 4 : 0);
     if (Has(settings, ZorBodyKey::AnchorCentred))
         ParamSetInt(out, DocBodyKey::AnchorCtr, document->IsAnchorCentred() ? 1 : 0, PARAM_UINT8);
     if (Has(settings, ZorBodyKey::Anchor)) {
@@ -827,9 +851,13 @@ void ExportParagraphData(const CZorTextParaData& data, DocTextParagraphPropertie
         ParamSetInt(attributes, DocParaKey::Algn, DocAlignmentOf(data.GetAlignment()), PARAM_UINT16);
 
     const CQelParameterSet& spacing = data.Spacing().Set();
-    if (Has(spacing, ZorSpacingKey::LineSpacing))
+    if (const LONG exact = data.GetExactLineSpacing(); exact > 0 && reduction < 100000) {
+        out.SetLineSpacing(std::make_unique<TextSpacing>(
+            TextSpacing{int(std::lround(double(exact) * 100000.0 / (100000.0 - reduction))), 1}));
+    } else if (Has(spacing, ZorSpacingKey::LineSpacing)) {
         out.SetLineSpacing(std::make_unique<TextSpacing>(
             TextSpacing{(data.GetLineSpacing() + 100 + reduction / 1000) * 1000, 0}));
+    }
     const auto space = [&](DWORD unitKey, int value) {
         const bool points = ParamGetInt(spacing, unitKey) == 0;
         return std::make_unique<TextSpacing>(points ? TextSpacing{value * 100, 1}
@@ -880,7 +908,8 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
 {
     if (!out) return;
     const CQelParameterSet& attributes = out->GetAttributes();
-    if (brush.IsSet()) out->SetFill(brush.GetBrush());
+    if (!brush.GetBrush().IsEmpty()) out->SetFill(brush.GetBrush());
+    if (!brush.GetOutline().IsEmpty()) out->SetOutline(brush.GetOutline());
     if (font.Has(ZorFontKey::Language))
         ParamSetString(attributes, DocRunKey::Lang, font.GetLanguage().GetString());
     if (font.Has(ZorFontKey::AltLanguage))

@@ -7,6 +7,7 @@
 #include "shape/style/color.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "text/paint/textfillbrush.h"
@@ -21,7 +22,8 @@ constexpr DWORD kBrushKey = 0x7000;
 } // namespace
 
 CZorTextBrush::CZorTextBrush() = default;
-CZorTextBrush::CZorTextBrush(const CZorTextBrush& other) : m_brush(other.m_brush) {}
+CZorTextBrush::CZorTextBrush(const CZorTextBrush& other) : m_brush(other.m_brush), m_outline(other.m_outline)
+{}
 
 CZorTextBrush::CZorTextBrush(const Color& color)
     : m_brush(BrushHandle::Adopt(Qel::Shape::SolidBrush::Create(color)))
@@ -39,6 +41,7 @@ CZorTextBrush::~CZorTextBrush() = default;
 CZorTextBrush& CZorTextBrush::operator=(const CZorTextBrush& other)
 {
     m_brush = other.m_brush;
+    m_outline = other.m_outline;
     return *this;
 }
 
@@ -47,9 +50,15 @@ void CZorTextBrush::SetBrush(const BrushHandle& brush)
     m_brush = brush;
 }
 
+void CZorTextBrush::SetOutline(const PenHandle& outline)
+{
+    m_outline = outline;
+}
+
 bool CZorTextBrush::operator==(const CZorTextBrush& other) const
 {
-    return BrushHandle::Equals(m_brush, other.m_brush.Get());
+    return BrushHandle::Equals(m_brush, other.m_brush.Get()) &&
+           PenHandle::Equals(m_outline, other.m_outline.Get());
 }
 
 bool CZorTextBrush::GetSolidColor(Color& out) const

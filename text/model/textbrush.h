@@ -13,6 +13,7 @@
 namespace Qel::Shape {
 class Brush;
 class Color;
+class Pen;
 class ColorMap;
 class Theme;
 } // namespace Qel::Shape
@@ -25,6 +26,7 @@ class CZorTextBrush : public IZorTextParameterSet
 {
 public:
     using BrushHandle = Qel::Memory::UniquePtr<Qel::Shape::Brush>;
+    using PenHandle = Qel::Memory::UniquePtr<Qel::Shape::Pen>;
 
     CZorTextBrush();
     CZorTextBrush(const CZorTextBrush& other);
@@ -38,8 +40,11 @@ public:
     CZorTextBrush& operator=(const CZorTextBrush& other);
     void SetBrush(const BrushHandle& brush);
     const BrushHandle& GetBrush() const { return m_brush; }
+    // The line drawn round the glyphs (empty: none).
+    void SetOutline(const PenHandle& outline);
+    const PenHandle& GetOutline() const { return m_outline; }
 
-    // Both empty, the same value, or equal brushes.
+    // Both empty, the same value, or equal brushes and outlines.
     bool operator==(const CZorTextBrush& other) const;
     bool operator!=(const CZorTextBrush& other) const { return !(*this == other); }
     bool IsSet() const { return !m_brush.IsEmpty(); }
@@ -52,6 +57,7 @@ public:
 
 private:
     BrushHandle m_brush;
+    PenHandle m_outline;
 };
 
 // The 32-bit ARGB of a model colour: opaque black for none; the stored bytes

@@ -277,7 +277,10 @@ bool ResolveRunBrush(CZorTextString::ConstIterator it, int level, const TextStyl
         out = own;
         return true;
     }
-    return ResolveHostBrush(context, index, level, out);
+    // An outline of the run's own round the fill it inherits.
+    const bool resolved = ResolveHostBrush(context, index, level, out);
+    if (!own.GetOutline().IsEmpty()) out.SetOutline(own.GetOutline());
+    return resolved;
 }
 
 bool ResolveBrushInCurrentContext(int level, const CZorTextBrush& brush, CZorTextBrush& out, int index)
@@ -286,7 +289,9 @@ bool ResolveBrushInCurrentContext(int level, const CZorTextBrush& brush, CZorTex
         out = brush;
         return true;
     }
-    return ResolveHostBrush(CurrentTextStyleContext(), index, level, out);
+    const bool resolved = ResolveHostBrush(CurrentTextStyleContext(), index, level, out);
+    if (!brush.GetOutline().IsEmpty()) out.SetOutline(brush.GetOutline());
+    return resolved;
 }
 
 float ScaledFontSize(float size, int scale)

@@ -653,6 +653,14 @@ void CZorTextObject::TakeCellBodySettings()
     if (cell->anchor == Qel::Shape::Table::kCellAnchorBottom) anchor = ZorAnchorBottom;
     m_document->SetAnchor(anchor);
     m_document->SetAnchorCentred(cell->anchorCentered);
+    // Every vertical kind lays its lines out top to bottom; text turned a
+    // quarter to the left (vert270) is that layout turned half round.
+    namespace Table = Qel::Shape::Table;
+    const bool vertical = cell->verticalText != Table::kCellTextHorizontal;
+    if (vertical != ((m_document->GetVertical() & 1) != 0)) m_layoutDirty = 1;
+    ParamSetInt(m_document->BaseSet(), ZorBodyKey::Vertical, vertical ? 1 : 0, PARAM_LONG);
+    ParamSetInt(m_document->BaseSet(), ZorBodyKey::Rotation,
+                cell->verticalText == Table::kCellTextVertical270 ? 180 : 0, PARAM_INT16);
 }
 
 void CZorTextObject::LayoutInFrame(const OptRectF& given)

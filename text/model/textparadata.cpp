@@ -401,6 +401,15 @@ void CZorTextParaData::SetLineSpacing(SHORT extraPercent)
     ParamSetInt(m_spacing.Set(), ZorSpacingKey::LineSpacing, std::max<SHORT>(extraPercent, -100),
                 PARAM_INT16);
 }
+LONG CZorTextParaData::GetExactLineSpacing() const
+{
+    return std::max<LONG>(0, ParamGetInt(m_spacing.Set(), ZorSpacingKey::LineSpacingExact));
+}
+void CZorTextParaData::SetExactLineSpacing(LONG centipoints)
+{
+    ParamSetInt(m_spacing.Set(), ZorSpacingKey::LineSpacingExact, std::clamp<LONG>(centipoints, 0, 158400),
+                PARAM_LONG);
+}
 SHORT CZorTextParaData::GetSpaceBefore() const
 {
     return SHORT(ParamGetInt(m_spacing.Set(), ZorSpacingKey::SpaceBefore));

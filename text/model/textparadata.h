@@ -58,6 +58,9 @@ constexpr DWORD SpaceBefore = 0x7001;
 constexpr DWORD SpaceAfter = 0x7002;
 constexpr DWORD BeforeInPercent = 0x7003;
 constexpr DWORD AfterInPercent = 0x7004;
+// Exact line spacing (hundredths of a point from one line to the next);
+// 0 or absent: the spacing is the percentage of LineSpacing.
+constexpr DWORD LineSpacingExact = 0x7005;
 } // namespace ZorSpacingKey
 
 // The number of auto-number counters the layout keeps, one per outline level.
@@ -191,6 +194,9 @@ public:
 
     SHORT GetLineSpacing() const;
     void SetLineSpacing(SHORT extraPercent);
+    // Exact spacing in hundredths of a point (0: the percentage holds).
+    LONG GetExactLineSpacing() const;
+    void SetExactLineSpacing(LONG centipoints);
     SHORT GetSpaceBefore() const;
     void SetSpaceBefore(SHORT value, bool inPercent);
     SHORT GetSpaceAfter() const;

@@ -119,8 +119,13 @@ void CopyHostBodyPropertiesInto(const CZorTextObject& hosted, CZorTextObject& ta
     CZorTextDocument* document = target.GetDocument(0);
     if (!host || !document) return;
     if (const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(host)) {
+        // Every vertical kind lays its lines out top to bottom; text turned
+        // a quarter to the left (vert270) is that layout turned half round.
+        namespace Table = Qel::Shape::Table;
         ParamSetInt(document->BaseSet(), ZorBodyKey::Vertical,
-                    cell->verticalText == Qel::Shape::Table::kCellTextVerticalEastAsian ? 1 : 0, PARAM_LONG);
+                    cell->verticalText != Table::kCellTextHorizontal ? 1 : 0, PARAM_LONG);
+        ParamSetInt(document->BaseSet(), ZorBodyKey::Rotation,
+                    cell->verticalText == Table::kCellTextVertical270 ? 180 : 0, PARAM_INT16);
         document->SetAnchorCentred(cell->anchorCentered);
         int anchor = ZorAnchorTop; // top, justified and distributed
         if (cell->anchor == Qel::Shape::Table::kCellAnchorBottom) anchor = ZorAnchorBottom;

@@ -3,6 +3,7 @@
 // from the face's table, and glyph outlines of a GDI font where the drawing
 // layer has no family for a face.
 #include "platform/base/jamo.h"
+#include "platform/gdiplus/pen.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/textstrings.h"
@@ -273,6 +274,40 @@ void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const Tex
         }
         start = end;
     }
+}
+
+void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, int count,
+                                            const TextPointF* positions, Brush* brush, float width)
+{
+    if (!positions || !brush || !(width > 0) || start < 0 || count <= 0 || start > run.GetLength() ||
+        count > run.GetLength() - start)
+        return;
+    Graphics* g = m_impl->graphics;
+    if (!g) return;
+    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    // Each glyph's outline from its face at the run's pixel size, its cell
+    // top an ascent above the baseline point the layout gives.
+    GraphicsPath path(FillMode::Winding);
+    const WCHAR* text = run.GetString() + start;
+    for (int i = 0; i < count; ++i) {
+        if (text[i] == u' ' || text[i] == 0xA0) continue;
+        Font* font = GetFontForChar(text[i]);
+        FontFamily family;
+        if (!font || font->GetFamily(&family) != Status::Ok) continue;
+        const INT style = font->GetStyle();
+        const WORD em = family.GetEmHeight(style);
+        if (em == 0) continue;
+        const float size = font->GetSize();
+        const float ascent = size * float(family.GetCellAscent(style)) / float(em);
+        path.AddString(text + i, 1, &family, style, size, PointF{positions[i].x, positions[i].y - ascent});
+    }
+    Pen pen(brush, width);
+    pen.SetLineJoin(LineJoin::Round);
+    const SmoothingMode smoothing = g->GetSmoothingMode();
+    g->SetSmoothingMode(SmoothingMode::HighQuality);
+    g->DrawPath(&pen, &path);
+    g->SetSmoothingMode(smoothing);
+    RestoreTransform(std::move(saved));
 }
 
 void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int count,

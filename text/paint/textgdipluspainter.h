@@ -61,6 +61,8 @@ public:
     void DrawPositionedString(int x, int y, const std::vector<TextXPosition>* positions,
                               const CQelStringW& text) override;
     void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) override;
+    void DrawRunOutline(const CQelStringW& run, int start, int count, const TextPointF* positions,
+                        Qel::Gdiplus::Brush* brush, float width) override;
 
     // Capture hooks: nothing is captured.
     void BeginTextBlock(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float, int) override {}

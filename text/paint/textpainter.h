@@ -51,6 +51,11 @@ public:
     virtual void DrawPositionedString(int x, int y, const std::vector<TextXPosition>* positions,
                                       const CQelStringW& text) = 0;
     virtual void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) = 0;
+    // The outlines of the run's glyphs (placed as DrawRun places them)
+    // stroked with the brush at the width (pixels), unfilled. A painter that
+    // cannot draw outlines draws nothing.
+    virtual void DrawRunOutline(const CQelStringW&, int, int, const TextPointF*, Qel::Gdiplus::Brush*, float)
+    {}
 
     // Recording hooks of the text animation container painter, which records
     // the pieces of a text instead of drawing them; a drawing painter

@@ -41,6 +41,7 @@ std::vector<std::string> UnregisteredElementReaders()
     note(bool(readers.transition), "transition");
     note(bool(readers.timing), "timing");
     note(bool(readers.oleObjectLegacyPicture), "oleObjectLegacyPicture");
+    note(bool(readers.legacyShapePreview), "legacyShapePreview");
     note(bool(readers.theme), "theme");
     note(bool(readers.colorScheme), "colorScheme");
     note(bool(readers.fontScheme), "fontScheme");

@@ -26,6 +26,7 @@ class CSDObject;
 }
 namespace Qel::Shape {
 class ColorScheme;
+class Form;
 class FontScheme;
 class FormatScheme;
 class Theme;
@@ -98,6 +99,12 @@ struct PartElementReaders
     // reported missing), the object keeps only what p:oleObj gives it.
     std::function<int(const OOXMLElement* oleObj, CPartBase& part, CZorOleObject& object)>
         oleObjectLegacyPicture;
+    // The picture of a shape the file keeps only in the part's legacy VML
+    // drawing (an old diagram behind a compatibility graphic frame, a
+    // control's preview), by its spid; null when there is none. Left unset
+    // (and reported missing), such shapes are not drawn.
+    std::function<std::unique_ptr<Qel::Shape::Form>(const CQelStringW& spid, CPartBase& part)>
+        legacyShapePreview;
     // a:theme into a new theme, calling the loader for the object defaults;
     // null when it could not be read.
     std::function<std::unique_ptr<Qel::Shape::Theme>(OOXMLElement* root, CZorThemeLoader& loader)> theme;

@@ -54,7 +54,7 @@ public:
     bool ReadApplicationProps(const LoadContext&) override { return true; }
     // Their text, when it has runs, laid out in the drawing's text rectangle
     // of the shape where it gives one, turned by that rectangle's own
-    // rotation.
+    // rotation on top of the shape's.
     bool ReadContents(const OOXML::CSDObject* element) override
     {
         IZorShape* shape = AsZorShape(m_form.Get());
@@ -65,11 +65,14 @@ public:
 
 private:
     // dsp:txXfrm is placed in the drawing's space like the shape itself, with
-    // a rotation of its own. Its centre is taken back into the shape's
-    // unturned, unmirrored space; the text area is the rectangle around it,
-    // kept as fractions of the shape's width and height (guides of the
-    // shape's geometry) so that it follows when the shape is resized. The
-    // result is how far the text turns within the shape (degrees).
+    // a rotation of its own that is relative to the shape's: the text turns
+    // by the shape's rotation and then by its own (a shape turned a quarter
+    // round with a text rectangle turned a quarter back has upright text).
+    // Its centre is taken back into the shape's unturned, unmirrored space;
+    // the text area is the rectangle around it, kept as fractions of the
+    // shape's width and height (guides of the shape's geometry) so that it
+    // follows when the shape is resized. The result is how far the text
+    // turns within the shape (degrees).
     int ApplyTextRectangle(const OOXMLElement* txXfrm)
     {
         Qel::Shape::Shape* shape = AsLibraryShape(m_form.Get());
@@ -95,8 +98,7 @@ private:
         const float top = float(height / 2.0 + ly - textHeight / 2.0);
         SetDiagramTextRectangle(*shape, left, top, left + textWidth, top + textHeight, width, height);
         // A vertically mirrored shape turns its text half round itself.
-        int degrees = int(std::lround(float(text->rotation) - float(placement.rotation))) -
-                      (placement.IsFlippedV() ? 180 : 0);
+        int degrees = int(std::lround(float(text->rotation))) - (placement.IsFlippedV() ? 180 : 0);
         degrees %= 360;
         return degrees < 0 ? degrees + 360 : degrees;
     }

@@ -5,9 +5,12 @@
 #include "document/pageplaceholders.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/oleobject.h"
+#include "document/shapes/zorshape.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/graphicobjects.h"
+#include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "ooxml/ooxmlids.h"
@@ -65,6 +68,46 @@ private:
     CZorTableLoader m_tables;
 };
 
+// The spid of the com:legacyDrawing of a compatibility frame (an old
+// diagram or drawing the file keeps only as a shape of its legacy VML
+// drawing); empty for other frames.
+CQelStringW CompatibilitySpid(const OOXMLElement* frame)
+{
+    const OOXMLElement* graphic = frame ? frame->GetFirstChild(El::a_graphic) : nullptr;
+    const OOXMLElement* data = graphic ? graphic->GetFirstChild(El::a_graphicData) : nullptr;
+    CQelStringW uri, spid;
+    if (!data || !data->GetString(OOXML::At::uri, &uri) || uri.Compare(kCompatibilityGraphicDataUri) != 0)
+        return spid;
+    for (const OOXMLElement* child : data->GetChildList())
+        if (child->GetLocalName().Compare(u"legacyDrawing") == 0 &&
+            child->GetUnknownAttribute("", "spid", &spid))
+            break;
+    return spid;
+}
+
+// A compatibility frame drawn as the picture of the legacy drawing's shape
+// it names, in the frame's place, with the frame's id and name. The frame
+// itself is kept to be written back as it came. Empty when the drawing has
+// no picture of that shape.
+SharePtr<Form> LoadCompatibilityFrame(const OOXMLElement* frame, const CQelStringW& spid, CPartBase& part)
+{
+    const auto& reader = RegisteredReader(GetPartElementReaders().legacyShapePreview, "legacyShapePreview");
+    std::unique_ptr<Form> picture = reader ? reader(spid, part) : nullptr;
+    const OOXMLElement* xfrm = frame->GetFirstChild(El::p_xfrm);
+    if (!xfrm) xfrm = frame->GetFirstChild(El::a_xfrm);
+    const std::unique_ptr<Qel::Shape::Transformation> placement =
+        xfrm ? Qel::Shape::OOXml::ReadTransform(xfrm) : nullptr;
+    if (!picture || !placement) return {};
+    picture->SetTransform(*placement);
+    std::unique_ptr<CZorShape> shape = NewZorShape(SharePtr<Form>::Adopt(std::move(picture)));
+    if (!shape) return {};
+    const Qel::Shape::OOXml::ShapeElementKind* kind = Qel::Shape::OOXml::FindShapeElementKind(frame);
+    if (const OOXMLElement* nv = kind ? frame->GetFirstChild(kind->nonVisual) : nullptr)
+        Qel::Shape::OOXml::ReadDrawingPropsOf({frame, nv}, shape.get(), false);
+    shape->SetKeptSource(KeepFrameElement(frame));
+    return SharePtr<Form>::Adopt(std::move(shape));
+}
+
 bool IsDiagramFrame(const OOXMLElement* frame)
 {
     const OOXMLElement* graphic = frame ? frame->GetFirstChild(El::a_graphic) : nullptr;
@@ -74,6 +117,33 @@ bool IsDiagramFrame(const OOXMLElement* frame)
 }
 
 } // namespace
+
+const char16_t kCompatibilityGraphicDataUri[] =
+    u"http://schemas.openxmlformats.org/drawingml/2006/compatibility";
+
+KeptFrameElement::KeptFrameElement(const OOXMLElement* element) : m_copy(element ? element->Clone() : nullptr)
+{}
+
+KeptFrameElement::~KeptFrameElement()
+{
+    if (m_copy) m_copy->Destroy();
+}
+
+bool KeptFrameElement::WriteInto(OOXMLElement* parent) const
+{
+    if (!parent) return false;
+    if (!m_copy) return true;
+    OOXMLElement* copy = m_copy->Clone();
+    if (!copy) return false;
+    if (parent->AppendChild(copy)) return true;
+    copy->Destroy();
+    return false;
+}
+
+std::shared_ptr<const ZorKeptSource> KeepFrameElement(const OOXMLElement* element)
+{
+    return std::make_shared<const KeptFrameElement>(element);
+}
 
 std::unique_ptr<Form> CZorGraphicFrameLoader::CreateForm(const OOXML::CSDObject* element)
 {
@@ -107,6 +177,13 @@ int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part)
 {
     if (!frame) return 0;
     if (IsDiagramFrame(frame)) return ImportDiagramFrame(frame, part);
+    if (const CQelStringW spid = CompatibilitySpid(frame); !spid.IsEmpty()) {
+        const SharePtr<Form> form = LoadCompatibilityFrame(frame, spid, part);
+        CZorBaseSlide* page = part.GetPage();
+        if (!form.Get() || !page) return 0;
+        AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
+        return 1;
+    }
     RegisterPresentationGraphicLoaders(part);
     const SharePtr<Form> form = CZorGraphicFrameLoader(&part).Load(frame);
     CZorBaseSlide* page = part.GetPage();
@@ -119,6 +196,8 @@ SharePtr<Form> LoadGraphicFrameChild(const OOXMLElement* frame, CPartBase* part)
 {
     if (!frame || !part) return {};
     if (IsDiagramFrame(frame)) return LoadDiagramFrame(frame, *part);
+    if (const CQelStringW spid = CompatibilitySpid(frame); !spid.IsEmpty())
+        return LoadCompatibilityFrame(frame, spid, *part);
     RegisterPresentationGraphicLoaders(*part);
     return CZorGraphicFrameLoader(part).Load(frame);
 }

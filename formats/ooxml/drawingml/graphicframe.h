@@ -11,8 +11,35 @@
 #include "formats/ooxml/base/importhelper.h"
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
 
+#include "document/shapes/zorshape.h"
+
+#include <memory>
+
 class CCommonSlidePartBase;
 class CPartBase;
+
+extern const char16_t kCompatibilityGraphicDataUri[];
+
+// A shape element the program draws from elsewhere (a compatibility frame
+// drawn from its legacy VML shape; a control drawn from its preview) kept as
+// the file gave it, to be written back in its place. Without an element the
+// shape writes nothing: the page keeps its source with its own markup.
+class KeptFrameElement final : public ZorKeptSource
+{
+public:
+    explicit KeptFrameElement(const OOXML::CSDObject* element);
+    ~KeptFrameElement() override;
+    KeptFrameElement(const KeptFrameElement&) = delete;
+    KeptFrameElement& operator=(const KeptFrameElement&) = delete;
+    // A copy of the element appended to the parent (nothing without one).
+    bool WriteInto(OOXML::CSDObject* parent) const;
+
+private:
+    OOXML::CSDObject* m_copy;
+};
+
+// A kept copy of the element (none for a null element).
+std::shared_ptr<const ZorKeptSource> KeepFrameElement(const OOXML::CSDObject* element);
 
 // The frame loader of slides: the frame is wrapped as a slide shape or a
 // placeholder and reads the slide's non-visual properties.
@@ -34,7 +61,8 @@ void RegisterPresentationGraphicLoaders(CPartBase& part);
 
 // The frame of the shape tree added to the part's page, keeping its id; 0
 // when it could not be loaded (a uri no loader knows, a graphic that could
-// not be read). A diagram frame always answers 1.
+// not be read). A diagram frame always answers 1. A compatibility frame is
+// drawn as the picture of the legacy drawing's shape it names.
 int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part);
 // The frame of a group: the diagram's group, else the loaded frame; empty
 // when neither could be loaded.

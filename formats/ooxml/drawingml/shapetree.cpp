@@ -1,13 +1,16 @@
 #include "formats/ooxml/drawingml/shapetree.h"
 
 #include "document/baseslide.h"
+#include "document/document.h"
 #include "document/pageplaceholders.h"
+#include "document/presentation.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/userextension.h"
 #include "document/shapes/zorshape.h"
+#include "document/slidepage.h"
 #include "formats/ooxml/base/extensionlist.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
@@ -16,6 +19,8 @@
 #include "formats/ooxml/drawingml/wordart.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "platform/base/log.h"
 #include "shape/form/forms.h"
 
 namespace El = OOXML::El;
@@ -214,13 +219,79 @@ int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)
 
 int CZOR_GroupShape::ReadGraphicFrame(OOXMLElement* element)
 {
-    return element && m_slidePart ? ImportGraphicFrame(element, *m_slidePart) : 0;
+    if (!element || !m_slidePart) return 0;
+    return ImportGraphicFrame(element, *m_slidePart) ? 1 : LeaveOut(element);
 }
 
 template <class Loader>
 int CZOR_GroupShape::Read(OOXMLElement* element)
 {
-    return element ? Add(element, Loader(GetPart()).Load(element)) : 0;
+    if (!element) return 0;
+    return Add(element, Loader(GetPart()).Load(element)) ? 1 : LeaveOut(element);
+}
+
+std::string DescribePageOfPart(CPartBase* part)
+{
+    CZorBaseSlide* page = PageOfPart(part);
+    if (auto* slide = dynamic_cast<CZorSlidePage*>(page)) {
+        CZorDocument* document = part ? part->GetDocument() : nullptr;
+        PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+        const int index = presentation ? presentation->IndexOfSlide(slide) : -1;
+        if (index >= 0) return "slide " + std::to_string(index + 1);
+    }
+    const CQelStringW name = part ? part->GetName() : CQelStringW();
+    return name.IsEmpty() ? std::string("a page") : "the page " + QelUtf16ToUtf8(name.GetString());
+}
+
+int CZOR_GroupShape::LeaveOut(const OOXMLElement* element)
+{
+    RaiseStatus(PartLoadChildFailed);
+    std::string shape = "a shape";
+    const OOXMLElement* cNvPr = nullptr;
+    for (const OOXMLElement* child : element->GetChildList())
+        if ((cNvPr = child->GetFirstChild(El::p_cNvPr)) != nullptr ||
+            (cNvPr = child->GetFirstChild(El::a_cNvPr)) != nullptr)
+            break;
+    CQelStringW name;
+    if (cNvPr && cNvPr->GetString(At::name, &name) && !name.IsEmpty())
+        shape = "the shape \"" + QelUtf16ToUtf8(name.GetString()) + "\"";
+    QelLogWarning(DescribePageOfPart(GetPart()) + ": " + shape +
+                  " could not be read and is left out; the rest of the page is shown");
+    return 1;
+}
+
+int ImportControls(OOXMLElement* controls, CCommonSlidePartBase& part)
+{
+    CZorBaseSlide* page = part.GetPage();
+    if (!controls || !page) return 1;
+    for (const OOXMLElement* control : controls->GetChildList()) {
+        if (control->GetType() != El::p_control) continue;
+        // The preview as a picture of the control's own, else the picture of
+        // its shape in the legacy drawing.
+        SharePtr<Form> preview;
+        if (OOXMLElement* pic = control->GetFirstChild(El::p_pic)) {
+            preview = CZorPictureLoader(&part).Load(pic);
+        } else {
+            CQelStringW spid;
+            const auto& reader =
+                RegisteredReader(GetPartElementReaders().legacyShapePreview, "legacyShapePreview");
+            std::unique_ptr<Form> picture =
+                reader && control->GetString(At::spid, &spid) ? reader(spid, part) : nullptr;
+            if (picture)
+                preview = SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(std::move(picture))));
+        }
+        auto* shape = dynamic_cast<CZorShape*>(preview.Get());
+        if (!shape) {
+            part.RaiseLoadStatus(PartLoadChildFailed);
+            continue;
+        }
+        // The page writes its controls back with its own markup.
+        shape->SetKeptSource(KeepFrameElement(nullptr));
+        // The counter holds the largest id in use: it moves on before it numbers.
+        preview->SetId(++part.shapeIdCounter);
+        AddFormToSlide(preview, *page, Qel::Shape::IdPolicy::Keep);
+    }
+    return 1;
 }
 
 int ImportShapeTree(OOXMLElement* tree, CCommonSlidePartBase& part)

@@ -15,6 +15,7 @@
 #include "formats/ooxml/drawingml/shape/shapesaver.h"
 
 #include <memory>
+#include <string>
 
 class CCommonSlidePartBase;
 namespace Qel::Shape {
@@ -38,9 +39,23 @@ private:
     int Add(OOXMLElement* element, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
     // A graphic frame (a table, chart, embedded object or diagram).
     int ReadGraphicFrame(OOXMLElement* element);
+    // A shape that could not be read is left out and the rest of the page
+    // still reads: the part's status says an element was lost and a warning
+    // names the page and the shape. Always 1.
+    int LeaveOut(const OOXMLElement* element);
 
     CCommonSlidePartBase* m_slidePart;
 };
+
+// p:controls of a page: each control's preview (its p:pic, else the picture
+// of its shape in the part's legacy drawing) drawn as a shape over the
+// page's other shapes; the controls themselves stay with the page's kept
+// markup. A control without a preview is left out (status 1). Always 1.
+int ImportControls(OOXMLElement* controls, CCommonSlidePartBase& part);
+
+// The page a part reads, for messages: "slide 3" (its place in the
+// presentation), else the part's name.
+std::string DescribePageOfPart(CPartBase* part);
 
 // The presentation's form of a library form: a placeholder when the element
 // is one (and may be), else a slide shape.

@@ -11,6 +11,7 @@
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/framepicture.h"
+#include "formats/ooxml/drawingml/graphicframe.h"
 #include "formats/ooxml/drawingml/graphicobjects.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
@@ -237,6 +238,12 @@ void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPart
     if (!parent || !form.Get()) return;
     Form* f = form.Get();
     PictureExportContext* pictures = PicturesOf(part);
+    // A shape drawn from what the file kept elsewhere goes back as it came.
+    if (const auto* shape = dynamic_cast<const CZorShape*>(f))
+        if (const auto* kept = dynamic_cast<const KeptFrameElement*>(shape->GetKeptSource().get())) {
+            kept->WriteInto(parent);
+            return;
+        }
     if (AsGlyphora(f)) {
         ExportWordArt(parent, form, part);
     } else if (Qel::Shape::ConnectionHolder(f).Get()) {

@@ -396,9 +396,12 @@ void CZORD_TextTabStopList_Export::Export()
 void CZORD_TextCharacterProperties::RegisterHandlers()
 {
     AddChildHandler(El::a_ln, &CZORD_TextCharacterProperties::ReadOutline);
-    for (const DWORD type : {El::a_solidFill, El::a_gradFill, El::a_blipFill, El::a_pattFill, El::a_grpFill})
+    // No fill is a fill too: the run's glyphs are not filled (an outline of
+    // its own may still draw them).
+    for (const DWORD type :
+         {El::a_noFill, El::a_solidFill, El::a_gradFill, El::a_blipFill, El::a_pattFill, El::a_grpFill})
         AddChildHandler(type, &CZORD_TextCharacterProperties::ReadFill);
-    for (const DWORD type : {El::a_noFill, El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_extLst})
+    for (const DWORD type : {El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_extLst})
         AddChildHandler(type, &CZORD_TextCharacterProperties::IgnoreChild);
     AddChildHandler(El::a_effectLst, &CZORD_TextCharacterProperties::ReadEffects);
     AddChildHandler(El::a_highlight, &CZORD_TextCharacterProperties::ReadHighlight);

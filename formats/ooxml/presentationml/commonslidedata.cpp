@@ -28,7 +28,7 @@ void CZOR_CommonSlideData::RegisterHandlers()
     AddChildHandler(El::p_bg, &CZOR_CommonSlideData::ReadBackground);
     AddChildHandler(El::p_spTree, &CZOR_CommonSlideData::ReadShapeTree);
     AddChildHandler(El::p_custDataLst, &CZOR_CommonSlideData::IgnoreChild);
-    AddChildHandler(El::p_controls, &CZOR_CommonSlideData::IgnoreChild);
+    AddChildHandler(El::p_controls, &CZOR_CommonSlideData::ReadControls);
     AddChildHandler(El::p_extLst, &CZOR_CommonSlideData::IgnoreChild);
 }
 
@@ -52,6 +52,11 @@ int CZOR_CommonSlideData::ReadShapeTree(OOXMLElement* element)
     if (!result) RaiseStatus(PartLoadPartFailed);
     BindConnectorEnds(m_page.GetContent().GetForms());
     return result;
+}
+
+int CZOR_CommonSlideData::ReadControls(OOXMLElement* element)
+{
+    return m_slidePart && m_slidePart->GetPage() == &m_page ? ImportControls(element, *m_slidePart) : 1;
 }
 
 namespace {

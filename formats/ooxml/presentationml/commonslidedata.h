@@ -27,6 +27,7 @@ public:
 private:
     int ReadBackground(OOXMLElement* element);
     int ReadShapeTree(OOXMLElement* element);
+    int ReadControls(OOXMLElement* element);
 
     CCommonSlidePartBase* m_slidePart;
     CZorBaseSlide& m_page;

@@ -464,3 +464,65 @@ int ImportOleLegacyShape(const CSDObject* drawingRoot, const CSDObject* oleObj, 
     }
     return 1;
 }
+
+// ---- the picture of a shape kept only as VML ----
+
+namespace {
+
+// The element of the drawing (at any depth) whose o:spid or id is the spid.
+const CSDObject* FindVmlShape(const CSDObject* e, const CQelStringW& spid, int depth)
+{
+    if (!e || depth > 32) return nullptr;
+    for (const CSDObject* child : e->GetChildList()) {
+        CQelStringW spidOf, idOf;
+        if ((child->GetString(At::o_spid, &spidOf) && spidOf.Compare(spid.GetString()) == 0) ||
+            (child->GetString(At::id, &idOf) && idOf.Compare(spid.GetString()) == 0))
+            return child;
+        if (child->GetType() == El::v_group)
+            if (const CSDObject* found = FindVmlShape(child, spid, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+// The first v:imagedata in the element's subtree.
+const CSDObject* FindImageData(const CSDObject* e, int depth)
+{
+    if (!e || depth > 32) return nullptr;
+    for (const CSDObject* child : e->GetChildList()) {
+        if (child->GetType() == El::v_imagedata) return child;
+        if (const CSDObject* found = FindImageData(child, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<Form> ImportLegacyShapePreview(const CQelStringW& spid, CPartBase& part)
+{
+    if (spid.IsEmpty()) return nullptr;
+    const CSDObject* root = FindLegacyDrawingRoot(part.GetPackagePart());
+    const CSDObject* shape = FindVmlShape(root, spid, 0);
+    const CSDObject* imageData = FindImageData(shape, 0);
+    if (!imageData) return nullptr;
+    // The picture's relationship: r:id, or o:relid as older writers put it.
+    CQelStringW id;
+    if ((!imageData->GetString(At::r_id, &id) || id.IsEmpty()) && !imageData->GetString(At::o_relid, &id))
+        return nullptr;
+    const Render::ImageSourcePtr source = OOXml::EmbeddedImageSource(imageData->GetPart(), id);
+    if (source.IsEmpty()) return nullptr;
+    auto brush =
+        ImageBrush::Create(source, Render::TileNone, 0.0f, 0.0f, 1.0f, 1.0f, nullptr, Render::OffsetRect{});
+    std::unique_ptr<Picture> picture = brush ? Picture::CreatePicture(std::move(brush), false) : nullptr;
+    if (!picture) return nullptr;
+    // A top-level shape's style places it on the page; a shape in a group
+    // takes the place its caller gives it.
+    if (shape->GetParent() == root) {
+        const OptRectF frame = ReadFrame(shape, nullptr);
+        if (frame.valid && frame.width > 0 && frame.height > 0) {
+            Transformation placement = picture->GetTransform();
+            placement.frame = frame;
+            picture->SetTransform(placement);
+        }
+    }
+    return picture;
+}

@@ -64,6 +64,12 @@ VmlFormPtr ImportVmlGroup(OOXML::CSDObject* element, const VmlGroupScale* scale,
 VmlFormPtr MakeInkForm(const Qel::Shape::OptRectF& frame, std::unique_ptr<Qel::Shape::PathCommandList> path,
                        const Qel::Shape::Color& color, float weight);
 
+// The picture of the legacy drawing's shape whose o:spid or id is the spid
+// (at any depth): its v:imagedata's picture, placed where a top-level
+// shape's style puts it (a shape in a group is placed by the caller). Null
+// when the part's drawing has no such shape or it has no picture.
+std::unique_ptr<Qel::Shape::Form> ImportLegacyShapePreview(const CQelStringW& spid, CPartBase& part);
+
 // The root of the legacy drawing of a package part (its VML drawing
 // relationship); null when it has none or it cannot be read.
 OOXML::CSDObject* FindLegacyDrawingRoot(OOXML::COOXMLPart* part);

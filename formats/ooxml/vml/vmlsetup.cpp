@@ -9,6 +9,7 @@ void RegisterVmlReaders(PartElementReaders& readers)
 {
     readers.legacyDrawing = &ImportLegacyDrawingRoot;
     readers.oleObjectLegacyPicture = &ImportOleObjectLegacyPicture;
+    readers.legacyShapePreview = &ImportLegacyShapePreview;
 }
 
 void RegisterVmlWriters(PartElementWriters& writers)

@@ -165,6 +165,17 @@ public:
         handles_ = count;
         return *this;
     }
+    // The header's bounds (device pixels, inclusive) in place of the frame's
+    // own pixels.
+    Emf& bounds(int32_t left, int32_t top, int32_t right, int32_t bottom)
+    {
+        bounds_[0] = left;
+        bounds_[1] = top;
+        bounds_[2] = right;
+        bounds_[3] = bottom;
+        ownBounds_ = true;
+        return *this;
+    }
     // The whole file: header, records, end-of-file record.
     std::vector<uint8_t> bytes() const
     {
@@ -175,7 +186,10 @@ public:
         const int mmX = 508, mmY = 254;
         Bytes h;
         h.u32(1).u32(headerSize);
-        h.words({0, 0, width_ - 1, height_ - 1});                                               // bounds
+        if (ownBounds_)
+            h.words({bounds_[0], bounds_[1], bounds_[2], bounds_[3]});
+        else
+            h.words({0, 0, width_ - 1, height_ - 1});                                           // bounds
         h.words({0, 0, int(width_ * 2540.0 / dpi_ + 0.5), int(height_ * 2540.0 / dpi_ + 0.5)}); // frame
         h.u32(0x464D4520).u32(0x10000);
         h.u32(uint32_t(headerSize + body.size())).u32(uint32_t(records_ + 2)).u16(handles_).u16(0);
@@ -194,6 +208,8 @@ private:
     Bytes body_;
     uint32_t records_ = 0;
     uint16_t handles_ = 16;
+    int32_t bounds_[4] = {};
+    bool ownBounds_ = false;
 };
 
 // A Windows metafile, placeable (with a bounding box in logical units and

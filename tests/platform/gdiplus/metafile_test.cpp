@@ -71,6 +71,7 @@ enum : uint32_t
     kTextOutW = 84,
     kPolyBezierTo16 = 88,
     kPolylineTo16 = 89,
+    kPolyPolygon16 = 91,
     kCreateDibPatternBrush = 94,
     kExtCreatePen = 95,
     kAlphaBlend = 114,
@@ -520,6 +521,73 @@ TEST(EmfDrawing, MappingModesAndWorldTransformsPlaceTheDrawing)
         EXPECT_EQ(at(*b, c.inside.X, c.inside.Y), kMetafileRed);
         EXPECT_EQ(at(*b, c.outside.X, c.outside.Y), kMetafileWhite);
     }
+}
+
+// A logo drawn at negative device coordinates (y upwards through an
+// anisotropic mapping: window 1824 x 654 onto viewport 608 x 218) whose
+// header gives the frame as if it lay at positive ones and the bounds where
+// it is drawn: the picture is what the bounds hold, a bezier path filled
+// blue on the left, two polygons of one record red on the right outlined
+// by an extended pen.
+TEST(EmfDrawing, DrawingsAtNegativeDeviceCoordinatesShowWhatTheBoundsHold)
+{
+    Emf e(608, 218);
+    e.bounds(20, -207, 593, -13);
+    e.rec(kSetMapMode, {8}).rec(kSetWindowExt, {1824, 654}).rec(kSetViewportExt, {608, 218});
+    e.rec(kExtCreatePen,
+          Bytes().words({1, 0, 0, 0, 0}).u32(0x10000).u32(6).u32(0).i32(0x000080).u32(0).u32(0));
+    e.rec(kSelectObject, {1});
+    brush(e, 2, kCrBlue);
+    e.rec(kBeginPath).rec(kMoveTo, {60, -330});
+    e.rec(kPolyBezierTo16, Bytes()
+                               .words({0, 0, 0, 0})
+                               .u32(6)
+                               .i16(60)
+                               .i16(-620)
+                               .i16(900)
+                               .i16(-620)
+                               .i16(900)
+                               .i16(-330)
+                               .i16(900)
+                               .i16(-40)
+                               .i16(60)
+                               .i16(-40)
+                               .i16(60)
+                               .i16(-330));
+    e.rec(kCloseFigure).rec(kEndPath).rec(kFillPath, {0, 0, 0, 0});
+    brush(e, 3, kCrRed);
+    e.rec(kPolyPolygon16, Bytes()
+                              .words({0, 0, 0, 0})
+                              .u32(2)
+                              .u32(8)
+                              .u32(4)
+                              .u32(4)
+                              .i16(1000)
+                              .i16(-600)
+                              .i16(1360)
+                              .i16(-600)
+                              .i16(1360)
+                              .i16(-60)
+                              .i16(1000)
+                              .i16(-60)
+                              .i16(1420)
+                              .i16(-600)
+                              .i16(1780)
+                              .i16(-600)
+                              .i16(1780)
+                              .i16(-60)
+                              .i16(1420)
+                              .i16(-60));
+    // The bounds (574 x 195 pixels) drawn at their own size.
+    auto b = render(e.bytes(), 574, 195);
+    const auto near = [&](int x, int y, ARGB colour) { return channelDistance(at(*b, x, y), colour) <= 40; };
+    // The blob's middle, device (160, -110), lies at (140, 97) of the picture.
+    EXPECT_TRUE(near(140, 97, kMetafileBlue)) << std::hex << at(*b, 140, 97);
+    // The polygons' middles, device (393, -110) and (533, -110).
+    EXPECT_TRUE(near(373, 97, kMetafileRed)) << std::hex << at(*b, 373, 97);
+    EXPECT_TRUE(near(513, 97, kMetafileRed)) << std::hex << at(*b, 513, 97);
+    // Between the polygons nothing is drawn.
+    EXPECT_EQ(at(*b, 443, 97), kMetafileWhite);
 }
 
 TEST(EmfDrawing, ClipRectanglesRegionsAndPathsCombineAndRestore)

@@ -1,9 +1,12 @@
 #include "text/fonts/fontmanager.h"
 
+#include "platform/gdiplus/fontinfo.h"
 #include "text/fonts/scriptclass.h"
 #include "text/fonts/textengine.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -46,8 +49,25 @@ TEST(FontManager, CoverageComesFromTheFacesCharacterMap)
 TEST(FontManager, FallbackFaces)
 {
     CQelStringW out;
-    EXPECT_TRUE(FaceFallbackName(FontSlotLatin, CQelStringW(u"Foo Missing"), out));
-    EXPECT_TRUE(out.IsEqual(u"Arial"));
+    // The metric-compatible table comes first.
+    EXPECT_TRUE(FaceFallbackName(FontSlotLatin, CQelStringW(u"Arial"), out));
+    EXPECT_TRUE(out.IsEqual(u"Liberation Sans"));
+    EXPECT_TRUE(FaceFallbackName(FontSlotLatin, CQelStringW(u"Calibri"), out));
+    EXPECT_TRUE(out.IsEqual(u"Carlito"));
+    // A Latin face neither installed nor in the table: the face the desktop
+    // draws for it (DejaVu Sans, unless a face the desktop's Latin rules put
+    // before it is installed), never a face made for CJK text.
+    for (const char16_t* face : {u"Verdana", u"Lucida Sans Unicode", u"Foo Missing"}) {
+        if (QelDRFontExistSimple(QEL_DR_ANY_SLOT, face)) continue;
+        EXPECT_TRUE(FaceFallbackName(FontSlotLatin, CQelStringW(face), out));
+        const std::u16string got(out.GetString(), size_t(out.GetLength()));
+        EXPECT_TRUE(QelDRFontExistSimple(QEL_DR_ANY_SLOT, out.GetString())) << int(face[0]);
+        EXPECT_EQ(got.find(u"CJK"), std::u16string::npos);
+        EXPECT_EQ(got.find(u"Nanum"), std::u16string::npos);
+        if (!QelDRFontExistSimple(QEL_DR_ANY_SLOT, u"Bitstream Vera Sans")) {
+            EXPECT_EQ(got, u"DejaVu Sans") << int(face[0]);
+        }
+    }
     EXPECT_TRUE(FaceFallbackName(FontSlotEastAsian, CQelStringW(u"Foo Missing"), out));
     EXPECT_TRUE(out.IsEqual(u"NanumGothic"));
     EXPECT_TRUE(FaceFallbackName(FontSlotEastAsian, CQelStringW(u"DejaVu Serif"), out)); // installed: itself

@@ -37,7 +37,20 @@ TEST(DocBodyProperties, AttributesReachTheDocumentSettings)
         {"anchor b", [](auto& b) { b.SetAnchor(2); }, ZorBodyKey::Anchor, true, 16},
         {"anchor just", [](auto& b) { b.SetAnchor(3); }, ZorBodyKey::Anchor, false, 0},
         {"eaVert", [](auto& b) { b.SetVert(4); }, ZorBodyKey::Vertical, true, 1},
-        {"vert270", [](auto& b) { b.SetVert(3); }, ZorBodyKey::Vertical, true, 0},
+        // Every vertical kind lays its lines out top to bottom; vert270 turns
+        // that half round.
+        {"vert", [](auto& b) { b.SetVert(1); }, ZorBodyKey::Vertical, true, 1},
+        {"vert270", [](auto& b) { b.SetVert(2); }, ZorBodyKey::Vertical, true, 1},
+        {"vert270 turned", [](auto& b) { b.SetVert(2); }, ZorBodyKey::Rotation, true, 180},
+        {"vert270 on a rotation",
+         [](auto& b) {
+             b.SetVert(2);
+             ParamSetInt(b.GetAttributes(), DocBodyKey::Rot, 90, PARAM_LONG);
+         },
+         ZorBodyKey::Rotation, true, 270},
+        {"wordArtVert", [](auto& b) { b.SetVert(3); }, ZorBodyKey::Vertical, true, 1},
+        {"horz", [](auto& b) { b.SetVert(0); }, ZorBodyKey::Vertical, true, 0},
+        {"horz clears a turn", [](auto& b) { b.SetVert(0); }, ZorBodyKey::Rotation, true, 0},
         {"wrap none", [](auto& b) { b.SetWrap(0); }, ZorBodyKey::WordWrap, true, 0},
         {"wrap square", [](auto& b) { b.SetWrap(1); }, ZorBodyKey::WordWrap, true, 1},
         {"no wrap without a host", [](auto&) {}, ZorBodyKey::WordWrap, false, 0},

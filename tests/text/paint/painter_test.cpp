@@ -15,6 +15,7 @@
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
+#include "text/fonts/scriptclass.h"
 #include "text/model/textfont.h"
 #include "text/paint/textmetriccache.h"
 
@@ -188,22 +189,32 @@ TEST_F(Painter, BoldCharactersMeasureAsTheirFacesAdvance)
 
 TEST_F(Painter, AMissingFaceKeepsTheWeightItsNameGives)
 {
-    // "Arial Black" is not installed and falls back to Arial's stand-in: it
-    // is drawn bold, as wide as bold Arial and wider than plain Arial.
+    // "Arial Black" is not installed and falls back to the face the desktop
+    // draws for it: it is drawn bold, as wide as that face in bold and wider
+    // than it plain.
     const auto width = [&](const CZorTextFont& font) {
         painter->SetFont(font);
         float size[2] = {0, 0};
         EXPECT_EQ(painter->MeasureChars(u"m", 1, size), 1);
         return size[0];
     };
+    const auto standIn = [](const char16_t* face) {
+        CQelStringW out;
+        FaceFallbackName(FontSlotLatin, CQelStringW(face), out);
+        return std::u16string(out.GetString(), size_t(out.GetLength()));
+    };
+    const std::u16string blackStandIn = standIn(u"Arial Black");
+    ASSERT_FALSE(blackStandIn.empty());
     const float black = width(RunFont(24, Faces{u"Arial Black"}));
-    const float plain = width(RunFont(24, Faces{u"Arial"}));
-    CZorTextFont boldArial = RunFont(24, Faces{u"Arial"});
-    boldArial.SetBold(true);
+    const float plain = width(RunFont(24, Faces{blackStandIn.c_str()}));
+    CZorTextFont bold = RunFont(24, Faces{blackStandIn.c_str()});
+    bold.SetBold(true);
     EXPECT_GT(black, plain);
-    EXPECT_NEAR(black, width(boldArial), 0.5f);
+    EXPECT_NEAR(black, width(bold), 0.5f);
     // A face whose name gives no weight is drawn as its run says.
-    EXPECT_NEAR(width(RunFont(24, Faces{u"Unknown Face Sans"})), plain, 0.5f);
+    const std::u16string unknownStandIn = standIn(u"Unknown Face Sans");
+    EXPECT_NEAR(width(RunFont(24, Faces{u"Unknown Face Sans"})),
+                width(RunFont(24, Faces{unknownStandIn.c_str()})), 0.5f);
 }
 
 TEST_F(Painter, TheDeviceFontIsReusedWhileFaceRunFontAndZoomStay)

@@ -149,7 +149,10 @@ TEST(GraphicFrames, TablesComeInAndFramesOfUnknownKindsAreDropped)
         1, Tree(GraphicFrameFrame(7, table, kTable) +
                 GraphicFrameFrame(8, "http://example.org/unknown", "<x/>") +
                 GraphicFrameFrame(9, "HTTP://schemas.openxmlformats.org/drawingml/2006/table", kTable)));
-    EXPECT_EQ(ImportShapeTree(tree, part), 0); // the two frames that could not be read
+    // The two frames that could not be read are left out; the tree reads and
+    // the part says an element was lost.
+    EXPECT_EQ(ImportShapeTree(tree, part), 1);
+    EXPECT_EQ(part.GetLoadStatus(), PartLoadChildFailed);
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1u);
     Form* frame = forms.GetAt(0).Get();
@@ -422,32 +425,97 @@ std::string DiagramWithTextRectangle(const std::string& xfrm, const std::string&
 
 } // namespace
 
-// A shape turned a quarter round whose text rectangle is not turned (the
-// rectangle covers the turned box): the words stay upright, so the dark
-// pixels of the word lie in a wide band, not a tall one.
-TEST_F(DiagramText, TextRectanglesKeepTheirOwnRotation)
+// The text rectangle's own rotation is relative to its shape's: both add.
+// A shape turned a quarter round whose text rectangle turns a quarter back
+// (the rectangle covers the turned box) has upright words, whose dark pixels
+// lie in a wide band; without a turn of its own the text turns with the
+// shape and its pixels lie in a tall band; a shape turned half round with
+// its text turned half round again reads upright, without that turn it
+// reads upside down.
+TEST_F(DiagramText, TextRectangleRotationsAddToTheShapes)
 {
-    DeckFixture deck(DeckWithDiagram(DiagramWithTextRectangle(
-        "<a:xfrm rot=\"5400000\"><a:off x=\"457200\" y=\"0\"/><a:ext cx=\"914400\" cy=\"1828800\"/></a:xfrm>",
+    struct Case
+    {
+        const char* name;
+        const char* shapeRotation;
+        const char* textRotation;
+        bool wide;    // the words lie in a wide band
+        bool upright; // and read as unturned words do
+    };
+    const Case cases[] = {
+        {"diagram_turned_back", "5400000", " rot=\"-5400000\"", true, true},
+        {"diagram_turned_with_shape", "5400000", "", false, false},
+        {"diagram_half_turns", "10800000", " rot=\"10800000\"", true, true},
+        {"diagram_half_turned_with_shape", "10800000", "", true, false},
+    };
+    DeckFixture unturned(DeckWithDiagram(DiagramWithTextRectangle(
+        "<a:xfrm><a:off x=\"0\" y=\"457200\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>",
         "<dsp:txXfrm><a:off x=\"0\" y=\"457200\"/><a:ext cx=\"1828800\" cy=\"914400\"/></dsp:txXfrm>")));
-    CSlidePart& part = deck.Reading(1);
-    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
-    const SlidePicture picture = DrawPage(*part.GetPage(), 1.0f, "diagram_turned");
-    ASSERT_NE(picture.Get(), nullptr);
-    // The turned box covers (96, 96) to (288, 192).
-    int left = 1000, right = -1, top = 1000, bottom = -1;
-    for (int y = 48; y < 240; ++y)
-        for (int x = 48; x < 336; ++x)
-            if ((ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu) < 0x202020u) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    ASSERT_GE(right, left);
-    EXPECT_GT(right - left, 2 * (bottom - top)) << left << "," << top << " " << right << "," << bottom;
-    EXPECT_GE(top, 96);
-    EXPECT_LE(bottom, 192);
+    CSlidePart& unturnedPart = unturned.Reading(1);
+    ASSERT_EQ(ImportDiagramOnSlide1(unturned, unturnedPart), 1);
+    const SlidePicture reference = DrawPage(*unturnedPart.GetPage(), 1.0f, "diagram_unturned");
+    ASSERT_NE(reference.Get(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool quarter = std::string(c.shapeRotation) == "5400000";
+        const std::string xfrm =
+            quarter ? "<a:xfrm rot=\"5400000\"><a:off x=\"457200\" y=\"0\"/><a:ext cx=\"914400\" "
+                      "cy=\"1828800\"/></a:xfrm>"
+                    : "<a:xfrm rot=\"10800000\"><a:off x=\"0\" y=\"457200\"/><a:ext cx=\"1828800\" "
+                      "cy=\"914400\"/></a:xfrm>";
+        DeckFixture deck(DeckWithDiagram(DiagramWithTextRectangle(
+            xfrm, std::string("<dsp:txXfrm") + c.textRotation +
+                      "><a:off x=\"0\" y=\"457200\"/><a:ext cx=\"1828800\" cy=\"914400\"/></dsp:txXfrm>")));
+        CSlidePart& part = deck.Reading(1);
+        ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
+        const SlidePicture picture = DrawPage(*part.GetPage(), 1.0f, c.name);
+        ASSERT_NE(picture.Get(), nullptr);
+        // The turned box covers (96, 96) to (288, 192).
+        int left = 1000, right = -1, top = 1000, bottom = -1;
+        for (int y = 0; y < 288; ++y)
+            for (int x = 48; x < 336; ++x)
+                if ((ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu) < 0x202020u) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left);
+        if (c.wide) {
+            EXPECT_GT(right - left, 2 * (bottom - top))
+                << left << "," << top << " " << right << "," << bottom;
+            EXPECT_GE(top, 96);
+            EXPECT_LE(bottom, 192);
+        } else {
+            EXPECT_GT(bottom - top, 2 * (right - left))
+                << left << "," << top << " " << right << "," << bottom;
+            EXPECT_GE(left, 96);
+            EXPECT_LE(right, 288);
+        }
+        // Upright words are not upside down: they draw as the same words in
+        // an unturned shape of the same place do (each dark pixel has one of
+        // the reference's within a pixel).
+        if (c.wide) {
+            const auto dark = [](const SlidePicture& p, int x, int y) {
+                return (ShapeTest::PixelOf(p->GetImpl(), x, y) & 0xFFFFFFu) < 0x202020u;
+            };
+            int inked = 0, unmatched = 0;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x <= right; ++x) {
+                    if (!dark(picture, x, y)) continue;
+                    ++inked;
+                    bool near = false;
+                    for (int dy = -1; dy <= 1 && !near; ++dy)
+                        for (int dx = -1; dx <= 1 && !near; ++dx)
+                            near = dark(reference, x + dx, y + dy);
+                    unmatched += near ? 0 : 1;
+                }
+            if (c.upright)
+                EXPECT_LT(unmatched * 4, inked) << unmatched << " of " << inked;
+            else
+                EXPECT_GT(unmatched * 2, inked) << unmatched << " of " << inked;
+        }
+    }
 }
 
 // The text rectangle keeps its place and size relative to the shape when

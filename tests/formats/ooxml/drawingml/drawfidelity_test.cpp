@@ -1,0 +1,441 @@
+// Constructs of other programs' decks read from a package through the
+// importers and drawn, each checked by pixel probes of the drawn slide: a
+// compatibility frame drawn from its legacy VML shape, a shape no loader
+// knows left out while the rest of the slide draws, controls drawn from
+// their previews, exact line spacing, and vertical text in shapes and table
+// cells. QEL_FORMATS_PNG_DIR names a folder the pictures are written to.
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/drivers/importdriver.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "platform/base/convert.h"
+#include "shape/core/imagefilekind.h"
+#include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/renderimpl.h"
+#include "shape/table/tableengine.h"
+#include "tests/formats/packagefixtures.h"
+#include "tests/formats/testelements.h"
+#include "tests/formats/testengine.h"
+#include "tests/shape/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace FormatsTest;
+
+// Tests and helpers in a namespace of the file's own (the tests build as one unit).
+namespace drawfidelity {
+
+const char* const kSlideType = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
+const char* const kRelations = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+const std::string kTreeHead =
+    "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>";
+
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG of one colour (its pixels in one stored deflate block).
+std::string SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b)
+{
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto chunk = [&](const char* type, const std::string& data) {
+        const std::string typed = std::string(type, 4) + data;
+        return be32(uint32_t(data.size())) + typed + be32(Crc32(typed));
+    };
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < width; ++x)
+            raw += std::string{char(r), char(g), char(b)};
+    }
+    uint32_t a = 1, bsum = 0;
+    for (const char ch : raw) {
+        a = (a + uint8_t(ch)) % 65521u;
+        bsum = (bsum + a) % 65521u;
+    }
+    const auto n = uint16_t(raw.size());
+    const std::string stored =
+        std::string{
+            '\x78', '\x01', '\x01', char(n & 0xFF), char(n >> 8), char(~n & 0xFF), char((~n >> 8) & 0xFF)} +
+        raw + be32((bsum << 16) | a);
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(uint32_t(width)) + be32(uint32_t(height)) + std::string("\x08\x02\0\0\0", 5)) +
+           chunk("IDAT", stored) + chunk("IEND", "");
+}
+
+// A one-slide deck whose slide holds the shape tree's shapes and, after the
+// tree, the other children of p:cSld given.
+std::vector<Entry> OneSlideDeck(const std::string& shapes, const std::string& afterTree = "")
+{
+    std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 1);
+    AddPart(entries, "ppt/slides/slide1.xml", kSlideType,
+            std::string(kXmlDecl) + "<p:sld " + kPmlNamespaces + "><p:cSld><p:spTree>" + kTreeHead + shapes +
+                "</p:spTree>" + afterTree +
+                "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
+    return entries;
+}
+
+// A rectangle without outline, filled with the colour unless it is empty.
+std::string Rectangle(int id, long long x, long long y, long long cx, long long cy, const std::string& fill,
+                      const std::string& body = "")
+{
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"R" + std::to_string(id) +
+           "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + Xfrm(x, y, cx, cy) +
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" +
+           (fill.empty() ? std::string("<a:noFill/>")
+                         : "<a:solidFill><a:srgbClr val=\"" + fill + "\"/></a:solidFill>") +
+           "<a:ln><a:noFill/></a:ln></p:spPr>" + body + "</p:sp>";
+}
+
+// Black paragraphs of DejaVu Sans.
+std::string Paragraphs(const std::vector<std::string>& lines, int size, const std::string& pPr = "")
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += "<a:p>" + pPr + "<a:r><a:rPr lang=\"en-GB\" sz=\"" + std::to_string(size) +
+               "\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:latin typeface=\"DejaVu Sans\"/>"
+               "</a:rPr><a:t>" +
+               line + "</a:t></a:r></a:p>";
+    return out;
+}
+
+class DrawFidelity : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
+    void SetUp() override
+    {
+        RegisterPresentationElementReaders();
+        Qel::Shape::OOXml::InitializeTableEngine();
+    }
+
+    // The deck opened, its first slide drawn at 96 pixels per inch.
+    SlidePicture Draw(const std::vector<Entry>& entries, const std::string& name, int* forms = nullptr)
+    {
+        const std::string path = m_dir.File(name + ".pptx");
+        EXPECT_TRUE(OOXMLTest::WriteZip(path, entries));
+        m_document = CreateDocument();
+        if (!ImportPresentationPackage(QelUtf8ToUtf16(path).c_str(), m_document.get(), &m_engine)) {
+            ADD_FAILURE() << "the deck did not open";
+            return {};
+        }
+        CZorSlidePage& slide = *m_document->GetPresentation()->GetSlides().GetAt(0);
+        slide.EnsureLoaded();
+        if (forms) *forms = slide.GetContent().GetForms().GetCount();
+        SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 1.0f, {});
+        if (picture.Get())
+            if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+                picture->GetImpl()->SaveToFile(
+                    CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/" + name + ".png").c_str()),
+                    Qel::Shape::kImagePng, 96.0f);
+        return picture;
+    }
+
+    OOXMLTest::TempDir m_dir;
+    TestEngine m_engine;
+    CZorDocumentPtr m_document = CreateDocument();
+};
+
+uint32_t Pixel(const SlidePicture& picture, int x, int y)
+{
+    return ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu;
+}
+
+bool Dark(const SlidePicture& picture, int x, int y)
+{
+    const uint32_t c = Pixel(picture, x, y);
+    return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 96;
+}
+
+// The box of dark pixels within a rectangle; right < left when there is none.
+struct InkBox
+{
+    int left = 100000, top = 100000, right = -1, bottom = -1;
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+InkBox InkIn(const SlidePicture& picture, int left, int top, int right, int bottom)
+{
+    InkBox box;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (Dark(picture, x, y)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// The first rows of the runs of rows holding ink, top to bottom.
+std::vector<int> InkRowRuns(const SlidePicture& picture, int left, int top, int right, int bottom)
+{
+    std::vector<int> runs;
+    bool inRun = false;
+    for (int y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = left; x < right && !ink; ++x)
+            ink = Dark(picture, x, y);
+        if (ink && !inRun) runs.push_back(y);
+        inRun = ink;
+    }
+    return runs;
+}
+
+// A slide of an old program's deck: an organisation chart kept only as a
+// VML shape behind a compatibility frame, a frame of a kind no loader knows,
+// a blue rectangle and a control whose preview is a picture of the legacy
+// drawing. The chart draws as its picture in the frame's place, the unknown
+// frame is left out while the slide keeps its other shapes, and the
+// control's preview draws where its VML shape stands.
+TEST_F(DrawFidelity, CompatibilityFramesAndControlsDrawTheirLegacyPictures)
+{
+    const std::string compatibility =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"5\" name=\"Organization Chart 4\"/>"
+        "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" y=\"914400\"/>"
+        "<a:ext cx=\"1828800\" cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\"><com:legacyDrawing "
+        "xmlns:com=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\" "
+        "spid=\"_x0000_s1026\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    const std::string unknown =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"7\" name=\"Mystery 6\"/><p:cNvGraphicFramePr/>"
+        "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" y=\"3657600\"/><a:ext cx=\"1828800\" "
+        "cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData uri=\"urn:example:unknown\"><x:thing "
+        "xmlns:x=\"urn:example:unknown\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    const std::string controls = "<p:controls><p:control spid=\"_x0000_s1027\" name=\"CommandButton1\" "
+                                 "r:id=\"rId8\" imgW=\"1828800\" imgH=\"457200\"/></p:controls>";
+    std::vector<Entry> entries = OneSlideDeck(
+        compatibility + unknown + Rectangle(2, 4572000, 914400, 1828800, 914400, "0000FF"), controls);
+    AddPart(
+        entries, "ppt/drawings/vmlDrawing1.vml", "application/vnd.openxmlformats-officedocument.vmlDrawing",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+        "<v:shape id=\"_x0000_s1026\" o:spid=\"_x0000_s1026\" type=\"#_x0000_t75\" "
+        "style=\"position:absolute;left:72pt;top:72pt;width:144pt;height:72pt\"><v:imagedata "
+        "o:relid=\"rId1\" o:title=\"\"/></v:shape>"
+        "<v:shape id=\"_x0000_s1027\" o:spid=\"_x0000_s1027\" type=\"#_x0000_t201\" "
+        "style=\"position:absolute;left:360pt;top:288pt;width:144pt;height:36pt\"><v:imagedata "
+        "o:relid=\"rId2\" o:title=\"\"/></v:shape></xml>");
+    AddPart(entries, "ppt/media/image1.png", "image/png", SolidPng(8, 4, 0x00, 0xA0, 0x00));
+    AddPart(entries, "ppt/media/image2.png", "image/png", SolidPng(8, 2, 0xC8, 0x00, 0x00));
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId7", std::string(kRelations) + "vmlDrawing",
+                    "../drawings/vmlDrawing1.vml");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId8", std::string(kRelations) + "control",
+                    "../activeX/activeX1.xml");
+    AddRelationship(entries, "ppt/drawings/vmlDrawing1.vml", "rId1", std::string(kRelations) + "image",
+                    "../media/image1.png");
+    AddRelationship(entries, "ppt/drawings/vmlDrawing1.vml", "rId2", std::string(kRelations) + "image",
+                    "../media/image2.png");
+
+    int forms = 0;
+    const SlidePicture picture = Draw(entries, "compatibility_frames", &forms);
+    ASSERT_NE(picture.Get(), nullptr);
+    EXPECT_EQ(forms, 3) << "the chart, the rectangle and the control; the unknown frame is left out";
+    // The chart's picture fills its frame (96, 96) to (288, 192).
+    EXPECT_TRUE(ShapeTest::Near(Pixel(picture, 192, 144), 0x00A000u, 24))
+        << std::hex << Pixel(picture, 192, 144);
+    EXPECT_TRUE(ShapeTest::Near(Pixel(picture, 100, 100), 0x00A000u, 24));
+    EXPECT_EQ(Pixel(picture, 192, 200), 0xFFFFFFu);
+    // The rectangle after the unknown frame still draws.
+    EXPECT_EQ(Pixel(picture, 576, 144), 0x0000FFu);
+    // Nothing where the unknown frame stood.
+    EXPECT_EQ(Pixel(picture, 192, 432), 0xFFFFFFu);
+    // The control's preview at (480, 384) to (672, 432).
+    EXPECT_TRUE(ShapeTest::Near(Pixel(picture, 576, 408), 0xC80000u, 24))
+        << std::hex << Pixel(picture, 576, 408);
+    EXPECT_EQ(Pixel(picture, 576, 440), 0xFFFFFFu);
+}
+
+// Exact line spacing sets the pitch from one baseline to the next whatever
+// the font's size; a percentage multiplies the single pitch; the autofit's
+// reduction takes its share off either.
+TEST_F(DrawFidelity, LineSpacingInPointsAndPercentages)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lnSpc;
+        const char* autofit;
+        float pitch; // pixels; 0: twice the single pitch
+    };
+    const Case cases[] = {
+        {"spacing_20pt", "<a:spcPts val=\"2000\"/>", "", 20.0f * 96.0f / 72.0f},
+        {"spacing_30pt", "<a:spcPts val=\"3000\"/>", "", 30.0f * 96.0f / 72.0f},
+        {"spacing_60pt", "<a:spcPts val=\"6000\"/>", "", 60.0f * 96.0f / 72.0f},
+        {"spacing_60pt_reduced", "<a:spcPts val=\"6000\"/>", "<a:normAutofit lnSpcReduction=\"20000\"/>",
+         48.0f * 96.0f / 72.0f},
+        {"spacing_double", "<a:spcPct val=\"200000\"/>", "", 0.0f},
+    };
+    float single = 0;
+    {
+        const SlidePicture picture =
+            Draw(OneSlideDeck(Rectangle(2, 914400, 914400, 5486400, 4572000, "",
+                                        "<p:txBody><a:bodyPr wrap=\"none\"/><a:lstStyle/>" +
+                                            Paragraphs({"Hxxx", "Hxxx", "Hxxx"}, 1200) + "</p:txBody>")),
+                 "spacing_single");
+        ASSERT_NE(picture.Get(), nullptr);
+        const std::vector<int> runs = InkRowRuns(picture, 96, 96, 672, 576);
+        ASSERT_EQ(runs.size(), 3u);
+        single = float(runs[2] - runs[0]) / 2.0f;
+        EXPECT_GT(single, 14.0f);
+        EXPECT_LT(single, 24.0f);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body =
+            "<p:txBody><a:bodyPr wrap=\"none\">" + std::string(c.autofit) + "</a:bodyPr><a:lstStyle/>" +
+            Paragraphs({"Hxxx", "Hxxx", "Hxxx"}, 1200,
+                       std::string("<a:pPr><a:lnSpc>") + c.lnSpc + "</a:lnSpc></a:pPr>") +
+            "</p:txBody>";
+        const SlidePicture picture =
+            Draw(OneSlideDeck(Rectangle(2, 914400, 914400, 5486400, 4572000, "", body)), c.name);
+        ASSERT_NE(picture.Get(), nullptr);
+        const std::vector<int> runs = InkRowRuns(picture, 96, 96, 672, 576);
+        ASSERT_EQ(runs.size(), 3u);
+        const float expected = c.pitch > 0 ? c.pitch : 2.0f * single;
+        EXPECT_NEAR(float(runs[1] - runs[0]), expected, 2.0f);
+        EXPECT_NEAR(float(runs[2] - runs[1]), expected, 2.0f);
+    }
+}
+
+// "WWWWoooo" in a tall box of the vertical kind: capitals at the text's
+// start, small letters at its end.
+const char* const kVerticalWord = "WWWWoooo";
+
+// A table of one cell of the vertical kind, 1 inch wide and 3 inches high.
+std::string VerticalCellTable(const char* vert)
+{
+    return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"3\" name=\"Table 2\"/><p:cNvGraphicFramePr/>"
+           "<p:nvPr/></p:nvGraphicFramePr>" +
+           std::string("<p:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"2743200\"/>"
+                       "</p:xfrm><a:graphic><a:graphicData "
+                       "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+                       "<a:tblGrid><a:gridCol w=\"914400\"/></a:tblGrid><a:tr h=\"2743200\"><a:tc><a:txBody>"
+                       "<a:bodyPr/><a:lstStyle/>") +
+           Paragraphs({kVerticalWord}, 2000) + "</a:txBody><a:tcPr vert=\"" + vert +
+           "\" anchor=\"ctr\"/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+// Vertical text in a shape and in a table cell: lines run top to bottom, so
+// a word too long for the narrow box's width stays whole in a tall band.
+// Text turned a quarter to the right (vert, eaVert and the other top-down
+// kinds) starts at the top; text turned a quarter to the left (vert270)
+// starts at the bottom.
+TEST_F(DrawFidelity, VerticalTextInShapesAndTableCells)
+{
+    struct Case
+    {
+        const char* vert;
+        bool cell;
+        bool startsAtTop;
+    };
+    const Case cases[] = {
+        {"vert", false, true},          {"vert270", false, false}, {"eaVert", false, true},
+        {"mongolianVert", false, true}, {"vert", true, true},      {"vert270", true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("vertical_") + (c.cell ? "cell_" : "shape_") + c.vert;
+        SCOPED_TRACE(name);
+        const std::string shape = c.cell ? VerticalCellTable(c.vert)
+                                         : Rectangle(2, 914400, 914400, 914400, 2743200, "",
+                                                     "<p:txBody><a:bodyPr vert=\"" + std::string(c.vert) +
+                                                         "\" anchor=\"ctr\"/><a:lstStyle/>" +
+                                                         Paragraphs({kVerticalWord}, 2000) + "</p:txBody>");
+        const SlidePicture picture = Draw(OneSlideDeck(shape), name);
+        ASSERT_NE(picture.Get(), nullptr);
+        // The box covers (96, 96) to (192, 384); the ink is looked for inside
+        // a cell's borders.
+        const InkBox ink = InkIn(picture, 99, 99, 190, 381);
+        ASSERT_GE(ink.right, ink.left);
+        EXPECT_GT(ink.Height(), 3 * ink.Width())
+            << ink.left << "," << ink.top << " " << ink.right << "," << ink.bottom;
+        // The capitals' quarter stands wider than the small letters'.
+        const int quarter = ink.Height() / 4;
+        const InkBox upper = InkIn(picture, 99, ink.top, 190, ink.top + quarter);
+        const InkBox lower = InkIn(picture, 99, ink.bottom + 1 - quarter, 190, ink.bottom + 1);
+        if (c.startsAtTop)
+            EXPECT_GT(upper.Width(), lower.Width() + 2);
+        else
+            EXPECT_GT(lower.Width(), upper.Width() + 2);
+    }
+}
+
+// Text without a fill of its own but with a line of its own draws hollow:
+// the glyphs' outlines in the line's colour, their insides left as they
+// were; without the line it draws nothing.
+TEST_F(DrawFidelity, HollowOutlinedText)
+{
+    const auto word = [](const std::string& properties) {
+        return Rectangle(2, 914400, 914400, 6400800, 1371600, "",
+                         "<p:txBody><a:bodyPr wrap=\"none\"/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\" "
+                         "sz=\"6000\" b=\"1\">" +
+                             properties +
+                             "<a:latin typeface=\"DejaVu Sans\"/></a:rPr><a:t>Hollow</a:t></a:r></a:p>"
+                             "</p:txBody>");
+    };
+    const SlidePicture hollow = Draw(
+        OneSlideDeck(word("<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill></a:ln>"
+                          "<a:noFill/>")),
+        "hollow_text");
+    ASSERT_NE(hollow.Get(), nullptr);
+    const auto red = [&](int x, int y) {
+        return ShapeTest::Near(0xFF000000u | Pixel(hollow, x, y), 0xFFC00000u, 0x50);
+    };
+    // The row through the upper part of the capital: every stem crossed
+    // shows its two edges with the unfilled inside between them.
+    const std::vector<int> rows = InkRowRuns(hollow, 96, 96, 768, 288);
+    ASSERT_FALSE(rows.empty());
+    int bestRuns = 0;
+    for (int y = rows[0] + 8; y < rows[0] + 30; ++y) {
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 96; x < 768; ++x) {
+            const bool on = red(x, y);
+            if (on && !inRun) ++runs;
+            inRun = on;
+        }
+        bestRuns = std::max(bestRuns, runs);
+    }
+    // "H", "l", "l" give two stems each, "o", "o" two walls each, "w" its
+    // strokes: filled, about nine runs; outlined, twice as many.
+    EXPECT_GE(bestRuns, 16);
+    // No fill in the text's default black.
+    int black = 0;
+    for (int y = 96; y < 288; ++y)
+        for (int x = 96; x < 768; ++x) {
+            const uint32_t c = Pixel(hollow, x, y);
+            black += ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
+        }
+    EXPECT_EQ(black, 0);
+
+    const SlidePicture invisible = Draw(OneSlideDeck(word("<a:noFill/>")), "unfilled_text");
+    ASSERT_NE(invisible.Get(), nullptr);
+    int drawn = 0;
+    for (int y = 96; y < 288; ++y)
+        for (int x = 96; x < 768; ++x)
+            drawn += Pixel(invisible, x, y) != 0xFFFFFFu;
+    EXPECT_EQ(drawn, 0);
+}
+
+} // namespace drawfidelity
