@@ -33,7 +33,8 @@
 // are written exactly as read (kWrittenAsRead: placeholders): there an
 // attribute only the saved package holds counts as a change too. A date and
 // time written with its zone, or without a fraction of zero, is the same
-// value; pictures and other binary parts are compared by their bytes, so
+// value; an id of a master or layout that the file gives twice is made
+// unique; pictures and other binary parts are compared by their bytes, so
 // that a picture used twice may be written once or twice. --allowed lists them too; --added lists items only
 // the saved package holds; --keep DIR leaves the three saved packages in DIR (saved.pptx, saved-twice.pptx
 // and saved-again.pptx, with the file's own extension; with several files, in a folder per file named after
@@ -242,6 +243,20 @@ const Allowed* FindAllowed(const std::string& part, const std::string& path, con
         return &a;
     }
     return nullptr;
+}
+
+// The ids of masters and layouts the file read gives more than once (ids are
+// unique in a presentation: a save renumbers the repeated ones).
+std::set<std::string> g_repeatedIds;
+
+bool IsRepeatedId(const std::string& path, const std::string& attribute, const std::string& value)
+{
+    const auto endsWith = [&](const char* tail) {
+        const size_t n = std::strlen(tail);
+        return path.size() >= n && path.compare(path.size() - n, n, tail) == 0;
+    };
+    return attribute == "id" && (endsWith("/p:sldLayoutId") || endsWith("/p:sldMasterId")) &&
+           g_repeatedIds.count(value) != 0;
 }
 
 // ---- the two packages ------------------------------------------------------------
@@ -494,23 +509,40 @@ bool Note(Report& report, const Options& options, const char* kind, const std::s
     return true;
 }
 
-// The start tags of alternate content blocks in an XML text (of any prefix).
+// Whether text[at] starts a start tag of the local name (of any prefix).
+bool StartsTagOf(const std::string& text, size_t at, const std::string& local)
+{
+    const size_t end = at + local.size();
+    if (text.compare(at, local.size(), local) != 0 || end >= text.size() ||
+        !(text[end] == '>' || text[end] == '/' || std::isspace(uint8_t(text[end]))))
+        return false;
+    size_t start = at;
+    if (start > 0 && text[start - 1] == ':') {
+        --start;
+        while (start > 0 && (std::isalnum(uint8_t(text[start - 1])) || text[start - 1] == '_' ||
+                             text[start - 1] == '-' || text[start - 1] == '.'))
+            --start;
+    }
+    return start > 0 && text[start - 1] == '<';
+}
+
+// The alternate content blocks of an XML text (of any prefix) that offer
+// more than one branch: written as the branch read, they lose the others (a
+// block of one branch loses nothing).
 size_t CountAlternateContent(const std::string& text)
 {
     static const std::string kName = "AlternateContent";
     size_t count = 0;
     for (size_t at = text.find(kName); at != std::string::npos; at = text.find(kName, at + 1)) {
-        const size_t end = at + kName.size();
-        if (end >= text.size() || !(text[end] == '>' || text[end] == '/' || std::isspace(uint8_t(text[end]))))
-            continue;
-        size_t start = at;
-        if (start > 0 && text[start - 1] == ':') {
-            --start;
-            while (start > 0 && (std::isalnum(uint8_t(text[start - 1])) || text[start - 1] == '_' ||
-                                 text[start - 1] == '-' || text[start - 1] == '.'))
-                --start;
-        }
-        if (start > 0 && text[start - 1] == '<') ++count;
+        if (!StartsTagOf(text, at, kName)) continue;
+        const size_t close = text.find(kName + ">", at + kName.size());
+        const size_t end = close == std::string::npos ? text.size() : close;
+        size_t branches = 0;
+        for (const std::string branch : {"Choice", "Fallback"})
+            for (size_t b = text.find(branch, at); b != std::string::npos && b < end;
+                 b = text.find(branch, b + 1))
+                if (StartsTagOf(text, b, branch)) ++branches;
+        if (branches > 1) ++count;
     }
     return count;
 }
@@ -567,6 +599,12 @@ void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
                     if (options.allowed)
                         std::printf("allowed  %s  %s %s -> %s  (the same date and time)\n", name.c_str(),
                                     Describe(key.first, key.second).c_str(), lost[i].c_str(),
+                                    gained[i].c_str());
+                } else if (IsRepeatedId(key.first, key.second, lost[i])) {
+                    ++report.allowed;
+                    if (options.allowed)
+                        std::printf("allowed  %s  %s %s -> %s  (an id the file gave twice is made unique)\n",
+                                    name.c_str(), Describe(key.first, key.second).c_str(), lost[i].c_str(),
                                     gained[i].c_str());
                 } else if (Note(report, options, "changed", name, key.first, key.second,
                                 Shorten(lost[i]) + " -> " + Shorten(gained[i]))) {
@@ -636,6 +674,25 @@ Report Compare(const std::string& readPath, const std::string& savedPath, const 
         return report;
     }
     *ok = true;
+    std::map<std::string, int> ids;
+    for (OOXML::COOXMLPart* part : Reachable(read)) {
+        if (!IsXmlPart(part)) continue;
+        std::vector<const OOXML::CSDObject*> todo;
+        if (const OOXML::CSDObject* root = part->GetRootElement()) todo.push_back(root);
+        while (!todo.empty()) {
+            const OOXML::CSDObject* e = todo.back();
+            todo.pop_back();
+            const std::string local = Narrow(e->GetLocalName());
+            if (local == "sldLayoutId" || local == "sldMasterId")
+                for (const auto& a : e->GetAttributeTexts())
+                    if (a.ns.empty() && a.local == "id") ++ids[a.value];
+            for (const OOXML::CSDObject* c : e->GetChildList())
+                todo.push_back(c);
+        }
+    }
+    g_repeatedIds.clear();
+    for (const auto& [id, count] : ids)
+        if (count > 1) g_repeatedIds.insert(id);
     const PartMap pairs = PairParts(read, saved);
     std::map<OOXML::COOXMLPart*, std::string> namesRead, namesSaved;
     for (const auto& [x, y] : pairs) {

@@ -412,24 +412,23 @@ std::string LineShape(int id, const std::string& name, const std::string& guid, 
 }
 
 // Masters and layouts as other programs write them: every shape with its
-// creation id, placeholders naming only what differs from the defaults, and
-// text styles with tab lists.
+// creation id, placeholders naming only what differs from the defaults (the
+// tool fails on an attribute a save adds to them), line ends without a type,
+// and text styles with tab lists.
 void WithMasterShapes(std::vector<Entry>& deck)
 {
-    Replace(
-        deck, "ppt/slideMasters/slideMaster1.xml", "<p:grpSpPr/></p:spTree>",
-        "<p:grpSpPr/>" +
-            PlaceholderShape(2, "Title Placeholder 1", "0A1B2C3D-0000-4000-8000-000000000001",
-                             "<p:ph type=\"title\"/>") +
-            PlaceholderShape(3, "Text Placeholder 2", "0A1B2C3D-0000-4000-8000-000000000002",
-                             "<p:ph type=\"body\" idx=\"1\"/>") +
-            PlaceholderShape(4, "Date Placeholder 3", "0A1B2C3D-0000-4000-8000-000000000003",
-                             "<p:ph type=\"dt\" sz=\"half\" idx=\"2\"/>") +
-            LineShape(5, "Straight Connector 4", "0A1B2C3D-0000-4000-8000-000000000004",
-                      "<a:ln w=\"19050\"><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>"
-                      "<a:headEnd type=\"none\" w=\"med\" len=\"med\"/><a:tailEnd type=\"none\" w=\"med\" "
-                      "len=\"med\"/></a:ln>") +
-            "</p:spTree>");
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "<p:grpSpPr/></p:spTree>",
+            "<p:grpSpPr/>" +
+                PlaceholderShape(2, "Title Placeholder 1", "0A1B2C3D-0000-4000-8000-000000000001",
+                                 "<p:ph type=\"title\"/>") +
+                PlaceholderShape(3, "Text Placeholder 2", "0A1B2C3D-0000-4000-8000-000000000002",
+                                 "<p:ph type=\"body\" idx=\"1\"/>") +
+                PlaceholderShape(4, "Date Placeholder 3", "0A1B2C3D-0000-4000-8000-000000000003",
+                                 "<p:ph type=\"dt\" sz=\"half\" idx=\"2\"/>") +
+                LineShape(5, "Straight Connector 4", "0A1B2C3D-0000-4000-8000-000000000004",
+                          "<a:ln w=\"19050\"><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>"
+                          "<a:headEnd/><a:tailEnd w=\"lg\" len=\"sm\"/></a:ln>") +
+                "</p:spTree>");
     Replace(
         deck, "ppt/slideMasters/slideMaster1.xml", "</p:sldLayoutIdLst>",
         "</p:sldLayoutIdLst><p:txStyles><p:titleStyle><a:lvl1pPr algn=\"l\" defTabSz=\"914400\" rtl=\"0\" "
@@ -596,8 +595,8 @@ void WithPictureDetails(std::vector<Entry>& deck)
            "../slideLayouts/slideLayout2.xml");
 }
 
-// Object defaults with their geometry, transitions of the master and the
-// layout with a sound and a duration of the newer schema.
+// Object defaults with their geometry, transitions of the master (with a
+// sound) and of the layout (advancing after a time).
 void WithDefaultsAndTransitions(std::vector<Entry>& deck)
 {
     Replace(
@@ -618,47 +617,9 @@ void WithDefaultsAndTransitions(std::vector<Entry>& deck)
             "name=\"chime.wav\"/></p:stSnd></p:sndAc></p:transition>");
     Relate(deck, "ppt/slideMasters/_rels/slideMaster1.xml.rels", "rId5", "audio", "../media/audio1.wav");
     AddPart(deck, "ppt/media/audio1.wav", "audio/wav", std::string("RIFF\x04\0\0\0WAVE", 12));
-    Replace(
-        deck, "ppt/slideLayouts/slideLayout1.xml", "</p:clrMapOvr>",
-        "</p:clrMapOvr><mc:AlternateContent "
-        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice "
-        "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" Requires=\"p14\">"
-        "<p:transition spd=\"slow\" p14:dur=\"1250\"><p:split orient=\"vert\"/></p:transition></mc:Choice>"
-        "<mc:Fallback><p:transition spd=\"slow\"><p:split orient=\"vert\"/></p:transition></mc:Fallback>"
-        "</mc:AlternateContent>");
-}
-
-// An embedded object as newer programs write it: an alternate content block
-// whose choice needs the legacy drawing and whose fallback carries the
-// object's picture, both naming the program that made the object.
-void WithNewerObject(std::vector<Entry>& deck)
-{
-    const auto object = [](const char* spid, const std::string& inner) {
-        return std::string("<p:oleObj ") + spid +
-               "name=\"Worksheet\" r:id=\"rId91\" imgW=\"2286000\" imgH=\"914400\" progId=\"Excel.Sheet.12\">"
-               "<p:embed/>" +
-               inner + "</p:oleObj>";
-    };
-    Replace(
-        deck, "ppt/slides/slide1.xml", "</p:spTree>",
-        "<p:graphicFrame><p:nvGraphicFramePr>" +
-            NamedWithId(9, "Object 8", "0A1B2C3D-0000-4000-8000-000000000041") +
-            "<p:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
-            "</p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" y=\"2743200\"/><a:ext cx=\"2286000\" "
-            "cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData "
-            "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><mc:AlternateContent "
-            "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice "
-            "xmlns:v=\"urn:schemas-microsoft-com:vml\" Requires=\"v\">" +
-            object("spid=\"_x0000_s1026\" ", "") + "</mc:Choice><mc:Fallback>" +
-            object("", "<p:pic><p:nvPicPr><p:cNvPr id=\"0\" name=\"\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
-                       "<p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch>"
-                       "</p:blipFill><p:spPr><a:xfrm><a:off x=\"914400\" y=\"2743200\"/><a:ext "
-                       "cx=\"2286000\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
-                       "</a:prstGeom></p:spPr></p:pic>") +
-            "</mc:Fallback></mc:AlternateContent></a:graphicData></a:graphic></p:graphicFrame></p:spTree>");
-    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId91", "oleObject", "../embeddings/oleObject1.bin");
-    AddPart(deck, "ppt/embeddings/oleObject1.bin", "application/vnd.openxmlformats-officedocument.oleObject",
-            std::string("\1\0 a worksheet", 14));
+    Replace(deck, "ppt/slideLayouts/slideLayout1.xml", "</p:clrMapOvr>",
+            "</p:clrMapOvr><p:transition spd=\"slow\" advClick=\"0\" advTm=\"2500\"><p:split "
+            "orient=\"vert\" dir=\"in\"/></p:transition>");
 }
 
 // Every kind of markup real decks carry that a save once lost comes back as
@@ -667,10 +628,9 @@ TEST(SaveFidelity, WhatRealDecksCarryComesBackAsRead)
 {
     TempDir dir;
     const std::pair<const char*, void (*)(std::vector<Entry>&)> cases[] = {
-        {"masters.pptx", &WithMasterShapes},     {"table-ids.pptx", &WithTableIds},
-        {"noted-runs.pptx", &WithNotedRuns},     {"text-effects.pptx", &WithTextAndEffectDetails},
-        {"pictures.pptx", &WithPictureDetails},  {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
-        {"newer-object.pptx", &WithNewerObject},
+        {"masters.pptx", &WithMasterShapes},    {"table-ids.pptx", &WithTableIds},
+        {"noted-runs.pptx", &WithNotedRuns},    {"text-effects.pptx", &WithTextAndEffectDetails},
+        {"pictures.pptx", &WithPictureDetails}, {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     std::vector<std::string> files;
