@@ -3,7 +3,10 @@
 // read, as when the user looks at it), saves it unchanged through the
 // program's export, and tells what the saved package lost.
 //
-//   roundtrip FILE [--keep DIR] [--added] [--allowed]
+//   roundtrip FILE... [--keep DIR] [--added] [--allowed]
+//
+// Several files are checked one after the other in one run (the engines
+// start once); the report tells each file's findings.
 //
 // Both packages are read with the element layer. Their parts are paired by
 // following the relationships from the package root (references in the XML
@@ -26,14 +29,19 @@
 // Some changes are what a save is meant to do (statistics and dates of the
 // document properties written afresh, a new thumbnail, refreshed field
 // texts, a slide listed twice in the outline view listed once); they are
-// listed in kAllowed below with the reason and are not faults. A date and
+// listed in kAllowed below with the reason and are not faults. Some elements
+// are written exactly as read (kWrittenAsRead: placeholders): there an
+// attribute only the saved package holds counts as a change too. A date and
 // time written with its zone, or without a fraction of zero, is the same
-// value; pictures and other binary parts are compared by their bytes, so
+// value; an id of a master or layout that the file gives twice is made
+// unique; pictures and other binary parts are compared by their bytes, so
 // that a picture used twice may be written once or twice. --allowed lists them too; --added lists items only
 // the saved package holds; --keep DIR leaves the three saved packages in DIR (saved.pptx, saved-twice.pptx
-// and saved-again.pptx, with the file's own extension).
+// and saved-again.pptx, with the file's own extension; with several files, in a folder per file named after
+// it).
 //
-// Exit status: 0 nothing lost and the second save the same, 1 wrong usage,
+// Exit status (with several files, the first file's that is not 0): 0 nothing
+// lost and the second save the same, 1 wrong usage,
 // 2 the file cannot be read, 3 not a presentation this program reads, 5 the
 // file could not be opened, 6 it could not be saved, 7 items or parts were
 // lost or changed, 8 the document saved again or the package opened and
@@ -63,6 +71,7 @@
 #include "tools/toolsupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -103,12 +112,13 @@ int Fail(int status, const std::string& message)
 
 int Usage(FILE* to = stderr)
 {
-    std::fprintf(to, "usage: %s FILE [--keep DIR] [--added] [--allowed]\n", g_program);
+    std::fprintf(to, "usage: %s FILE... [--keep DIR] [--added] [--allowed]\n", g_program);
     return kUsage;
 }
 
 struct Options
 {
+    std::vector<std::string> files;
     std::string file;
     std::string keep;
     bool added = false;
@@ -129,16 +139,13 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.allowed = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
-        } else if (options.file.empty()) {
-            options.file = arg;
         } else {
-            return false;
+            // Paths are taken from the current folder, not the program's.
+            options.files.push_back(QelTool::FromCurrentFolder(arg));
         }
     }
-    // Paths are taken from the current folder, not the program's.
-    options.file = QelTool::FromCurrentFolder(options.file);
     options.keep = QelTool::FromCurrentFolder(options.keep);
-    return !options.file.empty();
+    return !options.files.empty();
 }
 
 std::string Narrow(const CQelStringW& text)
@@ -175,7 +182,42 @@ constexpr Allowed kAllowed[] = {
     // left out.
     {"/ppt/viewProps.xml", "*/p:outlineViewPr/p:sldLst/p:sld", "", "a slide listed twice is listed once"},
     {"/ppt/viewProps.xml", "*/p:outlineViewPr/p:sldLst/p:sld", "r:id", "a slide listed twice is listed once"},
+    // A picture with an artistic effect is written with the effect drawn
+    // into it, as other programs write it; the picture read stays the
+    // effect layer's picture (compared as every other reference).
+    {"*", "*/a:blip", "r:embed#drawn", "the picture of an artistic effect is drawn again"},
 };
+
+// Elements whose attributes a save writes as they were read: an attribute the
+// file did not have is a fault too (other programs take a default written out
+// for a value of its own when they match placeholders).
+constexpr const char* kWrittenAsRead[] = {
+    "*/p:nvPr/p:ph",
+};
+
+bool IsWrittenAsRead(const std::string& path, const std::string& attribute)
+{
+    if (attribute.empty() || attribute[0] == '#') return false;
+    for (const char* pattern : kWrittenAsRead)
+        if (fnmatch(pattern, path.c_str(), 0) == 0) return true;
+    return false;
+}
+
+// Whether a blip holds an artistic effect's layer: its own picture is the
+// effect drawn (a new picture on every save that draws it).
+bool DrawsArtisticEffect(const OOXML::CSDObject* e)
+{
+    if (Narrow(e->GetLocalName()) != "blip") return false;
+    std::vector<const OOXML::CSDObject*> todo{e};
+    while (!todo.empty()) {
+        const OOXML::CSDObject* x = todo.back();
+        todo.pop_back();
+        if (x != e && Narrow(x->GetLocalName()) == "imgLayer") return true;
+        for (const OOXML::CSDObject* c : x->GetChildList())
+            todo.push_back(c);
+    }
+    return false;
+}
 
 // Whether two texts are the same date and time (a time without a zone is
 // read as universal time and written with its "Z"; a fraction of a second of
@@ -201,6 +243,20 @@ const Allowed* FindAllowed(const std::string& part, const std::string& path, con
         return &a;
     }
     return nullptr;
+}
+
+// The ids of masters and layouts the file read gives more than once (ids are
+// unique in a presentation: a save renumbers the repeated ones).
+std::set<std::string> g_repeatedIds;
+
+bool IsRepeatedId(const std::string& path, const std::string& attribute, const std::string& value)
+{
+    const auto endsWith = [&](const char* tail) {
+        const size_t n = std::strlen(tail);
+        return path.size() >= n && path.compare(path.size() - n, n, tail) == 0;
+    };
+    return attribute == "id" && (endsWith("/p:sldLayoutId") || endsWith("/p:sldMasterId")) &&
+           g_repeatedIds.count(value) != 0;
 }
 
 // ---- the two packages ------------------------------------------------------------
@@ -259,8 +315,10 @@ void CollectReferences(const OOXML::CSDObject* e, const std::string& parent,
                        std::vector<std::pair<std::string, std::string>>& out)
 {
     const std::string path = parent.empty() ? ElementName(e) : parent + "/" + ElementName(e);
+    const bool drawn = DrawsArtisticEffect(e);
     for (const auto& a : e->GetAttributeTexts())
-        if (a.ns == kRelationshipsNs) out.emplace_back(path + "@" + a.local, a.value);
+        if (a.ns == kRelationshipsNs && !(drawn && a.local == "embed"))
+            out.emplace_back(path + "@" + a.local, a.value);
     for (const OOXML::CSDObject* c : e->GetChildList())
         CollectReferences(c, path, out);
 }
@@ -387,15 +445,18 @@ private:
     {
         const std::string path = parent.empty() ? ElementName(e) : parent + "/" + ElementName(e);
         items[{path, ""}].insert("");
+        const bool drawn = DrawsArtisticEffect(e);
         for (const auto& a : e->GetAttributeTexts()) {
             std::string value = a.value;
+            std::string name = QualifiedName(a.ns, a.local);
+            if (drawn && name == "r:embed") name += "#drawn";
             if (a.ns == kRelationshipsNs) {
                 OOXML::COOXMLRelationship rel;
                 value = m_part->GetRelationshipByID(QelUtf8ToUtf16(a.value).c_str(), &rel)
                             ? "-> " + Target(rel)
                             : "-> no relationship " + a.value;
             }
-            items[{path, QualifiedName(a.ns, a.local)}].insert(value);
+            items[{path, name}].insert(value);
         }
         if (!e->GetTextUtf8().empty()) items[{path, "#text"}].insert(e->GetTextUtf8());
         if (e->HasMaintainData()) items[{path, "#xml"}].insert(Narrow(e->GetMaintainData()));
@@ -448,6 +509,44 @@ bool Note(Report& report, const Options& options, const char* kind, const std::s
     return true;
 }
 
+// Whether text[at] starts a start tag of the local name (of any prefix).
+bool StartsTagOf(const std::string& text, size_t at, const std::string& local)
+{
+    const size_t end = at + local.size();
+    if (text.compare(at, local.size(), local) != 0 || end >= text.size() ||
+        !(text[end] == '>' || text[end] == '/' || std::isspace(uint8_t(text[end]))))
+        return false;
+    size_t start = at;
+    if (start > 0 && text[start - 1] == ':') {
+        --start;
+        while (start > 0 && (std::isalnum(uint8_t(text[start - 1])) || text[start - 1] == '_' ||
+                             text[start - 1] == '-' || text[start - 1] == '.'))
+            --start;
+    }
+    return start > 0 && text[start - 1] == '<';
+}
+
+// The alternate content blocks of an XML text (of any prefix) that offer
+// more than one branch: written as the branch read, they lose the others (a
+// block of one branch loses nothing).
+size_t CountAlternateContent(const std::string& text)
+{
+    static const std::string kName = "AlternateContent";
+    size_t count = 0;
+    for (size_t at = text.find(kName); at != std::string::npos; at = text.find(kName, at + 1)) {
+        if (!StartsTagOf(text, at, kName)) continue;
+        const size_t close = text.find(kName + ">", at + kName.size());
+        const size_t end = close == std::string::npos ? text.size() : close;
+        size_t branches = 0;
+        for (const std::string branch : {"Choice", "Fallback"})
+            for (size_t b = text.find(branch, at); b != std::string::npos && b < end;
+                 b = text.find(branch, b + 1))
+                if (StartsTagOf(text, b, branch)) ++branches;
+        if (branches > 1) ++count;
+    }
+    return count;
+}
+
 void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
                  const std::map<OOXML::COOXMLPart*, std::string>& namesRead,
                  const std::map<OOXML::COOXMLPart*, std::string>& namesSaved, const Options& options,
@@ -468,8 +567,18 @@ void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
             ++report.changed;
         return;
     }
-    const Items before = ItemReader(read, namesRead).Read();
-    const Items after = ItemReader(saved, namesSaved).Read();
+    Items before = ItemReader(read, namesRead).Read();
+    Items after = ItemReader(saved, namesSaved).Read();
+    // The element layer reads one branch of an alternate content block: the
+    // blocks themselves are counted in the text (a block written as its
+    // chosen branch alone loses the others).
+    std::string textRead, textSaved;
+    read->ReadData(textRead);
+    saved->ReadData(textSaved);
+    for (size_t n = CountAlternateContent(textRead); n > 0; --n)
+        before[{"#markup-compatibility", "mc:AlternateContent"}].insert(std::to_string(n));
+    for (size_t n = CountAlternateContent(textSaved); n > 0; --n)
+        after[{"#markup-compatibility", "mc:AlternateContent"}].insert(std::to_string(n));
     for (const auto& [key, values] : before) {
         report.items += values.size();
         const auto found = after.find(key);
@@ -491,6 +600,12 @@ void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
                         std::printf("allowed  %s  %s %s -> %s  (the same date and time)\n", name.c_str(),
                                     Describe(key.first, key.second).c_str(), lost[i].c_str(),
                                     gained[i].c_str());
+                } else if (IsRepeatedId(key.first, key.second, lost[i])) {
+                    ++report.allowed;
+                    if (options.allowed)
+                        std::printf("allowed  %s  %s %s -> %s  (an id the file gave twice is made unique)\n",
+                                    name.c_str(), Describe(key.first, key.second).c_str(), lost[i].c_str(),
+                                    gained[i].c_str());
                 } else if (Note(report, options, "changed", name, key.first, key.second,
                                 Shorten(lost[i]) + " -> " + Shorten(gained[i]))) {
                     ++report.changed;
@@ -502,6 +617,11 @@ void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
         }
         for (size_t i = both; i < gained.size(); ++i) {
             ++report.added;
+            if (IsWrittenAsRead(key.first, key.second)) {
+                if (Note(report, options, "added", name, key.first, key.second, Shorten(gained[i])))
+                    ++report.changed;
+                continue;
+            }
             if (options.added)
                 std::printf("added    %s  %s %s\n", name.c_str(), Describe(key.first, key.second).c_str(),
                             Shorten(gained[i]).c_str());
@@ -510,6 +630,12 @@ void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
     for (const auto& [key, values] : after) {
         if (before.count(key)) continue;
         report.added += values.size();
+        if (IsWrittenAsRead(key.first, key.second)) {
+            for (const std::string& value : values)
+                if (Note(report, options, "added", name, key.first, key.second, Shorten(value)))
+                    ++report.changed;
+            continue;
+        }
         if (options.added)
             for (const std::string& value : values)
                 std::printf("added    %s  %s %s\n", name.c_str(), Describe(key.first, key.second).c_str(),
@@ -548,6 +674,25 @@ Report Compare(const std::string& readPath, const std::string& savedPath, const 
         return report;
     }
     *ok = true;
+    std::map<std::string, int> ids;
+    for (OOXML::COOXMLPart* part : Reachable(read)) {
+        if (!IsXmlPart(part)) continue;
+        std::vector<const OOXML::CSDObject*> todo;
+        if (const OOXML::CSDObject* root = part->GetRootElement()) todo.push_back(root);
+        while (!todo.empty()) {
+            const OOXML::CSDObject* e = todo.back();
+            todo.pop_back();
+            const std::string local = Narrow(e->GetLocalName());
+            if (local == "sldLayoutId" || local == "sldMasterId")
+                for (const auto& a : e->GetAttributeTexts())
+                    if (a.ns.empty() && a.local == "id") ++ids[a.value];
+            for (const OOXML::CSDObject* c : e->GetChildList())
+                todo.push_back(c);
+        }
+    }
+    g_repeatedIds.clear();
+    for (const auto& [id, count] : ids)
+        if (count > 1) g_repeatedIds.insert(id);
     const PartMap pairs = PairParts(read, saved);
     std::map<OOXML::COOXMLPart*, std::string> namesRead, namesSaved;
     for (const auto& [x, y] : pairs) {
@@ -751,10 +896,12 @@ int main(int argc, char** argv)
     }
     Options options;
     if (!ParseArguments(argc, argv, options)) return Usage();
-    struct stat st
-    {};
-    if (::stat(options.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Fail(kUnreadable, "cannot read " + options.file);
+    for (const std::string& file : options.files) {
+        struct stat st
+        {};
+        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return Fail(kUnreadable, "cannot read " + file);
+    }
 
     QelUiSetHeadless(true);
     // The engines start as the viewer starts them; without one of their
@@ -768,7 +915,19 @@ int main(int argc, char** argv)
     int status = kDone;
     {
         CZorFilterManager filters;
-        status = Run(options, filters);
+        for (const std::string& file : options.files) {
+            Options one = options;
+            one.file = file;
+            if (options.files.size() > 1 && !options.keep.empty()) {
+                if (mkdir(options.keep.c_str(), 0777) != 0 && errno != EEXIST) {
+                    status = Fail(kSaveFailed, "cannot make " + options.keep + ": " + std::strerror(errno));
+                    break;
+                }
+                one.keep = options.keep + "/" + std::filesystem::path(file).filename().string();
+            }
+            const int result = Run(one, filters);
+            if (status == kDone) status = result;
+        }
     }
     SetZorEngine(nullptr);
     StopEngines();

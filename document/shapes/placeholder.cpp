@@ -112,8 +112,8 @@ CZorPlaceholder::CZorPlaceholder(const PlaceholderRecord& record) : m_record(rec
 }
 
 CZorPlaceholder::CZorPlaceholder(const CZorPlaceholder& other)
-    : m_record(other.m_record), m_parentLink(other.m_parentLink), m_page(other.m_page),
-      m_frozen(other.m_frozen)
+    : m_record(other.m_record), m_named(other.m_named), m_parentLink(other.m_parentLink),
+      m_page(other.m_page), m_frozen(other.m_frozen)
 {
     if (other.m_inner.Get()) m_inner = SharePtr<Form>::Adopt(other.m_inner->Clone());
     if (!m_inner.Get()) throw std::invalid_argument(NullFormArgumentText());

@@ -61,6 +61,18 @@ struct PlaceholderRecord
     bool operator==(const PlaceholderRecord&) const = default;
 };
 
+// The attributes of a p:ph element a file named, so that a save writes what
+// was read: an attribute is written when the file named it or the model holds
+// another value than the format's default.
+enum PlaceholderAttribute : uint8_t
+{
+    kPhNamesType = 0x1,
+    kPhNamesIndex = 0x2,
+    kPhNamesOrient = 0x4,
+    kPhNamesSize = 0x8,
+    kPhNamesCustomPrompt = 0x10,
+};
+
 // Placeholder change flags beyond the text-reset kinds.
 enum PlaceholderChangeFlag : uint32_t
 {
@@ -146,6 +158,9 @@ public:
     void SetOrientation(int32_t orient) { m_record.orient = orient; }
     void SetSize(int32_t sz) { m_record.sz = sz; }
     void SetHasCustomPrompt(int32_t on) { m_record.hasCustomPrompt = on; }
+    // The attributes the file named (PlaceholderAttribute flags).
+    uint8_t GetNamedAttributes() const { return m_named; }
+    void SetNamedAttributes(uint8_t named) { m_named = named; }
 
     const ParentLinkRef& GetParentLinkRef() const { return m_parentLink; }
     void SetParentLinkRef(const ParentLinkRef& link) { m_parentLink = link; }
@@ -294,6 +309,7 @@ private:
     void FillFrame(Qel::Shape::Surface& surface);
 
     PlaceholderRecord m_record;
+    uint8_t m_named = 0;
     Qel::Memory::SharePtr<Qel::Shape::Form> m_inner;
     CZorTransformationRef m_transformRef{this};
     CZorRenderRef m_renderRef{this};

@@ -84,7 +84,8 @@ ImageBrush::ImageBrush(const Render::ImageSourcePtr& source, Render::TileStyle t
 
 ImageBrush::ImageBrush(const ImageBrush& other)
     : Brush(other), m_bag(other.m_bag->CloneShared()),
-      m_effects(other.m_effects ? other.m_effects->Clone() : Effects::Create())
+      m_effects(other.m_effects ? other.m_effects->Clone() : Effects::Create()), m_kept(other.m_kept),
+      m_compressionState(other.m_compressionState)
 {}
 
 ImageBrush::~ImageBrush() = default;

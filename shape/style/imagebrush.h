@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/property/propertybag.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/core/rectalignstyle.h"
 #include "shape/core/tilestyle.h"
 #include "shape/render/imagesource.h"
@@ -11,6 +12,7 @@
 #include "shape/style/brush.h"
 
 #include <memory>
+#include <utility>
 
 namespace Qel::Property {
 
@@ -111,6 +113,14 @@ public:
     // No crop (as a default) and no effects.
     void ResetCrop();
 
+    // What the file said of the picture that the brush does not use (its
+    // compression state, its extensions: resolution notes, a vector twin),
+    // written back with it; copies share it. Not compared.
+    const KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(KeptMarkupPtr kept) { m_kept = std::move(kept); }
+    const CQelStringW& GetCompressionState() const { return m_compressionState; }
+    void SetCompressionState(const CQelStringW& state) { m_compressionState = state; }
+
     // Effect lists first, then the bags.
     bool Equals(const Brush& other) const override;
     bool Less(const Brush& other) const override;
@@ -173,6 +183,8 @@ private:
 
     Property::PropertyBagPtr m_bag;
     std::unique_ptr<Effects> m_effects;
+    KeptMarkupPtr m_kept;
+    CQelStringW m_compressionState;
 };
 
 // Per axis, (the box inset by the fill rectangle when the picture is

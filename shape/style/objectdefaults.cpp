@@ -80,6 +80,7 @@ void DefaultProperty::Swap(DefaultProperty& other)
     std::swap(m_scene, other.m_scene);
     std::swap(m_shape3D, other.m_shape3D);
     std::swap(m_style, other.m_style);
+    std::swap(m_kept, other.m_kept);
 }
 
 std::unique_ptr<DefaultProperty> DefaultProperty::Clone() const

@@ -5,8 +5,10 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
+#include "shape/core/keptmarkup.h"
 
 #include <memory>
+#include <utility>
 
 namespace Qel::Shape {
 
@@ -58,8 +60,14 @@ public:
     void SetScene3D(const Memory::UniquePtr<Scene3D>& scene) { m_scene = scene; }
     void SetSp3D(const Memory::UniquePtr<Sp3D>& shape3D) { m_shape3D = shape3D; }
     void SetStyle(const Memory::UniquePtr<Style>& style) { m_style = style; }
+    // What the file gave the set that it does not hold (the geometry and
+    // placement of its shape properties), written back with it; copies
+    // share it. Not compared.
+    const KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(KeptMarkupPtr kept) { m_kept = std::move(kept); }
 
 private:
+    KeptMarkupPtr m_kept;
     Memory::UniquePtr<Brush> m_fill;
     Memory::UniquePtr<Pen> m_line;
     Memory::UniquePtr<Effects> m_effects;

@@ -257,6 +257,7 @@ std::unique_ptr<TableRow> TableRow::Clone() const
 {
     auto row = std::make_unique<TableRow>(height, std::vector<CellPtr>());
     row->layout = layout;
+    row->kept = kept;
     for (const CellPtr& cell : cells)
         row->cells.push_back(CellPtr::Adopt(std::make_unique<Cell>(*cell)));
     return row;
@@ -305,7 +306,8 @@ TableData::TableData(const TableData& other)
     : locks(other.locks), id(other.id), hidden(other.hidden), name(other.name),
       description(other.description), owner(other.owner), transformation(other.transformation),
       styleSettings(other.styleSettings), ownFill(other.ownFill), ownEffects(other.ownEffects),
-      grid(other.grid), selection(other.selection), active(other.active), graphicDataUri(other.graphicDataUri)
+      grid(other.grid), gridKept(other.gridKept), selection(other.selection), active(other.active),
+      graphicDataUri(other.graphicDataUri)
 {
     rows.reserve(std::max<size_t>(20, other.rows.size()));
     for (const TableRowPtr& row : other.rows)

@@ -13,6 +13,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/string/qelstring.h"
 #include "shape/core/flag.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/core/optrect.h"
 #include "shape/form/contents.h"
 #include "shape/form/graphicframe.h"
@@ -251,6 +252,9 @@ public:
     float height = 0;
     std::vector<CellPtr> cells;
     TableLayout* layout = nullptr;
+    // What the file gave the row beside its cells (its extensions: the row
+    // id other programs give it), written back with it; clones share it.
+    KeptMarkupPtr kept;
 };
 
 using TableRowPtr = Memory::SharePtr<TableRow>;
@@ -276,6 +280,10 @@ struct TableData
     Memory::UniquePtr<Brush> ownFill;
     Memory::UniquePtr<Effects> ownEffects;
     std::vector<float> grid;
+    // What the file gave each grid column beside its width (the column ids
+    // other programs give them): written back while the grid still has as
+    // many columns as were read.
+    std::vector<KeptMarkupPtr> gridKept;
     std::vector<TableRowPtr> rows;
     CellSelection selection;
     bool active = false;

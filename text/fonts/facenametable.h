@@ -38,8 +38,8 @@ struct FaceDetails
 {
     CQelStringW panose;
     int16_t pitchFamily = -1;
-    int16_t charset = -1;
-    bool IsEmpty() const { return panose.IsEmpty() && pitchFamily < 0 && charset < 0; }
+    int16_t charset = INT16_MIN; // none named (a file's values are bytes, negative ones among them)
+    bool IsEmpty() const { return panose.IsEmpty() && pitchFamily < 0 && charset == INT16_MIN; }
 };
 
 class FaceNameTable

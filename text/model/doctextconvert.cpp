@@ -220,6 +220,18 @@ bool SameParaData(const CZorTextParaData& a, const CZorTextParaData& b)
            a.Bullet().colour == b.Bullet().colour && a.Bullet().pictureBrush == b.Bullet().pictureBrush;
 }
 
+// The characters of a paragraph (without its end mark).
+CQelStringW ParagraphText(const CZorTextDocument& document, const CZorTextParagraph& paragraph)
+{
+    CQelStringW text;
+    const CZorTextString* string = document.GetString();
+    if (!string) return text;
+    const int start = int(paragraph.GetStart());
+    for (int i = 0; i < int(paragraph.GetLength()) && start + i < string->Length(); ++i)
+        string->At(start + i).AppendCodeTo(text);
+    return text;
+}
+
 // Remembers what a paragraph was read from and what it made of it.
 void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagraph& read,
                          std::vector<ZorRunSource> runs, CZorTextParagraph& paragraph)
@@ -228,31 +240,37 @@ void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagrap
     if (const DocTextParagraphProperties* properties = read.GetProperties().Get())
         source->properties = std::shared_ptr<const DocTextParagraphProperties>(properties->Clone());
     source->runs = std::move(runs);
+    source->text = ParagraphText(document, paragraph);
     source->data = paragraph.GetParaData();
     source->mark = paragraph.Mark().GetRunFormat();
     source->tabs = BodyTabStopsOf(document);
     paragraph.source = std::move(source);
 }
 
-// The record a run was read from whose format is the given one; null when no
-// run of the paragraph was read with that format.
+// The record a run was read from whose format is the given one: the run read
+// at that offset of the paragraph when it has it, else the first such run;
+// null when no run of the paragraph was read with that format.
 const DocTextRunProperties* KeptRunSource(const CZorTextParagraph& paragraph, const CZorTextFont& font,
-                                          const CZorTextBrush& brush)
+                                          const CZorTextBrush& brush, int offset)
 {
     if (!paragraph.source) return nullptr;
-    for (const ZorRunSource& run : paragraph.source->runs)
-        if (run.properties && run.font == font && run.brush == brush) return run.properties.get();
-    return nullptr;
+    const DocTextRunProperties* first = nullptr;
+    for (const ZorRunSource& run : paragraph.source->runs) {
+        if (!run.properties || !(run.font == font) || !(run.brush == brush)) continue;
+        if (run.offset == offset) return run.properties.get();
+        if (!first) first = run.properties.get();
+    }
+    return first;
 }
 
 // Run properties made from the model, replaced by the record the run was
 // read from while its format is the one that record gave (hyperlinks are
-// the model's).
+// the model's); offset: where the run starts in the paragraph.
 std::unique_ptr<DocTextRunProperties> WithRunSource(const CZorTextParagraph& paragraph,
                                                     const CZorTextFont& font, const CZorTextBrush& brush,
-                                                    std::unique_ptr<DocTextRunProperties> made)
+                                                    std::unique_ptr<DocTextRunProperties> made, int offset)
 {
-    const DocTextRunProperties* kept = made ? KeptRunSource(paragraph, font, brush) : nullptr;
+    const DocTextRunProperties* kept = made ? KeptRunSource(paragraph, font, brush, offset) : nullptr;
     if (!kept) return made;
     std::unique_ptr<DocTextRunProperties> copy = kept->Clone();
     copy->TakeLinksOf(*made);
@@ -614,7 +632,8 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
         if (!properties || !string || at < 0 || at >= string->Length()) return;
         const CZorTextFormatRef& format = string->At(at).GetRunFormat();
         runs.push_back(ZorRunSource{format.GetFont(), format.GetBrush(),
-                                    std::shared_ptr<const DocTextRunProperties>(properties->Clone())});
+                                    std::shared_ptr<const DocTextRunProperties>(properties->Clone()),
+                                    at - int(entry->GetStart())});
     };
     int position = int(entry->GetStart());
     for (const SharePtr<IZorDocTextRun>& run : source.GetRuns()) {
@@ -1012,8 +1031,20 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
     if (!string || !document) return;
     const CZorTextRangeDatas& ranges = document->RangeDatas();
 
+    // While the paragraph's text is what was read, a run starts where a run
+    // of the file started.
+    std::vector<int> readStarts;
+    if (paragraph.source && paragraph.source->text == ParagraphText(*document, paragraph))
+        for (const ZorRunSource& run : paragraph.source->runs)
+            if (run.offset >= 0) readStarts.push_back(run.offset);
+    std::sort(readStarts.begin(), readStarts.end());
+    const auto startsRun = [&](int offset) {
+        return std::binary_search(readStarts.begin(), readStarts.end(), offset);
+    };
+
     CQelStringW pending;
     CharFormat pendingFormat;
+    int pendingOffset = 0;
     bool started = false;
     const IZorTextRangeData* pendingLink = nullptr;
     const auto flush = [&](const IZorTextRangeData* link) {
@@ -1021,8 +1052,8 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
         auto run = std::make_unique<CZorDocRegularTextRun>(pending);
         auto properties = std::make_unique<DocTextRunProperties>();
         FontBrushToRunProperties(pendingFormat.font, pendingFormat.brush, link, properties.get());
-        run->SetRunProperties(
-            WithRunSource(paragraph, pendingFormat.font, pendingFormat.brush, std::move(properties)));
+        run->SetRunProperties(WithRunSource(paragraph, pendingFormat.font, pendingFormat.brush,
+                                            std::move(properties), pendingOffset));
         out.AppendRun(std::move(run));
         pending = CQelStringW();
         started = false;
@@ -1043,7 +1074,7 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
                 const CharFormat format = FormatOf(ch);
                 auto properties = std::make_unique<DocTextRunProperties>();
                 FontBrushToRunProperties(format.font, format.brush, meta, properties.get());
-                properties = WithRunSource(paragraph, format.font, format.brush, std::move(properties));
+                properties = WithRunSource(paragraph, format.font, format.brush, std::move(properties), i);
                 field->SetRunProperties(properties.get());
                 if (out.GetProperties().Get()) field->SetParagraphProperties(out.GetProperties().Get());
                 field->SetText(meta->GetText());
@@ -1064,15 +1095,17 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
             auto properties = std::make_unique<DocTextRunProperties>();
             FontBrushToRunProperties(format.font, format.brush, nullptr, properties.get());
             lineBreak->SetRunProperties(
-                WithRunSource(paragraph, format.font, format.brush, std::move(properties)));
+                WithRunSource(paragraph, format.font, format.brush, std::move(properties), i));
             out.AppendRun(std::move(lineBreak));
             continue;
         }
         const CharFormat format = FormatOf(ch);
-        if (started && (format.font != pendingFormat.font || format.brush != pendingFormat.brush))
+        if (started &&
+            (format.font != pendingFormat.font || format.brush != pendingFormat.brush || startsRun(i)))
             flush(pendingLink);
         if (!started) {
             pendingFormat = format;
+            pendingOffset = i;
             started = true;
         }
         ch.AppendCodeTo(pending);
@@ -1081,6 +1114,7 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
         pending = CQelStringW();
         if (!started && out.GetRuns().empty()) {
             pendingFormat = FormatOf(paragraph.Mark());
+            pendingOffset = 0;
             started = true;
         }
     }
@@ -1095,7 +1129,8 @@ void SetDocEndParagraphProperties(const CZorTextObject& text, const CZorTextPara
     const CZorTextChar& mark = string && at < string->Length() ? string->At(at) : paragraph.Mark();
     const CharFormat format = FormatOf(mark);
     out.SetEndProperties(WithRunSource(paragraph, format.font, format.brush,
-                                       FontBrushToDocRunProperties(format.font, format.brush)));
+                                       FontBrushToDocRunProperties(format.font, format.brush),
+                                       int(paragraph.GetLength())));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "foundation/string/qelstring.h"
 #include "shape/core/keptmarkup.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -74,12 +75,16 @@ struct TextSpacing
 // A face of a run or a bullet (a:latin, a:ea, a:cs, a:sym, a:buFont). A new
 // face names the minor East Asian theme font and has no PANOSE value (empty),
 // pitch family or character set (-1): what a file gives is kept as given.
+// The character set of a face that names none (a file's values are bytes,
+// negative ones among them).
+constexpr int16_t kNoFaceCharset = INT16_MIN;
+
 struct TextFace
 {
     CQelStringW typeface{u"+mn-ea"};
     CQelStringW panose; // ten bytes as twenty hexadecimal digits
     int16_t pitchFamily = -1;
-    int16_t charset = -1;
+    int16_t charset = kNoFaceCharset;
     bool operator==(const TextFace& other) const;
 };
 

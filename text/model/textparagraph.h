@@ -20,6 +20,9 @@ struct ZorRunSource
     CZorTextFont font;
     CZorTextBrush brush;
     std::shared_ptr<const DocTextRunProperties> properties;
+    // Where the run started, in characters from the paragraph's start (the
+    // end mark's is the paragraph's length).
+    int offset = -1;
 };
 
 // The record a paragraph was read from, with what it made of the paragraph
@@ -35,6 +38,11 @@ struct ZorParagraphSource
     // The paragraph's runs and end mark: a run whose characters still have
     // the format a record gave them goes out as that record.
     std::vector<ZorRunSource> runs;
+    // The paragraph's text as read: while it is the same, runs are written
+    // where the file had them (runs the model holds with one format, that
+    // differ only in what a spelling check or a writer noted of them, stay
+    // runs of their own).
+    CQelStringW text;
 };
 
 // Keys of a paragraph set.

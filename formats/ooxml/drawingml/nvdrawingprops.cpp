@@ -280,6 +280,13 @@ int CZOR_ApplicationNonVisualDrawingProps::ReadPlaceholder(OOXMLElement* element
     m_placeholder->SetSize(value(At::sz, 0));
     m_placeholder->SetIndex(element->GetUInt(At::idx));
     m_placeholder->SetHasCustomPrompt(element->GetBool(At::hasCustomPrompt) ? 1 : 0);
+    uint8_t named = 0;
+    for (const auto& [attribute, flag] :
+         {std::pair{At::type, kPhNamesType}, std::pair{At::idx, kPhNamesIndex},
+          std::pair{At::orient, kPhNamesOrient}, std::pair{At::sz, kPhNamesSize},
+          std::pair{At::hasCustomPrompt, kPhNamesCustomPrompt}})
+        if (element->HasAttribute(attribute)) named |= flag;
+    m_placeholder->SetNamedAttributes(named);
     return 1;
 }
 
@@ -314,12 +321,18 @@ int ExportApplicationNonVisualDrawingProps(IZorShape& shape, OOXMLElement* nvPr,
     if (!nvPr) return 1;
     nvPr->SetBool(At::userDrawn, shape.IsUserDrawn() != 0);
     if (CZorPlaceholder* placeholder = AsPlaceholder(&shape)) {
+        // What the file named, and what the model holds other than the
+        // defaults: other programs take a default written out for a value
+        // of its own when they match placeholders.
         if (OOXMLElement* ph = nvPr->SetChild(El::p_ph)) {
-            ph->SetEnum(At::type, placeholder->GetType());
-            ph->SetEnum(At::orient, placeholder->GetRecord().orient);
-            ph->SetEnum(At::sz, placeholder->GetRecord().sz);
-            ph->SetUInt(At::idx, placeholder->GetIndex());
-            ph->SetBool(At::hasCustomPrompt, placeholder->GetRecord().hasCustomPrompt != 0);
+            const PlaceholderRecord& record = placeholder->GetRecord();
+            const uint8_t named = placeholder->GetNamedAttributes();
+            if ((named & kPhNamesType) || record.type != kPhObject) ph->SetEnum(At::type, record.type);
+            if ((named & kPhNamesOrient) || record.orient != 0) ph->SetEnum(At::orient, record.orient);
+            if ((named & kPhNamesSize) || record.sz != 0) ph->SetEnum(At::sz, record.sz);
+            if ((named & kPhNamesIndex) || record.idx != 0) ph->SetUInt(At::idx, record.idx);
+            if ((named & kPhNamesCustomPrompt) || record.hasCustomPrompt != 0)
+                ph->SetBool(At::hasCustomPrompt, record.hasCustomPrompt != 0);
         }
     }
     const HyperlinkInfo* link = shape.GetHyperlink();

@@ -14,6 +14,7 @@
 #include "formats/ooxml/base/extensionlist.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/textbody.h"
 #include "formats/ooxml/drawingml/wordart.h"
@@ -27,6 +28,7 @@ namespace El = OOXML::El;
 namespace At = OOXML::At;
 using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
+using Qel::Shape::OOXml::KeptElements;
 using Qel::Shape::OOXml::LoadContext;
 
 // The presentation's form of a library form: a placeholder when the element
@@ -39,15 +41,23 @@ std::unique_ptr<Form> Wrap(std::unique_ptr<Form> form, const OOXMLElement* eleme
     return NewZorShape(shared);
 }
 
-// cNvPr into a slide shape (hyperlinks); a placeholder takes none.
+// cNvPr into a slide shape (hyperlinks); a placeholder takes only its
+// extensions (creation ids ...), which go out as they came.
 bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* part)
 {
     const auto* kind = Qel::Shape::OOXml::FindShapeElementKind(context.element);
     OOXMLElement* cNvPr =
         kind && context.nonVisual ? context.nonVisual->GetFirstChild(kind->drawingProps) : nullptr;
     if (!cNvPr) return true;
+    if (CZorPlaceholder* placeholder = AsPlaceholder(form)) {
+        auto kept = std::make_unique<KeptElements>();
+        kept->KeepChildren(cNvPr, {El::a_extLst});
+        placeholder->SetKeptMarkup(
+            KeptElements::Join(placeholder->GetKeptMarkup(), std::move(kept), cNvPr->GetPart()));
+        return false;
+    }
     IZorShape* shape = AsZorShape(form);
-    if (!shape || AsPlaceholder(form)) return false;
+    if (!shape) return false;
     CZORD_NonVisualDrawingProps importer(cNvPr, part, *shape);
     importer.ImportProperties();
     return true;

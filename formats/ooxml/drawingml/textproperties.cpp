@@ -128,7 +128,8 @@ void ReadTextFaceDetails(const OOXMLElement* element, TextFace& face)
     if (element->GetString(At::panose, &panose)) face.panose = panose;
     LONG value = 0;
     if (element->GetInt(At::pitchFamily, &value)) face.pitchFamily = int16_t(value);
-    if (element->GetInt(At::charset, &value)) face.charset = int16_t(value);
+    // The schema's values are bytes; East Asian faces name theirs below zero.
+    if (element->GetInt(At::charset, &value) && value >= -128 && value <= 255) face.charset = int16_t(value);
 }
 
 void WriteTextFace(const TextFace& face, OOXMLElement* element)
@@ -136,7 +137,7 @@ void WriteTextFace(const TextFace& face, OOXMLElement* element)
     element->SetString(At::typeface, face.typeface.GetString());
     if (!face.panose.IsEmpty()) element->SetString(At::panose, face.panose.GetString());
     if (face.pitchFamily >= 0) element->SetInt(At::pitchFamily, face.pitchFamily);
-    if (face.charset >= 0) element->SetInt(At::charset, face.charset);
+    if (face.charset != kNoFaceCharset) element->SetInt(At::charset, face.charset);
 }
 
 // ---- CZORD_TextParagraphProperties ----
@@ -172,6 +173,11 @@ int CZORD_TextParagraphProperties::ImportProperties()
     // Bullets that follow the text and extensions go out as they came.
     auto kept = std::make_unique<KeptElements>();
     kept->KeepChildren(GetSource(), {El::a_buClrTx, El::a_buSzTx, El::a_buFontTx, El::a_extLst});
+    // An empty tab list (no tab stops of the level's own, where the list
+    // style's would apply) holds no stop the model keeps: it goes out as it
+    // came, unless the paragraph has stops again.
+    if (const OOXMLElement* tabs = GetSource() ? GetSource()->GetFirstChild(El::a_tabLst) : nullptr)
+        if (!tabs->GetFirstChild(El::a_tab)) kept->KeepChild(tabs);
     m_target.SetKeptMarkup(KeptElements::Share(std::move(kept)));
     return result;
 }

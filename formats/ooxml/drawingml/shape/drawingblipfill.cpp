@@ -4,6 +4,7 @@
 #include "formats/ooxml/drawingml/shape/drawingeffect.h"
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -390,6 +391,19 @@ void DrawingBlipImport(ImageBrush& brush, const CSDObject* blip)
             ReadPictureEffect(child, *effects);
         brush.SetEffects(std::move(effects));
     }
+    // The compression state and the extensions (resolution notes, a vector
+    // twin with the part it names) go out as they came; the program's own
+    // picture extension is written from the effects.
+    CQelStringW state;
+    if (blip->GetString(At::cstate, &state)) brush.SetCompressionState(state);
+    const CSDObject* list = blip->GetFirstChild(El::a_extLst);
+    const CSDObject* first = list ? list->GetFirstChild(El::a_ext) : nullptr;
+    CQelStringW uri;
+    if (list && !(first && first->GetString(At::uri, &uri) && Equals(uri, kPictureExtensionUri))) {
+        auto kept = std::make_unique<KeptElements>();
+        kept->KeepChild(list);
+        brush.SetKeptMarkup(KeptElements::Share(std::move(kept), blip->GetPart()));
+    }
 }
 
 std::unique_ptr<ImageBrush> DrawingBlipFillImport(const CSDObject* e)
@@ -558,7 +572,26 @@ void DrawingBlipFillExport(const ImageBrush& brush, CSDObject* e, PictureExportC
     }
 }
 
+namespace {
+
+bool WriteBlip(CSDObject* blip, const ImageBrush& brush, PictureExportContext* context);
+
+} // namespace
+
 bool DrawingBlipExport(CSDObject* blip, const ImageBrush& brush, PictureExportContext* context)
+{
+    const bool written = WriteBlip(blip, brush, context);
+    if (blip) {
+        if (!brush.GetCompressionState().IsEmpty())
+            blip->SetString(At::cstate, brush.GetCompressionState().GetString());
+        WriteKeptElements(brush.GetKeptMarkup(), blip);
+    }
+    return written;
+}
+
+namespace {
+
+bool WriteBlip(CSDObject* blip, const ImageBrush& brush, PictureExportContext* context)
 {
     if (!blip) return false;
     const Effects* effects = brush.GetEffects();
@@ -594,5 +627,7 @@ bool DrawingBlipExport(CSDObject* blip, const ImageBrush& brush, PictureExportCo
     }
     return true;
 }
+
+} // namespace
 
 } // namespace Qel::Shape::OOXml

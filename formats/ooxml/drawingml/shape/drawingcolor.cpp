@@ -6,7 +6,9 @@
 #include "shape/core/colormap.h"
 #include "shape/core/degree.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Qel::Shape::OOXml {
 
@@ -291,6 +293,21 @@ std::unique_ptr<ColorModifierList> DrawingColorTransformImport(const CSDObject* 
     return list;
 }
 
+namespace {
+
+// A transform's fraction in thousandths of a percent to the nearest one: the
+// value read comes back as it was (an alpha of 43137, 110 of 255, stays
+// 43137 instead of moving to the next multiple of 10 on every save).
+LONG ExactPercent(float fraction)
+{
+    if (std::isnan(fraction)) return 0;
+    constexpr double kLimit = std::numeric_limits<LONG>::max();
+    const double value = std::round(static_cast<double>(fraction) * 100000.0);
+    return static_cast<LONG>(std::clamp(value, -kLimit, kLimit));
+}
+
+} // namespace
+
 void DrawingColorTransformExport(const ColorModifierList& modifiers, CSDObject* colorElement)
 {
     if (!colorElement) return;
@@ -305,7 +322,7 @@ void DrawingColorTransformExport(const ColorModifierList& modifiers, CSDObject* 
             break;
         case TransformValue::Percent:
         case TransformValue::Tint:
-            child->SetInt(At::val, FractionToPercent(m.value));
+            child->SetInt(At::val, ExactPercent(m.value));
             break;
         case TransformValue::Flag:
             break;

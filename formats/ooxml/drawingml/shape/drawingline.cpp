@@ -48,15 +48,15 @@ bool LineIsSet(const Pen& pen, LONG key)
     return pen.IsSet(Property::PropertyKey(key));
 }
 
-// A line end: its style when type is present, its size when w or len is
-// (an absent one of the two counting as medium).
+// A line end: its style (an end without type has none, the schema's
+// default: it still turns off an end the line's style gives), its size when
+// w or len is present (an absent one of the two counting as medium).
 void ReadLineEnd(const CSDObject* e, Pen& pen, bool head)
 {
-    int type = 0;
-    if (e->GetEnum(At::type, &type)) {
-        const auto style = static_cast<ArrowStyle>(ModelFromFile(kArrows, type, ArrowNone));
-        head ? pen.SetHeadArrowStyle(style) : pen.SetTailArrowStyle(style);
-    }
+    int type = ST_LineEndType::none;
+    e->GetEnum(At::type, &type);
+    const auto style = static_cast<ArrowStyle>(ModelFromFile(kArrows, type, ArrowNone));
+    head ? pen.SetHeadArrowStyle(style) : pen.SetTailArrowStyle(style);
     int w = ST_LineEndWidth::med, len = ST_LineEndWidth::med;
     const bool hasW = e->GetEnum(At::w, &w) != FALSE;
     const bool hasLen = e->GetEnum(At::len, &len) != FALSE;

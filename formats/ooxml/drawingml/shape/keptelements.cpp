@@ -21,6 +21,12 @@ constexpr DWORD kKeptRelationshipAttributes[] = {OOXML::At::r_id,   OOXML::At::r
 
 void RenameKeptIds(OOXML::CSDObject* e, const RelationshipRenames& renames)
 {
+    // Extension content kept as text names its parts in its own attributes.
+    if (e->HasMaintainData()) {
+        std::string text = QelUtf16ToUtf8(e->GetMaintainData().GetString());
+        RenameRelationshipIds(text, renames);
+        e->AttachMaintainData(QelUtf8ToUtf16(text).c_str());
+    }
     for (DWORD attribute : kKeptRelationshipAttributes) {
         const char* value = e->GetAttributeText(attribute);
         if (!value) continue;
@@ -54,8 +60,21 @@ bool NamesPartsInText(const OOXML::CSDObject* e)
            std::u16string_view::npos;
 }
 
+// Whether extension content kept as text (in e or below) holds the id as an
+// attribute value.
+bool NamesIdInText(const OOXML::CSDObject* e, const std::string& id)
+{
+    if (NamesPartsInText(e) &&
+        QelUtf16ToUtf8(e->GetMaintainData().GetString()).find("\"" + id + "\"") != std::string::npos)
+        return true;
+    for (const OOXML::CSDObject* child : e->GetChildList())
+        if (NamesIdInText(child, id)) return true;
+    return false;
+}
+
 // Drops the extensions that name parts in their text (their ids could not be
-// kept true); false when the element itself is such an extension.
+// kept true without the part they came from); false when the element itself
+// is such an extension.
 bool DropLinkedExtensions(OOXML::CSDObject* e)
 {
     if (NamesPartsInText(e)) return false;
@@ -88,10 +107,6 @@ void KeptElements::Keep(DWORD parent, const OOXML::CSDObject* child)
 {
     OOXML::CSDObject* copy = child->Clone();
     if (!copy) return;
-    if (!DropLinkedExtensions(copy)) {
-        copy->Destroy();
-        return;
-    }
     m_kept.push_back({parent, copy});
 }
 
@@ -172,6 +187,8 @@ void KeptElements::WriteInto(OOXML::CSDObject* e) const
             continue;
         entries.push_back(&entry);
         CollectKeptIds(entry.copy, named);
+        for (const KeptRelation& relation : m_relations)
+            if (NamesIdInText(entry.copy, relation.id)) named.insert(relation.id);
     }
     if (entries.empty()) return;
     // The parts the copies name, related again from the part they go into.
@@ -191,9 +208,31 @@ void KeptElements::WriteInto(OOXML::CSDObject* e) const
 KeptMarkupPtr KeptElements::Share(std::unique_ptr<KeptElements> kept, OOXML::COOXMLPart* from)
 {
     if (!kept || kept->IsEmpty()) return nullptr;
+    // Without the part they came from, extensions naming parts in their text
+    // cannot keep their ids true: they are left out.
+    if (!from) {
+        std::vector<Entry> left;
+        for (const Entry& entry : kept->m_kept) {
+            if (DropLinkedExtensions(entry.copy))
+                left.push_back(entry);
+            else
+                entry.copy->Destroy();
+        }
+        kept->m_kept = std::move(left);
+        if (kept->IsEmpty()) return nullptr;
+    }
     std::set<std::string> named;
     for (const Entry& entry : kept->m_kept)
         CollectKeptIds(entry.copy, named);
+    if (from) {
+        for (int i = 0; i < from->GetRelationshipCount(); ++i) {
+            OOXML::COOXMLRelationship rel;
+            if (!from->GetRelationshipAt(i, &rel)) continue;
+            const std::string id = QelUtf16ToUtf8(rel.id.GetString());
+            for (const Entry& entry : kept->m_kept)
+                if (NamesIdInText(entry.copy, id)) named.insert(id);
+        }
+    }
     if (from && !named.empty())
         kept->m_relations = KeepRelations(from, [&](const OOXML::COOXMLRelationship& rel) {
             return named.count(QelUtf16ToUtf8(rel.id.GetString())) != 0;

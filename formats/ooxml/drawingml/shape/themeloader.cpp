@@ -86,6 +86,10 @@ void ReadDefaultProperty(ThemeLoader& loader, DefaultProperty& property, const C
             property.SetScene3D(Memory::UniquePtr<Scene3D>::Adopt(std::move(scene)));
         if (std::unique_ptr<Sp3D> shape3D = DrawingSp3DImport(spPr->GetFirstChild(El::a_sp3d)))
             property.SetSp3D(Memory::UniquePtr<Sp3D>::Adopt(std::move(shape3D)));
+        // The placement and geometry new forms do not take go out as they came.
+        auto kept = std::make_unique<KeptElements>();
+        kept->KeepChildren(spPr, {El::a_xfrm, El::a_custGeom, El::a_prstGeom, El::a_extLst});
+        property.SetKeptMarkup(KeptElements::Share(std::move(kept), spPr->GetPart()));
     }
     if (const CSDObject* style = e->GetFirstChild(El::a_style)) property.SetStyle(ReadShapeStyle(style));
     if (const CSDObject* body = e->GetFirstChild(El::a_bodyPr)) loader.ReadBodyProperties(property, body);
@@ -124,6 +128,7 @@ void WriteDefaultProperty(ThemeSaver& saver, const DefaultProperty& property, CS
             if (CSDObject* s = spPr->SetChild(El::a_scene3d)) DrawingScene3DExport(*scene, s);
         if (const Memory::UniquePtr<Sp3D> shape3D = property.GetSp3D(); !shape3D.IsEmpty())
             if (CSDObject* s = spPr->SetChild(El::a_sp3d)) DrawingSp3DExport(*shape3D, s);
+        WriteKeptElements(property.GetKeptMarkup(), spPr);
     }
     if (CSDObject* body = e->SetChild(El::a_bodyPr)) saver.WriteBodyProperties(body, property);
     if (CSDObject* list = e->SetChild(El::a_lstStyle)) saver.WriteListStyle(list, property);

@@ -4,6 +4,7 @@
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingline.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "formats/ooxml/drawingml/table/tablestylexml.h"
 #include "ooxml/ooxmlids.h"
@@ -161,10 +162,19 @@ std::unique_ptr<Qel::Shape::Table::Table> TableLoader::ReadTable(const CSDObject
         return nullptr;
     }
     std::vector<float>& widths = table->GetData().grid;
+    std::vector<KeptMarkupPtr>& columnsKept = table->GetData().gridKept;
+    bool columnKept = false;
     for (const CSDObject* column : grid->GetChildList()) {
         if (!column) return nullptr;
-        if (column->GetType() == El::a_gridCol) widths.push_back(ReadLength(column, At::w, 0));
+        if (column->GetType() != El::a_gridCol) continue;
+        widths.push_back(ReadLength(column, At::w, 0));
+        // The column's extensions (its id) go out as they came.
+        auto kept = std::make_unique<KeptElements>();
+        kept->KeepChildren(column, {El::a_extLst});
+        columnsKept.push_back(KeptElements::Share(std::move(kept), column->GetPart()));
+        columnKept = columnKept || columnsKept.back() != nullptr;
     }
+    if (!columnKept) columnsKept.clear();
     if (widths.empty()) {
         m_status = TableLoadStatus::NoColumns;
         return nullptr;
@@ -197,7 +207,12 @@ std::unique_ptr<TableRow> TableLoader::ReadRow(const CSDObject* tr, size_t colum
     // A row shorter than the grid is made whole with empty cells.
     while (cells.size() < columns)
         cells.push_back(CellPtr::Adopt(Cell::Create(1, false, 1, false, {}, {}, false)));
-    return TableRow::Create(height, cells);
+    std::unique_ptr<TableRow> row = TableRow::Create(height, cells);
+    // The row's extensions (its id) go out as they came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(tr, {El::a_extLst});
+    if (row) row->kept = KeptElements::Share(std::move(kept), tr->GetPart());
+    return row;
 }
 
 std::unique_ptr<Cell> TableLoader::ReadCell(const CSDObject* tc)
@@ -280,10 +295,13 @@ bool TableSaver::SaveGraphic(CSDObject* graphicData, const Qel::Shape::Table::Ta
     WriteTableProperties(tbl, table, context);
     // The grid is required, also when it holds no column.
     if (CSDObject* grid = tbl->SetChild(El::a_tblGrid)) {
-        for (const float width : table.GetData().grid) {
+        const TableData& data = table.GetData();
+        const bool kept = data.gridKept.size() == data.grid.size();
+        for (size_t i = 0; i < data.grid.size(); ++i) {
             CSDObject* column = grid->AddChild(El::a_gridCol);
             if (!column) break;
-            column->SetLong(At::w, UnitsToEmu(width));
+            column->SetLong(At::w, UnitsToEmu(data.grid[i]));
+            if (kept) WriteKeptElements(data.gridKept[i], column);
         }
     }
     WriteRows(tbl, table, context);
@@ -342,6 +360,7 @@ void TableSaver::WriteRows(CSDObject* tbl, const Qel::Shape::Table::Table& table
             if (!tc) break;
             WriteCell(tc, *cell, context);
         }
+        WriteKeptElements(row->kept, tr);
     }
 }
 

@@ -141,7 +141,7 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     EXPECT_EQ(movie->mediaKind, kHyperlinkMediaFlash);
     EXPECT_EQ(NvPropsUtf8(movie->path), "media/Intro.SWF");
 
-    // Written back: all five p:ph attributes, userDrawn, the movie linked,
+    // Written back: p:ph as read, userDrawn, the movie linked,
     // the custom data list as read (empty).
     OOXML::CSDObject* nvPr = NvSpPr(ph)->GetFirstChild(El::p_nvPr);
     NvSpPr(ph)->RemoveChild(nvPr);
@@ -150,9 +150,11 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     EXPECT_EQ(Attr(nvPr, At::userDrawn), "1");
     const OOXML::CSDObject* written = nvPr->GetFirstChild(El::p_ph);
     ASSERT_NE(written, nullptr);
-    for (DWORD a : {At::type, At::orient, At::sz, At::idx, At::hasCustomPrompt})
-        EXPECT_TRUE(written->HasAttribute(a));
+    // p:ph as read: defaults the file did not name stay unnamed (written out,
+    // they make other programs match the placeholder otherwise).
     EXPECT_EQ(Attr(written, At::type), "title");
+    for (DWORD a : {At::orient, At::sz, At::idx, At::hasCustomPrompt})
+        EXPECT_FALSE(written->HasAttribute(a));
     const OOXML::CSDObject* customData = nvPr->GetFirstChild(El::p_custDataLst);
     ASSERT_NE(customData, nullptr);
     EXPECT_EQ(customData->GetChildCount(), 0);
@@ -161,6 +163,17 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     OOXML::COOXMLRelationship rel;
     ASSERT_TRUE(slide->GetRelationshipByID(video->GetString(At::r_link).GetString(), &rel));
     EXPECT_EQ(NvPropsUtf8(rel.target), "media/Intro.SWF");
+    // A value the model changed is written, a default the file named stays.
+    placeholder->SetSize(1);
+    placeholder->SetNamedAttributes(placeholder->GetNamedAttributes() | kPhNamesOrient);
+    NvSpPr(ph)->RemoveChild(nvPr);
+    OOXML::CSDObject* again = NvSpPr(ph)->SetChild(El::p_nvPr);
+    ExportApplicationNonVisualDrawingProps(*ph.shape, again, &part);
+    const OOXML::CSDObject* changed = again->GetFirstChild(El::p_ph);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(Attr(changed, At::sz), "half");
+    EXPECT_EQ(Attr(changed, At::orient), "horz");
+    EXPECT_FALSE(changed->HasAttribute(At::idx));
 
     // A shape with a linked audio file (a "file:" URI) and an index that
     // needs all 32 bits; a p:ph under a shape that is no placeholder fails.
