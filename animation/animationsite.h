@@ -153,6 +153,13 @@ public:
     virtual int ResetPartFont(const TextPart& part) = 0;
     // The clip path of a paragraph (-1 the whole text).
     virtual IClipPolyPolygon* GetParagraphClipPath(int paragraph) = 0;
+    // The clip path of one word or letter (a part of unit kind 1 or 2 with
+    // its index); null when the text keeps no clip per unit.
+    virtual IClipPolyPolygon* GetPartClipPath(const TextPart& part)
+    {
+        (void)part;
+        return nullptr;
+    }
 };
 
 class IRuzuTextContainer

@@ -580,7 +580,14 @@ int CClipAnimationBase::DrawFrame()
         // letters; otherwise each paragraph through its own clip path.
         const bool onePass = paragraphIndex >= 0 || unit != 0;
         const int paragraph = paragraphIndex >= 0 ? paragraphIndex : unit != 0 ? -1 : i;
-        IClipPolyPolygon* path = GetTargetClipPath(paragraph);
+        // A word or a letter is drawn under its own clip: the reveal goes
+        // there, else the paragraph's clip would not reach it.
+        IClipPolyPolygon* path = nullptr;
+        if (text && unit != 0 && UsesTextPath()) {
+            const TextPart part = GetTextPart();
+            if (part.unitIndex >= 0) path = text->GetPartClipPath(part);
+        }
+        if (!path) path = GetTargetClipPath(paragraph);
         if (!path) return 0;
         path->Clear();
         if (IsAnimationFinished() && IsExitEffect()) return 1;

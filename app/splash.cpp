@@ -2,7 +2,10 @@
 
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
+#include "platform/gdiplus/text.h"
 #include "platform/ui/ui.h"
 #include "platform/win/window.h"
 
@@ -15,6 +18,9 @@ constexpr const WCHAR* kClassName = u"DruLogo";
 constexpr const WCHAR* kPicture = u"${Common}/splash.png";
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerPeriod = 100;
+// The status text: its face and colour (near white, on the picture's blue).
+constexpr const WCHAR* kStatusFace = u"\uAD74\uB9BC";
+constexpr Qel::Gdiplus::ARGB kStatusColour = 0xFFF0F4FA;
 
 constexpr UINT kNcLButtonDown = 0x00A1;
 constexpr UINT kNcRButtonDown = 0x00A4;
@@ -129,11 +135,44 @@ void CZorSplashWnd::CheckForDialogs()
     if (m_window && ZorSplashImpl::g_dialogQuery()) Close();
 }
 
+std::vector<DWORD> CZorSplashWnd::ComposePixels() const
+{
+    using namespace Qel::Gdiplus;
+    if (m_status.empty() || m_pixels.empty()) return m_pixels;
+    Bitmap canvas(m_width, m_height, m_width * 4, PixelFormat32bppARGB,
+                  reinterpret_cast<const BYTE*>(m_pixels.data()));
+    std::unique_ptr<Graphics> graphics(Graphics::FromImage(&canvas));
+    if (!graphics) return m_pixels;
+    // The status font's face, or the desktop's sans-serif face without it.
+    FontFamily family(ZorSplashImpl::kStatusFace);
+    if (!family.IsAvailable()) family = FontFamily::GenericSansSerif();
+    const Font font(&family, 8.0f);
+    const SolidBrush brush(ZorSplashImpl::kStatusColour);
+    graphics->SetTextRenderingHint(TextRenderingHint::AntiAlias);
+    // The status area: 30 pixels in, from 10 to 30 down, half the width.
+    const RectF area{30.0f, 10.0f, float(m_width) / 2, 20.0f};
+    graphics->DrawString(m_status.c_str(), INT(m_status.size()), &font, area, nullptr, &brush);
+    graphics.reset();
+    BitmapData data;
+    if (canvas.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data) != Status::Ok)
+        return m_pixels;
+    std::vector<DWORD> out(m_pixels.size());
+    for (int row = 0; row < m_height && row < int(data.Height); ++row) {
+        const auto* in = static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(row) * data.Stride;
+        std::memcpy(out.data() + size_t(row) * size_t(m_width), in, size_t(m_width) * 4);
+    }
+    canvas.UnlockBits(&data);
+    return out;
+}
+
 void CZorSplashWnd::Paint()
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
-    if (dc && !m_pixels.empty()) QelPaintPixels(dc, 0, 0, m_width, m_height, m_pixels.data());
+    if (dc && !m_pixels.empty()) {
+        const std::vector<DWORD> pixels = ComposePixels();
+        QelPaintPixels(dc, 0, 0, m_width, m_height, pixels.data());
+    }
     EndPaint(m_window, &paint);
 }
 

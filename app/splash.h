@@ -37,6 +37,9 @@ public:
     // Kept only while the window exists; the status area is repainted.
     void SetStatusText(const std::u16string& text);
     const std::u16string& GetStatusText() const { return m_status; }
+    // The window's pixels: the picture, with the status text drawn in its
+    // area (8 points, light on the picture's dark band) when there is one.
+    std::vector<DWORD> ComposePixels() const;
 
     HWND GetHwnd() const { return m_window; }
     int GetPictureWidth() const { return m_width; }

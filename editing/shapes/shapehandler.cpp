@@ -64,6 +64,9 @@ namespace ZorShapeHandling {
 
 // Command of the main frame that refreshes what shows a slide's animations.
 constexpr int kTimelineChanged = 53258;
+// The undo entry of a timeline change.
+constexpr int kTimelineUndoCode = 146;
+constexpr UINT kTimelineUndoText = 251;
 // A chart's size before it is fitted to the page: 500 x 350 pixels at 96 dpi
 // in units of the shape engine's resolution.
 constexpr float kChartWidthPerUnit = 5.2083335f;
@@ -353,7 +356,13 @@ Qel::Shape::SizeF CZorShapeHandler::PageSize()
 bool CZorShapeHandler::RemoveAnimationsOfForms(CZorBaseSlide* page, const FormHandles& forms)
 {
     auto* slide = dynamic_cast<CZorSlidePage*>(page);
-    if (!slide || !slide->GetTimeline()) return false;
+    if (!slide || !slide->GetTimeline() || forms.empty()) return false;
+    // The timeline as it is joins the step being recorded: undoing it
+    // brings back every entry that goes with the forms (their effects,
+    // motion paths and the sequences they trigger), exactly as they were.
+    if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
+        recorder->RecordTimeline(slide, ZorShapeHandling::kTimelineUndoCode,
+                                 ZorShapeHandling::kTimelineUndoText);
     bool removed = false;
     for (const SharePtr<Form>& form : forms)
         removed |= m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
@@ -450,7 +459,8 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
     if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && preset == 348)
         if (IZorTakeOffDocumentManager* takeOff = m_marker->GetTakeOffDocumentManager()) {
             if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
-                recorder->RecordTimeline(slide, 146, 251);
+                recorder->RecordTimeline(slide, ZorShapeHandling::kTimelineUndoCode,
+                                         ZorShapeHandling::kTimelineUndoText);
             if (takeOff->AddTakeOffAnimation(slide, form.Get())) NotifyTimelineChanged();
         }
     // A text box drawn in the text-box tools is typed into at once; one
@@ -646,17 +656,8 @@ int CZorShapeHandler::DeleteSelection(CZorBaseSlide* pageData)
     const bool inGroup = first && first->GetOwner();
     SharePtr<Form> root;
     if (inGroup) root = ZorMarkerText::ShareOnPage(*page, ZorShapeHandling::RootForm(first));
-    bool animationsRemoved = false;
-    auto* slide = dynamic_cast<CZorSlidePage*>(pageData);
-    if (slide && slide->GetTimeline()) {
-        IZorShapeAnimationActor* actor = m_marker->GetShapeAnimationActor();
-        if (inGroup && root.Get()) {
-            animationsRemoved = actor->RemoveAnimationsOfShape(slide, root.Get()) != 0;
-        } else {
-            for (const SharePtr<Form>& form : range)
-                animationsRemoved |= actor->RemoveAnimationsOfShape(slide, form.Get()) != 0;
-        }
-    }
+    const bool animationsRemoved =
+        RemoveAnimationsOfForms(pageData, inGroup && root.Get() ? FormHandles{root} : range);
     std::unique_ptr<Qel::Shape::Api::RemoveResult> removed =
         Qel::Shape::Api::RemoveForms(forms, range, connectors);
     auto before = Snapshot();
@@ -687,6 +688,9 @@ int CZorShapeHandler::DeleteForms(CZorBaseSlide* page, const FormHandles& forms)
     FormHandles connectors;
     Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(pageForms.begin(), pageForms.end()),
                                                forms);
+    // The forms and their animations go in one step.
+    CZorUndoManager* manager = m_marker->GetUndoManager();
+    if (manager) manager->EnterNested();
     const bool animationsRemoved = RemoveAnimationsOfForms(page, forms);
     std::unique_ptr<Qel::Shape::Api::RemoveResult> removed =
         Qel::Shape::Api::RemoveForms(pageForms, forms, connectors);
@@ -694,6 +698,7 @@ int CZorShapeHandler::DeleteForms(CZorBaseSlide* page, const FormHandles& forms)
     if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
         recorder->RecordShapeAction(106, 131, ActionPtr::Adopt(std::move(removed)), nullptr, nullptr, nullptr,
                                     page);
+    if (manager) manager->LeaveNested();
     if (animationsRemoved) NotifyTimelineChanged();
     return 0;
 }
@@ -975,13 +980,15 @@ int CZorShapeHandler::PutTableIntoPlaceholder(std::unique_ptr<Form> form, Form* 
     if (style)
         if (Qel::Shape::Table::Table* cells = ZorMarkerText::TableOf(form.get()))
             ZorShapeHandling::ApplyDefaultTableStyle(*cells, *this);
-    bool animationsRemoved = false;
-    if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && slide->GetTimeline())
-        animationsRemoved =
-            m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, placeholder) != 0;
+    // The placeholder's animations go in the same step as its content.
+    CZorUndoManager* manager = m_marker->GetUndoManager();
+    if (manager) manager->EnterNested();
+    const bool animationsRemoved =
+        RemoveAnimationsOfForms(page, {ZorMarkerText::ShareOnPage(*page, placeholder)});
     const Transformation frame = placeholder->GetTransform();
     const int position = PutContentIntoPlaceholder(*placeholder, SharePtr<Form>::Adopt(std::move(form)),
                                                    frame, {Qel::Shape::LockNoGrp});
+    if (manager) manager->LeaveNested();
     if (position < 0) return 1;
     FinishPlaceholderPut(*placeholder, position, animationsRemoved, 1, 1);
     return 0;
@@ -1030,13 +1037,15 @@ int CZorShapeHandler::PutPictureIntoPlaceholder(std::unique_ptr<Form> form, Form
     bag->Remove(Qel::Property::PropertyKey(101));
     form->ImportProperties(*bag, m_marker->GetCurrentTheme());
 
-    bool animationsRemoved = false;
-    if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && slide->GetTimeline())
-        animationsRemoved =
-            m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, placeholder) != 0;
+    // The placeholder's animations go in the same step as its content.
+    CZorUndoManager* manager = m_marker->GetUndoManager();
+    if (manager) manager->EnterNested();
+    const bool animationsRemoved =
+        RemoveAnimationsOfForms(page, {ZorMarkerText::ShareOnPage(*page, placeholder)});
     const int position =
         PutContentIntoPlaceholder(*placeholder, SharePtr<Form>::Adopt(std::move(form)), frame,
                                   {Qel::Shape::LockNoChangeAspect, Qel::Shape::LockNoGrp});
+    if (manager) manager->LeaveNested();
     if (position < 0) return 1;
     FinishPlaceholderPut(*placeholder, position, animationsRemoved, clear, select);
     return 0;

@@ -4,6 +4,7 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/rangeoperations.h"
+#include "shape/editor/presetshapeids.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 
@@ -98,7 +99,7 @@ int CZorShapeStateEditor::EnterState15(int a, int b)
 int CZorShapeStateEditor::EnterKindState(int kind, bool flag1, bool flag2, int d)
 {
     if (!HasEditingView()) return 6;
-    const int state = kind >= 0 && kind <= 2 ? 1 + 3 * kind + int(flag1) + int(flag2) : 0;
+    const int state = Qel::Shape::LinePresetId(kind, flag1, flag2);
     return Enter(state, m_state.first, d & 0xff);
 }
 

@@ -6,9 +6,12 @@
 #include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/base/processobject.h"
+#include "shape/render/renderconverters.h"
+#include "shape/render/surface.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace ZorContentsListImpl {
@@ -186,6 +189,30 @@ void CZorContentsList::AddFile(const CQelStringW& path)
     entry->file = path;
     entry->picture = ((dot == std::u16string::npos ? text : text.substr(0, dot)) + u".png").c_str();
     m_entries.push_back(std::move(entry));
+}
+
+Qel::Memory::SharePtr<Qel::Shape::Render::Image> CZorContentsList::GetImage(int index, int width, int height)
+{
+    const ContentsEntry* entry = GetEntry(index);
+    if (!entry) return {};
+    auto isFile = [](const CQelStringW& path) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(std::filesystem::path(QelUtf16ToUtf8(path.GetString())),
+                                                error);
+    };
+    CQelStringW path = ZorContentsListImpl::Join(m_folder, entry->picture);
+    if (!isFile(path)) {
+        const bool ownFolder = m_extension == CQelStringW(u"pal") || m_extension == CQelStringW(u"rbk");
+        if (!ownFolder || m_userFolder.IsEmpty()) return CreateImage(index, width, height, 1);
+        path = ZorContentsListImpl::Join(m_userFolder, entry->picture);
+        if (!isFile(path)) return CreateImage(index, width, height, 1);
+    }
+    return Qel::Shape::Render::LoadImageFile(path);
+}
+
+Qel::Memory::SharePtr<Qel::Shape::Render::Image> CZorContentsList::CreateImage(int, int, int, int)
+{
+    return {};
 }
 
 CZorSound::CZorSound(const CQelStringW& folder, const CQelStringW& listName, const CQelStringW& language)

@@ -10,10 +10,15 @@
 // read.
 #pragma once
 
+#include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 
 #include <memory>
 #include <vector>
+
+namespace Qel::Shape::Render {
+class Image;
+}
 
 // Whatever a gallery hangs on an entry.
 struct ContentsEntryObject
@@ -53,6 +58,17 @@ public:
     // An entry for a file: the path without its extension as the name, the
     // path with the extension "png" as the picture.
     virtual void AddFile(const CQelStringW& path);
+    // The picture of the entry at the index (the folder joined with its
+    // picture file; for palettes and backgrounds the user folder's file when
+    // the shared one is missing), loaded at the picture's own size; the
+    // requested size is what the caller draws it at. An entry without a
+    // picture file gets CreateImage (width, height, 1); null for an index
+    // outside the list.
+    virtual Qel::Memory::SharePtr<Qel::Shape::Render::Image> GetImage(int index, int width, int height);
+    // An image for an entry that has no picture file; the galleries of this
+    // program make none (null).
+    virtual Qel::Memory::SharePtr<Qel::Shape::Render::Image> CreateImage(int index, int width, int height,
+                                                                         int flag);
 
     const CQelStringW& GetFolder() const { return m_folder; }
     const CQelStringW& GetUserFolder() const { return m_userFolder; }

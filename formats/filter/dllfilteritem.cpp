@@ -22,6 +22,24 @@
 
 namespace ZorDllFilterImpl {
 
+// Progress texts: reading, writing, converting a file.
+constexpr UINT kProgressReading = 319;
+constexpr UINT kProgressWriting = 320;
+constexpr UINT kProgressConverting = 321;
+
+// Progress of a conversion on the engine's progress bar: the position in
+// percent and the text of the string id (none for 0).
+void ShowConversionProgress(IZorMarker* marker, int position, UINT textId)
+{
+    IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
+    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+    ProgressSink* progress = site ? site->GetProgress() : nullptr;
+    if (!progress) return;
+    CQelStringW text;
+    if (textId) text.LoadShortString(FormatsResourceModule(), textId);
+    progress->SetProgress(position, 100, textId ? text.GetString() : nullptr);
+}
+
 struct Entry
 {
     CQelStringW path;
@@ -229,19 +247,24 @@ int CZorDllFilterItem::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* op
     if (!PrepareDocumentForLibraryImport(marker)) return 0;
     if (info.flags & FILTER_DIRECT) {
         auto import = reinterpret_cast<ZorFilterImportDirectFn>(GetFilterProc("ImportDirect"));
+        ShowConversionProgress(marker, 10, kProgressReading);
         const int result = import ? import(marker, path, info.name, options) : 0;
+        ShowConversionProgress(marker, 100, 0);
         ReleaseFilterProc(reinterpret_cast<void*>(import));
         return result;
     }
     auto import = reinterpret_cast<ZorFilterImportFn>(GetFilterProc("Import"));
     int result = 0;
     if (import && m_manager) {
+        ShowConversionProgress(marker, 10, kProgressConverting);
         WCHAR extension[8] = {};
         m_manager->GetDefaultExtensionEx(info.intermediateFormat, extension, 8);
         const std::string temporary = QelCreateTempFile("IMP", QelUtf16ToUtf8(WithoutDot(extension).c_str()));
         if (!temporary.empty()) {
             const std::u16string temp = QelUtf8ToUtf16(temporary);
-            if (import(marker, path, temp.c_str(), info.name, options))
+            const int converted = import(marker, path, temp.c_str(), info.name, options);
+            ShowConversionProgress(marker, 100, 0);
+            if (converted)
                 result =
                     m_manager->ImportEx(marker, temp.c_str(), info.intermediateFormat, options, capacity);
             ::unlink(temporary.c_str());
@@ -253,13 +276,16 @@ int CZorDllFilterItem::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* op
 
 int CZorDllFilterItem::Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options)
 {
+    using namespace ZorDllFilterImpl;
     if (!marker || !marker->GetEngine() || !path) return 0;
     if (info.flags & FILTER_DIRECT) {
         CQelStringW variant;
         variant.LoadShortString(FormatsResourceModule(), 427);
         const int flag = options && !variant.IsEmpty() && variant == CQelStringW(options) ? 1 : 0;
         auto exportDirect = reinterpret_cast<ZorFilterExportDirectFn>(GetFilterProc("ExportDirect"));
+        ShowConversionProgress(marker, 10, kProgressWriting);
         const int result = exportDirect ? exportDirect(marker, path, info.name, options, flag) : 0;
+        ShowConversionProgress(marker, 100, 0);
         ReleaseFilterProc(reinterpret_cast<void*>(exportDirect));
         return result;
     }
@@ -269,8 +295,11 @@ int CZorDllFilterItem::Export(IZorMarker* marker, const WCHAR* path, const WCHAR
         const std::string temporary = QelCreateTempFile("EXP", "TMP");
         if (!temporary.empty()) {
             const std::u16string temp = QelUtf8ToUtf16(temporary);
-            if (m_manager->Export(marker, temp.c_str(), info.intermediateFormat, options))
+            if (m_manager->Export(marker, temp.c_str(), info.intermediateFormat, options)) {
+                ShowConversionProgress(marker, 10, kProgressConverting);
                 result = exportFn(marker, temp.c_str(), path, info.name, options);
+                ShowConversionProgress(marker, 100, 0);
+            }
             ::unlink(temporary.c_str());
         }
     }

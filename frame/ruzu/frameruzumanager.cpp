@@ -124,11 +124,18 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
     if (shows.empty() || !FindRuzuMonitor(m_frame ? m_frame->GetRuzuMonitorIndex() : 0, &monitor)) return 0;
     CZorDocument* first = m_documents.front();
     PresentationModel* presentation = first->GetPresentation();
-    if (!presentation || !Stsa::BuildRuzuRunOptions(0, first->GetPresentationProperties(), presentation,
-                                                    presentation->GetSlides(), 0))
-        return 0;
+    const std::unique_ptr<Stsa::RuzuRunOptions> options =
+        presentation ? Stsa::BuildRuzuRunOptions(0, first->GetPresentationProperties(), presentation,
+                                                 presentation->GetSlides(), 0)
+                     : nullptr;
+    if (!options) return 0;
+    const bool single = shows.size() == 1;
     auto marker = std::make_shared<Stsa::CZorRuzuMarker>(m_frame ? m_frame->GetActiveMarker() : nullptr);
     marker->StartRuzuList(std::move(shows), mode & 1);
+    // One deck runs as its show settings say: a looping show starts again
+    // after its last slide (until the presenter ends it), and slide timings
+    // advance only when the settings use them. A list of decks runs once.
+    if (single) marker->FollowRunOptions(*options);
     if (!marker->GetRuzuPage()) return 0;
     // The show starts with the emphasis switch chosen last.
     if (IZorCommandEngine* engine = GetCommandEngine())

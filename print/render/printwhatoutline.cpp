@@ -20,6 +20,7 @@
 #include "shape/render/shapesurface.h"
 #include "text/model/textbullets.h"
 #include "text/model/textdocument.h"
+#include "text/model/texteffective.h"
 #include "text/model/textobject.h"
 #include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
@@ -344,7 +345,13 @@ std::vector<CQelStringW> CZorPrintWhatOutlineRender::GetOutlineBodyTexts(uint32_
             const std::u16string_view body = rest.substr(0, mark);
             const CZorTextParagraph* paragraph = paragraphs.ParagraphAt(i);
             if (!body.empty() && paragraph) {
-                const CZorTextParaData& data = paragraph->GetParaData();
+                // The paragraph as the slide shows it: its own settings over
+                // the level style it inherits from its placeholder, layout
+                // and master (the bullet most often comes from there).
+                CZorTextParaData data;
+                TextStyleContext context(text);
+                EnsureTextLevelStyle(context, paragraph->GetLevel(), 0);
+                if (!ResolveParaDataInto(*paragraph, data, context)) data.Assign(paragraph->GetParaData());
                 const int level = std::clamp<int>(data.GetLevel(), 0, kOutlineLevels - 1);
                 UpdateAutoNumberCounter(data, counters, kinds, starts, previous < 0 ? level : previous);
                 out.append(size_t(4 * level), u' ');

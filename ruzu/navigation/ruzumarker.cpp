@@ -283,6 +283,12 @@ void CZorRuzuMarker::StartRuzuList(std::vector<std::unique_ptr<CZorRuzuDocument>
     m_startKind = 3;
 }
 
+void CZorRuzuMarker::FollowRunOptions(const RuzuRunOptions& options)
+{
+    m_playlist.SetLoop(options.loop);
+    m_useTimings = options.useTimings;
+}
+
 void CZorRuzuMarker::StartSinglePage(std::unique_ptr<CZorRuzuPage> page)
 {
     if (!page) return;

@@ -147,6 +147,10 @@ public:
     void StartRuzuList(std::vector<std::unique_ptr<CZorRuzuDocument>> documents, int combined);
     void StartSinglePage(std::unique_ptr<CZorRuzuPage> page);
     void StartDocument(std::unique_ptr<CZorRuzuDocument> document, const RuzuRunOptions& options);
+    // Makes a run started from a list follow the show settings of its one
+    // document: the loop flag and whether slide timings advance. The start
+    // position is not used (the run is already on its first page).
+    void FollowRunOptions(const RuzuRunOptions& options);
     // Empties the playlist, drops the documents and the current and previous
     // pages. The documents' own data is never written, so nothing needs to
     // be put back.

@@ -7,6 +7,7 @@
 #include "platform/gdiplus/matrix.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Qel::Gdiplus {
@@ -23,17 +24,40 @@ public:
     void AddPolygon(const POINT* points, int count) override;
     void Clear() override { m_figures.clear(); }
 
+    // Open figures: a line, and a cubic Bezier curve from (x1, y1) to
+    // (x4, y4) with two control points. Consecutive ones join into one
+    // figure.
+    void AddLine(double x1, double y1, double x2, double y2);
+    void AddBezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
+
     int GetPointCount() const;
     bool IsEmpty() const { return m_figures.empty(); }
     // The figures in device pixels: page point p goes to zoom x (p + origin).
     std::unique_ptr<Qel::Gdiplus::GraphicsPath> ToDevicePath(float zoom, float originX, float originY) const;
 
+    // Walking along the path, over the points it stores in page pixels (a
+    // rectangle's corners, an ellipse's and a curve's Bezier points with
+    // their control points): the sum of the distances between consecutive
+    // points, the jumps between figures included; 0 for fewer than two.
+    double GetLength() const;
+    // The point at the fraction t (clamped to 0..1) of the length: 0 gives
+    // the first point and 1 the last (both leave x and y alone on an empty
+    // path and answer 1); between them the point on the segment where the
+    // walked length reaches t x length. 0 when no segment reaches it.
+    int GetPointAt(double t, double& x, double& y) const;
+    // The first and the last stored point; 0 (x and y untouched) when the
+    // path is empty.
+    int GetFirstPoint(double& x, double& y) const;
+    int GetLastPoint(double& x, double& y) const;
+
 private:
     struct Figure
     {
-        int kind = 0; // 0 rectangle, 1 ellipse, 2 polygon
+        int kind = 0; // 0 rectangle, 1 ellipse, 2 polygon, 3 line, 4 Bezier curve
         std::vector<POINT> points;
+        std::vector<double> curve; // kinds 3 and 4: x, y of each point
     };
+    std::vector<std::pair<double, double>> StoredPoints() const;
     std::vector<Figure> m_figures;
 };
 

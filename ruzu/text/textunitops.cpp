@@ -726,6 +726,13 @@ public:
     {
         return ClearUnitFaceOverride(part.unitKind, part.unitIndex, &m_c, part.paragraph);
     }
+    // A word's or a letter's own clip, which the drawing applies at that
+    // level.
+    IClipPolyPolygon* GetPartClipPath(const TextPart& part) override
+    {
+        if (part.unitKind != 1 && part.unitKind != 2) return nullptr;
+        return GetUnitClipPath(part.paragraph, &m_c, part.unitKind, part.unitIndex);
+    }
     // The paragraph's own clip: it clips the paragraph drawn as a whole and
     // leaves the level that the text is drawn at as it is.
     IClipPolyPolygon* GetParagraphClipPath(int paragraph) override

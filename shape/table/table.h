@@ -28,6 +28,7 @@
 
 namespace Qel::Shape {
 class Brush;
+class EditorViewSite;
 class Effects;
 class Pen;
 class Theme;
@@ -39,6 +40,7 @@ namespace Qel::Shape::Table {
 class AppliedStyleGrid;
 class CellTextStyleGrid;
 class Table;
+class TableEditor;
 class TableLayout;
 class TableRow;
 
@@ -375,6 +377,9 @@ public:
     void SetGraphicDataUri(const CQelStringW& uri) { m_data->graphicDataUri = uri; }
     // Clearing the active flag also clears the cell selection.
     void SetSelectionActive(bool active);
+    // A new editor of this table in the view the host stands for; the
+    // editor lives while the table is the view's edited graphic.
+    std::unique_ptr<TableEditor> CreateEditor(EditorViewSite& host);
     bool IsSelectionActive() const { return m_data->active; }
     const CellSelection& GetCellSelection() const { return m_data->selection; }
     void SetCellSelection(const CellSelection& selection);

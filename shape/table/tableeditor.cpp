@@ -141,12 +141,20 @@ OptRectF TableEditor::GetFeedbackRect()
     float zoom = m_site.GetZoom();
     if (zoom == 0) zoom = 1;
     const float px = ShapeEngine::Instance()->unitsPerInch / 96.0f / zoom;
-    if (bounds.valid && m_table.GetOwner()) {
-        // Room for the frame's handles and the rotation handle above.
-        bounds.x -= 8 * px;
-        bounds.y -= 31 * px;
-        bounds.width += 16 * px;
-        bounds.height += 39 * px;
+    if (bounds.valid) {
+        // Room for the selection knobs' pictures, centred on the edges; in a
+        // frame also for the frame's handles and the rotation handle above.
+        const EditorEngine* editor = EditorEngine::Instance();
+        float grow = (editor ? float(editor->GetHandleImageWidth(0)) : 0.0f) / 2.0f;
+        float above = 0.0f;
+        if (m_table.GetOwner()) {
+            grow += 8.0f;
+            above = 23.0f;
+        }
+        bounds.x -= grow * px;
+        bounds.y -= (grow + above) * px;
+        bounds.width += 2 * grow * px;
+        bounds.height += (2 * grow + above) * px;
     }
     if (m_tracker) bounds = TableEditorLocal::Union(bounds, m_tracker->GetInvalidRect());
     return bounds;
@@ -215,6 +223,11 @@ void TableEditor::BeginTracking(std::shared_ptr<TableTracker> tracker)
     m_hit = TableHit{HitCellText, selection.anchorRow, selection.anchorColumn};
     m_tracker = std::move(tracker);
     m_tracking = true;
+}
+
+std::unique_ptr<TableEditor> Table::CreateEditor(EditorViewSite& host)
+{
+    return std::make_unique<TableEditor>(*this, host);
 }
 
 } // namespace Qel::Shape::Table

@@ -64,9 +64,31 @@ TEST_F(Splash, ShowsThePictureOnceAndGoesOnAClickOrADialog)
     b->GetPixel(240, 60, &theirs);
     EXPECT_EQ(mine, theirs);
 
-    // The status text is kept while the window exists.
-    splash->SetStatusText(u"Starting");
-    EXPECT_EQ(splash->GetStatusText(), u"Starting");
+    // The status text is kept while the window exists, and drawn: pixels
+    // much lighter than the picture's blue appear in its area, and nothing
+    // changes elsewhere (against the window as painted before).
+    splash->SetStatusText(u"Starting the engine");
+    EXPECT_EQ(splash->GetStatusText(), u"Starting the engine");
+    const std::string withText = folder + "/status.png";
+    ASSERT_TRUE(QelSnapshotWindow(window, withText.c_str()));
+    std::unique_ptr<Qel::Gdiplus::Image> statusShot(Qel::Gdiplus::Image::FromFile(withText.c_str()));
+    auto* c = dynamic_cast<Qel::Gdiplus::Bitmap*>(statusShot.get());
+    ASSERT_TRUE(c);
+    auto sum = [](Qel::Gdiplus::ARGB p) {
+        return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+    };
+    int inArea = 0, changedOutside = 0;
+    for (int y = 0; y < splash->GetPictureHeight(); ++y)
+        for (int x = 0; x < splash->GetPictureWidth(); ++x) {
+            Qel::Gdiplus::ARGB now = 0, before = 0;
+            c->GetPixel(x, y, &now);
+            a->GetPixel(x, y, &before);
+            const bool area = x >= 30 && x < 30 + splash->GetPictureWidth() / 2 && y >= 10 && y < 30;
+            if (area && sum(now) > sum(before) + 150) ++inArea;
+            if (!area && now != before) ++changedOutside;
+        }
+    EXPECT_GT(inArea, 20);
+    EXPECT_EQ(changedOutside, 0);
 
     // A click takes the window away; the object stays and its text goes.
     SendMessageW(window, WM_LBUTTONDOWN, 0, 0);

@@ -16,6 +16,7 @@
 #include "editing/undo/undomanager.h"
 #include "formats/engine/zorengine.h"
 #include "foundation/params/qelparameterset.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "shape/editor/editorengine.h"
@@ -202,8 +203,12 @@ protected:
 
 TEST_F(MarkerTableActorTest, TheEditorsGesturesReachTheSelectedTableThroughTheMarker)
 {
+    // The view hosts the editor the table makes for it.
     EditorSite site;
-    Qel::Shape::Table::TableEditor editor(*table(), site);
+    const std::unique_ptr<Qel::Shape::Table::TableEditor> hosted = table()->CreateEditor(site);
+    ASSERT_NE(hosted, nullptr);
+    Qel::Shape::Table::TableEditor& editor = *hosted;
+    EXPECT_EQ(&editor.GetGraphic(), table());
     Qel::Shape::Render::Surface surface{Qel::Shape::Render::SizeI{8, 8}};
     Qel::Shape::Table::EnsureTableLaidOut(*table());
     // Cell rectangles are in page units.
@@ -222,16 +227,20 @@ TEST_F(MarkerTableActorTest, TheEditorsGesturesReachTheSelectedTableThroughTheMa
     EXPECT_EQ(table()->GetCellSelection(), CellSelection::Between(1, 1, 1, 1));
     EXPECT_TRUE(UndoCodes().empty());
 
-    // Dragging the border after that cell (the tracker the editor runs in
-    // its modal loop) is one step that undoes exactly.
+    // Dragging the border after that cell: the press picks the line, the
+    // move beyond the drag threshold runs the line tracker's modal loop,
+    // which the button's release (waiting in the queue) commits. That is
+    // one step that undoes exactly.
+    MSG stale;
+    while (PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {}
     const std::vector<float> widths = ColumnWidths();
     const Parts before = Save();
     const float border = x0 + cell.width;
-    Qel::Shape::Table::BorderMoveTracker line({border, y0 + cell.height / 2}, *table(), site,
-                                              Qel::Shape::Table::TableActorPtr(Actor()), 1, 1, true, false);
-    line.OnMouseMove(surface, {border + 300000, y0 + cell.height / 2});
-    ASSERT_TRUE(line.IsVisible());
-    line.Apply();
+    ASSERT_TRUE(press(border, y0 + cell.height / 2));
+    ASSERT_EQ(editor.GetHit().kind, Qel::Shape::Table::HitColumnBorder);
+    PostMessageW(nullptr, WM_LBUTTONUP, 0, 0);
+    EXPECT_TRUE(editor.OnMouseMove(surface, {border + 300000, y0 + cell.height / 2}, true));
+    EXPECT_EQ(editor.GetTracker(), nullptr);
     EXPECT_EQ(UndoCodes(), std::vector<int>{62});
     const std::vector<float> moved = ColumnWidths();
     EXPECT_GT(moved[1], widths[1]);
@@ -240,8 +249,8 @@ TEST_F(MarkerTableActorTest, TheEditorsGesturesReachTheSelectedTableThroughTheMa
 
     // Esc clears the cell selection through the actor.
     table()->SetCellSelection(CellSelection::Between(0, 0, 1, 1));
-    Qel::Shape::Table::TableEditor again(*table(), site);
-    EXPECT_TRUE(again.OnKeyDown(VK_ESCAPE));
+    const std::unique_ptr<Qel::Shape::Table::TableEditor> again = table()->CreateEditor(site);
+    EXPECT_TRUE(again->OnKeyDown(VK_ESCAPE));
     EXPECT_FALSE(table()->GetCellSelection().valid);
 }
 

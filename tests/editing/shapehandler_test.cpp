@@ -278,41 +278,76 @@ TEST_F(ShapeHandlerTest, DeletingInsideAGroupLeavesTheOtherChildInItsPlace)
     ExpectExactUndoRedo(grouped);
 }
 
-TEST_F(ShapeHandlerTest, DeletingOrGroupingAnimatedShapesTakesTheirAnimationsAlong)
+TEST_F(ShapeHandlerTest, DeletingOrGroupingAnimatedShapesTakesTheirAnimationsAlongAndUndoBringsThemBack)
 {
     CZorDocumentPtr animated = CreateDocument();
     MarkerPtr deck{CZorMarker::Create(animated.get())};
+    deck->GetUndoManager()->ApplyLimitFromOptions();
     deck->SetSite(&view);
     ASSERT_TRUE(EditingTest::OpenDeck(
         *deck, std::string(QEL_TEST_DATA_DIR) + "/../../samples/animations.pptx", format));
-    // Slide 3: a star (id 3), an arrow (id 4) and a button (id 5), each
-    // animated.
+    // Slide 3: a star (id 3) that spins and fades out, an arrow (id 4) that
+    // grows, moves along a path and blinks when the button (id 5) is
+    // clicked.
     deck->GetPages(kZorPagesSlides)->Select(2, TRUE);
     CZorSlidePage* page = animated->GetPresentation()->GetSlides().GetAt(2).Get();
     page->EnsureLoaded();
-    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(page->GetTimeline());
-    ASSERT_NE(timeline, nullptr);
-    Qel::Shape::Forms& shapes = page->GetContent().GetForms();
-    ASSERT_EQ(shapes.GetCount(), 4);
-    ASSERT_NE(timeline->FindEventOfShape(4), nullptr);
+    auto timeline = [&page]() { return dynamic_cast<Stsa::AnimationTimeline*>(page->GetTimeline()); };
+    ASSERT_NE(timeline(), nullptr);
+    auto shapes = [&page]() -> Qel::Shape::Forms& { return page->GetContent().GetForms(); };
+    ASSERT_EQ(shapes().GetCount(), 4);
+    ASSERT_NE(timeline()->FindEventOfShape(4), nullptr);
+    int saved = 0;
+    auto save = [&]() {
+        auto parts = EditingTest::SaveDeckParts(
+            *deck, (folder / ("a" + std::to_string(++saved) + ".pptx")).string(), format);
+        page = animated->GetPresentation()->GetSlides().GetAt(2).Get();
+        page->EnsureLoaded();
+        return parts;
+    };
+    const std::string part = "/ppt/slides/slide3.xml";
+    auto undo = [&]() { ASSERT_EQ(deck->GetUndoManager()->Undo(deck.get(), 1), 1); };
+    auto redo = [&]() { ASSERT_EQ(deck->GetUndoManager()->Redo(deck.get(), 1), 1); };
+    const HandlerParts original = save();
+    ASSERT_NE(original.at(part).find("<p:animMotion"), std::string::npos);
+    ASSERT_NE(original.at(part).find("interactiveSeq"), std::string::npos);
 
     view.selection.Clear(false, false);
-    view.Select(shapes.GetAt(2), 2); // the arrow
+    view.Select(shapes().GetAt(2), 2); // the arrow
     engine.commands.clear();
     ASSERT_EQ(deck->GetShapeHandler()->DeleteSelection(page), 0);
-    EXPECT_EQ(timeline->FindEventOfShape(4), nullptr);
-    EXPECT_NE(timeline->FindEventOfShape(3), nullptr);
+    EXPECT_EQ(timeline()->FindEventOfShape(4), nullptr);
+    EXPECT_NE(timeline()->FindEventOfShape(3), nullptr);
     EXPECT_EQ(engine.commands, std::vector<int>{53258});
+    const HandlerParts deleted = save();
+    EXPECT_EQ(deleted.at(part).find("<p:animMotion"), std::string::npos);
+    // One step takes the arrow back with its growth, its path and the
+    // button's trigger sequence, exactly as read.
+    undo();
+    EXPECT_EQ(Differences(save(), original), std::vector<std::string>());
+    ASSERT_NE(timeline(), nullptr);
+    EXPECT_NE(timeline()->FindEventOfShape(4), nullptr);
+    redo();
+    EXPECT_EQ(Differences(save(), deleted), std::vector<std::string>());
+    undo();
 
-    // Grouping the star and the button: their animations go too.
+    // Grouping the star and the button: their animations and the button's
+    // trigger sequence go, and undo brings them back.
     view.selection.Clear(false, false);
-    view.Select(shapes.GetAt(1), 1);
-    view.Select(shapes.GetAt(2), 2);
+    view.Select(shapes().GetAt(1), 1);
+    view.Select(shapes().GetAt(3), 3);
     engine.commands.clear();
     ASSERT_EQ(deck->GetShapeHandler()->GroupSelection(), 0);
-    EXPECT_EQ(timeline->FindEventOfShape(3), nullptr);
-    EXPECT_EQ(timeline->FindEventOfShape(5), nullptr);
+    EXPECT_EQ(timeline()->FindEventOfShape(3), nullptr);
     EXPECT_EQ(engine.commands, std::vector<int>{53258});
+    const HandlerParts grouped = save();
+    EXPECT_EQ(grouped.at(part).find("interactiveSeq"), std::string::npos);
+    undo();
+    const HandlerParts back = save();
+    EXPECT_EQ(Differences(back, original), std::vector<std::string>());
+    EXPECT_NE(back.at(part).find("interactiveSeq"), std::string::npos);
+    redo();
+    EXPECT_EQ(Differences(save(), grouped), std::vector<std::string>());
     deck->GetUndoManager()->Clear(-1);
     deck->SetSite(nullptr);
 }

@@ -277,6 +277,10 @@ TEST(SampleDecks, TheOutlineListsNumbersTitlesAndBodyTextInOrder)
         ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
         at = found + std::strlen(line);
     }
+    // Body paragraphs print the bullet the master's body style gives them;
+    // the title slide's subtitle, whose layout turns bullets off, has none.
+    EXPECT_NE(text.find("\u2022 Slides with text and bullets"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\u2022 A sample presentation"), std::string::npos) << text;
     // Deeper levels are indented: the layout keeps their blanks.
     const std::string layout = PrintTest::Run("pdftotext -layout -enc UTF-8 '" + pdf + "' -");
     const auto column = [&](const char* words) {

@@ -4,8 +4,10 @@
 // the frame painter's level rule and highlight mode; and by-word and
 // by-letter builds of a sample slide played on the show's frames.
 #include "animation/animationservices.h"
+#include "animation/clipgeometry.h"
 #include "animation/ruzutext.h"
 #include "animation/shapeanimationengine.h"
+#include "animation/shapes/clipanimations.h"
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "formats/filter/filtermanager.h"
@@ -38,6 +40,7 @@
 #include "text/model/textbulletpicture.h"
 #include "text/model/textparadata.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -542,7 +545,7 @@ struct SampleShow
 {
     // The letters' shape may be turned (degrees, clockwise) before the page
     // is built.
-    explicit SampleShow(float turnLetters = 0.0f)
+    explicit SampleShow(float turnLetters = 0.0f, const std::function<void(AnimationTimeline&)>& edit = {})
     {
         Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
         RegisterPresentationElementReaders();
@@ -559,6 +562,7 @@ struct SampleShow
         CZorSlidePage* slide = page->GetSlidePage();
         slide->EnsureLoaded();
         timeline = dynamic_cast<AnimationTimeline*>(slide->GetTimeline());
+        if (timeline && edit) edit(*timeline);
         if (timeline) PrepareSlideTimeline(*slide, *timeline);
         if (turnLetters != 0.0f)
             for (const auto& form : slide->GetContent().GetForms())
@@ -729,6 +733,35 @@ TEST(AnimatedTextShow, WordsAndLettersBuildOnTheSampleSlide)
     EXPECT_NEAR(allLetters.right, lettersBox.right, 6);
     EXPECT_EQ(show.site.state, 1);
     EXPECT_LT(show.DifferingFromWholeFrame(), 20);
+}
+
+TEST(AnimatedTextShow, AWipeByWordsClipsEachWord)
+{
+    // The words of shape 3 come in by a wipe in place of the fade.
+    SampleShow show(0.0f, [](AnimationTimeline& timeline) {
+        if (AnimationEvent* event = timeline.FindEventOfShape(3)) {
+            event->animationId = CWipeAnimation::kId;
+            event->property.SetDirection(kDirLeft);
+        }
+    });
+    ASSERT_TRUE(show.opened);
+    CZorTextAnimationContainer* words = show.Text(3);
+    ASSERT_TRUE(words);
+    RECT firstWord{};
+    GetUnitBounds(-1, words, 1, &firstWord, 0, 1);
+    const RECT around{firstWord.left - 4, firstWord.top - 4, firstWord.right + 4, firstWord.bottom + 4};
+    show.Run(200);
+    show.Click();
+    // Part way through its wipe from the left, the first word shows only
+    // its left part: the clip cuts it.
+    show.Run(250);
+    const RECT part = show.Ink(around);
+    show.Run(3000);
+    const RECT whole = show.Ink(around);
+    ASSERT_LT(whole.left, whole.right);
+    ASSERT_LT(part.left, part.right) << "the first word does not show part way through its wipe";
+    EXPECT_NEAR(part.left, whole.left, 2);
+    EXPECT_LT(part.right, whole.right - 3) << "the first word shows whole part way through its wipe";
 }
 
 TEST(AnimatedTextShow, ATurnedTextIsRecordedUprightAndDrawnTurned)

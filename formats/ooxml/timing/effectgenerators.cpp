@@ -10,6 +10,8 @@
 #include "ooxml/sdobject.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -77,16 +79,20 @@ const Stsa::AnimationEventProperty* EventBag(CPartBase* part)
 struct EventTexts
 {
     CQelStringW font;
+    CQelStringW size;
 };
 
-// The size of a size emphasis as a factor; null writes no target size.
-const WCHAR* SizeText(double percent)
+// The size of a size emphasis as a factor (120 % is "1.2"), in the fewest
+// digits that read back to the same value; empty for a size that is not
+// positive, which writes no target size.
+CQelStringW SizeText(double percent)
 {
-    if (percent == 25) return u"0.25";
-    if (percent == 50) return u"0.5";
-    if (percent == 150) return u"1.5";
-    if (percent == 400) return u"4";
-    return nullptr;
+    if (!std::isfinite(percent) || percent <= 0) return {};
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, percent / 100.0);
+    if (error != std::errc()) return {};
+    std::u16string text(digits, end);
+    return CQelStringW(text.c_str());
 }
 
 void FillRecord(CAttribute& r, const Behaviour& b)
@@ -172,7 +178,10 @@ void ApplyEvent(CAttribute& r, const Behaviour& b, const Stsa::AnimationEventPro
         r.setString = texts.font.GetString();
         break;
     case EventValue::Size:
-        if (bag) r.to = SizeText(bag->GetSizePercent());
+        if (bag) {
+            texts.size = SizeText(bag->GetSizePercent());
+            r.to = texts.size.IsEmpty() ? nullptr : texts.size.GetString();
+        }
         break;
     case EventValue::Italic:
         if (bag) r.setString = bag->IsItalic() ? u"italic" : u"normal";

@@ -12,9 +12,11 @@
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace El = OOXML::El;
@@ -262,9 +264,14 @@ int CZOR_TimeNodeList::OnAnimate(CSDObject* e)
     CAnimationInfo* info = Info();
     Stsa::AnimationEvent* event = info ? info->currentEvent : nullptr;
     if (event && event->animationId == 102 && m_level == 6) {
+        // A factor, whatever the locale; the percentage is rounded to a
+        // millionth so that a factor written as "1.2" or "0.07" gives back
+        // exactly 120 or 7.
         const char* to = e->GetAttributeText(At::to);
-        const double value = to ? std::strtod(to, nullptr) : 0.0;
-        event->property.sizePercent = std::isfinite(value) ? value * 100.0 : 0.0;
+        double value = 0.0;
+        if (to) std::from_chars(to, to + std::strlen(to), value);
+        const double percent = std::round(value * 1e8) / 1e6;
+        event->property.sizePercent = std::isfinite(percent) ? percent : 0.0;
     }
     return SlideTimingImpl::RunTimeNode<CZOR_TLAnimateBehavior>(e, GetPart(), m_level, 0);
 }

@@ -1,9 +1,11 @@
 // Galleries: the sound list's language sections and lines, finding sounds
-// by name and by file, and the picture of an item added from a file.
+// by name and by file, the picture of an item added from a file and the
+// picture files the galleries show.
 #include "formats/catalog/contentslist.h"
 
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
+#include "shape/render/surface.h"
 
 #include <filesystem>
 #include <fstream>
@@ -104,6 +106,43 @@ TEST(ContentsList, AcceptsAndAddsFilesByExtension)
     EXPECT_EQ(std::u16string(list.GetEntry(0)->picture.GetString()), u"C:\\Back\\Paper.png");
     EXPECT_EQ(std::u16string(list.GetEntry(1)->picture.GetString()), u"plain.png");
     EXPECT_EQ(list.GetEntry(2), nullptr);
+}
+
+// An item's picture comes from the gallery's folder; a palette or
+// background gallery looks in the user's folder when the shared one lacks
+// it; an item without a picture, or an index outside the list, gives none.
+TEST_F(SoundGallery, ItemPicturesComeFromTheSharedOrTheUsersFolder)
+{
+    static const char png[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+        "\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
+        "\xc0\x00\x44\x0c\x10\x0a\x00\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44"
+        "\xae\x42\x60\x82";
+    std::filesystem::create_directories(folder + "/shared");
+    std::filesystem::create_directories(folder + "/user");
+    std::ofstream(folder + "/shared/paper.png", std::ios::binary).write(png, sizeof png - 1);
+    std::ofstream(folder + "/user/mine.png", std::ios::binary).write(png, sizeof png - 1);
+    std::filesystem::create_directories(folder + "/shared/folder.png");
+    const CQelStringW shared(QelUtf8ToUtf16(folder + "/shared").c_str());
+    const CQelStringW user(QelUtf8ToUtf16(folder + "/user").c_str());
+
+    CZorContentsList backgrounds(shared, u"rbk");
+    backgrounds.SetUserFolder(user);
+    CZorContentsList sounds(shared, u"wav");
+    sounds.SetUserFolder(user);
+    for (CZorContentsList* list : {&backgrounds, &sounds})
+        for (const char16_t* file : {u"paper.rbk", u"mine.rbk", u"folder.rbk", u"none.rbk"})
+            list->AddFile(file);
+    EXPECT_FALSE(backgrounds.GetImage(0, 32, 32).IsEmpty());
+    EXPECT_FALSE(backgrounds.GetImage(1, 32, 32).IsEmpty());
+    EXPECT_TRUE(backgrounds.GetImage(2, 32, 32).IsEmpty());
+    EXPECT_TRUE(backgrounds.GetImage(3, 32, 32).IsEmpty());
+    EXPECT_TRUE(backgrounds.GetImage(4, 32, 32).IsEmpty());
+    EXPECT_TRUE(backgrounds.GetImage(-1, 32, 32).IsEmpty());
+    // Any other gallery has only the shared folder.
+    EXPECT_FALSE(sounds.GetImage(0, 32, 32).IsEmpty());
+    EXPECT_TRUE(sounds.GetImage(1, 32, 32).IsEmpty());
+    EXPECT_TRUE(sounds.CreateImage(0, 32, 32, 1).IsEmpty());
 }
 
 } // namespace ContentsListTest

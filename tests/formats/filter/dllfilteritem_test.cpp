@@ -131,14 +131,23 @@ TEST_F(DllFilterItems, ImportsThroughAnIntermediatePptx)
     const std::string source = Write("deck.tdb", std::string("TESTFMTB") + QEL_SAMPLES_DIR + "/text.pptx");
     CZorDocumentPtr document = CreateDocument();
     FormatsTest::TestMarker marker(document.get());
+    engine.progress.clear();
     ASSERT_EQ(manager.ImportEx(&marker, QelUtf8ToUtf16(source).c_str(), u"TESTVIAPPTX", nullptr, 0), 1);
     ASSERT_NE(document->GetPresentation(), nullptr);
     EXPECT_GT(document->GetPresentation()->GetSlides().GetCount(), 0u);
+    // The progress bar shows the library's conversion, then the reading of
+    // the converted file.
+    ASSERT_GE(engine.progress.size(), 3u);
+    EXPECT_EQ(std::vector<int>(engine.progress.begin(), engine.progress.begin() + 3),
+              (std::vector<int>{10, 100, 10}));
+    EXPECT_EQ(engine.progress.back(), 100);
 
     const std::string direct = Write("deck.tda", "TESTFMTA");
     CZorDocumentPtr other = CreateDocument();
     FormatsTest::TestMarker otherMarker(other.get());
+    engine.progress.clear();
     ASSERT_EQ(manager.ImportEx(&otherMarker, QelUtf8ToUtf16(direct).c_str(), u"TESTDIRECT", nullptr, 0), 1);
+    EXPECT_EQ(engine.progress, (std::vector<int>{10, 100}));
     // The document was prepared with one slide for the library to fill.
     EXPECT_EQ(other->GetPresentation()->GetSlides().GetCount(), 1u);
     // The library offers no export: the export fails.

@@ -1,7 +1,9 @@
 // The table editor's presses, releases and Esc, and the three drags: the
 // cell selection following the pointer, line moves with their limits, and
-// cell moves onto registered drop sites only.
+// cell moves onto registered drop sites only; the area its feedback covers.
+#include "shape/core/emu.h"
 #include "shape/editor/dropsite.h"
+#include "shape/form/group.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/surface.h"
 #include "shape/table/tableeditor.h"
@@ -314,4 +316,36 @@ TEST(TableTrackers, TheLeftEdgeOfARightToLeftTableIsItsRightEdge)
     const OptRectF frame = table->GetTransform().frame;
     EXPECT_NEAR(frame.x, 0, 2);
     EXPECT_NEAR(frame.x + frame.width, 330 * kPx, 2);
+}
+
+TEST(TableEditor, TheFeedbackCoversTheKnobPicturesAndInAFrameTheHandlesAbove)
+{
+    EngineScope scope;
+    EditorEngine* engine = EditorEngine::Instance();
+    engine->Initialize(kEmuPerInchF, CQelStringW(u"${Common}"));
+    const float half = float(engine->GetHandleImageWidth(0)) / 2;
+    ASSERT_GT(half, 0.0f);
+    FakeEditorSite site;
+    auto table = SharePtr<Form>::Adopt(std::unique_ptr<Form>(EditorGrid().release()));
+    auto* grid = static_cast<TableForm*>(table.Get());
+    OptRectF drawn;
+    grid->GetDrawnBounds(drawn, nullptr, Qel::Type::Flag());
+    ASSERT_TRUE(drawn.valid);
+    auto expectGrown = [&](const OptRectF& got, float side, float above) {
+        EXPECT_NEAR(got.x, drawn.x - side * kPx, 1.0f);
+        EXPECT_NEAR(got.y, drawn.y - (side + above) * kPx, 1.0f);
+        EXPECT_NEAR(got.width, drawn.width + 2 * side * kPx, 1.0f);
+        EXPECT_NEAR(got.height, drawn.height + (2 * side + above) * kPx, 1.0f);
+    };
+    // A table alone: half the knob picture around it.
+    expectGrown(grid->CreateEditor(site)->GetFeedbackRect(), half, 0);
+    // Held by another form: the frame's 8 pixels too, and 23 above for the
+    // rotation handle. (The owner shows its child frame where it stands, so
+    // the table's drawn bounds stay.)
+    const std::unique_ptr<Qel::Shape::Group> owner =
+        FormTest::NewGroup(FormTest::Frame(0, 0, 300, 120), FormTest::Frame(0, 0, 300, 120));
+    grid->SetOwner(owner.get());
+    expectGrown(grid->CreateEditor(site)->GetFeedbackRect(), 8 + half, 23);
+    grid->SetOwner(nullptr);
+    engine->Initialize();
 }

@@ -394,8 +394,13 @@ TEST(EffectGenerators, TheEventGivesColoursFontsSizesStylesAndSounds)
     {
         double percent;
         const char* to;
-    } sizes[] = {
-        {25, " to=\"0.25\""}, {50, " to=\"0.5\""}, {150, " to=\"1.5\""}, {400, " to=\"4\""}, {100, ""}};
+    } sizes[] = {{25, " to=\"0.25\""},
+                 {50, " to=\"0.5\""},
+                 {150, " to=\"1.5\""},
+                 {400, " to=\"4\""},
+                 {120, " to=\"1.2\""},
+                 {100, " to=\"1\""},
+                 {0, ""}};
     for (const auto& size : sizes) {
         event.property.sizePercent = size.percent;
         EXPECT_NE(GenXml(0, 104, &part).find(std::string("<p:anim") + size.to + " calcmode"),

@@ -564,6 +564,39 @@ TEST_F(TimingExport, AnEventsValuesReplaceTheTemplates)
     EXPECT_EQ(ExportDescribeFully(back), ExportDescribeFully(own.timeline));
 }
 
+TEST_F(TimingExport, AFontSizeEmphasisOfAnySizeReopensAtThatSize)
+{
+    FakeTimingServices services;
+    services.categories[102] = 1;
+    OwnTimeline own = OpenWithOwnTimeline(dir.Path());
+    ASSERT_TRUE(own.timeline);
+    // The four sizes of the gallery and sizes typed by the user.
+    const double sizes[] = {25, 50, 150, 400, 120, 100, 33.5, 7, 1000};
+    for (double size : sizes) {
+        Stsa::AnimationEvent* event = ExportAddEvent(own.timeline->AddGroup(), 3, 102, 0, 2000);
+        event->property.effectClass = {1, 4};
+        event->property.sizePercent = size;
+    }
+    own.timeline->RecomputeAll();
+    const std::string saved = dir.File("sizes.pptx");
+    ASSERT_TRUE(ExportSaveDocument(own.opened.document.get(), saved));
+    const ExportReadSlide read = ExportReadSavedSlide(saved, 3);
+    ASSERT_TRUE(read.timing);
+    EXPECT_TRUE(TimingInSchema(read.timing, "slide 3"));
+    EXPECT_EQ(ExportJoined(ExportAttributeValues(read.xml, "p:anim", "to")),
+              "0.25 0.5 1.5 4 1.2 1 0.335 0.07 10");
+    CZorDocumentPtr reopened = OpenPresentation(saved);
+    ASSERT_TRUE(reopened);
+    reopened->GetSlideAt(2)->EnsureLoaded();
+    const auto* back = dynamic_cast<const Stsa::AnimationTimeline*>(reopened->GetSlideAt(2)->GetTimeline());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GroupCount(), int(std::size(sizes)));
+    for (int g = 0; g < back->GroupCount(); ++g) {
+        ASSERT_EQ(back->GroupAt(g)->EventCount(), 1);
+        EXPECT_EQ(back->GroupAt(g)->EventAt(0)->property.sizePercent, sizes[g]) << g;
+    }
+}
+
 TEST_F(TimingExport, MediaCommandsFollowTheEventNotTheTrigger)
 {
     FakeTimingServices services;
