@@ -8,6 +8,7 @@
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -193,6 +194,81 @@ TEST(CtrlItemDraw, GlyphItemsAndSeparatorsDraw)
         EXPECT_EQ(surface.GetPixel(int(placed[4].right) - 2, int(placed[4].top) + 2),
                   Rgb(skin.GetColor(kSkinTitleFace)));
     }
+}
+
+// A window whose paint draws a hot button on a bar through the paint's
+// device context, as the frame paints its bars.
+class PaintingWindow : public IQelWindowProc
+{
+public:
+    CQelFrameCtrlItem* item = nullptr;
+    HWND hwnd = nullptr;
+    PaintingWindow()
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.className = u"QelTestPaint";
+        create.rect = RECT{0, 0, 120, 32};
+        create.proc = this;
+        hwnd = QelCreateWindow(create);
+    }
+    ~PaintingWindow()
+    {
+        QelSetWindowProc(hwnd, nullptr);
+        DestroyWindow(hwnd);
+    }
+    PaintingWindow(const PaintingWindow&) = delete;
+    PaintingWindow& operator=(const PaintingWindow&) = delete;
+    LRESULT WindowProc(HWND window, UINT message, WPARAM, LPARAM) override
+    {
+        if (message != WM_PAINT) return 0;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        CHDrawCtx ctx(dc);
+        QelGetSkinManager().DrawPart(ctx, kSkinPartBar, RECT{0, 0, 120, 32}, 0);
+        if (item) item->Draw(ctx);
+        EndPaint(window, &paint);
+        return 0;
+    }
+};
+
+TEST(CtrlItemDraw, WindowPaintMatchesOffScreenPicture)
+{
+    Host host;
+    const QelCtrlItemDesc desc{34560, 0, 0, 0, 0, QEL_ITEM_IMAGE_AND_TEXT, {}};
+    CQelCommandInfo info;
+    info.id = 34560;
+    info.name = u"Open";
+    info.desc = const_cast<QelCtrlItemDesc*>(&desc);
+    CQelFrameCtrlItem item(info);
+    item.SetOwnerBar(&host.bar);
+    item.SetHot(true, false);
+    const SIZE size = item.CalcSize();
+    item.SetItemRect(RECT{4, 4, 4 + size.cx, 4 + size.cy});
+
+    PaintingWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    window.item = &item;
+    cairo_surface_t* picture = QelPaintWindowTo(window.hwnd);
+    ASSERT_NE(picture, nullptr);
+
+    CHImageSurface offScreen(120, 32, 1);
+    QelGetSkinManager().DrawPart(offScreen.GetContext(), kSkinPartBar, RECT{0, 0, 120, 32}, 0);
+    item.Draw(offScreen.GetContext());
+
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    int differing = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const uint32_t onScreen =
+                *reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride) + size_t(x) * 4) &
+                0xFFFFFF;
+            if (onScreen != (offScreen.GetPixel(x, y) & 0xFFFFFF)) ++differing;
+        }
+    QelFreeWindowPicture(picture);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(offScreen.GetPixel(5, 16), Rgb(QelGetSkinManager().GetColor(kSkinHotFace)));
 }
 
 } // namespace CtrlItemDrawTest
