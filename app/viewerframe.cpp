@@ -4,6 +4,7 @@
 #include "app/doctemplate.h"
 #include "app/engine.h"
 #include "app/global.h"
+#include "app/registrypaths.h"
 #include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "commands/actionmanager.h"
@@ -15,8 +16,10 @@
 #include "document/sliderender.h"
 #include "editing/marker.h"
 #include "foundation/string/qelstring.h"
+#include "frame/panes/status/zoompane.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
 #include "platform/win/resource.h"
 #include "shape/core/emu.h"
@@ -39,6 +42,18 @@ constexpr UINT kStepPrevious[] = {34502, 34506};
 constexpr UINT kStepFirst = 34507;
 constexpr UINT kStepLast = 34508;
 constexpr UINT kEndShow = 34500;
+
+// The status bar's texts: the slide number's format.
+constexpr UINT kSlideNumberFormat = 4011;
+// The panes: the slide number in the left group, the message pane, the
+// zoom pane in the right group.
+const StatusPaneInfo kStatusPanes[] = {
+    {0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, 1, 0, 1, nullptr},
+    {kStatusSlidePane, 0, 130, 0, PANE_MARGINS, 0, 1, 1, nullptr},
+    {4014, 0, 0, 0, PANE_FILL, 0, 0, 1, nullptr},
+    {0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, 2, 0, 1, nullptr},
+    {kStatusZoomPane, 0, 100, 0, PANE_ZOOM, 0, 1, 1, nullptr},
+};
 
 std::u16string FormatTitle(const CQelStringW& format, int a, int b)
 {
@@ -121,7 +136,64 @@ LRESULT CZorViewerFrame::OnCreate()
     if (!m_template) return 0;
     delete m_ruzuHost;
     m_ruzuHost = new CZorFrameRuzuManager(this);
+    CreateStatusBar();
     return 0;
+}
+
+void CZorViewerFrame::CreateStatusBar()
+{
+    if (m_statusBar) return;
+    m_statusBar = std::make_unique<CQelStatusBar>(this);
+    m_statusBar->SetPanes(ZorViewerFrameImpl::kStatusPanes, int(std::size(ZorViewerFrameImpl::kStatusPanes)));
+    UpdateStatusPanes();
+}
+
+std::u16string CZorViewerFrame::GetRegistryRoot()
+{
+    const WCHAR* root = ZorRegPath(kRegRowFrame);
+    return root ? root : u"";
+}
+
+void CZorViewerFrame::ReturnFocusToView()
+{
+    if (m_statusBar) m_statusBar->KillPaneFocus();
+}
+
+void CZorViewerFrame::UpdateStatusPanes()
+{
+    if (!m_statusBar) return;
+    CQelStringW text;
+    if (m_shown && GetSlideCount() > 0) {
+        CQelStringW format;
+        format.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kSlideNumberFormat);
+        text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1, GetSlideCount());
+    }
+    m_statusBar->SetPaneText(kStatusSlidePane, text.GetString());
+    m_statusBar->SetPaneZoom(kStatusZoomPane, m_zoom > 0 ? QEL_ZOOM_MODE_PERCENT : QEL_ZOOM_MODE_FIT,
+                             m_shownZoom);
+}
+
+void CZorViewerFrame::SetZoom(int percent)
+{
+    percent = percent <= 0 ? 0 : std::clamp(percent, GetMinZoom(), GetMaxZoom());
+    if (percent == m_zoom) {
+        UpdateStatusPanes();
+        return;
+    }
+    m_zoom = percent;
+    if (m_zoom > 0) m_shownZoom = m_zoom;
+    DropPicture();
+    UpdateStatusPanes();
+    if (HWND window = GetHwnd()) InvalidateRect(window, nullptr, FALSE);
+}
+
+RECT CZorViewerFrame::GetViewArea() const
+{
+    RECT area{};
+    if (HWND window = GetHwnd()) GetClientRect(window, &area);
+    if (m_statusBar && m_statusBar->IsVisible())
+        area.bottom = std::max(area.top, LONG(area.bottom - CQelStatusBar::GetBarHeight()));
+    return area;
 }
 
 IZorMarker* CZorViewerFrame::GetActiveMarker()
@@ -166,6 +238,25 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     if (message == FrameCloseMessage()) {
         result = CloseFrame();
         return TRUE;
+    }
+    if (message == GetStatusPaneCommandMessage()) {
+        // The zoom pane: the fitting mode or a percentage.
+        if (int(wParam) == kStatusZoomPane)
+            SetZoom(LOWORD(DWORD(lParam)) == QEL_ZOOM_MODE_FIT ? 0 : int(HIWORD(DWORD(lParam))));
+        result = 1;
+        return TRUE;
+    }
+    if (m_statusBar && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                        message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN)) {
+        const CQelFrameItemMsg msg = InitFrameMouseEvent(nullptr, window, message, wParam, lParam);
+        const bool onBar = m_statusBar->HitTest(POINT{msg.x, msg.y});
+        // A press elsewhere ends typing into a pane.
+        if (!onBar && message == WM_LBUTTONDOWN) m_statusBar->KillPaneFocus();
+        m_statusBar->OnMouseMessage(msg);
+        if (onBar) {
+            result = 0;
+            return TRUE;
+        }
     }
     if (message == WM_COMMAND && LOWORD(wParam) >= 0x8000 && LOWORD(wParam) <= 0xDFFF) {
         result = ExecuteFrameCommand(wParam);
@@ -228,6 +319,12 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
 {
     if (!msg) return FALSE;
+    // Keys go to the status-bar pane that is being typed into.
+    if (m_statusBar && msg->hwnd == GetHwnd() && m_statusBar->HasPaneFocus() &&
+        (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR)) {
+        m_statusBar->OnKeyMessage(msg->message, msg->wParam, msg->lParam);
+        return TRUE;
+    }
     // The show keys of the frame's table reach the show from its window too.
     const HWND show = m_ruzuHost ? m_ruzuHost->GetActiveViewWindow() : nullptr;
     if (show && msg->hwnd == show && msg->message == WM_SYSKEYDOWN && msg->wParam == WPARAM(VK_MENU))
@@ -294,6 +391,7 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     ReleaseShown();
     m_shown = document;
     UpdateCaption();
+    UpdateStatusPanes();
     if (HWND window = GetHwnd()) {
         InvalidateRect(window, nullptr, FALSE);
         if (m_shown && !IsWindowVisible(window)) {
@@ -315,6 +413,7 @@ bool CZorViewerFrame::GoToSlide(int index)
     index = std::clamp(index, 0, count - 1);
     if (index == m_slide) return false;
     m_slide = index;
+    UpdateStatusPanes();
     if (HWND window = GetHwnd()) InvalidateRect(window, nullptr, FALSE);
     return true;
 }
@@ -343,6 +442,7 @@ void CZorViewerFrame::RecalcFrameLayout()
 {
     // A new size draws the slide anew at its new scale.
     DropPicture();
+    if (m_statusBar) m_statusBar->SetItemRect(GetLastClientRect());
 }
 
 RECT CZorViewerFrame::GetSlideRect() const
@@ -380,8 +480,14 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     // pixel each way: the largest scale that fits the client area.
     const float unitWidth = cx / Qel::Shape::kEmuPerPixelF;
     const float unitHeight = cy / Qel::Shape::kEmuPerPixelF;
-    const float scale = std::min(float(width - 1) / unitWidth, float(height - 1) / unitHeight);
+    const float fit = std::min(float(width - 1) / unitWidth, float(height - 1) / unitHeight);
+    const float scale = m_zoom > 0 ? float(m_zoom) / 100.0f : fit;
     if (!(scale > 0.0f)) return;
+    if (m_zoom <= 0) {
+        // The fitted zoom is the one the zoom pane shows.
+        m_shownZoom = std::max(int(std::lround(fit * 100.0f)), 1);
+        if (m_statusBar) m_statusBar->SetPaneZoom(kStatusZoomPane, QEL_ZOOM_MODE_FIT, m_shownZoom);
+    }
     const SlidePicture picture =
         RenderSlideToImage(Qel::Shape::SizeF{cx, cy}, *page, scale, Qel::Type::Flag());
     if (!picture.Get()) return;
@@ -406,8 +512,12 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     m_pictureAreaHeight = height;
 }
 
-void CZorViewerFrame::PaintBars(HDC dc, const RECT& client, const RECT&)
+void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT&)
 {
+    // The slide area above the status bar.
+    RECT client = frameClient;
+    if (m_statusBar && m_statusBar->IsVisible())
+        client.bottom = std::max(client.top, LONG(client.bottom - CQelStatusBar::GetBarHeight()));
     const int width = int(client.right - client.left);
     const int height = int(client.bottom - client.top);
     if (m_shown &&
@@ -420,9 +530,15 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& client, const RECT&)
         }
     }
     QelPaintFillRect(dc, client, kBackground);
-    if (m_pixels.empty()) return;
-    const RECT slide = GetSlideRect();
-    QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight, m_pixels.data());
+    if (!m_pixels.empty()) {
+        const RECT slide = GetSlideRect();
+        QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight, m_pixels.data());
+    }
+    if (m_statusBar && m_statusBar->IsVisible()) {
+        m_statusBar->SetItemRect(frameClient);
+        CHDrawCtx ctx(dc);
+        m_statusBar->Draw(ctx);
+    }
 }
 
 IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)

@@ -353,6 +353,11 @@ void CHDrawCtx::Clip(const RECT& rect)
     cairo_clip(m_cr);
 }
 
+bool QelUiTextStarted()
+{
+    return QelDrawCtxImpl::g_fontMap != nullptr;
+}
+
 SIZE QelMeasureUiText(const WCHAR* text, int font, UINT flags)
 {
     return QelDrawCtxImpl::Measure(QelDrawCtxImpl::MeasureContext(), text, font, flags);

@@ -96,6 +96,10 @@ private:
 
 // Measures a text without a paint (a screen context of the layer's own).
 SIZE QelMeasureUiText(const WCHAR* text, int font, UINT flags);
+// Whether UI text was laid out in this process: its text system then holds
+// cairo's and fontconfig's font data until the process ends, as a toolkit
+// does, and their static data must not be freed before.
+bool QelUiTextStarted();
 
 // An off-screen ARGB picture of width x height logical pixels at a scale
 // (device pixels per logical pixel, 1 or more), cleared to transparent.
