@@ -100,6 +100,8 @@ CZorViewerFrame::CZorViewerFrame()
 
 CZorViewerFrame::~CZorViewerFrame()
 {
+    if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
+        if (site->GetProgress() == &m_progress) site->SetProgress(nullptr);
     ForgetMainFrame(this);
     QelDestroyAcceleratorTable(m_accelerators);
     m_accelerators = nullptr;
@@ -144,8 +146,17 @@ void CZorViewerFrame::CreateStatusBar()
 {
     if (m_statusBar) return;
     m_statusBar = std::make_unique<CQelStatusBar>(this);
+    // The frame's status bar shows the progress unless a road without
+    // windows set a sink of its own.
+    if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
+        if (!site->GetProgress()) site->SetProgress(&m_progress);
     m_statusBar->SetPanes(ZorViewerFrameImpl::kStatusPanes, int(std::size(ZorViewerFrameImpl::kStatusPanes)));
     UpdateStatusPanes();
+}
+
+void CZorViewerFrame::XProgress::SetProgress(int position, int range, const WCHAR* text)
+{
+    if (CQelStatusBar* bar = m_owner->GetStatusBar()) bar->SetProgress(position, range, text);
 }
 
 std::u16string CZorViewerFrame::GetRegistryRoot()

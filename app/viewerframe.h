@@ -14,6 +14,7 @@
 
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
+#include "formats/engine/zorengine.h"
 #include "frame/core/qelframe.h"
 #include "frame/panes/status/statusbar.h"
 #include "frame/ruzu/frameruzumanager.h"
@@ -161,7 +162,20 @@ private:
     int m_pictureAreaWidth = 0;
     int m_pictureAreaHeight = 0;
 
+    // The progress of the document formats' long operations (opening,
+    // saving, exporting pictures), shown in the status bar.
+    class XProgress final : public ProgressSink
+    {
+    public:
+        explicit XProgress(CZorViewerFrame* owner) : m_owner(owner) {}
+        void SetProgress(int position, int range, const WCHAR* text) override;
+
+    private:
+        CZorViewerFrame* m_owner;
+    };
+
     std::unique_ptr<CQelStatusBar> m_statusBar;
+    XProgress m_progress{this};
     int m_zoom = 0;
     int m_shownZoom = 100;
 };

@@ -200,6 +200,25 @@ TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
     EXPECT_EQ(frame->GetSlideRect().right - frame->GetSlideRect().left, fitted.right - fitted.left);
 }
 
+TEST_F(Viewer, LongOperationsReportThroughTheStatusBar)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    CQelStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    // The opening is over: no progress stays on the bar.
+    EXPECT_FALSE(bar->IsProgressVisible());
+    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
+    ASSERT_NE(site, nullptr);
+    ProgressSink* sink = site->GetProgress();
+    ASSERT_NE(sink, nullptr);
+    sink->SetProgress(40, 100, u"Opening");
+    EXPECT_TRUE(bar->IsProgressVisible());
+    EXPECT_GT(bar->GetProgressPos(), 0);
+    sink->SetProgress(100, 100, nullptr);
+    EXPECT_FALSE(bar->IsProgressVisible());
+}
+
 TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
 {
     const std::string list = folder + "/decks.txt";

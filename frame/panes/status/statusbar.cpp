@@ -552,6 +552,9 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
             m_progressTimer.Start(QelStatusBarImpl::kProgressTimerId, QelStatusBarImpl::kProgressPeriod,
                                   &CQelStatusBar::OnProgressTick, this);
         InvalidatePane(m_progressRect);
+        // An operation that holds the interface thread reports between its
+        // steps: the bar is painted now, not after the operation.
+        if (!repeated && m_owner) UpdateWindow(m_owner->GetWindow());
         return;
     }
     // Done (or no total): the bar goes and the frame repaints.
