@@ -12,6 +12,7 @@
 #include "app/viewerframe.h"
 #include "commands/actionmanager.h"
 #include "foundation/string/qelstring.h"
+#include "frame/controls/commandinfo.h"
 #include "frame/core/framecmdline.h"
 #include "frame/core/stores/imageset.h"
 #include "platform/base/baselibrary.h"
@@ -218,6 +219,8 @@ int CZorViewerApp::InitInstance()
     if (!m_resources) QelLogWarning("the program's string table cannot be read: texts are missing");
     ParseFrameCommandLine(m_commandLine.arguments, m_frameCommandLine, IsViewerOptionSwitch);
     EnsureImageSetForSkin();
+    // The item descriptors of the frame's commands, before any bar is built.
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
     // The splash stands while the rest of start-up runs, and goes when it
     // ends, however it ends.
     RuzuSplash(m_splash);

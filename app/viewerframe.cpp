@@ -4,6 +4,7 @@
 #include "app/doctemplate.h"
 #include "app/engine.h"
 #include "app/global.h"
+#include "app/registrypaths.h"
 #include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "commands/actionmanager.h"
@@ -17,8 +18,10 @@
 #include "editing/marker.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
+#include "frame/panes/status/zoompane.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
 #include "platform/win/resource.h"
 #include "shape/core/emu.h"
@@ -41,6 +44,18 @@ constexpr UINT kStepPrevious[] = {34502, 34506};
 constexpr UINT kStepFirst = 34507;
 constexpr UINT kStepLast = 34508;
 constexpr UINT kEndShow = 34500;
+
+// The status bar's texts: the slide number's format.
+constexpr UINT kSlideNumberFormat = 4011;
+// The panes: the slide number in the left group, the message pane, the
+// zoom pane in the right group.
+const StatusPaneInfo kStatusPanes[] = {
+    {0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, 1, 0, 1, nullptr},
+    {kStatusSlidePane, 0, 130, 0, PANE_MARGINS, 0, 1, 1, nullptr},
+    {4014, 0, 0, 0, PANE_FILL, 0, 0, 1, nullptr},
+    {0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, 2, 0, 1, nullptr},
+    {kStatusZoomPane, 0, 100, 0, PANE_ZOOM, 0, 1, 1, nullptr},
+};
 
 std::u16string FormatTitle(const CQelStringW& format, int a, int b)
 {
@@ -87,6 +102,8 @@ CZorViewerFrame::CZorViewerFrame()
 
 CZorViewerFrame::~CZorViewerFrame()
 {
+    if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
+        if (site->GetProgress() == &m_progress) site->SetProgress(nullptr);
     ForgetMainFrame(this);
     QelDestroyAcceleratorTable(m_accelerators);
     m_accelerators = nullptr;
@@ -123,7 +140,73 @@ LRESULT CZorViewerFrame::OnCreate()
     if (!m_template) return 0;
     delete m_ruzuHost;
     m_ruzuHost = new CZorFrameRuzuManager(this);
+    CreateStatusBar();
     return 0;
+}
+
+void CZorViewerFrame::CreateStatusBar()
+{
+    if (m_statusBar) return;
+    m_statusBar = std::make_unique<CQelStatusBar>(this);
+    // The frame's status bar shows the progress unless a road without
+    // windows set a sink of its own.
+    if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
+        if (!site->GetProgress()) site->SetProgress(&m_progress);
+    m_statusBar->SetPanes(ZorViewerFrameImpl::kStatusPanes, int(std::size(ZorViewerFrameImpl::kStatusPanes)));
+    UpdateStatusPanes();
+}
+
+void CZorViewerFrame::XProgress::SetProgress(int position, int range, const WCHAR* text)
+{
+    if (CQelStatusBar* bar = m_owner->GetStatusBar()) bar->SetProgress(position, range, text);
+}
+
+std::u16string CZorViewerFrame::GetRegistryRoot()
+{
+    const WCHAR* root = ZorRegPath(kRegRowFrame);
+    return root ? root : u"";
+}
+
+void CZorViewerFrame::ReturnFocusToView()
+{
+    if (m_statusBar) m_statusBar->KillPaneFocus();
+}
+
+void CZorViewerFrame::UpdateStatusPanes()
+{
+    if (!m_statusBar) return;
+    CQelStringW text;
+    if (m_shown && GetSlideCount() > 0) {
+        CQelStringW format;
+        format.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kSlideNumberFormat);
+        text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1, GetSlideCount());
+    }
+    m_statusBar->SetPaneText(kStatusSlidePane, text.GetString());
+    m_statusBar->SetPaneZoom(kStatusZoomPane, m_zoom > 0 ? QEL_ZOOM_MODE_PERCENT : QEL_ZOOM_MODE_FIT,
+                             m_shownZoom);
+}
+
+void CZorViewerFrame::SetZoom(int percent)
+{
+    percent = percent <= 0 ? 0 : std::clamp(percent, GetMinZoom(), GetMaxZoom());
+    if (percent == m_zoom) {
+        UpdateStatusPanes();
+        return;
+    }
+    m_zoom = percent;
+    if (m_zoom > 0) m_shownZoom = m_zoom;
+    DropPicture();
+    UpdateStatusPanes();
+    if (HWND window = GetHwnd()) InvalidateRect(window, nullptr, FALSE);
+}
+
+RECT CZorViewerFrame::GetViewArea() const
+{
+    RECT area{};
+    if (HWND window = GetHwnd()) GetClientRect(window, &area);
+    if (m_statusBar && m_statusBar->IsVisible())
+        area.bottom = std::max(area.top, LONG(area.bottom - CQelStatusBar::GetBarHeight()));
+    return area;
 }
 
 IZorMarker* CZorViewerFrame::GetActiveMarker()
@@ -174,6 +257,25 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     if (message == FrameCloseMessage()) {
         result = CloseFrame();
         return TRUE;
+    }
+    if (message == GetStatusPaneCommandMessage()) {
+        // The zoom pane: the fitting mode or a percentage.
+        if (int(wParam) == kStatusZoomPane)
+            SetZoom(LOWORD(DWORD(lParam)) == QEL_ZOOM_MODE_FIT ? 0 : int(HIWORD(DWORD(lParam))));
+        result = 1;
+        return TRUE;
+    }
+    if (m_statusBar && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                        message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN)) {
+        const CQelFrameItemMsg msg = InitFrameMouseEvent(nullptr, window, message, wParam, lParam);
+        const bool onBar = m_statusBar->HitTest(POINT{msg.x, msg.y});
+        // A press elsewhere ends typing into a pane.
+        if (!onBar && message == WM_LBUTTONDOWN) m_statusBar->KillPaneFocus();
+        m_statusBar->OnMouseMessage(msg);
+        if (onBar) {
+            result = 0;
+            return TRUE;
+        }
     }
     if (message == WM_COMMAND && LOWORD(wParam) >= 0x8000 && LOWORD(wParam) <= 0xDFFF) {
         result = ExecuteFrameCommand(wParam);
@@ -236,6 +338,12 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
 {
     if (!msg) return FALSE;
+    // Keys go to the status-bar pane that is being typed into.
+    if (m_statusBar && msg->hwnd == GetHwnd() && m_statusBar->HasPaneFocus() &&
+        (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR)) {
+        m_statusBar->OnKeyMessage(msg->message, msg->wParam, msg->lParam);
+        return TRUE;
+    }
     // The show keys of the frame's table reach the show from its window too.
     const HWND show = m_ruzuHost ? m_ruzuHost->GetActiveViewWindow() : nullptr;
     if (show && msg->hwnd == show && msg->message == WM_SYSKEYDOWN && msg->wParam == WPARAM(VK_MENU))
@@ -303,6 +411,7 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     m_shown = document;
     UpdateCaption();
     LoadSlide(m_slide);
+    UpdateStatusPanes();
     if (HWND window = GetHwnd()) {
         InvalidateRect(window, nullptr, FALSE);
         if (m_shown && !IsWindowVisible(window)) {
@@ -330,6 +439,7 @@ bool CZorViewerFrame::GoToSlide(int index)
     if (index == m_slide) return false;
     m_slide = index;
     LoadSlide(index);
+    UpdateStatusPanes();
     if (HWND window = GetHwnd()) InvalidateRect(window, nullptr, FALSE);
     return true;
 }
@@ -376,6 +486,7 @@ void CZorViewerFrame::RecalcFrameLayout()
 {
     // A new size draws the slide anew at its new scale.
     DropPicture();
+    if (m_statusBar) m_statusBar->SetItemRect(GetLastClientRect());
 }
 
 RECT CZorViewerFrame::GetSlideRect() const
@@ -413,8 +524,14 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     // pixel each way: the largest scale that fits the client area.
     const float unitWidth = cx / Qel::Shape::kEmuPerPixelF;
     const float unitHeight = cy / Qel::Shape::kEmuPerPixelF;
-    const float scale = std::min(float(width - 1) / unitWidth, float(height - 1) / unitHeight);
+    const float fit = std::min(float(width - 1) / unitWidth, float(height - 1) / unitHeight);
+    const float scale = m_zoom > 0 ? float(m_zoom) / 100.0f : fit;
     if (!(scale > 0.0f)) return;
+    if (m_zoom <= 0) {
+        // The fitted zoom is the one the zoom pane shows.
+        m_shownZoom = std::max(int(std::lround(fit * 100.0f)), 1);
+        if (m_statusBar) m_statusBar->SetPaneZoom(kStatusZoomPane, QEL_ZOOM_MODE_FIT, m_shownZoom);
+    }
     const SlidePicture picture =
         RenderSlideToImage(Qel::Shape::SizeF{cx, cy}, *page, scale, Qel::Type::Flag());
     if (!picture.Get()) return;
@@ -441,8 +558,12 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     m_pictureAreaHeight = height;
 }
 
-void CZorViewerFrame::PaintBars(HDC dc, const RECT& client, const RECT&)
+void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT&)
 {
+    // The slide area above the status bar.
+    RECT client = frameClient;
+    if (m_statusBar && m_statusBar->IsVisible())
+        client.bottom = std::max(client.top, LONG(client.bottom - CQelStatusBar::GetBarHeight()));
     const int width = int(client.right - client.left);
     const int height = int(client.bottom - client.top);
     if (m_shown &&
@@ -455,9 +576,15 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& client, const RECT&)
         }
     }
     QelPaintFillRect(dc, client, kBackground);
-    if (m_pixels.empty()) return;
-    const RECT slide = GetSlideRect();
-    QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight, m_pixels.data());
+    if (!m_pixels.empty()) {
+        const RECT slide = GetSlideRect();
+        QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight, m_pixels.data());
+    }
+    if (m_statusBar && m_statusBar->IsVisible()) {
+        m_statusBar->SetItemRect(frameClient);
+        CHDrawCtx ctx(dc);
+        m_statusBar->Draw(ctx);
+    }
 }
 
 IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)

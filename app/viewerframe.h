@@ -14,10 +14,13 @@
 
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
+#include "formats/engine/zorengine.h"
 #include "frame/core/qelframe.h"
+#include "frame/panes/status/statusbar.h"
 #include "frame/ruzu/frameruzumanager.h"
 #include "platform/win/accelerator.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +54,11 @@ struct ZorMenuItem
     std::u16string text;
 };
 
-class CZorViewerFrame final : public CQelFrame, public IZorRuzuHostFrame
+// The panes of the frame's status bar: the slide number and the zoom.
+constexpr int kStatusSlidePane = 4010;
+constexpr int kStatusZoomPane = 4012;
+
+class CZorViewerFrame final : public CQelFrame, public IZorRuzuHostFrame, public IQelStatusBarOwner
 {
 public:
     CZorViewerFrame();
@@ -90,6 +97,21 @@ public:
 
     static constexpr COLORREF kBackground = 0x00404040;
 
+    // The status bar (made with the window) and the slide area's zoom:
+    // 0 fits the slide into the area, otherwise a percentage of its size at
+    // 96 pixels per inch. The zoom on screen is the one the pane shows.
+    CQelStatusBar* GetStatusBar() const { return m_statusBar.get(); }
+    int GetZoom() const { return m_zoom; }
+    int GetShownZoom() const { return m_shownZoom; }
+    void SetZoom(int percent);
+    // The client area less the status bar.
+    RECT GetViewArea() const;
+
+    // IQelStatusBarOwner.
+    HWND GetWindow() override { return GetHwnd(); }
+    std::u16string GetRegistryRoot() override;
+    void ReturnFocusToView() override;
+
     // IZorRuzuHostFrame.
     IZorMarker* GetActiveMarker() override;
     int ExecuteAction(UINT actionId, IQelParameterSet* set) override;
@@ -127,6 +149,8 @@ private:
     IZorDocPages* ShownSlides();
     // Reads the slide's part when it has not been read yet.
     void LoadSlide(int index);
+    void CreateStatusBar();
+    void UpdateStatusPanes();
     void DropPicture();
     void RenderPicture(int width, int height);
     void ReleaseShown();
@@ -145,6 +169,23 @@ private:
     int m_pictureSlide = -1;
     int m_pictureAreaWidth = 0;
     int m_pictureAreaHeight = 0;
+
+    // The progress of the document formats' long operations (opening,
+    // saving, exporting pictures), shown in the status bar.
+    class XProgress final : public ProgressSink
+    {
+    public:
+        explicit XProgress(CZorViewerFrame* owner) : m_owner(owner) {}
+        void SetProgress(int position, int range, const WCHAR* text) override;
+
+    private:
+        CZorViewerFrame* m_owner;
+    };
+
+    std::unique_ptr<CQelStatusBar> m_statusBar;
+    XProgress m_progress{this};
+    int m_zoom = 0;
+    int m_shownZoom = 100;
 };
 
 // The look-up of the show host by a document's marker that the frame

@@ -13,6 +13,7 @@
 #include "formats/ooxml/timing/timingservices.h"
 #include "platform/base/missingservice.h"
 #include "platform/gdiplus/startup.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "print/printservice.h"
@@ -53,9 +54,9 @@ void Stop(bool releaseTextEngine)
     Qel::Shape::OOXml::ShutDownShapeEngine();
     if (releaseTextEngine) ShutDownTextEngine();
     // GTK keeps cairo surfaces (the icons of its dialogs) and fontconfig
-    // caches (its fonts) to the end: their libraries' own data stays when it
-    // ran.
-    Qel::Gdiplus::ReleaseCaches(!QelUiToolkitStarted());
+    // caches (its fonts) to the end, and so does the UI text of the frame's
+    // bars: their libraries' own data stays when either ran.
+    Qel::Gdiplus::ReleaseCaches(!QelUiToolkitStarted() && !QelUiTextStarted());
 }
 
 } // namespace EngineStartup

@@ -18,6 +18,7 @@
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "formats/marker/izorprintproperty.h"
+#include "frame/panes/status/zoompane.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
 #include "platform/print/printdc.h"
@@ -88,13 +89,15 @@ TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
     EXPECT_EQ(current->GetDocument(), frame->GetShownDocument());
     EXPECT_EQ(QelGetWindowText(frame->GetHwnd()), u"welcome.pptx - Pellimore Viewer");
 
-    // A 4:3 slide in a 900 x 500 area: 500 high, centred across.
+    // A 4:3 slide in a 900 x 500 client area: the slide area above the
+    // status bar, the slide as high as it, centred across.
     ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 900, 500));
     const std::string picture = folder + "/window.png";
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), picture.c_str()));
     const RECT slide = frame->GetSlideRect();
-    EXPECT_EQ(slide.bottom - slide.top, 500);
-    EXPECT_NEAR(double(slide.right - slide.left), 499.0 * 4 / 3 + 1, 1.0);
+    const int area = 500 - CQelStatusBar::GetBarHeight();
+    EXPECT_EQ(slide.bottom - slide.top, area);
+    EXPECT_NEAR(double(slide.right - slide.left), (area - 1.0) * 4 / 3 + 1, 1.0);
     EXPECT_NEAR(double(slide.left), (900 - (slide.right - slide.left)) / 2.0, 0.5);
 
     Press(VK_NEXT);
@@ -125,6 +128,95 @@ TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         quit = quit || msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 900, 500));
+    ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
+    CQelStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetItemRect().bottom, 500);
+    EXPECT_EQ(std::u16string(bar->GetPaneText(kStatusSlidePane)), u"Slide 1 of 6");
+    Press(VK_NEXT);
+    EXPECT_EQ(std::u16string(bar->GetPaneText(kStatusSlidePane)), u"Slide 2 of 6");
+
+    // Fitted: the pane shows the fitted zoom.
+    const RECT fitted = frame->GetSlideRect();
+    EXPECT_EQ(frame->GetZoom(), 0);
+    EXPECT_EQ(bar->GetPaneZoom(kStatusZoomPane), frame->GetShownZoom());
+    EXPECT_NEAR(frame->GetShownZoom(), 100.0 * (500 - CQelStatusBar::GetBarHeight()) / 720, 1.0);
+
+    // The zoom-in button: the next step up, applied to the slide at once.
+    CQelStatusBarPane* pane = bar->FindPane(kStatusZoomPane);
+    ASSERT_NE(pane, nullptr);
+    auto* zoom = dynamic_cast<CQelStatusZoomPane*>(pane->Control());
+    ASSERT_NE(zoom, nullptr);
+    const int before = frame->GetShownZoom();
+    const RECT in = zoom->GetZoomInRect();
+    const LPARAM at = MAKELPARAM(WORD(in.left + 5), WORD(in.top + 5));
+    QelSetKeyState(VK_LBUTTON, true);
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDOWN, 1, at);
+    QelSetKeyState(VK_LBUTTON, false);
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(frame->GetZoom(), (before / 5 + 1) * 5);
+    EXPECT_EQ(bar->GetPaneZoom(kStatusZoomPane), frame->GetZoom());
+    ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
+    EXPECT_GT(frame->GetSlideRect().right - frame->GetSlideRect().left, fitted.right - fitted.left);
+
+    // Typing 250 into the edit box and Enter; a number past the maximum is
+    // not applied.
+    const RECT edit = zoom->GetEditRect();
+    const LPARAM inEdit = MAKELPARAM(WORD(edit.left + 5), WORD(edit.top + 5));
+    auto type = [&](std::initializer_list<int> keys) {
+        SendMessageW(frame->GetHwnd(), WM_MOUSEMOVE, 0, inEdit);
+        SendMessageW(frame->GetHwnd(), WM_LBUTTONDOWN, 1, inEdit);
+        SendMessageW(frame->GetHwnd(), WM_LBUTTONUP, 0, inEdit);
+        EXPECT_TRUE(bar->HasPaneFocus());
+        for (int key : keys)
+            Press(key);
+    };
+    type({'2', '5', '0', VK_RETURN});
+    EXPECT_EQ(frame->GetZoom(), 250);
+    EXPECT_EQ(std::u16string(zoom->GetText()), u"250%");
+    EXPECT_FALSE(bar->HasPaneFocus());
+    type({'1', '0', '0', '0', VK_RETURN});
+    EXPECT_EQ(frame->GetZoom(), 250);
+    EXPECT_EQ(std::u16string(zoom->GetText()), u"250%");
+    // While typing, the show keys stay with the pane.
+    type({VK_NEXT});
+    EXPECT_EQ(frame->GetCurrentSlide(), 1);
+    Press(VK_ESCAPE);
+
+    // The quick button fits the slide again.
+    const RECT quick = zoom->GetQuickRect();
+    const LPARAM onQuick = MAKELPARAM(WORD(quick.left + 5), WORD(quick.top + 5));
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONDOWN, 1, onQuick);
+    SendMessageW(frame->GetHwnd(), WM_LBUTTONUP, 0, onQuick);
+    EXPECT_EQ(frame->GetZoom(), 0);
+    ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
+    EXPECT_EQ(frame->GetSlideRect().right - frame->GetSlideRect().left, fitted.right - fitted.left);
+}
+
+TEST_F(Viewer, LongOperationsReportThroughTheStatusBar)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    CQelStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    // The opening is over: no progress stays on the bar.
+    EXPECT_FALSE(bar->IsProgressVisible());
+    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
+    ASSERT_NE(site, nullptr);
+    ProgressSink* sink = site->GetProgress();
+    ASSERT_NE(sink, nullptr);
+    sink->SetProgress(40, 100, u"Opening");
+    EXPECT_TRUE(bar->IsProgressVisible());
+    EXPECT_GT(bar->GetProgressPos(), 0);
+    sink->SetProgress(100, 100, nullptr);
+    EXPECT_FALSE(bar->IsProgressVisible());
 }
 
 TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)

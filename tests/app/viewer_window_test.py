@@ -22,6 +22,10 @@ from xdisplay import (WAIT, answer, expect_window, fail, finish, matches, press,
                       screenshot)
 
 
+# The height of the status bar along the bottom of the window.
+STATUS_BAR = 24
+
+
 def expected_slide(args, tmp, deck, slide, width, height):
     """The slide as deck-render draws it at the size the window shows it,
     with its place in the window."""
@@ -45,6 +49,8 @@ def wait_for_slide(args, tmp, window, slide, what):
         shot = screenshot(window, args.env)
         if shot:
             width, height, _ = shot
+            # The slide area ends above the status bar.
+            height -= STATUS_BAR
             if expected is None or expected[0:2] != (width, height):
                 expected = (width, height, expected_slide(args, tmp, args.deck, slide, width, height))
             if matches(shot, expected[2]):

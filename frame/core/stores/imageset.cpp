@@ -1,5 +1,7 @@
 #include "frame/core/stores/imageset.h"
 
+#include "frame/controls/commandinfo.h"
+
 #include "platform/base/paths.h"
 #include "platform/ui/skin.h"
 
@@ -14,7 +16,14 @@ constexpr int kDefaultBars[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0,
 constexpr QelToolbarSetRow kRows[] = {{u"DefaultSet", kDefaultBars, nullptr, 0, u"0", 1}};
 const WCHAR* const kNames[] = {u"0", u"NULL"};
 
-const QelToolbarSetInfo kInfo = {kButtonKeys, 1, kAliases, 1, kRows, 1, kPaneKeys, 1, kNames, 2};
+// The pen colour of the show: a colour drop-down button and its picker.
+constexpr QelCtrlItemDesc kItemDescs[] = {
+    {34475, 0, 0, 8, 0, 0x00080280, {}},
+    {-34475, 0, 0, 20, 0, 0x280, {}},
+    {0, 0, 0, 0, 0, 0, {}},
+};
+
+const QelToolbarSetInfo kInfo = {kButtonKeys, 1, kAliases, 1, kRows, 1, kPaneKeys, 1, kNames, 2, kItemDescs};
 
 int SizeKind(DWORD sizeFlags)
 {

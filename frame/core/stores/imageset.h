@@ -117,6 +117,7 @@ struct QelToolbarSetRow
     const WCHAR* themeEntry;
     DWORD flags; // low four bits: the set's kind
 };
+struct QelCtrlItemDesc;
 struct QelToolbarSetInfo
 {
     const int* buttonKeys;
@@ -129,5 +130,7 @@ struct QelToolbarSetInfo
     int paneKeyCount;
     const WCHAR* const* names;
     int nameCount;
+    // The application's item descriptors (ended by a row of id 0).
+    const QelCtrlItemDesc* itemDescs;
 };
 const QelToolbarSetInfo& GetDefaultToolbarSetInfo();

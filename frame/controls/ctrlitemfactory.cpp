@@ -1,0 +1,125 @@
+#include "frame/controls/ctrlitemfactory.h"
+
+#include "frame/controls/glyphitems.h"
+#include "platform/ui/window.h"
+
+#include <cstring>
+#include <new>
+
+CQelFrameCtrlItem* CreateFrameCtrlItem(const CQelCommandInfo& info)
+{
+    const int type = info.desc ? int(info.desc->type) : 0;
+    CQelFrameCtrlItem* item = nullptr;
+    switch (type) {
+    case 2:
+        item = new (std::nothrow) CQelSeparatorItem(info);
+        break;
+    case 4:
+        item = new (std::nothrow) CQelCornerGlyphItem(info);
+        break;
+    case 5:
+        item = new (std::nothrow) CQelFrameGlyphItem(info);
+        break;
+    case 14:
+        item = new (std::nothrow) CQelGripperItem(info);
+        break;
+    case 16:
+        item = new (std::nothrow) CQelBarMenuGlyphItem(info);
+        break;
+    case 18:
+        item = new (std::nothrow) CQelTearOffItem(info);
+        break;
+    case 24:
+        item = new (std::nothrow) CQelFrameStateGlyphItem(info);
+        break;
+    case 25:
+        item = new (std::nothrow) CQelFramePinGlyphItem(info);
+        break;
+    case 28:
+        item = new (std::nothrow) CQelPagerGlyphItem(info);
+        break;
+    case 32:
+        item = new (std::nothrow) CQelLabelItem(info);
+        break;
+    case 35:
+        item = new (std::nothrow) CQelTitleItem(info);
+        break;
+    case 37:
+        item = new (std::nothrow) CQelSizeGripItem(info);
+        break;
+    case 38:
+        item = new (std::nothrow) CQelHotTrackItem(info);
+        break;
+    case 42:
+        item = new (std::nothrow) CQelSplitButtonItem(info);
+        break;
+    default:
+        // Every other type (no descriptor, 19, 29, kinds that come with the
+        // pop-ups, pickers and combo boxes, and values out of range) is a
+        // plain command button for now.
+        item = new (std::nothrow) CQelFrameCtrlItem(info);
+        break;
+    }
+    if (item) item->OnCreated();
+    return item;
+}
+
+bool ApplyUserCommandDefaults(QelCtrlItemDesc& desc, int type, int id)
+{
+    if (id < QEL_USER_COMMAND_FIRST || id > QEL_USER_COMMAND_LAST) return false;
+    desc.type = uint16_t(type);
+    desc.id = id;
+    if (type == 2) {
+        desc.cx = 2;
+        desc.cy = 2;
+        desc.style = 0;
+        std::memset(desc.param, 0, sizeof desc.param);
+    } else if (type == 6) {
+        desc.cx = 200;
+        desc.cy = 500;
+        desc.style = uint32_t(id);
+        desc.param[0] = 0;
+        desc.param[1] = 0x10010002;
+        desc.param[2] = 0xFFFF0000;
+        desc.param[3] = 0;
+    }
+    return true;
+}
+
+CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(CQelCommandInfoRegistry& registry, int id, int type)
+{
+    CQelCommandInfo* info = registry.FindOrCreateCommandInfo(id);
+    if (type == 0) return CreateFrameCtrlItem(*info);
+    // A typed request: the item is built from a copy of the record with a
+    // descriptor of the call's own (a copy of the registered one, or a
+    // zeroed one), so the registry and its static tables stay as they are
+    // and a later untyped request gets the registered kind again.
+    QelCtrlItemDesc desc{};
+    if (info->desc) desc = *info->desc;
+    desc.id = id;
+    desc.type = uint16_t(type);
+    ApplyUserCommandDefaults(desc, type, id);
+    CQelCommandInfo request;
+    request.id = info->id;
+    request.imageIndex = info->imageIndex;
+    request.name = info->name;
+    request.desc = &desc;
+    return CreateFrameCtrlItem(request);
+}
+
+CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(int id, int type)
+{
+    return CreateFrameCtrlItemForCommand(*GetCommandInfoRegistry(), id, type);
+}
+
+UINT GetFrameQueryCloseMessage()
+{
+    static const UINT id = RegisterWindowMessageW(u"HCWM_FRAME_QUERY_CLOSE");
+    return id;
+}
+
+UINT GetFrameCloseMessage()
+{
+    static const UINT id = RegisterWindowMessageW(u"HCWM_FRAME_CLOSE");
+    return id;
+}

@@ -1,0 +1,28 @@
+// The control-item factory: bars, menus, panes and dialogs ask it for the
+// item of a command id and get the item kind that the command's descriptor
+// names. Kinds not built here yet, types without a kind (19, 29) and types
+// outside 2 to 43 give a plain item, never null, so no bar dereferences a
+// missing item. User-defined commands (0xDB00 to 0xDBFF) get default
+// descriptors for their requested type.
+#pragma once
+
+#include "frame/controls/ctrlitem.h"
+
+// Builds the item of the record's descriptor type and calls its OnCreated;
+// null only when memory runs out. The caller owns the item.
+CQelFrameCtrlItem* CreateFrameCtrlItem(const CQelCommandInfo& info);
+// The item of a command id from the process's registry. Type 0 builds the
+// registered kind; another type builds that kind with a descriptor filled
+// by ApplyUserCommandDefaults (made for the call only when the command has
+// none).
+CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(int id, int type);
+// The same on a given registry.
+CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(CQelCommandInfoRegistry& registry, int id, int type);
+// Writes the type, the id and, for types 2 and 6, the default sizes and
+// parameters of a user-defined command; false (nothing written) for an id
+// outside 0xDB00 to 0xDBFF.
+bool ApplyUserCommandDefaults(QelCtrlItemDesc& desc, int type, int id);
+
+// The frame's close messages ("HCWM_FRAME_QUERY_CLOSE", "HCWM_FRAME_CLOSE").
+UINT GetFrameQueryCloseMessage();
+UINT GetFrameCloseMessage();

@@ -1,0 +1,503 @@
+#include "frame/controls/glyphitems.h"
+
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
+#include "platform/win/window.h"
+
+#include <algorithm>
+
+namespace QelGlyphItemsImpl {
+
+int Metric(int id)
+{
+    return QelGetSkinManager().GetMetric(id);
+}
+
+SIZE Oriented(CQelFrameCtrlItem* item, int cx, int cy)
+{
+    return item->IsHorizontalLayout() ? SIZE{cx, cy} : SIZE{cy, cx};
+}
+
+} // namespace QelGlyphItemsImpl
+
+UINT GetToolbarButtonFocusChangeMessage()
+{
+    static const UINT id = RegisterWindowMessageW(u"HCWM_TOOLBAR_BTN_FOCUSCHANGE");
+    return id;
+}
+
+UINT GetToolbarButtonClosedMessage()
+{
+    static const UINT id = RegisterWindowMessageW(u"HCWM_TOOLBAR_BTN_CLOSED");
+    return id;
+}
+
+// ---------------------------------------------------------------------------
+// Bar-drag items
+
+bool CQelBarDragItem::OnMouseButton(const CQelFrameItemMsg& msg)
+{
+    if (msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP) return SwallowsRightButton();
+    IQelFrameBar* bar = GetOwnerBar();
+    if (!bar) return false;
+    if (msg.message == WM_LBUTTONDOWN && bar->IsDocked()) return bar->StartDrag(msg) || true;
+    if (msg.message == WM_LBUTTONDBLCLK && bar->IsDocked()) return bar->ToggleDocking();
+    return false;
+}
+
+bool CQelBarDragItem::Execute(const CQelFrameItemMsg&)
+{
+    return true;
+}
+
+CQelSeparatorItem::CQelSeparatorItem(const CQelCommandInfo& info) : CQelBarDragItem(info)
+{
+    SetBit(kRuzuText, false);
+}
+
+SIZE CQelSeparatorItem::CalcSize()
+{
+    if (!(m_state & kSizeValid)) {
+        m_size =
+            QelGlyphItemsImpl::Oriented(this, QelGlyphItemsImpl::Metric(0x10017), GetImageCellHeight(this));
+        SetBit(kSizeValid, true);
+    }
+    return m_size;
+}
+
+SIZE CQelSeparatorItem::CalcMenuItemSize()
+{
+    if (!(m_state & kMenuSizeValid)) {
+        const int side = QelGlyphItemsImpl::Metric(0x1004D);
+        m_menuSize = SIZE{side, side};
+        SetBit(kMenuSizeValid, true);
+    }
+    return m_menuSize;
+}
+
+void CQelSeparatorItem::Draw(CHDrawCtx& ctx)
+{
+    if (!ctx.NeedsDrawing(m_itemRect)) return;
+    DWORD state = QEL_SKIN_SEPARATOR;
+    CQelFrameCtrlItem* parent = GetParentItem();
+    if (parent && parent->GetItemType() == 23 && (parent->GetStyle() & 0x100000)) state |= 0x4000;
+    if (IsMenuMode()) state |= QEL_SKIN_MENU_STYLE;
+    if (!IsHorizontalLayout()) state |= QEL_SKIN_VERTICAL;
+    QelGetSkinManager().DrawButton(ctx, m_itemRect, state, nullptr, 0, nullptr);
+}
+
+CQelGripperItem::CQelGripperItem(const CQelCommandInfo& info) : CQelBarDragItem(info)
+{
+    SetBit(kRuzuText, false);
+}
+
+SIZE CQelGripperItem::CalcSize()
+{
+    if (!(m_state & kSizeValid)) {
+        m_size =
+            QelGlyphItemsImpl::Oriented(this, QelGlyphItemsImpl::Metric(0x10016), GetImageCellHeight(this));
+        SetBit(kSizeValid, true);
+    }
+    return m_size;
+}
+
+void CQelGripperItem::Draw(CHDrawCtx& ctx)
+{
+    IQelFrameBar* bar = GetOwnerBar();
+    if (!ctx.NeedsDrawing(m_itemRect) || !bar || !bar->ShowsGripper()) return;
+    const DWORD state = bar->IsHorizontal() ? 0x20000000 : 0;
+    QelGetSkinManager().DrawGlyph(ctx, m_itemRect, kSkinGlyphGripper, state);
+}
+
+CQelTitleItem::CQelTitleItem(const CQelCommandInfo& info) : CQelBarDragItem(info)
+{
+    SetBit(kRuzuText, true);
+}
+
+SIZE CQelTitleItem::CalcSize()
+{
+    if (!(m_state & kSizeValid)) {
+        m_size =
+            QelGlyphItemsImpl::Oriented(this, QelGlyphItemsImpl::Metric(0x10017), GetImageCellHeight(this));
+        SetBit(kSizeValid, true);
+    }
+    return m_size;
+}
+
+void CQelTitleItem::Draw(CHDrawCtx& ctx)
+{
+    if (!ctx.NeedsDrawing(m_itemRect)) return;
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    skin.DrawPart(ctx, kSkinPartTitle, m_itemRect, 0);
+    RECT text = m_itemRect;
+    text.left += 10;
+    skin.DrawItemText(ctx, text, GetDrawText().GetString(), QEL_SKIN_MENU_STYLE);
+}
+
+// ---------------------------------------------------------------------------
+// Labels
+
+CQelLabelItem::CQelLabelItem(const CQelCommandInfo& info) : CQelFrameCtrlItem(info)
+{
+    const DWORD style = GetStyle();
+    if (style & QEL_ITEM_IMAGE_AND_TEXT) {
+        SetBit(kRuzuText, true);
+        if (style & QEL_ITEM_TEXT_ONLY) SetBit(kRuzuImage, false);
+    } else {
+        SetBit(kRuzuText, false);
+        SetBit(kRuzuImage, true);
+    }
+}
+
+DWORD CQelLabelItem::GetDrawState()
+{
+    return CQelFrameCtrlItem::GetDrawState() & ~DWORD(0x31700);
+}
+
+bool CQelLabelItem::Execute(const CQelFrameItemMsg&)
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Glyph buttons
+
+CQelGlyphButtonItem::CQelGlyphButtonItem(const CQelCommandInfo& info, int glyph, int widthMetric,
+                                         int heightMetric)
+    : CQelFrameCtrlItem(info), m_glyph(glyph), m_widthMetric(widthMetric), m_heightMetric(heightMetric)
+{
+    SetBit(kRuzuText, false);
+}
+
+SIZE CQelGlyphButtonItem::CalcSize()
+{
+    if (!(m_state & kSizeValid)) {
+        m_size = QelGlyphItemsImpl::Oriented(this, QelGlyphItemsImpl::Metric(m_widthMetric),
+                                             QelGlyphItemsImpl::Metric(m_heightMetric));
+        SetBit(kSizeValid, true);
+    }
+    return m_size;
+}
+
+DWORD CQelGlyphButtonItem::GetGlyphState()
+{
+    DWORD state = 0;
+    if (m_state & kHot) state |= QEL_SKIN_HOT;
+    if (m_state & kDisabled) state |= QEL_SKIN_DISABLED;
+    if ((m_state & kPressed) && !(m_state & kChecked)) state |= QEL_SKIN_PRESSED;
+    return state;
+}
+
+bool CQelGlyphButtonItem::GetGlyph(int& glyph, DWORD& extra)
+{
+    glyph = m_glyph;
+    extra = 0;
+    return true;
+}
+
+IQelDockBarFace* CQelGlyphButtonItem::GetDockBarFace()
+{
+    IQelFrameBar* bar = GetOwnerBar();
+    void* face = nullptr;
+    if (!bar || !bar->QueryItem(3, &face)) return nullptr;
+    return static_cast<IQelDockBarFace*>(face);
+}
+
+void CQelGlyphButtonItem::Draw(CHDrawCtx& ctx)
+{
+    int glyph = 0;
+    DWORD extra = 0;
+    if (!ctx.NeedsDrawing(m_itemRect) || !GetGlyph(glyph, extra)) return;
+    QelGetSkinManager().DrawGlyph(ctx, m_itemRect, glyph, GetGlyphState() | extra);
+}
+
+bool CQelGlyphButtonItem::OnMouseMove(const CQelFrameItemMsg& msg)
+{
+    ShowItemTooltip(msg);
+    return CQelFrameCtrlItem::OnMouseMove(msg);
+}
+
+CQelCornerGlyphItem::CQelCornerGlyphItem(const CQelCommandInfo& info)
+    : CQelGlyphButtonItem(info, kSkinGlyphCorner, 0x1001C, 0x1001D)
+{}
+
+void CQelCornerGlyphItem::Draw(CHDrawCtx& ctx)
+{
+    // On a floating bar the glyph keeps to the bottom-right corner of the
+    // bar's client area, inside its frame margins.
+    IQelFrameBar* bar = GetOwnerBar();
+    if (bar && bar->IsFloating()) {
+        RECT client{};
+        if (GetClientRect(bar->GetHostWindow(), &client)) {
+            const RECT margins = QelGetWindowMetricsMargins(7);
+            const LONG w = m_itemRect.right - m_itemRect.left, h = m_itemRect.bottom - m_itemRect.top;
+            const LONG right = client.right - margins.right, bottom = client.bottom - margins.bottom;
+            m_itemRect = RECT{right - w, bottom - h, right, bottom};
+        }
+    }
+    CQelGlyphButtonItem::Draw(ctx);
+}
+
+CQelFrameGlyphItem::CQelFrameGlyphItem(const CQelCommandInfo& info)
+    : CQelGlyphButtonItem(info, kSkinGlyphClose, 0x10018, 0x10019)
+{}
+
+bool CQelFrameGlyphItem::Execute(const CQelFrameItemMsg& msg)
+{
+    if (IQelDockBarFace* face = GetDockBarFace())
+        if (IQelFrameSite* site = face->GetFrameSite()) site->ReturnFocusToView();
+    return CQelGlyphButtonItem::Execute(msg);
+}
+
+CQelBarMenuGlyphItem::CQelBarMenuGlyphItem(const CQelCommandInfo& info)
+    : CQelGlyphButtonItem(info, kSkinGlyphBarMenu, 0x1001A, 0x1001B)
+{}
+
+bool CQelBarMenuGlyphItem::GetGlyph(int& glyph, DWORD& extra)
+{
+    glyph = kSkinGlyphBarMenu;
+    extra = IsHorizontalLayout() ? 0x40000000 : 0x80000000;
+    return true;
+}
+
+bool CQelBarMenuGlyphItem::Execute(const CQelFrameItemMsg&)
+{
+    IQelFrameBar* bar = GetOwnerBar();
+    if (!bar) return true;
+    const POINT at = IsHorizontalLayout() ? POINT{m_itemRect.right, m_itemRect.top}
+                                          : POINT{m_itemRect.left, m_itemRect.bottom};
+    bar->OpenBarMenu(at);
+    return true;
+}
+
+CQelFrameStateGlyphItem::CQelFrameStateGlyphItem(const CQelCommandInfo& info)
+    : CQelGlyphButtonItem(info, kSkinGlyphState, 0x10027, 0x10028)
+{}
+
+bool CQelFrameStateGlyphItem::GetGlyph(int& glyph, DWORD& extra)
+{
+    IQelDockBarFace* face = GetDockBarFace();
+    if (!face) return false;
+    glyph = kSkinGlyphState;
+    extra = IsHorizontalLayout() ? 0x40000000 : 0x80000000;
+    if (face->GetFrameState()) extra |= QEL_SKIN_CHECKED;
+    return true;
+}
+
+bool CQelFrameStateGlyphItem::Execute(const CQelFrameItemMsg&)
+{
+    if (IQelDockBarFace* face = GetDockBarFace()) face->ToggleFrameState();
+    return true;
+}
+
+CQelFramePinGlyphItem::CQelFramePinGlyphItem(const CQelCommandInfo& info)
+    : CQelGlyphButtonItem(info, kSkinGlyphPin, 0x1001A, 0x1001B)
+{}
+
+bool CQelFramePinGlyphItem::GetGlyph(int& glyph, DWORD& extra)
+{
+    glyph = kSkinGlyphPin;
+    IQelFrameBar* bar = GetOwnerBar();
+    extra = bar && bar->GetDockSide() == 0 ? QEL_SKIN_VERTICAL : 0;
+    return true;
+}
+
+bool CQelFramePinGlyphItem::Execute(const CQelFrameItemMsg&)
+{
+    if (IQelDockBarFace* face = GetDockBarFace()) face->TogglePin();
+    return false;
+}
+
+CQelPagerGlyphItem::CQelPagerGlyphItem(const CQelCommandInfo& info)
+    : CQelGlyphButtonItem(info, kSkinGlyphPager, 0x10033, 0x10034)
+{}
+
+void CQelPagerGlyphItem::SetItemRect(const RECT& rect)
+{
+    // The bottom strip of the rectangle, moved left.
+    const int height = QelGlyphItemsImpl::Metric(0x10034);
+    const int shift = QelGlyphItemsImpl::Metric(0x10040);
+    m_itemRect = RECT{rect.left - shift, std::max<LONG>(rect.top, rect.bottom - height), rect.right - shift,
+                      rect.bottom};
+}
+
+bool CQelPagerGlyphItem::GetGlyph(int& glyph, DWORD& extra)
+{
+    IQelFrameBar* bar = GetOwnerBar();
+    IQelFrameBarManager* manager = bar ? bar->GetBarManager() : nullptr;
+    IQelFrameBar* first = manager ? manager->GetBar(23554) : nullptr;
+    IQelFrameBar* second = manager ? manager->GetBar(23553) : nullptr;
+    if (!first || !second) return false;
+    glyph = kSkinGlyphPager;
+    extra = (!first->IsDocked() && !second->IsDocked()) ? QEL_SKIN_CHECKED : 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Tear-off strip and size grip
+
+CQelTearOffItem::CQelTearOffItem(const CQelCommandInfo& info) : CQelFrameCtrlItem(info) {}
+
+SIZE CQelTearOffItem::CalcMenuItemSize()
+{
+    if (!(m_state & kMenuSizeValid)) {
+        const int side = QelGlyphItemsImpl::Metric(0x1004A);
+        m_menuSize = SIZE{side, side};
+        SetBit(kMenuSizeValid, true);
+    }
+    return m_menuSize;
+}
+
+void CQelTearOffItem::Draw(CHDrawCtx& ctx)
+{
+    if (!ctx.NeedsDrawing(m_itemRect)) return;
+    QelGetSkinManager().DrawPart(ctx, kSkinPartTearOff, m_itemRect, GetDrawState());
+}
+
+CQelSizeGripItem::CQelSizeGripItem(const CQelCommandInfo& info) : CQelFrameCtrlItem(info) {}
+
+bool CQelSizeGripItem::QueryItem(int kind, void** out)
+{
+    if (kind == 37 && out) {
+        *out = this;
+        return true;
+    }
+    return CQelFrameCtrlItem::QueryItem(kind, out);
+}
+
+SIZE CQelSizeGripItem::CalcMenuItemSize()
+{
+    m_menuSize = SIZE{0, 14};
+    SetBit(kMenuSizeValid, true);
+    return m_menuSize;
+}
+
+void CQelSizeGripItem::Draw(CHDrawCtx& ctx)
+{
+    if (!ctx.NeedsDrawing(m_itemRect)) return;
+    QelGetSkinManager().DrawPart(ctx, kSkinPartSizeGrip, m_itemRect, (GetStyle() & 1) | m_position);
+}
+
+RECT CQelSizeGripItem::GetHitRect()
+{
+    const RECT margins = QelGetWindowMetricsMargins(2);
+    RECT hit = m_itemRect;
+    if (GetStyle() & 1) {
+        // The whole width, widened only up or down.
+        if (m_position & kTop)
+            hit.top -= margins.top;
+        else
+            hit.bottom += margins.bottom;
+        return hit;
+    }
+    // A 14-pixel corner towards the outside.
+    if (m_position & kLeft)
+        hit = RECT{hit.left - margins.left, hit.top, hit.left - margins.left + 14, hit.bottom};
+    else
+        hit = RECT{hit.right + margins.right - 14, hit.top, hit.right + margins.right, hit.bottom};
+    if (m_position & kTop)
+        hit.top -= margins.top, hit.bottom = hit.top + 14;
+    else
+        hit.bottom += margins.bottom, hit.top = hit.bottom - 14;
+    return hit;
+}
+
+UINT CQelSizeGripItem::GetCursorId()
+{
+    if (GetStyle() & 1) return QEL_IDC_SIZENS;
+    if (m_position == kLeft || m_position == kTop) return QEL_IDC_SIZENESW;
+    return QEL_IDC_SIZENWSE;
+}
+
+bool CQelSizeGripItem::OnSetCursor(POINT point)
+{
+    if (!PointInItemRect(GetHitRect(), point)) return false;
+    if (HWND window = GetOwnerWindow()) QelSetWindowCursor(window, QelStandardCursor(GetCursorId()));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Hot-tracking button
+
+CQelHotTrackItem::CQelHotTrackItem(const CQelCommandInfo& info) : CQelFrameCtrlItem(info) {}
+
+void CQelHotTrackItem::Report(bool hot)
+{
+    if (m_reported == int(hot)) return;
+    m_reported = int(hot);
+    const HWND window = GetOwnerWindow();
+    if (!window) return;
+    SendMessageW(window, hot ? GetToolbarButtonFocusChangeMessage() : GetToolbarButtonClosedMessage(),
+                 WPARAM(GetCommandId()), 0);
+}
+
+DWORD CQelHotTrackItem::SetHot(bool hot, bool redraw)
+{
+    const DWORD before = CQelFrameCtrlItem::SetHot(hot, redraw);
+    if (((before & kHot) != 0) != hot && !IsDisabled()) Report(hot);
+    return before;
+}
+
+bool CQelHotTrackItem::OnMouseButton(const CQelFrameItemMsg& msg)
+{
+    const bool result = CQelFrameCtrlItem::OnMouseButton(msg);
+    if (msg.message == WM_LBUTTONUP) Report(false);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Split button
+
+CQelSplitButtonItem::CQelSplitButtonItem(const CQelCommandInfo& info) : CQelFrameCtrlItem(info)
+{
+    if (GetStyle() & 0x40000000) SetBit(kSplitDropDown, true);
+}
+
+DWORD CQelSplitButtonItem::GetDrawState()
+{
+    DWORD state = CQelFrameCtrlItem::GetDrawState() | QEL_SKIN_SPLIT;
+    if (int(GetStyleParam(3)) > 0) state |= 0x8;
+    return state;
+}
+
+RECT CQelSplitButtonItem::GetArrowRect()
+{
+    if (!IsSplitDropDown()) return RECT{};
+    RECT arrow = m_itemRect;
+    if (IsLarge() && !IsLargeCollapsed()) {
+        arrow.top = std::min<LONG>(m_itemRect.bottom, m_itemRect.top + QelGlyphItemsImpl::Metric(0x1002C));
+        return arrow;
+    }
+    int width = QelGlyphItemsImpl::Metric(0x10005);
+    if (GetOwnerBar() && GetOwnerBar()->GetBarKind() == QEL_BAR_MENUTABBAR) width += 6;
+    if (IsHorizontalLayout())
+        arrow.left = std::max<LONG>(m_itemRect.left, m_itemRect.right - width);
+    else
+        arrow.top = std::max<LONG>(m_itemRect.top, m_itemRect.bottom - width);
+    return arrow;
+}
+
+bool CQelSplitButtonItem::OnMouseMove(const CQelFrameItemMsg& msg)
+{
+    const bool inArrow = msg.message == WM_MOUSEMOVE && PointInItemRect(GetArrowRect(), POINT{msg.x, msg.y});
+    if (inArrow != m_inArrow) {
+        m_inArrow = inArrow;
+        SetMarked(inArrow, true);
+    }
+    return CQelFrameCtrlItem::OnMouseMove(msg);
+}
+
+bool CQelSplitButtonItem::Execute(const CQelFrameItemMsg& msg)
+{
+    const int second = int(GetStyleParam(3));
+    const bool arrow =
+        IsSplitDropDown() && (!msg.hasPoint || PointInItemRect(GetArrowRect(), POINT{msg.x, msg.y}));
+    if (!arrow || second <= 0) return CQelFrameCtrlItem::Execute(msg);
+    // The arrow runs the second command in place of the item's own.
+    const int own = GetCommandId();
+    SetCommandId(second);
+    const bool result = CQelFrameCtrlItem::Execute(msg);
+    SetCommandId(own);
+    return result;
+}

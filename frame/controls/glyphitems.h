@@ -1,0 +1,199 @@
+// The small item kinds every bar needs besides command buttons: separators,
+// grippers, pop-up titles, labels, the glyph buttons of a bar's own frame
+// (corner, close, bar menu, frame state, pin, pager), the tear-off strip,
+// the resize grip of drop-downs, a button that reports its hot state to the
+// frame and the split button. Each overrides a few operations of the item
+// base; glyphs are drawn by the skin's glyph painter.
+#pragma once
+
+#include "frame/controls/ctrlitem.h"
+
+// Separators, grippers and titles share the bar-drag handling: a press on
+// them drags a docked bar, a double-click docks or floats it.
+class CQelBarDragItem : public CQelFrameCtrlItem
+{
+public:
+    using CQelFrameCtrlItem::CQelFrameCtrlItem;
+    bool OnMouseButton(const CQelFrameItemMsg& msg) override;
+    bool Execute(const CQelFrameItemMsg& msg) override;
+
+protected:
+    // Separators and titles swallow right-button messages.
+    virtual bool SwallowsRightButton() { return true; }
+};
+
+class CQelSeparatorItem : public CQelBarDragItem
+{
+public:
+    explicit CQelSeparatorItem(const CQelCommandInfo& info);
+    SIZE CalcSize() override;
+    SIZE CalcMenuItemSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+};
+
+class CQelGripperItem : public CQelBarDragItem
+{
+public:
+    explicit CQelGripperItem(const CQelCommandInfo& info);
+    SIZE CalcSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+
+protected:
+    bool SwallowsRightButton() override { return false; }
+};
+
+class CQelTitleItem : public CQelBarDragItem
+{
+public:
+    explicit CQelTitleItem(const CQelCommandInfo& info);
+    SIZE CalcSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+};
+
+// A label: drawn without hot, pressed, checked, disabled or arrow looks;
+// running it does nothing.
+class CQelLabelItem : public CQelFrameCtrlItem
+{
+public:
+    explicit CQelLabelItem(const CQelCommandInfo& info);
+    DWORD GetDrawState() override;
+    bool Execute(const CQelFrameItemMsg& msg) override;
+};
+
+// Glyph buttons: a skin glyph, the item's tooltip on mouse moves.
+class CQelGlyphButtonItem : public CQelFrameCtrlItem
+{
+public:
+    CQelGlyphButtonItem(const CQelCommandInfo& info, int glyph, int widthMetric, int heightMetric);
+    SIZE CalcSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+    bool OnMouseMove(const CQelFrameItemMsg& msg) override;
+    // The glyph state from the item state: hot, disabled, pressed (when not
+    // checked).
+    DWORD GetGlyphState();
+
+protected:
+    // The glyph's extra state bits; false when the glyph is not drawn.
+    virtual bool GetGlyph(int& glyph, DWORD& extra);
+    IQelDockBarFace* GetDockBarFace();
+
+    int m_glyph;
+    int m_widthMetric;
+    int m_heightMetric;
+};
+
+class CQelCornerGlyphItem : public CQelGlyphButtonItem
+{
+public:
+    explicit CQelCornerGlyphItem(const CQelCommandInfo& info);
+    void Draw(CHDrawCtx& ctx) override;
+};
+
+class CQelFrameGlyphItem : public CQelGlyphButtonItem
+{
+public:
+    explicit CQelFrameGlyphItem(const CQelCommandInfo& info);
+    bool Execute(const CQelFrameItemMsg& msg) override;
+};
+
+class CQelBarMenuGlyphItem : public CQelGlyphButtonItem
+{
+public:
+    explicit CQelBarMenuGlyphItem(const CQelCommandInfo& info);
+    bool Execute(const CQelFrameItemMsg& msg) override;
+
+protected:
+    bool GetGlyph(int& glyph, DWORD& extra) override;
+};
+
+class CQelFrameStateGlyphItem : public CQelGlyphButtonItem
+{
+public:
+    explicit CQelFrameStateGlyphItem(const CQelCommandInfo& info);
+    bool Execute(const CQelFrameItemMsg& msg) override;
+
+protected:
+    bool GetGlyph(int& glyph, DWORD& extra) override;
+};
+
+class CQelFramePinGlyphItem : public CQelGlyphButtonItem
+{
+public:
+    explicit CQelFramePinGlyphItem(const CQelCommandInfo& info);
+    bool Execute(const CQelFrameItemMsg& msg) override;
+
+protected:
+    bool GetGlyph(int& glyph, DWORD& extra) override;
+};
+
+class CQelPagerGlyphItem : public CQelGlyphButtonItem
+{
+public:
+    explicit CQelPagerGlyphItem(const CQelCommandInfo& info);
+    void SetItemRect(const RECT& rect) override;
+
+protected:
+    bool GetGlyph(int& glyph, DWORD& extra) override;
+};
+
+class CQelTearOffItem : public CQelFrameCtrlItem
+{
+public:
+    explicit CQelTearOffItem(const CQelCommandInfo& info);
+    SIZE CalcMenuItemSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+};
+
+class CQelSizeGripItem : public CQelFrameCtrlItem
+{
+public:
+    static constexpr DWORD kLeft = 8;
+    static constexpr DWORD kTop = 0x20;
+    explicit CQelSizeGripItem(const CQelCommandInfo& info);
+    bool QueryItem(int kind, void** out) override;
+    SIZE CalcMenuItemSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+    bool OnSetCursor(POINT point) override;
+    void SetPositionFlags(DWORD flags) { m_position = flags; }
+    DWORD GetPositionFlags() const { return m_position; }
+    // The area that starts a resize: the item widened outwards.
+    RECT GetHitRect();
+    // The pointer shape over the grip (QEL_IDC_*).
+    UINT GetCursorId();
+
+private:
+    DWORD m_position = 0;
+};
+
+// A button that tells the frame when it becomes hot and when it is left
+// ("HCWM_TOOLBAR_BTN_FOCUSCHANGE", "HCWM_TOOLBAR_BTN_CLOSED").
+class CQelHotTrackItem : public CQelFrameCtrlItem
+{
+public:
+    explicit CQelHotTrackItem(const CQelCommandInfo& info);
+    DWORD SetHot(bool hot, bool redraw) override;
+    bool OnMouseButton(const CQelFrameItemMsg& msg) override;
+
+private:
+    void Report(bool hot);
+    int m_reported = -1;
+};
+
+// A button whose arrow part runs a second command (param word 2).
+class CQelSplitButtonItem : public CQelFrameCtrlItem
+{
+public:
+    explicit CQelSplitButtonItem(const CQelCommandInfo& info);
+    DWORD GetDrawState() override;
+    bool Execute(const CQelFrameItemMsg& msg) override;
+    bool OnMouseMove(const CQelFrameItemMsg& msg) override;
+    // The arrow part of the item rectangle (empty without a split).
+    RECT GetArrowRect();
+
+private:
+    bool m_inArrow = false;
+};
+
+// The registered messages of the hot-tracking button.
+UINT GetToolbarButtonFocusChangeMessage();
+UINT GetToolbarButtonClosedMessage();

@@ -1,0 +1,184 @@
+// What the frame's controls ask of the frame window core: the bar and dock
+// manager that hosts every bar (its window, its pop-up tracker, the frame
+// site, the tab controller and the bars by id), the bar that shows an item,
+// and the record in which bars and pop-ups hand a mouse message on to their
+// items. The frame's bar manager and the bars implement these faces; items
+// and panes only ever see them.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+class IQelFrameBar;
+struct CQelFrameItemMsg;
+
+// The frame's pop-up tracker: which menus and drop-downs are open.
+class IQelMenuTracker
+{
+public:
+    // One of the tracker's open pop-up lists holds an entry.
+    virtual bool IsMenuOpen() = 0;
+    // Ends the tracking of the open menus (a menu entry ran).
+    virtual void EndTracking() = 0;
+
+protected:
+    ~IQelMenuTracker() = default;
+};
+
+// The frame as its controls see it.
+class IQelFrameSite
+{
+public:
+    // The frame is in customisation mode of bars and menus.
+    virtual bool IsCustomizing() = 0;
+    // The frame's command-UI pass (enabled and checked states).
+    virtual void RefreshCommandStates() = 0;
+    // Gives the keyboard focus back to the frame's view when it lies below.
+    virtual void ReturnFocusToView() = 0;
+    // The frame window.
+    virtual HWND GetWindow() = 0;
+    // The frame's command-state query for an item's look: 2 or 3 for a
+    // command shown in a second or third state, 0 otherwise.
+    virtual int QueryCommandState(UINT command)
+    {
+        (void)command;
+        return 0;
+    }
+
+protected:
+    ~IQelFrameSite() = default;
+};
+
+// The frame's tab controller of the toolbox pages.
+class IQelTabController
+{
+public:
+    // A sliding toolbox window exists or the toolbox is not docked.
+    virtual bool IsToolboxOutOfDock() = 0;
+
+protected:
+    ~IQelTabController() = default;
+};
+
+// The bar and dock manager of a frame window.
+class IQelFrameBarManager
+{
+public:
+    // The frame window: host of the docked bars and of the status bar.
+    virtual HWND GetWindow() = 0;
+    virtual IQelMenuTracker* GetMenuTracker() = 0;
+    // Null when the manager has no frame.
+    virtual IQelFrameSite* GetFrameSite() = 0;
+    virtual IQelTabController* GetTabController() { return nullptr; }
+    // The bar with the id; null when there is none.
+    virtual IQelFrameBar* GetBar(int id)
+    {
+        (void)id;
+        return nullptr;
+    }
+
+protected:
+    ~IQelFrameBarManager() = default;
+};
+
+// Bar kinds.
+constexpr int QEL_BAR_TOOLBAR = 1;
+constexpr int QEL_BAR_MENUBAR = 2;
+constexpr int QEL_BAR_TASKPANE = 3;
+constexpr int QEL_BAR_TOOLBOX = 4;
+constexpr int QEL_BAR_MENUTABBAR = 5;
+
+// A bar as the items on it see it.
+class IQelFrameBar
+{
+public:
+    virtual int GetBarId() = 0;
+    // QEL_BAR_*.
+    virtual int GetBarKind() = 0;
+    virtual DWORD GetBarStyle() = 0;
+    virtual bool IsHorizontal() = 0;
+    virtual bool IsFloating() = 0;
+    // Docked in a dock site (not floating, not hidden).
+    virtual bool IsDocked() = 0;
+    // The window the bar is drawn in.
+    virtual HWND GetHostWindow() = 0;
+    virtual IQelFrameBarManager* GetBarManager() = 0;
+    // Typed faces of the bar by kind (2 menu bar, 3 dock-bar face ...);
+    // false and null for a kind it does not have.
+    virtual bool QueryItem(int kind, void** out)
+    {
+        if (out) *out = nullptr;
+        (void)kind;
+        return false;
+    }
+    // The bar shows its gripper (docked, without style 0x200).
+    virtual bool ShowsGripper() { return IsDocked() && !(GetBarStyle() & 0x200); }
+    // The docking side (0 left, 1 top, 2 right, 3 bottom).
+    virtual int GetDockSide() { return 1; }
+    // Starts dragging the docked bar from the message's point; whether a
+    // drag started.
+    virtual bool StartDrag(const CQelFrameItemMsg& msg)
+    {
+        (void)msg;
+        return false;
+    }
+    // Toggles the bar between docked and floating; whether it changed.
+    virtual bool ToggleDocking() { return false; }
+    // Opens the bar's own pop-up menu at a point of its window.
+    virtual bool OpenBarMenu(POINT point)
+    {
+        (void)point;
+        return false;
+    }
+
+protected:
+    ~IQelFrameBar() = default;
+};
+
+// The dock-bar face of a bar (QueryItem kind 3): the frame state its glyph
+// buttons show and toggle.
+class IQelDockBarFace
+{
+public:
+    virtual int GetFrameState() = 0;
+    virtual void ToggleFrameState() = 0;
+    virtual void TogglePin() = 0;
+    virtual IQelFrameSite* GetFrameSite() = 0;
+
+protected:
+    ~IQelDockBarFace() = default;
+};
+
+// A mouse message handed from the frame to a bar and from a bar to an item:
+// its source (the frame's bar manager, which also gives the host window,
+// the menu tracker and the frame site), the window it arrived at, the
+// message, its parameters and the point in that window's client
+// coordinates.
+struct CQelFrameItemMsg
+{
+    IQelFrameBarManager* host = nullptr;
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    int x = 0;
+    int y = 0;
+    int initialSelection = 0;
+    // Whether the message carries a pointer position (an execute from the
+    // keyboard has none).
+    bool hasPoint = true;
+};
+
+// Fills the record from a window message (the point from lParam's signed
+// low and high words).
+CQelFrameItemMsg InitFrameMouseEvent(IQelFrameBarManager* host, HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam);
+
+// The archive of a bar layout: a stream, the bar manager as its context and
+// whether it stores or loads.
+class CQelBufStream;
+struct CQelBarArchive
+{
+    CQelBufStream* stream = nullptr;
+    IQelFrameBarManager* context = nullptr;
+    bool storing = false;
+};

@@ -1,0 +1,566 @@
+#include "frame/panes/status/statusbar.h"
+
+#include "frame/panes/status/zoompane.h"
+#include "platform/base/tickcount.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
+#include "platform/win/window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace QelStatusBarImpl {
+
+constexpr int kGap = 3;
+constexpr UINT kProgressTimerId = 1;
+// The timer's period: the smoothing moves the bar about 20 times a second.
+constexpr UINT kProgressPeriod = 51;
+
+int PaneMargins()
+{
+    return 2 * QelSkinMetric(0x10051);
+}
+
+bool IsMarker(const StatusPaneInfo& info)
+{
+    return (info.kind & PANE_MARKER) != 0;
+}
+
+} // namespace QelStatusBarImpl
+
+UINT GetStatusPaneCommandMessage()
+{
+    static const UINT id = RegisterWindowMessageW(u"HCWN_STATUS_PANE_COMMAND");
+    return id;
+}
+
+// ---------------------------------------------------------------------------
+// Pane controls
+
+CQelStatusPaneCtrl::CQelStatusPaneCtrl(CQelStatusBar* bar, const StatusPaneInfo& info)
+    : m_bar(bar), m_info(info), m_visible(info.initiallyVisible == 1)
+{}
+
+void CQelStatusPaneCtrl::SetVisible(bool visible)
+{
+    if (m_visible == visible) return;
+    m_visible = visible;
+    if (m_bar) {
+        m_bar->InvalidateSize();
+        m_bar->InvalidatePane(m_rect);
+    }
+}
+
+bool CQelStatusTextPane::SetText(const WCHAR* text, const WCHAR* detail)
+{
+    m_text = text ? text : u"";
+    m_detail = detail ? detail : u"";
+    if (m_info.kind & PANE_AUTOSIZE) {
+        const SIZE size = QelMeasureUiText(m_text.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
+        if (size.cx != m_info.width) {
+            m_info.width = int32_t(size.cx);
+            if (m_bar) m_bar->InvalidateSize();
+        }
+    }
+    return true;
+}
+
+void CQelStatusTextPane::DrawContent(CHDrawCtx& ctx, const RECT& rect, DWORD state)
+{
+    RECT text = rect;
+    const int margin = QelSkinMetric(0x10051);
+    text.left += margin;
+    text.right -= margin;
+    QelGetSkinManager().DrawItemText(ctx, text, m_text.GetString(),
+                                     (m_enabled ? 0 : QEL_SKIN_DISABLED) | (state & QEL_SKIN_HOT));
+}
+
+// ---------------------------------------------------------------------------
+// Panes
+
+CQelStatusBarPane::CQelStatusBarPane(CQelStatusBar* bar, const StatusPaneInfo& info) : m_bar(bar)
+{
+    if (info.kind == PANE_ZOOM)
+        m_control = std::make_unique<CQelStatusZoomPane>(bar, info);
+    else
+        m_control = std::make_unique<CQelStatusTextPane>(bar, info);
+}
+
+void CQelStatusBarPane::SetItemRect(const RECT& rect)
+{
+    m_rect = rect;
+    m_control->SetRect(rect);
+}
+
+bool CQelStatusBarPane::HitTest(POINT point) const
+{
+    return m_laidOut && point.x >= m_rect.left && point.x < m_rect.right && point.y >= m_rect.top &&
+           point.y < m_rect.bottom;
+}
+
+void CQelStatusBarPane::ModifyState(DWORD clear, DWORD set)
+{
+    const DWORD before = m_state;
+    m_state = (m_state & ~clear) | set;
+    if (before != m_state && m_bar) m_bar->InvalidatePane(m_rect);
+}
+
+DWORD CQelStatusBarPane::GetFaceState()
+{
+    const DWORD kind = Info().kind;
+    if (!(kind & PANE_BUTTON) || (kind & PANE_FILL) || (kind & 0x700)) return 0;
+    if (!m_control->IsEnabled()) return QEL_SKIN_DISABLED;
+    DWORD state = 0;
+    if (m_state & kHot) state |= QEL_SKIN_HOT;
+    if (m_state & kPressed) state |= QEL_SKIN_PRESSED;
+    if (m_control->GetChecked()) state |= QEL_SKIN_CHECKED;
+    return state;
+}
+
+void CQelStatusBarPane::Draw(CHDrawCtx& ctx)
+{
+    if (!m_laidOut || m_rect.right <= m_rect.left) return;
+    const DWORD state = GetFaceState();
+    QelGetSkinManager().DrawPart(ctx, kSkinPartStatusPane, m_rect, state);
+    ctx.Save();
+    ctx.Clip(m_rect);
+    m_control->DrawContent(ctx, m_rect, state);
+    ctx.Restore();
+}
+
+bool CQelStatusBarPane::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    const bool on = HitTest(POINT{msg.x, msg.y});
+    switch (msg.message) {
+    case WM_MOUSEMOVE:
+    case 0x02A3: // WM_MOUSELEAVE
+        if (on && msg.message == WM_MOUSEMOVE)
+            ModifyState(0, kHot);
+        else
+            ModifyState(msg.wParam == 1 ? (kHot | kPressed) : kHot, 0);
+        break;
+    case WM_LBUTTONDOWN:
+        if (on) ModifyState(0, kPressed);
+        break;
+    case WM_LBUTTONUP:
+        if (on && (m_state & kHot) && (m_state & kPressed)) m_control->OnClick(msg.x, msg.y);
+        ModifyState(kPressed, 0);
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (on) {
+            ModifyState(0, kPressed | kHot);
+            m_control->OnClick(msg.x, msg.y);
+            ModifyState(kPressed, 0);
+        }
+        break;
+    default:
+        break;
+    }
+    return m_control->OnMouseMessage(msg);
+}
+
+// ---------------------------------------------------------------------------
+// The bar
+
+CQelStatusBar::CQelStatusBar(IQelStatusBarOwner* owner) : m_owner(owner) {}
+
+CQelStatusBar::~CQelStatusBar()
+{
+    m_progressTimer.Stop();
+    RemoveAllPanes();
+}
+
+int CQelStatusBar::GetBarHeight()
+{
+    return QelSkinMetric(0x10001);
+}
+
+void CQelStatusBar::SetPanes(const StatusPaneInfo* infos, int count)
+{
+    RemoveAllPanes();
+    for (int i = 0; infos && i < count; ++i)
+        m_panes.push_back(std::make_unique<CQelStatusBarPane>(this, infos[i]));
+    SaveState(false);
+    InvalidateSize();
+}
+
+void CQelStatusBar::RemoveAllPanes()
+{
+    m_panes.clear();
+}
+
+CQelStatusBarPane* CQelStatusBar::FindPane(int id)
+{
+    for (auto& pane : m_panes)
+        if (pane->Info().id == id && !QelStatusBarImpl::IsMarker(pane->Info())) return pane.get();
+    return nullptr;
+}
+
+void CQelStatusBar::InvalidateSize()
+{
+    m_layoutValid = false;
+    if (m_layoutRect.right > m_layoutRect.left) SetItemRect(m_layoutRect);
+}
+
+void CQelStatusBar::Invalidate()
+{
+    if (m_owner && m_barRect.right > m_barRect.left) InvalidateRect(m_owner->GetWindow(), &m_barRect, FALSE);
+}
+
+void CQelStatusBar::InvalidatePane(const RECT& rect)
+{
+    if (m_owner && rect.right > rect.left) InvalidateRect(m_owner->GetWindow(), &rect, FALSE);
+}
+
+bool CQelStatusBar::HitTest(POINT point) const
+{
+    return point.x >= m_barRect.left && point.x < m_barRect.right && point.y >= m_barRect.top &&
+           point.y < m_barRect.bottom;
+}
+
+void CQelStatusBar::SetItemRect(const RECT& rect)
+{
+    const int grip = QelSkinMetric(2), gripHeight = QelSkinMetric(3);
+    const bool same = m_layoutRect.left == rect.left && m_layoutRect.top == rect.top &&
+                      m_layoutRect.right == rect.right && m_layoutRect.bottom == rect.bottom;
+    if (!(m_layoutValid && same)) {
+        m_layoutRect = rect;
+        m_layoutValid = true;
+        m_barRect = rect;
+        m_barRect.top = std::max<LONG>(rect.top, rect.bottom - GetBarHeight());
+        LayOut();
+        Invalidate();
+    }
+    m_gripRect = RECT{rect.right - grip, rect.bottom - gripHeight, rect.right, rect.bottom};
+}
+
+void CQelStatusBar::LayOut()
+{
+    using namespace QelStatusBarImpl;
+    RECT client = m_barRect;
+    client.top += 1; // the bar's top line
+    const bool maximized = m_owner && m_owner->IsFrameMaximized();
+    if (!maximized) client.right -= QelSkinMetric(2);
+    // The progress bar covers the left part: all of a narrow bar, else 30
+    // percent of it.
+    m_progressRect = client;
+    if (m_layoutRect.right - m_layoutRect.left > 249)
+        m_progressRect.right = client.left + (client.right - client.left) * 30 / 100;
+    if (m_panes.empty()) return;
+    for (auto& pane : m_panes) {
+        pane->SetLaidOut(false);
+        pane->SetItemRect(RECT{});
+    }
+    // Admission by priority while room is left; the first pane that does
+    // not fit ends the admission for good.
+    LONG room = client.right - client.left;
+    bool full = false;
+    for (int priority = 1; priority <= 5 && !full; ++priority)
+        for (auto& pane : m_panes) {
+            const StatusPaneInfo& info = pane->Info();
+            if (IsMarker(info) || info.priority != priority || !pane->Control()->IsVisible() ||
+                info.width <= 0)
+                continue;
+            const LONG cost = info.width + kGap + ((info.kind & PANE_AUTOSIZE) ? PaneMargins() : 0);
+            if (room - cost < 1) {
+                full = true;
+                break;
+            }
+            pane->SetLaidOut(true);
+            room -= cost;
+        }
+    // Grouping and placement: the left group from the left edge, the right
+    // group from the right edge (its last pane at the edge).
+    std::vector<CQelStatusBarPane*> left, right;
+    int group = 0;
+    for (auto& pane : m_panes) {
+        const StatusPaneInfo& info = pane->Info();
+        if (IsMarker(info)) {
+            group = info.group == 1 ? 1 : info.group == 2 ? 2 : 0;
+            continue;
+        }
+        if (info.id == 0 || !pane->IsLaidOut() || (info.kind & PANE_FILL)) continue;
+        if (group == 1)
+            left.push_back(pane.get());
+        else if (group == 2)
+            right.push_back(pane.get());
+        else
+            pane->SetLaidOut(false);
+    }
+    auto widthOf = [](CQelStatusBarPane* pane) {
+        const StatusPaneInfo& info = pane->Info();
+        return LONG(info.width) + ((info.kind & (PANE_AUTOSIZE | PANE_MARGINS)) ? PaneMargins() : 0);
+    };
+    LONG x = client.left;
+    for (CQelStatusBarPane* pane : left) {
+        pane->SetItemRect(RECT{x, client.top, x + widthOf(pane), client.bottom});
+        x = pane->GetItemRect().right + kGap;
+    }
+    LONG boundary = std::max<LONG>(client.right, x);
+    for (auto it = right.rbegin(); it != right.rend(); ++it) {
+        (*it)->SetItemRect(RECT{boundary - widthOf(*it), client.top, boundary, client.bottom});
+        boundary = (*it)->GetItemRect().left - kGap;
+    }
+    for (auto& pane : m_panes)
+        if (!IsMarker(pane->Info()) && (pane->Info().kind & PANE_FILL)) {
+            pane->SetLaidOut(true);
+            pane->SetItemRect(RECT{x, client.top, std::max(x, boundary), client.bottom});
+        }
+}
+
+void CQelStatusBar::Draw(CHDrawCtx& ctx)
+{
+    using namespace QelStatusBarImpl;
+    if (m_barRect.right <= m_barRect.left || m_barRect.bottom <= m_barRect.top ||
+        !ctx.NeedsDrawing(m_barRect))
+        return;
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    skin.DrawPart(ctx, kSkinPartStatusBar, m_barRect, 0);
+    bool leftSeparators = false, rightSeparators = false;
+    const RECT* last = nullptr;
+    bool drawnSinceMarker = false;
+    const COLORREF line = skin.GetColor(kSkinSeparator);
+    auto separator = [&](LONG x) {
+        ctx.FillRect(RECT{x + 1, m_barRect.top + 4, x + 2, m_barRect.bottom - 3}, line);
+    };
+    for (auto& pane : m_panes) {
+        const StatusPaneInfo& info = pane->Info();
+        if (IsMarker(info)) {
+            if (leftSeparators && drawnSinceMarker && last) separator(last->right);
+            leftSeparators = info.group == 1 && (info.kind & PANE_SEPARATORS);
+            rightSeparators = info.group == 2 && (info.kind & PANE_SEPARATORS);
+            drawnSinceMarker = false;
+            continue;
+        }
+        if (!pane->IsLaidOut()) continue;
+        if (info.width > 0 || (info.kind & PANE_FILL)) {
+            last = &pane->GetItemRect();
+            drawnSinceMarker = true;
+            if (rightSeparators) {
+                separator(last->left - kGap);
+                rightSeparators = false;
+            }
+        }
+        pane->Draw(ctx);
+    }
+    if (!(m_owner && m_owner->IsFrameMaximized())) skin.DrawPart(ctx, kSkinPartSizeGrip, m_gripRect, 0);
+    if (m_progressVisible && m_progressPos > 0) {
+        skin.DrawPart(ctx, kSkinPartField, m_progressRect, 0);
+        RECT fill = m_progressRect;
+        fill = RECT{fill.left + 1, fill.top + 1, fill.right - 1, fill.bottom - 1};
+        fill.right =
+            fill.left + LONG(int64_t(fill.right - fill.left) * m_progressPos / CQelProgressSmoother::kScale);
+        skin.DrawPart(ctx, kSkinPartProgress, fill, 0);
+        if (!m_progressText.IsEmpty())
+            ctx.DrawText(m_progressText.GetString(), m_progressRect, QEL_FONT_BAR,
+                         QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS,
+                         skin.GetColor(kSkinText));
+    }
+}
+
+bool CQelStatusBar::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    bool handled = false;
+    for (auto& pane : m_panes)
+        if (pane->IsLaidOut() && !QelStatusBarImpl::IsMarker(pane->Info()))
+            handled = pane->OnMouseMessage(msg) || handled;
+    const POINT point{msg.x, msg.y};
+    const bool onGrip = point.x >= m_gripRect.left && point.x < m_gripRect.right &&
+                        point.y >= m_gripRect.top && point.y < m_gripRect.bottom;
+    if (onGrip && m_owner && !m_owner->IsFrameMaximized() &&
+        (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONDBLCLK))
+        QelSetWindowCursor(m_owner->GetWindow(), QelStandardCursor(QEL_IDC_SIZENWSE));
+    return handled || (HitTest(point) && msg.message != WM_MOUSEMOVE);
+}
+
+bool CQelStatusBar::OnKeyMessage(UINT message, WPARAM key, LPARAM flags)
+{
+    bool taken = false;
+    for (auto& pane : m_panes) {
+        if (!pane->IsLaidOut()) continue;
+        CQelStatusPaneCtrl* control = pane->Control();
+        if (control->HasFocus() || key == WPARAM(VK_SHIFT))
+            taken = control->OnKeyMessage(message, key, flags) || taken;
+    }
+    return taken;
+}
+
+void CQelStatusBar::KillPaneFocus()
+{
+    for (auto& pane : m_panes)
+        pane->Control()->KillFocus();
+}
+
+bool CQelStatusBar::HasPaneFocus()
+{
+    for (auto& pane : m_panes)
+        if (pane->Control()->HasFocus()) return true;
+    return false;
+}
+
+void CQelStatusBar::SaveState(bool save)
+{
+    if (!m_owner) return;
+    const std::u16string key =
+        m_owner->GetRegistryRoot() + u"\\" + m_owner->GetToolbarSetName() + u"\\StatusBar";
+    CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+    if (save) {
+        registry.WriteDwordValue(nullptr, u"Visible", m_visible ? 1 : 0);
+    } else {
+        DWORD visible = 1;
+        if (registry.GetDwordValue(nullptr, u"Visible", &visible)) m_visible = visible != 0;
+    }
+    for (auto& pane : m_panes) {
+        const StatusPaneInfo& info = pane->Info();
+        if (info.kind & (PANE_MARKER | PANE_FILL)) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "PaneVisible_%X", unsigned(info.id));
+        std::u16string wide;
+        for (const char* p = name; *p; ++p)
+            wide.push_back(char16_t(*p));
+        if (save) {
+            registry.WriteDwordValue(nullptr, wide.c_str(), pane->Control()->IsVisible() ? 1 : 0);
+        } else {
+            DWORD value = 0;
+            if (registry.GetDwordValue(nullptr, wide.c_str(), &value))
+                pane->Control()->SetVisible(value == 1);
+        }
+    }
+}
+
+void CQelStatusBar::SetPaneVisible(int id, bool visible)
+{
+    if (CQelStatusBarPane* pane = FindPane(id)) {
+        const RECT before = pane->GetItemRect();
+        pane->Control()->SetVisible(visible);
+        InvalidatePane(before);
+    }
+}
+
+bool CQelStatusBar::IsPaneVisible(int id)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane && pane->Control()->IsVisible();
+}
+
+void CQelStatusBar::SetPaneChecked(int id, int state)
+{
+    if (CQelStatusBarPane* pane = FindPane(id)) {
+        pane->Control()->SetChecked(state);
+        InvalidatePane(pane->GetItemRect());
+    }
+}
+
+int CQelStatusBar::GetPaneChecked(int id)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane ? pane->Control()->GetChecked() : 0;
+}
+
+void CQelStatusBar::SetPaneEnabled(int id, bool enabled)
+{
+    if (CQelStatusBarPane* pane = FindPane(id)) {
+        pane->Control()->SetEnabled(enabled);
+        InvalidatePane(pane->GetItemRect());
+    }
+}
+
+bool CQelStatusBar::IsPaneEnabled(int id)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane && pane->Control()->IsEnabled();
+}
+
+void CQelStatusBar::SetPaneText(int id, const WCHAR* text, const WCHAR* detail)
+{
+    if (CQelStatusBarPane* pane = FindPane(id)) {
+        pane->Control()->SetText(text, detail);
+        InvalidatePane(pane->GetItemRect());
+    }
+}
+
+void CQelStatusBar::SetMessageText(const WCHAR* text)
+{
+    for (auto& pane : m_panes)
+        if (!QelStatusBarImpl::IsMarker(pane->Info()) && (pane->Info().kind & PANE_FILL)) {
+            const WCHAR* before = pane->Control()->GetText();
+            const bool changed = !before || std::u16string(before) != std::u16string(text ? text : u"");
+            pane->Control()->SetText(text, text);
+            if (changed) InvalidatePane(pane->GetItemRect());
+            return;
+        }
+}
+
+const WCHAR* CQelStatusBar::GetPaneText(int id)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane ? pane->Control()->GetText() : nullptr;
+}
+
+const WCHAR* CQelStatusBar::GetPaneDetailText(int id)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane ? pane->Control()->GetDetailText() : nullptr;
+}
+
+void CQelStatusBar::SetPaneZoom(int id, int mode, int zoom)
+{
+    if (CQelStatusBarPane* pane = FindPane(id)) pane->Control()->SetZoom(mode, zoom);
+}
+
+int CQelStatusBar::GetPaneZoom(int id)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane ? pane->Control()->GetZoom() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Progress
+
+void CQelStatusBar::StopProgressTimer()
+{
+    m_progressTimer.Stop();
+}
+
+void CQelStatusBar::OnProgressTick(void* context, UINT_PTR)
+{
+    auto* bar = static_cast<CQelStatusBar*>(context);
+    const int pos = int(bar->m_smoother.Advance(int64_t(GetTickCount())));
+    if (pos != bar->m_progressPos) {
+        bar->m_progressPos = pos;
+        bar->InvalidatePane(bar->m_progressRect);
+    }
+}
+
+void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
+{
+    const int64_t now = int64_t(GetTickCount());
+    if (total >= 1 && value < total) {
+        if (!m_progressVisible || value < m_smoother.GetLastValue() || total != m_smoother.GetMaxValue()) {
+            m_smoother.Reset(total, now);
+            m_progressText = u"";
+        }
+        const bool repeated =
+            value != 0 && value == m_smoother.GetLastValue() && (!text || m_progressText.IsEqual(text));
+        if (text) m_progressText = text;
+        if (!repeated) m_progressPos = int(m_smoother.Update(std::max(value, 0), now, true));
+        m_progressVisible = true;
+        // The smoothing runs on this thread's timer: no other thread paints.
+        if (!m_progressTimer.IsRunning())
+            m_progressTimer.Start(QelStatusBarImpl::kProgressTimerId, QelStatusBarImpl::kProgressPeriod,
+                                  &CQelStatusBar::OnProgressTick, this);
+        InvalidatePane(m_progressRect);
+        // An operation that holds the interface thread reports between its
+        // steps: the bar is painted now, not after the operation.
+        if (!repeated && m_owner) UpdateWindow(m_owner->GetWindow());
+        return;
+    }
+    // Done (or no total): the bar goes and the frame repaints.
+    StopProgressTimer();
+    m_progressVisible = false;
+    m_progressPos = 0;
+    m_progressText = u"";
+    if (m_owner) InvalidateRect(m_owner->GetWindow(), nullptr, FALSE);
+}

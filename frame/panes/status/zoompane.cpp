@@ -1,0 +1,285 @@
+#include "frame/panes/status/zoompane.h"
+
+#include "frame/controls/ctrlitem.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/win/window.h"
+
+#include <algorithm>
+
+namespace QelZoomPaneImpl {
+
+constexpr UINT kRepeatTimerId = 2;
+// The keyboard's default repeat: a first wait of 750 ms, then a step every
+// 50 + (31 - 30) * 11.3 ms.
+constexpr UINT kRepeatDelay = 2 * 250 + 250;
+constexpr UINT kRepeatInterval = 61;
+
+enum Part
+{
+    kPartQuick = 0,
+    kPartEdit,
+    kPartOut,
+    kPartIn,
+};
+
+bool Inside(const RECT& r, int x, int y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+} // namespace QelZoomPaneImpl
+
+CQelStatusZoomPane::CQelStatusZoomPane(CQelStatusBar* bar, const StatusPaneInfo& info)
+    : CQelStatusPaneCtrl(bar, info)
+{
+    m_info.width += kExtraWidth;
+    ShowZoom();
+}
+
+CQelStatusZoomPane::~CQelStatusZoomPane()
+{
+    m_repeat.Stop();
+}
+
+int CQelStatusZoomPane::StepZoom(int zoom, int direction, int step, int minZoom, int maxZoom)
+{
+    step = std::max(step, 1);
+    if (direction == 0) {
+        zoom = zoom % step ? zoom - zoom % step : zoom - step;
+        return std::max(zoom, minZoom);
+    }
+    zoom = step * (zoom / step) + step;
+    return std::min(zoom, maxZoom);
+}
+
+void CQelStatusZoomPane::ShowZoom()
+{
+    if (m_editing) return;
+    m_editText.Format(u"%d%%", m_zoom);
+}
+
+void CQelStatusZoomPane::SetRect(const RECT& rect)
+{
+    m_rect = rect;
+    // A band 20 pixels high across the middle (the whole rectangle when it
+    // is lower).
+    RECT band{};
+    if (!CenterRectInRect(&band, int(rect.right - rect.left), 20, rect)) band = rect;
+    const LONG top = band.top, bottom = band.bottom;
+    m_quick = RECT{rect.left + 6, top, rect.left + 26, bottom};
+    m_edit = RECT{rect.left + 31, top, std::max(rect.left + 31, rect.right - 57), bottom - 1};
+    m_zoomOut = RECT{rect.right - 52, top, rect.right - 32, bottom};
+    m_zoomIn = RECT{rect.right - 32, top, rect.right - 12, bottom};
+}
+
+void CQelStatusZoomPane::DrawContent(CHDrawCtx& ctx, const RECT&, DWORD)
+{
+    using namespace QelZoomPaneImpl;
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    auto face = [&](int part) {
+        DWORD state = 0;
+        if (m_hotPart == part) state |= QEL_SKIN_HOT;
+        if (m_pressedPart == part) state |= QEL_SKIN_PRESSED;
+        return state;
+    };
+    // The quick button: a frame around a smaller frame (the fitted page).
+    skin.DrawButton(ctx, m_quick, face(kPartQuick), nullptr, 0, nullptr);
+    const COLORREF glyph = skin.GetColor(kSkinText);
+    const LONG qx = (m_quick.left + m_quick.right) / 2, qy = (m_quick.top + m_quick.bottom) / 2;
+    ctx.FrameRect(RECT{qx - 6, qy - 5, qx + 6, qy + 5}, glyph);
+    ctx.FillRect(RECT{qx - 3, qy - 2, qx + 3, qy + 2}, glyph);
+    // The edit box.
+    skin.DrawPart(ctx, kSkinPartField, m_edit, 0);
+    RECT text{m_edit.left + 3, m_edit.top + 1, m_edit.right - 3, m_edit.bottom - 1};
+    if (m_editing && m_selectAll) {
+        const SIZE size = ctx.MeasureText(m_editText.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
+        ctx.FillRect(
+            RECT{text.left, text.top + 1, std::min(text.left + size.cx, text.right), text.bottom - 1},
+            skin.GetColor(kSkinAccent));
+        ctx.DrawText(m_editText.GetString(), text, QEL_FONT_BAR,
+                     QEL_DT_SINGLELINE | QEL_DT_VCENTER | QEL_DT_NOPREFIX, skin.GetColor(kSkinAccentText));
+    } else {
+        ctx.DrawText(m_editText.GetString(), text, QEL_FONT_BAR,
+                     QEL_DT_SINGLELINE | QEL_DT_VCENTER | QEL_DT_NOPREFIX, skin.GetColor(kSkinText));
+    }
+    if (m_editing && !m_selectAll) {
+        // The caret after the text.
+        const SIZE size = ctx.MeasureText(m_editText.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
+        const LONG x = std::min(text.left + size.cx + 1, text.right - 1);
+        ctx.FillRect(RECT{x, text.top + 2, x + 1, text.bottom - 2}, skin.GetColor(kSkinText));
+    }
+    skin.DrawGlyph(ctx, m_zoomOut, kSkinGlyphMinus, face(kPartOut));
+    skin.DrawGlyph(ctx, m_zoomIn, kSkinGlyphPlus, face(kPartIn));
+}
+
+bool CQelStatusZoomPane::ApplyZoom(int mode, int zoom)
+{
+    IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr;
+    if (!owner) return false;
+    if (mode == QEL_ZOOM_MODE_PERCENT && (zoom < owner->GetMinZoom() || zoom > owner->GetMaxZoom())) {
+        ShowZoom();
+        return false;
+    }
+    SendMessageW(owner->GetWindow(), GetStatusPaneCommandMessage(), WPARAM(m_info.id),
+                 LPARAM(MAKELPARAM(WORD(mode), WORD(zoom))));
+    return true;
+}
+
+int CQelStatusZoomPane::Step(int direction)
+{
+    IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr;
+    const int minZoom = owner ? owner->GetMinZoom() : 10;
+    const int maxZoom = owner ? owner->GetMaxZoom() : 400;
+    const int step = owner ? owner->GetZoomStep(direction) : 5;
+    m_zoom = StepZoom(m_zoom, direction, step, minZoom, maxZoom);
+    m_mode = QEL_ZOOM_MODE_PERCENT;
+    ShowZoom();
+    if (m_bar) m_bar->InvalidatePane(m_rect);
+    ApplyZoom(QEL_ZOOM_MODE_PERCENT, m_zoom);
+    return m_zoom;
+}
+
+void CQelStatusZoomPane::SetZoom(int mode, int zoom)
+{
+    if (mode == m_mode && zoom == m_zoom) return;
+    m_mode = mode;
+    m_zoom = zoom;
+    ShowZoom();
+    if (m_bar) m_bar->InvalidatePane(m_rect);
+}
+
+void CQelStatusZoomPane::OnRepeat(void* context, UINT_PTR)
+{
+    auto* pane = static_cast<CQelStatusZoomPane*>(context);
+    if (!(GetKeyState(VK_LBUTTON) & 0x8000)) {
+        pane->StopRepeat();
+        return;
+    }
+    if (!pane->m_repeatStarted) {
+        // After the first wait: the repeat interval.
+        pane->m_repeatStarted = true;
+        pane->m_repeat.Start(QelZoomPaneImpl::kRepeatTimerId, QelZoomPaneImpl::kRepeatInterval,
+                             &CQelStatusZoomPane::OnRepeat, pane);
+    }
+    pane->Step(pane->m_repeatDirection);
+}
+
+void CQelStatusZoomPane::StartRepeat(int direction)
+{
+    m_repeatDirection = direction;
+    m_repeatStarted = false;
+    m_pressedPart = direction == 0 ? QelZoomPaneImpl::kPartOut : QelZoomPaneImpl::kPartIn;
+    Step(direction);
+    m_repeat.Start(QelZoomPaneImpl::kRepeatTimerId, QelZoomPaneImpl::kRepeatDelay,
+                   &CQelStatusZoomPane::OnRepeat, this);
+}
+
+void CQelStatusZoomPane::StopRepeat()
+{
+    m_repeat.Stop();
+    if (m_pressedPart >= 0) {
+        m_pressedPart = -1;
+        if (m_bar) m_bar->InvalidatePane(m_rect);
+        if (IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr) owner->ReturnFocusToView();
+    }
+}
+
+bool CQelStatusZoomPane::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    using namespace QelZoomPaneImpl;
+    const int x = msg.x, y = msg.y;
+    int part = -1;
+    if (Inside(m_quick, x, y))
+        part = kPartQuick;
+    else if (Inside(m_edit, x, y))
+        part = kPartEdit;
+    else if (Inside(m_zoomOut, x, y))
+        part = kPartOut;
+    else if (Inside(m_zoomIn, x, y))
+        part = kPartIn;
+    if (msg.message == WM_MOUSEMOVE || msg.message == 0x02A3) {
+        const int hot = msg.message == WM_MOUSEMOVE ? part : -1;
+        if (hot != m_hotPart) {
+            m_hotPart = hot;
+            if (m_bar) m_bar->InvalidatePane(m_rect);
+        }
+        return false;
+    }
+    if (msg.message == WM_LBUTTONUP) {
+        StopRepeat();
+        return part >= 0;
+    }
+    if (msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONDBLCLK) return false;
+    switch (part) {
+    case kPartQuick:
+        KillFocus();
+        ApplyZoom(QEL_ZOOM_MODE_FIT, m_zoom);
+        return true;
+    case kPartOut:
+    case kPartIn:
+        KillFocus();
+        StartRepeat(part == kPartOut ? 0 : 1);
+        return true;
+    case kPartEdit:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CQelStatusZoomPane::OnClick(int x, int y)
+{
+    if (m_editing || !QelZoomPaneImpl::Inside(m_edit, x, y)) return;
+    if (IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr) owner->BeginPaneKeyboardEntry();
+    m_editing = true;
+    m_selectAll = true;
+    if (m_bar) m_bar->InvalidatePane(m_rect);
+}
+
+void CQelStatusZoomPane::KillFocus()
+{
+    if (!m_editing) return;
+    m_editing = false;
+    m_selectAll = false;
+    ShowZoom();
+    if (m_bar) m_bar->InvalidatePane(m_rect);
+}
+
+bool CQelStatusZoomPane::OnKeyMessage(UINT message, WPARAM key, LPARAM)
+{
+    if (!m_editing || message != WM_KEYDOWN) return m_editing;
+    const int vk = int(key);
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    int digit = -1;
+    if (vk >= '0' && vk <= '9' && !shift) digit = vk - '0';
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) digit = vk - VK_NUMPAD0;
+    if (digit >= 0) {
+        if (m_selectAll) m_editText = u"";
+        m_selectAll = false;
+        // A zoom has at most a few digits: the text never grows without end.
+        if (m_editText.GetLength() < 6) m_editText += WCHAR(u'0' + digit);
+    } else if (vk == VK_BACK) {
+        if (m_selectAll)
+            m_editText = u"";
+        else if (m_editText.GetLength() > 0)
+            m_editText = m_editText.Left(m_editText.GetLength() - 1);
+        m_selectAll = false;
+    } else if (vk == VK_RETURN) {
+        int number = 0;
+        for (int i = 0; i < m_editText.GetLength() && m_editText[i] >= u'0' && m_editText[i] <= u'9'; ++i)
+            number = std::min(number * 10 + (m_editText[i] - u'0'), 100000);
+        m_editing = false;
+        m_selectAll = false;
+        // The box shows the zoom in force again: the frame's answer to the
+        // command, or the old zoom when the number was refused.
+        ApplyZoom(QEL_ZOOM_MODE_PERCENT, number);
+        ShowZoom();
+        if (IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr) owner->ReturnFocusToView();
+    } else if (vk == VK_ESCAPE) {
+        KillFocus();
+        if (IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr) owner->ReturnFocusToView();
+    }
+    // Every other key is swallowed while typing.
+    if (m_bar) m_bar->InvalidatePane(m_rect);
+    return true;
+}

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The main window's status bar in a real window on a virtual X display.
+
+It opens a sample deck and finds the status bar along the bottom of the
+window: the slide-number pane changes with Page Down and comes back with
+Page Up; typing 250 into the zoom pane's edit box makes the slide fill the
+whole slide area at once, the zoom-out button keeps it zoomed, and the
+quick button fits it again as it was. The program must end with status 0.
+
+Every wait polls with a time limit. The test is skipped (status 77) only when
+Xvfb, xdotool or import is missing or the X server cannot start.
+"""
+import os
+import subprocess
+import sys
+import time
+
+from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot
+
+STATUS_BAR = 24
+GRIP = 16
+ZOOM_PANE = 100 + 87
+BACKGROUND = (0x40, 0x40, 0x40)
+
+
+def shot_of(window, env):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shot = screenshot(window, env)
+        if shot:
+            return shot
+        time.sleep(0.3)
+    fail("no screenshot of the window")
+
+
+def slide_width(shot):
+    """The width of the slide in the slide area: the columns of the area's
+    middle row that are not the background (the window's outermost columns
+    left out, where the window system may draw an edge)."""
+    width, height, rows = shot
+    row = rows[(height - STATUS_BAR) // 2]
+    columns = [x for x in range(2, width - 2) if tuple(row[x * 3:x * 3 + 3]) != BACKGROUND]
+    return (columns[-1] - columns[0] + 1) if columns else 0
+
+
+def region(shot, left, right):
+    """The pixels of the status bar between two columns."""
+    width, height, rows = shot
+    return [bytes(rows[y][left * 3:right * 3]) for y in range(height - STATUS_BAR + 2, height - 2)]
+
+
+def click(window, x, y, env):
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "sleep", "0.2", "click", "1"],
+                   env=env, check=True, capture_output=True, timeout=30)
+
+
+def wait_until(window, env, test, what):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shot = screenshot(window, env)
+        if shot and test(shot):
+            return shot
+        time.sleep(0.3)
+    fail(what)
+
+
+def run(args, tmp):
+    env = args.env
+    deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    # The 4:3 slide fitted into the wider area leaves the background on
+    # both sides.
+    first = wait_until(window, env, lambda s: 0 < slide_width(s) < s[0] - 4, "the fitted slide was not shown")
+    time.sleep(1)
+    first = shot_of(window, env)
+    width, height, _ = first
+    fitted = slide_width(first)
+
+    # The slide number: another text after Page Down, the same after Page Up.
+    number = region(first, 0, 140)
+    press(window, "Next", env)
+    wait_until(window, env, lambda s: region(s, 0, 140) != number, "the slide number did not change")
+    press(window, "Prior", env)
+    wait_until(window, env, lambda s: region(s, 0, 140) == number, "the slide number did not come back")
+
+    # Typing 250 into the zoom pane's edit box: the slide fills the area.
+    pane = width - GRIP - ZOOM_PANE
+    bar_middle = height - STATUS_BAR // 2
+    click(window, pane + 40, bar_middle, env)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "type", "--delay", "50", "250"], env=env, check=True, timeout=60)
+    press(window, "Return", env)
+    wait_until(window, env, lambda s: slide_width(s) == width - 4, "typing 250 did not zoom the slide")
+
+    # Zooming out by one step keeps it larger than the area; the quick
+    # button fits it again.
+    click(window, pane + ZOOM_PANE - 42, bar_middle, env)
+    time.sleep(0.5)
+    wait_until(window, env, lambda s: slide_width(s) == width - 4, "one step out of 250% left the area")
+    click(window, pane + 16, bar_middle, env)
+    wait_until(window, env, lambda s: abs(slide_width(s) - fitted) <= 1, "the quick button did not fit the slide")
+
+    press(window, "minus", env)
+    finish(viewer, "closing the window")
+    print("status bar window test passed")
+    return 0
+
+
+def main():
+    return run_on_display("status-bar-window-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

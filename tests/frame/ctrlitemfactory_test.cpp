@@ -1,0 +1,217 @@
+// The control-item factory and the small item kinds it builds: the kind a
+// descriptor names, a plain item for every type without a kind, the
+// defaults of user-defined commands, and the behaviour of separators,
+// hot-tracking and split buttons.
+#include "frame/controls/ctrlitemfactory.h"
+#include "frame/controls/glyphitems.h"
+#include "framefakes.h"
+#include "platform/ui/skin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <typeinfo>
+
+namespace CtrlItemFactoryTest {
+
+using QelFrameFakes::Host;
+
+std::unique_ptr<CQelFrameCtrlItem> Build(int type, int id = 4000)
+{
+    QelCtrlItemDesc desc{id, 0, 0, uint16_t(type), 0, 0, {}};
+    CQelCommandInfo info;
+    info.id = id;
+    info.desc = &desc;
+    return std::unique_ptr<CQelFrameCtrlItem>(CreateFrameCtrlItem(info));
+}
+
+TEST(CtrlItemFactory, BuildsTheKindItsDescriptorNames)
+{
+    struct Case
+    {
+        int type;
+        const std::type_info& kind;
+    };
+    const Case cases[] = {
+        {2, typeid(CQelSeparatorItem)},
+        {4, typeid(CQelCornerGlyphItem)},
+        {5, typeid(CQelFrameGlyphItem)},
+        {14, typeid(CQelGripperItem)},
+        {16, typeid(CQelBarMenuGlyphItem)},
+        {18, typeid(CQelTearOffItem)},
+        {24, typeid(CQelFrameStateGlyphItem)},
+        {25, typeid(CQelFramePinGlyphItem)},
+        {28, typeid(CQelPagerGlyphItem)},
+        {32, typeid(CQelLabelItem)},
+        {35, typeid(CQelTitleItem)},
+        {37, typeid(CQelSizeGripItem)},
+        {38, typeid(CQelHotTrackItem)},
+        {42, typeid(CQelSplitButtonItem)},
+        // Types without a kind, kinds not built yet and values out of
+        // range: a plain item, never null.
+        {0, typeid(CQelFrameCtrlItem)},
+        {19, typeid(CQelFrameCtrlItem)},
+        {29, typeid(CQelFrameCtrlItem)},
+        {7, typeid(CQelFrameCtrlItem)},
+        {44, typeid(CQelFrameCtrlItem)},
+        {500, typeid(CQelFrameCtrlItem)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto item = Build(c.type);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(typeid(*item), c.kind);
+    }
+    CQelCommandInfo bare;
+    bare.id = 4001;
+    std::unique_ptr<CQelFrameCtrlItem> plain(CreateFrameCtrlItem(bare));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetItemType(), 1);
+}
+
+TEST(CtrlItemFactory, UserCommandDefaultsAndTemporaryDescriptor)
+{
+    CQelCommandInfoRegistry registry(QelGetProgramInstance());
+    registry.LoadCtrlItemDescs();
+    std::unique_ptr<CQelFrameCtrlItem> combo(CreateFrameCtrlItemForCommand(registry, 0xDB05, 6));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetItemType(), 6);
+    EXPECT_EQ(combo->GetDefaultSize().cx, 200);
+    EXPECT_EQ(combo->GetDesc()->cy, 500);
+    EXPECT_EQ(combo->GetStyle(), 0xDB05u);
+    EXPECT_EQ(combo->GetStyleParam(2), 0x10010002u);
+    EXPECT_EQ(combo->GetStyleParam(3), 0xFFFF0000u);
+
+    // Outside the user range only the id and type are set.
+    std::unique_ptr<CQelFrameCtrlItem> other(CreateFrameCtrlItemForCommand(registry, 0xDC00, 6));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetItemType(), 6);
+    EXPECT_EQ(other->GetDesc()->cx, 0);
+    EXPECT_EQ(other->GetStyle(), 0u);
+
+    // The descriptor lived for the call only.
+    EXPECT_EQ(registry.FindOrCreateCommandInfo(0xDB05)->desc, nullptr);
+    std::unique_ptr<CQelFrameCtrlItem> later(CreateFrameCtrlItemForCommand(registry, 0xDB05, 0));
+    EXPECT_EQ(later->GetItemType(), 1);
+
+    // A registered kind by id.
+    std::unique_ptr<CQelFrameCtrlItem> separator(CreateFrameCtrlItemForCommand(registry, 1, 0));
+    EXPECT_NE(dynamic_cast<CQelSeparatorItem*>(separator.get()), nullptr);
+    // A typed request for a command with a registered row leaves the row.
+    std::unique_ptr<CQelFrameCtrlItem> typed(CreateFrameCtrlItemForCommand(registry, 1, 32));
+    EXPECT_EQ(typed->GetItemType(), 32);
+    EXPECT_EQ(registry.FindDesc(1)->type, 2);
+
+    QelCtrlItemDesc desc{};
+    EXPECT_FALSE(ApplyUserCommandDefaults(desc, 2, 0xDAFF));
+    EXPECT_EQ(desc.type, 0);
+    EXPECT_TRUE(ApplyUserCommandDefaults(desc, 2, 0xDBFF));
+    EXPECT_EQ(desc.cx, 2);
+    EXPECT_NE(GetFrameCloseMessage(), GetFrameQueryCloseMessage());
+    EXPECT_GE(GetFrameCloseMessage(), 0xC000u);
+}
+
+TEST(GlyphItems, SeparatorSizesAndBarDrag)
+{
+    Host host;
+    auto separator = Build(2, 1);
+    separator->SetOwnerBar(&host.bar);
+    EXPECT_EQ(separator->CalcSize().cx, QelSkinMetric(0x10017));
+    EXPECT_EQ(separator->CalcSize().cy, GetImageCellHeight(separator.get()));
+    host.bar.horizontal = false;
+    separator->InvalidateSize();
+    EXPECT_EQ(separator->CalcSize().cx, GetImageCellHeight(separator.get()));
+    EXPECT_EQ(separator->CalcSize().cy, QelSkinMetric(0x10017));
+    separator->SetMenuMode(true);
+    EXPECT_EQ(separator->CalcMenuItemSize().cx, QelSkinMetric(0x1004D));
+    separator->SetMenuMode(false);
+    // Right-button messages are swallowed by separators, not by grippers;
+    // neither runs a command.
+    EXPECT_TRUE(separator->OnMouseMessage(host.Message(WM_RBUTTONUP, 0, 0)));
+    auto gripper = Build(14, 24192);
+    gripper->SetOwnerBar(&host.bar);
+    EXPECT_FALSE(gripper->OnMouseMessage(host.Message(WM_RBUTTONUP, 0, 0)));
+    separator->Execute(host.Message(WM_LBUTTONUP, 0, 0));
+    EXPECT_TRUE(host.window.Commands().empty());
+}
+
+TEST(GlyphItems, HotTrackingReportsEachChangeOnce)
+{
+    Host host;
+    auto item = Build(38, 4200);
+    item->SetOwnerBar(&host.bar);
+    item->SetItemRect(RECT{0, 0, 24, 24});
+    item->OnMouseMessage(host.Message(WM_MOUSEMOVE, 5, 5));
+    item->OnMouseMessage(host.Message(WM_MOUSEMOVE, 6, 5));
+    item->OnMouseMessage(host.Message(0x02A3, 0, 0));
+    std::vector<QelFrameFakes::RecordingWindow::Message> reports;
+    for (const auto& m : host.window.messages)
+        if (m.message == GetToolbarButtonFocusChangeMessage() || m.message == GetToolbarButtonClosedMessage())
+            reports.push_back(m);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].message, GetToolbarButtonFocusChangeMessage());
+    EXPECT_EQ(reports[0].wParam, WPARAM(4200));
+    EXPECT_EQ(reports[1].message, GetToolbarButtonClosedMessage());
+}
+
+TEST(GlyphItems, SplitButtonArrowRunsSecondCommand)
+{
+    Host host;
+    QelCtrlItemDesc desc{4300, 0, 0, 42, 0, 0x40000000, {0, 0, 4711, 0, 0, 0, 0, 0, 0, 0}};
+    CQelCommandInfo info;
+    info.id = 4300;
+    info.desc = &desc;
+    std::unique_ptr<CQelFrameCtrlItem> item(CreateFrameCtrlItem(info));
+    item->SetOwnerBar(&host.bar);
+    item->SetItemRect(RECT{0, 0, 40, 24});
+    EXPECT_TRUE(item->GetDrawState() & 0x8);
+    item->OnMouseMessage(host.Message(WM_LBUTTONDOWN, 38, 5));
+    item->OnMouseMessage(host.Message(WM_LBUTTONUP, 38, 5));
+    item->OnMouseMessage(host.Message(WM_LBUTTONDOWN, 5, 5));
+    item->OnMouseMessage(host.Message(WM_LBUTTONUP, 5, 5));
+    const auto commands = host.window.Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), 4711);
+    EXPECT_EQ(LOWORD(commands[1].wParam), 4300);
+    // Moving over the arrow marks the item.
+    item->OnMouseMessage(host.Message(WM_MOUSEMOVE, 38, 5));
+    EXPECT_TRUE(item->IsMarked());
+    item->OnMouseMessage(host.Message(WM_MOUSEMOVE, 5, 5));
+    EXPECT_FALSE(item->IsMarked());
+}
+
+TEST(GlyphItems, LabelIgnoresStatesAndClicks)
+{
+    Host host;
+    auto label = Build(32, 4400);
+    label->SetOwnerBar(&host.bar);
+    label->SetItemRect(RECT{0, 0, 24, 24});
+    label->SetHot(true, false);
+    label->SetChecked(true, false);
+    EXPECT_EQ(label->GetDrawState() & 0x31700u, 0u);
+    label->OnMouseMessage(host.Message(WM_LBUTTONDOWN, 5, 5));
+    label->OnMouseMessage(host.Message(WM_LBUTTONUP, 5, 5));
+    EXPECT_TRUE(host.window.Commands().empty());
+}
+
+TEST(GlyphItems, SizeGripCursorsByPosition)
+{
+    auto grip = Build(37, 24196);
+    auto* sizeGrip = dynamic_cast<CQelSizeGripItem*>(grip.get());
+    ASSERT_NE(sizeGrip, nullptr);
+    void* face = nullptr;
+    EXPECT_TRUE(grip->QueryItem(37, &face));
+    EXPECT_EQ(face, sizeGrip);
+    EXPECT_EQ(sizeGrip->GetCursorId(), QEL_IDC_SIZENWSE);
+    sizeGrip->SetPositionFlags(CQelSizeGripItem::kLeft);
+    EXPECT_EQ(sizeGrip->GetCursorId(), QEL_IDC_SIZENESW);
+    QelCtrlItemDesc vertical{24197, 10, 10, 37, 0, 1, {}};
+    CQelCommandInfo info;
+    info.id = 24197;
+    info.desc = &vertical;
+    std::unique_ptr<CQelFrameCtrlItem> bar(CreateFrameCtrlItem(info));
+    EXPECT_EQ(dynamic_cast<CQelSizeGripItem*>(bar.get())->GetCursorId(), QEL_IDC_SIZENS);
+    EXPECT_EQ(grip->CalcMenuItemSize().cy, 14);
+}
+
+} // namespace CtrlItemFactoryTest

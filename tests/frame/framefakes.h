@@ -1,0 +1,134 @@
+// Small stand-ins for the frame's bar manager, frame site and bars, and a
+// headless window that records the commands it receives, for the tests of
+// the frame's items and panes.
+#pragma once
+
+#include "frame/core/framebarsite.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <vector>
+
+namespace QelFrameFakes {
+
+struct Tracker : IQelMenuTracker
+{
+    bool open = false;
+    int ends = 0;
+    bool IsMenuOpen() override { return open; }
+    void EndTracking() override { ++ends; }
+};
+
+struct Site : IQelFrameSite
+{
+    bool customizing = false;
+    int focusReturns = 0;
+    HWND window = nullptr;
+    bool IsCustomizing() override { return customizing; }
+    void RefreshCommandStates() override {}
+    void ReturnFocusToView() override { ++focusReturns; }
+    HWND GetWindow() override { return window; }
+};
+
+struct Manager : IQelFrameBarManager
+{
+    Tracker tracker;
+    Site site;
+    HWND window = nullptr;
+    HWND GetWindow() override { return window; }
+    IQelMenuTracker* GetMenuTracker() override { return &tracker; }
+    IQelFrameSite* GetFrameSite() override { return &site; }
+};
+
+struct Bar : IQelFrameBar
+{
+    int kind = QEL_BAR_TOOLBAR;
+    bool horizontal = true;
+    bool floating = false;
+    DWORD style = 0;
+    HWND host = nullptr;
+    Manager* manager = nullptr;
+    int GetBarId() override { return 100; }
+    int GetBarKind() override { return kind; }
+    DWORD GetBarStyle() override { return style; }
+    bool IsHorizontal() override { return horizontal; }
+    bool IsFloating() override { return floating; }
+    bool IsDocked() override { return !floating; }
+    HWND GetHostWindow() override { return host; }
+    IQelFrameBarManager* GetBarManager() override { return manager; }
+};
+
+// A headless window that keeps every message it gets besides its own
+// life-cycle ones.
+class RecordingWindow : public IQelWindowProc
+{
+public:
+    struct Message
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Message> messages;
+    HWND hwnd = nullptr;
+
+    RecordingWindow()
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.className = u"QelTestHost";
+        create.rect = RECT{0, 0, 400, 100};
+        create.proc = this;
+        hwnd = QelCreateWindow(create);
+    }
+    ~RecordingWindow()
+    {
+        if (hwnd) {
+            QelSetWindowProc(hwnd, nullptr);
+            DestroyWindow(hwnd);
+        }
+    }
+    RecordingWindow(const RecordingWindow&) = delete;
+    RecordingWindow& operator=(const RecordingWindow&) = delete;
+    LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_CREATE && message != WM_DESTROY && message != WM_PAINT && message != WM_SIZE &&
+            message != WM_ERASEBKGND)
+            messages.push_back({message, wParam, lParam});
+        return 1;
+    }
+    std::vector<Message> Commands() const
+    {
+        std::vector<Message> commands;
+        for (const Message& m : messages)
+            if (m.message == WM_COMMAND) commands.push_back(m);
+        return commands;
+    }
+};
+
+// A bar hosted by a recording window, with its manager.
+struct Host
+{
+    RecordingWindow window;
+    Manager manager;
+    Bar bar;
+    Host()
+    {
+        manager.window = window.hwnd;
+        manager.site.window = window.hwnd;
+        bar.host = window.hwnd;
+        bar.manager = &manager;
+    }
+    CQelFrameItemMsg Message(UINT message, int x, int y)
+    {
+        CQelFrameItemMsg msg;
+        msg.host = &manager;
+        msg.window = window.hwnd;
+        msg.message = message;
+        msg.x = x;
+        msg.y = y;
+        return msg;
+    }
+};
+
+} // namespace QelFrameFakes

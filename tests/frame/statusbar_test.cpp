@@ -1,0 +1,325 @@
+// The status bar: panes laid out by priority into their groups, pane
+// visibility kept in the settings, the zoom pane's steps and commands, and
+// the progress bar's smoothing.
+#include "frame/panes/status/progresssmoother.h"
+#include "frame/panes/status/statusbar.h"
+#include "frame/panes/status/zoompane.h"
+#include "framefakes.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace StatusBarTest {
+
+struct Owner : IQelStatusBarOwner
+{
+    QelFrameFakes::RecordingWindow window;
+    std::u16string root = u"Software\\QelTest\\Frame";
+    bool maximized = false;
+    HWND GetWindow() override { return window.hwnd; }
+    bool IsFrameMaximized() override { return maximized; }
+    std::u16string GetRegistryRoot() override { return root; }
+    std::vector<LPARAM> ZoomCommands()
+    {
+        std::vector<LPARAM> commands;
+        for (const auto& m : window.messages)
+            if (m.message == GetStatusPaneCommandMessage()) commands.push_back(m.lParam);
+        return commands;
+    }
+};
+
+StatusPaneInfo Marker(int group)
+{
+    return StatusPaneInfo{0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, group, 0, 1, nullptr};
+}
+
+StatusPaneInfo Pane(int id, int width, int priority, uint32_t kind = 0)
+{
+    return StatusPaneInfo{id, 0, width, 0, kind, 0, priority, 1, nullptr};
+}
+
+// The settings store in a folder of the test's own.
+struct Settings
+{
+    std::string folder;
+    Settings()
+    {
+        char pattern[] = "/tmp/qel-statusbar-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "";
+        QelRegistrySetFiles(folder + "/registry", "");
+    }
+    ~Settings()
+    {
+        QelRegistrySetFiles("", "");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+TEST(StatusBar, PanesByPriorityIntoTheirGroups)
+{
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {
+        Pane(90, 40, 1), // before the first marker: never placed
+        Marker(1),
+        Pane(101, 100, 1),
+        Pane(102, 60, 2),
+        Pane(103, 50, 0), // priority 0: never
+        Pane(104, 0, 1),  // width 0: never admitted
+        Pane(110, 0, 0, PANE_FILL),
+        Marker(2),
+        Pane(201, 70, 3),
+        Pane(202, 80, 1),
+    };
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 300});
+    const int grip = QelSkinMetric(2);
+    const RECT barRect = bar.GetItemRect();
+    EXPECT_EQ(barRect.bottom, 300);
+    EXPECT_EQ(barRect.top, 300 - CQelStatusBar::GetBarHeight());
+    auto rect = [&](int id) { return bar.FindPane(id)->GetItemRect(); };
+    auto laidOut = [&](int id) { return bar.FindPane(id)->IsLaidOut(); };
+    EXPECT_FALSE(laidOut(90));
+    EXPECT_FALSE(laidOut(103));
+    EXPECT_FALSE(laidOut(104));
+    // The left group from the left edge, 3 pixels apart.
+    EXPECT_EQ(rect(101).left, 0);
+    EXPECT_EQ(rect(101).right, 100);
+    EXPECT_EQ(rect(102).left, 103);
+    // The right group: its last pane at the right edge (less the grip).
+    EXPECT_EQ(rect(202).right, 600 - grip);
+    EXPECT_EQ(rect(201).right, rect(202).left - 3);
+    // The message pane takes the room between.
+    EXPECT_TRUE(laidOut(110));
+    EXPECT_EQ(rect(110).left, rect(102).right + 3);
+    EXPECT_EQ(rect(110).right, rect(201).left - 3);
+
+    // Full at priority 1: one pane that does not fit keeps every later pane
+    // out, even a narrow one.
+    const StatusPaneInfo crowded[] = {Marker(1), Pane(1, 300, 1), Pane(2, 400, 1), Pane(3, 10, 2)};
+    bar.SetPanes(crowded, int(std::size(crowded)));
+    bar.SetItemRect(RECT{0, 0, 600, 300});
+    EXPECT_TRUE(laidOut(1));
+    EXPECT_FALSE(laidOut(2));
+    EXPECT_FALSE(laidOut(3));
+
+    // Maximised: no grip room.
+    owner.maximized = true;
+    bar.InvalidateSize();
+    const StatusPaneInfo right[] = {Marker(2), Pane(5, 50, 1)};
+    bar.SetPanes(right, int(std::size(right)));
+    EXPECT_EQ(rect(5).right, 600);
+}
+
+TEST(StatusBar, PaneWidthsSurviveAZeroHeightFrame)
+{
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {Marker(1), Pane(1, 100, 1), Pane(2, 0, 0, PANE_FILL)};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 0, 0});
+    bar.SetItemRect(RECT{0, 0, 400, 0});
+    CHImageSurface surface(10, 10, 1);
+    bar.Draw(surface.GetContext());
+    EXPECT_GE(bar.GetItemRect().bottom, bar.GetItemRect().top);
+}
+
+TEST(StatusBar, ProgressCoversThirtyPercentOfAWideBar)
+{
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    const int grip = QelSkinMetric(2);
+    bar.SetItemRect(RECT{0, 0, 249, 100});
+    EXPECT_EQ(bar.GetProgressRect().right, 249 - grip);
+    bar.SetItemRect(RECT{0, 0, 250, 100});
+    EXPECT_EQ(bar.GetProgressRect().right, (250 - grip) * 30 / 100);
+}
+
+TEST(StatusBar, PaneVisibilityIsKeptInTheSettings)
+{
+    Settings settings;
+    const StatusPaneInfo panes[] = {Marker(1), Pane(0x4A, 50, 1), Pane(0x4B, 50, 1),
+                                    Pane(9, 0, 0, PANE_FILL)};
+    {
+        Owner owner;
+        CQelStatusBar bar(&owner);
+        bar.SetPanes(panes, int(std::size(panes)));
+        EXPECT_TRUE(bar.IsPaneVisible(0x4A));
+        bar.SetPaneVisible(0x4A, false);
+        bar.SaveState(true);
+    }
+    Owner owner;
+    const std::u16string key = owner.root + u"\\DefaultSet\\StatusBar";
+    CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+    DWORD value = 7;
+    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"PaneVisible_4A", &value));
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"PaneVisible_4B", &value));
+    EXPECT_EQ(value, 1u);
+    // Markers and the message pane are not stored.
+    EXPECT_FALSE(registry.GetDwordValue(nullptr, u"PaneVisible_9", &value));
+    // A stored 2 hides the pane too: only 1 shows it.
+    registry.WriteDwordValue(nullptr, u"PaneVisible_4B", 2);
+    CQelStatusBar bar(&owner);
+    bar.SetPanes(panes, int(std::size(panes)));
+    EXPECT_FALSE(bar.IsPaneVisible(0x4A));
+    EXPECT_FALSE(bar.IsPaneVisible(0x4B));
+    // Unknown ids: setters do nothing, getters answer 0.
+    bar.SetPaneText(77, u"x");
+    EXPECT_EQ(bar.GetPaneText(77), nullptr);
+    EXPECT_FALSE(bar.IsPaneVisible(77));
+}
+
+TEST(ZoomPane, StepsToMultiplesWithinTheLimits)
+{
+    struct Case
+    {
+        int zoom;
+        int direction;
+        int expect;
+    };
+    const Case cases[] = {{100, 0, 95}, {97, 0, 95}, {97, 1, 100},  {100, 1, 105},
+                          {12, 0, 10},  {10, 0, 10}, {398, 1, 400}, {400, 1, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        EXPECT_EQ(CQelStatusZoomPane::StepZoom(c.zoom, c.direction, 5, 10, 400), c.expect);
+    }
+    // A step of 0 never divides.
+    EXPECT_EQ(CQelStatusZoomPane::StepZoom(50, 1, 0, 10, 400), 51);
+}
+
+TEST(ZoomPane, SendsZoomsTheFrameAppliesAndTypedPercentages)
+{
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {Marker(2), Pane(300, 100, 1, PANE_ZOOM)};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 500, 100});
+    auto* zoom = dynamic_cast<CQelStatusZoomPane*>(bar.FindPane(300)->Control());
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(bar.FindPane(300)->GetItemRect().right - bar.FindPane(300)->GetItemRect().left,
+              100 + CQelStatusZoomPane::kExtraWidth);
+    bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 100);
+    EXPECT_EQ(zoom->Step(0), 95);
+    ASSERT_EQ(owner.ZoomCommands().size(), 1u);
+    EXPECT_EQ(owner.ZoomCommands()[0], LPARAM(MAKELPARAM(QEL_ZOOM_MODE_PERCENT, 95)));
+    // Out of the limits: nothing is sent.
+    EXPECT_FALSE(zoom->ApplyZoom(QEL_ZOOM_MODE_PERCENT, 1000));
+    EXPECT_EQ(owner.ZoomCommands().size(), 1u);
+
+    // Typing: a click into the edit box, digits, Enter.
+    const RECT edit = zoom->GetEditRect();
+    QelFrameFakes::Host host;
+    CQelFrameItemMsg msg = host.Message(WM_MOUSEMOVE, int(edit.left) + 3, int(edit.top) + 3);
+    bar.OnMouseMessage(msg);
+    msg.message = WM_LBUTTONDOWN;
+    bar.OnMouseMessage(msg);
+    msg.message = WM_LBUTTONUP;
+    bar.OnMouseMessage(msg);
+    ASSERT_TRUE(bar.HasPaneFocus());
+    for (int key : {'2', '5', '0'})
+        EXPECT_TRUE(bar.OnKeyMessage(WM_KEYDOWN, WPARAM(key), 0));
+    EXPECT_EQ(std::u16string(zoom->GetText()), u"250");
+    // A zoom the frame reports meanwhile leaves the typed text alone.
+    bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 120);
+    EXPECT_EQ(std::u16string(zoom->GetText()), u"250");
+    bar.OnKeyMessage(WM_KEYDOWN, WPARAM(VK_RETURN), 0);
+    ASSERT_EQ(owner.ZoomCommands().size(), 2u);
+    EXPECT_EQ(owner.ZoomCommands()[1], LPARAM(MAKELPARAM(QEL_ZOOM_MODE_PERCENT, 250)));
+    EXPECT_FALSE(bar.HasPaneFocus());
+    // The pane shows what the frame applied.
+    EXPECT_EQ(std::u16string(zoom->GetText()), u"120%");
+}
+
+TEST(ProgressSmoother, MovesForwardStaysBelowTheEndAndFinishes)
+{
+    CQelProgressSmoother smoother;
+    smoother.Reset(100, 0);
+    int64_t last = 0;
+    int64_t now = 0;
+    for (int value = 0; value < 100; value += 10) {
+        for (int tick = 0; tick < 20; ++tick) {
+            now += 51;
+            const int64_t pos =
+                value == 0 && tick == 0 ? smoother.Update(0, now, true) : smoother.Advance(now);
+            EXPECT_GE(pos, last);
+            EXPECT_LE(pos, 980);
+            last = pos;
+        }
+        const int64_t pos = smoother.Update(value, now, true);
+        EXPECT_GE(pos, last);
+        last = pos;
+    }
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(smoother.Update(100, now + 10, true), 1000);
+    // Without smoothing: the exact proportion.
+    smoother.Reset(100, 0);
+    EXPECT_EQ(smoother.Update(37, 5, false), 370);
+}
+
+TEST(ProgressSmoother, LargeTotalsLongRunsAndEmptyTotalsStayInRange)
+{
+    CQelProgressSmoother smoother;
+    // A total near 2^31 and a report near it: no overflow.
+    smoother.Reset(INT32_MAX, 0);
+    const int64_t pos = smoother.Update(INT32_MAX - 1, 5000, true);
+    EXPECT_GE(pos, 0);
+    EXPECT_LE(pos, 1000);
+    // A run of weeks between reports.
+    const int64_t later = smoother.Advance(int64_t(1) << 40);
+    EXPECT_GE(later, pos);
+    EXPECT_LE(later, 980);
+    // A fast operation: at least a millisecond per unit.
+    smoother.Reset(1000000, 0);
+    smoother.Update(999999, 1001, true);
+    EXPECT_GE(smoother.GetMsPerUnit(), 1);
+    // No total: nothing divides by zero.
+    smoother.Reset(0, 0);
+    EXPECT_EQ(smoother.Update(5, 10, true), 0);
+    EXPECT_EQ(smoother.Advance(100), 0);
+    EXPECT_EQ(smoother.Update(5, 10, false), 0);
+}
+
+TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
+{
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    bar.SetItemRect(RECT{0, 0, 600, 100});
+    bar.SetProgress(0, 48, u"Opening");
+    EXPECT_TRUE(bar.IsProgressVisible());
+    bar.SetProgress(24, 48, nullptr);
+    EXPECT_GT(bar.GetProgressPos(), 0);
+    EXPECT_LE(bar.GetProgressPos(), 980);
+    EXPECT_EQ(std::u16string(bar.GetProgressText()), u"Opening");
+    CHImageSurface surface(600, 100, 1);
+    bar.Draw(surface.GetContext());
+    // The filled part of the bar has the accent colour.
+    const RECT progress = bar.GetProgressRect();
+    const DWORD fill = surface.GetPixel(int(progress.left) + 2, int(progress.top) + 3);
+    const COLORREF accent = QelGetSkinManager().GetColor(kSkinAccent);
+    EXPECT_EQ(fill & 0xFFFFFF,
+              DWORD(GetRValue(accent)) << 16 | DWORD(GetGValue(accent)) << 8 | GetBValue(accent));
+    bar.SetProgress(48, 48, nullptr);
+    EXPECT_FALSE(bar.IsProgressVisible());
+    bar.SetProgress(3, 48, nullptr);
+    EXPECT_TRUE(bar.IsProgressVisible());
+    bar.SetProgress(0, 0, nullptr);
+    EXPECT_FALSE(bar.IsProgressVisible());
+}
+
+} // namespace StatusBarTest
