@@ -1,6 +1,7 @@
 #include "frame/panes/status/statusbar.h"
 
 #include "frame/panes/status/zoompane.h"
+#include "platform/base/log.h"
 #include "platform/base/tickcount.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/skin.h"
@@ -406,8 +407,9 @@ void CQelStatusBar::SaveState(bool save)
     const std::u16string key =
         m_owner->GetRegistryRoot() + u"\\" + m_owner->GetToolbarSetName() + u"\\StatusBar";
     CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+    bool written = true;
     if (save) {
-        registry.WriteDwordValue(nullptr, u"Visible", m_visible ? 1 : 0);
+        written = registry.WriteDwordValue(nullptr, u"Visible", m_visible ? 1 : 0) && written;
     } else {
         DWORD visible = 1;
         if (registry.GetDwordValue(nullptr, u"Visible", &visible)) m_visible = visible != 0;
@@ -421,13 +423,15 @@ void CQelStatusBar::SaveState(bool save)
         for (const char* p = name; *p; ++p)
             wide.push_back(char16_t(*p));
         if (save) {
-            registry.WriteDwordValue(nullptr, wide.c_str(), pane->Control()->IsVisible() ? 1 : 0);
+            written = registry.WriteDwordValue(nullptr, wide.c_str(), pane->Control()->IsVisible() ? 1 : 0) &&
+                      written;
         } else {
             DWORD value = 0;
             if (registry.GetDwordValue(nullptr, wide.c_str(), &value))
                 pane->Control()->SetVisible(value == 1);
         }
     }
+    if (!written) QelLogWarning("status bar: the panes' visibility could not be saved in the settings");
 }
 
 void CQelStatusBar::SetPaneVisible(int id, bool visible)
