@@ -7,6 +7,7 @@
 #include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "commands/actionmanager.h"
+#include "commands/ruzuactionids.h"
 #include "document/document.h"
 #include "document/pagequeries.h"
 #include "document/presentation.h"
@@ -34,11 +35,11 @@ constexpr UINT kTitleFormatShown = 4003;
 constexpr UINT kTitleFormatHidden = 4002;
 
 // The page steps of the show keys, and the end of the show.
-constexpr UINT kStepNext[] = {34501, 34505, 34520};
-constexpr UINT kStepPrevious[] = {34502, 34506};
-constexpr UINT kStepFirst = 34507;
-constexpr UINT kStepLast = 34508;
-constexpr UINT kEndShow = 34500;
+constexpr UINT kStepNext[] = {kRuzuActionNextStep, kRuzuActionNextPage, kRuzuActionNextStepPastTransition};
+constexpr UINT kStepPrevious[] = {kRuzuActionPreviousStep, kRuzuActionPreviousPage};
+constexpr UINT kStepFirst = kRuzuActionFirstPage;
+constexpr UINT kStepLast = kRuzuActionLastPage;
+constexpr UINT kEndShow = kRuzuActionEnd;
 
 std::u16string FormatTitle(const CQelStringW& format, int a, int b)
 {
