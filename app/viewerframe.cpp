@@ -9,6 +9,7 @@
 #include "app/viewerapp.h"
 #include "commands/actionmanager.h"
 #include "document/docpages.h"
+#include "commands/ruzuactionids.h"
 #include "document/document.h"
 #include "document/pagequeries.h"
 #include "document/presentation.h"
@@ -39,11 +40,11 @@ constexpr UINT kTitleFormatShown = 4003;
 constexpr UINT kTitleFormatHidden = 4002;
 
 // The page steps of the show keys, and the end of the show.
-constexpr UINT kStepNext[] = {34501, 34505, 34520};
-constexpr UINT kStepPrevious[] = {34502, 34506};
-constexpr UINT kStepFirst = 34507;
-constexpr UINT kStepLast = 34508;
-constexpr UINT kEndShow = 34500;
+constexpr UINT kStepNext[] = {kRuzuActionNextStep, kRuzuActionNextPage, kRuzuActionNextStepPastTransition};
+constexpr UINT kStepPrevious[] = {kRuzuActionPreviousStep, kRuzuActionPreviousPage};
+constexpr UINT kStepFirst = kRuzuActionFirstPage;
+constexpr UINT kStepLast = kRuzuActionLastPage;
+constexpr UINT kEndShow = kRuzuActionEnd;
 
 // The status bar's texts: the slide number's format.
 constexpr UINT kSlideNumberFormat = 4011;

@@ -12,6 +12,7 @@
 // destruction of the frame ends the message loop.
 #pragma once
 
+#include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
@@ -46,8 +47,8 @@ std::vector<std::u16string> BuildPageTitleList(const std::vector<ZorRuzuPageInfo
 // lists of the running show.
 constexpr UINT kPageListPlaceholder = 0x8900;
 constexpr UINT kDocumentListPlaceholder = 0x8A00;
-constexpr UINT kFirstPageItem = 35073;
-constexpr UINT kFirstDocumentItem = 35329;
+constexpr UINT kFirstPageItem = kRuzuActionFirstNavigatorPage;
+constexpr UINT kFirstDocumentItem = kRuzuActionFirstNavigatorDocument;
 struct ZorMenuItem
 {
     UINT command = 0;

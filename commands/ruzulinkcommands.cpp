@@ -4,6 +4,7 @@
 // program or an address (through the safe launcher), or media played in
 // the clicked shape.
 #include "commands/action.h"
+#include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/ruzuhyperlinkset.h"
 #include "commands/ruzulinks.h"
@@ -26,12 +27,13 @@ constexpr int kShowPage = 3;
 constexpr int kStartAnimation = 16;
 constexpr int kPlayMedia = 17;
 constexpr int kPlaySound = 18;
-constexpr UINT kFirstDocumentPage = 35585;
-constexpr UINT kLastDocumentPage = 35839;
+constexpr UINT kFirstDocumentPage = kRuzuActionFirstDocumentPage;
+constexpr UINT kLastDocumentPage = kRuzuActionLastDocumentPage;
 
 // The show's commands for the jumps a link names, by the link's jump type
 // (next, previous, first, last, last viewed, end of the show).
-constexpr UINT kJumpCommands[] = {34505, 34506, 34507, 34508, 34519, 34500};
+constexpr UINT kJumpCommands[] = {kRuzuActionNextPage, kRuzuActionPreviousPage,    kRuzuActionFirstPage,
+                                  kRuzuActionLastPage, kRuzuActionLastWorkingPage, kRuzuActionEnd};
 
 CQelStringW FolderOf(IZorMarker* marker)
 {

@@ -3,6 +3,7 @@
 #include "commands/actionmanager.h"
 #include "commands/actionmodule.h"
 #include "commands/commandui.h"
+#include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/baselibrary.h"
@@ -48,13 +49,14 @@ void PreviewViewState(IQelActionManager*, const QelCommandRecord*, IQelCommandUI
 void CurrentPage(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
 {
     if (IZorRuzuMarker* marker = MarkerOf(record))
-        ui->SetCheck(LONG(record->id) == 35073 + marker->GetCurrentPageIndex());
+        ui->SetCheck(LONG(record->id) == LONG(kRuzuActionFirstNavigatorPage) + marker->GetCurrentPageIndex());
 }
 
 void CurrentDocument(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
 {
     if (IZorRuzuMarker* marker = MarkerOf(record))
-        ui->SetCheck(LONG(record->id) == 35329 + marker->GetCurrentDocumentIndex());
+        ui->SetCheck(LONG(record->id) ==
+                     LONG(kRuzuActionFirstNavigatorDocument) + marker->GetCurrentDocumentIndex());
 }
 
 int CanGoPage(IQelActionManager*, const QelCommandRecord* record)
@@ -62,15 +64,15 @@ int CanGoPage(IQelActionManager*, const QelCommandRecord* record)
     IZorRuzuMarker* marker = MarkerOf(record);
     if (!marker) return 0;
     switch (record->id) {
-    case 34505:
+    case kRuzuActionNextPage:
         return marker->CanGoToNextPage() ? 1 : 0;
-    case 34506:
+    case kRuzuActionPreviousPage:
         return marker->CanGoToPreviousPage() ? 1 : 0;
-    case 34507:
+    case kRuzuActionFirstPage:
         return marker->CanGoToFirstPage() ? 1 : 0;
-    case 34508:
+    case kRuzuActionLastPage:
         return marker->CanGoToLastPage() ? 1 : 0;
-    case 34509:
+    case kRuzuActionFollowingPage:
         return marker->CanGoToFollowingPage() ? 1 : 0;
     default:
         return 0;
@@ -180,10 +182,10 @@ void ArrowMode(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI
     if (!marker || !editor) return;
     switch (editor->GetMode()) {
     case 2:
-        ui->SetCheck(LONG(record->id) == 34489 + marker->GetArrowMode());
+        ui->SetCheck(LONG(record->id) == LONG(kRuzuActionFirstArrowMode) + marker->GetArrowMode());
         break;
     case 1:
-        ui->SetCheck(record->id == 34489);
+        ui->SetCheck(record->id == kRuzuActionFirstArrowMode);
         break;
     default:
         ui->SetCheck(0);
@@ -196,8 +198,8 @@ void EmphasisMode(IQelActionManager*, const QelCommandRecord* record, IQelComman
     IZorRuzuMarker* marker = MarkerOf(record);
     const ZorRuzuRunSettings* settings = marker ? marker->GetRuzuSettings() : nullptr;
     if (!settings) return;
-    if (record->id == 34495) ui->SetCheck(settings->emphasis != 0);
-    if (record->id == 34496) ui->SetCheck(settings->emphasis == 0);
+    if (record->id == kRuzuActionEmphasisOn) ui->SetCheck(settings->emphasis != 0);
+    if (record->id == kRuzuActionEmphasisOff) ui->SetCheck(settings->emphasis == 0);
 }
 
 int HasAutoTransition(IQelActionManager*, const QelCommandRecord* record)
@@ -227,59 +229,78 @@ ActionTableEntry g_ruzuActions[] = {
     {34565, 0, "OpenPasswordViewer", "AOpenPasswordViewer", nullptr, 0xd, 0, 0, nullptr, nullptr, nullptr},
     {34561, 0, "SetRuzuPagePreviewViewStateViewer", "ASetRuzuPagePreviewViewStateViewer", nullptr, 0, 0, 0,
      nullptr, nullptr, PreviewViewState},
-    {35073, 35327, "RuzuGoToNavigatorPage", "ARuzuGoToNavigatorPage", nullptr, 0, 0, 0, nullptr, nullptr,
-     CurrentPage},
-    {35329, 35583, "RuzuGoToNavigatorDocument", "ARuzuGoToNavigatorDocument", nullptr, 0, 0, 0, nullptr,
-     nullptr, CurrentDocument},
-    {35585, 35839, "RuzuGoToDocumentPage", "ARuzuGoToDocumentPage", nullptr, 0, 0, 0, nullptr, nullptr,
+    {kRuzuActionFirstNavigatorPage, kRuzuActionLastNavigatorPage, "RuzuGoToNavigatorPage",
+     "ARuzuGoToNavigatorPage", nullptr, 0, 0, 0, nullptr, nullptr, CurrentPage},
+    {kRuzuActionFirstNavigatorDocument, kRuzuActionLastNavigatorDocument, "RuzuGoToNavigatorDocument",
+     "ARuzuGoToNavigatorDocument", nullptr, 0, 0, 0, nullptr, nullptr, CurrentDocument},
+    {kRuzuActionFirstDocumentPage, kRuzuActionLastDocumentPage, "RuzuGoToDocumentPage",
+     "ARuzuGoToDocumentPage", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
+    {kRuzuActionLastWorkingPage, 0, "RuzuLastWorkingPage", "ARuzuLastWorkingPage", nullptr, 0, 0, 0, nullptr,
+     nullptr, nullptr},
+    {kRuzuActionNextPage, kRuzuActionFollowingPage, "RuzuPage", "ARuzuPage", nullptr, 0, 0, 0, nullptr,
+     CanGoPage, nullptr},
+    {kRuzuActionBlackScreen, kRuzuActionWhiteScreen, "RuzuBreakScreenColor", "ARuzuBreakScreenColor", nullptr,
+     0, 0, 0, nullptr, nullptr, nullptr},
+    {kRuzuActionVisibleInk, 0, "RuzuVisibleInk", "ARuzuVisibleInk", nullptr, 0, 0, 0, nullptr, CanRuzuInk,
+     InkVisible},
+    {kRuzuActionVisibleMemo, 0, "RuzuVisibleMemo", "ARuzuVisibleMemo", nullptr, 0, 0, kMemoConditions,
+     nullptr, MemoAllowed, MemoVisible},
+    {kRuzuActionAddMemo, 0, "RuzuAddMemo", "ARuzuAddMemo", nullptr, 0x8, 0, kMemoConditions, nullptr,
+     MemoAllowed, nullptr},
+    {kRuzuActionEditMemo, 0, "RuzuEditMemo", "ARuzuEditMemo", nullptr, 0, 0, kMemoConditions, nullptr,
+     MemoSelected, nullptr},
+    {kRuzuActionCopyMemo, 0, "RuzuCopyMemo", "ARuzuCopyMemo", nullptr, 0x8, 0, kMemoConditions, nullptr,
+     MemoSelected, nullptr},
+    {kRuzuActionRemoveMemo, 0, "RuzuRemoveMemo", "ARuzuRemoveMeno", nullptr, 0, 0, kMemoConditions, nullptr,
+     MemoSelected, nullptr},
+    {kRuzuActionInkPen1, kRuzuActionInkPen4, "RuzuInkPen", "ARuzuInkPen", nullptr, 0, 0, 0, nullptr,
+     PageHasSlide, CurrentTool},
+    {kRuzuActionInkErase, 0, "RuzuInkErase", "ARuzuInkErase", nullptr, 0, 0, 0, nullptr, CanEraseInk,
      nullptr},
-    {34519, 0, "RuzuLastWorkingPage", "ARuzuLastWorkingPage", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34505, 34509, "RuzuPage", "ARuzuPage", nullptr, 0, 0, 0, nullptr, CanGoPage, nullptr},
-    {34465, 34466, "RuzuBreakScreenColor", "ARuzuBreakScreenColor", nullptr, 0, 0, 0, nullptr, nullptr,
+    {kRuzuActionInkColor, 0, "RuzuInkColor", "ARuzuInkColor", nullptr, 0, 0, 0, nullptr, PageHasSlide,
+     InkColor},
+    {kRuzuActionCursorArrow, 0, "RuzuCursorArrow", "ARuzuCursorArrow", nullptr, 0, 0, 0, nullptr, nullptr,
+     CurrentTool},
+    {kRuzuActionFirstImageCursor, kRuzuActionLastImageCursor, "RuzuImageCursor", "ARuzuImageCursor", nullptr,
+     0, 0, 0, nullptr, nullptr, CurrentTool},
+    {kRuzuActionSpotlighting, 0, "RuzuSpotlighting", "ARuzuSpotlighting", nullptr, 0, 0, 0, nullptr, nullptr,
+     CurrentTool},
+    {kRuzuActionSpotLaser, kRuzuActionUnderlineLaser, "RuzuLaserCursor", "ARuzuLaserCursor", nullptr, 0, 0, 0,
+     nullptr, nullptr, CurrentTool},
+    {kRuzuActionFirstArrowMode, kRuzuActionLastArrowMode, "RuzuArrowMode", "ARuzuArrowMode", nullptr, 0, 0, 0,
+     nullptr, nullptr, ArrowMode},
+    {kRuzuActionStamp1, kRuzuActionStamp2, "RuzuStamp", "ARuzuStamp", nullptr, 0, 0, 0, nullptr, nullptr,
+     CurrentTool},
+    {kRuzuActionEraseStamp, 0, "RuzuEraseStamp", "ARuzuEraseStamp", nullptr, 0, 0, 0, nullptr, HasStamps,
      nullptr},
-    {34467, 0, "RuzuVisibleInk", "ARuzuVisibleInk", nullptr, 0, 0, 0, nullptr, CanRuzuInk, InkVisible},
-    {34468, 0, "RuzuVisibleMemo", "ARuzuVisibleMemo", nullptr, 0, 0, kMemoConditions, nullptr, MemoAllowed,
-     MemoVisible},
-    {34469, 0, "RuzuAddMemo", "ARuzuAddMemo", nullptr, 0x8, 0, kMemoConditions, nullptr, MemoAllowed,
+    {kRuzuActionEmphasisOn, kRuzuActionEmphasisOff, "RuzuEmpasisEffect", "ARuzuEmpasisEffect", nullptr, 0, 0,
+     0, nullptr, nullptr, EmphasisMode},
+    {kRuzuActionAutoTransition, 0, "RuzuAutoTransition", "ARuzuAutoTransition", nullptr, 0x4000000, 0, 0,
+     nullptr, HasAutoTransition, AutoTransition},
+    {kRuzuActionQuit, 0, "RuzuQuit", "ARuzuQuit", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
+    {kRuzuActionEnd, 0, "RuzuQuitRunRuzu", "ARuzuQuitRunRuzu", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
+    {kRuzuActionTrayWindow, 0, "RuzuTrayWindow", "ARuzuTrayWindow", nullptr, 0, 0, 0, nullptr, nullptr,
      nullptr},
-    {34510, 0, "RuzuEditMemo", "ARuzuEditMemo", nullptr, 0, 0, kMemoConditions, nullptr, MemoSelected,
+    {kRuzuActionPopupMenu, 0, "RuzuSlideRuzuPopupMenu", "ARuzuSlideRuzuPopupMenu", nullptr, 0, 0, 0, nullptr,
+     nullptr, nullptr},
+    {kRuzuActionArrowHide, 0, "RuzuArrowRuzuHide", "ARuzuArrowRuzuHide", nullptr, 0, 0, 0, nullptr, nullptr,
      nullptr},
-    {34511, 0, "RuzuCopyMemo", "ARuzuCopyMemo", nullptr, 0x8, 0, kMemoConditions, nullptr, MemoSelected,
+    {kRuzuActionNextStep, kRuzuActionPreviousStep, "RuzuGoto", "ARuzuGoto", nullptr, 0, 0, 0, nullptr,
+     nullptr, nullptr},
+    {kRuzuActionNextStepPastTransition, 0, "RuzuGoto", "ARuzuGoto", nullptr, 0, 0, 0, nullptr, nullptr,
      nullptr},
-    {34512, 0, "RuzuRemoveMemo", "ARuzuRemoveMeno", nullptr, 0, 0, kMemoConditions, nullptr, MemoSelected,
-     nullptr},
-    {34470, 34473, "RuzuInkPen", "ARuzuInkPen", nullptr, 0, 0, 0, nullptr, PageHasSlide, CurrentTool},
-    {34474, 0, "RuzuInkErase", "ARuzuInkErase", nullptr, 0, 0, 0, nullptr, CanEraseInk, nullptr},
-    {34475, 0, "RuzuInkColor", "ARuzuInkColor", nullptr, 0, 0, 0, nullptr, PageHasSlide, InkColor},
-    {34476, 0, "RuzuCursorArrow", "ARuzuCursorArrow", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
-    {34477, 34485, "RuzuImageCursor", "ARuzuImageCursor", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
-    {34486, 0, "RuzuSpotlighting", "ARuzuSpotlighting", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
-    {34487, 34488, "RuzuLaserCursor", "ARuzuLaserCursor", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
-    {34489, 34491, "RuzuArrowMode", "ARuzuArrowMode", nullptr, 0, 0, 0, nullptr, nullptr, ArrowMode},
-    {34492, 34493, "RuzuStamp", "ARuzuStamp", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
-    {34494, 0, "RuzuEraseStamp", "ARuzuEraseStamp", nullptr, 0, 0, 0, nullptr, HasStamps, nullptr},
-    {34495, 34496, "RuzuEmpasisEffect", "ARuzuEmpasisEffect", nullptr, 0, 0, 0, nullptr, nullptr,
-     EmphasisMode},
-    {34498, 0, "RuzuAutoTransition", "ARuzuAutoTransition", nullptr, 0x4000000, 0, 0, nullptr,
-     HasAutoTransition, AutoTransition},
-    {34499, 0, "RuzuQuit", "ARuzuQuit", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34500, 0, "RuzuQuitRunRuzu", "ARuzuQuitRunRuzu", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34516, 0, "RuzuTrayWindow", "ARuzuTrayWindow", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34517, 0, "RuzuSlideRuzuPopupMenu", "ARuzuSlideRuzuPopupMenu", nullptr, 0, 0, 0, nullptr, nullptr,
-     nullptr},
-    {34518, 0, "RuzuArrowRuzuHide", "ARuzuArrowRuzuHide", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34501, 34502, "RuzuGoto", "ARuzuGoto", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34520, 0, "RuzuGoto", "ARuzuGoto", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34503, 34504, "RuzuPauseResume", "ARuzuPauseResume", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34513, 0, "RuzuShapeAnimationLink", "ARuzuShapeAnimationLink", nullptr, 0, 0, 0, nullptr, nullptr,
-     nullptr},
-    {34514, 0, "RuzuShapeHyperlink", "ARuzuShapeHyperlink", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34515, 0, "RuzuSync", "ARuzuSync", nullptr, 0x8, 0, 0, nullptr, Always, nullptr},
-    {34497, 0, "RuzuHelp", "ARuzuHelp", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34592, 34593, "RuzuPreviewHandlerPage", "ARuzuPreviewHandlerPage", nullptr, 0, 0, 0, nullptr, nullptr,
-     nullptr},
-    {34594, 0, "RuzuPreviewHandlerCopy", "ARuzuPreviewHandlerCopy", nullptr, 0, 0, 0, nullptr, nullptr,
-     nullptr},
+    {kRuzuActionPause, kRuzuActionResume, "RuzuPauseResume", "ARuzuPauseResume", nullptr, 0, 0, 0, nullptr,
+     nullptr, nullptr},
+    {kRuzuActionShapeTrigger, 0, "RuzuShapeAnimationLink", "ARuzuShapeAnimationLink", nullptr, 0, 0, 0,
+     nullptr, nullptr, nullptr},
+    {kRuzuActionShapeHyperlink, 0, "RuzuShapeHyperlink", "ARuzuShapeHyperlink", nullptr, 0, 0, 0, nullptr,
+     nullptr, nullptr},
+    {kRuzuActionSync, 0, "RuzuSync", "ARuzuSync", nullptr, 0x8, 0, 0, nullptr, Always, nullptr},
+    {kRuzuActionHelp, 0, "RuzuHelp", "ARuzuHelp", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
+    {kRuzuActionPreviewNextPage, kRuzuActionPreviewPreviousPage, "RuzuPreviewHandlerPage",
+     "ARuzuPreviewHandlerPage", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
+    {kRuzuActionPreviewCopy, 0, "RuzuPreviewHandlerCopy", "ARuzuPreviewHandlerCopy", nullptr, 0, 0, 0,
+     nullptr, nullptr, nullptr},
     {0, 0, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
 };
 

@@ -5,6 +5,7 @@
 // "RuzuPauseResume", "RuzuAutoTransition", "RuzuQuit" and "RuzuQuitRunRuzu"
 // pause, switch automatic advance, and end the show.
 #include "commands/action.h"
+#include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/ruzutools.h"
 #include "commands/viewercommands.h"
@@ -31,11 +32,11 @@ constexpr int kMovedBackward = 13;
 constexpr int kAutoAdvanceOff = 14;
 constexpr int kAutoAdvanceOn = 15;
 
-constexpr UINT kFirstNavigatorPage = 35073;
-constexpr UINT kFirstNavigatorDocument = 35329;
-constexpr UINT kFirstDocumentPage = 35585;
-constexpr UINT kFirstPageCommand = 34507;
-constexpr UINT kArrowCommand = 34476;
+constexpr UINT kFirstNavigatorPage = kRuzuActionFirstNavigatorPage;
+constexpr UINT kFirstNavigatorDocument = kRuzuActionFirstNavigatorDocument;
+constexpr UINT kFirstDocumentPage = kRuzuActionFirstDocumentPage;
+constexpr UINT kFirstPageCommand = kRuzuActionFirstPage;
+constexpr UINT kArrowCommand = kRuzuActionCursorArrow;
 constexpr DWORD kPageItem = 0x7000;
 constexpr int kBreakMode = 4;
 constexpr int kArrowMode = 2;
@@ -184,21 +185,21 @@ protected:
         RestoreDefaultEditors();
         bool outOfPages = false;
         switch (GetCommandId()) {
-        case 34505:
+        case kRuzuActionNextPage:
             outOfPages = !target.marker->GoToNextPage();
             NotifyViews(kMovedForward);
             break;
-        case 34506:
+        case kRuzuActionPreviousPage:
             if (!target.marker->GoToPreviousPage()) return 0;
             NotifyViews(kMovedBackward);
             break;
-        case 34507:
+        case kRuzuActionFirstPage:
             target.marker->GoToFirstPage();
             break;
-        case 34508:
+        case kRuzuActionLastPage:
             target.marker->GoToLastPage();
             break;
-        case 34509:
+        case kRuzuActionFollowingPage:
             target.marker->GoToFollowingPage();
             break;
         default:
@@ -232,11 +233,11 @@ protected:
         EndMemoEditing();
         bool outOfPages = false;
         switch (GetCommandId()) {
-        case 34592:
+        case kRuzuActionPreviewNextPage:
             outOfPages = !target.marker->GoToNextPage();
             NotifyViews(kMovedForward);
             break;
-        case 34593:
+        case kRuzuActionPreviewPreviousPage:
             if (!target.marker->GoToPreviousPage()) return 0;
             NotifyViews(kMovedBackward);
             break;
@@ -278,13 +279,13 @@ protected:
         if (!target.Complete() || !holder) return 0;
         int code = 0;
         switch (GetCommandId()) {
-        case 34501:
+        case kRuzuActionNextStep:
             code = kNextStep;
             break;
-        case 34502:
+        case kRuzuActionPreviousStep:
             code = kPreviousStep;
             break;
-        case 34520:
+        case kRuzuActionNextStepPastTransition:
             code = kNextStepPastTransition;
             break;
         default:
@@ -312,7 +313,7 @@ protected:
         const RuzuTarget target = TargetOf(GetRuzuManager());
         if (!target.Complete()) return 0;
         switch (GetCommandId()) {
-        case 34503:
+        case kRuzuActionPause:
             target.marker->Pause();
             NotifyViews(kPause);
             return 1;

@@ -7,6 +7,7 @@
 // the default back.
 #include "commands/action.h"
 #include "commands/actionmanager.h"
+#include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/ruzutools.h"
 #include "commands/viewercommands.h"
@@ -28,10 +29,10 @@
 namespace ZorViewerRuzuTools {
 
 constexpr int kRepaint = 4;
-constexpr UINT kArrowCommand = 34476;
-constexpr UINT kArrowPicture = 34479;
-constexpr UINT kFirstPen = 34470;
-constexpr UINT kPauseCommand = 34503;
+constexpr UINT kArrowCommand = kRuzuActionCursorArrow;
+constexpr UINT kArrowPicture = kRuzuActionArrowImageCursor;
+constexpr UINT kFirstPen = kRuzuActionInkPen1;
+constexpr UINT kPauseCommand = kRuzuActionPause;
 constexpr int kInkMode = 3;
 
 struct PointerPicture
@@ -43,11 +44,15 @@ struct PointerPicture
 };
 
 constexpr PointerPicture kPictures[] = {
-    {34477, u"Common/finger.png", 20, 10}, {34478, u"Common/bulb.PNG", 124, 124},
-    {34479, u"Common/arrow.png", 4, 4},    {34480, u"Common/circle.png", 53, 53},
-    {34481, u"Common/peke.png", 53, 53},   {34482, u"Common/cat.png", 20, 20},
-    {34483, u"Common/mouse.png", 10, 5},   {34484, u"Common/star.png", 21, 15},
-    {34485, u"Common/baton.png", 10, 7},
+    {kRuzuActionFirstImageCursor, u"Common/finger.png", 20, 10},
+    {kRuzuActionBulbImageCursor, u"Common/bulb.PNG", 124, 124},
+    {kRuzuActionArrowImageCursor, u"Common/arrow.png", 4, 4},
+    {kRuzuActionCircleImageCursor, u"Common/circle.png", 53, 53},
+    {kRuzuActionCrossImageCursor, u"Common/peke.png", 53, 53},
+    {kRuzuActionCatImageCursor, u"Common/cat.png", 20, 20},
+    {kRuzuActionMouseImageCursor, u"Common/mouse.png", 10, 5},
+    {kRuzuActionStarImageCursor, u"Common/star.png", 21, 15},
+    {kRuzuActionLastImageCursor, u"Common/baton.png", 10, 7},
 };
 
 // The holders of the show's views, in the container's order; empty without
@@ -161,11 +166,14 @@ public:
     }
 
 protected:
-    bool KnowsId(UINT id) const override { return id == 34487 || id == 34488; }
+    bool KnowsId(UINT id) const override
+    {
+        return id == kRuzuActionSpotLaser || id == kRuzuActionUnderlineLaser;
+    }
     void Install(IZorRuzuToolHolder& holder, IZorRuzuMarker&) override
     {
-        const std::u16string path =
-            IconPath(GetCommandId() == 34487 ? u"Common/spotlaser.ani" : u"Common/underlinelaser.ani");
+        const std::u16string path = IconPath(
+            GetCommandId() == kRuzuActionSpotLaser ? u"Common/spotlaser.ani" : u"Common/underlinelaser.ani");
         const ZorRuzuCursorImage image{path.c_str(), 0, 0, 1};
         holder.SetPointerTool(GetCommandId(), &image);
     }
@@ -180,7 +188,7 @@ public:
     }
 
 protected:
-    bool KnowsId(UINT id) const override { return id == 34486; }
+    bool KnowsId(UINT id) const override { return id == kRuzuActionSpotlighting; }
     void Install(IZorRuzuToolHolder& holder, IZorRuzuMarker&) override
     {
         holder.SetSpotlightTool(GetCommandId());
@@ -275,13 +283,13 @@ public:
     }
 
 protected:
-    bool KnowsId(UINT id) const override { return id == 34492 || id == 34493; }
+    bool KnowsId(UINT id) const override { return id == kRuzuActionStamp1 || id == kRuzuActionStamp2; }
     int OnExecute(CQelParameterSet& set) override
     {
         if (!KnowsId(GetCommandId())) return 0;
         IZorCommandEngine* engine = GetCommandEngine();
         const ZorStampSetting* stored =
-            engine ? engine->GetRuzuStampSetting(GetCommandId() == 34492 ? 1 : 2) : nullptr;
+            engine ? engine->GetRuzuStampSetting(GetCommandId() == kRuzuActionStamp1 ? 1 : 2) : nullptr;
         m_setting = stored ? *stored : ZorStampSetting{};
         CQelStringW language;
         GetLanguageSuffix(language);
@@ -315,10 +323,10 @@ protected:
     int OnExecute(CQelParameterSet&) override
     {
         const UINT id = GetCommandId();
-        if (id != 34465 && id != 34466) return 0;
+        if (id != kRuzuActionBlackScreen && id != kRuzuActionWhiteScreen) return 0;
         const ShowViews show = ViewsOf(GetRuzuManager());
         if (!show.Running()) return 0;
-        const COLORREF fill = id == 34465 ? 0x000000 : 0xFFFFFF;
+        const COLORREF fill = id == kRuzuActionBlackScreen ? 0x000000 : 0xFFFFFF;
         for (IZorRuzuToolHolder* holder : show.holders) {
             IZorRuzuStateEditor* current = holder->GetCurrentEditor();
             if (current && current->GetCommandId() == id) {
@@ -431,7 +439,9 @@ protected:
     int NewMode(int) const override
     {
         const UINT id = GetCommandId();
-        return id >= 34489 && id <= 34491 ? int(id - 34489) : -1;
+        return id >= kRuzuActionFirstArrowMode && id <= kRuzuActionLastArrowMode
+                   ? int(id - kRuzuActionFirstArrowMode)
+                   : -1;
     }
 };
 
@@ -462,10 +472,10 @@ protected:
     int Apply(const ShowViews& show) override
     {
         const UINT id = GetCommandId();
-        if (id != 34495 && id != 34496) return 0;
+        if (id != kRuzuActionEmphasisOn && id != kRuzuActionEmphasisOff) return 0;
         ZorRuzuRunSettings* settings = show.marker->GetRuzuSettings();
         if (!settings) return 0;
-        int enabled = id == 34495 ? 1 : 0;
+        int enabled = id == kRuzuActionEmphasisOn ? 1 : 0;
         if (IZorCommandEngine* engine = GetCommandEngine()) enabled = engine->StoreRuzuEmphasis(enabled);
         settings->emphasis = enabled;
         NotifyViews(kRepaint);

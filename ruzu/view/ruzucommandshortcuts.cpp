@@ -1,5 +1,6 @@
 #include "ruzu/view/ruzucommandshortcuts.h"
 
+#include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
 #include "ruzu/view/ruzuviewsite.h"
 
@@ -7,10 +8,10 @@ namespace Stsa {
 
 namespace RuzuShortcutsImpl {
 
-constexpr UINT kFirstNavigatorPage = 35073;
+constexpr UINT kFirstNavigatorPage = kRuzuActionFirstNavigatorPage;
 // The page list has commands for its first 255 pages.
 constexpr LONG kNavigatorPages = 255;
-constexpr UINT kFirstImageCursor = 34477;
+constexpr UINT kFirstImageCursor = kRuzuActionFirstImageCursor;
 
 void Run(IZorRuzuViewSite* runner, UINT id)
 {
@@ -21,32 +22,32 @@ void Run(IZorRuzuViewSite* runner, UINT id)
 
 void RunRuzuQuit(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34499);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionQuit);
 }
 
 void RunRuzuQuitRunRuzu(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34500);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionEnd);
 }
 
 void RunRuzuNextPage(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34505);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionNextPage);
 }
 
 void RunRuzuPreviousPage(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34506);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionPreviousPage);
 }
 
 void RunRuzuFirstPage(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34507);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionFirstPage);
 }
 
 void RunRuzuLastPage(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34508);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionLastPage);
 }
 
 void RunRuzuGoToPage(IZorRuzuViewSite* runner, const CQelParameterSet& set)
@@ -61,22 +62,22 @@ void RunRuzuGoToPage(IZorRuzuViewSite* runner, const CQelParameterSet& set)
 
 void RunRuzuInkPen1(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34470);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionInkPen1);
 }
 
 void RunRuzuInkPen2(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34471);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionInkPen2);
 }
 
 void RunRuzuInkPen4(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34473);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionInkPen4);
 }
 
 void RunRuzuCursorArrow(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34476);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionCursorArrow);
 }
 
 void RunRuzuImageCursor(IZorRuzuViewSite* runner, int number)
@@ -87,32 +88,32 @@ void RunRuzuImageCursor(IZorRuzuViewSite* runner, int number)
 
 void RunRuzuSpotlighting(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34486);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionSpotlighting);
 }
 
 void RunRuzuNextStep(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34501);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionNextStep);
 }
 
 void RunRuzuPreviousStep(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34502);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionPreviousStep);
 }
 
 void RunRuzuNextStepAlt(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34520);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionNextStepPastTransition);
 }
 
 void RunRuzuPause(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34503);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionPause);
 }
 
 void RunRuzuResume(IZorRuzuViewSite* runner)
 {
-    RuzuShortcutsImpl::Run(runner, 34504);
+    RuzuShortcutsImpl::Run(runner, kRuzuActionResume);
 }
 
 } // namespace Stsa

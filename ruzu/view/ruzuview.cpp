@@ -1,5 +1,6 @@
 #include "ruzu/view/ruzuview.h"
 
+#include "commands/ruzuactionids.h"
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "document/slidetransition.h"
@@ -69,33 +70,33 @@ UINT RuzuCommandAction(int command)
 {
     switch (command) {
     case kRuzuCmdQuit:
-        return 34499;
+        return kRuzuActionQuit;
     case kRuzuCmdEnd:
-        return 34500;
+        return kRuzuActionEnd;
     case kRuzuCmdPreviousStep:
-        return 34502;
+        return kRuzuActionPreviousStep;
     case kRuzuCmdNextStep:
-        return 34501;
+        return kRuzuActionNextStep;
     case kRuzuCmdNextStepPastTransition:
-        return 34520;
+        return kRuzuActionNextStepPastTransition;
     case kRuzuCmdFirstPage:
-        return 34507;
+        return kRuzuActionFirstPage;
     case kRuzuCmdNextPage:
-        return 34505;
+        return kRuzuActionNextPage;
     case kRuzuCmdPreviousPage:
-        return 34506;
+        return kRuzuActionPreviousPage;
     case kRuzuCmdLastPage:
-        return 34508;
+        return kRuzuActionLastPage;
     case kRuzuCmdGoToPage:
-        return 35073;
+        return kRuzuActionFirstNavigatorPage;
     case kRuzuCmdPause:
-        return 34503;
+        return kRuzuActionPause;
     case kRuzuCmdResume:
-        return 34504;
+        return kRuzuActionResume;
     case kRuzuCmdShapeTrigger:
-        return 34513;
+        return kRuzuActionShapeTrigger;
     case kRuzuCmdShapeHyperlink:
-        return 34514;
+        return kRuzuActionShapeHyperlink;
     default:
         return 0;
     }
@@ -105,13 +106,13 @@ UINT RuzuMediaKeyAction(int virtualKey)
 {
     switch (virtualKey) {
     case VK_BROWSER_BACK:
-        return 34471;
+        return kRuzuActionInkPen2;
     case VK_MEDIA_NEXT_TRACK:
-        return 34501;
+        return kRuzuActionNextStep;
     case VK_MEDIA_PREV_TRACK:
-        return 34502;
+        return kRuzuActionPreviousStep;
     case VK_MEDIA_PLAY_PAUSE:
-        return 34465;
+        return kRuzuActionBlackScreen;
     default:
         return 0;
     }

@@ -1,0 +1,80 @@
+// The action ids of the slide show's commands: what the show's command
+// table (commands/ruzumodule.cpp) registers, what the show view, its
+// shortcuts and the viewer's frame send, and what the hotkeys name. A range
+// of ids is given by its first (and, where a range has one, its last) id.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+enum ZorRuzuAction : UINT
+{
+    kRuzuActionBlackScreen = 34465,
+    kRuzuActionWhiteScreen = 34466,
+    kRuzuActionVisibleInk = 34467,
+    kRuzuActionVisibleMemo = 34468,
+    kRuzuActionAddMemo = 34469,
+    // Pens 1 to 4.
+    kRuzuActionInkPen1 = 34470,
+    kRuzuActionInkPen2 = 34471,
+    kRuzuActionInkPen4 = 34473,
+    kRuzuActionInkErase = 34474,
+    kRuzuActionInkColor = 34475,
+    kRuzuActionCursorArrow = 34476,
+    // The picture cursors, one id each.
+    kRuzuActionFirstImageCursor = 34477,
+    kRuzuActionBulbImageCursor = 34478,
+    kRuzuActionArrowImageCursor = 34479,
+    kRuzuActionCircleImageCursor = 34480,
+    kRuzuActionCrossImageCursor = 34481,
+    kRuzuActionCatImageCursor = 34482,
+    kRuzuActionMouseImageCursor = 34483,
+    kRuzuActionStarImageCursor = 34484,
+    kRuzuActionLastImageCursor = 34485,
+    kRuzuActionSpotlighting = 34486,
+    kRuzuActionSpotLaser = 34487,
+    kRuzuActionUnderlineLaser = 34488,
+    // The arrow's three modes.
+    kRuzuActionFirstArrowMode = 34489,
+    kRuzuActionLastArrowMode = 34491,
+    kRuzuActionStamp1 = 34492,
+    kRuzuActionStamp2 = 34493,
+    kRuzuActionEraseStamp = 34494,
+    kRuzuActionEmphasisOn = 34495,
+    kRuzuActionEmphasisOff = 34496,
+    kRuzuActionHelp = 34497,
+    kRuzuActionAutoTransition = 34498,
+    kRuzuActionQuit = 34499,
+    kRuzuActionEnd = 34500,
+    kRuzuActionNextStep = 34501,
+    kRuzuActionPreviousStep = 34502,
+    kRuzuActionPause = 34503,
+    kRuzuActionResume = 34504,
+    kRuzuActionNextPage = 34505,
+    kRuzuActionPreviousPage = 34506,
+    kRuzuActionFirstPage = 34507,
+    kRuzuActionLastPage = 34508,
+    kRuzuActionFollowingPage = 34509,
+    kRuzuActionEditMemo = 34510,
+    kRuzuActionCopyMemo = 34511,
+    kRuzuActionRemoveMemo = 34512,
+    kRuzuActionShapeTrigger = 34513,
+    kRuzuActionShapeHyperlink = 34514,
+    kRuzuActionSync = 34515,
+    kRuzuActionTrayWindow = 34516,
+    kRuzuActionPopupMenu = 34517,
+    kRuzuActionArrowHide = 34518,
+    kRuzuActionLastWorkingPage = 34519,
+    // The next step that goes past a transition still playing.
+    kRuzuActionNextStepPastTransition = 34520,
+    kRuzuActionPreviewNextPage = 34592,
+    kRuzuActionPreviewPreviousPage = 34593,
+    kRuzuActionPreviewCopy = 34594,
+    // The navigator's page list, its document list and the pages of another
+    // document: one id per entry.
+    kRuzuActionFirstNavigatorPage = 35073,
+    kRuzuActionLastNavigatorPage = 35327,
+    kRuzuActionFirstNavigatorDocument = 35329,
+    kRuzuActionLastNavigatorDocument = 35583,
+    kRuzuActionFirstDocumentPage = 35585,
+    kRuzuActionLastDocumentPage = 35839,
+};
