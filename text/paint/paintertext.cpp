@@ -283,7 +283,8 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
         count > run.GetLength() - start)
         return;
     Graphics* g = m_impl->graphics;
-    if (!g) return;
+    // Outlines are laid out upright only: vertical runs keep their fill.
+    if (!g || m_impl->vertical) return;
     std::unique_ptr<Matrix> saved = ApplyTextTransform();
     // Each glyph's outline from its face at the run's pixel size, its cell
     // top an ascent above the baseline point the layout gives.

@@ -129,7 +129,9 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
                Frame(7, kOleUri, ole + "r:id=\"rId33\"><p:link updateAutomatic=\"1\"/></p:oleObj>") +
                // No child: the object is dropped.
                Frame(8, kOleUri, ole + "r:id=\"rId31\"/>")));
-    EXPECT_EQ(ImportShapeTree(tree, source), 0);
+    // The dropped object is left out; the rest of the tree reads.
+    EXPECT_EQ(ImportShapeTree(tree, source), 1);
+    EXPECT_EQ(source.GetLoadStatus(), PartLoadChildFailed);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 4);
 
