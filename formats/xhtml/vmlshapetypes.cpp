@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <stdexcept>
 
 namespace VmlShapeTypesImpl {
 
@@ -168,9 +169,10 @@ void SetVmlAdjustValues(const std::vector<int32_t>& values, int type, Qel::Shape
         if (!std::isfinite(move.x) || !std::isfinite(move.y)) continue;
         try {
             handles->GetAt(static_cast<size_t>(move.handle)).MoveHandle(*guides, PointF{move.x, move.y});
-        } catch (const std::exception&) {
-            // A handle its guides cannot place keeps its value.
-        }
+        } catch (const std::invalid_argument&) {
+            // A handle its guides cannot place keeps its value (a guide
+            // error is an invalid argument).
+        } catch (const std::out_of_range&) {}
     }
     shape->SetAdjustHandles(std::move(handles));
     shape->SetGuideValues(std::move(guides));
