@@ -232,6 +232,8 @@ TEST(AutoSaveRecords, ARecordIsReadOnlyAsFarAsAPathGoes)
     for (size_t i = 1; i < decks.size(); ++i)
         EXPECT_TRUE(decks[i].source.empty()) << decks[i].record;
     std::filesystem::remove_all(store);
+}
+
 // A save goes to a fresh file beside the deck that replaces it only when
 // whole: a save cut off before the rename leaves the deck as it was, one that
 // cannot be written fails without a trace, and one that succeeds keeps the

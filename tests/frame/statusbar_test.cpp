@@ -172,7 +172,7 @@ TEST(StatusBar, PaneVisibilityIsKeptInTheSettings)
     // Markers and the message pane are not stored.
     EXPECT_FALSE(registry.GetDwordValue(nullptr, u"PaneVisible_9", &value));
     // A stored 2 hides the pane too: only 1 shows it.
-    registry.WriteDwordValue(nullptr, u"PaneVisible_4B", 2);
+    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"PaneVisible_4B", 2));
     CQelStatusBar bar(&owner);
     bar.SetPanes(panes, int(std::size(panes)));
     EXPECT_FALSE(bar.IsPaneVisible(0x4A));
