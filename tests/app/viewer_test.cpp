@@ -94,7 +94,7 @@ TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), picture.c_str()));
     const RECT slide = frame->GetSlideRect();
     EXPECT_EQ(slide.bottom - slide.top, 500);
-    EXPECT_NEAR(double(slide.right - slide.left), 499.0 * 4 / 3 + 1, 1.0);
+    EXPECT_NEAR(double(slide.right - slide.left), 500.0 * 4 / 3, 1.0);
     EXPECT_NEAR(double(slide.left), (900 - (slide.right - slide.left)) / 2.0, 0.5);
 
     Press(VK_NEXT);
