@@ -521,11 +521,11 @@ void CZorViewerFrame::RenderPicture(int width, int height)
         page = master.Get();
     }
     if (!page) return;
-    // The picture is the page at 96 pixels per inch times the scale, plus one
-    // pixel each way: the largest scale that fits the client area.
+    // The page at 96 pixels per inch times the largest scale that fits the
+    // client area: on the side that fits, it reaches both edges.
     const float unitWidth = cx / Qel::Shape::kEmuPerPixelF;
     const float unitHeight = cy / Qel::Shape::kEmuPerPixelF;
-    const float fit = std::min(float(width - 1) / unitWidth, float(height - 1) / unitHeight);
+    const float fit = std::min(float(width) / unitWidth, float(height) / unitHeight);
     const float scale = m_zoom > 0 ? float(m_zoom) / 100.0f : fit;
     if (!(scale > 0.0f)) return;
     if (m_zoom <= 0) {
@@ -544,7 +544,7 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     m_pixels.assign(bits, bits + size_t(w) * size_t(h));
     // The page fills the picture but for its last column and row, which the
     // picture adds for rounding: they are left out, or they would stand as a
-    // line of another colour along the slide's right and bottom edges.
+    // line of the window's colour along the slide's right and bottom edges.
     m_pictureWidth = std::min(std::max(w - 1, 1), width);
     m_pictureHeight = std::min(std::max(h - 1, 1), height);
     if (m_pictureWidth != w || m_pictureHeight != h) {

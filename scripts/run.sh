@@ -9,13 +9,23 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 build="$root/build/release"
 jobs=$(nproc 2>/dev/null || echo 2)
+first=0
+if [[ ! -f "$build/build.ninja" ]]; then
+    first=1
+    echo "run: first build in $build with $jobs jobs: it takes a while (35 minutes with 3 jobs on a" \
+        "busy 8-core machine); Ninja counts its steps as [done/all]." >&2
+fi
 # The developer tools are built with the viewer; the benchmarks only by
 # scripts/bench.sh.
 # Configured only when the folder is new or these settings changed (a folder
 # that scripts/bench.sh configured with the benchmarks is taken as it is).
 "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF -DQEL_BUILD_TOOLS=ON \
     -- -DQEL_BUILD_TESTS=OFF -DQEL_BUILD_BENCH=OFF
+started=$SECONDS
 cmake --build "$build" --parallel "$jobs"
+if ((first)); then
+    echo "run: the first build took $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s." >&2
+fi
 
 viewer="$build/app/pellimore-viewer"
 if (($# == 0)); then

@@ -23,6 +23,11 @@ bool decideHeadless()
 {
     const char* env = std::getenv("QEL_HEADLESS");
     if (env && std::strcmp(env, "0") != 0 && *env) return true;
+    // Everything is drawn with cairo into image surfaces, never with OpenGL:
+    // the toolkit is kept from loading and probing the GL drivers when it
+    // opens the display, which took half of its start-up (a setting the
+    // user made is kept).
+    g_setenv("GDK_GL", "disable", FALSE);
     // gtk_init_check opens the default display; it fails without one.
     if (!gtk_init_check(nullptr, nullptr)) return true;
     g_toolkitStarted = true;

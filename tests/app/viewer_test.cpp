@@ -97,7 +97,7 @@ TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
     const RECT slide = frame->GetSlideRect();
     const int area = 500 - CQelStatusBar::GetBarHeight();
     EXPECT_EQ(slide.bottom - slide.top, area);
-    EXPECT_NEAR(double(slide.right - slide.left), (area - 1.0) * 4 / 3 + 1, 1.0);
+    EXPECT_NEAR(double(slide.right - slide.left), area * 4.0 / 3, 1.0);
     EXPECT_NEAR(double(slide.left), (900 - (slide.right - slide.left)) / 2.0, 0.5);
 
     Press(VK_NEXT);

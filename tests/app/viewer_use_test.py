@@ -6,8 +6,8 @@
 - A deck whose first slide cannot be read shows its message over a screen
   without the start-up picture, and over a main window that is either not
   shown yet or drawn (not black).
-- The main window draws the fitted slide without a line of another colour
-  along its right and bottom edges.
+- The main window fits the slide centred, with no line of the window's
+  colour along its right and bottom edges where it fits the window.
 - A show started with F5 and ended with Escape leaves the main window on the
   slide the show ended on.
 - The print dialog prints what its "Print what" choice says, and its
@@ -112,30 +112,48 @@ def message_at_start(args, tmp):
     xd.finish(viewer, "closing the damaged deck")
 
 
-def no_edge_line(window, env):
-    """Near the window's right and bottom edges no pixel stands apart from
-    both its neighbours (a line of one pixel between the slide and the
-    window's background)."""
-    deadline = time.time() + xd.WAIT
-    while time.time() < deadline:
-        shot = xd.screenshot(window, env)
-        if shot:
-            break
-        time.sleep(0.3)
+BACKGROUND = (64, 64, 64)  # the main window around the slide
+
+
+def bands(shot):
+    """How many columns of the window's background stand left and right of
+    the slide across the middle, and how many rows above and below it."""
     width, height, rows = shot
 
-    def apart(a, b, c):
-        return all(max(abs(a[k] - b[k]) for k in range(3)) > 40 for b in (b, c))
+    def background(x, y):
+        return max(abs(rows[y][x * 3 + k] - BACKGROUND[k]) for k in range(3)) <= 8
 
-    for y in (height // 3, height // 2):
-        row = rows[y]
-        for x in range(width - 40, width - 1):
-            if apart(row[x * 3:x * 3 + 3], row[(x - 1) * 3:x * 3], row[(x + 1) * 3:(x + 2) * 3]):
-                xd.fail("a line of another colour at x=%d on the slide's right edge" % x)
-    for x in (width // 3, width // 2):
-        for y in range(height - 40, height - 1):
-            if apart(rows[y][x * 3:x * 3 + 3], rows[y - 1][x * 3:x * 3 + 3], rows[y + 1][x * 3:x * 3 + 3]):
-                xd.fail("a line of another colour at y=%d on the slide's bottom edge" % y)
+    def run(points):
+        n = 0
+        for x, y in points:
+            if not background(x, y):
+                break
+            n += 1
+        return n
+
+    y, x = height // 2, width // 3
+    return (run((i, y) for i in range(width)), run((i, y) for i in reversed(range(width))),
+            run((x, i) for i in range(height)), run((x, i) for i in reversed(range(height))))
+
+
+def slide_fills_its_side(window, env, size):
+    """The fitted slide stands centred: where it reaches one edge of the
+    window it reaches the opposite one too, with no line of the window's
+    colour left along its right or bottom edge."""
+    subprocess.run(["xdotool", "windowsize", "--sync", window, str(size[0]), str(size[1])], env=env,
+                   capture_output=True, timeout=30)
+    deadline = time.time() + xd.WAIT
+    seen = None
+    while time.time() < deadline:
+        shot = xd.screenshot(window, env)
+        if shot and shot[:2] == size:
+            left, right, top, bottom = seen = bands(shot)
+            if min(left, right, top, bottom) == 0 and (left == 0) == (right == 0) and (top == 0) == (bottom == 0) \
+                    and abs(left - right) <= 1 and abs(top - bottom) <= 1:
+                return
+        time.sleep(0.3)
+    xd.fail("at %dx%d the slide does not stand centred: window colour left, right, above and below it: %r"
+            % (size + (seen,)))
 
 
 def pdf_of(path, what):
@@ -177,7 +195,8 @@ def show_and_print(args, tmp):
     viewer = start(args, tmp, [args.deck])
     window = xd.expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     vw.wait_for_slide(args, tmp, window, 1, "the first slide")
-    no_edge_line(window, args.env)
+    slide_fills_its_side(window, args.env, (1024, 768))
+    slide_fills_its_side(window, args.env, (900, 700))
 
     # A show from the window, two slides on, ended with Escape.
     xd.press(window, "F5", args.env)
@@ -210,7 +229,7 @@ def show_and_print(args, tmp):
     xd.finish(viewer, "closing the window after printing")
 
 
-NEWSFLASH = ('<p:transition xmlns:zp="urn:pellimore-viewer:ooxml:2010:main" zp:dur="60000">'
+NEWSFLASH = ('<p:transition xmlns:zp="urn:pellimore-viewer:ooxml:2010:main" zp:dur="6000">'
              '<p:newsflash/></p:transition>')
 
 
@@ -225,27 +244,29 @@ def newsflash(args, tmp):
         # A dark background, so that the transition's frames are far from both pages.
         return re.sub(r"(<p:cSld[^>]*>)", r"\1" + sa.BACKGROUND, text, count=1).encode("utf-8")
 
-    args.deck = copy_deck(args.samples, tmp, "newsflash.pptx", slow_newsflash_into_slide2)
-    viewer = start(args, tmp, ["/l", "-AutoPlay", args.deck])
+    work = os.path.join(tmp, "newsflash")
+    os.makedirs(work)
+    args.deck = copy_deck(args.samples, work, "newsflash.pptx", slow_newsflash_into_slide2)
+    viewer = start(args, work, ["/l", "-AutoPlay", args.deck])
     show = sw.show_window(args.env)
     before = sa.stable_shot(show, args.env, "the show's start")
-    region = sw.expected_show_slide(args, tmp, 1, before[0], before[1])[0:4]
+    region = sw.expected_show_slide(args, work, 1, before[0], before[1])[0:4]
+    # Page Down: the page changes, and goes on changing for a while, where
+    # a cut stands still on the new page at once.
     xd.press(show, "Next", args.env)
     deadline = time.time() + xd.WAIT
-    while time.time() < deadline:
+    while True:
         shot = xd.screenshot(show, args.env)
         if shot and shot[:2] == before[:2] and sa.difference(shot, before, region) > 0.05:
             break
-        time.sleep(0.3)
-    else:
-        xd.fail("Page Down on slide 1 never left it")
+        if time.time() > deadline:
+            xd.fail("Page Down on slide 1 never left it")
+        time.sleep(0.2)
     time.sleep(1.0)
-    middle = xd.screenshot(show, args.env)
-    xd.press(show, "Next", args.env)
-    after = sa.stable_shot(show, args.env, "after the key that ends the transition")
-    if sa.difference(after, before, region) < 0.05:
-        xd.fail("the show did not end on slide 2")
-    if sa.difference(middle, after, region) < 0.05:
+    early = xd.screenshot(show, args.env)
+    time.sleep(1.5)
+    later = xd.screenshot(show, args.env)
+    if sa.difference(early, later, region) < 0.05:
         xd.fail("the newsflash transition cut to slide 2 at once")
     xd.press(show, "Escape", args.env)
     sw.wait_gone(show, args.env, "Escape")

@@ -30,9 +30,9 @@ def expected_slide(args, tmp, deck, slide, width, height):
     """The slide as deck-render draws it at the size the window shows it,
     with its place in the window."""
     # The frame fits the slide's 96-dpi size (4:3 decks: 960 x 720) into the
-    # client area less one pixel, as the renderer adds one; the window shows
-    # the page without the renderer's added last column and row.
-    scale = min((width - 1) / 960.0, (height - 1) / 720.0)
+    # client area and shows the page without the last column and row that
+    # the renderer adds.
+    scale = min(width / 960.0, height / 720.0)
     out = os.path.join(tmp, "expected-%s-%dx%d" % (os.path.basename(deck), width, height))
     if not os.path.isdir(out):
         subprocess.run([args.render, deck, "--png", out, "--scale", repr(scale)], env=args.env, check=True,

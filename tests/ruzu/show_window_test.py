@@ -13,7 +13,7 @@ brings slide 3 back (without ending the show); Ctrl+P takes the red pen,
 whose stroke dragged across the slide the next screenshot shows, and
 Escape leaves the pen. Page Up shows slide 2, End the last slide, Page Down the black end page
 with its white line, Escape closes the show and leaves the main window
-showing the deck; F5 there starts the show again and the end key "-" ends
+showing the last slide, where the show ended; F5 there starts the show again and the end key "-" ends
 it; "-" then closes the program, which must end with status 0 and no
 sanitizer report.
 
@@ -291,7 +291,8 @@ def run(args, tmp):
     xd.press(show, "Escape", env)
     wait_gone(show, env, "Escape")
     main_window = xd.expect_window("^welcome.pptx - ", env, viewer, "after Escape the main window was not shown")
-    vw.wait_for_slide(args, tmp, main_window, 1, "back in the main window")
+    # The window shows the slide the show ended on.
+    vw.wait_for_slide(args, tmp, main_window, SLIDES, "back in the main window")
 
     # The show again from the main window, ended with its end key.
     xd.press(main_window, "F5", env)
