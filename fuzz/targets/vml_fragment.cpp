@@ -20,7 +20,7 @@ namespace {
 bool SameItems(const CZorHtmlNode& a, const CZorHtmlNode& b, std::initializer_list<DWORD> keys)
 {
     for (DWORD key : keys)
-        if (HtmlGetInt(a, key, -7) != HtmlGetInt(b, key, -7)) return false;
+        if (HtmlGetInt(a, key, 0) != HtmlGetInt(b, key, 0)) return false; // missing reads 0
     return true;
 }
 
