@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace Qel::Shape;
-
 namespace XhtmlAttributesImpl {
+
+using namespace Qel::Shape;
 
 double UnitsPerInch()
 {
@@ -28,9 +28,10 @@ double UnitsPerInch()
 
 // An arrow size item (0 small, 1 medium, 2 large) into a pen's arrow size of
 // equal width and length; other values give the smallest.
-Render::ArrowSizeStyle ArrowSizeOf(LONG item)
+Qel::Shape::Render::ArrowSizeStyle ArrowSizeOf(LONG item)
 {
-    return item >= 0 && item <= 2 ? static_cast<Render::ArrowSizeStyle>(4 * item) : Render::ArrowSizeStyle{};
+    return item >= 0 && item <= 2 ? static_cast<Qel::Shape::Render::ArrowSizeStyle>(4 * item)
+                                  : Qel::Shape::Render::ArrowSizeStyle{};
 }
 
 LONG ArrowSizeItem(int size)
@@ -38,9 +39,10 @@ LONG ArrowSizeItem(int size)
     return size >= 0 && size <= 8 ? size / 3 : 0;
 }
 
-Render::ArrowStyle ArrowStyleOf(LONG item)
+Qel::Shape::Render::ArrowStyle ArrowStyleOf(LONG item)
 {
-    return item >= 1 && item <= 5 ? static_cast<Render::ArrowStyle>(item) : Render::ArrowNone;
+    return item >= 1 && item <= 5 ? static_cast<Qel::Shape::Render::ArrowStyle>(item)
+                                  : Qel::Shape::Render::ArrowNone;
 }
 
 } // namespace XhtmlAttributesImpl
@@ -87,28 +89,28 @@ int LineKindToCompound(LONG kind)
 {
     switch (kind) {
     case 2:
-        return Render::CompoundDouble;
+        return Qel::Shape::Render::CompoundDouble;
     case 3:
-        return Render::CompoundThinThick;
+        return Qel::Shape::Render::CompoundThinThick;
     case 4:
-        return Render::CompoundThickThin;
+        return Qel::Shape::Render::CompoundThickThin;
     case 5:
-        return Render::CompoundTriple;
+        return Qel::Shape::Render::CompoundTriple;
     default:
-        return Render::CompoundSingle;
+        return Qel::Shape::Render::CompoundSingle;
     }
 }
 
 LONG CompoundToLineKind(int compound)
 {
     switch (compound) {
-    case Render::CompoundDouble:
+    case Qel::Shape::Render::CompoundDouble:
         return 2;
-    case Render::CompoundThinThick:
+    case Qel::Shape::Render::CompoundThinThick:
         return 3;
-    case Render::CompoundThickThin:
+    case Qel::Shape::Render::CompoundThickThin:
         return 4;
-    case Render::CompoundTriple:
+    case Qel::Shape::Render::CompoundTriple:
         return 5;
     default:
         return 1;
@@ -117,34 +119,38 @@ LONG CompoundToLineKind(int compound)
 
 int DashKindToDashStyle(LONG kind)
 {
-    static constexpr int kStyles[] = {Render::DashSolid,     Render::DashDash,         Render::DashSysDash,
-                                      Render::DashDashDot,   Render::DashLgDashDotDot, Render::DashLgDash,
-                                      Render::DashLgDashDot, Render::DashLgDashDotDot, Render::DashDash};
-    return kind >= 0 && kind <= 8 ? kStyles[kind] : Render::DashSolid;
+    static constexpr int kStyles[] = {
+        Qel::Shape::Render::DashSolid,        Qel::Shape::Render::DashDash,
+        Qel::Shape::Render::DashSysDash,      Qel::Shape::Render::DashDashDot,
+        Qel::Shape::Render::DashLgDashDotDot, Qel::Shape::Render::DashLgDash,
+        Qel::Shape::Render::DashLgDashDot,    Qel::Shape::Render::DashLgDashDotDot,
+        Qel::Shape::Render::DashDash};
+    return kind >= 0 && kind <= 8 ? kStyles[kind] : Qel::Shape::Render::DashSolid;
 }
 
 LONG DashStyleToDashKind(int dash)
 {
     switch (dash) {
-    case Render::DashDash:
+    case Qel::Shape::Render::DashDash:
         return 1;
-    case Render::DashSysDash:
+    case Qel::Shape::Render::DashSysDash:
         return 2;
-    case Render::DashDashDot:
+    case Qel::Shape::Render::DashDashDot:
         return 3;
-    case Render::DashLgDashDotDot:
+    case Qel::Shape::Render::DashLgDashDotDot:
         return 4;
-    case Render::DashLgDash:
+    case Qel::Shape::Render::DashLgDash:
         return 5;
-    case Render::DashLgDashDot:
+    case Qel::Shape::Render::DashLgDashDot:
         return 6;
     default:
         return 0;
     }
 }
 
-std::unique_ptr<Pen> CXHTMLFilter_LineAttr::MakePen(bool roundJoin) const
+std::unique_ptr<Qel::Shape::Pen> CXHTMLFilter_LineAttr::MakePen(bool roundJoin) const
 {
+    using namespace Qel::Shape;
     const CZorHtmlNode& line = m_line.node;
     const LONG kind = HtmlGetInt(line, 0x5002, 0);
     if (kind == 0) {
@@ -158,17 +164,20 @@ std::unique_ptr<Pen> CXHTMLFilter_LineAttr::MakePen(bool roundJoin) const
     const double points = HtmlGetInt(line, 0x5004, 0) / 100.0;
     const auto width =
         static_cast<float>(std::clamp(points / 72.0 * XhtmlAttributesImpl::UnitsPerInch(), 0.0, 1e9));
-    return Pen::Create(color, width, static_cast<Render::PenCompoundStyle>(LineKindToCompound(kind)),
-                       static_cast<Render::DashStyle>(DashKindToDashStyle(HtmlGetInt(line, 0x5003, 0))),
-                       Render::CapRound, roundJoin ? Render::JoinRound : Render::JoinMiter,
-                       XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, 0x5006, 0)),
-                       XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, 0x5008, 0)),
-                       XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, 0x5007, 0)),
-                       XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, 0x5009, 0)), Render::PenAlignCenter);
+    return Pen::Create(
+        color, width, static_cast<Qel::Shape::Render::PenCompoundStyle>(LineKindToCompound(kind)),
+        static_cast<Qel::Shape::Render::DashStyle>(DashKindToDashStyle(HtmlGetInt(line, 0x5003, 0))),
+        Qel::Shape::Render::CapRound,
+        roundJoin ? Qel::Shape::Render::JoinRound : Qel::Shape::Render::JoinMiter,
+        XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, 0x5006, 0)),
+        XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, 0x5008, 0)),
+        XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, 0x5007, 0)),
+        XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, 0x5009, 0)), Qel::Shape::Render::PenAlignCenter);
 }
 
-int CXHTMLFilter_LineAttr::Apply(Form* form, const Theme* theme) const
+int CXHTMLFilter_LineAttr::Apply(Qel::Shape::Form* form, const Qel::Shape::Theme* theme) const
 {
+    using namespace Qel::Shape;
     if (!form || !theme) return 0;
     Shape* shape = ShapeHolder(form).Get();
     if (!shape) return 0;
@@ -182,8 +191,10 @@ int CXHTMLFilter_LineAttr::Apply(Form* form, const Theme* theme) const
     return 1;
 }
 
-void CXHTMLFilter_LineAttr::Write(const Pen* pen, const ColorContext* colors, const Theme* theme) const
+void CXHTMLFilter_LineAttr::Write(const Qel::Shape::Pen* pen, const Qel::Shape::ColorContext* colors,
+                                  const Qel::Shape::Theme* theme) const
 {
+    using namespace Qel::Shape;
     const CZorHtmlNode& line = m_line.node;
     if (!line.HasAttributes()) return;
     if (!pen) {
@@ -211,14 +222,16 @@ void CXHTMLFilter_LineAttr::Write(const Pen* pen, const ColorContext* colors, co
     HtmlSetInt(line, 0x5009, XhtmlAttributesImpl::ArrowSizeItem(pen->GetTailArrowSize()), PARAM_UINT8);
 }
 
-COLORREF ResolveColourRef(const ColorContext* colors, const Theme* theme, const Color& color)
+COLORREF ResolveColourRef(const Qel::Shape::ColorContext* colors, const Qel::Shape::Theme* theme,
+                          const Qel::Shape::Color& color)
 {
+    using namespace Qel::Shape;
     if (!colors || !theme) return 0;
-    const Render::ResolvedColor resolved = color.Resolve(colors, kColorOutputAsIs);
+    const Qel::Shape::Render::ResolvedColor resolved = color.Resolve(colors, kColorOutputAsIs);
     BYTE r = resolved.value[0];
     BYTE g = resolved.value[1];
     BYTE b = resolved.value[2];
-    if (resolved.model == Render::ResolvedColor::kCmyk) {
+    if (resolved.model == Qel::Shape::Render::ResolvedColor::kCmyk) {
         const int k = resolved.value[3];
         r = static_cast<BYTE>(255 - std::min(255, resolved.value[0] + k));
         g = static_cast<BYTE>(255 - std::min(255, resolved.value[1] + k));

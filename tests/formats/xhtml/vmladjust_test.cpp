@@ -14,9 +14,9 @@
 
 #include <cmath>
 
-using namespace Qel::Shape;
-
 namespace VmlAdjustTests {
+
+using namespace Qel::Shape;
 
 constexpr float kInch = 914400.0f;
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qel::Shape;
-
 namespace XhtmlAttributesTest {
+
+using namespace Qel::Shape;
 
 HtmlNodeHolder LineItems(std::initializer_list<std::pair<DWORD, LONG>> items)
 {

@@ -36,23 +36,23 @@ public:
 
     // The table of a frame element, placed by the frame's transform and not
     // laid out yet; none without a table or a transform.
-    std::unique_ptr<Table::Table> LoadTableFromFrame(const OOXML::CSDObject* frame);
+    std::unique_ptr<Qel::Shape::Table::Table> LoadTableFromFrame(const OOXML::CSDObject* frame);
     // The table of an a:graphicData, laid out for its frame.
-    std::unique_ptr<Table::Table> LoadTableFromGraphicData(const OOXML::CSDObject* graphicData);
+    std::unique_ptr<Qel::Shape::Table::Table> LoadTableFromGraphicData(const OOXML::CSDObject* graphicData);
 
-    std::unique_ptr<Table::Table> ReadTable(const OOXML::CSDObject* tbl);
+    std::unique_ptr<Qel::Shape::Table::Table> ReadTable(const OOXML::CSDObject* tbl);
     // The row's height and cells; exactly columns cells (missing ones are
     // new empty cells, extra ones are dropped).
-    std::unique_ptr<Table::TableRow> ReadRow(const OOXML::CSDObject* tr, size_t columns);
-    std::unique_ptr<Table::Cell> ReadCell(const OOXML::CSDObject* tc);
-    void ReadCellBorder(const OOXML::CSDObject* line, Table::Cell& cell, int index);
-    Table::TableStyleSettings ReadTableProperties(const OOXML::CSDObject* tblPr);
+    std::unique_ptr<Qel::Shape::Table::TableRow> ReadRow(const OOXML::CSDObject* tr, size_t columns);
+    std::unique_ptr<Qel::Shape::Table::Cell> ReadCell(const OOXML::CSDObject* tc);
+    void ReadCellBorder(const OOXML::CSDObject* line, Qel::Shape::Table::Cell& cell, int index);
+    Qel::Shape::Table::TableStyleSettings ReadTableProperties(const OOXML::CSDObject* tblPr);
 
     TableLoadStatus GetStatus() const { return m_status; }
 
 protected:
     // Installs the text of an a:txBody as the cell's contents.
-    virtual void LoadCellText(Table::Cell& cell, const OOXML::CSDObject* txBody) = 0;
+    virtual void LoadCellText(Qel::Shape::Table::Cell& cell, const OOXML::CSDObject* txBody) = 0;
 
 private:
     TableLoadStatus m_status = TableLoadStatus::Loaded;
@@ -66,15 +66,17 @@ public:
 
     // Writes the table as the a:tbl of the graphic data (and its uri); false
     // when the a:tbl cannot be made.
-    bool SaveGraphic(OOXML::CSDObject* graphicData, const Table::Table& table, PictureExportContext* context);
-    void WriteTableProperties(OOXML::CSDObject* tbl, const Table::Table& table,
+    bool SaveGraphic(OOXML::CSDObject* graphicData, const Qel::Shape::Table::Table& table,
+                     PictureExportContext* context);
+    void WriteTableProperties(OOXML::CSDObject* tbl, const Qel::Shape::Table::Table& table,
                               PictureExportContext* context);
-    void WriteRows(OOXML::CSDObject* tbl, const Table::Table& table, PictureExportContext* context);
-    void WriteCell(OOXML::CSDObject* tc, const Table::Cell& cell, PictureExportContext* context);
+    void WriteRows(OOXML::CSDObject* tbl, const Qel::Shape::Table::Table& table,
+                   PictureExportContext* context);
+    void WriteCell(OOXML::CSDObject* tc, const Qel::Shape::Table::Cell& cell, PictureExportContext* context);
 
 protected:
     // Writes the cell's text as the a:txBody of the cell element.
-    virtual void SaveCellText(OOXML::CSDObject* tc, const Table::Cell& cell) = 0;
+    virtual void SaveCellText(OOXML::CSDObject* tc, const Qel::Shape::Table::Cell& cell) = 0;
 };
 
 } // namespace Qel::Shape::OOXml

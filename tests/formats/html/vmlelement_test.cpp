@@ -1,0 +1,135 @@
+#include "formats/html/vmlelement.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace VmlElementTest {
+
+struct Nodes
+{
+    HtmlNodeHolder box{kHtmlLayout};
+    HtmlNodeHolder fill{kHtmlShading};
+    HtmlNodeHolder stroke{kHtmlStroke};
+    VmlPropertyBundle Bundle(bool inGroup = false) const
+    {
+        return {&box.node, &fill.node, &stroke.node, inGroup};
+    }
+};
+
+void Dispatch(const Nodes& n, const char16_t* style,
+              std::initializer_list<std::pair<const char16_t*, const char16_t*>> attributes = {})
+{
+    CssDeclarationMap map;
+    ReadDeclarations(style, map);
+    for (const auto& [name, value] : attributes)
+        map[name] = value;
+    DispatchVmlProperties(map, n.Bundle());
+}
+
+TEST(VmlElement, PropertiesReachTheBoxStrokeAndFill)
+{
+    EXPECT_NE(FindVmlPropertyHandler(u"accentbar"), nullptr);
+    EXPECT_NE(FindVmlPropertyHandler(u"z-index"), nullptr);
+    EXPECT_EQ(FindVmlPropertyHandler(u"V-TEXT-ANCHOR"), nullptr);
+    EXPECT_EQ(std::u16string(VmlPropertyTable[kVmlPropertyCount - 1].name), u"z-index");
+    EXPECT_EQ(VmlPropertyTable[kVmlPropertyCount].handler, nullptr);
+
+    Nodes n;
+    HtmlSetInt(n.fill.node, 0x5001, 1);
+    Dispatch(n,
+             u"left:10pt;margin-left:20pt;top:5pt;margin-top:7pt;width:0;height:30pt;z-index:3;"
+             u"rotation:-30;flip:x;v-text-anchor:Middle-Center;mso-fit-shape-to-text:t;mso-wrap-style:none;"
+             u"mso-position-horizontal:Right;mso-position-vertical-relative:page",
+             {{u"id", u"shape1"}, {u"strokecolor", u"red"}, {u"strokeweight", u"2pt"}, {u"filled", u"f"}});
+    const CZorHtmlNode& box = n.box.node;
+    EXPECT_EQ(HtmlGetInt(box, 0x500B, 0), 2000); // margin-left comes after left
+    EXPECT_EQ(HtmlGetInt(box, 0x5008, 0), 500);  // top comes after margin-top
+    EXPECT_EQ(HtmlGetInt(box, 0x5003, -1), -1);  // a zero width is not stored
+    EXPECT_EQ(HtmlGetInt(box, 0x5004, 0), 3000);
+    EXPECT_EQ(HtmlGetInt(box, 0x5001, 0), 3);
+    EXPECT_EQ(HtmlGetInt(box, 0x5002, -1), 0);
+    EXPECT_EQ(HtmlGetInt(box, 0x5018, 0), 330);
+    EXPECT_EQ(HtmlGetInt(box, 0x501A, 0), 1);
+    EXPECT_EQ(HtmlGetInt(box, 0x501B, -1), 0);
+    EXPECT_EQ(HtmlGetInt(box, 0x501E, 0), 1);
+    EXPECT_EQ(HtmlGetInt(box, 0x501F, 0), 3);
+    EXPECT_EQ(HtmlGetInt(box, 0x501D, 0), 1);
+    EXPECT_EQ(HtmlGetInt(box, 0x501C, -1), 0);
+    EXPECT_EQ(HtmlGetInt(box, 0x500A, 0), 2);
+    EXPECT_EQ(HtmlGetInt(box, 0x5006, -1), 0);
+    EXPECT_EQ(std::u16string(HtmlGetString(box, 0x5000)), u"shape1");
+    EXPECT_EQ(HtmlGetInt(n.stroke.node, 0x5001, 0), 0x0000FF);
+    EXPECT_EQ(HtmlGetInt(n.stroke.node, 0x5004, 0), 200);
+    EXPECT_EQ(HtmlGetInt(n.fill.node, 0x5001, -1), 0);
+
+    struct Rotation
+    {
+        const char16_t* value;
+        LONG stored;
+    };
+    for (const Rotation& r : {Rotation{u"400", 40}, {u"2949120fd", 45}, {u"45fd", 0}}) {
+        Nodes m;
+        Dispatch(m, (std::u16string(u"rotation:") + r.value).c_str());
+        EXPECT_EQ(HtmlGetInt(m.box.node, 0x5018, -1), r.stored);
+    }
+}
+
+TEST(VmlElement, GroupTransformMapsTheBox)
+{
+    HtmlNodeHolder box(kHtmlLayout);
+    HtmlSetInt(box.node, 0x500B, 1100);
+    HtmlSetInt(box.node, 0x5008, 300);
+    HtmlSetInt(box.node, 0x5003, 500);
+    ApplyGroupTransform(box.node, {0, 0, 0.0f});
+    EXPECT_EQ(HtmlGetInt(box.node, 0x500B, 0), 1100);
+    ApplyGroupTransform(box.node, {1000, 100, 0.5f});
+    EXPECT_EQ(HtmlGetInt(box.node, 0x500B, 0), 50);
+    EXPECT_EQ(HtmlGetInt(box.node, 0x5008, 0), 100);
+    EXPECT_EQ(HtmlGetInt(box.node, 0x5003, 0), 250);
+    EXPECT_EQ(HtmlGetInt(box.node, 0x5004, -1), 0);
+}
+
+TEST(VmlElement, TheStyleWriterReadsTheBoxOnly)
+{
+    pugi::xml_document doc;
+    pugi::xml_node rect = doc.append_child("v:rect");
+    Nodes n;
+    const CZorHtmlNode& box = n.box.node;
+    HtmlSetInt(box, 0x501A, 1, PARAM_UINT8);
+    HtmlSetInt(box, 0x5001, 5);
+    HtmlSetInt(box, 0x5003, 1234);
+    HtmlSetInt(box, 0x500B, 100);
+    HtmlSetInt(box, 0x500E, 2, PARAM_UINT8);
+    HtmlSetInt(box, 0x500F, 1, PARAM_UINT8);
+    HtmlSetInt(box, 0x501C, 0, PARAM_UINT8);
+    VmlStyleContext context{&rect};
+    const std::optional<std::string> style = WriteVmlStyle(context, n.Bundle());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(*style, "flip:x  ;v-text-anchor:top;z-index:-5;width:12.34pt;margin-left:1.00pt;"
+                      "mso-wrap-style:none;position:absolute;");
+    EXPECT_EQ(HtmlGetInt(box, 0x5001, 0), 5); // not stored negated
+    std::ostringstream xml;
+    rect.print(xml, "", pugi::format_raw);
+    EXPECT_EQ(xml.str(), "<v:rect><w:wrap side=\"left\"/></v:rect>");
+
+    // In a group lengths are plain numbers; an inline box has no position.
+    Nodes g;
+    HtmlSetInt(g.box.node, 0x5003, 1234);
+    HtmlSetInt(g.box.node, 0x500B, 10);
+    HtmlSetInt(g.box.node, 0x5002, 1, PARAM_UINT8);
+    HtmlSetInt(g.box.node, 0x5009, 1, PARAM_UINT8);
+    VmlStyleContext inGroup;
+    EXPECT_EQ(*WriteVmlStyle(inGroup, g.Bundle(true)), "v-text-anchor:top;width:1234;");
+    EXPECT_TRUE(inGroup.inlineShape);
+
+    pugi::xml_node wrapped = doc.append_child("v:oval");
+    SetWrapType(wrapped, 1);
+    SetWrapType(wrapped, 2);
+    SetWrapSide(wrapped, 3);
+    EXPECT_STREQ(wrapped.child("w:wrap").attribute("type").value(), "topAndBottom");
+    EXPECT_STREQ(wrapped.child("w:wrap").attribute("side").value(), "largest");
+}
+
+} // namespace VmlElementTest
