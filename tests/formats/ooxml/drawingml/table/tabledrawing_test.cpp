@@ -87,12 +87,14 @@ TEST(TableDrawingFromFile, TheBuiltInDefaultStyleDrawsHeaderBandsAndBorders)
         canvas.image->GetImpl()->SaveToFile(CQelStringW(wide.c_str()), kImagePng, 96.0f);
     }
 
-    const ARGB header = canvas.Pixel(70, 45), band = canvas.Pixel(70, 85), plain = canvas.Pixel(70, 125);
+    // The probes stand right of the cells' text, which draws only when the
+    // process has a text engine with faces (another test may have started it).
+    const ARGB header = canvas.Pixel(113, 45), band = canvas.Pixel(113, 85), plain = canvas.Pixel(113, 125);
     // The header in the accent, the bands lighter, the other rows lightest.
     EXPECT_LT(Lightness(header), Lightness(band)) << std::hex << header << " " << band;
     EXPECT_LT(Lightness(band), Lightness(plain)) << std::hex << band << " " << plain;
-    EXPECT_TRUE(ShapeTest::Near(canvas.Pixel(70, 165), band, 4)) << "row 3 is banded like row 1";
-    EXPECT_TRUE(ShapeTest::Near(canvas.Pixel(370, 205), plain, 4)) << "row 4 is not banded";
+    EXPECT_TRUE(ShapeTest::Near(canvas.Pixel(113, 165), band, 4)) << "row 3 is banded like row 1";
+    EXPECT_TRUE(ShapeTest::Near(canvas.Pixel(410, 205), plain, 4)) << "row 4 is not banded";
     // The merged area takes its first row's look, without inner lines.
     EXPECT_TRUE(ShapeTest::Near(canvas.Pixel(220, 140), plain, 4));
     EXPECT_TRUE(ShapeTest::Near(canvas.Pixel(220, 160), plain, 4));
