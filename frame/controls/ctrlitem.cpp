@@ -100,8 +100,8 @@ HRESULT CQelFrameCtrlItem::QueryInterface(REFIID riid, void** ppv)
 
 HRESULT CQelFrameCtrlItem::XCommandUI::Enable(BOOL enable)
 {
-    if (m_item->IsDisabled() == !enable) return S_OK;
-    m_item->SetDisabled(!enable, true);
+    if (m_outer->IsDisabled() == !enable) return S_OK;
+    m_outer->SetDisabled(!enable, true);
     return S_OK;
 }
 
@@ -109,29 +109,29 @@ HRESULT CQelFrameCtrlItem::XCommandUI::SetCheck(int state)
 {
     const bool checked = state != 0;
     const bool indeterminate = state == 3;
-    if (m_item->IsChecked() == checked && ((m_item->m_state & kIndeterminate) != 0) == indeterminate)
+    if (m_outer->IsChecked() == checked && ((m_outer->m_state & kIndeterminate) != 0) == indeterminate)
         return S_OK;
-    m_item->SetChecked(checked, true);
-    m_item->SetIndeterminate(indeterminate, true);
+    m_outer->SetChecked(checked, true);
+    m_outer->SetIndeterminate(indeterminate, true);
     return S_OK;
 }
 
 HRESULT CQelFrameCtrlItem::XCommandUI::SetText(const WCHAR* text)
 {
-    if (!m_item->SetText(text)) return E_POINTER;
-    m_item->InvalidateSize();
+    if (!m_outer->SetText(text)) return E_POINTER;
+    m_outer->InvalidateSize();
     return S_OK;
 }
 
 HRESULT CQelFrameCtrlItem::XCommandUI::SetData(int value)
 {
-    m_item->m_userData = value;
+    m_outer->m_userData = value;
     return S_OK;
 }
 
 HRESULT CQelFrameCtrlItem::XImage::SetImageId(int id)
 {
-    m_item->SetImageId(id);
+    m_outer->SetImageId(id);
     return S_OK;
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/string/qelstring.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/framebarsite.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 
 class CHDrawCtx;
@@ -314,49 +315,31 @@ protected:
     int m_imageId = 0;
 
 private:
-    class XCommandUI final : public IQelCtrlItemCommandUI
+    class XCommandUI final : public CQelTearOff<IQelCtrlItemCommandUI, CQelFrameCtrlItem>
     {
     public:
-        explicit XCommandUI(CQelFrameCtrlItem* item) : m_item(item) {}
-        HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_item->QueryInterface(riid, ppv); }
-        ULONG AddRef() override { return m_item->AddRef(); }
-        ULONG Release() override { return m_item->Release(); }
+        using CQelTearOff::CQelTearOff;
         HRESULT Enable(BOOL enable) override;
         HRESULT SetCheck(int state) override;
         HRESULT SetText(const WCHAR* text) override;
-        int GetData() override { return m_item->m_userData; }
-        int GetImageId() override { return m_item->GetImageId(); }
-        BOOL IsEnabled() override { return !m_item->IsDisabled(); }
-        const WCHAR* GetText() override { return m_item->GetText(); }
+        int GetData() override { return m_outer->m_userData; }
+        int GetImageId() override { return m_outer->GetImageId(); }
+        BOOL IsEnabled() override { return !m_outer->IsDisabled(); }
+        const WCHAR* GetText() override { return m_outer->GetText(); }
         HRESULT SetData(int value) override;
-
-    private:
-        CQelFrameCtrlItem* m_item;
     };
-    class XImage final : public IQelCtrlItemImage
+    class XImage final : public CQelTearOff<IQelCtrlItemImage, CQelFrameCtrlItem>
     {
     public:
-        explicit XImage(CQelFrameCtrlItem* item) : m_item(item) {}
-        HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_item->QueryInterface(riid, ppv); }
-        ULONG AddRef() override { return m_item->AddRef(); }
-        ULONG Release() override { return m_item->Release(); }
-        int GetImageId() override { return m_item->GetImageId(); }
+        using CQelTearOff::CQelTearOff;
+        int GetImageId() override { return m_outer->GetImageId(); }
         HRESULT SetImageId(int id) override;
-
-    private:
-        CQelFrameCtrlItem* m_item;
     };
-    class XUnsupportedHost final : public IQelUnsupportedHost
+    class XUnsupportedHost final : public CQelTearOff<IQelUnsupportedHost, CQelFrameCtrlItem>
     {
     public:
-        explicit XUnsupportedHost(CQelFrameCtrlItem* item) : m_item(item) {}
-        HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_item->QueryInterface(riid, ppv); }
-        ULONG AddRef() override { return m_item->AddRef(); }
-        ULONG Release() override { return m_item->Release(); }
-        CQelUnsupportedImpl* GetUnsupportedImpl() override { return &m_item->m_unsupported; }
-
-    private:
-        CQelFrameCtrlItem* m_item;
+        using CQelTearOff::CQelTearOff;
+        CQelUnsupportedImpl* GetUnsupportedImpl() override { return &m_outer->m_unsupported; }
     };
 
     CQelComRefCount m_refs;
