@@ -90,17 +90,19 @@ HtmlNodeTree::~HtmlNodeTree()
     Clear();
 }
 
-HtmlTreeNode* HtmlNodeTree::NewNode(const CZorHtmlNode& node)
+std::unique_ptr<HtmlTreeNode> HtmlNodeTree::NewNode(const CZorHtmlNode& node)
 {
-    auto* n = new HtmlTreeNode;
+    auto n = std::make_unique<HtmlTreeNode>();
     n->value = node;
-    n->value.place = n;
+    n->value.place = n.get();
     n->value.placeFlag = false;
     return n;
 }
 
-void HtmlNodeTree::Link(HtmlTreeNode* n, HtmlTreeNode* parent, HtmlTreeNode* before)
+HtmlTreeNode* HtmlNodeTree::Link(std::unique_ptr<HtmlTreeNode> node, HtmlTreeNode* parent,
+                                 HtmlTreeNode* before)
 {
+    HtmlTreeNode* n = node.release();
     n->parent = parent;
     n->next = before;
     n->prev = before ? before->prev : (parent ? parent->lastChild : nullptr);
@@ -112,23 +114,20 @@ void HtmlNodeTree::Link(HtmlTreeNode* n, HtmlTreeNode* parent, HtmlTreeNode* bef
         before->prev = n;
     else if (parent)
         parent->lastChild = n;
+    return n;
 }
 
 HtmlNodePosition HtmlNodeTree::AppendChild(HtmlTreeNode* parent, const CZorHtmlNode& node)
 {
     if (!parent || parent == &m_head || parent == &m_foot) return {};
-    HtmlTreeNode* n = NewNode(node);
-    Link(n, parent, nullptr);
-    return HtmlNodeImpl::Fill(n);
+    return HtmlNodeImpl::Fill(Link(NewNode(node), parent, nullptr));
 }
 
 HtmlNodePosition HtmlNodeTree::InsertBefore(HtmlNodePosition position, const CZorHtmlNode& node)
 {
     HtmlTreeNode* before = position.node ? position.node : &m_foot;
     if (before == &m_head) return {};
-    HtmlTreeNode* n = NewNode(node);
-    Link(n, before->parent, before);
-    return HtmlNodeImpl::Fill(n);
+    return HtmlNodeImpl::Fill(Link(NewNode(node), before->parent, before));
 }
 
 HtmlNodePosition HtmlNodeTree::SetRoot(const CZorHtmlNode& node)

@@ -12,6 +12,7 @@
 #include "foundation/params/qelparameterset.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,8 +153,9 @@ public:
     HtmlNodePosition Begin() const;
 
 private:
-    HtmlTreeNode* NewNode(const CZorHtmlNode& node);
-    void Link(HtmlTreeNode* node, HtmlTreeNode* parent, HtmlTreeNode* before);
+    static std::unique_ptr<HtmlTreeNode> NewNode(const CZorHtmlNode& node);
+    // Hands the node to the tree, which frees it in Erase; the linked node.
+    static HtmlTreeNode* Link(std::unique_ptr<HtmlTreeNode> node, HtmlTreeNode* parent, HtmlTreeNode* before);
     HtmlTreeNode m_head;
     HtmlTreeNode m_foot;
 };

@@ -31,12 +31,8 @@ const QelCtrlItemDesc* GetFrameCtrlItemDescs()
 
 CQelCommandInfoRegistry::CQelCommandInfoRegistry(HMODULE resourceModule) : m_module(resourceModule) {}
 
-CQelCommandInfoRegistry::~CQelCommandInfoRegistry()
-{
-    // Descriptors belong to the static tables; records own only their names.
-    for (CQelCommandInfo* record : m_records)
-        delete record;
-}
+// Descriptors belong to the static tables; records own only their names.
+CQelCommandInfoRegistry::~CQelCommandInfoRegistry() = default;
 
 void CQelCommandInfoRegistry::AppendCtrlItemDescs(const QelCtrlItemDesc* table)
 {
@@ -64,7 +60,7 @@ CQelStringW CQelCommandInfoRegistry::LoadCommandName(int id) const
 {
     // A fixed buffer as the resource layer fills it: a longer text is cut
     // to 1023 characters, never written past the buffer.
-    std::unique_ptr<WCHAR[]> buffer(new WCHAR[QelCommandInfoImpl::kNameBufferSize]);
+    const auto buffer = std::make_unique<WCHAR[]>(QelCommandInfoImpl::kNameBufferSize);
     const int length = id > 0 && id <= 0xFFFF ? LoadResourceString(m_module, UINT(id), buffer.get(),
                                                                    QelCommandInfoImpl::kNameBufferSize)
                                               : 0;
@@ -87,37 +83,30 @@ int CQelCommandInfoRegistry::LookUpImageIndex(int id)
 
 CQelCommandInfo* CQelCommandInfoRegistry::CreateCommandInfo(int id)
 {
-    auto* record = new CQelCommandInfo;
+    auto record = std::make_unique<CQelCommandInfo>();
     record->id = id;
     record->imageIndex = LookUpImageIndex(id);
     record->name = LoadCommandName(id);
     record->desc = const_cast<QelCtrlItemDesc*>(FindDesc(id));
-    m_records.push_back(record);
-    return record;
+    m_records.push_back(std::move(record));
+    return m_records.back().get();
 }
 
 CQelCommandInfo* CQelCommandInfoRegistry::FindOrCreateCommandInfo(int id)
 {
-    for (CQelCommandInfo* record : m_records)
-        if (record->id == id) return record;
+    for (const std::unique_ptr<CQelCommandInfo>& record : m_records)
+        if (record->id == id) return record.get();
     return CreateCommandInfo(id);
 }
 
-CQelCommandInfo* CQelCommandInfoRegistry::CreateCommandInfoFromDesc(const QelCtrlItemDesc& desc)
+std::unique_ptr<CQelDetachedCommandInfo>
+CQelCommandInfoRegistry::CreateCommandInfoFromDesc(const QelCtrlItemDesc& desc)
 {
-    auto* record = new CQelCommandInfo;
-    record->id = desc.id;
-    record->imageIndex = LookUpImageIndex(desc.id);
-    record->name = LoadCommandName(desc.id);
-    record->desc = new QelCtrlItemDesc(desc);
+    auto record = std::make_unique<CQelDetachedCommandInfo>(desc);
+    record->info.id = desc.id;
+    record->info.imageIndex = LookUpImageIndex(desc.id);
+    record->info.name = LoadCommandName(desc.id);
     return record;
-}
-
-void CQelCommandInfoRegistry::FreeDetachedCommandInfo(CQelCommandInfo* info)
-{
-    if (!info) return;
-    delete info->desc;
-    delete info;
 }
 
 CQelCommandInfoRegistry* GetCommandInfoRegistry()

@@ -12,6 +12,7 @@
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // An item descriptor, a plain 60-byte record of the static tables.
@@ -51,6 +52,18 @@ struct CQelCommandInfo
     QelCtrlItemDesc* desc = nullptr;
 };
 
+// A record made from a descriptor that is not in the tables: its desc is
+// the private copy it holds.
+struct CQelDetachedCommandInfo
+{
+    explicit CQelDetachedCommandInfo(const QelCtrlItemDesc& source) : desc(source) { info.desc = &desc; }
+    CQelDetachedCommandInfo(const CQelDetachedCommandInfo&) = delete;
+    CQelDetachedCommandInfo& operator=(const CQelDetachedCommandInfo&) = delete;
+
+    CQelCommandInfo info;
+    QelCtrlItemDesc desc;
+};
+
 class CQelCommandInfoRegistry
 {
 public:
@@ -71,10 +84,8 @@ public:
     // The record of the id, made on first request; never null.
     CQelCommandInfo* FindOrCreateCommandInfo(int id);
     // A record for a descriptor that is not in the tables, with a private
-    // copy of the descriptor; not entered in the registry. The caller frees
-    // it with FreeDetachedCommandInfo.
-    CQelCommandInfo* CreateCommandInfoFromDesc(const QelCtrlItemDesc& desc);
-    static void FreeDetachedCommandInfo(CQelCommandInfo* info);
+    // copy of the descriptor; not entered in the registry.
+    std::unique_ptr<CQelDetachedCommandInfo> CreateCommandInfoFromDesc(const QelCtrlItemDesc& desc);
 
     HMODULE GetResourceModule() const { return m_module; }
     size_t GetRecordCount() const { return m_records.size(); }
@@ -90,7 +101,7 @@ private:
     CQelCommandInfo* CreateCommandInfo(int id);
 
     HMODULE m_module;
-    std::vector<CQelCommandInfo*> m_records;
+    std::vector<std::unique_ptr<CQelCommandInfo>> m_records;
     std::vector<const QelCtrlItemDesc*> m_descs;
 };
 

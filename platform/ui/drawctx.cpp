@@ -374,12 +374,12 @@ CHImageSurface::CHImageSurface(int width, int height, int scale)
     }
     cairo_surface_set_device_scale(m_surface, m_scale, m_scale);
     m_cr = cairo_create(m_surface);
-    m_ctx = new CHDrawCtx(m_cr, RECT{});
+    m_ctx = std::make_unique<CHDrawCtx>(m_cr, RECT{});
 }
 
 CHImageSurface::~CHImageSurface()
 {
-    delete m_ctx;
+    m_ctx.reset(); // before the cairo context it draws with
     if (m_cr) cairo_destroy(m_cr);
     if (m_surface) cairo_surface_destroy(m_surface);
 }

@@ -11,6 +11,8 @@
 
 #include "platform/base/wintypes.h"
 
+#include <memory>
+
 struct _cairo;         // cairo_t
 struct _cairo_surface; // cairo_surface_t
 
@@ -129,5 +131,5 @@ private:
     int m_scale;
     _cairo_surface* m_surface = nullptr;
     _cairo* m_cr = nullptr;
-    CHDrawCtx* m_ctx = nullptr;
+    std::unique_ptr<CHDrawCtx> m_ctx;
 };

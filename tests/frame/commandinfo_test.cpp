@@ -96,8 +96,9 @@ TEST(CommandInfo, DetachedRecordIsNotEntered)
     CQelCommandInfoRegistry registry(module.handle);
     registry.LoadCtrlItemDescs();
     const QelCtrlItemDesc desc{34564, 30, 0, 32, 0, 0x10000000, {}};
-    CQelCommandInfo* detached = registry.CreateCommandInfoFromDesc(desc);
-    ASSERT_NE(detached, nullptr);
+    const std::unique_ptr<CQelDetachedCommandInfo> record = registry.CreateCommandInfoFromDesc(desc);
+    ASSERT_NE(record, nullptr);
+    const CQelCommandInfo* detached = &record->info;
     EXPECT_EQ(std::u16string(detached->name.GetString()), u"Print");
     ASSERT_NE(detached->desc, nullptr);
     EXPECT_EQ(detached->desc->type, 32);
@@ -105,7 +106,6 @@ TEST(CommandInfo, DetachedRecordIsNotEntered)
     CQelCommandInfo* own = registry.FindOrCreateCommandInfo(34564);
     EXPECT_NE(own, detached);
     EXPECT_EQ(own->desc, nullptr);
-    CQelCommandInfoRegistry::FreeDetachedCommandInfo(detached);
 }
 
 TEST(CommandInfo, LongNameIsCutNotOverrun)
