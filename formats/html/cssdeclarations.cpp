@@ -12,11 +12,7 @@
 
 namespace CssDeclarationsImpl {
 
-struct Keyword
-{
-    const char16_t* name;
-    int code;
-};
+using Keyword = HtmlKeyword;
 
 constexpr Keyword kUnderlines[] = {
     {u"dash", 2},
@@ -112,9 +108,7 @@ constexpr Keyword kTabLeaders[] = {
 template <size_t N>
 int CodeOf(const Keyword (&table)[N], std::u16string_view name, int missing)
 {
-    for (const Keyword& k : table)
-        if (EqualsAsciiNoCase(k.name, name)) return k.code;
-    return missing;
+    return HtmlKeywordCode(table, name, missing);
 }
 
 template <size_t N>

@@ -3,6 +3,7 @@
 // references and the conversion of HTML bytes in their code page.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,22 @@ char16_t LowerAscii(char16_t c);
 // Equal when equal after LowerAscii on both sides (keywords, tag and unit
 // names: letters outside A to Z must match exactly).
 bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view b);
+
+// A keyword of a value table and the code it stands for.
+struct HtmlKeyword
+{
+    const char16_t* name;
+    int code;
+};
+// The code of the first keyword equal to name (EqualsAsciiNoCase); missing
+// when none is.
+template <size_t N>
+int HtmlKeywordCode(const HtmlKeyword (&table)[N], std::u16string_view name, int missing)
+{
+    for (const HtmlKeyword& k : table)
+        if (EqualsAsciiNoCase(k.name, name)) return k.code;
+    return missing;
+}
 // The text in lower case by the Unicode character tables (surrogate pairs
 // included); characters without a lower-case form stay as they are.
 std::u16string HtmlLowerCase(std::u16string_view text);

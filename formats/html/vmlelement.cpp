@@ -21,18 +21,12 @@ int32_t Length(std::u16string_view value)
     return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
-struct Keyword
-{
-    const char16_t* name;
-    LONG code;
-};
+using Keyword = HtmlKeyword;
 
 template <size_t N>
 LONG CodeOf(const Keyword (&table)[N], std::u16string_view value, LONG otherwise)
 {
-    for (const Keyword& k : table)
-        if (EqualsAsciiNoCase(k.name, TrimHtmlSpace(value))) return k.code;
-    return otherwise;
+    return HtmlKeywordCode(table, TrimHtmlSpace(value), otherwise);
 }
 
 void Ignore(std::u16string_view, const VmlPropertyBundle&) {}

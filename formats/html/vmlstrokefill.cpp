@@ -13,18 +13,12 @@
 
 namespace VmlStrokeFillImpl {
 
-struct Keyword
-{
-    const char16_t* name;
-    int code;
-};
+using Keyword = HtmlKeyword;
 
 template <size_t N>
 int CodeOf(const Keyword (&table)[N], std::u16string_view text, int otherwise)
 {
-    for (const Keyword& k : table)
-        if (EqualsAsciiNoCase(k.name, text)) return k.code;
-    return otherwise;
+    return HtmlKeywordCode(table, text, otherwise);
 }
 
 constexpr Keyword kDashes[] = {
