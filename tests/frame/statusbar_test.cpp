@@ -1,15 +1,18 @@
 // The status bar: panes laid out by priority into their groups, pane
 // visibility kept in the settings, the zoom pane's steps and commands, and
 // the progress bar's smoothing.
+#include "frame/panes/status/buttonpane.h"
 #include "frame/panes/status/progresssmoother.h"
 #include "frame/panes/status/statusbar.h"
 #include "frame/panes/status/zoompane.h"
 #include "framefakes.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -323,3 +326,152 @@ TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
 }
 
 } // namespace StatusBarTest
+
+namespace StatusBarTest {
+
+// An owner whose bitmap ids are strip widths (frames of 16 pixels high; 0:
+// no image) and whose string ids read "tip N".
+struct ButtonOwner : Owner
+{
+    std::string folder;
+    ButtonOwner()
+    {
+        char pattern[] = "/tmp/qel-statusbuttons-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "";
+    }
+    ~ButtonOwner()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    HBITMAP LoadPaneBitmap(int bitmapId) override
+    {
+        if (bitmapId <= 0) return nullptr;
+        const std::string path = folder + "/strip" + std::to_string(bitmapId) + ".png";
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmapId, 16);
+        cairo_surface_write_to_png(surface, path.c_str());
+        cairo_surface_destroy(surface);
+        std::u16string wide(path.begin(), path.end());
+        return HLoadBitmapFromFile(wide.c_str());
+    }
+    std::u16string LoadPaneString(int stringId) override
+    {
+        const std::string text = "tip " + std::to_string(stringId);
+        return std::u16string(text.begin(), text.end());
+    }
+    // The pane commands posted so far, taken from the queue.
+    std::vector<std::pair<WPARAM, LPARAM>> TakePosted()
+    {
+        std::vector<std::pair<WPARAM, LPARAM>> posted;
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.message == GetStatusPaneCommandMessage()) posted.push_back({msg.wParam, msg.lParam});
+        return posted;
+    }
+};
+
+CQelFrameItemMsg Mouse(UINT message, const RECT& at)
+{
+    CQelFrameItemMsg msg{};
+    msg.message = message;
+    msg.x = int((at.left + at.right) / 2);
+    msg.y = int((at.top + at.bottom) / 2);
+    return msg;
+}
+
+} // namespace StatusBarTest
+
+TEST(StatusButtonPane, ButtonsTakeTheirImagesWidthAndPostWhenPressed)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    ButtonOwner owner;
+    owner.TakePosted();
+    CQelStatusBar bar(&owner);
+    // Two buttons (a two-frame strip and one without an image), then their
+    // Shift images.
+    const StatusButtonRecords records = {
+        {11, 0, 32}, {12, 0, 0}, {21, QEL_STATUS_MODIFIER_SHIFT, 24}, {22, QEL_STATUS_MODIFIER_SHIFT, 16}};
+    StatusPaneInfo group{300, 0, 40, 0, PANE_BUTTONGROUP, 0, 1, 1, &records};
+    const StatusPaneInfo panes[] = {Marker(1), group};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 300});
+    CQelStatusBarPane* pane = bar.FindPane(300);
+    ASSERT_TRUE(pane && pane->IsLaidOut());
+    auto* buttons = static_cast<CQelStatusButtonPane*>(pane->Control());
+    ASSERT_EQ(buttons->GetButtonCount(), 2u);
+    EXPECT_EQ(buttons->GetModifierMask(), QEL_STATUS_MODIFIER_SHIFT);
+    // The record's width plus each button: a 16-pixel frame + 9, and 9 for
+    // the one without an image.
+    EXPECT_EQ(pane->Info().width, 40 + 25 + 9);
+    // Centred in the pane.
+    const RECT first = buttons->GetButtonRect(0), second = buttons->GetButtonRect(1);
+    EXPECT_EQ(first.left - pane->GetItemRect().left, (40 + 34 - 34) / 2);
+    EXPECT_EQ(first.right - first.left, 25);
+    EXPECT_EQ(second.left, first.right);
+    EXPECT_EQ(buttons->GetButtonTooltip(0), u"tip 11");
+
+    // A press acts at once: the pane id and the button index with modifier 0.
+    bar.OnMouseMessage(Mouse(WM_LBUTTONDOWN, second));
+    bar.OnMouseMessage(Mouse(WM_LBUTTONUP, second));
+    auto posted = owner.TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].first, WPARAM(300));
+    EXPECT_EQ(posted[0].second, LPARAM(MAKELONG(1, 0)));
+
+    // Shift held: the Shift set's images, tooltips and width; a press posts
+    // modifier 4; letting go (or losing the keyboard) brings the first set
+    // back.
+    bar.OnKeyMessage(WM_KEYDOWN, WPARAM(VK_SHIFT), 0);
+    EXPECT_EQ(buttons->GetCurrentModifier(), QEL_STATUS_MODIFIER_SHIFT);
+    EXPECT_EQ(buttons->GetButtonTooltip(1), u"tip 22");
+    EXPECT_EQ(pane->Info().width, 40 + 33 + 25);
+    bar.OnMouseMessage(Mouse(WM_LBUTTONDOWN, buttons->GetButtonRect(0)));
+    posted = owner.TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].second, LPARAM(MAKELONG(0, QEL_STATUS_MODIFIER_SHIFT)));
+    bar.OnKeyMessage(WM_KEYUP, WPARAM(VK_SHIFT), 0);
+    EXPECT_EQ(buttons->GetCurrentModifier(), 0);
+    EXPECT_EQ(pane->Info().width, 40 + 25 + 9);
+    bar.OnKeyMessage(WM_KEYDOWN, WPARAM(VK_SHIFT), 0);
+    bar.KillPaneFocus();
+    EXPECT_EQ(buttons->GetCurrentModifier(), 0);
+    EXPECT_EQ(buttons->GetButtonTooltip(0), u"tip 11");
+
+    // Indexes beyond the buttons post nothing and check nothing.
+    EXPECT_FALSE(buttons->PostButtonCommand(2));
+    EXPECT_FALSE(buttons->PostButtonCommand(-1));
+    EXPECT_TRUE(owner.TakePosted().empty());
+    bar.SetPaneButtonCheck(300, 1, 1);
+    bar.SetPaneButtonCheck(300, 5, 1);
+    EXPECT_EQ(bar.IsPaneButtonChecked(300, 1), 1);
+    EXPECT_EQ(bar.IsPaneButtonChecked(300, 0), 0);
+    EXPECT_EQ(bar.IsPaneButtonChecked(300, 5), 0);
+    EXPECT_EQ(bar.IsPaneButtonChecked(300, -1), 0);
+}
+
+TEST(StatusButtonPane, AShiftSetWithoutItsOwnRecordsPostsNothing)
+{
+    using namespace StatusBarTest;
+    Settings settings;
+    ButtonOwner owner;
+    owner.TakePosted();
+    CQelStatusBar bar(&owner);
+    // One Shift record for two buttons: the second button has no Shift
+    // record, so a press of it while Shift is held posts nothing.
+    const StatusButtonRecords records = {{1, 0, 16}, {2, 0, 16}, {3, QEL_STATUS_MODIFIER_SHIFT, 16}};
+    StatusPaneInfo group{7, 0, 0, 0, PANE_BUTTONGROUP, 0, 1, 1, &records};
+    const StatusPaneInfo panes[] = {Marker(2), group};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 300});
+    auto* buttons = static_cast<CQelStatusButtonPane*>(bar.FindPane(7)->Control());
+    buttons->SwitchModifier(QEL_STATUS_MODIFIER_SHIFT);
+    EXPECT_TRUE(buttons->PostButtonCommand(0));
+    EXPECT_FALSE(buttons->PostButtonCommand(1));
+    EXPECT_EQ(owner.TakePosted().size(), 1u);
+    // A pane without records is an empty group.
+    StatusPaneInfo empty{8, 0, 20, 0, PANE_BUTTONGROUP, 0, 1, 1, nullptr};
+    const StatusPaneInfo alone[] = {Marker(1), empty};
+    bar.SetPanes(alone, int(std::size(alone)));
+    EXPECT_EQ(static_cast<CQelStatusButtonPane*>(bar.FindPane(8)->Control())->GetButtonCount(), 0u);
+}

@@ -1,5 +1,6 @@
 #include "frame/panes/status/statusbar.h"
 
+#include "frame/panes/status/buttonpane.h"
 #include "frame/panes/status/zoompane.h"
 #include "platform/base/log.h"
 #include "platform/base/tickcount.h"
@@ -85,6 +86,8 @@ CQelStatusBarPane::CQelStatusBarPane(CQelStatusBar* bar, const StatusPaneInfo& i
 {
     if (info.kind == PANE_ZOOM)
         m_control = std::make_unique<CQelStatusZoomPane>(bar, info);
+    else if (info.kind == PANE_BUTTONGROUP)
+        m_control = std::make_unique<CQelStatusButtonPane>(bar, info);
     else
         m_control = std::make_unique<CQelStatusTextPane>(bar, info);
 }
@@ -518,6 +521,17 @@ int CQelStatusBar::GetPaneZoom(int id)
 {
     CQelStatusBarPane* pane = FindPane(id);
     return pane ? pane->Control()->GetZoom() : 0;
+}
+
+void CQelStatusBar::SetPaneButtonCheck(int id, int index, int state)
+{
+    if (CQelStatusBarPane* pane = FindPane(id)) pane->Control()->SetButtonCheck(index, state);
+}
+
+int CQelStatusBar::IsPaneButtonChecked(int id, int index)
+{
+    CQelStatusBarPane* pane = FindPane(id);
+    return pane ? pane->Control()->IsButtonChecked(index) : 0;
 }
 
 // ---------------------------------------------------------------------------

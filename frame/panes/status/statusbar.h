@@ -1,6 +1,7 @@
 // The status bar: the strip along the bottom of the frame window, a layout
 // part drawn into the frame's own window and fed with its mouse and key
-// messages. It holds an ordered list of panes (text panes, the zoom pane)
+// messages. It holds an ordered list of panes (text panes, button groups,
+// the zoom pane)
 // laid out by priority into a left group, a right group and one stretching
 // message pane; a progress bar over its left part while an operation
 // reports progress; and a size grip in the corner. Pane visibility is kept
@@ -63,6 +64,19 @@ public:
         return 5;
     }
     virtual void ReturnFocusToView() {}
+    // The images and texts that pane records name: a new bitmap (the pane
+    // owns and frees it; null when there is none) and a string (empty when
+    // there is none).
+    virtual HBITMAP LoadPaneBitmap(int bitmapId)
+    {
+        (void)bitmapId;
+        return nullptr;
+    }
+    virtual std::u16string LoadPaneString(int stringId)
+    {
+        (void)stringId;
+        return {};
+    }
     // Typing into a pane starts: the frame keeps the keyboard away from its
     // view.
     virtual void BeginPaneKeyboardEntry() {}
@@ -116,6 +130,13 @@ public:
     virtual void SetZoom(int mode, int zoom) { (void)mode, (void)zoom; }
     virtual int GetZoomMode() { return 0; }
     virtual int GetZoom() { return 0; }
+    // Button groups: the check of the button at index (others: nothing, 0).
+    virtual void SetButtonCheck(int index, int state) { (void)index, (void)state; }
+    virtual int IsButtonChecked(int index)
+    {
+        (void)index;
+        return 0;
+    }
 
     StatusPaneInfo& GetInfo() { return m_info; }
     const RECT& GetRect() const { return m_rect; }
@@ -225,6 +246,8 @@ public:
     const WCHAR* GetPaneDetailText(int id);
     void SetPaneZoom(int id, int mode, int zoom);
     int GetPaneZoom(int id);
+    void SetPaneButtonCheck(int id, int index, int state);
+    int IsPaneButtonChecked(int id, int index);
 
     // Progress of a long operation (value of total, optional text): shown
     // over the bar's left part until value reaches total.
