@@ -11,6 +11,7 @@
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/taskbar.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -305,7 +306,16 @@ TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
     bar.SetItemRect(RECT{0, 0, 600, 100});
     bar.SetProgress(0, 48, u"Opening");
     EXPECT_TRUE(bar.IsProgressVisible());
+    // The task bar button: indeterminate before the first unit, then the
+    // exact share; repeated reports of the same share send nothing more.
+    CQelTaskbarList& taskbar = GetTaskbarList();
+    EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kIndeterminate);
     bar.SetProgress(24, 48, nullptr);
+    EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kNormal);
+    EXPECT_EQ(taskbar.GetPercent(), 50);
+    const int updates = taskbar.GetUpdateCount();
+    bar.SetProgress(24, 48, nullptr);
+    EXPECT_EQ(taskbar.GetUpdateCount(), updates);
     EXPECT_GT(bar.GetProgressPos(), 0);
     EXPECT_LE(bar.GetProgressPos(), 980);
     EXPECT_EQ(std::u16string(bar.GetProgressText()), u"Opening");
@@ -319,6 +329,7 @@ TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
               DWORD(GetRValue(accent)) << 16 | DWORD(GetGValue(accent)) << 8 | GetBValue(accent));
     bar.SetProgress(48, 48, nullptr);
     EXPECT_FALSE(bar.IsProgressVisible());
+    EXPECT_EQ(taskbar.GetState(), CQelTaskbarList::kNoProgress);
     bar.SetProgress(3, 48, nullptr);
     EXPECT_TRUE(bar.IsProgressVisible());
     bar.SetProgress(0, 0, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/taskbar.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
 
@@ -555,6 +556,15 @@ void CQelStatusBar::OnProgressTick(void* context, UINT_PTR)
 void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
 {
     const int64_t now = int64_t(GetTickCount());
+    // The task bar button mirrors the report: indeterminate before the
+    // first unit, value of total while it runs, nothing at the end.
+    HWND window = m_owner ? m_owner->GetWindow() : nullptr;
+    if (total >= 1 && value < 1)
+        GetTaskbarList().SetProgressState(window, CQelTaskbarList::kIndeterminate);
+    else if (total >= 1 && value < total)
+        GetTaskbarList().DrawTaskbarProgress(window, value, total, CQelTaskbarList::kNormal);
+    else
+        GetTaskbarList().SetProgressState(window, CQelTaskbarList::kNoProgress);
     if (total >= 1 && value < total) {
         if (!m_progressVisible || value < m_smoother.GetLastValue() || total != m_smoother.GetMaxValue()) {
             m_smoother.Reset(total, now);
