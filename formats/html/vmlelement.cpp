@@ -458,7 +458,11 @@ void ApplyGroupTransform(const CZorHtmlNode& box, const VmlGroupTransform& t)
 {
     if (t.scale == 0.0f || !std::isfinite(t.scale)) return;
     auto map = [&](DWORD key, int32_t origin) {
-        const double v = (static_cast<double>(HtmlGetInt(box, key, 0)) - origin) * t.scale;
+        // The product in single precision, as the scale is: 500 x 7.2 is
+        // 3600, not 3599.99 truncated to 3599.
+        const float product =
+            static_cast<float>(static_cast<double>(HtmlGetInt(box, key, 0)) - origin) * t.scale;
+        const double v = static_cast<double>(product);
         HtmlSetInt(box, key, static_cast<LONG>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
     };
     map(0x500B, t.originX);
