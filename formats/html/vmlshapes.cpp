@@ -60,16 +60,18 @@ std::string Points(int32_t hundredths)
     return text;
 }
 
-std::string Unsigned(int32_t v)
+// A plain number of a written element, with its sign (a child partly
+// outside its group has negative coordinates in the group's space).
+std::string Number(int32_t v)
 {
-    return std::to_string(static_cast<uint32_t>(v));
+    return std::to_string(v);
 }
 
 // A coordinate of a written element: a plain number of the group's space in a
 // group, points otherwise.
 std::string Coordinate(int32_t v, bool inGroup)
 {
-    return inGroup ? Unsigned(v) : Points(v) + "pt";
+    return inGroup ? Number(v) : Points(v) + "pt";
 }
 
 int32_t Scaled(int32_t v, float scale)
@@ -418,10 +420,10 @@ pugi::xml_node WriteVmlArc(pugi::xml_node parent, const CZorHtmlNode& node, bool
     pugi::xml_node element = VmlShapesImpl::Begin(parent, "v:shape");
     if (!element) return {};
     const CZorHtmlNode* box = FindVmlBox(node);
-    using VmlShapesImpl::Unsigned;
+    using VmlShapesImpl::Number;
     if (box)
         SetVmlAttribute(element, "coordsize",
-                        Unsigned(HtmlGetInt(*box, 0x5003, 0)) + "," + Unsigned(HtmlGetInt(*box, 0x5004, 0)));
+                        Number(HtmlGetInt(*box, 0x5003, 0)) + "," + Number(HtmlGetInt(*box, 0x5004, 0)));
     const int64_t cx = HtmlGetInt(node, 0x5005, 0);
     const int64_t cy = HtmlGetInt(node, 0x5006, 0);
     const int64_t rx = HtmlGetInt(node, 0x5007, 0);
@@ -473,7 +475,7 @@ pugi::xml_node WriteVmlCurve(pugi::xml_node parent, const CZorHtmlNode& node, bo
     ReadHtmlIntArray(node, 0x5003, commands);
     const VmlPoint extent = PointsMax(points);
     SetVmlAttribute(element, "coordsize",
-                    VmlShapesImpl::Unsigned(extent.first) + "," + VmlShapesImpl::Unsigned(extent.second));
+                    VmlShapesImpl::Number(extent.first) + "," + VmlShapesImpl::Number(extent.second));
     if (!points.empty()) {
         auto xy = [&points](size_t i) {
             return std::to_string(points[i].first) + "," + std::to_string(points[i].second);
@@ -503,9 +505,9 @@ pugi::xml_node WriteVmlGroup(pugi::xml_node parent, const CZorHtmlNode& node, bo
     if (!element) return {};
     const CZorHtmlNode* box = FindVmlBox(node);
     if (box) {
-        using VmlShapesImpl::Unsigned;
+        using VmlShapesImpl::Number;
         SetVmlAttribute(element, "coordsize",
-                        Unsigned(HtmlGetInt(*box, 0x5003, 0)) + ", " + Unsigned(HtmlGetInt(*box, 0x5004, 0)));
+                        Number(HtmlGetInt(*box, 0x5003, 0)) + ", " + Number(HtmlGetInt(*box, 0x5004, 0)));
         SetVmlAttribute(element, "coordorigin", "0, 0");
     }
     WriteVmlId(element, box);
@@ -518,5 +520,5 @@ std::string VmlFixedText(int32_t value, int32_t whole)
     // truncated one would read back one less.
     if (value <= 0 || whole <= 0) return "0f";
     const double fixed = std::ceil(static_cast<double>(value) * 65536.0 / whole);
-    return VmlShapesImpl::Unsigned(VmlShapesImpl::ToInt(std::min(fixed, 4294967295.0 / 2))) + "f";
+    return VmlShapesImpl::Number(VmlShapesImpl::ToInt(fixed)) + "f";
 }

@@ -298,11 +298,11 @@ TEST(VmlShapes, GroupsMapTheirChildren)
         d.Read("<v:group style='width:7200;height:3600;left:100' coordsize='1000,500' coordorigin='100,0'>"
                "<v:rect style='left:600;top:50;width:100;height:200'/>"
                "<v:line from='100,0' to='200,100'/>"
-               "<v:polyline points='0,0 10,10'/></v:group>");
+               "<v:polyline points='0,0 10,10'/><v:oval style='left:50;width:100'/></v:group>");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->elementId, kHtmlGroup);
     EXPECT_EQ(ChildKinds(*group), (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading, kHtmlRect,
-                                                    kHtmlLine, kHtmlPolyline}));
+                                                    kHtmlLine, kHtmlPolyline, kHtmlOval}));
     HtmlNodePosition child = HtmlNav::FirstDrawingChild(*group);
     // (600 - 100) x 7.2, (50 - 0) x 7.2; sizes scaled only.
     EXPECT_EQ(BoxOf(*child.Value()), (std::vector<LONG>{3600, 360, 720, 1440}));
@@ -331,6 +331,18 @@ TEST(VmlShapes, GroupsMapTheirChildren)
     EXPECT_NE(style.find("width:720;"), std::string::npos) << style;
     EXPECT_NE(style.find("left:3600;"), std::string::npos) << style;
     EXPECT_STREQ(written.child("v:line").attribute("to").value(), "720, 720");
+    // A child reaching left of its group is written with its sign and reads
+    // back where it was.
+    const std::string ovalStyle = written.child("v:oval").attribute("style").value();
+    EXPECT_NE(ovalStyle.find("left:-360;"), std::string::npos) << ovalStyle;
+    Drawing back;
+    const CZorHtmlNode* again = back.Read(Xml(written).c_str());
+    ASSERT_NE(again, nullptr);
+    HtmlNodePosition last = HtmlNav::FirstDrawingChild(*again);
+    for (int i = 0; i < 3; ++i)
+        last = HtmlNav::NextDrawingSibling(last);
+    ASSERT_FALSE(last.AtEnd());
+    EXPECT_EQ(BoxOf(*last.Value()), (std::vector<LONG>{-360, 0, 720, 0}));
 
     // A group without a coordinate space, or with a zero one, maps its
     // children at scale 1 (times the enclosing scale).
