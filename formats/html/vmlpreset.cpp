@@ -50,6 +50,53 @@ void TakeName(const CZorVmlElementContext& context, CZorHtmlNode& node)
     if (const std::u16string* id = Attribute(context, u"id"); id && !id->empty()) node.text = *id;
 }
 
+// The outline of a shape without preset number, from the pieces below it:
+// every piece a figure of its own, in the shape's space (hundredths of a
+// point from its box's corner). Empty without pieces.
+std::string PiecesPath(const CZorHtmlNode& node)
+{
+    std::string path;
+    auto xy = [](int64_t x, int64_t y) {
+        return std::to_string(ToInt(static_cast<double>(x))) + "," +
+               std::to_string(ToInt(static_cast<double>(y)));
+    };
+    for (HtmlNodePosition p = HtmlNav::FirstDrawingChild(node); !p.AtEnd();
+         p = HtmlNav::NextDrawingSibling(p)) {
+        const CZorHtmlNode& piece = *p.Value();
+        const CZorHtmlNode* box = FindVmlBox(piece);
+        const int64_t dx = box ? HtmlGetInt(*box, 0x500B, 0) : 0;
+        const int64_t dy = box ? HtmlGetInt(*box, 0x5008, 0) : 0;
+        if (piece.elementId == kHtmlLine) {
+            path += "m" + xy(dx + HtmlGetInt(piece, 0x5000, 0), dy + HtmlGetInt(piece, 0x5001, 0)) + "l" +
+                    xy(dx + HtmlGetInt(piece, 0x5002, 0), dy + HtmlGetInt(piece, 0x5003, 0));
+            continue;
+        }
+        if (piece.elementId != kHtmlPolyline && piece.elementId != kHtmlFreeform) continue;
+        std::vector<VmlPoint> points;
+        if (ReadHtmlPointArray(piece, points) < 2) continue;
+        std::vector<int32_t> commands;
+        if (piece.elementId == kHtmlFreeform)
+            ReadHtmlIntArray(piece, 0x5003, commands);
+        else
+            commands.assign(points.size() - 1, 0);
+        auto at = [&](size_t i) { return xy(dx + points[i].first, dy + points[i].second); };
+        path += "m" + at(0);
+        size_t j = 1;
+        for (int32_t command : commands) {
+            if (command == 0 && j < points.size()) {
+                path += "l" + at(j);
+                j += 1;
+            } else if (command == 1 && j + 2 < points.size()) {
+                path += "c" + at(j) + "," + at(j + 1) + "," + at(j + 2);
+                j += 3;
+            } else if (command == 0 || command == 1) {
+                break;
+            }
+        }
+    }
+    return path.empty() ? path : path + "e";
+}
+
 } // namespace VmlPresetImpl
 
 std::u16string NormalizeAdjText(std::u16string_view text)
@@ -182,6 +229,16 @@ pugi::xml_node WriteVmlPresetShape(pugi::xml_node parent, const CZorHtmlNode& no
         SetVmlAttribute(element, "adj", adj);
     }
     const CZorHtmlNode* box = FindVmlBox(node);
+    if (HtmlGetInt(node, 0x5000, 0) == 0 && box) {
+        // Without a shape type the outline is only in the pieces: written as
+        // the shape's own path at scale 1, it reads back as the same pieces.
+        if (const std::string path = VmlPresetImpl::PiecesPath(node); !path.empty()) {
+            SetVmlAttribute(element, "coordsize",
+                            std::to_string(HtmlGetInt(*box, 0x5003, 0)) + "," +
+                                std::to_string(HtmlGetInt(*box, 0x5004, 0)));
+            SetVmlAttribute(element, "path", path);
+        }
+    }
     WriteVmlId(element, box);
     return FinishVmlElement(parent, element, node, box, inGroup);
 }

@@ -185,6 +185,23 @@ TEST(VmlPreset, OutlinesBecomePiecesBelowThePreset)
     EXPECT_EQ(HtmlGetInt(*both, 0x5000, -1), -1);
     EXPECT_EQ(ChildKinds(*both),
               (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading, kHtmlLine, kHtmlLine}));
+    // Written back, the pieces are the shape's own path and read back the
+    // same.
+    pugi::xml_document out;
+    const pugi::xml_node written = WriteVmlDrawingNode(out, *both, false);
+    ASSERT_TRUE(written);
+    EXPECT_STREQ(written.attribute("path").value(), "m0,0l10,0m20,0l30,0e");
+    std::ostringstream text;
+    written.print(text, "", pugi::format_raw);
+    Drawing again;
+    const CZorHtmlNode* back = again.Read(text.str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ChildKinds(*back), ChildKinds(*both));
+    const CZorHtmlNode* second = HtmlNav::NextDrawingSibling(HtmlNav::FirstDrawingChild(*back)).Value();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*second), 0x500B, 0), 20);
+    EXPECT_EQ(HtmlGetInt(*second, 0x5002, 0), 10);
+
     Drawing none;
     const CZorHtmlNode* empty = none.Read("<v:shape path='M0,0L10,10E'/>");
     ASSERT_NE(empty, nullptr);
