@@ -180,13 +180,13 @@ std::string Points(LONG hundredths)
     return text;
 }
 
-std::string Format(const char* name, LONG value, bool unsignedValue)
+// A style item as an integer. The plain numbers of a group's space are
+// written with their sign: a child reaching left of or above its group reads
+// back where it was, not some four thousand million units away.
+std::string Format(const char* name, LONG value)
 {
     char text[96];
-    if (unsignedValue)
-        std::snprintf(text, sizeof text, "%s:%u;", name, static_cast<unsigned>(value));
-    else
-        std::snprintf(text, sizeof text, "%s:%d;", name, static_cast<int>(value));
+    std::snprintf(text, sizeof text, "%s:%d;", name, static_cast<int>(value));
     return text;
 }
 
@@ -458,7 +458,11 @@ void ApplyGroupTransform(const CZorHtmlNode& box, const VmlGroupTransform& t)
 {
     if (t.scale == 0.0f || !std::isfinite(t.scale)) return;
     auto map = [&](DWORD key, int32_t origin) {
-        const double v = (static_cast<double>(HtmlGetInt(box, key, 0)) - origin) * t.scale;
+        // The product in single precision, as the scale is: 500 x 7.2 is
+        // 3600, not 3599.99 truncated to 3599.
+        const float product =
+            static_cast<float>(static_cast<double>(HtmlGetInt(box, key, 0)) - origin) * t.scale;
+        const double v = static_cast<double>(product);
         HtmlSetInt(box, key, static_cast<LONG>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
     };
     map(0x500B, t.originX);
@@ -525,13 +529,13 @@ std::optional<std::string> WriteVmlStyle(VmlStyleContext& context, const VmlProp
     for (const auto& [key, v] : items) {
         switch (key) {
         case 0x5001:
-            text += impl::Format("z-index", negate ? -std::abs(v) : v, false);
+            text += impl::Format("z-index", negate ? -std::abs(v) : v);
             break;
         case 0x5003:
         case 0x5004:
             if (v != 0) {
                 const char* name = key == 0x5003 ? "width" : "height";
-                text += group ? impl::Format(name, v, true) : std::string(name) + ":" + impl::Points(v) + ";";
+                text += group ? impl::Format(name, v) : std::string(name) + ":" + impl::Points(v) + ";";
             }
             break;
         case 0x5006:
@@ -549,7 +553,7 @@ std::optional<std::string> WriteVmlStyle(VmlStyleContext& context, const VmlProp
         case 0x500B:
             if (!inlineShape && v != 0) {
                 const bool top = key == 0x5008;
-                text += group ? impl::Format(top ? "top" : "left", v, true)
+                text += group ? impl::Format(top ? "top" : "left", v)
                               : std::string(top ? "margin-top" : "margin-left") + ":" + impl::Points(v) + ";";
             }
             break;
@@ -572,7 +576,7 @@ std::optional<std::string> WriteVmlStyle(VmlStyleContext& context, const VmlProp
             if (context.element) SetWrapSide(*context.element, v);
             break;
         case 0x5018:
-            if (v != 0) text += impl::Format("rotation", v, true);
+            if (v != 0) text += impl::Format("rotation", v);
             break;
         case 0x501C:
             text += v != 0 ? "mso-wrap-style:square;" : "mso-wrap-style:none;";

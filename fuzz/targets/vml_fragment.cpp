@@ -4,16 +4,22 @@
 // first bytes pick, and every element's stroke and fill read into nodes and
 // written back into a new document, where they read back to the same
 // items. Drawing boxes have no negative size; the guide evaluator ends on
-// formulas that refer to themselves.
+// formulas that refer to themselves. The fragment's elements are also read
+// as drawings into a paragraph and written back: writing leaves the drawing
+// nodes as they were, and what was written reads again.
 #include "../fuzzinput.h"
 
 #include "formats/html/cssdeclarations.h"
+#include "formats/html/vmldrawingio.h"
 #include "formats/html/vmlpath.h"
 #include "formats/html/vmlstrokefill.h"
 
 #include <pugixml.hpp>
 
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -22,6 +28,61 @@ bool SameItems(const CZorHtmlNode& a, const CZorHtmlNode& b, std::initializer_li
     for (DWORD key : keys)
         if (HtmlGetInt(a, key, 0) != HtmlGetInt(b, key, 0)) return false; // missing reads 0
     return true;
+}
+
+// Every node below a node with its integer items, in tree order.
+using Snapshot = std::vector<std::tuple<int, DWORD, LONG>>;
+void Take(const HtmlTreeNode* node, Snapshot& out)
+{
+    for (const HtmlTreeNode* c = node ? node->firstChild : nullptr; c; c = c->next) {
+        out.emplace_back(c->value.elementId, 0, 0);
+        if (c->value.attributes) {
+            ParamPosition pos = c->value.attributes->GetStartPosition();
+            while (pos != 0) {
+                ParameterItem item;
+                const DWORD key = c->value.attributes->GetNextItem(pos, &item);
+                out.emplace_back(c->value.elementId, key,
+                                 item.type >= PARAM_INT8 && item.type <= PARAM_ULONG
+                                     ? item.GetInt()
+                                     : static_cast<LONG>(item.type));
+            }
+        }
+        Take(c, out);
+    }
+}
+
+void ReadAndWriteDrawings(const pugi::xml_document& doc)
+{
+    const pugi::xml_node top = doc.first_child();
+    HtmlNodeTree tree;
+    CZorHtmlNode* root = tree.SetRoot(CZorHtmlNode(kHtmlRoot)).Value();
+    CZorHtmlNode* paragraph = tree.AppendChild(*root, CZorHtmlNode(kHtmlParagraph)).Value();
+    int count = 0;
+    for (pugi::xml_node e = top; e && count < 50; e = e.next_sibling(), ++count) {
+        ReadVmlDrawingElement(e, tree, *paragraph, {}, doc);
+        for (pugi::xml_node c = e.first_child(); c && count < 50; c = c.next_sibling(), ++count)
+            ReadVmlDrawingElement(c, tree, *paragraph, {}, doc);
+    }
+    Snapshot before;
+    Take(paragraph->place, before);
+    pugi::xml_document out;
+    pugi::xml_node block = out.append_child("xml");
+    for (HtmlNodePosition p = HtmlNav::FirstDrawingChild(*paragraph); !p.AtEnd();
+         p = HtmlNav::NextDrawingSibling(p))
+        WriteVmlDrawingNode(block, *p.Value(), false);
+    Snapshot after;
+    Take(paragraph->place, after);
+    QEL_FUZZ_CHECK(before == after);
+
+    std::ostringstream text;
+    out.print(text, "", pugi::format_raw);
+    pugi::xml_document again;
+    QEL_FUZZ_CHECK(again.load_string(text.str().c_str()));
+    HtmlNodeTree back;
+    CZorHtmlNode* backRoot = back.SetRoot(CZorHtmlNode(kHtmlRoot)).Value();
+    CZorHtmlNode* backParagraph = back.AppendChild(*backRoot, CZorHtmlNode(kHtmlParagraph)).Value();
+    for (pugi::xml_node e = again.first_child().first_child(); e; e = e.next_sibling())
+        ReadVmlDrawingElement(e, back, *backParagraph, {}, again);
 }
 
 } // namespace
@@ -80,5 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     walker.height = height;
     walker.count = &elements;
     doc.traverse(walker);
+    ReadAndWriteDrawings(doc);
     return 0;
 }
