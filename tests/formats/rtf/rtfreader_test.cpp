@@ -47,7 +47,7 @@ public:
 
 constexpr const char* kHead =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}"
-    "{\\f1\\fcharset128 MS Mincho;}{\\f2\\fcharset254 Term;}{\\f3\\fcharset0 Times;}"
+    "{\\f1\\fcharset128 Mincho;}{\\f2\\fcharset254 Term;}{\\f3\\fcharset0 Times;}"
     "{\\f4\\fcharset1 Any;}}"
     "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
 
