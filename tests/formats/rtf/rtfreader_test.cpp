@@ -45,11 +45,10 @@ public:
     std::vector<Paragraph> paragraphs;
 };
 
-constexpr const char* kHead =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}"
-    "{\\f1\\fcharset128 Mincho;}{\\f2\\fcharset254 Term;}{\\f3\\fcharset0 Times;}"
-    "{\\f4\\fcharset1 Any;}}"
-    "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+constexpr const char* kHead = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}"
+                              "{\\f1\\fcharset128 Mincho;}{\\f2\\fcharset254 Term;}{\\f3\\fcharset0 Times;}"
+                              "{\\f4\\fcharset1 Any;}}"
+                              "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
 
 std::string Rtf(const std::string& body)
 {
