@@ -1,6 +1,7 @@
 #include "formats/filter/clipboardpackageitems.h"
 
 #include "formats/filter/clipboardcontent.h"
+#include "formats/filter/msdofilter.h"
 #include "formats/filter/nativeclipboard.h"
 #include "formats/ooxml/drivers/clipboarddrawingimport.h"
 #include "platform/win/clipboard.h"
@@ -50,15 +51,30 @@ CZorFilterItemPPTXInternalTable::CZorFilterItemPPTXInternalTable()
     : CZorFilterItemPPTXInternalDrawing(kFilterPPTXInternalTable, kPackageTableKind)
 {}
 
+CZorFilterItemMSDO::CZorFilterItemMSDO() : CZorBuiltInFilterItem(kFilterMSDO) {}
+
+int CZorFilterItemMSDO::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+{
+    if (!marker) return 0;
+    CMSDOFilter<IZorMarker> filter(marker);
+    if (!filter.ImportFile(path)) return 0;
+    return filter.InsertParagraphs();
+}
+
 bool IsClipboardPackageRow(int row)
 {
-    return row == kFilterPPTXInternalSlides || row == kFilterPPTXInternalShapes ||
+    return row == kFilterMSDO || row == kFilterPPTXInternalSlides || row == kFilterPPTXInternalShapes ||
            row == kFilterPPTXInternalText || row == kFilterPPTXInternalTable;
 }
 
 CZorFilterItem* CreateClipboardPackageItem(int row)
 {
     switch (row) {
+    case kFilterMSDO: {
+        // Static like the list that holds it.
+        static CZorFilterItemMSDO item;
+        return &item;
+    }
     case kFilterPPTXInternalSlides:
         return new CZorFilterItemPPTXInternalSlides;
     case kFilterPPTXInternalShapes:

@@ -7,6 +7,7 @@
 // copy of the item's kind through the clipboard paste site.
 #pragma once
 
+#include "document/document.h"
 #include "formats/filter/builtinitems.h"
 
 class CZorFilterItemPPTXInternalBase : public CZorBuiltInFilterItem
@@ -61,6 +62,18 @@ class CZorFilterItemPPTXInternalTable final : public CZorFilterItemPPTXInternalD
 {
 public:
     CZorFilterItemPPTXInternalTable();
+};
+
+// The Office drawing shape format: the clipboard file at the path read into
+// an HTML document whose paragraphs the HTML paragraph import inserts
+// (formats/filter/msdofilter.h). Nothing is written.
+class CZorFilterItemMSDO final : public CZorBuiltInFilterItem
+{
+public:
+    CZorFilterItemMSDO();
+    // 1 when a paragraph was inserted, or when the file's document holds
+    // nothing to insert; 0 when it cannot be read or no insert succeeded.
+    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
 };
 
 // Whether a row of the built-in table is one of these items, and a new item

@@ -1,0 +1,281 @@
+#include "formats/officedrawing/vmlimagedata.h"
+
+#include "formats/html/cssdeclarations.h"
+#include "formats/html/cssvalues.h"
+#include "formats/html/htmltext.h"
+#include "formats/officedrawing/msdoproperties.h"
+#include "platform/base/convert.h"
+#include "platform/base/tempfile.h"
+
+#include <pugixml.hpp>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The extension of the path's file name with its dot ("" without one).
+std::u16string_view VmlImageExtension(std::u16string_view path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t name = slash == std::u16string_view::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind(u'.');
+    return dot == std::u16string_view::npos || dot < name ? std::u16string_view() : path.substr(dot);
+}
+
+// The file name without folder and extension.
+std::u16string_view VmlImageTitle(std::u16string_view path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind(u'.');
+    return dot == std::u16string_view::npos ? name : name.substr(0, dot);
+}
+
+bool VmlIsTrue(const pugi::xml_attribute& attribute)
+{
+    return attribute && EqualsAsciiNoCase(QelUtf8ToUtf16(attribute.value()), u"t");
+}
+
+// The local name of a qualified XML name.
+std::string_view VmlLocalName(const char* name)
+{
+    const std::string_view full(name);
+    const size_t colon = full.find(':');
+    return colon == std::string_view::npos ? full : full.substr(colon + 1);
+}
+
+// A 16.16 number written with the suffix f, or a plain number, as 16.16.
+double VmlFixedValue(std::u16string_view text)
+{
+    const size_t f = text.find(u'f');
+    if (f != std::u16string_view::npos) return std::trunc(ParseCssLength(text.substr(0, f)));
+    return ParseCssLength(text) * 65536.0;
+}
+
+LONG VmlClampPercent(double value)
+{
+    if (!(value == value)) return 0;
+    return LONG(std::clamp(value, -100.0, 100.0));
+}
+
+std::string VmlFixedText(int64_t value, bool isUnsigned)
+{
+    char text[32];
+    if (isUnsigned)
+        std::snprintf(text, sizeof text, "%uf", uint32_t(value));
+    else
+        std::snprintf(text, sizeof text, "%df", int32_t(value));
+    return text;
+}
+
+} // namespace
+
+VmlPackedImages::~VmlPackedImages()
+{
+    for (const std::string& path : m_paths)
+        std::remove(path.c_str());
+}
+
+bool IsVmlPictureElement(const pugi::xml_node& element)
+{
+    const std::string_view name(element.name());
+    if (name == "v:image") return true;
+    return name == "v:shape" && std::string_view(element.attribute("type").value()) == "#_x0000_t75";
+}
+
+std::u16string UnpackImageFile(const std::u16string& path)
+{
+    const std::u16string_view extension = VmlImageExtension(path);
+    const bool emz = EqualsAsciiNoCase(extension, u".emz");
+    if (!emz && !EqualsAsciiNoCase(extension, u".wmz")) return path;
+    gzFile in = gzopen(QelUtf16ToUtf8(path).c_str(), "rb");
+    if (!in) return {};
+    int fd = -1;
+    const std::string made = QelCreateTempFile("XHIm", emz ? "emf" : "wmf", &fd);
+    bool ok = !made.empty();
+    size_t total = 0;
+    char block[16384];
+    while (ok) {
+        const int n = gzread(in, block, sizeof block);
+        // Data that is not gzip would pass through unchanged: refused.
+        if (n < 0 || gzdirect(in)) ok = false;
+        if (!ok || n <= 0) break;
+        total += size_t(n);
+        ok = total <= kMaxUnpackedImageBytes && ::write(fd, block, size_t(n)) == n;
+    }
+    gzclose(in);
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok || total == 0) {
+        if (!made.empty()) ::unlink(made.c_str());
+        return {};
+    }
+    return QelUtf8ToUtf16(made);
+}
+
+std::u16string PackImageFile(const std::u16string& path, VmlPackedImages& packed)
+{
+    const std::u16string_view extension = VmlImageExtension(path);
+    const bool emf = EqualsAsciiNoCase(extension, u".emf");
+    if (!emf && !EqualsAsciiNoCase(extension, u".wmf")) return path;
+    const std::string made = QelCreateTempFile("XHIm", emf ? "emz" : "wmz");
+    if (made.empty()) return {};
+    const std::u16string target = QelUtf8ToUtf16(made);
+    if (!GzipFile(target, path)) {
+        std::remove(made.c_str());
+        return {};
+    }
+    packed.Add(made);
+    return target;
+}
+
+LONG VmlGainToContrast(std::u16string_view gain)
+{
+    const double d = VmlFixedValue(gain);
+    if (d < 65536.0) return VmlClampPercent(std::floor(d * 100.0 / 65536.0) - 100.0);
+    return VmlClampPercent(100.0 - std::trunc(6553600.0 / d));
+}
+
+LONG VmlBlackLevelToBrightness(std::u16string_view blackLevel)
+{
+    return VmlClampPercent(std::trunc(VmlFixedValue(blackLevel) / 327.0));
+}
+
+bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
+{
+    pugi::xml_node data;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && VmlLocalName(child.name()) == "imagedata") {
+            data = child;
+            break;
+        }
+    const pugi::xml_attribute srcAttribute = data ? data.attribute("src") : pugi::xml_attribute();
+    if (!srcAttribute) return false;
+    std::u16string src = QelUtf8ToUtf16(srcAttribute.value());
+    if (src.size() >= 5 && EqualsAsciiNoCase(std::u16string_view(src).substr(0, 5), u"file:")) {
+        if (src.find(u"file:///") != std::u16string::npos)
+            src.erase(0, 8);
+        else if (src.find(u"file://") != std::u16string::npos)
+            src.erase(0, 7);
+    }
+    const std::u16string path = UnpackImageFile(src);
+    HtmlSetString(picture, 0x5001, path);
+    if (VmlIsTrue(data.attribute("grayscale"))) HtmlSetInt(picture, 0x5003, 1, PARAM_UINT8);
+    if (VmlIsTrue(data.attribute("bilevel"))) HtmlSetInt(picture, 0x5003, 2, PARAM_UINT8);
+    if (const pugi::xml_attribute gain = data.attribute("gain"))
+        HtmlSetInt(picture, 0x5005, VmlGainToContrast(QelUtf8ToUtf16(gain.value())), PARAM_INT8);
+    if (const pugi::xml_attribute level = data.attribute("blacklevel"))
+        HtmlSetInt(picture, 0x5004, VmlBlackLevelToBrightness(QelUtf8ToUtf16(level.value())), PARAM_INT8);
+    LONG width = 0, height = 0;
+    if (MeasureMsdoPicture(QelUtf16ToUtf8(path), width, height)) {
+        HtmlSetInt(picture, 0x500C, width, PARAM_ULONG);
+        HtmlSetInt(picture, 0x500D, height, PARAM_ULONG);
+        const struct
+        {
+            const char* name;
+            DWORD key;
+            LONG size;
+        } crops[] = {{"cropleft", 0x5008, width},
+                     {"cropright", 0x5009, width},
+                     {"croptop", 0x500A, height},
+                     {"cropbottom", 0x500B, height}};
+        for (const auto& c : crops) {
+            const pugi::xml_attribute crop = data.attribute(c.name);
+            if (!crop) continue;
+            const double fraction = VmlFixedValue(QelUtf8ToUtf16(crop.value())) / 65536.0;
+            const double value = std::trunc(fraction * double(c.size));
+            HtmlSetInt(picture, c.key, LONG(std::clamp(value, double(INT32_MIN), double(INT32_MAX))),
+                       PARAM_ULONG);
+        }
+    }
+    return true;
+}
+
+void WriteImageData(pugi::xml_node shape, const CZorHtmlNode& picture, VmlPackedImages& packed)
+{
+    pugi::xml_node data = shape.append_child("v:imagedata");
+    const WCHAR* stored = HtmlGetString(picture, 0x5001);
+    const std::u16string path = stored ? std::u16string(stored) : std::u16string();
+    data.append_attribute("src") = ("file:///" + QelUtf16ToUtf8(PackImageFile(path, packed))).c_str();
+    const LONG mode = HtmlGetInt(picture, 0x5003, 0);
+    if (mode == 1 || mode == 2) data.append_attribute("grayscale") = "t";
+    if (mode == 2) data.append_attribute("bilevel") = "t";
+    const LONG contrast = std::clamp<LONG>(HtmlGetInt(picture, 0x5005, 0), -100, 100);
+    if (contrast != 0) {
+        const int64_t gain = contrast < 0      ? (int64_t(contrast) + 100) * 65536 / 100
+                             : contrast == 100 ? 0x7FFFFFFF
+                                               : 6553600 / (100 - int64_t(contrast));
+        data.append_attribute("gain") = VmlFixedText(gain, true).c_str();
+    }
+    const LONG brightness = std::clamp<LONG>(HtmlGetInt(picture, 0x5004, 0), -100, 100);
+    if (brightness != 0)
+        data.append_attribute("blacklevel") = VmlFixedText(int64_t(brightness) * 327, false).c_str();
+    LONG width = 0, height = 0;
+    if (MeasureMsdoPicture(QelUtf16ToUtf8(path), width, height)) {
+        const struct
+        {
+            const char* name;
+            DWORD key;
+            LONG size;
+        } crops[] = {{"cropleft", 0x5008, width},
+                     {"cropright", 0x5009, width},
+                     {"croptop", 0x500A, height},
+                     {"cropbottom", 0x500B, height}};
+        for (const auto& c : crops) {
+            const LONG crop = HtmlGetInt(picture, c.key, 0);
+            if (crop == 0) continue;
+            const double fixed = std::trunc(double(crop) * 65536.0 / double(c.size));
+            data.append_attribute(c.name) =
+                VmlFixedText(int64_t(std::clamp(fixed, double(INT32_MIN), double(UINT32_MAX))), true).c_str();
+        }
+    }
+    if (stored) data.append_attribute("o:title") = QelUtf16ToUtf8(VmlImageTitle(path)).c_str();
+}
+
+CZorHtmlNode* ReadVmlPicture(const pugi::xml_node& element, HtmlContext& document, const CZorHtmlNode& parent,
+                             const VmlGroupTransform& transform)
+{
+    if (parent.elementId != kHtmlParagraph && parent.elementId != kHtmlGroup) return nullptr;
+    HtmlNodeHolder box(kHtmlLayout);
+    HtmlNodeHolder stroke(kHtmlStroke);
+    SetDrawingLayoutDefaults(box);
+    SetDrawingLineDefaults(stroke, kHtmlPicture);
+    CZorHtmlNode picture(kHtmlPicture);
+    if (!ReadImageData(picture, element)) return nullptr;
+    CssDeclarationMap attributes;
+    ReadElementDeclarations(element, attributes);
+    DispatchVmlProperties(attributes, VmlPropertyBundle{&box.node, nullptr, &stroke.node, false});
+    CZorHtmlNode* made = document.Tree().AppendChild(parent, picture).Value();
+    if (!made) return nullptr;
+    CZorHtmlNode* placed = document.Tree().AppendChild(*made, box.node).Value();
+    document.Tree().AppendChild(*made, stroke.node);
+    if (placed && transform.scale != 0.0f) ApplyGroupTransform(*placed, transform);
+    return made;
+}
+
+pugi::xml_node WriteVmlPicture(pugi::xml_node parent, const CZorHtmlNode& picture, bool inGroup,
+                               VmlPackedImages& packed)
+{
+    const CZorHtmlNode* box = FirstChildWithId(picture, kHtmlLayout);
+    const CZorHtmlNode* stroke = FirstChildWithId(picture, kHtmlStroke);
+    if (!box) return {};
+    pugi::xml_node shape = parent.append_child("v:shape");
+    shape.append_attribute("type") = "#_x0000_t75";
+    WriteImageData(shape, picture, packed);
+    if (const WCHAR* id = HtmlGetString(*box, 0x5000))
+        shape.append_attribute("id") = QelUtf16ToUtf8(id).c_str();
+    // The style is written from a copy of the box: an inline picture has no
+    // z-index, and the model's box keeps its own.
+    CZorHtmlNode copy(kHtmlLayout);
+    CZorHtmlNode::MergeMissingAttributes(copy, *box);
+    const bool inlineShape = HtmlGetInt(copy, 0x5002, 0) == 1;
+    if (inlineShape && copy.attributes) copy.attributes->RemoveItem(0x5001);
+    VmlStyleContext context{&shape, inlineShape, inGroup};
+    if (const std::optional<std::string> style =
+            WriteVmlStyle(context, VmlPropertyBundle{&copy, nullptr, stroke, inGroup}))
+        shape.append_attribute("style") = style->c_str();
+    return shape;
+}
