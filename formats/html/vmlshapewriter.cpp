@@ -95,10 +95,7 @@ pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool 
     bundle.stroke = stroke;
     bundle.inGroup = inGroup;
     std::optional<std::string> style = WriteVmlStyle(styleContext, bundle);
-    if (style && !style->empty()) {
-        // The position comes first so that readers place the shape at once.
-        element.prepend_attribute("style") = (inGroup ? *style : "position:absolute;" + *style).c_str();
-    }
+    if (style && !style->empty()) element.prepend_attribute("style") = style->c_str();
     const LONG width = layout ? HtmlGetInt(*layout, 0x5003, 0) : 0;
     const LONG height = layout ? HtmlGetInt(*layout, 0x5004, 0) : 0;
     switch (node.elementId) {

@@ -1,6 +1,7 @@
 #include "formats/xhtml/xhtmlexport.h"
 
 #include "document/baseslide.h"
+#include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/html/htmlwriter.h"
 #include "formats/xhtml/vmlshapetypes.h"
@@ -69,13 +70,26 @@ HtmlTreeNode* ExportAppend(HtmlContext& context, HtmlTreeNode* parent, int eleme
     return position.node;
 }
 
+// The shape-library shape of a form: a slide shape wraps one.
+Qel::Shape::Shape* ExportShapeOf(Qel::Shape::Form* form)
+{
+    if (IZorShape* slideShape = AsZorShape(form)) {
+        const SharePtr<Qel::Shape::Form> inner = slideShape->GetForm();
+        if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(inner.Get())) return shape;
+    }
+    return dynamic_cast<Qel::Shape::Shape*>(form);
+}
+
 const CZorTextObject* ExportTextOf(Qel::Shape::Form* form)
 {
-    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(form);
-    if (!site) return nullptr;
-    SharePtr<Qel::Shape::Contents> contents;
-    site->GetContents(contents);
-    return dynamic_cast<const CZorTextObject*>(contents.Get());
+    for (Qel::Shape::Form* candidate : {form, static_cast<Qel::Shape::Form*>(ExportShapeOf(form))}) {
+        auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(candidate);
+        if (!site) continue;
+        SharePtr<Qel::Shape::Contents> contents;
+        site->GetContents(contents);
+        if (const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get())) return text;
+    }
+    return nullptr;
 }
 
 // A form's placement frame: world or drawn bounds.
@@ -395,7 +409,7 @@ std::string CXHTMLExport::WritePictureFile(const std::vector<unsigned char>& png
 int CXHTMLExport::ExportShape(HtmlTreeNode* parent, Qel::Shape::Form* form, int elementId, int shapeType,
                               const Qel::Shape::OptRectF* groupOrigin)
 {
-    auto* shape = dynamic_cast<Qel::Shape::Shape*>(form);
+    Qel::Shape::Shape* shape = ExportShapeOf(form);
     if (!shape) return 0;
     if (elementId == kHtmlPresetShape && (shapeType == -1 || (shapeType >= 350 && shapeType <= 361)))
         return 0;
@@ -421,7 +435,7 @@ int CXHTMLExport::ExportShape(HtmlTreeNode* parent, Qel::Shape::Form* form, int 
 int CXHTMLExport::ExportLine(HtmlTreeNode* parent, Qel::Shape::Form* form,
                              const Qel::Shape::OptRectF* groupOrigin)
 {
-    auto* shape = dynamic_cast<Qel::Shape::Shape*>(form);
+    Qel::Shape::Shape* shape = ExportShapeOf(form);
     if (!shape) return 0;
     HtmlTreeNode* element = ExportAppend(m_context, parent, kHtmlLine);
     if (!element || !WritePosition(element, form, true, groupOrigin)) return 0;
@@ -452,7 +466,7 @@ int CXHTMLExport::ExportImage(HtmlTreeNode* parent, Qel::Shape::Form* form, bool
     // drawing of itself.
     Qel::Shape::Render::ImagePtr image;
     if (plain) {
-        auto* shape = dynamic_cast<Qel::Shape::Shape*>(form);
+        Qel::Shape::Shape* shape = ExportShapeOf(form);
         UniquePtr<Qel::Shape::Brush> brush;
         if (shape) shape->GetEffectiveFill(brush, m_theme);
         const auto* pictureFill = dynamic_cast<const Qel::Shape::ImageBrush*>(brush.Get());
@@ -577,7 +591,7 @@ int CXHTMLExport::ExportForm(HtmlTreeNode* parent, Qel::Shape::Form* form,
         break;
     case kShapeKindShape: {
         const int placeholder = GetPlaceholderType(form);
-        auto* shape = dynamic_cast<Qel::Shape::Shape*>(form);
+        Qel::Shape::Shape* shape = ExportShapeOf(form);
         const int preset = shape && shape->GetGeometry() ? shape->GetGeometry()->presetType : 0;
         if (placeholder >= 0 && (placeholder <= 3 || placeholder == 8))
             result = ExportShape(parent, form, kHtmlRect, 0, groupOrigin);

@@ -1,0 +1,139 @@
+#include "formats/xhtml/xhtmlexport.h"
+
+#include "document/slidepage.h"
+#include "formats/html/cfhtml.h"
+#include "tests/formats/ooxml/timing/timingdeck.h"
+#include "tests/formats/testengine.h"
+#include "tests/ooxml/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <string>
+
+namespace XhtmlExportTest {
+
+using FormatsTest::OpenPresentation;
+using FormatsTest::TestEngine;
+using FormatsTest::TimingReaders;
+using OOXMLTest::TempDir;
+
+constexpr int kSlideShapes = 4;
+
+// The sample deck's slides: 3 holds shapes with text, 4 a stretched and a
+// cropped picture, 5 a table.
+class XhtmlExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        document = OpenPresentation(std::string(QEL_SAMPLES_DIR) + "/welcome.pptx");
+        ASSERT_TRUE(document);
+    }
+    std::string Export(UINT slide, const std::string& folder, int* pictures = nullptr)
+    {
+        CZorSlidePage* page = document->GetSlideAt(slide).Get();
+        EXPECT_NE(page, nullptr);
+        CXHTMLExport exporter(page, kSlideShapes, folder);
+        std::string html;
+        EXPECT_EQ(exporter.ExportToString(html), 1);
+        if (pictures) *pictures = exporter.PictureCount();
+        return html;
+    }
+
+    TimingReaders readers;
+    TestEngine engine;
+    CZorDocumentPtr document{nullptr, nullptr};
+};
+
+std::string BodyText(const std::string& cfhtml, int& cells)
+{
+    const std::string html = CfHtmlDocument(cfhtml);
+    htmlDocPtr doc = htmlReadMemory(html.data(), int(html.size()), "copy.html", "UTF-8",
+                                    HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    if (!doc) return {};
+    std::string text;
+    const auto walk = [&](auto&& self, xmlNode* node) -> void {
+        for (xmlNode* n = node; n; n = n->next) {
+            if (n->type == XML_TEXT_NODE && n->content) text += reinterpret_cast<const char*>(n->content);
+            if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST "td") == 0) ++cells;
+            self(self, n->children);
+        }
+    };
+    walk(walk, xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return text;
+}
+
+TEST_F(XhtmlExport, ATableTravelsAsAnHtmlTableWithItsText)
+{
+    TempDir folder;
+    const std::string html = Export(4, folder.Path());
+    int cells = 0;
+    const std::string text = BodyText(html, cells);
+    EXPECT_GE(cells, 4);
+    for (const char* piece : {"Quarter", "Visitors"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " in " << text;
+    EXPECT_NE(html.find("border-collapse:collapse;"), std::string::npos);
+}
+
+TEST_F(XhtmlExport, ShapesTravelAsVmlWithTheirText)
+{
+    TempDir folder;
+    const std::string html = Export(2, folder.Path());
+    EXPECT_NE(html.find("<!--[if gte vml 1]>"), std::string::npos);
+    EXPECT_NE(html.find("<v:textbox"), std::string::npos) << html;
+    EXPECT_NE(html.find("Shadow"), std::string::npos);
+    EXPECT_NE(html.find("Shapes take their look from the theme"), std::string::npos);
+}
+
+TEST_F(XhtmlExport, PicturesAreNewFilesInTheExportsFolder)
+{
+    TempDir folder;
+    int pictures = 0;
+    const std::string html = Export(3, folder.Path(), &pictures);
+    ASSERT_GE(pictures, 2);
+    for (const char* name : {"cif00001.png", "cif00002.png"}) {
+        const std::string path = folder.File(name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        EXPECT_GT(std::filesystem::file_size(path), 8u);
+        EXPECT_NE(html.find("<v:imagedata src=\"file://" + path + "\""), std::string::npos) << html;
+        EXPECT_NE(html.find("<img width="), std::string::npos);
+    }
+    // A second export into the same folder never writes through the files
+    // already there: its pictures are not made, and the first stay whole.
+    const auto size = std::filesystem::file_size(folder.File("cif00001.png"));
+    CZorSlidePage* page = document->GetSlideAt(3).Get();
+    CXHTMLExport again(page, kSlideShapes, folder.Path());
+    std::string second;
+    EXPECT_EQ(again.ExportToString(second), 1);
+    EXPECT_EQ(std::filesystem::file_size(folder.File("cif00001.png")), size);
+    // Without a folder no picture is made, and the copy still goes out.
+    CXHTMLExport none(page, kSlideShapes, "");
+    EXPECT_EQ(none.ExportToString(second), 1);
+    EXPECT_EQ(none.PictureCount(), 0);
+}
+
+TEST(XhtmlExportValues, ShapeTypesAndPngNames)
+{
+    EXPECT_EQ(PresetToShapeType(200), 1);
+    EXPECT_EQ(PresetToShapeType(810), 41);
+    EXPECT_EQ(PresetToShapeType(804), 47);
+    EXPECT_EQ(PresetToShapeType(-12345), -1);
+    const struct
+    {
+        const char16_t* in;
+        const char16_t* out;
+    } names[] = {
+        {u"/tmp/~X12.tmp", u"/tmp/~X12.png"},
+        {u"/tmp/a.b/~X12.tmp", u"/tmp/a.b/~X12.png"},
+        {u"/tmp/a.b/name", u"/tmp/a.b/name"},
+        {u"/tmp/.hidden", u"/tmp/.hidden"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(SetPngExtension(n.in), n.out);
+}
+
+} // namespace XhtmlExportTest
