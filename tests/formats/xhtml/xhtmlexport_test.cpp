@@ -1,7 +1,10 @@
 #include "formats/xhtml/xhtmlexport.h"
 
 #include "document/slidepage.h"
+#include "formats/filter/clipboardcontent.h"
+#include "formats/filter/filtermanager.h"
 #include "formats/html/cfhtml.h"
+#include "platform/win/oleclipboard.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testengine.h"
 #include "tests/ooxml/fixtures.h"
@@ -114,6 +117,67 @@ TEST_F(XhtmlExport, PicturesAreNewFilesInTheExportsFolder)
     CXHTMLExport none(page, kSlideShapes, "");
     EXPECT_EQ(none.ExportToString(second), 1);
     EXPECT_EQ(none.PictureCount(), 0);
+}
+
+// The copy as the clipboard's content sees it: a page and the folders the
+// renderings leave with it.
+class PageContent final : public IZorClipboardContent
+{
+public:
+    PageContent(CZorDocument* document, CZorBaseSlide* page) : m_document(document), m_page(page) {}
+    bool GetPicturePng(std::vector<BYTE>&) override { return false; }
+    bool GetPlainText(std::u16string&) override { return false; }
+    bool GetPayload(CZorDocument*& document, int& kind) override
+    {
+        document = m_document;
+        kind = kSlideShapes;
+        return m_document != nullptr;
+    }
+    CZorBaseSlide* GetContentPage() override { return m_page; }
+    void KeepRenderFolder(const std::string& folder) override { folders.push_back(folder); }
+
+    std::vector<std::string> folders;
+
+private:
+    CZorDocument* m_document;
+    CZorBaseSlide* m_page;
+};
+
+TEST_F(XhtmlExport, TheHtmlFilterRendersTheCopyWithAFolderOfItsOwnPerRendering)
+{
+    CZorFilterManager manager;
+    EXPECT_EQ(manager.CanRenderClipboard(u"XHTML"), 1);
+    PageContent content(document.get(), document->GetSlideAt(3).Get());
+    SetZorClipboardContent(&content);
+    std::vector<std::string> rendered;
+    for (int i = 0; i < 2; ++i) {
+        STGMEDIUM medium;
+        ASSERT_EQ(manager.RenderClipboard(u"XHTML", &medium), 1);
+        ASSERT_EQ(medium.tymed, DWORD(TYMED_HGLOBAL));
+        const auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
+        rendered.emplace_back(bytes, GlobalSize(medium.hGlobal));
+        ReleaseStgMedium(&medium);
+    }
+    // Nothing to render: a failure, not an empty success.
+    PageContent empty(nullptr, nullptr);
+    SetZorClipboardContent(&empty);
+    STGMEDIUM medium;
+    EXPECT_EQ(manager.RenderClipboard(u"XHTML", &medium), 0);
+    SetZorClipboardContent(nullptr);
+
+    ASSERT_EQ(content.folders.size(), 2u);
+    EXPECT_NE(content.folders[0], content.folders[1]);
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string& folder = content.folders[i];
+        EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        const std::string picture = folder + "/cif00001.png";
+        EXPECT_TRUE(std::filesystem::is_regular_file(picture));
+        EXPECT_NE(rendered[i].find(picture), std::string::npos);
+        EXPECT_EQ(rendered[i].compare(0, 11, "Version:1.0"), 0);
+        EXPECT_EQ(rendered[i].compare(kCfHtmlHeaderSize, 5, "<html"), 0);
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST(XhtmlExportValues, ShapeTypesAndPngNames)
