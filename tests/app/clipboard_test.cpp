@@ -24,6 +24,7 @@
 #include "text/model/textstring.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -550,6 +551,64 @@ TEST_F(ProgramClipboard, TheCopyRendersAfterItsSourceDeckIsClosed)
         clipboard->ReleaseData();
         EXPECT_TRUE(IsClipboardFormatAvailable(f.png)) << slide;
     }
+}
+
+// Copied shapes go out as "HTML Format" too: the shapes' text and their
+// pictures, written into a folder of the copy's own that goes when the
+// clipboard changes hands.
+TEST_F(ProgramClipboard, CopiedShapesGoOutAsHtmlWithPicturesThatLastAsLongAsTheCopy)
+{
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    // The slide view with shapes selected (and no text being edited).
+    EditingTest::EditingView site(ZorViewSlide);
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+        CZorSlidePage* slide = deck->GetDocument()->GetPresentation()->GetSlides().GetAt(3).Get();
+        slide->EnsureLoaded();
+        const Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+        for (int i = 0; i < int(forms.GetCount()); ++i) {
+            site.Select(forms.GetAt(i), i);
+        }
+        CZorClipboard* clipboard = engine->GetClipboard();
+        ASSERT_EQ(clipboard->Copy(marker.get(), engine->GetFilterManager()), 1);
+        IDataObject* data = nullptr;
+        ASSERT_EQ(OleGetClipboard(&data), S_OK);
+        FORMATETC html = Wanted(GetZorClipboardFormats().html, TYMED_HGLOBAL);
+        EXPECT_EQ(data->QueryGetData(&html), S_OK);
+        STGMEDIUM medium;
+        ASSERT_EQ(data->GetData(&html, &medium), S_OK);
+        const std::string text(static_cast<const char*>(GlobalLock(medium.hGlobal)),
+                               GlobalSize(medium.hGlobal));
+        ReleaseStgMedium(&medium);
+        data->Release();
+        EXPECT_EQ(text.compare(0, 11, "Version:1.0"), 0);
+        EXPECT_NE(text.find("Pictures"), std::string::npos);
+        const std::vector<std::string> folders = clipboard->GetDataSource()->GetRenderFolders();
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string picture = folders[0] + "/cif00001.png";
+        EXPECT_TRUE(std::filesystem::is_regular_file(picture));
+        EXPECT_NE(text.find("<v:imagedata src=\"file://" + picture + "\""), std::string::npos);
+
+        // Another copy takes the clipboard over: the first copy's pictures go.
+        ASSERT_EQ(clipboard->Copy(marker.get(), engine->GetFilterManager()), 1);
+        EXPECT_FALSE(std::filesystem::exists(folders[0]));
+        ASSERT_EQ(OleGetClipboard(&data), S_OK);
+        EXPECT_EQ(data->QueryGetData(&html), S_OK);
+        ASSERT_EQ(data->GetData(&html, &medium), S_OK);
+        ReleaseStgMedium(&medium);
+        data->Release();
+        const std::vector<std::string> second = clipboard->GetDataSource()->GetRenderFolders();
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_directory(second[0]));
+        // So do the pictures of a copy that is let go.
+        clipboard->ReleaseData();
+        EXPECT_FALSE(std::filesystem::exists(second[0]));
+    }
+    deck->Release();
 }
 
 } // namespace ClipboardAppTest
