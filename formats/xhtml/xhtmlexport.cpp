@@ -313,8 +313,18 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
             runFormat = ref.GetIndex();
         }
         const WCHAR code = character.GetCode();
-        // Paragraph marks end the paragraph's text; line breaks stay.
-        if (code == u'\r' || code == u'\n' || code == 0x2029) continue;
+        if (code == ZorParagraphMark || code == u'\r' || code == u'\n' || code == 0x2029) {
+            // A mark ends the paragraph; one inside the range (text whose
+            // paragraph table was not split) starts the next paragraph.
+            close();
+            if (c + 1 < end && paragraph->parent) {
+                HtmlTreeNode* next = ExportAppend(m_context, paragraph->parent, kHtmlParagraph);
+                if (!next) break;
+                if (number != -1) HtmlSetInt(next->value, 0x5002, number, PARAM_LONG);
+                paragraph = next;
+            }
+            continue;
+        }
         if (code) run += code;
     }
     close();

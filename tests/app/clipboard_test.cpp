@@ -278,6 +278,14 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     ASSERT_EQ(data->GetData(&text, &medium), S_OK);
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(medium.hGlobal))), u"Hello\r\nworld");
     ReleaseStgMedium(&medium);
+    // And as HTML: one paragraph for each of the text's paragraphs.
+    FORMATETC html = Wanted(f.html, TYMED_HGLOBAL);
+    ASSERT_EQ(data->GetData(&html, &medium), S_OK);
+    const std::string copied(static_cast<const char*>(GlobalLock(medium.hGlobal)),
+                             GlobalSize(medium.hGlobal));
+    ReleaseStgMedium(&medium);
+    EXPECT_NE(copied.find(">Hello</span></p><p"), std::string::npos) << copied;
+    EXPECT_NE(copied.find(">world</span></p><!--EndFragment-->"), std::string::npos) << copied;
     data->Release();
 
     // Flushed at shut-down: the rendered formats stay on the clipboard, the
