@@ -15,6 +15,8 @@
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/adjust.h"
+#include "shape/render/guide.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/render/shapesurface.h"
@@ -164,7 +166,112 @@ COLORREF ExportRgb(const Qel::Shape::ColorContext* colors, const Qel::Shape::Col
     return COLORREF(r | g << 8 | b << 16);
 }
 
+bool ExportInList(int type, std::initializer_list<std::pair<int, int>> ranges)
+{
+    for (const auto& [low, high] : ranges)
+        if (type >= low && type <= high) return true;
+    return false;
+}
+
 } // namespace
+
+int ShapeTypeAdjustCount(int type)
+{
+    if (ExportInList(type, {{2, 2},
+                            {5, 5},
+                            {7, 11},
+                            {15, 16},
+                            {21, 23},
+                            {55, 55},
+                            {57, 60},
+                            {65, 65},
+                            {84, 86},
+                            {92, 92},
+                            {96, 98},
+                            {111, 113},
+                            {117, 119},
+                            {121, 121},
+                            {127, 128},
+                            {176, 177},
+                            {183, 187},
+                            {363, 363}}))
+        return 1;
+    if (ExportInList(type, {{13, 13}, {19, 19}, {53, 54}, {66, 70}, {87, 88}, {91, 91}, {93, 95}})) return 2;
+    if (ExportInList(type, {{41, 42},
+                            {44, 45},
+                            {47, 48},
+                            {50, 51},
+                            {61, 64},
+                            {76, 76},
+                            {89, 90},
+                            {99, 99},
+                            {102, 108},
+                            {182, 182},
+                            {188, 188}}))
+        return 3;
+    if (ExportInList(type, {{77, 83}, {178, 181}})) return 4;
+    if (ExportInList(type, {{43, 43}, {46, 46}, {49, 49}, {52, 52}})) return 5;
+    return 0;
+}
+
+std::vector<int32_t> ShapeAdjustValues(Qel::Shape::Shape& shape, int type)
+{
+    using namespace Qel::Shape;
+    const int count = ShapeTypeAdjustCount(type);
+    std::vector<int32_t> values(size_t(count), 0);
+    const ShapeGeometry& geometry = shape.GetEffectiveGeometry();
+    if (count == 0 || !geometry.adjustHandles.Get() || geometry.adjustHandles->handles.empty()) return values;
+    auto guides = geometry.guideValues.Get() ? std::make_unique<GuideValueTable>(*geometry.guideValues)
+                                             : std::make_unique<GuideValueTable>();
+    const Transformation world = GetWorldTransform(shape);
+    const float w = std::fabs(world.frame.width), h = std::fabs(world.frame.height);
+    guides->SetSize(SizeF{w, h});
+    const auto position = [&](size_t index, PointF& out) {
+        const AdjustPtr& handle = geometry.adjustHandles->handles[index];
+        if (!handle.Get()) return false;
+        try {
+            out = handle->GetPosition(*guides);
+            return std::isfinite(out.x) && std::isfinite(out.y);
+        } catch (const std::invalid_argument&) {
+            return false;
+        } catch (const std::out_of_range&) {
+            return false;
+        }
+    };
+    const auto scaled = [](float coordinate, float size) {
+        return size > 0.0f ? int32_t(double(coordinate) / size * 21600.0) : 0;
+    };
+    PointF point;
+    const size_t last = geometry.adjustHandles->handles.size() - 1;
+    if (ExportInList(type, {{2, 2},
+                            {5, 5},
+                            {7, 7},
+                            {9, 11},
+                            {15, 15},
+                            {21, 21},
+                            {23, 23},
+                            {55, 55},
+                            {57, 57},
+                            {65, 65},
+                            {84, 84},
+                            {98, 98},
+                            {183, 184}})) {
+        if (position(0, point)) values[0] = scaled(point.x, w);
+    } else if (ExportInList(type, {{16, 16}, {22, 22}, {58, 60}, {85, 86}, {92, 92}, {96, 97}, {185, 187}})) {
+        if (position(0, point)) values[0] = scaled(point.y, h);
+    } else if (ExportInList(type, {{41, 52}, {178, 181}})) {
+        if (position(last, point)) {
+            values[0] = scaled(point.x, w);
+            values[1] = scaled(point.y, h);
+        }
+    } else if (ExportInList(type, {{61, 63}, {106, 106}})) {
+        if (position(0, point)) {
+            values[0] = scaled(point.x, w);
+            values[1] = scaled(point.y, h);
+        }
+    }
+    return values;
+}
 
 int PresetToShapeType(int presetId)
 {
@@ -438,7 +545,11 @@ int CXHTMLExport::ExportShape(HtmlTreeNode* parent, Qel::Shape::Form* form, int 
     if (const CZorTextObject* text = ExportTextOf(form); text && TextObjectHasText(text))
         if (HtmlTreeNode* body = ExportAppend(m_context, element, kHtmlTextContainer))
             ExportText(body, *text);
-    if (elementId == kHtmlPresetShape) HtmlSetInt(element->value, 0x5000, shapeType, PARAM_ULONG);
+    if (elementId == kHtmlPresetShape) {
+        HtmlSetInt(element->value, 0x5000, shapeType, PARAM_ULONG);
+        const std::vector<int32_t> adjust = ShapeAdjustValues(*shape, shapeType);
+        if (!adjust.empty()) WriteHtmlIntArray(element->value, 0x5001, adjust);
+    }
     return 1;
 }
 

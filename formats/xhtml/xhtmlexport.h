@@ -12,6 +12,7 @@
 
 #include "formats/html/htmlnode.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace Qel::Shape {
 class Brush;
 class ColorContext;
 class Form;
+class Shape;
 class Theme;
 struct OptRectF;
 } // namespace Qel::Shape
@@ -30,6 +32,13 @@ struct OptRectF;
 // The shape type a catalog preset is written as (-1 for none): the inverse
 // of VmlShapeTypeToPreset, with 1 for the rectangle.
 int PresetToShapeType(int presetId);
+
+// How many adjust values a shape type carries (0 for none), and a shape's
+// adjust values for its type: its handles' coordinates as fractions of its
+// frame in 21600ths, as many as the type carries (zeros where the type's
+// handles give none).
+int ShapeTypeAdjustCount(int type);
+std::vector<int32_t> ShapeAdjustValues(Qel::Shape::Shape& shape, int type);
 
 // A PNG file name's path: the file name's extension replaced by ".png"
 // when the name has one (a "." after its first character).

@@ -90,6 +90,14 @@ TEST_F(XhtmlExport, ShapesTravelAsVmlWithTheirText)
     EXPECT_NE(html.find("<v:textbox"), std::string::npos) << html;
     EXPECT_NE(html.find("Shadow"), std::string::npos);
     EXPECT_NE(html.find("Shapes take their look from the theme"), std::string::npos);
+    // The rounded rectangle keeps its corner as a fraction of its size.
+    const size_t arc = html.find("<v:roundrect");
+    ASSERT_NE(arc, std::string::npos);
+    const size_t arcsize = html.find("arcsize=\"", arc);
+    ASSERT_NE(arcsize, std::string::npos);
+    const double fraction = std::stod(html.substr(arcsize + 9, 6));
+    EXPECT_GT(fraction, 0.0);
+    EXPECT_LE(fraction, 0.5);
 }
 
 TEST_F(XhtmlExport, PicturesAreNewFilesInTheExportsFolder)
@@ -186,6 +194,8 @@ TEST(XhtmlExportValues, ShapeTypesAndPngNames)
     EXPECT_EQ(PresetToShapeType(810), 41);
     EXPECT_EQ(PresetToShapeType(804), 47);
     EXPECT_EQ(PresetToShapeType(-12345), -1);
+    for (const auto& [type, count] : {std::pair{2, 1}, {13, 2}, {41, 3}, {77, 4}, {52, 5}, {1, 0}, {75, 0}})
+        EXPECT_EQ(ShapeTypeAdjustCount(type), count) << type;
     const struct
     {
         const char16_t* in;
