@@ -18,10 +18,12 @@
 #include "shape/render/adjust.h"
 #include "shape/render/guide.h"
 #include "shape/render/imagesource.h"
+#include "shape/render/renderconverters.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
 #include "shape/style/brush.h"
+#include "shape/style/gradientbrush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
@@ -463,7 +465,8 @@ HtmlTreeNode* CXHTMLExport::WritePosition(HtmlTreeNode* element, Qel::Shape::For
     return position;
 }
 
-void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush* brush)
+void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush* brush,
+                              const Qel::Shape::OptRectF* frame)
 {
     using Qel::Shape::Brush;
     if (!brush || brush->GetType() == Brush::kEmpty) {
@@ -493,9 +496,39 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
         if (int(image->GetTileStyle()) != 0) HtmlSetInt(fill, 0x5007, 5, PARAM_ULONG);
         return;
     }
+    case Brush::kGradient: {
+        // A gradient travels as a picture of itself over the frame, 96 dpi.
+        const auto* gradient = dynamic_cast<const Qel::Shape::GradientBrush*>(brush);
+        if (!gradient || !frame) return;
+        const float toPixels = 96.0f / ExportUnitsPerInch();
+        const float width = std::round(std::fabs(frame->width) * toPixels);
+        const float height = std::round(std::fabs(frame->height) * toPixels);
+        if (!(width >= 1.0f && width <= 4096.0f && height >= 1.0f && height <= 4096.0f)) return;
+        Qel::Shape::OptRectF bounds;
+        bounds.valid = 1;
+        bounds.width = width;
+        bounds.height = height;
+        std::unique_ptr<Qel::Shape::Render::Brush> render = Qel::Shape::Render::ConvertGradientBrush(
+            *gradient, bounds, nullptr, m_colors.get(), Qel::Shape::kColorOutputAsIs, nullptr, false);
+        if (!render || !render->GetImpl()) return;
+        const Qel::Shape::Render::SizeI size{static_cast<LONG>(width), static_cast<LONG>(height)};
+        auto surface = std::make_unique<Qel::Shape::Surface>(
+            size, Qel::Shape::PointF{0.0f, 0.0f}, m_page ? m_page->GetColorMap() : nullptr, m_theme);
+        if (!surface->GetImpl() ||
+            !surface->GetImpl()->FillRect(Qel::Shape::OptRect{1, 0, 0, size.width, size.height},
+                                          render->GetImpl()))
+            return;
+        const std::string path = WritePictureFile(ExportPng(SharePtr<Qel::Shape::Render::Image>::Adopt(
+            Qel::Shape::Render::Surface::DetachSurfaceImage(std::move(surface)))));
+        HtmlSetInt(fill, 0x5001, 2, PARAM_ULONG);
+        HtmlSetInt(fill, 0x5004, 255, PARAM_ULONG);
+        if (!path.empty()) HtmlSetString(fill, 0x5006, QelUtf8ToUtf16(path));
+        HtmlSetInt(fill, 0x5007, 5, PARAM_ULONG);
+        return;
+    }
     default:
-        // Gradients and patterns are not carried: the fill child stays
-        // empty, which reads as no fill.
+        // Patterns are not carried: the fill child stays empty, which reads
+        // as no fill.
         return;
     }
 }
@@ -541,7 +574,8 @@ int CXHTMLExport::ExportShape(HtmlTreeNode* parent, Qel::Shape::Form* form, int 
     if (!fill) return 0;
     UniquePtr<Qel::Shape::Brush> brush;
     shape->GetEffectiveFill(brush, m_theme);
-    WriteBrush(fill->value, brush.Get());
+    const Qel::Shape::OptRectF frame = Qel::Shape::GetWorldTransform(*form).frame;
+    WriteBrush(fill->value, brush.Get(), &frame);
     if (const CZorTextObject* text = ExportTextOf(form); text && TextObjectHasText(text))
         if (HtmlTreeNode* body = ExportAppend(m_context, element, kHtmlTextContainer))
             ExportText(body, *text);
@@ -691,7 +725,11 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
                 if (HtmlTreeNode* body = ExportAppend(m_context, cellNode, kHtmlTextContainer))
                     ExportText(body, *text);
             CZorHtmlNode shading(kHtmlShading);
-            WriteBrush(shading, cell->GetFill().Get());
+            Qel::Shape::OptRectF cellFrame;
+            cellFrame.valid = 1;
+            cellFrame.width = cellWidth;
+            cellFrame.height = rowHeight;
+            WriteBrush(shading, cell->GetFill().Get(), &cellFrame);
             const int shadingNumber = m_context.InternEntry(HtmlTable::Shading, shading);
             if (shadingNumber != -1) HtmlSetInt(item, 0x5006, shadingNumber, PARAM_INT32);
         }

@@ -67,8 +67,10 @@ public:
     // The steps, for tests.
     int ExportForm(HtmlTreeNode* parent, Qel::Shape::Form* form, const Qel::Shape::OptRectF* groupOrigin);
     int ExportText(HtmlTreeNode* container, const CZorTextObject& text);
-    // Writes a brush into a fill or shading node (pictures as PNG files).
-    void WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush* brush);
+    // Writes a brush into a fill or shading node: colours as they are,
+    // pictures and gradients (drawn over the frame) as PNG files.
+    void WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush* brush,
+                    const Qel::Shape::OptRectF* frame = nullptr);
 
 private:
     int ExportClipboardContent(HtmlTreeNode* body);

@@ -4,7 +4,11 @@
 #include "formats/filter/clipboardcontent.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/html/cfhtml.h"
+#include "platform/base/convert.h"
 #include "platform/win/oleclipboard.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/gradientstops.h"
+#include "shape/style/solidbrush.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testengine.h"
 #include "tests/ooxml/fixtures.h"
@@ -186,6 +190,48 @@ TEST_F(XhtmlExport, TheHtmlFilterRendersTheCopyWithAFolderOfItsOwnPerRendering)
         EXPECT_EQ(rendered[i].compare(kCfHtmlHeaderSize, 5, "<html"), 0);
         std::filesystem::remove_all(folder);
     }
+}
+
+// Fills as the fill child carries them: colours with their opacity,
+// gradients as a picture of themselves, patterns not at all.
+TEST_F(XhtmlExport, FillsAsColoursAndPictures)
+{
+    using namespace Qel::Shape;
+    TempDir folder;
+    CXHTMLExport exporter(document->GetSlideAt(0).Get(), kSlideShapes, folder.Path());
+    const auto fill = [&](const Brush* brush, const OptRectF* frame = nullptr) {
+        CZorHtmlNode node(kHtmlShading);
+        exporter.WriteBrush(node, brush, frame);
+        return node;
+    };
+    const SolidBrush red(Color::FromRgb(255, 0, 0));
+    const CZorHtmlNode opaque = fill(&red);
+    EXPECT_EQ(HtmlGetInt(opaque, 0x5001, -1), 1);
+    EXPECT_EQ(HtmlGetInt(opaque, 0x5002, -1), 0x0000FF);
+    EXPECT_EQ(HtmlGetInt(opaque, 0x5004, -1), 255);
+    const SolidBrush faint(Color(255, 0, 0, 64 / 255.0f));
+    EXPECT_EQ(HtmlGetInt(fill(&faint), 0x5004, -1), 64);
+    EXPECT_EQ(HtmlGetInt(fill(nullptr), 0x5001, -1), 0);
+
+    GradientStops stops;
+    stops.Insert(0, Color::FromRgb(255, 0, 0), 0.0f);
+    stops.Insert(1, Color::FromRgb(0, 0, 255), 1.0f);
+    const GradientBrush gradient(stops, 0.0f, Render::OffsetRect{}, Render::OffsetRect{});
+    OptRectF frame;
+    frame.valid = 1;
+    frame.width = 914400.0f;
+    frame.height = 457200.0f;
+    const CZorHtmlNode pictured = fill(&gradient, &frame);
+    EXPECT_EQ(HtmlGetInt(pictured, 0x5001, -1), 2);
+    EXPECT_EQ(HtmlGetInt(pictured, 0x5007, -1), 5);
+    const WCHAR* path = HtmlGetString(pictured, 0x5006);
+    ASSERT_NE(path, nullptr);
+    const std::string file = QelUtf16ToUtf8(path);
+    EXPECT_EQ(file, folder.File("cif00001.png"));
+    EXPECT_GT(std::filesystem::file_size(file), 8u);
+    // Without a frame to draw over, a gradient says only that it is a
+    // picture fill.
+    EXPECT_EQ(HtmlGetString(fill(&gradient), 0x5006), nullptr);
 }
 
 TEST(XhtmlExportValues, ShapeTypesAndPngNames)
