@@ -74,14 +74,20 @@ HtmlTreeNode* ExportAppend(HtmlContext& context, HtmlTreeNode* parent, int eleme
     return position.node;
 }
 
-// The shape-library shape of a form: a slide shape wraps one.
-Qel::Shape::Shape* ExportShapeOf(Qel::Shape::Form* form)
+// The shape library's form of a form: a slide shape wraps one (which it
+// owns, so that the pointer lives as long as the slide shape).
+Qel::Shape::Form* ExportInnerForm(Qel::Shape::Form* form)
 {
     if (IZorShape* slideShape = AsZorShape(form)) {
         const SharePtr<Qel::Shape::Form> inner = slideShape->GetForm();
-        if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(inner.Get())) return shape;
+        if (inner.Get()) return inner.Get();
     }
-    return dynamic_cast<Qel::Shape::Shape*>(form);
+    return form;
+}
+
+Qel::Shape::Shape* ExportShapeOf(Qel::Shape::Form* form)
+{
+    return dynamic_cast<Qel::Shape::Shape*>(ExportInnerForm(form));
 }
 
 const CZorTextObject* ExportTextOf(Qel::Shape::Form* form)
@@ -746,7 +752,7 @@ int CXHTMLExport::ExportForm(HtmlTreeNode* parent, Qel::Shape::Form* form,
     int result = 0;
     switch (ClassifyShape(form)) {
     case kShapeKindConnector:
-        result = IsStraightConnector(form) ? ExportLine(parent, form, groupOrigin) : 0;
+        result = IsStraightConnector(ExportInnerForm(form)) ? ExportLine(parent, form, groupOrigin) : 0;
         break;
     case kShapeKindShape: {
         const int placeholder = GetPlaceholderType(form);
@@ -766,7 +772,7 @@ int CXHTMLExport::ExportForm(HtmlTreeNode* parent, Qel::Shape::Form* form,
         result = ExportShape(parent, form, kHtmlRect, 0, groupOrigin);
         break;
     case kShapeKindPicture:
-        return ExportImage(parent, form, IsPlainPicture(form) != 0, groupOrigin);
+        return ExportImage(parent, form, IsPlainPicture(ExportInnerForm(form)) != 0, groupOrigin);
     case kShapeKindGroup:
         result = ExportGroup(parent, form, groupOrigin);
         break;

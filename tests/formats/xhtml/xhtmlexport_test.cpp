@@ -74,6 +74,18 @@ std::string BodyText(const std::string& cfhtml, int& cells)
     return text;
 }
 
+// The pixel size in a PNG file's header.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path)
+{
+    const std::string bytes = OOXMLTest::ReadFile(path);
+    if (bytes.size() < 24) return {0, 0};
+    const auto word = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
 TEST_F(XhtmlExport, ATableTravelsAsAnHtmlTableWithItsText)
 {
     TempDir folder;
@@ -117,6 +129,15 @@ TEST_F(XhtmlExport, PicturesAreNewFilesInTheExportsFolder)
         EXPECT_NE(html.find("<v:imagedata src=\"file://" + path + "\""), std::string::npos) << html;
         EXPECT_NE(html.find("<img width="), std::string::npos);
     }
+    // The stretched picture travels as its own picture (the sample's is 389
+    // by 293 pixels), the cropped one as a drawing of its shape: the shape's
+    // size at 96 dpi with a pixel to spare on every side.
+    EXPECT_EQ(PngSize(folder.File("cif00001.png")), (std::pair<uint32_t, uint32_t>{389, 293}));
+    const auto [width, height] = PngSize(folder.File("cif00002.png"));
+    EXPECT_NE(html.find(std::to_string((width - 2) * 3 / 4) + "pt\" height=\"" +
+                        std::to_string((height - 2) * 3 / 4)),
+              std::string::npos)
+        << width << "x" << height;
     // A second export into the same folder never writes through the files
     // already there: its pictures are not made, and the first stay whole.
     const auto size = std::filesystem::file_size(folder.File("cif00001.png"));
