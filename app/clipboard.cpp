@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -206,7 +208,37 @@ HRESULT CZorEnumFormatEtc::Clone(IEnumFORMATETC** out)
 // ---- CZorClipboardDataSource ----
 
 CZorClipboardDataSource::CZorClipboardDataSource() = default;
-CZorClipboardDataSource::~CZorClipboardDataSource() = default;
+CZorClipboardDataSource::~CZorClipboardDataSource()
+{
+    RemoveRenderFolders();
+}
+
+void CZorClipboardDataSource::KeepRenderFolder(const std::string& folder)
+{
+    if (!folder.empty()) m_renderFolders.push_back(folder);
+}
+
+void CZorClipboardDataSource::RemoveRenderFolders()
+{
+    for (const std::string& folder : m_renderFolders) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    m_renderFolders.clear();
+}
+
+CZorBaseSlide* CZorClipboardDataSource::GetContentPage()
+{
+    CZorClipboardData* data = m_data.get();
+    if (data && data->GetKind() == kZorClipOutline) {
+        auto* outline = static_cast<CZorClipboardOutlineData*>(data);
+        data = outline->GetText() ? static_cast<CZorClipboardData*>(outline->GetText())
+                                  : static_cast<CZorClipboardData*>(outline->GetSlides());
+    }
+    CZorBaseSlide* page = data ? data->GetContentPage() : nullptr;
+    if (page) page->EnsureLoaded();
+    return page;
+}
 
 HRESULT CZorClipboardDataSource::QueryInterface(REFIID riid, void** out)
 {
@@ -379,6 +411,7 @@ int CZorClipboardDataSource::GetDataKind() const
 
 void CZorClipboardDataSource::DropData()
 {
+    RemoveRenderFolders();
     m_data.reset();
     m_formats.clear();
 }

@@ -15,6 +15,7 @@
 #include "platform/win/refcounted.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CZorClipboardData;
@@ -65,7 +66,9 @@ private:
 // manager that renders it. The formats offered are those of the content's
 // kind that the filter manager can render (the text only when the content
 // has text), so that every format offered can be given.
-class CZorClipboardDataSource final : public CQelRefCounted<IDataObject>, public IZorClipboardContent
+class CZorClipboardDataSource final : public CQelRefCounted<IDataObject>,
+                                      public IZorClipboardContent,
+                                      public IQelClipboardOwner
 {
 public:
     CZorClipboardDataSource();
@@ -101,11 +104,19 @@ public:
     bool GetPicturePng(std::vector<BYTE>& out) override;
     bool GetPlainText(std::u16string& out) override;
     bool GetPayload(CZorDocument*& document, int& kind) override;
+    CZorBaseSlide* GetContentPage() override;
+    void KeepRenderFolder(const std::string& folder) override;
+    // The folders of renderings go with the clipboard ownership.
+    void ClipboardOwnershipEnded() override { RemoveRenderFolders(); }
+    const std::vector<std::string>& GetRenderFolders() const { return m_renderFolders; }
 
 private:
+    void RemoveRenderFolders();
+
     std::unique_ptr<CZorClipboardData> m_data;
     CZorFilterManager* m_renderer = nullptr; // not owned
     std::vector<UINT> m_formats;
+    std::vector<std::string> m_renderFolders;
 };
 
 class CZorClipboard

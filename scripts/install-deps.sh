@@ -27,6 +27,8 @@ PACKAGES=(
     # the window test runs the viewer on a virtual X display, presses keys
     # with xdotool and takes screenshots with ImageMagick's import)
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb xauth xdotool imagemagick
+    # reading what copying put on the clipboard, by target
+    xclip
     # OOXML packages: zip, XML, compound files (encrypted packages)
     libzip-dev libpugixml-dev libgsf-1-dev
     # the XML letter classes of whole-word search

@@ -5,10 +5,12 @@
 #include "formats/filter/nativeclipboard.h"
 #include "formats/filter/packageitems.h"
 #include "formats/strings.h"
+#include "formats/xhtml/xhtmlexport.h"
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
+#include "platform/base/tempfile.h"
 #include "platform/ui/ui.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/oleclipboard.h"
@@ -268,7 +270,8 @@ void SetZorClipboardContent(IZorClipboardContent* content)
 
 int CZorBuiltInFilterItem::CanRenderClipboard()
 {
-    return m_row == kFilterSlideNative || SameName(info.name, u"PNG") || SameName(info.name, u"UNICODETXT")
+    return m_row == kFilterSlideNative || m_row == kFilterXHTML || SameName(info.name, u"PNG") ||
+                   SameName(info.name, u"UNICODETXT")
                ? 1
                : 0;
 }
@@ -283,6 +286,21 @@ int CZorBuiltInFilterItem::RenderClipboard(STGMEDIUM* medium)
         std::vector<BYTE> bytes;
         if (!content->GetPayload(payload, kind) || !ZorWriteNativeClipboard(payload, kind, bytes)) return 0;
         return HandOver(bytes.data(), bytes.size(), medium);
+    }
+    if (m_row == kFilterXHTML) {
+        // The copy as "HTML Format"; its pictures go into a folder of this
+        // rendering's own, which the content keeps until it leaves the
+        // clipboard. A rendering that fails hands out nothing.
+        CZorDocument* payload = nullptr;
+        int kind = 0;
+        CZorBaseSlide* page = content->GetContentPage();
+        if (!content->GetPayload(payload, kind) || !page) return 0;
+        const std::string folder = QelCreateTempFolder("clip-html");
+        if (!folder.empty()) content->KeepRenderFolder(folder);
+        CXHTMLExport exporter(page, kind, folder);
+        std::string html;
+        if (!exporter.ExportToString(html) || html.empty()) return 0;
+        return HandOver(html.data(), html.size(), medium);
     }
     if (SameName(info.name, u"PNG")) {
         std::vector<BYTE> png;

@@ -7,6 +7,7 @@
 #include "platform/base/wintypes.h"
 
 class CQelStringW;
+class CZorBaseSlide;
 class IZorMarker;
 
 #include <string>
@@ -23,6 +24,13 @@ public:
     // The copy's private document and its kind (an outline copy's inner
     // kind); false without content.
     virtual bool GetPayload(CZorDocument*& document, int& kind) = 0;
+    // The page of the payload that holds the copied shapes (for copied text,
+    // its one text box); null without one.
+    virtual CZorBaseSlide* GetContentPage() { return nullptr; }
+    // Takes a folder of files a rendering made (the pictures of the HTML):
+    // the content removes it with everything in it when it is no longer on
+    // the clipboard.
+    virtual void KeepRenderFolder(const std::string& folder) { (void)folder; }
 
 protected:
     ~IZorClipboardContent() = default;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,6 +26,32 @@ std::string RegisteredName(unsigned format)
     WCHAR name[256];
     const int length = GetClipboardFormatNameW(format, name, 256);
     return length > 0 ? QelUtf16ToUtf8(std::u16string_view(name, size_t(length))) : std::string();
+}
+
+// The HTML document inside "HTML Format" bytes: from the header's StartHTML
+// offset on (the whole bytes when the header is missing or wrong).
+size_t HtmlDocumentStart(const guchar* bytes, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    const std::string_view name = "StartHTML:";
+    const size_t line = text.find(name);
+    if (text.substr(0, 8) != "Version:" || line == std::string_view::npos || line > 64 ||
+        line + name.size() + 10 > size)
+        return 0;
+    size_t start = 0;
+    for (char c : text.substr(line + name.size(), 10)) {
+        if (c < '0' || c > '9') return 0;
+        start = start * 10 + size_t(c - '0');
+    }
+    return start < size ? start : 0;
+}
+
+bool IsTarget(GtkSelectionData* selection, const char* name)
+{
+    gchar* target = gdk_atom_name(gtk_selection_data_get_target(selection));
+    const bool same = target && std::strcmp(target, name) == 0;
+    g_free(target);
+    return same;
 }
 
 void RenderTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer user)
@@ -45,6 +72,11 @@ void RenderTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpoint
             const std::string utf8 = QelUtf16ToUtf8(text);
             gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
                                    reinterpret_cast<const guchar*>(utf8.data()), gint(utf8.size()));
+        } else if (IsTarget(selection, "text/html")) {
+            // Browsers and editors take the plain document under this name.
+            const size_t start = HtmlDocumentStart(bytes, size);
+            gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, bytes + start,
+                                   gint(size - start));
         } else {
             gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, bytes, gint(size));
         }
@@ -161,6 +193,7 @@ std::vector<std::string> QelDesktopClipboardTargets(unsigned format)
     if (name == "PNG") return {"image/png"};
     if (name == "GIF") return {"image/gif"};
     if (name == "JFIF") return {"image/jpeg"};
+    if (name == "HTML Format") return {"HTML Format", "text/html"};
     // A name with a control character could not be an atom.
     for (unsigned char c : name)
         if (c < 0x20) return {};

@@ -160,6 +160,11 @@ ClipboardState& State()
     return state;
 }
 
+void NotifyOwnershipEnded(IDataObject* data)
+{
+    if (auto* owner = dynamic_cast<IQelClipboardOwner*>(data)) owner->ClipboardOwnershipEnded();
+}
+
 void Replace(IDataObject* data)
 {
     ClipboardState& s = State();
@@ -167,6 +172,7 @@ void Replace(IDataObject* data)
     IDataObject* old = s.current;
     s.current = data;
     if (s.bridge) s.bridge->Offer(data);
+    if (old && old != data) NotifyOwnershipEnded(old);
     if (old) old->Release();
 }
 
@@ -387,5 +393,6 @@ void QelSystemClipboardLost(IDataObject* offered)
     ClipboardState& s = State();
     if (!offered || offered != s.current) return;
     s.current = nullptr;
+    NotifyOwnershipEnded(offered);
     offered->Release();
 }

@@ -138,6 +138,18 @@ public:
 protected:
     ~IQelSystemClipboard() = default;
 };
+// What a data object that keeps files for what it rendered implements to
+// learn that it is no longer on the clipboard: another object of the
+// process or another program took the clipboard over.
+class IQelClipboardOwner
+{
+public:
+    virtual void ClipboardOwnershipEnded() = 0;
+
+protected:
+    ~IQelClipboardOwner() = default;
+};
+
 // Installs the bridge (null: none, the clipboard stays in the process).
 void QelSetSystemClipboard(IQelSystemClipboard* bridge);
 // The bridge tells that another program took the clipboard: the process's

@@ -13,6 +13,9 @@
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/marker.h"
 #include "platform/base/convert.h"
+#include "platform/ui/systemclipboard.h"
+#include "platform/ui/ui.h"
+#include "platform/win/oleclipboard.h"
 #include "shape/form/forms.h"
 #include "tests/editing/editingtesthelpers.h"
 #include "tests/editing/editingview.h"
@@ -23,9 +26,17 @@
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <fcntl.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ClipboardAppTest {
 
@@ -267,6 +278,14 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     ASSERT_EQ(data->GetData(&text, &medium), S_OK);
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(medium.hGlobal))), u"Hello\r\nworld");
     ReleaseStgMedium(&medium);
+    // And as HTML: one paragraph for each of the text's paragraphs.
+    FORMATETC html = Wanted(f.html, TYMED_HGLOBAL);
+    ASSERT_EQ(data->GetData(&html, &medium), S_OK);
+    const std::string copied(static_cast<const char*>(GlobalLock(medium.hGlobal)),
+                             GlobalSize(medium.hGlobal));
+    ReleaseStgMedium(&medium);
+    EXPECT_NE(copied.find(">Hello</span></p><p"), std::string::npos) << copied;
+    EXPECT_NE(copied.find(">world</span></p><!--EndFragment-->"), std::string::npos) << copied;
     data->Release();
 
     // Flushed at shut-down: the rendered formats stay on the clipboard, the
@@ -550,6 +569,152 @@ TEST_F(ProgramClipboard, TheCopyRendersAfterItsSourceDeckIsClosed)
         clipboard->ReleaseData();
         EXPECT_TRUE(IsClipboardFormatAvailable(f.png)) << slide;
     }
+}
+
+// Copied shapes go out as "HTML Format" too: the shapes' text and their
+// pictures, written into a folder of the copy's own that goes when the
+// clipboard changes hands.
+TEST_F(ProgramClipboard, CopiedShapesGoOutAsHtmlWithPicturesThatLastAsLongAsTheCopy)
+{
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    // The slide view with shapes selected (and no text being edited).
+    EditingTest::EditingView site(ZorViewSlide);
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+        CZorSlidePage* slide = deck->GetDocument()->GetPresentation()->GetSlides().GetAt(3).Get();
+        slide->EnsureLoaded();
+        const Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+        for (int i = 0; i < int(forms.GetCount()); ++i) {
+            site.Select(forms.GetAt(i), i);
+        }
+        CZorClipboard* clipboard = engine->GetClipboard();
+        ASSERT_EQ(clipboard->Copy(marker.get(), engine->GetFilterManager()), 1);
+        IDataObject* data = nullptr;
+        ASSERT_EQ(OleGetClipboard(&data), S_OK);
+        FORMATETC html = Wanted(GetZorClipboardFormats().html, TYMED_HGLOBAL);
+        EXPECT_EQ(data->QueryGetData(&html), S_OK);
+        STGMEDIUM medium;
+        ASSERT_EQ(data->GetData(&html, &medium), S_OK);
+        const std::string text(static_cast<const char*>(GlobalLock(medium.hGlobal)),
+                               GlobalSize(medium.hGlobal));
+        ReleaseStgMedium(&medium);
+        data->Release();
+        EXPECT_EQ(text.compare(0, 11, "Version:1.0"), 0);
+        EXPECT_NE(text.find("Pictures"), std::string::npos);
+        const std::vector<std::string> folders = clipboard->GetDataSource()->GetRenderFolders();
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string picture = folders[0] + "/cif00001.png";
+        EXPECT_TRUE(std::filesystem::is_regular_file(picture));
+        EXPECT_NE(text.find("<v:imagedata src=\"file://" + picture + "\""), std::string::npos);
+
+        // Another copy takes the clipboard over: the first copy's pictures go.
+        ASSERT_EQ(clipboard->Copy(marker.get(), engine->GetFilterManager()), 1);
+        EXPECT_FALSE(std::filesystem::exists(folders[0]));
+        ASSERT_EQ(OleGetClipboard(&data), S_OK);
+        EXPECT_EQ(data->QueryGetData(&html), S_OK);
+        ASSERT_EQ(data->GetData(&html, &medium), S_OK);
+        ReleaseStgMedium(&medium);
+        data->Release();
+        const std::vector<std::string> second = clipboard->GetDataSource()->GetRenderFolders();
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_directory(second[0]));
+        // So do the pictures of a copy that is let go.
+        clipboard->ReleaseData();
+        EXPECT_FALSE(std::filesystem::exists(second[0]));
+    }
+    deck->Release();
+}
+
+// What another program reads from the desktop's clipboard under the target
+// (with xclip, while this program answers); empty when nothing came.
+std::string ReadDesktopTarget(const char* target)
+{
+    const char* argv[] = {"xclip", "-selection", "clipboard", "-t", target, "-o", nullptr};
+    GPid pid = 0;
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(
+            nullptr, const_cast<gchar**>(argv), nullptr,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL),
+            nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr))
+        return {};
+    fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+    std::string bytes;
+    const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+    bool ended = false;
+    while (g_get_monotonic_time() < deadline) {
+        char buffer[4096];
+        const ssize_t n = read(out, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, size_t(n));
+            continue;
+        }
+        if (n == 0 && ended) break;
+        int status = 0;
+        if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        // This program answers the request from its main loop.
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(out);
+    g_spawn_close_pid(pid);
+    return bytes;
+}
+
+// With a display: other programs read the copied shapes as "HTML Format"
+// and as text/html, the shapes' text and their pictures' files in both.
+TEST_F(ProgramClipboard, OtherProgramsReadCopiedShapesAsHtml)
+{
+    gchar* xclip = g_find_program_in_path("xclip");
+    g_free(xclip);
+    if (!xclip) GTEST_SKIP() << "xclip is not installed";
+    // The program's tests run without a display; this one takes one when
+    // there is one.
+    if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    QelUiSetHeadless(false);
+    ASSERT_TRUE(QelInstallDesktopClipboard());
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    EditingTest::EditingView site(ZorViewSlide);
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+        CZorSlidePage* slide = deck->GetDocument()->GetPresentation()->GetSlides().GetAt(3).Get();
+        slide->EnsureLoaded();
+        const Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+        for (int i = 0; i < int(forms.GetCount()); ++i)
+            site.Select(forms.GetAt(i), i);
+        CZorClipboard* clipboard = engine->GetClipboard();
+        ASSERT_EQ(clipboard->Copy(marker.get(), engine->GetFilterManager()), 1);
+
+        const std::string targets = ReadDesktopTarget("TARGETS");
+        EXPECT_NE(targets.find("HTML Format"), std::string::npos) << targets;
+        EXPECT_NE(targets.find("text/html"), std::string::npos) << targets;
+        const std::string document = ReadDesktopTarget("text/html");
+        EXPECT_EQ(document.compare(0, 5, "<html"), 0) << document.substr(0, 200);
+        const std::string wrapped = ReadDesktopTarget("HTML Format");
+        EXPECT_EQ(wrapped.compare(0, 11, "Version:1.0"), 0) << wrapped.substr(0, 200);
+        for (const std::string* text : {&document, &wrapped}) {
+            EXPECT_NE(text->find("Pictures"), std::string::npos);
+            const size_t picture = text->find("/cif00001.png");
+            ASSERT_NE(picture, std::string::npos);
+            const size_t url = text->rfind("file://", picture);
+            ASSERT_NE(url, std::string::npos);
+            EXPECT_TRUE(std::filesystem::is_regular_file(text->substr(url + 7, picture + 13 - url - 7)));
+        }
+        clipboard->ReleaseData();
+    }
+    deck->Release();
+    QelSetSystemClipboard(nullptr);
+    QelUiSetHeadless(true);
 }
 
 } // namespace ClipboardAppTest

@@ -20,6 +20,9 @@ TEST(SystemClipboard, FormatsTravelUnderTheirDesktopNames)
     EXPECT_EQ(QelDesktopClipboardTargets(own), (std::vector<std::string>{"Trelk 2010 Native"}));
     EXPECT_EQ(QelDesktopClipboardTargets(RegisterClipboardFormatW(u"Art::GVML ClipFormat")),
               (std::vector<std::string>{"Art::GVML ClipFormat"}));
+    // HTML goes out under its own name and as the plain document.
+    EXPECT_EQ(QelDesktopClipboardTargets(RegisterClipboardFormatW(u"HTML Format")),
+              (std::vector<std::string>{"HTML Format", "text/html"}));
     EXPECT_TRUE(QelDesktopClipboardTargets(CF_DIB).empty());
     EXPECT_TRUE(QelDesktopClipboardTargets(0xBFFF).empty());
 }

@@ -1,0 +1,346 @@
+#include "formats/html/cfhtml.h"
+#include "formats/html/htmlformatcss.h"
+#include "formats/html/htmlwriter.h"
+
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <string>
+
+namespace HtmlWriterTest {
+
+// A small model: a root with one text body, built node by node.
+struct Model
+{
+    HtmlContext context;
+    HtmlTreeNode* body = nullptr;
+
+    Model()
+    {
+        HtmlTreeNode* root = context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot)).node;
+        body = Add(root, kHtmlTextBody);
+    }
+    HtmlTreeNode* Add(HtmlTreeNode* parent, int id, std::u16string text = {})
+    {
+        CZorHtmlNode node(id);
+        node.text = std::move(text);
+        return context.Tree().AppendChild(parent, node).node;
+    }
+    int Format(HtmlTable table, std::initializer_list<std::pair<DWORD, LONG>> items, int id)
+    {
+        CZorHtmlNode node(id);
+        for (const auto& [key, value] : items)
+            HtmlSetInt(node, key, value);
+        return context.InternEntry(table, node);
+    }
+    std::string Write()
+    {
+        CZorHtmlWriter writer;
+        std::string out;
+        EXPECT_EQ(writer.WriteToString(context, out), 1);
+        return out;
+    }
+};
+
+size_t Offset(const std::string& text, const char* name)
+{
+    const size_t at = text.find(name);
+    return at == std::string::npos ? std::string::npos : std::stoul(text.substr(at + std::strlen(name), 10));
+}
+
+TEST(CfHtml, HeaderOffsetsCountUtf8Bytes)
+{
+    Model m;
+    HtmlTreeNode* p = m.Add(m.body, kHtmlParagraph);
+    m.Add(p, kHtmlRun, u"Gr\u00fc\u00dfe \u4e16\u754c");
+    const std::string text = m.Write();
+    ASSERT_EQ(text.compare(0, 13, "Version:1.0\r\n"), 0);
+    EXPECT_EQ(CfHtmlBlankHeader().size(), kCfHtmlHeaderSize);
+    EXPECT_EQ(text.compare(kCfHtmlHeaderSize, 5, "<html"), 0);
+    EXPECT_EQ(Offset(text, "StartHTML:"), kCfHtmlHeaderSize);
+    EXPECT_EQ(Offset(text, "EndHTML:"), text.size());
+    EXPECT_EQ(text.compare(Offset(text, "StartFragment:"), 13, "<!--StartFrag"), 0);
+    EXPECT_EQ(text.compare(Offset(text, "EndFragment:"), 11, "<!--EndFrag"), 0);
+    EXPECT_NE(text.find("Gr\xc3\xbc\xc3\x9f"
+                        "e \xe4\xb8\x96\xe7\x95\x8c"),
+              std::string::npos);
+    EXPECT_EQ(CfHtmlDocument(text).compare(0, 5, "<html"), 0);
+}
+
+TEST(CfHtml, MissingMarkersFailInsteadOfZeroOffsets)
+{
+    std::string out = "kept";
+    EXPECT_FALSE(WrapCfHtml("<html><body>no markers</body></html>", out));
+    EXPECT_EQ(out, "kept");
+    std::string text = CfHtmlBlankHeader() + "<html><!--StartFragment-->";
+    EXPECT_FALSE(PatchCfHtmlOffsets(text));
+    EXPECT_NE(text.find("EndFragment:0000000000"), std::string::npos);
+    // A context without a tree cannot be written.
+    HtmlContext empty;
+    CZorHtmlWriter writer;
+    EXPECT_EQ(writer.WriteToString(empty, out), 0);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(CfHtml, ConditionalCommentsKeepLength)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a<!--[if !vml]><img/><![endif]-->b", "a  <![if !vml]><img/><![endif]>  b"},
+        {"<!--[if !supportEmptyParas]>&nbsp;<![endif]--><o:p>",
+         "  <![if !supportEmptyParas]>&nbsp;<![endif]>  <o:p>"},
+        {"<!--[if !vml]>x<!--[if !vml]>", "  <![if !vml]>x<!--[if !vml]>"},
+        {"<!--[if gte vml 1]>v<![endif]-->", "<!--[if gte vml 1]>v<![endif]-->"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.in;
+        FixConditionalComments(text);
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+}
+
+TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
+{
+    Model m;
+    HtmlContext& ctx = m.context;
+    const struct
+    {
+        std::initializer_list<std::pair<DWORD, LONG>> items;
+        int32_t largest;
+        const char* expected;
+    } paragraphs[] = {
+        {{{0x5007, 3}},
+         1000,
+         "text-align:center;mso-pagination:none;text-autospace:none;mso-padding-alt:0pt 0pt 0pt 0pt;"},
+        {{{0x5000, 2000}}, 1000, "margin-left:10.0pt;"},
+        {{{0x5001, 0}}, 1000, "margin-right:0pt;"},
+        {{{0x5005, 2}, {0x5006, 200}}, 1000, "line-height:110%;"},
+        {{{0x5005, 1}, {0x5006, 2400}}, 1000, "line-height:12.00pt;mso-line-height-rule:exactly;"},
+        {{{0x500C, 1}, {0x5016, 150}},
+         1000,
+         "mso-pagination:widow-orphan;text-autospace:none;mso-padding-alt:0pt "
+         "0pt 0pt 1.5pt;"},
+        {{{0x5022, 1}, {0x5013, 0}, {0x5025, 2}, {0x5012, 1}},
+         1000,
+         "mso-list:l2 level1 lfo3;mso-outline-level:1;"},
+    };
+    for (const auto& p : paragraphs) {
+        CZorHtmlNode format(kHtmlParaFormat);
+        for (const auto& [key, value] : p.items)
+            HtmlSetInt(format, key, value);
+        std::string out;
+        EXPECT_TRUE(ParagraphFormatCss(ctx, format, out, p.largest));
+        EXPECT_NE(out.find(p.expected), std::string::npos) << out;
+    }
+
+    CZorHtmlNode characters(kHtmlCharFormat);
+    HtmlSetInt(characters, 0x503F, 1050);
+    HtmlSetInt(characters, 0x501C, 15);
+    HtmlSetInt(characters, 0x502A, 1);
+    HtmlSetInt(characters, 0x5034, 0x0000FF);
+    HtmlSetString(characters, 0x5000, u"Latin Face");
+    HtmlSetString(characters, 0x5001, u"Other Face");
+    std::string latin, other;
+    CharacterFormatCss(ctx, characters, latin, true, true);
+    CharacterFormatCss(ctx, characters, other, false, true);
+    for (const char* piece :
+         {"font-size:10.5pt;", "letter-spacing:1.5pt;", "font-weight:bold;", "color:#ff0000;",
+          "font-family:Latin Face;", "mso-ascii-font-family:Other Face;"})
+        EXPECT_NE(latin.find(piece), std::string::npos) << piece << " in " << latin;
+    EXPECT_NE(other.find("mso-fareast-font-family:Latin Face;"), std::string::npos);
+    EXPECT_NE(other.find("font-family:Other Face;"), std::string::npos);
+    std::string noFaces;
+    CharacterFormatCss(ctx, characters, noFaces, true, false);
+    EXPECT_EQ(noFaces.find("family"), std::string::npos);
+    std::string unknown = "x";
+    EXPECT_FALSE(CharacterFormatCss(ctx, 7, unknown, true, true));
+    EXPECT_TRUE(unknown.empty());
+
+    CZorHtmlNode list(kHtmlList);
+    HtmlSetString(list, 0x5000, u"^1.");
+    HtmlSetInt(list, 0x501C, 0);
+    std::string levels;
+    ListDefinitionCss(ctx, list, levels);
+    EXPECT_NE(levels.find("mso-level-text:%1\\.;\n"), std::string::npos) << levels;
+    EXPECT_NE(levels.find("mso-level-tab-stop:0pt;\n"), std::string::npos);
+
+    const int border = m.Format(HtmlTable::Border, {{0x5001, 1}, {0x5005, 0}, {0x5009, 0}}, kHtmlBorder);
+    CZorHtmlNode bordered(kHtmlParaFormat);
+    HtmlSetInt(bordered, 0x501E, border);
+    std::string withBorder;
+    ParagraphFormatCss(ctx, bordered, withBorder);
+    EXPECT_NE(withBorder.find("mso-border-left-alt:"), std::string::npos) << withBorder;
+    EXPECT_NE(withBorder.find("#000000 0.25pt;"), std::string::npos) << withBorder;
+}
+
+TEST(HtmlWriter, TablesAndPlacement)
+{
+    Model m;
+    HtmlTreeNode* p = m.Add(m.body, kHtmlParagraph);
+    HtmlTreeNode* table = m.Add(p, kHtmlTable);
+    HtmlTreeNode* placement = m.Add(table, kHtmlLayout);
+    HtmlSetInt(placement->value, 0x500E, 1);
+    HtmlSetInt(placement->value, 0x500B, 720);
+    HtmlSetInt(placement->value, 0x5006, 1);
+    HtmlTreeNode* row = m.Add(table, kHtmlTableRow);
+    HtmlSetInt(row->value, 0x5001, 3);
+    HtmlTreeNode* wide = m.Add(row, kHtmlTableCell);
+    HtmlSetInt(wide->value, 0x5002, 2);
+    HtmlSetInt(wide->value, 0x5003, 7200);
+    HtmlSetInt(
+        wide->value, 0x5005,
+        m.Format(HtmlTable::Border, {{0x5003, 1}, {0x5007, 200}, {0x500B, 0xFF}, {0x5001, 20}}, kHtmlBorder));
+    HtmlSetInt(wide->value, 0x5006,
+               m.Format(HtmlTable::Shading, {{0x5001, 1}, {0x5002, 0x00FF00}}, kHtmlShading));
+    HtmlTreeNode* text = m.Add(wide, kHtmlTextContainer);
+    m.Add(m.Add(text, kHtmlParagraph), kHtmlRun, u"cell text");
+    m.Add(row, kHtmlTableCell);
+    const std::string html = m.Write();
+
+    EXPECT_NE(html.find("<table style=\"border-collapse:collapse;margin-left:7.20pt;\">"), std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("mso-table-anchor-vertical"), std::string::npos);
+    EXPECT_NE(html.find("<tr style=\"mso-xlrowspan:3;\">"), std::string::npos);
+    EXPECT_NE(
+        html.find("<td valign=\"top\" colspan=\"2\" style=\"width:72.00pt;padding:-0.01pt -0.01pt -0.01pt "
+                  "-0.01pt;border-top:solid #ff0000 2.00pt;border-left:solid "),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find("border-bottom:none;"), std::string::npos);
+    EXPECT_NE(html.find("background:#00ff00;"), std::string::npos);
+    EXPECT_NE(html.find("<td valign=\"top\" style=\"padding:-0.01pt"), std::string::npos);
+    // The paragraph that holds the table gets no element of its own.
+    EXPECT_EQ(html.find("<p><table"), std::string::npos);
+    EXPECT_NE(html.find("<p>cell text</p>"), std::string::npos);
+}
+
+// A slide's worth of content: a rectangle with text and a picture fill, a
+// picture, and a table.
+void BuildSlide(Model& m)
+{
+    const int bold = m.Format(HtmlTable::CharacterFormat, {{0x502A, 1}, {0x503F, 2400}}, kHtmlCharFormat);
+    HtmlTreeNode* p1 = m.Add(m.body, kHtmlParagraph);
+    HtmlTreeNode* rect = m.Add(p1, kHtmlRect);
+    HtmlTreeNode* layout = m.Add(rect, kHtmlLayout);
+    HtmlSetInt(layout->value, 0x5003, 14400);
+    HtmlSetInt(layout->value, 0x5004, 7200);
+    HtmlSetInt(layout->value, 0x5019, 1);
+    HtmlSetInt(layout->value, 0x501D, 1);
+    m.Add(rect, kHtmlStroke);
+    HtmlTreeNode* fill = m.Add(rect, kHtmlShading);
+    HtmlSetInt(fill->value, 0x5001, 2);
+    HtmlSetInt(fill->value, 0x5004, 255);
+    HtmlSetString(fill->value, 0x5006, u"/tmp/pictures/cif00001.png");
+    HtmlSetInt(fill->value, 0x5007, 5);
+    HtmlTreeNode* box = m.Add(rect, kHtmlTextContainer);
+    HtmlSetInt(box->value, 0x5000, 3);
+    HtmlTreeNode* inner = m.Add(box, kHtmlParagraph);
+    HtmlTreeNode* run = m.Add(inner, kHtmlRun, u"Shape <text> & more");
+    HtmlSetInt(run->value, 0x5000, bold);
+
+    HtmlTreeNode* p2 = m.Add(m.body, kHtmlParagraph);
+    HtmlTreeNode* picture = m.Add(p2, kHtmlPicture);
+    HtmlSetString(picture->value, 0x5001, u"/tmp/pictures/cif00002.png");
+    HtmlTreeNode* pictureLayout = m.Add(picture, kHtmlLayout);
+    HtmlSetInt(pictureLayout->value, 0x5003, 1550);
+    HtmlSetInt(pictureLayout->value, 0x5004, 999);
+
+    HtmlTreeNode* p3 = m.Add(m.body, kHtmlParagraph);
+    HtmlTreeNode* table = m.Add(p3, kHtmlTable);
+    for (int r = 0; r < 2; ++r) {
+        HtmlTreeNode* row = m.Add(table, kHtmlTableRow);
+        for (int c = 0; c < 2; ++c) {
+            HtmlTreeNode* cell = m.Add(row, kHtmlTableCell);
+            HtmlTreeNode* text = m.Add(cell, kHtmlTextContainer);
+            m.Add(m.Add(text, kHtmlParagraph), kHtmlRun,
+                  u"cell " + std::u16string(1, char16_t(u'A' + r)) + std::u16string(1, char16_t(u'1' + c)));
+        }
+    }
+    m.Add(m.body, kHtmlParagraph);
+}
+
+TEST(HtmlWriter, DrawingsAsVmlWithPictureFallback)
+{
+    Model m;
+    BuildSlide(m);
+    const std::string html = m.Write();
+    // The rectangle: VML with its picture fill, a text box with one style
+    // declaration list, and the text escaped.
+    EXPECT_NE(html.find("<!--[if gte vml 1]><v:rect id=\"_x"), std::string::npos) << html;
+    EXPECT_NE(html.find("/tmp/pictures/cif00001.png\""), std::string::npos);
+    EXPECT_NE(html.find("type=\"frame\""), std::string::npos);
+    EXPECT_NE(
+        html.find(
+            "<v:textbox style=\"mso-fit-shape-to-text:t;layout-flow:vertical;mso-layout-flow-alt:bottom-"
+            "to-top;\"><div>"),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find("Shape &lt;text&gt; &amp; more"), std::string::npos);
+    // The picture: the frame's shape type, then the fallback picture for
+    // browsers without VML, sized in whole points.
+    const size_t picture = html.find("<v:shapetype id=\"_x0000_t75\"");
+    ASSERT_NE(picture, std::string::npos) << html;
+    EXPECT_NE(html.find("<v:imagedata src=\"file:///tmp/pictures/cif00002.png\""), picture);
+    EXPECT_NE(
+        html.find(
+            "  <![if !vml]><img width=\"15pt\" height=\"9pt\" src=\"file:///tmp/pictures/cif00002.png\" "
+            "alt=\"\" v:shapes=\"_x"),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<![endif]>  "), std::string::npos);
+    // The empty last paragraph keeps its filler.
+    EXPECT_NE(html.find("<p>  <![if !supportEmptyParas]>&nbsp;<![endif]>  <o:p></o:p></p>"),
+              std::string::npos);
+}
+
+void CollectText(xmlNode* node, std::string& out, int& tables, int& cells)
+{
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type == XML_TEXT_NODE && n->content) out += reinterpret_cast<const char*>(n->content);
+        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST "table") == 0) ++tables;
+        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST "td") == 0) ++cells;
+        CollectText(n->children, out, tables, cells);
+    }
+}
+
+TEST(HtmlWriter, DocumentReadsAsHtmlWithItsText)
+{
+    Model m;
+    BuildSlide(m);
+    const std::string text = m.Write();
+    const std::string document = CfHtmlDocument(text);
+    htmlParserCtxtPtr parser = htmlNewParserCtxt();
+    ASSERT_NE(parser, nullptr);
+    htmlDocPtr doc = htmlCtxtReadMemory(parser, document.data(), int(document.size()), "copy.html", "UTF-8",
+                                        HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    ASSERT_NE(doc, nullptr);
+    // Only the office elements ("o:p") are unknown to an HTML reader; no
+    // other error.
+    const xmlError* error = xmlCtxtGetLastError(parser);
+    if (error) {
+        EXPECT_EQ(error->code, XML_HTML_UNKNOWN_TAG) << error->message;
+    }
+    xmlNode* html = xmlDocGetRootElement(doc);
+    ASSERT_NE(html, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(html->name), "html");
+    xmlNode* body = html->children;
+    while (body && !(body->type == XML_ELEMENT_NODE && xmlStrcmp(body->name, BAD_CAST "body") == 0))
+        body = body->next;
+    ASSERT_NE(body, nullptr);
+    std::string seen;
+    int tables = 0, cells = 0;
+    CollectText(body->children, seen, tables, cells);
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(cells, 4);
+    for (const char* piece : {"cell A1", "cell A2", "cell B1", "cell B2"})
+        EXPECT_NE(seen.find(piece), std::string::npos) << piece;
+    xmlFreeDoc(doc);
+    htmlFreeParserCtxt(parser);
+}
+
+} // namespace HtmlWriterTest

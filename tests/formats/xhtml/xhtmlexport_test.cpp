@@ -1,0 +1,280 @@
+#include "formats/xhtml/xhtmlexport.h"
+
+#include "document/slidepage.h"
+#include "formats/filter/clipboardcontent.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/html/cfhtml.h"
+#include "platform/base/convert.h"
+#include "platform/win/oleclipboard.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/gradientstops.h"
+#include "shape/style/solidbrush.h"
+#include "tests/formats/ooxml/timing/timingdeck.h"
+#include "tests/formats/testengine.h"
+#include "tests/ooxml/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <string>
+
+namespace XhtmlExportTest {
+
+using FormatsTest::OpenPresentation;
+using FormatsTest::TestEngine;
+using FormatsTest::TimingReaders;
+using OOXMLTest::TempDir;
+
+constexpr int kSlideShapes = 4;
+
+// The sample deck's slides: 3 holds shapes with text, 4 a stretched and a
+// cropped picture, 5 a table.
+class XhtmlExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        document = OpenPresentation(std::string(QEL_SAMPLES_DIR) + "/welcome.pptx");
+        ASSERT_TRUE(document);
+    }
+    std::string Export(UINT slide, const std::string& folder, int* pictures = nullptr)
+    {
+        CZorSlidePage* page = document->GetSlideAt(slide).Get();
+        EXPECT_NE(page, nullptr);
+        CXHTMLExport exporter(page, kSlideShapes, folder);
+        std::string html;
+        EXPECT_EQ(exporter.ExportToString(html), 1);
+        if (pictures) *pictures = exporter.PictureCount();
+        return html;
+    }
+
+    TimingReaders readers;
+    TestEngine engine;
+    CZorDocumentPtr document{nullptr, nullptr};
+};
+
+std::string BodyText(const std::string& cfhtml, int& cells)
+{
+    const std::string html = CfHtmlDocument(cfhtml);
+    htmlDocPtr doc = htmlReadMemory(html.data(), int(html.size()), "copy.html", "UTF-8",
+                                    HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    if (!doc) return {};
+    std::string text;
+    const auto walk = [&](auto&& self, xmlNode* node) -> void {
+        for (xmlNode* n = node; n; n = n->next) {
+            if (n->type == XML_TEXT_NODE && n->content) text += reinterpret_cast<const char*>(n->content);
+            if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST "td") == 0) ++cells;
+            self(self, n->children);
+        }
+    };
+    walk(walk, xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return text;
+}
+
+// The pixel size in a PNG file's header.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path)
+{
+    const std::string bytes = OOXMLTest::ReadFile(path);
+    if (bytes.size() < 24) return {0, 0};
+    const auto word = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+TEST_F(XhtmlExport, ATableTravelsAsAnHtmlTableWithItsText)
+{
+    TempDir folder;
+    const std::string html = Export(4, folder.Path());
+    int cells = 0;
+    const std::string text = BodyText(html, cells);
+    EXPECT_GE(cells, 4);
+    for (const char* piece : {"Quarter", "Visitors"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " in " << text;
+    EXPECT_NE(html.find("border-collapse:collapse;"), std::string::npos);
+}
+
+TEST_F(XhtmlExport, ShapesTravelAsVmlWithTheirText)
+{
+    TempDir folder;
+    const std::string html = Export(2, folder.Path());
+    EXPECT_NE(html.find("<!--[if gte vml 1]>"), std::string::npos);
+    EXPECT_NE(html.find("<v:textbox"), std::string::npos) << html;
+    EXPECT_NE(html.find("Shadow"), std::string::npos);
+    EXPECT_NE(html.find("Shapes take their look from the theme"), std::string::npos);
+    // The rounded rectangle keeps its corner as a fraction of its size.
+    const size_t arc = html.find("<v:roundrect");
+    ASSERT_NE(arc, std::string::npos);
+    const size_t arcsize = html.find("arcsize=\"", arc);
+    ASSERT_NE(arcsize, std::string::npos);
+    const double fraction = std::stod(html.substr(arcsize + 9, 6));
+    EXPECT_GT(fraction, 0.0);
+    EXPECT_LE(fraction, 0.5);
+}
+
+TEST_F(XhtmlExport, PicturesAreNewFilesInTheExportsFolder)
+{
+    TempDir folder;
+    int pictures = 0;
+    const std::string html = Export(3, folder.Path(), &pictures);
+    ASSERT_GE(pictures, 2);
+    for (const char* name : {"cif00001.png", "cif00002.png"}) {
+        const std::string path = folder.File(name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        EXPECT_GT(std::filesystem::file_size(path), 8u);
+        EXPECT_NE(html.find("<v:imagedata src=\"file://" + path + "\""), std::string::npos) << html;
+        EXPECT_NE(html.find("<img width="), std::string::npos);
+    }
+    // The stretched picture travels as its own picture (the sample's is 389
+    // by 293 pixels), the cropped one as a drawing of its shape: the shape's
+    // size at 96 dpi with a pixel to spare on every side.
+    EXPECT_EQ(PngSize(folder.File("cif00001.png")), (std::pair<uint32_t, uint32_t>{389, 293}));
+    const auto [width, height] = PngSize(folder.File("cif00002.png"));
+    EXPECT_NE(html.find(std::to_string((width - 2) * 3 / 4) + "pt\" height=\"" +
+                        std::to_string((height - 2) * 3 / 4)),
+              std::string::npos)
+        << width << "x" << height;
+    // A second export into the same folder never writes through the files
+    // already there: its pictures are not made, and the first stay whole.
+    const auto size = std::filesystem::file_size(folder.File("cif00001.png"));
+    CZorSlidePage* page = document->GetSlideAt(3).Get();
+    CXHTMLExport again(page, kSlideShapes, folder.Path());
+    std::string second;
+    EXPECT_EQ(again.ExportToString(second), 1);
+    EXPECT_EQ(std::filesystem::file_size(folder.File("cif00001.png")), size);
+    // Without a folder no picture is made, and the copy still goes out.
+    CXHTMLExport none(page, kSlideShapes, "");
+    EXPECT_EQ(none.ExportToString(second), 1);
+    EXPECT_EQ(none.PictureCount(), 0);
+}
+
+// The copy as the clipboard's content sees it: a page and the folders the
+// renderings leave with it.
+class PageContent final : public IZorClipboardContent
+{
+public:
+    PageContent(CZorDocument* document, CZorBaseSlide* page) : m_document(document), m_page(page) {}
+    bool GetPicturePng(std::vector<BYTE>&) override { return false; }
+    bool GetPlainText(std::u16string&) override { return false; }
+    bool GetPayload(CZorDocument*& document, int& kind) override
+    {
+        document = m_document;
+        kind = kSlideShapes;
+        return m_document != nullptr;
+    }
+    CZorBaseSlide* GetContentPage() override { return m_page; }
+    void KeepRenderFolder(const std::string& folder) override { folders.push_back(folder); }
+
+    std::vector<std::string> folders;
+
+private:
+    CZorDocument* m_document;
+    CZorBaseSlide* m_page;
+};
+
+TEST_F(XhtmlExport, TheHtmlFilterRendersTheCopyWithAFolderOfItsOwnPerRendering)
+{
+    CZorFilterManager manager;
+    EXPECT_EQ(manager.CanRenderClipboard(u"XHTML"), 1);
+    PageContent content(document.get(), document->GetSlideAt(3).Get());
+    SetZorClipboardContent(&content);
+    std::vector<std::string> rendered;
+    for (int i = 0; i < 2; ++i) {
+        STGMEDIUM medium;
+        ASSERT_EQ(manager.RenderClipboard(u"XHTML", &medium), 1);
+        ASSERT_EQ(medium.tymed, DWORD(TYMED_HGLOBAL));
+        const auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
+        rendered.emplace_back(bytes, GlobalSize(medium.hGlobal));
+        ReleaseStgMedium(&medium);
+    }
+    // Nothing to render: a failure, not an empty success.
+    PageContent empty(nullptr, nullptr);
+    SetZorClipboardContent(&empty);
+    STGMEDIUM medium;
+    EXPECT_EQ(manager.RenderClipboard(u"XHTML", &medium), 0);
+    SetZorClipboardContent(nullptr);
+
+    ASSERT_EQ(content.folders.size(), 2u);
+    EXPECT_NE(content.folders[0], content.folders[1]);
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string& folder = content.folders[i];
+        EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        const std::string picture = folder + "/cif00001.png";
+        EXPECT_TRUE(std::filesystem::is_regular_file(picture));
+        EXPECT_NE(rendered[i].find(picture), std::string::npos);
+        EXPECT_EQ(rendered[i].compare(0, 11, "Version:1.0"), 0);
+        EXPECT_EQ(rendered[i].compare(kCfHtmlHeaderSize, 5, "<html"), 0);
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// Fills as the fill child carries them: colours with their opacity,
+// gradients as a picture of themselves, patterns not at all.
+TEST_F(XhtmlExport, FillsAsColoursAndPictures)
+{
+    using namespace Qel::Shape;
+    TempDir folder;
+    CXHTMLExport exporter(document->GetSlideAt(0).Get(), kSlideShapes, folder.Path());
+    const auto fill = [&](const Brush* brush, const OptRectF* frame = nullptr) {
+        CZorHtmlNode node(kHtmlShading);
+        exporter.WriteBrush(node, brush, frame);
+        return node;
+    };
+    const SolidBrush red(Color::FromRgb(255, 0, 0));
+    const CZorHtmlNode opaque = fill(&red);
+    EXPECT_EQ(HtmlGetInt(opaque, 0x5001, -1), 1);
+    EXPECT_EQ(HtmlGetInt(opaque, 0x5002, -1), 0x0000FF);
+    EXPECT_EQ(HtmlGetInt(opaque, 0x5004, -1), 255);
+    const SolidBrush faint(Color(255, 0, 0, 64 / 255.0f));
+    EXPECT_EQ(HtmlGetInt(fill(&faint), 0x5004, -1), 64);
+    EXPECT_EQ(HtmlGetInt(fill(nullptr), 0x5001, -1), 0);
+
+    GradientStops stops;
+    stops.Insert(0, Color::FromRgb(255, 0, 0), 0.0f);
+    stops.Insert(1, Color::FromRgb(0, 0, 255), 1.0f);
+    const GradientBrush gradient(stops, 0.0f, Render::OffsetRect{}, Render::OffsetRect{});
+    OptRectF frame;
+    frame.valid = 1;
+    frame.width = 914400.0f;
+    frame.height = 457200.0f;
+    const CZorHtmlNode pictured = fill(&gradient, &frame);
+    EXPECT_EQ(HtmlGetInt(pictured, 0x5001, -1), 2);
+    EXPECT_EQ(HtmlGetInt(pictured, 0x5007, -1), 5);
+    const WCHAR* path = HtmlGetString(pictured, 0x5006);
+    ASSERT_NE(path, nullptr);
+    const std::string file = QelUtf16ToUtf8(path);
+    EXPECT_EQ(file, folder.File("cif00001.png"));
+    EXPECT_GT(std::filesystem::file_size(file), 8u);
+    // Without a frame to draw over, a gradient says only that it is a
+    // picture fill.
+    EXPECT_EQ(HtmlGetString(fill(&gradient), 0x5006), nullptr);
+}
+
+TEST(XhtmlExportValues, ShapeTypesAndPngNames)
+{
+    EXPECT_EQ(PresetToShapeType(200), 1);
+    EXPECT_EQ(PresetToShapeType(810), 41);
+    EXPECT_EQ(PresetToShapeType(804), 47);
+    EXPECT_EQ(PresetToShapeType(-12345), -1);
+    for (const auto& [type, count] : {std::pair{2, 1}, {13, 2}, {41, 3}, {77, 4}, {52, 5}, {1, 0}, {75, 0}})
+        EXPECT_EQ(ShapeTypeAdjustCount(type), count) << type;
+    const struct
+    {
+        const char16_t* in;
+        const char16_t* out;
+    } names[] = {
+        {u"/tmp/~X12.tmp", u"/tmp/~X12.png"},
+        {u"/tmp/a.b/~X12.tmp", u"/tmp/a.b/~X12.png"},
+        {u"/tmp/a.b/name", u"/tmp/a.b/name"},
+        {u"/tmp/.hidden", u"/tmp/.hidden"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(SetPngExtension(n.in), n.out);
+}
+
+} // namespace XhtmlExportTest
