@@ -1,6 +1,7 @@
 #include "formats/html/vmlstrokefill.h"
 
 #include "formats/html/cssvalues.h"
+#include "formats/html/htmlformatcss.h"
 #include "formats/html/htmltext.h"
 #include "platform/base/convert.h"
 
@@ -282,10 +283,12 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
     if (impl::Has(f, "src")) {
         std::u16string src = impl::Attr(f, "src");
         if (src.size() >= 5 && EqualsAsciiNoCase(std::u16string_view(src).substr(0, 5), u"file:")) {
-            if (src.find(u"file:///") != std::u16string::npos)
-                src.erase(0, 8);
-            else if (src.find(u"file://") != std::u16string::npos)
+            // file:///tmp/a.png names /tmp/a.png; file:///C:/a.png names C:/a.png.
+            // Only the lower-case form is an address here; others stay as they are.
+            if (src.compare(0, 7, u"file://") == 0) {
                 src.erase(0, 7);
+                if (src.size() >= 3 && src[0] == u'/' && src[2] == u':') src.erase(0, 1);
+            }
         }
         HtmlSetString(fill, 0x5006, src);
     }
@@ -373,7 +376,7 @@ bool WriteVmlFill(pugi::xml_node element, const CZorHtmlNode& fill)
         const size_t dot = title.rfind(u'.');
         if (dot != std::u16string::npos) title.erase(dot);
         if (!title.empty()) impl::Set(f, "o:title", QelUtf16ToUtf8(title));
-        impl::Set(f, "src", "file:///" + QelUtf16ToUtf8(p));
+        impl::Set(f, "src", HtmlFileUrl(p));
     }
     const LONG gradient = impl::Item(fill, 0x500B, 0);
     switch (kind) {

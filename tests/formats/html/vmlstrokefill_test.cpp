@@ -89,6 +89,10 @@ TEST(VmlFill, ReadAndWrittenBack)
         {"<v:rect><v:fill type='frame' src='file:///C:/a/b.png'/></v:rect>",
          "<v:rect fillcolor=\"#ffffff\"><v:fill color2=\"#ffffff\" o:title=\"b\" src=\"file:///C:/a/b.png\" "
          "type=\"frame\"/></v:rect>"},
+        // A path of this desktop keeps its leading slash both ways.
+        {"<v:rect><v:fill type='frame' src='file:///tmp/a/c.png'/></v:rect>",
+         "<v:rect fillcolor=\"#ffffff\"><v:fill color2=\"#ffffff\" o:title=\"c\" src=\"file:///tmp/a/c.png\" "
+         "type=\"frame\"/></v:rect>"},
         {"<v:rect><v:fill type='pattern' fillhatchtype='5'/></v:rect>",
          "<v:rect fillcolor=\"#ffffff\"><v:fill color2=\"#ffffff\" type=\"pattern\" "
          "fillhatchtype=\"5\"/></v:rect>"},
