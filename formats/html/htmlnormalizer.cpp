@@ -431,7 +431,11 @@ int HtmlSourceLoader::Normalize(std::u16string& text)
             c = UpperAscii(c);
         if (!tag.empty() && tag.size() > name.size() && !name.empty())
             std::copy(name.begin(), name.end(), tag.begin() + 1);
-        if (name == u"HTML") RewriteHtmlTag(tag);
+        if (name == u"HTML") {
+            // Quoted first, so that the tag parses as XML on its own.
+            if (!IsWellFormedHtmlTag(tag, name)) tag = DropBareHtmlAttributes(QuoteHtmlAttributeValues(tag));
+            RewriteHtmlTag(tag);
+        }
         m_currentName = name;
         bool isEnd = false;
         HtmlTagRecord* record = FindHtmlTagOrEnd(name, isEnd, &m_prefixes);

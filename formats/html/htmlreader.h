@@ -123,8 +123,9 @@ int DeriveCharacterFormat(HtmlContext& context, int outer, CZorHtmlNode& node);
 // Style sheets and class styles.
 int ReadStyleSheet(CZorHtmlReader& reader, std::u16string_view text);
 // The length of the next line with its terminator (a line feed, a carriage
-// return and line feed, or a lone carriage return); line is set to the line
-// without it when the line has a terminator and is not empty.
+// return and line feed, or a lone carriage return, which ends its line and
+// nothing more); line is set to the line without it, whatever its length
+// (empty for an empty line).
 size_t NextStyleSheetLine(std::u16string_view text, std::u16string& line);
 void ApplySelector(HtmlContext& context, CssDeclarationTarget& block, std::u16string_view selector);
 void RegisterListRule(HtmlContext& context, CssDeclarationTarget& block);

@@ -75,7 +75,11 @@ size_t NextStyleSheetLine(std::u16string_view text, std::u16string& line)
     size_t i = 0;
     while (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
         ++i;
-    if (i >= text.size()) return text.size();
+    // The last line counts even without its terminator.
+    if (i >= text.size()) {
+        line.assign(text);
+        return text.size();
+    }
     const size_t length = i;
     size_t used = i + 1;
     if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++used;

@@ -7,12 +7,9 @@
 #include "formats/html/htmlnode.h"
 #include "formats/html/vmlelement.h"
 
-#include <map>
-#include <string>
+#include <pugixml.hpp>
 
-namespace pugi {
-class xml_node;
-}
+#include <string>
 class CZorHtmlReader;
 
 // Element numbers of VML local names (VmlElementNumber; 0 for others).
