@@ -185,6 +185,38 @@ TEST(HtmlReader, ListParagraphsKnowTheirListAndItsFirstParagraph)
     }
 }
 
+TEST(HtmlReader, AnchorsAndCommentMarks)
+{
+    struct Case
+    {
+        std::string html;
+        int kind; // of the anchor start, 0 for none
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"<p><a name=here href='http://x.test/'>b</a></p>", 2, u"b"},
+        {"<p><a href='mailto:x@y.test'>m</a></p>", 1, u"m"},
+        {"<p><a style='mso-comment-reference:AB_1;mso-comment-date:20240101T1200'>c</a></p>", 3, u"c"},
+        {"<p><a style='color:red'>lost</a>kept</p>", 0, u"kept"},
+        {"<div style='mso-element:comment'><p>note</p></div>", 4, u"note"},
+        {"<p><u>plain</u></p>", 0, u"plain"},
+    };
+    for (const Case& c : cases) {
+        auto r = Read(Page("", c.html));
+        ASSERT_EQ(r->result, 1) << c.html;
+        std::vector<HtmlTreeNode*> starts;
+        std::vector<HtmlTreeNode*> ends;
+        Collect(r->Body(), kHtmlAnchorStart, starts);
+        Collect(r->Body(), kHtmlAnchorEnd, ends);
+        EXPECT_EQ(starts.size(), c.kind ? 1u : 0u) << c.html;
+        EXPECT_EQ(ends.size(), starts.size()) << c.html;
+        if (!starts.empty()) {
+            EXPECT_EQ(HtmlGetInt(starts[0]->value, 0x5001, 0), c.kind) << c.html;
+        }
+        EXPECT_EQ(TextOf(r->Body()), c.text) << c.html;
+    }
+}
+
 TEST(HtmlReader, TableWithSpansGetsItsGrid)
 {
     auto r = Read(Page("", "<table><tr><td rowspan=2 width=100>a</td><td colspan=2 width=200>b</td></tr>"
