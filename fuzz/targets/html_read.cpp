@@ -9,6 +9,8 @@
 #include "formats/html/htmlreader.h"
 #include "formats/html/htmlsourceloader.h"
 
+#include <pugixml.hpp>
+
 #include <string>
 #include <vector>
 
