@@ -180,14 +180,14 @@ std::u16string DropBareHtmlAttributes(std::u16string_view tag)
     size_t i = 1;
     while (i < tag.size() && !IsTagSpace(tag[i]) && tag[i] != u'>')
         ++i;
+    // A "/" before the end is left out: the normaliser writes every end tag
+    // itself, so a start tag is never self-closing.
     std::u16string out(tag.substr(0, i));
-    bool selfClosing = false;
     while (i < tag.size()) {
         while (i < tag.size() && IsTagSpace(tag[i]))
             ++i;
         if (i >= tag.size() || tag[i] == u'>') break;
         if (tag[i] == u'/') {
-            selfClosing = true;
             ++i;
             continue;
         }
@@ -227,7 +227,7 @@ std::u16string DropBareHtmlAttributes(std::u16string_view tag)
         }
         i = valueEnd;
     }
-    out += selfClosing ? u"/>" : u">";
+    out += u">";
     return out;
 }
 

@@ -218,7 +218,12 @@ std::unique_ptr<pugi::xml_document> HtmlSourceLoader::ParseXml(std::u16string_vi
     if (text.empty()) return nullptr;
     // HTML entities are resolved here rather than declared in a document
     // type: the parser then never meets a reference it does not know.
-    const std::string utf8 = QelUtf16ToUtf8(ResolveHtmlEntitiesForXml(text));
+    std::u16string resolved = ResolveHtmlEntitiesForXml(text);
+    // Control characters have no place in XML (a zero would even end the
+    // parser's text early): each becomes a space.
+    for (char16_t& c : resolved)
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') c = u' ';
+    const std::string utf8 = QelUtf16ToUtf8(resolved);
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result = document->load_buffer(
         utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_comments, pugi::encoding_utf8);

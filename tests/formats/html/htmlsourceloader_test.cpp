@@ -124,6 +124,9 @@ TEST(HtmlNormalizer, ClosesWhatHtmlLeavesOpen)
         {u"<table><tr><td>a<td>b<tr><td>c</table>",
          u"<TABLE><TR><TD>a</TD><TD>b</TD></TR><TR><TD>c</TD></TR></TABLE>"},
         {u"<p>a<br>b<br />c<br/>d</br>e</p>", u"<P>a<BR></BR>b<BR></BR>cde</P>"},
+        {u"<p />x</p>", u"<P>x</P>"},
+        // Control characters (a zero too) pass; the parser's step makes them spaces.
+        {std::u16string(u"<p a=\"1\0\x01\">x</p>", 15), std::u16string(u"<P a=\"1\0\x01\">x</P>", 16)},
         {u"<div>a b</div><span>a b</span>", u"<DIV>ab</DIV><SPAN>a b</SPAN>"},
         {u"<p>a\r\nb\tc\nd</p>", u"<P>a bcd</P>"},
         {u"<p>x<o:p>y</o:p></p>", u"<P>xy</P>"},
