@@ -440,6 +440,11 @@ int HtmlSourceLoader::Normalize(std::u16string& text)
         bool isEnd = false;
         HtmlTagRecord* record = FindHtmlTagOrEnd(name, isEnd, &m_prefixes);
         const std::u16string base = isEnd ? name.substr(1) : name;
+        // A name XML would refuse (a known prefix followed by anything)
+        // counts as outside the vocabulary.
+        if (record && (base.empty() || !IsNameStart(base.front()) ||
+                       !std::all_of(base.begin(), base.end(), IsNameChar)))
+            record = nullptr;
         if (isEnd) {
             WriteEndTag(record, base, tag, out);
             if (base == u"HTML") break;

@@ -136,6 +136,7 @@ TEST(HtmlNormalizer, ClosesWhatHtmlLeavesOpen)
         {u"<noscript><b>x</b></noscript>", u"<NOSCRIPT></NOSCRIPT>"},
         {u"<p class=MsoNormal align='center' nowrap>t</p>", u"<P class=\"MsoNormal\" align='center'>t</P>"},
         {u"<b:x>t</b:x>", u"<B:X>t</B:X>"},
+        {u"<b:x=y>t</b:x=y>", u"t"},
         // An end tag closes what was opened inside it; stray ones vanish.
         {u"<em><b>x</em>y</b>", u"<EM><B>x</B></EM>y"},
         {u"junk<div>open", u"<DIV>open</DIV>"},
