@@ -40,9 +40,11 @@ bool IsNameChar(char16_t c)
     return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
 }
 
+// What separates the parts of a tag: the white space that ends a tag's
+// name (the no-break space and form feed too) and control characters.
 bool IsTagSpace(char16_t c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    return IsHtmlSpace(c) || c < 0x20;
 }
 
 // The current name matches a word when it is the word's beginning.
@@ -124,7 +126,7 @@ bool IsWellFormedHtmlTag(std::u16string_view tag, std::u16string_view name)
     const size_t after = 1 + name.size();
     if (after < tag.size() && (tag[after] == u'\r' || tag[after] == u'\n')) return false;
     for (size_t i = after; i + 1 < tag.size(); ++i)
-        if (!IsHtmlSpace(tag[i])) return false;
+        if (tag[i] != u' ' && tag[i] != u'\t') return false;
     return true;
 }
 
@@ -429,8 +431,15 @@ int HtmlSourceLoader::Normalize(std::u16string& text)
     while (ScanNextHtmlTag(state, name, tag)) {
         for (char16_t& c : name)
             c = UpperAscii(c);
-        if (!tag.empty() && tag.size() > name.size() && !name.empty())
+        if (!tag.empty() && tag.size() > name.size() && !name.empty()) {
             std::copy(name.begin(), name.end(), tag.begin() + 1);
+            // The name stands apart from what follows it (the scanner's cut
+            // of a value-less word can join them), so that the attribute
+            // steps below never take the rest for part of the name.
+            const size_t after = 1 + name.size();
+            if (after < tag.size() && !IsTagSpace(tag[after]) && tag[after] != u'>' && tag[after] != u'/')
+                tag.insert(after, 1, u' ');
+        }
         if (name == u"HTML") {
             // Quoted first, so that the tag parses as XML on its own.
             if (!IsWellFormedHtmlTag(tag, name)) tag = DropBareHtmlAttributes(QuoteHtmlAttributeValues(tag));

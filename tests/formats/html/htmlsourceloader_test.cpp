@@ -137,6 +137,7 @@ TEST(HtmlNormalizer, ClosesWhatHtmlLeavesOpen)
         {u"<p class=MsoNormal align='center' nowrap>t</p>", u"<P class=\"MsoNormal\" align='center'>t</P>"},
         {u"<b:x>t</b:x>", u"<B:X>t</B:X>"},
         {u"<b:x=y>t</b:x=y>", u"t"},
+        {u"<p\fclass=x\u00A0lang='a\u00A0b'\f>t</p>", u"<P class=\"x\" lang='a\u00A0b'>t</P>"},
         // An end tag closes what was opened inside it; stray ones vanish.
         {u"<em><b>x</em>y</b>", u"<EM><B>x</B></EM>y"},
         {u"junk<div>open", u"<DIV>open</DIV>"},
