@@ -39,6 +39,11 @@ struct CssDeclarationTarget
     int32_t fontFaceRule = 0;    // the rule is a font face rule
     int32_t selectorGiven = 0;   // the rule's selector named the element
     int32_t fontSize = 1000;     // hundredths of a point
+    int32_t span = 0;            // the declarations are a span's inline style
+    int32_t english = 0;         // the span's language is US English
+    int32_t tabRun = 0;          // the span stands for a tab character
+    int32_t skipNextText = 0;    // the span's text is a marker to leave out
+    int32_t rowHeight = 0;       // height of a table row
 };
 using CssStyleTarget = CssDeclarationTarget;
 

@@ -12,6 +12,7 @@
 #include "foundation/params/qelparameterset.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -222,12 +223,17 @@ public:
     int FindStyleIndexByName(std::u16string_view text) const;
     int FindStyleIndexByDisplayName(std::u16string_view text) const;
 
+    // The lists whose first paragraph this reading has met: list number to
+    // the number of the paragraph's list override. Each reading has its own.
+    std::map<int32_t, int32_t>& ListFirstUse() { return m_listFirstUse; }
+
 private:
     std::vector<CZorHtmlNode>& Table(HtmlTable table) { return m_tables[static_cast<int>(table)]; }
 
     HtmlNodeTree m_tree;
     HtmlNodePosition m_root;
     std::vector<CZorHtmlNode> m_tables[kHtmlTableCount];
+    std::map<int32_t, int32_t> m_listFirstUse;
 };
 
 // Integer attribute of a node: the item's value when it is an integer item

@@ -1,0 +1,464 @@
+// The HTML reader over small pages the tests write: each page is read into
+// a document model and its structure checked.
+#include "../../ooxml/fixtures.h"
+#include "formats/html/htmlreader.h"
+#include "formats/html/htmlsourceloader.h"
+#include "formats/html/vmlislandreader.h"
+#include "platform/base/convert.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace HtmlReaderTest {
+
+const std::string kOpen = "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                          "xmlns:w=\"urn:schemas-microsoft-com:office:word\">";
+
+std::string Page(const std::string& style, const std::string& body)
+{
+    return kOpen + "<head><style>\n<!--\n" + style + "\n-->\n</style></head><body>" + body + "</body></html>";
+}
+
+std::vector<HtmlTreeNode*> Children(HtmlTreeNode* node, int id = 0)
+{
+    std::vector<HtmlTreeNode*> out;
+    for (HtmlTreeNode* c = node ? node->firstChild : nullptr; c; c = c->next)
+        if (id == 0 || c->value.elementId == id) out.push_back(c);
+    return out;
+}
+
+// Every node of the subtree with the id, in document order.
+void Collect(HtmlTreeNode* node, int id, std::vector<HtmlTreeNode*>& out)
+{
+    for (HtmlTreeNode* c = node ? node->firstChild : nullptr; c; c = c->next) {
+        if (c->value.elementId == id) out.push_back(c);
+        Collect(c, id, out);
+    }
+}
+
+std::u16string TextOf(HtmlTreeNode* node)
+{
+    std::vector<HtmlTreeNode*> runs;
+    Collect(node, kHtmlRun, runs);
+    std::u16string text;
+    for (HtmlTreeNode* r : runs)
+        text += r->value.text;
+    return text;
+}
+
+struct Reading
+{
+    HtmlContext context;
+    int result = 0;
+    HtmlTreeNode* Body()
+    {
+        HtmlTreeNode* root = context.Tree().Begin().node;
+        return root ? root->firstChild : nullptr;
+    }
+    std::vector<HtmlTreeNode*> Paragraphs() { return Children(Body(), kHtmlParagraph); }
+    const CZorHtmlNode* CharFormatOfRun(HtmlTreeNode* run)
+    {
+        return context.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(run->value, 0x5000, -1));
+    }
+};
+
+std::unique_ptr<Reading> Read(const std::string& html)
+{
+    auto r = std::make_unique<Reading>();
+    CZorHtmlReader reader;
+    r->result = reader.ReadBytes(html, r->context);
+    return r;
+}
+
+TEST(HtmlReader, HeadingAndParagraphsWithTheirStyles)
+{
+    auto r =
+        Read(Page("h1\n{font-size:20pt;}\np.MsoNormal, li.MsoNormal\n\t{margin-top:6pt;}",
+                  "<h1>Title</h1><p class=MsoNormal>One <b>bold <i>both</i></b></p><p>Two<br>Three</p>"));
+    ASSERT_EQ(r->result, 1);
+    ASSERT_NE(r->Body(), nullptr);
+    EXPECT_EQ(r->Body()->value.elementId, kHtmlTextBody);
+    const auto paragraphs = r->Paragraphs();
+    ASSERT_EQ(paragraphs.size(), 4u);
+    const int h1 = r->context.FindStyleIndexByName(u"h1");
+    const int normal = r->context.FindStyleIndexByName(u"MsoNormal");
+    ASSERT_GE(h1, 0);
+    ASSERT_GE(normal, 0);
+    EXPECT_EQ(HtmlGetInt(paragraphs[0]->value, 0x5001, -2), h1);
+    EXPECT_EQ(TextOf(paragraphs[0]), u"Title");
+    // A heading rule is bold whatever it declares.
+    const CZorHtmlNode* h1Format = r->context.FindStyleCharacterFormat(h1);
+    ASSERT_NE(h1Format, nullptr);
+    EXPECT_EQ(HtmlGetInt(*h1Format, 0x502A, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*h1Format, 0x503F, 0), 2000);
+
+    EXPECT_EQ(HtmlGetInt(paragraphs[1]->value, 0x5001, -2), normal);
+    const auto runs = Children(paragraphs[1], kHtmlRun);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0]->value.text, u"One ");
+    EXPECT_EQ(r->CharFormatOfRun(runs[0]), nullptr);
+    const CZorHtmlNode* bold = r->CharFormatOfRun(runs[1]);
+    const CZorHtmlNode* both = r->CharFormatOfRun(runs[2]);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(HtmlGetInt(*bold, 0x502A, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*bold, 0x502B, 0), 0);
+    EXPECT_EQ(HtmlGetInt(*both, 0x502A, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*both, 0x502B, 0), 1);
+
+    // A plain P takes no style; BR splits it into two alike paragraphs.
+    EXPECT_EQ(HtmlGetInt(paragraphs[2]->value, 0x5001, -2), -1);
+    EXPECT_EQ(TextOf(paragraphs[2]), u"Two");
+    EXPECT_EQ(TextOf(paragraphs[3]), u"Three");
+    EXPECT_EQ(HtmlGetInt(paragraphs[3]->value, 0x5001, -2), -1);
+}
+
+TEST(HtmlReader, PlainHtmlWithoutOfficeNamespacesIsNotRead)
+{
+    auto r = Read("<html><body><p>x</p></body></html>");
+    EXPECT_EQ(r->result, 0);
+    auto both = Read("<html xmlns:ka=\"a\" xmlns:o=\"b\" xmlns:w=\"c\"><body><p>x</p></body></html>");
+    EXPECT_EQ(both->result, 0); // judged by the first group alone
+}
+
+TEST(HtmlReader, InlineFormatsCombine)
+{
+    auto r = Read(Page("", "<p><span style='font-weight:bold'><span style='font-style:italic'>a</span></span>"
+                           "<b><font>b</font><span>c</span></b>"
+                           "<a href='https://x.test/'>d</a><a href='http://x.test/'>e</a></p>"));
+    ASSERT_EQ(r->result, 1);
+    const auto paragraphs = r->Paragraphs();
+    ASSERT_EQ(paragraphs.size(), 1u);
+    const auto runs = Children(paragraphs[0], kHtmlRun);
+    ASSERT_EQ(runs.size(), 5u);
+    const CZorHtmlNode* a = r->CharFormatOfRun(runs[0]);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(HtmlGetInt(*a, 0x502A, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*a, 0x502B, 0), 1);
+    EXPECT_EQ(r->CharFormatOfRun(runs[1]), nullptr); // FONT forgets the outer B
+    const CZorHtmlNode* c = r->CharFormatOfRun(runs[2]);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(HtmlGetInt(*c, 0x502A, 0), 1);
+    // Only the http link is a link; both keep their text.
+    const auto anchors = Children(paragraphs[0], kHtmlAnchorStart);
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(HtmlGetInt(anchors[0]->value, 0x5001, 0), 1);
+    EXPECT_EQ(TextOf(paragraphs[0]), u"abcde");
+}
+
+TEST(HtmlReader, ListParagraphsKnowTheirListAndItsFirstParagraph)
+{
+    const std::string page =
+        Page("@list l0\n{mso-list-id:1;}\n@list l1\n{mso-list-id:2;mso-list-type:hybrid;}\n"
+             "@list l1:level1\n{mso-level-text:\"%1.\";mso-level-start-at:0;}",
+             "<p style='mso-list:l1 level1 lfo1'><![if !supportLists]>1.&nbsp;&nbsp;"
+             "<![endif]>Apple</p><p style='mso-list:l1 level1 lfo1'>Pear</p>");
+    // Each reading has its own record of first paragraphs: reading the page
+    // again marks its first paragraph again.
+    for (int round = 0; round < 2; ++round) {
+        auto r = Read(page);
+        ASSERT_EQ(r->result, 1);
+        const auto paragraphs = r->Paragraphs();
+        ASSERT_EQ(paragraphs.size(), 2u);
+        const CZorHtmlNode* first = ParagraphFormatEntry(paragraphs[0]->value);
+        const CZorHtmlNode* second = ParagraphFormatEntry(paragraphs[1]->value);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(HtmlGetInt(*first, 0x5022, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*second, 0x5022, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*first, 0x5013, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*first, 0x5025, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*second, 0x5025, -1), -1);
+        // The level rule merged into the list's entry.
+        const CZorHtmlNode* list = r->context.FindEntry(HtmlTable::List, 1);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(HtmlGetString(*list, 0x5000), nullptr);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(HtmlGetString(*list, 0x5000))), u"^1.");
+        EXPECT_EQ(HtmlGetInt(*list, 0x5013, -1), 1);
+        EXPECT_EQ(TextOf(paragraphs[0]), u"1. Apple");
+    }
+}
+
+TEST(HtmlReader, AnchorsAndCommentMarks)
+{
+    struct Case
+    {
+        std::string html;
+        int kind; // of the anchor start, 0 for none
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"<p><a name=here href='http://x.test/'>b</a></p>", 2, u"b"},
+        {"<p><a href='mailto:x@y.test'>m</a></p>", 1, u"m"},
+        {"<p><a style='mso-comment-reference:AB_1;mso-comment-date:20240101T1200'>c</a></p>", 3, u"c"},
+        {"<p><a style='color:red'>lost</a>kept</p>", 0, u"kept"},
+        {"<div style='mso-element:comment'><p>note</p></div>", 4, u"note"},
+        {"<p><u>plain</u></p>", 0, u"plain"},
+    };
+    for (const Case& c : cases) {
+        auto r = Read(Page("", c.html));
+        ASSERT_EQ(r->result, 1) << c.html;
+        std::vector<HtmlTreeNode*> starts;
+        std::vector<HtmlTreeNode*> ends;
+        Collect(r->Body(), kHtmlAnchorStart, starts);
+        Collect(r->Body(), kHtmlAnchorEnd, ends);
+        EXPECT_EQ(starts.size(), c.kind ? 1u : 0u) << c.html;
+        EXPECT_EQ(ends.size(), starts.size()) << c.html;
+        if (!starts.empty()) {
+            EXPECT_EQ(HtmlGetInt(starts[0]->value, 0x5001, 0), c.kind) << c.html;
+        }
+        EXPECT_EQ(TextOf(r->Body()), c.text) << c.html;
+    }
+}
+
+TEST(HtmlReader, TableWithSpansGetsItsGrid)
+{
+    auto r = Read(Page("", "<table><tr><td rowspan=2 width=100>a</td><td colspan=2 width=200>b</td></tr>"
+                           "<tr><td width=100>c</td><td>d</td></tr>"
+                           "<tr><td valign=top>e</td><td>f</td><td>g</td></tr></table>"));
+    ASSERT_EQ(r->result, 1);
+    std::vector<HtmlTreeNode*> tables;
+    Collect(r->Body(), kHtmlTable, tables);
+    ASSERT_EQ(tables.size(), 1u);
+    const CZorHtmlNode& table = tables[0]->value;
+    EXPECT_EQ(HtmlGetInt(table, 0x5001, 0), 3);
+    EXPECT_EQ(HtmlGetInt(table, 0x5002, 0), 3);
+    EXPECT_EQ(HtmlGetInt(table, 0x5003, 0), 30000);
+    EXPECT_EQ(HtmlGetInt(table, 0x5009, 0), 7);
+    std::vector<HtmlTreeNode*> cells;
+    Collect(tables[0], kHtmlTableCell, cells);
+    ASSERT_EQ(cells.size(), 7u);
+    const int expected[7][5] = {// row span, column span, grid row, grid column, alignment
+                                {2, 1, 0, 0, 1}, {1, 2, 0, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 2, 1},
+                                {1, 1, 2, 0, 0}, {1, 1, 2, 1, 1}, {1, 1, 2, 2, 1}};
+    const char16_t* texts[7] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g"};
+    for (size_t i = 0; i < 7; ++i) {
+        const CZorHtmlNode& cell = cells[i]->value;
+        EXPECT_EQ(HtmlGetInt(cell, 0x5001, 0), expected[i][0]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, 0x5002, 0), expected[i][1]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, 0x500F, -1), expected[i][2]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, 0x5010, -1), expected[i][3]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, 0x500E, -1), expected[i][4]) << i;
+        EXPECT_EQ(TextOf(cells[i]), texts[i]) << i;
+    }
+}
+
+TEST(HtmlReader, HugeSpansAreClampedAndTheGridCapped)
+{
+    struct Case
+    {
+        std::string rows;
+        int columns;       // of the table
+        int firstColSpan;  // of its first cell
+        bool firstHasSlot; // the grid fits the cap
+    };
+    const Case cases[] = {
+        {"<tr><td colspan=4294967297 rowspan=-3>x</td></tr>", kHtmlMaxSpan, kHtmlMaxSpan, true},
+        {"<tr><td colspan=999999999 rowspan=999999999>x</td></tr><tr><td rowspan=1000 "
+         "colspan=1000>y</td></tr>",
+         kHtmlMaxSpan, kHtmlMaxSpan, false},
+        {"<tr><td colspan=abc>x</td><td colspan=0>y</td></tr>", 2, 1, true},
+    };
+    for (const Case& c : cases) {
+        auto r = Read(Page("", "<table>" + c.rows + "</table>"));
+        ASSERT_EQ(r->result, 1);
+        std::vector<HtmlTreeNode*> tables;
+        Collect(r->Body(), kHtmlTable, tables);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(HtmlGetInt(tables[0]->value, 0x5002, 0), c.columns) << c.rows;
+        std::vector<HtmlTreeNode*> cells;
+        Collect(tables[0], kHtmlTableCell, cells);
+        ASSERT_FALSE(cells.empty());
+        EXPECT_EQ(HtmlGetInt(cells[0]->value, 0x5002, 0), c.firstColSpan) << c.rows;
+        EXPECT_EQ(HtmlGetInt(cells[0]->value, 0x5010, -1), c.firstHasSlot ? 0 : -1) << c.rows;
+    }
+}
+
+TEST(HtmlReader, NestedTablesTakeLinearWork)
+{
+    // Each level's rows are also rows of every outer table; thirty levels
+    // would take 2^30 cell reads if each level read its rows' content again.
+    std::string body;
+    for (int i = 0; i < 30; ++i)
+        body += "<table><tr><td>";
+    body += "core";
+    for (int i = 0; i < 30; ++i)
+        body += "</td></tr></table>";
+    auto r = Read(Page("", body));
+    ASSERT_EQ(r->result, 1);
+    std::vector<HtmlTreeNode*> tables;
+    Collect(r->Body(), kHtmlTable, tables);
+    EXPECT_GE(tables.size(), 2u);
+    EXPECT_EQ(HtmlGetInt(tables[0]->value, 0x5009, 0),
+              static_cast<int>(HtmlGetInt(tables[0]->value, 0x5001, 0)));
+    EXPECT_EQ(TextOf(r->Body()), u"core");
+}
+
+TEST(HtmlReader, VmlIslandMakesDrawingsWithTextAndPicture)
+{
+    OOXMLTest::TempDir dir;
+    const std::string picture = dir.File("my picture.png");
+    std::ofstream(picture, std::ios::binary) << "not really a png";
+    const std::string island =
+        "<!--[if gte vml 1]><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\">"
+        "</v:shapetype><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\" "
+        "style='position:absolute;width:100pt;"
+        "height:50pt'><v:textbox "
+        "style='layout-flow:vertical;mso-layout-flow-alt:bottom-to-top'><div><p>Inside"
+        "&nbsp;box</p></div></v:textbox><w:wrap type=\"through\"/></v:shape><![endif]-->";
+    const std::string second =
+        "<!--[if gte vml 1]><v:shape id=\"_x0000_s1027\" type=\"#_x0000_t202\"></v:shape><v:oval id=\"o1\"/>"
+        "<o:unknown/><v:rect id=\"late\"/><![endif]-->";
+    auto r = Read(Page("", "<p>" + island + "<![if !vml]><img src=\"file:///" + picture.substr(1) +
+                               "\" v:shapes=\"_x0000_s1026\"><![endif]></p><p>" + second + "</p>"));
+    ASSERT_EQ(r->result, 1);
+    const auto paragraphs = r->Paragraphs();
+    ASSERT_EQ(paragraphs.size(), 2u);
+    const auto shapes = Children(paragraphs[0], kHtmlPresetShape);
+    ASSERT_EQ(shapes.size(), 1u);
+    const CZorHtmlNode& shape = shapes[0]->value;
+    EXPECT_EQ(shape.text, u"_x0000_s1026");
+    EXPECT_EQ(HtmlGetInt(shape, 0x5000, 0), 202);
+    ASSERT_NE(HtmlGetString(shape, 0x5004), nullptr);
+    EXPECT_EQ(QelUtf16ToUtf8(reinterpret_cast<const char16_t*>(HtmlGetString(shape, 0x5004))), picture);
+    const auto layouts = Children(shapes[0], kHtmlLayout);
+    ASSERT_EQ(layouts.size(), 1u);
+    EXPECT_EQ(HtmlGetInt(layouts[0]->value, 0x500E, -1), 3);
+    EXPECT_EQ(HtmlGetInt(layouts[0]->value, 0x5019, 0), 1);
+    const auto boxes = Children(shapes[0], kHtmlTextContainer);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(HtmlGetInt(boxes[0]->value, 0x5000, -1), 3);
+    EXPECT_EQ(TextOf(boxes[0]), u"Inside box");
+    // The second island finds the first island's shape type; its unknown
+    // element ends the island, so the rectangle after it is lost.
+    ASSERT_EQ(Children(paragraphs[1], kHtmlPresetShape).size(), 1u);
+    EXPECT_EQ(Children(paragraphs[1], kHtmlOval).size(), 1u);
+    EXPECT_EQ(Children(paragraphs[1], kHtmlRect).size(), 0u);
+}
+
+TEST(HtmlReader, PictureFramesAndCanvases)
+{
+    struct Case
+    {
+        std::string vml;
+        int kind;
+    };
+    const Case cases[] = {
+        {"<v:shape type=\"#_X0000_T75\"><v:imagedata src=\"a.png\"/></v:shape>", kHtmlPicture},
+        {"<v:shape type=\"#_x0000_t75\"></v:shape>", kHtmlRect},
+        {"<v:group editas=\"canvas\"><v:shape/></v:group>", kHtmlRect},
+        {"<v:group editas=\"canvas\"><v:shape/><v:oval/></v:group>", kHtmlGroup},
+        {"<v:RoundRect/>", kHtmlRect},
+        {"<v:line/>", kHtmlLine},
+    };
+    for (const Case& c : cases) {
+        auto r = Read(Page("", "<p><!--[if gte vml 1]>" + c.vml + "<![endif]--></p>"));
+        ASSERT_EQ(r->result, 1);
+        const auto paragraphs = r->Paragraphs();
+        ASSERT_EQ(paragraphs.size(), 1u) << c.vml;
+        const auto drawings = Children(paragraphs[0]);
+        ASSERT_EQ(drawings.size(), 1u) << c.vml;
+        EXPECT_EQ(drawings[0]->value.elementId, c.kind) << c.vml;
+    }
+}
+
+TEST(HtmlReader, DeepVmlNestingIsCut)
+{
+    std::string vml;
+    for (int i = 0; i < 3000; ++i)
+        vml += "<v:group>";
+    for (int i = 0; i < 3000; ++i)
+        vml += "</v:group>";
+    auto r = Read(Page("", "<p><!--[if gte vml 1]>" + vml + "<![endif]--></p>"));
+    ASSERT_EQ(r->result, 1);
+    std::vector<HtmlTreeNode*> groups;
+    Collect(r->Body(), kHtmlGroup, groups);
+    EXPECT_EQ(groups.size(), static_cast<size_t>(kVmlMaxDepth));
+}
+
+TEST(HtmlReader, WalkDepthIsCapped)
+{
+    struct Case
+    {
+        int depth;
+        size_t paragraphs;
+    };
+    for (const Case c : {Case{200, 1}, Case{2000, 0}}) {
+        HtmlContext context;
+        CZorHtmlReader reader;
+        ASSERT_EQ(reader.ReadBytes(Page("", ""), context), 1);
+        std::string xml;
+        for (int i = 0; i < c.depth; ++i)
+            xml += "<DIV>";
+        xml += "<P>x</P>";
+        for (int i = 0; i < c.depth; ++i)
+            xml += "</DIV>";
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(xml.c_str()));
+        HtmlNodePosition body{context.Tree().Begin().node->firstChild};
+        reader.inBody = true;
+        reader.WalkChildren(document, body, -1);
+        std::vector<HtmlTreeNode*> paragraphs;
+        Collect(context.Tree().Begin().node, kHtmlParagraph, paragraphs);
+        EXPECT_EQ(paragraphs.size(), c.paragraphs) << c.depth;
+    }
+}
+
+TEST(HtmlReader, LegacyCodePageFileIsReadInItsTable)
+{
+    OOXMLTest::TempDir dir;
+    const std::string path = dir.File("latin.html");
+    std::ofstream(path, std::ios::binary)
+        << kOpen
+        << "<head><meta http-equiv=Content-Type content=\"text/html; "
+           "charset=iso-8859-1\"></head><body><p>Caf\xE9 cr\xE8me</p></body></html>";
+    HtmlContext context;
+    CZorHtmlReader reader;
+    ASSERT_EQ(reader.Read(QelUtf8ToUtf16(path), context), 1);
+    HtmlTreeNode* body = context.Tree().Begin().node->firstChild;
+    EXPECT_EQ(TextOf(body), u"Caf\u00E9 cr\u00E8me");
+}
+
+TEST(HtmlPicturePath, OnlyRegularLocalFilesUnderTheCap)
+{
+    OOXMLTest::TempDir dir;
+    const std::string file = dir.File("a b.png");
+    std::ofstream(file) << "x";
+    const std::string fifo = dir.File("pipe.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = dir.File("large.png");
+    std::ofstream(large) << "x";
+    std::filesystem::resize_file(large, kHtmlMaxPictureBytes + 1); // sparse
+    const std::u16string folder = QelUtf8ToUtf16(dir.Path());
+    struct Case
+    {
+        std::string source;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"file://" + dir.Path() + "/a%20b.png", file},
+        {"file://localhost" + dir.Path() + "/a%20b.png", file},
+        {dir.Path() + "/a b.png", file},
+        {"a%20b.png", file},
+        {"file://server/share/a.png", ""},
+        {"//server/share/a.png", ""},
+        {"\\\\server\\share\\a.png", ""},
+        {"http://example.test/a.png", ""},
+        {"file://" + dir.Path() + "/pipe.png", ""},
+        {"file://" + dir.Path(), ""},
+        {"file://" + dir.Path() + "/large.png", ""},
+        {"file://" + dir.Path() + "/a%00b.png", ""},
+        {"missing.png", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QelUtf16ToUtf8(ResolveHtmlPicturePath(QelUtf8ToUtf16(c.source), folder)), c.expected)
+            << c.source;
+}
+
+} // namespace HtmlReaderTest
