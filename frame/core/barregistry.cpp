@@ -1,0 +1,124 @@
+#include "frame/core/barregistry.h"
+
+#include "foundation/string/qelstring.h"
+#include "frame/bars/toolbar.h"
+#include "platform/win/resource.h"
+
+CQelBarRegistry::CQelBarRegistry(IQelFrameBarManager* manager, HMODULE captions)
+    : m_manager(manager), m_captions(captions)
+{}
+
+CQelBarRegistry::~CQelBarRegistry() = default;
+
+const QelBarDescriptor* CQelBarRegistry::FindRow(const QelBarDescriptor* table, int id)
+{
+    if (!table) return nullptr;
+    for (const QelBarDescriptor* row = table; row->id != -1; ++row)
+        if (row->id == id) return row;
+    return nullptr;
+}
+
+std::unique_ptr<CQelToolBar> CQelBarRegistry::CreateBarFromDescriptor(const QelBarDescriptor& row)
+{
+    CQelStringW caption;
+    if (row.captionId > 0) {
+        CQelStringW text;
+        text.LoadString(m_captions ? m_captions : QelGetProgramInstance(), UINT(row.captionId));
+        const std::u16string full = text.GetString();
+        caption = full.substr(0, std::min<size_t>(full.find(u'\n'), 260)).c_str();
+    }
+    auto bar = std::make_unique<CQelToolBar>(row.kind, row.id, DWORD(row.style), caption.GetString(),
+                                             row.dockSide, m_manager);
+    bar->SetRowKey(int(row.optionWord) > 0 ? row.optionWord : CQelToolBar::kNoRowKey);
+    return bar;
+}
+
+CQelToolBar* CQelBarRegistry::FindBar(int id) const
+{
+    const auto it = m_bars.find(id);
+    return it == m_bars.end() ? nullptr : it->second.get();
+}
+
+CQelToolBar* CQelBarRegistry::GetOrCreateBar(int id, const QelBarDescriptor* table)
+{
+    if (CQelToolBar* bar = FindBar(id)) return bar;
+    const QelBarDescriptor* row = FindRow(table, id);
+    if (!row) return nullptr;
+    std::unique_ptr<CQelToolBar> bar = CreateBarFromDescriptor(*row);
+    bar->FillItems(row->items);
+    CQelToolBar* made = bar.get();
+    m_bars[id] = std::move(bar);
+    return made;
+}
+
+CQelToolBar* CQelBarRegistry::GetOrCreateBarOfKind(int kind, int id, int dockSide)
+{
+    if (CQelToolBar* bar = FindBar(id)) return bar;
+    auto bar = std::make_unique<CQelToolBar>(kind, id, 0, u"", dockSide, m_manager);
+    CQelToolBar* made = bar.get();
+    m_bars[id] = std::move(bar);
+    return made;
+}
+
+void CQelBarRegistry::CreateBarsFromTable(const QelBarDescriptor* table)
+{
+    if (!table) return;
+    for (const QelBarDescriptor* row = table; row->id != -1; ++row) {
+        CQelToolBar* bar = FindBar(row->id);
+        if (!bar) {
+            std::unique_ptr<CQelToolBar> made = CreateBarFromDescriptor(*row);
+            bar = made.get();
+            m_bars[row->id] = std::move(made);
+        }
+        bar->FillItems(row->items);
+    }
+}
+
+bool CQelBarRegistry::DeleteBar(int id)
+{
+    return m_bars.erase(id) > 0;
+}
+
+void CQelBarRegistry::DeleteAllBars()
+{
+    m_bars.clear();
+}
+
+CQelToolBar* CQelBarRegistry::FindBarByName(const WCHAR* name) const
+{
+    if (!name) return nullptr;
+    for (const auto& [id, bar] : m_bars)
+        if (std::u16string_view(bar->GetName().GetString()) == std::u16string_view(name)) return bar.get();
+    return nullptr;
+}
+
+CQelToolBar* CQelBarRegistry::GetBarAt(int index) const
+{
+    if (index < 0) return nullptr;
+    for (const auto& [id, bar] : m_bars)
+        if (index-- == 0) return bar.get();
+    return nullptr;
+}
+
+CQelToolBar* CQelBarRegistry::FindMenuBar() const
+{
+    for (const auto& [id, bar] : m_bars)
+        if (bar->GetBarStyle() & QEL_BAR_STYLE_MENU) return bar.get();
+    return nullptr;
+}
+
+CQelToolBar* CQelBarRegistry::HitTestDockedBars(POINT clientPoint) const
+{
+    CQelToolBar* found = nullptr;
+    for (const auto& [id, bar] : m_bars) {
+        if (!bar->IsDocked() || !bar->HitTest(clientPoint)) continue;
+        if (!found || bar->GetDockSide() >= found->GetDockSide()) found = bar.get();
+    }
+    return found;
+}
+
+void CQelBarRegistry::RefreshBars(IQelItemVisitor* visitor)
+{
+    for (const auto& [id, bar] : m_bars)
+        if (bar->IsDocked()) bar->UpdateCommandUI(visitor);
+}
