@@ -1,5 +1,6 @@
 #include "frame/bars/toolbar.h"
 
+#include "foundation/stream/qelbufstream.h"
 #include "frame/controls/chevronitem.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/ctrlitemfactory.h"
@@ -1044,5 +1045,95 @@ bool CQelToolBar::TrackDropPosition(POINT clientPoint, QelDropPosition& drop)
         m_lastDrop.target->Invalidate();
     m_lastDrop = drop;
     drop.target->Invalidate();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The bar's record of a dock layout
+
+bool CQelToolBar::Serialize(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        const bool hasName = !m_name.IsEmpty();
+        const LONG head[] = {hasName ? 1 : 0,   LONG(m_flags),      LONG(m_style),    m_neededWidth,
+                             m_neededHeight,    m_rowOffset,        m_floatRect.left, m_floatRect.top,
+                             m_floatRect.right, m_floatRect.bottom, m_floatRows,      m_savedValue2};
+        for (const LONG v : head)
+            if (!StreamWriteInt32(stream, v)) return false;
+        if (hasName && !StreamWriteString(0, stream, m_name)) return false;
+        if (!StreamWriteInt32(stream, LONG(m_items.size()))) return false;
+        for (const auto& item : m_items) {
+            if (!StreamWriteInt32(stream, item->GetCommandId())) return false;
+            if (!item->Serialize(archive)) return false;
+        }
+        for (const std::vector<int>* ids : {&m_prevRowBarIds, &m_nextRowBarIds}) {
+            if (!StreamWriteInt32(stream, LONG(ids->size()))) return false;
+            for (const int id : *ids)
+                if (!StreamWriteInt32(stream, id)) return false;
+        }
+        return StreamWriteInt32(stream, m_prevNeighbourId) && StreamWriteInt32(stream, m_nextNeighbourId);
+    }
+
+    RemoveAllItems();
+    LONG head[12] = {};
+    for (LONG& v : head)
+        if (!StreamReadInt32(v, stream)) return false;
+    // The docking state belongs to the rows that load the bar; the rest of
+    // the stored state word is kept.
+    m_flags = (DWORD(head[1]) & ~(kLayoutValid | kDocked | kSizeCached)) | (m_flags & kDocked);
+    m_style = DWORD(head[2]);
+    m_neededWidth = std::max<LONG>(head[3], 0);
+    m_neededHeight = std::max<LONG>(head[4], 0);
+    m_rowOffset = head[5];
+    m_floatRect = RECT{head[6], head[7], head[8], head[9]};
+    m_floatRows = std::max<LONG>(head[10], 0);
+    m_savedValue2 = head[11];
+    if (head[0] == 1) {
+        WCHAR name[260] = {};
+        if (!StreamReadString(stream, name, 260)) return false;
+        m_name = name;
+    }
+    LONG count = 0;
+    if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredItems) return false;
+    for (LONG i = 0; i < count; ++i) {
+        LONG id = 0;
+        if (!StreamReadInt32(id, stream)) {
+            RemoveAllItems();
+            return false;
+        }
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(int(id), 0);
+        if (!item || !item->Serialize(archive)) {
+            RemoveAllItems();
+            return false;
+        }
+        InsertItem(std::move(item), -1);
+    }
+    for (std::vector<int>* ids : {&m_prevRowBarIds, &m_nextRowBarIds}) {
+        ids->clear();
+        LONG n = 0;
+        if (!StreamReadInt32(n, stream) || n < 0 || n > kMaxStoredIds) {
+            RemoveAllItems();
+            return false;
+        }
+        for (LONG i = 0; i < n; ++i) {
+            LONG id = 0;
+            if (!StreamReadInt32(id, stream)) {
+                RemoveAllItems();
+                return false;
+            }
+            ids->push_back(int(id));
+        }
+    }
+    LONG prev = -1, next = -1;
+    if (!StreamReadInt32(prev, stream) || !StreamReadInt32(next, stream)) {
+        RemoveAllItems();
+        return false;
+    }
+    m_prevNeighbourId = int(prev);
+    m_nextNeighbourId = int(next);
+    SetFlag(kFillRow, (m_style & kStyleFillRow) != 0);
+    SetFlag(kLayoutValid, false);
     return true;
 }

@@ -160,6 +160,18 @@ public:
     bool ModifyStyle(DWORD remove, DWORD add);
     DWORD GetFlags() const { return m_flags; }
     bool CanClickFrameItems();
+    // The value the bar descriptor gives the bar after creation.
+    int GetOptionWord() const { return m_optionWord; }
+    void SetOptionWord(int value) { m_optionWord = value; }
+
+    // Stores or loads the bar's record of a dock layout: its state, sizes,
+    // name, items (each command id and the item's own record), the ids of
+    // the rows around it and its neighbours. A record that cannot be read,
+    // or holds counts beyond the limits, fails (false) and leaves the bar
+    // without items.
+    bool Serialize(CQelBarArchive& archive);
+    static constexpr int kMaxStoredItems = 1024;
+    static constexpr int kMaxStoredIds = 256;
 
     // Input.
     bool OnMouseMove(const CQelFrameItemMsg& msg);
@@ -233,6 +245,9 @@ private:
     int m_rowOffset = 0;
     DWORD m_flags = 0;
     int m_rowKey = kNoRowKey;
+    int m_optionWord = 0;
+    int m_floatRows = 0;
+    int m_savedValue2 = 2;
     bool m_keyboardMode = false;
     QelDropPosition m_lastDrop;
 };

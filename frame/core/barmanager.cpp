@@ -406,3 +406,28 @@ std::unique_ptr<CQelFrameCtrlItem> CQelFrameBarManager::CreateControlItem(int co
 {
     return CreateControlItemEx(commandId, 0);
 }
+
+bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    archive.context = this;
+    if (archive.storing) {
+        if (!m_bars.Serialize(archive)) return false;
+        for (const int side : {0, 1, 2, 3})
+            if (!GetDockSite(side)->Serialize(archive)) return false;
+        return true;
+    }
+    DestroyAllBars();
+    bool loaded = m_bars.Serialize(archive);
+    for (const int side : {0, 1, 2, 3})
+        loaded = loaded && GetDockSite(side)->Serialize(archive);
+    if (!loaded) {
+        // A damaged layout: the set's own layout instead.
+        DestroyAllBars();
+        if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+    }
+    for (auto& [side, site] : m_sites)
+        site->InvalidateSize();
+    RequestLayout();
+    return loaded;
+}

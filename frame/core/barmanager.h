@@ -137,6 +137,11 @@ public:
     // The command-state pass over every docked bar.
     void RefreshBars(IQelItemVisitor* visitor) { m_bars.RefreshBars(visitor); }
 
+    // Stores the dock layout (the bars, then the sites of the four sides)
+    // into the archive's stream, or loads it. A layout that cannot be read
+    // leaves the default layout of the current set in place; false then.
+    bool SerializeDockLayout(CQelBarArchive& archive);
+
     // Control items made for the bars. Key 0 of the typed callbacks, when
     // registered, maps the command id first.
     std::unique_ptr<CQelFrameCtrlItem> CreateControlItem(int commandId);

@@ -1,5 +1,6 @@
 #include "frame/core/barregistry.h"
 
+#include "foundation/stream/qelbufstream.h"
 #include "foundation/string/qelstring.h"
 #include "frame/bars/toolbar.h"
 #include "platform/win/resource.h"
@@ -29,7 +30,7 @@ std::unique_ptr<CQelToolBar> CQelBarRegistry::CreateBarFromDescriptor(const QelB
     }
     auto bar = std::make_unique<CQelToolBar>(row.kind, row.id, DWORD(row.style), caption.GetString(),
                                              row.dockSide, m_manager);
-    bar->SetRowKey(int(row.optionWord) > 0 ? row.optionWord : CQelToolBar::kNoRowKey);
+    bar->SetOptionWord(row.optionWord);
     return bar;
 }
 
@@ -121,4 +122,33 @@ void CQelBarRegistry::RefreshBars(IQelItemVisitor* visitor)
 {
     for (const auto& [id, bar] : m_bars)
         if (bar->IsDocked()) bar->UpdateCommandUI(visitor);
+}
+
+bool CQelBarRegistry::Serialize(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        if (!StreamWriteInt32(stream, LONG(m_bars.size()))) return false;
+        for (const auto& [id, bar] : m_bars) {
+            const LONG head[] = {bar->GetBarKind(), id, bar->GetDockSide(), bar->GetOptionWord()};
+            for (const LONG v : head)
+                if (!StreamWriteInt32(stream, v)) return false;
+            if (!bar->Serialize(archive)) return false;
+        }
+        return true;
+    }
+    LONG count = 0;
+    if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredBars) return false;
+    for (LONG i = 0; i < count; ++i) {
+        LONG head[4] = {};
+        for (LONG& v : head)
+            if (!StreamReadInt32(v, stream)) return false;
+        if (head[2] < 0 || head[2] > 3) return false;
+        CQelToolBar* bar = GetOrCreateBarOfKind(int(head[0]), int(head[1]), int(head[2]));
+        if (!bar) return false;
+        bar->SetOptionWord(int(head[3]));
+        if (!bar->Serialize(archive)) return false;
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 class CQelToolBar;
 class IQelFrameBarManager;
 class IQelItemVisitor;
+struct CQelBarArchive;
 
 // One row of a bar table; a row with id -1 ends the table.
 struct QelBarDescriptor
@@ -69,6 +70,12 @@ public:
     CQelToolBar* HitTestDockedBars(POINT clientPoint) const;
     // Every docked bar runs the command-state pass with the visitor.
     void RefreshBars(IQelItemVisitor* visitor);
+
+    // Stores every bar (kind, id, side, option word, then its record) or
+    // loads them, making the bars the record names; false for a record that
+    // cannot be read.
+    bool Serialize(CQelBarArchive& archive);
+    static constexpr int kMaxStoredBars = 512;
 
     static const QelBarDescriptor* FindRow(const QelBarDescriptor* table, int id);
 

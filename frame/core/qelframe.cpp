@@ -129,6 +129,12 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_ERASEBKGND:
         result = 1;
         return TRUE;
+    case WM_KILLFOCUS:
+        // Deactivated: a running menu mode ends and the bars stop tracking
+        // the pointer; the message goes on to its default handling.
+        if (m_state & kMenuMode) ToggleMenuMode();
+        if (CQelFrameBarManager* bars = GetBarManager()) bars->CancelTracking();
+        return FALSE;
     default:
         return FALSE;
     }

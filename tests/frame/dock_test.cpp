@@ -1,5 +1,7 @@
 // Dock rows and sites, the bar and dock manager with its toolbar sets and
 // bar registry, and the frame window list's tiling.
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
@@ -326,4 +328,95 @@ TEST(FrameWindowList, ActivationMovesAFrameToTheFront)
     EXPECT_TRUE(list.Remove(a));
     EXPECT_FALSE(list.Remove(a));
     EXPECT_EQ(list.GetCount(), 2);
+}
+
+namespace {
+
+// A dock layout stored into memory and read back.
+struct LayoutArchive
+{
+    CQelMemoryIO io{std::malloc(1), 0};
+    std::unique_ptr<CQelBufStream> stream = std::make_unique<CQelBufStream>(&io, 4096);
+    CQelBarArchive archive;
+    LayoutArchive() { archive.stream = stream.get(); }
+    void Rewind()
+    {
+        stream = std::make_unique<CQelBufStream>(&io, 4096);
+        io.Seek(0, 0);
+        archive.stream = stream.get();
+        archive.storing = false;
+    }
+};
+
+std::vector<int> RowIds(CQelFrameBarManager& manager, int side, int row)
+{
+    std::vector<int> ids;
+    CQelDockLayout* r = manager.GetDockSite(side)->GetRowAt(row);
+    for (int i = 0; r && i < r->GetBarCount(); ++i)
+        ids.push_back(r->GetBarAt(i)->GetBarId());
+    return ids;
+}
+
+} // namespace
+
+TEST(BarManager, DockLayoutRoundTripsAndADamagedOneFallsBackToTheDefault)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    ManagerFrame frame;
+    CQelFrameBarManager stored(&frame);
+    stored.RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+    stored.SelectToolbarSet(u"Set");
+    // A layout unlike the default: bar 101 in a row of its own at an
+    // offset, bar 102 hidden, a button removed from bar 100.
+    CQelToolBar* moved = stored.GetOrCreateBar(101);
+    stored.RuzuBar(101, false);
+    moved->SetRowOffset(120);
+    stored.GetDockSite(1)->AddBarToRow(moved, -1);
+    stored.RuzuBar(102, false);
+    ASSERT_TRUE(stored.GetOrCreateBar(100)->RemoveItemAt(2));
+    LayoutArchive a;
+    a.archive.storing = true;
+    ASSERT_TRUE(stored.SerializeDockLayout(a.archive));
+    const LONG size = a.io.GetSize();
+
+    a.Rewind();
+    CQelFrameBarManager loaded(&frame);
+    loaded.RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+    loaded.SelectToolbarSet(u"Set");
+    ASSERT_TRUE(loaded.SerializeDockLayout(a.archive));
+    EXPECT_EQ(RowIds(loaded, 1, 0), std::vector<int>{100});
+    EXPECT_EQ(RowIds(loaded, 1, 1), std::vector<int>{101});
+    EXPECT_EQ(loaded.GetDockSite(3)->GetRowCount(), 0);
+    EXPECT_FALSE(loaded.GetOrCreateBar(102)->IsDocked());
+    EXPECT_EQ(loaded.GetOrCreateBar(101)->GetRowOffset(), 120);
+    CQelToolBar* bar = loaded.GetOrCreateBar(100);
+    ASSERT_EQ(bar->GetItemCount(), 4); // gripper, two buttons, chevron
+    EXPECT_EQ(bar->GetItem(1)->GetCommandId(), 0x7300);
+    EXPECT_EQ(bar->GetItem(2)->GetCommandId(), 0x7302);
+    EXPECT_EQ(bar->GetChevronItem()->GetItemType(), 15);
+
+    // Cut short anywhere, or with a count beyond the limits, the layout
+    // is refused and the set's own layout stands.
+    a.Rewind();
+    std::vector<char> bytes(static_cast<size_t>(size));
+    ASSERT_EQ(a.stream->Read(bytes.data(), size), size);
+    for (const LONG cut : {LONG(4), LONG(40), size / 2, size - 4}) {
+        SCOPED_TRACE(cut);
+        LayoutArchive t;
+        ASSERT_EQ(t.stream->Write(bytes.data(), cut), cut);
+        t.Rewind();
+        CQelFrameBarManager damaged(&frame);
+        damaged.RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+        damaged.SelectToolbarSet(u"Set");
+        EXPECT_FALSE(damaged.SerializeDockLayout(t.archive));
+        EXPECT_EQ(RowIds(damaged, 1, 0), (std::vector<int>{100, 101}));
+        EXPECT_EQ(RowIds(damaged, 3, 0), std::vector<int>{102});
+    }
+    LayoutArchive huge;
+    huge.archive.storing = true;
+    ASSERT_TRUE(StreamWriteInt32(*huge.stream, 0x7FFFFFFF));
+    huge.Rewind();
+    CQelFrameBarManager refused(&frame);
+    EXPECT_FALSE(refused.SerializeDockLayout(huge.archive));
+    EXPECT_EQ(refused.GetBars().GetBarCount(), 0);
 }

@@ -7,6 +7,7 @@
 #include "frame/core/qelframe.h"
 #include "platform/ui/ui.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,11 @@ TEST_F(FrameKeyboard, KeysOfTheModeMoveAndRunTheSelection)
     EXPECT_EQ(frame->commands[0], 0x7501u);
     // Outside the mode the keys are not the bars'.
     EXPECT_FALSE(frame->Key(WM_KEYDOWN, VK_RIGHT));
+
+    // Losing the focus ends the mode.
+    frame->AltAlone();
+    ASSERT_TRUE(frame->IsInMenuMode());
+    SendMessageW(frame->GetHwnd(), WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(frame->IsInMenuMode());
+    EXPECT_EQ(frame->Bar()->GetHotItem(), nullptr);
 }

@@ -249,6 +249,14 @@ TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
     ASSERT_TRUE(f.bar.TrackDropPosition(POINT{r.right - 2, 10}, drop));
     EXPECT_FALSE(drop.before);
     EXPECT_EQ(drop.index, 2);
+    // An emptied bar (gripper and chevron) still takes a drop after its
+    // gripper, so that it can be filled again.
+    BarFixture empty(0);
+    empty.bar.SetItemRect(RECT{0, 0, 400, 28});
+    ASSERT_TRUE(empty.bar.TrackDropPosition(POINT{5, 10}, drop));
+    EXPECT_EQ(drop.index, 1);
+    EXPECT_TRUE(drop.before);
+    EXPECT_EQ(drop.target, empty.bar.GetGripperItem());
 }
 
 TEST(ToolBar, CommandStatePassVisitsEveryButtonButSeparators)

@@ -1,5 +1,6 @@
 #include "frame/panes/dock/docklayout.h"
 
+#include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "frame/panes/dock/docksite.h"
 #include "platform/ui/drawctx.h"
@@ -521,4 +522,32 @@ void CQelDockLayout::Draw(CHDrawCtx& ctx)
     QelGetSkinManager().DrawPart(ctx, kSkinPartBar, m_rowRect, IsHorizontal() ? 0x20000000 : 0);
     for (CQelToolBar* bar : m_bars)
         bar->Draw(ctx);
+}
+
+bool CQelDockLayout::Serialize(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        if (!StreamWriteInt32(stream, m_dropOffset) || !StreamWriteInt32(stream, LONG(m_bars.size())))
+            return false;
+        for (CQelToolBar* bar : m_bars)
+            if (!StreamWriteInt32(stream, bar->GetBarId())) return false;
+        return true;
+    }
+    LONG offset = 0, count = 0;
+    if (!StreamReadInt32(offset, stream) || !StreamReadInt32(count, stream)) return false;
+    if (count < 0 || count > kMaxStoredBars) return false;
+    m_dropOffset = int(offset);
+    for (LONG i = 0; i < count; ++i) {
+        LONG id = 0;
+        if (!StreamReadInt32(id, stream)) return false;
+        IQelFrameBar* face = archive.context ? archive.context->GetBar(int(id)) : nullptr;
+        void* self = nullptr;
+        if (!face || !face->QueryItem(QEL_QUERY_SELF, &self) || !self) continue;
+        auto* bar = static_cast<CQelToolBar*>(self);
+        // A damaged layout may name a bar twice: it docks once.
+        if (!ContainsBar(bar) && !(m_site && m_site->FindRowOfBar(bar))) AddBar(bar);
+    }
+    return true;
 }

@@ -60,6 +60,11 @@ public:
     RECT GetRowRect() const { return m_rowRect; }
     int GetRowKey() const { return m_rowKey; }
     int GetDropOffset() const { return m_dropOffset; }
+    // Stores the row (its drop offset and bar ids) or loads it, asking the
+    // archive's bar manager for each bar by id; ids without a bar are
+    // passed over. False for a record that cannot be read.
+    bool Serialize(CQelBarArchive& archive);
+    static constexpr int kMaxStoredBars = 256;
     bool IsShrinkRequested() const { return m_shrinkRequested; }
     void SetShrinkRequested(bool on) { m_shrinkRequested = on; }
 

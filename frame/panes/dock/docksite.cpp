@@ -1,5 +1,6 @@
 #include "frame/panes/dock/docksite.h"
 
+#include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
@@ -302,4 +303,34 @@ void CQelDockSite::Draw(CHDrawCtx& ctx)
     default:
         break;
     }
+}
+
+bool CQelDockSite::Serialize(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        if (!StreamWriteInt32(stream, m_side) || !StreamWriteInt32(stream, LONG(m_rows.size()))) return false;
+        for (const auto& row : m_rows)
+            if (!row->Serialize(archive)) return false;
+        return true;
+    }
+    LONG side = 0, count = 0;
+    if (!StreamReadInt32(side, stream) || !StreamReadInt32(count, stream)) return false;
+    // A record of another side, or with more rows than a frame edge can
+    // hold, is not this site's.
+    if (side != m_side || count < 0 || count > kMaxStoredRows) return false;
+    m_layoutValid = false;
+    for (LONG i = 0; i < count; ++i) {
+        auto row = std::make_unique<CQelDockLayout>(this, 0);
+        CQelDockLayout* made = row.get();
+        m_rows.push_back(std::move(row));
+        if (!made->Serialize(archive)) {
+            made->DetachAllBars();
+            RemoveRow(made);
+            return false;
+        }
+        if (made->GetBarCount() == 0) RemoveRow(made);
+    }
+    return true;
 }

@@ -59,6 +59,10 @@ public:
     bool RecordNeighbourRows(CQelToolBar* bar);
     // Every row lets go of its bars; the site is left without rows.
     void Reset();
+    // Stores the site's side and rows, or loads them (a row that fails to
+    // load is dropped and the answer is false).
+    bool Serialize(CQelBarArchive& archive);
+    static constexpr int kMaxStoredRows = 64;
 
     bool IsHorizontal() const { return m_side == 1 || m_side == 3; }
     HWND GetWindow() const;
