@@ -140,7 +140,9 @@ def run(args, tmp):
         for other in found:
             if other == window:
                 continue
-            geometry = xdotool(env, "getwindowgeometry", other)
+            # A window may go between the search and this question.
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", other], env=env, capture_output=True,
+                                      text=True, timeout=30).stdout
             if "Geometry:" in geometry:
                 size = geometry.split("Geometry:")[1].split()[0]
                 w, h = (int(v) for v in size.split("x"))
@@ -174,13 +176,18 @@ def run(args, tmp):
     # behind the chevron at the bar's right end.
     full = buttons(screenshot(window, env), bar)
     xdotool(env, "windowsize", window, str(first_slide[1] + 40), "600")
-    narrow = wait_until(window, env, lambda s: s[0] < 900 and len(buttons(s, bar)) < len(full),
-                        "narrowing the window hid no button")
+
+    def behind_chevron(shot):
+        # Fewer buttons, the last drawing a narrow chevron at the bar's right
+        # end (the window may show a frame or two of the resize first).
+        spans = buttons(shot, bar)
+        if shot[0] >= 900 or not spans or len(spans) >= len(full):
+            return False
+        last = spans[-1]
+        return shot[0] - 30 <= last[0] and last[1] <= shot[0] - 2 and last[1] - last[0] <= 16
+
+    wait_until(window, env, behind_chevron, "narrowing the window put no button behind a chevron")
     keep(window, env, "narrow")
-    spans = buttons(narrow, bar)
-    last = spans[-1]
-    if not (narrow[0] - 30 <= last[0] and last[1] <= narrow[0] - 2 and last[1] - last[0] <= 16):
-        fail("no chevron at the right end of the narrowed toolbar: %r in %d" % (spans, narrow[0]))
     # Widened again, every button is back.
     xdotool(env, "windowsize", window, "900", "600")
     wait_until(window, env, lambda s: len(buttons(s, bar)) == len(full), "widening did not bring the buttons back")
