@@ -7,6 +7,7 @@
 #include "app/registrypaths.h"
 #include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
+#include "app/viewerbars.h"
 #include "commands/actionmanager.h"
 #include "commands/ruzuactionids.h"
 #include "document/docpages.h"
@@ -19,6 +20,8 @@
 #include "editing/marker.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
+#include "frame/bars/toolbar.h"
+#include "frame/controls/commandinfo.h"
 #include "frame/panes/status/zoompane.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
@@ -142,7 +145,73 @@ LRESULT CZorViewerFrame::OnCreate()
     delete m_ruzuHost;
     m_ruzuHost = new CZorFrameRuzuManager(this);
     CreateStatusBar();
+    CreateBars();
     return 0;
+}
+
+void CZorViewerFrame::CreateBars()
+{
+    if (m_bars) return;
+    // The look of the toolbar's items, before its items are made.
+    CQelCommandInfoRegistry* commands = GetCommandInfoRegistry();
+    if (!commands->FindDesc(int(kCmdOpenDocumentViewer))) commands->AppendCtrlItemDescs(GetViewerItemDescs());
+    m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
+    m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
+    m_bars->SelectToolbarSet(kViewerToolbarSetName);
+    RefreshCommandUI();
+}
+
+int CZorViewerFrame::XBarFrame::LayoutStatusBar(const RECT& rect)
+{
+    CQelStatusBar* bar = m_owner->GetStatusBar();
+    if (!bar || !bar->IsVisible()) return 0;
+    bar->SetItemRect(rect);
+    return CQelStatusBar::GetBarHeight();
+}
+
+void CZorViewerFrame::XBarFrame::RequestFrameLayout()
+{
+    m_owner->RecalcFrameLayout();
+    if (HWND window = m_owner->GetHwnd()) InvalidateRect(window, nullptr, FALSE);
+}
+
+void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
+{
+    IQelCtrlItemCommandUI* ui = item ? item->GetCommandUI() : nullptr;
+    if (!ui) return;
+    const int command = item->GetCommandId();
+    const bool shown = m_owner->m_shown != nullptr;
+    const int slide = m_owner->m_slide;
+    const int count = m_owner->GetSlideCount();
+    const bool showRuns = m_owner->m_ruzuHost && m_owner->m_ruzuHost->GetActiveView();
+    bool enable = true;
+    switch (command) {
+    case kRuzuActionFirstPage:
+    case kRuzuActionPreviousPage:
+        enable = shown && !showRuns && slide > 0;
+        break;
+    case kRuzuActionNextPage:
+    case kRuzuActionLastPage:
+        enable = shown && !showRuns && slide + 1 < count;
+        break;
+    case kCmdPrintViewer:
+    case kCmdRunShowsViewer:
+        enable = shown && !showRuns;
+        break;
+    default:
+        break;
+    }
+    ui->Enable(enable ? TRUE : FALSE);
+}
+
+void CZorViewerFrame::RuzuCommandPrompt(UINT command)
+{
+    if (command == m_prompt || !m_statusBar) return;
+    m_prompt = command;
+    CQelStringW resource;
+    if (command) resource.LoadString(QelGetProgramInstance(), command);
+    const std::u16string prompt = QelCommandPromptFromResource(resource.GetString());
+    m_statusBar->SetPaneText(kStatusMessagePane, prompt.c_str());
 }
 
 void CZorViewerFrame::CreateStatusBar()
@@ -207,6 +276,18 @@ RECT CZorViewerFrame::GetViewArea() const
     if (HWND window = GetHwnd()) GetClientRect(window, &area);
     if (m_statusBar && m_statusBar->IsVisible())
         area.bottom = std::max(area.top, LONG(area.bottom - CQelStatusBar::GetBarHeight()));
+    if (m_bars) {
+        // The sites were laid out in the client area: the view is what they
+        // leave.
+        const RECT free = m_bars->GetDockClientRect();
+        if (free.right > free.left && free.bottom > free.top) {
+            area.left = std::max(area.left, free.left);
+            area.top = std::max(area.top, free.top);
+            area.right = std::min(area.right, free.right);
+            area.bottom = std::min(area.bottom, free.bottom);
+        }
+        area.bottom = std::max(area.top, area.bottom);
+    }
     return area;
 }
 
@@ -266,8 +347,19 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = 1;
         return TRUE;
     }
-    if (m_statusBar && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
-                        message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN)) {
+    const bool mouse = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                       message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
+    if (m_bars && (mouse || message == WM_MOUSELEAVE)) {
+        // The docked bars first: a message over a bar (or one a bar holds
+        // since its press) is theirs.
+        const CQelFrameItemMsg msg = InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam);
+        if (m_bars->OnBarMouseMessage(msg) && message != WM_MOUSELEAVE) {
+            if (m_statusBar && message == WM_MOUSEMOVE) m_statusBar->OnMouseMessage(msg);
+            result = 0;
+            return TRUE;
+        }
+    }
+    if (m_statusBar && mouse && message != WM_RBUTTONUP) {
         const CQelFrameItemMsg msg = InitFrameMouseEvent(nullptr, window, message, wParam, lParam);
         const bool onBar = m_statusBar->HitTest(POINT{msg.x, msg.y});
         // A press elsewhere ends typing into a pane.
@@ -339,6 +431,8 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
 {
     if (!msg) return FALSE;
+    // Alt alone and the keys of the keyboard menu mode reach the bars.
+    if (!(m_ruzuHost && m_ruzuHost->GetActiveViewWindow()) && PreTranslateFrameMessage(msg)) return TRUE;
     // Keys go to the status-bar pane that is being typed into.
     if (m_statusBar && msg->hwnd == GetHwnd() && m_statusBar->HasPaneFocus() &&
         (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR)) {
@@ -413,6 +507,7 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     UpdateCaption();
     LoadSlide(m_slide);
     UpdateStatusPanes();
+    RefreshCommandUI();
     if (HWND window = GetHwnd()) {
         InvalidateRect(window, nullptr, FALSE);
         if (m_shown && !IsWindowVisible(window)) {
@@ -441,6 +536,7 @@ bool CZorViewerFrame::GoToSlide(int index)
     m_slide = index;
     LoadSlide(index);
     UpdateStatusPanes();
+    RefreshCommandUI();
     if (HWND window = GetHwnd()) InvalidateRect(window, nullptr, FALSE);
     return true;
 }
@@ -487,14 +583,18 @@ void CZorViewerFrame::RecalcFrameLayout()
 {
     // A new size draws the slide anew at its new scale.
     DropPicture();
-    if (m_statusBar) m_statusBar->SetItemRect(GetLastClientRect());
+    if (m_bars)
+        m_bars->RecalcLayout(GetLastClientRect());
+    else if (m_statusBar)
+        m_statusBar->SetItemRect(GetLastClientRect());
 }
 
 RECT CZorViewerFrame::GetSlideRect() const
 {
     if (m_pixels.empty()) return RECT{};
-    const LONG x = (m_pictureAreaWidth - m_pictureWidth) / 2;
-    const LONG y = (m_pictureAreaHeight - m_pictureHeight) / 2;
+    const RECT area = GetViewArea();
+    const LONG x = area.left + (m_pictureAreaWidth - m_pictureWidth) / 2;
+    const LONG y = area.top + (m_pictureAreaHeight - m_pictureHeight) / 2;
     return RECT{x, y, x + m_pictureWidth, y + m_pictureHeight};
 }
 
@@ -559,12 +659,21 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     m_pictureAreaHeight = height;
 }
 
-void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT&)
+void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& paint)
 {
-    // The slide area above the status bar.
-    RECT client = frameClient;
-    if (m_statusBar && m_statusBar->IsVisible())
-        client.bottom = std::max(client.top, LONG(client.bottom - CQelStatusBar::GetBarHeight()));
+    // The slide area: what the docked bars and the status bar leave.
+    if (m_bars) {
+        const RECT layout = m_bars->GetLayoutRect();
+        if (layout.right - layout.left != frameClient.right - frameClient.left ||
+            layout.bottom - layout.top != frameClient.bottom - frameClient.top)
+            m_bars->RecalcLayout(frameClient);
+    }
+    RECT client = GetViewArea();
+    if (!m_bars) {
+        client = frameClient;
+        if (m_statusBar && m_statusBar->IsVisible())
+            client.bottom = std::max(client.top, LONG(client.bottom - CQelStatusBar::GetBarHeight()));
+    }
     const int width = int(client.right - client.left);
     const int height = int(client.bottom - client.top);
     if (m_shown &&
@@ -581,11 +690,13 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT&)
         const RECT slide = GetSlideRect();
         QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight, m_pixels.data());
     }
+    CHDrawCtx ctx(dc);
+    if (m_bars) m_bars->Draw(ctx);
     if (m_statusBar && m_statusBar->IsVisible()) {
-        m_statusBar->SetItemRect(frameClient);
-        CHDrawCtx ctx(dc);
+        if (!m_bars) m_statusBar->SetItemRect(frameClient);
         m_statusBar->Draw(ctx);
     }
+    (void)paint;
 }
 
 IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)

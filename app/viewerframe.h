@@ -16,6 +16,7 @@
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
+#include "frame/core/barmanager.h"
 #include "frame/core/qelframe.h"
 #include "frame/panes/status/statusbar.h"
 #include "frame/ruzu/frameruzumanager.h"
@@ -55,8 +56,10 @@ struct ZorMenuItem
     std::u16string text;
 };
 
-// The panes of the frame's status bar: the slide number and the zoom.
+// The panes of the frame's status bar: the slide number, the message pane
+// (the prompt of the command under the pointer) and the zoom.
 constexpr int kStatusSlidePane = 4010;
+constexpr int kStatusMessagePane = 4014;
 constexpr int kStatusZoomPane = 4012;
 
 class CZorViewerFrame final : public CQelFrame, public IZorRuzuHostFrame, public IQelStatusBarOwner
@@ -105,8 +108,12 @@ public:
     int GetZoom() const { return m_zoom; }
     int GetShownZoom() const { return m_shownZoom; }
     void SetZoom(int percent);
-    // The client area less the status bar.
+    // The client area less the docked bars and the status bar.
     RECT GetViewArea() const;
+    // The bar and dock manager: the toolbar docked at the top.
+    CQelFrameBarManager* GetBarManager() override { return m_bars.get(); }
+    IQelItemVisitor* GetCommandStateVisitor() override { return &m_commandStates; }
+    void RuzuCommandPrompt(UINT command) override;
 
     // IQelStatusBarOwner.
     HWND GetWindow() override { return GetHwnd(); }
@@ -156,7 +163,44 @@ private:
     void RenderPicture(int width, int height);
     void ReleaseShown();
 
+    // The frame as its bar manager and its bars' items see it.
+    class XBarFrame final : public IQelBarManagerFrame, public IQelFrameSite
+    {
+    public:
+        explicit XBarFrame(CZorViewerFrame* owner) : m_owner(owner) {}
+        // IQelBarManagerFrame.
+        HWND GetWindow() override { return m_owner->GetHwnd(); }
+        IQelFrameSite* GetFrameSite() override { return this; }
+        int LayoutStatusBar(const RECT& rect) override;
+        std::u16string GetRegistryName() override { return m_owner->GetRegistryRoot(); }
+        void RequestFrameLayout() override;
+        // IQelFrameSite.
+        bool IsCustomizing() override { return false; }
+        void RefreshCommandStates() override { m_owner->RefreshCommandUI(); }
+        void ReturnFocusToView() override { m_owner->ReturnFocusToView(); }
+        void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
+
+    private:
+        CZorViewerFrame* m_owner;
+    };
+    // The command states of the bars' items: what the window can run now.
+    class XCommandStates final : public IQelItemVisitor
+    {
+    public:
+        explicit XCommandStates(CZorViewerFrame* owner) : m_owner(owner) {}
+        void VisitItem(int code, CQelFrameCtrlItem* item) override;
+
+    private:
+        CZorViewerFrame* m_owner;
+    };
+
+    void CreateBars();
+
     XZorFrame m_face{this};
+    XBarFrame m_barFrame{this};
+    XCommandStates m_commandStates{this};
+    std::unique_ptr<CQelFrameBarManager> m_bars;
+    UINT m_prompt = 0;
     CZorDocTemplate* m_template = nullptr;
     CZorFrameRuzuManager* m_ruzuHost = nullptr;
     HQELACCEL m_accelerators = nullptr;

@@ -15,7 +15,6 @@ constexpr WCHAR kTypeMarker[] = u"##ua_Type##";
 // indeterminate.
 constexpr DWORD kTransientBits = 0xF0 | (1u << 14);
 constexpr int kLoadBufferSize = 520;
-constexpr UINT WM_MOUSELEAVE = 0x02A3;
 
 } // namespace QelCtrlItemImpl
 
@@ -151,7 +150,7 @@ void CQelFrameCtrlItem::Invalidate()
 
 bool CQelFrameCtrlItem::OnMouseMessage(const CQelFrameItemMsg& msg)
 {
-    if (msg.message == WM_MOUSEMOVE || msg.message == QelCtrlItemImpl::WM_MOUSELEAVE) return OnMouseMove(msg);
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_MOUSELEAVE) return OnMouseMove(msg);
     return OnMouseButton(msg);
 }
 

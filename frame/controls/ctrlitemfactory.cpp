@@ -1,66 +1,74 @@
 #include "frame/controls/ctrlitemfactory.h"
 
+#include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
 #include "platform/ui/window.h"
 
 #include <cstring>
 #include <new>
 
-CQelFrameCtrlItem* CreateFrameCtrlItem(const CQelCommandInfo& info)
+std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& info)
 {
     const int type = info.desc ? int(info.desc->type) : 0;
-    CQelFrameCtrlItem* item = nullptr;
-    switch (type) {
-    case 2:
-        item = new (std::nothrow) CQelSeparatorItem(info);
-        break;
-    case 4:
-        item = new (std::nothrow) CQelCornerGlyphItem(info);
-        break;
-    case 5:
-        item = new (std::nothrow) CQelFrameGlyphItem(info);
-        break;
-    case 14:
-        item = new (std::nothrow) CQelGripperItem(info);
-        break;
-    case 16:
-        item = new (std::nothrow) CQelBarMenuGlyphItem(info);
-        break;
-    case 18:
-        item = new (std::nothrow) CQelTearOffItem(info);
-        break;
-    case 24:
-        item = new (std::nothrow) CQelFrameStateGlyphItem(info);
-        break;
-    case 25:
-        item = new (std::nothrow) CQelFramePinGlyphItem(info);
-        break;
-    case 28:
-        item = new (std::nothrow) CQelPagerGlyphItem(info);
-        break;
-    case 32:
-        item = new (std::nothrow) CQelLabelItem(info);
-        break;
-    case 35:
-        item = new (std::nothrow) CQelTitleItem(info);
-        break;
-    case 37:
-        item = new (std::nothrow) CQelSizeGripItem(info);
-        break;
-    case 38:
-        item = new (std::nothrow) CQelHotTrackItem(info);
-        break;
-    case 42:
-        item = new (std::nothrow) CQelSplitButtonItem(info);
-        break;
-    default:
-        // Every other type (no descriptor, 19, 29, kinds that come with the
-        // pop-ups, pickers and combo boxes, and values out of range) is a
-        // plain command button for now.
-        item = new (std::nothrow) CQelFrameCtrlItem(info);
-        break;
+    std::unique_ptr<CQelFrameCtrlItem> item;
+    try {
+        switch (type) {
+        case 2:
+            item = std::make_unique<CQelSeparatorItem>(info);
+            break;
+        case 4:
+            item = std::make_unique<CQelCornerGlyphItem>(info);
+            break;
+        case 5:
+            item = std::make_unique<CQelFrameGlyphItem>(info);
+            break;
+        case 14:
+            item = std::make_unique<CQelGripperItem>(info);
+            break;
+        case 15:
+            item = std::make_unique<CQelChevronItem>(info);
+            break;
+        case 16:
+            item = std::make_unique<CQelBarMenuGlyphItem>(info);
+            break;
+        case 18:
+            item = std::make_unique<CQelTearOffItem>(info);
+            break;
+        case 24:
+            item = std::make_unique<CQelFrameStateGlyphItem>(info);
+            break;
+        case 25:
+            item = std::make_unique<CQelFramePinGlyphItem>(info);
+            break;
+        case 28:
+            item = std::make_unique<CQelPagerGlyphItem>(info);
+            break;
+        case 32:
+            item = std::make_unique<CQelLabelItem>(info);
+            break;
+        case 35:
+            item = std::make_unique<CQelTitleItem>(info);
+            break;
+        case 37:
+            item = std::make_unique<CQelSizeGripItem>(info);
+            break;
+        case 38:
+            item = std::make_unique<CQelHotTrackItem>(info);
+            break;
+        case 42:
+            item = std::make_unique<CQelSplitButtonItem>(info);
+            break;
+        default:
+            // Every other type (no descriptor, 19, 29, kinds that come with the
+            // pop-ups, pickers and combo boxes, and values out of range) is a
+            // plain command button for now.
+            item = std::make_unique<CQelFrameCtrlItem>(info);
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    if (item) item->OnCreated();
+    item->OnCreated();
     return item;
 }
 
@@ -86,7 +94,8 @@ bool ApplyUserCommandDefaults(QelCtrlItemDesc& desc, int type, int id)
     return true;
 }
 
-CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(CQelCommandInfoRegistry& registry, int id, int type)
+std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItemForCommand(CQelCommandInfoRegistry& registry, int id,
+                                                                 int type)
 {
     CQelCommandInfo* info = registry.FindOrCreateCommandInfo(id);
     if (type == 0) return CreateFrameCtrlItem(*info);
@@ -107,7 +116,7 @@ CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(CQelCommandInfoRegistry& regist
     return CreateFrameCtrlItem(request);
 }
 
-CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(int id, int type)
+std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItemForCommand(int id, int type)
 {
     return CreateFrameCtrlItemForCommand(*GetCommandInfoRegistry(), id, type);
 }

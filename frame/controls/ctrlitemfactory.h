@@ -8,16 +8,19 @@
 
 #include "frame/controls/ctrlitem.h"
 
+#include <memory>
+
 // Builds the item of the record's descriptor type and calls its OnCreated;
-// null only when memory runs out. The caller owns the item.
-CQelFrameCtrlItem* CreateFrameCtrlItem(const CQelCommandInfo& info);
+// null only when memory runs out.
+std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& info);
 // The item of a command id from the process's registry. Type 0 builds the
 // registered kind; another type builds that kind with a descriptor filled
 // by ApplyUserCommandDefaults (made for the call only when the command has
 // none).
-CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(int id, int type);
+std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItemForCommand(int id, int type);
 // The same on a given registry.
-CQelFrameCtrlItem* CreateFrameCtrlItemForCommand(CQelCommandInfoRegistry& registry, int id, int type);
+std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItemForCommand(CQelCommandInfoRegistry& registry, int id,
+                                                                 int type);
 // Writes the type, the id and, for types 2 and 6, the default sizes and
 // parameters of a user-defined command; false (nothing written) for an id
 // outside 0xDB00 to 0xDBFF.

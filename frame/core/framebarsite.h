@@ -43,9 +43,30 @@ public:
         (void)command;
         return 0;
     }
+    // Whether bars show the tooltips of the items under the pointer.
+    virtual bool IsToolTipTracking() { return true; }
+    // The command the pointer is over (0: none); the frame shows its prompt.
+    virtual void SetPromptCommand(UINT command) { (void)command; }
+    // A press on a bar's window control while the frame window has the focus.
+    virtual void BeginPaneKeyboardEntry() {}
+    // The item selected in customisation mode (null: none).
+    virtual void SetCustomizeSelection(const struct QelDropPosition* selection) { (void)selection; }
 
 protected:
     ~IQelFrameSite() = default;
+};
+
+// A place in a bar where a dragged item would go, or the item selected in
+// customisation mode: the container kind (0 a bar), the bar, the index, the
+// side of the target item and the target item.
+class CQelFrameCtrlItem;
+struct QelDropPosition
+{
+    int containerKind = 0;
+    IQelFrameBar* bar = nullptr;
+    int index = -1;
+    bool before = false;
+    CQelFrameCtrlItem* target = nullptr;
 };
 
 // The frame's tab controller of the toolbox pages.

@@ -1,5 +1,7 @@
 #include "frame/core/qelframe.h"
 
+#include "frame/bars/toolbar.h"
+#include "frame/core/barmanager.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/recovery.h"
 #include "platform/ui/messageloop.h"
@@ -127,6 +129,12 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_ERASEBKGND:
         result = 1;
         return TRUE;
+    case WM_KILLFOCUS:
+        // Deactivated: a running menu mode ends and the bars stop tracking
+        // the pointer; the message goes on to its default handling.
+        if (m_state & kMenuMode) ToggleMenuMode();
+        if (CQelFrameBarManager* bars = GetBarManager()) bars->CancelTracking();
+        return FALSE;
     default:
         return FALSE;
     }
@@ -189,4 +197,136 @@ LRESULT CQelFrame::OnPaint()
     }
     EndPaint(m_hwnd, &paint);
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Command states, prompts and the keyboard menu mode
+
+std::u16string QelCommandPromptFromResource(const std::u16string& resource)
+{
+    const size_t first = resource.find(u'\n');
+    const size_t last = resource.rfind(u'\n');
+    if (first == std::u16string::npos || last == first) return std::u16string();
+    return resource.substr(first + 1, last - first - 1);
+}
+
+int CQelFrame::RefreshCommandUI()
+{
+    if (CQelFrameBarManager* bars = GetBarManager())
+        if (IQelItemVisitor* visitor = GetCommandStateVisitor()) bars->RefreshBars(visitor);
+    return 1;
+}
+
+void CQelFrame::SetModal(bool on)
+{
+    SetStateFlags(kModalLock, on ? kModalLock : 0);
+    if (!on) RefreshCommandUI();
+    OnFrameStateChanged();
+}
+
+bool CQelFrame::ToggleMenuMode()
+{
+    if (m_state & kModalLock) return false;
+    if (m_hwnd) QelSetWindowTooltip(m_hwnd, nullptr);
+    CQelFrameBarManager* bars = GetBarManager();
+    CQelToolBar* bar = bars ? bars->QueryMenuBar() : nullptr;
+    if (!bar) return false;
+    if (!(m_state & kMenuMode)) {
+        bars->CancelTracking();
+        m_state |= kMenuMode | kBarFocus;
+        if (m_hwnd) SetFocus(m_hwnd);
+        bar->EnterKeyboardMode();
+        return true;
+    }
+    m_state &= ~(kMenuMode | kBarFocus);
+    OnFrameStateChanged();
+    bar->LeaveKeyboardMode();
+    return true;
+}
+
+bool CQelFrame::OnMenuModeKey(int key)
+{
+    CQelFrameBarManager* bars = GetBarManager();
+    CQelToolBar* bar = bars ? bars->QueryMenuBar() : nullptr;
+    if (!bar) return false;
+    switch (key) {
+    case VK_RETURN:
+    case VK_DOWN:
+        if (m_state & kMenuMode) {
+            // The mode ends before the item runs, so that its command sees
+            // the frame as it is outside the mode (a dialog it opens takes
+            // the keys).
+            CQelFrameCtrlItem* hot = bar->GetHotItem();
+            ToggleMenuMode();
+            if (!hot || hot->IsDisabled()) return true;
+            CQelFrameItemMsg msg;
+            msg.host = bars;
+            msg.window = m_hwnd;
+            msg.message = WM_LBUTTONUP;
+            msg.hasPoint = false;
+            hot->Execute(msg);
+            RefreshCommandUI();
+        }
+        return true;
+    case VK_ESCAPE:
+        if (m_state & kMenuMode) ToggleMenuMode();
+        OnFrameStateChanged();
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (m_state & kMenuMode) bar->MoveKeyboardSelection(key == VK_LEFT);
+        return true;
+    default:
+        if ((m_state & kMenuMode) && bars->MenuBarAccelerator(WCHAR(key))) {
+            m_state &= ~kMenuMode;
+            bar->LeaveKeyboardMode();
+        }
+        return true;
+    }
+}
+
+BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
+{
+    if (!msg || (m_state & kModalLock) || !m_hwnd || msg->hwnd != m_hwnd) return FALSE;
+    switch (msg->message) {
+    case WM_KEYDOWN:
+        if (m_state & kMenuMode) return OnMenuModeKey(int(msg->wParam)) ? TRUE : FALSE;
+        if (GetKeyState(VK_MENU) < 0) m_altUsed = true;
+        return FALSE;
+    case WM_SYSKEYDOWN:
+        if (int(msg->wParam) != VK_MENU) {
+            m_altUsed = true;
+            return FALSE;
+        }
+        if (m_state & kMenuMode) {
+            // Alt again leaves the mode at once; its release must not enter
+            // it anew.
+            ToggleMenuMode();
+            m_state |= kMenuMode;
+        }
+        return FALSE;
+    case WM_SYSKEYUP:
+        if (m_state & kMenuCharSeen) {
+            m_state &= ~kMenuCharSeen;
+            return TRUE;
+        }
+        if (int(msg->wParam) != VK_MENU || !IsWindowVisible(m_hwnd)) return FALSE;
+        if (GetKeyState(VK_LBUTTON) < 0 || m_altUsed) {
+            m_altUsed = false;
+        } else if (m_state & kMenuMode) {
+            // Left by the press already: only the flag remains.
+            m_state &= ~(kMenuMode | kBarFocus);
+        } else {
+            ToggleMenuMode();
+        }
+        return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+        if (GetKeyState(VK_MENU) < 0) m_altUsed = true;
+        if (msg->message == WM_LBUTTONDOWN && (m_state & kMenuMode)) ToggleMenuMode();
+        return FALSE;
+    default:
+        return FALSE;
+    }
 }

@@ -13,6 +13,15 @@
 #include "frame/core/frameapp.h"
 #include "platform/ui/window.h"
 
+#include <string>
+
+class CQelFrameBarManager;
+class IQelItemVisitor;
+
+// The prompt of a command from its string resource: the text between the
+// first and the last line feed (empty with fewer than two line feeds).
+std::u16string QelCommandPromptFromResource(const std::u16string& resource);
+
 class CQelFrame : public IQelWindowProc, public IQelBaseAppFrame, public CQelDeferredDelete
 {
 public:
@@ -66,6 +75,42 @@ public:
     virtual BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       LRESULT& result);
 
+    // The frame's bar and dock manager; null for a frame without bars.
+    virtual CQelFrameBarManager* GetBarManager() { return nullptr; }
+    // The visitor of the command-state pass (null: the items keep their
+    // states).
+    virtual IQelItemVisitor* GetCommandStateVisitor() { return nullptr; }
+    // The command-state pass over the docked bars; 1.
+    virtual int RefreshCommandUI();
+    // Shows the prompt of a command (0: none) where the frame shows prompts.
+    virtual void RuzuCommandPrompt(UINT command) { (void)command; }
+    virtual void OnFrameStateChanged() {}
+    // The menu bar's id; the ids of the bars' show and hide commands; the
+    // frame's own command ids.
+    static bool IsMenuBarId(int id) { return id == 0x5C00; }
+    static bool IsBarRangeCommand(int id) { return id >= 23680 && id <= 23806; }
+    static bool IsFrameCommand(int id)
+    {
+        return (id >= 23040 && id <= 24575) || (id >= 40960 && id <= 45055);
+    }
+    void SetLayoutChanged(bool changed) { SetStateFlags(kLayoutChanged, changed ? kLayoutChanged : 0); }
+    bool IsLayoutChanged() const { return (m_state & kLayoutChanged) != 0; }
+    void KeepActiveOnce() { m_state |= kKeepActiveOnce; }
+    bool IsModal() const { return (m_state & kModalLock) != 0; }
+    void SetModal(bool on);
+
+    // Keyboard menu mode: Alt (or F10) pressed and released alone hands the
+    // keys to the menu-style bar, which shows its selection; Esc, a click
+    // or Alt again leaves it. Whether the mode changed.
+    bool ToggleMenuMode();
+    bool IsInMenuMode() const { return (m_state & kMenuMode) != 0; }
+    // A key while in menu mode: Left and Right move the selection, Enter
+    // and Down run it, Esc leaves, another key tries the bar's mnemonics.
+    bool OnMenuModeKey(int key);
+    // The frame's part of the message loop's pre-translation (menu mode,
+    // Alt alone); TRUE when the message must not be dispatched.
+    BOOL PreTranslateFrameMessage(const MSG* msg);
+
     // IQelBaseAppFrame.
     UINT GetFrameId() override { return m_frameId; }
     void SetFrameIndex(int index) override { m_frameIndex = index; }
@@ -95,4 +140,6 @@ private:
     RECT m_lastClient{};
     DWORD m_state = kRuzuTooltips | kRuzuScreenTooltips;
     int m_creationState = kConstructed;
+    // Alt was used with a key or a click since it went down.
+    bool m_altUsed = false;
 };

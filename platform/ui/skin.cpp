@@ -69,8 +69,11 @@ void QelSetCurrentSkinNumber(int number)
     QelSkinImpl::g_skinNumber.store(number);
 }
 
-RECT QelGetWindowMetricsMargins(int)
+RECT QelGetWindowMetricsMargins(int kind)
 {
+    // Docked toolbars (kind 5) keep a small band around their buttons; the
+    // window system draws every other frame's border.
+    if (kind == 5) return RECT{2, 2, 2, 2};
     return RECT{0, 0, 0, 0};
 }
 

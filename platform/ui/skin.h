@@ -18,8 +18,9 @@ void QelSetSkinMetric(int id, int value);
 // manager exists.
 int QelGetCurrentSkinNumber();
 void QelSetCurrentSkinNumber(int number);
-// The margins of a window kind (17 outer border, 1 inner band ...): zero for
-// every kind, the window system drawing the frame's border.
+// The margins of a window kind (17 outer border, 1 inner band, 5 docked
+// toolbar ...): two pixels on every side of a docked toolbar, zero for every
+// other kind, the window system drawing the frame's border.
 RECT QelGetWindowMetricsMargins(int kind);
 // Empties the skin's drawing cache; the number of items dropped.
 int QelCleanDrawCache();

@@ -183,6 +183,18 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
     return TRUE;
 }
 
+// The pointer left the window's area (a grab that ends inside it is no
+// leave): WM_MOUSELEAVE, so that hot items go cold.
+gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("leave", [&] {
+        if (!Find(Handle(w)) || w->destroying || event->mode != GDK_CROSSING_NORMAL) return;
+        Route(w, WM_MOUSELEAVE, 0, 0);
+    });
+    return FALSE;
+}
+
 gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
@@ -240,11 +252,12 @@ void MakeWidgets(Window* w)
     g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
     g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
     gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
-                                       GDK_POINTER_MOTION_MASK);
+                                       GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
     g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButton), w);
     g_signal_connect(w->area, "button-release-event", G_CALLBACK(OnButton), w);
     g_signal_connect(w->area, "scroll-event", G_CALLBACK(OnScroll), w);
     g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(OnMotion), w);
+    g_signal_connect(w->area, "leave-notify-event", G_CALLBACK(OnLeave), w);
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
@@ -861,6 +874,40 @@ RECT QelMonitorAreaFromPoint(int x, int y)
     GdkRectangle r{};
     gdk_monitor_get_geometry(monitor, &r);
     return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+BOOL QelGetCursorScreenPos(POINT* point)
+{
+    using namespace QelWindowLayer;
+    if (!point) return FALSE;
+    *point = POINT{0, 0};
+    if (QelUiIsHeadless()) return FALSE;
+    TheSystem();
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return FALSE;
+    gint x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    *point = POINT{x, y};
+    return TRUE;
+}
+
+BOOL QelPlaceWindow(HWND window, const RECT& rect)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    const int width = int(rect.right - rect.left);
+    const int height = int(rect.bottom - rect.top);
+    if (!w || width <= 0 || height <= 0) return FALSE;
+    if (w->window) {
+        GtkWindow* gw = GTK_WINDOW(w->window);
+        gtk_window_unmaximize(gw);
+        gtk_window_move(gw, int(rect.left), int(rect.top));
+        gtk_window_resize(gw, width, height);
+        return TRUE;
+    }
+    return QelSetClientSize(window, width, height);
 }
 
 BOOL QelIsDialogShown()

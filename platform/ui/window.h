@@ -139,6 +139,11 @@ BOOL QelMakeSplashWindow(HWND window, int x, int y);
 // The area of the monitor that holds the point (screen coordinates); the
 // layer's default window size at (0, 0) without a display.
 RECT QelMonitorAreaFromPoint(int x, int y);
+// The pointer's position on the screen; FALSE (and 0, 0) without a display.
+BOOL QelGetCursorScreenPos(POINT* point);
+// Moves and sizes a top-level window (a maximised one is restored first);
+// a window without a display only takes the size.
+BOOL QelPlaceWindow(HWND window, const RECT& rect);
 // Whether a dialog or message box of the program is on the screen (a
 // window that is none of this layer's own).
 BOOL QelIsDialogShown();

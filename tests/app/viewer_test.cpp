@@ -9,6 +9,7 @@
 #include "app/engine.h"
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
+#include "app/viewerbars.h"
 #include "app/viewerframe.h"
 #include "commands/viewerhost.h"
 #include "document/document.h"
@@ -18,6 +19,7 @@
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "formats/marker/izorprintproperty.h"
+#include "frame/bars/toolbar.h"
 #include "frame/panes/status/zoompane.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
@@ -89,13 +91,18 @@ TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
     EXPECT_EQ(current->GetDocument(), frame->GetShownDocument());
     EXPECT_EQ(QelGetWindowText(frame->GetHwnd()), u"welcome.pptx - Pellimore Viewer");
 
-    // A 4:3 slide in a 900 x 500 client area: the slide area above the
-    // status bar, the slide as high as it, centred across.
+    // A 4:3 slide in a 900 x 500 client area: the slide area between the
+    // toolbar and the status bar, the slide as high as it, centred across.
     ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 900, 500));
     const std::string picture = folder + "/window.png";
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), picture.c_str()));
     const RECT slide = frame->GetSlideRect();
-    const int area = 500 - CQelStatusBar::GetBarHeight();
+    const RECT view = frame->GetViewArea();
+    const int toolbar = frame->GetBarManager()->GetOrCreateBar(kViewerToolbarId)->GetThickness();
+    EXPECT_EQ(view.top, toolbar);
+    EXPECT_EQ(view.bottom, 500 - CQelStatusBar::GetBarHeight());
+    const int area = int(view.bottom - view.top);
+    EXPECT_EQ(slide.top, view.top);
     EXPECT_EQ(slide.bottom - slide.top, area);
     EXPECT_NEAR(double(slide.right - slide.left), area * 4.0 / 3, 1.0);
     EXPECT_NEAR(double(slide.left), (900 - (slide.right - slide.left)) / 2.0, 0.5);
@@ -147,7 +154,8 @@ TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
     const RECT fitted = frame->GetSlideRect();
     EXPECT_EQ(frame->GetZoom(), 0);
     EXPECT_EQ(bar->GetPaneZoom(kStatusZoomPane), frame->GetShownZoom());
-    EXPECT_NEAR(frame->GetShownZoom(), 100.0 * (500 - CQelStatusBar::GetBarHeight()) / 720, 1.0);
+    const RECT view = frame->GetViewArea();
+    EXPECT_NEAR(frame->GetShownZoom(), 100.0 * (view.bottom - view.top) / 720, 1.0);
 
     // The zoom-in button: the next step up, applied to the slide at once.
     CQelStatusBarPane* pane = bar->FindPane(kStatusZoomPane);

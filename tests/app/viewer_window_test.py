@@ -22,7 +22,9 @@ from xdisplay import (WAIT, answer, expect_window, fail, finish, matches, press,
                       screenshot)
 
 
-# The height of the status bar along the bottom of the window.
+# The heights of the toolbar along the top of the window and of the status
+# bar along the bottom.
+TOOLBAR = 28
 STATUS_BAR = 24
 
 
@@ -49,10 +51,11 @@ def wait_for_slide(args, tmp, window, slide, what):
         shot = screenshot(window, args.env)
         if shot:
             width, height, _ = shot
-            # The slide area ends above the status bar.
-            height -= STATUS_BAR
+            # The slide area lies between the toolbar and the status bar.
+            height -= TOOLBAR + STATUS_BAR
             if expected is None or expected[0:2] != (width, height):
-                expected = (width, height, expected_slide(args, tmp, args.deck, slide, width, height))
+                x, y, w, h, rows = expected_slide(args, tmp, args.deck, slide, width, height)
+                expected = (width, height, (x, y + TOOLBAR, w, h, rows))
             if matches(shot, expected[2]):
                 return
         time.sleep(0.3)

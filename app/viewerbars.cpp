@@ -1,0 +1,60 @@
+#include "app/viewerbars.h"
+
+#include "commands/ruzuactionids.h"
+#include "commands/viewerhost.h"
+
+namespace ZorViewerBarsImpl {
+
+constexpr int kSeparator = 1;
+
+// Open and print; the slide steps of the window; the show of the
+// presentations.
+const int kToolbarCommands[] = {
+    int(kCmdOpenDocumentViewer),
+    int(kCmdPrintViewer),
+    kSeparator,
+    int(kRuzuActionFirstPage),
+    int(kRuzuActionPreviousPage),
+    int(kRuzuActionNextPage),
+    int(kRuzuActionLastPage),
+    kSeparator,
+    int(kCmdRunShowsViewer),
+    0,
+};
+
+// Text buttons: the project has no toolbar pictures, and the commands' own
+// names are clearer than made-up symbols.
+const QelCtrlItemDesc kItemDescs[] = {
+    {int(kCmdOpenDocumentViewer), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {int(kCmdPrintViewer), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {int(kRuzuActionFirstPage), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {int(kRuzuActionPreviousPage), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {int(kRuzuActionNextPage), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {int(kRuzuActionLastPage), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {int(kCmdRunShowsViewer), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {0, 0, 0, 0, 0, 0, {}},
+};
+
+// The toolbar docks at the top, shown by default, never floating.
+const QelBarDescriptor kBarTable[] = {
+    {kViewerToolbarId, kViewerToolbarId, kToolbarCommands, 0, 1, 0, 1, 0,
+     QEL_BAR_STYLE_SHORT_MENU | QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT},
+    {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+};
+
+} // namespace ZorViewerBarsImpl
+
+const QelBarDescriptor* GetViewerBarTable()
+{
+    return ZorViewerBarsImpl::kBarTable;
+}
+
+const QelCtrlItemDesc* GetViewerItemDescs()
+{
+    return ZorViewerBarsImpl::kItemDescs;
+}
+
+const int* GetViewerToolbarCommands()
+{
+    return ZorViewerBarsImpl::kToolbarCommands;
+}

@@ -1,0 +1,21 @@
+// The viewer's bars, written once as data: the toolbar set of the main
+// window (its bar table) and the look of the toolbar's items (text buttons
+// of the viewer's own commands). The window registers the set when it is
+// made and shows the bars the table marks visible. A menu table belongs
+// beside these tables.
+#pragma once
+
+#include "frame/controls/commandinfo.h"
+#include "frame/core/barregistry.h"
+
+// The toolbar of the common viewer commands.
+constexpr int kViewerToolbarId = 23680;
+// The name of the viewer's toolbar set.
+constexpr const WCHAR* kViewerToolbarSetName = u"ViewerSet";
+
+// The bar table of the viewer's toolbar set (ended by a row of id -1).
+const QelBarDescriptor* GetViewerBarTable();
+// The item descriptors of the toolbar's commands (ended by a row of id 0).
+const QelCtrlItemDesc* GetViewerItemDescs();
+// The command ids of the standard toolbar, ended by 0 (1: a separator).
+const int* GetViewerToolbarCommands();

@@ -1,0 +1,1139 @@
+#include "frame/bars/toolbar.h"
+
+#include "foundation/stream/qelbufstream.h"
+#include "frame/controls/chevronitem.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/controls/ctrlitemfactory.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
+#include "platform/win/message.h"
+
+#include <algorithm>
+
+namespace QelToolBarImpl {
+
+constexpr int kTypeSeparator = 2;
+constexpr int kTypeGripper = 14;
+constexpr int kTypeChevron = 15;
+
+int MarginClassOfKind(int kind)
+{
+    switch (kind) {
+    case QEL_BAR_MENUBAR:
+        return 6;
+    case QEL_BAR_TASKPANE:
+        return 25;
+    case QEL_BAR_TOOLBOX:
+        return 31;
+    case QEL_BAR_MENUTABBAR:
+        return 32;
+    default:
+        return 5;
+    }
+}
+
+bool AltDown()
+{
+    return GetKeyState(VK_MENU) < 0;
+}
+
+std::unique_ptr<CQelFrameCtrlItem> MakeItem(int command)
+{
+    return CreateFrameCtrlItemForCommand(command, 0);
+}
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+WCHAR ToUpper(WCHAR c)
+{
+    return (c >= u'a' && c <= u'z') ? WCHAR(c - u'a' + u'A') : c;
+}
+
+} // namespace QelToolBarImpl
+
+CQelToolBar::CQelToolBar(int kind, int barId, DWORD style, const WCHAR* name, int dockSide,
+                         IQelFrameBarManager* site)
+    : m_name(name ? name : u""), m_site(site), m_kind(kind), m_barId(barId), m_dockSide(dockSide),
+      m_style(style)
+{
+    if (m_kind < 1 || m_kind > 5) m_kind = QEL_BAR_TOOLBAR;
+    UpdateMetrics();
+    SetFlag(kFillRow, (m_style & kStyleFillRow) != 0);
+}
+
+CQelToolBar::~CQelToolBar()
+{
+    RemoveAllItems();
+}
+
+void CQelToolBar::UpdateMetrics()
+{
+    m_margins = QelGetWindowMetricsMargins(QelToolBarImpl::MarginClassOfKind(m_kind));
+}
+
+// ---------------------------------------------------------------------------
+// Items
+
+void CQelToolBar::RemoveAllItems()
+{
+    m_lastVisibleItem = nullptr;
+    m_capturedItem = nullptr;
+    m_customizeItem = nullptr;
+    m_items.clear();
+}
+
+int CQelToolBar::FillItems(const int* ids)
+{
+    if (!m_items.empty()) RemoveAllItems();
+    InsertItem(QelToolBarImpl::MakeItem(kGripperCommand), -1);
+    if (ids)
+        for (const int* id = ids; *id != 0; ++id)
+            InsertItem(QelToolBarImpl::MakeItem(*id), -1);
+    InsertItem(QelToolBarImpl::MakeItem(kChevronCommand), -1);
+    SetFlag(kLayoutValid | kSizeCached, false);
+    return GetItemCount();
+}
+
+CQelFrameCtrlItem* CQelToolBar::GetItem(int index) const
+{
+    return (index >= 0 && index < GetItemCount()) ? m_items[size_t(index)].get() : nullptr;
+}
+
+CQelFrameCtrlItem* CQelToolBar::GetGripperItem() const
+{
+    return m_items.empty() ? nullptr : m_items.front().get();
+}
+
+CQelFrameCtrlItem* CQelToolBar::GetChevronItem() const
+{
+    return m_items.size() >= 2 ? m_items.back().get() : nullptr;
+}
+
+int CQelToolBar::IndexOf(CQelFrameCtrlItem* item) const
+{
+    if (!item) return -1;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item) return int(i);
+    return -1;
+}
+
+bool CQelToolBar::InsertItem(std::unique_ptr<CQelFrameCtrlItem> item, int index)
+{
+    if (!item) return false;
+    item->SetParentItem(nullptr);
+    item->SetOwnerBar(this);
+    item->SetMenuMode(false);
+    if (index >= 0 && index < GetItemCount())
+        m_items.insert(m_items.begin() + index, std::move(item));
+    else
+        m_items.push_back(std::move(item));
+    return true;
+}
+
+bool CQelToolBar::RemoveItem(CQelFrameCtrlItem* item)
+{
+    const int index = IndexOf(item);
+    return index >= 0 && RemoveItemAt(index);
+}
+
+void CQelToolBar::ForgetItem(CQelFrameCtrlItem* item)
+{
+    if (CQelFrameCtrlItem* chevron = GetChevronItem()) {
+        void* face = nullptr;
+        if (chevron != item && chevron->QueryItem(QEL_QUERY_OVERFLOW, &face) && face)
+            static_cast<IQelOverflowList*>(face)->Remove(item);
+    }
+    if (m_customizeItem == item) m_customizeItem = nullptr;
+    if (m_lastVisibleItem == item) m_lastVisibleItem = nullptr;
+    if (m_capturedItem == item) m_capturedItem = nullptr;
+}
+
+bool CQelToolBar::RemoveItemAt(int index)
+{
+    // An index outside the list is refused: taking the last item instead
+    // would delete the chevron or an item the caller never named.
+    if (m_items.empty() || index < 0 || index >= GetItemCount()) return false;
+    ForgetItem(m_items[size_t(index)].get());
+    m_items.erase(m_items.begin() + index);
+    return true;
+}
+
+bool CQelToolBar::MoveItemTo(CQelFrameCtrlItem* item, CQelToolBar* target, int index)
+{
+    const int from = IndexOf(item);
+    if (!target || from < 0) return false;
+    if (target != this) {
+        ForgetItem(item);
+        std::unique_ptr<CQelFrameCtrlItem> owned = std::move(m_items[size_t(from)]);
+        m_items.erase(m_items.begin() + from);
+        return target->InsertItem(std::move(owned), index);
+    }
+    if (index < 0 || index >= GetItemCount()) return false;
+    std::swap(m_items[size_t(from)], m_items[size_t(index)]);
+    return true;
+}
+
+bool CQelToolBar::IsSeparatorBefore(int index) const
+{
+    return index > 0 && index < GetItemCount() &&
+           m_items[size_t(index - 1)]->GetItemType() == QelToolBarImpl::kTypeSeparator;
+}
+
+bool CQelToolBar::CanInsertSeparatorAt(int index) const
+{
+    return index > 0 && index < GetItemCount() &&
+           m_items[size_t(index - 1)]->GetItemType() != QelToolBarImpl::kTypeSeparator;
+}
+
+bool CQelToolBar::InsertSeparator(int index)
+{
+    if (!CanInsertSeparatorAt(index)) return false;
+    return InsertItem(QelToolBarImpl::MakeItem(1), index);
+}
+
+bool CQelToolBar::RemoveSeparators(int index)
+{
+    if (index < 0 || index >= GetItemCount() ||
+        m_items[size_t(index)]->GetItemType() != QelToolBarImpl::kTypeSeparator)
+        return false;
+    RemoveItemAt(index);
+    for (int i = index - 1; i >= 0 && GetItemCount() > 1; --i) {
+        if (m_items[size_t(i)]->GetItemType() != QelToolBarImpl::kTypeSeparator) break;
+        RemoveItemAt(i);
+    }
+    return true;
+}
+
+void CQelToolBar::CollectItems(int commandId, std::vector<CQelFrameCtrlItem*>& out) const
+{
+    for (const auto& item : m_items)
+        if (item->GetCommandId() == commandId) out.push_back(item.get());
+}
+
+void CQelToolBar::VisibleRange(int& first, int& end) const
+{
+    first = (m_flags & kFloating) ? 1 : 0;
+    end = std::max(GetItemCount() - 1, 0);
+    if ((m_flags & kOverflowed) && m_lastVisibleItem) {
+        const int last = IndexOf(m_lastVisibleItem);
+        if (last >= 0) end = std::min(end, last + 1);
+    }
+    first = std::min(first, end);
+}
+
+CQelFrameCtrlItem* CQelToolBar::ItemFromPoint(POINT point)
+{
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    for (int i = first; i < end; ++i)
+        if (m_items[size_t(i)]->HitTest(point)) return m_items[size_t(i)].get();
+    return nullptr;
+}
+
+CQelFrameCtrlItem* CQelToolBar::GetVisibleItem(int index)
+{
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    if (index < 0 || first + index >= end) return nullptr;
+    return m_items[size_t(first + index)].get();
+}
+
+CQelFrameCtrlItem* CQelToolBar::GetHotItem()
+{
+    for (int i = 1; i + 1 < GetItemCount(); ++i)
+        if (m_items[size_t(i)]->IsHot()) return m_items[size_t(i)].get();
+    return nullptr;
+}
+
+void CQelToolBar::NotifyItems(void* source, int value)
+{
+    for (const auto& item : m_items)
+        item->OnValueChanged(source, value);
+}
+
+bool CQelToolBar::QueryItem(int kind, void** out)
+{
+    if (out) *out = nullptr;
+    if (kind == QEL_QUERY_SELF && out) {
+        *out = this;
+        return true;
+    }
+    return false;
+}
+
+bool CQelToolBar::IsHorizontal()
+{
+    return IsFloating() || m_dockSide == 1 || m_dockSide == 3;
+}
+
+bool CQelToolBar::ModifyStyle(DWORD remove, DWORD add)
+{
+    m_style = (m_style & ~remove) | add;
+    return true;
+}
+
+bool CQelToolBar::CanClickFrameItems()
+{
+    return !IsFloating() && !(m_style & kStyleNoFrameClicks);
+}
+
+bool CQelToolBar::AddPrevRowBarId(int id)
+{
+    if (std::find(m_prevRowBarIds.begin(), m_prevRowBarIds.end(), id) != m_prevRowBarIds.end()) return false;
+    m_prevRowBarIds.push_back(id);
+    return true;
+}
+
+bool CQelToolBar::AddNextRowBarId(int id)
+{
+    if (std::find(m_nextRowBarIds.begin(), m_nextRowBarIds.end(), id) != m_nextRowBarIds.end()) return false;
+    m_nextRowBarIds.push_back(id);
+    return true;
+}
+
+void CQelToolBar::Float(HWND window)
+{
+    SetHostWindow(window);
+    m_flags = (m_flags & ~(kLayoutValid | kSizeCached)) | kFloating;
+    for (const auto& item : m_items) {
+        item->SetSizeValid(false);
+        item->SetMenuMode(false);
+    }
+}
+
+void CQelToolBar::Dock(HWND window, int side)
+{
+    SetHostWindow(window);
+    m_flags &= ~(kLayoutValid | kFloating | kSizeCached);
+    m_dockSide = side;
+    for (const auto& item : m_items)
+        item->SetSizeValid(false);
+}
+
+void CQelToolBar::SetFloatRect(const RECT& rect)
+{
+    m_floatRect = rect;
+    m_clientRect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void CQelToolBar::InvalidateSize()
+{
+    SetFlag(kLayoutValid | kSizeCached, false);
+    SetItemRect(IsFloating() ? m_floatRect : m_barRect);
+}
+
+void CQelToolBar::InvalidateItemSizes()
+{
+    SetFlag(kLayoutValid | kSizeCached, false);
+    for (const auto& item : m_items)
+        item->SetSizeValid(false);
+}
+
+void CQelToolBar::Invalidate()
+{
+    if (m_hostWindow) InvalidateRect(m_hostWindow, &m_barRect, FALSE);
+}
+
+bool CQelToolBar::HitTest(POINT point)
+{
+    if (IsFloating()) {
+        const RECT r{0, 0, m_floatRect.right - m_floatRect.left, m_floatRect.bottom - m_floatRect.top};
+        return QelToolBarImpl::Inside(r, point);
+    }
+    return QelToolBarImpl::Inside(m_barRect, point);
+}
+
+void CQelToolBar::SetItemRect(const RECT& rect)
+{
+    UpdateMetrics();
+    if (QelToolBarImpl::SameRect(rect, m_barRect) && IsLayoutValid()) return;
+    if (IsHorizontal())
+        LayoutHorizontal(rect);
+    else
+        LayoutVertical(rect);
+    m_barRect = RECT{rect.left, rect.top, rect.left + m_neededWidth, rect.top + m_neededHeight};
+    m_clientRect = RECT{m_barRect.left + m_margins.left, m_barRect.top + m_margins.top,
+                        m_barRect.right - m_margins.right, m_barRect.bottom - m_margins.bottom};
+    SetFlag(kLayoutValid | kSizeCached, true);
+}
+
+void CQelToolBar::HandOverflow(int fromIndex)
+{
+    CQelFrameCtrlItem* chevron = GetChevronItem();
+    void* face = nullptr;
+    if (!chevron || !chevron->QueryItem(QEL_QUERY_OVERFLOW, &face) || !face) return;
+    auto* list = static_cast<IQelOverflowList*>(face);
+    list->Reset(this);
+    for (int i = fromIndex; i + 1 < GetItemCount(); ++i)
+        list->Add(m_items[size_t(i)].get());
+}
+
+void CQelToolBar::TellChevronNothingOverflows()
+{
+    CQelFrameCtrlItem* chevron = GetChevronItem();
+    void* face = nullptr;
+    if (chevron && chevron->QueryItem(QEL_QUERY_OVERFLOW, &face) && face)
+        static_cast<IQelOverflowList*>(face)->SetNothingOverflows();
+}
+
+void CQelToolBar::LayoutHorizontal(const RECT& rect)
+{
+    if (rect.left > rect.right || rect.top > rect.bottom) return;
+    SetFlag(kOverflowed, false);
+    const bool floating = IsFloating();
+    CQelFrameCtrlItem* chevron = floating ? nullptr : GetChevronItem();
+    const int inner =
+        std::max<int>(0, int(rect.right - rect.left)) - int(m_margins.left) - int(m_margins.right);
+    const int avail = inner;
+    int pos = 0;
+    const LONG top = rect.top + m_margins.top;
+    const LONG bottom = rect.bottom - m_margins.bottom;
+    bool endedOnChevron = false;
+    if (!m_items.empty()) {
+        CQelFrameCtrlItem* first = GetGripperItem();
+        const int count = GetItemCount();
+        bool firstOfWalk = true;
+        for (int i = 0; i + 1 < count; ++i) {
+            CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+            item->SetMenuMode(false);
+            item->SetParentItem(nullptr);
+            const SIZE size = item->CalcSize();
+            const int cx = int(size.cx);
+            bool place = true;
+            if (floating) {
+                if (item->GetItemType() == QelToolBarImpl::kTypeChevron) {
+                    endedOnChevron = true;
+                    break;
+                }
+                m_lastVisibleItem = item;
+            } else {
+                int need = pos + cx;
+                const bool beforeChevron = i + 2 == count;
+                if (chevron && !beforeChevron) {
+                    // An item stays only when it fits with the next item or
+                    // with the chevron.
+                    const int next = int(m_items[size_t(i + 1)]->CalcSize().cx);
+                    const int chevronWidth = int(chevron->CalcSize().cx);
+                    if (need + next <= avail)
+                        need += next;
+                    else if (chevronWidth < cx)
+                        need += chevronWidth;
+                }
+                if (need > avail && chevron) {
+                    if (item == first && firstOfWalk) {
+                        // A gripper too wide for the bar is left out.
+                        place = false;
+                    } else {
+                        const SIZE chevronSize = chevron->CalcSize();
+                        const LONG right = rect.right - m_margins.right;
+                        chevron->SetItemRect(RECT{right - chevronSize.cx, top, right, bottom});
+                        SetFlag(kOverflowed, true);
+                        m_lastVisibleItem = i > 0 ? m_items[size_t(i - 1)].get() : nullptr;
+                        pos = inner;
+                        HandOverflow(i);
+                        break;
+                    }
+                }
+                if (place) m_lastVisibleItem = item;
+            }
+            firstOfWalk = false;
+            if (place) {
+                const LONG left = rect.left + m_margins.left + pos;
+                item->SetItemRect(RECT{left, top, left + cx, bottom});
+                pos += cx;
+                if (m_kind == QEL_BAR_MENUTABBAR) pos += QelSkinMetric(0x10036);
+            }
+        }
+        if (!(m_flags & kOverflowed)) endedOnChevron = !floating;
+    }
+    if (endedOnChevron && !floating) TellChevronNothingOverflows();
+    m_neededWidth = int(m_margins.left + m_margins.right) + pos;
+    m_neededHeight = std::max<int>(0, int(rect.bottom - rect.top));
+    if (IsFillRow()) m_neededWidth = std::max<int>(0, int(rect.right - rect.left));
+}
+
+void CQelToolBar::LayoutVertical(const RECT& rect)
+{
+    SetFlag(kOverflowed, false);
+    const bool floating = IsFloating();
+    CQelFrameCtrlItem* chevron = floating ? nullptr : GetChevronItem();
+    const int inner =
+        std::max<int>(0, int(rect.bottom - rect.top)) - int(m_margins.top) - int(m_margins.bottom);
+    int pos = 0;
+    int lastWidth = 0;
+    const LONG left = rect.left + m_margins.left;
+    const LONG right = rect.right - m_margins.right;
+    bool endedOnChevron = false;
+    if (!m_items.empty()) {
+        CQelFrameCtrlItem* first = GetGripperItem();
+        const int count = GetItemCount();
+        bool firstOfWalk = true;
+        for (int i = 0; i + 1 < count; ++i) {
+            CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+            item->SetMenuMode(false);
+            item->SetParentItem(nullptr);
+            const SIZE size = item->CalcSize();
+            const int cy = int(size.cy);
+            lastWidth = int(size.cx);
+            bool place = true;
+            if (floating) {
+                if (item->GetItemType() == QelToolBarImpl::kTypeChevron) {
+                    endedOnChevron = true;
+                    break;
+                }
+                m_lastVisibleItem = item;
+            } else {
+                int need = pos + cy;
+                if (chevron && i + 2 != count) {
+                    const int next = int(m_items[size_t(i + 1)]->CalcSize().cy);
+                    const int chevronHeight = int(chevron->CalcSize().cy);
+                    if (need + next <= inner)
+                        need += next;
+                    else if (chevronHeight < cy)
+                        need += chevronHeight;
+                }
+                if (need > inner && chevron) {
+                    if (item == first && firstOfWalk) {
+                        place = false;
+                    } else {
+                        const SIZE chevronSize = chevron->CalcSize();
+                        const LONG bottom = rect.bottom - m_margins.bottom;
+                        chevron->SetItemRect(RECT{left, bottom - chevronSize.cy, right, bottom});
+                        SetFlag(kOverflowed, true);
+                        m_lastVisibleItem = i > 0 ? m_items[size_t(i - 1)].get() : nullptr;
+                        pos = inner;
+                        HandOverflow(i);
+                        break;
+                    }
+                }
+                if (place) m_lastVisibleItem = item;
+            }
+            firstOfWalk = false;
+            if (place) {
+                const LONG top = rect.top + m_margins.top + pos;
+                item->SetItemRect(RECT{left, top, right, top + cy});
+                pos += cy;
+            }
+        }
+        if (!(m_flags & kOverflowed)) endedOnChevron = !floating;
+    }
+    if (endedOnChevron && !floating) TellChevronNothingOverflows();
+    m_neededHeight = int(m_margins.top + m_margins.bottom) + pos;
+    m_neededWidth = int(m_margins.left + m_margins.right) + lastWidth;
+    if (IsFillRow()) m_neededHeight = std::max<int>(0, int(rect.bottom - rect.top));
+}
+
+int CQelToolBar::GetThickness()
+{
+    const bool menu = m_kind == QEL_BAR_MENUBAR;
+    if (IsHorizontal())
+        return QelSkinMetric(menu ? 0x10015 : 0x10009) + int(m_margins.top + m_margins.bottom);
+    return QelSkinMetric(menu ? 0x10014 : 0x10008) + int(m_margins.left + m_margins.right);
+}
+
+SIZE CQelToolBar::GetBarSize()
+{
+    if (m_flags & kSizeCached) return SIZE{m_neededWidth, m_neededHeight};
+    return GetFullBarSize();
+}
+
+SIZE CQelToolBar::GetMinBarSize(bool withChevron)
+{
+    SIZE out{0, 0};
+    if (GetItemCount() < 2) return out;
+    const bool horizontal = IsHorizontal();
+    auto add = [&](CQelFrameCtrlItem* item) {
+        item->InvalidateSize();
+        const SIZE s = item->CalcSize();
+        if (horizontal) {
+            out.cx += s.cx;
+            out.cy = std::max(out.cy, s.cy);
+        } else {
+            out.cy += s.cy;
+            out.cx = std::max(out.cx, s.cx);
+        }
+    };
+    if (!IsFloating()) add(m_items[0].get());
+    add(m_items[1].get());
+    if (!IsFloating() && withChevron && GetItemCount() >= 3) add(m_items.back().get());
+    out.cx += m_margins.left + m_margins.right;
+    out.cy += m_margins.top + m_margins.bottom;
+    return out;
+}
+
+SIZE CQelToolBar::GetFullBarSize()
+{
+    SIZE out{0, 0};
+    const bool menuLike = m_kind == QEL_BAR_MENUBAR || m_kind == QEL_BAR_MENUTABBAR;
+    if (m_items.empty() ||
+        (GetItemCount() >= 2 && m_items[1]->GetItemType() == QelToolBarImpl::kTypeChevron)) {
+        out.cx = QelSkinMetric(menuLike ? 0x10014 : 0x10008);
+        out.cy = QelSkinMetric(menuLike ? 0x10015 : 0x10009);
+    } else {
+        const bool horizontal = IsHorizontal();
+        for (int i = IsFloating() ? 1 : 0; i + 1 < GetItemCount(); ++i) {
+            CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+            item->InvalidateSize();
+            const SIZE s = item->CalcSize();
+            if (horizontal)
+                out.cx += s.cx + QelSkinMetric(0x10039);
+            else
+                out.cy += s.cy;
+        }
+        if (horizontal)
+            out.cy = QelSkinMetric(menuLike ? 0x10015 : 0x10009);
+        else
+            out.cx = QelSkinMetric(m_kind == QEL_BAR_MENUBAR ? 0x10014 : 0x10008);
+    }
+    out.cx += m_margins.left + m_margins.right;
+    out.cy += m_margins.top + m_margins.bottom;
+    return out;
+}
+
+bool CQelToolBar::IsAtMinSize(bool withChevron)
+{
+    const SIZE min = GetMinBarSize(withChevron);
+    return IsHorizontal() ? m_neededWidth == min.cx : m_neededHeight == min.cy;
+}
+
+bool CQelToolBar::IsAtFullSize()
+{
+    const SIZE full = GetFullBarSize();
+    const bool horizontal = IsHorizontal();
+    int used = horizontal ? m_neededWidth : m_neededHeight;
+    if ((m_flags & kOverflowed) && m_lastVisibleItem) {
+        const RECT r = m_lastVisibleItem->GetItemRect();
+        used = horizontal ? int(r.right - m_barRect.left) : int(r.bottom - m_barRect.top);
+    }
+    return (horizontal ? full.cx : full.cy) == used;
+}
+
+void CQelToolBar::LayoutFloatingGrid(SIZE size)
+{
+    if (m_style & 0x40000) return;
+    const RECT margins = QelGetWindowMetricsMargins(7);
+    LONG x = margins.left, y = margins.top, rowHeight = 0;
+    for (int i = 0; i + 1 < GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+        const SIZE s = item->CalcSize();
+        if (size.cx - margins.right < x + s.cx) {
+            x = margins.left;
+            y += rowHeight;
+        }
+        item->SetItemRect(RECT{x, y, x + s.cx, y + s.cy});
+        if (i != 0) x += s.cx;
+        rowHeight = std::max(rowHeight, s.cy);
+    }
+    SetFlag(kOverflowed, false);
+    m_lastVisibleItem = GetItemCount() >= 2 ? m_items[size_t(GetItemCount() - 2)].get() : nullptr;
+    m_neededWidth = int(size.cx);
+    m_neededHeight = int(size.cy);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CQelToolBar::Draw(CHDrawCtx& ctx)
+{
+    const bool floating = IsFloating();
+    if (!floating && !ctx.NeedsDrawing(m_barRect)) return;
+    if (!floating) {
+        DWORD state = IsHorizontal() ? 0x20000000 : 0;
+        if (m_kind == QEL_BAR_MENUBAR)
+            state |= 0x40000000;
+        else if (m_kind == QEL_BAR_MENUTABBAR)
+            state |= 0x80000000;
+        else if (m_barId == 23554)
+            state |= 0x01000000;
+        QelGetSkinManager().DrawPart(ctx, kSkinPartBar, m_barRect, state);
+    }
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    for (int i = first; i < end; ++i)
+        m_items[size_t(i)]->Draw(ctx);
+    if ((m_flags & kOverflowed) && !floating)
+        if (CQelFrameCtrlItem* chevron = GetChevronItem()) chevron->Draw(ctx);
+    DrawCustomizeSelection(ctx);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+IQelFrameSite* CQelToolBar::FrameSite() const
+{
+    return m_site ? m_site->GetFrameSite() : nullptr;
+}
+
+bool CQelToolBar::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    IQelFrameSite* site = FrameSite();
+    const bool customizing = (site && site->IsCustomizing()) || QelToolBarImpl::AltDown();
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_MOUSELEAVE) {
+        if (customizing) return OnCustomizeMouseMove(msg);
+        if (msg.message == WM_MOUSEMOVE) return OnMouseMove(msg);
+        OnMouseLeave();
+        return true;
+    }
+    if (msg.message == WM_MOUSEWHEEL) return OnMouseWheel(msg);
+    if (customizing) return OnCustomizeMouseButton(msg);
+    return OnMouseButton(msg);
+}
+
+bool CQelToolBar::OnMouseMove(const CQelFrameItemMsg& msg)
+{
+    IQelFrameSite* site = FrameSite();
+    IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr;
+    const bool menuOpen = tracker && tracker->IsMenuOpen();
+    const bool tooltips = !menuOpen && site && site->IsToolTipTracking();
+    if (m_items.empty()) return false;
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    CQelFrameCtrlItem* chevron = (m_flags & kOverflowed) ? GetChevronItem() : nullptr;
+    if (msg.message != WM_MOUSEMOVE) {
+        for (int i = first; i < end; ++i)
+            m_items[size_t(i)]->SetHot(false, true);
+        if (chevron) chevron->SetHot(false, true);
+        return true;
+    }
+    const POINT point{msg.x, msg.y};
+    CQelFrameCtrlItem* under = nullptr;
+    auto visit = [&](CQelFrameCtrlItem* item) {
+        if (!under && item->HitTest(point)) {
+            under = item;
+            return;
+        }
+        item->SetHot(item->IsDroppedDown(), true);
+    };
+    for (int i = first; i < end; ++i)
+        visit(m_items[size_t(i)].get());
+    if (chevron) visit(chevron);
+    if (!under) {
+        if (site) site->SetPromptCommand(0);
+        return false;
+    }
+    if (m_keyboardMode) LeaveKeyboardMode();
+    if (tooltips) under->ShowItemTooltip(msg);
+    if (site) site->SetPromptCommand(UINT(under->GetCommandId()));
+    if (!menuOpen || (m_style & kStyleMenuTracking)) return under->OnMouseMessage(msg);
+    return true;
+}
+
+bool CQelToolBar::OnMouseButton(const CQelFrameItemMsg& msg)
+{
+    if (m_items.empty()) return false;
+    if (msg.message == WM_LBUTTONUP) m_capturedItem = nullptr;
+    IQelFrameSite* site = FrameSite();
+    const POINT point{msg.x, msg.y};
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    auto handle = [&](CQelFrameCtrlItem* item) -> bool {
+        const int type = item->GetItemType();
+        if ((type == QelToolBarImpl::kTypeGripper || type == QelToolBarImpl::kTypeSeparator) &&
+            !CanClickFrameItems())
+            return false;
+        const bool accepted = item->OnMouseMessage(msg);
+        if (accepted && msg.message == WM_LBUTTONDOWN) m_capturedItem = item;
+        if (item->IsDisabled() && !accepted) {
+            if (site) site->ReturnFocusToView();
+            return false;
+        }
+        if (site) site->RefreshCommandStates();
+        return accepted;
+    };
+    bool hit = false;
+    bool result = false;
+    for (int i = first; i < end; ++i) {
+        CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+        if (!hit && item->HitTest(point)) {
+            hit = true;
+            result = handle(item);
+        } else if (msg.message == WM_LBUTTONUP) {
+            item->SetPressed(false, true);
+        }
+    }
+    if (!hit && (m_flags & kOverflowed))
+        if (CQelFrameCtrlItem* chevron = GetChevronItem()) {
+            if (chevron->HitTest(point)) {
+                result = chevron->OnMouseMessage(msg);
+                if (result && msg.message == WM_LBUTTONDOWN) m_capturedItem = chevron;
+            } else if (msg.message == WM_LBUTTONUP) {
+                chevron->SetPressed(false, true);
+            }
+        }
+    return result;
+}
+
+bool CQelToolBar::OnMouseLeave()
+{
+    if (m_hostWindow) QelSetWindowTooltip(m_hostWindow, nullptr);
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    for (int i = first; i < end; ++i) {
+        CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+        if (!m_keyboardMode) item->SetHot(item->IsDroppedDown(), true);
+        item->OnRefresh();
+    }
+    if (CQelFrameCtrlItem* chevron = GetChevronItem()) {
+        chevron->SetHot(chevron->IsDroppedDown(), true);
+        chevron->OnRefresh();
+    }
+    return true;
+}
+
+bool CQelToolBar::OnMouseWheel(const CQelFrameItemMsg& msg)
+{
+    (void)msg;
+    return false;
+}
+
+bool CQelToolBar::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (!m_keyboardMode || message != WM_KEYDOWN) return false;
+    switch (int(wParam)) {
+    case VK_LEFT:
+    case VK_UP:
+        MoveKeyboardSelection(true);
+        return true;
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_TAB:
+        MoveKeyboardSelection(GetKeyState(VK_SHIFT) < 0 && int(wParam) == VK_TAB);
+        return true;
+    case VK_RETURN:
+    case VK_SPACE:
+        ExecuteHotItem();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CQelToolBar::UpdateCommandUI(IQelItemVisitor* target)
+{
+    // The items behind the chevron too: a wider frame shows them again
+    // without a new pass, and they must not come back with stale states.
+    for (int i = 0; i + 1 < GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+        if (item->GetItemType() != QelToolBarImpl::kTypeSeparator) item->VisitItems(0, target);
+    }
+}
+
+int CQelToolBar::FindMnemonic(WCHAR ch, int& inOutIndex)
+{
+    const WCHAR wanted[3] = {u'&', QelToolBarImpl::ToUpper(ch), 0};
+    const int count = GetItemCount();
+    const int start = std::clamp(inOutIndex, 0, count);
+    inOutIndex = -1;
+    int matches = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int from = pass == 0 ? start : 0;
+        const int to = pass == 0 ? count : start;
+        for (int i = from; i < to; ++i) {
+            CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+            const int type = item->GetItemType();
+            if (type == QelToolBarImpl::kTypeSeparator || type == QelToolBarImpl::kTypeGripper ||
+                type == QelToolBarImpl::kTypeChevron)
+                continue;
+            const WCHAR* text = item->GetText();
+            if (!text || !item->IsRuzuText()) continue;
+            std::u16string upper(text);
+            for (char16_t& c : upper)
+                c = QelToolBarImpl::ToUpper(c);
+            if (upper.find(wanted) == std::u16string::npos) continue;
+            if (inOutIndex < 0) inOutIndex = i;
+            ++matches;
+        }
+    }
+    return matches;
+}
+
+IQelFrameItemContainer* CQelToolBar::DropDownOf(CQelFrameCtrlItem* item)
+{
+    void* face = nullptr;
+    if (item && item->QueryItem(QEL_QUERY_CONTAINER, &face) && face)
+        return static_cast<IQelFrameItemContainer*>(face);
+    return nullptr;
+}
+
+bool CQelToolBar::OpenByMnemonic(WCHAR ch)
+{
+    int index = 0;
+    if (FindMnemonic(ch, index) != 1) return false;
+    CQelFrameCtrlItem* match = GetItem(index);
+    if (CQelFrameCtrlItem* hot = GetHotItem()) hot->SetHot(false, true);
+    match->SetHot(true, true);
+    IQelFrameItemContainer* dropDown = DropDownOf(match);
+    if (!dropDown) return false;
+    // The drop-down opens through a press on the item, as with the mouse.
+    CQelFrameItemMsg msg;
+    msg.host = m_site;
+    msg.window = m_hostWindow;
+    msg.message = WM_LBUTTONDOWN;
+    msg.hasPoint = false;
+    match->OnMouseMessage(msg);
+    return match->IsDroppedDown();
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard mode
+
+void CQelToolBar::EnterKeyboardMode()
+{
+    m_keyboardMode = true;
+    if (!GetHotItem()) MoveKeyboardSelection(false);
+}
+
+void CQelToolBar::LeaveKeyboardMode()
+{
+    m_keyboardMode = false;
+    for (const auto& item : m_items)
+        item->SetHot(item->IsDroppedDown(), true);
+}
+
+void CQelToolBar::MoveKeyboardSelection(bool back)
+{
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    std::vector<CQelFrameCtrlItem*> candidates;
+    for (int i = first; i < end; ++i) {
+        CQelFrameCtrlItem* item = m_items[size_t(i)].get();
+        const int type = item->GetItemType();
+        if (type == QelToolBarImpl::kTypeSeparator || type == QelToolBarImpl::kTypeGripper ||
+            type == QelToolBarImpl::kTypeChevron || item->IsDisabled())
+            continue;
+        candidates.push_back(item);
+    }
+    CQelFrameCtrlItem* hot = GetHotItem();
+    for (CQelFrameCtrlItem* item : candidates)
+        item->SetHot(false, true);
+    if (candidates.empty()) return;
+    const auto at = std::find(candidates.begin(), candidates.end(), hot);
+    size_t next = 0;
+    if (at == candidates.end())
+        next = back ? candidates.size() - 1 : 0;
+    else if (back)
+        next = (size_t(at - candidates.begin()) + candidates.size() - 1) % candidates.size();
+    else
+        next = (size_t(at - candidates.begin()) + 1) % candidates.size();
+    candidates[next]->SetHot(true, true);
+}
+
+bool CQelToolBar::ExecuteHotItem()
+{
+    CQelFrameCtrlItem* hot = GetHotItem();
+    if (!hot || hot->IsDisabled()) return false;
+    CQelFrameItemMsg msg;
+    msg.host = m_site;
+    msg.window = m_site ? m_site->GetWindow() : m_hostWindow;
+    msg.message = WM_LBUTTONUP;
+    msg.hasPoint = false;
+    return hot->Execute(msg);
+}
+
+// ---------------------------------------------------------------------------
+// Customisation
+
+void CQelToolBar::SetCustomizeMode(bool on)
+{
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    for (int i = first; i < end; ++i)
+        m_items[size_t(i)]->ResetState(on);
+    if (!on) ClearCustomizeSelection();
+    Invalidate();
+}
+
+void CQelToolBar::ClearCustomizeSelection()
+{
+    if (!m_customizeItem) return;
+    m_customizeItem->Invalidate();
+    m_customizeItem = nullptr;
+    if (IQelFrameSite* site = FrameSite()) site->SetCustomizeSelection(nullptr);
+}
+
+void CQelToolBar::DrawCustomizeSelection(CHDrawCtx& ctx)
+{
+    if (!m_customizeItem) return;
+    RECT r = m_customizeItem->GetItemRect();
+    r.left += 2;
+    r.top += 2;
+    r.right -= 2;
+    r.bottom -= 2;
+    ctx.FrameRect(r, QelGetSkinManager().GetColor(kSkinPressedFace), 2);
+}
+
+bool CQelToolBar::OnCustomizeMouseMove(const CQelFrameItemMsg& msg)
+{
+    IQelFrameSite* site = FrameSite();
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    const POINT point{msg.x, msg.y};
+    CQelFrameCtrlItem* under = nullptr;
+    for (int i = first; i < end && !under; ++i)
+        if (m_items[size_t(i)]->HitTest(point)) under = m_items[size_t(i)].get();
+    if (under && msg.message == WM_MOUSEMOVE && site && site->IsToolTipTracking())
+        under->ShowItemTooltip(msg);
+    if (site) site->SetPromptCommand(under ? UINT(under->GetCommandId()) : 0);
+    return under != nullptr;
+}
+
+bool CQelToolBar::OnCustomizeMouseButton(const CQelFrameItemMsg& msg)
+{
+    if (QelToolBarImpl::AltDown() && (msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP))
+        return false;
+    if (m_kind == QEL_BAR_TOOLBOX || m_kind == QEL_BAR_MENUTABBAR) return false;
+    if (msg.message != WM_LBUTTONDOWN && msg.message != WM_RBUTTONUP) return false;
+    const POINT point{msg.x, msg.y};
+    CQelFrameCtrlItem* under = ItemFromPoint(point);
+    if (!under && (m_flags & kOverflowed) && GetChevronItem() && GetChevronItem()->HitTest(point))
+        under = GetChevronItem();
+    if (!under) return false;
+    if (under->GetItemType() == QelToolBarImpl::kTypeGripper) {
+        under->OnMouseMessage(msg);
+        return false;
+    }
+    if (IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr)
+        if (tracker->IsMenuOpen()) tracker->EndTracking();
+    if (m_customizeItem && m_customizeItem != under) m_customizeItem->Invalidate();
+    m_customizeItem = under;
+    under->Invalidate();
+    QelDropPosition selection;
+    selection.bar = this;
+    selection.index = IndexOf(under);
+    selection.target = under;
+    if (IQelFrameSite* site = FrameSite()) site->SetCustomizeSelection(&selection);
+    return false;
+}
+
+bool CQelToolBar::TrackDropPosition(POINT clientPoint, QelDropPosition& drop)
+{
+    if (m_kind == QEL_BAR_TOOLBOX || m_kind == QEL_BAR_MENUTABBAR) return false;
+    drop = QelDropPosition{};
+    drop.bar = this;
+    if (GetItemCount() < 2) return false;
+    if (m_items[1]->GetItemType() == QelToolBarImpl::kTypeChevron) {
+        // A bar without command items takes the item after its gripper, so
+        // that an emptied bar can be filled again.
+        drop.index = 1;
+        drop.before = true;
+        drop.target = GetGripperItem();
+    } else {
+        CQelFrameCtrlItem* target = ItemFromPoint(clientPoint);
+        if (!target) return false;
+        const RECT r = target->GetItemRect();
+        drop.target = target;
+        drop.index = IndexOf(target);
+        drop.before = IsHorizontal() ? (clientPoint.x - r.left < (r.right - r.left) / 2)
+                                     : (clientPoint.y - r.top < (r.bottom - r.top) / 2);
+        if (drop.index == 0) drop.before = false;
+    }
+    if (m_lastDrop.target && (m_lastDrop.target != drop.target || m_lastDrop.before != drop.before))
+        m_lastDrop.target->Invalidate();
+    m_lastDrop = drop;
+    drop.target->Invalidate();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The bar's record of a dock layout
+
+bool CQelToolBar::Serialize(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        const bool hasName = !m_name.IsEmpty();
+        const LONG head[] = {hasName ? 1 : 0,   LONG(m_flags),      LONG(m_style),    m_neededWidth,
+                             m_neededHeight,    m_rowOffset,        m_floatRect.left, m_floatRect.top,
+                             m_floatRect.right, m_floatRect.bottom, m_floatRows,      m_savedValue2};
+        for (const LONG v : head)
+            if (!StreamWriteInt32(stream, v)) return false;
+        if (hasName && !StreamWriteString(0, stream, m_name)) return false;
+        if (!StreamWriteInt32(stream, LONG(m_items.size()))) return false;
+        for (const auto& item : m_items) {
+            if (!StreamWriteInt32(stream, item->GetCommandId())) return false;
+            if (!item->Serialize(archive)) return false;
+        }
+        for (const std::vector<int>* ids : {&m_prevRowBarIds, &m_nextRowBarIds}) {
+            if (!StreamWriteInt32(stream, LONG(ids->size()))) return false;
+            for (const int id : *ids)
+                if (!StreamWriteInt32(stream, id)) return false;
+        }
+        return StreamWriteInt32(stream, m_prevNeighbourId) && StreamWriteInt32(stream, m_nextNeighbourId);
+    }
+
+    RemoveAllItems();
+    LONG head[12] = {};
+    for (LONG& v : head)
+        if (!StreamReadInt32(v, stream)) return false;
+    // The docking state belongs to the rows that load the bar; the rest of
+    // the stored state word is kept.
+    m_flags = (DWORD(head[1]) & ~(kLayoutValid | kDocked | kSizeCached)) | (m_flags & kDocked);
+    m_style = DWORD(head[2]);
+    m_neededWidth = std::max<LONG>(head[3], 0);
+    m_neededHeight = std::max<LONG>(head[4], 0);
+    m_rowOffset = head[5];
+    m_floatRect = RECT{head[6], head[7], head[8], head[9]};
+    m_floatRows = std::max<LONG>(head[10], 0);
+    m_savedValue2 = head[11];
+    if (head[0] == 1) {
+        WCHAR name[260] = {};
+        if (!StreamReadString(stream, name, 260)) return false;
+        m_name = name;
+    }
+    LONG count = 0;
+    if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredItems) return false;
+    for (LONG i = 0; i < count; ++i) {
+        LONG id = 0;
+        if (!StreamReadInt32(id, stream)) {
+            RemoveAllItems();
+            return false;
+        }
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(int(id), 0);
+        if (!item || !item->Serialize(archive)) {
+            RemoveAllItems();
+            return false;
+        }
+        InsertItem(std::move(item), -1);
+    }
+    for (std::vector<int>* ids : {&m_prevRowBarIds, &m_nextRowBarIds}) {
+        ids->clear();
+        LONG n = 0;
+        if (!StreamReadInt32(n, stream) || n < 0 || n > kMaxStoredIds) {
+            RemoveAllItems();
+            return false;
+        }
+        for (LONG i = 0; i < n; ++i) {
+            LONG id = 0;
+            if (!StreamReadInt32(id, stream)) {
+                RemoveAllItems();
+                return false;
+            }
+            ids->push_back(int(id));
+        }
+    }
+    LONG prev = -1, next = -1;
+    if (!StreamReadInt32(prev, stream) || !StreamReadInt32(next, stream)) {
+        RemoveAllItems();
+        return false;
+    }
+    m_prevNeighbourId = int(prev);
+    m_nextNeighbourId = int(next);
+    SetFlag(kFillRow, (m_style & kStyleFillRow) != 0);
+    SetFlag(kLayoutValid, false);
+    return true;
+}

@@ -1,0 +1,253 @@
+// CQelToolBar: a command bar, a strip of control items that the frame's bar
+// manager creates, docks and lays out. The bar has no window: it draws into
+// its host window (the frame window when docked) and receives the host's
+// mouse and key messages from the bar manager. It owns its items: after
+// FillItems the first is the gripper, the last the chevron, and the command
+// items stand between them.
+//
+// Layout places the items along the bar; a docked bar too short for all of
+// them keeps the items that fit (each together with the next or with the
+// chevron) and hands the rest to the chevron's overflow list. Input routes
+// mouse messages to the item under the pointer (hot tracking, presses,
+// tooltips, the frame's prompt), runs the command-state pass over the
+// items, opens items by their mnemonic and, in customisation mode (the
+// frame's customisation or Alt held), selects items instead of running them.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "frame/controls/ctrlitem.h"
+#include "frame/core/framebarsite.h"
+
+#include <memory>
+#include <vector>
+
+class CQelFrameCtrlItem;
+class CHDrawCtx;
+
+class CQelToolBar : public IQelFrameLayoutPart, public IQelFrameBar
+{
+public:
+    // State word bits.
+    static constexpr DWORD kLayoutValid = 1u << 0;
+    static constexpr DWORD kOverflowed = 1u << 1;
+    static constexpr DWORD kFloating = 1u << 2;
+    static constexpr DWORD kFillRow = 1u << 3;
+    static constexpr DWORD kDocked = 1u << 4;
+    static constexpr DWORD kSizeCached = 1u << 5;
+
+    // Style bits of the bar descriptor the bar reads.
+    static constexpr DWORD kStyleNoFrameClicks = 0x200;
+    static constexpr DWORD kStyleFillRow = 0x2000;
+    static constexpr DWORD kStyleMenuTracking = 0x4000;
+
+    static constexpr int kGripperCommand = 24192;
+    static constexpr int kChevronCommand = 24193;
+    static constexpr int kNoRowKey = 1023;
+
+    // A bar from a bar descriptor: kind, id, style, caption, dock side and
+    // the bar manager that made it.
+    CQelToolBar(int kind, int barId, DWORD style, const WCHAR* name, int dockSide, IQelFrameBarManager* site);
+    ~CQelToolBar() override;
+    CQelToolBar(const CQelToolBar&) = delete;
+    CQelToolBar& operator=(const CQelToolBar&) = delete;
+
+    // IQelFrameLayoutPart.
+    void Draw(CHDrawCtx& ctx) override;
+    void SetItemRect(const RECT& rect) override;
+    void InvalidateSize() override;
+    void Invalidate() override;
+    bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
+    bool HitTest(POINT point) override;
+
+    // IQelFrameBar (what the items see).
+    int GetBarId() override { return m_barId; }
+    int GetBarKind() override { return m_kind; }
+    DWORD GetBarStyle() override { return m_style; }
+    bool IsHorizontal() override;
+    bool IsFloating() override { return (m_flags & kFloating) != 0; }
+    bool IsDocked() override { return (m_flags & kDocked) != 0; }
+    HWND GetHostWindow() override { return m_hostWindow; }
+    IQelFrameBarManager* GetBarManager() override { return m_site; }
+    bool QueryItem(int kind, void** out) override;
+    int GetDockSide() override { return m_dockSide; }
+
+    // Items.
+    void RemoveAllItems();
+    // Gripper, one item per command id of the list (ended by 0; null: none)
+    // and chevron; the item count.
+    int FillItems(const int* ids);
+    int GetItemCount() const { return int(m_items.size()); }
+    CQelFrameCtrlItem* GetItem(int index) const;
+    CQelFrameCtrlItem* GetGripperItem() const;
+    CQelFrameCtrlItem* GetChevronItem() const;
+    bool HasItem(CQelFrameCtrlItem* item) const { return IndexOf(item) >= 0; }
+    int IndexOf(CQelFrameCtrlItem* item) const;
+    // Takes ownership; false (and the item is deleted) for a null item. The
+    // item goes before index when 0 <= index < count, else at the end.
+    bool InsertItem(std::unique_ptr<CQelFrameCtrlItem> item, int index);
+    bool RemoveItem(CQelFrameCtrlItem* item);
+    // Deletes the item at index; false when there are no items or the index
+    // is outside the list (an out-of-range index never removes another
+    // item).
+    bool RemoveItemAt(int index);
+    // Moves an item within the bar (exchanging places with the item at
+    // index) or to another bar (inserted there before index).
+    bool MoveItemTo(CQelFrameCtrlItem* item, CQelToolBar* target, int index);
+    bool IsSeparatorBefore(int index) const;
+    bool CanInsertSeparatorAt(int index) const;
+    bool InsertSeparator(int index);
+    // Deletes the separator at index and the separators directly before it.
+    bool RemoveSeparators(int index);
+    // Appends every item of the command to the list.
+    void CollectItems(int commandId, std::vector<CQelFrameCtrlItem*>& out) const;
+    // The first visible item (the chevron excluded) under the point.
+    CQelFrameCtrlItem* ItemFromPoint(POINT point);
+    // The visible item at the position counted from the first visible one.
+    CQelFrameCtrlItem* GetVisibleItem(int index);
+    CQelFrameCtrlItem* GetHotItem();
+    CQelFrameCtrlItem* GetLastVisibleItem() const { return m_lastVisibleItem; }
+    CQelFrameCtrlItem* GetCapturedItem() const { return m_capturedItem; }
+    CQelFrameCtrlItem* GetCustomizeItem() const { return m_customizeItem; }
+    void NotifyItems(void* source, int value);
+
+    // Sizes and layout.
+    void SetSizeCached(bool cached) { SetFlag(kSizeCached, cached); }
+    SIZE GetBarSize();
+    SIZE GetMinBarSize(bool withChevron);
+    SIZE GetFullBarSize();
+    int GetThickness();
+    bool IsFillRow() const { return (m_flags & kFillRow) != 0; }
+    bool IsOverflowed() const { return (m_flags & kOverflowed) != 0; }
+    bool IsLayoutValid() const { return (m_flags & kLayoutValid) != 0; }
+    void SetLayoutValid(bool valid) { SetFlag(kLayoutValid, valid); }
+    bool IsAtMinSize(bool withChevron);
+    bool IsAtFullSize();
+    void InvalidateItemSizes();
+    void LayoutHorizontal(const RECT& rect);
+    void LayoutVertical(const RECT& rect);
+    // Lays a floating bar's items out in rows within size.cx.
+    void LayoutFloatingGrid(SIZE size);
+    void UpdateMetrics();
+    const RECT& GetMargins() const { return m_margins; }
+
+    // Docking state.
+    void SetDockSide(int side) { m_dockSide = side; }
+    void SetDocked(bool docked) { SetFlag(kDocked, docked); }
+    void SetHostWindow(HWND window) { m_hostWindow = window; }
+    void Float(HWND window);
+    void Dock(HWND window, int side);
+    RECT GetBarRect() const { return m_barRect; }
+    void SetBarRect(const RECT& rect) { m_barRect = rect; }
+    RECT GetClientRect() const { return m_clientRect; }
+    RECT GetFloatRect() const { return m_floatRect; }
+    void SetFloatRect(const RECT& rect);
+    int GetRowOffset() const { return m_rowOffset; }
+    void SetRowOffset(int offset) { m_rowOffset = offset; }
+    int GetRowKey() const { return m_rowKey; }
+    void SetRowKey(int key) { m_rowKey = key; }
+    int GetPrevNeighbourId() const { return m_prevNeighbourId; }
+    int GetNextNeighbourId() const { return m_nextNeighbourId; }
+    void SetPrevNeighbourId(int id) { m_prevNeighbourId = id; }
+    void SetNextNeighbourId(int id) { m_nextNeighbourId = id; }
+    bool AddPrevRowBarId(int id);
+    bool AddNextRowBarId(int id);
+    void ClearPrevRowBarIds() { m_prevRowBarIds.clear(); }
+    void ClearNextRowBarIds() { m_nextRowBarIds.clear(); }
+    const std::vector<int>& GetPrevRowBarIds() const { return m_prevRowBarIds; }
+    const std::vector<int>& GetNextRowBarIds() const { return m_nextRowBarIds; }
+    const CQelStringW& GetName() const { return m_name; }
+    void SetName(const WCHAR* name) { m_name = name ? name : u""; }
+    bool ModifyStyle(DWORD remove, DWORD add);
+    DWORD GetFlags() const { return m_flags; }
+    bool CanClickFrameItems();
+    // The value the bar descriptor gives the bar after creation.
+    int GetOptionWord() const { return m_optionWord; }
+    void SetOptionWord(int value) { m_optionWord = value; }
+
+    // Stores or loads the bar's record of a dock layout: its state, sizes,
+    // name, items (each command id and the item's own record), the ids of
+    // the rows around it and its neighbours. A record that cannot be read,
+    // or holds counts beyond the limits, fails (false) and leaves the bar
+    // without items.
+    bool Serialize(CQelBarArchive& archive);
+    static constexpr int kMaxStoredItems = 1024;
+    static constexpr int kMaxStoredIds = 256;
+
+    // Input.
+    bool OnMouseMove(const CQelFrameItemMsg& msg);
+    bool OnMouseButton(const CQelFrameItemMsg& msg);
+    bool OnCustomizeMouseMove(const CQelFrameItemMsg& msg);
+    bool OnCustomizeMouseButton(const CQelFrameItemMsg& msg);
+    bool OnMouseLeave();
+    bool OnMouseWheel(const CQelFrameItemMsg& msg);
+    bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The command-state pass: every visible item but separators is handed
+    // to the visitor, which sets its enabled, checked and text states.
+    void UpdateCommandUI(IQelItemVisitor* target);
+    // The number of shown items whose caption holds "&" and the letter (in
+    // either case), searched from inOutIndex to the end and then from the
+    // start; inOutIndex becomes the first match in that order (-1: none).
+    int FindMnemonic(WCHAR ch, int& inOutIndex);
+    // Makes the only item of the mnemonic hot and opens its drop-down; true
+    // when a drop-down opened.
+    bool OpenByMnemonic(WCHAR ch);
+
+    // Customisation.
+    void SetCustomizeMode(bool on);
+    void ClearCustomizeSelection();
+    void DrawCustomizeSelection(CHDrawCtx& ctx);
+    // Where a dragged item would go at the point (host-window client
+    // coordinates); false when the bar takes no drop there.
+    bool TrackDropPosition(POINT clientPoint, QelDropPosition& drop);
+
+    // Keyboard mode: the frame hands its keys to the bar; one item at a
+    // time is hot and Left/Right move it, Enter or Space runs it.
+    void EnterKeyboardMode();
+    void LeaveKeyboardMode();
+    bool IsInKeyboardMode() const { return m_keyboardMode; }
+    // Moves the hot item to the previous (back) or next enabled item
+    // within the visible ones, wrapping around.
+    void MoveKeyboardSelection(bool back);
+    // Runs the hot item's command; true when it ran.
+    bool ExecuteHotItem();
+
+private:
+    void SetFlag(DWORD bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+    // The range [first, end) of the visible items (the chevron excluded).
+    void VisibleRange(int& first, int& end) const;
+    IQelFrameSite* FrameSite() const;
+    void HandOverflow(int fromIndex);
+    void TellChevronNothingOverflows();
+    IQelFrameItemContainer* DropDownOf(CQelFrameCtrlItem* item);
+    void ForgetItem(CQelFrameCtrlItem* item);
+
+    std::vector<std::unique_ptr<CQelFrameCtrlItem>> m_items;
+    CQelStringW m_name;
+    CQelFrameCtrlItem* m_lastVisibleItem = nullptr;
+    CQelFrameCtrlItem* m_capturedItem = nullptr;
+    CQelFrameCtrlItem* m_customizeItem = nullptr;
+    IQelFrameBarManager* m_site = nullptr;
+    RECT m_margins{};
+    std::vector<int> m_prevRowBarIds;
+    std::vector<int> m_nextRowBarIds;
+    int m_prevNeighbourId = -1;
+    int m_nextNeighbourId = -1;
+    int m_kind = 1;
+    int m_barId = 0;
+    int m_dockSide = 1;
+    DWORD m_style = 0;
+    int m_neededWidth = 0;
+    int m_neededHeight = 0;
+    RECT m_barRect{};
+    RECT m_clientRect{};
+    RECT m_floatRect{};
+    HWND m_hostWindow = nullptr;
+    int m_rowOffset = 0;
+    DWORD m_flags = 0;
+    int m_rowKey = kNoRowKey;
+    int m_optionWord = 0;
+    int m_floatRows = 0;
+    int m_savedValue2 = 2;
+    bool m_keyboardMode = false;
+    QelDropPosition m_lastDrop;
+};

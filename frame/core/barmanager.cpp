@@ -1,0 +1,433 @@
+#include "frame/core/barmanager.h"
+
+#include "frame/bars/toolbar.h"
+#include "frame/controls/ctrlitemfactory.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/win/resource.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(frame), m_bars(this)
+{
+    for (const int side : {1, 0, 2, 3})
+        m_sites[side] = std::make_unique<CQelDockSite>(this, side);
+}
+
+CQelFrameBarManager::~CQelFrameBarManager()
+{
+    // The sites let go of the bars before the registry deletes them.
+    for (auto& [side, site] : m_sites)
+        site->Reset();
+    m_hotItem = nullptr;
+    m_mouseBar = nullptr;
+    m_captureBar = nullptr;
+}
+
+HWND CQelFrameBarManager::GetWindow()
+{
+    return m_frame ? m_frame->GetWindow() : nullptr;
+}
+
+IQelFrameSite* CQelFrameBarManager::GetFrameSite()
+{
+    return m_frame ? m_frame->GetFrameSite() : nullptr;
+}
+
+IQelFrameBar* CQelFrameBarManager::GetBar(int id)
+{
+    return GetOrCreateBar(id);
+}
+
+CQelDockSite* CQelFrameBarManager::GetDockSite(int side)
+{
+    auto& site = m_sites[side];
+    if (!site) site = std::make_unique<CQelDockSite>(this, side);
+    return site.get();
+}
+
+bool CQelFrameBarManager::GetDockSiteRect(int side, RECT* out) const
+{
+    const auto it = m_sites.find(side);
+    if (it == m_sites.end() || !out) return false;
+    *out = it->second->GetItemRect();
+    return true;
+}
+
+RECT CQelFrameBarManager::GetSiteRect(int side)
+{
+    RECT r{};
+    GetDockSiteRect(side, &r);
+    return r;
+}
+
+bool CQelFrameBarManager::AnySiteContains(POINT clientPoint) const
+{
+    return std::any_of(m_sites.begin(), m_sites.end(),
+                       [&](const auto& entry) { return entry.second->HitTest(clientPoint); });
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void CQelFrameBarManager::RecalcLayout(const RECT& rect)
+{
+    m_layoutRect = rect;
+    CQelDockSite* top = GetDockSite(1);
+    top->SetItemRect(rect);
+    const LONG t = top->GetItemRect().bottom;
+    RECT lower = rect;
+    const int status = m_frame ? m_frame->LayoutStatusBar(rect) : 0;
+    m_statusShown = status > 0;
+    if (status > 0) lower.bottom = std::max(lower.top, LONG(lower.bottom - status));
+    CQelDockSite* bottom = GetDockSite(3);
+    bottom->SetItemRect(lower);
+    const LONG b = std::max(t, bottom->GetItemRect().top);
+    GetDockSite(0)->SetItemRect(RECT{rect.left, t, rect.right, b});
+    GetDockSite(2)->SetItemRect(RECT{rect.left, t, rect.right, b});
+}
+
+void CQelFrameBarManager::RequestLayout()
+{
+    if (m_frame) m_frame->RequestFrameLayout();
+}
+
+RECT CQelFrameBarManager::GetDockClientRect()
+{
+    return RECT{GetSiteRect(0).right, GetSiteRect(1).bottom, GetSiteRect(2).left, GetSiteRect(3).top};
+}
+
+RECT CQelFrameBarManager::GetFreeClientRect()
+{
+    RECT r = GetDockClientRect();
+    r.left += m_margins.left;
+    r.top += m_margins.top;
+    r.right -= m_margins.right;
+    r.bottom -= m_margins.bottom;
+    return r;
+}
+
+SIZE CQelFrameBarManager::GetMinFrameSize()
+{
+    const SIZE top = GetDockSite(1)->GetMinExtent();
+    SIZE bottom = GetDockSite(3)->GetMinExtent();
+    const SIZE left = GetDockSite(0)->GetMinExtent();
+    const SIZE right = GetDockSite(2)->GetMinExtent();
+    if (m_statusShown) bottom.cy += QelSkinMetric(65537);
+    SIZE out;
+    out.cx = std::max({top.cx, bottom.cx, LONG(left.cx + right.cx)});
+    out.cy = std::max(left.cy, right.cy) + top.cy + bottom.cy;
+    return out;
+}
+
+void CQelFrameBarManager::Draw(CHDrawCtx& ctx)
+{
+    for (auto& [side, site] : m_sites)
+        site->Draw(ctx);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void CQelFrameBarManager::SetMouseBar(CQelToolBar* bar)
+{
+    if (m_mouseBar && m_mouseBar != bar) m_mouseBar->OnMouseLeave();
+    m_mouseBar = bar;
+}
+
+void CQelFrameBarManager::SetHotItem(CQelFrameCtrlItem* item)
+{
+    m_hotItem = item;
+}
+
+bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
+{
+    const POINT point{msg.x, msg.y};
+    if (msg.message == WM_MOUSELEAVE) {
+        CancelTracking();
+        return false;
+    }
+    // A bar that took a press keeps the messages until the release.
+    if (m_captureBar && msg.message != WM_LBUTTONDOWN) {
+        CQelToolBar* bar = m_captureBar;
+        if (msg.message == WM_LBUTTONUP) m_captureBar = nullptr;
+        bar->OnMouseMessage(msg);
+        if (msg.message == WM_LBUTTONUP && !bar->HitTest(point)) SetMouseBar(nullptr);
+        return true;
+    }
+    CQelToolBar* bar = m_bars.HitTestDockedBars(point);
+    if (!bar) {
+        SetMouseBar(nullptr);
+        SetHotItem(nullptr);
+        if (IQelFrameSite* site = GetFrameSite())
+            if (msg.message == WM_MOUSEMOVE) site->SetPromptCommand(0);
+        return AnySiteContains(point);
+    }
+    SetMouseBar(bar);
+    bar->OnMouseMessage(msg);
+    SetHotItem(bar->GetHotItem());
+    if (msg.message == WM_LBUTTONDOWN && bar->GetCapturedItem()) m_captureBar = bar;
+    return true;
+}
+
+void CQelFrameBarManager::CancelTracking()
+{
+    SetMouseBar(nullptr);
+    m_captureBar = nullptr;
+    SetHotItem(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar sets
+
+bool CQelFrameBarManager::RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table,
+                                             const void* workspaceTable, int value2)
+{
+    if (!name) return false;
+    std::u16string key(name);
+    if (key.size() > 259) key.resize(259);
+    if (m_sets.count(key)) return false;
+    auto set = std::make_unique<QelToolbarSetRecord>();
+    set->name = key;
+    set->barTable = table;
+    set->workspaceTable = workspaceTable;
+    set->value2 = value2;
+    m_sets[key] = std::move(set);
+    return true;
+}
+
+int CQelFrameBarManager::CountUsableToolbarSets() const
+{
+    int count = 0;
+    for (const auto& [name, set] : m_sets)
+        if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE))
+            ++count;
+    return count;
+}
+
+bool CQelFrameBarManager::SetCurrentToolbarSet(const WCHAR* name)
+{
+    const auto it = name ? m_sets.find(name) : m_sets.end();
+    if (it == m_sets.end()) return false;
+    m_currentSet = it->second.get();
+    return true;
+}
+
+bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
+{
+    const auto it = name ? m_sets.find(name) : m_sets.end();
+    if (it == m_sets.end() || it->second.get() == m_currentSet) return false;
+    CancelTracking();
+    if (m_currentSet) DestroyAllBars();
+    m_currentSet = it->second.get();
+    BuildDefaultDockLayout(m_currentSet->barTable);
+    RequestLayout();
+    return true;
+}
+
+std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
+{
+    if (!m_defaultSetName.empty()) return m_defaultSetName;
+    const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
+    if (!key.empty()) {
+        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+        std::u16string value;
+        if (registry.GetStringValue(nullptr, u"DefaultToolbarSet", value) && !value.empty() &&
+            value.size() < 260 && m_sets.count(value))
+            m_defaultSetName = value;
+    }
+    if (m_defaultSetName.empty() && !m_sets.empty()) {
+        // The first set registered with bars shown by default.
+        for (const auto& [name, set] : m_sets)
+            if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE)) {
+                m_defaultSetName = name;
+                break;
+            }
+    }
+    if (m_defaultSetName.empty()) m_defaultSetName = u"DefaultSet";
+    return m_defaultSetName;
+}
+
+bool CQelFrameBarManager::SetDefaultToolbarSet(const WCHAR* name)
+{
+    if (!name || !*name) return false;
+    const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
+    bool written = true;
+    if (!key.empty()) {
+        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+        written = registry.WriteStringValue(nullptr, u"DefaultToolbarSet", name) != FALSE;
+    }
+    m_defaultSetName = name;
+    return written;
+}
+
+const QelBarDescriptor* CQelFrameBarManager::FindBarDescriptor(int id) const
+{
+    return m_currentSet ? CQelBarRegistry::FindRow(m_currentSet->barTable, id) : nullptr;
+}
+
+bool CQelFrameBarManager::IsBarInCurrentSet(int id) const
+{
+    return FindBarDescriptor(id) != nullptr;
+}
+
+bool CQelFrameBarManager::GetBarCaption(int id, CQelStringW& out) const
+{
+    const QelBarDescriptor* row = FindBarDescriptor(id);
+    if (!row) return false;
+    CQelStringW text;
+    text.LoadString(QelGetProgramInstance(), UINT(row->captionId));
+    const std::u16string full = text.GetString();
+    out = full.substr(0, std::min<size_t>(full.find(u'\n'), 260)).c_str();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Bars
+
+CQelToolBar* CQelFrameBarManager::GetOrCreateBar(int id)
+{
+    CQelToolBar* bar = m_bars.GetOrCreateBar(id, m_currentSet ? m_currentSet->barTable : nullptr);
+    if (bar) bar->SetHostWindow(GetWindow());
+    return bar;
+}
+
+CQelToolBar* CQelFrameBarManager::GetOrCreateBarOfKind(int kind, int id, int dockSide)
+{
+    CQelToolBar* bar = m_bars.GetOrCreateBarOfKind(kind, id, dockSide);
+    if (bar) bar->SetHostWindow(GetWindow());
+    return bar;
+}
+
+void CQelFrameBarManager::BuildDefaultDockLayout(const QelBarDescriptor* table)
+{
+    if (!table) return;
+    CQelDockLayout* previousRow = nullptr;
+    int previousSide = -1;
+    for (const QelBarDescriptor* row = table; row->id != -1; ++row) {
+        if (!(row->style & QEL_BAR_STYLE_VISIBLE)) continue;
+        CQelToolBar* bar = GetOrCreateBar(row->id);
+        if (!bar || bar->IsDocked()) continue;
+        const int side = std::clamp(int(row->dockSide), 0, 3);
+        CQelDockSite* site = GetDockSite(side);
+        bar->Dock(GetWindow(), side);
+        if ((row->style & QEL_BAR_STYLE_JOIN_ROW) && previousRow && previousSide == side) {
+            previousRow->AddBar(bar);
+        } else {
+            site->AddBarToRow(bar, -1);
+            previousRow = site->GetRowAt(site->GetRowCount() - 1);
+        }
+        previousSide = side;
+        site->InvalidateSize();
+    }
+}
+
+bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
+{
+    CQelToolBar* bar = GetOrCreateBar(id);
+    if (!bar) return false;
+    CQelDockSite* site = GetDockSite(bar->GetDockSide());
+    if (ruzu && !bar->IsDocked()) {
+        bar->Dock(GetWindow(), bar->GetDockSide());
+        site->DockOrUndock(bar, true);
+    } else if (!ruzu && bar->IsDocked()) {
+        if (m_mouseBar == bar) SetMouseBar(nullptr);
+        if (m_captureBar == bar) m_captureBar = nullptr;
+        site->DockOrUndock(bar, false);
+    }
+    RequestLayout();
+    return true;
+}
+
+bool CQelFrameBarManager::DestroyBar(int id)
+{
+    if (!m_bars.FindBar(id)) return false;
+    RuzuBar(id, false);
+    return m_bars.DeleteBar(id);
+}
+
+void CQelFrameBarManager::DestroyAllBars()
+{
+    for (auto& [side, site] : m_sites)
+        site->Reset();
+    CancelTracking();
+    m_bars.DeleteAllBars();
+}
+
+CQelToolBar* CQelFrameBarManager::QueryMenuBar()
+{
+    if (CQelToolBar* menu = m_bars.FindMenuBar()) return menu;
+    for (int i = 0; i < m_bars.GetBarCount(); ++i)
+        if (CQelToolBar* bar = m_bars.GetBarAt(i); bar && bar->IsDocked()) return bar;
+    return nullptr;
+}
+
+bool CQelFrameBarManager::MenuBarAccelerator(WCHAR key)
+{
+    CQelToolBar* menu = m_bars.FindMenuBar();
+    if (!menu) return false;
+    if (menu->OpenByMnemonic(key)) return true;
+    for (int i = 0; i < m_bars.GetBarCount(); ++i) {
+        CQelToolBar* bar = m_bars.GetBarAt(i);
+        if (bar && bar != menu && bar->IsDocked() && (bar->GetBarStyle() & QEL_BAR_STYLE_MENU) &&
+            bar->OpenByMnemonic(key))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Control items
+
+void CQelFrameBarManager::SetCallback(int key, QelCommandIdCallback callback)
+{
+    if (callback)
+        m_callbacks[key] = std::move(callback);
+    else
+        m_callbacks.erase(key);
+}
+
+const QelCommandIdCallback* CQelFrameBarManager::GetCallback(int key) const
+{
+    const auto it = m_callbacks.find(key);
+    return it == m_callbacks.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<CQelFrameCtrlItem> CQelFrameBarManager::CreateControlItemEx(int commandId, int itemType)
+{
+    if (itemType < 0 || itemType > 44) return nullptr;
+    if (const QelCommandIdCallback* map = GetCallback(0)) commandId = (*map)(std::abs(commandId));
+    return CreateFrameCtrlItemForCommand(commandId, itemType);
+}
+
+std::unique_ptr<CQelFrameCtrlItem> CQelFrameBarManager::CreateControlItem(int commandId)
+{
+    return CreateControlItemEx(commandId, 0);
+}
+
+bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    archive.context = this;
+    if (archive.storing) {
+        if (!m_bars.Serialize(archive)) return false;
+        for (const int side : {0, 1, 2, 3})
+            if (!GetDockSite(side)->Serialize(archive)) return false;
+        return true;
+    }
+    DestroyAllBars();
+    bool loaded = m_bars.Serialize(archive);
+    for (const int side : {0, 1, 2, 3})
+        loaded = loaded && GetDockSite(side)->Serialize(archive);
+    if (!loaded) {
+        // A damaged layout: the set's own layout instead.
+        DestroyAllBars();
+        if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+    }
+    for (auto& [side, site] : m_sites)
+        site->InvalidateSize();
+    RequestLayout();
+    return loaded;
+}

@@ -1,0 +1,175 @@
+// CQelFrameBarManager: the frame's single authority over what docks around
+// its client area. It keeps one dock site per frame edge with rows of bars,
+// the bars themselves (its bar registry), the registered toolbar sets and
+// the current one, and computes the frame's layout: the top site, then the
+// status bar and the bottom site, then the left and right sites between
+// them; the view takes what is left (GetDockClientRect). It routes the
+// frame's mouse messages to the bar under the pointer, keeps the hot and
+// pressed items, runs the command-state pass over its bars and paints the
+// sites.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "frame/core/barregistry.h"
+#include "frame/core/framebarsite.h"
+#include "frame/panes/dock/docksite.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class CHDrawCtx;
+class CQelToolBar;
+class CQelFrameCtrlItem;
+class IQelItemVisitor;
+
+// What the manager needs of its frame.
+class IQelBarManagerFrame
+{
+public:
+    virtual HWND GetWindow() = 0;
+    virtual IQelFrameSite* GetFrameSite() = 0;
+    // The status bar's part of the layout: its height when it is shown, 0
+    // otherwise; it is laid out along the bottom of the rectangle.
+    virtual int LayoutStatusBar(const RECT& rect) = 0;
+    // The frame's registry key below HKEY_CURRENT_USER (empty: none).
+    virtual std::u16string GetRegistryName() = 0;
+    // Lays the frame out again (the frame's RecalcFrameLayout).
+    virtual void RequestFrameLayout() = 0;
+
+protected:
+    ~IQelBarManagerFrame() = default;
+};
+
+// A registered toolbar set: its name (at most 259 characters), its bar
+// table (ended by a row of id -1, not owned) and a value kept with it.
+struct QelToolbarSetRecord
+{
+    std::u16string name;
+    const QelBarDescriptor* barTable = nullptr;
+    const void* workspaceTable = nullptr;
+    int value2 = 0;
+};
+
+// A function of a command id that the manager's control-item factory asks
+// (registered under a key; key 0 maps the command id an item is made for).
+using QelCommandIdCallback = std::function<int(int commandId)>;
+
+class CQelFrameBarManager final : public IQelFrameBarManager, public IQelDockSiteOwner
+{
+public:
+    explicit CQelFrameBarManager(IQelBarManagerFrame* frame);
+    ~CQelFrameBarManager();
+    CQelFrameBarManager(const CQelFrameBarManager&) = delete;
+    CQelFrameBarManager& operator=(const CQelFrameBarManager&) = delete;
+
+    // IQelFrameBarManager (what bars and items see).
+    HWND GetWindow() override;
+    IQelMenuTracker* GetMenuTracker() override { return &m_tracker; }
+    IQelFrameSite* GetFrameSite() override;
+    IQelFrameBar* GetBar(int id) override;
+
+    // IQelDockSiteOwner.
+    HWND GetFrameWindow() override { return GetWindow(); }
+    RECT GetSiteRect(int side) override;
+    void SetMouseBar(CQelToolBar* bar) override;
+
+    // Layout: the sites around the rectangle, the status bar at its bottom.
+    void RecalcLayout(const RECT& rect);
+    void RequestLayout();
+    RECT GetLayoutRect() const { return m_layoutRect; }
+    // The area between the sites, and that less the extra margins.
+    RECT GetDockClientRect();
+    RECT GetFreeClientRect();
+    RECT GetExtraMargins() const { return m_margins; }
+    void SetExtraMargins(const RECT& margins) { m_margins = margins; }
+    SIZE GetMinFrameSize();
+    CQelDockSite* GetDockSite(int side);
+    bool GetDockSiteRect(int side, RECT* out) const;
+    bool AnySiteContains(POINT clientPoint) const;
+
+    // Painting of every site.
+    void Draw(CHDrawCtx& ctx);
+
+    // Mouse routing: true when a bar took the message (or the pointer is
+    // over a bar).
+    bool OnBarMouseMessage(const CQelFrameItemMsg& msg);
+    void CancelTracking();
+    CQelFrameCtrlItem* GetHotItem() const { return m_hotItem; }
+
+    // Toolbar sets.
+    bool RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table, const void* workspaceTable,
+                            int value2);
+    int CountUsableToolbarSets() const;
+    bool SetCurrentToolbarSet(const WCHAR* name);
+    // Makes the set current and builds its default layout; false when there
+    // is no such set or it is current already.
+    bool SelectToolbarSet(const WCHAR* name);
+    const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_currentSet; }
+    // The user's default set: the settings value "DefaultToolbarSet", else
+    // the first registered set, else "DefaultSet".
+    std::u16string GetDefaultToolbarSet();
+    bool SetDefaultToolbarSet(const WCHAR* name);
+    bool IsBarInCurrentSet(int id) const;
+    bool GetBarCaption(int id, CQelStringW& out) const;
+    const QelBarDescriptor* FindBarDescriptor(int id) const;
+
+    // Bars.
+    CQelBarRegistry& GetBars() { return m_bars; }
+    CQelToolBar* GetOrCreateBar(int id);
+    CQelToolBar* GetOrCreateBarOfKind(int kind, int id, int dockSide);
+    CQelToolBar* FindBarByName(const WCHAR* name) const { return m_bars.FindBarByName(name); }
+    CQelToolBar* GetBarAt(int index) const { return m_bars.GetBarAt(index); }
+    // Places the bars of the table that are visible by default: each in a
+    // row of its side, joining the previous bar's row when its style asks.
+    void BuildDefaultDockLayout(const QelBarDescriptor* table);
+    // Shows (docks) or hides a bar; false when there is no such bar.
+    bool RuzuBar(int id, bool ruzu);
+    bool DestroyBar(int id);
+    void DestroyAllBars();
+    // The bar that takes the keyboard menu mode: the first menu-style bar,
+    // else the first docked bar.
+    CQelToolBar* QueryMenuBar();
+    // A key of the keyboard menu mode went to a menu-style bar that took it.
+    bool MenuBarAccelerator(WCHAR key);
+    CQelToolBar* HitTestBars(POINT clientPoint) const { return m_bars.HitTestDockedBars(clientPoint); }
+    // The command-state pass over every docked bar.
+    void RefreshBars(IQelItemVisitor* visitor) { m_bars.RefreshBars(visitor); }
+
+    // Stores the dock layout (the bars, then the sites of the four sides)
+    // into the archive's stream, or loads it. A layout that cannot be read
+    // leaves the default layout of the current set in place; false then.
+    bool SerializeDockLayout(CQelBarArchive& archive);
+
+    // Control items made for the bars. Key 0 of the typed callbacks, when
+    // registered, maps the command id first.
+    std::unique_ptr<CQelFrameCtrlItem> CreateControlItem(int commandId);
+    std::unique_ptr<CQelFrameCtrlItem> CreateControlItemEx(int commandId, int itemType);
+    void SetCallback(int key, QelCommandIdCallback callback);
+    const QelCommandIdCallback* GetCallback(int key) const;
+
+private:
+    struct Tracker final : IQelMenuTracker
+    {
+        bool IsMenuOpen() override { return false; }
+        void EndTracking() override {}
+    };
+
+    void SetHotItem(CQelFrameCtrlItem* item);
+
+    IQelBarManagerFrame* m_frame;
+    Tracker m_tracker;
+    std::map<int, std::unique_ptr<CQelDockSite>> m_sites;
+    std::map<std::u16string, std::unique_ptr<QelToolbarSetRecord>> m_sets;
+    CQelBarRegistry m_bars;
+    QelToolbarSetRecord* m_currentSet = nullptr;
+    CQelFrameCtrlItem* m_hotItem = nullptr;
+    CQelToolBar* m_mouseBar = nullptr;
+    CQelToolBar* m_captureBar = nullptr;
+    RECT m_layoutRect{};
+    RECT m_margins{};
+    bool m_statusShown = false;
+    std::u16string m_defaultSetName;
+    std::map<int, QelCommandIdCallback> m_callbacks;
+};

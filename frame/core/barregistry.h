@@ -1,0 +1,86 @@
+// The bar descriptors of a toolbar set and CQelBarRegistry, the bar and dock
+// manager's store of bars: every bar of a frame lives in it under its id,
+// and it is the only place that creates and deletes bars. Bars are made from
+// the rows of the current toolbar set's bar table.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <map>
+#include <memory>
+
+class CQelToolBar;
+class IQelFrameBarManager;
+class IQelItemVisitor;
+struct CQelBarArchive;
+
+// One row of a bar table; a row with id -1 ends the table.
+struct QelBarDescriptor
+{
+    int32_t id;
+    int32_t captionId; // string resource: the caption up to its first line feed
+    const int* items;  // command ids ended by 0 (null: none)
+    int32_t reserved;
+    int32_t kind; // 1 command bar (the other kinds are built as command bars for now)
+    int32_t itemParam;
+    int32_t dockSide; // 0 left, 1 top, 2 right, 3 bottom
+    int32_t optionWord;
+    uint32_t style; // QEL_BAR_STYLE_*
+};
+
+// Style bits of a bar descriptor.
+constexpr uint32_t QEL_BAR_STYLE_SHORT_MENU = 0x1;
+constexpr uint32_t QEL_BAR_STYLE_NOT_IN_MENU = 0x8;
+constexpr uint32_t QEL_BAR_STYLE_FLOAT_FIRST = 0x40;
+constexpr uint32_t QEL_BAR_STYLE_VISIBLE = 0x80;
+constexpr uint32_t QEL_BAR_STYLE_JOIN_ROW = 0x100;
+constexpr uint32_t QEL_BAR_STYLE_NEVER_FLOAT = 0x200;
+constexpr uint32_t QEL_BAR_STYLE_FILL_ROW = 0x2000;
+constexpr uint32_t QEL_BAR_STYLE_MENU = 0x4000;
+
+class CQelBarRegistry
+{
+public:
+    // The caption module: where captionId is loaded from (null: the
+    // program's resources).
+    explicit CQelBarRegistry(IQelFrameBarManager* manager, HMODULE captions = nullptr);
+    ~CQelBarRegistry();
+    CQelBarRegistry(const CQelBarRegistry&) = delete;
+    CQelBarRegistry& operator=(const CQelBarRegistry&) = delete;
+
+    // A new bar of the row (not stored); null when it cannot be made.
+    std::unique_ptr<CQelToolBar> CreateBarFromDescriptor(const QelBarDescriptor& row);
+    // The bar with the id, else one made from the row of the table with
+    // that id and given its items; null when the table has no such row.
+    CQelToolBar* GetOrCreateBar(int id, const QelBarDescriptor* table);
+    // The bar with the id, else a new bar without caption, style 0.
+    CQelToolBar* GetOrCreateBarOfKind(int kind, int id, int dockSide);
+    // Every row's bar, existing or new, receives the row's items again.
+    void CreateBarsFromTable(const QelBarDescriptor* table);
+    CQelToolBar* FindBar(int id) const;
+    bool DeleteBar(int id);
+    void DeleteAllBars();
+    CQelToolBar* FindBarByName(const WCHAR* name) const;
+    CQelToolBar* GetBarAt(int index) const;
+    int GetBarCount() const { return int(m_bars.size()); }
+    // The first bar with the menu style.
+    CQelToolBar* FindMenuBar() const;
+    // Among shown docked bars under the point (frame client coordinates),
+    // the one with the largest dock side (the later on equal sides).
+    CQelToolBar* HitTestDockedBars(POINT clientPoint) const;
+    // Every docked bar runs the command-state pass with the visitor.
+    void RefreshBars(IQelItemVisitor* visitor);
+
+    // Stores every bar (kind, id, side, option word, then its record) or
+    // loads them, making the bars the record names; false for a record that
+    // cannot be read.
+    bool Serialize(CQelBarArchive& archive);
+    static constexpr int kMaxStoredBars = 512;
+
+    static const QelBarDescriptor* FindRow(const QelBarDescriptor* table, int id);
+
+private:
+    IQelFrameBarManager* m_manager;
+    HMODULE m_captions;
+    std::map<int, std::unique_ptr<CQelToolBar>> m_bars;
+};

@@ -1,0 +1,103 @@
+// CQelDockLayout: one row of docked bars inside a dock site. A row on the
+// top or bottom site places its bars from left to right, one on the left or
+// right site from top to bottom. It decides where each bar goes and how long
+// it is: a single bar keeps its preferred offset within the row, several
+// bars keep theirs without overlapping, and a row too short for its bars at
+// full length packs or shrinks them. It draws its background and bars,
+// hands mouse messages to the bar under the pointer and remembers the
+// neighbours of a bar that leaves it. The row does not own its bars.
+#pragma once
+
+#include "frame/controls/ctrlitem.h"
+
+#include <vector>
+
+class CQelToolBar;
+class CQelDockSite;
+
+class CQelDockLayout : public IQelFrameLayoutPart
+{
+public:
+    CQelDockLayout(CQelDockSite* site, int dropOffset);
+    ~CQelDockLayout() override;
+    CQelDockLayout(const CQelDockLayout&) = delete;
+    CQelDockLayout& operator=(const CQelDockLayout&) = delete;
+
+    // IQelFrameLayoutPart.
+    void Draw(CHDrawCtx& ctx) override;
+    void SetItemRect(const RECT& rect) override;
+    void InvalidateSize() override;
+    void Invalidate() override;
+    bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
+    bool HitTest(POINT point) override;
+
+    void SetAnchorBar(CQelToolBar* bar) { m_anchorBar = bar; }
+    void ClearAnchorBar() { m_anchorBar = nullptr; }
+    // Marks the bar docked on the site's side and appends it; the count.
+    int AddBar(CQelToolBar* bar);
+    bool CanFitBar(CQelToolBar* bar);
+    bool TryInsertBar(CQelToolBar* bar);
+    bool RemoveBar(CQelToolBar* bar);
+    int GetBarCount() const { return int(m_bars.size()); }
+    CQelToolBar* GetBarAt(int index) const;
+    int IndexOfBar(CQelToolBar* bar) const;
+    bool ContainsBar(CQelToolBar* bar) const { return IndexOfBar(bar) >= 0; }
+    void DetachAllBars();
+    bool DetachBar(CQelToolBar* bar);
+    bool RecordNeighbours(CQelToolBar* bar);
+    void ReportBarIds(CQelToolBar* target, bool before);
+    bool InsertBarByNeighbour(CQelToolBar* bar);
+    bool InsertBarByPosition(CQelToolBar* bar);
+    // Moves a bar along the row (to delta when absolute, else by delta).
+    bool MoveBar(CQelToolBar* bar, int delta, bool absolute);
+
+    bool IsHorizontal() const;
+    bool IsFillRow() const;
+    bool IsOverfull();
+    SIZE GetCurrentExtent();
+    SIZE GetMinExtent(bool withChevron);
+    SIZE GetFullExtent();
+    RECT GetRowRect() const { return m_rowRect; }
+    int GetRowKey() const { return m_rowKey; }
+    int GetDropOffset() const { return m_dropOffset; }
+    // Stores the row (its drop offset and bar ids) or loads it, asking the
+    // archive's bar manager for each bar by id; ids without a bar are
+    // passed over. False for a record that cannot be read.
+    bool Serialize(CQelBarArchive& archive);
+    static constexpr int kMaxStoredBars = 256;
+    bool IsShrinkRequested() const { return m_shrinkRequested; }
+    void SetShrinkRequested(bool on) { m_shrinkRequested = on; }
+
+private:
+    // Along-the-row helpers: a bar's span [a, b) and placing it there; the
+    // cross span of the row is applied by Place.
+    struct Span
+    {
+        int a = 0;
+        int b = 0;
+    };
+    Span SpanOf(CQelToolBar* bar) const;
+    void Place(CQelToolBar* bar, int a, int b);
+    int FullLength(CQelToolBar* bar);
+    int CurrentLength(CQelToolBar* bar);
+    int MinLength(CQelToolBar* bar);
+    int Lo() const;
+    int Hi() const;
+    void LayoutOne(CQelToolBar* bar);
+    void PlaceAtPreferredOffsets();
+    void ResolveOverlaps();
+    void PlaceCompact();
+    void LayoutAfter(size_t start);
+    void LayoutBefore(size_t start);
+    void ShrinkToFit();
+
+    std::vector<CQelToolBar*> m_bars;
+    CQelDockSite* m_site;
+    CQelToolBar* m_anchorBar = nullptr;
+    RECT m_rowRect{};
+    int m_dropOffset;
+    bool m_shrinkRequested = false;
+    int m_rowKey = 1023;
+    // The spans the current layout gave the bars (read back while it runs).
+    std::vector<Span> m_spans;
+};

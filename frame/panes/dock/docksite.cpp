@@ -1,0 +1,336 @@
+#include "frame/panes/dock/docksite.h"
+
+#include "foundation/stream/qelbufstream.h"
+#include "frame/bars/toolbar.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+
+CQelDockSite::CQelDockSite(IQelDockSiteOwner* owner, int side) : m_owner(owner), m_side(side) {}
+
+CQelDockSite::~CQelDockSite() = default;
+
+HWND CQelDockSite::GetWindow() const
+{
+    return m_owner ? m_owner->GetFrameWindow() : nullptr;
+}
+
+void CQelDockSite::SetMouseBar(CQelToolBar* bar)
+{
+    if (m_owner) m_owner->SetMouseBar(bar);
+}
+
+CQelDockLayout* CQelDockSite::GetRowAt(int index) const
+{
+    return (index >= 0 && index < GetRowCount()) ? m_rows[size_t(index)].get() : nullptr;
+}
+
+int CQelDockSite::IndexOfRow(const CQelDockLayout* row) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].get() == row) return int(i);
+    return -1;
+}
+
+CQelDockLayout* CQelDockSite::FindRowOfBar(CQelToolBar* bar) const
+{
+    for (const auto& row : m_rows)
+        if (row->ContainsBar(bar)) return row.get();
+    return nullptr;
+}
+
+int CQelDockSite::AddBarToRow(CQelToolBar* bar, int rowIndex)
+{
+    if (CQelDockLayout* row = GetRowAt(rowIndex)) {
+        row->AddBar(bar);
+    } else {
+        auto made = std::make_unique<CQelDockLayout>(this, 0);
+        made->AddBar(bar);
+        m_rows.push_back(std::move(made));
+    }
+    m_layoutValid = false;
+    return GetRowCount();
+}
+
+CQelDockLayout* CQelDockSite::InsertRow(CQelDockLayout* afterRow, CQelToolBar* bar, int dropOffset, int index)
+{
+    if (!bar) return nullptr;
+    auto made = std::make_unique<CQelDockLayout>(this, bar->IsFillRow() ? 0 : dropOffset);
+    made->AddBar(bar);
+    CQelDockLayout* row = made.get();
+    if (afterRow) {
+        const int at = IndexOfRow(afterRow);
+        if (at < 0) return nullptr;
+        m_rows.insert(m_rows.begin() + at + 1, std::move(made));
+    } else if (m_rows.empty()) {
+        m_rows.push_back(std::move(made));
+    } else {
+        index = std::clamp(index, 0, GetRowCount());
+        m_rows.insert(m_rows.begin() + index, std::move(made));
+    }
+    m_layoutValid = false;
+    return row;
+}
+
+bool CQelDockSite::RemoveRow(CQelDockLayout* row)
+{
+    const int at = IndexOfRow(row);
+    if (at < 0) return false;
+    m_rows.erase(m_rows.begin() + at);
+    m_layoutValid = false;
+    return true;
+}
+
+void CQelDockSite::RemoveAllRows()
+{
+    m_rows.clear();
+    m_layoutValid = false;
+}
+
+void CQelDockSite::Reset()
+{
+    for (const auto& row : m_rows)
+        row->DetachAllBars();
+    m_rows.clear();
+    m_layoutValid = false;
+}
+
+bool CQelDockSite::RecordNeighbourRows(CQelToolBar* bar)
+{
+    const int at = [&] {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i]->ContainsBar(bar)) return int(i);
+        return -1;
+    }();
+    if (at < 0 || !bar) return false;
+    bar->ClearPrevRowBarIds();
+    bar->ClearNextRowBarIds();
+    if (at > 0) m_rows[size_t(at - 1)]->ReportBarIds(bar, true);
+    if (at + 1 < GetRowCount()) m_rows[size_t(at + 1)]->ReportBarIds(bar, false);
+    return false;
+}
+
+CQelDockLayout* CQelDockSite::InsertOrdered(std::unique_ptr<CQelDockLayout> row, int position)
+{
+    CQelDockLayout* made = row.get();
+    const unsigned key = unsigned(made->GetRowKey());
+    const int count = GetRowCount();
+    if (position >= 0 && position + 1 < count && unsigned(m_rows[size_t(position)]->GetRowKey()) <= key &&
+        key <= unsigned(m_rows[size_t(position + 1)]->GetRowKey())) {
+        m_rows.insert(m_rows.begin() + position + 1, std::move(row));
+        return made;
+    }
+    for (int i = count - 1; i >= 0; --i)
+        if (unsigned(m_rows[size_t(i)]->GetRowKey()) <= key) {
+            m_rows.insert(m_rows.begin() + i + 1, std::move(row));
+            return made;
+        }
+    m_rows.insert(m_rows.begin(), std::move(row));
+    return made;
+}
+
+bool CQelDockSite::DockOrUndock(CQelToolBar* bar, bool dock)
+{
+    if (!bar) return false;
+    m_layoutValid = false;
+    if (dock) {
+        // Beside a bar it was docked next to.
+        for (const int id : {bar->GetPrevNeighbourId(), bar->GetNextNeighbourId()}) {
+            if (id == -1) continue;
+            for (const auto& row : m_rows)
+                for (int i = 0; i < row->GetBarCount(); ++i)
+                    if (row->GetBarAt(i)->GetBarId() == id && row->InsertBarByNeighbour(bar)) return true;
+        }
+        // In a new row next to the row before or after its old one.
+        auto made = std::make_unique<CQelDockLayout>(this, 0);
+        made->AddBar(bar);
+        for (const std::vector<int>* ids : {&bar->GetPrevRowBarIds(), &bar->GetNextRowBarIds()})
+            for (const int id : *ids)
+                for (size_t r = 0; r < m_rows.size(); ++r)
+                    for (int i = 0; i < m_rows[r]->GetBarCount(); ++i)
+                        if (m_rows[r]->GetBarAt(i)->GetBarId() == id) {
+                            InsertOrdered(std::move(made), int(r));
+                            return true;
+                        }
+        InsertOrdered(std::move(made), GetRowCount() - 1);
+        return true;
+    }
+    CQelDockLayout* row = FindRowOfBar(bar);
+    if (!row || !row->DetachBar(bar)) return false;
+    if (row->GetBarCount() == 0) RemoveRow(row);
+    return true;
+}
+
+SIZE CQelDockSite::GetMinExtent()
+{
+    SIZE out{0, 0};
+    if (m_rows.empty()) return out;
+    bool first = true;
+    for (const auto& row : m_rows) {
+        const SIZE s = row->GetMinExtent(true);
+        if (IsHorizontal()) {
+            out.cx = first ? s.cx : std::min(out.cx, s.cx);
+            out.cy += s.cy;
+        } else {
+            out.cx += s.cx;
+            out.cy = first ? s.cy : std::min(out.cy, s.cy);
+        }
+        first = false;
+    }
+    return out;
+}
+
+void CQelDockSite::SetItemRect(const RECT& rect)
+{
+    if (m_layoutValid && rect.left == m_siteRect.left && rect.top == m_siteRect.top &&
+        rect.right == m_siteRect.right && rect.bottom == m_siteRect.bottom)
+        return;
+    m_siteRect = rect;
+    LONG used = 0;
+    auto thickness = [&](CQelDockLayout* row) {
+        const SIZE s = row->GetCurrentExtent();
+        return IsHorizontal() ? s.cy : s.cx;
+    };
+    switch (m_side) {
+    case 0:
+        for (const auto& row : m_rows) {
+            const LONG t = thickness(row.get());
+            row->SetItemRect(RECT{rect.left + used, rect.top, rect.left + used + t, rect.bottom});
+            used += t;
+        }
+        m_siteRect.right = rect.left + used;
+        break;
+    case 2:
+        for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
+            const LONG t = thickness(it->get());
+            (*it)->SetItemRect(RECT{rect.right - used - t, rect.top, rect.right - used, rect.bottom});
+            used += t;
+        }
+        m_siteRect.left = rect.right - used;
+        break;
+    case 3:
+        for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
+            const LONG t = thickness(it->get());
+            (*it)->SetItemRect(RECT{rect.left, rect.bottom - used - t, rect.right, rect.bottom - used});
+            used += t;
+        }
+        m_siteRect.top = rect.bottom - used;
+        break;
+    default:
+        for (const auto& row : m_rows) {
+            const LONG t = thickness(row.get());
+            row->SetItemRect(RECT{rect.left, rect.top + used, rect.right, rect.top + used + t});
+            used += t;
+        }
+        m_siteRect.bottom = rect.top + used;
+        break;
+    }
+    Invalidate();
+    m_layoutValid = true;
+}
+
+void CQelDockSite::InvalidateSize()
+{
+    SetItemRect(m_siteRect);
+}
+
+void CQelDockSite::Invalidate()
+{
+    if (HWND window = GetWindow()) InvalidateRect(window, &m_siteRect, FALSE);
+}
+
+bool CQelDockSite::HitTest(POINT point) const
+{
+    return point.x >= m_siteRect.left && point.x < m_siteRect.right && point.y >= m_siteRect.top &&
+           point.y < m_siteRect.bottom;
+}
+
+bool CQelDockSite::HitTestForDrop(POINT point) const
+{
+    if (GetRowCount() >= 2) return HitTest(point);
+    RECT r = m_siteRect;
+    switch (m_side) {
+    case 0:
+        r.right += 10;
+        break;
+    case 1:
+        r.bottom += 10;
+        break;
+    case 2:
+        r.left -= 10;
+        break;
+    default:
+        r.top -= 10;
+        break;
+    }
+    return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
+}
+
+bool CQelDockSite::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    const POINT point{msg.x, msg.y};
+    for (const auto& row : m_rows)
+        if (row->HitTest(point)) return row->OnMouseMessage(msg);
+    return false;
+}
+
+void CQelDockSite::Draw(CHDrawCtx& ctx)
+{
+    if (!ctx.NeedsDrawing(m_siteRect) || m_rows.empty()) return;
+    // The band ends where the opposite site begins.
+    RECT area = m_siteRect;
+    if (m_owner && m_side == 0) area.right = std::min(area.right, m_owner->GetSiteRect(2).left);
+    if (m_owner && m_side == 1) area.bottom = std::min(area.bottom, m_owner->GetSiteRect(3).top);
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    skin.DrawPart(ctx, kSkinPartBar, area, IsHorizontal() ? 0x20000000 : 0);
+    for (const auto& row : m_rows)
+        row->Draw(ctx);
+    // A line along the inner edge parts the band from the client area (the
+    // status bar draws its own edge below the bottom site).
+    const COLORREF line = skin.GetColor(kSkinBarBorder);
+    switch (m_side) {
+    case 0:
+        ctx.Line(int(area.right) - 1, int(area.top), int(area.right) - 1, int(area.bottom), line, 1);
+        break;
+    case 1:
+        ctx.Line(int(area.left), int(area.bottom) - 1, int(area.right), int(area.bottom) - 1, line, 1);
+        break;
+    case 2:
+        ctx.Line(int(area.left), int(area.top), int(area.left), int(area.bottom), line, 1);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CQelDockSite::Serialize(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        if (!StreamWriteInt32(stream, m_side) || !StreamWriteInt32(stream, LONG(m_rows.size()))) return false;
+        for (const auto& row : m_rows)
+            if (!row->Serialize(archive)) return false;
+        return true;
+    }
+    LONG side = 0, count = 0;
+    if (!StreamReadInt32(side, stream) || !StreamReadInt32(count, stream)) return false;
+    // A record of another side, or with more rows than a frame edge can
+    // hold, is not this site's.
+    if (side != m_side || count < 0 || count > kMaxStoredRows) return false;
+    m_layoutValid = false;
+    for (LONG i = 0; i < count; ++i) {
+        auto row = std::make_unique<CQelDockLayout>(this, 0);
+        CQelDockLayout* made = row.get();
+        m_rows.push_back(std::move(row));
+        if (!made->Serialize(archive)) {
+            made->DetachAllBars();
+            RemoveRow(made);
+            return false;
+        }
+        if (made->GetBarCount() == 0) RemoveRow(made);
+    }
+    return true;
+}

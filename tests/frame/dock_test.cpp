@@ -1,0 +1,422 @@
+// Dock rows and sites, the bar and dock manager with its toolbar sets and
+// bar registry, and the frame window list's tiling.
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
+#include "frame/bars/toolbar.h"
+#include "frame/controls/chevronitem.h"
+#include "frame/controls/glyphitems.h"
+#include "frame/core/barmanager.h"
+#include "frame/core/framewindowlist.h"
+#include "frame/core/qelframe.h"
+#include "frame/panes/dock/docklayout.h"
+#include "frame/panes/dock/docksite.h"
+#include "framefakes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CQelFrameCtrlItem> MakeDockItem(int id, int type, int width)
+{
+    const QelCtrlItemDesc desc{id, width, 0, uint16_t(type), 0, 0, {}};
+    CQelCommandInfo info;
+    info.id = id;
+    info.desc = const_cast<QelCtrlItemDesc*>(&desc);
+    if (type == 14) return std::make_unique<CQelGripperItem>(info);
+    if (type == 15) return std::make_unique<CQelChevronItem>(info);
+    return std::make_unique<CQelFrameCtrlItem>(info);
+}
+
+struct SiteOwner : IQelDockSiteOwner
+{
+    HWND GetFrameWindow() override { return nullptr; }
+    RECT GetSiteRect(int) override { return RECT{}; }
+    void SetMouseBar(CQelToolBar*) override {}
+};
+
+// A bar of the given command buttons (40 pixels each), with or without a
+// chevron.
+std::unique_ptr<CQelToolBar> MakeBar(int id, int buttons, bool chevron = true)
+{
+    auto bar = std::make_unique<CQelToolBar>(QEL_BAR_TOOLBAR, id, 0, u"", 1, nullptr);
+    bar->InsertItem(MakeDockItem(24192, 14, 0), -1);
+    for (int i = 0; i < buttons; ++i)
+        bar->InsertItem(MakeDockItem(0x7300 + i, 0, 40), -1);
+    if (chevron) bar->InsertItem(MakeDockItem(24193, 15, 0), -1);
+    return bar;
+}
+
+int FullWidth(CQelToolBar& bar)
+{
+    return int(bar.GetFullBarSize().cx);
+}
+
+struct ManagerFrame : IQelBarManagerFrame
+{
+    int status = 24;
+    RECT statusRect{};
+    QelFrameFakes::Site site;
+    HWND GetWindow() override { return nullptr; }
+    IQelFrameSite* GetFrameSite() override { return &site; }
+    int LayoutStatusBar(const RECT& rect) override
+    {
+        statusRect = rect;
+        return status;
+    }
+    std::u16string GetRegistryName() override { return u""; }
+    void RequestFrameLayout() override {}
+};
+
+const int kItems[] = {0x7300, 0x7301, 0x7302, 0};
+const QelBarDescriptor kTable[] = {
+    {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {101, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_JOIN_ROW},
+    {102, 0, kItems, 0, 1, 0, 3, 0, QEL_BAR_STYLE_VISIBLE},
+    {103, 0, kItems, 0, 1, 0, 0, 0, 0},
+    {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+};
+
+} // namespace
+
+TEST(DockLayout, OneBarKeepsItsOffsetWithinTheRow)
+{
+    SiteOwner owner;
+    CQelDockSite site(&owner, 1);
+    struct Case
+    {
+        int offset;
+        bool chevron;
+        int rowWidth;
+        int left;  // expected, -1: the row's end less the full width
+        int right; // expected, -1: left + full width, -2: the row's end
+    };
+    const Case cases[] = {
+        {50, false, 600, 50, -1},  // room enough: at its offset, full length
+        {590, false, 600, -1, -2}, // beyond the end: pulled back to end there
+        {0, true, 600, 0, -1},     // at the start: its full length
+        {0, true, 100, 0, -2},     // longer than the row: start to end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        auto bar = MakeBar(1, 3, c.chevron);
+        CQelDockLayout row(&site, 0);
+        row.AddBar(bar.get());
+        EXPECT_TRUE(bar->IsDocked());
+        bar->SetRowOffset(c.offset);
+        row.SetItemRect(RECT{0, 0, c.rowWidth, 28});
+        const int full = FullWidth(*bar);
+        const RECT r = bar->GetBarRect();
+        EXPECT_EQ(r.left, c.left == -1 ? c.rowWidth - full : c.left);
+        const int right = c.right == -1 ? int(r.left) + full : c.rowWidth;
+        EXPECT_EQ(r.right, right);
+    }
+}
+
+TEST(DockLayout, BarsDoNotOverlapAndAFullRowIsOverfull)
+{
+    SiteOwner owner;
+    CQelDockSite site(&owner, 1);
+    auto a = MakeBar(1, 2, false);
+    auto b = MakeBar(2, 2, false);
+    CQelDockLayout row(&site, 0);
+    row.AddBar(a.get());
+    row.AddBar(b.get());
+    a->SetRowOffset(0);
+    b->SetRowOffset(10);
+    const int full = FullWidth(*a) + FullWidth(*b);
+    row.SetItemRect(RECT{0, 0, 600, 28});
+    EXPECT_EQ(b->GetBarRect().left, a->GetBarRect().right + 1);
+    // Overfull only when the full lengths exceed the row.
+    row.SetItemRect(RECT{0, 0, full, 28});
+    EXPECT_FALSE(row.IsOverfull());
+    row.SetItemRect(RECT{0, 0, full - 1, 28});
+    EXPECT_TRUE(row.IsOverfull());
+    EXPECT_LE(b->GetBarRect().right, full - 1);
+
+    EXPECT_FALSE(row.MoveBar(a.get(), 0, false));
+    row.SetItemRect(RECT{0, 0, 600, 28});
+    EXPECT_TRUE(row.MoveBar(b.get(), 300, true));
+    EXPECT_EQ(b->GetBarRect().left, 300);
+
+    // Leaving the row records the neighbours; InsertBarByNeighbour puts it
+    // back beside them.
+    ASSERT_TRUE(row.DetachBar(a.get()));
+    EXPECT_FALSE(a->IsDocked());
+    EXPECT_EQ(a->GetNextNeighbourId(), 2);
+    EXPECT_EQ(a->GetPrevNeighbourId(), -1);
+    EXPECT_TRUE(row.InsertBarByNeighbour(a.get()));
+    EXPECT_EQ(row.GetBarAt(0), a.get());
+    EXPECT_TRUE(a->IsDocked());
+    row.DetachAllBars();
+}
+
+TEST(DockSite, StacksRowsFromItsEdgeAndDropsEmptyRows)
+{
+    SiteOwner owner;
+    CQelDockSite top(&owner, 1);
+    CQelDockSite bottom(&owner, 3);
+    // Empty: no thickness; a drop within 10 pixels of the edge still hits.
+    top.SetItemRect(RECT{0, 0, 600, 400});
+    EXPECT_EQ(top.GetItemRect().bottom, 0);
+    EXPECT_TRUE(top.HitTestForDrop(POINT{100, 9}));
+    EXPECT_FALSE(top.HitTestForDrop(POINT{100, 11}));
+
+    auto a = MakeBar(1, 2);
+    auto b = MakeBar(2, 2);
+    auto c = MakeBar(3, 2);
+    EXPECT_EQ(top.AddBarToRow(a.get(), -1), 1);
+    EXPECT_EQ(top.AddBarToRow(b.get(), 0), 1); // the existing row
+    EXPECT_EQ(top.AddBarToRow(c.get(), -1), 2);
+    top.SetItemRect(RECT{0, 0, 600, 400});
+    const int thickness = int(a->GetThickness());
+    EXPECT_EQ(top.GetItemRect().bottom, 2 * thickness);
+    EXPECT_EQ(c->GetBarRect().top, thickness);
+
+    auto d = MakeBar(4, 2);
+    bottom.AddBarToRow(d.get(), -1);
+    bottom.SetItemRect(RECT{0, 0, 600, 400});
+    EXPECT_EQ(bottom.GetItemRect().top, 400 - thickness);
+    EXPECT_EQ(d->GetBarRect().bottom, 400);
+
+    // Undocking the last bar of a row drops the row; docking again goes
+    // beside the remembered neighbour.
+    EXPECT_TRUE(top.DockOrUndock(c.get(), false));
+    EXPECT_EQ(top.GetRowCount(), 1);
+    EXPECT_TRUE(top.DockOrUndock(b.get(), false));
+    EXPECT_TRUE(top.DockOrUndock(b.get(), true));
+    EXPECT_EQ(top.FindRowOfBar(b.get()), top.GetRowAt(0));
+    top.Reset();
+    bottom.Reset();
+    EXPECT_EQ(top.GetRowCount(), 0);
+}
+
+TEST(BarManager, LaysOutSitesAroundTheViewAndBuildsTheDefaultLayout)
+{
+    ManagerFrame frame;
+    CQelFrameBarManager manager(&frame);
+    ASSERT_TRUE(manager.RegisterToolbarSet(u"Set", kTable, nullptr, 0));
+    EXPECT_FALSE(manager.RegisterToolbarSet(u"Set", nullptr, nullptr, 0)); // the first stays
+    EXPECT_EQ(manager.CountUsableToolbarSets(), 1);
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    EXPECT_FALSE(manager.SelectToolbarSet(u"Set"));
+    EXPECT_FALSE(manager.SelectToolbarSet(u"Missing"));
+
+    // Bars 100 and 101 share the top row, 102 docks at the bottom, 103 is
+    // not shown.
+    EXPECT_EQ(manager.GetDockSite(1)->GetRowCount(), 1);
+    EXPECT_EQ(manager.GetDockSite(1)->GetRowAt(0)->GetBarCount(), 2);
+    EXPECT_EQ(manager.GetDockSite(3)->GetRowCount(), 1);
+    EXPECT_EQ(manager.GetBars().FindBar(103), nullptr);
+    EXPECT_NE(manager.GetOrCreateBar(103), nullptr);
+    EXPECT_FALSE(manager.GetOrCreateBar(103)->IsDocked());
+    EXPECT_EQ(manager.GetOrCreateBar(999), nullptr);
+    EXPECT_EQ(manager.GetBars().GetBarCount(), 4);
+
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    const RECT view = manager.GetDockClientRect();
+    const int thickness = manager.GetOrCreateBar(100)->GetThickness();
+    EXPECT_EQ(view.top, thickness);
+    EXPECT_EQ(view.bottom, 600 - frame.status - thickness);
+    EXPECT_EQ(view.left, 0);
+    EXPECT_EQ(view.right, 800);
+    EXPECT_EQ(frame.statusRect.bottom, 600);
+
+    // Hiding the bottom bar gives its band to the view; with no status bar
+    // the bottom site sits on the frame's bottom edge.
+    ASSERT_TRUE(manager.RuzuBar(102, false));
+    frame.status = 0;
+    manager.RecalcLayout(RECT{0, 0, 800, 601});
+    EXPECT_EQ(manager.GetDockClientRect().bottom, 601);
+    EXPECT_TRUE(manager.RuzuBar(102, true));
+    EXPECT_TRUE(manager.GetOrCreateBar(102)->IsDocked());
+
+    // The docked bar under a point; the keyboard bar without a menu-style
+    // bar is the first docked one.
+    const RECT r = manager.GetOrCreateBar(101)->GetBarRect();
+    EXPECT_EQ(manager.HitTestBars(POINT{r.left + 1, r.top + 1}), manager.GetOrCreateBar(101));
+    EXPECT_EQ(manager.QueryMenuBar(), manager.GetOrCreateBar(100));
+    EXPECT_TRUE(manager.DestroyBar(100));
+    EXPECT_FALSE(manager.DestroyBar(100));
+    manager.DestroyAllBars();
+    EXPECT_EQ(manager.GetBars().GetBarCount(), 0);
+}
+
+TEST(BarManager, ControlItemsGoThroughTypedCallbacks)
+{
+    ManagerFrame frame;
+    CQelFrameBarManager manager(&frame);
+    EXPECT_EQ(manager.GetCallback(0), nullptr);
+    EXPECT_EQ(manager.CreateControlItemEx(0x7400, 45), nullptr);
+    std::vector<int> asked;
+    manager.SetCallback(0, [&](int id) {
+        asked.push_back(id);
+        return id + 1;
+    });
+    const std::unique_ptr<CQelFrameCtrlItem> item = manager.CreateControlItem(-0x7400);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(asked, std::vector<int>{0x7400});
+    EXPECT_EQ(item->GetCommandId(), 0x7401);
+    manager.SetCallback(0, nullptr);
+    EXPECT_EQ(manager.GetCallback(0), nullptr);
+    EXPECT_EQ(manager.GetDefaultToolbarSet(), u"DefaultSet");
+}
+
+TEST(FrameWindowList, TilesInANearSquareGrid)
+{
+    const RECT area{0, 0, 1200, 900};
+    struct Case
+    {
+        int orientation;
+        int count;
+        std::vector<RECT> rects;
+    };
+    const Case cases[] = {
+        // One row with one window over a row with two.
+        {1, 3, {{0, 0, 1200, 450}, {0, 450, 600, 900}, {600, 450, 1200, 900}}},
+        // A column of two windows and a column of three.
+        {0,
+         5,
+         {{0, 0, 600, 450},
+          {0, 450, 600, 900},
+          {600, 0, 1200, 300},
+          {600, 300, 1200, 600},
+          {600, 600, 1200, 900}}},
+        // Two windows swap the orientation: stacked in a single column.
+        {1, 2, {{0, 0, 1200, 450}, {0, 450, 1200, 900}}},
+        {0, 0, {}},
+        {2, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.orientation << " " << c.count);
+        const std::vector<RECT> rects = QelTileRects(c.orientation, c.count, area);
+        ASSERT_EQ(rects.size(), c.rects.size());
+        for (size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_EQ(rects[i].left, c.rects[i].left);
+            EXPECT_EQ(rects[i].top, c.rects[i].top);
+            EXPECT_EQ(rects[i].right, c.rects[i].right);
+            EXPECT_EQ(rects[i].bottom, c.rects[i].bottom);
+        }
+    }
+}
+
+TEST(FrameWindowList, ActivationMovesAFrameToTheFront)
+{
+    std::vector<CQelFrame*> told;
+    CQelFrameWindowList list([&](CQelFrame* frame) { told.push_back(frame); });
+    CQelFrame frames[3];
+    CQelFrame* a = &frames[0];
+    CQelFrame* b = &frames[1];
+    CQelFrame* c = &frames[2];
+    EXPECT_TRUE(list.Add(a));
+    EXPECT_TRUE(list.Add(b));
+    EXPECT_TRUE(list.Add(c));
+    EXPECT_FALSE(list.Add(a));
+    list.ActivateFrame(c);
+    EXPECT_EQ(list.GetFirst(), c);
+    EXPECT_EQ(list.GetAt(1), a);
+    EXPECT_EQ(list.GetAt(2), b);
+    EXPECT_EQ(list.GetAt(3), nullptr);
+    EXPECT_EQ(told, std::vector<CQelFrame*>{c});
+    list.SetLocked(true);
+    list.ActivateFrame(b);
+    EXPECT_EQ(list.GetFirst(), c);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(list.IndexOf(nullptr), -1);
+    EXPECT_TRUE(list.Remove(a));
+    EXPECT_FALSE(list.Remove(a));
+    EXPECT_EQ(list.GetCount(), 2);
+}
+
+namespace {
+
+// A dock layout stored into memory and read back.
+struct LayoutArchive
+{
+    CQelMemoryIO io{std::malloc(1), 0};
+    std::unique_ptr<CQelBufStream> stream = std::make_unique<CQelBufStream>(&io, 4096);
+    CQelBarArchive archive;
+    LayoutArchive() { archive.stream = stream.get(); }
+    void Rewind()
+    {
+        stream = std::make_unique<CQelBufStream>(&io, 4096);
+        io.Seek(0, 0);
+        archive.stream = stream.get();
+        archive.storing = false;
+    }
+};
+
+std::vector<int> RowIds(CQelFrameBarManager& manager, int side, int row)
+{
+    std::vector<int> ids;
+    CQelDockLayout* r = manager.GetDockSite(side)->GetRowAt(row);
+    for (int i = 0; r && i < r->GetBarCount(); ++i)
+        ids.push_back(r->GetBarAt(i)->GetBarId());
+    return ids;
+}
+
+} // namespace
+
+TEST(BarManager, DockLayoutRoundTripsAndADamagedOneFallsBackToTheDefault)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    ManagerFrame frame;
+    CQelFrameBarManager stored(&frame);
+    stored.RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+    stored.SelectToolbarSet(u"Set");
+    // A layout unlike the default: bar 101 in a row of its own at an
+    // offset, bar 102 hidden, a button removed from bar 100.
+    CQelToolBar* moved = stored.GetOrCreateBar(101);
+    stored.RuzuBar(101, false);
+    moved->SetRowOffset(120);
+    stored.GetDockSite(1)->AddBarToRow(moved, -1);
+    stored.RuzuBar(102, false);
+    ASSERT_TRUE(stored.GetOrCreateBar(100)->RemoveItemAt(2));
+    LayoutArchive a;
+    a.archive.storing = true;
+    ASSERT_TRUE(stored.SerializeDockLayout(a.archive));
+    const LONG size = a.io.GetSize();
+
+    a.Rewind();
+    CQelFrameBarManager loaded(&frame);
+    loaded.RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+    loaded.SelectToolbarSet(u"Set");
+    ASSERT_TRUE(loaded.SerializeDockLayout(a.archive));
+    EXPECT_EQ(RowIds(loaded, 1, 0), std::vector<int>{100});
+    EXPECT_EQ(RowIds(loaded, 1, 1), std::vector<int>{101});
+    EXPECT_EQ(loaded.GetDockSite(3)->GetRowCount(), 0);
+    EXPECT_FALSE(loaded.GetOrCreateBar(102)->IsDocked());
+    EXPECT_EQ(loaded.GetOrCreateBar(101)->GetRowOffset(), 120);
+    CQelToolBar* bar = loaded.GetOrCreateBar(100);
+    ASSERT_EQ(bar->GetItemCount(), 4); // gripper, two buttons, chevron
+    EXPECT_EQ(bar->GetItem(1)->GetCommandId(), 0x7300);
+    EXPECT_EQ(bar->GetItem(2)->GetCommandId(), 0x7302);
+    EXPECT_EQ(bar->GetChevronItem()->GetItemType(), 15);
+
+    // Cut short anywhere, or with a count beyond the limits, the layout
+    // is refused and the set's own layout stands.
+    a.Rewind();
+    std::vector<char> bytes(static_cast<size_t>(size));
+    ASSERT_EQ(a.stream->Read(bytes.data(), size), size);
+    for (const LONG cut : {LONG(4), LONG(40), size / 2, size - 4}) {
+        SCOPED_TRACE(cut);
+        LayoutArchive t;
+        ASSERT_EQ(t.stream->Write(bytes.data(), cut), cut);
+        t.Rewind();
+        CQelFrameBarManager damaged(&frame);
+        damaged.RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+        damaged.SelectToolbarSet(u"Set");
+        EXPECT_FALSE(damaged.SerializeDockLayout(t.archive));
+        EXPECT_EQ(RowIds(damaged, 1, 0), (std::vector<int>{100, 101}));
+        EXPECT_EQ(RowIds(damaged, 3, 0), std::vector<int>{102});
+    }
+    LayoutArchive huge;
+    huge.archive.storing = true;
+    ASSERT_TRUE(StreamWriteInt32(*huge.stream, 0x7FFFFFFF));
+    huge.Rewind();
+    CQelFrameBarManager refused(&frame);
+    EXPECT_FALSE(refused.SerializeDockLayout(huge.archive));
+    EXPECT_EQ(refused.GetBars().GetBarCount(), 0);
+}

@@ -1,0 +1,392 @@
+// The command bar: the layout of a docked bar that fits and one that shrinks
+// behind its chevron, hit testing and mouse routing, the command-state pass,
+// mnemonics, the keyboard mode and the editing of its item list.
+#include "frame/bars/toolbar.h"
+
+#include "frame/controls/chevronitem.h"
+#include "frame/controls/glyphitems.h"
+#include "framefakes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using QelFrameFakes::Host;
+
+constexpr int kButtonWidth = 40;
+
+std::unique_ptr<CQelFrameCtrlItem> MakeItem(int id, int type, int width, uint32_t style = 0)
+{
+    const QelCtrlItemDesc desc{id, width, 0, uint16_t(type), 0, style, {}};
+    CQelCommandInfo info;
+    info.id = id;
+    info.desc = const_cast<QelCtrlItemDesc*>(&desc);
+    switch (type) {
+    case 2:
+        return std::make_unique<CQelSeparatorItem>(info);
+    case 14:
+        return std::make_unique<CQelGripperItem>(info);
+    case 15:
+        return std::make_unique<CQelChevronItem>(info);
+    default:
+        return std::make_unique<CQelFrameCtrlItem>(info);
+    }
+}
+
+// A docked top bar: gripper, the buttons (ids 0x7000 + i) and the chevron,
+// hosted by a recording window.
+struct BarFixture
+{
+    Host host;
+    CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &host.manager};
+
+    explicit BarFixture(int buttons = 4)
+    {
+        // The frame's own items (separators) as the program loads them.
+        GetCommandInfoRegistry()->LoadCtrlItemDescs();
+        bar.SetHostWindow(host.window.hwnd);
+        bar.SetDocked(true);
+        bar.InsertItem(MakeItem(24192, 14, 0), -1);
+        for (int i = 0; i < buttons; ++i)
+            bar.InsertItem(MakeItem(0x7000 + i, 0, kButtonWidth), -1);
+        bar.InsertItem(MakeItem(24193, 15, 0), -1);
+    }
+    int Gripper() { return int(bar.GetGripperItem()->CalcSize().cx); }
+    int Chevron() { return int(bar.GetChevronItem()->CalcSize().cx); }
+    int Margins() { return int(bar.GetMargins().left + bar.GetMargins().right); }
+    std::vector<CQelFrameCtrlItem*> Overflow()
+    {
+        void* face = nullptr;
+        EXPECT_TRUE(bar.GetChevronItem()->QueryItem(QEL_QUERY_OVERFLOW, &face));
+        return static_cast<IQelOverflowList*>(face)->GetItems();
+    }
+    CQelFrameItemMsg Msg(UINT message, POINT p)
+    {
+        CQelFrameItemMsg msg = host.Message(message, int(p.x), int(p.y));
+        msg.host = &host.manager;
+        return msg;
+    }
+    static POINT Centre(CQelFrameCtrlItem* item)
+    {
+        const RECT r = item->GetItemRect();
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+};
+
+struct Visitor : IQelItemVisitor
+{
+    std::vector<int> visited;
+    void VisitItem(int, CQelFrameCtrlItem* item) override
+    {
+        visited.push_back(item->GetCommandId());
+        item->GetCommandUI()->Enable(item->GetCommandId() % 2 == 0);
+    }
+};
+
+} // namespace
+
+TEST(ToolBar, LaysOutWhatFitsAndHandsTheRestToTheChevron)
+{
+    // Widths relative to the bar that shows everything: the buttons that
+    // stay are those that fit with the next button or with the chevron.
+    struct Case
+    {
+        int lessThanFull;
+        int shown; // command buttons left in front of the chevron
+    };
+    const Case cases[] = {{0, 4}, {1, 3}, {kButtonWidth, 2}, {2 * kButtonWidth, 1}, {3 * kButtonWidth, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lessThanFull);
+        BarFixture f;
+        const int full = f.Margins() + f.Gripper() + 4 * kButtonWidth;
+        const RECT rect{10, 0, 10 + full - c.lessThanFull, 28};
+        f.bar.SetItemRect(rect);
+        EXPECT_EQ(f.bar.IsOverflowed(), c.shown < 4);
+        ASSERT_NE(f.bar.GetLastVisibleItem(), nullptr);
+        EXPECT_EQ(f.bar.GetLastVisibleItem(), f.bar.GetItem(c.shown));
+        const std::vector<CQelFrameCtrlItem*> hidden = f.Overflow();
+        ASSERT_EQ(int(hidden.size()), 4 - c.shown);
+        for (size_t i = 0; i < hidden.size(); ++i)
+            EXPECT_EQ(hidden[i], f.bar.GetItem(c.shown + 1 + int(i)));
+        // The chevron stands flush with the right margin of an overflowed
+        // bar, which then takes the whole width.
+        if (c.shown < 4) {
+            EXPECT_EQ(f.bar.GetChevronItem()->GetItemRect().right, rect.right - f.bar.GetMargins().right);
+            EXPECT_EQ(f.bar.GetBarRect().right, rect.right);
+        } else {
+            EXPECT_EQ(f.bar.GetBarRect().right - f.bar.GetBarRect().left, full);
+        }
+        // Buttons follow each other from the gripper on.
+        if (c.shown > 0) {
+            EXPECT_EQ(f.bar.GetItem(1)->GetItemRect().left,
+                      rect.left + f.bar.GetMargins().left + f.Gripper());
+        }
+    }
+}
+
+TEST(ToolBar, WideningBringsItemsBackAndFillRowTakesTheWholeLength)
+{
+    BarFixture f;
+    f.bar.SetItemRect(RECT{0, 0, 100, 28});
+    ASSERT_TRUE(f.bar.IsOverflowed());
+    f.bar.SetItemRect(RECT{0, 0, 600, 28});
+    EXPECT_FALSE(f.bar.IsOverflowed());
+    EXPECT_TRUE(f.Overflow().empty());
+    EXPECT_LT(f.bar.GetBarRect().right, 600);
+
+    CQelToolBar fill(QEL_BAR_TOOLBAR, 8, CQelToolBar::kStyleFillRow, u"", 1, &f.host.manager);
+    fill.InsertItem(MakeItem(24192, 14, 0), -1);
+    fill.InsertItem(MakeItem(0x7100, 0, kButtonWidth), -1);
+    fill.InsertItem(MakeItem(24193, 15, 0), -1);
+    fill.SetItemRect(RECT{0, 0, 600, 28});
+    EXPECT_TRUE(fill.IsFillRow());
+    EXPECT_EQ(fill.GetBarRect().right, 600);
+}
+
+TEST(ToolBar, SameRectangleLaysOutOnceUntilTheSizeIsInvalidated)
+{
+    BarFixture f;
+    f.bar.SetItemRect(RECT{0, 0, 400, 28});
+    // The bar keeps the length it needs: laid out again in that rectangle,
+    // it does nothing.
+    const RECT rect = f.bar.GetBarRect();
+    f.bar.SetItemRect(rect);
+    CQelFrameCtrlItem* button = f.bar.GetItem(1);
+    const RECT placed = button->GetItemRect();
+    button->SetItemRect(RECT{0, 0, 1, 1});
+    f.bar.SetItemRect(rect);
+    EXPECT_EQ(button->GetItemRect().right, 1);
+    f.bar.InvalidateSize();
+    EXPECT_EQ(button->GetItemRect().left, placed.left);
+    EXPECT_EQ(button->GetItemRect().right, placed.right);
+}
+
+TEST(ToolBar, GripperWiderThanTheBarIsSkippedNotOverflowed)
+{
+    BarFixture f;
+    const int gripper = f.Gripper();
+    // Room for neither the gripper nor a button with the chevron after it.
+    f.bar.SetItemRect(RECT{0, 0, f.Margins() + gripper - 1, 28});
+    EXPECT_TRUE(f.bar.IsOverflowed());
+    EXPECT_EQ(f.bar.GetItem(0)->GetItemRect().right, 0);
+    EXPECT_EQ(int(f.Overflow().size()), 4);
+}
+
+TEST(ToolBar, HitTestingFindsShownItemsOnly)
+{
+    BarFixture f;
+    f.bar.SetItemRect(RECT{0, 0, f.Margins() + f.Gripper() + 2 * kButtonWidth + f.Chevron(), 28});
+    ASSERT_TRUE(f.bar.IsOverflowed());
+    CQelFrameCtrlItem* shown = f.bar.GetItem(1);
+    EXPECT_EQ(f.bar.ItemFromPoint(BarFixture::Centre(shown)), shown);
+    EXPECT_EQ(f.bar.ItemFromPoint(BarFixture::Centre(f.bar.GetChevronItem())), nullptr);
+    EXPECT_EQ(f.bar.ItemFromPoint(POINT{5000, 10}), nullptr);
+    EXPECT_TRUE(f.bar.HitTest(POINT{1, 1}));
+    EXPECT_FALSE(f.bar.HitTest(POINT{1, 40}));
+    EXPECT_EQ(f.bar.GetVisibleItem(1), shown);
+    EXPECT_EQ(f.bar.GetVisibleItem(10), nullptr);
+}
+
+TEST(ToolBar, MouseMovesLeaveOneHotItemAndAClickRunsItsCommand)
+{
+    BarFixture f;
+    f.bar.SetItemRect(RECT{0, 0, 400, 28});
+    CQelFrameCtrlItem* a = f.bar.GetItem(1);
+    CQelFrameCtrlItem* b = f.bar.GetItem(2);
+    CQelFrameCtrlItem* c = f.bar.GetItem(3);
+    f.bar.OnMouseMessage(f.Msg(WM_MOUSEMOVE, BarFixture::Centre(a)));
+    EXPECT_TRUE(a->IsHot());
+    c->SetDroppedDown(true, false);
+    f.bar.OnMouseMessage(f.Msg(WM_MOUSEMOVE, BarFixture::Centre(b)));
+    EXPECT_FALSE(a->IsHot());
+    EXPECT_TRUE(b->IsHot());
+    EXPECT_TRUE(c->IsHot()); // its drop-down is open
+    c->SetDroppedDown(false, false);
+
+    EXPECT_TRUE(f.bar.OnMouseMessage(f.Msg(WM_LBUTTONDOWN, BarFixture::Centre(b))));
+    EXPECT_EQ(f.bar.GetCapturedItem(), b);
+    f.bar.OnMouseMessage(f.Msg(WM_LBUTTONUP, BarFixture::Centre(b)));
+    EXPECT_EQ(f.bar.GetCapturedItem(), nullptr);
+    const auto commands = f.host.window.Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), 0x7001);
+
+    // A disabled button runs nothing and hands the focus back to the view.
+    b->SetDisabled(true, false);
+    EXPECT_FALSE(f.bar.OnMouseMessage(f.Msg(WM_LBUTTONDOWN, BarFixture::Centre(b))));
+    f.bar.OnMouseMessage(f.Msg(WM_LBUTTONUP, BarFixture::Centre(b)));
+    EXPECT_EQ(f.host.window.Commands().size(), 1u);
+    EXPECT_GE(f.host.manager.site.focusReturns, 1);
+
+    // Leaving the bar leaves no item hot.
+    f.bar.OnMouseMessage(f.Msg(WM_MOUSELEAVE, POINT{}));
+    EXPECT_EQ(f.bar.GetHotItem(), nullptr);
+}
+
+TEST(ToolBar, CustomisationSelectsInsteadOfRunning)
+{
+    BarFixture f;
+    f.bar.SetItemRect(RECT{0, 0, 400, 28});
+    f.host.manager.site.customizing = true;
+    CQelFrameCtrlItem* b = f.bar.GetItem(2);
+    f.bar.OnMouseMessage(f.Msg(WM_LBUTTONDOWN, BarFixture::Centre(b)));
+    f.bar.OnMouseMessage(f.Msg(WM_LBUTTONUP, BarFixture::Centre(b)));
+    EXPECT_EQ(f.bar.GetCustomizeItem(), b);
+    EXPECT_TRUE(f.host.window.Commands().empty());
+    f.bar.SetCustomizeMode(false);
+    EXPECT_EQ(f.bar.GetCustomizeItem(), nullptr);
+
+    // A drop over the left half of a button goes before it, over the right
+    // half after it.
+    const RECT r = b->GetItemRect();
+    QelDropPosition drop;
+    ASSERT_TRUE(f.bar.TrackDropPosition(POINT{r.left + 2, 10}, drop));
+    EXPECT_EQ(drop.target, b);
+    EXPECT_TRUE(drop.before);
+    ASSERT_TRUE(f.bar.TrackDropPosition(POINT{r.right - 2, 10}, drop));
+    EXPECT_FALSE(drop.before);
+    EXPECT_EQ(drop.index, 2);
+    // An emptied bar (gripper and chevron) still takes a drop after its
+    // gripper, so that it can be filled again.
+    BarFixture empty(0);
+    empty.bar.SetItemRect(RECT{0, 0, 400, 28});
+    ASSERT_TRUE(empty.bar.TrackDropPosition(POINT{5, 10}, drop));
+    EXPECT_EQ(drop.index, 1);
+    EXPECT_TRUE(drop.before);
+    EXPECT_EQ(drop.target, empty.bar.GetGripperItem());
+}
+
+TEST(ToolBar, CommandStatePassVisitsEveryButtonButSeparators)
+{
+    BarFixture f;
+    f.bar.InsertItem(MakeItem(1, 2, 0), 2);
+    // Narrow: the later buttons are behind the chevron and are visited too,
+    // so that they come back with their states.
+    f.bar.SetItemRect(RECT{0, 0, 90, 28});
+    Visitor visitor;
+    f.bar.UpdateCommandUI(&visitor);
+    const std::vector<int> expected{24192, 0x7000, 0x7001, 0x7002, 0x7003};
+    EXPECT_EQ(visitor.visited, expected);
+    EXPECT_FALSE(f.bar.GetItem(1)->IsDisabled());
+    EXPECT_TRUE(f.bar.GetItem(3)->IsDisabled());
+}
+
+TEST(ToolBar, MnemonicsCountMatchesAndOpenOnlyAUniqueOne)
+{
+    Host host;
+    CQelToolBar bar(QEL_BAR_TOOLBAR, 9, 0, u"", 1, &host.manager);
+    bar.SetHostWindow(host.window.hwnd);
+    bar.InsertItem(MakeItem(24192, 14, 0), -1);
+    const WCHAR* captions[] = {u"&File", u"&Edit", u"Fo&rmat", u"&format", u"&Help"};
+    for (int i = 0; i < 5; ++i) {
+        auto item = MakeItem(0x7200 + i, 0, 0, QEL_ITEM_TEXT_ONLY);
+        item->SetText(captions[i]);
+        bar.InsertItem(std::move(item), -1);
+    }
+    bar.InsertItem(MakeItem(24193, 15, 0), -1);
+    struct Case
+    {
+        WCHAR ch;
+        int from;
+        int count;
+        int first;
+    };
+    const Case cases[] = {
+        {u'f', 0, 2, 1},  // "&File" and "&format", either case
+        {u'F', 3, 2, 4},  // from index 3 the later match comes first
+        {u'r', 0, 1, 3},  // "Fo&rmat"
+        {u'x', 0, 0, -1}, // no match
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.ch));
+        int index = c.from;
+        EXPECT_EQ(bar.FindMnemonic(c.ch, index), c.count);
+        EXPECT_EQ(index, c.first);
+    }
+    // Two matches open nothing; a unique one becomes the hot item (a plain
+    // button has no drop-down to open).
+    EXPECT_FALSE(bar.OpenByMnemonic(u'f'));
+    EXPECT_EQ(bar.GetHotItem(), nullptr);
+    EXPECT_FALSE(bar.OpenByMnemonic(u'h'));
+    EXPECT_EQ(bar.GetHotItem(), bar.GetItem(5));
+}
+
+TEST(ToolBar, KeyboardModeWalksEnabledButtonsAndRunsTheHotOne)
+{
+    BarFixture f;
+    f.bar.SetItemRect(RECT{0, 0, 400, 28});
+    f.bar.GetItem(2)->SetDisabled(true, false);
+    f.bar.EnterKeyboardMode();
+    EXPECT_EQ(f.bar.GetHotItem(), f.bar.GetItem(1));
+    f.bar.MoveKeyboardSelection(false);
+    EXPECT_EQ(f.bar.GetHotItem(), f.bar.GetItem(3)); // the disabled one is passed over
+    f.bar.MoveKeyboardSelection(true);
+    f.bar.MoveKeyboardSelection(true);
+    EXPECT_EQ(f.bar.GetHotItem(), f.bar.GetItem(4)); // wraps around
+    EXPECT_TRUE(f.bar.OnKeyMessage(WM_KEYDOWN, VK_RETURN, 0));
+    const auto commands = f.host.window.Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), 0x7003);
+    f.bar.LeaveKeyboardMode();
+    EXPECT_EQ(f.bar.GetHotItem(), nullptr);
+    EXPECT_FALSE(f.bar.OnKeyMessage(WM_KEYDOWN, VK_RETURN, 0));
+}
+
+TEST(ToolBar, OutOfRangeRemovalIsRefused)
+{
+    for (const int index : {-1, 6, 7, 100}) {
+        SCOPED_TRACE(index);
+        BarFixture f;
+        CQelFrameCtrlItem* chevron = f.bar.GetChevronItem();
+        EXPECT_FALSE(f.bar.RemoveItemAt(index));
+        EXPECT_EQ(f.bar.GetItemCount(), 6);
+        EXPECT_EQ(f.bar.GetChevronItem(), chevron);
+    }
+    // A removal in range forgets the item everywhere the bar points at it.
+    BarFixture f;
+    f.bar.SetItemRect(RECT{0, 0, 100, 28});
+    CQelFrameCtrlItem* last = f.bar.GetLastVisibleItem();
+    const size_t hidden = f.Overflow().size();
+    ASSERT_TRUE(f.bar.RemoveItemAt(f.bar.IndexOf(last)));
+    EXPECT_EQ(f.bar.GetLastVisibleItem(), nullptr);
+    ASSERT_TRUE(f.bar.RemoveItem(f.bar.GetItem(3)));
+    EXPECT_EQ(f.Overflow().size(), hidden - 1);
+    EXPECT_FALSE(f.bar.RemoveItem(nullptr));
+    EXPECT_FALSE(f.bar.InsertItem(nullptr, 0));
+}
+
+TEST(ToolBar, ItemsMoveWithinAndBetweenBarsAndSeparatorsComeAndGo)
+{
+    BarFixture f;
+    CQelFrameCtrlItem* a = f.bar.GetItem(1);
+    CQelFrameCtrlItem* c = f.bar.GetItem(3);
+    EXPECT_TRUE(f.bar.MoveItemTo(a, &f.bar, 3));
+    EXPECT_EQ(f.bar.GetItem(3), a);
+    EXPECT_EQ(f.bar.GetItem(1), c);
+    EXPECT_FALSE(f.bar.MoveItemTo(a, &f.bar, 6));
+    EXPECT_FALSE(f.bar.MoveItemTo(a, nullptr, 1));
+
+    BarFixture other(1);
+    EXPECT_TRUE(f.bar.MoveItemTo(a, &other.bar, 1));
+    EXPECT_FALSE(f.bar.HasItem(a));
+    EXPECT_EQ(other.bar.GetItem(1), a);
+    EXPECT_EQ(a->GetOwnerBar(), &other.bar);
+
+    // [gripper, b2, b1, b3, chevron] from here on.
+    EXPECT_FALSE(f.bar.CanInsertSeparatorAt(0));
+    ASSERT_TRUE(f.bar.InsertSeparator(2));
+    EXPECT_FALSE(f.bar.InsertSeparator(3)); // no two in a row
+    EXPECT_TRUE(f.bar.IsSeparatorBefore(3));
+    ASSERT_TRUE(f.bar.InsertSeparator(4));
+    ASSERT_TRUE(f.bar.InsertItem(MakeItem(1, 2, 0), 4));
+    // The separator at 5 goes with the one right before it, not the one
+    // before the button.
+    const int count = f.bar.GetItemCount();
+    EXPECT_TRUE(f.bar.RemoveSeparators(5));
+    EXPECT_EQ(f.bar.GetItemCount(), count - 2);
+    EXPECT_TRUE(f.bar.IsSeparatorBefore(3));
+    EXPECT_FALSE(f.bar.RemoveSeparators(1)); // not a separator
+}
