@@ -5,7 +5,7 @@
 // code and written as JPEG files; nothing is fetched.
 #pragma once
 
-#include "tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include <cstddef>
 #include <string>

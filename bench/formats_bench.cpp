@@ -9,7 +9,7 @@
 // unzipped with libzip and every XML part parsed with pugixml, alternately
 // with ours (CPU times, benchratio.h).
 #include "../tests/formats/ooxml/package/testreaders.h"
-#include "../tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include "bench/benchratio.h"
 #include "document/document.h"

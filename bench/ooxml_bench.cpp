@@ -10,7 +10,7 @@
 // runs of one process; BM_PeakRssVsFloor runs each once in a child process of its
 // own and compares their peak resident sizes. On a busy machine the ratios
 // are what counts.
-#include "../tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"

@@ -21,7 +21,7 @@ function(qel_library target)
     endif()
 endfunction()
 
-# qel_test(<target> SOURCES ... DEPS ... [SHARDS n] [ALONE filter...] [COST seconds])
+# qel_test(<target> SOURCES ... DEPS ... [SHARDS n] [ALONE filter...] [COST seconds] [REST_COST seconds])
 # One GoogleTest executable per library target. ctest runs each binary whole
 # (or in n shards), not one process per test case: every process pays the
 # sanitizer start-up, the leak check and the font set-up, which would dominate
@@ -33,9 +33,11 @@ endfunction()
 #   seconds. ctest starts the costliest entries first; a fresh clone has no
 #   timing data of its own, and a long entry started last would run alone
 #   at the end while the other cores idle. With ALONE, COST is that of the
-#   ALONE entries and the rest counts as quick.
+#   ALONE entries and REST_COST that of the rest (quick when not given).
+#   The window tests and the fuzz replay give theirs too: on two cores the
+#   longest entries must start first, or one runs alone at the end.
 function(qel_test target)
-    cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;DEPS;ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS;COST;REST_COST" "SOURCES;DEPS;ALONE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE QEL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
@@ -56,6 +58,9 @@ function(qel_test target)
         list(JOIN ARG_ALONE ":" filters)
         set(rest "--gtest_filter=-${filters}")
         set(ARG_COST 1)
+        if(ARG_REST_COST)
+            set(ARG_COST ${ARG_REST_COST})
+        endif()
     endif()
     if(ARG_SHARDS EQUAL 1)
         add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${rest})

@@ -78,3 +78,43 @@ enum ZorRuzuAction : UINT
     kRuzuActionFirstDocumentPage = 35585,
     kRuzuActionLastDocumentPage = 35839,
 };
+
+// The notifications a show's views take (IZorRuzuView::Notify,
+// commands/ruzuhost.h): what the show's commands, its tools and the view
+// itself ask of every view of the show. The number is the one the show's
+// parameter sets and tests carry.
+enum ZorRuzuNotification : int
+{
+    // The window's size changed: lay the page, the toolbar and the memos out.
+    kRuzuNotifyLayout = 1,
+    // Stop the page: its animations, media and transition.
+    kRuzuNotifyStopPage = 2,
+    // The current page changed: stop the old one and show it.
+    kRuzuNotifyShowPage = 3,
+    // Compose the frame again and repaint; the set may name the dirty
+    // rectangle in page units (items 0x7000 to 0x7003: left, top, right,
+    // bottom; none or an empty one: the whole page).
+    kRuzuNotifyRepaint = 4,
+    // Repaint the dirty rectangle without composing the frame.
+    kRuzuNotifyInvalidate = 5,
+    // The tool changed: its pointer shows at once.
+    kRuzuNotifyRefreshCursor = 6,
+    kRuzuNotifyPause = 7,
+    kRuzuNotifyResume = 8,
+    kRuzuNotifyNextStep = 9,
+    kRuzuNotifyPreviousStep = 10,
+    // The next step that goes past a transition still playing.
+    kRuzuNotifyNextStepPastTransition = 11,
+    // The direction of the page move that comes: the transition plays
+    // forward or backward.
+    kRuzuNotifyMovedForward = 12,
+    kRuzuNotifyMovedBackward = 13,
+    // Automatic advance switched off, then on again.
+    kRuzuNotifyAutoAdvanceOff = 14,
+    kRuzuNotifyAutoAdvanceOn = 15,
+    // A hyperlink's animation trigger (the set names the shape).
+    kRuzuNotifyStartAnimation = 16,
+    // A hyperlink's movie or sound (the set names the file).
+    kRuzuNotifyPlayMedia = 17,
+    kRuzuNotifyPlaySound = 18,
+};

@@ -22,11 +22,6 @@ constexpr DWORD kShapeItem = 0x7000;
 constexpr DWORD kLinkItem = 0x7001;
 constexpr DWORD kSoundSet = 12459;
 constexpr DWORD kMediaSet = 12458;
-constexpr int kStopPage = 2;
-constexpr int kShowPage = 3;
-constexpr int kStartAnimation = 16;
-constexpr int kPlayMedia = 17;
-constexpr int kPlaySound = 18;
 constexpr UINT kFirstDocumentPage = kRuzuActionFirstDocumentPage;
 constexpr UINT kLastDocumentPage = kRuzuActionLastDocumentPage;
 
@@ -63,7 +58,7 @@ public:
 protected:
     int OnExecute(CQelParameterSet& set) override
     {
-        NotifyViews(kStartAnimation, set.Get());
+        NotifyViews(kRuzuNotifyStartAnimation, set.Get());
         return 0;
     }
 };
@@ -114,7 +109,7 @@ private:
         const CQelStringW path =
             sound ? GetHyperlinkSoundPath(*sound, DocumentOf(GetMarker())) : CQelStringW();
         ParamSetString(request, 0x7001, path.GetString());
-        NotifyViews(kPlaySound, request.Get());
+        NotifyViews(kRuzuNotifyPlaySound, request.Get());
     }
 
     void PlayShapeMedia(LONG shapeId, int mode, const CQelStringW& path) const
@@ -125,7 +120,7 @@ private:
         ParamSetInt(request, 0x7000, shapeId, PARAM_INT32);
         ParamSetInt(request, 0x7001, mode, PARAM_INT32);
         ParamSetString(request, 0x7002, path.GetString());
-        NotifyViews(kPlayMedia, request.Get());
+        NotifyViews(kRuzuNotifyPlayMedia, request.Get());
     }
 
     void RunAction(const IZorHyperlinkAction& action, LONG shapeId) const
@@ -174,14 +169,14 @@ private:
         IZorFrameRuzuManager* host = GetRuzuManager();
         IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
         if (!marker) return;
-        NotifyViews(kStopPage);
+        NotifyViews(kRuzuNotifyStopPage);
         if (!marker->StartCustomRuzu(customRuzuId)) {
             // No such custom show: the page the show was on comes back.
-            NotifyViews(kShowPage);
+            NotifyViews(kRuzuNotifyShowPage);
             return;
         }
         RestoreDefaultEditors();
-        NotifyViews(kShowPage);
+        NotifyViews(kRuzuNotifyShowPage);
     }
 
     void PlayMedia(const IZorHyperlinkMediaAction& media, LONG shapeId) const

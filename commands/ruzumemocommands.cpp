@@ -3,6 +3,7 @@
 // and opened for typing, the selected comment opened, copied to the
 // clipboard as text, or removed.
 #include "commands/action.h"
+#include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewercommands.h"
 #include "document/presentation.h"
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace ZorRuzuMemoCommands {
-
-constexpr int kRedrawMemos = 4;
 constexpr DWORD kUserSet = 12435;
 constexpr DWORD kCopySet = 12391;
 constexpr DWORD kUserGroup = 0x7003;
@@ -108,7 +107,7 @@ protected:
             if (!memos) continue;
             memos->CloseBalloons();
             memos->SetVisible(!memos->IsVisible());
-            view->Notify(kRedrawMemos, nullptr);
+            view->Notify(kRuzuNotifyRepaint, nullptr);
         }
         return 1;
     }
@@ -157,7 +156,7 @@ protected:
             target->SetModified(1);
             if (IZorViewComment* memos = FirstMemoManager(parts)) memos->OpenComment(index, true);
         }
-        NotifyViews(kRedrawMemos);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };
@@ -175,7 +174,7 @@ protected:
         if (!memos) return 0;
         const int selected = memos->GetSelectedIndex();
         if (selected >= 0) memos->OpenComment(selected, true);
-        NotifyViews(kRedrawMemos);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };
@@ -255,7 +254,7 @@ protected:
             memos->SetSelectedIndex(-1);
             target->SetModified(1);
         }
-        NotifyViews(kRedrawMemos);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };

@@ -20,18 +20,6 @@
 
 namespace ZorViewerRuzuCommands {
 
-// Notification codes of the show's views.
-constexpr int kPageChanged = 3;
-constexpr int kPause = 7;
-constexpr int kResume = 8;
-constexpr int kNextStep = 9;
-constexpr int kPreviousStep = 10;
-constexpr int kNextStepPastTransition = 11;
-constexpr int kMovedForward = 12;
-constexpr int kMovedBackward = 13;
-constexpr int kAutoAdvanceOff = 14;
-constexpr int kAutoAdvanceOn = 15;
-
 constexpr UINT kFirstNavigatorPage = kRuzuActionFirstNavigatorPage;
 constexpr UINT kFirstNavigatorDocument = kRuzuActionFirstNavigatorDocument;
 constexpr UINT kFirstDocumentPage = kRuzuActionFirstDocumentPage;
@@ -97,7 +85,7 @@ protected:
         EndMemoEditing();
         RestoreDefaultEditors();
         Move(*target.marker, set);
-        NotifyViews(kPageChanged);
+        NotifyViews(kRuzuNotifyShowPage);
         RunRuzuSync(0);
         return 1;
     }
@@ -187,11 +175,11 @@ protected:
         switch (GetCommandId()) {
         case kRuzuActionNextPage:
             outOfPages = !target.marker->GoToNextPage();
-            NotifyViews(kMovedForward);
+            NotifyViews(kRuzuNotifyMovedForward);
             break;
         case kRuzuActionPreviousPage:
             if (!target.marker->GoToPreviousPage()) return 0;
-            NotifyViews(kMovedBackward);
+            NotifyViews(kRuzuNotifyMovedBackward);
             break;
         case kRuzuActionFirstPage:
             target.marker->GoToFirstPage();
@@ -208,7 +196,7 @@ protected:
         IZorRuzuPage* page = target.marker->GetCurrentPage();
         if (!page) return 0;
         if (OnEndPage(page)) InstallArrowOnEndPage(target);
-        NotifyViews(kPageChanged);
+        NotifyViews(kRuzuNotifyShowPage);
         RunRuzuSync(0);
         if (outOfPages) target.host->EndRuzu(1);
         return 1;
@@ -235,11 +223,11 @@ protected:
         switch (GetCommandId()) {
         case kRuzuActionPreviewNextPage:
             outOfPages = !target.marker->GoToNextPage();
-            NotifyViews(kMovedForward);
+            NotifyViews(kRuzuNotifyMovedForward);
             break;
         case kRuzuActionPreviewPreviousPage:
             if (!target.marker->GoToPreviousPage()) return 0;
-            NotifyViews(kMovedBackward);
+            NotifyViews(kRuzuNotifyMovedBackward);
             break;
         default:
             return 0;
@@ -247,7 +235,7 @@ protected:
         IZorRuzuPage* page = target.marker->GetCurrentPage();
         if (!page) return 0;
         if (OnEndPage(page)) InstallArrowOnEndPage(target);
-        NotifyViews(kPageChanged);
+        NotifyViews(kRuzuNotifyShowPage);
         RunRuzuSync(0);
         if (outOfPages) RunCommand(kFirstPageCommand);
         return 1;
@@ -280,13 +268,13 @@ protected:
         int code = 0;
         switch (GetCommandId()) {
         case kRuzuActionNextStep:
-            code = kNextStep;
+            code = kRuzuNotifyNextStep;
             break;
         case kRuzuActionPreviousStep:
-            code = kPreviousStep;
+            code = kRuzuNotifyPreviousStep;
             break;
         case kRuzuActionNextStepPastTransition:
-            code = kNextStepPastTransition;
+            code = kRuzuNotifyNextStepPastTransition;
             break;
         default:
             return 0;
@@ -315,11 +303,11 @@ protected:
         switch (GetCommandId()) {
         case kRuzuActionPause:
             target.marker->Pause();
-            NotifyViews(kPause);
+            NotifyViews(kRuzuNotifyPause);
             return 1;
         case kZorResumeRuzuCommand:
             target.marker->Resume();
-            NotifyViews(kResume);
+            NotifyViews(kRuzuNotifyResume);
             return 1;
         default:
             return 0;
@@ -344,10 +332,10 @@ protected:
         if (!target.Complete() || !target.marker->CanAdvanceAutomatically()) return 0;
         if (target.marker->IsAutoAdvanceEnabled()) {
             target.marker->DisableAutoAdvance();
-            NotifyViews(kAutoAdvanceOff);
+            NotifyViews(kRuzuNotifyAutoAdvanceOff);
         } else {
             target.marker->EnableAutoAdvance();
-            NotifyViews(kAutoAdvanceOn);
+            NotifyViews(kRuzuNotifyAutoAdvanceOn);
         }
         return 1;
     }

@@ -27,8 +27,6 @@
 #include <vector>
 
 namespace ZorViewerRuzuTools {
-
-constexpr int kRepaint = 4;
 constexpr UINT kArrowCommand = kRuzuActionCursorArrow;
 constexpr UINT kArrowPicture = kRuzuActionArrowImageCursor;
 constexpr UINT kFirstPen = kRuzuActionInkPen1;
@@ -106,7 +104,7 @@ protected:
         if (!show.Running()) return 0;
         for (IZorRuzuToolHolder* holder : show.holders)
             Install(*holder, *show.marker);
-        NotifyViews(kRepaint);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };
@@ -336,7 +334,7 @@ protected:
             if (!show.marker->IsPaused()) RunCommand(kPauseCommand);
             holder->SetBreakTool(id, show.marker->GetArrowMode(), fill);
         }
-        NotifyViews(kRepaint);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };
@@ -368,7 +366,7 @@ protected:
     int Apply(const ShowViews& show) override
     {
         show.marker->SetInkVisible(show.marker->IsInkVisible() ? 0 : 1);
-        NotifyViews(kRepaint);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };
@@ -382,7 +380,7 @@ protected:
     int Apply(const ShowViews& show) override
     {
         show.marker->EraseInk();
-        NotifyViews(kRepaint);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };
@@ -399,7 +397,7 @@ protected:
     int Apply(const ShowViews& show) override
     {
         show.marker->EraseStamps();
-        NotifyViews(kRepaint);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };
@@ -478,7 +476,7 @@ protected:
         int enabled = id == kRuzuActionEmphasisOn ? 1 : 0;
         if (IZorCommandEngine* engine = GetCommandEngine()) enabled = engine->StoreRuzuEmphasis(enabled);
         settings->emphasis = enabled;
-        NotifyViews(kRepaint);
+        NotifyViews(kRuzuNotifyRepaint);
         return 1;
     }
 };

@@ -384,6 +384,9 @@ void DocEngine::Shutdown(DocEngine& engine)
     if (engine.m_context) engine.m_context->templateShape.reset();
     engine.m_context.reset();
     if (IZorDocGlobals* globals = GetDocGlobals()) globals->ResetDefaultTextBrush();
+    // Stopped: the engines' check of their services finds it missing until
+    // the next start, instead of a cache that is gone.
+    engine.m_initialized = 0;
 }
 
 DocEngine* DocEngineObject()

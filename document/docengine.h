@@ -135,7 +135,7 @@ public:
     // place of the previous one.
     static void Initialize(DocEngine& engine);
     // The context and its template shape go; the global settings' default
-    // text brush is reset.
+    // text brush is reset; the engine counts as not initialised.
     static void Shutdown(DocEngine& engine);
 
     bool IsInitialized() const { return m_initialized != 0; }

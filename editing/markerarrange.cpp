@@ -6,7 +6,6 @@
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
-#include "editing/shapes/rangeoperations.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"
@@ -18,6 +17,7 @@
 #include "shape/editor/editorselection.h"
 #include "shape/editor/knobs.h"
 #include "shape/editor/orderresult.h"
+#include "shape/editor/rangeoperations.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 

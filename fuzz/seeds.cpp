@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz targets: small valid inputs of every
 // kind each target reads. Run by scripts/fuzz-seeds.sh; the output is
 // committed under fuzz/corpus/.
-#include "../tests/ooxml/fixtures.h"
 #include "../tests/platform/gdiplus/metafile_builder.h"
+#include "tests/support/fixturedecks.h"
 
 #include "platform/gdiplus/internal.h"
 

@@ -5,29 +5,40 @@
 # presentations, the built-in table styles, the effect templates, the show
 # toolbar's, the stamps', the shape editor's and the textures' pictures, the
 # picture styles and the gallery sounds match their generators, no new
-# hand-managed lifetime or broad catch came in, the folders of formats/ooxml
-# include no higher layer, and every C++ file follows .clang-format.
+# hand-managed lifetime or broad catch came in, the subfolders of the large
+# folders and the folders of formats/ooxml include no higher layer, and every
+# C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+# The interpreter itself: a version manager's shim in front of it (pyenv's)
+# takes a second or more to start, once per script below.
+python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=python3
+[[ -x "$python" ]] || python=python3
 
-python3 ooxml/schema/generate.py --check
-python3 scripts/make-preset-catalog.py --check
-python3 scripts/make-samples.py --check
-python3 scripts/make-table-styles.py --check
-python3 scripts/make-default-catalog.py --check
-python3 scripts/make-effect-templates.py --check
-python3 scripts/make-toolbar-icons.py --check
-python3 scripts/make-stamp-pictures.py --check
-python3 scripts/make-editor-pictures.py --check
-python3 scripts/make-texture-pictures.py --check
-python3 scripts/make-picture-styles.py --check
-python3 scripts/make-gallery-sounds.py --check
+"$python" ooxml/schema/generate.py --check
+"$python" scripts/make-preset-catalog.py --check
+"$python" scripts/make-samples.py --check
+"$python" scripts/make-table-styles.py --check
+"$python" scripts/make-default-catalog.py --check
+"$python" scripts/make-effect-templates.py --check
+"$python" scripts/make-toolbar-icons.py --check
+"$python" scripts/make-stamp-pictures.py --check
+"$python" scripts/make-editor-pictures.py --check
+"$python" scripts/make-texture-pictures.py --check
+"$python" scripts/make-picture-styles.py --check
+"$python" scripts/make-gallery-sounds.py --check
 
 # No new raw owning new, delete this, hand-written AddRef or broad catch of
 # std::exception: the ones there are listed in scripts/ownership-allowlist.txt
 # (scripts/ownership-ratchet.py explains the kinds and what to use instead).
-python3 scripts/ownership-ratchet.py
+"$python" scripts/ownership-ratchet.py
+
+# Inside each large folder the subfolders include one way only, lower ones
+# from higher ones (the layers are in the script, docs/architecture.md
+# explains them; the upward includes still there are listed in
+# scripts/include-directions-allowlist.txt and may only go).
+"$python" scripts/include-directions.py
 
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):
 # a file includes only its own folder and lower ones, and every folder has

@@ -8,20 +8,33 @@
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
+#include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/drawingml/shape/schemeloaders.h"
+#include "formats/ooxml/drawingml/table/tablestylexml.h"
+#include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/timing/timingservices.h"
+#include "platform/base/convert.h"
 #include "platform/base/missingservice.h"
+#include "platform/base/paths.h"
 #include "platform/gdiplus/startup.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/ui.h"
+#include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "print/printservice.h"
 #include "shape/editor/editorengine.h"
+#include "shape/form/contents.h"
 #include "shape/form/shapeengine.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/fontscheme.h"
+#include "shape/style/formatscheme.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
+#include "text/edit/textengineservices.h"
 #include "text/fonts/textengine.h"
+#include "text/model/celltextfactory.h"
 #include "text/model/doctextconvert.h"
 #include "text/model/textservices.h"
 
@@ -51,7 +64,7 @@ void Stop(bool releaseTextEngine)
     Stsa::UnregisterAnimationServices();
     UnregisterPrintService();
     StopPackageElements();
-    Qel::Shape::OOXml::ShutDownShapeEngine();
+    StopShapeEngines();
     if (releaseTextEngine) ShutDownTextEngine();
     // GTK keeps cairo surfaces (the icons of its dialogs) and fontconfig
     // caches (its fonts) to the end, and so does the UI text of the frame's
@@ -61,15 +74,90 @@ void Stop(bool releaseTextEngine)
 
 } // namespace EngineStartup
 
+// The shape engines: what the documents' shapes, texts and tables need to be
+// read, laid out, drawn and edited.
+int StartShapeEngines(float unitsPerInch)
+{
+    using namespace Qel;
+    using namespace Qel::Shape;
+    using namespace Qel::Shape::OOXml;
+    RegisterPresetCatalogLibrary();
+    // Text bodies read from files become text objects through these, and
+    // lay out and draw through the text engine's services.
+    RegisterDocTextConversions();
+    RegisterTextEngineServices();
+    auto loader = Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>());
+    const int result =
+        ShapeEngine::Instance()->Initialize(loader, unitsPerInch, CQelStringW(), QelGetProgramInstance());
+    StartTableEngines();
+    // The document engine: its binary cache keeps the bytes of the objects
+    // embedded in the files read (without it every embedded object is left
+    // out as unreadable).
+    DocEngine::Initialize(*DocEngineObject());
+    return result;
+}
+
+void StopShapeEngines()
+{
+    using namespace Qel;
+    using namespace Qel::Shape;
+    using namespace Qel::Shape::OOXml;
+    DocEngine::Shutdown(*DocEngineObject());
+    StopTableEngines();
+    ShapeEngine::Instance()->Uninitialize();
+    UnregisterTextEngineServices();
+    UnregisterDocTextConversions();
+}
+
+void StartTableEngines()
+{
+    using namespace Qel;
+    using namespace Qel::Shape;
+    using namespace Qel::Shape::OOXml;
+    // Cell texts are read and written through the document-side text records.
+    RegisterDocTextConversions();
+    // The editor's resources (handle pictures, pointers) come from the
+    // program's data folder; the shape engine is already started by then.
+    EditorEngine::Instance()->Initialize(
+        ShapeEngine::Instance()->unitsPerInch, CQelStringW(u"${Common}"),
+        Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>()));
+    EditorEngine::Instance()->SetGalleryLoaders(
+        {Memory::SharePtr<UI::FormatSchemeLoader>::Adopt(std::make_unique<OOXmlFormatSchemeLoader>()),
+         Memory::SharePtr<UI::FontSchemesLoader>::Adopt(std::make_unique<OOXmlFontSchemesLoader>()),
+         Memory::SharePtr<UI::ColorSchemesLoader>::Adopt(std::make_unique<OOXmlColorSchemesLoader>()),
+         Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>())});
+    const std::u16string folder = QelUtf8ToUtf16(QelProgramDataFolder());
+    auto styles =
+        Memory::SharePtr<Table::TableStylesLoader>::Adopt(std::make_unique<OOXmlTableStylesLoader>());
+    Table::TableEngine::Instance()->Init(styles, CQelStringW(folder.c_str()), QelGetProgramInstance(),
+                                         CreateCellTextFactory());
+    RegisterTableGraphicLoader();
+}
+
+void StopTableEngines()
+{
+    using namespace Qel;
+    using namespace Qel::Shape;
+    Table::TableEngine::Instance()->Term();
+    EditorEngine::Instance()->SetGalleryLoaders({});
+    EditorEngine::Instance()->Terminate();
+}
+
+int StartDeckEngines(float unitsPerInch)
+{
+    const int result = StartShapeEngines(unitsPerInch);
+    RegisterPresentationElementReaders();
+    RegisterPresentationElementWriters();
+    return result;
+}
+
 int StartEngines(float unitsPerInch)
 {
     {
         std::lock_guard<std::mutex> guard(EngineStartup::g_lock);
         if (!EngineStartup::g_started) {
             QelLoadProgramStringTable();
-            Qel::Shape::OOXml::InitializeShapeEngine(unitsPerInch);
-            RegisterPresentationElementReaders();
-            RegisterPresentationElementWriters();
+            StartDeckEngines(unitsPerInch);
             RegisterPrintService();
             Stsa::RegisterAnimationServices();
             EngineStartup::g_started = true;

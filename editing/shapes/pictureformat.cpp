@@ -4,7 +4,6 @@
 // themselves. Each change is one undo step.
 #include "editing/marker.h"
 #include "editing/markersite.h"
-#include "editing/shapes/rangeoperations.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
@@ -13,6 +12,7 @@
 #include "foundation/property/propertybag.h"
 #include "shape/editor/brushconverter.h"
 #include "shape/editor/orderresult.h"
+#include "shape/editor/rangeoperations.h"
 #include "shape/editor/shapeuiengine.h"
 #include "shape/form/form.h"
 #include "shape/form/formbag.h"

@@ -2,12 +2,12 @@
 // the default scene and no top bevel, each one undo step that imports 3-D
 // property bags into the forms.
 #include "editing/marker.h"
-#include "editing/shapes/rangeoperations.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
 #include "foundation/property/propertybag.h"
 #include "shape/editor/orderresult.h"
+#include "shape/editor/rangeoperations.h"
 #include "shape/form/form.h"
 #include "shape/form/formbag.h"
 #include "shape/style/scene3d.h"

@@ -3,11 +3,11 @@
 #include "document/baseslide.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
-#include "editing/shapes/rangeoperations.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"
 #include "shape/editor/editorselection.h"
+#include "shape/editor/rangeoperations.h"
 #include "shape/form/forms.h"
 
 namespace ZorShapeFrame {

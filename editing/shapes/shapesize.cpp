@@ -2,11 +2,11 @@
 // set: each change present is its own undo step, in a fixed order, and the
 // connectors attached to the forms follow.
 #include "editing/marker.h"
-#include "editing/shapes/rangeoperations.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
 #include "foundation/params/qelparameterset.h"
+#include "shape/editor/rangeoperations.h"
 #include "shape/form/connectorrouter.h"
 #include "shape/form/form.h"
 #include "shape/form/worldtransform.h"

@@ -3,8 +3,8 @@
 #include "document/shapes/shapefactory.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
-#include "editing/shapes/rangeoperations.h"
 #include "shape/editor/presetshapeids.h"
+#include "shape/editor/rangeoperations.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 

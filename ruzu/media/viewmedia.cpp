@@ -1,5 +1,6 @@
 #include "ruzu/media/viewmedia.h"
 
+#include "commands/ruzuactionids.h"
 #include "document/document.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/params/qelparameterset.h"
@@ -24,20 +25,20 @@ bool CZorRuzuViewMedia::Notify(int code, IQelParameterSet* set)
 {
     const CQelParameterSet held(set);
     switch (code) {
-    case 7:
+    case kRuzuNotifyPause:
         m_media->PauseAllMedia();
         return true;
-    case 8:
+    case kRuzuNotifyResume:
         m_media->ResumeAllMedia();
         return true;
-    case 17: {
+    case kRuzuNotifyPlayMedia: {
         if (!held.Get()) return true;
         const WCHAR* path = ParamGetString(held, 0x7002);
         m_media->PlayShapeMediaById(ParamGetInt(held, 0x7000), ParamGetInt(held, 0x7001),
                                     path ? CQelStringW(path) : CQelStringW());
         return true;
     }
-    case 18: {
+    case kRuzuNotifyPlaySound: {
         if (!held.Get()) return true;
         const WCHAR* text = ParamGetString(held, 0x7001);
         const CQelStringW path = text ? CQelStringW(text) : CQelStringW();
@@ -95,10 +96,7 @@ HWND CZorRuzuViewMedia::GetMediaWindow() const
 
 RECT CZorRuzuViewMedia::PageRectToWindowRect(const RECT& page) const
 {
-    const RECT area = m_view.GetPageRect();
-    const RECT device = PageRectToDeviceRect(page, 0.0f, 0.0f, m_view.GetZoom());
-    return RECT{device.left + area.left, device.top + area.top, device.right + area.left,
-                device.bottom + area.top};
+    return m_view.PageRectToWindowRect(page);
 }
 
 CQelStringW CZorRuzuViewMedia::GetRuzuDocumentPath() const

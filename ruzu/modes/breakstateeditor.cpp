@@ -1,5 +1,6 @@
 #include "ruzu/modes/breakstateeditor.h"
 
+#include "commands/ruzuactionids.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "ruzu/navigation/ruzumarker.h"
@@ -20,7 +21,7 @@ void CZorRuzuBreakStateEditor::EndBreak()
     IZorRuzuStateEditorView* view = m_view;
     // The holder keeps this editor alive through the call that got here.
     if (CZorRuzuStateEditorHolder* holder = view->GetEditorHolder()) holder->RestoreDefaultEditor();
-    view->RequestNotification(4);
+    view->RequestNotification(kRuzuNotifyRepaint);
     view->InvalidateClient(nullptr);
 }
 

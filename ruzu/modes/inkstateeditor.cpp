@@ -1,5 +1,6 @@
 #include "ruzu/modes/inkstateeditor.h"
 
+#include "commands/ruzuactionids.h"
 #include "platform/ui/window.h"
 #include "platform/win/dc.h"
 #include "platform/win/message.h"
@@ -15,9 +16,6 @@
 namespace Stsa {
 
 namespace RuzuInkImpl {
-
-// Notification 4 of a show view: compose and repaint.
-constexpr int kRepaint = 4;
 
 LONG DeviceOf(LONG page, float offset, float zoom)
 {
@@ -124,7 +122,7 @@ CZorRuzuInkStateEditor::CZorRuzuInkStateEditor(IZorRuzuStateEditorView* view, UI
 CZorRuzuInkStateEditor::~CZorRuzuInkStateEditor()
 {
     // The window shows the page's strokes again once the mode has changed.
-    if (m_view) m_view->RequestNotification(RuzuInkImpl::kRepaint);
+    if (m_view) m_view->RequestNotification(kRuzuNotifyRepaint);
 }
 
 HCURSOR CZorRuzuInkStateEditor::GetCursor()
@@ -205,7 +203,7 @@ int CZorRuzuInkStateEditor::OnLButtonUp(HDC, POINT point)
         if (!current->IsInkVisible() && marker) {
             marker->SetInkVisible(1);
             m_view->MirrorPointer(kRuzuMirrorRelease, final, 0);
-            m_view->RequestNotification(kRepaint);
+            m_view->RequestNotification(kRuzuNotifyRepaint);
             return 1;
         }
         m_view->RedrawPage(&bounds);

@@ -1,5 +1,6 @@
 #include "ruzu/modes/stampstateeditor.h"
 
+#include "commands/ruzuactionids.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
@@ -45,8 +46,6 @@ std::shared_ptr<Bitmap> MakeStampImage(const CQelStringW& path, SIZE size)
                  RectF{0, 0, float(picture->GetWidth()), float(picture->GetHeight())}, Unit::Pixel);
     return bitmap;
 }
-
-constexpr int kRepaint = 4;
 
 } // namespace RuzuStampImpl
 
@@ -109,7 +108,7 @@ CZorRuzuStampStateEditor::CZorRuzuStampStateEditor(IZorRuzuStateEditorView* view
 
 CZorRuzuStampStateEditor::~CZorRuzuStampStateEditor()
 {
-    if (m_view) m_view->RequestNotification(RuzuStampImpl::kRepaint);
+    if (m_view) m_view->RequestNotification(kRuzuNotifyRepaint);
 }
 
 int CZorRuzuStampStateEditor::OnLButtonDown(HDC, POINT point)

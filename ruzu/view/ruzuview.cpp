@@ -238,82 +238,72 @@ void CZorRuzuRunRuzuView::Execute(int command, IQelParameterSet* set)
 void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
 {
     // A page move or step leaves the break screen first (in every view).
-    if ((code == 3 || code == 9 || code == 10 || code == 11) && m_holder &&
-        m_holder->GetMode() == kRuzuModeBreak)
+    if ((code == kRuzuNotifyShowPage || code == kRuzuNotifyNextStep || code == kRuzuNotifyPreviousStep ||
+         code == kRuzuNotifyNextStepPastTransition) &&
+        m_holder && m_holder->GetMode() == kRuzuModeBreak)
         m_holder->Exit();
     switch (code) {
-    case 1:
+    case kRuzuNotifyLayout:
         LayoutForWindow();
         if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
         if (m_comments) m_comments->Reset();
         break;
-    case 2:
+    case kRuzuNotifyStopPage:
         StopPage();
         break;
-    case 3:
+    case kRuzuNotifyShowPage:
         StopPage();
         RuzuCurrentPage();
         break;
-    case 4:
-    case 5: {
+    case kRuzuNotifyRepaint:
+    case kRuzuNotifyInvalidate: {
         const CQelParameterSet held(set);
         const RECT dirty{ParamGetInt(held, 0x7000), ParamGetInt(held, 0x7001), ParamGetInt(held, 0x7002),
                          ParamGetInt(held, 0x7003)};
-        const bool empty = dirty.right <= dirty.left || dirty.bottom <= dirty.top;
-        if (code == 4) m_buffers.RenderFrame(empty ? nullptr : &dirty);
-        if (!m_window) break;
-        if (empty) {
-            InvalidateRect(m_window, nullptr, FALSE);
-        } else {
-            const RECT page = GetPageRect();
-            RECT device = PageRectToDeviceRect(dirty, 0.0f, 0.0f, m_zoom);
-            device = RECT{device.left + page.left, device.top + page.top, device.right + page.left,
-                          device.bottom + page.top};
-            InvalidateRect(m_window, &device, FALSE);
-        }
+        RepaintPageRect(dirty, code == kRuzuNotifyRepaint);
         break;
     }
-    case 6:
+    case kRuzuNotifyRefreshCursor:
         // The new mode's pointer shows at once.
         if (m_window && GetFocus() == m_window) ApplyEditorCursor();
         break;
-    case 7:
+    case kRuzuNotifyPause:
         m_autoPaused = 1;
         if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->PauseAll();
         m_transitions->Pause();
         m_media->Notify(code, set);
         break;
-    case 8:
+    case kRuzuNotifyResume:
         m_autoPaused = 0;
         // Whatever the page now, the engine must not stay paused.
         if (m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->ResumeAll();
         m_transitions->Resume();
         m_media->Notify(code, set);
         break;
-    case 9:
+    case kRuzuNotifyNextStep:
         NextStep(0);
         break;
-    case 10:
+    case kRuzuNotifyPreviousStep:
         PreviousStep();
         break;
-    case 11:
+    case kRuzuNotifyNextStepPastTransition:
         NextStep(1);
         break;
-    case 12:
+    case kRuzuNotifyMovedForward:
         m_backwardTransition = 0;
         break;
-    case 13:
+    case kRuzuNotifyMovedBackward:
         m_backwardTransition = 1;
         break;
-    case 14:
+    case kRuzuNotifyAutoAdvanceOff:
         // Automatic advance switched off, then on again.
         m_autoRunning = 0;
         break;
-    case 15:
+    case kRuzuNotifyAutoAdvanceOn:
         m_autoRunning = 1;
         break;
-    case 17:
-    case 18:
+    case kRuzuNotifyPlayMedia:
+    case kRuzuNotifyPlaySound:
         m_media->Notify(code, set);
         break;
     default:
@@ -420,18 +410,28 @@ void CZorRuzuRunRuzuView::OnAllGroupsDone()
 
 void CZorRuzuRunRuzuView::RedrawPageRect(const RECT& rect)
 {
+    RepaintPageRect(rect, true);
+}
+
+void CZorRuzuRunRuzuView::RepaintPageRect(const RECT& rect, bool compose)
+{
     const bool empty = rect.right <= rect.left || rect.bottom <= rect.top;
-    m_buffers.RenderFrame(empty ? nullptr : &rect);
+    if (compose) m_buffers.RenderFrame(empty ? nullptr : &rect);
     if (!m_window) return;
     if (empty) {
         InvalidateRect(m_window, nullptr, FALSE);
         return;
     }
+    const RECT window = PageRectToWindowRect(rect);
+    InvalidateRect(m_window, &window, FALSE);
+}
+
+RECT CZorRuzuRunRuzuView::PageRectToWindowRect(const RECT& rect) const
+{
     const RECT page = GetPageRect();
     const RECT device = PageRectToDeviceRect(rect, 0.0f, 0.0f, m_zoom);
-    const RECT moved{device.left + page.left, device.top + page.top, device.right + page.left,
-                     device.bottom + page.top};
-    InvalidateRect(m_window, &moved, FALSE);
+    return RECT{device.left + page.left, device.top + page.top, device.right + page.left,
+                device.bottom + page.top};
 }
 
 SIZE CZorRuzuRunRuzuView::GetViewClientSize() const

@@ -77,6 +77,13 @@ public:
     RuzuFrameBuffers& GetFrameBuffers() { return m_buffers; }
     // The current page's rectangle in the window; empty without a page.
     RECT GetPageRect() const;
+    // A rectangle of the page (page units) where the window shows it (the
+    // page's zoom and its place in the window): the one transform of a
+    // dirty rectangle, for repaints and the media windows over shapes.
+    RECT PageRectToWindowRect(const RECT& rect) const;
+    // Repaints what the window shows of a page rectangle (an empty one: the
+    // whole window), composing the frame there first when asked.
+    void RepaintPageRect(const RECT& rect, bool compose);
     CZorShapeAnimationManager* GetAnimationManager() const { return m_animations.get(); }
     CZorHWTransitionManager* GetTransitionManager() const { return m_transitions.get(); }
     // Starts the sequence of the trigger shape with the id; false when it

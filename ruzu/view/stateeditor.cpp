@@ -1,5 +1,6 @@
 #include "ruzu/view/stateeditor.h"
 
+#include "commands/ruzuactionids.h"
 #include "document/slidepage.h"
 #include "platform/ui/window.h"
 #include "ruzu/modes/breakstateeditor.h"
@@ -16,13 +17,6 @@
 #include <cmath>
 
 namespace Stsa {
-
-namespace RuzuStateEditorImpl {
-
-// Notification 6 of a show view: the cursor of the new mode shows at once.
-constexpr int kRefreshCursor = 6;
-
-} // namespace RuzuStateEditorImpl
 
 HCURSOR RuzuArrowCursor()
 {
@@ -137,7 +131,7 @@ void CZorRuzuStateEditorHolder::SetEditor(const std::shared_ptr<IZorRuzuModeEdit
     std::shared_ptr<IZorRuzuModeEditor> replaced = m_current;
     m_current = editor;
     if (makeDefault) m_default = editor;
-    if (m_view) m_view->RequestNotification(RuzuStateEditorImpl::kRefreshCursor);
+    if (m_view) m_view->RequestNotification(kRuzuNotifyRefreshCursor);
 }
 
 void CZorRuzuStateEditorHolder::RestoreDefaultEditor()
@@ -148,7 +142,7 @@ void CZorRuzuStateEditorHolder::RestoreDefaultEditor()
         m_current = m_default;
     }
     if (m_current) m_current->Reset();
-    if (m_view) m_view->RequestNotification(RuzuStateEditorImpl::kRefreshCursor);
+    if (m_view) m_view->RequestNotification(kRuzuNotifyRefreshCursor);
 }
 
 int CZorRuzuStateEditorHolder::OnLButtonDown(HDC dc, POINT point)

@@ -6,19 +6,20 @@
 #include "animation/animationservices.h"
 #include "animation/shapeanimationcatalog.h"
 #include "animation/shapeanimationengine.h"
+#include "app/startup/engines.h"
 #include "document/animationmotionpath.h"
 #include "document/animationrecords.h"
 #include "document/document.h"
 #include "document/slidepage.h"
 #include "fakeshow.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/timing/effecttemplates.h"
 #include "formats/ooxml/timing/presetmapping.h"
 #include "platform/base/convert.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,9 @@ class GeneratedEffectsDeck : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-        RegisterPresentationElementReaders();
-        RegisterPresentationElementWriters();
+        StartDeckEngines();
         Stsa::RegisterAnimationServices();
-        std::string templ = (std::filesystem::temp_directory_path() / "generatedeffectsXXXXXX").string();
-        if (mkdtemp(templ.data())) folder = templ;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        ASSERT_FALSE(folder.empty());
     }
 
     CZorDocumentPtr Open(const std::string& path)
@@ -74,7 +67,8 @@ protected:
     }
 
     FormatsTest::TestEngine engine;
-    std::string folder;
+    QelTest::TempFolder temp{"generatedeffects"};
+    std::string folder = temp.Path();
 };
 
 Stsa::AnimationEvent* AddGeneratedEvent(Stsa::AnimationTimeline& timeline, int animationId, int effectClass,

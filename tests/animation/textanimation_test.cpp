@@ -8,12 +8,12 @@
 #include "animation/shapeanimationtable.h"
 #include "animation/textanimationpainter.h"
 #include "animation/textbuildnumbering.h"
+#include "app/startup/engines.h"
 #include "document/animationrecords.h"
 #include "document/document.h"
 #include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/timing/effectnode.h"
 #include "formats/ooxml/timing/presetmapping.h"
@@ -89,7 +89,7 @@ class SampleText : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+        StartShapeEngines();
         RegisterPresentationElementReaders();
         Stsa::RegisterAnimationServices();
     }

@@ -1,7 +1,7 @@
 // The program itself, run as a user runs it (without a display).
 #include "apptestsupport.h"
 #include "platform/gdiplus/image.h"
-#include "tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "tests/editing/editingview.h"
 
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/base/elementreaders.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
@@ -20,9 +20,7 @@ struct DeckFilters::Saved
 
 DeckFilters::DeckFilters() : m_saved(std::make_unique<Saved>())
 {
-    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-    RegisterPresentationElementReaders();
-    RegisterPresentationElementWriters();
+    StartDeckEngines();
 }
 
 DeckFilters::~DeckFilters()

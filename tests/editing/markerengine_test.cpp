@@ -1,4 +1,5 @@
 #include "editing/markerengine.h"
+#include "tests/support/tempfolder.h"
 
 #include "formats/catalog/designcatalog.h"
 #include "foundation/file/filenames.h"
@@ -42,9 +43,9 @@ TEST(MarkerEngineTest, InitialisingTwiceKeepsTheMembersAndShutDownEmptiesTheReco
 TEST(MarkerEngineTest, TheDesignCatalogueIsReadFromTheSharedDataFolder)
 {
     const std::u16string shared = QelPathToAbsolute(std::u16string(u"${SharedData}"));
-    char pattern[] = "/tmp/markerengineXXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const QelTest::TempFolder temp("markerengine");
+    const std::string& folder = temp.Path();
+    ASSERT_FALSE(folder.empty());
     std::filesystem::create_directories(folder + "/RuzuTemplate/Design");
     CQelStringW language;
     GetLanguageSuffix(language);

@@ -1,6 +1,6 @@
 // The range operations over a page's forms: the list and the forms after
 // each operation, and undo and redo of its result back to the exact list.
-#include "editing/shapes/rangeoperations.h"
+#include "shape/editor/rangeoperations.h"
 
 #include "shape/form/connection.h"
 #include "shape/form/form.h"

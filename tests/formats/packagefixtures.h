@@ -3,7 +3,7 @@
 // encrypted package's compound file and plain junk.
 #pragma once
 
-#include "tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include <string>
 #include <vector>

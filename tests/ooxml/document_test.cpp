@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmldoc.h"

@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include "ooxml/ooxmlerror.h"
 #include "ooxml/ooxmlpackage.h"

@@ -8,10 +8,10 @@
 #include "animation/ruzutext.h"
 #include "animation/shapeanimationengine.h"
 #include "animation/shapes/clipanimations.h"
+#include "app/startup/engines.h"
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/graphics.h"
@@ -547,7 +547,7 @@ struct SampleShow
     // is built.
     explicit SampleShow(float turnLetters = 0.0f, const std::function<void(AnimationTimeline&)>& edit = {})
     {
-        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+        StartShapeEngines();
         RegisterPresentationElementReaders();
         RegisterAnimationServices();
         CZorFilterManager filters;

@@ -3,12 +3,12 @@
 // line it draws, a text on its paragraphs as laid out; and what a shape's
 // click hyperlink offers (tooltip, click effect, media).
 #include "animation/animationservices.h"
+#include "app/startup/engines.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
 #include "ruzu/navigation/ruzupage.h"
@@ -233,7 +233,7 @@ struct SampleSlide
 {
     SampleSlide(const char* name, int slideIndex)
     {
-        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+        StartShapeEngines();
         RegisterPresentationElementReaders();
         RegisterAnimationServices();
         CZorFilterManager manager;

@@ -18,6 +18,7 @@
 #include "ruzu/view/ruzuviewsite.h"
 #include "tests/print/codedeck.h"
 #include "tests/ruzu/ruzutestsupport.h"
+#include "tests/support/tempfolder.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -76,8 +77,6 @@ struct RuzuToolbar : ::testing::Test, Stsa::IZorRuzuViewToolBarSite
 {
     RuzuToolbar()
     {
-        char pattern[] = "/tmp/ruzu-toolbar-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
         strip = Wide(WriteStrip(folder));
         QelWindowCreate create;
         create.rect = RECT{0, 0, 1000, 800};
@@ -87,8 +86,6 @@ struct RuzuToolbar : ::testing::Test, Stsa::IZorRuzuViewToolBarSite
     ~RuzuToolbar() override
     {
         if (window) DestroyWindow(window);
-        std::remove((folder + "/strip.png").c_str());
-        std::remove(folder.c_str());
     }
     void OnToolbarCommand(const POINT&, int code) override { codes.push_back(code); }
     bool IsEndPage() override { return endPage; }
@@ -102,7 +99,8 @@ struct RuzuToolbar : ::testing::Test, Stsa::IZorRuzuViewToolBarSite
     static POINT Centre(int i) { return POINT{10 + i * 34 + 17, 717}; }
 
     QuietWindow proc;
-    std::string folder;
+    QelTest::TempFolder temp{"ruzutoolbar"};
+    std::string folder = temp.Path();
     std::u16string strip;
     HWND window = nullptr;
     std::vector<int> codes;

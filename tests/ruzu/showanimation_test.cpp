@@ -5,9 +5,9 @@
 #include "animation/animationservices.h"
 #include "animation/shapeanimationcatalog.h"
 #include "animation/shapeanimationengine.h"
+#include "app/startup/engines.h"
 #include "document/animationrecords.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
@@ -422,7 +422,7 @@ CZorDocumentPtr OpenSample(const std::string& name)
 TEST(RuzuShowTimeline, TextBuildOnAParagraphTheTextNoLongerHasIsDropped)
 {
     FormatsTest::TestEngine engine;
-    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+    StartShapeEngines();
     RegisterPresentationElementReaders();
     RegisterAnimationServices();
     // The services go again with the test, whatever its end.

@@ -21,6 +21,7 @@
 #include "ruzu/render/ruzubitmap.h"
 #include "shape/render/shapesurface.h"
 #include "tests/ruzu/modetestsupport.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,6 @@ struct PictureFile
 {
     explicit PictureFile(int width = 40, int height = 40, const WCHAR* mime = u"image/png")
     {
-        char pattern[] = "/tmp/ruzu-modes-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
         path = folder + "/picture";
         Bitmap picture(width, height);
         for (int y = 0; y < std::min(20, height); ++y)
@@ -198,8 +197,6 @@ struct PictureFile
     // A file of the bytes.
     explicit PictureFile(const std::vector<BYTE>& bytes)
     {
-        char pattern[] = "/tmp/ruzu-modes-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
         path = folder + "/picture";
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file) {
@@ -207,17 +204,14 @@ struct PictureFile
             std::fclose(file);
         }
     }
-    ~PictureFile()
-    {
-        std::remove(path.c_str());
-        std::remove(folder.c_str());
-    }
+    ~PictureFile() { std::remove(path.c_str()); }
     CQelStringW Path() const
     {
         std::u16string wide(path.begin(), path.end());
         return CQelStringW(wide.c_str());
     }
-    std::string folder, path;
+    QelTest::TempFolder temp{"ruzumodes"};
+    std::string folder = temp.Path(), path;
 };
 
 TEST(RuzuCursors, PicturePointersScaleWithTheZoomAndTheirHotSpotRounds)
@@ -589,8 +583,9 @@ TEST(RuzuStamps, SizesPlacingAndDrawing)
 {
     PictureFile file;
     // A side of -1 takes the picture's size within 32 to 320.
-    char pattern[] = "/tmp/ruzu-stamps-XXXXXX";
-    const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
+    const QelTest::TempFolder temp("ruzustamps");
+    const std::string& folder = temp.Path();
+    ASSERT_FALSE(folder.empty());
     struct Case
     {
         int width, height;
@@ -612,7 +607,6 @@ TEST(RuzuStamps, SizesPlacingAndDrawing)
         EXPECT_EQ(size.cy, c.want.cy) << c.width;
         std::remove(path.c_str());
     }
-    std::remove(folder.c_str());
     EXPECT_EQ(RuzuStampSize(CQelStringW(u"/nonexistent.png"), SIZE{-1, 40}).cx, -1);
 
     RuzuTest::SlideSet slides(3);

@@ -21,6 +21,7 @@
 #include "print/printservice.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/surface.h"
+#include "tests/support/engines.h"
 #include "text/edit/textengineservices.h"
 #include "text/model/doctextconvert.h"
 #include "text/model/textservices.h"
@@ -158,6 +159,70 @@ TEST_F(Engines, TheReaderThatFindsNoServiceNamesIt)
     QelClearMissingService();
     EXPECT_GT(OpenAndDraw("welcome.pptx"), 0);
     EXPECT_EQ(QelLastMissingService(), "text engine services");
+}
+
+// Each named partial start brings up its part of the engines and no more:
+// what the full start-up would still miss after it is exactly the later
+// parts' services, and its own stop leaves nothing of it behind.
+TEST_F(Engines, EachPartialStartBringsUpItsPartOnly)
+{
+    const auto missingAny = [](const std::vector<std::string>& missing, const std::string& prefix) {
+        for (const std::string& name : missing)
+            if (name.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    struct Case
+    {
+        const char* start;
+        std::function<void()> run;
+        std::function<void()> stop;
+        std::vector<const char*> started; // no longer missing
+        std::vector<const char*> left;    // still missing (a prefix of the names)
+    };
+    const std::vector<Case> cases = {
+        {"StartShapeEngines",
+         [] { StartShapeEngines(); },
+         [] { StopShapeEngines(); },
+         {"text conversions", "text engine services", "shape engine", "editor engine", "table engine",
+          "table graphic loader", "document engine"},
+         {"element reader ", "print service", "animation id query"}},
+        {"StartDeckEngines",
+         [] { StartDeckEngines(); },
+         [] {
+             StopShapeEngines();
+             GetPartElementReaders() = PartElementReaders();
+             GetPartElementWriters() = PartElementWriters();
+             SetHyperlinkMediaServices(nullptr);
+         },
+         {"shape engine", "document engine", "element reader ", "element writer ", "media services"},
+         {"print service", "animation id query", "timing animation services"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        c.run();
+        const std::vector<std::string> missing = MissingEngineServices();
+        for (const char* name : c.started)
+            EXPECT_FALSE(missingAny(missing, name)) << name;
+        for (const char* name : c.left)
+            EXPECT_TRUE(missingAny(missing, name)) << name;
+        EXPECT_FALSE(EnginesStarted());
+        c.stop();
+        const std::vector<std::string> after = MissingEngineServices();
+        EXPECT_TRUE(missingAny(after, "shape engine"));
+        EXPECT_TRUE(missingAny(after, "document engine"));
+    }
+}
+
+// The test programs' environment starts every engine before the first case
+// and stops them after the last.
+TEST_F(Engines, TheTestEnvironmentStartsAndStopsEveryEngine)
+{
+    QelTest::EnginesEnvironment environment;
+    environment.SetUp();
+    EXPECT_TRUE(EnginesStarted());
+    EXPECT_TRUE(MissingEngineServices().empty());
+    environment.TearDown();
+    EXPECT_FALSE(EnginesStarted());
 }
 
 } // namespace EnginesTest

@@ -1,7 +1,7 @@
 #include "formats/catalog/designcatalog.h"
 
 #include "platform/base/convert.h"
-#include "tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // VML adjust values, connection sites and form predicates on forms of the
 // preset catalogue.
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "app/startup/engines.h"
 #include "formats/xhtml/vmlshapetypes.h"
 
 #include "shape/form/holders.h"
@@ -23,7 +23,7 @@ constexpr float kInch = 914400.0f;
 class VmlAdjustTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(kInch); }
+    static void SetUpTestSuite() { StartShapeEngines(kInch); }
     static void TearDownTestSuite() { ShapeEngine::Instance()->Uninitialize(); }
 
     static std::unique_ptr<Form> Make(int preset, float width, float height)

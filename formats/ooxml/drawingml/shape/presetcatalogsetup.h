@@ -3,7 +3,8 @@
 // scripts/make-preset-catalog.py) is the resource "XML_BINARY" 101 of the
 // built-in library "catalog.dll", and the preset names are texts of the
 // program's string table. The shape engine reads the catalogue through the
-// OOXML forms loader on its first request for a preset form.
+// OOXML forms loader on its first request for a preset form; the engines are
+// started by the programs' one start-up (app/startup/engines.h).
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -13,29 +14,5 @@ namespace Qel::Shape::OOXml {
 // Registers the library "catalog.dll" with its catalogue resource and loads
 // the program's string table; returns the library's module.
 HMODULE RegisterPresetCatalogLibrary();
-
-// Initialises the shape engine: the text engine's services (layout and
-// drawing of text bodies) registered, the catalogue library registered, the OOXML
-// forms loader given to the engine with the resolution, the program's data
-// folder as the folder of the program's libraries and the program's string
-// table for the preset names; then the table engine and the document engine
-// (its binary cache). The shape engine's result.
-int InitializeShapeEngine(float unitsPerInch);
-// Stops what InitializeShapeEngine started, in reverse order: the document
-// engine, the table and editor engines, the shape engine, the text engine's
-// services and the text conversions. Safe to call twice.
-void ShutDownShapeEngine();
-
-// The editor engine initialised with the loaders of its galleries (the
-// OOXML format scheme, font and colour scheme folder and forms loaders),
-// then the table engine over the program's
-// data folder (its built-in table styles, "TableStyles.xml", read by the
-// DrawingML style list loader), the program's string table (the default
-// table name) and the text engine's factory of cell texts; and the loader of
-// tables registered for their graphic data.
-void InitializeTableEngine();
-// The table engine stopped and the editor engine without its gallery loaders
-// (the loader of tables stays registered).
-void ShutDownTableEngine();
 
 } // namespace Qel::Shape::OOXml

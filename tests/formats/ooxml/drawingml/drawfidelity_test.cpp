@@ -4,11 +4,11 @@
 // knows left out while the rest of the slide draws, controls drawn from
 // their previews, exact line spacing, and vertical text in shapes and table
 // cells. QEL_FORMATS_PNG_DIR names a folder the pictures are written to.
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
@@ -120,12 +120,12 @@ std::string Paragraphs(const std::vector<std::string>& lines, int size, const st
 class DrawFidelity : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
     void SetUp() override
     {
         RegisterPresentationElementReaders();
-        Qel::Shape::OOXml::InitializeTableEngine();
+        StartTableEngines();
     }
 
     // The deck opened, its first slide drawn at 96 pixels per inch.

@@ -2,6 +2,7 @@
 // table loader (a style the table names joins the document's own styles),
 // frames of unknown kinds are dropped, and diagrams are read from their
 // drawing part as a group of slide shapes placed in the frame.
+#include "app/startup/engines.h"
 #include "document/baseslide.h"
 #include "document/document.h"
 #include "document/shapes/izorshape.h"
@@ -9,7 +10,6 @@
 #include "document/sliderender.h"
 #include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "ooxml/ooxmlids.h"
@@ -141,7 +141,7 @@ SlidePicture DrawPage(CZorBaseSlide& page, float scale, const char* name)
 
 TEST(GraphicFrames, TablesComeInAndFramesOfUnknownKindsAreDropped)
 {
-    Qel::Shape::OOXml::InitializeTableEngine();
+    StartTableEngines();
     DeckFixture deck;
     CSlidePart& part = deck.Reading(1);
     const char* table = "http://schemas.openxmlformats.org/drawingml/2006/table";
@@ -283,7 +283,7 @@ private:
 
 TEST(GraphicFrames, AClipboardGraphicGivesItsTableOrTheShapesOfItsCanvas)
 {
-    Qel::Shape::OOXml::InitializeTableEngine();
+    StartTableEngines();
     const struct
     {
         std::string data;
@@ -321,7 +321,7 @@ TEST(GraphicFrames, AClipboardGraphicGivesItsTableOrTheShapesOfItsCanvas)
 class DiagramText : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
 };
 

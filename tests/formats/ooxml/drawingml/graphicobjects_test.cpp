@@ -3,13 +3,13 @@
 // relationship ids it names when they change); an embedded object keeps
 // its stored bytes, a stored package stays the package it is, and a linked
 // object keeps its path.
+#include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "document/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/oleobject.h"
 #include "document/shapes/shapefactory.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "formats/ooxml/drivers/exportdriver.h"
@@ -277,7 +277,7 @@ TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
 TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
 {
     DocEngine::Initialize(*DocEngineObject());
-    Qel::Shape::OOXml::InitializeTableEngine();
+    StartTableEngines();
     DeckFixture deck(DeckWithObjects());
     CSlidePart& source = deck.Reading(1);
     const std::string chart = "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "

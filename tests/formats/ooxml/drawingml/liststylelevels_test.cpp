@@ -4,12 +4,12 @@
 // default text style under its own list style. Read from a package through
 // the importers, drawn, and checked through the effective formatting the
 // layout uses.
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/shapefactory.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
@@ -226,7 +226,7 @@ Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
 class ListStyleLevels : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
     void SetUp() override { RegisterPresentationElementReaders(); }
     void CheckStyledTable(bool grouped);

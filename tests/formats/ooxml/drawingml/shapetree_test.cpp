@@ -1,6 +1,7 @@
 // A slide's shape tree comes in as slide shapes and placeholders in document
 // order, with the slide's own data (hyperlinks, placeholder binding,
 // extensions) and the part's shape id counter raised past every id.
+#include "app/startup/engines.h"
 #include "document/baseslide.h"
 #include "document/doctextbody.h"
 #include "document/shapes/hyperlinkactions.h"
@@ -11,7 +12,6 @@
 #include "document/shapes/zorshape.h"
 #include "document/sliderender.h"
 #include "document/textservices.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/textbody.h"
 #include "formats/ooxml/package/themeparts.h"
@@ -171,7 +171,7 @@ class ShapeTreeText : public ::testing::Test
 protected:
     // Presets come from the catalogue; text lays out and draws through the
     // text engine.
-    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
 };
 

@@ -2,11 +2,11 @@
 // presentation saver of its kind (with hyperlinks, placeholder data and
 // extension lists; a graphic frame without extensions), and come back in
 // as the same forms.
+#include "app/startup/engines.h"
 #include "document/baseslide.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "ooxml/elementaccess.h"
@@ -53,7 +53,7 @@ std::vector<uint32_t> Ids(const Qel::Shape::Forms& forms)
 
 TEST(ShapeTreeExport, FormsGoOutInListOrderThroughTheSlideSaversAndComeBack)
 {
-    Qel::Shape::OOXml::InitializeTableEngine();
+    StartTableEngines();
     DeckFixture deck;
     CSlidePart& source = deck.Reading(1);
     const std::string web = QelUtf16ToUtf8(
@@ -133,7 +133,7 @@ class ShapeTreeRoundTrip : public ::testing::Test
 {
 protected:
     // Text lays out through the text engine the shape engine starts.
-    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
 };
 

@@ -2,12 +2,12 @@
 // alternate content other programs skip) comes in as word art with its
 // settings and text, draws its outline, and goes out as an alternate content
 // whose fallback is a plain, schema-valid p:sp.
+#include "app/startup/engines.h"
 #include "document/baseslide.h"
 #include "document/shapes/glyphora.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "document/sliderender.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "ooxml/ooxmlids.h"
@@ -96,7 +96,7 @@ std::string Narrow(const CQelStringW& s)
 class WordArtTree : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
 };
 

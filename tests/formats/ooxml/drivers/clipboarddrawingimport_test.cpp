@@ -3,13 +3,13 @@
 // the drawing's shapes, coloured by the package's own theme.
 #include "formats/ooxml/drivers/clipboarddrawingimport.h"
 
+#include "app/startup/engines.h"
 #include "document/presentation.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "formats/ooxml/base/elementreaders.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
 #include "shape/core/imagefilekind.h"
@@ -32,7 +32,7 @@ using FormatsTest::Entry;
 class ClipboardDrawing : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
     void SetUp() override { RegisterPresentationElementReaders(); }
     void TearDown() override { GetPartElementReaders() = m_readers; }

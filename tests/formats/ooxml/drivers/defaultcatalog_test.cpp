@@ -4,6 +4,7 @@
 // draws the same, and its masters saved as a theme package that opens with
 // the same theme; the default notes and handout masters fitted to a
 // presentation that has none.
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "document/notesmaster.h"
 #include "document/presentation.h"
@@ -18,7 +19,6 @@
 #include "formats/filter/fallbackmasters.h"
 #include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/base/elementreaders.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/drivers/themeexport.h"
@@ -66,9 +66,7 @@ class DefaultCatalogReaders
 public:
     DefaultCatalogReaders() : m_readers(GetPartElementReaders()), m_writers(GetPartElementWriters())
     {
-        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-        RegisterPresentationElementReaders();
-        RegisterPresentationElementWriters();
+        StartDeckEngines();
     }
     ~DefaultCatalogReaders()
     {

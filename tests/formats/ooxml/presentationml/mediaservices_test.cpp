@@ -1,6 +1,7 @@
 // The program's media services: a shape's hyperlink with a sound stored in
 // the package opens into the document's sound list and binary cache, saves
 // back as the same sound and opens again the same.
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/hyperlinkinfo.h"
@@ -9,7 +10,6 @@
 #include "document/soundlist.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/base/elementreaders.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/presentationml/mediaservices.h"
 #include "platform/base/convert.h"
@@ -67,9 +67,7 @@ TEST(MediaServices, AHyperlinkSoundStoredInThePackageSurvivesOpenAndSave)
 {
     const PartElementReaders readers = GetPartElementReaders();
     const PartElementWriters writers = GetPartElementWriters();
-    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-    RegisterPresentationElementReaders();
-    RegisterPresentationElementWriters();
+    StartDeckEngines();
     TestEngine engine;
     TempDir dir;
 

@@ -1,6 +1,7 @@
 // A presentation as an office program writes it opens through the filter
 // manager with the registered element readers, draws every slide, saves
 // through the package export and opens again into the same model.
+#include "app/startup/engines.h"
 #include "document/docsummary.h"
 #include "document/document.h"
 #include "document/notesslide.h"
@@ -19,7 +20,6 @@
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/base/filterbase.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/package/partdelayloader.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "ooxml/ooxmldoc.h"
@@ -65,9 +65,7 @@ class ProgramReaders
 public:
     ProgramReaders() : m_readers(GetPartElementReaders()), m_writers(GetPartElementWriters())
     {
-        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-        RegisterPresentationElementReaders();
-        RegisterPresentationElementWriters();
+        StartDeckEngines();
     }
     ~ProgramReaders()
     {

@@ -9,7 +9,7 @@
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testmarker.h"
-#include "tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "tests/formats/ooxml/timing/timingdeck.h"
 
+#include "app/startup/engines.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/schema.h"
@@ -17,9 +17,7 @@ namespace FormatsTest {
 
 TimingReaders::TimingReaders() : m_readers(GetPartElementReaders()), m_writers(GetPartElementWriters())
 {
-    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-    RegisterPresentationElementReaders();
-    RegisterPresentationElementWriters();
+    StartDeckEngines();
 }
 
 TimingReaders::~TimingReaders()

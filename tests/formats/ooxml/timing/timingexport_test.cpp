@@ -19,7 +19,7 @@
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testelements.h"
 #include "tests/formats/testmarker.h"
-#include "tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include <cmath>
 #include <cstdio>

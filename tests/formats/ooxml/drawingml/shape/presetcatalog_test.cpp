@@ -1,8 +1,8 @@
 // The preset shape catalogue as the program loads it: the data file through
 // the catalogue library, the OOXML forms loader and the shape engine.
+#include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "formats/ooxml/drawingml/shape/drawinggeometry.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shape/presettypes.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "ooxml/ooxmlids.h"
@@ -35,7 +35,7 @@ const int kRanges[][2] = {{100, 109}, {200, 208}, {300, 348}, {400, 431}, {500, 
 class PresetCatalogTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { InitializeShapeEngine(kInch); }
+    static void SetUpTestSuite() { StartShapeEngines(kInch); }
     static void TearDownTestSuite() { ShapeEngine::Instance()->Uninitialize(); }
 
     static PresetCatalog& Catalog() { return *ShapeEngine::Instance()->catalog; }

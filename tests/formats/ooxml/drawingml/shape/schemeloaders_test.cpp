@@ -4,7 +4,7 @@
 // start-up.
 #include "formats/ooxml/drawingml/shape/schemeloaders.h"
 
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "app/startup/engines.h"
 #include "platform/base/convert.h"
 #include "shape/editor/editorengine.h"
 #include "shape/style/colorscheme.h"
@@ -147,7 +147,7 @@ TEST(SchemeLoaders, FormatSchemeOfAThemePackage)
 
 TEST(SchemeLoaders, StartUpGivesTheEditorItsGalleryLoaders)
 {
-    OOXml::InitializeShapeEngine(914400.0f);
+    StartShapeEngines();
     const Qel::Shape::GalleryLoaders& loaders = Qel::Shape::EditorEngine::Instance()->GetGalleryLoaders();
     ASSERT_NE(loaders.formatScheme.Get(), nullptr);
     ASSERT_NE(loaders.fontSchemes.Get(), nullptr);

@@ -1,7 +1,7 @@
 // The shape savers: forms loaded from DrawingML, saved and loaded again come
 // back equal, and the savers leave out what a form does not hold.
+#include "app/startup/engines.h"
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shape/shapesaver.h"
 #include "ooxml/ooxmlids.h"
@@ -40,7 +40,7 @@ class ShapeSaverTest : public ::testing::Test
 {
 protected:
     // Presets are read from the catalogue.
-    static void SetUpTestSuite() { InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { ShapeEngine::Instance()->Uninitialize(); }
 
     // The form of an element loaded by the base dispatcher.

@@ -1,7 +1,7 @@
 // Table cells keep the formatting of their text: runs, paragraph alignment
 // and line breaks read through the DrawingML text body reader, drawn, and
 // written back.
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "app/startup/engines.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "ooxml/ooxmlids.h"
 #include "platform/base/convert.h"
@@ -46,7 +46,7 @@ std::string CellTextFrame()
 class TableCellText : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { InitializeShapeEngine(914400.0f); }
+    static void SetUpTestSuite() { StartShapeEngines(); }
     static void TearDownTestSuite() { ShapeEngine::Instance()->Uninitialize(); }
 };
 

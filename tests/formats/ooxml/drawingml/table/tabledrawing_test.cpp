@@ -1,7 +1,7 @@
 // A table read from DrawingML with the built-in default style, a header row,
 // banded rows, a merged area and an own border, drawn through its graphic
 // frame in the default theme.
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "app/startup/engines.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/core/imagefilekind.h"
@@ -70,7 +70,7 @@ std::string TableDrawingFrame()
 
 TEST(TableDrawingFromFile, TheBuiltInDefaultStyleDrawsHeaderBandsAndBorders)
 {
-    InitializeTableEngine();
+    StartTableEngines();
     auto element = FormatsTest::Parse(El::p_graphicFrame, TableDrawingFrame());
     ASSERT_TRUE(element);
     GraphicFrameLoader frames;

@@ -4,7 +4,7 @@
 // back and read again: the saved grid keeps its spans, merge flags, widths,
 // borders and texts, and every row has one cell per grid column.
 // QEL_TABLE_PNG_DIR=folder keeps the drawings and the saved table for a look.
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "app/startup/engines.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
@@ -99,7 +99,7 @@ std::string SaveEdited(const EditedTable& table)
 
 TEST(TableEditSave, AnEditedTableDrawsAndSavesTheGridItShows)
 {
-    InitializeTableEngine();
+    StartTableEngines();
     auto element = FormatsTest::Parse(El::p_graphicFrame, EditedTableFrame());
     ASSERT_TRUE(element);
     GraphicFrameLoader frames;

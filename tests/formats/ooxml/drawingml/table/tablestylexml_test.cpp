@@ -1,7 +1,7 @@
 // Table styles in DrawingML: style parts, borders, references and text
 // styles read and written back, style lists with their ids, the import of a
 // package's styles next to the built-in list, and the built-in list itself.
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "app/startup/engines.h"
 #include "formats/ooxml/drawingml/table/tablestylexml.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
@@ -239,7 +239,7 @@ TEST(TableStyleXml, ListsKeepTheFirstStyleOfAnIdAndAlwaysWriteTheirDefault)
 class BuiltInTableStyles : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { InitializeTableEngine(); }
+    static void SetUpTestSuite() { StartTableEngines(); }
 };
 
 TEST_F(BuiltInTableStyles, TheListLoadsWithEveryIdOfTheGallery)

@@ -1,7 +1,7 @@
 // DrawingML tables: merges, spans, borders, margins, fills, style options and
 // cell texts read into the table model and written back; malformed tables
 // (cells without properties, rows that do not fit the grid, empty grids).
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "app/startup/engines.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
@@ -96,7 +96,7 @@ std::u16string CellText(const TableForm& table, uint32_t row, uint32_t column)
 class TableXml : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { InitializeTableEngine(); }
+    static void SetUpTestSuite() { StartTableEngines(); }
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "editing/shapes/rangeoperations.h"
+#include "shape/editor/rangeoperations.h"
 
 #include "foundation/property/propertybag.h"
 #include "shape/editor/editorengine.h"

@@ -1,6 +1,9 @@
-// Packages the OOXML tests build themselves: zip files written with libzip
-// into a private folder that is removed with the fixture.
+// Decks and packages the tests build themselves: zip files written with
+// libzip (into a private folder, tests/support/tempfolder.h), the parts of a
+// small presentation.
 #pragma once
+
+#include "tests/support/tempfolder.h"
 
 #include <string>
 #include <utility>
@@ -14,17 +17,8 @@ struct Entry
     std::string data;
 };
 
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+// The folder the tests write their packages into.
+using TempDir = QelTest::TempFolder;
 
 // Writes a zip file with the entries in order (deflated); false on failure.
 bool WriteZip(const std::string& path, const std::vector<Entry>& entries);

@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,18 +8,6 @@
 #include <zip.h>
 
 namespace OOXMLTest {
-
-TempDir::TempDir()
-{
-    std::string templ = (std::filesystem::temp_directory_path() / "ooxmltestXXXXXX").string();
-    if (mkdtemp(templ.data())) m_path = templ;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-}
 
 bool WriteZip(const std::string& path, const std::vector<Entry>& entries)
 {
