@@ -622,15 +622,50 @@ void WithDefaultsAndTransitions(std::vector<Entry>& deck)
             "orient=\"vert\" dir=\"in\"/></p:transition>");
 }
 
+// Alternate content blocks: a shape whose markup only newer programs read,
+// with a picture of it for the others (a relationship only the fallback
+// names), and one whose fallback is the only branch this program reads.
+void WithAlternateContent(std::vector<Entry>& deck)
+{
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const auto shape = [](int id, const std::string& name) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+               "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"914400\" y=\"914400\"/>"
+               "<a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+               "</a:prstGeom></p:spPr></p:sp>";
+    };
+    const auto picture = [](int id, const std::string& name, const std::string& rel) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+               "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" + rel +
+               "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"914400\" "
+               "y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\">"
+               "<a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    };
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            "<mc:AlternateContent " + mc +
+                "><mc:Choice xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "
+                "Requires=\"p14\">" +
+                shape(10, "Ink 9") + "</mc:Choice><mc:Fallback>" + picture(10, "Ink 9", "rId7") +
+                "</mc:Fallback></mc:AlternateContent><mc:AlternateContent " + mc +
+                "><mc:Choice xmlns:zz=\"urn:example:unknown\" Requires=\"zz\">" + shape(11, "Future 10") +
+                "</mc:Choice><mc:Fallback>" + shape(11, "Present 10") +
+                "</mc:Fallback></mc:AlternateContent></p:spTree>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId7", "image", "../media/ink.png");
+    std::string ink("\x89PNG\r\n\x1a\n", 8);
+    ink += std::string(24, '\x05');
+    AddPart(deck, "ppt/media/ink.png", "image/png", ink);
+}
+
 // Every kind of markup real decks carry that a save once lost comes back as
 // it was read, and saving it again changes nothing.
 TEST(SaveFidelity, WhatRealDecksCarryComesBackAsRead)
 {
     TempDir dir;
     const std::pair<const char*, void (*)(std::vector<Entry>&)> cases[] = {
-        {"masters.pptx", &WithMasterShapes},    {"table-ids.pptx", &WithTableIds},
-        {"noted-runs.pptx", &WithNotedRuns},    {"text-effects.pptx", &WithTextAndEffectDetails},
-        {"pictures.pptx", &WithPictureDetails}, {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
+        {"masters.pptx", &WithMasterShapes},       {"table-ids.pptx", &WithTableIds},
+        {"noted-runs.pptx", &WithNotedRuns},       {"text-effects.pptx", &WithTextAndEffectDetails},
+        {"pictures.pptx", &WithPictureDetails},    {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
+        {"alternate.pptx", &WithAlternateContent},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     std::vector<std::string> files;
