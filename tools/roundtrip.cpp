@@ -13,8 +13,10 @@
 // in document order first, then relationship ids, then the order of the
 // relationships of each type), so that renamed and renumbered parts still
 // meet. Each XML part is a collection of items: every element (by its path of
-// names from the root), every attribute with its value, every text and every
-// kept extension text. Relationship ids are compared by what they lead to.
+// names from the root), every attribute with its value, every text, every
+// kept extension text and the alternate content block an element was read
+// from (with its relationship ids by what they lead to). Relationship ids are
+// compared by what they lead to.
 // An item of the file read that the saved part does not hold is lost; when the
 // saved part holds the same element and attribute with another value, the
 // value changed. Parts of the file that the saved package does not hold are
