@@ -31,6 +31,11 @@ struct CSDObject::Extra
     std::vector<UnknownAttribute> attributes;
     std::string raw; // extension content kept as XML text
     bool hasRaw = false;
+    // The mc:AlternateContent block the element was read from (the chosen
+    // branch gave this element alone), as text that stands alone; written in
+    // the element's place when writeAlternate is set.
+    std::string alternate;
+    bool writeAlternate = false;
     std::vector<std::pair<int, LONG>> values; // kept by the program, never written
 };
 

@@ -1089,4 +1089,19 @@ BOOL CSDObject::AttachMaintainData(const WCHAR* xml)
     return TRUE;
 }
 
+// -- alternate content ---------------------------------------------------------------
+
+const std::string* CSDObject::GetAlternateBlock() const
+{
+    return m_extra && !m_extra->alternate.empty() ? &m_extra->alternate : nullptr;
+}
+
+void CSDObject::WriteAsAlternateBlock(std::string block)
+{
+    Extra& extra = GetExtra();
+    extra.alternate = std::move(block);
+    extra.writeAlternate = !extra.alternate.empty();
+    Touch();
+}
+
 } // namespace OOXML

@@ -221,6 +221,14 @@ public:
     // Sets the content; FALSE (and no change) when the text is not well-formed XML.
     BOOL AttachMaintainData(const WCHAR* xml);
 
+    // The mc:AlternateContent block (every branch, as text) the element was
+    // read from, when its chosen branch held this element alone; null
+    // otherwise.
+    const std::string* GetAlternateBlock() const;
+    // Writes the block in the element's place (the caller has checked that
+    // the element is what the block's chosen branch holds).
+    void WriteAsAlternateBlock(std::string block);
+
     // Numbers the program keeps with an element while it builds a tree (the
     // effect and direction of a generated time node); never written to a file.
     void SetValue(int key, LONG value);
@@ -278,5 +286,9 @@ private:
     std::unique_ptr<Extra> m_extra;
     CSDObject** m_children = nullptr; // in the arena
 };
+
+// The XML of an element and its content, standing alone (with its
+// declaration and the namespaces it uses declared on it).
+std::string ElementXml(const CSDObject* e);
 
 } // namespace OOXML

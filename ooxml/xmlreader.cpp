@@ -1138,6 +1138,32 @@ private:
     {
         if (tag.empty) return;
         char* contentStart = m_p;
+        // The whole block, checked as a fragment that can stand alone: an
+        // element read from the chosen branch keeps it, so that a save can
+        // write every branch back when the element comes back unchanged.
+        // The start tag as read (its values already ended in place).
+        std::string head = "<";
+        head += tag.name.text;
+        for (size_t i = tag.attrs; i < m_gathered.size(); ++i) {
+            const Gathered& g = m_gathered[i];
+            head += ' ';
+            head += g.name.text;
+            head += "=\"";
+            AppendEscaped(head, {g.value, g.size}, true);
+            head += '"';
+        }
+        Fragment block;
+        block.begin = tag.begin;
+        block.nameEnd = tag.name.text.data() + tag.name.text.size();
+        {
+            std::vector<std::pair<uint32_t, Binding>> inner;
+            CheckFragmentTag(tag, 1, block, inner);
+            CheckFragment(tag, 1, block, inner);
+        }
+        if (!Ok()) return;
+        block.end = m_p;
+        m_p = contentStart;
+        std::vector<std::string> required;
         int index = 0, chosen = -1, fallback = -1;
         Content(tag, false, nullptr, nullptr, [&](StartTag& branch) {
             const Marks m = Mark();
@@ -1146,12 +1172,13 @@ private:
             if (branch.name.valid && r.ns >= 0 && r.ns == McNamespace()) {
                 const std::string_view local = branch.name.Local();
                 if (local == "Choice" && chosen < 0) {
-                    const Gathered* required = nullptr;
+                    const Gathered* requirement = nullptr;
                     for (size_t i = branch.attrs; i < m_gathered.size(); ++i)
-                        if (m_gathered[i].name.text == "Requires") required = &m_gathered[i];
-                    bool ok = required != nullptr;
-                    if (required)
-                        ForEachToken(Value(*required, false), [&](std::string_view token) {
+                        if (m_gathered[i].name.text == "Requires") requirement = &m_gathered[i];
+                    bool ok = requirement != nullptr;
+                    if (requirement)
+                        ForEachToken(Value(*requirement, false), [&](std::string_view token) {
+                            required.emplace_back(token);
                             bool declared = false;
                             std::string_view uri = Resolve(token, &declared);
                             if (!declared || !Understood(uri)) ok = false;
@@ -1168,8 +1195,22 @@ private:
         if (!Ok()) return;
         if (chosen < 0) chosen = fallback;
         if (chosen < 0) return; // nothing taken; the end tag is read
+        // The prefixes a choice requires name namespaces too.
+        for (const std::string& prefix : required)
+            if (FindBinding(prefix) >= 0 &&
+                std::find(block.used.begin(), block.used.end(), prefix) == block.used.end())
+                block.used.push_back(prefix);
+        // Copied now: reading the chosen branch ends values in place.
+        std::string text;
+        if (block.keepable) {
+            text = std::move(head);
+            AppendDeclarations(text, block.used);
+            text += '>';
+            text.append(tag.end, block.end);
+        }
         m_p = contentStart;
         index = 0;
+        const size_t first = m_children.size();
         Content(tag, true, nullptr, nullptr, [&](StartTag& branch) {
             if (index++ != chosen) {
                 Skip(branch);
@@ -1182,6 +1223,25 @@ private:
             Restore(m);
             --m_depth;
         });
+        if (!Ok() || !parent || text.empty() || m_children.size() != first + 1) return;
+        CElementAccess::Extra(m_children.back()).alternate = std::move(text);
+    }
+
+    // Declarations of the prefixes a fragment uses that were declared
+    // further up, for the fragment to stand alone.
+    void AppendDeclarations(std::string& text, const std::vector<std::string_view>& used)
+    {
+        for (std::string_view prefix : used) {
+            const std::string_view uri = Resolve(prefix);
+            if (prefix.empty() && uri.empty()) continue;
+            text += prefix.empty() ? " xmlns=\"" : " xmlns:";
+            if (!prefix.empty()) {
+                text += prefix;
+                text += "=\"";
+            }
+            AppendEscaped(text, uri, true);
+            text += '"';
+        }
     }
 
     // -- extension content kept as text ------------------------------------------------
@@ -1313,17 +1373,7 @@ private:
             // The fragment stands alone: the prefixes it uses that were
             // declared further up are declared on it.
             text.append(f.begin, f.nameEnd);
-            for (std::string_view prefix : f.used) {
-                const std::string_view uri = Resolve(prefix);
-                if (prefix.empty() && uri.empty()) continue;
-                text += prefix.empty() ? " xmlns=\"" : " xmlns:";
-                if (!prefix.empty()) {
-                    text += prefix;
-                    text += "=\"";
-                }
-                AppendEscaped(text, uri, true);
-                text += '"';
-            }
+            AppendDeclarations(text, f.used);
             text.append(f.nameEnd, f.end);
         }
         auto& extra = CElementAccess::Extra(e);

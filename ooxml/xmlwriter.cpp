@@ -169,6 +169,10 @@ private:
 
     void Element(const CSDObject* e, bool root)
     {
+        if (const auto* extra = CElementAccess::GetExtra(e); extra && extra->writeAlternate && !root) {
+            m_out += extra->alternate;
+            return;
+        }
         m_out += '<';
         Name(e);
         if (root) {
@@ -270,6 +274,11 @@ std::string SerializeElementTree(const CSDObject* root)
 {
     Writer writer;
     return writer.Run(root);
+}
+
+std::string ElementXml(const CSDObject* e)
+{
+    return e ? SerializeElementTree(e) : std::string();
 }
 
 } // namespace OOXML

@@ -13,8 +13,10 @@
 // in document order first, then relationship ids, then the order of the
 // relationships of each type), so that renamed and renumbered parts still
 // meet. Each XML part is a collection of items: every element (by its path of
-// names from the root), every attribute with its value, every text and every
-// kept extension text. Relationship ids are compared by what they lead to.
+// names from the root), every attribute with its value, every text, every
+// kept extension text and the alternate content block an element was read
+// from (with its relationship ids by what they lead to). Relationship ids are
+// compared by what they lead to.
 // An item of the file read that the saved part does not hold is lost; when the
 // saved part holds the same element and attribute with another value, the
 // value changed. Parts of the file that the saved package does not hold are
@@ -441,6 +443,39 @@ private:
         return found != m_names.end() ? found->second : "unpaired " + target->GetNameUtf8();
     }
 
+    // The text of an alternate content block, the values of its
+    // relationship id attributes replaced by what they lead to.
+    std::string Block(const std::string& block)
+    {
+        std::vector<std::string> prefixes;
+        const std::string declared = std::string("=\"") + kRelationshipsNs + "\"";
+        for (size_t at = block.find(declared); at != std::string::npos; at = block.find(declared, at + 1)) {
+            const size_t start = block.rfind("xmlns:", at);
+            if (start != std::string::npos) prefixes.push_back(block.substr(start + 6, at - start - 6));
+        }
+        std::string out;
+        size_t done = 0;
+        for (size_t at = block.find("=\""); at != std::string::npos; at = block.find("=\"", at + 1)) {
+            size_t start = at;
+            while (start > 0 && !std::isspace(uint8_t(block[start - 1])))
+                --start;
+            const std::string name = block.substr(start, at - start);
+            const size_t end = block.find('"', at + 2);
+            if (end == std::string::npos) break;
+            const size_t colon = name.find(':');
+            if (colon == std::string::npos ||
+                std::find(prefixes.begin(), prefixes.end(), name.substr(0, colon)) == prefixes.end())
+                continue;
+            OOXML::COOXMLRelationship rel;
+            const std::string id = block.substr(at + 2, end - at - 2);
+            out += block.substr(done, at + 2 - done);
+            out += m_part->GetRelationshipByID(QelUtf8ToUtf16(id).c_str(), &rel) ? "-> " + Target(rel)
+                                                                                 : "-> no relationship " + id;
+            done = end;
+        }
+        return out + block.substr(done);
+    }
+
     void Element(const OOXML::CSDObject* e, const std::string& parent, Items& items)
     {
         const std::string path = parent.empty() ? ElementName(e) : parent + "/" + ElementName(e);
@@ -460,6 +495,8 @@ private:
         }
         if (!e->GetTextUtf8().empty()) items[{path, "#text"}].insert(e->GetTextUtf8());
         if (e->HasMaintainData()) items[{path, "#xml"}].insert(Narrow(e->GetMaintainData()));
+        if (const std::string* block = e->GetAlternateBlock())
+            items[{path, "#alternate"}].insert(Block(*block));
         for (const OOXML::CSDObject* c : e->GetChildList())
             Element(c, path, items);
     }

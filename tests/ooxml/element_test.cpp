@@ -1,5 +1,6 @@
 #include "tests/support/fixturedecks.h"
 
+#include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlerror.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/saxreader.h"
@@ -326,6 +327,18 @@ TEST_F(ElementTest, MarkupCompatibilityOnRead)
     ASSERT_NE(transition, nullptr);
     EXPECT_EQ(transition->GetEnum(At::spd), ST_TransitionSpeed::fast);
     EXPECT_NE(transition->GetFirstChild(El::p_fade), nullptr);
+    // The element read from the block keeps the whole block, standing alone
+    // (the prefixes declared further up, those a choice requires among
+    // them, declared on it).
+    ASSERT_NE(transition->GetAlternateBlock(), nullptr);
+    const std::string block = *transition->GetAlternateBlock();
+    EXPECT_EQ(block.rfind("<mc:AlternateContent xmlns:p15=", 0), 0u) << block;
+    for (const char* part : {"xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"",
+                             "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\"",
+                             "<mc:Choice Requires=\"p15 p14\"><p:transition spd=\"med\"/></mc:Choice>",
+                             "<p:fade/></p:transition></mc:Fallback></mc:AlternateContent>"})
+        EXPECT_NE(block.find(part), std::string::npos) << part << "\n" << block;
+    EXPECT_TRUE(IsWellFormedFragment(block)) << block;
     // Ignorable content is dropped, unknown content that is not ignorable is kept.
     ASSERT_EQ(sld->GetChildCount(), 3u);
     CSDObject* kept = sld->GetChildAt(2);
@@ -341,6 +354,18 @@ TEST_F(ElementTest, MarkupCompatibilityOnRead)
     EXPECT_NE(saved.find("x15:bar=\"2\""), std::string::npos);
     EXPECT_NE(saved.find("<x15:kept a=\"1\"><x15:inner>t</x15:inner></x15:kept>"), std::string::npos);
     EXPECT_NE(saved.find("xmlns:x15=\"urn:unknown:x15\""), std::string::npos);
+
+    // Unless asked, the block is not written; when asked, in the element's
+    // place, and read back the same way.
+    transition = m_part->GetRootElement()->GetFirstChild(El::p_transition);
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(transition->GetAlternateBlock(), nullptr);
+    transition->WriteAsAlternateBlock(block);
+    CSDObject* written = Reload(&saved);
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(saved.find(block), std::string::npos) << saved;
+    ASSERT_NE(written->GetFirstChild(El::p_transition), nullptr);
+    EXPECT_EQ(written->GetFirstChild(El::p_transition)->GetEnum(At::spd), ST_TransitionSpeed::fast);
 }
 
 TEST_F(ElementTest, UninterpretedExtensionsStayText)

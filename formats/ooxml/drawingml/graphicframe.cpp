@@ -7,6 +7,7 @@
 #include "document/shapes/oleobject.h"
 #include "document/shapes/zorshape.h"
 #include "formats/ooxml/base/partbase.h"
+#include "formats/ooxml/drawingml/alternateblock.h"
 #include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/graphicobjects.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
@@ -181,6 +182,7 @@ int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part)
         const SharePtr<Form> form = LoadCompatibilityFrame(frame, spid, part);
         CZorBaseSlide* page = part.GetPage();
         if (!form.Get() || !page) return 0;
+        Qel::Shape::OOXml::KeepAlternateBlockWith(frame, form.Get());
         AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
         return 1;
     }
@@ -188,6 +190,7 @@ int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part)
     const SharePtr<Form> form = CZorGraphicFrameLoader(&part).Load(frame);
     CZorBaseSlide* page = part.GetPage();
     if (!form.Get() || !page) return 0;
+    Qel::Shape::OOXml::KeepAlternateBlockWith(frame, form.Get());
     AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
 #include "formats/ooxml/base/extensionlist.h"
+#include "formats/ooxml/drawingml/alternateblock.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/shape/keptelements.h"
@@ -223,6 +224,7 @@ int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)
     CZorBaseSlide* page = m_slidePart ? m_slidePart->GetPage() : nullptr;
     if (!form.Get() || !page) return 0;
     if (IZorShape* shape = AsZorShape(form.Get())) shape->SetExtensionList(ImportUserExtensions(element));
+    Qel::Shape::OOXml::KeepAlternateBlockWith(element, form.Get());
     AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
     return 1;
 }

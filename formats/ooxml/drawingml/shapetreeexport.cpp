@@ -9,6 +9,7 @@
 #include "document/shapes/shapefactory.h"
 #include "formats/ooxml/base/extensionlist.h"
 #include "formats/ooxml/base/partbase.h"
+#include "formats/ooxml/drawingml/alternateblock.h"
 #include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/framepicture.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
@@ -233,9 +234,29 @@ void RegisterPresentationGraphicSavers(CPartBase& part)
                      SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorChartGraphicSaver>()));
 }
 
+namespace {
+
+void ExportTreeChildElement(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part,
+                            bool inGroup);
+
+} // namespace
+
 void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part, bool inGroup)
 {
     if (!parent || !form.Get()) return;
+    const size_t before = parent->GetChildList().size();
+    ExportTreeChildElement(parent, form, part, inGroup);
+    // A shape read from an alternate content block goes back inside the
+    // block when it is written as it was read.
+    const auto& children = parent->GetChildList();
+    if (children.size() == before + 1) Qel::Shape::OOXml::WriteAlternateBlockOf(form.Get(), children.back());
+}
+
+namespace {
+
+void ExportTreeChildElement(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part,
+                            bool inGroup)
+{
     Form* f = form.Get();
     PictureExportContext* pictures = PicturesOf(part);
     // A shape drawn from what the file kept elsewhere goes back as it came.
@@ -260,6 +281,8 @@ void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPart
         ExportGraphicFrame(parent, form, part, inGroup);
     }
 }
+
+} // namespace
 
 int ExportShapeTree(OOXML::CSDObject* tree, const Qel::Shape::Forms& forms, CPartBase& part)
 {

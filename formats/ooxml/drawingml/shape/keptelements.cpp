@@ -255,6 +255,7 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
         joined->m_relations.insert(joined->m_relations.end(), source->m_relations.begin(),
                                    source->m_relations.end());
         joined->m_loose.insert(joined->m_loose.end(), source->m_loose.begin(), source->m_loose.end());
+        if (source->m_alternate) joined->m_alternate = source->m_alternate;
     }
     return KeptMarkupPtr(std::move(joined));
 }

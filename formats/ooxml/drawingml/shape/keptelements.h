@@ -7,6 +7,7 @@
 // ids renamed in the copies where they changed.
 #pragma once
 
+#include "formats/ooxml/drawingml/alternateblock.h"
 #include "formats/ooxml/drawingml/keptparts.h"
 #include "ooxml/sdobject.h"
 #include "shape/core/keptmarkup.h"
@@ -37,7 +38,11 @@ public:
     // those of the given types (which the model writes itself), with their
     // parts: written again by WriteLooseRelations.
     void KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled);
-    bool IsEmpty() const { return m_kept.empty() && m_loose.empty(); }
+    bool IsEmpty() const { return m_kept.empty() && m_loose.empty() && !m_alternate; }
+    // The alternate content block the element of the model object was read
+    // from (see alternateblock.h).
+    void KeepAlternate(std::shared_ptr<const AlternateBlock> block) { m_alternate = std::move(block); }
+    const AlternateBlock* Alternate() const { return m_alternate.get(); }
 
     // Copies of the kept children of an element of e's kind into e, each at
     // its place in the content order; a kind that e already holds is left
@@ -64,6 +69,7 @@ private:
     std::vector<Entry> m_kept;
     std::vector<KeptRelation> m_relations;
     std::vector<KeptRelation> m_loose;
+    std::shared_ptr<const AlternateBlock> m_alternate;
 };
 
 // The kept children of an element of e's kind, written into e (nothing

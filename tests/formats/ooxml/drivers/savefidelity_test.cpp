@@ -5,6 +5,10 @@
 // what was read (nothing lost or changed outside the tool's short list of
 // intended changes), then opened and saved again (every XML part the same,
 // byte for byte).
+#include "formats/ooxml/drawingml/alternateblock.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/sdobject.h"
 #include "tests/formats/ooxml/package/testdeck.h"
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
 #include "tests/formats/ooxml/vml/vmlfixture.h"
@@ -622,15 +626,50 @@ void WithDefaultsAndTransitions(std::vector<Entry>& deck)
             "orient=\"vert\" dir=\"in\"/></p:transition>");
 }
 
+// Alternate content blocks: a shape whose markup only newer programs read,
+// with a picture of it for the others (a relationship only the fallback
+// names), and one whose fallback is the only branch this program reads.
+void WithAlternateContent(std::vector<Entry>& deck)
+{
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const auto shape = [](int id, const std::string& name) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+               "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"914400\" y=\"914400\"/>"
+               "<a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+               "</a:prstGeom></p:spPr></p:sp>";
+    };
+    const auto picture = [](int id, const std::string& name, const std::string& rel) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+               "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" + rel +
+               "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"914400\" "
+               "y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\">"
+               "<a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    };
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            "<mc:AlternateContent " + mc +
+                "><mc:Choice xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "
+                "Requires=\"p14\">" +
+                shape(10, "Ink 9") + "</mc:Choice><mc:Fallback>" + picture(10, "Ink 9", "rId7") +
+                "</mc:Fallback></mc:AlternateContent><mc:AlternateContent " + mc +
+                "><mc:Choice xmlns:zz=\"urn:example:unknown\" Requires=\"zz\">" + shape(11, "Future 10") +
+                "</mc:Choice><mc:Fallback>" + shape(11, "Present 10") +
+                "</mc:Fallback></mc:AlternateContent></p:spTree>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId7", "image", "../media/ink.png");
+    std::string ink("\x89PNG\r\n\x1a\n", 8);
+    ink += std::string(24, '\x05');
+    AddPart(deck, "ppt/media/ink.png", "image/png", ink);
+}
+
 // Every kind of markup real decks carry that a save once lost comes back as
 // it was read, and saving it again changes nothing.
 TEST(SaveFidelity, WhatRealDecksCarryComesBackAsRead)
 {
     TempDir dir;
     const std::pair<const char*, void (*)(std::vector<Entry>&)> cases[] = {
-        {"masters.pptx", &WithMasterShapes},    {"table-ids.pptx", &WithTableIds},
-        {"noted-runs.pptx", &WithNotedRuns},    {"text-effects.pptx", &WithTextAndEffectDetails},
-        {"pictures.pptx", &WithPictureDetails}, {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
+        {"masters.pptx", &WithMasterShapes},       {"table-ids.pptx", &WithTableIds},
+        {"noted-runs.pptx", &WithNotedRuns},       {"text-effects.pptx", &WithTextAndEffectDetails},
+        {"pictures.pptx", &WithPictureDetails},    {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
+        {"alternate.pptx", &WithAlternateContent},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     std::vector<std::string> files;
@@ -643,6 +682,67 @@ TEST(SaveFidelity, WhatRealDecksCarryComesBackAsRead)
     }
     const SaveFidelityRun result = RunRoundTrip(files, dir);
     EXPECT_EQ(result.status, 0) << result.report;
+}
+
+// The block goes back only in the place of an element that holds everything
+// it was read with (what a writer adds does not count): one the model moved
+// is written as the model has it.
+TEST(SaveFidelity, AChangedShapeIsWrittenWithoutItsAlternateBlock)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    WithAlternateContent(deck);
+    const std::string file = dir.File("alternate.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    const std::pair<const char*, int> cases[] = {
+        {"as read", 1}, {"with an attribute added", 1}, {"moved", 0}};
+    for (const auto& [change, blocks] : cases) {
+        OOXML::COOXMLPackage package;
+        ASSERT_EQ(package.OpenUtf8(file), S_OK);
+        OOXML::COOXMLPart* part = package.GetPartUtf8("/ppt/slides/slide1.xml");
+        ASSERT_NE(part, nullptr);
+        OOXML::CSDObject* tree =
+            part->GetRootElement()->GetFirstChild(OOXML::El::p_cSld)->GetFirstChild(OOXML::El::p_spTree);
+        ASSERT_NE(tree, nullptr);
+        const OOXML::CSDObject* read = nullptr;
+        for (const OOXML::CSDObject* child : tree->GetChildList())
+            if (child->GetAlternateBlock()) read = child; // the shape read from the fallback
+        ASSERT_NE(read, nullptr);
+        const auto kept = Qel::Shape::OOXml::KeepAlternateBlock(read);
+        ASSERT_NE(kept, nullptr);
+        // The element as a writer makes it, alone in a tree of its own.
+        while (tree->GetChildCount() > 0)
+            tree->GetChildAt(0)->Destroy();
+        OOXML::CSDObject* written = kept ? tree->SetChild(OOXML::El::p_sp) : nullptr;
+        ASSERT_NE(written, nullptr);
+        OOXML::CSDObject* nv = written->SetChild(OOXML::El::p_nvSpPr);
+        OOXML::CSDObject* cNvPr = nv->SetChild(OOXML::El::p_cNvPr);
+        cNvPr->SetUInt(OOXML::At::id, 11);
+        cNvPr->SetString(OOXML::At::name, u"Present 10");
+        if (std::string(change) == "with an attribute added") cNvPr->SetString(OOXML::At::descr, u"");
+        nv->SetChild(OOXML::El::p_cNvSpPr);
+        nv->SetChild(OOXML::El::p_nvPr);
+        OOXML::CSDObject* xfrm = written->SetChild(OOXML::El::p_spPr)->SetChild(OOXML::El::a_xfrm);
+        OOXML::CSDObject* off = xfrm->SetChild(OOXML::El::a_off);
+        off->SetLong(OOXML::At::x, std::string(change) == "moved" ? 0 : 914400);
+        off->SetLong(OOXML::At::y, 914400);
+        OOXML::CSDObject* ext = xfrm->SetChild(OOXML::El::a_ext);
+        ext->SetLong(OOXML::At::cx, 1828800);
+        ext->SetLong(OOXML::At::cy, 914400);
+        written->GetFirstChild(OOXML::El::p_spPr)
+            ->SetChild(OOXML::El::a_prstGeom)
+            ->SetString(OOXML::At::prst, u"rect");
+        written->GetFirstChild(OOXML::El::p_spPr)
+            ->GetFirstChild(OOXML::El::a_prstGeom)
+            ->SetChild(OOXML::El::a_avLst);
+        Qel::Shape::OOXml::WriteAlternateBlock(*kept, written);
+        const std::string xml = OOXML::ElementXml(tree);
+        int found = 0;
+        for (size_t at = xml.find("<mc:Fallback>"); at != std::string::npos;
+             at = xml.find("<mc:Fallback>", at + 1))
+            ++found;
+        EXPECT_EQ(found, blocks) << change << "\n" << xml;
+    }
 }
 
 // An embedded object whose picture only its legacy twin holds, named by
