@@ -11,7 +11,7 @@
 #include "shape/style/solidbrush.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testengine.h"
-#include "tests/ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
