@@ -7,6 +7,7 @@
 #include "app/registrypaths.h"
 #include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
+#include "app/viewermenus.h"
 #include "commands/actionmanager.h"
 #include "commands/ruzuactionids.h"
 #include "document/docpages.h"
@@ -19,6 +20,7 @@
 #include "editing/marker.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
+#include "frame/controls/ctrlitemfactory.h"
 #include "frame/panes/status/zoompane.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
@@ -142,7 +144,43 @@ LRESULT CZorViewerFrame::OnCreate()
     delete m_ruzuHost;
     m_ruzuHost = new CZorFrameRuzuManager(this);
     CreateStatusBar();
+    m_popupHost = std::make_unique<CQelPopupHost>(GetHwnd(), nullptr);
     return 0;
+}
+
+bool CZorViewerFrame::OpenSlideMenu(POINT screen)
+{
+    if (!m_popupHost) return false;
+    m_popupHost->CloseChain();
+    // The menu is made afresh each time: its slide list and the states of
+    // its entries follow the slide on screen.
+    size_t count = 0;
+    const QelMenuRow* table = GetSlideContextMenuRows(&count);
+    std::vector<ZorMenuItem> pages{{kPageListPlaceholder, u""}};
+    ExpandListPlaceholders(pages, nullptr);
+    std::vector<QelMenuRow> rows;
+    const int last = GetSlideCount() - 1;
+    for (size_t i = 0; i < count; ++i) {
+        QelMenuRow row = table[i];
+        if (row.kind == kMenuRowItem && UINT(row.id) == kPageListPlaceholder) {
+            for (const ZorMenuItem& page : pages)
+                rows.push_back({kMenuRowItem, int(page.command), page.text.c_str(),
+                                int(page.command - kFirstPageItem) == m_slide ? QEL_MF_CHECKED : 0u});
+            continue;
+        }
+        const bool atStart = m_slide <= 0, atEnd = m_slide >= last;
+        if ((row.id == int(kRuzuActionPreviousPage) || row.id == int(kRuzuActionFirstPage)) && atStart)
+            row.state |= QEL_MF_GRAYED;
+        if ((row.id == int(kRuzuActionNextPage) || row.id == int(kRuzuActionLastPage)) && atEnd)
+            row.state |= QEL_MF_GRAYED;
+        rows.push_back(row);
+    }
+    CQelMenu menu;
+    if (!menu.LoadFromRows(rows.data(), rows.size())) return false;
+    m_slideMenu.reset(CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP));
+    CQelPopupItem* item = QelAsPopupItem(m_slideMenu.get());
+    if (!item || !item->BuildFromMenu(menu)) return false;
+    return m_popupHost->OpenContextMenu(item, screen);
 }
 
 void CZorViewerFrame::CreateStatusBar()
@@ -266,6 +304,17 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = 1;
         return TRUE;
     }
+    if (message == WM_RBUTTONUP && m_popupHost) {
+        // A right click on the slide view opens its context menu.
+        const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+        const bool onBar = m_statusBar && m_statusBar->IsVisible() && m_statusBar->HitTest(point);
+        RECT origin{};
+        if (!onBar && QelGetWindowScreenRect(window, &origin)) {
+            OpenSlideMenu(POINT{origin.left + point.x, origin.top + point.y});
+            result = 0;
+            return TRUE;
+        }
+    }
     if (m_statusBar && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
                         message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN)) {
         const CQelFrameItemMsg msg = InitFrameMouseEvent(nullptr, window, message, wParam, lParam);
@@ -329,6 +378,17 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
     const UINT command = LOWORD(wParam);
     const bool showRuns = m_ruzuHost && m_ruzuHost->GetActiveView();
     if (!showRuns && TakePageStep(command)) return 1;
+    if (!showRuns && command >= kFirstPageItem && int(command - kFirstPageItem) < GetSlideCount()) {
+        GoToSlide(int(command - kFirstPageItem));
+        return 1;
+    }
+    if (!showRuns && command == kRuzuActionPopupMenu) {
+        // The keyboard's way to the context menu: at the slide's corner.
+        const RECT area = GetSlideRect();
+        RECT origin{};
+        QelGetWindowScreenRect(GetHwnd(), &origin);
+        return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
+    }
     if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) return m_ruzuHost->RunKeptShows();
     IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
     if (!manager) return 0;
@@ -339,6 +399,13 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
 {
     if (!msg) return FALSE;
+    // While a menu is open it takes the keys and the presses elsewhere.
+    if (m_popupHost && m_popupHost->PreTranslate(*msg)) return TRUE;
+    if (!m_ruzuHost || !m_ruzuHost->GetActiveView())
+        if (msg->hwnd == GetHwnd() && msg->message == WM_KEYDOWN && msg->wParam == WPARAM(VK_APPS)) {
+            PostMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(WORD(kRuzuActionPopupMenu), 0), 0);
+            return TRUE;
+        }
     // Keys go to the status-bar pane that is being typed into.
     if (m_statusBar && msg->hwnd == GetHwnd() && m_statusBar->HasPaneFocus() &&
         (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR)) {

@@ -1,6 +1,7 @@
 #include "frame/controls/ctrlitemfactory.h"
 
 #include "frame/controls/glyphitems.h"
+#include "frame/menus/menuitems.h"
 #include "platform/ui/window.h"
 
 #include <cstring>
@@ -52,6 +53,11 @@ CQelFrameCtrlItem* CreateFrameCtrlItem(const CQelCommandInfo& info)
         break;
     case 42:
         item = new (std::nothrow) CQelSplitButtonItem(info);
+        break;
+    case 3:
+    case 7:
+    case 10:
+        item = QelCreateMenuFamilyItem(info, type).release();
         break;
     default:
         // Every other type (no descriptor, 19, 29, kinds that come with the
