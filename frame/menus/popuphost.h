@@ -10,6 +10,7 @@
 
 #include "frame/menus/popupowner.h"
 #include "frame/menus/workspace.h"
+#include "platform/win/message.h"
 #include "platform/win/timer.h"
 
 #include <memory>

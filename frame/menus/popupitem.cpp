@@ -83,15 +83,6 @@ std::u16string DecodeEntryText(const std::u16string& raw)
     return text;
 }
 
-// The item of a child's command: a separator or a submenu entry is made as
-// its kind whatever the command's record says.
-CQelFrameCtrlItem* CreateChildItem(int id)
-{
-    if (id == -1) return CreateFrameCtrlItemForCommand(id, QEL_ITEM_POPUP);
-    if (id == kSeparatorCommand) return CreateFrameCtrlItemForCommand(id, kSeparatorType);
-    return CreateFrameCtrlItemForCommand(id, 0);
-}
-
 std::u16string Upper(const WCHAR* text)
 {
     std::u16string out = text ? text : u"";
@@ -103,6 +94,13 @@ std::u16string Upper(const WCHAR* text)
 } // namespace QelPopupItemImpl
 
 using namespace QelPopupItemImpl;
+
+CQelFrameCtrlItem* QelCreateMenuChildItem(int id)
+{
+    if (id == -1) return CreateFrameCtrlItemForCommand(id, QEL_ITEM_POPUP);
+    if (id == kSeparatorCommand) return CreateFrameCtrlItemForCommand(id, kSeparatorType);
+    return CreateFrameCtrlItemForCommand(id, 0);
+}
 
 CQelPopupItem* QelAsPopupItem(CQelFrameCtrlItem* item)
 {
@@ -217,7 +215,7 @@ bool CQelPopupItem::BuildFromMenu(const CQelMenu& menu)
         int id = menu.GetMenuItemID(position);
         if (id == 0) id = kSeparatorCommand;
         // A submenu entry is a pop-up item of its own.
-        ChildPtr made(CreateChildItem(id));
+        ChildPtr made(QelCreateMenuChildItem(id));
         if (!made) return false;
         CQelFrameCtrlItem* item = made.get();
         std::u16string text = DecodeEntryText(menu.GetMenuString(position));
@@ -333,7 +331,7 @@ bool CQelPopupItem::RemoveChildAt(int index)
 CQelFrameCtrlItem* CQelPopupItem::InsertChildFor(CQelFrameCtrlItem* source, int index)
 {
     if (!source) return nullptr;
-    ChildPtr made(CreateChildItem(source->GetCommandId()));
+    ChildPtr made(QelCreateMenuChildItem(source->GetCommandId()));
     if (!made) return nullptr;
     made->CopyFrom(source);
     return InsertChild(std::move(made), index);
@@ -373,7 +371,7 @@ bool CQelPopupItem::IsNotSeparatorBefore(int index) const
 bool CQelPopupItem::InsertSeparator(int index)
 {
     if (!IsNotSeparatorBefore(index)) return false;
-    ChildPtr made(CreateChildItem(kSeparatorCommand));
+    ChildPtr made(QelCreateMenuChildItem(kSeparatorCommand));
     return made && InsertChild(std::move(made), index);
 }
 
@@ -1237,7 +1235,7 @@ bool CQelPopupItem::Serialize(CQelBarArchive& archive)
     for (LONG i = 0; i < count; ++i) {
         LONG id = 0;
         if (!StreamReadInt32(id, stream)) return false;
-        ChildPtr child(CreateChildItem(int(id)));
+        ChildPtr child(QelCreateMenuChildItem(int(id)));
         if (!child || !child->Serialize(archive)) return false;
         InsertChild(std::move(child), -1);
     }

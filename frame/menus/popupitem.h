@@ -208,6 +208,11 @@ protected:
     HWND m_commandWindow = nullptr;
 };
 
+// The item of a menu entry's command: a separator (command 1) or a submenu
+// (command -1) is made as that kind whatever the command's record says. The
+// caller owns it; null when memory runs out.
+CQelFrameCtrlItem* QelCreateMenuChildItem(int id);
+
 // The pop-up item face of an item (null for other kinds).
 CQelPopupItem* QelAsPopupItem(CQelFrameCtrlItem* item);
 

@@ -12,6 +12,7 @@
 #include "frame/menus/popupwnd.h"
 #include "frame/menus/workspace.h"
 #include "framefakes.h"
+#include "platform/ui/skinmanager.h"
 #include "platform/ui/ui.h"
 #include "platform/win/window.h"
 
