@@ -3,7 +3,7 @@
 #include "app/viewerframe.h"
 #include "commands/viewerhost.h"
 
-namespace {
+namespace ZorViewerMenusImpl {
 
 const QelMenuRow kSlideContextMenu[] = {
     {kMenuRowItem, kRuzuActionNextPage, u"&Next Slide\tPage Down", 0},
@@ -20,7 +20,9 @@ const QelMenuRow kSlideContextMenu[] = {
     {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...", 0},
 };
 
-} // namespace
+} // namespace ZorViewerMenusImpl
+
+using namespace ZorViewerMenusImpl;
 
 const QelMenuRow* GetSlideContextMenuRows(size_t* count)
 {

@@ -57,6 +57,12 @@ CQelFrameCtrlItem* CreateFrameCtrlItem(const CQelCommandInfo& info)
     case 3:
     case 7:
     case 10:
+    case 12:
+    case 15:
+    case 17:
+    case 30:
+    case 40:
+    case 43:
         item = QelCreateMenuFamilyItem(info, type).release();
         break;
     default:

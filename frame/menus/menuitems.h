@@ -1,5 +1,6 @@
 // The item kinds of the menu family that the control-item factory builds:
-// latch buttons (types 3 and 10) and pop-up items (type 7).
+// latch buttons (types 3 and 10), pop-up items (type 7), drop-downs (12,
+// 17, 40, 43), the chevron (15) and the caption group button (30).
 #pragma once
 
 #include "frame/controls/ctrlitem.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace QelPopupHostImpl {
 
 // Drop-down kinds are pop-ups of their own; every other item opens a menu
 // of the cascade.
@@ -16,7 +16,9 @@ bool IsMenuContent(CQelPopupItem* item)
     return type != 12 && type != 17 && type != 40 && type != 43;
 }
 
-} // namespace
+} // namespace QelPopupHostImpl
+
+using namespace QelPopupHostImpl;
 
 CQelPopupHost::CQelPopupHost(HWND frame, IQelFrameSite* site) : m_frame(frame), m_site(site) {}
 

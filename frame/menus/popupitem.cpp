@@ -34,7 +34,7 @@ bool IsSelectable(CQelFrameCtrlItem* item)
     return item && type != kSeparatorType && type != kTitleType;
 }
 
-int Metric(int id)
+int PopupMetric(int id)
 {
     return QelGetSkinManager().GetMetric(id);
 }
@@ -54,32 +54,7 @@ std::u16string DecodeEntryText(const std::u16string& raw)
             text += c;
         }
     }
-    if (text.rfind(u"F+", 0) == 0) return text.substr(2);
-    if (text.rfind(u"U+", 0) == 0) {
-        std::u16string decoded;
-        unsigned value = 0;
-        int digits = 0;
-        for (size_t i = 2; i <= text.size(); ++i) {
-            const char16_t c = i < text.size() ? text[i] : u' ';
-            int digit = -1;
-            if (c >= u'0' && c <= u'9') digit = c - u'0';
-            if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-            if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-            if (digit >= 0 && digits < 4) {
-                value = value * 16 + unsigned(digit);
-                ++digits;
-                continue;
-            }
-            if (digits) decoded += char16_t(value);
-            value = 0;
-            digits = 0;
-            if (digit >= 0) {
-                value = unsigned(digit);
-                digits = 1;
-            }
-        }
-        return decoded;
-    }
+    QelDecodeMenuText(text);
     return text;
 }
 
@@ -94,6 +69,39 @@ std::u16string Upper(const WCHAR* text)
 } // namespace QelPopupItemImpl
 
 using namespace QelPopupItemImpl;
+
+bool QelDecodeMenuText(std::u16string& text)
+{
+    if (text.rfind(u"F+", 0) == 0) {
+        text.erase(0, 2);
+        return true;
+    }
+    if (text.rfind(u"U+", 0) != 0) return false;
+    std::u16string decoded;
+    unsigned value = 0;
+    int digits = 0;
+    for (size_t i = 2; i <= text.size(); ++i) {
+        const char16_t c = i < text.size() ? text[i] : u' ';
+        int digit = -1;
+        if (c >= u'0' && c <= u'9') digit = c - u'0';
+        if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+        if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+        if (digit >= 0 && digits < 4) {
+            value = value * 16 + unsigned(digit);
+            ++digits;
+            continue;
+        }
+        if (digits) decoded += char16_t(value);
+        value = 0;
+        digits = 0;
+        if (digit >= 0) {
+            value = unsigned(digit);
+            digits = 1;
+        }
+    }
+    text = decoded;
+    return true;
+}
 
 CQelFrameCtrlItem* QelCreateMenuChildItem(int id)
 {
@@ -482,7 +490,7 @@ void CQelPopupItem::LayoutPopupContent()
     m_contentHeight = 0;
     if (list.empty() && extra.cx == 0 && extra.cy == 0) {
         m_contentWidth = 150 + margin.left + margin.right;
-        m_contentHeight = Metric(0x1000A) + margin.top + margin.bottom;
+        m_contentHeight = PopupMetric(0x1000A) + margin.top + margin.bottom;
         return;
     }
     const int perRow = GetItemsPerRow();
@@ -616,7 +624,7 @@ bool CQelPopupItem::SetupScrolling()
 {
     HWND window = GetPopupWindow();
     if (!window || m_children.empty()) return false;
-    const int h = std::max(Metric(20), 12);
+    const int h = std::max(PopupMetric(20), 12);
     RECT screen{};
     QelGetWindowScreenRect(window, &screen);
     const int width = int(screen.right - screen.left);
@@ -835,6 +843,7 @@ IQelFramePopup* CQelPopupItem::ClosePopup()
 
 void CQelPopupItem::DetachPopup()
 {
+    ReleaseContent();
     SetPopup(nullptr);
     SetPressed(false, false);
     SetDroppedDown(false, true);
@@ -1249,8 +1258,8 @@ SIZE QelMeasureMenuEntry(CQelFrameCtrlItem* item)
 {
     if (!item) return SIZE{0, 0};
     if (IsSeparator(item)) return SIZE{16, 7};
-    const int row = std::max(Metric(0x1000A), 22);
-    const int column = std::max(Metric(0x10006), 16) + 8;
+    const int row = std::max(PopupMetric(0x1000A), 22);
+    const int column = std::max(PopupMetric(0x10006), 16) + 8;
     SIZE text = QelMeasureUiText(item->GetText(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
     int width = column + int(text.cx) + 12;
     const WCHAR* accel = item->GetSecondaryText();
@@ -1264,7 +1273,7 @@ void QelDrawMenuEntry(CHDrawCtx& ctx, CQelFrameCtrlItem* item)
     const CHDSSkinManager& skin = QelGetSkinManager();
     const RECT r = item->GetItemRect();
     if (!ctx.NeedsDrawing(r)) return;
-    const int column = std::max(Metric(0x10006), 16) + 8;
+    const int column = std::max(PopupMetric(0x10006), 16) + 8;
     if (IsSeparator(item)) {
         const LONG y = (r.top + r.bottom) / 2;
         ctx.Line(r.left + column, y, r.right - 4, y, skin.GetColor(kSkinSeparator));
@@ -1287,7 +1296,7 @@ void QelDrawMenuEntry(CHDrawCtx& ctx, CQelFrameCtrlItem* item)
         ctx.Line(cx - 1, cy + 3, cx + 4, cy - 3, color, 2);
     } else if (item->IsRuzuMenuImage() && item->GetImage(item->GetDrawState(), image)) {
         RECT place{};
-        const int size = std::max(Metric(0x10006), 16);
+        const int size = std::max(PopupMetric(0x10006), 16);
         if (CenterRectInRect(&place, size, size, cell)) ctx.DrawImage(image, place, disabled);
     }
     const int arrow = 20;

@@ -15,6 +15,7 @@
 #include "frame/menus/latchitems.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CQelMenu;
@@ -111,6 +112,15 @@ public:
     void DrawContent(CHDrawCtx& ctx);
     // Extra room above the children (a drop-down's content object).
     virtual SIZE GetContentExtent() { return SIZE{0, 0}; }
+    // Places the content object in the pop-up window as it is shown; 0 when
+    // there is none.
+    virtual int PlaceContent(HWND window)
+    {
+        (void)window;
+        return 0;
+    }
+    // Whether the content object lets the pop-up go (asked as it closes).
+    virtual bool ReleaseContent() { return true; }
     int GetItemsPerRow() const;
     CQelFrameCtrlItem* FindChildAtPoint(POINT point);
 
@@ -124,7 +134,7 @@ public:
     const ScrollButton* GetScrollButton(int kind) const { return (kind ? m_downScroll : m_upScroll).get(); }
 
     // Opening and closing.
-    bool OpenPopup(const CQelFrameItemMsg& msg);
+    virtual bool OpenPopup(const CQelFrameItemMsg& msg);
     bool OpenFromPoint(IQelFrameBarManager* host, int initialSelection);
     bool OpenIfAllowed(IQelFrameBarManager* host, int initialSelection);
     virtual bool CanOpen() { return true; }
@@ -212,6 +222,11 @@ protected:
 // (command -1) is made as that kind whatever the command's record says. The
 // caller owns it; null when memory runs out.
 CQelFrameCtrlItem* QelCreateMenuChildItem(int id);
+
+// A menu text that begins with "U+" becomes the characters its hexadecimal
+// groups denote; one that begins with "F+" loses the two characters; both
+// answer true; any other text is left alone (false).
+bool QelDecodeMenuText(std::u16string& text);
 
 // The pop-up item face of an item (null for other kinds).
 CQelPopupItem* QelAsPopupItem(CQelFrameCtrlItem* item);

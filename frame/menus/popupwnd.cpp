@@ -15,7 +15,7 @@ constexpr UINT_PTR kSubmenuTimer = 111;
 constexpr UINT_PTR kScrollTimer = 1001;
 constexpr UINT kScrollPeriod = 10;
 
-void OffsetRect(RECT* r, LONG dx, LONG dy)
+void OffsetPopupRect(RECT* r, LONG dx, LONG dy)
 {
     r->left += dx;
     r->right += dx;
@@ -94,10 +94,10 @@ RECT QelFitPopupRect(const RECT& popup, const RECT& anchor, const RECT& work, bo
         }
     }
     // Never outside the work area.
-    if (r.right > work.right) OffsetRect(&r, work.right - r.right, 0);
-    if (r.left < work.left) OffsetRect(&r, work.left - r.left, 0);
-    if (r.bottom > work.bottom) OffsetRect(&r, 0, work.bottom - r.bottom);
-    if (r.top < work.top) OffsetRect(&r, 0, work.top - r.top);
+    if (r.right > work.right) OffsetPopupRect(&r, work.right - r.right, 0);
+    if (r.left < work.left) OffsetPopupRect(&r, work.left - r.left, 0);
+    if (r.bottom > work.bottom) OffsetPopupRect(&r, 0, work.bottom - r.bottom);
+    if (r.top < work.top) OffsetPopupRect(&r, 0, work.top - r.top);
     if (flags) *flags = placed;
     return r;
 }
@@ -107,19 +107,19 @@ DWORD QelComputeEdgeFlags(RECT& popup, const RECT& anchor)
     const bool overlapV = popup.top < anchor.bottom && anchor.top < popup.bottom;
     const bool overlapH = popup.left < anchor.right && anchor.left < popup.right;
     if (popup.left == anchor.right && overlapV) {
-        OffsetRect(&popup, -1, 0);
+        OffsetPopupRect(&popup, -1, 0);
         return 0x4000000;
     }
     if (popup.right == anchor.left && overlapV) {
-        OffsetRect(&popup, 1, 0);
+        OffsetPopupRect(&popup, 1, 0);
         return 0x1000000;
     }
     if (popup.top == anchor.bottom && overlapH) {
-        OffsetRect(&popup, 0, -1);
+        OffsetPopupRect(&popup, 0, -1);
         return 0x8000000;
     }
     if (popup.bottom == anchor.top && overlapH) {
-        OffsetRect(&popup, 0, 1);
+        OffsetPopupRect(&popup, 0, 1);
         return 0x2000000;
     }
     return 0;
@@ -167,7 +167,7 @@ RECT CQelFramePopupWnd::AnchorRect()
     RECT anchor = m_content ? m_content->GetItemRect() : RECT{};
     HWND owner = m_content ? m_content->GetOwnerWindow() : nullptr;
     RECT origin{};
-    if (owner && QelGetWindowScreenRect(owner, &origin)) OffsetRect(&anchor, origin.left, origin.top);
+    if (owner && QelGetWindowScreenRect(owner, &origin)) OffsetPopupRect(&anchor, origin.left, origin.top);
     return anchor;
 }
 
@@ -175,6 +175,7 @@ void CQelFramePopupWnd::RuzuAt(const POINT* screen, bool activate)
 {
     (void)activate;
     if (!m_content || !m_window) return;
+    m_content->PlaceContent(m_window);
     m_content->ReparentChildren();
     m_content->RebuildDisplayList();
     m_content->SetLayoutDirty(true);

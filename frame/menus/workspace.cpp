@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace QelWorkspaceImpl {
 
 bool Erase(std::vector<IQelFramePopup*>& list, IQelFramePopup* popup)
 {
@@ -28,7 +28,9 @@ void CloseBackwards(std::vector<IQelFramePopup*>& list, HWND keep)
     }
 }
 
-} // namespace
+} // namespace QelWorkspaceImpl
+
+using namespace QelWorkspaceImpl;
 
 void CQelWorkspace::AddMenuWindow(IQelFramePopup* popup)
 {

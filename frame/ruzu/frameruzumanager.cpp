@@ -5,6 +5,7 @@
 #include "document/presentation.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/window.h"
 #include "ruzu/host/ruzudocumentbuilder.h"
 #include "ruzu/host/ruzuviewcontainer.h"
 #include "ruzu/navigation/ruzumarker.h"
