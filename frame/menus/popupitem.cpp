@@ -432,11 +432,10 @@ bool CQelPopupItem::IsFullListForced()
     return (GetKeyState(VK_MENU) & 0x8000) && (GetKeyState(VK_LBUTTON) & 0x8000);
 }
 
-const std::vector<CQelFrameCtrlItem*>& CQelPopupItem::GetDisplayList()
+std::vector<CQelFrameCtrlItem*> CQelPopupItem::GetDisplayList()
 {
     if (IsDroppedDown() && !IsFullListForced()) return m_displayList;
-    static thread_local std::vector<CQelFrameCtrlItem*> all;
-    all.clear();
+    std::vector<CQelFrameCtrlItem*> all;
     for (const ChildPtr& child : m_children)
         all.push_back(child.get());
     return all;
@@ -730,7 +729,7 @@ bool CQelPopupItem::OpenPopup(const CQelFrameItemMsg& msg)
     const bool customizing = site && site->IsCustomizing();
     SetHot(!customizing, false);
     if (msg.initialSelection >= 0) {
-        const std::vector<CQelFrameCtrlItem*>& list = GetDisplayList();
+        const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
         int index = msg.initialSelection;
         if (index == 0)
             while (index < int(list.size()) && !IsSelectable(list[size_t(index)]))
@@ -794,6 +793,7 @@ int CQelPopupItem::TrackPopup(IQelFrameBarManager* host, POINT screen, HWND pare
     const bool notify = (GetFlags() & kNotifyByCommand) != 0;
     SetNotifyByCommand(false);
     m_lastExecutedId = 0;
+    m_tracking = true;
     QelOpenModalQueue();
     MSG msg{};
     // The loop ends when the menu closes: a choice, Escape, a press outside
@@ -822,6 +822,7 @@ int CQelPopupItem::TrackPopup(IQelFrameBarManager* host, POINT screen, HWND pare
         DispatchMessageW(&msg);
     }
     QelCloseModalQueue();
+    m_tracking = false;
     if (m_popup) ClosePopup();
     const int result = GetLastExecutedId();
     SetNotifyByCommand(notify);
@@ -865,6 +866,10 @@ void CQelPopupItem::SetPopup(IQelFramePopup* popup)
     if (m_hotChild) m_hotChild->SetHot(false, false);
     m_hotChild = nullptr;
     m_filteredOnly = false;
+    // A tracking loop waiting for its next message must see that the menu
+    // is gone, also when it went in a callback of the loop (a timer, the
+    // window system taking the grab away).
+    if (m_tracking) PostMessageW(m_commandWindow, WM_NULL, 0, 0);
     if (m_upScroll) m_upScroll->visible = false;
     if (m_downScroll) m_downScroll->visible = false;
     m_scrollOffset = m_scrollRange = 0;
@@ -1077,7 +1082,7 @@ int CQelPopupItem::FindMnemonic(int key, int& start)
     std::u16string pattern = u"&";
     pattern += char16_t(key);
     pattern = Upper(pattern.c_str());
-    const std::vector<CQelFrameCtrlItem*>& list = GetDisplayList();
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
     const int count = int(list.size());
     const int from = std::clamp(start, 0, count);
     int matches = 0;
@@ -1116,7 +1121,7 @@ bool CQelPopupItem::OnMnemonic(int key)
 void CQelPopupItem::SelectHot(int index)
 {
     if (!m_popup) return;
-    const std::vector<CQelFrameCtrlItem*>& list = GetDisplayList();
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
     CQelFrameCtrlItem* child = (index >= 0 && index < int(list.size())) ? list[size_t(index)] : nullptr;
     if (child == m_hotChild) return;
     if (m_hotChild) m_hotChild->SetHot(false, true);
@@ -1126,7 +1131,7 @@ void CQelPopupItem::SelectHot(int index)
 
 int CQelPopupItem::GetHotIndex()
 {
-    const std::vector<CQelFrameCtrlItem*>& list = GetDisplayList();
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
     const auto it = std::find(list.begin(), list.end(), m_hotChild);
     return (m_hotChild && it != list.end()) ? int(it - list.begin()) : -1;
 }

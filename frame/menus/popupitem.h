@@ -102,7 +102,8 @@ public:
 
     // The display list.
     void RebuildDisplayList();
-    const std::vector<CQelFrameCtrlItem*>& GetDisplayList();
+    // A copy: callers may open and close pop-ups while they walk it.
+    std::vector<CQelFrameCtrlItem*> GetDisplayList();
     bool IsFullListForced();
 
     // Layout and painting.
@@ -216,6 +217,7 @@ protected:
     int m_subMenuIndex = 0;
     IQelFrameBarManager* m_host = nullptr;
     HWND m_commandWindow = nullptr;
+    bool m_tracking = false;
 };
 
 // The item of a menu entry's command: a separator (command 1) or a submenu

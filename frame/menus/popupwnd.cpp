@@ -133,6 +133,7 @@ CQelFramePopupWnd::~CQelFramePopupWnd()
 {
     m_submenuTimer.Stop();
     m_scrollTimer.Stop();
+    if (m_content && m_content->GetPopup() == this) m_content->SetPopup(nullptr);
     if (m_window) {
         QelSetWindowProc(m_window, nullptr);
         DestroyWindow(m_window);

@@ -5,8 +5,9 @@ It opens a sample deck, right-clicks the slide and finds the menu's pop-up
 window; the arrow keys move the highlight through it, Right opens the
 "Go to Slide" submenu in a second pop-up and Escape closes both. Opened
 again, Down and Return run "Next Slide" and the status bar's slide number
-changes; Shift+F10 opens the menu from the keyboard and a click beside it
-closes it. The program must end with status 0.
+changes. With the mouse, resting on "Go to Slide" opens its submenu and a
+click on its third slide shows that slide. Shift+F10 opens the menu from
+the keyboard and a click beside it closes it. The program must end with status 0.
 
 With MENU_SHOTS set to a folder, the screen is saved there as PNG at each
 step for a person to look at.
@@ -75,6 +76,21 @@ def keep(env, name):
                        capture_output=True, timeout=60)
 
 
+def geometry(window, env):
+    """The window's position and size on the screen."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
+                         text=True, timeout=30).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def move(x, y, env, click=None):
+    command = ["xdotool", "mousemove", str(x), str(y), "sleep", "0.2"]
+    if click:
+        command += ["click", str(click)]
+    subprocess.run(command, env=env, check=True, capture_output=True, timeout=30)
+
+
 def key(window, name, env):
     press(window, name, env)
     time.sleep(0.3)
@@ -131,6 +147,28 @@ def run(args, tmp):
     wait_popups(env, 0, "Return on \"Next Slide\"")
     wait_until(window, env, lambda s: slide_number(s) != number, "\"Next Slide\" did not change the slide")
     keep(env, "4-next")
+
+    # With the mouse: resting on "Go to Slide" opens its submenu, a click on
+    # its third slide shows it. The menu has eight entries and two
+    # separators of 7 pixels in a band of 3 pixels.
+    number = slide_number(shot_of(window, env))
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "sleep", "0.2", "click", "3"],
+                   env=env, check=True, capture_output=True, timeout=30)
+    menu = wait_popups(env, 1, "the third right click")[0]
+    mx, my, mw, mh = geometry(menu, env)
+    row = (mh - 6 - 14) // 8
+    move(mx + mw // 2, my + 3 + 4 * row + row // 2, env)
+    shown = wait_popups(env, 2, "resting on \"Go to Slide\"")
+    sub = [w for w in shown if w != menu][0]
+    sx, sy, sw, sh = geometry(sub, env)
+    move(sx + 20, my + 3 + 4 * row + row // 2, env)
+    move(sx + sw // 2, sy + 3 + 2 * row + row // 2, env)
+    keep(env, "5-mouse")
+    move(sx + sw // 2, sy + 3 + 2 * row + row // 2, env, click=1)
+    wait_popups(env, 0, "a click on the third slide")
+    third = wait_until(window, env, lambda s: slide_number(s) != number, "the click did not change the slide")
+    if slide_number(third) == number:
+        fail("the slide did not change")
 
     # Shift+F10 opens it from the keyboard; a click beside it closes it.
     key(window, "shift+F10", env)

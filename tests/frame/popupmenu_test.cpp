@@ -12,8 +12,10 @@
 #include "frame/menus/popupwnd.h"
 #include "frame/menus/workspace.h"
 #include "framefakes.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/ui.h"
+#include "platform/win/timer.h"
 #include "platform/win/window.h"
 
 #include <gtest/gtest.h>
@@ -494,6 +496,52 @@ TEST(PopupGrab, LostGrabClosesTheCascadeAndGivesTheCaptureBack)
     frame.Key(VK_RETURN);
     EXPECT_EQ(frame.Commands(), (std::vector<WPARAM>{0xDB01}));
     EXPECT_EQ(GetCapture(), dragger.hwnd);
+    ReleaseCapture();
+}
+
+// Simulates the window system taking the pointer grab away from the open
+// menus, from inside the tracking loop.
+struct GrabThief
+{
+    CQelPopupHost* host;
+    CQelTimer timer;
+    static void Steal(void* context, UINT_PTR)
+    {
+        auto* self = static_cast<GrabThief*>(context);
+        self->timer.Stop();
+        IQelFramePopup* menu = self->host->GetWorkspace().GetMenuWindowAt(0);
+        if (!menu) return;
+        ReleaseCapture();
+        SendMessageW(menu->GetWindow(), WM_CAPTURECHANGED, 0, 0);
+    }
+};
+
+TEST(PopupGrab, TrackingLoopEndsWhenItsGrabIsLost)
+{
+    Frame frame;
+    RecordingWindow dragger;
+    SetCapture(dragger.hwnd);
+    auto popup = SampleMenu();
+    // A choice: the loop answers the command instead of sending it.
+    PostMessageW(frame.window.hwnd, WM_KEYDOWN, WPARAM(VK_DOWN), 0);
+    PostMessageW(frame.window.hwnd, WM_KEYDOWN, WPARAM(VK_DOWN), 0);
+    PostMessageW(frame.window.hwnd, WM_KEYDOWN, WPARAM(VK_RETURN), 0);
+    EXPECT_EQ(popup->TrackPopup(frame.host.get(), POINT{40, 40}, frame.window.hwnd), 0xDB02);
+    EXPECT_TRUE(frame.Commands().empty());
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    // The grab taken away: the loop ends with no choice and the capture
+    // goes back to its holder.
+    GrabThief thief{frame.host.get(), {}};
+    thief.timer.Start(1, 0, GrabThief::Steal, &thief);
+    EXPECT_EQ(popup->TrackPopup(frame.host.get(), POINT{40, 40}, frame.window.hwnd), 0);
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_FALSE(popup->IsDroppedDown());
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    // A press outside the menus ends it too.
+    PostMessageW(frame.window.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(900, 700));
+    EXPECT_EQ(popup->TrackPopup(frame.host.get(), POINT{40, 40}, frame.window.hwnd), 0);
+    EXPECT_FALSE(frame.host->IsMenuOpen());
     ReleaseCapture();
 }
 
