@@ -304,6 +304,8 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = 1;
         return TRUE;
     }
+    // Another program's window came forward: the menus close.
+    if (message == WM_KILLFOCUS && m_popupHost) m_popupHost->CloseChain();
     if (message == WM_RBUTTONUP && m_popupHost) {
         // A right click on the slide view opens its context menu.
         const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};

@@ -7,7 +7,8 @@ window; the arrow keys move the highlight through it, Right opens the
 again, Down and Return run "Next Slide" and the status bar's slide number
 changes. With the mouse, resting on "Go to Slide" opens its submenu and a
 click on its third slide shows that slide. Shift+F10 opens the menu from
-the keyboard and a click beside it closes it. The program must end with status 0.
+the keyboard and a click beside it closes it; the menu key opens it too.
+The program must end with status 0.
 
 With MENU_SHOTS set to a folder, the screen is saved there as PNG at each
 step for a person to look at.
@@ -176,6 +177,11 @@ def run(args, tmp):
     subprocess.run(["xdotool", "mousemove", "--window", window, str(width - 30), str(40), "sleep", "0.2",
                     "click", "1"], env=env, check=True, capture_output=True, timeout=30)
     wait_popups(env, 0, "a click beside the menu")
+    # So does the keyboard's menu key; Escape closes it.
+    key(window, "Menu", env)
+    wait_popups(env, 1, "the menu key")
+    key(window, "Escape", env)
+    wait_popups(env, 0, "Escape after the menu key")
 
     press(window, "minus", env)
     finish(viewer, "closing the window")
