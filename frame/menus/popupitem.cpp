@@ -22,6 +22,18 @@ constexpr int kSeparatorCommand = 1;
 constexpr int kChevronCommand = 24193;
 constexpr int kScrollTimerStep = 2;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+// Submenus nested deeper than this in a stored layout are damage, not
+// menus: reading them would only exhaust the stack.
+constexpr int kMaxStoredNesting = 16;
+thread_local int t_readNesting = 0;
+
+struct NestingGuard
+{
+    NestingGuard() { ++t_readNesting; }
+    ~NestingGuard() { --t_readNesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
 
 bool IsSeparator(CQelFrameCtrlItem* item)
 {
@@ -1234,6 +1246,8 @@ bool CQelPopupItem::Serialize(CQelBarArchive& archive)
         return true;
     }
     RemoveAll();
+    const NestingGuard nesting;
+    if (t_readNesting > kMaxStoredNesting) return false;
     WCHAR buffer[260] = {};
     if (!StreamReadString(stream, buffer, 260)) return false;
     m_caption = buffer;

@@ -645,6 +645,25 @@ TEST(PopupArchive, SavedItemsComeBackWithTheirSubmenus)
     EXPECT_LT(partial->GetChildCount(), popup->GetChildCount());
 }
 
+TEST(PopupArchive, DeeplyNestedRecordIsRefused)
+{
+    // Submenu in submenu, far deeper than any menu: one child each, no text.
+    Archive a;
+    for (int level = 0; level < 20000; ++level) {
+        for (int text = 0; text < 3; ++text) {
+            if (text == 1) StreamWriteInt32(*a.stream, 0); // the user flag
+            StreamWriteString(0, *a.stream, CQelStringW(u""));
+        }
+        StreamWriteInt32(*a.stream, 1);  // one child
+        StreamWriteInt32(*a.stream, -1); // a submenu
+    }
+    a.Rewind();
+    auto popup = MakePopup();
+    EXPECT_FALSE(popup->Serialize(a.archive));
+    // Nothing of the broken submenu is kept.
+    EXPECT_EQ(popup->GetChildCount(), 0);
+}
+
 // A stand-in pop-up window for the list of open pop-ups.
 struct FakePopup : IQelFramePopup
 {
