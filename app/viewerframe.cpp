@@ -20,7 +20,6 @@
 #include "editing/marker.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
-#include "frame/controls/ctrlitemfactory.h"
 #include "frame/panes/status/zoompane.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
@@ -152,35 +151,11 @@ bool CZorViewerFrame::OpenSlideMenu(POINT screen)
 {
     if (!m_popupHost) return false;
     m_popupHost->CloseChain();
-    // The menu is made afresh each time: its slide list and the states of
-    // its entries follow the slide on screen.
-    size_t count = 0;
-    const QelMenuRow* table = GetSlideContextMenuRows(&count);
-    std::vector<ZorMenuItem> pages{{kPageListPlaceholder, u""}};
-    ExpandListPlaceholders(pages, nullptr);
-    std::vector<QelMenuRow> rows;
-    const int last = GetSlideCount() - 1;
-    for (size_t i = 0; i < count; ++i) {
-        QelMenuRow row = table[i];
-        if (row.kind == kMenuRowItem && UINT(row.id) == kPageListPlaceholder) {
-            for (const ZorMenuItem& page : pages)
-                rows.push_back({kMenuRowItem, int(page.command), page.text.c_str(),
-                                int(page.command - kFirstPageItem) == m_slide ? QEL_MF_CHECKED : 0u});
-            continue;
-        }
-        const bool atStart = m_slide <= 0, atEnd = m_slide >= last;
-        if ((row.id == int(kRuzuActionPreviousPage) || row.id == int(kRuzuActionFirstPage)) && atStart)
-            row.state |= QEL_MF_GRAYED;
-        if ((row.id == int(kRuzuActionNextPage) || row.id == int(kRuzuActionLastPage)) && atEnd)
-            row.state |= QEL_MF_GRAYED;
-        rows.push_back(row);
-    }
-    CQelMenu menu;
-    if (!menu.LoadFromRows(rows.data(), rows.size())) return false;
-    m_slideMenu.reset(CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP));
+    // Made afresh each time: the slide list and the entries' states follow
+    // the slide on screen.
+    m_slideMenu = BuildSlideContextMenu(*this);
     CQelPopupItem* item = QelAsPopupItem(m_slideMenu.get());
-    if (!item || !item->BuildFromMenu(menu)) return false;
-    return m_popupHost->OpenContextMenu(item, screen);
+    return item && m_popupHost->OpenContextMenu(item, screen);
 }
 
 void CZorViewerFrame::CreateStatusBar()
