@@ -8,6 +8,7 @@
 #include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "app/viewerbars.h"
+#include "app/viewermenus.h"
 #include "commands/actionmanager.h"
 #include "commands/ruzuactionids.h"
 #include "document/docpages.h"
@@ -146,6 +147,7 @@ LRESULT CZorViewerFrame::OnCreate()
     m_ruzuHost = new CZorFrameRuzuManager(this);
     CreateStatusBar();
     CreateBars();
+    m_popupHost = std::make_unique<CQelPopupHost>(GetHwnd(), nullptr);
     return 0;
 }
 
@@ -212,6 +214,17 @@ void CZorViewerFrame::RuzuCommandPrompt(UINT command)
     if (command) resource.LoadString(QelGetProgramInstance(), command);
     const std::u16string prompt = QelCommandPromptFromResource(resource.GetString());
     m_statusBar->SetPaneText(kStatusMessagePane, prompt.c_str());
+}
+
+bool CZorViewerFrame::OpenSlideMenu(POINT screen)
+{
+    if (!m_popupHost) return false;
+    m_popupHost->CloseChain();
+    // Made afresh each time: the slide list and the entries' states follow
+    // the slide on screen.
+    m_slideMenu = BuildSlideContextMenu(*this);
+    CQelPopupItem* item = QelAsPopupItem(m_slideMenu.get());
+    return item && m_popupHost->OpenContextMenu(item, screen);
 }
 
 void CZorViewerFrame::CreateStatusBar()
@@ -347,6 +360,8 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = 1;
         return TRUE;
     }
+    // Another program's window came forward: the menus close.
+    if (message == WM_KILLFOCUS && m_popupHost) m_popupHost->CloseChain();
     const bool mouse = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
                        message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
     if (m_bars && (mouse || message == WM_MOUSELEAVE)) {
@@ -355,6 +370,17 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         const CQelFrameItemMsg msg = InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam);
         if (m_bars->OnBarMouseMessage(msg) && message != WM_MOUSELEAVE) {
             if (m_statusBar && message == WM_MOUSEMOVE) m_statusBar->OnMouseMessage(msg);
+            result = 0;
+            return TRUE;
+        }
+    }
+    if (message == WM_RBUTTONUP && m_popupHost) {
+        // A right click on the slide view opens its context menu.
+        const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+        const bool onBar = m_statusBar && m_statusBar->IsVisible() && m_statusBar->HitTest(point);
+        RECT origin{};
+        if (!onBar && QelGetWindowScreenRect(window, &origin)) {
+            OpenSlideMenu(POINT{origin.left + point.x, origin.top + point.y});
             result = 0;
             return TRUE;
         }
@@ -421,6 +447,17 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
     const UINT command = LOWORD(wParam);
     const bool showRuns = m_ruzuHost && m_ruzuHost->GetActiveView();
     if (!showRuns && TakePageStep(command)) return 1;
+    if (!showRuns && command >= kFirstPageItem && int(command - kFirstPageItem) < GetSlideCount()) {
+        GoToSlide(int(command - kFirstPageItem));
+        return 1;
+    }
+    if (!showRuns && command == kRuzuActionPopupMenu) {
+        // The keyboard's way to the context menu: at the slide's corner.
+        const RECT area = GetSlideRect();
+        RECT origin{};
+        QelGetWindowScreenRect(GetHwnd(), &origin);
+        return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
+    }
     if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) return m_ruzuHost->RunKeptShows();
     IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
     if (!manager) return 0;
@@ -431,6 +468,13 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
 {
     if (!msg) return FALSE;
+    // While a menu is open it takes the keys and the presses elsewhere.
+    if (m_popupHost && m_popupHost->PreTranslate(*msg)) return TRUE;
+    if (!m_ruzuHost || !m_ruzuHost->GetActiveView())
+        if (msg->hwnd == GetHwnd() && msg->message == WM_KEYDOWN && msg->wParam == WPARAM(VK_APPS)) {
+            PostMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(WORD(kRuzuActionPopupMenu), 0), 0);
+            return TRUE;
+        }
     // Alt alone and the keys of the keyboard menu mode reach the bars.
     if (!(m_ruzuHost && m_ruzuHost->GetActiveViewWindow()) && PreTranslateFrameMessage(msg)) return TRUE;
     // Keys go to the status-bar pane that is being typed into.

@@ -18,6 +18,8 @@
 #include "formats/engine/zorengine.h"
 #include "frame/core/barmanager.h"
 #include "frame/core/qelframe.h"
+#include "frame/menus/popuphost.h"
+#include "frame/menus/popupitem.h"
 #include "frame/panes/status/statusbar.h"
 #include "frame/ruzu/frameruzumanager.h"
 #include "platform/win/accelerator.h"
@@ -114,6 +116,11 @@ public:
     CQelFrameBarManager* GetBarManager() override { return m_bars.get(); }
     IQelItemVisitor* GetCommandStateVisitor() override { return &m_commandStates; }
     void RuzuCommandPrompt(UINT command) override;
+
+    // The slide view's context menu, opened at a screen point (its entries
+    // run the frame's commands); false when it did not open.
+    bool OpenSlideMenu(POINT screen);
+    CQelPopupHost* GetPopupHost() const { return m_popupHost.get(); }
 
     // IQelStatusBarOwner.
     HWND GetWindow() override { return GetHwnd(); }
@@ -228,6 +235,8 @@ private:
     };
 
     std::unique_ptr<CQelStatusBar> m_statusBar;
+    std::unique_ptr<CQelPopupHost> m_popupHost;
+    std::unique_ptr<CQelFrameCtrlItem> m_slideMenu;
     XProgress m_progress{this};
     int m_zoom = 0;
     int m_shownZoom = 100;

@@ -1,7 +1,7 @@
 #include "frame/controls/ctrlitemfactory.h"
 
-#include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
+#include "frame/menus/menuitems.h"
 #include "platform/ui/window.h"
 
 #include <cstring>
@@ -24,9 +24,6 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
             break;
         case 14:
             item = std::make_unique<CQelGripperItem>(info);
-            break;
-        case 15:
-            item = std::make_unique<CQelChevronItem>(info);
             break;
         case 16:
             item = std::make_unique<CQelBarMenuGlyphItem>(info);
@@ -58,6 +55,17 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
         case 42:
             item = std::make_unique<CQelSplitButtonItem>(info);
             break;
+        case 3:
+        case 7:
+        case 10:
+        case 12:
+        case 15:
+        case 17:
+        case 30:
+        case 40:
+        case 43:
+            item = QelCreateMenuFamilyItem(info, type);
+            break;
         default:
             // Every other type (no descriptor, 19, 29, kinds that come with the
             // pop-ups, pickers and combo boxes, and values out of range) is a
@@ -68,6 +76,7 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    if (!item) return nullptr;
     item->OnCreated();
     return item;
 }

@@ -9,6 +9,7 @@
 #include "platform/base/wintypes.h"
 
 class IQelFrameBar;
+class IQelPopupOwner;
 struct CQelFrameItemMsg;
 
 // The frame's pop-up tracker: which menus and drop-downs are open.
@@ -96,6 +97,9 @@ public:
         (void)id;
         return nullptr;
     }
+    // The owner of the open menus and drop-downs; null when the manager
+    // opens none.
+    virtual IQelPopupOwner* GetPopupOwner() { return nullptr; }
 
 protected:
     ~IQelFrameBarManager() = default;

@@ -33,6 +33,11 @@ struct Window
     int height = 0;
     bool visible = false;
     bool destroying = false;
+    bool menuPopup = false;
+    // The screen position given to a window without frame (or, without a
+    // display, to any window).
+    int x = 0;
+    int y = 0;
     GtkWidget* window = nullptr; // null in headless mode
     GtkWidget* area = nullptr;
     // The paint under way: its cairo context and the area to repaint.
@@ -183,13 +188,15 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
     return TRUE;
 }
 
-// The pointer left the window's area (a grab that ends inside it is no
-// leave): WM_MOUSELEAVE, so that hot items go cold.
+// The pointer left the window's area: WM_MOUSELEAVE, so that hot items go
+// cold. A crossing caused by a grab, or into a child window, is no leaving.
 gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
     Guarded("leave", [&] {
-        if (!Find(Handle(w)) || w->destroying || event->mode != GDK_CROSSING_NORMAL) return;
+        if (!Find(Handle(w)) || w->destroying || event->mode != GDK_CROSSING_NORMAL ||
+            event->detail == GDK_NOTIFY_INFERIOR)
+            return;
         Route(w, WM_MOUSELEAVE, 0, 0);
     });
     return FALSE;
@@ -236,9 +243,28 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
     return FALSE;
 }
 
+HWND g_capture = nullptr;
+
+// The window system ended the capture's grab: the capture ends and its
+// window is told, so that a drag or menu loop can end and put things back.
+gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("grab", [&] {
+        if (!Find(Handle(w)) || g_capture != Handle(w)) return;
+        g_capture = nullptr;
+        if (!w->destroying) Deliver(w, WM_CAPTURECHANGED, 0, 0);
+    });
+    return FALSE;
+}
+
 void MakeWidgets(Window* w)
 {
-    w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    w->window = gtk_window_new(w->menuPopup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    if (w->menuPopup) {
+        gtk_window_set_type_hint(GTK_WINDOW(w->window), GDK_WINDOW_TYPE_HINT_POPUP_MENU);
+        gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
+    }
     g_object_ref_sink(w->window);
     gtk_window_set_default_size(GTK_WINDOW(w->window), w->width, w->height);
     // A popup window has no frame of the window system.
@@ -258,6 +284,7 @@ void MakeWidgets(Window* w)
     g_signal_connect(w->area, "scroll-event", G_CALLBACK(OnScroll), w);
     g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(OnMotion), w);
     g_signal_connect(w->area, "leave-notify-event", G_CALLBACK(OnLeave), w);
+    g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(OnGrabBroken), w);
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
@@ -433,6 +460,7 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     w->className = create.className ? create.className : u"";
     w->title = create.title ? create.title : u"";
     w->style = create.style & ~WS_VISIBLE;
+    w->menuPopup = create.menuPopup;
     const int width = int(create.rect.right - create.rect.left);
     const int height = int(create.rect.bottom - create.rect.top);
     w->width = width > 0 ? width : kDefaultWidth;
@@ -832,6 +860,8 @@ int QelVirtualKeyFromKeyval(unsigned int keyval)
     case GDK_KEY_Alt_L:
     case GDK_KEY_Alt_R:
         return VK_MENU;
+    case GDK_KEY_Menu:
+        return VK_APPS;
     default:
         return 0;
     }
@@ -940,11 +970,61 @@ void QelProcessPendingWindowEvents()
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
 }
 
-namespace QelWindowLayer {
+BOOL QelSetWindowScreenRect(HWND window, const RECT& rect)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    const int width = int(rect.right - rect.left);
+    const int height = int(rect.bottom - rect.top);
+    if (!w || w->destroying || width <= 0 || height <= 0) return FALSE;
+    w->x = int(rect.left);
+    w->y = int(rect.top);
+    if (w->window) {
+        GtkWindow* gw = GTK_WINDOW(w->window);
+        gtk_window_move(gw, w->x, w->y);
+        gtk_widget_set_size_request(w->area, width, height);
+        gtk_window_resize(gw, width, height);
+        if (w->menuPopup) {
+            // A pop-up is sized at once: its content lays out for the size
+            // it asked for.
+            if (w->width != width || w->height != height) {
+                w->width = width;
+                w->height = height;
+                Deliver(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width), WORD(height)));
+            }
+        }
+        return TRUE;
+    }
+    if (w->width != width || w->height != height) {
+        w->width = width;
+        w->height = height;
+        Deliver(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width), WORD(height)));
+    }
+    return TRUE;
+}
 
-HWND g_capture = nullptr;
+BOOL QelGetWindowScreenRect(HWND window, RECT* rect)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || !rect) return FALSE;
+    int x = w->x;
+    int y = w->y;
+    GdkWindow* surface = w->area ? gtk_widget_get_window(w->area) : nullptr;
+    if (surface && !w->menuPopup) gdk_window_get_origin(surface, &x, &y);
+    *rect = RECT{x, y, x + w->width, y + w->height};
+    return TRUE;
+}
 
-} // namespace QelWindowLayer
+UINT QelGetMenuShowDelay()
+{
+    if (QelUiIsHeadless()) return 300;
+    GtkSettings* settings = gtk_settings_get_default();
+    gint delay = 0;
+    if (settings && g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-menu-popup-delay"))
+        g_object_get(settings, "gtk-menu-popup-delay", &delay, nullptr);
+    return delay > 0 ? UINT(delay) : 300;
+}
 
 HWND SetCapture(HWND window)
 {

@@ -52,6 +52,10 @@ struct QelWindowCreate
     // The client size; an empty rectangle gives the layer's default size.
     RECT rect{};
     IQelWindowProc* proc = nullptr;
+    // A menu or drop-down pop-up: a window without frame that the window
+    // system places where it is told, never takes the keyboard focus and
+    // reports the pointer leaving it (WM_MOUSELEAVE).
+    bool menuPopup = false;
 };
 
 // Creates a hidden top-level window and sends it WM_CREATE; a WM_CREATE
@@ -152,10 +156,22 @@ BOOL QelIsDialogShown();
 // bounded number of them. Nothing without a display.
 void QelProcessPendingWindowEvents();
 
+// Where the window stands on the screen, and its size: the client area for
+// windows without frame. A window without a display keeps the rectangle.
+BOOL QelSetWindowScreenRect(HWND window, const RECT& rect);
+// The client area in screen coordinates; FALSE for no window.
+BOOL QelGetWindowScreenRect(HWND window, RECT* rect);
+// The desktop's delay before a submenu opens under a resting pointer, in
+// milliseconds (300 when the desktop gives none).
+UINT QelGetMenuShowDelay();
+
 // Mouse capture for a drag: the pointer's events go to the window (also when
 // the pointer leaves it) until the capture is released, through a grab of
 // the display's seat. SetCapture answers the window that held the capture
 // before (null when none); without a display the capture is only noted.
+// When the window system breaks the grab (another program grabs the pointer,
+// the window goes away), the capture ends and its window gets
+// WM_CAPTURECHANGED.
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();

@@ -4,6 +4,8 @@
 // hot-tracking and split buttons.
 #include "frame/controls/ctrlitemfactory.h"
 #include "frame/controls/glyphitems.h"
+#include "frame/menus/chevronitems.h"
+#include "frame/menus/dropdownitems.h"
 #include "framefakes.h"
 #include "platform/ui/skin.h"
 
@@ -47,12 +49,20 @@ TEST(CtrlItemFactory, BuildsTheKindItsDescriptorNames)
         {37, typeid(CQelSizeGripItem)},
         {38, typeid(CQelHotTrackItem)},
         {42, typeid(CQelSplitButtonItem)},
+        {3, typeid(CQelLatchButtonItem)},
+        {7, typeid(CQelPopupItem)},
+        {10, typeid(CQelLatchTextButtonItem)},
+        {12, typeid(CQelSplitDropDownItem)},
+        {15, typeid(CQelChevronItem)},
+        {17, typeid(CQelDropDownItem)},
+        {30, typeid(CQelCaptionGroupItem)},
+        {40, typeid(CQelArrowlessDropDownItem)},
+        {43, typeid(CQelAlwaysOpenDropDownItem)},
         // Types without a kind, kinds not built yet and values out of
         // range: a plain item, never null.
         {0, typeid(CQelFrameCtrlItem)},
         {19, typeid(CQelFrameCtrlItem)},
         {29, typeid(CQelFrameCtrlItem)},
-        {7, typeid(CQelFrameCtrlItem)},
         {44, typeid(CQelFrameCtrlItem)},
         {500, typeid(CQelFrameCtrlItem)},
     };

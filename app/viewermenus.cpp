@@ -1,0 +1,67 @@
+#include "app/viewermenus.h"
+
+#include "app/viewerframe.h"
+#include "commands/viewerhost.h"
+#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/popupitem.h"
+
+#include <string>
+#include <vector>
+
+namespace ZorViewerMenusImpl {
+
+const QelMenuRow kSlideContextMenu[] = {
+    {kMenuRowItem, kRuzuActionNextPage, u"&Next Slide\tPage Down", 0},
+    {kMenuRowItem, kRuzuActionPreviousPage, u"&Previous Slide\tPage Up", 0},
+    {kMenuRowItem, kRuzuActionFirstPage, u"&First Slide\tHome", 0},
+    {kMenuRowItem, kRuzuActionLastPage, u"&Last Slide\tEnd", 0},
+    {kMenuRowPopup, -1, u"&Go to Slide", 0},
+    {kMenuRowItem, int(kPageListPlaceholder), nullptr, 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, int(kCmdRunShowsViewer), u"&Show Presentations\tF5", 0},
+    {kMenuRowItem, int(kCmdPrintViewer), u"P&rint...\tAlt+P", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...", 0},
+};
+
+} // namespace ZorViewerMenusImpl
+
+using namespace ZorViewerMenusImpl;
+
+const QelMenuRow* GetSlideContextMenuRows(size_t* count)
+{
+    if (count) *count = std::size(kSlideContextMenu);
+    return kSlideContextMenu;
+}
+
+std::unique_ptr<CQelFrameCtrlItem> BuildSlideContextMenu(CZorViewerFrame& frame)
+{
+    size_t count = 0;
+    const QelMenuRow* table = GetSlideContextMenuRows(&count);
+    std::vector<ZorMenuItem> pages{{kPageListPlaceholder, u""}};
+    frame.ExpandListPlaceholders(pages, nullptr);
+    const int slide = frame.GetCurrentSlide();
+    const int last = frame.GetSlideCount() - 1;
+    std::vector<QelMenuRow> rows;
+    for (size_t i = 0; i < count; ++i) {
+        QelMenuRow row = table[i];
+        if (row.kind == kMenuRowItem && UINT(row.id) == kPageListPlaceholder) {
+            for (const ZorMenuItem& page : pages)
+                rows.push_back({kMenuRowItem, int(page.command), page.text.c_str(),
+                                int(page.command - kFirstPageItem) == slide ? QEL_MF_CHECKED : 0u});
+            continue;
+        }
+        if ((row.id == int(kRuzuActionPreviousPage) || row.id == int(kRuzuActionFirstPage)) && slide <= 0)
+            row.state |= QEL_MF_GRAYED;
+        if ((row.id == int(kRuzuActionNextPage) || row.id == int(kRuzuActionLastPage)) && slide >= last)
+            row.state |= QEL_MF_GRAYED;
+        rows.push_back(row);
+    }
+    CQelMenu menu;
+    if (!menu.LoadFromRows(rows.data(), rows.size())) return nullptr;
+    std::unique_ptr<CQelFrameCtrlItem> item(CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP));
+    CQelPopupItem* popup = QelAsPopupItem(item.get());
+    if (!popup || !popup->BuildFromMenu(menu)) return nullptr;
+    return item;
+}

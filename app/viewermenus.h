@@ -1,0 +1,19 @@
+// The viewer's own menus, as tables of rows: the slide view's context menu.
+#pragma once
+
+#include "frame/controls/ctrlitem.h"
+#include "frame/menus/menutemplate.h"
+
+#include <cstddef>
+#include <memory>
+
+class CZorViewerFrame;
+
+// The context menu of the slide view. Its "Go to Slide" submenu holds the
+// page list placeholder, which the frame replaces by one entry per slide.
+const QelMenuRow* GetSlideContextMenuRows(size_t* count);
+
+// The context menu for the frame's slide on screen, as a pop-up item: one
+// "Go to Slide" entry per slide with the current one checked, the steps
+// that lead nowhere from this slide disabled. Null when it cannot be made.
+std::unique_ptr<CQelFrameCtrlItem> BuildSlideContextMenu(CZorViewerFrame& frame);

@@ -1,0 +1,169 @@
+#include "frame/menus/chevronitems.h"
+
+#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+
+#include <algorithm>
+
+namespace QelChevronImpl {
+
+int ChevronMetric(int id)
+{
+    return QelGetSkinManager().GetMetric(id);
+}
+
+void MarkLayoutDirty(CQelFrameCtrlItem* item)
+{
+    if (CQelPopupItem* container = QelAsPopupItem(item)) container->SetLayoutDirty(true);
+}
+
+} // namespace QelChevronImpl
+
+using namespace QelChevronImpl;
+
+CQelChevronItem::CQelChevronItem(const CQelCommandInfo& info) : CQelPopupItem(info)
+{
+    SetRuzuImage(false);
+    SetRuzuText(false);
+}
+
+bool CQelChevronItem::QueryItem(int kind, void** out)
+{
+    if (kind == QEL_QUERY_OVERFLOW) {
+        if (out) *out = static_cast<IQelOverflowList*>(this);
+        return true;
+    }
+    return CQelPopupItem::QueryItem(kind, out);
+}
+
+SIZE CQelChevronItem::CalcSize()
+{
+    IQelFrameBar* bar = GetOwnerBar();
+    const bool horizontal = !bar || bar->IsHorizontal();
+    const int cell = GetImageCellHeight(this);
+    m_size = horizontal ? SIZE{15, cell} : SIZE{cell, 15};
+    return m_size;
+}
+
+void CQelChevronItem::Draw(CHDrawCtx& ctx)
+{
+    CQelFrameCtrlItem::Draw(ctx);
+    QelGetSkinManager().DrawGlyph(ctx, GetItemRect(), kSkinGlyphPager, GetDrawState());
+}
+
+void CQelChevronItem::Add(CQelFrameCtrlItem* item)
+{
+    if (!item) return;
+    item->SetMenuMode(true);
+    item->SetParentItem(this);
+    MarkLayoutDirty(item);
+    m_overflow.push_back(item);
+    m_changed = true;
+}
+
+void CQelChevronItem::Remove(CQelFrameCtrlItem* item)
+{
+    const auto it = std::find(m_overflow.begin(), m_overflow.end(), item);
+    if (it == m_overflow.end()) return;
+    item->SetMenuMode(false);
+    item->SetParentItem(nullptr);
+    m_overflow.erase(it);
+    m_changed = true;
+}
+
+void CQelChevronItem::MoveAllTo(IQelFrameBar* bar)
+{
+    (void)bar;
+    for (CQelFrameCtrlItem* item : m_overflow) {
+        item->SetMenuMode(false);
+        item->SetParentItem(nullptr);
+        MarkLayoutDirty(item);
+    }
+    m_overflow.clear();
+    m_changed = true;
+}
+
+void CQelChevronItem::ReleaseAll(IQelFrameBar* bar)
+{
+    (void)bar;
+    m_overflow.clear();
+    m_changed = true;
+}
+
+CQelCaptionGroupItem::CQelCaptionGroupItem(const CQelCommandInfo& info) : CQelPopupItem(info)
+{
+    SetRuzuImage(true);
+    SetRuzuText(false);
+}
+
+SIZE CQelCaptionGroupItem::CalcSize()
+{
+    m_size = SIZE{ChevronMetric(0x1004E), ChevronMetric(0x1004F)};
+    return m_size;
+}
+
+void CQelCaptionGroupItem::SetItemRect(const RECT& rect)
+{
+    // A band of the glyph's height, raised above the given bottom.
+    RECT band = rect;
+    band.bottom = rect.bottom - ChevronMetric(0x10050);
+    band.top = band.bottom - ChevronMetric(0x1004F);
+    CQelPopupItem::SetItemRect(band);
+}
+
+void CQelCaptionGroupItem::Draw(CHDrawCtx& ctx)
+{
+    QelGetSkinManager().DrawGlyph(ctx, GetItemRect(), 9, GetDrawState() & ~QEL_SKIN_DROPDOWN_ARROW);
+}
+
+bool CQelCaptionGroupItem::OnMouseMove(const CQelFrameItemMsg& msg)
+{
+    ShowItemTooltip(msg);
+    return true;
+}
+
+bool CQelCaptionGroupItem::OnMouseButton(const CQelFrameItemMsg& msg)
+{
+    return CQelFrameCtrlItem::OnMouseButton(msg);
+}
+
+CQelMenuItemList::CQelMenuItemList(int menuId)
+{
+    CQelMenu menu;
+    if (!menu.LoadMenu(GetCommandInfoRegistry()->GetResourceModule(), menuId)) return;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        int id = menu.GetMenuItemID(i);
+        if (id == 0) id = 1;
+        std::unique_ptr<CQelFrameCtrlItem> item(QelCreateMenuChildItem(id));
+        if (!item) continue;
+        std::u16string text = menu.GetMenuString(i);
+        if (!text.empty() && text[0] == u'*') {
+            item->SetRuzuMenuImage(true);
+            text.erase(0, 1);
+        }
+        item->SetParentItem(nullptr);
+        if (id == -1)
+            if (CQelPopupItem* container = QelAsPopupItem(item.get()))
+                if (const CQelMenu* sub = menu.GetSubMenu(i)) container->BuildFromMenu(*sub);
+        if (id != 1 && !text.empty()) item->SetText(text.c_str());
+        item->SetMenuMode(false);
+        m_items.push_back(std::move(item));
+    }
+}
+
+CQelFrameCtrlItem* CQelMenuItemList::GetAt(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_items[size_t(index)].get() : nullptr;
+}
+
+bool CQelMenuItemList::RuzuFrameMenu(IQelFrameBarManager* host, POINT screen)
+{
+    CQelPopupItem* popup = QelAsPopupItem(GetAt(0));
+    if (!popup || !host) return false;
+    if (popup->GetPopup()) popup->ClosePopup();
+    popup->SetCommandWindow(host->GetWindow());
+    popup->SetNotifyByCommand(true);
+    return popup->OpenAt(host, screen, true, nullptr);
+}

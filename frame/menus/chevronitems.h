@@ -1,0 +1,84 @@
+// Three items built on the pop-up item: the chevron that collects the items
+// a bar has no room for, the caption group button of a pane caption, and
+// the frame's own item list made from a menu table (its context menu).
+#pragma once
+
+#include "frame/controls/chevronitem.h"
+#include "frame/menus/popupitem.h"
+
+#include <memory>
+#include <vector>
+
+// The chevron's list as its pop-up keeps it.
+class IQelChevronList
+{
+public:
+    virtual void Add(CQelFrameCtrlItem* item) = 0;
+    virtual void Remove(CQelFrameCtrlItem* item) = 0;
+    // The items go back to the bar: out of menu mode, without parent.
+    virtual void MoveAllTo(IQelFrameBar* bar) = 0;
+    virtual void ReleaseAll(IQelFrameBar* bar) = 0;
+
+protected:
+    ~IQelChevronList() = default;
+};
+
+// QueryItem kind QEL_QUERY_OVERFLOW answers the bar's face of the list.
+class CQelChevronItem final : public CQelPopupItem, public IQelChevronList, public IQelOverflowList
+{
+public:
+    explicit CQelChevronItem(const CQelCommandInfo& info);
+
+    bool QueryItem(int kind, void** out) override;
+    SIZE CalcSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+
+    // IQelChevronList. The items stay the bar's.
+    void Add(CQelFrameCtrlItem* item) override;
+    void Remove(CQelFrameCtrlItem* item) override;
+    void MoveAllTo(IQelFrameBar* bar) override;
+    void ReleaseAll(IQelFrameBar* bar) override;
+    // IQelOverflowList, the face its bar lays out with.
+    void Reset(IQelFrameBar* bar) override { MoveAllTo(bar); }
+    void SetNothingOverflows() override { MoveAllTo(nullptr); }
+    const std::vector<CQelFrameCtrlItem*>& GetItems() const override { return m_overflow; }
+    const std::vector<CQelFrameCtrlItem*>& GetOverflow() const { return m_overflow; }
+    bool IsOverflowChanged() const { return m_changed; }
+
+private:
+    std::vector<CQelFrameCtrlItem*> m_overflow;
+    bool m_changed = false;
+};
+
+class CQelCaptionGroupItem final : public CQelPopupItem
+{
+public:
+    explicit CQelCaptionGroupItem(const CQelCommandInfo& info);
+    SIZE CalcSize() override;
+    void SetItemRect(const RECT& rect) override;
+    void Draw(CHDrawCtx& ctx) override;
+    bool OnMouseMove(const CQelFrameItemMsg& msg) override;
+    bool OnMouseButton(const CQelFrameItemMsg& msg) override;
+};
+
+// The frame's item list, from one menu table; owned by the frame window.
+class CQelMenuItemList
+{
+public:
+    static constexpr int kFrameMenu = 24124;
+
+    // Fills the list from the menu (kFrameMenu unless told) of the
+    // program's tables.
+    explicit CQelMenuItemList(int menuId = kFrameMenu);
+    CQelMenuItemList(const CQelMenuItemList&) = delete;
+    CQelMenuItemList& operator=(const CQelMenuItemList&) = delete;
+
+    int GetCount() const { return int(m_items.size()); }
+    CQelFrameCtrlItem* GetAt(int index) const;
+    // Opens the first item (a pop-up item) at the screen point; false when
+    // there is none or it does not open.
+    bool RuzuFrameMenu(IQelFrameBarManager* host, POINT screen);
+
+private:
+    std::vector<std::unique_ptr<CQelFrameCtrlItem>> m_items;
+};

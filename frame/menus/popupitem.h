@@ -1,0 +1,240 @@
+// CQelPopupItem: the control item that owns a list of child items and shows
+// them in a pop-up window when it opens: a menu title, a menu button, a
+// cascading submenu entry inside another pop-up, a context menu and the
+// base of every drop-down button. Children are ordinary control items made
+// by the item factory; a child may itself be a pop-up item (nested menus).
+//
+// The open pop-up shows the display list: the children as rebuilt when it
+// opens (all children while the frame customises its menus). The item lays
+// the list out in one column, or in a grid of a fixed number of items per
+// row, paints it, scrolls it when it is taller than its window, tracks the
+// pointer and the keyboard over it (hot child, submenus after the desktop's
+// delay, wrap-around, mnemonics) and runs the child chosen.
+#pragma once
+
+#include "frame/menus/latchitems.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQelMenu;
+class IQelFramePopup;
+class IQelPopupOwner;
+
+// The item message of a keyboard-made request carries no point.
+constexpr int QEL_POPUP_NO_SELECTION = -1;
+
+class CQelPopupItem : public CQelLatchTextButtonItem, public IQelFrameItemContainer
+{
+public:
+    using ChildPtr = std::unique_ptr<CQelFrameCtrlItem>;
+
+    // A scroll button of a pop-up taller than its window.
+    struct ScrollButton
+    {
+        int kind = 0; // 0 up, 1 down
+        bool visible = false;
+        bool hot = false;
+        RECT rect{};
+    };
+
+    explicit CQelPopupItem(const CQelCommandInfo& info);
+    ~CQelPopupItem() override;
+
+    // CQelFrameCtrlItem.
+    bool QueryItem(int kind, void** out) override;
+    bool Serialize(CQelBarArchive& archive) override;
+    void SetSizeValid(bool valid) override;
+    void SetNotifyByCommand(bool on) override;
+    void SetCommandName(const WCHAR* text) override;
+    const WCHAR* GetCommandName() override;
+    bool IsContainer() override { return true; }
+    bool CopyFrom(CQelFrameCtrlItem* other) override;
+    void ResetState(bool reset) override;
+    void VisitItems(int code, IQelItemVisitor* visitor) override;
+    bool OnMouseMove(const CQelFrameItemMsg& msg) override;
+    bool OnMouseButton(const CQelFrameItemMsg& msg) override;
+    HWND GetOwnerWindow() override;
+
+    // IQelFrameItemContainer.
+    HWND GetPopupWindow() override;
+    void SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) override;
+
+    // Children.
+    bool BuildFromMenu(const CQelMenu& menu);
+    // Builds the children from menu menuId of the frame's resource module
+    // (the submenu at subIndex); nothing for the ids 0 and -1.
+    void LoadMenuResource(int menuId, int textId, int subIndex);
+    void RemoveAll();
+    int GetChildCount() const { return int(m_children.size()); }
+    CQelFrameCtrlItem* GetChildAt(int index) const;
+    bool ContainsChild(const CQelFrameCtrlItem* child) const { return IndexOfChild(child) >= 0; }
+    int IndexOfChild(const CQelFrameCtrlItem* child) const;
+    // Parents the child, puts it in menu mode and inserts it before index
+    // (0 <= index < count) or appends it (any other index). The item owns it.
+    CQelFrameCtrlItem* InsertChild(ChildPtr child, int index);
+    // Deletes the child; false when it is not a child.
+    bool RemoveChild(CQelFrameCtrlItem* child);
+    // Deletes the child at the position; false (nothing removed) for a
+    // position out of range.
+    bool RemoveChildAt(int index);
+    // A new item for the source's command, a copy of it, inserted.
+    CQelFrameCtrlItem* InsertChildFor(CQelFrameCtrlItem* source, int index);
+    // Copies of the other container's children, appended.
+    void AddChildrenFrom(CQelPopupItem* other);
+    // Takes the child out of the list without deleting it; null when it is
+    // not a child.
+    ChildPtr TakeChild(CQelFrameCtrlItem* child);
+    // Into another container at the index, or, within this one, swapped
+    // with the child at the index (0 <= index < count).
+    bool MoveChild(CQelFrameCtrlItem* child, CQelPopupItem* target, int index);
+    bool IsSeparatorBefore(int index) const;
+    bool IsNotSeparatorBefore(int index) const;
+    bool InsertSeparator(int index);
+    // Removes the separator at the index and the separators right before it.
+    bool RemoveSeparatorRun(int index);
+    void CollectById(int id, std::vector<CQelFrameCtrlItem*>& out) const;
+    CQelFrameCtrlItem* FindChildById(int id) const;
+    void ReparentChildren();
+    // The first child container whose pop-up is open.
+    CQelPopupItem* FindDroppedChild();
+
+    // The display list.
+    void RebuildDisplayList();
+    // A copy: callers may open and close pop-ups while they walk it.
+    std::vector<CQelFrameCtrlItem*> GetDisplayList();
+    bool IsFullListForced();
+
+    // Layout and painting.
+    void LayoutPopupContent();
+    SIZE GetContentSize();
+    void SetLayoutDirty(bool dirty);
+    void DrawContent(CHDrawCtx& ctx);
+    // Extra room above the children (a drop-down's content object).
+    virtual SIZE GetContentExtent() { return SIZE{0, 0}; }
+    // Places the content object in the pop-up window as it is shown; 0 when
+    // there is none.
+    virtual int PlaceContent(HWND window)
+    {
+        (void)window;
+        return 0;
+    }
+    // Whether the content object lets the pop-up go (asked as it closes).
+    virtual bool ReleaseContent() { return true; }
+    int GetItemsPerRow() const;
+    CQelFrameCtrlItem* FindChildAtPoint(POINT point);
+
+    // Scrolling of a pop-up window taller than the screen.
+    bool SetupScrolling();
+    bool OnScrollPoint(POINT point);
+    bool ScrollUp(int step);
+    bool ScrollDown(int step);
+    int GetScrollOffset() const { return m_scrollOffset; }
+    int GetScrollRange() const { return m_scrollRange; }
+    const ScrollButton* GetScrollButton(int kind) const { return (kind ? m_downScroll : m_upScroll).get(); }
+
+    // Opening and closing.
+    virtual bool OpenPopup(const CQelFrameItemMsg& msg);
+    bool OpenFromPoint(IQelFrameBarManager* host, int initialSelection);
+    bool OpenIfAllowed(IQelFrameBarManager* host, int initialSelection);
+    virtual bool CanOpen() { return true; }
+    // Opens at a screen point (a context menu), or beside the exclusion
+    // rectangle when it is a proper one.
+    bool OpenAtRect(IQelFrameBarManager* host, HWND parentWindow, POINT screen, const RECT* exclude,
+                    bool filteredOnly);
+    bool OpenAt(IQelFrameBarManager* host, POINT screen, bool filteredOnly, HWND parentWindow);
+    // Opens at the point and runs a modal loop until the menu closes; the
+    // command chosen, 0 when none.
+    int TrackPopup(IQelFrameBarManager* host, POINT screen, HWND parentWindow);
+    IQelFramePopup* ClosePopup();
+    void DetachPopup();
+    void CloseChildPopups(bool notify);
+    void SetPopup(IQelFramePopup* popup);
+    IQelFramePopup* GetPopup() const { return m_popup; }
+    // Whether the point lies in this item's pop-up or a submenu's.
+    bool ContainsScreenPoint(POINT screen);
+    bool IsTopLevel();
+    IQelFrameBar* FindOwnerBar();
+    int GetLastExecutedId();
+    // The window that receives the commands of a menu that no bar holds.
+    void SetCommandWindow(HWND window) { m_commandWindow = window; }
+
+    // Input from the open pop-up.
+    bool OnPopupMessage(const CQelFrameItemMsg& msg);
+    virtual bool OnPopupMouseMove(const CQelFrameItemMsg& msg);
+    virtual bool OnPopupMouseButton(const CQelFrameItemMsg& msg);
+    bool OnPopupKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual bool OnPopupKey(int key);
+    bool OnMnemonic(int key);
+    bool ExecuteHotChild();
+    bool OnKeyRight();
+    bool OnKeyLeft();
+    bool SelectFirst();
+    bool SelectLast();
+    bool SelectNext(bool up);
+    int FindMnemonic(int key, int& start);
+    void SelectHot(int index);
+    int GetHotIndex();
+    CQelFrameCtrlItem* GetHotChild() const { return m_hotChild; }
+    static bool IsSubmenuType(CQelFrameCtrlItem* item);
+
+    void SetFilteredOnly(bool on) { m_filteredOnly = on; }
+    bool GetFilteredOnly() const { return m_filteredOnly; }
+    void SetFlagB(bool on) { m_flagB = on; }
+    bool GetFlagB() const { return m_flagB; }
+    // The pop-up margins shared by every pop-up (left, top, right, bottom).
+    static RECT GetPopupMargins();
+
+protected:
+    IQelPopupOwner* GetPopupOwner(IQelFrameBarManager* host);
+    // The message a child runs with: from the pop-up's host to the window
+    // that takes the menu's commands.
+    CQelFrameItemMsg MakeExecuteMessage(IQelFrameBarManager* host, UINT message);
+    bool ExecuteChild(CQelFrameCtrlItem* child, const CQelFrameItemMsg& msg);
+    void MoveDisplayed(int dy);
+    void InvalidatePopup(const RECT* rect);
+
+    std::vector<ChildPtr> m_children;
+    std::vector<ChildPtr> m_dynamicItems;
+    std::vector<CQelFrameCtrlItem*> m_displayList;
+    IQelFramePopup* m_popup = nullptr;
+    CQelFrameCtrlItem* m_hotChild = nullptr;
+    CQelFrameCtrlItem* m_dropTargetChild = nullptr;
+    std::unique_ptr<ScrollButton> m_upScroll;
+    std::unique_ptr<ScrollButton> m_downScroll;
+    int m_scrollRange = 0;
+    int m_scrollOffset = 0;
+    bool m_layoutValid = false;
+    int m_contentWidth = 0;
+    int m_contentHeight = 0;
+    bool m_filteredOnly = false;
+    bool m_flagB = false;
+    CQelStringW m_name;
+    int m_lastExecutedId = 0;
+    int m_menuId = 0;
+    int m_menuTextId = 0;
+    int m_subMenuIndex = 0;
+    IQelFrameBarManager* m_host = nullptr;
+    HWND m_commandWindow = nullptr;
+    bool m_tracking = false;
+};
+
+// The item of a menu entry's command: a separator (command 1) or a submenu
+// (command -1) is made as that kind whatever the command's record says. The
+// caller owns it; null when memory runs out.
+CQelFrameCtrlItem* QelCreateMenuChildItem(int id);
+
+// A menu text that begins with "U+" becomes the characters its hexadecimal
+// groups denote; one that begins with "F+" loses the two characters; both
+// answer true; any other text is left alone (false).
+bool QelDecodeMenuText(std::u16string& text);
+
+// The pop-up item face of an item (null for other kinds).
+CQelPopupItem* QelAsPopupItem(CQelFrameCtrlItem* item);
+
+// The measure and look of one entry of a menu: the check or image column,
+// the text with its mnemonic, the accelerator at the right and a submenu
+// arrow; separators are a line.
+SIZE QelMeasureMenuEntry(CQelFrameCtrlItem* item);
+void QelDrawMenuEntry(CHDrawCtx& ctx, CQelFrameCtrlItem* item);

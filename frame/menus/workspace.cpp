@@ -1,0 +1,166 @@
+#include "frame/menus/workspace.h"
+
+#include "frame/menus/popupitem.h"
+#include "platform/ui/window.h"
+#include "platform/win/window.h"
+
+#include <algorithm>
+
+namespace QelWorkspaceImpl {
+
+bool Erase(std::vector<IQelFramePopup*>& list, IQelFramePopup* popup)
+{
+    const auto it = std::find(list.begin(), list.end(), popup);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+// Closes the windows of a copy of the list, last first; each close takes
+// its window out of the real list.
+void CloseBackwards(std::vector<IQelFramePopup*>& list, HWND keep)
+{
+    const std::vector<IQelFramePopup*> copy = list;
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+        if (keep && (*it)->GetWindow() == keep) continue;
+        (*it)->Close(true);
+        Erase(list, *it);
+    }
+}
+
+} // namespace QelWorkspaceImpl
+
+using namespace QelWorkspaceImpl;
+
+void CQelWorkspace::AddMenuWindow(IQelFramePopup* popup)
+{
+    if (popup) m_menuChain.push_back(popup);
+}
+
+bool CQelWorkspace::RemoveMenuWindow(IQelFramePopup* popup)
+{
+    return Erase(m_menuChain, popup);
+}
+
+void CQelWorkspace::AddPopupWindow(IQelFramePopup* popup)
+{
+    if (popup) m_popups.push_back(popup);
+}
+
+bool CQelWorkspace::RemovePopupWindow(IQelFramePopup* popup)
+{
+    return Erase(m_popups, popup);
+}
+
+IQelFramePopup* CQelWorkspace::FindForCommand(const std::vector<IQelFramePopup*>& list, int id)
+{
+    for (IQelFramePopup* popup : list) {
+        CQelPopupItem* item = popup->GetContent();
+        if (item && item->IsDroppedDown() && item->GetCommandId() == id) return popup;
+    }
+    return nullptr;
+}
+
+IQelFramePopup* CQelWorkspace::ActivateMenuForCommand(int id)
+{
+    IQelFramePopup* popup = FindForCommand(m_menuChain, id);
+    if (popup) InvalidateRect(popup->GetWindow(), nullptr, FALSE);
+    return popup;
+}
+
+IQelFramePopup* CQelWorkspace::ActivatePopupForCommand(int id)
+{
+    IQelFramePopup* popup = FindForCommand(m_popups, id);
+    if (popup) InvalidateRect(popup->GetWindow(), nullptr, FALSE);
+    return popup;
+}
+
+void CQelWorkspace::CloseAll(HWND frame)
+{
+    if (m_closing) return;
+    m_closing = true;
+    HWND focus = nullptr;
+    bool closed = false;
+    for (std::vector<IQelFramePopup*>* list : {&m_menuChain, &m_popups}) {
+        const std::vector<IQelFramePopup*> copy = *list;
+        for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+            CQelPopupItem* content = (*it)->GetContent();
+            HWND parent = content ? content->GetOwnerWindow() : nullptr;
+            if (!focus && parent && parent != frame && !OwnsWindow(parent)) focus = parent;
+            (*it)->Close(true);
+            closed = true;
+        }
+        list->clear();
+    }
+    if (closed && frame) UpdateWindow(frame);
+    if (focus && IsWindow(focus)) SetFocus(focus);
+    m_closing = false;
+}
+
+void CQelWorkspace::CloseAllExcept(HWND window)
+{
+    if (m_closing) return;
+    m_closing = true;
+    CloseBackwards(m_menuChain, window);
+    CloseBackwards(m_popups, window);
+    m_closing = false;
+}
+
+void CQelWorkspace::CloseMenusAbove(HWND window)
+{
+    if (m_closing) return;
+    m_closing = true;
+    size_t keep = 1;
+    for (size_t i = m_menuChain.size(); i-- > 1;)
+        if (m_menuChain[i]->GetWindow() == window) {
+            keep = i + 1;
+            break;
+        }
+    while (m_menuChain.size() > keep) {
+        IQelFramePopup* last = m_menuChain.back();
+        last->Close(true);
+        Erase(m_menuChain, last);
+    }
+    m_closing = false;
+}
+
+void CQelWorkspace::ClosePopups()
+{
+    CloseBackwards(m_popups, nullptr);
+}
+
+void CQelWorkspace::CloseMenuChain()
+{
+    while (!m_menuChain.empty()) {
+        IQelFramePopup* last = m_menuChain.back();
+        last->Close(true);
+        Erase(m_menuChain, last);
+    }
+}
+
+bool CQelWorkspace::OwnsWindow(HWND window) const
+{
+    if (!window) return false;
+    for (const std::vector<IQelFramePopup*>* list : {&m_menuChain, &m_popups})
+        for (IQelFramePopup* popup : *list)
+            if (popup->GetWindow() == window) return true;
+    return false;
+}
+
+IQelFramePopup* CQelWorkspace::WindowAtPoint(POINT screen) const
+{
+    for (const std::vector<IQelFramePopup*>* list : {&m_menuChain, &m_popups})
+        for (IQelFramePopup* popup : *list)
+            if (popup->ContainsPoint(screen)) return popup;
+    return nullptr;
+}
+
+IQelFramePopup* CQelWorkspace::GetMenuWindowAt(size_t index) const
+{
+    return index < m_menuChain.size() ? m_menuChain[index] : nullptr;
+}
+
+IQelFramePopup* CQelWorkspace::GetPopupWindowAt(size_t index) const
+{
+    return index < m_popups.size() ? m_popups[index] : nullptr;
+}

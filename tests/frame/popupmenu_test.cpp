@@ -1,0 +1,743 @@
+// Pop-up menus: the child list, column and grid layout, screen fitting,
+// scrolling, keyboard walking and mnemonics, submenus, closing on a lost
+// pointer grab, the layout record, the list of open pop-ups and latch
+// buttons. Windows are headless records.
+
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
+#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popuphost.h"
+#include "frame/menus/popupitem.h"
+#include "frame/menus/popupwnd.h"
+#include "frame/menus/workspace.h"
+#include "framefakes.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/ui.h"
+#include "platform/win/timer.h"
+#include "platform/win/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PopupMenuTest {
+
+using QelFrameFakes::RecordingWindow;
+
+std::unique_ptr<CQelPopupItem> MakePopup(uint32_t itemsPerRow = 0)
+{
+    QelCtrlItemDesc desc{};
+    desc.id = -1;
+    desc.type = QEL_ITEM_POPUP;
+    desc.param[3] = itemsPerRow << 16;
+    CQelDetachedCommandInfo info(desc);
+    return std::make_unique<CQelPopupItem>(info.info);
+}
+
+CQelPopupItem::ChildPtr MakeItem(int id, int width = 0)
+{
+    if (width == 0) return CQelPopupItem::ChildPtr(CreateFrameCtrlItemForCommand(id, id == 1 ? 2 : 0));
+    QelCtrlItemDesc desc{};
+    desc.id = id;
+    desc.cx = width;
+    desc.type = 1;
+    CQelDetachedCommandInfo info(desc);
+    info.info.id = id;
+    return std::make_unique<CQelFrameCtrlItem>(info.info);
+}
+
+// A menu: "&Alpha", "&Beta", separator, "Go &to" (submenu "&One", "&Two"),
+// "&Bold", disabled "&Cut".
+std::unique_ptr<CQelPopupItem> SampleMenu()
+{
+    CQelMenu menu;
+    menu.AppendItem(0xDB01, u"&Alpha\tCtrl+A");
+    menu.AppendItem(0xDB02, u"&Beta");
+    menu.AppendSeparator();
+    CQelMenu* sub = menu.AppendSubMenu(u"Go &to");
+    sub->AppendItem(0xDB11, u"&One");
+    sub->AppendItem(0xDB12, u"&Two");
+    menu.AppendItem(0xDB03, u"&Bold", QEL_MF_CHECKED);
+    menu.AppendItem(0xDB04, u"&Cut", QEL_MF_GRAYED);
+    auto popup = MakePopup();
+    EXPECT_TRUE(popup->BuildFromMenu(menu));
+    return popup;
+}
+
+std::vector<int> Ids(CQelPopupItem& popup)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < popup.GetChildCount(); ++i)
+        ids.push_back(popup.GetChildAt(i)->GetCommandId());
+    return ids;
+}
+
+// A headless frame with its pop-up host on a 1024 x 768 screen.
+struct Frame
+{
+    RecordingWindow window;
+    QelFrameFakes::Site site;
+    std::unique_ptr<CQelPopupHost> host;
+    explicit Frame(const RECT& screen = RECT{0, 0, 1024, 768})
+    {
+        QelUiSetHeadlessMonitors({screen});
+        site.window = window.hwnd;
+        host = std::make_unique<CQelPopupHost>(window.hwnd, &site);
+    }
+    ~Frame()
+    {
+        host.reset();
+        QelUiSetHeadlessMonitors({});
+    }
+    std::vector<WPARAM> Commands() const
+    {
+        std::vector<WPARAM> ids;
+        for (const auto& m : window.Commands())
+            ids.push_back(LOWORD(m.wParam));
+        return ids;
+    }
+    void Key(int key)
+    {
+        MSG msg{};
+        msg.hwnd = window.hwnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = WPARAM(key);
+        host->PreTranslate(msg);
+    }
+};
+
+int HotId(CQelPopupItem& popup)
+{
+    CQelFrameCtrlItem* hot = popup.GetHotChild();
+    return hot ? hot->GetCommandId() : 0;
+}
+
+TEST(PopupChildren, BuildFromMenuTakesTextsStatesAndSubmenus)
+{
+    auto popup = SampleMenu();
+    EXPECT_EQ(Ids(*popup), (std::vector<int>{0xDB01, 0xDB02, 1, -1, 0xDB03, 0xDB04}));
+    CQelFrameCtrlItem* alpha = popup->GetChildAt(0);
+    EXPECT_EQ(std::u16string(alpha->GetText()), u"&Alpha");
+    EXPECT_EQ(std::u16string(alpha->GetSecondaryText()), u"Ctrl+A");
+    EXPECT_TRUE(alpha->IsMenuMode());
+    EXPECT_EQ(alpha->GetParentItem(), popup.get());
+    EXPECT_EQ(popup->GetChildAt(2)->GetItemType(), 2);
+    EXPECT_TRUE(popup->GetChildAt(4)->IsChecked());
+    EXPECT_TRUE(popup->GetChildAt(5)->IsDisabled());
+    CQelPopupItem* sub = QelAsPopupItem(popup->GetChildAt(3));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(Ids(*sub), (std::vector<int>{0xDB11, 0xDB12}));
+    EXPECT_EQ(std::u16string(sub->GetCommandName()), u"Go &to");
+}
+
+TEST(PopupChildren, MenuTextMarkersAreDecoded)
+{
+    struct Case
+    {
+        const char16_t* raw;
+        const char16_t* text;
+        bool image;
+    };
+    const Case cases[] = {
+        {u"*&Print", u"&Print", true},
+        {u"Zoom (\x1eZ\x1f and more", u"Zoom (&Z)", false},
+        {u"U+0041 0042", u"AB", false},
+        {u"F+Fixed", u"Fixed", false},
+    };
+    for (const Case& c : cases) {
+        CQelMenu menu;
+        menu.AppendItem(0xDB20, c.raw);
+        auto popup = MakePopup();
+        popup->BuildFromMenu(menu);
+        CQelFrameCtrlItem* item = popup->GetChildAt(0);
+        EXPECT_EQ(std::u16string(item->GetText()), c.text);
+        EXPECT_EQ(item->IsRuzuMenuImage(), c.image);
+    }
+}
+
+TEST(PopupChildren, InsertPlacesAndAppendsOutOfRangeIndexes)
+{
+    struct Case
+    {
+        int index;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {0, {0xDB09, 0xDB01, 0xDB02}},  {1, {0xDB01, 0xDB09, 0xDB02}},  {2, {0xDB01, 0xDB02, 0xDB09}},
+        {-1, {0xDB01, 0xDB02, 0xDB09}}, {-7, {0xDB01, 0xDB02, 0xDB09}}, {9, {0xDB01, 0xDB02, 0xDB09}},
+    };
+    for (const Case& c : cases) {
+        auto popup = MakePopup();
+        popup->InsertChild(MakeItem(0xDB01), -1);
+        popup->InsertChild(MakeItem(0xDB02), -1);
+        CQelFrameCtrlItem* made = popup->InsertChild(MakeItem(0xDB09), c.index);
+        EXPECT_EQ(Ids(*popup), c.ids) << c.index;
+        EXPECT_TRUE(made->IsMenuMode());
+        EXPECT_EQ(made->GetParentItem(), popup.get());
+    }
+}
+
+TEST(PopupChildren, OutOfRangeRemovalIsRefused)
+{
+    for (int index : {-1, 3, 4, 100}) {
+        auto popup = MakePopup();
+        for (int id : {0xDB01, 0xDB02, 0xDB03})
+            popup->InsertChild(MakeItem(id), -1);
+        EXPECT_FALSE(popup->RemoveChildAt(index)) << index;
+        EXPECT_EQ(Ids(*popup), (std::vector<int>{0xDB01, 0xDB02, 0xDB03})) << index;
+    }
+    auto popup = MakePopup();
+    for (int id : {0xDB01, 0xDB02, 0xDB03})
+        popup->InsertChild(MakeItem(id), -1);
+    EXPECT_TRUE(popup->RemoveChildAt(1));
+    EXPECT_EQ(Ids(*popup), (std::vector<int>{0xDB01, 0xDB03}));
+    auto stranger = MakeItem(0xDB05);
+    EXPECT_FALSE(popup->RemoveChild(stranger.get()));
+}
+
+TEST(PopupChildren, SeparatorRunsAndInsertion)
+{
+    auto popup = MakePopup();
+    for (int id : {1, 0xDB01, 1, 1, 0xDB02})
+        popup->InsertChild(MakeItem(id), -1);
+    EXPECT_FALSE(popup->RemoveSeparatorRun(1)); // no separator
+    EXPECT_FALSE(popup->RemoveSeparatorRun(9));
+    EXPECT_TRUE(popup->RemoveSeparatorRun(3)); // both separators before the second entry
+    EXPECT_EQ(Ids(*popup), (std::vector<int>{1, 0xDB01, 0xDB02}));
+    EXPECT_TRUE(popup->RemoveSeparatorRun(0)); // the first child only
+    EXPECT_EQ(Ids(*popup), (std::vector<int>{0xDB01, 0xDB02}));
+    EXPECT_FALSE(popup->InsertSeparator(0));
+    EXPECT_TRUE(popup->InsertSeparator(1));
+    EXPECT_FALSE(popup->InsertSeparator(2)); // right after a separator
+    EXPECT_EQ(Ids(*popup), (std::vector<int>{0xDB01, 1, 0xDB02}));
+}
+
+TEST(PopupLayout, ColumnStacksEntriesAtTheWidestWidth)
+{
+    auto popup = SampleMenu();
+    const RECT margin = CQelPopupItem::GetPopupMargins();
+    const SIZE size = popup->GetContentSize();
+    int widest = 0, height = 0;
+    for (int i = 0; i < popup->GetChildCount(); ++i) {
+        const SIZE entry = QelMeasureMenuEntry(popup->GetChildAt(i));
+        widest = std::max<int>(widest, entry.cx);
+        height += entry.cy;
+    }
+    EXPECT_EQ(size.cx, widest + margin.left + margin.right);
+    EXPECT_EQ(size.cy, height + margin.top + margin.bottom);
+    int y = margin.top;
+    for (int i = 0; i < popup->GetChildCount(); ++i) {
+        const RECT r = popup->GetChildAt(i)->GetItemRect();
+        EXPECT_EQ(r.top, y);
+        EXPECT_EQ(r.left, margin.left);
+        EXPECT_EQ(r.right - r.left, widest);
+        y = r.bottom;
+    }
+    // The accelerator column widens an entry.
+    EXPECT_GT(QelMeasureMenuEntry(popup->GetChildAt(0)).cx, QelMeasureMenuEntry(popup->GetChildAt(1)).cx);
+}
+
+TEST(PopupLayout, EmptyPopupHasTheDefaultSize)
+{
+    auto popup = MakePopup();
+    const RECT margin = CQelPopupItem::GetPopupMargins();
+    const SIZE size = popup->GetContentSize();
+    EXPECT_EQ(size.cx, 150 + margin.left + margin.right);
+    EXPECT_EQ(size.cy, QelGetSkinManager().GetMetric(0x1000A) + margin.top + margin.bottom);
+}
+
+TEST(PopupLayout, GridFillsRowsAndSeparatorsBreakThem)
+{
+    auto popup = MakePopup(3);
+    for (int i = 0; i < 7; ++i)
+        popup->InsertChild(MakeItem(0xDB30 + i, 30), -1);
+    const RECT margin = CQelPopupItem::GetPopupMargins();
+    const int h = QelGetSkinManager().GetMetric(0x1000A);
+    const SIZE size = popup->GetContentSize();
+    EXPECT_EQ(size.cx, 90 + margin.left + margin.right);
+    EXPECT_EQ(size.cy, 3 * h + margin.top + margin.bottom);
+    const POINT expected[] = {{0, 0}, {30, 0}, {60, 0}, {0, 1}, {30, 1}, {60, 1}, {0, 2}};
+    for (int i = 0; i < 7; ++i) {
+        const RECT r = popup->GetChildAt(i)->GetItemRect();
+        EXPECT_EQ(r.left, margin.left + expected[i].x) << i;
+        EXPECT_EQ(r.top, margin.top + expected[i].y * h) << i;
+    }
+    // A separator after two cells ends their row and spans the grid.
+    auto broken = MakePopup(3);
+    broken->InsertChild(MakeItem(0xDB30, 30), -1);
+    broken->InsertChild(MakeItem(0xDB31, 30), -1);
+    broken->InsertChild(MakeItem(1), -1);
+    broken->InsertChild(MakeItem(0xDB32, 30), -1);
+    broken->GetContentSize();
+    const RECT separator = broken->GetChildAt(2)->GetItemRect();
+    EXPECT_EQ(separator.top, margin.top + h);
+    EXPECT_EQ(separator.right - separator.left, 60);
+    EXPECT_EQ(broken->GetChildAt(3)->GetItemRect().top, separator.bottom);
+    EXPECT_EQ(broken->GetChildAt(3)->GetItemRect().left, margin.left);
+}
+
+TEST(PopupPlacement, FitsInsideTheWorkArea)
+{
+    const RECT work{0, 0, 800, 600};
+    struct Case
+    {
+        RECT popup;
+        RECT anchor;
+        bool below;
+        RECT placed;
+        DWORD flags;
+    };
+    const Case cases[] = {
+        // Below a button, room enough.
+        {{100, 40, 300, 240}, {100, 20, 160, 40}, true, {100, 40, 300, 240}, 0},
+        // Below a button near the bottom: above it instead.
+        {{100, 500, 300, 700}, {100, 480, 160, 500}, true, {100, 280, 300, 480}, QEL_POPUP_FLIPPED_UP},
+        // Right of a menu entry at the right edge: to its left.
+        {{700, 100, 900, 200}, {500, 100, 700, 120}, false, {300, 100, 500, 200}, QEL_POPUP_FLIPPED_LEFT},
+        // A submenu reaching below the screen moves up.
+        {{300, 550, 400, 650}, {100, 550, 300, 570}, false, {300, 500, 400, 600}, 0},
+        // Taller than the screen: cut to the work area.
+        {{10, 10, 110, 2000}, {10, 9, 11, 10}, true, {10, 0, 110, 600}, 0},
+    };
+    for (const Case& c : cases) {
+        DWORD flags = 0xFF;
+        const RECT r = QelFitPopupRect(c.popup, c.anchor, work, c.below, &flags);
+        EXPECT_EQ(r.left, c.placed.left);
+        EXPECT_EQ(r.top, c.placed.top);
+        EXPECT_EQ(r.right, c.placed.right);
+        EXPECT_EQ(r.bottom, c.placed.bottom);
+        EXPECT_EQ(flags, c.flags);
+    }
+    RECT below{100, 40, 300, 240};
+    EXPECT_EQ(QelComputeEdgeFlags(below, RECT{100, 20, 160, 40}), 0x8000000u);
+    EXPECT_EQ(below.top, 39);
+    RECT apart{100, 60, 300, 240};
+    EXPECT_EQ(QelComputeEdgeFlags(apart, RECT{100, 20, 160, 40}), 0u);
+}
+
+TEST(PopupKeyboard, ArrowsWrapAndSkipSeparators)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    EXPECT_TRUE(frame.host->IsMenuOpen());
+    EXPECT_EQ(HotId(*popup), 0);
+    struct Step
+    {
+        int key;
+        int hot;
+    };
+    const Step steps[] = {
+        {VK_DOWN, 0xDB01}, {VK_DOWN, 0xDB02}, {VK_DOWN, -1},    {VK_UP, 0xDB02},   {VK_UP, 0xDB01},
+        {VK_UP, 0xDB04},   {VK_DOWN, 0xDB01}, {VK_END, 0xDB04}, {VK_HOME, 0xDB01},
+    };
+    for (const Step& s : steps) {
+        frame.Key(s.key);
+        EXPECT_EQ(HotId(*popup), s.hot) << s.key;
+    }
+    frame.Key(VK_ESCAPE);
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_EQ(popup->GetPopup(), nullptr);
+    EXPECT_FALSE(popup->IsDroppedDown());
+    EXPECT_TRUE(frame.Commands().empty());
+}
+
+TEST(PopupKeyboard, EnterRunsTheCommandAndClosesTheMenus)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    frame.Key(VK_DOWN);
+    frame.Key(VK_DOWN);
+    frame.Key(VK_RETURN);
+    EXPECT_EQ(frame.Commands(), (std::vector<WPARAM>{0xDB02}));
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    // A disabled entry runs nothing.
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    frame.Key(VK_END);
+    frame.Key(VK_RETURN);
+    EXPECT_EQ(frame.Commands().size(), 1u);
+    EXPECT_TRUE(frame.host->IsMenuOpen());
+}
+
+TEST(PopupKeyboard, MnemonicsSelectAndRunTheOnlyMatch)
+{
+    struct Case
+    {
+        std::vector<int> keys;
+        int hot;                      // the hot entry after the keys (0: none)
+        std::vector<WPARAM> commands; // what ran
+    };
+    const Case cases[] = {
+        {{'A'}, 0, {0xDB01}},          // one match: runs
+        {{'B'}, 0xDB02, {}},           // "&Beta" and "&Bold": the first is selected
+        {{'B', 'B'}, 0xDB03, {}},      // the next one after the hot entry
+        {{'B', 'B', 'B'}, 0xDB02, {}}, // and round again
+        {{'Q'}, 0, {}},                // no match: nothing
+    };
+    for (const Case& c : cases) {
+        Frame frame;
+        auto popup = SampleMenu();
+        ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+        for (int key : c.keys)
+            frame.Key(key);
+        EXPECT_EQ(HotId(*popup), c.hot);
+        EXPECT_EQ(frame.Commands(), c.commands);
+    }
+    // The numeric pad's digits are digits.
+    Frame frame;
+    CQelMenu menu;
+    menu.AppendItem(0xDB40, u"&5 Five");
+    auto popup = MakePopup();
+    popup->BuildFromMenu(menu);
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    frame.Key(VK_NUMPAD0 + 5);
+    EXPECT_EQ(frame.Commands(), (std::vector<WPARAM>{0xDB40}));
+}
+
+TEST(PopupKeyboard, SubmenusOpenWithRightAndCloseWithLeft)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    frame.Key('T'); // "Go &to" is the only match: it opens
+    CQelPopupItem* sub = QelAsPopupItem(popup->GetChildAt(3));
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    EXPECT_EQ(frame.host->GetLevelCount(), 2);
+    EXPECT_EQ(HotId(*sub), 0xDB11);
+    // The submenu lies right of its entry.
+    RECT subRect{}, entryRect{}, mainRect{};
+    QelGetWindowScreenRect(sub->GetPopupWindow(), &subRect);
+    QelGetWindowScreenRect(popup->GetPopupWindow(), &mainRect);
+    entryRect = popup->GetChildAt(3)->GetItemRect();
+    EXPECT_EQ(subRect.left, mainRect.left + entryRect.right);
+    EXPECT_EQ(subRect.top, mainRect.top + entryRect.top);
+    frame.Key(VK_DOWN);
+    EXPECT_EQ(HotId(*sub), 0xDB12);
+    frame.Key(VK_LEFT);
+    EXPECT_EQ(sub->GetPopup(), nullptr);
+    EXPECT_EQ(frame.host->GetLevelCount(), 1);
+    EXPECT_EQ(HotId(*popup), -1);
+    frame.Key(VK_RIGHT);
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    frame.Key(VK_RETURN);
+    EXPECT_EQ(frame.Commands(), (std::vector<WPARAM>{0xDB11}));
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_EQ(sub->GetPopup(), nullptr);
+}
+
+TEST(PopupMouse, PointerTracksAndClickRuns)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    HWND window = popup->GetPopupWindow();
+    const RECT beta = popup->GetChildAt(1)->GetItemRect();
+    const LPARAM at = MAKELPARAM(WORD(beta.left + 5), WORD(beta.top + 3));
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    EXPECT_EQ(HotId(*popup), 0xDB02);
+    // Resting on the submenu entry opens it when the delay ends.
+    const RECT go = popup->GetChildAt(3)->GetItemRect();
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(go.left + 5), WORD(go.top + 3)));
+    EXPECT_EQ(HotId(*popup), -1);
+    CQelFramePopupWnd* popupWnd = static_cast<CQelFramePopupWnd*>(popup->GetPopup());
+    EXPECT_TRUE(popupWnd->IsSubmenuTimerRunning());
+    EXPECT_EQ(popupWnd->GetSubmenuDelay(), 300u);
+    popupWnd->OnSubmenuTimer();
+    EXPECT_NE(QelAsPopupItem(popup->GetChildAt(3))->GetPopup(), nullptr);
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    SendMessageW(window, WM_LBUTTONDOWN, 0, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(frame.Commands(), (std::vector<WPARAM>{0xDB02}));
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+}
+
+TEST(PopupMouse, PressOutsideTheMenusClosesThem)
+{
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    MSG press{};
+    press.hwnd = frame.window.hwnd;
+    press.message = WM_LBUTTONDOWN;
+    press.lParam = MAKELPARAM(5, 5);
+    EXPECT_TRUE(frame.host->PreTranslate(press));
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_TRUE(frame.Commands().empty());
+}
+
+TEST(PopupGrab, LostGrabClosesTheCascadeAndGivesTheCaptureBack)
+{
+    Frame frame;
+    RecordingWindow dragger;
+    SetCapture(dragger.hwnd);
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    frame.Key('T');
+    ASSERT_EQ(frame.host->GetLevelCount(), 2);
+    HWND grab = popup->GetPopupWindow();
+    EXPECT_EQ(GetCapture(), grab);
+    // The window system takes the grab away from the menus.
+    ReleaseCapture();
+    SendMessageW(grab, WM_CAPTURECHANGED, 0, 0);
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_EQ(popup->GetPopup(), nullptr);
+    EXPECT_EQ(QelAsPopupItem(popup->GetChildAt(3))->GetPopup(), nullptr);
+    EXPECT_FALSE(popup->IsDroppedDown());
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    // The menu opens again as before.
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    frame.Key(VK_DOWN);
+    frame.Key(VK_RETURN);
+    EXPECT_EQ(frame.Commands(), (std::vector<WPARAM>{0xDB01}));
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    ReleaseCapture();
+}
+
+// Simulates the window system taking the pointer grab away from the open
+// menus, from inside the tracking loop.
+struct GrabThief
+{
+    CQelPopupHost* host;
+    CQelTimer timer;
+    static void Steal(void* context, UINT_PTR)
+    {
+        auto* self = static_cast<GrabThief*>(context);
+        self->timer.Stop();
+        IQelFramePopup* menu = self->host->GetWorkspace().GetMenuWindowAt(0);
+        if (!menu) return;
+        ReleaseCapture();
+        SendMessageW(menu->GetWindow(), WM_CAPTURECHANGED, 0, 0);
+    }
+};
+
+TEST(PopupGrab, TrackingLoopEndsWhenItsGrabIsLost)
+{
+    Frame frame;
+    RecordingWindow dragger;
+    SetCapture(dragger.hwnd);
+    auto popup = SampleMenu();
+    // A choice: the loop answers the command instead of sending it.
+    PostMessageW(frame.window.hwnd, WM_KEYDOWN, WPARAM(VK_DOWN), 0);
+    PostMessageW(frame.window.hwnd, WM_KEYDOWN, WPARAM(VK_DOWN), 0);
+    PostMessageW(frame.window.hwnd, WM_KEYDOWN, WPARAM(VK_RETURN), 0);
+    EXPECT_EQ(popup->TrackPopup(frame.host.get(), POINT{40, 40}, frame.window.hwnd), 0xDB02);
+    EXPECT_TRUE(frame.Commands().empty());
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    // The grab taken away: the loop ends with no choice and the capture
+    // goes back to its holder.
+    GrabThief thief{frame.host.get(), {}};
+    thief.timer.Start(1, 0, GrabThief::Steal, &thief);
+    EXPECT_EQ(popup->TrackPopup(frame.host.get(), POINT{40, 40}, frame.window.hwnd), 0);
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_FALSE(popup->IsDroppedDown());
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    // A press outside the menus ends it too.
+    PostMessageW(frame.window.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(900, 700));
+    EXPECT_EQ(popup->TrackPopup(frame.host.get(), POINT{40, 40}, frame.window.hwnd), 0);
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    ReleaseCapture();
+}
+
+TEST(PopupScrolling, TallMenuScrollsWithinTheScreen)
+{
+    Frame frame(RECT{0, 0, 400, 200});
+    CQelMenu menu;
+    for (int i = 0; i < 30; ++i)
+        menu.AppendItem(0xDB50 + i, u"Entry");
+    auto popup = MakePopup();
+    popup->BuildFromMenu(menu);
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{20, 20}));
+    RECT r{};
+    QelGetWindowScreenRect(popup->GetPopupWindow(), &r);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, 200);
+    // Pushed against the top of the screen it opens at the end of its list.
+    const int range = popup->GetContentSize().cy - 200;
+    EXPECT_EQ(popup->GetScrollRange(), range);
+    EXPECT_EQ(popup->GetScrollOffset(), range);
+    ASSERT_NE(popup->GetScrollButton(0), nullptr);
+    EXPECT_TRUE(popup->GetScrollButton(0)->visible);
+    EXPECT_FALSE(popup->GetScrollButton(1)->visible);
+    const RECT margin = CQelPopupItem::GetPopupMargins();
+    EXPECT_EQ(popup->GetChildAt(0)->GetItemRect().top, margin.top - range);
+    // Scrolling up stops at the start with every entry back in place.
+    EXPECT_TRUE(popup->ScrollUp(range - 1));
+    EXPECT_EQ(popup->GetScrollOffset(), 1);
+    EXPECT_TRUE(popup->ScrollUp(2));
+    EXPECT_EQ(popup->GetScrollOffset(), 0);
+    EXPECT_FALSE(popup->GetScrollButton(0)->visible);
+    EXPECT_TRUE(popup->GetScrollButton(1)->visible);
+    EXPECT_EQ(popup->GetChildAt(0)->GetItemRect().top, margin.top);
+    EXPECT_FALSE(popup->ScrollUp(2));
+    // The pointer resting on the down button scrolls down.
+    const RECT down = popup->GetScrollButton(1)->rect;
+    EXPECT_TRUE(popup->OnScrollPoint(POINT{down.left + 3, down.top + 2}));
+    EXPECT_EQ(popup->GetScrollOffset(), 2);
+    EXPECT_FALSE(popup->OnScrollPoint(POINT{5, 100}));
+    frame.Key(VK_ESCAPE);
+    // A short menu has no scroll buttons.
+    auto small = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(small.get(), POINT{20, 20}));
+    EXPECT_EQ(small->GetScrollButton(0), nullptr);
+    EXPECT_EQ(small->GetScrollRange(), 0);
+}
+
+struct Archive
+{
+    CQelMemoryIO io{std::malloc(1), 0};
+    std::unique_ptr<CQelBufStream> stream{new CQelBufStream(&io, 4096)};
+    CQelBarArchive archive;
+    Archive() { archive.stream = stream.get(); }
+    void Rewind()
+    {
+        stream.reset(new CQelBufStream(&io, 4096));
+        io.Seek(0, 0);
+        archive.stream = stream.get();
+    }
+};
+
+TEST(PopupArchive, SavedItemsComeBackWithTheirSubmenus)
+{
+    auto popup = SampleMenu();
+    popup->SetText(u"&Slide");
+    Archive a;
+    a.archive.storing = true;
+    ASSERT_TRUE(popup->Serialize(a.archive));
+    a.Rewind();
+    a.archive.storing = false;
+    auto loaded = MakePopup();
+    loaded->InsertChild(MakeItem(0xDB77), -1); // replaced by the record
+    ASSERT_TRUE(loaded->Serialize(a.archive));
+    EXPECT_EQ(std::u16string(loaded->GetText()), u"&Slide");
+    EXPECT_EQ(Ids(*loaded), Ids(*popup));
+    for (int i = 0; i < popup->GetChildCount(); ++i) {
+        const WCHAR* text = popup->GetChildAt(i)->GetText();
+        const WCHAR* back = loaded->GetChildAt(i)->GetText();
+        EXPECT_EQ(std::u16string(text ? text : u""), std::u16string(back ? back : u"")) << i;
+    }
+    CQelPopupItem* sub = QelAsPopupItem(loaded->GetChildAt(3));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(Ids(*sub), (std::vector<int>{0xDB11, 0xDB12}));
+    // A record that ends early fails and keeps what was read.
+    Archive cut;
+    cut.archive.storing = true;
+    ASSERT_TRUE(popup->Serialize(cut.archive));
+    CQelMemoryIO shortIo{std::malloc(1), 0};
+    {
+        std::vector<char> bytes(size_t(cut.io.GetSize()));
+        cut.io.Seek(0, 0);
+        cut.io.Read(bytes.data(), LONG(bytes.size()));
+        shortIo.Write(bytes.data(), LONG(bytes.size() / 2));
+        shortIo.Seek(0, 0);
+    }
+    CQelBufStream shortStream(&shortIo, 4096);
+    CQelBarArchive shortArchive;
+    shortArchive.stream = &shortStream;
+    auto partial = MakePopup();
+    EXPECT_FALSE(partial->Serialize(shortArchive));
+    EXPECT_LT(partial->GetChildCount(), popup->GetChildCount());
+}
+
+TEST(PopupArchive, DeeplyNestedRecordIsRefused)
+{
+    // Submenu in submenu, far deeper than any menu: one child each, no text.
+    Archive a;
+    for (int level = 0; level < 20000; ++level) {
+        for (int text = 0; text < 3; ++text) {
+            if (text == 1) StreamWriteInt32(*a.stream, 0); // the user flag
+            StreamWriteString(0, *a.stream, CQelStringW(u""));
+        }
+        StreamWriteInt32(*a.stream, 1);  // one child
+        StreamWriteInt32(*a.stream, -1); // a submenu
+    }
+    a.Rewind();
+    auto popup = MakePopup();
+    EXPECT_FALSE(popup->Serialize(a.archive));
+    // Nothing of the broken submenu is kept.
+    EXPECT_EQ(popup->GetChildCount(), 0);
+}
+
+// A stand-in pop-up window for the list of open pop-ups.
+struct FakePopup : IQelFramePopup
+{
+    HWND window;
+    RECT rect;
+    std::vector<int>* closed;
+    int id;
+    FakePopup(int n, RECT r, std::vector<int>* log)
+        : window(reinterpret_cast<HWND>(uintptr_t(n))), rect(r), closed(log), id(n)
+    {}
+    HWND GetWindow() override { return window; }
+    CQelPopupItem* GetContent() override { return nullptr; }
+    void SetContent(CQelPopupItem*) override {}
+    void Close(bool) override { closed->push_back(id); }
+    void StartSubmenuTimer(CQelFrameCtrlItem*) override {}
+    void StopSubmenuTimer() override {}
+    void OnMouseLeft() override {}
+    bool ContainsPoint(POINT p) override
+    {
+        return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
+    }
+    void RuzuAt(const POINT*, bool) override {}
+    void Resize() override {}
+    DWORD GetPlacement() override { return 0; }
+    void SetScrollTimer(bool) override {}
+};
+
+TEST(PopupWorkspace, ClosesCascadesAndFindsWindows)
+{
+    std::vector<int> closed;
+    FakePopup a(1, {0, 0, 100, 100}, &closed), b(2, {50, 0, 150, 100}, &closed),
+        c(3, {100, 0, 200, 100}, &closed), d(4, {0, 0, 300, 300}, &closed);
+    CQelWorkspace workspace;
+    workspace.AddPopupWindow(&d);
+    for (FakePopup* p : {&a, &b, &c})
+        workspace.AddMenuWindow(p);
+    EXPECT_EQ(workspace.WindowAtPoint(POINT{60, 10}), &a); // a menu before a pop-up
+    EXPECT_EQ(workspace.WindowAtPoint(POINT{250, 250}), &d);
+    EXPECT_EQ(workspace.GetMenuWindowAt(3), nullptr);
+    EXPECT_EQ(workspace.GetMenuWindowAt(2), &c);
+    workspace.CloseMenusAbove(b.window);
+    EXPECT_EQ(closed, (std::vector<int>{3}));
+    workspace.CloseMenusAbove(reinterpret_cast<HWND>(uintptr_t(99)));
+    EXPECT_EQ(closed, (std::vector<int>{3, 2}));
+    EXPECT_EQ(workspace.GetMenuWindowCount(), 1u);
+    workspace.CloseAll(nullptr);
+    EXPECT_EQ(closed, (std::vector<int>{3, 2, 1, 4}));
+    EXPECT_FALSE(workspace.HasOpenWindows());
+}
+
+TEST(LatchButton, DoubleClickSendsBothCommandsOnce)
+{
+    QelFrameFakes::Host host;
+    QelCtrlItemDesc desc{};
+    desc.id = 0xDB60;
+    desc.type = 3;
+    desc.param[0] = 0xDB61;
+    CQelDetachedCommandInfo info(desc);
+    info.info.id = desc.id;
+    std::unique_ptr<CQelFrameCtrlItem> made(CreateFrameCtrlItem(info.info));
+    CQelFrameCtrlItem& item = *made;
+    item.SetOwnerBar(&host.bar);
+    item.SetNotifyByCommand(true);
+    item.SetItemRect(RECT{0, 0, 30, 30});
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, 0x0203u /* double click */, WM_LBUTTONUP})
+        item.OnMouseButton(host.Message(m, 5, 5));
+    std::vector<WPARAM> ids;
+    for (const auto& m : host.window.Commands())
+        ids.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(ids, (std::vector<WPARAM>{0xDB60, 0xDB61}));
+    EXPECT_TRUE(item.IsChecked());
+    // A disabled latch button takes no button message.
+    item.SetDisabled(true, false);
+    EXPECT_FALSE(item.OnMouseButton(host.Message(WM_LBUTTONDOWN, 5, 5)));
+}
+
+} // namespace PopupMenuTest
