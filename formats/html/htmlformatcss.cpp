@@ -69,20 +69,20 @@ std::string CssShadingDeclarations(HtmlContext& context, LONG number)
     return {};
 }
 
-struct CssBorderSide
+struct CssBorderEdge
 {
     const char* name;
     DWORD kind;
     DWORD width;
     DWORD color;
 };
-constexpr CssBorderSide kCssTop{"top", 0x5003, 0x5007, 0x500B};
-constexpr CssBorderSide kCssLeft{"left", 0x5001, 0x5005, 0x5009};
-constexpr CssBorderSide kCssBottom{"bottom", 0x5004, 0x5008, 0x500C};
-constexpr CssBorderSide kCssRight{"right", 0x5002, 0x5006, 0x500A};
+constexpr CssBorderEdge kCssTop{"top", 0x5003, 0x5007, 0x500B};
+constexpr CssBorderEdge kCssLeft{"left", 0x5001, 0x5005, 0x5009};
+constexpr CssBorderEdge kCssBottom{"bottom", 0x5004, 0x5008, 0x500C};
+constexpr CssBorderEdge kCssRight{"right", 0x5002, 0x5006, 0x500A};
 
 // "<kind name> #rrggbb <width>pt" of a side whose width is a width code.
-std::string CssCodedBorderValue(const CZorHtmlNode& border, const CssBorderSide& side)
+std::string CssCodedBorderValue(const CZorHtmlNode& border, const CssBorderEdge& side)
 {
     const LONG kind = HtmlGetInt(border, side.kind, 0);
     const char16_t* name = kind ? BorderStyleName(kind) : nullptr;
@@ -97,7 +97,7 @@ std::string CssParagraphBorderDeclarations(HtmlContext& context, LONG number)
     const CZorHtmlNode* border = context.FindEntry(HtmlTable::Border, number);
     if (!border) return {};
     std::string out;
-    for (const CssBorderSide* side : {&kCssTop, &kCssLeft, &kCssRight, &kCssBottom}) {
+    for (const CssBorderEdge* side : {&kCssTop, &kCssLeft, &kCssRight, &kCssBottom}) {
         const std::string value = CssCodedBorderValue(*border, *side);
         if (!value.empty()) out += HtmlCssFormat("mso-border-%s-alt:%s;", side->name, value.c_str());
     }
@@ -526,7 +526,7 @@ const char* TableBorderStyleWord(LONG kind)
 bool BorderCss(std::string& out, const CZorHtmlNode& border, int elementKind)
 {
     const size_t start = out.size();
-    for (const CssBorderSide* side : {&kCssTop, &kCssLeft, &kCssBottom, &kCssRight}) {
+    for (const CssBorderEdge* side : {&kCssTop, &kCssLeft, &kCssBottom, &kCssRight}) {
         out += HtmlCssFormat("border-%s:", side->name);
         const LONG kind = HtmlGetInt(border, side->kind, 0);
         if (kind == 0) {

@@ -101,7 +101,7 @@ bool CQelContextMenuSet::RuzuMenu(int menuId, int position, POINT screen)
         return part && part->OpenAt(m_owner, screen, false, m_owner->GetWindow());
     }
     // The whole menu: copies of its entries in a pop-up of the set's own.
-    if (!m_popupItem) m_popupItem.reset(CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP));
+    if (!m_popupItem) m_popupItem = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
     CQelPopupItem* popup = QelAsPopupItem(m_popupItem.get());
     if (!popup) return false;
     popup->ClosePopup();

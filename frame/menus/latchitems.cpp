@@ -1,6 +1,7 @@
 #include "frame/menus/latchitems.h"
 
 #include "platform/win/resource.h"
+#include "platform/win/window.h"
 
 int CQelLatchButtonItem::GetLatchedCommand() const
 {

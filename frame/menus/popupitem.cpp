@@ -115,7 +115,7 @@ bool QelDecodeMenuText(std::u16string& text)
     return true;
 }
 
-CQelFrameCtrlItem* QelCreateMenuChildItem(int id)
+std::unique_ptr<CQelFrameCtrlItem> QelCreateMenuChildItem(int id)
 {
     if (id == -1) return CreateFrameCtrlItemForCommand(id, QEL_ITEM_POPUP);
     if (id == kSeparatorCommand) return CreateFrameCtrlItemForCommand(id, kSeparatorType);

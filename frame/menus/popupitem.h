@@ -223,7 +223,7 @@ protected:
 // The item of a menu entry's command: a separator (command 1) or a submenu
 // (command -1) is made as that kind whatever the command's record says. The
 // caller owns it; null when memory runs out.
-CQelFrameCtrlItem* QelCreateMenuChildItem(int id);
+std::unique_ptr<CQelFrameCtrlItem> QelCreateMenuChildItem(int id);
 
 // A menu text that begins with "U+" becomes the characters its hexadecimal
 // groups denote; one that begins with "F+" loses the two characters; both

@@ -3,7 +3,7 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
-#include "frame/controls/chevronitem.h"
+#include "frame/menus/chevronitems.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/core/barmanager.h"
 #include "frame/core/framewindowlist.h"

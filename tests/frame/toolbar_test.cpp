@@ -3,7 +3,7 @@
 // mnemonics, the keyboard mode and the editing of its item list.
 #include "frame/bars/toolbar.h"
 
-#include "frame/controls/chevronitem.h"
+#include "frame/menus/chevronitems.h"
 #include "frame/controls/glyphitems.h"
 #include "framefakes.h"
 

@@ -1,6 +1,6 @@
 // The HTML reader over small pages the tests write: each page is read into
 // a document model and its structure checked.
-#include "../../ooxml/fixtures.h"
+#include "tests/support/fixturedecks.h"
 #include "formats/html/htmlreader.h"
 #include "formats/html/htmlsourceloader.h"
 #include "formats/html/vmlislandreader.h"
