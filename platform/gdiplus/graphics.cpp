@@ -466,6 +466,7 @@ Graphics* Graphics::FromImage(Image* image, Status* status)
     ImageData& id = DataOf(*image);
     if (id.type != ImageType::Bitmap || !id.Current()) return fail(Status::WrongState);
     if (id.locked) return fail(Status::WrongState);
+    if (!MakeFrameWritable(id)) return fail(Status::OutOfMemory);
     std::unique_ptr<Data> d(new (std::nothrow) Data);
     if (!d) return fail(Status::OutOfMemory);
     d->cr = cairo_create(id.Current());
