@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 namespace Qel::Gdiplus {
 
@@ -1186,7 +1189,7 @@ uint64_t RecolouredPixelCount()
 }
 
 Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride,
-                               const RectF& dest)
+                               const RectF& dest, uint64_t identity)
 {
     if (!alpha || width <= 0 || height <= 0 || stride < width || stride % 4 != 0 || !IsFinite(dest))
         return setStatus(Status::InvalidArgument);
@@ -1197,6 +1200,16 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(mask);
         return setStatus(Status::InvalidArgument);
+    }
+    if (identity != 0) {
+        // A PDF surface writes the surfaces of one identity once.
+        const std::string id = "qel-mask-" + std::to_string(identity);
+        if (auto* bytes = static_cast<unsigned char*>(std::malloc(id.size()))) {
+            std::memcpy(bytes, id.data(), id.size());
+            if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, id.size(), std::free,
+                                            bytes) != CAIRO_STATUS_SUCCESS)
+                std::free(bytes);
+        }
     }
     cairo_t* cr = d_->cr;
     cairo_save(cr);
