@@ -48,6 +48,15 @@ struct SlideSpec
 {
     std::string shapes;
     std::string rels;
+    std::string background; // the slide's own p:bg, or empty
+};
+
+// What the one layout holds besides its empty frame: shapes drawn under
+// every slide and the relationships they name.
+struct LayoutSpec
+{
+    std::string shapes;
+    std::string rels;
 };
 
 // A part beside the slides: its name, content type and bytes.
@@ -109,7 +118,8 @@ const char* const kTextStyles =
     "typeface=\"+mn-lt\"/><a:ea typeface=\"+mn-ea\"/><a:cs typeface=\"+mn-cs\"/></a:defRPr></a:lvl1pPr>"
     "</p:otherStyle></p:txStyles>";
 
-Package Assemble(const std::vector<SlideSpec>& slides, const std::vector<PartSpec>& parts)
+Package Assemble(const std::vector<SlideSpec>& slides, const std::vector<PartSpec>& parts,
+                 const LayoutSpec& layout = {})
 {
     Package e;
     std::string types = std::string(kDeckDecl) +
@@ -163,15 +173,16 @@ Package Assemble(const std::vector<SlideSpec>& slides, const std::vector<PartSpe
                       DeckRel("rId2", "theme", "../theme/theme1.xml"))});
     e.push_back({"ppt/slideLayouts/slideLayout1.xml",
                  std::string(kDeckDecl) + "<p:sldLayout " + kNs +
-                     " type=\"blank\" preserve=\"1\"><p:cSld name=\"Blank\">" + Tree("") +
+                     " type=\"blank\" preserve=\"1\"><p:cSld name=\"Blank\">" + Tree(layout.shapes) +
                      "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>"});
     e.push_back({"ppt/slideLayouts/_rels/slideLayout1.xml.rels",
-                 Rels(DeckRel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
+                 Rels(DeckRel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml") + layout.rels)});
     e.push_back({"ppt/theme/theme1.xml", std::string(kDeckDecl) + kTheme});
     for (size_t i = 1; i <= slides.size(); ++i) {
         const SlideSpec& slide = slides[i - 1];
         e.push_back({"ppt/slides/slide" + N(long(i)) + ".xml",
-                     std::string(kDeckDecl) + "<p:sld " + kNs + "><p:cSld>" + Tree(slide.shapes) +
+                     std::string(kDeckDecl) + "<p:sld " + kNs + "><p:cSld>" + slide.background +
+                         Tree(slide.shapes) +
                          "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>"});
         e.push_back({"ppt/slides/_rels/slide" + N(long(i)) + ".xml.rels",
                      Rels(DeckRel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + slide.rels)});
@@ -324,7 +335,7 @@ Package PhotoDeck(int slides, size_t& pictureBytes)
         const std::string name = "image" + N(i) + ".jpeg";
         parts.push_back({"ppt/media/" + name, "", photo});
         specs.push_back({Picture(2, "rId2", 457200, 342900, 8229600, 6172200, kGlow),
-                         DeckRel("rId2", "image", "../media/" + name)});
+                         DeckRel("rId2", "image", "../media/" + name), ""});
     }
     return Assemble(specs, parts);
 }
@@ -397,7 +408,7 @@ Package DiagramDeck(int boxes)
          std::string(kDeckDecl) + "<dgm:colorsDef " + dgm + "/>"},
         {"ppt/diagrams/drawing1.xml", "application/vnd.ms-office.drawingml.diagramDrawing+xml", drawing},
     };
-    return Assemble({SlideSpec{Title(2, "A plan of " + N(boxes) + " steps") + frame, rels}}, parts);
+    return Assemble({SlideSpec{Title(2, "A plan of " + N(boxes) + " steps") + frame, rels, ""}}, parts);
 }
 
 Package MixedDeck(int slides)
@@ -432,9 +443,48 @@ Package MixedDeck(int slides)
                       Shape(5, "rect", 4572000, 4114800, 3657600, 1143000, "F79646", kShadow, "Later");
             break;
         }
-        specs.push_back({shapes, rels});
+        specs.push_back({shapes, rels, ""});
     }
     return Assemble(specs, parts);
+}
+
+Package BackgroundDeck(int slides, size_t& pictureBytes)
+{
+    pictureBytes = 0;
+    std::vector<PartSpec> parts;
+    for (int p = 1; p <= 4; ++p) {
+        parts.push_back({"ppt/media/image" + N(p) + ".jpeg", "", Photograph(1920, 1440, 200 + p)});
+        pictureBytes += parts.back().data.size();
+    }
+    std::vector<SlideSpec> specs;
+    for (int i = 1; i <= slides; ++i) {
+        const std::string background = "<p:bg><p:bgPr><a:blipFill dpi=\"0\" rotWithShape=\"1\"><a:blip "
+                                       "r:embed=\"rId2\"/><a:srcRect/><a:stretch><a:fillRect/></a:stretch>"
+                                       "</a:blipFill><a:effectLst/></p:bgPr></p:bg>";
+        const std::string shapes = Title(2, "Slide " + N(i) + ": " + kLatin[size_t(i) % 5]) +
+                                   TextBox(3, 457200, 1371600, 8229600, 3200400, BulletParagraphs(i, 4));
+        specs.push_back(
+            {shapes, DeckRel("rId2", "image", "../media/image" + N(1 + i % 4) + ".jpeg"), background});
+    }
+    return Assemble(specs, parts);
+}
+
+Package LayoutGlowDeck(int slides, size_t& pictureBytes)
+{
+    const std::string first = Photograph(640, 480, 300), second = Photograph(480, 480, 301);
+    pictureBytes = first.size() + second.size();
+    const std::vector<PartSpec> parts = {{"ppt/media/image1.jpeg", "", first},
+                                         {"ppt/media/image2.jpeg", "", second}};
+    const LayoutSpec layout{Picture(10, "rId2", 6400800, 228600, 2286000, 1714500, kGlow) +
+                                Picture(11, "rId3", 7315200, 5029200, 1371600, 1371600, kGlow),
+                            DeckRel("rId2", "image", "../media/image1.jpeg") +
+                                DeckRel("rId3", "image", "../media/image2.jpeg")};
+    std::vector<SlideSpec> specs;
+    for (int i = 1; i <= slides; ++i)
+        specs.push_back({Title(2, "Slide " + N(i)) +
+                             TextBox(3, 457200, 1371600, 5943600, 3657600, BulletParagraphs(i, 5)),
+                         "", ""});
+    return Assemble(specs, parts, layout);
 }
 
 bool WritePackage(const std::string& path, const Package& package)

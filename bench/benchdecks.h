@@ -33,6 +33,15 @@ Package DiagramDeck(int boxes);
 // shared by the whole deck).
 Package MixedDeck(int slides);
 
+// slides slides of a title and bullets over a full-slide photograph of
+// 1920 x 1440 pixels as each slide's background (four pictures shared by
+// the deck). pictureBytes gets the size of all the pictures' files.
+Package BackgroundDeck(int slides, size_t& pictureBytes);
+
+// slides slides of a title and bullets on a layout holding two pictures
+// with a soft glow, drawn under every slide.
+Package LayoutGlowDeck(int slides, size_t& pictureBytes);
+
 // Writes a package; false when the file could not be written.
 bool WritePackage(const std::string& path, const Package& package);
 

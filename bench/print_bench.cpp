@@ -10,6 +10,10 @@
 //   SampleDeck48   samples/deck48.pptx: ms per slide and the ratio
 //   PhotoDeck30    30 full-page photographs with a glow: seconds, and the
 //                  PDF's size against the pictures' bytes
+//   BackgroundDeck24  24 slides of text over a photograph as the slide's
+//                  background
+//   LayoutGlowDeck24  24 slides of text on a layout holding two glowing
+//                  pictures
 //   DiagramSlide   a slide holding a diagram of 100 text boxes
 //   PrintPeak/N    the peak resident size of a process printing a deck of N
 //                  mixed slides (each printed by a process of its own)
@@ -359,6 +363,40 @@ void PhotoDeck30(benchmark::State& state)
 }
 BENCHMARK(PhotoDeck30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// A generated deck written once per process; empty when it cannot be.
+template <typename Make>
+std::string GeneratedDeck(const char* name, size_t& pictureBytes, Make make)
+{
+    const std::string file = Folder() + "/" + name + ".pptx";
+    return BenchDecks::WritePackage(file, make(pictureBytes)) ? file : std::string();
+}
+
+void BackgroundDeck24(benchmark::State& state)
+{
+    size_t pictureBytes = 0;
+    const std::string deck = GeneratedDeck(
+        "backgrounds24", pictureBytes, [](size_t& bytes) { return BenchDecks::BackgroundDeck(24, bytes); });
+    if (deck.empty()) {
+        state.SkipWithError("cannot write the background deck");
+        return;
+    }
+    RunDeck(state, deck, pictureBytes);
+}
+BENCHMARK(BackgroundDeck24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void LayoutGlowDeck24(benchmark::State& state)
+{
+    size_t pictureBytes = 0;
+    const std::string deck = GeneratedDeck(
+        "layoutglow24", pictureBytes, [](size_t& bytes) { return BenchDecks::LayoutGlowDeck(24, bytes); });
+    if (deck.empty()) {
+        state.SkipWithError("cannot write the layout deck");
+        return;
+    }
+    RunDeck(state, deck, pictureBytes);
+}
+BENCHMARK(LayoutGlowDeck24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void DiagramSlide(benchmark::State& state)
 {
     const std::string deck = Folder() + "/diagram.pptx";
@@ -489,9 +527,13 @@ int RunMode(int argc, char** argv)
     const std::string mode = argv[1];
     if (mode == "--write-decks" && argc == 3) {
         const std::string folder = argv[2];
-        size_t bytes = 0;
-        bool ok = BenchDecks::WritePackage(folder + "/photos30.pptx", BenchDecks::PhotoDeck(30, bytes)) &&
-                  BenchDecks::WritePackage(folder + "/diagram.pptx", BenchDecks::DiagramDeck(100));
+        size_t bytes = 0, others = 0;
+        bool ok =
+            BenchDecks::WritePackage(folder + "/photos30.pptx", BenchDecks::PhotoDeck(30, bytes)) &&
+            BenchDecks::WritePackage(folder + "/diagram.pptx", BenchDecks::DiagramDeck(100)) &&
+            BenchDecks::WritePackage(folder + "/backgrounds24.pptx",
+                                     BenchDecks::BackgroundDeck(24, others)) &&
+            BenchDecks::WritePackage(folder + "/layoutglow24.pptx", BenchDecks::LayoutGlowDeck(24, others));
         for (int n : {10, 100, 500})
             ok = ok && BenchDecks::WritePackage(folder + "/mixed" + std::to_string(n) + ".pptx",
                                                 BenchDecks::MixedDeck(n));

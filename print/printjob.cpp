@@ -16,6 +16,7 @@
 #include "print/printercache.h"
 #include "print/printpagesetup.h"
 #include "print/render/printwhatrender.h"
+#include "shape/form/printedlayers.h"
 
 #include <atomic>
 #include <cstring>
@@ -48,7 +49,10 @@ bool PrintOnePage(PrintJob& job, HDC dc, int page)
     job.print->ResetDC(dc);
     const SIZE size{GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)};
     job.print->PrintPage(dc, dc, page, &size, 1.0, 0);
-    return EndPage(dc) >= 0;
+    const bool shown = EndPage(dc) >= 0;
+    // The page no longer refers to the layers it drew.
+    Qel::Shape::PrintedLayers::EndPage();
+    return shown;
 }
 
 } // namespace
@@ -222,6 +226,9 @@ bool RunPrintJob(PrintJob& job)
         EnableWindow(job.owner, FALSE);
     }
     if (job.panel) job.panel->Ruzu();
+    // Shapes drawn on every page keep their printed layers until the
+    // document is finished or given up.
+    Qel::Shape::PrintedLayers::JobScope layers;
     SetAbortProc(info.dc, PrintAbortProc);
     if (StartDocW(info.dc, &doc) < 0) {
         if (job.owner) EnableWindow(job.owner, TRUE);

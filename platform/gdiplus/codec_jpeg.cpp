@@ -1,4 +1,5 @@
-// JPEG through libjpeg-turbo: decoded straight into cairo's BGRA layout;
+// JPEG through libjpeg-turbo: decoded straight into cairo's BGRA layout (an
+// RGB24 frame: every pixel is opaque);
 // CMYK and YCCK pictures are converted here. A grey or colour picture read
 // whole keeps its file beside its pixels (cairo's JPEG MIME data, with an id
 // made from the file's bytes), so a PDF surface embeds the file as it is and
@@ -77,7 +78,7 @@ Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& 
         out.dpiY = float(std::round(st.cinfo.Y_density * 254.0) / 100);
     }
     out.pixelFormat = cmyk ? 0x0000200F /* 32bpp CMYK */ : PixelFormat24bppRGB;
-    st.surface = out.AddFrame(w, h);
+    st.surface = out.AddFrame(w, h, true);
     if (!st.surface) return Status::OutOfMemory;
     if (cmyk) {
         st.cmykRow = static_cast<BYTE*>(std::malloc(size_t(w) * 4));
@@ -162,12 +163,14 @@ Status DecodeJpeg(const BYTE* data, size_t size, DecodedPicture& out)
     jpeg_destroy_decompress(&st.cinfo);
     std::free(st.cmykRow);
     if (s == Status::Ok && st.surface) {
-        // Rows never reached stay transparent; everything written is opaque.
         cairo_surface_mark_dirty(st.surface);
+        // Everything written is opaque; a picture not read to its end keeps
+        // the rows never reached transparent, so it needs its alpha.
+        if (!st.complete) return out.KeepPartialFrame() ? Status::Ok : Status::OutOfMemory;
         // Only a whole picture of one or three components draws from its
         // file as it draws from its pixels (a PDF reader would read CMYK
         // files without the conversion above).
-        if (st.complete && (space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB))
+        if (space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB)
             KeepJpegFile(st.surface, data, size);
     }
     return s;

@@ -39,6 +39,7 @@ struct ReadState
     png_infop info = nullptr;
     png_bytep* rows = nullptr;
     cairo_surface_t* surface = nullptr;
+    bool truncated = false; // the file ended or failed after its pixels were allocated
 };
 
 // Plain C-style body: no object with a destructor lives across setjmp.
@@ -48,7 +49,10 @@ Status readPng(ReadState& st, MemoryReader& reader, DecodedPicture& out)
     if (!st.png) return Status::OutOfMemory;
     st.info = png_create_info_struct(st.png);
     if (!st.info) return Status::OutOfMemory;
-    if (setjmp(png_jmpbuf(st.png))) return st.surface ? Status::Ok : Status::UnknownImageFormat;
+    if (setjmp(png_jmpbuf(st.png))) {
+        st.truncated = true;
+        return st.surface ? Status::Ok : Status::UnknownImageFormat;
+    }
     png_set_read_fn(st.png, &reader, pngReadFn);
     // Sizes are checked below, before any pixel memory is allocated.
     png_set_user_limits(st.png, 0x7FFFFFFF, 0x7FFFFFFF);
@@ -81,7 +85,7 @@ Status readPng(ReadState& st, MemoryReader& reader, DecodedPicture& out)
     out.pixelFormat = hasAlpha ? PixelFormat32bppARGB
                                : (colorType == PNG_COLOR_TYPE_PALETTE ? 0x00030803 : PixelFormat24bppRGB);
 
-    st.surface = out.AddFrame(w, h);
+    st.surface = out.AddFrame(w, h, !hasAlpha);
     if (!st.surface) return Status::OutOfMemory;
     unsigned char* px = cairo_image_surface_get_data(st.surface);
     const int stride = cairo_image_surface_get_stride(st.surface);
@@ -106,7 +110,9 @@ Status DecodePng(const BYTE* data, size_t size, DecodedPicture& out)
     png_destroy_read_struct(st.png ? &st.png : nullptr, st.info ? &st.info : nullptr, nullptr);
     if (s != Status::Ok) return s;
     if (out.pixelFormat != PixelFormat32bppARGB) {
-        cairo_surface_mark_dirty(st.surface); // opaque: nothing to premultiply
+        // Opaque: nothing to premultiply. Rows never read stay transparent.
+        cairo_surface_mark_dirty(st.surface);
+        if (st.truncated && !out.KeepPartialFrame()) return Status::OutOfMemory;
         return Status::Ok;
     }
     // BGRA straight alpha to premultiplied.

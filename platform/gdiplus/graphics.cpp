@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 namespace Qel::Gdiplus {
 
@@ -466,6 +469,7 @@ Graphics* Graphics::FromImage(Image* image, Status* status)
     ImageData& id = DataOf(*image);
     if (id.type != ImageType::Bitmap || !id.Current()) return fail(Status::WrongState);
     if (id.locked) return fail(Status::WrongState);
+    if (!MakeFrameWritable(id)) return fail(Status::OutOfMemory);
     std::unique_ptr<Data> d(new (std::nothrow) Data);
     if (!d) return fail(Status::OutOfMemory);
     d->cr = cairo_create(id.Current());
@@ -1185,7 +1189,7 @@ uint64_t RecolouredPixelCount()
 }
 
 Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride,
-                               const RectF& dest)
+                               const RectF& dest, uint64_t identity)
 {
     if (!alpha || width <= 0 || height <= 0 || stride < width || stride % 4 != 0 || !IsFinite(dest))
         return setStatus(Status::InvalidArgument);
@@ -1196,6 +1200,16 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(mask);
         return setStatus(Status::InvalidArgument);
+    }
+    if (identity != 0) {
+        // A PDF surface writes the surfaces of one identity once.
+        const std::string id = "qel-mask-" + std::to_string(identity);
+        if (auto* bytes = static_cast<unsigned char*>(std::malloc(id.size()))) {
+            std::memcpy(bytes, id.data(), id.size());
+            if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, id.size(), std::free,
+                                            bytes) != CAIRO_STATUS_SUCCESS)
+                std::free(bytes);
+        }
     }
     cairo_t* cr = d_->cr;
     cairo_save(cr);

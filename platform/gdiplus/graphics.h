@@ -19,6 +19,7 @@
 #include "platform/gdiplus/matrix.h"
 #include "platform/gdiplus/types.h"
 
+#include <cstdint>
 #include <memory>
 
 struct _cairo; // cairo_t
@@ -140,8 +141,12 @@ public:
     // An alpha mask (width x height bytes, rows stride bytes apart, stride a
     // multiple of four) painted in one colour over the destination (world
     // units), stretched when the sizes differ: a layer that keeps its alpha
-    // alone (a shape's shadow or glow) is drawn so.
-    Status FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride, const RectF& dest);
+    // alone (a shape's shadow or glow) is drawn so. A mask that never
+    // changes may name itself with an identity of its own (not 0, never
+    // given to other bytes): a PDF then holds it once however often it is
+    // drawn.
+    Status FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride, const RectF& dest,
+                         uint64_t identity = 0);
 
     // Text: lines broken at line feeds and, inside a layout width, at spaces.
     // A layout rectangle of zero width or height neither wraps nor clips.

@@ -119,10 +119,10 @@ bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames)
     return width * height <= kMaxImagePixels / frames;
 }
 
-cairo_surface_t* NewImageSurface(UINT width, UINT height)
+cairo_surface_t* NewImageSurface(UINT width, UINT height, cairo_format_t format)
 {
     if (!PixelCountAllowed(width, height)) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    cairo_surface_t* s = cairo_image_surface_create(format, int(width), int(height));
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
@@ -165,9 +165,9 @@ DecodedPicture::~DecodedPicture()
         cairo_surface_destroy(s);
 }
 
-cairo_surface_t* DecodedPicture::AddFrame(UINT width, UINT height)
+cairo_surface_t* DecodedPicture::AddFrame(UINT width, UINT height, bool opaque)
 {
-    cairo_surface_t* s = NewImageSurface(width, height);
+    cairo_surface_t* s = NewImageSurface(width, height, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);
     if (!s) return nullptr;
     try {
         frames.push_back(s);
@@ -176,6 +176,30 @@ cairo_surface_t* DecodedPicture::AddFrame(UINT width, UINT height)
         return nullptr;
     }
     return s;
+}
+
+bool DecodedPicture::KeepPartialFrame()
+{
+    if (frames.empty() || cairo_image_surface_get_format(frames.back()) != CAIRO_FORMAT_RGB24) return true;
+    cairo_surface_t* copy = CopySurface(frames.back());
+    cairo_surface_destroy(frames.back());
+    if (!copy) {
+        frames.pop_back();
+        return false;
+    }
+    frames.back() = copy;
+    return true;
+}
+
+bool MakeFrameWritable(ImageData& d)
+{
+    cairo_surface_t* s = d.frames.empty() ? nullptr : d.frames[d.active];
+    if (!s || cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) return true;
+    cairo_surface_t* copy = CopySurface(s);
+    if (!copy) return false;
+    cairo_surface_destroy(s);
+    d.frames[d.active] = copy;
+    return true;
 }
 
 ImageData::~ImageData()
@@ -649,6 +673,11 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
         for (INT y = 0; y < r.Height; ++y) {
             const uint32_t* in = reinterpret_cast<const uint32_t*>(sp + size_t(r.Y + y) * ss) + r.X;
             BYTE* out = static_cast<BYTE*>(data->Scan0) + int64_t(y) * data->Stride;
+            if (format == PixelFormat32bppPARGB) {
+                // The stored words as they are.
+                std::memcpy(out, in, size_t(r.Width) * 4);
+                continue;
+            }
             for (INT x = 0; x < r.Width; ++x) {
                 uint32_t v = in[x];
                 if (format == PixelFormat32bppARGB)
@@ -674,6 +703,11 @@ Status Bitmap::UnlockBits(BitmapData* data)
 {
     ImageData& d = DataOf(*this);
     if (!data || !d.locked) return setStatus(Status::WrongState);
+    if ((d.lockMode & ImageLockModeWrite) && !MakeFrameWritable(d)) {
+        d.locked = false;
+        d.lockBuffer.reset();
+        return setStatus(Status::OutOfMemory);
+    }
     cairo_surface_t* s = d.Current();
     if (d.lockMode & ImageLockModeWrite) {
         // Flushed before its pixels are written: what cairo keeps of the
@@ -685,6 +719,10 @@ Status Bitmap::UnlockBits(BitmapData* data)
         for (INT y = 0; y < r.Height; ++y) {
             uint32_t* out = reinterpret_cast<uint32_t*>(sp + size_t(r.Y + y) * ss) + r.X;
             const BYTE* in = static_cast<const BYTE*>(data->Scan0) + int64_t(y) * data->Stride;
+            if (d.lockFormat == PixelFormat32bppPARGB) {
+                std::memcpy(out, in, size_t(r.Width) * 4);
+                continue;
+            }
             for (INT x = 0; x < r.Width; ++x) {
                 uint32_t v;
                 std::memcpy(&v, in + size_t(x) * 4, 4);
@@ -722,6 +760,8 @@ Status Bitmap::SetPixel(INT x, INT y, ARGB color)
     if (!s || d.locked) return setStatus(Status::WrongState);
     if (x < 0 || y < 0 || UINT(x) >= d.width || UINT(y) >= d.height)
         return setStatus(Status::InvalidArgument);
+    if (!MakeFrameWritable(d)) return setStatus(Status::OutOfMemory);
+    s = d.Current();
     cairo_surface_flush(s);
     unsigned char* p = cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s);
     reinterpret_cast<uint32_t*>(p)[x] = Premultiply(color);

@@ -43,7 +43,11 @@ public:
 };
 
 // What a decoder hands back: frames as premultiplied ARGB32 cairo surfaces,
-// or a vector picture.
+// or a vector picture. A picture without alpha may come as RGB24 frames,
+// which cairo paints without looking for transparent pixels; the unused byte
+// of every RGB24 pixel is 0xFF, so the words read as opaque ARGB32 wherever
+// pixels are read directly. A frame of RGB24 becomes ARGB32 before anything
+// draws into it or writes its pixels (MakeFrameWritable).
 struct DecodedPicture
 {
     std::vector<cairo_surface_t*> frames; // owned
@@ -59,8 +63,13 @@ struct DecodedPicture
     DecodedPicture(const DecodedPicture&) = delete;
     DecodedPicture& operator=(const DecodedPicture&) = delete;
     ~DecodedPicture();
-    // Adds a new transparent frame of the size; null when it cannot be made.
-    cairo_surface_t* AddFrame(UINT width, UINT height);
+    // Adds a new transparent frame of the size (an opaque one is RGB24 and
+    // all zero words until written); null when it cannot be made.
+    cairo_surface_t* AddFrame(UINT width, UINT height, bool opaque = false);
+    // Turns the last frame, an opaque one that was not read to its end, into
+    // ARGB32: the words never written stay transparent. False when memory
+    // runs out (the frame is dropped).
+    bool KeepPartialFrame();
 };
 
 struct ImageData
@@ -94,6 +103,11 @@ struct ImageData
 
     cairo_surface_t* Current() const { return frames.empty() ? nullptr : frames[active]; }
 };
+
+// Makes the active frame of d one that can be drawn into and written:
+// an RGB24 frame is copied to ARGB32 (the same words). False when memory
+// runs out; the frame is then left as it was.
+bool MakeFrameWritable(ImageData& d);
 
 // Makes d hold the vector picture of pic (its type, size, origin and resolution).
 void AdoptVectorPicture(ImageData& d, const DecodedPicture& pic);
@@ -142,7 +156,7 @@ inline uint32_t Unpremultiply(uint32_t p)
 }
 
 // A new ARGB32 surface of the size, or null (limits or memory).
-cairo_surface_t* NewImageSurface(UINT width, UINT height);
+cairo_surface_t* NewImageSurface(UINT width, UINT height, cairo_format_t format = CAIRO_FORMAT_ARGB32);
 // A copy of a surface (same size, premultiplied ARGB32), or null.
 cairo_surface_t* CopySurface(cairo_surface_t* s);
 

@@ -1,5 +1,6 @@
 #include "shape/form/shape.h"
 
+#include "shape/form/printedlayers.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/guideerror.h"
@@ -63,7 +64,38 @@ Shape::Shape(const OptRectF& frame, float rotation)
 
 Shape::Shape(const Shape& other) : m_record(std::make_unique<ShapeRecord>(*other.m_record)) {}
 
-Shape::~Shape() = default;
+Shape::~Shape()
+{
+    if (m_printLayersHeld.load()) PrintedLayers::Release(this);
+}
+
+void Shape::ReleasePrintLayers()
+{
+    m_printLayers.reset();
+    m_printLayersHeld.store(false);
+}
+
+ShapeRenderCache* Shape::PrintLayersFor(const SizeF& scale, BlackWhiteMode mode, const Theme* theme,
+                                        const ColorMap* colorMap)
+{
+    const uint64_t job = PrintedLayers::CurrentJob();
+    if (job == 0) return nullptr;
+    const ColorMap plain;
+    const ColorMap& map = colorMap ? *colorMap : plain;
+    PrintLayers* kept = m_printLayers.get();
+    if (kept && kept->job == job && kept->scale == scale && kept->mode == mode && kept->theme == theme &&
+        kept->colorMap == map)
+        return &kept->cache;
+    auto fresh = std::make_unique<PrintLayers>();
+    fresh->job = job;
+    fresh->scale = scale;
+    fresh->mode = mode;
+    fresh->theme = theme;
+    fresh->colorMap = map;
+    m_printLayers = std::move(fresh);
+    if (!m_printLayersHeld.exchange(true)) PrintedLayers::HoldFor(this);
+    return &m_printLayers->cache;
+}
 
 std::unique_ptr<Shape> Shape::Create(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
                                      const Memory::UniquePtr<Effects>& effects,
@@ -355,6 +387,7 @@ void Shape::Changed(int, bool dropAll)
     if (PathList* paths = m_pathCache.Get()) paths->ClearCommands();
     DropRenderPaths();
     m_effectsCache.Release();
+    m_printLayers.reset();
     if (dropAll) {
         m_renderCache.Clear();
     } else {
@@ -372,6 +405,7 @@ void Shape::ReleaseDrawingCaches()
     DropRenderPaths();
     m_effectsCache.Release();
     m_renderCache.Clear();
+    m_printLayers.reset();
 }
 
 void Shape::DropRenderPaths()

@@ -11,6 +11,8 @@
 #include "shape/render/renderpipeline.h"
 #include "shape/style/style.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -224,6 +226,8 @@ public:
     const Render::RenderDataPtr& GetRenderData() const { return m_renderData; }
     void SetRenderData(const Render::RenderDataPtr& data) { m_renderData = data; }
     ShapeRenderCache& GetRenderCache() { return m_renderCache; }
+    // Lets go of the effect layers kept for a print job.
+    void ReleasePrintLayers();
     Memory::UniquePtr<Effects>& GetEffectsCache() { return m_effectsCache; }
 
     // Drawing steps (see shapedraw.cpp).
@@ -267,6 +271,25 @@ private:
     ShapeRenderCache m_renderCache;
     SizeF m_renderCacheScale;                           // the surface scale and the black-and-white mode
     BlackWhiteMode m_renderCacheMode = BlackWhiteUnset; // the cached layers were made for
+
+    // The effect layers printed for the current print job, with what they
+    // were made for: the job, the scale, the black-and-white mode, the theme
+    // and the colour map.
+    struct PrintLayers
+    {
+        ShapeRenderCache cache;
+        uint64_t job = 0;
+        SizeF scale;
+        BlackWhiteMode mode = BlackWhiteUnset;
+        const Theme* theme = nullptr;
+        ColorMap colorMap;
+    };
+    // The layers for this drawing, made anew when the kept ones were made
+    // for anything else; null when they cannot be kept.
+    ShapeRenderCache* PrintLayersFor(const SizeF& scale, BlackWhiteMode mode, const Theme* theme,
+                                     const ColorMap* colorMap);
+    std::unique_ptr<PrintLayers> m_printLayers;
+    std::atomic<bool> m_printLayersHeld{false};
 };
 
 } // namespace Qel::Shape

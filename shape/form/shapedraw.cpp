@@ -5,6 +5,7 @@
 #include "shape/form/formhelpers.h"
 #include "shape/form/formtree.h"
 #include "shape/form/geometryservices.h"
+#include "shape/form/printedlayers.h"
 #include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
@@ -388,11 +389,21 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
             // drawing's are not reused.
             if (m_renderCache.HoldsImages() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
                 m_renderCache.Clear();
-            // Printed layers are made for their page only: a shape keeps
-            // nothing of a printed page.
-            ShapeRenderCache temporary;
+            // Printed layers are made for their print job only. A shape
+            // without text draws the same on every page at one scale, mode,
+            // theme and colour map (a layout's or master's picture): it keeps
+            // its printed layers for the job, so that they are made and
+            // written once. The layers of other printed shapes are kept
+            // until their page is shown (a page refers to them until then).
+            auto temporary = std::make_unique<ShapeRenderCache>();
             const bool cached = !(f & kDrawFlagNoCache) && !printedRaster;
-            ShapeRenderCache& cache = cached ? m_renderCache : temporary;
+            ShapeRenderCache* jobLayers = printedRaster && !contents
+                                              ? PrintLayersFor(scale, mode, theme, surface.GetColorMap())
+                                              : nullptr;
+            ShapeRenderCache& cache = cached ? m_renderCache : jobLayers ? *jobLayers : *temporary;
+            // Layers kept for the job need no base image to draw again.
+            const bool jobLayersHeld =
+                jobLayers && printedLayers && !reduced && jobLayers->HoldsEffectLayers(effects.Get());
             // A shape of a plain fill and line whose effects are shadows,
             // glows and reflections does not keep its base image once its
             // layers are made: a colour image of the whole shape costs far
@@ -422,10 +433,10 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                 std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
                 if (factor < 1.0) surface.SetScale(float(scale.width * factor), float(scale.height * factor));
                 const CachedRenderImagePtr base =
-                    layersHeld
+                    layersHeld || jobLayersHeld
                         ? CachedRenderImagePtr()
                         : RenderShapeImage(surface, bounds, mode, cached, extrusion, limit, printedLayers);
-                if (layersHeld || (base.Get() && base->HasImage())) {
+                if (layersHeld || jobLayersHeld || (base.Get() && base->HasImage())) {
                     CachedRenderImagePtr contentsImage;
                     if ((contentsIntoImage && !(f & kDrawFlagNoShadow) &&
                          Render::IsSimpleShadowSet(effects.Get())) ||
@@ -460,8 +471,12 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                         m_renderCacheScale = scale;
                         m_renderCacheMode = mode;
                     }
+                    // The base image may be on the page too.
+                    if (printedRaster && &cache == temporary.get() && !cache.baseImage.Get())
+                        cache.baseImage = base;
                 }
             }
+            if (printedRaster && &cache == temporary.get()) PrintedLayers::KeepForPage(std::move(temporary));
         }
         if (!bodyDrawn && !(f & kDrawFlagLayersOnly)) {
             std::unique_ptr<Render::SurfaceRestorerImplBase> restore;

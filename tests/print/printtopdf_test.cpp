@@ -3,9 +3,15 @@
 #include "print/printercache.h"
 #include "print/printservice.h"
 #include "shape/render/imagesource.h"
+#include "shape/style/glow.h"
 #include "shape/style/imagebrush.h"
 #include "tests/print/printtestsupport.h"
+#include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/testsupport.h"
+
+#include <map>
+#include <set>
+#include <sstream>
 
 using namespace PrintTest;
 
@@ -101,6 +107,63 @@ TEST(MarkerPrinting, PicturesKeepTheirPixelsInThePdf)
     // at its own size, not drawn again at the page's resolution.
     const std::string images = PrintTest::Run("pdfimages -list '" + path + "'");
     EXPECT_NE(images.find(" 150   100 "), std::string::npos) << images;
+}
+
+TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    DocDeck deck(3);
+    // A master shape with a glow, under every slide, away from the slides'
+    // own rectangles.
+    auto glowing = std::make_unique<Qel::Shape::Shape>(
+        Qel::Shape::OptRectF{1, 6 * kInch, kInch / 2, 2 * kInch, kInch}, Solid(0x20, 0x40, 0xC0),
+        UniquePtr<Qel::Shape::Pen>(),
+        FormTest::EffectList({FormTest::ShareEffect(
+            Qel::Shape::Glow::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x00), kInch / 8))}),
+        UniquePtr<Qel::Shape::Scene3D>(), UniquePtr<Qel::Shape::Sp3D>());
+    GiveRectangle(*glowing);
+    Add(*deck.master, SharePtr<Qel::Shape::Form>::Adopt(
+                          NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::move(glowing)))));
+    const std::string folder = TempFolder(), path = folder + "/glow.pdf";
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    KeepPdf(path, "glow-on-every-page");
+
+    // pdfimages lists "page num type width height color comp bpc enc interp
+    // object ID ...": every page shows the same image objects.
+    std::istringstream list(PrintTest::Run("pdfimages -list '" + path + "'"));
+    std::map<int, std::set<std::string>> objects;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream fields(line);
+        int page = 0;
+        std::string skip, object;
+        if (!(fields >> page)) continue; // the heading
+        for (int i = 0; i < 9; ++i)
+            fields >> skip;
+        fields >> object;
+        objects[page].insert(object);
+    }
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_FALSE(objects[1].empty());
+    EXPECT_EQ(objects[1], objects[2]);
+    EXPECT_EQ(objects[1], objects[3]);
+
+    // The glow drawn again from what the first page made looks as it did.
+    auto glowArea = [&](int page) {
+        const std::string out = folder + "/area" + std::to_string(page);
+        PrintTest::Run("pdftoppm -r 40 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                       " -x 200 -y 0 -W 160 -H 80 -singlefile '" + path + "' '" + out + "'");
+        std::ifstream in(out + ".pgm", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::string first = glowArea(1);
+    ASSERT_GT(first.size(), 160u * 80u);
+    // The area holds the shape and its glow (not only paper).
+    EXPECT_NE(first.find_first_not_of('\xFF', first.size() - 160u * 80u), std::string::npos);
+    EXPECT_EQ(glowArea(3), first);
+    ZorPrinterCache().current = nullptr;
 }
 
 TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)

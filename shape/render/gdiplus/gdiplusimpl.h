@@ -15,6 +15,7 @@
 #include "shape/core/streamdata.h"
 #include "shape/render/renderimpl.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Qel::Shape::Render {
@@ -128,6 +129,9 @@ public:
     // The plane while the layer is a mask (null once it became a bitmap) and its colour.
     const AlphaPlane* GetMask() const;
     uint32_t GetColor() const { return m_rgb; }
+    // What names the plane, which never changes, wherever it is drawn (a PDF
+    // holds a mask drawn on several pages once); no other mask has it.
+    uint64_t GetIdentity() const { return m_identity; }
 
 protected:
     void Materialize() const override;
@@ -136,6 +140,7 @@ private:
     mutable std::unique_ptr<AlphaPlane> m_plane;
     uint32_t m_rgb;
     int32_t m_width, m_height;
+    uint64_t m_identity;
 };
 
 // A downcast that refuses objects of another implementation (bad_cast); null

@@ -9,6 +9,7 @@
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <new>
@@ -108,6 +109,13 @@ bool findEncoder(int kind, CLSID* clsid)
         }
     }
     return false;
+}
+
+// Identities of masks: counted up, never given twice in a process.
+uint64_t NextMaskIdentity()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
 }
 
 } // namespace
@@ -344,7 +352,7 @@ namespace Qel::Shape::Render::GdiplusImpl {
 
 MaskImageImpl::MaskImageImpl(AlphaPlane&& plane, uint32_t rgb)
     : m_plane(std::make_unique<AlphaPlane>(std::move(plane))), m_rgb(rgb & 0x00FFFFFFu),
-      m_width(m_plane->width), m_height(m_plane->height)
+      m_width(m_plane->width), m_height(m_plane->height), m_identity(NextMaskIdentity())
 {}
 
 MaskImageImpl::~MaskImageImpl() = default;

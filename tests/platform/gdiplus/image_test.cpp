@@ -2,6 +2,7 @@
 // giflib and libtiff for multi-frame pictures, and byte by byte for BMP.
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
+#include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/startup.h"
 #include "tests/platform/gdiplus/testsupport.h"
 
@@ -620,3 +621,138 @@ public:
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LayerEnvironment);
 } // namespace
+
+namespace {
+
+// The colour of a pixel of the opaque test pictures: gradients with grain
+// in blue, so that they do not compress to nothing.
+ARGB opaqueColour(int x, int y, int w, int h)
+{
+    return 0xFF000000u | ARGB(x * 255 / w) << 16 | ARGB(y * 255 / h) << 8 |
+           ((uint32_t(x * 7919 + y * 104729) * 2654435761u) >> 26);
+}
+
+// A w x h opaque picture: a PNG file of RGB pixels without alpha, made here,
+// or a file of one of our encoders.
+std::vector<BYTE> opaqueFile(const char16_t* mime, int w, int h)
+{
+    if (std::u16string(mime) == u"image/png") {
+        std::vector<BYTE> raw;
+        for (int y = 0; y < h; ++y) {
+            raw.push_back(0); // no filter
+            for (int x = 0; x < w; ++x) {
+                const ARGB c = opaqueColour(x, y, w, h);
+                raw.insert(raw.end(), {BYTE(c >> 16), BYTE(c >> 8), BYTE(c)});
+            }
+        }
+        uLongf packedSize = compressBound(uLong(raw.size()));
+        std::vector<BYTE> packed(packedSize);
+        EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), uLong(raw.size())), Z_OK);
+        packed.resize(packedSize);
+        std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        auto chunk = [&png](const char* type, const std::vector<BYTE>& data) {
+            const uint32_t n = uint32_t(data.size());
+            png.insert(png.end(), {BYTE(n >> 24), BYTE(n >> 16), BYTE(n >> 8), BYTE(n)});
+            std::vector<BYTE> body(type, type + 4);
+            body.insert(body.end(), data.begin(), data.end());
+            png.insert(png.end(), body.begin(), body.end());
+            const uLong crc = crc32(0, body.data(), uInt(body.size()));
+            png.insert(png.end(), {BYTE(crc >> 24), BYTE(crc >> 16), BYTE(crc >> 8), BYTE(crc)});
+        };
+        chunk("IHDR", {BYTE(w >> 24), BYTE(w >> 16), BYTE(w >> 8), BYTE(w), BYTE(h >> 24), BYTE(h >> 16),
+                       BYTE(h >> 8), BYTE(h), 8, 2, 0, 0, 0});
+        chunk("IDAT", packed);
+        chunk("IEND", {});
+        return png;
+    }
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.SetPixel(x, y, opaqueColour(x, y, w, h));
+    std::vector<BYTE> bytes;
+    EncoderParameters best;
+    best.Quality = 95;
+    const CLSID id = encoder(mime);
+    EXPECT_EQ(b.Save(bytes, &id, &best), Status::Ok);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ImageCodecs, OpaquePicturesDrawAndWriteAsPicturesWithAlpha)
+{
+    // Opaque pictures decode without alpha; drawn, read and written they
+    // behave as the same pixels held with alpha.
+    for (const char16_t* mime : {u"image/jpeg", u"image/png"}) {
+        SCOPED_TRACE(std::string(mime, mime + std::char_traits<char16_t>::length(mime)));
+        auto picture = decode(opaqueFile(mime, 24, 16));
+        ASSERT_TRUE(picture);
+        // The same pixels held with alpha, as a BMP file keeps them.
+        std::vector<BYTE> copyBytes;
+        const CLSID bmpId = encoder(u"image/bmp");
+        ASSERT_EQ(picture->Save(copyBytes, &bmpId), Status::Ok);
+        auto copy = decode(copyBytes);
+        ASSERT_TRUE(copy);
+        for (int y = 0; y < 16; y += 5)
+            for (int x = 0; x < 24; x += 5)
+                ASSERT_EQ(pixel(*picture, x, y) >> 24, 0xFFu) << x << "," << y;
+
+        // Drawn stretched and half transparent over a background.
+        GdiplusTest::Canvas a(40, 30, 0xFF204080), b(40, 30, 0xFF204080);
+        ImageAttributes half;
+        ColorMatrix m{};
+        for (int i = 0; i < 5; ++i)
+            m.m[i][i] = 1;
+        m.m[3][3] = 0.5f;
+        half.SetColorMatrix(&m);
+        ASSERT_EQ(a.g->DrawImage(picture.get(), Rect{3, 2, 31, 23}, 0, 0, 24, 16, Unit::Pixel, &half),
+                  Status::Ok);
+        ASSERT_EQ(b.g->DrawImage(copy.get(), Rect{3, 2, 31, 23}, 0, 0, 24, 16, Unit::Pixel, &half),
+                  Status::Ok);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+
+        // Writing a half-transparent pixel, through every road, keeps it.
+        auto& bitmap = static_cast<Bitmap&>(*picture);
+        ASSERT_EQ(bitmap.SetPixel(1, 1, 0x80FF0000), Status::Ok);
+        EXPECT_LE(GdiplusTest::ChannelDiff(pixel(bitmap, 1, 1), 0x80FF0000), 1);
+        EXPECT_EQ(pixel(bitmap, 2, 1) >> 24, 0xFFu);
+        auto again = decode(opaqueFile(mime, 24, 16));
+        {
+            std::unique_ptr<Graphics> g(Graphics::FromImage(again.get()));
+            ASSERT_TRUE(g);
+            g->Clear(0x00000000);
+        }
+        EXPECT_EQ(pixel(*again, 5, 5), 0u);
+        auto locked = decode(opaqueFile(mime, 24, 16));
+        BitmapData data;
+        const Rect one{4, 4, 1, 1};
+        ASSERT_EQ(
+            static_cast<Bitmap&>(*locked).LockBits(&one, ImageLockModeWrite, PixelFormat32bppARGB, &data),
+            Status::Ok);
+        *static_cast<uint32_t*>(data.Scan0) = 0x40FFFFFF;
+        ASSERT_EQ(static_cast<Bitmap&>(*locked).UnlockBits(&data), Status::Ok);
+        EXPECT_EQ(pixel(*locked, 4, 4) >> 24, 0x40u);
+    }
+}
+
+TEST(ImageCodecs, OpaquePicturesCutShortKeepTheMissingRowsTransparent)
+{
+    // A PNG file cut short: the rows read are opaque, the others stay
+    // transparent (an opaque picture's frame gets its alpha back).
+    std::vector<BYTE> bytes = opaqueFile(u"image/png", 400, 300);
+    ASSERT_GT(bytes.size(), 16384u);
+    bytes.resize(bytes.size() / 2);
+    Status s;
+    auto picture = decode(bytes, &s);
+    ASSERT_EQ(s, Status::Ok);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(pixel(*picture, 10, 0) >> 24, 0xFFu);
+    EXPECT_EQ(pixel(*picture, 10, 299), 0u);
+    // Drawn over white, the missing rows show the white.
+    GdiplusTest::Canvas canvas(400, 300, 0xFFFFFFFF);
+    ASSERT_EQ(canvas.g->DrawImage(picture.get(), Rect{0, 0, 400, 300}), Status::Ok);
+    EXPECT_EQ(canvas.at(10, 299), 0xFFFFFFFFu);
+    EXPECT_NE(canvas.at(10, 0), 0xFFFFFFFFu);
+}
