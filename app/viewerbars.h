@@ -6,7 +6,7 @@
 #pragma once
 
 #include "frame/controls/commandinfo.h"
-#include "frame/core/barregistry.h"
+#include "frame/manager/barregistry.h"
 
 // The toolbar of the common viewer commands.
 constexpr int kViewerToolbarId = 23680;

@@ -2,7 +2,7 @@
 
 #include "app/viewerframe.h"
 #include "commands/viewerhost.h"
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 
 #include <string>

@@ -33,12 +33,12 @@ LAYERS = {
     "shape": ["core", "render", "effects", "style", "form", "editor", "table"],
     "text": ["fonts", "paint", "model", "layout", "edit"],
     "document": ["shapes"],
-    "formats": ["catalog", "marker", "engine", "ooxml", "html", "xhtml", "filter"],
+    "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
     "editing": ["animation", "services", "undo", "actors", "shapes", "clipboard"],
     "animation": ["shapes", "transitions"],
     "ruzu": ["navigation", "host", "render", "actions", "media", "text", "view", "modes"],
     "print": ["dialog", "render"],
-    "frame": ["core", "controls", "panes", "ruzu"],
+    "frame": ["core", "controls", "menus", "bars", "panes", "manager", "ruzu"],
     "app": ["startup"],
 }
 

@@ -3,7 +3,7 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/chevronitem.h"
 #include "frame/controls/commandinfo.h"
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"

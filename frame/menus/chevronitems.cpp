@@ -1,6 +1,6 @@
 #include "frame/menus/chevronitems.h"
 
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"

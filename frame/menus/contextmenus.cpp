@@ -2,7 +2,7 @@
 
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupitem.h"
 #include "platform/registry/registry.h"

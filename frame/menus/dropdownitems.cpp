@@ -1,7 +1,7 @@
 #include "frame/menus/dropdownitems.h"
 
-#include "frame/controls/ctrlitemfactory.h"
 #include "frame/controls/glyphitems.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupowner.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"

@@ -1,7 +1,7 @@
 #include "frame/menus/popupitem.h"
 
 #include "foundation/stream/qelbufstream.h"
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupowner.h"
 #include "frame/menus/popupwnd.h"

@@ -1,8 +1,8 @@
 // The frame's context menus: built from a menu table, shown, and kept in the
 // settings store in pieces.
 
-#include "frame/controls/ctrlitemfactory.h"
 #include "frame/menus/contextmenus.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"

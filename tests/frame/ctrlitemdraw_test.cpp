@@ -3,7 +3,7 @@
 // 2, probed pixel by pixel. With QEL_TEST_PICTURES set to a folder the
 // pictures are written there as PNG files to be looked at.
 #include "frame/controls/ctrlitem.h"
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"

@@ -2,9 +2,9 @@
 // descriptor names, a plain item for every type without a kind, the
 // defaults of user-defined commands, and the behaviour of separators,
 // hot-tracking and split buttons.
-#include "frame/controls/ctrlitemfactory.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/menus/chevronitems.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/dropdownitems.h"
 #include "framefakes.h"
 #include "platform/ui/skin.h"

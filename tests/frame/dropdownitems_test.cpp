@@ -1,7 +1,7 @@
 // Drop-down buttons, the chevron and the frame's menu item list.
 
-#include "frame/controls/ctrlitemfactory.h"
 #include "frame/menus/chevronitems.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/dropdownitems.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popuphost.h"

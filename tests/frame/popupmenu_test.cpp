@@ -5,7 +5,7 @@
 
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"

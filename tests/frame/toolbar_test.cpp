@@ -3,8 +3,8 @@
 // mnemonics, the keyboard mode and the editing of its item list.
 #include "frame/bars/toolbar.h"
 
-#include "frame/menus/chevronitems.h"
 #include "frame/controls/glyphitems.h"
+#include "frame/menus/chevronitems.h"
 #include "framefakes.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The HTML reader over small pages the tests write: each page is read into
 // a document model and its structure checked.
-#include "tests/support/fixturedecks.h"
 #include "formats/html/htmlreader.h"
 #include "formats/html/htmlsourceloader.h"
 #include "formats/html/vmlislandreader.h"
 #include "platform/base/convert.h"
+#include "tests/support/fixturedecks.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
-#include "frame/core/barregistry.h"
 #include "frame/core/framebarsite.h"
+#include "frame/manager/barregistry.h"
 #include "frame/panes/dock/docksite.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
-#include "frame/core/barmanager.h"
+#include "frame/manager/barmanager.h"
 
 #include "frame/bars/toolbar.h"
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"

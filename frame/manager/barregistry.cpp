@@ -1,4 +1,4 @@
-#include "frame/core/barregistry.h"
+#include "frame/manager/barregistry.h"
 
 #include "foundation/stream/qelbufstream.h"
 #include "foundation/string/qelstring.h"

@@ -1,4 +1,4 @@
-#include "frame/controls/ctrlitemfactory.h"
+#include "frame/menus/ctrlitemfactory.h"
 
 #include "frame/controls/glyphitems.h"
 #include "frame/menus/menuitems.h"
