@@ -1,9 +1,8 @@
-// The chevron's face as a command bar sees it: the last item of a docked
-// bar. While the bar is too short for its items the chevron stands at the
-// bar's far end and keeps the list of the items that did not fit (its
-// overflow list, asked for with QueryItem kind QEL_QUERY_OVERFLOW); when
-// everything fits it is not drawn and its list is empty. The chevron item
-// itself is a pop-up item (frame/menus/chevronitems.h) that lists them.
+// The chevron: the last item of a docked command bar. While the bar is too
+// short for its items it stands at the bar's far end and keeps the list of
+// the items that did not fit (its overflow list, asked for with QueryItem
+// kind QEL_QUERY_OVERFLOW); when everything fits it is not drawn and its
+// list is empty.
 #pragma once
 
 #include "frame/controls/ctrlitem.h"
@@ -17,8 +16,7 @@ constexpr int QEL_QUERY_OVERFLOW = 15;
 class IQelOverflowList
 {
 public:
-    // Empties the list (the items go back to their bar) and remembers the
-    // bar whose items it will hold.
+    // Empties the list and remembers the bar whose items it will hold.
     virtual void Reset(IQelFrameBar* bar) = 0;
     virtual void Add(CQelFrameCtrlItem* item) = 0;
     // Takes the item out of the list (it left its bar).
@@ -29,4 +27,25 @@ public:
 
 protected:
     ~IQelOverflowList() = default;
+};
+
+class CQelBarChevronItem : public CQelFrameCtrlItem, public IQelOverflowList
+{
+public:
+    explicit CQelBarChevronItem(const CQelCommandInfo& info);
+    bool QueryItem(int kind, void** out) override;
+    SIZE CalcSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+    bool Execute(const CQelFrameItemMsg& msg) override;
+
+    // IQelOverflowList.
+    void Reset(IQelFrameBar* bar) override;
+    void Add(CQelFrameCtrlItem* item) override;
+    void Remove(CQelFrameCtrlItem* item) override;
+    void SetNothingOverflows() override;
+    const std::vector<CQelFrameCtrlItem*>& GetItems() const override { return m_overflow; }
+
+private:
+    IQelFrameBar* m_overflowBar = nullptr;
+    std::vector<CQelFrameCtrlItem*> m_overflow;
 };

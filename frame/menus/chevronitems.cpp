@@ -31,8 +31,8 @@ CQelChevronItem::CQelChevronItem(const CQelCommandInfo& info) : CQelPopupItem(in
 
 bool CQelChevronItem::QueryItem(int kind, void** out)
 {
-    if (kind == QEL_QUERY_OVERFLOW) {
-        if (out) *out = static_cast<IQelOverflowList*>(this);
+    if (kind == 15) {
+        if (out) *out = static_cast<IQelChevronList*>(this);
         return true;
     }
     return CQelPopupItem::QueryItem(kind, out);

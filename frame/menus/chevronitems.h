@@ -3,13 +3,12 @@
 // the frame's own item list made from a menu table (its context menu).
 #pragma once
 
-#include "frame/controls/chevronitem.h"
 #include "frame/menus/popupitem.h"
 
 #include <memory>
 #include <vector>
 
-// The chevron's list as its pop-up keeps it.
+// The chevron's overflow list (QueryItem kind 15).
 class IQelChevronList
 {
 public:
@@ -23,8 +22,7 @@ protected:
     ~IQelChevronList() = default;
 };
 
-// QueryItem kind QEL_QUERY_OVERFLOW answers the bar's face of the list.
-class CQelChevronItem final : public CQelPopupItem, public IQelChevronList, public IQelOverflowList
+class CQelChevronItem final : public CQelPopupItem, public IQelChevronList
 {
 public:
     explicit CQelChevronItem(const CQelCommandInfo& info);
@@ -38,10 +36,6 @@ public:
     void Remove(CQelFrameCtrlItem* item) override;
     void MoveAllTo(IQelFrameBar* bar) override;
     void ReleaseAll(IQelFrameBar* bar) override;
-    // IQelOverflowList, the face its bar lays out with.
-    void Reset(IQelFrameBar* bar) override { MoveAllTo(bar); }
-    void SetNothingOverflows() override { MoveAllTo(nullptr); }
-    const std::vector<CQelFrameCtrlItem*>& GetItems() const override { return m_overflow; }
     const std::vector<CQelFrameCtrlItem*>& GetOverflow() const { return m_overflow; }
     bool IsOverflowChanged() const { return m_changed; }
 

@@ -2,6 +2,7 @@
 // descriptor names, a plain item for every type without a kind, the
 // defaults of user-defined commands, and the behaviour of separators,
 // hot-tracking and split buttons.
+#include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/menus/chevronitems.h"
 #include "frame/menus/ctrlitemfactory.h"
@@ -53,7 +54,7 @@ TEST(CtrlItemFactory, BuildsTheKindItsDescriptorNames)
         {7, typeid(CQelPopupItem)},
         {10, typeid(CQelLatchTextButtonItem)},
         {12, typeid(CQelSplitDropDownItem)},
-        {15, typeid(CQelChevronItem)},
+        {15, typeid(CQelBarChevronItem)},
         {17, typeid(CQelDropDownItem)},
         {30, typeid(CQelCaptionGroupItem)},
         {40, typeid(CQelArrowlessDropDownItem)},

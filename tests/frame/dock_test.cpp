@@ -3,11 +3,11 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
+#include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/core/framewindowlist.h"
 #include "frame/core/qelframe.h"
 #include "frame/manager/barmanager.h"
-#include "frame/menus/chevronitems.h"
 #include "frame/panes/dock/docklayout.h"
 #include "frame/panes/dock/docksite.h"
 #include "framefakes.h"
@@ -26,7 +26,7 @@ std::unique_ptr<CQelFrameCtrlItem> MakeDockItem(int id, int type, int width)
     info.id = id;
     info.desc = const_cast<QelCtrlItemDesc*>(&desc);
     if (type == 14) return std::make_unique<CQelGripperItem>(info);
-    if (type == 15) return std::make_unique<CQelChevronItem>(info);
+    if (type == 15) return std::make_unique<CQelBarChevronItem>(info);
     return std::make_unique<CQelFrameCtrlItem>(info);
 }
 

@@ -88,8 +88,8 @@ TEST(DropDownItems, FactoryMakesTheKinds)
         int type;
         bool container;
         bool arrow;
-    } cases[] = {{7, true, false},  {12, true, true},  {17, true, true},  {40, true, false}, {43, true, true},
-                 {15, true, false}, {30, true, false}, {3, false, false}, {10, false, false}};
+    } cases[] = {{7, true, false}, {12, true, true},  {17, true, true},  {40, true, false},
+                 {43, true, true}, {30, true, false}, {3, false, false}, {10, false, false}};
     for (const auto& c : cases) {
         auto item = Make(c.type, 0xDB70);
         ASSERT_NE(item, nullptr);
@@ -187,12 +187,16 @@ TEST(DropDownItems, ArrowlessMinimumAndContentSizes)
 
 TEST(Chevron, OverflowListKeepsOrderAndGivesItemsBack)
 {
-    auto made = Make(15, 24193);
-    void* face = nullptr;
-    ASSERT_TRUE(made->QueryItem(QEL_QUERY_OVERFLOW, &face));
-    auto* chevron = static_cast<CQelChevronItem*>(made.get());
-    EXPECT_EQ(static_cast<IQelOverflowList*>(face), static_cast<IQelOverflowList*>(chevron));
-    IQelChevronList* list = chevron;
+    QelCtrlItemDesc desc{};
+    desc.id = 24193;
+    desc.type = 15;
+    CQelDetachedCommandInfo info(desc);
+    info.info.id = 24193;
+    auto made = std::make_unique<CQelChevronItem>(info.info);
+    IQelChevronList* list = nullptr;
+    ASSERT_TRUE(made->QueryItem(15, reinterpret_cast<void**>(&list)));
+    auto* chevron = made.get();
+    EXPECT_TRUE(chevron->IsContainer());
     auto a = Make(1, 0xDB80), b = Make(1, 0xDB81);
     list->Add(a.get());
     list->Add(b.get());

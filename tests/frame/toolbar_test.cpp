@@ -3,8 +3,8 @@
 // mnemonics, the keyboard mode and the editing of its item list.
 #include "frame/bars/toolbar.h"
 
+#include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
-#include "frame/menus/chevronitems.h"
 #include "framefakes.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::unique_ptr<CQelFrameCtrlItem> MakeItem(int id, int type, int width, uint32_
     case 14:
         return std::make_unique<CQelGripperItem>(info);
     case 15:
-        return std::make_unique<CQelChevronItem>(info);
+        return std::make_unique<CQelBarChevronItem>(info);
     default:
         return std::make_unique<CQelFrameCtrlItem>(info);
     }
