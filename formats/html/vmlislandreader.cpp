@@ -4,6 +4,7 @@
 #include "formats/html/cssvalues.h"
 #include "formats/html/htmlreader.h"
 #include "formats/html/htmltext.h"
+#include "formats/html/vmldrawingio.h"
 #include "formats/html/vmlstrokefill.h"
 #include "platform/base/convert.h"
 
@@ -288,19 +289,19 @@ int VmlIslandReader::ReadShape(const pugi::xml_node& element, HtmlNodePosition p
     default:
         break;
     }
-    int32_t presetId = 0;
-    if (shapeType) {
-        const std::u16string spt = QelUtf8ToUtf16(shapeType.attribute("o:spt").value());
-        if (!spt.empty()) presetId = ParseCssLengthInt(spt);
-    }
-    // A preset shape when a shape type names its preset; a freeform of its
-    // own path otherwise.
-    const int kind = presetId > 0 ? kHtmlPresetShape : kHtmlFreeform;
-    const HtmlNodePosition node = MakeDrawing(element, kind, parent, mapping);
-    if (node.AtEnd()) return 1;
-    if (kind == kHtmlPresetShape) HtmlSetInt(node.node->value, 0x5000, presetId);
-    if (CZorHtmlNode* fill = FirstChildWithId(*node.Value(), kHtmlShading)) ReadVmlFill(element, *fill);
-    ReadChildren(element, node, mapping);
+    // Other shapes go through the drawing reader, which turns the shape's own
+    // path, formulas and adjust values into a preset or a freeform; what the
+    // shape holds (its text box) is read below the node it makes.
+    HtmlContext& context = m_reader.Context();
+    const CZorHtmlNode* parentValue = parent.Value();
+    if (!parentValue) return 1;
+    const CZorHtmlNode* read = ReadVmlDrawingElement(element, context.Tree(), *parentValue,
+                                                     mapping ? *mapping : VmlGroupTransform{}, m_shapeTypes);
+    if (!read || !read->place) return 1;
+    // The island keeps its own reading of w:wrap (tight as square, through
+    // as 3) for shapes as for the other kinds.
+    if (const CZorHtmlNode* layout = FirstChildWithId(*read, kHtmlLayout)) ReadVmlWrap(element, *layout);
+    ReadChildren(element, HtmlNodePosition{read->place}, mapping);
     return 1;
 }
 

@@ -342,6 +342,37 @@ TEST(HtmlReader, VmlIslandMakesDrawingsWithTextAndPicture)
     EXPECT_EQ(Children(paragraphs[1], kHtmlRect).size(), 0u);
 }
 
+// Shapes of an island carry their own outline and adjust values: a shape
+// with a path becomes that outline, and one of a shape type keeps its preset
+// and adjust values, rather than an empty freeform.
+TEST(HtmlReader, VmlIslandShapesKeepTheirPathAndAdjustValues)
+{
+    const std::string island =
+        "<!--[if gte vml 1]><v:shapetype id=\"_x0000_t5\" coordsize=\"21600,21600\" o:spt=\"5\" "
+        "adj=\"10800\" path=\"m@0,l,21600r21600,xe\"></v:shapetype>"
+        "<v:shape id=\"tri\" type=\"#_x0000_t5\" adj=\"5400\" style='position:absolute;width:72pt;"
+        "height:72pt'/>"
+        "<v:shape id=\"own\" coordsize=\"100,100\" path=\"m0,0 l100,0,50,100 xe\" "
+        "style='position:absolute;width:100pt;height:100pt'/><![endif]-->";
+    auto r = Read(Page("", "<p>" + island + "</p>"));
+    ASSERT_EQ(r->result, 1);
+    const auto paragraphs = r->Paragraphs();
+    ASSERT_EQ(paragraphs.size(), 1u);
+    const auto presets = Children(paragraphs[0], kHtmlPresetShape);
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(HtmlGetInt(presets[0]->value, 0x5000, 0), 5);
+    std::vector<int32_t> adjust;
+    ASSERT_EQ(ReadHtmlIntArray(presets[0]->value, 0x5001, adjust), 1u);
+    EXPECT_EQ(adjust[0], 5400);
+    // The shape of its own path is that outline, with its three corners.
+    std::vector<HtmlTreeNode*> outlines = Children(paragraphs[0], kHtmlPolyline);
+    for (HtmlTreeNode* node : Children(paragraphs[0], kHtmlFreeform))
+        outlines.push_back(node);
+    ASSERT_EQ(outlines.size(), 1u);
+    std::vector<std::pair<int32_t, int32_t>> points;
+    EXPECT_GE(ReadHtmlPointArray(outlines[0]->value, points), 3u);
+}
+
 TEST(HtmlReader, PictureFramesAndCanvases)
 {
     struct Case
