@@ -4,17 +4,23 @@
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "document/slidefromlayout.h"
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markertext.h"
+#include "editing/undo/undomanager.h"
 #include "editing/undo/undorecorder.h"
+#include "formats/marker/izoractors.h"
 #include "shape/form/form.h"
+#include "text/edit/textchanger.h"
 #include "text/edit/texteditcommands.h"
 #include "text/edit/textformatcommands.h"
 #include "text/model/textobject.h"
 #include "text/model/textparameterset.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
@@ -112,12 +118,19 @@ bool CZorOutlineEntries::SlideTest(int body)
 
 void CZorOutlineEntries::BeginChange()
 {
-    ++m_changes;
+    // Everything a change does, up to its end, is one undo step.
+    if (m_changes++ > 0) return;
+    CZorUndoRecorder* recorder = m_marker.GetUndoRecorder();
+    m_changeManager = recorder ? recorder->ChooseManager() : nullptr;
+    if (m_changeManager) m_changeManager->EnterNested();
 }
 
 void CZorOutlineEntries::EndChange()
 {
-    if (m_changes > 0) --m_changes;
+    if (m_changes == 0 || --m_changes > 0) return;
+    if (m_changeManager) m_changeManager->LeaveNested();
+    m_changeManager = nullptr;
+    m_joinTarget = -1;
 }
 
 void CZorOutlineEntries::TouchSlides(const std::vector<int>& slides)
@@ -126,11 +139,200 @@ void CZorOutlineEntries::TouchSlides(const std::vector<int>& slides)
     CZorUndoManager* manager = recorder ? recorder->ChooseManager() : nullptr;
     if (!manager) return;
     const std::set<int> wanted(slides.begin(), slides.end());
-    // One step: the first item opens it, the others join.
-    manager->EnterNested();
+    // One step: the first item opens it, the others join (inside a change,
+    // the change's step).
+    const bool own = m_changes == 0;
+    if (own) manager->EnterNested();
     for (const auto& entry : m_entries)
         if (wanted.count(entry->slide)) recorder->RecordTextProperty(entry->form.Get(), 134, 13025);
-    manager->LeaveNested();
+    if (own) manager->LeaveNested();
+}
+
+void CZorOutlineEntries::RecordForm(Form* form)
+{
+    CZorUndoRecorder* recorder = m_marker.GetUndoRecorder();
+    if (!form || !recorder || !recorder->ChooseManager()) return;
+    const bool own = m_changes == 0;
+    if (own) recorder->ChooseManager()->EnterNested();
+    recorder->RecordTextProperty(form, 134, 13025);
+    if (own) recorder->ChooseManager()->LeaveNested();
+}
+
+int CZorOutlineEntries::NextEntryId() const
+{
+    int id = 0;
+    for (const auto& entry : m_entries)
+        id = std::max(id, entry->id);
+    return id + 1;
+}
+
+int CZorOutlineEntries::InsertEntry(int body, int slide, bool title, const SharePtr<Form>& form)
+{
+    CZorTextObject* text = form.Get() ? ZorMarkerText::TextAt(form.Get(), 0) : nullptr;
+    if (!m_outline || !text || body < 1 || size_t(body) > m_entries.size()) return -1;
+    auto entry = std::make_shared<Entry>();
+    entry->id = NextEntryId();
+    entry->slide = slide;
+    entry->title = title;
+    entry->form = form;
+    entry->text = text;
+    const int index = m_outline->InsertOutlineBody(body, entry);
+    if (index < 0) return -1;
+    m_entries.insert(m_entries.begin() + index, std::move(entry));
+    CopyTextIntoBody(*text, *m_outline, index);
+    return index;
+}
+
+int CZorOutlineEntries::SplitEntry(int body, int paragraph)
+{
+    if (!m_outline || body < 0 || size_t(body) >= m_entries.size()) return -1;
+    const std::shared_ptr<Entry> source = m_entries[size_t(body)];
+    CZorTextObject* sourceText = source->text;
+    CZorTextDocument* sourceDocument = sourceText ? sourceText->GetDocument(0) : nullptr;
+    if (source->title || !sourceDocument || paragraph < 0 || paragraph >= sourceDocument->ParagraphCount())
+        return -1;
+    CZorDocument* document = m_marker.GetDocument();
+    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+    IZorPresentation* actor = m_marker.GetPresentationActor();
+    if (!presentation || !actor || UINT(source->slide) >= presentation->GetSlides().GetCount()) return -1;
+    CZorSlidePage* page = presentation->GetSlides().GetAt(UINT(source->slide)).Get();
+    std::unique_ptr<CZorSlidePage> made = page ? CreateSlideFromLayout(page->GetLayout(), document) : nullptr;
+    if (!made) return -1;
+    SharePtr<Form> titleForm;
+    SharePtr<Form> bodyForm;
+    for (const SharePtr<Form>& form : made->GetContent().GetForms()) {
+        const int type = IsPlaceholder(form.Get()) ? GetPlaceholderType(form.Get()) : -1;
+        if (!ZorMarkerText::TextAt(form.Get(), 0)) continue;
+        if (!titleForm.Get() && OutlineTitleType(type))
+            titleForm = form;
+        else if (!bodyForm.Get() && (type == kPhBody || type == kPhObject))
+            bodyForm = form;
+    }
+    // The paragraphs behind the promoted one go along to the new slide, so
+    // that the outline keeps its order; those under it move one level up.
+    const int count = sourceDocument->ParagraphCount();
+    const bool following = paragraph + 1 < count;
+    if (!titleForm.Get() || (following && !bodyForm.Get())) return -1;
+
+    const int newSlide = source->slide + 1;
+    const SharePtr<CZorSlidePage> shared = SharePtr<CZorSlidePage>::Adopt(std::move(made));
+    if (!actor->InsertSlide(shared, newSlide)) return -1;
+    for (const auto& entry : m_entries)
+        if (entry->slide >= newSlide) ++entry->slide;
+    int at = body + 1;
+    while (size_t(at) < m_entries.size() && m_entries[size_t(at)]->slide == source->slide)
+        ++at;
+    const int titleBody = InsertEntry(at, newSlide, true, titleForm);
+    if (titleBody < 0) return -1;
+    if (CZorTextDocument* titleDocument = ZorMarkerText::TextAt(titleForm.Get(), 0)->GetDocument(0))
+        titleDocument->SetPlaceholderTextFlag(0);
+    if (following) {
+        CZorTextObject* bodyText = ZorMarkerText::TextAt(bodyForm.Get(), 0);
+        std::vector<CZorTextParaData> data;
+        bool under = true;
+        for (int i = paragraph + 1; i < count; ++i) {
+            CZorTextParaData d(sourceDocument->ParagraphAt(i)->GetParaData());
+            under = under && d.GetLevel() > 0;
+            if (under) d.SetLevel(SHORT(d.GetLevel() - 1));
+            data.push_back(d);
+        }
+        const CZorTextParagraph& first = *sourceDocument->ParagraphAt(paragraph + 1);
+        const CZorTextParagraph& last = *sourceDocument->ParagraphAt(count - 1);
+        const int start = int(first.GetStart());
+        const int end = int(last.GetStart() + last.GetLength());
+        std::unique_ptr<CZorTextObject> copy = CopyTextRange(
+            *sourceText, TextRange{TextPosition(0, WORD(start)), TextPosition(0, WORD(end)), 0});
+        if (copy && MoveTextIntoBody(*copy, *bodyText, 0, 0)) {
+            CZorTextDocument& moved = *bodyText->GetDocument(0);
+            for (int i = 0; i < moved.ParagraphCount() && size_t(i) < data.size(); ++i) {
+                moved.ParagraphAt(i)->SetParaData(data[size_t(i)]);
+                moved.ParagraphAt(i)->ResetResolved();
+            }
+            moved.SetPlaceholderTextFlag(0);
+            bodyText->ClearCaches(0);
+            bodyText->SetLayoutDirty(1);
+            // The promoted paragraph keeps its own data; what followed it goes.
+            const CZorTextParaData kept(sourceDocument->ParagraphAt(paragraph)->GetParaData());
+            const CZorTextParagraph& promoted = *sourceDocument->ParagraphAt(paragraph);
+            DeleteInBody(*sourceText, 0, int(promoted.GetStart() + promoted.GetLength()), end, true, nullptr);
+            sourceDocument->ParagraphAt(paragraph)->SetParaData(kept);
+            sourceText->ClearCaches(0);
+            sourceText->SetLayoutDirty(1);
+            CopyTextIntoBody(*sourceText, *m_outline, body);
+            InsertEntry(titleBody + 1, newSlide, false, bodyForm);
+        }
+    }
+    m_marker.SetModified(1);
+    return titleBody;
+}
+
+int CZorOutlineEntries::JoinTarget(int body)
+{
+    m_joinTarget = -1;
+    if (!m_outline || body <= 0 || size_t(body) >= m_entries.size() || !m_entries[size_t(body)]->title)
+        return -1;
+    // The body text of the slide just before takes the joined slide.
+    const int slide = m_entries[size_t(body)]->slide;
+    for (int b = body - 1; b >= 0 && m_entries[size_t(b)]->slide == slide - 1; --b)
+        if (!m_entries[size_t(b)]->title && m_entries[size_t(b)]->text) {
+            RecordForm(m_entries[size_t(b)]->form.Get());
+            m_joinTarget = b;
+            return b;
+        }
+    return -1;
+}
+
+void CZorOutlineEntries::RemoveEntry(int body)
+{
+    const int target = std::exchange(m_joinTarget, -1);
+    if (!m_outline || body <= 0 || size_t(body) >= m_entries.size() || target < 0 || target >= body) return;
+    const int slide = m_entries[size_t(body)]->slide;
+    CZorTextObject* targetText = m_entries[size_t(target)]->text;
+    // The joined slide's other texts follow its title into the target.
+    std::vector<int> bodies;
+    for (size_t b = 0; b < m_entries.size(); ++b)
+        if (m_entries[b]->slide == slide) bodies.push_back(int(b));
+    for (int b : bodies) {
+        CZorTextObject* text = m_entries[size_t(b)]->text;
+        if (b == body || !text || text->IsEmpty() || !targetText) continue;
+        const CZorTextDocument* document = text->GetDocument(0);
+        if (!document) continue;
+        std::vector<CZorTextParaData> data;
+        for (int i = 0; i < document->ParagraphCount(); ++i)
+            data.emplace_back(document->ParagraphAt(i)->GetParaData());
+        int position = targetText->GetString(0)->Length() - 1;
+        if (!targetText->IsEmpty()) {
+            CZorTextInsertChanger breakLine(CQelStringW(u"\n"));
+            breakLine.relayoutSuppressed = 1;
+            const TextPosition here(0, WORD(position));
+            breakLine.ApplyToRange(targetText, TextRange{here, here, 0});
+            position = targetText->GetString(0)->Length() - 1;
+        }
+        int first = 0;
+        targetText->GetDocument(0)->ParagraphOfChar(position, first);
+        const int length = text->GetString(0)->Length() - 1;
+        std::unique_ptr<CZorTextObject> copy =
+            CopyTextRange(*text, TextRange{TextPosition(0, 0), TextPosition(0, WORD(length)), 0});
+        if (!copy || !MoveTextIntoBody(*copy, *targetText, 0, position)) continue;
+        CZorTextDocument& joined = *targetText->GetDocument(0);
+        for (size_t i = 0; i < data.size() && first + int(i) < joined.ParagraphCount(); ++i) {
+            joined.ParagraphAt(first + int(i))->SetParaData(data[i]);
+            joined.ParagraphAt(first + int(i))->ResetResolved();
+        }
+        targetText->ClearCaches(0);
+        targetText->SetLayoutDirty(1);
+    }
+    if (targetText) CopyTextIntoBody(*targetText, *m_outline, target);
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
+        if (m_outline->RemoveOutlineBody(*it)) m_entries.erase(m_entries.begin() + *it);
+    CZorDocument* document = m_marker.GetDocument();
+    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+    IZorPresentation* actor = m_marker.GetPresentationActor();
+    if (presentation && actor && UINT(slide) < presentation->GetSlides().GetCount())
+        actor->RemoveSlide(presentation->GetSlides().GetAt(UINT(slide)));
+    for (const auto& entry : m_entries)
+        if (entry->slide > slide) --entry->slide;
+    m_marker.SetModified(1);
 }
 
 void CZorOutlineEntries::RecordSlidesOf(CZorTextOutlineEditor& editor)

@@ -2,8 +2,9 @@
 // placeholder text of every slide, in slide order. The entry list builds
 // the outline text its editor edits, keeps the slide texts in step with the
 // entries the editor changes, and records the slides a command touches as
-// one undo step. Regrouping paragraphs into new slides is not offered: an
-// outline command that would need it changes nothing of the grouping.
+// one undo step. Promoting a body paragraph of level 0 makes it the title of
+// a new slide behind its own (the paragraphs under it become that slide's
+// body); demoting a title joins its slide to the slide before.
 #pragma once
 
 #include "foundation/memory/shareptr.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class CZorMarker;
+class CZorUndoManager;
 class CZorTextObject;
 
 namespace Qel::Shape {
@@ -51,9 +53,9 @@ public:
     void BeginChange() override;
     void TouchSlides(const std::vector<int>& slides) override;
     void EndChange() override;
-    int SplitEntry(int, int) override { return -1; }
-    int JoinTarget(int) override { return -1; }
-    void RemoveEntry(int) override {}
+    int SplitEntry(int body, int paragraph) override;
+    int JoinTarget(int body) override;
+    void RemoveEntry(int body) override;
     void NotifyParent(UINT, WPARAM, LPARAM) override {}
 
     // IZorOutlineEditorListener: the entry's slide text takes the body.
@@ -63,10 +65,18 @@ private:
     struct Entry;
     // Records the slides of the selection's entries as one step.
     void RecordSlidesOf(CZorTextOutlineEditor& editor);
+    // Records a form's text for the step of the running change.
+    void RecordForm(Qel::Shape::Form* form);
+    // A new entry for a placeholder of a slide, in the outline at the body.
+    int InsertEntry(int body, int slide, bool title, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+    int NextEntryId() const;
 
     CZorMarker& m_marker;
     CZorTextObject* m_outline = nullptr;
     std::vector<std::shared_ptr<Entry>> m_entries;
     int m_current = 0;
     int m_changes = 0;
+    // The step a change records into, and the entry the last join chose.
+    CZorUndoManager* m_changeManager = nullptr;
+    int m_joinTarget = -1;
 };

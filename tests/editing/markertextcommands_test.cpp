@@ -23,6 +23,7 @@
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -375,3 +376,77 @@ TEST_F(MarkerTextCommandsTest, ABrushForTheTextOfShapes)
 }
 
 } // namespace
+
+// Promoting a list paragraph of level 0 in the outline makes it the title of a
+// new slide behind its own, taking the paragraphs behind it along; demoting
+// that title joins the slide back. Each is one undo step.
+TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
+{
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    PresentationModel* presentation = document->GetPresentation();
+    const UINT slides = presentation->GetSlides().GetCount();
+    CZorOutlineEntries entries(*marker);
+    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline);
+    const SharePtr<Form> list =
+        SlideForms(2).GetAt(1); // "Open the file", "Print the slides", "Close the file"
+    const std::u16string listBefore = PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0));
+    int listBody = -1;
+    for (int body = 0; entries.FormOfBody(body); ++body)
+        if (entries.FormOfBody(body) == list.Get()) listBody = body;
+    ASSERT_GE(listBody, 0);
+
+    CZorTextOutlineEditor editor;
+    editor.SetTextObject(outline.get());
+    editor.SetEntryList(&entries);
+    editor.SetOutlineListener(&entries);
+    const auto level = [&](int command) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+        ParamSetInt(set, 0x7007, command, PARAM_LONG);
+        return entries.ApplyFormat(editor, set);
+    };
+    // The caret in "Print the slides".
+    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
+    ASSERT_EQ(level(33823), 1);
+    ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
+    CZorSlidePage* made = presentation->GetSlides().GetAt(3).Get();
+    std::vector<std::u16string> texts;
+    for (const SharePtr<Form>& form : made->GetContent().GetForms())
+        if (const CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), 0))
+            texts.push_back(PlainTextOf(text));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"Print the slides"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"Close the file"), texts.end());
+    // The outline shows the new slide's title and body behind the list.
+    EXPECT_TRUE(entries.SlideTest(listBody + 1));
+    EXPECT_EQ(PlainTextOf(entries.SlideText(listBody + 1)), u"Print the slides");
+    EXPECT_EQ(PlainTextOf(entries.SlideText(listBody + 2)), u"Close the file");
+
+    CZorUndoManager* undo = marker->GetUndoManager();
+    ASSERT_EQ(undo->CountUndoGroups(), 1);
+    ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), listBefore);
+    ASSERT_EQ(undo->Redo(marker.get(), 1), 1);
+    ASSERT_EQ(presentation->GetSlides().GetCount(), slides + 1);
+
+    // Demoting from the list into the new title joins its slide to the list
+    // again (a title alone at its start is not demoted).
+    editor.SetCaretPosition(TextPosition(WORD(listBody + 1), 0), editor.CaretHolder(), true);
+    EXPECT_FALSE(editor.CanDemote());
+    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(listBody), 5));
+    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(listBody + 1), 3));
+    ASSERT_EQ(level(33824), 1);
+    EXPECT_EQ(presentation->GetSlides().GetCount(), slides);
+    const CZorTextDocument* joined = ZorMarkerText::TextAt(list.Get(), 0)->GetDocument();
+    ASSERT_EQ(joined->ParagraphCount(), 3);
+    EXPECT_EQ(PlainTextOf(entries.SlideText(listBody)), PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)));
+    EXPECT_NE(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)).find(u"Close the file"),
+              std::u16string::npos);
+    ASSERT_EQ(undo->CountUndoGroups(), 2);
+    ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(presentation->GetSlides().GetCount(), slides + 1);
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(list.Get(), 0)), u"Open the file");
+}

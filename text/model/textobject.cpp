@@ -123,6 +123,28 @@ int CZorTextObject::AddOutlineBody(std::shared_ptr<IZorOutlineEntry> entry)
     return int(m_moreBodies.size());
 }
 
+int CZorTextObject::InsertOutlineBody(int index, std::shared_ptr<IZorOutlineEntry> entry)
+{
+    if (m_entries.empty() || index < 1 || size_t(index) > m_entries.size()) return -1;
+    OutlineBody body;
+    body.string = std::make_unique<CZorTextString>();
+    body.document = std::make_unique<CZorTextDocument>(body.string.get());
+    body.site = std::make_unique<CZorTextDocumentSite>();
+    m_moreBodies.insert(m_moreBodies.begin() + (index - 1), std::move(body));
+    m_entries.insert(m_entries.begin() + index, std::move(entry));
+    m_layoutDirty = 1;
+    return index;
+}
+
+bool CZorTextObject::RemoveOutlineBody(int index)
+{
+    if (index < 1 || size_t(index) >= m_entries.size()) return false;
+    m_moreBodies.erase(m_moreBodies.begin() + (index - 1));
+    m_entries.erase(m_entries.begin() + index);
+    m_layoutDirty = 1;
+    return true;
+}
+
 IZorOutlineEntry* CZorTextObject::GetOutlineEntry(int body) const
 {
     return body >= 0 && size_t(body) < m_entries.size() ? m_entries[size_t(body)].get() : nullptr;

@@ -120,6 +120,12 @@ public:
     // gives body 0 the entry; each later call adds a body (one empty
     // paragraph) for the entry. Returns the body's index.
     int AddOutlineBody(std::shared_ptr<IZorOutlineEntry> entry);
+    // A new body (one empty paragraph) for the entry at the index, the
+    // bodies from there on moving one down; only behind body 0 (1 up to the
+    // body count). The index, or -1 when refused.
+    int InsertOutlineBody(int index, std::shared_ptr<IZorOutlineEntry> entry);
+    // Removes a body behind body 0 with its entry; false when there is none.
+    bool RemoveOutlineBody(int index);
     bool IsOutlineText() const { return !m_entries.empty(); }
     // The entry a body shows; null for ordinary text or past the last body.
     IZorOutlineEntry* GetOutlineEntry(int body) const;
