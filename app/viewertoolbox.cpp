@@ -60,8 +60,9 @@ const QelToolboxLevel kShowLevels[] = {
 
 // Going to a slide: two columns of small buttons; wide, the previous and
 // next slide as large buttons between the first and the last.
-const QelPanelLayoutRecord kGoToSmall[] = {Group(QEL_PANEL_GROUP_SMALL2, QEL_PANEL_FILL_BY_COLUMN, 2, 2),
-                                           Item(kFirst), Item(kPrevious), Item(kNext), Item(kLast)};
+const QelPanelLayoutRecord kGoToSmall[] = {
+    Group(QEL_PANEL_GROUP_SMALL2_BY_COLUMN, QEL_PANEL_FILL_BY_COLUMN, 2, 2), Item(kFirst), Item(kPrevious),
+    Item(kNext), Item(kLast)};
 const QelPanelLayoutRecord kGoToLarge[] = {Group(QEL_PANEL_GROUP_LARGE, 0, 1, 2),
                                            Item(kPrevious),
                                            Item(kNext),

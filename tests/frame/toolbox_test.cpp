@@ -71,6 +71,24 @@ QelToolboxLevel Level(int level, const QelPanelLayoutRecord* rows, int count, ui
     return QelToolboxLevel{level, flags, count, rows};
 }
 
+// What a panel adds to the width of its groups: its margins and 3 pixels.
+int PanelExtra()
+{
+    const RECT margins = QelGetWindowMetricsMargins(30);
+    return int(margins.left + margins.right) + 3;
+}
+
+int PanelLeft()
+{
+    return int(QelGetWindowMetricsMargins(30).left);
+}
+
+// The toolbox's margin on either side.
+int ToolboxMargin()
+{
+    return int(QelGetWindowMetricsMargins(31).left);
+}
+
 RECT Rect(CQelCommandPanel& panel, int group, int element)
 {
     return panel.GetGroup(group)->elements[size_t(element)]->GetRect();
@@ -188,9 +206,9 @@ TEST(CommandPanel, LargeButtonRowsShareTheHeightEvenly)
     EXPECT_EQ(Rect(panel, 0, 0).top, 7);
     EXPECT_EQ(Rect(panel, 0, 0).bottom, 47);
     EXPECT_EQ(Rect(panel, 0, 1).top, 53);
-    EXPECT_EQ(Rect(panel, 0, 0).left, 10);
-    EXPECT_EQ(Rect(panel, 0, 1).left, 10);
-    EXPECT_EQ(panel.CalcWidth(), 30 + 3);
+    EXPECT_EQ(Rect(panel, 0, 0).left, 10 + PanelLeft());
+    EXPECT_EQ(Rect(panel, 0, 1).left, 10 + PanelLeft());
+    EXPECT_EQ(panel.CalcWidth(), 30 + PanelExtra());
 }
 
 TEST(CommandPanel, SmallRowsFillByRowOrByColumn)
@@ -226,10 +244,10 @@ TEST(CommandPanel, SmallRowsFillByRowOrByColumn)
         // 100 high: gap (100 - 40) / 3 = 20, offset (100 - 60 - 40 + 1) / 2 = 0.
         panel.SetItemRect(RECT{0, 0, 400, 100});
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(Rect(panel, 0, i).left, c.left[i]) << "element " << i;
+            EXPECT_EQ(Rect(panel, 0, i).left, PanelLeft() + c.left[i]) << "element " << i;
             EXPECT_EQ(Rect(panel, 0, i).top, 20 + c.row[i] * 40) << "element " << i;
         }
-        EXPECT_EQ(panel.CalcWidth(), c.width + 3);
+        EXPECT_EQ(panel.CalcWidth(), c.width + PanelExtra());
     }
 }
 
@@ -245,20 +263,21 @@ TEST(CommandPanel, GroupsStandSideBySideAndSeparatorsOpenGroups)
     ASSERT_EQ(panel.GetGroupCount(), 3);
     ASSERT_EQ(panel.GetGroup(1)->elements.size(), 1u);
     panel.SetItemRect(RECT{5, 0, 400, 94});
-    EXPECT_EQ(Rect(panel, 1, 0).left, 5 + 25);
-    EXPECT_EQ(Rect(panel, 1, 0).right, 5 + 25 + 12);
+    const int x = 5 + PanelLeft();
+    EXPECT_EQ(Rect(panel, 1, 0).left, x + 25);
+    EXPECT_EQ(Rect(panel, 1, 0).right, x + 25 + 12);
     EXPECT_EQ(Rect(panel, 1, 0).top, 0);
     EXPECT_EQ(Rect(panel, 1, 0).bottom, 94);
-    EXPECT_EQ(Rect(panel, 2, 0).left, 5 + 25 + 12);
+    EXPECT_EQ(Rect(panel, 2, 0).left, x + 25 + 12);
     EXPECT_EQ(Rect(panel, 2, 0).right - Rect(panel, 2, 0).left, 6);
     EXPECT_EQ(Rect(panel, 2, 0).bottom - Rect(panel, 2, 0).top, 20);
-    EXPECT_EQ(panel.CalcWidth(), 25 + 12 + 6 + 3);
+    EXPECT_EQ(panel.CalcWidth(), 25 + 12 + 6 + PanelExtra());
     // A group whose rows ask for more elements than it has counts its last
     // one again for its width (the layout leaves the place empty).
     const QelPanelLayoutRecord short_[] = {Group(QEL_PANEL_GROUP_SMALL2, 0, 1, 3), Gap(10, 20), Gap(15, 20)};
     const QelToolboxLevel shortTable = Level(0, short_, 3);
     CQelCommandPanel shortPanel(nullptr, nullptr, &shortTable);
-    EXPECT_EQ(shortPanel.CalcWidth(), 10 + 15 + 15 + 3);
+    EXPECT_EQ(shortPanel.CalcWidth(), 10 + 15 + 15 + PanelExtra());
     // An empty table makes an empty panel.
     const QelToolboxLevel empty = Level(0, nullptr, 0);
     CQelCommandPanel none(nullptr, nullptr, &empty);
@@ -290,14 +309,21 @@ TEST(CommandPanel, CaptionsLoseTheirMnemonicAndEllipsis)
 TEST(ToolBox, NarrowerBarsShowSmallerLevels)
 {
     ToolboxFixture f(3, 50, 150);
-    // Each section: 53 narrow, 153 wide.
+    // Three sections of `narrow` or `wide` pixels in the bar's width less
+    // its margins.
+    const int narrow = 50 + PanelExtra(), wide = 150 + PanelExtra(), margins = 2 * ToolboxMargin();
     struct Case
     {
         int width;
         int level;
         bool rightArrow;
-    } cases[] = {{600, 1, false}, {460, 1, false}, {459, 0, false}, {200, 0, false},
-                 {159, 0, false}, {158, 0, true},  {100, 0, true}};
+    } cases[] = {{700, 1, false},
+                 {3 * wide + margins + 1, 1, false},
+                 {3 * wide + margins, 0, false},
+                 {200 + margins, 0, false},
+                 {3 * narrow + margins, 0, false},
+                 {3 * narrow + margins - 1, 0, true},
+                 {100, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         f.Layout(c.width);
@@ -308,10 +334,10 @@ TEST(ToolBox, NarrowerBarsShowSmallerLevels)
     }
     // The sections stand side by side from the bar's left edge; spare
     // width stays at the end.
-    f.Layout(600);
-    EXPECT_EQ(f.toolbox.GetSection(0)->GetItemRect().left, 0);
-    EXPECT_EQ(f.toolbox.GetSection(1)->GetItemRect().left, 153);
-    EXPECT_EQ(f.toolbox.GetSection(2)->GetItemRect().right, 459);
+    f.Layout(700);
+    EXPECT_EQ(f.toolbox.GetSection(0)->GetItemRect().left, ToolboxMargin());
+    EXPECT_EQ(f.toolbox.GetSection(1)->GetItemRect().left, ToolboxMargin() + wide);
+    EXPECT_EQ(f.toolbox.GetSection(2)->GetItemRect().right, ToolboxMargin() + 3 * wide);
 }
 
 TEST(ToolBox, WithoutFittingEachSectionKeepsItsChosenLevel)
@@ -341,15 +367,18 @@ TEST(ToolBox, WithoutFittingEachSectionKeepsItsChosenLevel)
 TEST(ToolBox, ArrowsScrollSectionByAndToTheEnds)
 {
     ToolboxFixture f(4, 50, 150);
-    // Four sections of 53 in 120 pixels: the right arrow (16) shows.
+    // Four narrow sections in 120 pixels: the right arrow (16) shows.
     f.Layout(120);
     ASSERT_TRUE(f.toolbox.GetRightArrow().visible);
     const RECT right = f.toolbox.GetRightArrow().rect;
-    EXPECT_EQ(right.left, 104);
+    EXPECT_EQ(right.right, 120 - ToolboxMargin());
+    EXPECT_EQ(right.left, right.right - 16);
+    const int hidden = int(f.toolbox.GetSection(1)->GetItemRect().right);
+    ASSERT_GT(hidden, right.left);
     // A click: the first partly hidden section ends at the arrow.
     f.toolbox.OnMouseMessage(Message(WM_LBUTTONDOWN, int(right.left) + 4, 40));
     f.toolbox.FinishScroll();
-    EXPECT_EQ(f.toolbox.GetScrollOffset(), 106 - 104);
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), hidden - int(right.left));
     EXPECT_EQ(f.toolbox.GetSection(1)->GetItemRect().right, f.toolbox.GetRightArrow().rect.left);
     EXPECT_TRUE(f.toolbox.GetLeftArrow().visible);
     // The release right after the click stays with the arrow.
@@ -357,7 +386,7 @@ TEST(ToolBox, ArrowsScrollSectionByAndToTheEnds)
     // Held down: to the end, the last section ending at the arrow's edge.
     f.toolbox.ScrollForward(true);
     f.toolbox.FinishScroll();
-    EXPECT_EQ(f.toolbox.GetSection(3)->GetItemRect().right, 120);
+    EXPECT_EQ(f.toolbox.GetSection(3)->GetItemRect().right, right.right);
     // Back to the start.
     f.toolbox.ScrollBackward(true);
     f.toolbox.FinishScroll();
@@ -454,14 +483,15 @@ TEST(ToolBoxSection, DraggingTheGripChangesTheLevel)
     CQelToolBoxSection* section = f.toolbox.GetSection(0);
     ASSERT_EQ(section->GetShownLevel(), 1);
     const RECT r = section->GetItemRect();
-    ASSERT_EQ(r.right, 153);
+    const int narrow = 50 + PanelExtra(), wide = 150 + PanelExtra();
+    ASSERT_EQ(r.right - r.left, wide);
     // Still right of the narrow width but more than 20 pixels left of the
     // edge: the narrow level.
     section->BeginGripDrag();
     section->DragTo(int(r.right) - 21);
     EXPECT_EQ(section->GetShownLevel(), 0);
     // Dragged far enough right again: the wide level.
-    section->DragTo(53 + 150 + 1);
+    section->DragTo(int(r.left) + narrow + wide + 1);
     EXPECT_EQ(section->GetShownLevel(), 1);
     section->EndGripDrag();
     // A section without levels measures 100.
