@@ -404,7 +404,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     }
     if (message == WM_COMMAND && m_bars && IsViewerToolboxPage(int(LOWORD(wParam)))) {
         // A tab of the menu tab bar: its page becomes the toolbox's.
-        m_bars->GetTabs().SwitchPage(int(LOWORD(wParam)));
+        m_bars->GetTabs().ShowPage(int(LOWORD(wParam)));
         RefreshCommandUI();
         result = 0;
         return TRUE;

@@ -351,6 +351,10 @@ bool CQelMenuTabBar::TabClickRule(const CQelFrameItemMsg& msg)
             return false;
         }
         m_clickState = 0;
+        // The second press of the double click must not run the tab again
+        // when the button comes up.
+        for (int i = 0; i < GetTabCount(); ++i)
+            GetTab(i)->SetPressed(false, true);
         if (IQelFrameBar* toolbox = manager ? manager->GetBar(QEL_TOOLBOX_BAR_ID) : nullptr) {
             manager->RuzuBar(QEL_TOOLBOX_BAR_ID, !toolbox->IsDocked());
             if (tabs && tabs->IsSlidingToolboxOpen() && site) site->ReturnFocusToView();

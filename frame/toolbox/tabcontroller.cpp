@@ -2,11 +2,16 @@
 
 #include "frame/controls/ctrlitem.h"
 #include "frame/toolbox/menutabbar.h"
+#include "frame/toolbox/slidingtoolbox.h"
 #include "frame/toolbox/toolbox.h"
 
 CQelTabController::CQelTabController(IQelFrameBarManager* manager) : m_manager(manager) {}
 
-CQelTabController::~CQelTabController() = default;
+CQelTabController::~CQelTabController()
+{
+    // The window lets go of the toolbox before the bars go.
+    m_sliding.reset();
+}
 
 void CQelTabController::SetPageTable(const QelToolboxPageRecord* table)
 {
@@ -37,8 +42,59 @@ CQelToolBar* CQelTabController::FindBar(int id) const
 
 bool CQelTabController::IsToolboxOutOfDock()
 {
+    if (m_sliding) return true;
     CQelToolBar* toolbox = FindBar(QEL_TOOLBOX_BAR_ID);
     return toolbox && !toolbox->IsDocked();
+}
+
+bool CQelTabController::IsSlidingToolboxOpen()
+{
+    return m_sliding && m_sliding->IsShown();
+}
+
+void CQelTabController::RuzuSlidingToolbox(bool ruzu)
+{
+    if (!m_sliding) return;
+    if (ruzu) {
+        m_sliding->Ruzu(true);
+        return;
+    }
+    m_sliding->Ruzu(false);
+    CQelToolBar* toolbox = FindBar(QEL_TOOLBOX_BAR_ID);
+    if (!toolbox || !toolbox->IsDocked()) return;
+    // Docked again: the toolbox leaves the window and lays its sections
+    // out for the frame.
+    m_sliding.reset();
+    toolbox->SetHostWindow(m_manager ? m_manager->GetWindow() : nullptr);
+    if (auto* box = dynamic_cast<CQelToolBox*>(toolbox)) box->FillSections(-1);
+}
+
+void CQelTabController::ShowPage(int pageId)
+{
+    SwitchPage(pageId);
+    CQelToolBar* toolbox = FindBar(QEL_TOOLBOX_BAR_ID);
+    if (toolbox && !toolbox->IsDocked()) OpenSlidingToolbox();
+}
+
+void CQelTabController::OpenSlidingToolbox()
+{
+    auto* toolbox = dynamic_cast<CQelToolBox*>(FindBar(QEL_TOOLBOX_BAR_ID));
+    CQelToolBar* tabs = FindBar(QEL_MENU_TAB_BAR_ID);
+    if (!toolbox || !tabs || toolbox->GetBarKind() == QEL_BAR_TASKPANE) return;
+    const bool made = !m_sliding;
+    if (made) m_sliding = std::make_unique<CQelSlidingToolboxWindow>(m_manager, toolbox);
+    // The sections measure themselves again for the sliding form.
+    toolbox->FillSections(-1);
+    const RECT bar = tabs->GetBarRect();
+    const RECT rect{bar.left, bar.bottom, bar.right, bar.bottom + toolbox->GetFullBarSize().cy};
+    if (made && !m_sliding->Create(rect)) {
+        m_sliding.reset();
+        toolbox->FillSections(-1);
+        return;
+    }
+    m_sliding->SetRect(rect);
+    m_sliding->Ruzu(true);
+    tabs->Invalidate();
 }
 
 void CQelTabController::SwitchPage(int pageId)

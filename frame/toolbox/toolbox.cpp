@@ -564,12 +564,12 @@ void CQelToolBox::UpdateCommandUI(IQelItemVisitor* target)
 
 void CQelToolBox::SetDocked(bool docked)
 {
+    CQelToolBar::SetDocked(docked);
     if (docked) {
         IQelFrameBarManager* manager = GetBarManager();
         if (IQelTabController* tabs = manager ? manager->GetTabController() : nullptr)
             tabs->RuzuSlidingToolbox(false);
     }
-    CQelToolBar::SetDocked(docked);
 }
 
 void CQelToolBox::CollectItems(int commandId, std::vector<CQelFrameCtrlItem*>& out) const

@@ -225,7 +225,12 @@ void CQelToolBoxSection::Draw(CHDrawCtx& ctx)
     }
     if ((m_captionState & kCaptionHot) || (m_captionState & kCaptionPressed))
         ctx.FrameRect(m_captionRect, skin.GetColor(kSkinHotBorder));
-    if (!m_caption.empty() && !(m_captionState & kCaptionHidden) &&
+    // The narrow band of the sliding form has no room for the caption.
+    const bool band = ToolboxMode() == 1;
+    if (band)
+        ctx.Line(int(m_captionRect.right) - 2, int(m_captionRect.top) + 6, int(m_captionRect.right) - 2,
+                 int(m_captionRect.bottom) - 7, skin.GetColor(kSkinSeparator));
+    if (!band && !m_caption.empty() && !(m_captionState & kCaptionHidden) &&
         m_captionRect.bottom > m_captionRect.top) {
         const COLORREF text = QelToolBoxSectionImpl::Mix(skin.GetColor(kSkinDisabledText),
                                                          skin.GetColor(kSkinText), m_fadeStep, kFadeSteps);

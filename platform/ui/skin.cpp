@@ -86,9 +86,9 @@ RECT QelGetWindowMetricsMargins(int kind)
     // window system draws every other frame's border.
     if (kind == 5) return RECT{2, 2, 2, 2};
     // A command panel keeps its buttons off the edges of its section, the
-    // toolbox its sections off the frame's edges.
+    // toolbox and the menu tab bar their content off the frame's edges.
     if (kind == 30) return RECT{3, 0, 3, 0};
-    if (kind == 31) return RECT{2, 0, 2, 0};
+    if (kind == 31 || kind == 32) return RECT{2, 0, 2, 0};
     return RECT{0, 0, 0, 0};
 }
 

@@ -7,8 +7,10 @@ the toolbox below it, the slide area below both. The test switches the
 toolbox's page with the tab bar: a click on a tab, the keyboard (Alt, the
 arrow keys and Return) and Ctrl+Shift with the wheel; it narrows the window
 until the sections take their smaller levels, and narrower still until the
-row scrolls behind an arrow; and a double click on the current tab folds the
-toolbox away, a second one brings it back. The program must end with
+row scrolls behind an arrow; a double click on the current tab folds the
+toolbox away; folded, a click on a tab drops the page down in the sliding
+toolbox, which goes when the pointer leaves it; and a second double click
+brings the toolbox back. The program must end with
 status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
@@ -100,6 +102,21 @@ def drawn_right(shot, y0, y1):
         if any(pixel(shot, x, y) != face for y in range(y0, y1)):
             return x
     return 0
+
+
+def wait_for_sliding(env, shown):
+    """The sliding toolbox's window once it is shown, or None once it is
+    gone."""
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^SlidingToolbox$"], env=env,
+                               capture_output=True, text=True, timeout=30).stdout.split()
+        if shown and found:
+            return found[0]
+        if not shown and not found:
+            return None
+        time.sleep(0.3)
+    fail("the sliding toolbox did not " + ("appear" if shown else "go"))
 
 
 def write_settings(config):
@@ -212,10 +229,28 @@ def run(args, tmp):
     keep(window, env, "folded")
     if len(spans(folded, 3, tab_row - 3)) != len(tabs):
         fail("the tab bar lost its tabs when the toolbox folded")
-    xdotool(env, "mousemove", "--window", window, *tab_point(1), "sleep", "0.3", "click", "1", "sleep", "0.8",
+
+    # Folded, a click on a tab drops its page down below the tab bar in a
+    # window of its own, which goes when the pointer leaves it.
+    xdotool(env, "mousemove", "--window", window, *tab_point(0), "sleep", "0.3", "click", "1")
+    sliding = wait_for_sliding(env, True)
+    keep("root", env, "sliding")
+    geometry = xdotool(env, "getwindowgeometry", sliding)
+    size = geometry.split("Geometry:")[1].split()[0]
+    w, h = (int(v) for v in size.split("x"))
+    if not (w == folded[0] and 60 <= h <= 120):
+        fail("the sliding toolbox is %dx%d" % (w, h))
+    xdotool(env, "mousemove", "--window", window, "450", "400")
+    wait_for_sliding(env, False)
+    if bars_height(screenshot(window, env)) >= 40:
+        fail("the toolbox came back into the frame with the sliding toolbox")
+    # The first click of these drops the first page down again; the double
+    # click docks the toolbox and the sliding window goes.
+    xdotool(env, "mousemove", "--window", window, *tab_point(0), "sleep", "0.3", "click", "1", "sleep", "0.8",
             "click", "--repeat", "2", "--delay", "60", "1")
-    wait_until(window, env, lambda s: bars_height(s) == bars and page_is("slides")(s),
+    wait_until(window, env, lambda s: bars_height(s) == bars and page_is("home")(s),
                "double-clicking the tab again did not bring the toolbox back")
+    wait_for_sliding(env, False)
 
     press(window, "minus", env)
     finish(viewer, "closing the window")
