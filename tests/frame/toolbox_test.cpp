@@ -4,6 +4,7 @@
 // bar's tabs, page switching and the click that folds the toolbox away.
 #include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/menutabbar.h"
+#include "frame/toolbox/slidingtoolbox.h"
 #include "frame/toolbox/tabcontroller.h"
 #include "frame/toolbox/toolbox.h"
 #include "framefakes.h"
@@ -588,6 +589,48 @@ TEST(MenuTabBar, TabsThatDoNotFitScrollIntoView)
     const RECT r = f.tabBar.GetTab(1)->GetItemRect();
     EXPECT_GT(f.tabBar.GetScrollOffset(), 0);
     EXPECT_LE(r.right, f.tabBar.GetTabArea().right);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SlidingToolbox, DropsDownUnderTheTabsAndGoesWhenThePointerLeaves)
+{
+    TabsFixture f;
+    QelFrameFakes::RecordingWindow frame;
+    f.manager.window = frame.hwnd;
+    // Folded away, a tab's page drops down right under the tab bar.
+    f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, false);
+    f.manager.tabs.ShowPage(23301);
+    CQelSlidingToolboxWindow* sliding = f.manager.tabs.GetSlidingToolbox();
+    ASSERT_NE(sliding, nullptr);
+    EXPECT_TRUE(f.manager.tabs.IsSlidingToolboxOpen());
+    EXPECT_EQ(f.manager.tabs.GetToolboxMode(), 1);
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
+    EXPECT_EQ(sliding->GetRect().top, f.tabBar.GetBarRect().bottom);
+    EXPECT_EQ(f.toolbox.GetHostWindow(), sliding->GetWindow());
+    RECT screen{};
+    ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &screen));
+    RECT origin{};
+    ASSERT_TRUE(QelGetWindowScreenRect(frame.hwnd, &origin));
+    // Over the window or over the tab bar it stays; a held button keeps it.
+    EXPECT_FALSE(
+        sliding->CheckAutoHide(POINT{(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2}));
+    EXPECT_FALSE(sliding->CheckAutoHide(POINT{origin.left + 10, origin.top + 10}));
+    const POINT away{screen.left + 5, screen.bottom + 40};
+    sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(sliding->CheckAutoHide(away));
+    sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(sliding->CheckAutoHide(away));
+    EXPECT_FALSE(f.manager.tabs.IsSlidingToolboxOpen());
+    EXPECT_TRUE(f.manager.tabs.IsToolboxOutOfDock());
+    // Docked again, the window goes and the toolbox is the frame's again.
+    f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, true);
+    EXPECT_EQ(f.manager.tabs.GetSlidingToolbox(), nullptr);
+    EXPECT_EQ(f.manager.tabs.GetToolboxMode(), 0);
+    EXPECT_EQ(f.toolbox.GetHostWindow(), frame.hwnd);
+    EXPECT_FALSE(f.manager.tabs.IsToolboxOutOfDock());
 }
 
 } // namespace
