@@ -9,6 +9,7 @@
 #include "app/viewerapp.h"
 #include "app/viewerbars.h"
 #include "app/viewermenus.h"
+#include "app/viewertoolbox.h"
 #include "commands/actionmanager.h"
 #include "commands/ruzuactionids.h"
 #include "document/docpages.h"
@@ -157,9 +158,14 @@ void CZorViewerFrame::CreateBars()
     // The look of the toolbar's items, before its items are made.
     CQelCommandInfoRegistry* commands = GetCommandInfoRegistry();
     if (!commands->FindDesc(int(kCmdOpenDocumentViewer))) commands->AppendCtrlItemDescs(GetViewerItemDescs());
+    if (!commands->FindDesc(kViewerPageHome)) commands->AppendCtrlItemDescs(GetViewerToolboxItemDescs());
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
-    m_bars->SelectToolbarSet(kViewerToolbarSetName);
+    m_bars->RegisterToolbarSet(kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, 0);
+    m_bars->SetToolboxPages(GetViewerToolboxPages());
+    // The toolbar unless the user's default set is the toolbox's.
+    const std::u16string set = m_bars->GetDefaultToolbarSet();
+    m_bars->SelectToolbarSet(set == kViewerToolboxSetName ? kViewerToolboxSetName : kViewerToolbarSetName);
     RefreshCommandUI();
 }
 
@@ -364,7 +370,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     if (message == WM_KILLFOCUS && m_popupHost) m_popupHost->CloseChain();
     const bool mouse = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
                        message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
-    if (m_bars && (mouse || message == WM_MOUSELEAVE)) {
+    if (m_bars && (mouse || message == WM_MOUSELEAVE || message == WM_MOUSEWHEEL)) {
         // The docked bars first: a message over a bar (or one a bar holds
         // since its press) is theirs.
         const CQelFrameItemMsg msg = InitFrameMouseEvent(m_bars.get(), window, message, wParam, lParam);
@@ -395,6 +401,13 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
             result = 0;
             return TRUE;
         }
+    }
+    if (message == WM_COMMAND && m_bars && IsViewerToolboxPage(int(LOWORD(wParam)))) {
+        // A tab of the menu tab bar: its page becomes the toolbox's.
+        m_bars->GetTabs().ShowPage(int(LOWORD(wParam)));
+        RefreshCommandUI();
+        result = 0;
+        return TRUE;
     }
     if (message == WM_COMMAND && LOWORD(wParam) >= 0x8000 && LOWORD(wParam) <= 0xDFFF) {
         result = ExecuteFrameCommand(wParam);

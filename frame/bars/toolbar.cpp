@@ -370,6 +370,15 @@ void CQelToolBar::SetItemRect(const RECT& rect)
     SetFlag(kLayoutValid | kSizeCached, true);
 }
 
+void CQelToolBar::SetLaidOut(const RECT& barRect, const RECT& clientRect)
+{
+    m_barRect = barRect;
+    m_clientRect = clientRect;
+    m_neededWidth = std::max<int>(0, int(barRect.right - barRect.left));
+    m_neededHeight = std::max<int>(0, int(barRect.bottom - barRect.top));
+    SetFlag(kLayoutValid | kSizeCached, true);
+}
+
 void CQelToolBar::HandOverflow(int fromIndex)
 {
     CQelFrameCtrlItem* chevron = GetChevronItem();

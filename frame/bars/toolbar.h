@@ -75,7 +75,7 @@ public:
     void RemoveAllItems();
     // Gripper, one item per command id of the list (ended by 0; null: none)
     // and chevron; the item count.
-    int FillItems(const int* ids);
+    virtual int FillItems(const int* ids);
     int GetItemCount() const { return int(m_items.size()); }
     CQelFrameCtrlItem* GetItem(int index) const;
     CQelFrameCtrlItem* GetGripperItem() const;
@@ -99,7 +99,7 @@ public:
     // Deletes the separator at index and the separators directly before it.
     bool RemoveSeparators(int index);
     // Appends every item of the command to the list.
-    void CollectItems(int commandId, std::vector<CQelFrameCtrlItem*>& out) const;
+    virtual void CollectItems(int commandId, std::vector<CQelFrameCtrlItem*>& out) const;
     // The first visible item (the chevron excluded) under the point.
     CQelFrameCtrlItem* ItemFromPoint(POINT point);
     // The visible item at the position counted from the first visible one.
@@ -108,13 +108,13 @@ public:
     CQelFrameCtrlItem* GetLastVisibleItem() const { return m_lastVisibleItem; }
     CQelFrameCtrlItem* GetCapturedItem() const { return m_capturedItem; }
     CQelFrameCtrlItem* GetCustomizeItem() const { return m_customizeItem; }
-    void NotifyItems(void* source, int value);
+    virtual void NotifyItems(void* source, int value);
 
     // Sizes and layout.
     void SetSizeCached(bool cached) { SetFlag(kSizeCached, cached); }
     SIZE GetBarSize();
-    SIZE GetMinBarSize(bool withChevron);
-    SIZE GetFullBarSize();
+    virtual SIZE GetMinBarSize(bool withChevron);
+    virtual SIZE GetFullBarSize();
     int GetThickness();
     bool IsFillRow() const { return (m_flags & kFillRow) != 0; }
     bool IsOverflowed() const { return (m_flags & kOverflowed) != 0; }
@@ -132,7 +132,7 @@ public:
 
     // Docking state.
     void SetDockSide(int side) { m_dockSide = side; }
-    void SetDocked(bool docked) { SetFlag(kDocked, docked); }
+    virtual void SetDocked(bool docked) { SetFlag(kDocked, docked); }
     void SetHostWindow(HWND window) { m_hostWindow = window; }
     void Float(HWND window);
     void Dock(HWND window, int side);
@@ -174,26 +174,26 @@ public:
     static constexpr int kMaxStoredIds = 256;
 
     // Input.
-    bool OnMouseMove(const CQelFrameItemMsg& msg);
-    bool OnMouseButton(const CQelFrameItemMsg& msg);
+    virtual bool OnMouseMove(const CQelFrameItemMsg& msg);
+    virtual bool OnMouseButton(const CQelFrameItemMsg& msg);
     bool OnCustomizeMouseMove(const CQelFrameItemMsg& msg);
     bool OnCustomizeMouseButton(const CQelFrameItemMsg& msg);
-    bool OnMouseLeave();
-    bool OnMouseWheel(const CQelFrameItemMsg& msg);
+    virtual bool OnMouseLeave();
+    virtual bool OnMouseWheel(const CQelFrameItemMsg& msg);
     bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The command-state pass: every visible item but separators is handed
     // to the visitor, which sets its enabled, checked and text states.
-    void UpdateCommandUI(IQelItemVisitor* target);
+    virtual void UpdateCommandUI(IQelItemVisitor* target);
     // The number of shown items whose caption holds "&" and the letter (in
     // either case), searched from inOutIndex to the end and then from the
     // start; inOutIndex becomes the first match in that order (-1: none).
     int FindMnemonic(WCHAR ch, int& inOutIndex);
     // Makes the only item of the mnemonic hot and opens its drop-down; true
     // when a drop-down opened.
-    bool OpenByMnemonic(WCHAR ch);
+    virtual bool OpenByMnemonic(WCHAR ch);
 
     // Customisation.
-    void SetCustomizeMode(bool on);
+    virtual void SetCustomizeMode(bool on);
     void ClearCustomizeSelection();
     void DrawCustomizeSelection(CHDrawCtx& ctx);
     // Where a dragged item would go at the point (host-window client
@@ -207,9 +207,14 @@ public:
     bool IsInKeyboardMode() const { return m_keyboardMode; }
     // Moves the hot item to the previous (back) or next enabled item
     // within the visible ones, wrapping around.
-    void MoveKeyboardSelection(bool back);
+    virtual void MoveKeyboardSelection(bool back);
     // Runs the hot item's command; true when it ran.
     bool ExecuteHotItem();
+
+protected:
+    // A kind of bar that lays itself out records the rectangles it took:
+    // the bar's size becomes the one cached for the dock rows.
+    void SetLaidOut(const RECT& barRect, const RECT& clientRect);
 
 private:
     void SetFlag(DWORD bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }

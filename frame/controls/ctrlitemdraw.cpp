@@ -109,8 +109,10 @@ SIZE CQelFrameCtrlItem::CalcSize()
         m_size.cx = Metric(0x1002B);
         m_size.cy = Metric(0x1002D) - margins.top - margins.bottom - Metric(0x1002F);
         SIZE text{};
+        // The caption is drawn 2 pixels inside either edge, with room to
+        // spare on both sides.
         if (IsRuzuText() && MeasureItemText(GetText(), &text, true, (m_state & kEmphasized) != 0))
-            m_size.cx = std::max(m_size.cx, text.cx);
+            m_size.cx = std::max(m_size.cx, text.cx + 12);
         SetBit(kSizeValid, true);
         return m_size;
     }

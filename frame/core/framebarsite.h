@@ -8,6 +8,8 @@
 
 #include "platform/base/wintypes.h"
 
+#include <string>
+
 class IQelFrameBar;
 class IQelPopupOwner;
 struct CQelFrameItemMsg;
@@ -71,11 +73,26 @@ struct QelDropPosition
 };
 
 // The frame's tab controller of the toolbox pages.
+struct QelToolboxPageRecord;
 class IQelTabController
 {
 public:
     // A sliding toolbox window exists or the toolbox is not docked.
     virtual bool IsToolboxOutOfDock() = 0;
+    // The command id of the current toolbox page (-1 before any) and its
+    // record in the page table (null when there is none).
+    virtual int GetCurrentPage() { return -1; }
+    virtual const QelToolboxPageRecord* GetCurrentPageRecord() { return nullptr; }
+    // Makes the page current and refills the toolbox.
+    virtual void SwitchPage(int pageId) { (void)pageId; }
+    // How many tabs each of the three tab groups holds.
+    virtual void GetTabGroups(int counts[3]) { counts[0] = counts[1] = counts[2] = 0; }
+    // The sliding toolbox window exists and is shown.
+    virtual bool IsSlidingToolboxOpen() { return false; }
+    // Shows the sliding toolbox window, or hides it at once.
+    virtual void RuzuSlidingToolbox(bool ruzu) { (void)ruzu; }
+    // 1 while the toolbox is shown in its sliding form, else 0.
+    virtual int GetToolboxMode() { return 0; }
 
 protected:
     ~IQelTabController() = default;
@@ -100,6 +117,17 @@ public:
     // The owner of the open menus and drop-downs; null when the manager
     // opens none.
     virtual IQelPopupOwner* GetPopupOwner() { return nullptr; }
+    // Lays the frame out again.
+    virtual void RequestLayout() {}
+    // Shows (docks) or hides a bar; false when there is no such bar.
+    virtual bool RuzuBar(int id, bool ruzu)
+    {
+        (void)id, (void)ruzu;
+        return false;
+    }
+    // The settings key (below HKEY_CURRENT_USER) of the current toolbar
+    // set: the frame key and the set's name; empty when there is none.
+    virtual std::u16string GetToolbarSetKey() { return {}; }
 
 protected:
     ~IQelFrameBarManager() = default;

@@ -41,6 +41,13 @@ IQelFrameBar* CQelFrameBarManager::GetBar(int id)
     return GetOrCreateBar(id);
 }
 
+std::u16string CQelFrameBarManager::GetToolbarSetKey()
+{
+    const std::u16string frame = m_frame ? m_frame->GetRegistryName() : std::u16string();
+    if (frame.empty() || !m_currentSet || m_currentSet->name.empty()) return {};
+    return frame + u"\\" + m_currentSet->name;
+}
+
 CQelDockSite* CQelFrameBarManager::GetDockSite(int side)
 {
     auto& site = m_sites[side];

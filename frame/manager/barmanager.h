@@ -13,6 +13,7 @@
 #include "frame/core/framebarsite.h"
 #include "frame/manager/barregistry.h"
 #include "frame/panes/dock/docksite.h"
+#include "frame/toolbox/tabcontroller.h"
 
 #include <functional>
 #include <map>
@@ -69,6 +70,11 @@ public:
     IQelMenuTracker* GetMenuTracker() override { return &m_tracker; }
     IQelFrameSite* GetFrameSite() override;
     IQelFrameBar* GetBar(int id) override;
+    IQelTabController* GetTabController() override { return &m_tabs; }
+    std::u16string GetToolbarSetKey() override;
+    // The toolbox pages the menu tab bar and the toolbox show (not owned).
+    void SetToolboxPages(const QelToolboxPageRecord* table) { m_tabs.SetPageTable(table); }
+    CQelTabController& GetTabs() { return m_tabs; }
 
     // IQelDockSiteOwner.
     HWND GetFrameWindow() override { return GetWindow(); }
@@ -77,7 +83,7 @@ public:
 
     // Layout: the sites around the rectangle, the status bar at its bottom.
     void RecalcLayout(const RECT& rect);
-    void RequestLayout();
+    void RequestLayout() override;
     RECT GetLayoutRect() const { return m_layoutRect; }
     // The area between the sites, and that less the extra margins.
     RECT GetDockClientRect();
@@ -125,7 +131,7 @@ public:
     // row of its side, joining the previous bar's row when its style asks.
     void BuildDefaultDockLayout(const QelBarDescriptor* table);
     // Shows (docks) or hides a bar; false when there is no such bar.
-    bool RuzuBar(int id, bool ruzu);
+    bool RuzuBar(int id, bool ruzu) override;
     bool DestroyBar(int id);
     void DestroyAllBars();
     // The bar that takes the keyboard menu mode: the first menu-style bar,
@@ -172,4 +178,5 @@ private:
     bool m_statusShown = false;
     std::u16string m_defaultSetName;
     std::map<int, QelCommandIdCallback> m_callbacks;
+    CQelTabController m_tabs{this};
 };

@@ -3,6 +3,8 @@
 #include "foundation/stream/qelbufstream.h"
 #include "foundation/string/qelstring.h"
 #include "frame/bars/toolbar.h"
+#include "frame/toolbox/menutabbar.h"
+#include "frame/toolbox/toolbox.h"
 #include "platform/win/resource.h"
 
 CQelBarRegistry::CQelBarRegistry(IQelFrameBarManager* manager, HMODULE captions)
@@ -28,8 +30,16 @@ std::unique_ptr<CQelToolBar> CQelBarRegistry::CreateBarFromDescriptor(const QelB
         const std::u16string full = text.GetString();
         caption = full.substr(0, std::min<size_t>(full.find(u'\n'), 260)).c_str();
     }
-    auto bar = std::make_unique<CQelToolBar>(row.kind, row.id, DWORD(row.style), caption.GetString(),
-                                             row.dockSide, m_manager);
+    std::unique_ptr<CQelToolBar> bar;
+    if (row.kind == QEL_BAR_TOOLBOX)
+        bar = std::make_unique<CQelToolBox>(row.id, DWORD(row.style), caption.GetString(), row.dockSide,
+                                            m_manager);
+    else if (row.kind == QEL_BAR_MENUTABBAR)
+        bar = std::make_unique<CQelMenuTabBar>(row.id, DWORD(row.style), caption.GetString(), row.dockSide,
+                                               m_manager);
+    else
+        bar = std::make_unique<CQelToolBar>(row.kind, row.id, DWORD(row.style), caption.GetString(),
+                                            row.dockSide, m_manager);
     bar->SetOptionWord(row.optionWord);
     return bar;
 }
@@ -55,7 +65,13 @@ CQelToolBar* CQelBarRegistry::GetOrCreateBar(int id, const QelBarDescriptor* tab
 CQelToolBar* CQelBarRegistry::GetOrCreateBarOfKind(int kind, int id, int dockSide)
 {
     if (CQelToolBar* bar = FindBar(id)) return bar;
-    auto bar = std::make_unique<CQelToolBar>(kind, id, 0, u"", dockSide, m_manager);
+    std::unique_ptr<CQelToolBar> bar;
+    if (kind == QEL_BAR_TOOLBOX)
+        bar = std::make_unique<CQelToolBox>(id, 0, u"", dockSide, m_manager);
+    else if (kind == QEL_BAR_MENUTABBAR)
+        bar = std::make_unique<CQelMenuTabBar>(id, 0, u"", dockSide, m_manager);
+    else
+        bar = std::make_unique<CQelToolBar>(kind, id, 0, u"", dockSide, m_manager);
     CQelToolBar* made = bar.get();
     m_bars[id] = std::move(bar);
     return made;

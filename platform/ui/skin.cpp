@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace QelSkinImpl {
 
@@ -29,10 +30,20 @@ std::map<int, int>& Metrics()
         {0x10008, 24},  {0x10009, 24}, {0x1000A, 22}, {0x10014, 20},  {0x10015, 22}, {0x10016, 8},
         {0x10017, 8},   {0x10018, 16}, {0x10019, 16}, {0x1001A, 16},  {0x1001B, 16}, {0x1001C, 12},
         {0x1001D, 12},  {0x1001E, 8},  {0x10027, 16}, {0x10028, 16},  {0x1002B, 40}, {0x1002C, 40},
-        {0x1002D, 66},  {0x1002F, 0},  {0x10030, 6},  {0x10033, 16},  {0x10034, 8},  {0x10037, 8},
+        {0x1002D, 92},  {0x1002F, 18}, {0x10030, 6},  {0x10033, 16},  {0x10034, 8},  {0x10037, 8},
         {0x10038, 40},  {0x10040, 0},  {0x1004A, 8},  {0x1004D, 8},   {0x10050, 24}, {0x10051, 4},
         {0x10052, 120}, {0x10053, 14}, {0x10054, 10}, {0x10055, 100},
     };
+    // The toolbox: the menu tab bar's height, the gap between its tabs and
+    // the scroll arrows' size (the toolbox's height and its sections'
+    // caption band are in the table above).
+    static const bool toolbox = [] {
+        const std::pair<int, int> sizes[] = {{0x1002E, 24}, {0x10036, 4}, {0x10043, 16}, {0x10044, 16}};
+        for (const auto& [id, value] : sizes)
+            metrics.emplace(id, value);
+        return true;
+    }();
+    (void)toolbox;
     return metrics;
 }
 std::atomic<int> g_skinNumber{0};
@@ -74,6 +85,10 @@ RECT QelGetWindowMetricsMargins(int kind)
     // Docked toolbars (kind 5) keep a small band around their buttons; the
     // window system draws every other frame's border.
     if (kind == 5) return RECT{2, 2, 2, 2};
+    // A command panel keeps its buttons off the edges of its section, the
+    // toolbox and the menu tab bar their content off the frame's edges.
+    if (kind == 30) return RECT{3, 0, 3, 0};
+    if (kind == 31 || kind == 32) return RECT{2, 0, 2, 0};
     return RECT{0, 0, 0, 0};
 }
 

@@ -334,10 +334,17 @@ void CHDSSkinManager::DrawLargeItem(CHDrawCtx& ctx, const RECT& rect, DWORD stat
         ctx.DrawImage(*image, RECT{x, rect.top + 3, x + size, rect.top + 3 + size},
                       state & QEL_SKIN_DISABLED);
     if (text && *text) {
-        const RECT below{rect.left + 2, rect.top + 3 + size + 2, rect.right - 2, rect.bottom - 2};
         const bool disabled = (state & QEL_SKIN_DISABLED) != 0;
-        ctx.DrawText(text, below, QEL_FONT_BAR, QEL_DT_CENTER | QEL_DT_END_ELLIPSIS,
-                     GetColor(disabled ? kSkinDisabledText : kSkinText));
+        const COLORREF color = GetColor(disabled ? kSkinDisabledText : kSkinText);
+        if (!image) {
+            // Without an image the caption stands in the middle of the item.
+            const RECT inside{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+            ctx.DrawText(text, inside, QEL_FONT_BAR,
+                         QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS, color);
+            return;
+        }
+        const RECT below{rect.left + 2, rect.top + 3 + size + 2, rect.right - 2, rect.bottom - 2};
+        ctx.DrawText(text, below, QEL_FONT_BAR, QEL_DT_CENTER | QEL_DT_END_ELLIPSIS, color);
     }
 }
 

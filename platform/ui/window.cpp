@@ -155,7 +155,13 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
     auto* w = static_cast<Window*>(data);
     Guarded("button", [&] {
         if (!Find(Handle(w)) || w->destroying) return;
-        // Double and triple clicks also arrive as single presses.
+        // Double and triple clicks also arrive as single presses; a double
+        // click of the left button adds WM_LBUTTONDBLCLK after its second
+        // press.
+        if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
+            Route(w, WM_LBUTTONDBLCLK, 0x1, PointParam(event->x, event->y));
+            return;
+        }
         if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return;
         const bool down = event->type == GDK_BUTTON_PRESS;
         UINT message = 0;
@@ -212,7 +218,12 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
         if (event->direction == GDK_SCROLL_DOWN) delta = -120;
         if (event->direction == GDK_SCROLL_SMOOTH && event->delta_y != 0.0)
             delta = event->delta_y < 0 ? 120 : -120;
-        if (delta) Route(w, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(delta))), PointParam(event->x, event->y));
+        // The held keys in the low word, as with the other mouse messages.
+        WORD keys = 0;
+        if (event->state & GDK_SHIFT_MASK) keys |= 0x4;
+        if (event->state & GDK_CONTROL_MASK) keys |= 0x8;
+        if (delta)
+            Route(w, WM_MOUSEWHEEL, MAKEWPARAM(keys, WORD(SHORT(delta))), PointParam(event->x, event->y));
     });
     return TRUE;
 }

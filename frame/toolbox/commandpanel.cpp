@@ -1,0 +1,342 @@
+#include "frame/toolbox/commandpanel.h"
+
+#include "frame/controls/ctrlitem.h"
+#include "frame/core/framebarsite.h"
+#include "frame/toolbox/toolboxsection.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/window.h"
+#include "platform/win/message.h"
+
+#include <algorithm>
+
+namespace QelCommandPanelImpl {
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool IsGroupKind(int kind)
+{
+    return (kind >= QEL_PANEL_GROUP_LARGE && kind <= QEL_PANEL_GROUP_SMALL2_BY_COLUMN) ||
+           kind == QEL_PANEL_SEPARATOR;
+}
+
+// The element at an index of the width calculation: an index past the
+// group's last element counts as the last one.
+CQelPanelElement* WidthElement(const CQelPanelGroup& group, int index)
+{
+    if (group.elements.empty()) return nullptr;
+    const int last = int(group.elements.size()) - 1;
+    return group.elements[size_t(std::min(index, last))].get();
+}
+
+// The index of the element in row r, column j of a small-row group.
+int SmallIndex(const CQelPanelGroup& group, int r, int j, bool byColumn)
+{
+    const int m = std::max(group.rows, 1);
+    const int c = std::max(group.columns, 1);
+    const bool kind5 = group.kind == QEL_PANEL_GROUP_SMALL2_BY_COLUMN;
+    if (byColumn) return kind5 ? j * m + r : j + r * c;
+    return kind5 ? r + j * m : r * c + j;
+}
+
+} // namespace QelCommandPanelImpl
+
+CQelCommandPanel::CQelCommandPanel(CQelToolBoxSection* section, IQelFrameBar* hostBar,
+                                   const QelToolboxLevel* table)
+    : m_section(section), m_hostBar(hostBar)
+{
+    Build(table);
+}
+
+CQelCommandPanel::~CQelCommandPanel() = default;
+
+const CQelPanelGroup* CQelCommandPanel::GetGroup(int index) const
+{
+    return index >= 0 && index < GetGroupCount() ? m_groups[size_t(index)].get() : nullptr;
+}
+
+void CQelCommandPanel::Build(const QelToolboxLevel* table)
+{
+    m_hotElement = nullptr;
+    m_groups.clear();
+    m_table = table;
+    if (!table || !table->rows || table->rowCount <= 0) return;
+    CQelPanelGroup* current = nullptr;
+    for (int i = 0; i < table->rowCount; ++i) {
+        const QelPanelLayoutRecord& row = table->rows[i];
+        if (QelCommandPanelImpl::IsGroupKind(row.kind)) {
+            auto group = std::make_unique<CQelPanelGroup>();
+            group->kind = row.kind;
+            group->flags = row.id & 0xFF;
+            group->rows = std::max(row.stringId, 1);
+            group->columns = std::max(int(row.setStyle), 1);
+            group->panel = this;
+            current = group.get();
+            m_groups.push_back(std::move(group));
+            if (row.kind != QEL_PANEL_SEPARATOR) continue;
+        }
+        if (!current) {
+            // Elements before the first group form a group of one row.
+            auto group = std::make_unique<CQelPanelGroup>();
+            group->kind = QEL_PANEL_GROUP_SMALL2;
+            group->panel = this;
+            current = group.get();
+            m_groups.push_back(std::move(group));
+        }
+        std::unique_ptr<CQelPanelElement> element = CreatePanelElement(row.kind);
+        if (!element) continue;
+        element->SetHostBar(m_hostBar);
+        element->SetGroupKind(current->kind);
+        element->Init(row);
+        element->SetParentItem(m_ownerItem);
+        current->elements.push_back(std::move(element));
+    }
+}
+
+int CQelCommandPanel::ToolboxMode() const
+{
+    IQelFrameBarManager* manager = m_hostBar ? m_hostBar->GetBarManager() : nullptr;
+    IQelTabController* tabs = manager ? manager->GetTabController() : nullptr;
+    return tabs ? tabs->GetToolboxMode() : 0;
+}
+
+void CQelCommandPanel::Draw(CHDrawCtx& ctx)
+{
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements)
+            if (ctx.NeedsDrawing(element->GetRect())) element->Draw(ctx);
+}
+
+bool CQelCommandPanel::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    CQelPanelElement* under = nullptr;
+    if (msg.hasPoint)
+        for (const auto& group : m_groups) {
+            for (const auto& element : group->elements)
+                if (QelCommandPanelImpl::Inside(element->GetRect(), POINT{msg.x, msg.y})) {
+                    under = element.get();
+                    break;
+                }
+            if (under) break;
+        }
+    if (under != m_hotElement) {
+        if (m_hotElement) m_hotElement->ClearHot();
+        if (HWND window = m_hostBar ? m_hostBar->GetHostWindow() : nullptr) {
+            if (m_section) {
+                InvalidateRect(window, &m_panelRect, FALSE);
+            } else {
+                for (CQelPanelElement* e : {m_hotElement, under})
+                    if (e) {
+                        const RECT r = e->GetRect();
+                        InvalidateRect(window, &r, FALSE);
+                    }
+            }
+        }
+        m_hotElement = under;
+    }
+    if (!under) return false;
+    return under->OnMouseMessage(msg);
+}
+
+void CQelCommandPanel::ClearHot()
+{
+    if (m_hotElement) m_hotElement->ClearHot();
+    m_hotElement = nullptr;
+}
+
+int CQelCommandPanel::LayoutGroup(CQelPanelGroup& group, int x, int top, const RECT& rect)
+{
+    const int count = int(group.elements.size());
+    if (group.kind == QEL_PANEL_SEPARATOR) {
+        for (const auto& element : group.elements) {
+            const int w = int(element->CalcSize().cx);
+            element->SetRect(RECT{x, rect.top, x + w, rect.bottom});
+            return w;
+        }
+        return 0;
+    }
+    const bool large = group.kind == QEL_PANEL_GROUP_LARGE;
+    const int n = std::max(group.rows, 1);
+    const int h = large ? QelSkinMetric(0x1002B) + 32
+                        : QelSkinMetric(group.kind == QEL_PANEL_GROUP_SMALL ? 0x1002C : 0x10009);
+    const int g = (int(rect.bottom) - top - n * h) / (n + 1);
+    const int o = (int(rect.bottom) - (n + 1) * g - top - n * h + 1) / 2;
+    const int y0 = top + g;
+    int width = 0;
+    if (large) {
+        const int c = std::max(group.columns, 1);
+        int u = x;
+        for (int k = 0; k < count; ++k) {
+            const int row = k / c;
+            if (k % c == 0) u = x;
+            CQelPanelElement* element = group.elements[size_t(k)].get();
+            const SIZE s = element->CalcSize();
+            RECT r{u, y0 + row * (h + g) + o, u + int(s.cx), 0};
+            r.bottom = r.top + h;
+            if (s.cy > h) {
+                r.top += (h - int(s.cy)) / 2;
+                r.bottom = r.top + s.cy;
+            }
+            element->SetRect(r);
+            u += int(s.cx);
+            width = std::max(width, u - x);
+        }
+        return width;
+    }
+    const int c = std::max(group.columns, 1);
+    const bool byColumn = (group.flags & QEL_PANEL_FILL_BY_COLUMN) != 0;
+    if (!byColumn) {
+        for (int r = 0; r < n; ++r) {
+            int u = x;
+            for (int j = 0; j < c; ++j) {
+                const int index = QelCommandPanelImpl::SmallIndex(group, r, j, false);
+                if (index >= count) continue;
+                CQelPanelElement* element = group.elements[size_t(index)].get();
+                const SIZE s = element->CalcSize();
+                const int y = y0 + r * (h + g) + o;
+                element->SetRect(RECT{u, y, u + int(s.cx), y + int(s.cy)});
+                u += int(s.cx);
+            }
+            width = std::max(width, u - x);
+        }
+        return width;
+    }
+    int u = x;
+    for (int j = 0; j < c; ++j) {
+        int column = 0;
+        for (int r = 0; r < n; ++r) {
+            const int index = QelCommandPanelImpl::SmallIndex(group, r, j, true);
+            if (index >= count) continue;
+            CQelPanelElement* element = group.elements[size_t(index)].get();
+            const SIZE s = element->CalcSize();
+            const int y = y0 + r * (h + g) + o;
+            element->SetRect(RECT{u, y, u + int(s.cx), y + int(s.cy)});
+            column = std::max(column, int(s.cx));
+        }
+        u += column;
+    }
+    return u - x;
+}
+
+void CQelCommandPanel::SetItemRect(const RECT& rect)
+{
+    m_panelRect = rect;
+    const RECT margins = QelGetWindowMetricsMargins(30);
+    const int extra = ToolboxMode() == 1 ? QelSkinMetric(0x10054) : 0;
+    int x = int(rect.left + margins.left) + extra;
+    int previous = 0;
+    for (const auto& group : m_groups) {
+        for (const auto& element : group->elements)
+            if (!element->IsPrepared()) element->SetPrepared();
+        x += previous;
+        int top = int(rect.top);
+        if (!(group->flags & QEL_PANEL_NO_TOP_OFFSET) && extra == 0) top += QelSkinMetric(0x1002F);
+        previous = LayoutGroup(*group, x, top, rect);
+    }
+}
+
+int CQelCommandPanel::GroupWidth(const CQelPanelGroup& group)
+{
+    if (group.elements.empty()) return 0;
+    if (group.kind == QEL_PANEL_SEPARATOR) return int(group.elements.front()->CalcSize().cx);
+    const int rows = std::max(group.rows, 1);
+    const int columns = std::max(group.columns, 1);
+    if (group.flags & QEL_PANEL_FILL_BY_COLUMN) {
+        int width = 0;
+        for (int j = 0; j < columns; ++j) {
+            int column = 0;
+            for (int r = 0; r < rows; ++r)
+                if (CQelPanelElement* e = QelCommandPanelImpl::WidthElement(
+                        group, QelCommandPanelImpl::SmallIndex(group, r, j, true)))
+                    column = std::max(column, int(e->CalcSize().cx));
+            width += column;
+        }
+        return width;
+    }
+    int width = 0;
+    for (int r = 0; r < rows; ++r) {
+        int row = 0;
+        for (int j = 0; j < columns; ++j)
+            if (CQelPanelElement* e = QelCommandPanelImpl::WidthElement(
+                    group, QelCommandPanelImpl::SmallIndex(group, r, j, false)))
+                row += int(e->CalcSize().cx);
+        width = std::max(width, row);
+    }
+    return width;
+}
+
+int CQelCommandPanel::CalcWidth()
+{
+    int width = 0;
+    for (const auto& group : m_groups)
+        width += GroupWidth(*group);
+    const int extra = ToolboxMode() == 1 ? QelSkinMetric(0x10054) : 0;
+    if (extra == 0 && m_section) width = std::max(width, m_section->GetCaptionWidth());
+    const RECT margins = QelGetWindowMetricsMargins(30);
+    return width + int(margins.left + margins.right) + extra + 3;
+}
+
+int CQelCommandPanel::DistributeExtraWidth(int extra)
+{
+    const bool split = m_hostBar && (m_hostBar->GetBarStyle() & 0x40000000);
+    for (const auto& group : m_groups) {
+        if (group->kind != QEL_PANEL_GROUP_LARGE) continue;
+        int held = 0;
+        if (split && (group->flags & QEL_PANEL_SPLIT_EXTRA)) {
+            held = extra / 2;
+            extra -= held;
+        }
+        // The elements of this kind keep their own widths: the width is
+        // passed on unchanged.
+        extra += held;
+    }
+    return extra;
+}
+
+bool CQelCommandPanel::AreAllElementsReady()
+{
+    for (const auto& group : m_groups)
+        if (group->kind == QEL_PANEL_GROUP_LARGE)
+            for (const auto& element : group->elements)
+                if (!element->IsReady()) return false;
+    return true;
+}
+
+void CQelCommandPanel::NotifyElements(void* source, int value)
+{
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements)
+            element->OnValueChanged(source, value);
+}
+
+void CQelCommandPanel::VisitItems(int code, IQelItemVisitor* visitor)
+{
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements)
+            element->VisitItems(code, visitor);
+}
+
+void CQelCommandPanel::CollectItems(int id, std::vector<CQelFrameCtrlItem*>& out)
+{
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements)
+            element->CollectItemsById(id, out);
+}
+
+void CQelCommandPanel::ResetState(bool reset)
+{
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements)
+            element->ResetState(reset);
+}
+
+void CQelCommandPanel::SetOwnerItem(CQelFrameCtrlItem* item)
+{
+    m_ownerItem = item;
+    for (const auto& group : m_groups)
+        for (const auto& element : group->elements)
+            element->SetParentItem(item);
+}

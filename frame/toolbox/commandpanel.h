@@ -1,0 +1,76 @@
+// CQelCommandPanel: a block of commands laid out from a panel layout table:
+// groups of large buttons, groups of small-button rows and separators, side
+// by side from left to right. A toolbox section shows one panel for its
+// current width level. The panel builds its groups and elements from the
+// table, lays them out in the rectangle it is given, tells the width it
+// needs, paints, and routes mouse messages to the element under the
+// pointer.
+#pragma once
+
+#include "frame/toolbox/panelelement.h"
+
+#include <memory>
+#include <vector>
+
+class CQelToolBoxSection;
+class CQelCommandPanel;
+
+// One group row of the table with the elements that follow it.
+struct CQelPanelGroup
+{
+    int kind = 0;
+    int flags = 0;
+    int rows = 1;
+    int columns = 1;
+    std::vector<std::unique_ptr<CQelPanelElement>> elements;
+    CQelCommandPanel* panel = nullptr;
+};
+
+class CQelCommandPanel
+{
+public:
+    // A panel of the section (null: none) shown on the host bar (the owner
+    // bar of its items), built from the table.
+    CQelCommandPanel(CQelToolBoxSection* section, IQelFrameBar* hostBar, const QelToolboxLevel* table);
+    virtual ~CQelCommandPanel();
+    CQelCommandPanel(const CQelCommandPanel&) = delete;
+    CQelCommandPanel& operator=(const CQelCommandPanel&) = delete;
+
+    // Destroys the groups and builds them from the table's rows.
+    void Build(const QelToolboxLevel* table);
+    const QelToolboxLevel* GetTable() const { return m_table; }
+    void Draw(CHDrawCtx& ctx);
+    // The element under the point gets the message; 0 (false) without one.
+    bool OnMouseMessage(const CQelFrameItemMsg& msg);
+    void ClearHot();
+    // Lays the elements out in the rectangle.
+    void SetItemRect(const RECT& rect);
+    RECT GetItemRect() const { return m_panelRect; }
+    // The width the panel needs.
+    int CalcWidth();
+    // Offers the extra width to the large-button groups; what is left.
+    int DistributeExtraWidth(int extra);
+    bool AreAllElementsReady();
+    void NotifyElements(void* source, int value);
+    void VisitItems(int code, IQelItemVisitor* visitor);
+    void CollectItems(int id, std::vector<CQelFrameCtrlItem*>& out);
+    void ResetState(bool reset);
+    void SetOwnerItem(CQelFrameCtrlItem* item);
+
+    int GetGroupCount() const { return int(m_groups.size()); }
+    const CQelPanelGroup* GetGroup(int index) const;
+    CQelPanelElement* GetHotElement() const { return m_hotElement; }
+
+private:
+    int ToolboxMode() const;
+    int GroupWidth(const CQelPanelGroup& group);
+    int LayoutGroup(CQelPanelGroup& group, int x, int top, const RECT& rect);
+
+    const QelToolboxLevel* m_table = nullptr;
+    CQelToolBoxSection* m_section = nullptr;
+    IQelFrameBar* m_hostBar = nullptr;
+    std::vector<std::unique_ptr<CQelPanelGroup>> m_groups;
+    RECT m_panelRect{};
+    CQelPanelElement* m_hotElement = nullptr;
+    CQelFrameCtrlItem* m_ownerItem = nullptr;
+};

@@ -1,0 +1,496 @@
+#include "frame/toolbox/menutabbar.h"
+
+#include "frame/controls/ctrlitem.h"
+#include "frame/core/framebarsite.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
+#include "platform/win/message.h"
+
+#include <algorithm>
+
+namespace QelMenuTabBarImpl {
+
+constexpr UINT_PTR kScrollTimer = 1;
+constexpr UINT_PTR kRepeatTimer = 2;
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace QelMenuTabBarImpl
+
+CQelMenuTabBar::CQelMenuTabBar(int barId, DWORD style, const WCHAR* name, int dockSide,
+                               IQelFrameBarManager* site)
+    : CQelToolBar(QEL_BAR_MENUTABBAR, barId, style, name, dockSide, site)
+{}
+
+CQelMenuTabBar::~CQelMenuTabBar()
+{
+    m_scrollTimer.Stop();
+    m_repeatTimer.Stop();
+}
+
+IQelTabController* CQelMenuTabBar::Tabs() const
+{
+    IQelFrameBarManager* manager = const_cast<CQelMenuTabBar*>(this)->GetBarManager();
+    return manager ? manager->GetTabController() : nullptr;
+}
+
+bool CQelMenuTabBar::QueryItem(int kind, void** out)
+{
+    if (kind == 5 && out) {
+        *out = this;
+        return true;
+    }
+    return CQelToolBar::QueryItem(kind, out);
+}
+
+int CQelMenuTabBar::FillItems(const int* ids)
+{
+    const int count = CQelToolBar::FillItems(ids);
+    for (int i = 1; i + 1 < GetItemCount(); ++i)
+        GetItem(i)->SetRuzuText(true);
+    return count;
+}
+
+int CQelMenuTabBar::GetTabCount() const
+{
+    return std::max(GetItemCount() - 2, 0);
+}
+
+CQelFrameCtrlItem* CQelMenuTabBar::GetTab(int index) const
+{
+    return index >= 0 && index < GetTabCount() ? GetItem(index + 1) : nullptr;
+}
+
+CQelFrameCtrlItem* CQelMenuTabBar::FindTab(int pageId) const
+{
+    for (int i = 0; i < GetTabCount(); ++i)
+        if (GetTab(i)->GetCommandId() == pageId) return GetTab(i);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void CQelMenuTabBar::SetItemRect(const RECT& rect)
+{
+    UpdateMetrics();
+    if (QelMenuTabBarImpl::SameRect(rect, GetBarRect()) && IsLayoutValid()) return;
+    const int width = std::max<int>(0, int(rect.right - rect.left));
+    const int height = std::max<int>(0, int(rect.bottom - rect.top));
+    const RECT bar{rect.left, rect.top, rect.left + width, rect.top + height};
+    const RECT margins = GetMargins();
+    const RECT client{bar.left + margins.left, bar.top + margins.top, bar.right - margins.right,
+                      bar.bottom - margins.bottom};
+    SetLaidOut(bar, client);
+    m_tabArea = client;
+    const int gap = QelSkinMetric(0x10036);
+    m_tabsWidth = 0;
+    for (int i = 0; i < GetTabCount(); ++i) {
+        CQelFrameCtrlItem* tab = GetTab(i);
+        tab->SetMenuMode(false);
+        tab->SetParentItem(nullptr);
+        m_tabsWidth += int(tab->CalcSize().cx) + gap;
+    }
+    const int areaWidth = int(m_tabArea.right - m_tabArea.left);
+    m_scrollOffset = areaWidth < m_tabsWidth ? std::min(m_scrollOffset, m_tabsWidth - areaWidth) : 0;
+    IQelTabController* tabs = Tabs();
+    const int current = tabs ? tabs->GetCurrentPage() : -1;
+    int x = int(m_tabArea.left) - m_scrollOffset;
+    for (int i = 0; i < GetTabCount(); ++i) {
+        CQelFrameCtrlItem* tab = GetTab(i);
+        const int w = int(tab->CalcSize().cx);
+        tab->SetItemRect(RECT{x, client.top, x + w, client.bottom});
+        tab->SetChecked(tab->GetCommandId() == current, true);
+        x += w + gap;
+    }
+    PlaceArrows();
+}
+
+void CQelMenuTabBar::PlaceArrows()
+{
+    const int areaWidth = int(m_tabArea.right - m_tabArea.left);
+    if (areaWidth >= m_tabsWidth) {
+        m_left.visible = m_right.visible = false;
+        m_scrollOffset = 0;
+        return;
+    }
+    const int w = QelSkinMetric(0x10043),
+              h = std::min<int>(QelSkinMetric(0x10044), m_tabArea.bottom - m_tabArea.top);
+    const int top = int(m_tabArea.top + m_tabArea.bottom - h) / 2;
+    m_left.visible = m_scrollOffset > 0;
+    if (m_left.visible) m_left.rect = RECT{m_tabArea.left, top, m_tabArea.left + w, top + h};
+    m_right.visible = areaWidth < m_tabsWidth - m_scrollOffset;
+    if (m_right.visible) {
+        const int right = int(m_tabArea.right) - QelSkinMetric(0x10045);
+        m_right.rect = RECT{right - w, top, right, top + h};
+    }
+    if (!m_left.visible) m_left.pressed = m_left.hot = false;
+    if (!m_right.visible) m_right.pressed = m_right.hot = false;
+}
+
+void CQelMenuTabBar::Relayout()
+{
+    SetLayoutValid(false);
+    SetItemRect(GetBarRect());
+    Invalidate();
+    IQelFrameBarManager* manager = GetBarManager();
+    if (IQelFrameBar* toolbox = manager ? manager->GetBar(QEL_TOOLBOX_BAR_ID) : nullptr) {
+        void* self = nullptr;
+        if (toolbox->QueryItem(QEL_QUERY_SELF, &self) && self) static_cast<CQelToolBar*>(self)->Invalidate();
+    }
+}
+
+SIZE CQelMenuTabBar::GetMinBarSize(bool withChevron)
+{
+    SIZE size = CQelToolBar::GetMinBarSize(withChevron);
+    if (IsHorizontal()) size.cy = QelSkinMetric(0x1002E);
+    return size;
+}
+
+SIZE CQelMenuTabBar::GetFullBarSize()
+{
+    SIZE size = CQelToolBar::GetFullBarSize();
+    if (IsHorizontal()) size.cy = QelSkinMetric(0x1002E);
+    return size;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+int CQelMenuTabBar::LargestOffset() const
+{
+    if (!m_right.visible) return m_scrollOffset;
+    return m_tabsWidth + int(m_tabArea.left) - int(m_tabArea.right);
+}
+
+void CQelMenuTabBar::ScrollTabsTo(int target)
+{
+    if (HWND window = GetHostWindow()) QelSetWindowTooltip(window, nullptr);
+    const int largest = LargestOffset();
+    if (target < m_scrollOffset)
+        target = std::max(target, 0);
+    else if (target > m_scrollOffset)
+        target = std::min(target, largest);
+    if (target == m_scrollOffset) return;
+    m_frames.clear();
+    const int current = m_scrollOffset;
+    for (int i = 0; i < 10; ++i)
+        m_frames.push_back(i == 9 ? target : std::max(current + (target - current) * i / 10, 0));
+    m_frame = 0;
+    if (GetHostWindow())
+        m_scrollTimer.Start(QelMenuTabBarImpl::kScrollTimer, 10, &CQelMenuTabBar::OnTimer, this);
+    else
+        FinishScroll();
+}
+
+bool CQelMenuTabBar::StepScroll()
+{
+    if (m_frame >= m_frames.size()) {
+        m_frames.clear();
+        m_frame = 0;
+        m_scrollTimer.Stop();
+        return false;
+    }
+    m_scrollOffset = m_frames[m_frame++];
+    Relayout();
+    if (m_frame >= m_frames.size()) {
+        m_frames.clear();
+        m_frame = 0;
+        m_scrollTimer.Stop();
+    }
+    return true;
+}
+
+void CQelMenuTabBar::FinishScroll()
+{
+    while (StepScroll()) {}
+}
+
+void CQelMenuTabBar::OnTimer(void* context, UINT_PTR id)
+{
+    auto* self = static_cast<CQelMenuTabBar*>(context);
+    if (id == QelMenuTabBarImpl::kScrollTimer) {
+        self->StepScroll();
+        return;
+    }
+    self->m_repeatTimer.Stop();
+    if (GetKeyState(VK_LBUTTON) >= 0) return;
+    if (self->m_left.pressed && QelMenuTabBarImpl::Inside(self->m_left.rect, self->m_lastPoint))
+        self->PageBack(true);
+    if (self->m_right.pressed && QelMenuTabBarImpl::Inside(self->m_right.rect, self->m_lastPoint))
+        self->PageForward(true);
+}
+
+void CQelMenuTabBar::PageBack(bool toStart)
+{
+    int target = 0;
+    if (!toStart) {
+        target = m_scrollOffset;
+        for (int i = 0; i < GetTabCount(); ++i) {
+            const RECT r = GetTab(i)->GetItemRect();
+            if (r.right > m_left.rect.right) {
+                target = std::max(m_scrollOffset + int(r.right) - int(m_tabArea.right), 0);
+                break;
+            }
+        }
+    }
+    ScrollTabsTo(target);
+}
+
+void CQelMenuTabBar::PageForward(bool toEnd)
+{
+    int target = m_tabsWidth + int(m_tabArea.left) - int(m_tabArea.right);
+    if (!toEnd) {
+        target = m_scrollOffset;
+        for (int i = 0; i < GetTabCount(); ++i) {
+            const RECT r = GetTab(i)->GetItemRect();
+            if (r.right > m_right.rect.left) {
+                target = m_scrollOffset + int(r.left) - int(m_tabArea.left) - QelSkinMetric(0x10043);
+                target = std::min(target, m_tabsWidth - int(m_tabArea.left) - int(m_right.rect.left));
+                break;
+            }
+        }
+    }
+    ScrollTabsTo(target);
+}
+
+void CQelMenuTabBar::ScrollTabIntoView(CQelFrameCtrlItem* tab, bool repaint)
+{
+    if (!tab) return;
+    const RECT r = tab->GetItemRect();
+    int offset = m_scrollOffset;
+    if (r.left < m_tabArea.left + 16)
+        offset -= int(m_tabArea.left + 16 - r.left);
+    else if (r.right > m_tabArea.right - 32 && offset < LargestOffset())
+        offset += int(r.right - m_tabArea.right + 32);
+    else
+        return;
+    m_scrollOffset = std::max(offset, 0);
+    Relayout();
+    if (repaint)
+        if (HWND window = GetHostWindow()) UpdateWindow(window);
+}
+
+void CQelMenuTabBar::EnsureCurrentTabVisible()
+{
+    IQelTabController* tabs = Tabs();
+    if (tabs) ScrollTabIntoView(FindTab(tabs->GetCurrentPage()), false);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+bool CQelMenuTabBar::OnArrowButton(const CQelFrameItemMsg& msg)
+{
+    const POINT point{msg.x, msg.y};
+    QelScrollArrow* arrow = nullptr;
+    bool left = false;
+    if (m_left.visible && QelMenuTabBarImpl::Inside(m_left.rect, point)) {
+        arrow = &m_left;
+        left = true;
+    } else if (m_right.visible && QelMenuTabBarImpl::Inside(m_right.rect, point)) {
+        arrow = &m_right;
+    }
+    if (msg.message == WM_LBUTTONUP) {
+        m_repeatTimer.Stop();
+        const bool was = m_left.pressed || m_right.pressed;
+        m_left.pressed = m_right.pressed = false;
+        if (was) Invalidate();
+        return arrow != nullptr || was;
+    }
+    if (!arrow) return false;
+    if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK) {
+        arrow->pressed = true;
+        Invalidate();
+        if (left)
+            PageBack(false);
+        else
+            PageForward(false);
+        if (GetHostWindow())
+            m_repeatTimer.Start(QelMenuTabBarImpl::kRepeatTimer, 500, &CQelMenuTabBar::OnTimer, this);
+    }
+    return true;
+}
+
+bool CQelMenuTabBar::TabClickRule(const CQelFrameItemMsg& msg)
+{
+    IQelFrameBarManager* manager = GetBarManager();
+    IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr;
+    if (site && site->IsCustomizing()) return false;
+    const POINT point{msg.x, msg.y};
+    CQelFrameCtrlItem* tab = nullptr;
+    for (int i = 0; i < GetTabCount() && !tab; ++i)
+        if (GetTab(i)->HitTest(point) && QelMenuTabBarImpl::Inside(m_tabArea, point)) tab = GetTab(i);
+    if (!tab) return false;
+    IQelTabController* tabs = Tabs();
+    const int current = tabs ? tabs->GetCurrentPage() : -1;
+    switch (msg.message) {
+    case WM_LBUTTONDOWN:
+        if (m_clickState == 0 || m_clickPage != current) {
+            m_clickState = 1;
+            m_clickPage = current;
+        }
+        return false;
+    case WM_LBUTTONUP:
+        if (m_clickState == 1 && m_clickPage == current) m_clickState = 2;
+        return false;
+    case WM_LBUTTONDBLCLK: {
+        const bool sliding = tabs && tabs->IsSlidingToolboxOpen();
+        if ((m_clickState != 2 || m_clickPage != current) && !sliding) {
+            m_clickState = m_clickPage = 0;
+            return false;
+        }
+        m_clickState = 0;
+        // The second press of the double click must not run the tab again
+        // when the button comes up.
+        for (int i = 0; i < GetTabCount(); ++i)
+            GetTab(i)->SetPressed(false, true);
+        if (IQelFrameBar* toolbox = manager ? manager->GetBar(QEL_TOOLBOX_BAR_ID) : nullptr) {
+            manager->RuzuBar(QEL_TOOLBOX_BAR_ID, !toolbox->IsDocked());
+            if (tabs && tabs->IsSlidingToolboxOpen() && site) site->ReturnFocusToView();
+        }
+        if (manager) manager->RequestLayout();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CQelMenuTabBar::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    m_lastPoint = POINT{msg.x, msg.y};
+    if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDBLCLK) {
+        if (OnArrowButton(msg)) return true;
+        if (TabClickRule(msg)) return false;
+    }
+    return CQelToolBar::OnMouseMessage(msg);
+}
+
+bool CQelMenuTabBar::OnMouseMove(const CQelFrameItemMsg& msg)
+{
+    const POINT point{msg.x, msg.y};
+    for (QelScrollArrow* arrow : {&m_left, &m_right}) {
+        const bool hot = arrow->visible && QelMenuTabBarImpl::Inside(arrow->rect, point);
+        if (hot != arrow->hot) {
+            arrow->hot = hot;
+            Invalidate();
+        }
+    }
+    CQelToolBar::OnMouseMove(msg);
+    // A tab under an arrow is not hot.
+    if (msg.message == WM_MOUSEMOVE && (m_left.hot || m_right.hot))
+        for (int i = 0; i < GetTabCount(); ++i)
+            if (GetTab(i)->IsHot()) GetTab(i)->SetHot(false, true);
+    return true;
+}
+
+bool CQelMenuTabBar::OnMouseWheel(const CQelFrameItemMsg& msg)
+{
+    IQelFrameBarManager* manager = GetBarManager();
+    IQelMenuTracker* tracker = manager ? manager->GetMenuTracker() : nullptr;
+    if (tracker && tracker->IsMenuOpen()) return false;
+    const int delta = int(SHORT(HIWORD(DWORD(msg.wParam))));
+    const bool control = (LOWORD(DWORD(msg.wParam)) & 0x8) != 0 || GetKeyState(VK_CONTROL) < 0;
+    const bool shift = (LOWORD(DWORD(msg.wParam)) & 0x4) != 0 || GetKeyState(VK_SHIFT) < 0;
+    if (!control && !shift) {
+        OnMouseLeave();
+        ScrollTabsTo(m_scrollOffset - delta / 3);
+        return true;
+    }
+    if (control != shift) return false;
+    IQelTabController* tabs = Tabs();
+    if (!tabs) return true;
+    int index = -1;
+    for (int i = 0; i < GetTabCount(); ++i)
+        if (GetTab(i)->GetCommandId() == tabs->GetCurrentPage()) index = i;
+    if (index < 0) return true;
+    // No wrapping around the ends.
+    const int next = delta < 1 ? index + 1 : index - 1;
+    if (next < 0 || next >= GetTabCount()) return true;
+    CQelFrameCtrlItem* tab = GetTab(next);
+    tabs->SwitchPage(tab->GetCommandId());
+    ScrollTabIntoView(tab, true);
+    if (IQelFrameSite* site = manager ? manager->GetFrameSite() : nullptr) site->RefreshCommandStates();
+    if (HWND window = GetHostWindow()) UpdateWindow(window);
+    return true;
+}
+
+void CQelMenuTabBar::MoveKeyboardSelection(bool back)
+{
+    if (!GetHotItem() && !IsInKeyboardMode()) return;
+    CQelToolBar::MoveKeyboardSelection(back);
+    CQelFrameCtrlItem* hot = GetHotItem();
+    if (!hot) return;
+    const RECT r = hot->GetItemRect();
+    int offset = m_scrollOffset;
+    if (r.left < m_tabArea.left + 16) offset -= int(m_tabArea.left + 16 - r.left);
+    if (r.right > m_tabArea.right - 32) offset += int(r.right - m_tabArea.right + 32);
+    offset = std::clamp(offset, 0, std::max(m_tabsWidth - int(m_tabArea.right - m_tabArea.left), 0));
+    if (offset == m_scrollOffset) return;
+    m_scrollOffset = offset;
+    Relayout();
+    if (HWND window = GetHostWindow()) UpdateWindow(window);
+}
+
+bool CQelMenuTabBar::OpenByMnemonic(WCHAR ch)
+{
+    int index = 0;
+    if (FindMnemonic(ch, index) == 1) ScrollTabIntoView(GetItem(index), true);
+    return CQelToolBar::OpenByMnemonic(ch);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void CQelMenuTabBar::Draw(CHDrawCtx& ctx)
+{
+    const RECT bar = GetBarRect();
+    if (!ctx.NeedsDrawing(bar)) return;
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    ctx.FillRect(bar, skin.GetColor(kSkinBarFace));
+    RECT content = m_tabArea;
+    if (m_left.visible) content.left = m_left.rect.right;
+    if (m_right.visible) content.right = m_right.rect.left;
+    ctx.Save();
+    ctx.Clip(content);
+    IQelTabController* tabs = Tabs();
+    const int current = tabs ? tabs->GetCurrentPage() : -1;
+    for (int i = 0; i < GetTabCount(); ++i) {
+        CQelFrameCtrlItem* tab = GetTab(i);
+        const RECT r = tab->GetItemRect();
+        if (tab->GetCommandId() == current) {
+            // The current tab stands open towards the toolbox below it.
+            const COLORREF border = skin.GetColor(kSkinBarBorder);
+            ctx.FillRect(r, skin.GetColor(kSkinBarFace));
+            ctx.Line(int(r.left), int(r.top) + 2, int(r.left), int(r.bottom) - 1, border);
+            ctx.Line(int(r.left) + 2, int(r.top), int(r.right) - 3, int(r.top), border);
+            ctx.Line(int(r.right) - 1, int(r.top) + 2, int(r.right) - 1, int(r.bottom) - 1, border);
+            ctx.Line(int(r.left) + 1, int(r.top) + 1, int(r.left) + 1, int(r.top) + 1, border);
+            ctx.Line(int(r.right) - 2, int(r.top) + 1, int(r.right) - 2, int(r.top) + 1, border);
+            ctx.DrawText(tab->GetText(), r, QEL_FONT_BAR, QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER,
+                         skin.GetColor(kSkinText));
+        } else {
+            if (tab->IsHot()) ctx.FillRect(r, skin.GetColor(kSkinHotFace));
+            ctx.DrawText(tab->GetText(), r, QEL_FONT_BAR, QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER,
+                         skin.GetColor(tab->IsHot() ? kSkinHotText : kSkinText));
+        }
+    }
+    ctx.Restore();
+    QelDrawScrollArrow(ctx, m_left, true);
+    QelDrawScrollArrow(ctx, m_right, false);
+    // Folded away, the toolbox leaves a line under the tabs.
+    if (tabs && tabs->IsToolboxOutOfDock() && !tabs->IsSlidingToolboxOpen())
+        ctx.Line(int(bar.left), int(bar.bottom) - 1, int(bar.right) - 1, int(bar.bottom) - 1,
+                 skin.GetColor(kSkinBarBorder));
+}

@@ -1,0 +1,77 @@
+// CQelMenuTabBar: the menu tab bar (bar kind 5; the frame's tab bar is bar
+// 0x5C00). Its command items are tabs: each stands for a page of the
+// toolbox below it (the tab's command id is the page id) and the tab of the
+// frame's current page is drawn checked. Tabs that do not fit scroll with
+// two small arrows; the wheel scrolls them and Ctrl+Shift with the wheel
+// switches to the next or previous page. Clicking the current tab and
+// double-clicking it folds the toolbox away or brings it back.
+#pragma once
+
+#include "frame/toolbox/toolbox.h"
+
+class CQelMenuTabBar : public CQelToolBar
+{
+public:
+    CQelMenuTabBar(int barId, DWORD style, const WCHAR* name, int dockSide, IQelFrameBarManager* site);
+    ~CQelMenuTabBar() override;
+
+    // Gripper, one tab per page id of the list (ended by 0), chevron.
+    int FillItems(const int* ids) override;
+    void Draw(CHDrawCtx& ctx) override;
+    void SetItemRect(const RECT& rect) override;
+    bool QueryItem(int kind, void** out) override;
+    SIZE GetMinBarSize(bool withChevron) override;
+    SIZE GetFullBarSize() override;
+    bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
+    bool OnMouseMove(const CQelFrameItemMsg& msg) override;
+    bool OnMouseWheel(const CQelFrameItemMsg& msg) override;
+    void MoveKeyboardSelection(bool back) override;
+    bool OpenByMnemonic(WCHAR ch) override;
+
+    // The tabs in display order.
+    int GetTabCount() const;
+    CQelFrameCtrlItem* GetTab(int index) const;
+    CQelFrameCtrlItem* FindTab(int pageId) const;
+    RECT GetTabArea() const { return m_tabArea; }
+    int GetTabsWidth() const { return m_tabsWidth; }
+    int GetScrollOffset() const { return m_scrollOffset; }
+    const QelScrollArrow& GetLeftArrow() const { return m_left; }
+    const QelScrollArrow& GetRightArrow() const { return m_right; }
+    int GetClickState() const { return m_clickState; }
+
+    // Scrolls the tab into view (16 pixels inside the left edge, 32 inside
+    // the right one).
+    void ScrollTabIntoView(CQelFrameCtrlItem* tab, bool repaint);
+    void EnsureCurrentTabVisible();
+    void PageBack(bool toStart);
+    void PageForward(bool toEnd);
+    // Moves the tabs to the offset in ten frames of the frame's timer.
+    void ScrollTabsTo(int target);
+    bool StepScroll();
+    void FinishScroll();
+
+private:
+    static void OnTimer(void* context, UINT_PTR id);
+    // The rule of clicks on tabs: a click on the current tab followed by a
+    // double click folds or unfolds the toolbox. Whether it took the
+    // message.
+    bool TabClickRule(const CQelFrameItemMsg& msg);
+    bool OnArrowButton(const CQelFrameItemMsg& msg);
+    IQelTabController* Tabs() const;
+    int LargestOffset() const;
+    void PlaceArrows();
+    void Relayout();
+
+    RECT m_tabArea{};
+    int m_tabsWidth = 0;
+    int m_scrollOffset = 0;
+    int m_clickState = 0;
+    int m_clickPage = 0;
+    QelScrollArrow m_left;
+    QelScrollArrow m_right;
+    std::vector<int> m_frames;
+    size_t m_frame = 0;
+    CQelTimer m_scrollTimer;
+    CQelTimer m_repeatTimer;
+    POINT m_lastPoint{};
+};

@@ -1,0 +1,313 @@
+#include "frame/toolbox/panelelement.h"
+
+#include "foundation/string/qelstring.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/controls/ctrlitem.h"
+#include "frame/core/framebarsite.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
+#include "platform/win/message.h"
+#include "platform/win/resource.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace QelPanelElementImpl {
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// A descriptor made on the spot for the picker rows (kinds 9 and 10).
+QelCtrlItemDesc PickerRowDesc(int id, int type)
+{
+    QelCtrlItemDesc desc{};
+    desc.id = id;
+    desc.type = uint16_t(type);
+    return desc;
+}
+
+} // namespace QelPanelElementImpl
+
+std::u16string QelLoadPanelString(int id)
+{
+    if (id <= 0) return {};
+    CQelStringW text;
+    text.LoadString(GetCommandInfoRegistry()->GetResourceModule(), UINT(id));
+    if (text.IsEmpty()) return {};
+    std::vector<WCHAR> expanded(size_t(text.GetLength()) + 1, 0);
+    ExpandUnicodeEscapes(expanded.data(), text.GetString(), int(expanded.size()));
+    return std::u16string(expanded.data());
+}
+
+std::u16string QelCutPanelCaption(const std::u16string& text)
+{
+    size_t cut = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool mnemonic =
+            text[i] == u'(' && i + 3 < text.size() && text[i + 1] == u'&' && text[i + 3] == u')';
+        const bool ampersand = text[i] == u'&';
+        const bool ellipsis = text.compare(i, 3, u"...") == 0;
+        if (mnemonic || ampersand || ellipsis) {
+            cut = i;
+            break;
+        }
+    }
+    std::u16string out = text.substr(0, cut);
+    while (!out.empty() && out.back() == u' ')
+        out.pop_back();
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The empty element
+
+CQelPanelElement::~CQelPanelElement() = default;
+
+void CQelPanelElement::Draw(CHDrawCtx& ctx)
+{
+    (void)ctx;
+}
+
+void CQelPanelElement::Init(const QelPanelLayoutRecord& record)
+{
+    m_record = record;
+}
+
+SIZE CQelPanelElement::CalcSize()
+{
+    return SIZE{0, 0};
+}
+
+void CQelPanelElement::VisitItems(int code, IQelItemVisitor* visitor)
+{
+    (void)code, (void)visitor;
+}
+
+bool CQelPanelElement::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    (void)msg;
+    return false;
+}
+
+void CQelPanelElement::CollectItemsById(int id, std::vector<CQelFrameCtrlItem*>& out)
+{
+    (void)id, (void)out;
+}
+
+void CQelPanelElement::SetParentItem(CQelFrameCtrlItem* item)
+{
+    (void)item;
+}
+
+void CQelPanelElement::OnValueChanged(void* source, int value)
+{
+    (void)source, (void)value;
+}
+
+void CQelPanelElement::ResetState(bool reset)
+{
+    (void)reset;
+}
+
+// ---------------------------------------------------------------------------
+// Spacer, label, separator
+
+SIZE CQelPanelSpacer::CalcSize()
+{
+    return SIZE{std::max(m_record.id, 0), std::max(m_record.stringId, 0)};
+}
+
+void CQelPanelLabel::Init(const QelPanelLayoutRecord& record)
+{
+    CQelPanelElement::Init(record);
+    m_imageId = record.id;
+    m_text = QelLoadPanelString(record.stringId);
+    const size_t lineEnd = m_text.find(u'\n');
+    if (lineEnd != std::u16string::npos) m_text.resize(lineEnd);
+    m_ruzuText = (record.setStyle & 1) != 0;
+    m_ruzuImage = (record.setStyle & 2) != 0;
+}
+
+SIZE CQelPanelLabel::CalcSize()
+{
+    int width = m_ruzuImage ? QelSkinMetric(0x10006) : 0;
+    if (m_ruzuText && !m_text.empty()) {
+        if (m_ruzuImage) width += QelSkinMetric(0x1001E);
+        width +=
+            int(QelMeasureUiText(m_text.c_str(), QEL_FONT_BAR, QEL_DT_SINGLELINE | QEL_DT_NOPREFIX).cx) + 5;
+    }
+    return SIZE{width, QelSkinMetric(0x10009)};
+}
+
+void CQelPanelLabel::Draw(CHDrawCtx& ctx)
+{
+    if (!m_ruzuText || m_text.empty()) return;
+    RECT r = m_rect;
+    if (m_ruzuImage) r.left += QelSkinMetric(0x10006) + 3;
+    ctx.DrawText(m_text.c_str(), r, QEL_FONT_BAR,
+                 QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX,
+                 QelGetSkinManager().GetColor(kSkinText));
+}
+
+SIZE CQelPanelSeparator::CalcSize()
+{
+    return SIZE{12, 94};
+}
+
+void CQelPanelSeparator::Draw(CHDrawCtx& ctx)
+{
+    const int x = int(m_rect.left + m_rect.right) / 2;
+    const int inset = std::max(0, int(m_rect.bottom - m_rect.top) / 10);
+    ctx.Line(x, int(m_rect.top) + inset, x, int(m_rect.bottom) - inset - 1,
+             QelGetSkinManager().GetColor(kSkinSeparator));
+}
+
+// ---------------------------------------------------------------------------
+// Item element
+
+CQelPanelItemElement::CQelPanelItemElement() = default;
+CQelPanelItemElement::~CQelPanelItemElement() = default;
+
+void CQelPanelItemElement::Init(const QelPanelLayoutRecord& record)
+{
+    CQelPanelElement::Init(record);
+    CQelCommandInfoRegistry* registry = GetCommandInfoRegistry();
+    if (record.kind == QEL_PANEL_FROM_DESC || record.kind == QEL_PANEL_PICKER_CAPTION ||
+        record.kind == QEL_PANEL_PICKER_BUTTONS) {
+        QelCtrlItemDesc desc{};
+        if (record.kind == QEL_PANEL_FROM_DESC) {
+            if (!record.desc) return;
+            desc = *record.desc;
+        } else {
+            desc = QelPanelElementImpl::PickerRowDesc(record.id,
+                                                      record.kind == QEL_PANEL_PICKER_CAPTION ? 26 : 27);
+        }
+        // The detached record (and its descriptor copy) lives only while
+        // the item copies what it needs.
+        std::unique_ptr<CQelDetachedCommandInfo> info = registry->CreateCommandInfoFromDesc(desc);
+        if (info) {
+            info->info.id = desc.id;
+            info->info.name = registry->LoadCommandName(desc.id);
+            m_item = CreateFrameCtrlItem(info->info);
+            m_record.id = desc.id;
+        }
+    } else {
+        m_item = CreateFrameCtrlItemForCommand(record.id, 0);
+    }
+    if (!m_item) return;
+    m_item->SetOwnerBar(m_hostBar);
+    m_item->SetMenuMode(false);
+    if (record.setStyle & QEL_PANEL_STYLE_TEXT) m_item->SetRuzuText(true);
+    if (record.setStyle & QEL_PANEL_STYLE_NO_IMAGE) m_item->SetRuzuImage(false);
+    if (record.clearStyle & QEL_PANEL_STYLE_TEXT) m_item->SetRuzuText(false);
+    if (record.clearStyle & QEL_PANEL_STYLE_NO_IMAGE) m_item->SetRuzuImage(true);
+    if (m_groupKind == QEL_PANEL_GROUP_LARGE) {
+        m_item->SetLarge(true, false);
+        m_item->SetRuzuText(true);
+    } else if (m_groupKind == QEL_PANEL_GROUP_SMALL) {
+        m_item->SetLarge(true, false);
+        m_item->SetLargeCollapsed(true, false);
+    }
+    if (record.stringId > 0) {
+        const std::u16string caption = QelLoadPanelString(record.stringId);
+        if (!caption.empty()) m_item->SetText(caption.c_str());
+    }
+    if (const WCHAR* shown = m_item->GetText()) {
+        const std::u16string cut = QelCutPanelCaption(shown);
+        if (cut != shown) m_item->SetText(cut.c_str());
+    }
+}
+
+SIZE CQelPanelItemElement::CalcSize()
+{
+    return m_item ? m_item->CalcSize() : SIZE{0, 0};
+}
+
+void CQelPanelItemElement::Draw(CHDrawCtx& ctx)
+{
+    if (m_item) m_item->Draw(ctx);
+}
+
+void CQelPanelItemElement::SetRect(const RECT& rect)
+{
+    m_rect = rect;
+    if (m_item) m_item->SetItemRect(rect);
+}
+
+void CQelPanelItemElement::VisitItems(int code, IQelItemVisitor* visitor)
+{
+    if (!m_item) return;
+    const int type = m_item->GetItemType();
+    if (type == 2 || type == 7 || type == 40) return;
+    m_item->VisitItems(code, visitor);
+}
+
+bool CQelPanelItemElement::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    if (!m_item) return false;
+    if (msg.hasPoint && !QelPanelElementImpl::Inside(m_item->GetItemRect(), POINT{msg.x, msg.y}))
+        return false;
+    IQelFrameSite* site = msg.host ? msg.host->GetFrameSite() : nullptr;
+    IQelMenuTracker* tracker = msg.host ? msg.host->GetMenuTracker() : nullptr;
+    if ((!tracker || !tracker->IsMenuOpen()) && site && site->IsToolTipTracking()) {
+        if (msg.message == WM_MOUSELEAVE) {
+            if (msg.window) QelSetWindowTooltip(msg.window, nullptr);
+        } else {
+            m_item->ShowItemTooltip(msg);
+        }
+    }
+    if (site) site->SetPromptCommand(UINT(m_item->GetCommandId()));
+    return m_item->OnMouseMessage(msg);
+}
+
+void CQelPanelItemElement::ClearHot()
+{
+    if (m_item) m_item->SetHot(false, true);
+}
+
+void CQelPanelItemElement::CollectItemsById(int id, std::vector<CQelFrameCtrlItem*>& out)
+{
+    if (m_item && m_item->GetCommandId() == id) out.push_back(m_item.get());
+}
+
+void CQelPanelItemElement::SetParentItem(CQelFrameCtrlItem* item)
+{
+    if (m_item) m_item->SetParentItem(item);
+}
+
+void CQelPanelItemElement::OnValueChanged(void* source, int value)
+{
+    if (m_item) m_item->OnValueChanged(source, value);
+}
+
+void CQelPanelItemElement::ResetState(bool reset)
+{
+    if (m_item) m_item->ResetState(reset);
+}
+
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<CQelPanelElement> CreatePanelElement(int kind)
+{
+    switch (kind) {
+    case QEL_PANEL_EMPTY:
+        return std::make_unique<CQelPanelElement>();
+    case QEL_PANEL_SPACER:
+        return std::make_unique<CQelPanelSpacer>();
+    case QEL_PANEL_LABEL:
+        return std::make_unique<CQelPanelLabel>();
+    case QEL_PANEL_SEPARATOR:
+        return std::make_unique<CQelPanelSeparator>();
+    case QEL_PANEL_GALLERY:
+        // The image-tile gallery is not built here: an empty element
+        // keeps the layout's order.
+        return std::make_unique<CQelPanelElement>();
+    default:
+        return std::make_unique<CQelPanelItemElement>();
+    }
+}

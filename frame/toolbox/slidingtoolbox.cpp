@@ -1,0 +1,185 @@
+#include "frame/toolbox/slidingtoolbox.h"
+
+#include "frame/core/framebarsite.h"
+#include "frame/toolbox/toolbox.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/win/message.h"
+
+#include <algorithm>
+
+namespace QelSlidingToolboxImpl {
+
+bool InsideScreen(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+} // namespace QelSlidingToolboxImpl
+
+CQelSlidingToolboxWindow::CQelSlidingToolboxWindow(IQelFrameBarManager* site, CQelToolBox* toolbox)
+    : m_site(site), m_toolbox(toolbox)
+{}
+
+CQelSlidingToolboxWindow::~CQelSlidingToolboxWindow()
+{
+    m_timer.Stop();
+    if (m_window) {
+        QelSetWindowProc(m_window, nullptr);
+        DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+}
+
+HWND CQelSlidingToolboxWindow::FrameWindow() const
+{
+    return m_site ? m_site->GetWindow() : nullptr;
+}
+
+bool CQelSlidingToolboxWindow::Create(const RECT& rect)
+{
+    QelWindowCreate create;
+    create.className = u"SlidingToolboxWnd";
+    create.title = u"SlidingToolbox";
+    create.style = DWORD(WS_POPUP);
+    create.rect =
+        RECT{0, 0, std::max<LONG>(rect.right - rect.left, 1), std::max<LONG>(rect.bottom - rect.top, 1)};
+    create.proc = this;
+    create.menuPopup = true;
+    m_window = QelCreateWindow(create);
+    if (!m_window) return false;
+    if (m_toolbox) m_toolbox->SetHostWindow(m_window);
+    SetRect(rect);
+    if (FrameWindow())
+        m_timer.Start(kAutoHideTimer, kAutoHidePeriod, &CQelSlidingToolboxWindow::OnTimer, this);
+    return true;
+}
+
+void CQelSlidingToolboxWindow::SetRect(const RECT& rect)
+{
+    if (rect.right <= rect.left) return;
+    IQelFrameBar* tabs = m_site ? m_site->GetBar(0x5C00) : nullptr;
+    void* self = nullptr;
+    if (!tabs || !tabs->QueryItem(1, &self) || !self) return;
+    const RECT tabBar = static_cast<CQelToolBar*>(self)->GetBarRect();
+    const LONG height = std::max<LONG>(rect.bottom - rect.top, 0);
+    RECT placed{rect.left, tabBar.bottom, rect.right, tabBar.bottom + height};
+    RECT origin{};
+    if (HWND frame = FrameWindow(); frame && QelGetWindowScreenRect(frame, &origin)) {
+        const RECT screen{origin.left + placed.left, origin.top + placed.top, origin.left + placed.right,
+                          origin.top + placed.bottom};
+        if (m_window) QelSetWindowScreenRect(m_window, screen);
+    } else if (m_window) {
+        QelSetClientSize(m_window, int(placed.right - placed.left), int(height));
+    }
+    if (m_toolbox) {
+        m_toolbox->SetLayoutValid(false);
+        m_toolbox->SetItemRect(RECT{0, 0, placed.right - placed.left, height});
+    }
+    m_rect = placed;
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
+{
+    if (!m_window) return;
+    if (ruzu) {
+        if (m_shown) return;
+        InvalidateRect(m_window, nullptr, TRUE);
+        ShowWindow(m_window, SW_SHOW);
+        m_shown = true;
+        return;
+    }
+    m_shown = false;
+    m_pressed = false;
+    if (GetCapture() == m_window) ReleaseCapture();
+    ShowWindow(m_window, SW_HIDE);
+    if (m_toolbox) m_toolbox->OnMouseLeave();
+    if (IQelFrameBar* tabs = m_site ? m_site->GetBar(0x5C00) : nullptr) {
+        void* self = nullptr;
+        if (tabs->QueryItem(1, &self) && self) static_cast<CQelToolBar*>(self)->Invalidate();
+    }
+}
+
+bool CQelSlidingToolboxWindow::CheckAutoHide(POINT cursor)
+{
+    if (!m_shown || !m_window) return false;
+    if (m_pressed || GetCapture() == m_window) return false;
+    IQelMenuTracker* tracker = m_site ? m_site->GetMenuTracker() : nullptr;
+    if (tracker && tracker->IsMenuOpen()) return false;
+    RECT screen{};
+    if (QelGetWindowScreenRect(m_window, &screen) && QelSlidingToolboxImpl::InsideScreen(screen, cursor))
+        return false;
+    // The pointer on its way from the tab bar keeps the window open.
+    IQelFrameBar* tabs = m_site ? m_site->GetBar(0x5C00) : nullptr;
+    void* self = nullptr;
+    RECT origin{};
+    if (tabs && tabs->QueryItem(1, &self) && self && FrameWindow() &&
+        QelGetWindowScreenRect(FrameWindow(), &origin)) {
+        RECT bar = static_cast<CQelToolBar*>(self)->GetBarRect();
+        bar = RECT{origin.left + bar.left, origin.top + bar.top, origin.left + bar.right,
+                   origin.top + bar.bottom};
+        if (QelSlidingToolboxImpl::InsideScreen(bar, cursor)) return false;
+    }
+    Ruzu(false);
+    return true;
+}
+
+void CQelSlidingToolboxWindow::OnTimer(void* context, UINT_PTR)
+{
+    auto* self = static_cast<CQelSlidingToolboxWindow*>(context);
+    POINT cursor{};
+    if (QelGetCursorScreenPos(&cursor)) self->CheckAutoHide(cursor);
+}
+
+void CQelSlidingToolboxWindow::Paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_window, &paint);
+    if (!dc) return;
+    {
+        CHDrawCtx ctx(dc);
+        RECT client{};
+        GetClientRect(m_window, &client);
+        const CHDSSkinManager& skin = QelGetSkinManager();
+        ctx.FillRect(client, skin.GetColor(kSkinBarFace));
+        if (m_toolbox) m_toolbox->Draw(ctx);
+        // A line along the bottom edge, and the sides, against the slide.
+        ctx.FrameRect(client, skin.GetColor(kSkinBarBorder));
+    }
+    EndPaint(m_window, &paint);
+}
+
+LRESULT CQelSlidingToolboxWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEWHEEL: {
+        if (message == WM_LBUTTONDOWN) m_pressed = true;
+        if (message == WM_LBUTTONUP) m_pressed = false;
+        if (m_toolbox)
+            m_toolbox->OnMouseMessage(InitFrameMouseEvent(m_site, window, message, wParam, lParam));
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        if (m_toolbox) m_toolbox->OnMouseLeave();
+        return 0;
+    case WM_COMMAND:
+        // A command of the toolbox runs in the frame; the window closes.
+        Ruzu(false);
+        if (HWND frame = FrameWindow()) return SendMessageW(frame, WM_COMMAND, wParam, lParam);
+        return 0;
+    default:
+        return 0;
+    }
+}

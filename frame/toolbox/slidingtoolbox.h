@@ -1,0 +1,58 @@
+// CQelSlidingToolboxWindow: the toolbox dropped down under the menu tab bar
+// while it is folded away from the frame. A click on a tab of the folded
+// toolbox opens this pop-up window just below the tab bar with the tab's
+// page; the toolbox bar is drawn in it and gets its mouse messages, and the
+// commands its buttons run go on to the frame. The window hides itself when
+// the pointer is neither over it nor over the tab bar and nothing of it is
+// in use (checked every 100 ms), when a command of it runs, and when the
+// user presses the mouse elsewhere in the frame.
+#pragma once
+
+#include "platform/ui/window.h"
+#include "platform/win/timer.h"
+
+class CQelToolBox;
+class IQelFrameBarManager;
+
+class CQelSlidingToolboxWindow final : public IQelWindowProc
+{
+public:
+    static constexpr UINT_PTR kAutoHideTimer = 1000;
+    static constexpr UINT kAutoHidePeriod = 100;
+
+    CQelSlidingToolboxWindow(IQelFrameBarManager* site, CQelToolBox* toolbox);
+    ~CQelSlidingToolboxWindow();
+    CQelSlidingToolboxWindow(const CQelSlidingToolboxWindow&) = delete;
+    CQelSlidingToolboxWindow& operator=(const CQelSlidingToolboxWindow&) = delete;
+
+    // Makes the (hidden) window for the rectangle in the frame's client
+    // coordinates; false when it cannot be made.
+    bool Create(const RECT& rect);
+    HWND GetWindow() const { return m_window; }
+    CQelToolBox* GetToolboxBar() const { return m_toolbox; }
+    // Places the window: its top on the bottom edge of the menu tab bar,
+    // the rectangle's left, right and height (frame client coordinates).
+    // An empty rectangle, or one without a tab bar, is ignored.
+    void SetRect(const RECT& rect);
+    RECT GetRect() const { return m_rect; }
+    bool IsShown() const { return m_shown; }
+    void Ruzu(bool ruzu);
+    // The auto-hide rule for a pointer position on the screen; true when
+    // it hid the window.
+    bool CheckAutoHide(POINT cursor);
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    static void OnTimer(void* context, UINT_PTR id);
+    void Paint();
+    HWND FrameWindow() const;
+
+    IQelFrameBarManager* m_site;
+    CQelToolBox* m_toolbox;
+    HWND m_window = nullptr;
+    RECT m_rect{};
+    bool m_shown = false;
+    bool m_pressed = false;
+    CQelTimer m_timer;
+};

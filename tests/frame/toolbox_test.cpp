@@ -1,0 +1,636 @@
+// The toolbox: the rows of a command panel's layout, the width level the
+// toolbox bar chooses for its sections, scrolling the row by its arrows and
+// the wheel, the levels the sections keep in the settings, and the menu tab
+// bar's tabs, page switching and the click that folds the toolbox away.
+#include "frame/toolbox/commandpanel.h"
+#include "frame/toolbox/menutabbar.h"
+#include "frame/toolbox/slidingtoolbox.h"
+#include "frame/toolbox/tabcontroller.h"
+#include "frame/toolbox/toolbox.h"
+#include "framefakes.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registrytree.h"
+#include "platform/ui/skin.h"
+#include "platform/win/message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A skin metric changed for one test and put back afterwards.
+struct MetricOverride
+{
+    int id;
+    int saved;
+    MetricOverride(int metric, int value) : id(metric), saved(QelSkinMetric(metric))
+    {
+        QelSetSkinMetric(id, value);
+    }
+    ~MetricOverride() { QelSetSkinMetric(id, saved); }
+    MetricOverride(const MetricOverride&) = delete;
+    MetricOverride& operator=(const MetricOverride&) = delete;
+};
+
+// The settings store in a folder of the test's own.
+struct Settings
+{
+    std::string folder;
+    Settings()
+    {
+        char pattern[] = "/tmp/qel-toolbox-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "";
+        QelRegistrySetFiles(folder + "/registry", "");
+    }
+    ~Settings()
+    {
+        QelRegistrySetFiles("", "");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+};
+
+constexpr QelPanelLayoutRecord Group(int kind, int flags, int rows, int columns)
+{
+    return QelPanelLayoutRecord{kind, flags, rows, uint32_t(columns), 0, nullptr, 0};
+}
+
+constexpr QelPanelLayoutRecord Gap(int width, int height)
+{
+    return QelPanelLayoutRecord{QEL_PANEL_SPACER, width, height, 0, 0, nullptr, 0};
+}
+
+QelToolboxLevel Level(int level, const QelPanelLayoutRecord* rows, int count, uint32_t flags = 0)
+{
+    return QelToolboxLevel{level, flags, count, rows};
+}
+
+// What a panel adds to the width of its groups: its margins and 3 pixels.
+int PanelExtra()
+{
+    const RECT margins = QelGetWindowMetricsMargins(30);
+    return int(margins.left + margins.right) + 3;
+}
+
+int PanelLeft()
+{
+    return int(QelGetWindowMetricsMargins(30).left);
+}
+
+// The toolbox's margin on either side.
+int ToolboxMargin()
+{
+    return int(QelGetWindowMetricsMargins(31).left);
+}
+
+RECT Rect(CQelCommandPanel& panel, int group, int element)
+{
+    return panel.GetGroup(group)->elements[size_t(element)]->GetRect();
+}
+
+// A bar manager with a tab controller whose bars are the test's toolbox and
+// menu tab bar.
+struct Manager : QelFrameFakes::Manager
+{
+    CQelTabController tabs{this};
+    CQelToolBar* toolbox = nullptr;
+    CQelToolBar* tabBar = nullptr;
+    std::u16string key;
+    int layouts = 0;
+    std::vector<std::pair<int, bool>> shown;
+    IQelTabController* GetTabController() override { return &tabs; }
+    IQelFrameBar* GetBar(int id) override
+    {
+        if (id == QEL_TOOLBOX_BAR_ID) return toolbox;
+        if (id == QEL_MENU_TAB_BAR_ID) return tabBar;
+        return nullptr;
+    }
+    std::u16string GetToolbarSetKey() override { return key; }
+    void RequestLayout() override { ++layouts; }
+    bool RuzuBar(int id, bool ruzu) override
+    {
+        shown.emplace_back(id, ruzu);
+        if (id == QEL_TOOLBOX_BAR_ID && toolbox) toolbox->SetDocked(ruzu);
+        return true;
+    }
+};
+
+// Sections of two levels each: a narrow one (a gap of `narrow` pixels) and
+// a wide one (`wide` pixels); the panel adds 3 pixels to either.
+struct Page
+{
+    QelPanelLayoutRecord narrowRows[2];
+    QelPanelLayoutRecord wideRows[2];
+    QelToolboxLevel levels[2];
+    std::vector<QelToolboxEntry> entries;
+    QelToolboxPageRecord pages[3];
+
+    Page(int sections, int narrow, int wide)
+        : narrowRows{Group(QEL_PANEL_GROUP_SMALL2, 0, 1, 1), Gap(narrow, 20)},
+          wideRows{Group(QEL_PANEL_GROUP_SMALL2, 0, 1, 1), Gap(wide, 20)},
+          levels{Level(0, narrowRows, 2), Level(1, wideRows, 2, QEL_TOOLBOX_LEVEL_DEFAULT)},
+          pages{{23300, 0, 0, nullptr}, {23301, 0, 0, nullptr}, {0, 0, 0, nullptr}}
+    {
+        for (int i = 0; i < sections; ++i)
+            entries.push_back(QelToolboxEntry{i + 1, 0, 2, levels});
+        entries.push_back(QelToolboxEntry{-1, 0, 0, nullptr});
+        pages[0].entries = entries.data();
+        pages[1].entries = entries.data();
+    }
+};
+
+struct ToolboxFixture
+{
+    MetricOverride caption{0x1002F, 0};
+    Page page;
+    Manager manager;
+    CQelToolBox toolbox;
+
+    explicit ToolboxFixture(int sections = 3, int narrow = 50, int wide = 150,
+                            DWORD style = CQelToolBox::kStyleFitLevels)
+        : page(sections, narrow, wide), toolbox(QEL_TOOLBOX_BAR_ID, style, u"Toolbox", 1, &manager)
+    {
+        manager.toolbox = &toolbox;
+        manager.tabs.SetPageTable(page.pages);
+        toolbox.SetDocked(true);
+        toolbox.FillItems(nullptr);
+    }
+    void Layout(int width)
+    {
+        toolbox.SetLayoutValid(false);
+        toolbox.SetItemRect(RECT{0, 0, width, 90});
+    }
+    std::vector<int> Levels()
+    {
+        std::vector<int> levels;
+        for (int i = 0; i < toolbox.GetSectionCount(); ++i)
+            levels.push_back(toolbox.GetSection(i)->GetShownLevel());
+        return levels;
+    }
+};
+
+CQelFrameItemMsg Message(UINT message, int x, int y, WPARAM wParam = 0)
+{
+    CQelFrameItemMsg msg;
+    msg.message = message;
+    msg.x = x;
+    msg.y = y;
+    msg.wParam = wParam;
+    return msg;
+}
+
+CQelFrameItemMsg Wheel(int delta, int x, int y, WPARAM keys = 0)
+{
+    return Message(WM_MOUSEWHEEL, x, y, MAKEWPARAM(WORD(keys), WORD(SHORT(delta))));
+}
+
+// ---------------------------------------------------------------------------
+// Panel layout
+
+TEST(CommandPanel, LargeButtonRowsShareTheHeightEvenly)
+{
+    // Cells of 40 pixels (8 + 32), two rows in 100 pixels: gaps of 6 and an
+    // offset of 1 put the rows at 7 and 53.
+    MetricOverride cell(0x1002B, 8);
+    MetricOverride caption(0x1002F, 0);
+    const QelPanelLayoutRecord rows[] = {Group(QEL_PANEL_GROUP_LARGE, 0, 2, 1), Gap(30, 40), Gap(20, 40)};
+    const QelToolboxLevel table = Level(0, rows, 3);
+    CQelCommandPanel panel(nullptr, nullptr, &table);
+    panel.SetItemRect(RECT{10, 0, 300, 100});
+    EXPECT_EQ(Rect(panel, 0, 0).top, 7);
+    EXPECT_EQ(Rect(panel, 0, 0).bottom, 47);
+    EXPECT_EQ(Rect(panel, 0, 1).top, 53);
+    EXPECT_EQ(Rect(panel, 0, 0).left, 10 + PanelLeft());
+    EXPECT_EQ(Rect(panel, 0, 1).left, 10 + PanelLeft());
+    EXPECT_EQ(panel.CalcWidth(), 30 + PanelExtra());
+}
+
+TEST(CommandPanel, SmallRowsFillByRowOrByColumn)
+{
+    MetricOverride rowHeight(0x10009, 20);
+    MetricOverride caption(0x1002F, 0);
+    // Two rows of two: widths 10, 20 / 30, 40.
+    struct Case
+    {
+        int kind;
+        int flags;
+        // Left edges of the four elements.
+        int left[4];
+        // Row (0 or 1) of each element.
+        int row[4];
+        int width;
+    } cases[] = {
+        // Row by row: 0 1 / 2 3.
+        {QEL_PANEL_GROUP_SMALL2, 0, {0, 10, 0, 30}, {0, 0, 1, 1}, 70},
+        // Column by column: 0 2 / 1 3 (element i + j * columns).
+        {QEL_PANEL_GROUP_SMALL2, QEL_PANEL_FILL_BY_COLUMN, {0, 30, 0, 30}, {0, 0, 1, 1}, 30 + 40},
+        // Kind 5 by rows: row r holds r, r + rows: 0 2 / 1 3.
+        {QEL_PANEL_GROUP_SMALL2_BY_COLUMN, 0, {0, 0, 10, 20}, {0, 1, 0, 1}, 20 + 40},
+        // Kind 5 by columns: column i holds i * rows ...: 0 1 | 2 3.
+        {QEL_PANEL_GROUP_SMALL2_BY_COLUMN, QEL_PANEL_FILL_BY_COLUMN, {0, 0, 20, 20}, {0, 1, 0, 1}, 20 + 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " flags " << c.flags);
+        const QelPanelLayoutRecord rows[] = {Group(c.kind, c.flags, 2, 2), Gap(10, 20), Gap(20, 20),
+                                             Gap(30, 20), Gap(40, 20)};
+        const QelToolboxLevel table = Level(0, rows, 5);
+        CQelCommandPanel panel(nullptr, nullptr, &table);
+        // 100 high: gap (100 - 40) / 3 = 20, offset (100 - 60 - 40 + 1) / 2 = 0.
+        panel.SetItemRect(RECT{0, 0, 400, 100});
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Rect(panel, 0, i).left, PanelLeft() + c.left[i]) << "element " << i;
+            EXPECT_EQ(Rect(panel, 0, i).top, 20 + c.row[i] * 40) << "element " << i;
+        }
+        EXPECT_EQ(panel.CalcWidth(), c.width + PanelExtra());
+    }
+}
+
+TEST(CommandPanel, GroupsStandSideBySideAndSeparatorsOpenGroups)
+{
+    MetricOverride caption(0x1002F, 0);
+    const QelPanelLayoutRecord rows[] = {Group(QEL_PANEL_GROUP_SMALL2, 0, 1, 2), Gap(10, 20), Gap(15, 20),
+                                         // A separator row both opens a group and is its element.
+                                         QelPanelLayoutRecord{QEL_PANEL_SEPARATOR, 0, 0, 0, 0, nullptr, 0},
+                                         Group(QEL_PANEL_GROUP_SMALL2, 0, 1, 1), Gap(6, 20)};
+    const QelToolboxLevel table = Level(0, rows, int(std::size(rows)));
+    CQelCommandPanel panel(nullptr, nullptr, &table);
+    ASSERT_EQ(panel.GetGroupCount(), 3);
+    ASSERT_EQ(panel.GetGroup(1)->elements.size(), 1u);
+    panel.SetItemRect(RECT{5, 0, 400, 94});
+    const int x = 5 + PanelLeft();
+    EXPECT_EQ(Rect(panel, 1, 0).left, x + 25);
+    EXPECT_EQ(Rect(panel, 1, 0).right, x + 25 + 12);
+    EXPECT_EQ(Rect(panel, 1, 0).top, 0);
+    EXPECT_EQ(Rect(panel, 1, 0).bottom, 94);
+    EXPECT_EQ(Rect(panel, 2, 0).left, x + 25 + 12);
+    EXPECT_EQ(Rect(panel, 2, 0).right - Rect(panel, 2, 0).left, 6);
+    EXPECT_EQ(Rect(panel, 2, 0).bottom - Rect(panel, 2, 0).top, 20);
+    EXPECT_EQ(panel.CalcWidth(), 25 + 12 + 6 + PanelExtra());
+    // A group whose rows ask for more elements than it has counts its last
+    // one again for its width (the layout leaves the place empty).
+    const QelPanelLayoutRecord short_[] = {Group(QEL_PANEL_GROUP_SMALL2, 0, 1, 3), Gap(10, 20), Gap(15, 20)};
+    const QelToolboxLevel shortTable = Level(0, short_, 3);
+    CQelCommandPanel shortPanel(nullptr, nullptr, &shortTable);
+    EXPECT_EQ(shortPanel.CalcWidth(), 10 + 15 + 15 + PanelExtra());
+    // An empty table makes an empty panel.
+    const QelToolboxLevel empty = Level(0, nullptr, 0);
+    CQelCommandPanel none(nullptr, nullptr, &empty);
+    EXPECT_EQ(none.GetGroupCount(), 0);
+}
+
+TEST(CommandPanel, CaptionsLoseTheirMnemonicAndEllipsis)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = {{u"Open(&O)", u"Open"},
+                                                               {u"Print...", u"Print"},
+                                                               {u"Go To", u"Go To"},
+                                                               {u"Save && Send", u"Save"},
+                                                               {u"", u""}};
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(QelCutPanelCaption(text), shown);
+    const QelPanelLayoutRecord gap = Gap(6, 20);
+    std::unique_ptr<CQelPanelElement> spacer = CreatePanelElement(gap.kind);
+    spacer->Init(gap);
+    EXPECT_EQ(spacer->CalcSize().cx, 6);
+    EXPECT_EQ(spacer->CalcSize().cy, 20);
+    std::vector<CQelFrameCtrlItem*> found;
+    spacer->CollectItemsById(6, found);
+    EXPECT_TRUE(found.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Levels by width
+
+TEST(ToolBox, NarrowerBarsShowSmallerLevels)
+{
+    ToolboxFixture f(3, 50, 150);
+    // Three sections of `narrow` or `wide` pixels in the bar's width less
+    // its margins.
+    const int narrow = 50 + PanelExtra(), wide = 150 + PanelExtra(), margins = 2 * ToolboxMargin();
+    struct Case
+    {
+        int width;
+        int level;
+        bool rightArrow;
+    } cases[] = {{700, 1, false},
+                 {3 * wide + margins + 1, 1, false},
+                 {3 * wide + margins, 0, false},
+                 {200 + margins, 0, false},
+                 {3 * narrow + margins, 0, false},
+                 {3 * narrow + margins - 1, 0, true},
+                 {100, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        f.Layout(c.width);
+        EXPECT_EQ(f.Levels(), std::vector<int>(3, c.level));
+        EXPECT_EQ(f.toolbox.GetRightArrow().visible, c.rightArrow);
+        EXPECT_FALSE(f.toolbox.GetLeftArrow().visible);
+        EXPECT_EQ(f.toolbox.GetScrollOffset(), 0);
+    }
+    // The sections stand side by side from the bar's left edge; spare
+    // width stays at the end.
+    f.Layout(700);
+    EXPECT_EQ(f.toolbox.GetSection(0)->GetItemRect().left, ToolboxMargin());
+    EXPECT_EQ(f.toolbox.GetSection(1)->GetItemRect().left, ToolboxMargin() + wide);
+    EXPECT_EQ(f.toolbox.GetSection(2)->GetItemRect().right, ToolboxMargin() + 3 * wide);
+}
+
+TEST(ToolBox, WithoutFittingEachSectionKeepsItsChosenLevel)
+{
+    Settings settings;
+    ToolboxFixture f(2, 50, 150, 0);
+    f.Layout(120);
+    // The default level is the wide one, whatever the width.
+    EXPECT_EQ(f.Levels(), (std::vector<int>{1, 1}));
+    EXPECT_TRUE(f.toolbox.GetRightArrow().visible);
+    // Ctrl and the wheel over a section choose its level: down narrower,
+    // up wider (never past the widest).
+    f.Layout(400);
+    CQelToolBoxSection* first = f.toolbox.GetSection(0);
+    f.toolbox.OnMouseWheel(Wheel(-120, 10, 40, 0x8));
+    f.Layout(400);
+    EXPECT_EQ(f.Levels(), (std::vector<int>{0, 1}));
+    f.toolbox.OnMouseWheel(Wheel(120, 10, 40, 0x8));
+    f.toolbox.OnMouseWheel(Wheel(120, 10, 40, 0x8));
+    f.Layout(400);
+    EXPECT_EQ(first->GetCurrentLevel(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+TEST(ToolBox, ArrowsScrollSectionByAndToTheEnds)
+{
+    ToolboxFixture f(4, 50, 150);
+    // Four narrow sections in 120 pixels: the right arrow (16) shows.
+    f.Layout(120);
+    ASSERT_TRUE(f.toolbox.GetRightArrow().visible);
+    const RECT right = f.toolbox.GetRightArrow().rect;
+    EXPECT_EQ(right.right, 120 - ToolboxMargin());
+    EXPECT_EQ(right.left, right.right - 16);
+    const int hidden = int(f.toolbox.GetSection(1)->GetItemRect().right);
+    ASSERT_GT(hidden, right.left);
+    // A click: the first partly hidden section ends at the arrow.
+    f.toolbox.OnMouseMessage(Message(WM_LBUTTONDOWN, int(right.left) + 4, 40));
+    f.toolbox.FinishScroll();
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), hidden - int(right.left));
+    EXPECT_EQ(f.toolbox.GetSection(1)->GetItemRect().right, f.toolbox.GetRightArrow().rect.left);
+    EXPECT_TRUE(f.toolbox.GetLeftArrow().visible);
+    // The release right after the click stays with the arrow.
+    EXPECT_TRUE(f.toolbox.OnMouseMessage(Message(WM_LBUTTONUP, 60, 40)));
+    // Held down: to the end, the last section ending at the arrow's edge.
+    f.toolbox.ScrollForward(true);
+    f.toolbox.FinishScroll();
+    EXPECT_EQ(f.toolbox.GetSection(3)->GetItemRect().right, right.right);
+    // Back to the start.
+    f.toolbox.ScrollBackward(true);
+    f.toolbox.FinishScroll();
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), 0);
+    EXPECT_FALSE(f.toolbox.GetLeftArrow().visible);
+    // Widening until everything fits hides the arrows and resets the row.
+    f.toolbox.ScrollForward(true);
+    f.toolbox.FinishScroll();
+    f.Layout(700);
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), 0);
+    EXPECT_FALSE(f.toolbox.GetRightArrow().visible);
+}
+
+TEST(ToolBox, WheelScrollsTheRowAndNeverBeforeItsStart)
+{
+    ToolboxFixture f(4, 50, 150);
+    f.Layout(120);
+    f.toolbox.ScrollForward(true);
+    f.toolbox.FinishScroll();
+    const int end = f.toolbox.GetScrollOffset();
+    ASSERT_GT(end, 40);
+    // One notch towards the start: 40 pixels back.
+    f.toolbox.OnMouseWheel(Wheel(120, 30, 40));
+    f.toolbox.FinishScroll();
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), end - 40);
+    for (int i = 0; i < 5; ++i) {
+        f.toolbox.OnMouseWheel(Wheel(120, 30, 40));
+        f.toolbox.FinishScroll();
+    }
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), 0);
+    // And never past the end.
+    for (int i = 0; i < 8; ++i) {
+        f.toolbox.OnMouseWheel(Wheel(-120, 30, 40));
+        f.toolbox.FinishScroll();
+    }
+    EXPECT_EQ(f.toolbox.GetScrollOffset(), end);
+}
+
+TEST(ToolBox, ScrollAnimationSlowsDownOverLongDistances)
+{
+    struct Case
+    {
+        int distance;
+        size_t frames;
+    } cases[] = {{1, 3}, {100, 8}, {139, 9}, {140, 20}, {-400, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        const std::vector<int> frames = QelToolboxScrollFrames(50, 50 + c.distance);
+        ASSERT_EQ(frames.size(), c.frames);
+        EXPECT_EQ(frames.back(), 50 + c.distance);
+        for (size_t i = 1; i < frames.size(); ++i)
+            EXPECT_GE((frames[i] - frames[i - 1]) * (c.distance > 0 ? 1 : -1), 0) << "frame " << i;
+    }
+    EXPECT_TRUE(QelToolboxScrollFrames(7, 7).empty());
+}
+
+// ---------------------------------------------------------------------------
+// Levels kept in the settings
+
+TEST(ToolBox, LevelsAreKeptInTheSettings)
+{
+    Settings settings;
+    const std::u16string key = u"Software\\Test\\Frame\\Set";
+    {
+        ToolboxFixture f(2, 50, 150, 0);
+        f.manager.key = key;
+        f.Layout(400);
+        f.toolbox.OnMouseWheel(Wheel(-120, 200, 40, 0x8));
+    }
+    CQelRegistry registry((key + u"\\ToolBoxLevel").c_str(), HKEY_CURRENT_USER);
+    DWORD value = 0;
+    // Section 1 of page 23300 (0x5B04): the narrow level.
+    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"Level_5B040001", &value));
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"Level_5B040000", &value));
+    EXPECT_EQ(value, 1u);
+    // No extra width of 0 is written.
+    EXPECT_FALSE(registry.GetDwordValue(nullptr, u"ExtraWidth_5B040001", &value));
+    // A new toolbox reads them back; names it does not know are passed over.
+    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"Level_zz", 7));
+    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"Other", 7));
+    ToolboxFixture g(2, 50, 150, 0);
+    g.manager.key = key;
+    g.toolbox.FillItems(nullptr);
+    EXPECT_EQ(g.toolbox.GetSavedSectionLevel(0x5B040001), 0);
+    g.Layout(400);
+    EXPECT_EQ(g.Levels(), (std::vector<int>{1, 0}));
+}
+
+TEST(ToolBoxSection, DraggingTheGripChangesTheLevel)
+{
+    ToolboxFixture f(1, 50, 150, 0);
+    f.Layout(400);
+    CQelToolBoxSection* section = f.toolbox.GetSection(0);
+    ASSERT_EQ(section->GetShownLevel(), 1);
+    const RECT r = section->GetItemRect();
+    const int narrow = 50 + PanelExtra(), wide = 150 + PanelExtra();
+    ASSERT_EQ(r.right - r.left, wide);
+    // Still right of the narrow width but more than 20 pixels left of the
+    // edge: the narrow level.
+    section->BeginGripDrag();
+    section->DragTo(int(r.right) - 21);
+    EXPECT_EQ(section->GetShownLevel(), 0);
+    // Dragged far enough right again: the wide level.
+    section->DragTo(int(r.left) + narrow + wide + 1);
+    EXPECT_EQ(section->GetShownLevel(), 1);
+    section->EndGripDrag();
+    // A section without levels measures 100.
+    CQelToolBoxSection empty(&f.toolbox, 9);
+    EXPECT_EQ(empty.GetLevelWidth(0), 100);
+    EXPECT_FALSE(empty.SetLevel(0));
+}
+
+// ---------------------------------------------------------------------------
+// Menu tab bar
+
+struct TabsFixture : ToolboxFixture
+{
+    const int ids[3] = {23300, 23301, 0};
+    CQelMenuTabBar tabBar{QEL_MENU_TAB_BAR_ID, 0, u"Tabs", 1, &manager};
+    TabsFixture()
+    {
+        manager.tabBar = &tabBar;
+        tabBar.SetDocked(true);
+        tabBar.FillItems(ids);
+        tabBar.SetItemRect(RECT{0, 0, 400, 24});
+        Layout(400);
+    }
+    POINT TabPoint(int index)
+    {
+        const RECT r = tabBar.GetTab(index)->GetItemRect();
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void Click(UINT message, int index)
+    {
+        const POINT p = TabPoint(index);
+        tabBar.OnMouseMessage(Message(message, int(p.x), int(p.y)));
+    }
+};
+
+TEST(MenuTabBar, CurrentTabIsCheckedAndTheWheelSwitchesWithoutWrapping)
+{
+    TabsFixture f;
+    ASSERT_EQ(f.tabBar.GetTabCount(), 2);
+    EXPECT_FALSE(f.tabBar.GetRightArrow().visible);
+    EXPECT_TRUE(f.tabBar.GetTab(0)->IsChecked());
+    EXPECT_FALSE(f.tabBar.GetTab(1)->IsChecked());
+    // Ctrl+Shift and the wheel down: the next page; at the last tab nothing.
+    f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, 400, 24});
+    EXPECT_TRUE(f.tabBar.GetTab(1)->IsChecked());
+    EXPECT_FALSE(f.tabBar.GetTab(0)->IsChecked());
+    f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
+    f.tabBar.OnMouseWheel(Wheel(120, 5, 5, 0x8 | 0x4));
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23300);
+    // Ctrl alone is not the tab bar's.
+    EXPECT_FALSE(f.tabBar.OnMouseWheel(Wheel(-120, 5, 5, 0x8)));
+}
+
+TEST(MenuTabBar, ClickAndDoubleClickOnTheCurrentTabFoldTheToolbox)
+{
+    TabsFixture f;
+    // GTK's order: press, release, press, double click, release.
+    for (bool expected : {false, true}) {
+        f.Click(WM_LBUTTONDOWN, 0);
+        f.Click(WM_LBUTTONUP, 0);
+        f.Click(WM_LBUTTONDOWN, 0);
+        f.Click(WM_LBUTTONDBLCLK, 0);
+        f.Click(WM_LBUTTONUP, 0);
+        ASSERT_FALSE(f.manager.shown.empty());
+        EXPECT_EQ(f.manager.shown.back(), std::make_pair(QEL_TOOLBOX_BAR_ID, expected));
+    }
+    // A double click on a tab that was not current when the click began
+    // leaves the toolbox alone.
+    f.manager.shown.clear();
+    f.Click(WM_LBUTTONDOWN, 1);
+    f.manager.tabs.SwitchPage(23301);
+    f.Click(WM_LBUTTONUP, 1);
+    f.Click(WM_LBUTTONDBLCLK, 1);
+    EXPECT_TRUE(f.manager.shown.empty());
+}
+
+TEST(MenuTabBar, TabsThatDoNotFitScrollIntoView)
+{
+    TabsFixture f;
+    const int tabWidth =
+        int(f.tabBar.GetTab(0)->GetItemRect().right - f.tabBar.GetTab(0)->GetItemRect().left);
+    // Room for about one and a half tabs.
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, tabWidth + tabWidth / 2, 24});
+    EXPECT_TRUE(f.tabBar.GetRightArrow().visible);
+    EXPECT_EQ(f.tabBar.GetScrollOffset(), 0);
+    // Switching to the partly hidden tab scrolls it in with 32 pixels to
+    // spare (or as far as the row goes).
+    f.manager.tabs.SwitchPage(23301);
+    const RECT r = f.tabBar.GetTab(1)->GetItemRect();
+    EXPECT_GT(f.tabBar.GetScrollOffset(), 0);
+    EXPECT_LE(r.right, f.tabBar.GetTabArea().right);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SlidingToolbox, DropsDownUnderTheTabsAndGoesWhenThePointerLeaves)
+{
+    TabsFixture f;
+    QelFrameFakes::RecordingWindow frame;
+    f.manager.window = frame.hwnd;
+    // Folded away, a tab's page drops down right under the tab bar.
+    f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, false);
+    f.manager.tabs.ShowPage(23301);
+    CQelSlidingToolboxWindow* sliding = f.manager.tabs.GetSlidingToolbox();
+    ASSERT_NE(sliding, nullptr);
+    EXPECT_TRUE(f.manager.tabs.IsSlidingToolboxOpen());
+    EXPECT_EQ(f.manager.tabs.GetToolboxMode(), 1);
+    EXPECT_EQ(f.manager.tabs.GetCurrentPage(), 23301);
+    EXPECT_EQ(sliding->GetRect().top, f.tabBar.GetBarRect().bottom);
+    EXPECT_EQ(f.toolbox.GetHostWindow(), sliding->GetWindow());
+    RECT screen{};
+    ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &screen));
+    RECT origin{};
+    ASSERT_TRUE(QelGetWindowScreenRect(frame.hwnd, &origin));
+    // Over the window or over the tab bar it stays; a held button keeps it.
+    EXPECT_FALSE(
+        sliding->CheckAutoHide(POINT{(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2}));
+    EXPECT_FALSE(sliding->CheckAutoHide(POINT{origin.left + 10, origin.top + 10}));
+    const POINT away{screen.left + 5, screen.bottom + 40};
+    sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(sliding->CheckAutoHide(away));
+    sliding->WindowProc(sliding->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(sliding->CheckAutoHide(away));
+    EXPECT_FALSE(f.manager.tabs.IsSlidingToolboxOpen());
+    EXPECT_TRUE(f.manager.tabs.IsToolboxOutOfDock());
+    // Docked again, the window goes and the toolbox is the frame's again.
+    f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, true);
+    EXPECT_EQ(f.manager.tabs.GetSlidingToolbox(), nullptr);
+    EXPECT_EQ(f.manager.tabs.GetToolboxMode(), 0);
+    EXPECT_EQ(f.toolbox.GetHostWindow(), frame.hwnd);
+    EXPECT_FALSE(f.manager.tabs.IsToolboxOutOfDock());
+}
+
+} // namespace
