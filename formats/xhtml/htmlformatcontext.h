@@ -135,6 +135,9 @@ struct HtmlBuildContext
     int32_t newParagraph = 0;
     int32_t indent = 0;
     int32_t inDefinitionList = 0;
+    // A blank ended the last text of the paragraph (the next text in the
+    // same paragraph starts with one).
+    int32_t pendingBlank = 0;
     CTextStyleObj style;
     // Saved styles, newest first.
     std::list<std::unique_ptr<CTextStyleObj>> styleStack;

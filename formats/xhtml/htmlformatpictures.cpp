@@ -276,6 +276,9 @@ void ReadImage(HtmlBuildContext& context, std::string_view attributes)
     std::unique_ptr<CZorShape> shape =
         NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::unique_ptr<Qel::Shape::Form>(std::move(picture))));
     if (!shape) return;
+    // The picture stands below what came before it: the text read so far
+    // is closed first (in a table it stays with its cell).
+    if (!context.inTable) EndBlock(context);
     shape->SetTransform(
         Qel::Shape::Transformation(Qel::Shape::OptRectF{1, 0.0f, context.position, width, height}, {}));
     AddShape(context, SharePtr<Qel::Shape::Form>::Adopt(std::move(shape)));

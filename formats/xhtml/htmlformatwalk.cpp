@@ -15,6 +15,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/table/table.h"
+#include "text/model/textparagraph.h"
 
 #include <cstdlib>
 
@@ -76,6 +77,29 @@ void AppendCodePoint(std::u16string& out, char32_t c)
     }
 }
 
+// Body text: blanks collapsed, then trimmed (so a no-break space at either
+// end stays) and its references decoded. A blank at either end still
+// separates this text from its neighbours in the same paragraph, so the
+// words on both sides of an inline tag stay apart.
+void AddBodyText(HtmlBuildContext& context, std::u16string_view text)
+{
+    const std::u16string collapsed = CollapseBlanks(text);
+    if (collapsed.empty()) return;
+    const bool leadingBlank = collapsed.front() == u' ';
+    const bool trailingBlank = collapsed.back() == u' ';
+    std::u16string decoded = DecodeEntities(TrimBlanksWide(collapsed));
+    const CZorTextParagraph* paragraph = context.textObject ? context.paragraph : nullptr;
+    const bool midParagraph = paragraph && paragraph->GetLength() > 0 && !context.newParagraph;
+    if (decoded.empty()) {
+        if (midParagraph) context.pendingBlank = 1;
+        return;
+    }
+    if (midParagraph && (context.pendingBlank || leadingBlank) && decoded.front() != u' ')
+        decoded.insert(decoded.begin(), u' ');
+    AddText(context, std::move(decoded));
+    context.pendingBlank = trailingBlank ? 1 : 0;
+}
+
 void ParseHead(HtmlBuildContext& context, CHTMLFormatter& formatter)
 {
     std::string tag, text;
@@ -105,10 +129,7 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
         text.clear();
         if (!formatter.ReadTagWide(tag, text)) return;
         if (tag.empty()) continue;
-        if (!skipText) {
-            std::u16string decoded = DecodeEntities(CollapseBlanks(TrimBlanksWide(text)));
-            if (!decoded.empty()) AddText(context, std::move(decoded));
-        }
+        if (!skipText) AddBodyText(context, text);
         if (IsCommentTag(tag) || tag.front() == '?') continue;
         if (IsEndTagOf(tag, "BODY")) {
             EndBlock(context);
