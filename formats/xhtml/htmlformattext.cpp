@@ -71,6 +71,8 @@ CZorTextFont StyleFont(const CTextStyleObj& style, CZorTextObject& text)
         font.SetFaceIndex(table->AddEntry(faces, text.GetFontReference()));
     // Tenths of a point, divided exactly.
     font.SetSize(std::clamp(float(style.size) / 10.0f, kMinFontPoints, kMaxFontPoints));
+    // The run's own size, kept when the deck is saved.
+    font.SetInt(ZorFontKey::SizeExplicit, 1, PARAM_LONG);
     return font;
 }
 

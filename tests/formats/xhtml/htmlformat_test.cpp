@@ -606,6 +606,10 @@ TEST(HtmlFormatPaste, ASavedWebPageBecomesShapesOnTheSlide)
     EXPECT_EQ(table->GetRowCount(), 2u);
     EXPECT_EQ(table->GetColumnCount(), 2u);
     EXPECT_FALSE(table->CellAt(1, 1).fill.IsEmpty());
+    // The page's rule for TD cells gives their text 12 pt.
+    auto* cellText = dynamic_cast<CZorTextObject*>(table->CellAt(0, 0).contents.Get());
+    ASSERT_NE(cellText, nullptr);
+    EXPECT_FLOAT_EQ(cellText->GetString()->At(0).GetRunFormat().GetFont().GetSize(), 12.0f);
     // The picture beside the page, at its own size, below the table.
     Form* picture = forms.GetAt(before + 2).Get();
     EXPECT_NEAR(picture->GetTransform().frame.width, Qel::Shape::InchesToUnits(1.5625f), 1.0f);
@@ -623,7 +627,13 @@ TEST(HtmlFormatPaste, ASavedWebPageBecomesShapesOnTheSlide)
     ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(saved).c_str(), reopened.get(), &engine));
     CZorSlidePage* again = reopened->GetPresentation()->GetSlides().GetAt(0).Get();
     again->EnsureLoaded();
-    EXPECT_EQ(again->GetContent().GetForms().GetCount(), before + 3);
+    ASSERT_EQ(again->GetContent().GetForms().GetCount(), before + 3);
+    Qel::Shape::Table::Table* savedTable =
+        Qel::Shape::Table::TableFromForm(again->GetContent().GetForms().GetAt(before + 1).Get());
+    ASSERT_NE(savedTable, nullptr);
+    auto* savedCell = dynamic_cast<CZorTextObject*>(savedTable->CellAt(0, 0).contents.Get());
+    ASSERT_NE(savedCell, nullptr);
+    EXPECT_FLOAT_EQ(savedCell->GetString()->At(0).GetRunFormat().GetFont().GetSize(), 12.0f);
 }
 
 } // namespace HtmlFormatTest
