@@ -35,11 +35,16 @@
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -549,6 +554,86 @@ TEST(HtmlFormatPictureKinds, AreToldByTheBytes)
     EXPECT_EQ(ResolveRemotePicture("file:///tmp/p.html", "x.png"), "");
     EXPECT_EQ(ResolveRemotePicture("", "x.png"), "");
     EXPECT_EQ(ResolveRemotePicture("", "javascript:alert(1)"), "");
+}
+
+// A one-shot web server on the loopback address: it answers each of the
+// given number of requests with the same response.
+class LoopbackServer
+{
+public:
+    LoopbackServer(std::string response, int requests) : m_response(std::move(response))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 4) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, requests] {
+            for (int i = 0; i < requests; ++i) {
+                const int client = ::accept(m_socket, nullptr, nullptr);
+                if (client < 0) return;
+                // The request's head, then the response.
+                std::string request;
+                char buffer[1024];
+                while (request.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    request.append(buffer, size_t(n));
+                }
+                size_t sent = 0;
+                while (sent < m_response.size()) {
+                    const ssize_t n =
+                        ::send(client, m_response.data() + sent, m_response.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0) break;
+                    sent += size_t(n);
+                }
+                ::close(client);
+            }
+        });
+    }
+    ~LoopbackServer()
+    {
+        // A request that never came does not keep the server waiting.
+        if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    bool Listening() const { return m_port != 0; }
+
+private:
+    std::string m_response;
+    int m_socket = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+TEST_F(HtmlFormatPictures, TheWebFetcherKeepsToItsCapsAndProtocols)
+{
+    const std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(m_png.size()) +
+        "\r\nConnection: close\r\n\r\n" + m_png;
+    LoopbackServer server(response, 2);
+    ASSERT_TRUE(server.Listening());
+    HtmlFetchLimits limits;
+    std::string bytes;
+    ASSERT_TRUE(HtmlCurlFetch(server.Url("/map.png"), limits, 30, bytes));
+    EXPECT_EQ(bytes, m_png);
+    // A picture larger than the cap is refused.
+    limits.maxBytes = m_png.size() - 1;
+    EXPECT_FALSE(HtmlCurlFetch(server.Url("/map.png"), limits, 30, bytes));
+    // Only http and https are fetched.
+    EXPECT_FALSE(
+        HtmlCurlFetch("file://" + std::string(QEL_TEST_DATA_DIR) + "/htmlformat/page_files/picture.png",
+                      HtmlFetchLimits(), 30, bytes));
 }
 
 // ---- A saved web page pasted onto a slide of a deck ----
