@@ -10,6 +10,7 @@
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 #include "shape/table/table.h"
+#include "shape/table/tablelayout.h"
 #include "text/model/textobject.h"
 
 #include <algorithm>
@@ -169,8 +170,12 @@ void BuildTable(HtmlBuildContext& context)
 {
     if (context.cells.empty()) return;
     if (context.cells.size() == 1) {
+        // A table of one cell is a text box, below what was made so far (a
+        // cell left over from an earlier table has an outdated place).
         std::unique_ptr<CTableCellObj> only = TakeFirstCell(context);
-        MakeTextBox(context, std::move(only->text), only->frame);
+        CTableCellObj::Frame frame = only->frame;
+        frame.y = context.position;
+        MakeTextBox(context, std::move(only->text), frame);
         return;
     }
     int columns = 0, rows = 0;
@@ -195,6 +200,10 @@ void BuildTable(HtmlBuildContext& context)
             std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context);
             FillTableCell(*table->GetCell(uint32_t(r), uint32_t(c)), *taken);
         }
+    // Laid out with its texts, the rows grow to hold them: the table's frame
+    // then shows where the next shape may start.
+    table->GetLayout().DropCaches();
+    table->GetLayout().LayoutAt(Qel::Shape::PointF{0.0f, context.position});
     table->Changed(0, true);
 
     std::unique_ptr<Qel::Shape::GraphicFrame> graphicFrame = Qel::Shape::GraphicFrame::CreateGraphicFrame(
