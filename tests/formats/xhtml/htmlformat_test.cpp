@@ -17,6 +17,7 @@
 #include "formats/xhtml/htmlformattokenizer.h"
 #include "formats/xhtml/htmlformatwalk.h"
 #include "platform/base/convert.h"
+#include "platform/registry/registry.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/picture.h"
 #include "shape/form/units.h"
@@ -538,6 +539,24 @@ TEST_F(HtmlFormatPictures, WebPicturesComeOnlyFromWhatWasFetched)
     HtmlPictureDownloads capped;
     EXPECT_EQ(capped.Fetch(urls, limits, fetcher), 0u);
     EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST(HtmlFormatPictureSetting, WebPicturesAreFetchedOnlyWhenTheUserAllowsIt)
+{
+    OOXMLTest::TempDir dir;
+    QelRegistrySetFiles(dir.File("user"), dir.File("machine"));
+    EXPECT_FALSE(HtmlRemotePicturesAllowed());
+    {
+        CQelRegistry registry(kHtmlPictureSettingsKey, HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteDwordValue(nullptr, kHtmlFetchPicturesValue, 1));
+    }
+    EXPECT_TRUE(HtmlRemotePicturesAllowed());
+    {
+        CQelRegistry registry(kHtmlPictureSettingsKey, HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteDwordValue(nullptr, kHtmlFetchPicturesValue, 0));
+    }
+    EXPECT_FALSE(HtmlRemotePicturesAllowed());
+    QelRegistrySetFiles({}, {});
 }
 
 TEST(HtmlFormatPictureKinds, AreToldByTheBytes)
