@@ -18,9 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <mutex>
+#include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -188,7 +189,7 @@ size_t HtmlPictureDownloads::Fetch(const std::vector<std::string>& urls, const H
     std::vector<std::pair<std::string, std::string>> kept;
     // The network is used on a worker thread only; each download has its
     // own time limit within what is left of the paste's.
-    std::thread worker([&] {
+    const auto work = [&] {
         try {
             const auto deadline =
                 std::chrono::steady_clock::now() + std::chrono::seconds(limits.totalSeconds);
@@ -213,11 +214,16 @@ size_t HtmlPictureDownloads::Fetch(const std::vector<std::string>& urls, const H
                 }
                 kept.emplace_back(urls[i], path);
             }
-        } catch (const std::exception&) {
+        } catch (const std::bad_alloc&) {
             // Out of memory: the pictures fetched so far are kept.
         }
-    });
-    worker.join();
+    };
+    try {
+        std::thread worker(work);
+        worker.join();
+    } catch (const std::system_error&) {
+        // No thread could be started: no picture is fetched.
+    }
     for (auto& [url, path] : kept) {
         auto [at, added] = files.emplace(url, path);
         if (!added) std::remove(path.c_str());
