@@ -37,11 +37,12 @@ char LowerAscii(char c)
 // The ">" that ends a tag whose first candidate is at g, when a CDATA
 // section opens before it: the first ">" behind the "]]" of the last
 // section that opens before that ">"; kNone when a section is not closed.
-size_t ApplyCdataRule(const std::u16string& buffer, size_t g)
+size_t ApplyCdataRule(std::u16string_view buffer, size_t g)
 {
     static constexpr std::u16string_view kOpen = u"[CDATA[";
-    size_t section = buffer.find(kOpen);
-    if (section == kNone || section >= g) return g;
+    // Only a section that opens before the candidate counts.
+    size_t section = buffer.substr(0, g).find(kOpen);
+    if (section == kNone) return g;
     for (;;) {
         const size_t close = buffer.find(u"]]", section);
         if (close == kNone) return kNone;
@@ -90,15 +91,34 @@ bool CXMLFormatter::ReadLine(std::string& line)
     return any;
 }
 
+void CXMLFormatter::Consume(size_t count)
+{
+    m_head += count;
+    if (m_head >= m_buffer.size()) {
+        m_buffer.clear();
+        m_head = 0;
+    } else if (m_head > 4096 && m_head > m_buffer.size() / 2) {
+        // What was read goes now and then, not at every tag, so that a long
+        // line costs no more than its length.
+        m_buffer.erase(0, m_head);
+        m_head = 0;
+    }
+}
+
 bool CXMLFormatter::ReadCore(std::string& tag, std::u16string* before, bool endTagMode)
 {
     const std::u16string_view marker = endTagMode ? u"</" : u"<";
-    bool needInput = m_buffer.empty();
+    const auto rest = [this] { return std::u16string_view(m_buffer).substr(m_head); };
+    bool needInput = rest().empty();
     bool found = false;
     bool ended = false;
-    size_t resume = kNone; // the ">" inside a quoted value last found
-    size_t markerFrom = 0; // the marker is not found before this index
-    size_t closeFrom = 0;  // no ">" lies before this index
+    // Indexes into the unread part.
+    size_t resume = kNone;    // the ">" inside a quoted value last found
+    size_t markerFrom = 0;    // the marker is not found before this index
+    size_t closeFrom = 0;     // no ">" lies before this index
+    size_t quoteOpen = kNone; // the first double quote of the tag
+    size_t quoteClose = kNone;
+    size_t quoteFrom = 0; // no double quote (or no second one) lies before this index
     for (;;) {
         if (needInput) {
             std::u16string decoded;
@@ -106,56 +126,63 @@ bool CXMLFormatter::ReadCore(std::string& tag, std::u16string* before, bool endT
                 ++m_line;
                 std::string raw;
                 if (!ReadLine(raw)) {
-                    if (m_buffer.empty()) return false;
+                    if (rest().empty()) return false;
                     ended = true;
                 } else {
                     decoded = QelUtf8ToUtf16(raw);
                 }
             } while (decoded.empty() && !ended);
             needInput = false;
-            if (!m_buffer.empty()) m_buffer.push_back(u' ');
+            if (!rest().empty()) m_buffer.push_back(u' ');
             m_buffer += decoded;
         }
         bool searched = true;
         if (!found) {
-            const size_t p = m_buffer.find(marker, markerFrom);
+            const std::u16string_view unread = rest();
+            const size_t p = unread.find(marker, markerFrom);
             if (p == kNone) {
-                markerFrom = m_buffer.size() >= marker.size() ? m_buffer.size() - marker.size() + 1 : 0;
+                markerFrom = unread.size() >= marker.size() ? unread.size() - marker.size() + 1 : 0;
                 needInput = true;
                 searched = false;
             } else {
                 found = true;
                 if (p > 0) {
-                    if (before) before->assign(m_buffer, 0, p);
-                    m_buffer.erase(0, p);
+                    if (before) before->assign(unread.substr(0, p));
+                    Consume(p);
                 }
             }
         }
         if (searched) {
+            const std::u16string_view unread = rest();
             const size_t from = std::max(resume == kNone ? 0 : resume + 1, closeFrom);
-            size_t g = m_buffer.find(u'>', from);
+            size_t g = unread.find(u'>', from);
             bool quoted = false;
             if (g == kNone) {
-                closeFrom = m_buffer.size();
+                closeFrom = unread.size();
             } else {
-                g = ApplyCdataRule(m_buffer, g);
+                g = ApplyCdataRule(unread, g);
                 if (g != kNone) {
                     // A ">" between the first pair of double quotes lies
-                    // inside a value.
-                    const size_t open = m_buffer.find(u'"');
-                    if (open != kNone && open < g) {
-                        const size_t close = m_buffer.find(u'"', open + 1);
-                        if (close != kNone && close > g) {
-                            quoted = true;
-                            resume = g;
-                        }
+                    // inside a value. The quotes found stay where they are
+                    // while the tag grows; only new input is searched.
+                    if (quoteOpen == kNone) {
+                        // A quote behind the candidate does not count yet.
+                        quoteOpen = unread.substr(0, g).find(u'"', std::min(quoteFrom, g));
+                        quoteFrom = quoteOpen == kNone ? g : quoteOpen + 1;
+                    }
+                    if (quoteOpen != kNone && quoteClose == kNone) {
+                        quoteClose = unread.find(u'"', quoteFrom);
+                        quoteFrom = quoteClose == kNone ? unread.size() : quoteClose + 1;
+                    }
+                    if (quoteOpen != kNone && quoteClose != kNone && quoteClose > g) {
+                        quoted = true;
+                        resume = g;
                     }
                 }
             }
             if (g != kNone && !quoted) {
-                std::u16string inner = m_buffer.substr(1, g - 1);
-                m_buffer.erase(0, g + 1);
-                tag = QelUtf16ToUtf8(inner);
+                tag = QelUtf16ToUtf8(unread.substr(1, g - 1));
+                Consume(g + 1);
                 TrimBlanks(tag);
                 return true;
             }

@@ -53,11 +53,15 @@ private:
     bool ReadCore(std::string& tag, std::u16string* before, bool endTagMode);
     // One line (without its line end); false when no byte was read.
     bool ReadLine(std::string& line);
+    // Drops the first count characters of the unread input.
+    void Consume(size_t count);
     bool SkipElementAt(const std::string& tag, const std::string& name, int depth);
 
     HtmlFormatReader& m_reader;
     bool m_atEnd = false;
+    // Input read; the unread part starts at m_head.
     std::u16string m_buffer;
+    size_t m_head = 0;
     int m_line = 0;
     // The byte read behind a lone carriage return (-1: none).
     int m_pending = -1;

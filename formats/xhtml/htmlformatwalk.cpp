@@ -4,6 +4,7 @@
 #include "document/docpages.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
+#include "formats/html/htmlsourceloader.h"
 #include "formats/html/htmltext.h"
 #include "formats/marker/izormarker.h"
 #include "formats/xhtml/htmlformatcontext.h"
@@ -347,6 +348,7 @@ int PlaceFormattedShapes(CZorBaseSlide& page, HtmlBuildContext& context)
 
 int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options)
 {
+    if (html.size() > kHtmlMaxSourceBytes) return 0;
     IZorDocPages* pages = marker ? marker->GetCurrentPages() : nullptr;
     CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
     if (!page) return 0;

@@ -41,7 +41,8 @@ struct HtmlFormatPasteOptions
 };
 
 // Pastes generic HTML onto the marker's current slide: the shapes the
-// formatter makes, in their order. 1 when at least one shape was placed.
+// formatter makes, in their order. 1 when at least one shape was placed; 0
+// for HTML larger than the HTML reader takes (kHtmlMaxSourceBytes).
 int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options = {});
 // Places the built shapes on the page (each given new ids of the page and
 // the page's text style context); the number placed.

@@ -106,6 +106,15 @@ TEST(HtmlFormatTokenizer, LongLinesKeepTheirWordsAndCharacters)
     // multi-byte character included.
     const std::string word = std::string(400, 'w') + "\xC3\xA9" + std::string(400, 'v');
     EXPECT_EQ(Tokens("<p>" + word + "<b>"), (std::vector<std::string>{"|p", word + "|b"}));
+
+    // A minified page on one line: every tag of it comes out.
+    std::string line;
+    for (int i = 0; i < 50000; ++i)
+        line += "<b title=\"t\">x</b>";
+    const std::vector<std::string> tokens = Tokens(line);
+    ASSERT_EQ(tokens.size(), 100000u);
+    EXPECT_EQ(tokens.front(), "|b title=\"t\"");
+    EXPECT_EQ(tokens.back(), "x|/b");
 }
 
 TEST(HtmlFormatTokenizer, EndTagModeReadsScriptsWhole)
