@@ -139,6 +139,9 @@ void AddText(HtmlBuildContext& context, std::u16string text)
 {
     EnsureTextObject(context);
     if (!context.textObject) return;
+    // Control characters (from character references) other than tabs and
+    // line feeds are left out.
+    std::erase_if(text, [](char16_t c) { return c < 0x20 && c != u'\t' && c != u'\n'; });
     if (context.indent) text.insert(text.begin(), u'\t');
     const bool lineFeed = !text.empty() && text.back() == u'\n';
     if (lineFeed) text.pop_back();
@@ -150,9 +153,16 @@ void AddText(HtmlBuildContext& context, std::u16string text)
     size_t from = 0;
     bool newParagraph = context.newParagraph != 0;
     while (context.textObject) {
-        const CZorTextFont font = StyleFont(context.style, *context.textObject);
         const int room = Room(context) - (newParagraph ? 1 : 0);
-        const size_t take = std::min(text.size() - from, size_t(std::max(room, 0)));
+        if (room <= 0) {
+            if (context.inTable) break;
+            EndBlock(context);
+            EnsureTextObject(context);
+            newParagraph = false;
+            continue;
+        }
+        const CZorTextFont font = StyleFont(context.style, *context.textObject);
+        const size_t take = std::min(text.size() - from, size_t(room));
         InsertRun(font, brush, text.substr(from, take), *context.textObject, newParagraph);
         from += take;
         if (from >= text.size() || context.inTable) break;

@@ -28,6 +28,7 @@
 #include "shape/table/table.h"
 #include "tests/formats/testengine.h"
 #include "tests/support/fixturedecks.h"
+#include "text/edit/textchanger.h"
 #include "text/model/textbrush.h"
 #include "text/model/textdocument.h"
 #include "text/model/textfont.h"
@@ -380,6 +381,28 @@ TEST_F(HtmlFormatBuild, BlocksStackDownTheSlide)
     EXPECT_EQ(Paragraphs(*TextOf(1)), (std::vector<std::u16string>{u"second"}));
     const Qel::Shape::OptRectF& first = At(0)->GetTransform().frame;
     EXPECT_FLOAT_EQ(At(1)->GetTransform().frame.y, first.y + first.height);
+}
+
+TEST_F(HtmlFormatBuild, TextBeyondWhatATextBoxHoldsGoesOnInTheNextOne)
+{
+    std::string words;
+    while (words.size() < 140000)
+        words += "word&#13; ";
+    Run("<p>" + words + "</p>");
+    ASSERT_EQ(Count(), 2);
+    size_t characters = 0;
+    for (int i = 0; i < 2; ++i) {
+        CZorTextObject* text = TextOf(i);
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(text->GetString()->Length(), ZorMaxBodyLength);
+        for (const std::u16string& paragraph : Paragraphs(*text)) {
+            characters += paragraph.size();
+            // The carriage return of the reference is left out.
+            EXPECT_EQ(paragraph.find(u'\r'), std::u16string::npos);
+        }
+    }
+    // "word " 14000 times, the last blank trimmed.
+    EXPECT_EQ(characters, words.size() / 10 * 5 - 1);
 }
 
 TEST_F(HtmlFormatBuild, TwoRowsOfTwoCellsMakeATwoByTwoTable)
