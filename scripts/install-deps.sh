@@ -31,6 +31,8 @@ PACKAGES=(
     xclip
     # OOXML packages: zip, XML, compound files (encrypted packages)
     libzip-dev libpugixml-dev libgsf-1-dev
+    # pictures of pasted web pages, fetched only when the user allows it
+    libcurl4-openssl-dev
     # the XML letter classes of whole-word search
     libxml2-dev libssl-dev
     # message boxes, monitors and dialogs; printers

@@ -1,0 +1,291 @@
+#include "formats/xhtml/htmlformatpictures.h"
+
+#include "document/shapes/zorshape.h"
+#include "formats/html/htmlreader.h"
+#include "formats/xhtml/htmlformatstyles.h"
+#include "formats/xhtml/htmlformattext.h"
+#include "formats/xhtml/htmlformattokenizer.h"
+#include "formats/xhtml/htmlformatwalk.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/convert.h"
+#include "platform/base/tempfile.h"
+#include "platform/registry/registry.h"
+#include "shape/form/picture.h"
+#include "shape/style/transformation.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+using Qel::Memory::SharePtr;
+
+const char16_t* const kHtmlPictureSettingsKey = u"Software\\Brimvale\\PellimoreViewer\\8.0\\Clipboard";
+const char16_t* const kHtmlFetchPicturesValue = u"FetchWebPictures";
+
+namespace {
+
+struct CurlDeleter
+{
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct CurlUrlDeleter
+{
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter
+{
+    void operator()(char* text) const { curl_free(text); }
+};
+
+void InitialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct FetchSink
+{
+    std::string* bytes;
+    size_t maxBytes;
+};
+
+size_t WriteFetched(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<FetchSink*>(user);
+    const size_t n = size * count;
+    // More than the cap stops the transfer (curl reports a write error).
+    if (sink->bytes->size() + n > sink->maxBytes) return 0;
+    sink->bytes->append(data, n);
+    return n;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && HtmlEqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool WriteWholeFile(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written <= 0) return false;
+        bytes.remove_prefix(size_t(written));
+    }
+    return true;
+}
+
+} // namespace
+
+bool HtmlRemotePicturesAllowed()
+{
+    CQelRegistry registry(kHtmlPictureSettingsKey, HKEY_CURRENT_USER);
+    DWORD value = 0;
+    if (!registry.GetDwordValue(nullptr, kHtmlFetchPicturesValue, &value)) return false;
+    return value != 0;
+}
+
+bool HtmlCurlFetch(const std::string& url, const HtmlFetchLimits& limits, long timeoutSeconds,
+                   std::string& bytes)
+{
+    bytes.clear();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl || timeoutSeconds <= 0) return false;
+    FetchSink sink{&bytes, limits.maxBytes};
+    CURL* handle = curl.get();
+    const bool set =
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 10L)) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes)) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteFetched) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+    if (!set) return false;
+    return curl_easy_perform(handle) == CURLE_OK;
+}
+
+std::string SniffPictureKind(std::string_view bytes)
+{
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "png";
+    if (bytes.starts_with("\xFF\xD8\xFF")) return "jpg";
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return "gif";
+    if (bytes.size() >= 26 && bytes.starts_with("BM")) return "bmp";
+    return {};
+}
+
+std::string ResolveRemotePicture(const std::string& baseUrl, const std::string& source)
+{
+    if (source.empty() || source.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) return {};
+    InitialiseCurl();
+    std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+    if (!url) return {};
+    const bool hasScheme = source.find(':') != std::string::npos;
+    if (!hasScheme) {
+        if (baseUrl.empty() || curl_url_set(url.get(), CURLUPART_URL, baseUrl.c_str(), 0) != CURLUE_OK)
+            return {};
+    }
+    // Set over a base address, a relative reference resolves against it.
+    if (curl_url_set(url.get(), CURLUPART_URL, source.c_str(), 0) != CURLUE_OK) return {};
+    char* scheme = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return {};
+    std::unique_ptr<char, CurlTextDeleter> schemeHolder(scheme);
+    if (!HtmlEqualsNoCase(scheme, "http") && !HtmlEqualsNoCase(scheme, "https")) return {};
+    char* whole = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_URL, &whole, 0) != CURLUE_OK) return {};
+    std::unique_ptr<char, CurlTextDeleter> wholeHolder(whole);
+    return whole;
+}
+
+std::vector<std::string> CollectRemotePictures(std::string_view html)
+{
+    std::vector<std::string> urls;
+    std::set<std::string> seen;
+    HtmlFormatReader reader(html);
+    CHTMLFormatter formatter(reader);
+    std::string tag, text, baseUrl;
+    bool inHtml = false;
+    while (formatter.ReadTag(tag, &text, false)) {
+        if (!inHtml && !text.empty()) baseUrl = ReadSourceUrl(baseUrl, text);
+        const std::string name = HtmlTagName(tag);
+        if (HtmlEqualsNoCase(name, "HTML")) inHtml = true;
+        if (!HtmlEqualsNoCase(name, "IMG")) continue;
+        std::vector<std::string> items;
+        SplitAttributes(items, HtmlTagAttributes(tag), '=');
+        std::string attribute, value;
+        for (const std::string& item : items) {
+            CutAttribute(item, '=', attribute, value);
+            if (!HtmlEqualsNoCase(attribute, "SRC")) continue;
+            std::string url = ResolveRemotePicture(baseUrl, value);
+            if (!url.empty() && seen.insert(url).second) urls.push_back(std::move(url));
+        }
+    }
+    return urls;
+}
+
+HtmlPictureDownloads::~HtmlPictureDownloads()
+{
+    for (const auto& [url, path] : files)
+        std::remove(path.c_str());
+}
+
+size_t HtmlPictureDownloads::Fetch(const std::vector<std::string>& urls, const HtmlFetchLimits& limits,
+                                   const HtmlFetcher& fetcher)
+{
+    if (urls.empty() || !fetcher) return 0;
+    InitialiseCurl();
+    std::vector<std::pair<std::string, std::string>> kept;
+    // The network is used on a worker thread only; each download has its
+    // own time limit within what is left of the paste's.
+    const auto work = [&] {
+        try {
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::seconds(limits.totalSeconds);
+            for (size_t i = 0; i < urls.size() && i < limits.maxPictures; ++i) {
+                const long left = long(std::chrono::duration_cast<std::chrono::seconds>(
+                                           deadline - std::chrono::steady_clock::now())
+                                           .count());
+                if (left <= 0) break;
+                std::string bytes;
+                if (!fetcher(urls[i], limits, std::min(left, limits.timeoutSeconds), bytes)) continue;
+                if (bytes.size() > limits.maxBytes) continue;
+                const std::string kind = SniffPictureKind(bytes);
+                if (kind.empty()) continue;
+                int fd = -1;
+                const std::string path = QelCreateTempFile("webpicture", kind, &fd);
+                if (path.empty()) continue;
+                const bool written = WriteWholeFile(fd, bytes);
+                ::close(fd);
+                if (!written) {
+                    std::remove(path.c_str());
+                    continue;
+                }
+                kept.emplace_back(urls[i], path);
+            }
+        } catch (const std::bad_alloc&) {
+            // Out of memory: the pictures fetched so far are kept.
+        }
+    };
+    try {
+        std::thread worker(work);
+        worker.join();
+    } catch (const std::system_error&) {
+        // No thread could be started: no picture is fetched.
+    }
+    for (auto& [url, path] : kept) {
+        auto [at, added] = files.emplace(url, path);
+        if (!added) std::remove(path.c_str());
+    }
+    return kept.size();
+}
+
+void ReadImage(HtmlBuildContext& context, std::string_view attributes)
+{
+    float width = 0, height = 0;
+    std::string source;
+    std::vector<std::string> items;
+    SplitAttributes(items, attributes, '=');
+    std::string name, value;
+    for (const std::string& item : items) {
+        CutAttribute(item, '=', name, value);
+        if (HtmlEqualsNoCase(name, "width"))
+            width = ParseLengthToUnits(value);
+        else if (HtmlEqualsNoCase(name, "height"))
+            height = ParseLengthToUnits(value);
+        else if (HtmlEqualsNoCase(name, "SRC"))
+            source = value;
+    }
+    if (source.empty()) return;
+
+    std::u16string path;
+    const std::string remote = ResolveRemotePicture(context.baseUrl, source);
+    if (!remote.empty()) {
+        // Remote pictures come only from what was fetched before the walk.
+        if (!context.fetched) return;
+        const auto found = context.fetched->files.find(remote);
+        if (found == context.fetched->files.end()) return;
+        path = QelUtf8ToUtf16(found->second);
+    } else if (source.find(':') == std::string::npos && StartsWithNoCase(context.baseUrl, "file:")) {
+        // Relative to a page that is a local file.
+        std::string base = context.baseUrl;
+        const size_t slash = base.rfind('/');
+        if (slash != std::string::npos) base.resize(slash + 1);
+        path = ResolveHtmlPicturePath(QelUtf8ToUtf16(base + source));
+    } else {
+        path = ResolveHtmlPicturePath(QelUtf8ToUtf16(source), context.baseFolder);
+    }
+    if (path.empty()) return;
+
+    std::unique_ptr<Qel::Shape::Picture> picture = Qel::Shape::Picture::CreatePictureFromPath(
+        CQelStringW(reinterpret_cast<const WCHAR*>(path.data()), int(path.size())), true, false);
+    if (!picture) return;
+    // Only a picture that can be read is placed; without a size of its own
+    // it takes the image's.
+    const Qel::Shape::SizeF natural = picture->GetImageSize();
+    if (natural.width <= 0 || natural.height <= 0) return;
+    if (!(width > 0 && height > 0)) {
+        width = natural.width;
+        height = natural.height;
+    }
+    std::unique_ptr<CZorShape> shape =
+        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::unique_ptr<Qel::Shape::Form>(std::move(picture))));
+    if (!shape) return;
+    // The picture stands below what came before it: the text read so far
+    // is closed first (in a table it stays with its cell).
+    if (!context.inTable) EndBlock(context);
+    shape->SetTransform(
+        Qel::Shape::Transformation(Qel::Shape::OptRectF{1, 0.0f, context.position, width, height}, {}));
+    AddShape(context, SharePtr<Qel::Shape::Form>::Adopt(std::move(shape)));
+}

@@ -1,0 +1,371 @@
+#include "formats/xhtml/htmlformatwalk.h"
+
+#include "document/baseslide.h"
+#include "document/docpages.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/shapefactory.h"
+#include "formats/html/htmlsourceloader.h"
+#include "formats/html/htmltext.h"
+#include "formats/marker/izormarker.h"
+#include "formats/xhtml/htmlformatcontext.h"
+#include "formats/xhtml/htmlformatpictures.h"
+#include "formats/xhtml/htmlformatstyles.h"
+#include "formats/xhtml/htmlformattext.h"
+#include "formats/xhtml/htmlformattokenizer.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
+#include "shape/table/table.h"
+#include "text/model/textparagraph.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool PassedOver(const std::string& tag)
+{
+    return tag.empty() || IsCommentTag(tag) || tag.front() == '?';
+}
+
+bool Is(const std::string& name, std::string_view known)
+{
+    return HtmlEqualsNoCase(name, known);
+}
+
+// H1 to H6 and their end tags.
+bool IsHeading(const std::string& name)
+{
+    const std::string_view bare =
+        !name.empty() && name.front() == '/' ? std::string_view(name).substr(1) : name;
+    return bare.size() == 2 && (bare[0] == 'h' || bare[0] == 'H') && bare[1] >= '1' && bare[1] <= '6';
+}
+
+// Runs of spaces and tabs (line ends of the source became spaces) as one
+// space, as a browser shows them.
+std::u16string CollapseBlanks(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (char16_t c : text) {
+        const bool isBlank = c == u' ' || c == u'\t';
+        if (isBlank && blank) continue;
+        out.push_back(isBlank ? u' ' : c);
+        blank = isBlank;
+    }
+    return out;
+}
+
+std::u16string TrimBlanksWide(std::u16string_view text)
+{
+    size_t first = 0, last = text.size();
+    while (first < last && (text[first] == u' ' || text[first] == u'\t'))
+        ++first;
+    while (last > first && (text[last - 1] == u' ' || text[last - 1] == u'\t'))
+        --last;
+    return std::u16string(text.substr(first, last - first));
+}
+
+void AppendCodePoint(std::u16string& out, char32_t c)
+{
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out.push_back(char16_t(0xD800 + (c >> 10)));
+        out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+    } else {
+        out.push_back(char16_t(c));
+    }
+}
+
+// Body text: blanks collapsed, then trimmed (so a no-break space at either
+// end stays) and its references decoded. A blank at either end still
+// separates this text from its neighbours in the same paragraph, so the
+// words on both sides of an inline tag stay apart.
+void AddBodyText(HtmlBuildContext& context, std::u16string_view text)
+{
+    const std::u16string collapsed = CollapseBlanks(text);
+    if (collapsed.empty()) return;
+    const bool leadingBlank = collapsed.front() == u' ';
+    const bool trailingBlank = collapsed.back() == u' ';
+    std::u16string decoded = DecodeEntities(TrimBlanksWide(collapsed));
+    const CZorTextParagraph* paragraph = context.textObject ? context.paragraph : nullptr;
+    const bool midParagraph = paragraph && paragraph->GetLength() > 0 && !context.newParagraph;
+    if (decoded.empty()) {
+        if (midParagraph) context.pendingBlank = 1;
+        return;
+    }
+    if (midParagraph && (context.pendingBlank || leadingBlank) && decoded.front() != u' ')
+        decoded.insert(decoded.begin(), u' ');
+    AddText(context, std::move(decoded));
+    context.pendingBlank = trailingBlank ? 1 : 0;
+}
+
+void ParseHead(HtmlBuildContext& context, CHTMLFormatter& formatter)
+{
+    std::string tag, text;
+    while (formatter.ReadTag(tag, nullptr, false)) {
+        if (PassedOver(tag)) continue;
+        if (IsEndTagOf(tag, "HEAD")) return;
+        const std::string name = HtmlTagName(tag);
+        if (Is(name, "TITLE")) {
+            formatter.ReadElementText("TITLE", text);
+        } else if (Is(name, "STYLE")) {
+            formatter.ReadElementText("STYLE", text);
+            ParseStyleSheet(context, text);
+        } else if (Is(name, "SCRIPT")) {
+            formatter.ReadElementText("SCRIPT", text);
+        } else if (!Is(name, "LINK") && !Is(name, "META") && !Is(name, "LAYER")) {
+            formatter.Log(1, name);
+        }
+    }
+}
+
+void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
+{
+    bool skipText = false;
+    std::string tag;
+    std::u16string text;
+    for (;;) {
+        text.clear();
+        if (!formatter.ReadTagWide(tag, text)) return;
+        if (tag.empty()) continue;
+        if (!skipText) AddBodyText(context, text);
+        if (IsCommentTag(tag) || tag.front() == '?') continue;
+        if (IsEndTagOf(tag, "BODY")) {
+            EndBlock(context);
+            return;
+        }
+        const std::string name = HtmlTagName(tag);
+        const std::string attributes = HtmlTagAttributes(tag);
+        if (Is(name, "BASE") || Is(name, "TBODY") || Is(name, "/TBODY") || Is(name, "/P") || Is(name, "UL") ||
+            Is(name, "/UL") || Is(name, "/LI") || Is(name, "A") || Is(name, "/A")) {
+            // No list formatting and no hyperlinks are made.
+        } else if (Is(name, "TABLE")) {
+            EndBlock(context);
+            context.inTable = 1;
+            context.row = 0;
+        } else if (Is(name, "/TABLE")) {
+            EndBlock(context);
+            BuildTable(context);
+            context.inTable = 0;
+            context.column = 0;
+            context.row = 0;
+        } else if (Is(name, "TR")) {
+            context.column = 0;
+        } else if (Is(name, "/TR")) {
+            EndBlock(context);
+            ++context.row;
+        } else if (Is(name, "TD") || Is(name, "TH")) {
+            ReadCellAttributes(context, attributes);
+            if (const CTextStyleObj* rule = FindStyleRule(context, "TD")) MergeStyle(context.style, *rule);
+        } else if (Is(name, "/TD") || Is(name, "/TH")) {
+            EndBlock(context);
+            ++context.column;
+        } else if (Is(name, "SPAN") || Is(name, "FONT")) {
+            PushStyle(context);
+            ApplyStyleAttributes(context, attributes);
+        } else if (Is(name, "/SPAN") || Is(name, "/FONT")) {
+            PopStyle(context);
+        } else if (Is(name, "IMG")) {
+            ReadImage(context, attributes);
+        } else if (Is(name, "P") || Is(name, "BR") || Is(name, "LI") || Is(name, "DIV") || Is(name, "/DIV") ||
+                   IsHeading(name)) {
+            // Block elements start a new paragraph, so their words never
+            // run into those of the block before.
+            context.newParagraph = 1;
+        } else if (Is(name, "B")) {
+            context.style.bold = 1;
+        } else if (Is(name, "/B")) {
+            context.style.bold = 0;
+        } else if (Is(name, "I")) {
+            context.style.italic = 1;
+        } else if (Is(name, "/I")) {
+            context.style.italic = 0;
+        } else if (Is(name, "U")) {
+            context.style.underline = 1;
+        } else if (Is(name, "/U")) {
+            context.style.underline = 0;
+        } else if (Is(name, "DL")) {
+            context.inDefinitionList = 1;
+        } else if (Is(name, "/DL")) {
+            context.inDefinitionList = 0;
+        } else if (Is(name, "DT")) {
+            if (context.inDefinitionList) context.newParagraph = 1;
+        } else if (Is(name, "DD")) {
+            if (context.inDefinitionList) {
+                context.newParagraph = 1;
+                context.indent = 1;
+            }
+        } else if (Is(name, "SCRIPT")) {
+            skipText = true;
+        } else if (Is(name, "/SCRIPT")) {
+            skipText = false;
+        } else if (Is(name, "STYLE")) {
+            if (attributes == "type=text/css") skipText = true;
+        } else if (Is(name, "/STYLE")) {
+            skipText = false;
+        } else {
+            formatter.Log(1, name);
+        }
+    }
+}
+
+void ParseHtmlElement(HtmlBuildContext& context, CHTMLFormatter& formatter)
+{
+    std::string tag;
+    while (formatter.ReadTag(tag, nullptr, false)) {
+        if (PassedOver(tag)) continue;
+        if (IsEndTagOf(tag, "HTML")) return;
+        const std::string name = HtmlTagName(tag);
+        if (Is(name, "HEAD")) {
+            if (!formatter.AtEnd()) ParseHead(context, formatter);
+        } else if (Is(name, "BODY")) {
+            if (!formatter.AtEnd()) ParseBody(context, formatter);
+        } else {
+            formatter.Log(1, name);
+            if (!formatter.SkipElement(tag, name)) {
+                formatter.Log(2, name);
+                return;
+            }
+        }
+    }
+}
+
+void ParseTopLevel(HtmlBuildContext& context, CHTMLFormatter& formatter)
+{
+    std::string tag, text;
+    while (formatter.ReadTag(tag, &text, false)) {
+        if (!text.empty()) context.baseUrl = ReadSourceUrl(context.baseUrl, text);
+        if (PassedOver(tag)) continue;
+        const std::string name = HtmlTagName(tag);
+        if (Is(name, "HTML")) {
+            if (!formatter.AtEnd()) ParseHtmlElement(context, formatter);
+            return;
+        }
+        if (Is(name, "!DOCTYPE")) continue;
+        formatter.Log(1, name);
+        if (!formatter.SkipElement(tag, name)) {
+            formatter.Log(2, name);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int ParseHtml(HtmlFormatReader& reader, HtmlBuildContext& context)
+{
+    CHTMLFormatter formatter(reader);
+    ParseTopLevel(context, formatter);
+    return 1;
+}
+
+std::string ReadSourceUrl(const std::string& current, std::string_view text)
+{
+    std::string found = current;
+    std::vector<std::string> items;
+    SplitAttributes(items, text, ':');
+    for (const std::string& item : items) {
+        const size_t colon = item.find(':');
+        if (colon == std::string::npos) continue;
+        if (HtmlEqualsNoCase(item.substr(0, colon), "SourceURL")) found = item.substr(colon + 1);
+    }
+    return found;
+}
+
+std::u16string DecodeEntities(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t amp = text.find(u'&', at);
+        if (amp == std::u16string_view::npos) {
+            out.append(text.substr(at));
+            break;
+        }
+        out.append(text.substr(at, amp - at));
+        const size_t semi = text.find(u';', amp + 1);
+        if (semi != std::u16string_view::npos) {
+            const std::u16string_view name = text.substr(amp + 1, semi - amp - 1);
+            if (name.size() >= 2 && name[0] == u'#') {
+                // Decimal, or hexadecimal behind "x", digits only.
+                const bool hex = name[1] == u'x' || name[1] == u'X';
+                const std::u16string_view digits = name.substr(hex ? 2 : 1);
+                char32_t value = 0;
+                bool valid = !digits.empty() && digits.size() <= 8;
+                for (char16_t c : digits) {
+                    int digit = -1;
+                    if (c >= u'0' && c <= u'9') digit = c - u'0';
+                    if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+                    if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+                    if (digit < 0) valid = false;
+                    if (!valid) break;
+                    value = value * (hex ? 16 : 10) + char32_t(digit);
+                }
+                if (valid) {
+                    AppendCodePoint(out, value);
+                    at = semi + 1;
+                    continue;
+                }
+            } else if (name == u"nbsp") {
+                out.push_back(u' ');
+                at = semi + 1;
+                continue;
+            } else if (!name.empty() && name.size() <= 32) {
+                if (const char32_t value = HtmlEntityValue(name)) {
+                    AppendCodePoint(out, value);
+                    at = semi + 1;
+                    continue;
+                }
+            }
+        }
+        out.push_back(u'&');
+        at = amp + 1;
+    }
+    return out;
+}
+
+void SetHtmlFormatDefaults(HtmlBuildContext& context)
+{
+    context.style.family = "\xEA\xB5\xB4\xEB\xA6\xBC";
+    context.style.asciiFont = "Arial";
+    context.style.size = 180;
+}
+
+int PlaceFormattedShapes(CZorBaseSlide& page, HtmlBuildContext& context)
+{
+    int placed = 0;
+    for (const Qel::Shape::Forms::FormPtr& form : context.forms) {
+        if (auto* shape = dynamic_cast<IZorShape*>(form.Get()))
+            shape->SetTextStyleContext(page.GetMasterId(), page.GetPageType());
+        page.GetContent().GetForms().Append(Qel::Shape::IdPolicy::AssignTree, form);
+        ++placed;
+    }
+    return placed;
+}
+
+int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options)
+{
+    if (html.size() > kHtmlMaxSourceBytes) return 0;
+    IZorDocPages* pages = marker ? marker->GetCurrentPages() : nullptr;
+    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    if (!page) return 0;
+
+    HtmlBuildContext context(marker);
+    SetHtmlFormatDefaults(context);
+    context.pageType = page->GetPageType();
+    context.baseFolder = options.baseFolder;
+    HtmlPictureDownloads downloads;
+    const bool allowed = options.allowDownloads ? *options.allowDownloads : HtmlRemotePicturesAllowed();
+    if (allowed) {
+        downloads.Fetch(CollectRemotePictures(html), options.limits ? *options.limits : HtmlFetchLimits());
+        context.fetched = &downloads;
+    }
+    HtmlFormatReader reader(html);
+    ParseHtml(reader, context);
+    const int placed = PlaceFormattedShapes(*page, context);
+    if (placed > 0) marker->SetModified(1);
+    return placed > 0 ? 1 : 0;
+}
