@@ -15,6 +15,8 @@ public:
     int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document, bool foreign) override;
     CZorBaseSlide* GetCurrentSlide(IZorMarker* marker) override;
     int InsertShape(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) override;
+    int IsEditingText(IZorMarker* marker) override;
+    int InsertText(IZorMarker* marker, const CZorTextObject& text) override;
 };
 
 class IZorMarker;

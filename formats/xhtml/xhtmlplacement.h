@@ -8,6 +8,7 @@
 #include "foundation/memory/shareptr.h"
 
 class CZorBaseSlide;
+class CZorTextObject;
 class IZorMarker;
 namespace Qel::Shape {
 class Form;
@@ -22,6 +23,11 @@ public:
     // Inserts the shape on that slide (recorded for undo, selected); 1 when
     // it was placed.
     virtual int InsertShape(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) = 0;
+    // Whether a text is being edited in the marker's view.
+    virtual int IsEditingText(IZorMarker* marker) = 0;
+    // Inserts formatted text at the caret of the edited text; 1 when
+    // inserted.
+    virtual int InsertText(IZorMarker* marker, const CZorTextObject& text) = 0;
 
 protected:
     ~IZorHtmlPlacementSite() = default;
