@@ -22,6 +22,7 @@
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
+#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/surface.h"
@@ -49,6 +50,7 @@
 #include "text/model/textparadata.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -62,7 +64,7 @@ namespace {
 
 constexpr LONG kWhite = 0xFFFFFF;
 
-float UnitsPerInch()
+float ImportUnitsPerInch()
 {
     const Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
     return engine && engine->unitsPerInch > 0 ? engine->unitsPerInch : 914400.0f;
@@ -97,7 +99,7 @@ SharePtr<Form> Wrap(std::unique_ptr<Form> form)
 
 void SetPlacement(Form& form, const OptRectF& frame, float rotation)
 {
-    form.SetTransform(Qel::Shape::Transformation(0, frame, Qel::Shape::Util::Degree(rotation)));
+    form.SetTransform(Qel::Shape::Transformation(0, frame, Qel::Util::Degree(rotation)));
 }
 
 const CZorHtmlNode* Child(const CZorHtmlNode& node, int elementId)
@@ -164,7 +166,7 @@ std::unique_ptr<Qel::Shape::Brush> HatchFill(const CZorHtmlNode& fill, LONG inde
 {
     static constexpr int32_t kStyles[] = {19, 18, 12, 13, 43, 46};
     if (index < 0 || index > 5) return nullptr;
-    return std::make_unique<Qel::Shape::HatchBrush>(Qel::Shape::HatchStyle(kStyles[index]),
+    return std::make_unique<Qel::Shape::HatchBrush>(Qel::Shape::Render::HatchStyle(kStyles[index]),
                                                     ColourOf(HtmlGetInt(fill, 0x5002, kWhite)),
                                                     ColourOf(HtmlGetInt(fill, 0x5003, kWhite)));
 }
@@ -246,7 +248,7 @@ std::unique_ptr<Qel::Shape::Brush> GradientFill(const CZorHtmlNode& fill)
     }
     brush->SetStyle(GradientBrush::Style(style));
     brush->SetStops(stops);
-    brush->SetAngle(Qel::Shape::Util::Degree(XhtmlNormaliseRotation(LONG(angle))));
+    brush->SetAngle(Qel::Util::Degree(XhtmlNormaliseRotation(LONG(angle))));
     brush->SetFillToRect(fillTo);
     brush->SetTileRect(tile);
     brush->SetScaled(false);
@@ -269,15 +271,6 @@ bool ApplyLine(Form& form, const CZorHtmlNode& element, const Qel::Shape::Theme*
     if (!line) return false;
     CXHTMLFilter_LineAttr(HtmlNodeHolder(*line)).Apply(&form, theme);
     return true;
-}
-
-CZorTextObject* TextOf(Form& form)
-{
-    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(&form);
-    if (!site) return nullptr;
-    SharePtr<Qel::Shape::Contents> contents;
-    site->GetContents(contents);
-    return dynamic_cast<CZorTextObject*>(contents.Get());
 }
 
 // The run's font and colour from its character format entry (10 points
@@ -308,7 +301,7 @@ void RunFont(HtmlContext& context, const CZorHtmlNode& run, CZorTextObject& text
 
 float XhtmlLengthToUnits(double hundredths)
 {
-    const double units = hundredths / 100.0 / 72.0 * double(UnitsPerInch());
+    const double units = hundredths / 100.0 / 72.0 * double(ImportUnitsPerInch());
     return std::isfinite(units) ? float(units) : 0.0f;
 }
 
@@ -452,7 +445,11 @@ int XhtmlParagraphAlignment(const CZorHtmlNode& entry)
     }
 }
 
-CXHTMLImport::CXHTMLImport(IZorMarker* marker) : m_marker(marker), m_context(std::make_unique<HtmlContext>())
+CXHTMLImport::CXHTMLImport(IZorMarker* marker)
+    : m_marker(marker), m_ownContext(std::make_unique<HtmlContext>()), m_context(m_ownContext.get())
+{}
+
+CXHTMLImport::CXHTMLImport(IZorMarker* marker, HtmlContext& context) : m_marker(marker), m_context(&context)
 {}
 
 CXHTMLImport::~CXHTMLImport() = default;
@@ -521,7 +518,7 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
                 hasRuns = true;
                 continue;
             }
-            if (child->elementId >= kHtmlFirstDrawing && child->elementId <= kHtmlLastDrawing ||
+            if ((child->elementId >= kHtmlFirstDrawing && child->elementId <= kHtmlLastDrawing) ||
                 child->elementId == kHtmlTable)
                 Place(BuildElement(*child));
         }
@@ -551,7 +548,7 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
         // page and at most ten centimetres wide.
         box->SetTransform(Qel::Shape::Transformation(
             0, OptRectF{1, 0, 0, Qel::Shape::InchesToUnits(1.0f), Qel::Shape::InchesToUnits(1.0f)},
-            Qel::Shape::Util::Degree(0.0f)));
+            Qel::Util::Degree(0.0f)));
         text->SetHost(dynamic_cast<Qel::Shape::ContentsSite*>(box.Get()));
         text->Relayout(0);
         Qel::Shape::Transformation placement = box->GetTransform();
@@ -559,7 +556,7 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
         if (placement.frame.width > widest) placement.frame.width = widest;
         const Qel::Shape::PointF centre = ZorHtmlPasteCentre(m_marker);
         placement.flags = 0;
-        placement.rotation = Qel::Shape::Util::Degree(0.0f);
+        placement.rotation = Qel::Util::Degree(0.0f);
         placement.frame.x = centre.x - placement.frame.width / 2;
         placement.frame.y = centre.y - placement.frame.height / 2;
         box->SetTransform(placement);
@@ -571,23 +568,31 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
 bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& text, uint16_t& offset)
 {
     const uint16_t start = offset;
+    // A tab between runs is a tab character in the look of the run before it.
+    CZorTextFont font;
+    CZorTextBrush brush;
+    bool hasBrush = false;
+    font.SetSize(10.0f);
     for (HtmlNodePosition c = HtmlNav::FirstChild(paragraph); !c.AtEnd();
          c = HtmlNodePosition{c.node->next}) {
         const CZorHtmlNode* run = c.Value();
         if (!run) break;
-        if (run->elementId != kHtmlRun || run->text.empty()) continue;
+        const bool tab = run->elementId == kHtmlTab;
+        if (!tab && (run->elementId != kHtmlRun || run->text.empty())) continue;
+        const std::u16string characters = tab ? std::u16string(u"\t") : run->text;
         // The text keeps to its 16-bit offsets: a run that would pass the
         // limit is not inserted, and the import of text stops there.
-        if (size_t(offset) + run->text.size() >= 0xFFFF) return false;
-        CZorTextFont font;
-        CZorTextBrush brush;
-        bool hasBrush = false;
-        RunFont(*m_context, *run, text, font, brush, hasBrush);
-        CZorTextInsertChanger insert(CQelStringW(run->text.c_str(), int(run->text.size())));
+        if (size_t(offset) + characters.size() >= 0xFFFF) return false;
+        if (!tab) {
+            font = CZorTextFont();
+            brush = CZorTextBrush();
+            RunFont(*m_context, *run, text, font, brush, hasBrush);
+        }
+        CZorTextInsertChanger insert(CQelStringW(characters.c_str(), int(characters.size())));
         insert.SetFont(&font);
         if (hasBrush) insert.SetBrush(&brush);
         if (!insert.ApplyAtOffset(&text, offset)) return false;
-        offset = uint16_t(offset + run->text.size());
+        offset = uint16_t(offset + characters.size());
     }
     // The paragraph's alignment reaches its own text only.
     if (const CZorHtmlNode* entry =
@@ -746,12 +751,17 @@ SharePtr<Form> CXHTMLImport::BuildLine(const CZorHtmlNode& element)
     const CZorHtmlNode* position = Child(element, kHtmlLayout);
     OptRectF frame;
     XhtmlReadPlacement(position, frame);
-    const float x0 = XhtmlLengthToUnits(HtmlGetInt(element, 0x5000, 0));
-    const float y0 = XhtmlLengthToUnits(HtmlGetInt(element, 0x5001, 0));
-    frame.x = x0;
-    frame.y = y0;
-    frame.width = XhtmlLengthToUnits(HtmlGetInt(element, 0x5002, 0)) - x0;
-    frame.height = XhtmlLengthToUnits(HtmlGetInt(element, 0x5003, 0)) - y0;
+    // The line runs between its two end points; a line that gives none runs
+    // across its frame.
+    if (HtmlGetInt(element, 0x5002, INT32_MIN) != INT32_MIN ||
+        HtmlGetInt(element, 0x5003, INT32_MIN) != INT32_MIN) {
+        const float x0 = XhtmlLengthToUnits(HtmlGetInt(element, 0x5000, 0));
+        const float y0 = XhtmlLengthToUnits(HtmlGetInt(element, 0x5001, 0));
+        frame.x = x0;
+        frame.y = y0;
+        frame.width = XhtmlLengthToUnits(HtmlGetInt(element, 0x5002, 0)) - x0;
+        frame.height = XhtmlLengthToUnits(HtmlGetInt(element, 0x5003, 0)) - y0;
+    }
     SharePtr<Form> shape = Wrap(CatalogForm(100, nullptr));
     if (shape.IsEmpty()) return {};
     XhtmlApplyOffsets(frame, position);
@@ -851,7 +861,7 @@ SharePtr<Form> CXHTMLImport::BuildGroup(const CZorHtmlNode& element)
     Qel::Shape::FitGroupToChildren(*group);
     Qel::Shape::Transformation t = group->GetTransform();
     if (const float rotation = XhtmlReadRotation(position); rotation != 0.0f)
-        t.rotation = Qel::Shape::Util::Degree(rotation);
+        t.rotation = Qel::Util::Degree(rotation);
     group->SetTransform(t);
     return group;
 }
@@ -862,8 +872,8 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
     const LONG rows = HtmlGetInt(element, 0x5001, 0), columns = HtmlGetInt(element, 0x5002, 0);
     // Tables without cells, or beyond what the reader accepts, are refused.
     if (rows <= 0 || columns <= 0 || int64_t(rows) * columns > (1 << 20)) return {};
-    const float inch = UnitsPerInch();
-    const Qel::Shape::Transformation start(0, OptRectF{1, 0, 0, inch, inch}, Qel::Shape::Util::Degree(0.0f));
+    const float inch = ImportUnitsPerInch();
+    const Qel::Shape::Transformation start(0, OptRectF{1, 0, 0, inch, inch}, Qel::Util::Degree(0.0f));
     std::unique_ptr<Table> made =
         Table::CreateSizedTable(uint32_t(rows), uint32_t(columns), start, {}, {}, false, false);
     if (!made) return {};
@@ -941,7 +951,7 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
             if (const LONG width = HtmlGetInt(*cellNode, 0x5003, 0); width > 0 && columnSpan == 1)
                 grid[size_t(column)] = XhtmlLengthToUnits(width);
             else if (width == 0 && mergedFirstRow && row != 0)
-                grid[size_t(column)] = UnitsPerInch();
+                grid[size_t(column)] = ImportUnitsPerInch();
             if (const LONG height = HtmlGetInt(*cellNode, 0x5004, 0); height > 0 && rowSpan == 1)
                 if (const auto& rowData = table->GetRow(uint32_t(row)); rowData.Get())
                     rowData->height = XhtmlLengthToUnits(height);

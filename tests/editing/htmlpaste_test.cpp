@@ -1,0 +1,302 @@
+// Pasting HTML into a slide, round trip: shapes, text with its formats, a
+// table with merged cells and pictures of a sample slide are copied as HTML
+// (the copy's own export) and pasted through the "HTML Format" item into
+// another slide, where they come back with the same kinds, boxes, fills,
+// text and formats, as one undo step.
+#include "document/baseslide.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/shapefactory.h"
+#include "document/slidepage.h"
+#include "editing/clipboard/clipboardpaste.h"
+#include "editing/undo/undomanager.h"
+#include "formats/filter/xhtmlfilteritem.h"
+#include "formats/xhtml/vmlshapetypes.h"
+#include "formats/xhtml/xhtmlexport.h"
+#include "formats/xhtml/xhtmlimport.h"
+#include "shape/core/flag.h"
+#include "shape/form/contents.h"
+#include "shape/form/forms.h"
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
+#include "shape/table/table.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+#include "text/model/textdocument.h"
+#include "text/model/textfont.h"
+#include "text/model/textformats.h"
+#include "text/model/textobject.h"
+#include "text/model/textparadata.h"
+#include "text/model/textparagraph.h"
+#include "text/model/textstring.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace HtmlPasteTest {
+
+using EditingTest::EditingView;
+using EditingTest::MarkerPtr;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+
+constexpr int kCopiedShapes = 4;
+constexpr float kPoint = 12700.0f;
+
+// The slide view with its shape editor (the editor's selection is the
+// view's).
+class PasteView final : public EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>& out) override
+    {
+        out = Qel::Property::PropertyBag::CreateShared(false);
+    }
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<SharePtr<Form>*>(form), index, false, true);
+        return nullptr;
+    }
+    void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override {}
+};
+
+const CZorTextObject* TextOf(Form* form)
+{
+    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(form);
+    if (!site) return nullptr;
+    SharePtr<Qel::Shape::Contents> contents;
+    site->GetContents(contents);
+    return dynamic_cast<const CZorTextObject*>(contents.Get());
+}
+
+// The text's characters, paragraph marks as line feeds, the last one
+// dropped, and where each stands in the text. Tabs are left out: the HTML
+// copy writes them as white space, which HTML does not keep.
+std::u16string Characters(const CZorTextObject* text, std::vector<int>* places = nullptr)
+{
+    std::u16string out;
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    for (int i = 0; string && i < string->Length(); ++i) {
+        const WCHAR code = string->At(i).GetCode();
+        if (code == 0xFFFF) break;
+        if (code == u'\t') continue;
+        out += code == u'\r' || code == 0x2029 || code == u'\n' ? u'\n' : code;
+        if (places) places->push_back(i);
+    }
+    while (!out.empty() && out.back() == u'\n') {
+        out.pop_back();
+        if (places) places->pop_back();
+    }
+    return out;
+}
+
+// What a character's format says: bold, italic, underline and whole points.
+struct Look
+{
+    bool bold, italic, underline;
+    int size;
+    bool operator==(const Look&) const = default;
+};
+Look LookAt(const CZorTextObject* text, int index)
+{
+    const CZorTextFont& font = text->GetString()->At(index).GetRunFormat().GetFont();
+    return {font.IsBold(), font.IsItalic(), font.IsUnderline(), int(font.GetSize())};
+}
+
+class HtmlPaste : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallZorClipboardPasteSite();
+        marker->SetSite(&view);
+        folder = std::filesystem::temp_directory_path() /
+                 ("htmlpaste-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    bool Open(const std::string& sample)
+    {
+        if (!EditingTest::OpenDeck(*marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/" + sample,
+                                   format))
+            return false;
+        document->GetPresentation()->LoadPendingSlides();
+        return true;
+    }
+    void TearDown() override
+    {
+        marker->GetUndoManager()->Clear(-1);
+        marker->SetSite(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+    CZorSlidePage* Slide(int index)
+    {
+        CZorSlidePage* page = document->GetPresentation()->GetSlides().GetAt(UINT(index)).Get();
+        page->EnsureLoaded();
+        return page;
+    }
+    void ShowSlide(int index)
+    {
+        marker->GetPages(kZorPagesSlides)->Select(index, TRUE);
+        view.selection.Clear(true, false);
+    }
+    // The slide's shapes copied as "HTML Format", written to a file.
+    std::u16string CopyAsHtml(CZorSlidePage* page)
+    {
+        // Each copy has a picture folder of its own, as each rendering does.
+        const std::filesystem::path pictures = folder / ("pictures" + std::to_string(++files));
+        std::filesystem::create_directories(pictures);
+        CXHTMLExport exporter(page, kCopiedShapes, pictures.string());
+        std::string html;
+        EXPECT_EQ(exporter.ExportToString(html), 1);
+        const std::filesystem::path path = folder / ("clip" + std::to_string(files) + ".html");
+        std::ofstream(path, std::ios::binary) << html;
+        const std::string name = path.string();
+        return std::u16string(name.begin(), name.end());
+    }
+    int Paste(const std::u16string& path)
+    {
+        CZorFilterItemXHTML& item = static_cast<CZorFilterItemXHTML&>(*CreateXhtmlFilterItem());
+        item.Init();
+        WCHAR options[260] = u"clipboard:1";
+        return item.ImportEx(marker.get(), path.c_str(), options, 260);
+    }
+    // The pasted shapes: the forms of the slide behind its first `before`.
+    std::vector<Form*> Added(CZorSlidePage* page, size_t before)
+    {
+        std::vector<Form*> out;
+        const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+        for (int i = int(before); i < int(forms.GetCount()); ++i)
+            out.push_back(forms.GetAt(i).Get());
+        return out;
+    }
+    // A fill's colour as 0x00BBGGRR through the page's colours; -1 for a
+    // fill that is not a solid colour.
+    long FillColour(Form* form, CZorBaseSlide* page)
+    {
+        Qel::Shape::Shape* shape = AsLibraryShape(form);
+        if (!shape) return -2;
+        const Qel::Shape::Theme* theme = page->GetTheme().Get();
+        Qel::Memory::UniquePtr<Qel::Shape::Brush> brush;
+        shape->GetEffectiveFill(brush, theme);
+        const auto* solid = dynamic_cast<const Qel::Shape::SolidBrush*>(brush.Get());
+        // No fill and an empty fill look the same.
+        if (!solid) return brush.Get() && brush->GetType() != Qel::Shape::Brush::kEmpty ? -10 : -1;
+        Qel::Shape::SchemeColorContext colors(theme ? theme->GetColorScheme(true) : nullptr,
+                                              page->GetColorMap());
+        const auto resolved = solid->GetColor().Resolve(&colors, Qel::Shape::kColorOutputAsIs);
+        return long(resolved.value[0] | resolved.value[1] << 8 | resolved.value[2] << 16);
+    }
+    // A picture that is not plain travels as a drawing of itself over its
+    // drawn bounds.
+    void ExpectSameBox(Form* copied, Form* pasted, CZorBaseSlide* page)
+    {
+        auto a = Qel::Shape::GetWorldTransform(*copied).frame;
+        if (ClassifyShape(copied) == kShapeKindPicture && !IsPlainPicture(AsLibraryShape(copied)))
+            copied->GetDrawnBounds(a, page->GetTheme().Get(), Qel::Type::Flag(0x200, 0));
+        const auto b = Qel::Shape::GetWorldTransform(*pasted).frame;
+        EXPECT_NEAR(std::min(a.x, a.x + a.width), b.x, kPoint);
+        EXPECT_NEAR(std::min(a.y, a.y + a.height), b.y, kPoint);
+        EXPECT_NEAR(std::fabs(a.width), b.width, kPoint);
+        EXPECT_NEAR(std::fabs(a.height), b.height, kPoint);
+    }
+
+    // The shapes of each slide pasted onto the first slide and compared;
+    // the number of characters whose look was compared.
+    int PasteAndCompare(std::initializer_list<int> slides)
+    {
+        int compared = 0;
+        for (const int from : slides) {
+            SCOPED_TRACE(from);
+            CZorSlidePage* source = Slide(from);
+            const std::u16string html = CopyAsHtml(source);
+            ShowSlide(0);
+            CZorSlidePage* target = Slide(0);
+            const size_t before = size_t(target->GetContent().GetForms().GetCount());
+            CZorUndoManager* history = marker->GetUndoManager();
+            const int steps = history->CountUndoGroups();
+
+            EXPECT_EQ(Paste(html), 1);
+            const std::vector<Form*> pasted = Added(target, before);
+            const Qel::Shape::Forms& copied = source->GetContent().GetForms();
+            EXPECT_EQ(pasted.size(), size_t(copied.GetCount()));
+            if (pasted.size() != size_t(copied.GetCount())) continue;
+            for (size_t i = 0; i < pasted.size(); ++i) {
+                Form* original = copied.GetAt(int(i)).Get();
+                SCOPED_TRACE(i);
+                // Placeholders arrive as ordinary shapes.
+                const int kind = ClassifyShape(original);
+                EXPECT_EQ(ClassifyShape(pasted[i]), kind == kShapeKindPlaceholder ? kShapeKindShape : kind);
+                ExpectSameBox(original, pasted[i], source);
+                EXPECT_EQ(FillColour(pasted[i], target), FillColour(original, source));
+                const CZorTextObject* was = TextOf(original);
+                const CZorTextObject* is = TextOf(pasted[i]);
+                std::vector<int> from, to;
+                const std::u16string characters = Characters(was, &from);
+                EXPECT_EQ(Characters(is, &to), characters);
+                if (!is || Characters(is) != characters) continue;
+                for (int c = 0; c < int(characters.size()); ++c) {
+                    if (characters[size_t(c)] == u'\n') continue;
+                    EXPECT_EQ(LookAt(is, to[size_t(c)]), LookAt(was, from[size_t(c)])) << c;
+                    ++compared;
+                }
+                // Left, right and centred paragraphs keep their alignment.
+                const CZorTextDocument* a = was->GetDocument();
+                const CZorTextDocument* b = is->GetDocument();
+                for (int p = 0; a && b && p < a->ParagraphCount() && p < b->ParagraphCount(); ++p) {
+                    const int alignment = a->ParagraphAt(p)->GetParaData().GetAlignment();
+                    if (alignment != ZorAlignLeft && alignment != ZorAlignRight &&
+                        alignment != ZorAlignCentre)
+                        continue;
+                    EXPECT_EQ(b->ParagraphAt(p)->GetParaData().GetAlignment(), alignment) << p;
+                }
+            }
+            // One step takes the whole paste back.
+            EXPECT_EQ(history->CountUndoGroups(), steps + 1);
+            EXPECT_EQ(history->Undo(marker.get(), 1), 1);
+            EXPECT_EQ(size_t(target->GetContent().GetForms().GetCount()), before);
+        }
+        return compared;
+    }
+
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker{CZorMarker::Create(document.get())};
+    PasteView view;
+    std::filesystem::path folder;
+    std::u16string format;
+    int files = 0;
+};
+
+// The welcome deck's slides 3 and 4: shapes with their fills and text, a
+// stretched and a cropped picture.
+TEST_F(HtmlPaste, ShapesAndPicturesComeBackWithTheirKindsBoxesFillsAndText)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    EXPECT_GT(PasteAndCompare({2, 3}), 40);
+}
+
+// The text deck's slides 4 and 6: bold runs and sizes, left and right
+// aligned paragraphs.
+TEST_F(HtmlPaste, TextComesBackWithItsFormatsAndAlignments)
+{
+    ASSERT_TRUE(Open("text.pptx"));
+    EXPECT_GT(PasteAndCompare({3, 5}), 40);
+}
+
+} // namespace HtmlPasteTest
