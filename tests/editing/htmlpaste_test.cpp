@@ -190,12 +190,16 @@ protected:
     {
         Qel::Shape::Shape* shape = AsLibraryShape(form);
         if (!shape) return -2;
-        const Qel::Shape::Theme* theme = page->GetTheme().Get();
         Qel::Memory::UniquePtr<Qel::Shape::Brush> brush;
-        shape->GetEffectiveFill(brush, theme);
-        const auto* solid = dynamic_cast<const Qel::Shape::SolidBrush*>(brush.Get());
+        shape->GetEffectiveFill(brush, page->GetTheme().Get());
+        return BrushColour(brush.Get(), page);
+    }
+    long BrushColour(const Qel::Shape::Brush* brush, CZorBaseSlide* page)
+    {
+        const Qel::Shape::Theme* theme = page->GetTheme().Get();
+        const auto* solid = dynamic_cast<const Qel::Shape::SolidBrush*>(brush);
         // No fill and an empty fill look the same.
-        if (!solid) return brush.Get() && brush->GetType() != Qel::Shape::Brush::kEmpty ? -10 : -1;
+        if (!solid) return brush && brush->GetType() != Qel::Shape::Brush::kEmpty ? -10 : -1;
         Qel::Shape::SchemeColorContext colors(theme ? theme->GetColorScheme(true) : nullptr,
                                               page->GetColorMap());
         const auto resolved = solid->GetColor().Resolve(&colors, Qel::Shape::kColorOutputAsIs);
@@ -297,6 +301,75 @@ TEST_F(HtmlPaste, TextComesBackWithItsFormatsAndAlignments)
 {
     ASSERT_TRUE(Open("text.pptx"));
     EXPECT_GT(PasteAndCompare({3, 5}), 40);
+}
+
+// The welcome deck's table (slide 5), with a merge across the first row's
+// first two cells and one down the first column's next two, comes back as a
+// table of the same grid, merges, sizes, fills and cell text, centred on the
+// slide.
+TEST_F(HtmlPaste, ATableWithMergedCellsComesBackWithItsGridMergesFillsAndText)
+{
+    using Qel::Shape::Table::TableFromForm;
+    ASSERT_TRUE(Open("welcome.pptx"));
+    CZorSlidePage* source = Slide(4);
+    Form* copiedForm = nullptr;
+    for (int i = 0; i < int(source->GetContent().GetForms().GetCount()); ++i)
+        if (Form* form = source->GetContent().GetForms().GetAt(i).Get(); TableFromForm(form))
+            copiedForm = form;
+    ASSERT_NE(copiedForm, nullptr);
+    Qel::Shape::Table::Table* copied = TableFromForm(copiedForm);
+    ASSERT_GE(copied->GetRowCount(), 3u);
+    ASSERT_GE(copied->GetColumnCount(), 2u);
+    copied->GetCell(0, 0)->gridSpan = 2;
+    copied->GetCell(0, 1)->hMerge = true;
+    copied->GetCell(1, 0)->rowSpan = 2;
+    copied->GetCell(2, 0)->vMerge = true;
+    const std::u16string html = CopyAsHtml(source);
+
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ASSERT_EQ(Paste(html), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    Form* pastedForm = nullptr;
+    for (Form* form : pasted)
+        if (TableFromForm(form)) pastedForm = form;
+    ASSERT_NE(pastedForm, nullptr);
+    EXPECT_EQ(ClassifyShape(pastedForm), kShapeKindTable);
+    Qel::Shape::Table::Table* table = TableFromForm(pastedForm);
+    ASSERT_EQ(table->GetRowCount(), copied->GetRowCount());
+    ASSERT_EQ(table->GetColumnCount(), copied->GetColumnCount());
+    for (uint32_t c = 0; c < table->GetColumnCount(); ++c)
+        EXPECT_NEAR(table->GetData().grid[c], copied->GetData().grid[c], kPoint) << c;
+    for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
+        for (uint32_t c = 0; c < table->GetColumnCount(); ++c) {
+            SCOPED_TRACE(testing::Message() << r << "," << c);
+            const auto was = copied->GetCell(r, c);
+            const auto is = table->GetCell(r, c);
+            EXPECT_EQ(is->gridSpan, was->gridSpan);
+            EXPECT_EQ(is->rowSpan, was->rowSpan);
+            EXPECT_EQ(is->hMerge, was->hMerge);
+            EXPECT_EQ(is->vMerge, was->vMerge);
+            if (was->hMerge || was->vMerge) continue;
+            EXPECT_EQ(BrushColour(is->GetFill().Get(), target), BrushColour(was->GetFill().Get(), source));
+            SharePtr<Qel::Shape::Contents> a, b;
+            was->GetContents(a);
+            is->GetContents(b);
+            const auto* from = dynamic_cast<const CZorTextObject*>(a.Get());
+            const auto* to = dynamic_cast<const CZorTextObject*>(b.Get());
+            EXPECT_EQ(Characters(to), Characters(from));
+            if (!Characters(from).empty() && to) {
+                EXPECT_EQ(LookAt(to, 0), LookAt(from, 0));
+            }
+        }
+    }
+    // The copy's width and height, centred on the slide.
+    const auto frame = Qel::Shape::GetWorldTransform(*pastedForm).frame;
+    const auto copiedFrame = Qel::Shape::GetWorldTransform(*copiedForm).frame;
+    EXPECT_NEAR(frame.width, copiedFrame.width, kPoint);
+    const auto& size = document->GetPresentation()->SlideSize();
+    EXPECT_NEAR(frame.x + frame.width / 2, size.cx / 2.0f, kPoint);
+    EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
 }
 
 } // namespace HtmlPasteTest
