@@ -372,4 +372,49 @@ TEST_F(HtmlPaste, ATableWithMergedCellsComesBackWithItsGridMergesFillsAndText)
     EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
 }
 
+// Groups of the model: two members make a group placed by its position
+// child, one member stays a shape of its own, and members that cannot be
+// built (lines without their line child) make nothing.
+TEST_F(HtmlPaste, GroupsGatherTheirBuiltMembers)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    HtmlContext context;
+    const auto append = [&](HtmlTreeNode* parent, int elementId,
+                            std::initializer_list<std::pair<DWORD, LONG>> items) {
+        HtmlNodePosition position = parent ? context.Tree().AppendChild(parent, CZorHtmlNode(elementId))
+                                           : context.Tree().SetRoot(CZorHtmlNode(elementId));
+        position.node->value.place = position.node;
+        for (const auto& [key, value] : items)
+            HtmlSetInt(position.node->value, key, value);
+        return position.node;
+    };
+    HtmlTreeNode* root = append(nullptr, kHtmlRoot, {});
+    const auto group = [&](std::initializer_list<int> members) {
+        HtmlTreeNode* node = append(root, kHtmlGroup, {});
+        append(node, kHtmlLayout, {{0x5003, 7200}, {0x5004, 7200}, {0x500B, 7200}, {0x5008, 3600}});
+        int n = 0;
+        for (const int member : members) {
+            HtmlTreeNode* child = append(node, member, {});
+            append(child, kHtmlLayout, {{0x5003, 1800}, {0x5004, 1800}, {0x500B, 1800 * n++}});
+        }
+        return &node->value;
+    };
+    CXHTMLImport import(marker.get(), context);
+    const SharePtr<Form> both = import.BuildElement(*group({kHtmlRect, kHtmlOval}));
+    ASSERT_FALSE(both.IsEmpty());
+    EXPECT_EQ(ClassifyShape(both.Get()), kShapeKindGroup);
+    ASSERT_EQ(both->GetChildCount(), 2);
+    // The members keep their places inside the group's.
+    const auto frame = Qel::Shape::GetWorldTransform(*both).frame;
+    EXPECT_NEAR(frame.x, 914400.0f, 1.0f);
+    EXPECT_NEAR(frame.y, 457200.0f, 1.0f);
+    EXPECT_NEAR(frame.width, 2 * 228600.0f, 1.0f);
+
+    const SharePtr<Form> one = import.BuildElement(*group({kHtmlRect, kHtmlLine}));
+    ASSERT_FALSE(one.IsEmpty());
+    EXPECT_EQ(ClassifyShape(one.Get()), kShapeKindShape);
+    EXPECT_TRUE(import.BuildElement(*group({kHtmlLine, kHtmlLine})).IsEmpty());
+    EXPECT_TRUE(import.BuildElement(*group({})).IsEmpty());
+}
+
 } // namespace HtmlPasteTest
