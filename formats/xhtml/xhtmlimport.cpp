@@ -685,7 +685,14 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
     const float rotation = XhtmlReadRotation(position);
     SharePtr<Form> shape;
     int type = 0;
-    if (element.elementId == kHtmlRect) {
+    if (element.elementId == kHtmlRect && HtmlGetInt(element, 0x5001, 0) > 0) {
+        // A rectangle with an arc size (a VML round rectangle) keeps its
+        // rounded corners: the arc size, a percentage of the shorter side,
+        // is the round rectangle's adjust value; the flag alone keeps the
+        // preset's own.
+        type = 2;
+        shape = Wrap(CatalogForm(VmlShapeTypeToPreset(type), theme));
+    } else if (element.elementId == kHtmlRect) {
         shape = Wrap(CatalogForm(200, nullptr));
     } else if (element.elementId == kHtmlOval) {
         shape = Wrap(CatalogForm(300, nullptr));
@@ -713,7 +720,12 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
     }
     if (shape.IsEmpty()) return {};
     SetPlacement(*shape, frame, rotation);
-    if (type && IsSupportedVmlShapeType(type)) {
+    if (type == 2 && element.elementId == kHtmlRect) {
+        const LONG percent = HtmlGetInt(element, 0x5001, 0);
+        if (percent > 1 && percent <= 100)
+            SetVmlAdjustValues({int32_t(percent * 21600 / 100)}, type,
+                               Qel::Shape::ShapeHolder(shape.Get()).Get());
+    } else if (type && IsSupportedVmlShapeType(type)) {
         std::vector<int32_t> adjust;
         ReadHtmlIntArray(element, 0x5001, adjust);
         if (adjust.size() > 8) adjust.resize(8);

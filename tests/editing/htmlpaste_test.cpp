@@ -21,6 +21,7 @@
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/shapegeometry.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/solidbrush.h"
@@ -246,6 +247,14 @@ protected:
                 const int kind = ClassifyShape(original);
                 EXPECT_EQ(ClassifyShape(pasted[i]), kind == kShapeKindPlaceholder ? kShapeKindShape : kind);
                 ExpectSameBox(original, pasted[i], source);
+                // Shapes keep their geometry (a rounded rectangle its corners).
+                Qel::Shape::Shape* wasShape = AsLibraryShape(original);
+                Qel::Shape::Shape* isShape = AsLibraryShape(pasted[i]);
+                if (kind == kShapeKindShape && wasShape && isShape &&
+                    wasShape->GetEffectiveGeometry().presetType) {
+                    EXPECT_EQ(isShape->GetEffectiveGeometry().presetType,
+                              wasShape->GetEffectiveGeometry().presetType);
+                }
                 EXPECT_EQ(FillColour(pasted[i], target), FillColour(original, source));
                 const CZorTextObject* was = TextOf(original);
                 const CZorTextObject* is = TextOf(pasted[i]);
