@@ -24,7 +24,10 @@
 #include "shape/form/shapeengine.h"
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/adjust.h"
 #include "shape/render/imagesource.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapegeometry.h"
 #include "shape/render/surface.h"
 #include "shape/style/brush.h"
 #include "shape/style/coloreffects.h"
@@ -799,10 +802,88 @@ SharePtr<Form> CXHTMLImport::BuildConnector(const CZorHtmlNode& element)
 
 SharePtr<Form> CXHTMLImport::BuildPolygon(const CZorHtmlNode& element)
 {
-    // Polygons and curves travel as their picture when one is given;
-    // drawn point lists are not rebuilt as paths.
-    (void)element;
-    return {};
+    using Qel::Shape::PathCommandList;
+    const LONG count = HtmlGetInt(element, 0x5001, 0);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    if (count <= 0 || !ReadHtmlPointArray(element, pairs)) return {};
+    if (pairs.size() > size_t(count)) pairs.resize(size_t(count));
+    // The points in whole document units, and the box they span with the
+    // origin.
+    struct Point
+    {
+        float x, y;
+        bool control;
+    };
+    std::vector<Point> points;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const auto& [x, y] : pairs) {
+        const Point p{std::trunc(XhtmlLengthToUnits(x)), std::trunc(XhtmlLengthToUnits(y)), false};
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+        points.push_back(p);
+    }
+    // A curve's segment kinds: 1 makes the next two points the controls of
+    // a cubic segment.
+    if (element.elementId == kHtmlFreeform) {
+        std::vector<int32_t> kinds;
+        ReadHtmlIntArray(element, 0x5003, kinds);
+        size_t at = 0;
+        for (const int32_t kind : kinds) {
+            if (at >= points.size()) break;
+            if (kind == 1 && at + 3 < points.size()) {
+                points[at + 1].control = points[at + 2].control = true;
+                at += 3;
+            } else {
+                ++at;
+            }
+        }
+    }
+    const CZorHtmlNode* position = Child(element, kHtmlLayout);
+    OptRectF frame;
+    XhtmlReadPlacement(position, frame);
+    // Scaled into the frame; a side the points do not span keeps its values.
+    for (Point& p : points) {
+        if (maxX != minX) p.x = std::trunc(frame.width * (p.x - minX) / (maxX - minX));
+        if (maxY != minY) p.y = std::trunc(frame.height * (p.y - minY) / (maxY - minY));
+    }
+    auto path = std::make_unique<PathCommandList>();
+    path->width = frame.width;
+    path->height = frame.height;
+    path->fillMode = 0;
+    path->stroke = true;
+    const auto at = [&](size_t i) {
+        return Qel::Shape::GuidePoint::FromDocumentUnitsXY(points[i].x, points[i].y);
+    };
+    path->MoveTo(at(0));
+    for (size_t i = 1; i < points.size();) {
+        if (points[i].control && i + 2 < points.size()) {
+            path->CubicBezTo(at(i), at(i + 1), at(i + 2));
+            i += 3;
+        } else {
+            path->LineTo(at(i));
+            ++i;
+        }
+    }
+    if (points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y)
+        path->Close();
+    SharePtr<Form> shape = Wrap(CatalogForm(200, nullptr));
+    Qel::Shape::Shape* library = Qel::Shape::ShapeHolder(shape.Get()).Get();
+    if (!library) return {};
+    library->SetPathList(
+        Qel::Shape::PathList::CreateWith(Qel::Shape::PathCommandListPtr::Adopt(std::move(path))));
+    // A drawn outline is no preset.
+    Qel::Shape::ShapeGeometry own = library->GetEffectiveGeometry();
+    own.presetType = 0;
+    own.adjustHandles = SharePtr<Qel::Shape::AdjustList>();
+    library->SetGeometry(own);
+    XhtmlApplyOffsets(frame, position);
+    SetPlacement(*shape, frame, XhtmlReadRotation(position));
+    const Qel::Shape::Theme* theme = MarkerTheme(m_marker);
+    ApplyLine(*shape, element, theme);
+    ApplyFill(*shape, element);
+    return shape;
 }
 
 SharePtr<Form> CXHTMLImport::BuildImage(const CZorHtmlNode& element)

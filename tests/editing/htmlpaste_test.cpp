@@ -21,6 +21,7 @@
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
@@ -424,6 +425,63 @@ TEST_F(HtmlPaste, GroupsGatherTheirBuiltMembers)
     EXPECT_EQ(ClassifyShape(one.Get()), kShapeKindShape);
     EXPECT_TRUE(import.BuildElement(*group({kHtmlLine, kHtmlLine})).IsEmpty());
     EXPECT_TRUE(import.BuildElement(*group({})).IsEmpty());
+}
+
+// Polygons and curves become drawn outlines scaled into their frames: the
+// box their points span includes the origin, and a segment kind of 1 makes
+// the next two points the controls of a cubic segment.
+TEST_F(HtmlPaste, PolygonsAndCurvesBecomeOutlinesInTheirFrames)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    HtmlContext context;
+    HtmlNodePosition root = context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot));
+    root.node->value.place = root.node;
+    const auto element = [&](int elementId, const std::vector<std::pair<int32_t, int32_t>>& points,
+                             const std::vector<int32_t>& kinds) {
+        HtmlNodePosition node = context.Tree().AppendChild(root.node, CZorHtmlNode(elementId));
+        node.node->value.place = node.node;
+        HtmlSetInt(node.node->value, 0x5001, LONG(points.size()));
+        WriteHtmlPointArray(node.node->value, points);
+        if (!kinds.empty()) WriteHtmlIntArray(node.node->value, 0x5003, kinds);
+        CZorHtmlNode position(kHtmlLayout);
+        HtmlSetInt(position, 0x5003, 7200);
+        HtmlSetInt(position, 0x5004, 7200);
+        context.Tree().AppendChild(node.node, position);
+        return &node.node->value;
+    };
+    // The commands of the shape's outline: their kinds and first points.
+    const auto outline = [](const SharePtr<Form>& form) {
+        std::vector<std::pair<Qel::Shape::PathCommandType, float>> out;
+        Qel::Shape::Shape* shape = AsLibraryShape(form.Get());
+        if (!shape || shape->GetEffectiveGeometry().pathList.IsEmpty()) return out;
+        const Qel::Shape::PathCommandList& path = shape->GetEffectiveGeometry().pathList->GetAt(0);
+        for (size_t i = 0; i < path.GetCount(); ++i)
+            out.emplace_back(path.GetCommand(i).type, path.GetCommand(i).p1.x.value);
+        return out;
+    };
+    using Qel::Shape::PathCommandType;
+    CXHTMLImport import(marker.get(), context);
+    const SharePtr<Form> polygon =
+        import.BuildElement(*element(kHtmlPolyline, {{100, 100}, {200, 100}, {200, 200}}, {}));
+    ASSERT_FALSE(polygon.IsEmpty());
+    const auto lines = outline(polygon);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].first, PathCommandType::MoveTo);
+    EXPECT_NEAR(lines[0].second, 914400.0f / 2, 1.0f);
+    EXPECT_EQ(lines[1].first, PathCommandType::LineTo);
+    EXPECT_NEAR(lines[1].second, 914400.0f, 1.0f);
+
+    const SharePtr<Form> bezier =
+        import.BuildElement(*element(kHtmlFreeform, {{0, 0}, {10, 10}, {20, 10}, {30, 0}}, {1}));
+    EXPECT_EQ(outline(bezier).size(), 2u);
+    const SharePtr<Form> mixed =
+        import.BuildElement(*element(kHtmlFreeform, {{0, 0}, {5, 0}, {10, 10}, {20, 10}, {30, 0}}, {0, 1}));
+    const auto both = outline(mixed);
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_EQ(both[1].first, PathCommandType::LineTo);
+    EXPECT_NE(both[2].first, PathCommandType::LineTo);
+    // No points: nothing.
+    EXPECT_TRUE(import.BuildElement(*element(kHtmlPolyline, {}, {})).IsEmpty());
 }
 
 } // namespace HtmlPasteTest
