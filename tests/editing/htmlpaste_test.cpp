@@ -20,6 +20,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
+#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
@@ -85,7 +86,7 @@ const CZorTextObject* TextOf(Form* form)
     return dynamic_cast<const CZorTextObject*>(contents.Get());
 }
 
-// The text's characters, paragraph marks as line feeds, the last one
+// The text's characters, paragraph marks as line feeds, the last ones
 // dropped, and where each stands in the text. Tabs are left out: the HTML
 // copy writes them as white space, which HTML does not keep.
 std::u16string Characters(const CZorTextObject* text, std::vector<int>* places = nullptr)
@@ -94,9 +95,8 @@ std::u16string Characters(const CZorTextObject* text, std::vector<int>* places =
     const CZorTextString* string = text ? text->GetString() : nullptr;
     for (int i = 0; string && i < string->Length(); ++i) {
         const WCHAR code = string->At(i).GetCode();
-        if (code == 0xFFFF) break;
         if (code == u'\t') continue;
-        out += code == u'\r' || code == 0x2029 || code == u'\n' ? u'\n' : code;
+        out += code == ZorParagraphMark || code == u'\r' || code == 0x2029 || code == u'\n' ? u'\n' : code;
         if (places) places->push_back(i);
     }
     while (!out.empty() && out.back() == u'\n') {
@@ -482,6 +482,51 @@ TEST_F(HtmlPaste, PolygonsAndCurvesBecomeOutlinesInTheirFrames)
     EXPECT_NE(both[2].first, PathCommandType::LineTo);
     // No points: nothing.
     EXPECT_TRUE(import.BuildElement(*element(kHtmlPolyline, {}, {})).IsEmpty());
+}
+
+// Runs that stand outside any drawing element go into one text box of
+// their own, centred on the slide, beside the element's shape; the paste is
+// one undo step, and a model without a body pastes nothing.
+TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    HtmlContext context;
+    const auto append = [&](HtmlTreeNode* parent, int elementId) {
+        HtmlNodePosition position = parent ? context.Tree().AppendChild(parent, CZorHtmlNode(elementId))
+                                           : context.Tree().SetRoot(CZorHtmlNode(elementId));
+        position.node->value.place = position.node;
+        return position.node;
+    };
+    {
+        CXHTMLImport empty(marker.get(), context);
+        EXPECT_EQ(empty.ImportIntoSlide(), 0);
+    }
+    HtmlTreeNode* body = append(append(nullptr, kHtmlRoot), kHtmlTextBody);
+    for (const char16_t* text : {u"One", u"Two"})
+        append(append(body, kHtmlParagraph), kHtmlRun)->value.text = text;
+    HtmlTreeNode* rect = append(body->lastChild, kHtmlRect);
+    CZorHtmlNode position(kHtmlLayout);
+    HtmlSetInt(position, 0x5003, 7200);
+    HtmlSetInt(position, 0x5004, 7200);
+    context.Tree().AppendChild(rect, position);
+
+    CZorUndoManager* history = marker->GetUndoManager();
+    const int steps = history->CountUndoGroups();
+    CXHTMLImport import(marker.get(), context);
+    ASSERT_EQ(import.ImportIntoSlide(), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(ClassifyShape(pasted[0]), kShapeKindShape);
+    EXPECT_EQ(Characters(TextOf(pasted[1])), u"One\nTwo");
+    const auto frame = Qel::Shape::GetWorldTransform(*pasted[1]).frame;
+    const auto& size = document->GetPresentation()->SlideSize();
+    EXPECT_NEAR(frame.x + frame.width / 2, size.cx / 2.0f, kPoint);
+    EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
+    EXPECT_LE(frame.width, Qel::Shape::CentimetresToUnits(10.0f) + 1.0f);
+    EXPECT_EQ(history->CountUndoGroups(), steps + 1);
 }
 
 } // namespace HtmlPasteTest
