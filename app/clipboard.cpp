@@ -6,6 +6,8 @@
 #include "editing/clipboard/textdata.h"
 #include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/filtermanager.h"
+#include "formats/filter/xhtmlfilteritem.h"
+#include "formats/html/cfhtml.h"
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
@@ -21,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -51,7 +55,8 @@ UINT FileClipboardFormat(UINT format)
 {
     const ZorClipboardFormats& f = GetZorClipboardFormats();
     if (format == CF_UNICODETEXT || format == CF_TEXT || format == CF_DIB || format == CF_TIFF ||
-        format == f.png || format == f.gif || format == f.jfif || format == f.nativeFormat)
+        format == f.png || format == f.gif || format == f.jfif || format == f.nativeFormat ||
+        format == f.html)
         return format;
     return ZorClipboardPackageDataFormat(format);
 }
@@ -72,6 +77,14 @@ bool WriteClipboardFormatToFile(UINT format, CQelStringW& path)
     if (!file) return false;
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+// Whether the HTML file is of a source the HTML import reads.
+bool IsImportableHtmlFile(const CQelStringW& path)
+{
+    std::ifstream in(QelUtf16ToUtf8(path.GetString()), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return XhtmlDetectSource(CfHtmlDocument(bytes)) != -1;
 }
 
 } // namespace
@@ -503,6 +516,12 @@ int CZorClipboard::PasteClipboard(IZorMarker* marker, CZorFilterManager* manager
         if (!dataFormat || !IsClipboardFormatAvailable(info->clipboardFormat)) continue;
         CQelStringW path;
         const bool written = WriteClipboardFormatToFile(dataFormat, path);
+        if (written && dataFormat == GetZorClipboardFormats().html && !IsImportableHtmlFile(path)) {
+            // HTML the import does not read leaves the paste to the next
+            // format offered (its plain text, say).
+            std::remove(QelUtf16ToUtf8(path.GetString()).c_str());
+            continue;
+        }
         const int pasted = written ? manager->Import(marker, path.GetString(), info->name, u"clipboard") : 0;
         if (!path.IsEmpty()) std::remove(QelUtf16ToUtf8(path.GetString()).c_str());
         if (pasted) return 1;

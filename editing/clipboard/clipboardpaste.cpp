@@ -117,8 +117,36 @@ int CZorClipboardPasteSite::PasteDocument(IZorMarker* marker, int kind, CZorDocu
     return 1;
 }
 
+CZorBaseSlide* CZorClipboardPasteSite::GetCurrentSlide(IZorMarker* marker)
+{
+    auto* editing = dynamic_cast<CZorMarker*>(marker);
+    return editing ? editing->EditedPage() : nullptr;
+}
+
+int CZorClipboardPasteSite::InsertShape(IZorMarker* marker,
+                                        const Qel::Memory::SharePtr<Qel::Shape::Form>& shape)
+{
+    CZorShapeHandler* handler = marker ? marker->GetShapeHandler() : nullptr;
+    if (!handler || shape.IsEmpty()) return 0;
+    return handler->InsertShapeOnCurrentPage(shape, 0, 1) == 0 ? 1 : 0;
+}
+
+int CZorClipboardPasteSite::IsEditingText(IZorMarker* marker)
+{
+    auto* editing = dynamic_cast<CZorMarker*>(marker);
+    return editing && editing->IsTextEditing() ? 1 : 0;
+}
+
+int CZorClipboardPasteSite::InsertText(IZorMarker* marker, const CZorTextObject& text)
+{
+    IZorMarkerSite* site = marker && IsEditingText(marker) ? marker->GetSite() : nullptr;
+    IZorSiteTextEditor* editor = site ? site->GetTextEditor() : nullptr;
+    return editor && editor->InsertText(text) ? 1 : 0;
+}
+
 void InstallZorClipboardPasteSite()
 {
     static CZorClipboardPasteSite site;
     SetZorClipboardPasteSite(&site);
+    SetZorHtmlPlacementSite(&site);
 }

@@ -3,13 +3,20 @@
 #pragma once
 
 #include "formats/filter/clipboardcontent.h"
+#include "formats/xhtml/xhtmlplacement.h"
 
-class CZorClipboardPasteSite final : public IZorClipboardPasteSite
+// Also the placement site of the HTML imports: their shapes go onto the
+// page the marker edits through its shape handler.
+class CZorClipboardPasteSite final : public IZorClipboardPasteSite, public IZorHtmlPlacementSite
 {
 public:
     int PastePictureFile(IZorMarker* marker, const CQelStringW& path) override;
     int PastePlainText(IZorMarker* marker, const CQelStringW& text) override;
     int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document, bool foreign) override;
+    CZorBaseSlide* GetCurrentSlide(IZorMarker* marker) override;
+    int InsertShape(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) override;
+    int IsEditingText(IZorMarker* marker) override;
+    int InsertText(IZorMarker* marker, const CZorTextObject& text) override;
 };
 
 class IZorMarker;

@@ -4,6 +4,7 @@
 #include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/nativeclipboard.h"
 #include "formats/filter/packageitems.h"
+#include "formats/filter/xhtmlfilteritem.h"
 #include "formats/strings.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "foundation/file/filenames.h"
@@ -362,8 +363,10 @@ void LinkBuiltInFilterItems()
         for (int row = 0; row < kBuiltInFilterCount; ++row) {
             CZorFilterItem* item = IsPackageFilterRow(row)      ? CreatePackageFilterItem(row)
                                    : IsClipboardPackageRow(row) ? CreateClipboardPackageItem(row)
+                                   : row == kFilterXHTML        ? CreateXhtmlFilterItem()
                                                                 : new CZorBuiltInFilterItem(row);
             item->Link();
         }
+        InstallXhtmlParagraphImport();
     });
 }

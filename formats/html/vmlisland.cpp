@@ -200,6 +200,9 @@ void SetDrawingPictureSource(const CZorHtmlNode& drawing, std::u16string_view pa
 {
     DWORD key = 0;
     switch (drawing.elementId) {
+    case kHtmlPicture:
+        key = 0x5001;
+        break;
     case kHtmlGroup:
     case kHtmlOval:
         key = 0x5000;

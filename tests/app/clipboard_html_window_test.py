@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Copied shapes as other programs on the desktop see them: on a virtual X
-display, the program's clipboard test copies a slide's shapes and reads the
-"HTML Format" and text/html targets back with xclip, finding the shapes'
-text and their pictures' files.
+"""The HTML clipboard between this program and others on the desktop: on a
+virtual X display, the program's clipboard test copies a slide's shapes and
+reads the "HTML Format" and text/html targets back with xclip, finding the
+shapes' text and their pictures' files; or (--test) another of its clipboard
+tests runs, such as pasting HTML that xclip offers.
 
 Skipped (status 77) when Xvfb or xclip is missing or the X server cannot
 start."""
@@ -18,6 +19,9 @@ import xdisplay as xd
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tests", required=True)
+    parser.add_argument("--test", default="ProgramClipboard.OtherProgramsReadCopiedShapesAsHtml",
+                        help="the program's clipboard test to run on the display")
+    parser.add_argument("--says", default="copied shapes read back as HTML Format and text/html")
     args = parser.parse_args()
     for tool in ("Xvfb", "xclip"):
         if not shutil.which(tool):
@@ -34,14 +38,14 @@ def main():
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "viewer_window.supp")
         env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
                                                                  if env.get("LSAN_OPTIONS") else "")
-        run = subprocess.run([args.tests, "--gtest_filter=ProgramClipboard.OtherProgramsReadCopiedShapesAsHtml"],
+        run = subprocess.run([args.tests, "--gtest_filter=" + args.test],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=xd.WAIT * 3)
         out = run.stdout.decode(errors="replace")
         if run.returncode != 0 or "[  PASSED  ] 1 test" not in out:
             print(out)
-            print("FAIL: the copy was not read back as HTML from the desktop's clipboard")
+            print("FAIL: " + args.test)
             return 1
-        print("copied shapes read back as HTML Format and text/html")
+        print(args.says)
         return 0
     finally:
         xvfb.terminate()

@@ -12,6 +12,8 @@
 #include "document/slidepage.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/marker.h"
+#include "formats/html/cfhtml.h"
+#include "formats/xhtml/xhtmlexport.h"
 #include "platform/base/convert.h"
 #include "platform/ui/systemclipboard.h"
 #include "platform/ui/ui.h"
@@ -711,6 +713,127 @@ TEST_F(ProgramClipboard, OtherProgramsReadCopiedShapesAsHtml)
             EXPECT_TRUE(std::filesystem::is_regular_file(text->substr(url + 7, picture + 13 - url - 7)));
         }
         clipboard->ReleaseData();
+    }
+    deck->Release();
+    QelSetSystemClipboard(nullptr);
+    QelUiSetHeadless(true);
+}
+
+// Another program's HTML: a slide's shapes copied as "HTML Format" (the
+// program's own export stands in for the other program's) written to the
+// folder, as the whole text with its header and as the bare document.
+struct CopiedHtml
+{
+    std::string wrapped;
+    std::string document;
+    int shapes = 0;
+};
+CopiedHtml CopySlideAsHtml(PresentationModel* presentation, UINT index, const std::string& folder)
+{
+    CopiedHtml out;
+    CZorSlidePage* slide = presentation->GetSlides().GetAt(index).Get();
+    slide->EnsureLoaded();
+    out.shapes = int(slide->GetContent().GetForms().GetCount());
+    CXHTMLExport exporter(slide, 4, folder);
+    if (!exporter.ExportToString(out.wrapped)) return {};
+    out.document = CfHtmlDocument(out.wrapped);
+    return out;
+}
+
+// "HTML Format" on the clipboard is pasted onto the shown slide, with or
+// without the clipboard's header; HTML the import does not read leaves the
+// paste to the next format offered.
+TEST_F(ProgramClipboard, AnotherProgramsHtmlIsPastedOntoTheShownSlide)
+{
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    FormatsTest::TempDir folder;
+    SlideSite site;
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+        PresentationModel* presentation = deck->GetDocument()->GetPresentation();
+        const CopiedHtml copied = CopySlideAsHtml(presentation, 3, folder.Path());
+        ASSERT_GT(copied.shapes, 0);
+        CZorClipboard* clipboard = engine->GetClipboard();
+        const UINT html = GetZorClipboardFormats().html;
+        int shapes = ShapesOf(presentation, 0);
+        for (const std::string* text : {&copied.wrapped, &copied.document}) {
+            PutOnClipboard(html, std::vector<BYTE>(text->begin(), text->end()));
+            EXPECT_EQ(
+                clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                1);
+            shapes += copied.shapes;
+            EXPECT_EQ(ShapesOf(presentation, 0), shapes);
+        }
+        // HTML of a source the import does not read is passed over: with
+        // nothing else offered, nothing is pasted and no message shows.
+        const std::string page = "<html><body><p>Hello</p></body></html>";
+        PutOnClipboard(html, std::vector<BYTE>(page.begin(), page.end()));
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  0);
+        EXPECT_EQ(ShapesOf(presentation, 0), shapes);
+        marker->SetSite(nullptr);
+    }
+    deck->Release();
+}
+
+// With a display: HTML that another program (xclip) offers as "HTML Format"
+// or as text/html is pasted onto the shown slide.
+TEST_F(ProgramClipboard, HtmlFromTheDesktopIsPastedOntoTheShownSlide)
+{
+    gchar* xclip = g_find_program_in_path("xclip");
+    g_free(xclip);
+    if (!xclip) GTEST_SKIP() << "xclip is not installed";
+    if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    QelUiSetHeadless(false);
+    ASSERT_TRUE(QelInstallDesktopClipboard());
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    FormatsTest::TempDir folder;
+    SlideSite site;
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+        PresentationModel* presentation = deck->GetDocument()->GetPresentation();
+        const CopiedHtml copied = CopySlideAsHtml(presentation, 3, folder.Path());
+        ASSERT_GT(copied.shapes, 0);
+        CZorClipboard* clipboard = engine->GetClipboard();
+        int shapes = ShapesOf(presentation, 0);
+        const struct
+        {
+            const char* target;
+            const std::string* bytes;
+        } offers[] = {{"HTML Format", &copied.wrapped}, {"text/html", &copied.document}};
+        for (const auto& offer : offers) {
+            SCOPED_TRACE(offer.target);
+            const std::string path =
+                folder.File(std::string("offer-") + (offer.bytes == &copied.wrapped ? "1" : "2"));
+            std::ofstream(path, std::ios::binary) << *offer.bytes;
+            // xclip keeps offering the file from the background once it owns
+            // the clipboard.
+            const char* argv[] = {"xclip",      "-selection", "clipboard",  "-t",
+                                  offer.target, "-i",         path.c_str(), nullptr};
+            gint status = 0;
+            ASSERT_TRUE(g_spawn_sync(
+                nullptr, const_cast<gchar**>(argv), nullptr,
+                GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                nullptr, nullptr, nullptr, nullptr, &status, nullptr));
+            const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+            while (ReadDesktopTarget("TARGETS").find(offer.target) == std::string::npos &&
+                   g_get_monotonic_time() < deadline)
+                g_usleep(50000);
+            EXPECT_EQ(
+                clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                1);
+            shapes += copied.shapes;
+            EXPECT_EQ(ShapesOf(presentation, 0), shapes);
+        }
+        marker->SetSite(nullptr);
     }
     deck->Release();
     QelSetSystemClipboard(nullptr);

@@ -1,0 +1,38 @@
+// The filter item of "HTML Format": it renders the program's copies as HTML
+// (CZorBuiltInFilterItem) and pastes HTML that other programs put on the
+// clipboard. HTML written by the word processors, spreadsheets and
+// presentation programs the import knows (told by the namespace
+// declarations of its first tag) goes through the HTML document model into
+// shapes on the current slide, or into the edited text at the caret.
+#pragma once
+
+#include "formats/filter/builtinitems.h"
+
+#include <string_view>
+
+// The source a text's first tag declares: 0 and 1 this maker's word
+// processor and spreadsheet, 3 a word processor, 4 a spreadsheet, 5 a
+// presentation program, -1 none of them or no first tag. The first tag is
+// the text from the first "<" up to the first ">", when the "<" comes first.
+int XhtmlDetectSource(std::string_view text);
+
+class CZorFilterItemXHTML final : public CZorBuiltInFilterItem
+{
+public:
+    CZorFilterItemXHTML();
+    void Init() override;
+    // Non-zero when the file's first tag declares a known source.
+    int Detect(const WCHAR* path) override;
+    // Pastes the HTML file into the marker's document (the clipboard's
+    // header, when it has one, skipped); 1 when something was pasted.
+    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    // The source of the last detection that found a first tag.
+    int GetSource() const { return m_source; }
+
+private:
+    int m_source = -1;
+};
+
+CZorFilterItem* CreateXhtmlFilterItem();
+// Installs the paragraph import that the Office drawing item uses.
+void InstallXhtmlParagraphImport();

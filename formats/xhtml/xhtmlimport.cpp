@@ -1,0 +1,1081 @@
+#include "formats/xhtml/xhtmlimport.h"
+
+#include "document/baseslide.h"
+#include "document/pageoperations.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
+#include "formats/html/cfhtml.h"
+#include "formats/html/htmlreader.h"
+#include "formats/marker/izormarker.h"
+#include "formats/xhtml/vmlshapetypes.h"
+#include "formats/xhtml/xhtmlattributes.h"
+#include "formats/xhtml/xhtmlplacement.h"
+#include "foundation/memory/uniqueptr.h"
+#include "platform/base/convert.h"
+#include "shape/core/hatchstyle.h"
+#include "shape/core/matrix3.h"
+#include "shape/core/streamdata.h"
+#include "shape/core/tilestyle.h"
+#include "shape/form/graphicframe.h"
+#include "shape/form/group.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/form/units.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/adjust.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapegeometry.h"
+#include "shape/render/surface.h"
+#include "shape/style/brush.h"
+#include "shape/style/coloreffects.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/gradientstops.h"
+#include "shape/style/hatchbrush.h"
+#include "shape/style/imagebrush.h"
+#include "shape/style/pen.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
+#include "shape/style/transformation.h"
+#include "shape/table/table.h"
+#include "text/edit/textchanger.h"
+#include "text/edit/texteditor.h"
+#include "text/edit/textformatchanger.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/autofitkind.h"
+#include "text/model/textbrush.h"
+#include "text/model/textfont.h"
+#include "text/model/textobject.h"
+#include "text/model/textparadata.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+using Qel::Memory::SharePtr;
+using Qel::Memory::UniquePtr;
+using Qel::Shape::Form;
+using Qel::Shape::OptRectF;
+
+namespace {
+
+constexpr LONG kWhite = 0xFFFFFF;
+
+float ImportUnitsPerInch()
+{
+    const Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
+    return engine && engine->unitsPerInch > 0 ? engine->unitsPerInch : 914400.0f;
+}
+
+Qel::Shape::Color ColourOf(LONG value, float alpha = 1.0f)
+{
+    const auto v = uint32_t(value);
+    return Qel::Shape::Color(BYTE(v & 0xFF), BYTE(v >> 8 & 0xFF), BYTE(v >> 16 & 0xFF), alpha);
+}
+
+const Qel::Shape::Theme* MarkerTheme(IZorMarker* marker)
+{
+    if (marker)
+        if (const Qel::Shape::Theme* theme = marker->GetCurrentTheme()) return theme;
+    const Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
+    return engine ? engine->GetDefaultTheme().Get() : nullptr;
+}
+
+std::unique_ptr<Form> CatalogForm(int preset, const Qel::Shape::Theme* theme)
+{
+    Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
+    return engine && engine->catalog ? engine->catalog->CreateForm(preset, theme) : nullptr;
+}
+
+SharePtr<Form> Wrap(std::unique_ptr<Form> form)
+{
+    if (!form) return {};
+    std::unique_ptr<CZorShape> shape = NewZorShape(SharePtr<Form>::Adopt(std::move(form)));
+    return shape ? SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(shape))) : SharePtr<Form>();
+}
+
+void SetPlacement(Form& form, const OptRectF& frame, float rotation)
+{
+    form.SetTransform(Qel::Shape::Transformation(0, frame, Qel::Util::Degree(rotation)));
+}
+
+const CZorHtmlNode* Child(const CZorHtmlNode& node, int elementId)
+{
+    return FirstChildWithId(node, elementId);
+}
+
+// The frame of an element from its position child, its offsets added.
+OptRectF PlacedFrame(const CZorHtmlNode& element)
+{
+    const CZorHtmlNode* position = Child(element, kHtmlLayout);
+    OptRectF frame;
+    XhtmlReadPlacement(position, frame);
+    XhtmlApplyOffsets(frame, position);
+    return frame;
+}
+
+// A picture brush of a picture file (stretched, turning with the shape);
+// null when the path is empty, too long or names no picture.
+std::unique_ptr<Qel::Shape::ImageBrush> PictureBrush(const WCHAR* path, bool stretch)
+{
+    if (!path || !*path) return nullptr;
+    const std::u16string text(path);
+    if (text.size() >= 260) return nullptr;
+    const std::u16string local = ResolveHtmlPicturePath(text);
+    if (local.empty()) return nullptr;
+    const Qel::Shape::Render::ImageSourcePtr source = Qel::Shape::Render::ImageSourceRegistry::AcquireByPath(
+        CQelStringW(local.c_str(), int(local.size())), true);
+    if (!source.Get() || source->GetSize().width <= 0 || source->GetSize().height <= 0) return nullptr;
+    std::unique_ptr<Qel::Shape::ImageBrush> brush = Qel::Shape::ImageBrush::Create(
+        source, stretch ? Qel::Shape::Render::TileNone : Qel::Shape::Render::TileNoFlip, 0.0f, 0.0f, 1.0f,
+        1.0f, nullptr, Qel::Shape::Render::OffsetRect{});
+    if (!brush) return nullptr;
+    brush->SetRotateWithShape(true);
+    return brush;
+}
+
+std::unique_ptr<Qel::Shape::Brush> SolidFill(const CZorHtmlNode& fill)
+{
+    const LONG opacity = HtmlGetInt(fill, 0x5004, kWhite);
+    // An opacity outside 0 to 255 (none given) is opaque.
+    const float alpha = opacity >= 0 && opacity <= 255 ? float(opacity) / 255.0f : 1.0f;
+    return Qel::Shape::SolidBrush::Create(ColourOf(HtmlGetInt(fill, 0x5002, kWhite), alpha));
+}
+
+std::unique_ptr<Qel::Shape::Brush> PictureFill(const CZorHtmlNode& fill)
+{
+    std::unique_ptr<Qel::Shape::ImageBrush> brush =
+        PictureBrush(HtmlGetString(fill, 0x5006), HtmlGetInt(fill, 0x5007, 0) != 0);
+    if (!brush) return nullptr;
+    const LONG opacity = HtmlGetInt(fill, 0x5004, kWhite);
+    if (opacity >= 0 && opacity < 255) {
+        auto effects = Qel::Shape::Effects::Create();
+        if (effects) {
+            effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(std::unique_ptr<Qel::Shape::Effect>(
+                Qel::Shape::AlphaModFix::Create(float(opacity) / 255.0f))));
+            brush->SetEffects(std::move(effects));
+        }
+    }
+    return brush;
+}
+
+std::unique_ptr<Qel::Shape::Brush> HatchFill(const CZorHtmlNode& fill, LONG index)
+{
+    static constexpr int32_t kStyles[] = {19, 18, 12, 13, 43, 46};
+    if (index < 0 || index > 5) return nullptr;
+    return std::make_unique<Qel::Shape::HatchBrush>(Qel::Shape::Render::HatchStyle(kStyles[index]),
+                                                    ColourOf(HtmlGetInt(fill, 0x5002, kWhite)),
+                                                    ColourOf(HtmlGetInt(fill, 0x5003, kWhite)));
+}
+
+// A two-colour pattern picture recoloured with the fill's two colours, made
+// in memory (no file is written).
+std::unique_ptr<Qel::Shape::Brush> PatternFill(const CZorHtmlNode& fill)
+{
+    std::unique_ptr<Qel::Shape::ImageBrush> picture = PictureBrush(HtmlGetString(fill, 0x5006), false);
+    if (!picture) return nullptr;
+    const Qel::Shape::Render::ImageSourcePtr source = picture->GetImageSource();
+    const Qel::Shape::Render::ImagePtr image = source->GetImage(source->GetSize());
+    if (!image.Get()) return nullptr;
+    Qel::Shape::Render::Pixels pixels(image);
+    const UINT width = pixels.GetWidth(), height = pixels.GetHeight();
+    if (!width || !height || width > 4096 || height > 4096) return nullptr;
+    std::vector<uint32_t> words(size_t(width) * height);
+    if (!pixels.ReadBits(reinterpret_cast<DWORD*>(words.data()))) return nullptr;
+    const std::vector<uint8_t> bmp = XhtmlTwoColourBitmap(words.data(), words.size(), int(width), int(height),
+                                                          uint32_t(HtmlGetInt(fill, 0x5002, kWhite)),
+                                                          uint32_t(HtmlGetInt(fill, 0x5003, kWhite)));
+    if (bmp.empty()) return nullptr;
+    const Qel::Shape::StreamDataPtr bytes =
+        Qel::Shape::CreateStreamDataFromBytes(bmp.data(), ULONG(bmp.size()));
+    const Qel::Shape::Render::ImageSourcePtr recoloured =
+        Qel::Shape::Render::ImageSourceRegistry::Acquire(CQelStringW(u"pattern.bmp"), bytes, true);
+    if (!recoloured.Get() || recoloured->GetSize().width <= 0) return nullptr;
+    std::unique_ptr<Qel::Shape::ImageBrush> brush =
+        Qel::Shape::ImageBrush::Create(recoloured, Qel::Shape::Render::TileNoFlip, 0.0f, 0.0f, 1.0f, 1.0f,
+                                       nullptr, Qel::Shape::Render::OffsetRect{});
+    if (brush) brush->SetRotateWithShape(true);
+    return brush;
+}
+
+std::unique_ptr<Qel::Shape::Brush> GradientFill(const CZorHtmlNode& fill)
+{
+    using Qel::Shape::GradientBrush;
+    auto brush = GradientBrush::Create();
+    if (!brush) return nullptr;
+    const LONG kind = HtmlGetInt(fill, 0x500B, 0);
+    const int style = kind == 1 ? 0 : (kind == 2 || kind == 3) ? 1 : kind == 4 ? 2 : 0;
+    Qel::Shape::GradientStops stops;
+    stops.Insert(0, ColourOf(HtmlGetInt(fill, 0x5002, kWhite)), 0.0f);
+    stops.Insert(1, ColourOf(HtmlGetInt(fill, 0x5003, kWhite)), 1.0f);
+    const LONG a = HtmlGetInt(fill, 0x500C, 0), f = HtmlGetInt(fill, 0x500D, 0),
+               g = HtmlGetInt(fill, 0x500E, 0);
+    Qel::Shape::Render::OffsetRect fillTo, tile;
+    float angle = 0.0f;
+    if (style == 0) {
+        const bool halves = f == 50 && g == 50;
+        switch (a) {
+        case 0:
+            angle = halves ? 270.0f : g == 100 ? 270.0f : 90.0f;
+            if (halves) tile.bottom = 0.5f;
+            break;
+        case 90:
+            angle = halves ? 180.0f : f == 50 ? 0.0f : f == 100 ? 180.0f : 0.0f;
+            if (halves) tile.right = 0.5f;
+            break;
+        case 45:
+            angle = halves || (f == 100 && g == 100) ? 225.0f : 45.0f;
+            if (halves) tile.right = tile.bottom = 0.5f;
+            break;
+        case 135:
+            angle = halves || (f == 100 && g == 0) ? 315.0f : 135.0f;
+            if (halves) tile.left = tile.bottom = 0.5f;
+            break;
+        default:
+            break;
+        }
+    } else if (style == 1) {
+        fillTo = {0.5f, 0.5f, 0.5f, 0.5f};
+    } else if ((f == 0 || f == 100) && (g == 0 || g == 100)) {
+        const bool right = f == 0, bottom = g == 0;
+        (right ? fillTo.right : fillTo.left) = 1.0f;
+        (bottom ? fillTo.bottom : fillTo.top) = 1.0f;
+        (right ? tile.left : tile.right) = -1.0f;
+        (bottom ? tile.top : tile.bottom) = -1.0f;
+    }
+    brush->SetStyle(GradientBrush::Style(style));
+    brush->SetStops(stops);
+    brush->SetAngle(Qel::Util::Degree(XhtmlNormaliseRotation(LONG(angle))));
+    brush->SetFillToRect(fillTo);
+    brush->SetTileRect(tile);
+    brush->SetScaled(false);
+    brush->SetRotateWithShape(false);
+    return brush;
+}
+
+void ApplyFill(Form& form, const CZorHtmlNode& element)
+{
+    const CZorHtmlNode* fill = Child(element, kHtmlShading);
+    if (!fill) return;
+    std::unique_ptr<Qel::Shape::Brush> brush = XhtmlMakeFillBrush(*fill);
+    Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(&form).Get();
+    if (brush && shape) shape->SetFill(UniquePtr<Qel::Shape::Brush>::Adopt(std::move(brush)));
+}
+
+bool ApplyLine(Form& form, const CZorHtmlNode& element, const Qel::Shape::Theme* theme)
+{
+    const CZorHtmlNode* line = Child(element, kHtmlStroke);
+    if (!line) return false;
+    CXHTMLFilter_LineAttr(HtmlNodeHolder(*line)).Apply(&form, theme);
+    return true;
+}
+
+// The run's font and colour from its character format entry (10 points
+// when the entry gives no size).
+void RunFont(HtmlContext& context, const CZorHtmlNode& run, CZorTextObject& text, CZorTextFont& font,
+             CZorTextBrush& brush, bool& hasBrush)
+{
+    font.SetSize(10.0f);
+    hasBrush = false;
+    const CZorHtmlNode* entry = context.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(run, 0x5000, -1));
+    if (!entry) return;
+    XhtmlRunFormat format;
+    XhtmlApplyCharacterItems(*entry, font, format);
+    if (format.hasColour) {
+        brush = CZorTextBrush(ColourOf(LONG(format.colour)));
+        hasBrush = true;
+    }
+    FaceMap faces;
+    for (int slot = 0; slot < 2; ++slot)
+        if (!format.faces[slot].empty())
+            faces[slot] = CQelStringW(format.faces[slot].c_str(), int(format.faces[slot].size()));
+    if (faces.empty()) return;
+    if (FaceNameTable* table = text.GetFaceNameTable())
+        font.SetFaceIndex(table->AddEntry(faces, text.GetFontReference()));
+}
+
+} // namespace
+
+float XhtmlLengthToUnits(double hundredths)
+{
+    const double units = hundredths / 100.0 / 72.0 * double(ImportUnitsPerInch());
+    return std::isfinite(units) ? float(units) : 0.0f;
+}
+
+float XhtmlNormaliseRotation(LONG degrees)
+{
+    if (degrees >= 0 && degrees <= 360) return float(degrees);
+    LONG turned = degrees % 360;
+    if (turned < 0) turned += 360;
+    return float(turned);
+}
+
+bool XhtmlReadPlacement(const CZorHtmlNode* position, OptRectF& frame)
+{
+    frame = OptRectF{1, 0.0f, 0.0f, 0.0f, 0.0f};
+    if (!position) return false;
+    frame.width = XhtmlLengthToUnits(HtmlGetInt(*position, 0x5003, 0));
+    frame.height = XhtmlLengthToUnits(HtmlGetInt(*position, 0x5004, 0));
+    return true;
+}
+
+void XhtmlApplyOffsets(OptRectF& frame, const CZorHtmlNode* position)
+{
+    if (!position) return;
+    const float dx = XhtmlLengthToUnits(HtmlGetInt(*position, 0x500B, 0));
+    const float dy = XhtmlLengthToUnits(HtmlGetInt(*position, 0x5008, 0));
+    if (dx == 0.0f && dy == 0.0f) return;
+    frame.x += dx;
+    frame.y += dy;
+}
+
+float XhtmlReadRotation(const CZorHtmlNode* position)
+{
+    return position ? XhtmlNormaliseRotation(HtmlGetInt(*position, 0x5018, 0)) : 0.0f;
+}
+
+std::unique_ptr<Qel::Shape::Brush> XhtmlMakeFillBrush(const CZorHtmlNode& fill)
+{
+    switch (HtmlGetInt(fill, 0x5001, 0)) {
+    case 0:
+        return std::make_unique<Qel::Shape::EmptyBrush>();
+    case 1:
+        return SolidFill(fill);
+    case 2:
+    case 16:
+        return PictureFill(fill);
+    case 4: {
+        const LONG index = HtmlGetInt(fill, 0x5014, -1);
+        return index == -1 ? PatternFill(fill) : HatchFill(fill, index);
+    }
+    case 8:
+        return GradientFill(fill);
+    default:
+        return nullptr;
+    }
+}
+
+std::vector<uint8_t> XhtmlTwoColourBitmap(const uint32_t* pixels, size_t count, int width, int height,
+                                          uint32_t foreground, uint32_t background)
+{
+    std::vector<uint8_t> file;
+    if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
+        count < size_t(width) * size_t(height))
+        return file;
+    // One bit a pixel, rows padded to four bytes, bottom row first.
+    const size_t stride = (size_t(width) + 31) / 32 * 4;
+    const size_t bitsSize = stride * size_t(height);
+    const size_t headerSize = 14 + 40 + 8;
+    file.assign(headerSize + bitsSize, 0);
+    const auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, uint32_t(file.size()), 4);
+    put(10, uint32_t(headerSize), 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, 1, 2);
+    put(34, uint32_t(bitsSize), 4);
+    put(46, 2, 4);
+    // The palette: blue, green, red, 0 of each colour.
+    for (const auto& [at, colour] : {std::pair<size_t, uint32_t>{54, foreground}, {58, background}}) {
+        file[at] = uint8_t(colour >> 16);
+        file[at + 1] = uint8_t(colour >> 8);
+        file[at + 2] = uint8_t(colour);
+        file[at + 3] = 0;
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = file.data() + headerSize + size_t(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const uint32_t luminance =
+                ((p >> 16 & 0xFF) * 299 + (p >> 8 & 0xFF) * 587 + (p & 0xFF) * 114) / 1000;
+            // Light (or transparent) pixels take the background entry.
+            const bool light = (p >> 24) < 128 || luminance >= 128;
+            if (light) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return file;
+}
+
+void XhtmlApplyCharacterItems(const CZorHtmlNode& entry, CZorTextFont& font, XhtmlRunFormat& format)
+{
+    const auto value = [&](DWORD key) { return HtmlGetInt(entry, key, 0); };
+    for (int slot = 0; slot < 2; ++slot)
+        if (const WCHAR* face = HtmlGetString(entry, DWORD(0x5000 + slot)); face && *face)
+            format.faces[slot] = face;
+    if (value(0x502A)) font.SetBold(true);
+    if (value(0x502B)) font.SetItalic(true);
+    if (value(0x502D)) font.SetInt(0x7008, 1, PARAM_LONG);
+    if (value(0x502F)) font.SetSuperscript(true, 30);
+    if (value(0x5030)) font.SetSubscript(true, -24);
+    if (value(0x5031)) font.SetInt(0x7004, 1, PARAM_LONG);
+    if (value(0x5033)) font.SetInt(0x700A, 1, PARAM_LONG);
+    if (value(0x503B)) font.SetInt(0x7005, 1, PARAM_LONG);
+    font.UpdateRegularFlag();
+    // Whole points: the fraction of a point is dropped.
+    if (const LONG size = value(0x503F); size >= 100) font.SetSize(float(size / 100));
+    LONG colour = 0;
+    if (HtmlGetInt(entry, 0x5034, -1) != -1) {
+        colour = HtmlGetInt(entry, 0x5034, 0);
+        format.hasColour = true;
+        format.colour = uint32_t(colour) & 0xFFFFFF;
+    }
+}
+
+int XhtmlParagraphAlignment(const CZorHtmlNode& entry)
+{
+    switch (HtmlGetInt(entry, 0x5007, 0)) {
+    case 1:
+        return ZorAlignLeft;
+    case 2:
+        return ZorAlignRight;
+    case 3:
+        return ZorAlignCentre;
+    default:
+        return -1;
+    }
+}
+
+CXHTMLImport::CXHTMLImport(IZorMarker* marker)
+    : m_marker(marker), m_ownContext(std::make_unique<HtmlContext>()), m_context(m_ownContext.get())
+{}
+
+CXHTMLImport::CXHTMLImport(IZorMarker* marker, HtmlContext& context) : m_marker(marker), m_context(&context)
+{}
+
+CXHTMLImport::~CXHTMLImport() = default;
+
+int CXHTMLImport::ReadFile(const std::u16string& path)
+{
+    std::ifstream in(QelUtf16ToUtf8(path), std::ios::binary);
+    if (!in) return 0;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadBytes(bytes);
+}
+
+int CXHTMLImport::ReadBytes(std::string_view bytes)
+{
+    if (bytes.empty()) return 0;
+    const std::string document = CfHtmlDocument(std::string(bytes));
+    CZorHtmlReader reader;
+    return reader.ReadBytes(document, *m_context) ? 1 : 0;
+}
+
+bool CXHTMLImport::Place(const SharePtr<Form>& shape)
+{
+    if (shape.IsEmpty() || !ZorAddShapeToCurrentSlide(m_marker, shape)) return false;
+    m_placed.push_back(shape);
+    return true;
+}
+
+int CXHTMLImport::ImportIntoSlide()
+{
+    const CZorHtmlNode* root = m_context->Root();
+    if (!root || !ZorHtmlCurrentSlide(m_marker)) return 0;
+    HtmlNodePosition body = HtmlNav::FirstChild(*root);
+    if (body.AtEnd()) return 0;
+    const int kind = body.node->value.elementId;
+    if (kind != kHtmlTextBody && kind != kHtmlPresentationBody && kind != kHtmlSpreadsheetBody) return 0;
+    CZorHtmlPasteStep step(m_marker);
+    const size_t before = m_placed.size();
+    for (HtmlTreeNode* n = body.node; n; n = n->next) {
+        if (n != body.node && n->value.elementId != kHtmlTextBody) continue;
+        const CZorHtmlNode* value = HtmlNodePosition{n}.Value();
+        const CZorHtmlNode* paragraph = value ? FirstChildWithId(*value, kHtmlParagraph) : nullptr;
+        if (paragraph) ImportParagraphs(*paragraph);
+    }
+    return m_placed.size() > before ? 1 : 0;
+}
+
+int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
+{
+    CZorBaseSlide* slide = ZorHtmlCurrentSlide(m_marker);
+    if (!slide) return 0;
+    const size_t before = m_placed.size();
+    SharePtr<Form> box;
+    CZorTextObject* text = nullptr;
+    uint16_t offset = 0;
+    bool refused = false;
+    for (HtmlNodePosition p{firstParagraph.place}; !p.AtEnd();
+         p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+        const CZorHtmlNode* paragraph = p.Value();
+        if (!paragraph || paragraph->elementId != kHtmlParagraph) break;
+        bool hasRuns = false;
+        for (HtmlNodePosition c = HtmlNav::FirstChild(*paragraph); !c.AtEnd();
+             c = HtmlNodePosition{c.node->next}) {
+            const CZorHtmlNode* child = c.Value();
+            if (!child) break;
+            if (child->elementId == kHtmlRun) {
+                hasRuns = true;
+                continue;
+            }
+            if ((child->elementId >= kHtmlFirstDrawing && child->elementId <= kHtmlLastDrawing) ||
+                child->elementId == kHtmlTable)
+                Place(BuildElement(*child));
+        }
+        if (!hasRuns || refused) continue;
+        if (!text) {
+            // The runs of the paragraphs go into one text box of their own.
+            std::unique_ptr<CZorShape> made = CreateTextBox(MarkerTheme(m_marker));
+            if (!made) continue;
+            text = CreatePageText(*made, *slide);
+            if (!text) continue;
+            CZorTextDocumentChanger settings(text);
+            settings.SetAutofitKind(ZorAutofitShape);
+            settings.SetWordWrap(0);
+            settings.ApplyToAll(text);
+            box = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(made)));
+        } else if (!CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(text, offset) ||
+                   offset == 0xFFFF) {
+            refused = true;
+            continue;
+        } else {
+            ++offset;
+        }
+        if (!InsertRuns(*paragraph, *text, offset)) refused = true;
+    }
+    if (text && !box.IsEmpty()) {
+        // Laid out once, the box takes its text's size; it is centred on the
+        // page and at most ten centimetres wide.
+        box->SetTransform(Qel::Shape::Transformation(
+            0, OptRectF{1, 0, 0, Qel::Shape::InchesToUnits(1.0f), Qel::Shape::InchesToUnits(1.0f)},
+            Qel::Util::Degree(0.0f)));
+        text->SetHost(dynamic_cast<Qel::Shape::ContentsSite*>(box.Get()));
+        text->Relayout(0);
+        Qel::Shape::Transformation placement = box->GetTransform();
+        const float widest = Qel::Shape::CentimetresToUnits(10.0f);
+        if (placement.frame.width > widest) placement.frame.width = widest;
+        const Qel::Shape::PointF centre = ZorHtmlPasteCentre(m_marker);
+        placement.flags = 0;
+        placement.rotation = Qel::Util::Degree(0.0f);
+        placement.frame.x = centre.x - placement.frame.width / 2;
+        placement.frame.y = centre.y - placement.frame.height / 2;
+        box->SetTransform(placement);
+        Place(box);
+    }
+    return int(m_placed.size() - before);
+}
+
+bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& text, uint16_t& offset)
+{
+    const uint16_t start = offset;
+    // A tab between runs is a tab character in the look of the run before it.
+    CZorTextFont font;
+    CZorTextBrush brush;
+    bool hasBrush = false;
+    font.SetSize(10.0f);
+    for (HtmlNodePosition c = HtmlNav::FirstChild(paragraph); !c.AtEnd();
+         c = HtmlNodePosition{c.node->next}) {
+        const CZorHtmlNode* run = c.Value();
+        if (!run) break;
+        const bool tab = run->elementId == kHtmlTab;
+        if (!tab && (run->elementId != kHtmlRun || run->text.empty())) continue;
+        const std::u16string characters = tab ? std::u16string(u"\t") : run->text;
+        // The text keeps to its 16-bit offsets: a run that would pass the
+        // limit is not inserted, and the import of text stops there.
+        if (size_t(offset) + characters.size() >= 0xFFFF) return false;
+        if (!tab) {
+            font = CZorTextFont();
+            brush = CZorTextBrush();
+            RunFont(*m_context, *run, text, font, brush, hasBrush);
+        }
+        CZorTextInsertChanger insert(CQelStringW(characters.c_str(), int(characters.size())));
+        insert.SetFont(&font);
+        if (hasBrush) insert.SetBrush(&brush);
+        if (!insert.ApplyAtOffset(&text, offset)) return false;
+        offset = uint16_t(offset + characters.size());
+    }
+    // The paragraph's alignment reaches its own text only.
+    if (const CZorHtmlNode* entry =
+            m_context->FindEntry(HtmlTable::ParagraphFormat, HtmlGetInt(paragraph, 0x5002, -1))) {
+        const int alignment = XhtmlParagraphAlignment(*entry);
+        if (alignment != -1) {
+            CZorTextParagraphChanger changer(&text);
+            changer.SetAlignment(alignment);
+            TextRange range;
+            range.start = TextPosition(0, start);
+            range.end = TextPosition(0, offset);
+            changer.ApplyToRange(&text, range);
+        }
+    }
+    return true;
+}
+
+int CXHTMLImport::ImportTextBody(const CZorHtmlNode& body, CZorTextObject& text)
+{
+    const CZorHtmlNode* first = FirstChildWithId(body, kHtmlParagraph);
+    if (!first) return 0;
+    uint16_t offset = 0;
+    bool any = false;
+    for (HtmlNodePosition p{first->place}; !p.AtEnd(); p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+        const CZorHtmlNode* paragraph = p.Value();
+        if (!paragraph || paragraph->elementId != kHtmlParagraph) break;
+        if (any) {
+            if (offset == 0xFFFF || !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
+                break;
+            ++offset;
+        }
+        any = true;
+        if (!InsertRuns(*paragraph, text, offset)) break;
+    }
+    return any ? 1 : 0;
+}
+
+int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)
+{
+    const CZorHtmlNode* root = m_context->Root();
+    const HtmlNodePosition body = root ? HtmlNav::FindChild(*root, kHtmlTextBody) : HtmlNodePosition{};
+    if (body.AtEnd()) return 0;
+    const CZorHtmlNode* first = FirstChildWithId(body.node->value, kHtmlParagraph);
+    bool any = false;
+    for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd();
+         p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+        const CZorHtmlNode* paragraph = p.Value();
+        if (!paragraph) break;
+        if (any) {
+            if (offset == 0xFFFF || !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
+                break;
+            ++offset;
+        }
+        any = true;
+        if (!InsertRuns(*paragraph, text, offset)) break;
+    }
+    return 1;
+}
+
+SharePtr<Form> CXHTMLImport::BuildElement(const CZorHtmlNode& element)
+{
+    switch (element.elementId) {
+    case kHtmlTable:
+        return BuildTable(element);
+    case kHtmlPicture:
+        return BuildImage(element);
+    case kHtmlGroup:
+        return BuildGroup(element);
+    case kHtmlLine:
+        return BuildLine(element);
+    case kHtmlRect:
+    case kHtmlOval:
+    case kHtmlPresetShape:
+        return BuildShape(element);
+    case kHtmlPolyline:
+    case kHtmlFreeform:
+        return BuildPolygon(element);
+    case kHtmlConnector:
+        return BuildConnector(element);
+    default:
+        return {};
+    }
+}
+
+SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
+{
+    const Qel::Shape::Theme* theme = MarkerTheme(m_marker);
+    const CZorHtmlNode* position = Child(element, kHtmlLayout);
+    const OptRectF frame = PlacedFrame(element);
+    const float rotation = XhtmlReadRotation(position);
+    SharePtr<Form> shape;
+    int type = 0;
+    if (element.elementId == kHtmlRect && HtmlGetInt(element, 0x5001, 0) > 0) {
+        // A rectangle with an arc size (a VML round rectangle) keeps its
+        // rounded corners: the arc size, a percentage of the shorter side,
+        // is the round rectangle's adjust value; the flag alone keeps the
+        // preset's own.
+        type = 2;
+        shape = Wrap(CatalogForm(VmlShapeTypeToPreset(type), theme));
+    } else if (element.elementId == kHtmlRect) {
+        shape = Wrap(CatalogForm(200, nullptr));
+    } else if (element.elementId == kHtmlOval) {
+        shape = Wrap(CatalogForm(300, nullptr));
+    } else {
+        type = HtmlGetInt(element, 0x5000, 0);
+        if (type >= 32 && type <= 40) return {};
+        if (IsSupportedVmlShapeType(type)) {
+            shape = Wrap(CatalogForm(VmlShapeTypeToPreset(type), theme));
+        } else if (type == 202) {
+            shape = Wrap(CatalogForm(200, nullptr));
+            if (Qel::Shape::Shape* library = Qel::Shape::ShapeHolder(shape.Get()).Get()) {
+                library->SetFill(
+                    UniquePtr<Qel::Shape::Brush>::Adopt(std::make_unique<Qel::Shape::EmptyBrush>()));
+                auto pen = std::make_unique<Qel::Shape::Pen>();
+                pen->SetBrush(
+                    UniquePtr<Qel::Shape::Brush>::Adopt(std::make_unique<Qel::Shape::EmptyBrush>()));
+                library->SetLine(UniquePtr<Qel::Shape::Pen>::Adopt(std::move(pen)));
+            }
+        } else if (std::unique_ptr<Qel::Shape::ImageBrush> picture =
+                       PictureBrush(HtmlGetString(element, 0x5004), true)) {
+            shape = Wrap(Qel::Shape::Picture::CreatePicture(std::move(picture), false));
+            if (!shape.IsEmpty()) SetPlacement(*shape, frame, rotation);
+            return shape;
+        }
+    }
+    if (shape.IsEmpty()) return {};
+    SetPlacement(*shape, frame, rotation);
+    if (type == 2 && element.elementId == kHtmlRect) {
+        const LONG percent = HtmlGetInt(element, 0x5001, 0);
+        if (percent > 1 && percent <= 100)
+            SetVmlAdjustValues({int32_t(percent * 21600 / 100)}, type,
+                               Qel::Shape::ShapeHolder(shape.Get()).Get());
+    } else if (type && IsSupportedVmlShapeType(type)) {
+        std::vector<int32_t> adjust;
+        ReadHtmlIntArray(element, 0x5001, adjust);
+        if (adjust.size() > 8) adjust.resize(8);
+        if (!adjust.empty()) SetVmlAdjustValues(adjust, type, Qel::Shape::ShapeHolder(shape.Get()).Get());
+    }
+    ApplyLine(*shape, element, theme);
+    ApplyFill(*shape, element);
+    // The text body: a text object hosted by the shape, its body settings
+    // from the position child and the text body.
+    const CZorHtmlNode* body = Child(element, kHtmlTextContainer);
+    CZorBaseSlide* slide = ZorHtmlCurrentSlide(m_marker);
+    auto* slideShape = dynamic_cast<IZorShape*>(shape.Get());
+    if (body && slide && slideShape && FirstChildWithId(*body, kHtmlParagraph)) {
+        if (CZorTextObject* text = CreatePageText(*slideShape, *slide)) {
+            CZorTextDocumentChanger settings(text);
+            if (position && HtmlGetInt(*position, 0x501C, 0)) settings.SetWordWrap(1);
+            if (position && HtmlGetInt(*position, 0x501D, 0)) settings.SetAutofitKind(ZorAutofitShape);
+            const LONG direction = HtmlGetInt(*body, 0x5000, 0);
+            settings.SetVertical(direction != 0 && direction != 4);
+            settings.ApplyToAll(text);
+            ImportTextBody(*body, *text);
+            const LONG anchor =
+                position ? HtmlGetInt(*position, element.elementId == kHtmlRect ? 0x5007 : 0x501E, 0) : 0;
+            SetTextAnchor(int(anchor), text->GetDocument());
+            text->Relayout(0);
+        }
+    }
+    return shape;
+}
+
+SharePtr<Form> CXHTMLImport::BuildLine(const CZorHtmlNode& element)
+{
+    // A line without its line child is not imported.
+    if (!Child(element, kHtmlStroke)) return {};
+    const CZorHtmlNode* position = Child(element, kHtmlLayout);
+    OptRectF frame;
+    XhtmlReadPlacement(position, frame);
+    // The line runs between its two end points; a line that gives none runs
+    // across its frame.
+    if (HtmlGetInt(element, 0x5002, INT32_MIN) != INT32_MIN ||
+        HtmlGetInt(element, 0x5003, INT32_MIN) != INT32_MIN) {
+        const float x0 = XhtmlLengthToUnits(HtmlGetInt(element, 0x5000, 0));
+        const float y0 = XhtmlLengthToUnits(HtmlGetInt(element, 0x5001, 0));
+        frame.x = x0;
+        frame.y = y0;
+        frame.width = XhtmlLengthToUnits(HtmlGetInt(element, 0x5002, 0)) - x0;
+        frame.height = XhtmlLengthToUnits(HtmlGetInt(element, 0x5003, 0)) - y0;
+    }
+    SharePtr<Form> shape = Wrap(CatalogForm(100, nullptr));
+    if (shape.IsEmpty()) return {};
+    XhtmlApplyOffsets(frame, position);
+    SetPlacement(*shape, frame, XhtmlReadRotation(position));
+    ApplyLine(*shape, element, MarkerTheme(m_marker));
+    return shape;
+}
+
+SharePtr<Form> CXHTMLImport::BuildConnector(const CZorHtmlNode& element)
+{
+    const LONG kind = HtmlGetInt(element, 0x5001, 0);
+    Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
+    if (!engine || !engine->catalog) return {};
+    SharePtr<Form> shape = Wrap(engine->catalog->CreateConnection(kind == 1   ? 103
+                                                                  : kind == 2 ? 107
+                                                                              : 101,
+                                                                  nullptr));
+    if (shape.IsEmpty()) return {};
+    SetPlacement(*shape, PlacedFrame(element), 0.0f);
+    ApplyLine(*shape, element, MarkerTheme(m_marker));
+    return shape;
+}
+
+SharePtr<Form> CXHTMLImport::BuildPolygon(const CZorHtmlNode& element)
+{
+    using Qel::Shape::PathCommandList;
+    const LONG count = HtmlGetInt(element, 0x5001, 0);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    if (count <= 0 || !ReadHtmlPointArray(element, pairs)) return {};
+    if (pairs.size() > size_t(count)) pairs.resize(size_t(count));
+    // The points in whole document units, and the box they span with the
+    // origin.
+    struct Point
+    {
+        float x, y;
+        bool control;
+    };
+    std::vector<Point> points;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const auto& [x, y] : pairs) {
+        const Point p{std::trunc(XhtmlLengthToUnits(x)), std::trunc(XhtmlLengthToUnits(y)), false};
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+        points.push_back(p);
+    }
+    // A curve's segment kinds: 1 makes the next two points the controls of
+    // a cubic segment.
+    if (element.elementId == kHtmlFreeform) {
+        std::vector<int32_t> kinds;
+        ReadHtmlIntArray(element, 0x5003, kinds);
+        size_t at = 0;
+        for (const int32_t kind : kinds) {
+            if (at >= points.size()) break;
+            if (kind == 1 && at + 3 < points.size()) {
+                points[at + 1].control = points[at + 2].control = true;
+                at += 3;
+            } else {
+                ++at;
+            }
+        }
+    }
+    const CZorHtmlNode* position = Child(element, kHtmlLayout);
+    OptRectF frame;
+    XhtmlReadPlacement(position, frame);
+    // Scaled into the frame; a side the points do not span keeps its values.
+    for (Point& p : points) {
+        if (maxX != minX) p.x = std::trunc(frame.width * (p.x - minX) / (maxX - minX));
+        if (maxY != minY) p.y = std::trunc(frame.height * (p.y - minY) / (maxY - minY));
+    }
+    auto path = std::make_unique<PathCommandList>();
+    path->width = frame.width;
+    path->height = frame.height;
+    path->fillMode = 0;
+    path->stroke = true;
+    const auto at = [&](size_t i) {
+        return Qel::Shape::GuidePoint::FromDocumentUnitsXY(points[i].x, points[i].y);
+    };
+    path->MoveTo(at(0));
+    for (size_t i = 1; i < points.size();) {
+        if (points[i].control && i + 2 < points.size()) {
+            path->CubicBezTo(at(i), at(i + 1), at(i + 2));
+            i += 3;
+        } else {
+            path->LineTo(at(i));
+            ++i;
+        }
+    }
+    if (points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y)
+        path->Close();
+    SharePtr<Form> shape = Wrap(CatalogForm(200, nullptr));
+    Qel::Shape::Shape* library = Qel::Shape::ShapeHolder(shape.Get()).Get();
+    if (!library) return {};
+    library->SetPathList(
+        Qel::Shape::PathList::CreateWith(Qel::Shape::PathCommandListPtr::Adopt(std::move(path))));
+    // A drawn outline is no preset.
+    Qel::Shape::ShapeGeometry own = library->GetEffectiveGeometry();
+    own.presetType = 0;
+    own.adjustHandles = SharePtr<Qel::Shape::AdjustList>();
+    library->SetGeometry(own);
+    XhtmlApplyOffsets(frame, position);
+    SetPlacement(*shape, frame, XhtmlReadRotation(position));
+    const Qel::Shape::Theme* theme = MarkerTheme(m_marker);
+    ApplyLine(*shape, element, theme);
+    ApplyFill(*shape, element);
+    return shape;
+}
+
+SharePtr<Form> CXHTMLImport::BuildImage(const CZorHtmlNode& element)
+{
+    const CZorHtmlNode* position = Child(element, kHtmlLayout);
+    std::unique_ptr<Qel::Shape::ImageBrush> brush = PictureBrush(HtmlGetString(element, 0x5001), true);
+    if (!brush) return {};
+    // The crop, as fractions of the picture's size.
+    const auto fraction = [&](DWORD key, DWORD size) {
+        const LONG whole = HtmlGetInt(element, size, 0);
+        return whole ? float(HtmlGetInt(element, key, 0)) / float(whole) : 0.0f;
+    };
+    Qel::Shape::Render::OffsetRect crop;
+    crop.left = fraction(0x5008, 0x500C);
+    crop.right = fraction(0x5009, 0x500C);
+    crop.top = fraction(0x500A, 0x500D);
+    crop.bottom = fraction(0x500B, 0x500D);
+    brush->SetSourceRect(crop);
+    const LONG brightness = HtmlGetInt(element, 0x5004, 0), contrast = HtmlGetInt(element, 0x5005, 0);
+    const LONG mode = HtmlGetInt(element, 0x5003, 0);
+    if (brightness || contrast || mode == 1 || mode == 2) {
+        auto effects = Qel::Shape::Effects::Create();
+        if (effects) {
+            effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(std::unique_ptr<Qel::Shape::Effect>(
+                Qel::Shape::Luminance::Create(float(brightness) / 100.0f, float(contrast) / 100.0f))));
+            if (mode == 1)
+                effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(
+                    std::unique_ptr<Qel::Shape::Effect>(Qel::Shape::Grayscale::Create())));
+            else if (mode == 2)
+                effects->Set(SharePtr<Qel::Shape::Effect>::Adopt(
+                    std::unique_ptr<Qel::Shape::Effect>(Qel::Shape::BiLevel::Create(0.5f))));
+            brush->SetEffects(std::move(effects));
+        }
+    }
+    SharePtr<Form> shape = Wrap(Qel::Shape::Picture::CreatePicture(std::move(brush), false));
+    if (shape.IsEmpty()) return {};
+    SetPlacement(*shape, PlacedFrame(element), XhtmlReadRotation(position));
+    return shape;
+}
+
+SharePtr<Form> CXHTMLImport::BuildGroup(const CZorHtmlNode& element)
+{
+    std::vector<SharePtr<Form>> members;
+    for (HtmlNodePosition c = HtmlNav::FirstDrawingChild(element); !c.AtEnd();
+         c = HtmlNav::NextDrawingSibling(c)) {
+        const CZorHtmlNode* child = c.Value();
+        if (!child) break;
+        SharePtr<Form> member = BuildElement(*child);
+        if (!member.IsEmpty()) members.push_back(member);
+    }
+    // A single member stays a shape of its own.
+    if (members.size() == 1) return members.front();
+    if (members.empty()) return {};
+    SharePtr<Form> group = Wrap(Qel::Shape::Group::CreateGroup());
+    if (group.IsEmpty()) return {};
+    // The members' frames are relative to the group's corner.
+    const CZorHtmlNode* position = Child(element, kHtmlLayout);
+    OptRectF origin;
+    XhtmlReadPlacement(position, origin);
+    XhtmlApplyOffsets(origin, position);
+    for (const SharePtr<Form>& member : members) {
+        Qel::Shape::Transformation t = member->GetTransform();
+        t.frame.x += origin.x;
+        t.frame.y += origin.y;
+        member->SetTransform(t);
+        group->AppendChild(member);
+    }
+    Qel::Shape::FitGroupToChildren(*group);
+    Qel::Shape::Transformation t = group->GetTransform();
+    if (const float rotation = XhtmlReadRotation(position); rotation != 0.0f)
+        t.rotation = Qel::Util::Degree(rotation);
+    group->SetTransform(t);
+    return group;
+}
+
+SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
+{
+    using namespace Qel::Shape::Table;
+    const LONG rows = HtmlGetInt(element, 0x5001, 0), columns = HtmlGetInt(element, 0x5002, 0);
+    // Tables without cells, or beyond what the reader accepts, are refused.
+    if (rows <= 0 || columns <= 0 || int64_t(rows) * columns > (1 << 20)) return {};
+    const float inch = ImportUnitsPerInch();
+    const Qel::Shape::Transformation start(0, OptRectF{1, 0, 0, inch, inch}, Qel::Util::Degree(0.0f));
+    std::unique_ptr<Table> made =
+        Table::CreateSizedTable(uint32_t(rows), uint32_t(columns), start, {}, {}, false, false);
+    if (!made) return {};
+    Table* table = made.get();
+    const SharePtr<Form> frameForm = SharePtr<Form>::Adopt(Qel::Shape::GraphicFrame::CreateGraphicFrame(
+        SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(made)))));
+    std::unique_ptr<CZorShape> wrapped = frameForm.IsEmpty() ? nullptr : NewZorShape(frameForm);
+    if (!wrapped) return {};
+    SharePtr<Form> shape = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(wrapped)));
+    CZorBaseSlide* slide = ZorHtmlCurrentSlide(m_marker);
+    std::vector<float>& grid = table->GetData().grid;
+    bool mergedFirstRow = false;
+    for (HtmlNodePosition r = HtmlNav::FindChild(element, kHtmlTableRow); !r.AtEnd();
+         r = HtmlNav::NextSiblingWithId(r, kHtmlTableRow)) {
+        for (HtmlNodePosition c = HtmlNav::FindChild(r.node->value, kHtmlTableCell); !c.AtEnd();
+             c = HtmlNav::NextSiblingWithId(c, kHtmlTableCell)) {
+            const CZorHtmlNode* cellNode = c.Value();
+            if (!cellNode) break;
+            const LONG row = HtmlGetInt(*cellNode, 0x500F, 0), column = HtmlGetInt(*cellNode, 0x5010, 0);
+            if (row < 0 || column < 0 || row >= rows || column >= columns) continue;
+            const CellPtr cell = table->GetCell(uint32_t(row), uint32_t(column));
+            if (!cell.Get()) continue;
+            const CZorHtmlNode* border =
+                m_context->FindEntry(HtmlTable::Border, HtmlGetInt(*cellNode, 0x5005, -1));
+            const auto applyBorders = [&](Cell& target) {
+                if (!border) return;
+                static constexpr struct
+                {
+                    int pen;
+                    DWORD style, width, colour;
+                } kSides[] = {{1, 0x5003, 0x5007, 0x500B},
+                              {0, 0x5001, 0x5005, 0x5009},
+                              {3, 0x5004, 0x5008, 0x500C},
+                              {2, 0x5002, 0x5006, 0x500A}};
+                static constexpr int kDash[] = {0, 0, 3, 2, 6, 7, 5, 2};
+                for (const auto& side : kSides) {
+                    UniquePtr<Qel::Shape::Pen> current = target.GetBorderPen(side.pen);
+                    auto pen = current.Get() ? std::make_unique<Qel::Shape::Pen>(*current)
+                                             : std::make_unique<Qel::Shape::Pen>();
+                    const LONG style = HtmlGetInt(*border, side.style, 0);
+                    if (style >= 1 && style <= 17)
+                        pen->SetDashStyle(Qel::Shape::Render::DashStyle(style < 8 ? kDash[style] : 0));
+                    const LONG colour = HtmlGetInt(*border, side.colour, -1);
+                    pen->SetBrush(UniquePtr<Qel::Shape::Brush>::Adopt(
+                        Qel::Shape::SolidBrush::Create(ColourOf(colour == -1 ? 0 : colour))));
+                    if (const LONG width = HtmlGetInt(*border, side.width, 0); width > 0)
+                        pen->SetWidth(XhtmlLengthToUnits(width));
+                    target.SetBorderPen(side.pen, UniquePtr<Qel::Shape::Pen>::Adopt(std::move(pen)));
+                }
+            };
+            applyBorders(*cell);
+            // Merges: the first cell of the range carries the spans, the
+            // others are continuations.
+            const LONG rowSpan = std::max<LONG>(HtmlGetInt(*cellNode, 0x5001, 1), 1);
+            const LONG columnSpan = std::max<LONG>(HtmlGetInt(*cellNode, 0x5002, 1), 1);
+            if ((rowSpan > 1 || columnSpan > 1) && !HtmlGetInt(*cellNode, 0x5011, 0)) {
+                for (LONG rr = row; rr < std::min<LONG>(row + rowSpan, rows); ++rr)
+                    for (LONG cc = column; cc < std::min<LONG>(column + columnSpan, columns); ++cc) {
+                        const CellPtr covered = table->GetCell(uint32_t(rr), uint32_t(cc));
+                        if (!covered.Get()) break;
+                        if (rr == row)
+                            covered->rowSpan = uint32_t(rowSpan);
+                        else
+                            covered->vMerge = true;
+                        if (cc == column)
+                            covered->gridSpan = uint32_t(columnSpan);
+                        else
+                            covered->hMerge = true;
+                        applyBorders(*covered);
+                    }
+                if (row == 0) mergedFirstRow = true;
+            }
+            // Sizes: a merged cell's width covers its columns and is not
+            // one column's width.
+            if (const LONG width = HtmlGetInt(*cellNode, 0x5003, 0); width > 0 && columnSpan == 1)
+                grid[size_t(column)] = XhtmlLengthToUnits(width);
+            else if (width == 0 && mergedFirstRow && row != 0)
+                grid[size_t(column)] = ImportUnitsPerInch();
+            if (const LONG height = HtmlGetInt(*cellNode, 0x5004, 0); height > 0 && rowSpan == 1)
+                if (const auto& rowData = table->GetRow(uint32_t(row)); rowData.Get())
+                    rowData->height = XhtmlLengthToUnits(height);
+            if (const CZorHtmlNode* shading =
+                    m_context->FindEntry(HtmlTable::Shading, HtmlGetInt(*cellNode, 0x5006, -1)))
+                if (std::unique_ptr<Qel::Shape::Brush> brush = XhtmlMakeFillBrush(*shading))
+                    cell->SetFill(UniquePtr<Qel::Shape::Brush>::Adopt(std::move(brush)));
+            // The cell's text.
+            if (const CZorHtmlNode* body = Child(*cellNode, kHtmlTextContainer); body && slide) {
+                CZorTextFontManager* fonts = TextFontManagerObject();
+                std::unique_ptr<CZorTextObject> text =
+                    CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr, cell.Get(), nullptr,
+                                           slide->GetPageType(), FaceTableKey());
+                if (text) {
+                    CZorTextObject* target = text.get();
+                    cell->SetContents(std::move(text));
+                    ImportTextBody(*body, *target);
+                }
+            }
+            const LONG anchor = HtmlGetInt(*cellNode, 0x500E, 0);
+            cell->anchor = anchor == 1 ? kCellAnchorCenter : anchor == 2 ? kCellAnchorBottom : kCellAnchorTop;
+        }
+    }
+    // The frame: the table's width, and its height or 36 points a row.
+    const LONG width = HtmlGetInt(element, 0x5003, 0), height = HtmlGetInt(element, 0x5004, 0);
+    OptRectF frame{1, 0, 0, XhtmlLengthToUnits(width),
+                   height > 0 ? XhtmlLengthToUnits(height) : XhtmlLengthToUnits(3600.0 * rows)};
+    const Qel::Shape::PointF centre = ZorHtmlPasteCentre(m_marker);
+    frame.x = centre.x - frame.width / 2;
+    frame.y = centre.y - frame.height / 2;
+    SetPlacement(*shape, frame, 0.0f);
+    shape->SetLocked(8, true);
+    return shape;
+}

@@ -1,0 +1,532 @@
+// Pasting HTML into a slide, round trip: shapes, text with its formats, a
+// table with merged cells and pictures of a sample slide are copied as HTML
+// (the copy's own export) and pasted through the "HTML Format" item into
+// another slide, where they come back with the same kinds, boxes, fills,
+// text and formats, as one undo step.
+#include "document/baseslide.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/shapefactory.h"
+#include "document/slidepage.h"
+#include "editing/clipboard/clipboardpaste.h"
+#include "editing/undo/undomanager.h"
+#include "formats/filter/xhtmlfilteritem.h"
+#include "formats/xhtml/vmlshapetypes.h"
+#include "formats/xhtml/xhtmlexport.h"
+#include "formats/xhtml/xhtmlimport.h"
+#include "shape/core/flag.h"
+#include "shape/form/contents.h"
+#include "shape/form/forms.h"
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
+#include "shape/form/units.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapegeometry.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
+#include "shape/table/table.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+#include "text/model/textdocument.h"
+#include "text/model/textfont.h"
+#include "text/model/textformats.h"
+#include "text/model/textobject.h"
+#include "text/model/textparadata.h"
+#include "text/model/textparagraph.h"
+#include "text/model/textstring.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace HtmlPasteTest {
+
+using EditingTest::EditingView;
+using EditingTest::MarkerPtr;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+
+constexpr int kCopiedShapes = 4;
+constexpr float kPoint = 12700.0f;
+
+// The slide view with its shape editor (the editor's selection is the
+// view's).
+class PasteView final : public EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>& out) override
+    {
+        out = Qel::Property::PropertyBag::CreateShared(false);
+    }
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<SharePtr<Form>*>(form), index, false, true);
+        return nullptr;
+    }
+    void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override {}
+};
+
+const CZorTextObject* TextOf(Form* form)
+{
+    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(form);
+    if (!site) return nullptr;
+    SharePtr<Qel::Shape::Contents> contents;
+    site->GetContents(contents);
+    return dynamic_cast<const CZorTextObject*>(contents.Get());
+}
+
+// The text's characters, paragraph marks as line feeds, the last ones
+// dropped, and where each stands in the text. Tabs are left out: the HTML
+// copy writes them as white space, which HTML does not keep.
+std::u16string Characters(const CZorTextObject* text, std::vector<int>* places = nullptr)
+{
+    std::u16string out;
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    for (int i = 0; string && i < string->Length(); ++i) {
+        const WCHAR code = string->At(i).GetCode();
+        if (code == u'\t') continue;
+        out += code == ZorParagraphMark || code == u'\r' || code == 0x2029 || code == u'\n' ? u'\n' : code;
+        if (places) places->push_back(i);
+    }
+    while (!out.empty() && out.back() == u'\n') {
+        out.pop_back();
+        if (places) places->pop_back();
+    }
+    return out;
+}
+
+// What a character's format says: bold, italic, underline and whole points.
+struct Look
+{
+    bool bold, italic, underline;
+    int size;
+    bool operator==(const Look&) const = default;
+};
+Look LookAt(const CZorTextObject* text, int index)
+{
+    const CZorTextFont& font = text->GetString()->At(index).GetRunFormat().GetFont();
+    return {font.IsBold(), font.IsItalic(), font.IsUnderline(), int(font.GetSize())};
+}
+
+class HtmlPaste : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallZorClipboardPasteSite();
+        marker->SetSite(&view);
+        folder = std::filesystem::temp_directory_path() /
+                 ("htmlpaste-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    bool Open(const std::string& sample)
+    {
+        if (!EditingTest::OpenDeck(*marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/" + sample,
+                                   format))
+            return false;
+        document->GetPresentation()->LoadPendingSlides();
+        return true;
+    }
+    void TearDown() override
+    {
+        marker->GetUndoManager()->Clear(-1);
+        marker->SetSite(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+    CZorSlidePage* Slide(int index)
+    {
+        CZorSlidePage* page = document->GetPresentation()->GetSlides().GetAt(UINT(index)).Get();
+        page->EnsureLoaded();
+        return page;
+    }
+    void ShowSlide(int index)
+    {
+        marker->GetPages(kZorPagesSlides)->Select(index, TRUE);
+        view.selection.Clear(true, false);
+    }
+    // The slide's shapes copied as "HTML Format", written to a file.
+    std::u16string CopyAsHtml(CZorSlidePage* page)
+    {
+        // Each copy has a picture folder of its own, as each rendering does.
+        const std::filesystem::path pictures = folder / ("pictures" + std::to_string(++files));
+        std::filesystem::create_directories(pictures);
+        CXHTMLExport exporter(page, kCopiedShapes, pictures.string());
+        std::string html;
+        EXPECT_EQ(exporter.ExportToString(html), 1);
+        const std::filesystem::path path = folder / ("clip" + std::to_string(files) + ".html");
+        std::ofstream(path, std::ios::binary) << html;
+        const std::string name = path.string();
+        return std::u16string(name.begin(), name.end());
+    }
+    int Paste(const std::u16string& path)
+    {
+        CZorFilterItemXHTML& item = static_cast<CZorFilterItemXHTML&>(*CreateXhtmlFilterItem());
+        item.Init();
+        WCHAR options[260] = u"clipboard:1";
+        return item.ImportEx(marker.get(), path.c_str(), options, 260);
+    }
+    // The pasted shapes: the forms of the slide behind its first `before`.
+    std::vector<Form*> Added(CZorSlidePage* page, size_t before)
+    {
+        std::vector<Form*> out;
+        const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+        for (int i = int(before); i < int(forms.GetCount()); ++i)
+            out.push_back(forms.GetAt(i).Get());
+        return out;
+    }
+    // A fill's colour as 0x00BBGGRR through the page's colours; -1 for a
+    // fill that is not a solid colour.
+    long FillColour(Form* form, CZorBaseSlide* page)
+    {
+        Qel::Shape::Shape* shape = AsLibraryShape(form);
+        if (!shape) return -2;
+        Qel::Memory::UniquePtr<Qel::Shape::Brush> brush;
+        shape->GetEffectiveFill(brush, page->GetTheme().Get());
+        return BrushColour(brush.Get(), page);
+    }
+    long BrushColour(const Qel::Shape::Brush* brush, CZorBaseSlide* page)
+    {
+        const Qel::Shape::Theme* theme = page->GetTheme().Get();
+        const auto* solid = dynamic_cast<const Qel::Shape::SolidBrush*>(brush);
+        // No fill and an empty fill look the same.
+        if (!solid) return brush && brush->GetType() != Qel::Shape::Brush::kEmpty ? -10 : -1;
+        Qel::Shape::SchemeColorContext colors(theme ? theme->GetColorScheme(true) : nullptr,
+                                              page->GetColorMap());
+        const auto resolved = solid->GetColor().Resolve(&colors, Qel::Shape::kColorOutputAsIs);
+        return long(resolved.value[0] | resolved.value[1] << 8 | resolved.value[2] << 16);
+    }
+    // A picture that is not plain travels as a drawing of itself over its
+    // drawn bounds.
+    void ExpectSameBox(Form* copied, Form* pasted, CZorBaseSlide* page)
+    {
+        auto a = Qel::Shape::GetWorldTransform(*copied).frame;
+        if (ClassifyShape(copied) == kShapeKindPicture && !IsPlainPicture(AsLibraryShape(copied)))
+            copied->GetDrawnBounds(a, page->GetTheme().Get(), Qel::Type::Flag(0x200, 0));
+        const auto b = Qel::Shape::GetWorldTransform(*pasted).frame;
+        EXPECT_NEAR(std::min(a.x, a.x + a.width), b.x, kPoint);
+        EXPECT_NEAR(std::min(a.y, a.y + a.height), b.y, kPoint);
+        EXPECT_NEAR(std::fabs(a.width), b.width, kPoint);
+        EXPECT_NEAR(std::fabs(a.height), b.height, kPoint);
+    }
+
+    // The shapes of each slide pasted onto the first slide and compared;
+    // the number of characters whose look was compared.
+    int PasteAndCompare(std::initializer_list<int> slides)
+    {
+        int compared = 0;
+        for (const int from : slides) {
+            SCOPED_TRACE(from);
+            CZorSlidePage* source = Slide(from);
+            const std::u16string html = CopyAsHtml(source);
+            ShowSlide(0);
+            CZorSlidePage* target = Slide(0);
+            const size_t before = size_t(target->GetContent().GetForms().GetCount());
+            CZorUndoManager* history = marker->GetUndoManager();
+            const int steps = history->CountUndoGroups();
+
+            EXPECT_EQ(Paste(html), 1);
+            const std::vector<Form*> pasted = Added(target, before);
+            const Qel::Shape::Forms& copied = source->GetContent().GetForms();
+            EXPECT_EQ(pasted.size(), size_t(copied.GetCount()));
+            if (pasted.size() != size_t(copied.GetCount())) continue;
+            for (size_t i = 0; i < pasted.size(); ++i) {
+                Form* original = copied.GetAt(int(i)).Get();
+                SCOPED_TRACE(i);
+                // Placeholders arrive as ordinary shapes.
+                const int kind = ClassifyShape(original);
+                EXPECT_EQ(ClassifyShape(pasted[i]), kind == kShapeKindPlaceholder ? kShapeKindShape : kind);
+                ExpectSameBox(original, pasted[i], source);
+                // Shapes keep their geometry (a rounded rectangle its corners).
+                Qel::Shape::Shape* wasShape = AsLibraryShape(original);
+                Qel::Shape::Shape* isShape = AsLibraryShape(pasted[i]);
+                if (kind == kShapeKindShape && wasShape && isShape &&
+                    wasShape->GetEffectiveGeometry().presetType) {
+                    EXPECT_EQ(isShape->GetEffectiveGeometry().presetType,
+                              wasShape->GetEffectiveGeometry().presetType);
+                }
+                EXPECT_EQ(FillColour(pasted[i], target), FillColour(original, source));
+                const CZorTextObject* was = TextOf(original);
+                const CZorTextObject* is = TextOf(pasted[i]);
+                std::vector<int> from, to;
+                const std::u16string characters = Characters(was, &from);
+                EXPECT_EQ(Characters(is, &to), characters);
+                if (!is || Characters(is) != characters) continue;
+                for (int c = 0; c < int(characters.size()); ++c) {
+                    if (characters[size_t(c)] == u'\n') continue;
+                    EXPECT_EQ(LookAt(is, to[size_t(c)]), LookAt(was, from[size_t(c)])) << c;
+                    ++compared;
+                }
+                // Left, right and centred paragraphs keep their alignment.
+                const CZorTextDocument* a = was->GetDocument();
+                const CZorTextDocument* b = is->GetDocument();
+                for (int p = 0; a && b && p < a->ParagraphCount() && p < b->ParagraphCount(); ++p) {
+                    const int alignment = a->ParagraphAt(p)->GetParaData().GetAlignment();
+                    if (alignment != ZorAlignLeft && alignment != ZorAlignRight &&
+                        alignment != ZorAlignCentre)
+                        continue;
+                    EXPECT_EQ(b->ParagraphAt(p)->GetParaData().GetAlignment(), alignment) << p;
+                }
+            }
+            // One step takes the whole paste back.
+            EXPECT_EQ(history->CountUndoGroups(), steps + 1);
+            EXPECT_EQ(history->Undo(marker.get(), 1), 1);
+            EXPECT_EQ(size_t(target->GetContent().GetForms().GetCount()), before);
+        }
+        return compared;
+    }
+
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker{CZorMarker::Create(document.get())};
+    PasteView view;
+    std::filesystem::path folder;
+    std::u16string format;
+    int files = 0;
+};
+
+// The welcome deck's slides 3 and 4: shapes with their fills and text, a
+// stretched and a cropped picture.
+TEST_F(HtmlPaste, ShapesAndPicturesComeBackWithTheirKindsBoxesFillsAndText)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    EXPECT_GT(PasteAndCompare({2, 3}), 40);
+}
+
+// The text deck's slides 4 and 6: bold runs and sizes, left and right
+// aligned paragraphs.
+TEST_F(HtmlPaste, TextComesBackWithItsFormatsAndAlignments)
+{
+    ASSERT_TRUE(Open("text.pptx"));
+    EXPECT_GT(PasteAndCompare({3, 5}), 40);
+}
+
+// The welcome deck's table (slide 5), with a merge across the first row's
+// first two cells and one down the first column's next two, comes back as a
+// table of the same grid, merges, sizes, fills and cell text, centred on the
+// slide.
+TEST_F(HtmlPaste, ATableWithMergedCellsComesBackWithItsGridMergesFillsAndText)
+{
+    using Qel::Shape::Table::TableFromForm;
+    ASSERT_TRUE(Open("welcome.pptx"));
+    CZorSlidePage* source = Slide(4);
+    Form* copiedForm = nullptr;
+    for (int i = 0; i < int(source->GetContent().GetForms().GetCount()); ++i)
+        if (Form* form = source->GetContent().GetForms().GetAt(i).Get(); TableFromForm(form))
+            copiedForm = form;
+    ASSERT_NE(copiedForm, nullptr);
+    Qel::Shape::Table::Table* copied = TableFromForm(copiedForm);
+    ASSERT_GE(copied->GetRowCount(), 3u);
+    ASSERT_GE(copied->GetColumnCount(), 2u);
+    copied->GetCell(0, 0)->gridSpan = 2;
+    copied->GetCell(0, 1)->hMerge = true;
+    copied->GetCell(1, 0)->rowSpan = 2;
+    copied->GetCell(2, 0)->vMerge = true;
+    const std::u16string html = CopyAsHtml(source);
+
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ASSERT_EQ(Paste(html), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    Form* pastedForm = nullptr;
+    for (Form* form : pasted)
+        if (TableFromForm(form)) pastedForm = form;
+    ASSERT_NE(pastedForm, nullptr);
+    EXPECT_EQ(ClassifyShape(pastedForm), kShapeKindTable);
+    Qel::Shape::Table::Table* table = TableFromForm(pastedForm);
+    ASSERT_EQ(table->GetRowCount(), copied->GetRowCount());
+    ASSERT_EQ(table->GetColumnCount(), copied->GetColumnCount());
+    for (uint32_t c = 0; c < table->GetColumnCount(); ++c)
+        EXPECT_NEAR(table->GetData().grid[c], copied->GetData().grid[c], kPoint) << c;
+    for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
+        for (uint32_t c = 0; c < table->GetColumnCount(); ++c) {
+            SCOPED_TRACE(testing::Message() << r << "," << c);
+            const auto was = copied->GetCell(r, c);
+            const auto is = table->GetCell(r, c);
+            EXPECT_EQ(is->gridSpan, was->gridSpan);
+            EXPECT_EQ(is->rowSpan, was->rowSpan);
+            EXPECT_EQ(is->hMerge, was->hMerge);
+            EXPECT_EQ(is->vMerge, was->vMerge);
+            if (was->hMerge || was->vMerge) continue;
+            EXPECT_EQ(BrushColour(is->GetFill().Get(), target), BrushColour(was->GetFill().Get(), source));
+            SharePtr<Qel::Shape::Contents> a, b;
+            was->GetContents(a);
+            is->GetContents(b);
+            const auto* from = dynamic_cast<const CZorTextObject*>(a.Get());
+            const auto* to = dynamic_cast<const CZorTextObject*>(b.Get());
+            EXPECT_EQ(Characters(to), Characters(from));
+            if (!Characters(from).empty() && to) {
+                EXPECT_EQ(LookAt(to, 0), LookAt(from, 0));
+            }
+        }
+    }
+    // The copy's width and height, centred on the slide.
+    const auto frame = Qel::Shape::GetWorldTransform(*pastedForm).frame;
+    const auto copiedFrame = Qel::Shape::GetWorldTransform(*copiedForm).frame;
+    EXPECT_NEAR(frame.width, copiedFrame.width, kPoint);
+    const auto& size = document->GetPresentation()->SlideSize();
+    EXPECT_NEAR(frame.x + frame.width / 2, size.cx / 2.0f, kPoint);
+    EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
+}
+
+// Groups of the model: two members make a group placed by its position
+// child, one member stays a shape of its own, and members that cannot be
+// built (lines without their line child) make nothing.
+TEST_F(HtmlPaste, GroupsGatherTheirBuiltMembers)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    HtmlContext context;
+    const auto append = [&](HtmlTreeNode* parent, int elementId,
+                            std::initializer_list<std::pair<DWORD, LONG>> items) {
+        HtmlNodePosition position = parent ? context.Tree().AppendChild(parent, CZorHtmlNode(elementId))
+                                           : context.Tree().SetRoot(CZorHtmlNode(elementId));
+        position.node->value.place = position.node;
+        for (const auto& [key, value] : items)
+            HtmlSetInt(position.node->value, key, value);
+        return position.node;
+    };
+    HtmlTreeNode* root = append(nullptr, kHtmlRoot, {});
+    const auto group = [&](std::initializer_list<int> members) {
+        HtmlTreeNode* node = append(root, kHtmlGroup, {});
+        append(node, kHtmlLayout, {{0x5003, 7200}, {0x5004, 7200}, {0x500B, 7200}, {0x5008, 3600}});
+        int n = 0;
+        for (const int member : members) {
+            HtmlTreeNode* child = append(node, member, {});
+            append(child, kHtmlLayout, {{0x5003, 1800}, {0x5004, 1800}, {0x500B, 1800 * n++}});
+        }
+        return &node->value;
+    };
+    CXHTMLImport import(marker.get(), context);
+    const SharePtr<Form> both = import.BuildElement(*group({kHtmlRect, kHtmlOval}));
+    ASSERT_FALSE(both.IsEmpty());
+    EXPECT_EQ(ClassifyShape(both.Get()), kShapeKindGroup);
+    ASSERT_EQ(both->GetChildCount(), 2);
+    // The members keep their places inside the group's.
+    const auto frame = Qel::Shape::GetWorldTransform(*both).frame;
+    EXPECT_NEAR(frame.x, 914400.0f, 1.0f);
+    EXPECT_NEAR(frame.y, 457200.0f, 1.0f);
+    EXPECT_NEAR(frame.width, 2 * 228600.0f, 1.0f);
+
+    const SharePtr<Form> one = import.BuildElement(*group({kHtmlRect, kHtmlLine}));
+    ASSERT_FALSE(one.IsEmpty());
+    EXPECT_EQ(ClassifyShape(one.Get()), kShapeKindShape);
+    EXPECT_TRUE(import.BuildElement(*group({kHtmlLine, kHtmlLine})).IsEmpty());
+    EXPECT_TRUE(import.BuildElement(*group({})).IsEmpty());
+}
+
+// Polygons and curves become drawn outlines scaled into their frames: the
+// box their points span includes the origin, and a segment kind of 1 makes
+// the next two points the controls of a cubic segment.
+TEST_F(HtmlPaste, PolygonsAndCurvesBecomeOutlinesInTheirFrames)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    HtmlContext context;
+    HtmlNodePosition root = context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot));
+    root.node->value.place = root.node;
+    const auto element = [&](int elementId, const std::vector<std::pair<int32_t, int32_t>>& points,
+                             const std::vector<int32_t>& kinds) {
+        HtmlNodePosition node = context.Tree().AppendChild(root.node, CZorHtmlNode(elementId));
+        node.node->value.place = node.node;
+        HtmlSetInt(node.node->value, 0x5001, LONG(points.size()));
+        WriteHtmlPointArray(node.node->value, points);
+        if (!kinds.empty()) WriteHtmlIntArray(node.node->value, 0x5003, kinds);
+        CZorHtmlNode position(kHtmlLayout);
+        HtmlSetInt(position, 0x5003, 7200);
+        HtmlSetInt(position, 0x5004, 7200);
+        context.Tree().AppendChild(node.node, position);
+        return &node.node->value;
+    };
+    // The commands of the shape's outline: their kinds and first points.
+    const auto outline = [](const SharePtr<Form>& form) {
+        std::vector<std::pair<Qel::Shape::PathCommandType, float>> out;
+        Qel::Shape::Shape* shape = AsLibraryShape(form.Get());
+        if (!shape || shape->GetEffectiveGeometry().pathList.IsEmpty()) return out;
+        const Qel::Shape::PathCommandList& path = shape->GetEffectiveGeometry().pathList->GetAt(0);
+        for (size_t i = 0; i < path.GetCount(); ++i)
+            out.emplace_back(path.GetCommand(i).type, path.GetCommand(i).p1.x.value);
+        return out;
+    };
+    using Qel::Shape::PathCommandType;
+    CXHTMLImport import(marker.get(), context);
+    const SharePtr<Form> polygon =
+        import.BuildElement(*element(kHtmlPolyline, {{100, 100}, {200, 100}, {200, 200}}, {}));
+    ASSERT_FALSE(polygon.IsEmpty());
+    const auto lines = outline(polygon);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].first, PathCommandType::MoveTo);
+    EXPECT_NEAR(lines[0].second, 914400.0f / 2, 1.0f);
+    EXPECT_EQ(lines[1].first, PathCommandType::LineTo);
+    EXPECT_NEAR(lines[1].second, 914400.0f, 1.0f);
+
+    const SharePtr<Form> bezier =
+        import.BuildElement(*element(kHtmlFreeform, {{0, 0}, {10, 10}, {20, 10}, {30, 0}}, {1}));
+    EXPECT_EQ(outline(bezier).size(), 2u);
+    const SharePtr<Form> mixed =
+        import.BuildElement(*element(kHtmlFreeform, {{0, 0}, {5, 0}, {10, 10}, {20, 10}, {30, 0}}, {0, 1}));
+    const auto both = outline(mixed);
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_EQ(both[1].first, PathCommandType::LineTo);
+    EXPECT_NE(both[2].first, PathCommandType::LineTo);
+    // No points: nothing.
+    EXPECT_TRUE(import.BuildElement(*element(kHtmlPolyline, {}, {})).IsEmpty());
+}
+
+// Runs that stand outside any drawing element go into one text box of
+// their own, centred on the slide, beside the element's shape; the paste is
+// one undo step, and a model without a body pastes nothing.
+TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
+{
+    ASSERT_TRUE(Open("welcome.pptx"));
+    ShowSlide(0);
+    CZorSlidePage* target = Slide(0);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    HtmlContext context;
+    const auto append = [&](HtmlTreeNode* parent, int elementId) {
+        HtmlNodePosition position = parent ? context.Tree().AppendChild(parent, CZorHtmlNode(elementId))
+                                           : context.Tree().SetRoot(CZorHtmlNode(elementId));
+        position.node->value.place = position.node;
+        return position.node;
+    };
+    {
+        CXHTMLImport empty(marker.get(), context);
+        EXPECT_EQ(empty.ImportIntoSlide(), 0);
+    }
+    HtmlTreeNode* body = append(append(nullptr, kHtmlRoot), kHtmlTextBody);
+    for (const char16_t* text : {u"One", u"Two"})
+        append(append(body, kHtmlParagraph), kHtmlRun)->value.text = text;
+    HtmlTreeNode* rect = append(body->lastChild, kHtmlRect);
+    CZorHtmlNode position(kHtmlLayout);
+    HtmlSetInt(position, 0x5003, 7200);
+    HtmlSetInt(position, 0x5004, 7200);
+    context.Tree().AppendChild(rect, position);
+
+    CZorUndoManager* history = marker->GetUndoManager();
+    const int steps = history->CountUndoGroups();
+    CXHTMLImport import(marker.get(), context);
+    ASSERT_EQ(import.ImportIntoSlide(), 1);
+    const std::vector<Form*> pasted = Added(target, before);
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(ClassifyShape(pasted[0]), kShapeKindShape);
+    EXPECT_EQ(Characters(TextOf(pasted[1])), u"One\nTwo");
+    const auto frame = Qel::Shape::GetWorldTransform(*pasted[1]).frame;
+    const auto& size = document->GetPresentation()->SlideSize();
+    EXPECT_NEAR(frame.x + frame.width / 2, size.cx / 2.0f, kPoint);
+    EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
+    EXPECT_LE(frame.width, Qel::Shape::CentimetresToUnits(10.0f) + 1.0f);
+    EXPECT_EQ(history->CountUndoGroups(), steps + 1);
+}
+
+} // namespace HtmlPasteTest

@@ -1,0 +1,287 @@
+// The HTML import's conversions (lengths, rotations, fills, character and
+// paragraph items), the two-colour pattern bitmap, the text route's limits,
+// the detection of the HTML's source and the results the import reports.
+#include "formats/xhtml/xhtmlimport.h"
+
+#include "formats/filter/xhtmlfilteritem.h"
+#include "formats/xhtml/xhtmlplacement.h"
+#include "shape/core/streamdata.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/surface.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/hatchbrush.h"
+#include "shape/style/solidbrush.h"
+#include "tests/formats/testmarker.h"
+#include "tests/support/tempfolder.h"
+#include "text/edit/textchanger.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textdocument.h"
+#include "text/model/textfont.h"
+#include "text/model/textobject.h"
+#include "text/model/textparadata.h"
+#include "text/model/textparagraph.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace XhtmlImportTest {
+
+CZorHtmlNode Node(int elementId, std::initializer_list<std::pair<DWORD, LONG>> items)
+{
+    CZorHtmlNode node(elementId);
+    for (const auto& [key, value] : items)
+        HtmlSetInt(node, key, value);
+    return node;
+}
+
+TEST(XhtmlImport, LengthsRotationsAndOffsets)
+{
+    EXPECT_FLOAT_EQ(XhtmlLengthToUnits(7200), 914400.0f);
+    EXPECT_FLOAT_EQ(XhtmlLengthToUnits(100), 12700.0f);
+    const std::pair<LONG, float> rotations[] = {{0, 0},    {90, 90},   {360, 360},
+                                                {400, 40}, {-90, 270}, {720, 0}};
+    for (const auto& [item, degrees] : rotations)
+        EXPECT_FLOAT_EQ(XhtmlNormaliseRotation(item), degrees) << item;
+
+    const CZorHtmlNode position = Node(kHtmlLayout, {{0x5003, 7200}, {0x5004, 3600}, {0x5018, 400}});
+    Qel::Shape::OptRectF frame;
+    ASSERT_TRUE(XhtmlReadPlacement(&position, frame));
+    EXPECT_FLOAT_EQ(frame.width, 914400.0f);
+    EXPECT_FLOAT_EQ(frame.height, 457200.0f);
+    // Offsets of 0 leave the frame where it is.
+    XhtmlApplyOffsets(frame, &position);
+    EXPECT_FLOAT_EQ(frame.x, 0.0f);
+    const CZorHtmlNode moved = Node(kHtmlLayout, {{0x500B, 100}, {0x5008, 200}});
+    XhtmlApplyOffsets(frame, &moved);
+    EXPECT_FLOAT_EQ(frame.x, 12700.0f);
+    EXPECT_FLOAT_EQ(frame.y, 25400.0f);
+    EXPECT_FLOAT_EQ(XhtmlReadRotation(&position), 40.0f);
+    // Without a position child: a zero frame, no rotation.
+    EXPECT_FALSE(XhtmlReadPlacement(nullptr, frame));
+    EXPECT_FLOAT_EQ(frame.width, 0.0f);
+    EXPECT_FLOAT_EQ(XhtmlReadRotation(nullptr), 0.0f);
+}
+
+TEST(XhtmlImport, FillKindsBecomeBrushes)
+{
+    using Qel::Shape::Brush;
+    // No items: no fill. Unknown kinds and hatch indexes: the fill stays.
+    EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {}))->GetType(), Brush::kEmpty);
+    EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {{0x5001, 3}})), nullptr);
+    EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {{0x5001, 4}, {0x5014, 6}})), nullptr);
+    // A picture that cannot be read gives no brush.
+    EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {{0x5001, 2}})), nullptr);
+
+    const auto solid =
+        XhtmlMakeFillBrush(Node(kHtmlShading, {{0x5001, 1}, {0x5002, 0x0000FF}, {0x5004, 128}}));
+    const auto* colour = dynamic_cast<const Qel::Shape::SolidBrush*>(solid.get());
+    ASSERT_NE(colour, nullptr);
+    const auto resolved = colour->GetColor().Resolve(nullptr, Qel::Shape::kColorOutputAsIs);
+    EXPECT_EQ(resolved.value[0], 255);
+    EXPECT_EQ(resolved.value[2], 0);
+    EXPECT_NEAR(resolved.alpha, 128, 1);
+
+    const auto hatch = XhtmlMakeFillBrush(Node(kHtmlShading, {{0x5001, 4}, {0x5014, 4}}));
+    ASSERT_NE(dynamic_cast<const Qel::Shape::HatchBrush*>(hatch.get()), nullptr);
+    EXPECT_EQ(int(static_cast<const Qel::Shape::HatchBrush&>(*hatch).GetStyle()), 43);
+
+    struct Gradient
+    {
+        LONG kind, angle, focus, second;
+        int style;
+        float degrees, tileRight, fillToRight, fillToLeft;
+    };
+    const Gradient gradients[] = {
+        {1, 45, 100, 0, 0, 45, 0, 0, 0},   {1, 45, 50, 50, 0, 225, 0.5f, 0, 0},
+        {1, 0, 0, 100, 0, 270, 0, 0, 0},   {1, 90, 100, 0, 0, 180, 0, 0, 0},
+        {2, 0, 0, 0, 1, 0, 0, 0.5f, 0.5f}, {4, 0, 0, 0, 2, 0, 0, 1, 0},
+        {4, 0, 100, 100, 2, 0, -1, 0, 1},
+    };
+    for (const Gradient& g : gradients) {
+        SCOPED_TRACE(testing::Message() << g.kind << " " << g.angle << " " << g.focus << " " << g.second);
+        const auto brush = XhtmlMakeFillBrush(
+            Node(kHtmlShading,
+                 {{0x5001, 8}, {0x500B, g.kind}, {0x500C, g.angle}, {0x500D, g.focus}, {0x500E, g.second}}));
+        const auto* gradient = dynamic_cast<const Qel::Shape::GradientBrush*>(brush.get());
+        ASSERT_NE(gradient, nullptr);
+        EXPECT_EQ(int(gradient->GetStyle()), g.style);
+        EXPECT_FLOAT_EQ(float(gradient->GetAngle()), g.degrees);
+        EXPECT_FLOAT_EQ(gradient->GetTileRect().right, g.tileRight);
+        EXPECT_FLOAT_EQ(gradient->GetFillToRect().right, g.fillToRight);
+        EXPECT_FLOAT_EQ(gradient->GetFillToRect().left, g.fillToLeft);
+    }
+}
+
+// The pattern picture is made whole in memory: a bitmap of one bit a pixel
+// whose palette holds the two colours, which reads back as a picture of
+// those colours (whatever the pattern file's own depth was).
+TEST(XhtmlImport, APatternBecomesATwoColourBitmapThatReadsBack)
+{
+    // Dark, light, transparent / light, dark, dark.
+    const uint32_t pixels[] = {0xFF000000, 0xFFFFFFFF, 0x00000000, 0xFFEEEEEE, 0xFF202020, 0xFF000000};
+    const std::vector<uint8_t> bmp = XhtmlTwoColourBitmap(pixels, 6, 3, 2, 0x0000FF, 0x00FF00);
+    ASSERT_EQ(bmp.size(), 62u + 2 * 4);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[2] | bmp[3] << 8, int(bmp.size()));
+    EXPECT_EQ(bmp[10], 62);
+    EXPECT_EQ(bmp[28], 1); // bits a pixel
+    const auto bytes = Qel::Shape::CreateStreamDataFromBytes(bmp.data(), ULONG(bmp.size()));
+    const auto source =
+        Qel::Shape::Render::ImageSourceRegistry::Acquire(CQelStringW(u"pattern.bmp"), bytes, true);
+    ASSERT_NE(source.Get(), nullptr);
+    Qel::Shape::Render::Pixels read(source->GetImage(source->GetSize()));
+    ASSERT_EQ(read.GetWidth(), 3u);
+    ASSERT_EQ(read.GetHeight(), 2u);
+    DWORD words[6] = {};
+    ASSERT_TRUE(read.ReadBits(words));
+    const DWORD red = 0xFFFF0000, green = 0xFF00FF00;
+    const DWORD expected[] = {red, green, green, green, red, red};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(words[i], expected[i]) << i;
+    // Sizes that do not fit are refused.
+    EXPECT_TRUE(XhtmlTwoColourBitmap(pixels, 6, 0, 2, 0, 0).empty());
+    EXPECT_TRUE(XhtmlTwoColourBitmap(pixels, 5, 3, 2, 0, 0).empty());
+    EXPECT_TRUE(XhtmlTwoColourBitmap(nullptr, 6, 3, 2, 0, 0).empty());
+}
+
+TEST(XhtmlImport, CharacterAndParagraphItems)
+{
+    CZorTextFont font;
+    XhtmlRunFormat format;
+    // Superscript then subscript: subscript wins; sizes drop their fraction;
+    // a bold item of 0 (the reader's "normal") sets nothing.
+    CZorHtmlNode entry =
+        Node(kHtmlCharFormat,
+             {{0x502F, 1}, {0x5030, 1}, {0x503F, 1150}, {0x502A, 0}, {0x502B, 1}, {0x5034, 0x123456}});
+    HtmlSetString(entry, 0x5000, u"Arial");
+    XhtmlApplyCharacterItems(entry, font, format);
+    EXPECT_TRUE(font.IsSubscript());
+    EXPECT_FALSE(font.IsSuperscript());
+    EXPECT_EQ(font.GetBaselineOffset(), -24);
+    EXPECT_FLOAT_EQ(font.GetSize(), 11.0f);
+    EXPECT_FALSE(font.IsBold());
+    EXPECT_TRUE(font.IsItalic());
+    EXPECT_TRUE(format.hasColour);
+    EXPECT_EQ(format.colour, 0x123456u);
+    EXPECT_EQ(format.faces[0], u"Arial");
+
+    const std::pair<LONG, int> alignments[] = {
+        {0, -1}, {1, ZorAlignLeft}, {2, ZorAlignRight}, {3, ZorAlignCentre}, {4, -1}};
+    for (const auto& [item, alignment] : alignments)
+        EXPECT_EQ(XhtmlParagraphAlignment(Node(kHtmlParaFormat, {{0x5007, item}})), alignment) << item;
+}
+
+// A model of one body with one paragraph per text, each centred.
+struct CentredModel
+{
+    explicit CentredModel(std::initializer_list<std::u16string> texts)
+    {
+        HtmlTreeNode* root = Append(nullptr, kHtmlRoot);
+        HtmlTreeNode* body = Append(root, kHtmlTextBody);
+        CZorHtmlNode format = Node(kHtmlParaFormat, {{0x5007, 3}});
+        const int number = context.InternEntry(HtmlTable::ParagraphFormat, format);
+        for (const std::u16string& text : texts) {
+            HtmlTreeNode* paragraph = Append(body, kHtmlParagraph);
+            HtmlSetInt(paragraph->value, 0x5002, number);
+            Append(paragraph, kHtmlRun)->value.text = text;
+        }
+    }
+    HtmlTreeNode* Append(HtmlTreeNode* parent, int elementId)
+    {
+        HtmlNodePosition position = parent ? context.Tree().AppendChild(parent, CZorHtmlNode(elementId))
+                                           : context.Tree().SetRoot(CZorHtmlNode(elementId));
+        position.node->value.place = position.node;
+        return position.node;
+    }
+    HtmlContext context;
+};
+
+std::unique_ptr<CZorTextObject> NewText(const char16_t* characters)
+{
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    auto text = CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, 0,
+                                       FaceTableKey());
+    CZorTextInsertChanger(CQelStringW(characters)).ApplyAtOffset(text.get(), 0);
+    return text;
+}
+
+// The paragraph's alignment reaches the paragraphs the import inserted, not
+// the text that was there.
+TEST(XhtmlImport, TextImportAlignsOnlyWhatItInserted)
+{
+    CentredModel model({u"One", u"Two"});
+    std::unique_ptr<CZorTextObject> text = NewText(u"Keep\n");
+    uint16_t offset = 5;
+    CXHTMLImport import(nullptr, model.context);
+    ASSERT_EQ(import.ImportIntoText(*text, offset), 1);
+    EXPECT_EQ(offset, 12);
+    const CZorTextDocument* document = text->GetDocument();
+    ASSERT_EQ(document->ParagraphCount(), 3);
+    EXPECT_NE(document->ParagraphAt(0)->GetParaData().GetAlignment(), ZorAlignCentre);
+    EXPECT_EQ(document->ParagraphAt(1)->GetParaData().GetAlignment(), ZorAlignCentre);
+    EXPECT_EQ(document->ParagraphAt(2)->GetParaData().GetAlignment(), ZorAlignCentre);
+}
+
+// The 16-bit insert position never wraps round to the text's start: a run
+// that would pass the limit is refused and the position stays.
+TEST(XhtmlImport, TextImportStopsAtTheSixteenBitLimit)
+{
+    CentredModel model({u"0123456789abcdefghij"});
+    std::unique_ptr<CZorTextObject> text = NewText(u"");
+    uint16_t offset = 0xFFF0;
+    CXHTMLImport import(nullptr, model.context);
+    EXPECT_EQ(import.ImportIntoText(*text, offset), 1);
+    EXPECT_EQ(offset, 0xFFF0);
+    EXPECT_EQ(text->GetPlainText().GetLength(), 0);
+}
+
+TEST(XhtmlImport, TheFirstTagTellsTheSource)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body></body></html>",
+         3},
+        {"<html><body xmlns:w=\"urn:schemas-microsoft-com:office:word\"></body></html>", -1},
+        {"> <html xmlns:w=\"urn:schemas-microsoft-com:office:word\">", -1},
+        {"<html xmlns:p=\"urn:schemas-microsoft-com:office:tolvira\" "
+         "xmlns:w=\"urn:schemas-microsoft-com:office:word\">",
+         3},
+        {"<html xmlns:p=\"urn:schemas-microsoft-com:office:tolvira\">", 5},
+        {"<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\">", 4},
+        {"<html xmlns:w='urn:schemas-microsoft-com:office:word'>", -1},
+        {"", -1},
+    };
+    for (const auto& [text, source] : cases)
+        EXPECT_EQ(XhtmlDetectSource(text), source) << text;
+}
+
+// The item reports what happened: nothing read or nothing placed is a
+// failure, never a success.
+TEST(XhtmlImport, TheItemReportsFailuresAsFailures)
+{
+    QelTest::TempFolder folder;
+    FormatsTest::TestMarker marker;
+    CZorFilterItemXHTML item;
+    item.Init();
+    WCHAR options[260] = u"clipboard:1";
+    const auto import = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = folder.File(name);
+        if (!bytes.empty() || name != "missing") std::ofstream(path, std::ios::binary) << bytes;
+        const std::u16string wide(path.begin(), path.end());
+        return item.ImportEx(&marker, wide.c_str(), options, 260);
+    };
+    const std::string word =
+        "<html xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body><p>Text</p></body></html>";
+    EXPECT_EQ(import("missing", ""), 0);
+    EXPECT_EQ(import("empty", ""), 0);
+    EXPECT_EQ(import("other", "<html><body><p>Text</p></body></html>"), 0);
+    // Read, but with no slide to place it on.
+    EXPECT_EQ(import("word", word), 0);
+    EXPECT_EQ(item.GetSource(), 3);
+    EXPECT_EQ(item.Detect(u"/nonexistent/file.html"), 0);
+    EXPECT_EQ(item.GetSource(), 3);
+}
+
+} // namespace XhtmlImportTest
