@@ -6,8 +6,6 @@
 #include "editing/clipboard/textdata.h"
 #include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/filter/xhtmlfilteritem.h"
-#include "formats/html/cfhtml.h"
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
@@ -23,8 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -77,14 +73,6 @@ bool WriteClipboardFormatToFile(UINT format, CQelStringW& path)
     if (!file) return false;
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
-}
-
-// Whether the HTML file is of a source the HTML import reads.
-bool IsImportableHtmlFile(const CQelStringW& path)
-{
-    std::ifstream in(QelUtf16ToUtf8(path.GetString()), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return XhtmlDetectSource(CfHtmlDocument(bytes)) != -1;
 }
 
 } // namespace
@@ -516,12 +504,6 @@ int CZorClipboard::PasteClipboard(IZorMarker* marker, CZorFilterManager* manager
         if (!dataFormat || !IsClipboardFormatAvailable(info->clipboardFormat)) continue;
         CQelStringW path;
         const bool written = WriteClipboardFormatToFile(dataFormat, path);
-        if (written && dataFormat == GetZorClipboardFormats().html && !IsImportableHtmlFile(path)) {
-            // HTML the import does not read leaves the paste to the next
-            // format offered (its plain text, say).
-            std::remove(QelUtf16ToUtf8(path.GetString()).c_str());
-            continue;
-        }
         const int pasted = written ? manager->Import(marker, path.GetString(), info->name, u"clipboard") : 0;
         if (!path.IsEmpty()) std::remove(QelUtf16ToUtf8(path.GetString()).c_str());
         if (pasted) return 1;

@@ -2,6 +2,7 @@
 
 #include "formats/filter/msdofilter.h"
 #include "formats/html/cfhtml.h"
+#include "formats/xhtml/htmlformatwalk.h"
 #include "formats/xhtml/xhtmlimport.h"
 #include "formats/xhtml/xhtmlplacement.h"
 #include "platform/base/convert.h"
@@ -97,9 +98,16 @@ int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*,
     const size_t open = document.find('<'), close = document.find('>');
     if (open != std::string::npos && close != std::string::npos && open < close)
         m_source = XhtmlDetectSource(document);
-    // HTML of other programs is the HTML formatter's; this item reads only
-    // the HTML document model's sources.
-    if (m_source == -1) return 0;
+    // HTML of other programs (a web page, say) goes to the HTML formatter:
+    // text boxes down the slide, tables and pictures; pictures beside the
+    // file are found from its folder.
+    if (m_source == -1) {
+        HtmlFormatPasteOptions options;
+        const std::u16string file = path ? std::u16string(path) : std::u16string();
+        const size_t slash = file.rfind(u'/');
+        if (slash != std::u16string::npos) options.baseFolder = file.substr(0, slash);
+        return PasteFormattedHtml(marker, document, options);
+    }
     CXHTMLImport import(marker);
     if (!import.ReadBytes(document)) return 0;
     IZorHtmlPlacementSite* site = GetZorHtmlPlacementSite();

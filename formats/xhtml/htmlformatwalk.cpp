@@ -12,6 +12,7 @@
 #include "formats/xhtml/htmlformatstyles.h"
 #include "formats/xhtml/htmlformattext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
+#include "formats/xhtml/xhtmlplacement.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
@@ -348,9 +349,14 @@ int PlaceFormattedShapes(CZorBaseSlide& page, HtmlBuildContext& context)
 
 int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options)
 {
-    if (html.size() > kHtmlMaxSourceBytes) return 0;
-    IZorDocPages* pages = marker ? marker->GetCurrentPages() : nullptr;
-    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    if (html.size() > kHtmlMaxSourceBytes || !marker) return 0;
+    // The slide the view shows when the editing layer gives one, else the
+    // current page of the marker.
+    CZorBaseSlide* page = ZorHtmlCurrentSlide(marker);
+    if (!page) {
+        IZorDocPages* pages = marker->GetCurrentPages();
+        page = pages ? pages->GetCurrentPage() : nullptr;
+    }
     if (!page) return 0;
 
     HtmlBuildContext context(marker);
@@ -365,7 +371,18 @@ int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlForm
     }
     HtmlFormatReader reader(html);
     ParseHtml(reader, context);
-    const int placed = PlaceFormattedShapes(*page, context);
+    int placed = 0;
+    if (GetZorHtmlPlacementSite() && ZorHtmlCurrentSlide(marker) == page) {
+        // Through the editing layer: recorded as one undo step, selected.
+        CZorHtmlPasteStep step(marker);
+        for (const Qel::Shape::Forms::FormPtr& form : context.forms) {
+            if (auto* shape = dynamic_cast<IZorShape*>(form.Get()))
+                shape->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
+            placed += ZorAddShapeToCurrentSlide(marker, form);
+        }
+    } else {
+        placed = PlaceFormattedShapes(*page, context);
+    }
     if (placed > 0) marker->SetModified(1);
     return placed > 0 ? 1 : 0;
 }

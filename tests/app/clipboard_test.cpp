@@ -768,13 +768,13 @@ TEST_F(ProgramClipboard, AnotherProgramsHtmlIsPastedOntoTheShownSlide)
             shapes += copied.shapes;
             EXPECT_EQ(ShapesOf(presentation, 0), shapes);
         }
-        // HTML of a source the import does not read is passed over: with
-        // nothing else offered, nothing is pasted and no message shows.
+        // HTML of another kind (a web page) goes through the formatter: its
+        // paragraph becomes one text box.
         const std::string page = "<html><body><p>Hello</p></body></html>";
         PutOnClipboard(html, std::vector<BYTE>(page.begin(), page.end()));
         EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
-                  0);
-        EXPECT_EQ(ShapesOf(presentation, 0), shapes);
+                  1);
+        EXPECT_EQ(ShapesOf(presentation, 0), shapes + 1);
         marker->SetSite(nullptr);
     }
     deck->Release();
