@@ -17,14 +17,15 @@ namespace QelPickerItemsImpl {
 constexpr int kKeepOpenCtrlType = 0x85;
 constexpr WORD kKeepOpenCode = 0x101;
 
-const WCHAR* CopyOut(const std::u16string& text, WCHAR* buffer, int size)
+const WCHAR* CopyOut(const WCHAR* text, WCHAR* buffer, int size)
 {
+    const std::u16string_view view(text ? text : u"");
     if (buffer && size > 0) {
-        const size_t n = std::min(text.size(), size_t(size - 1));
-        std::memcpy(buffer, text.data(), n * sizeof(WCHAR));
+        const size_t n = std::min(view.size(), size_t(size - 1));
+        std::memcpy(buffer, view.data(), n * sizeof(WCHAR));
         buffer[n] = 0;
     }
-    return text.c_str();
+    return text;
 }
 
 } // namespace QelPickerItemsImpl
