@@ -809,10 +809,10 @@ void CQelTablePickCtrl::CloseEmbedded()
 bool CQelTablePickCtrl::GetClientSize(SIZE* size)
 {
     if (!size) return false;
-    // The largest grid: the pop-up keeps its size while the sweep widens
-    // the grid.
-    const int cols = std::max(m_data.maxColumns, 1);
-    const int rows = std::max(m_data.maxRows, 1);
+    // The grid shown now: the sweep widens it a cell at a time up to the
+    // largest size, and the pop-up follows.
+    const int cols = GetShownColumns();
+    const int rows = GetShownRows();
     *size = SIZE{2 * kMargin + cols * kCell + (cols - 1) * kGap,
                  kCaption + kMargin + rows * kCell + (rows - 1) * kGap};
     return true;
@@ -831,9 +831,12 @@ bool CQelTablePickCtrl::Track(int columns, int rows)
     rows = std::clamp(rows, 0, std::max(m_data.maxRows, 1));
     if (columns == 0 || rows == 0) columns = rows = 0;
     if (columns == m_columns && rows == m_rows) return false;
+    const int shownColumns = GetShownColumns();
+    const int shownRows = GetShownRows();
     m_columns = columns;
     m_rows = rows;
     Invalidate();
+    if (shownColumns != GetShownColumns() || shownRows != GetShownRows()) OnMove();
     if (m_notifyFocus)
         SendNotify(GetRegisteredMessage(ZorRegisteredMessage::TableFocusChange), MAKELPARAM(columns, rows));
     return true;

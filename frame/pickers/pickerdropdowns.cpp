@@ -352,6 +352,18 @@ int CQelTablePickContent::Place(HWND window, const RECT& rect, bool show)
     return m_control.CreateEmbedded(window, rect) ? 1 : 0;
 }
 
+void CQelTablePickContent::Grid::OnMove()
+{
+    CQelPopupItem* owner = m_content->m_owner;
+    if (!owner || !IsEmbedded()) return;
+    owner->SetLayoutDirty(true);
+    if (IQelFramePopup* popup = owner->GetPopup()) {
+        owner->LayoutPopupContent();
+        popup->Resize();
+        if (HWND window = popup->GetWindow()) InvalidateRect(window, nullptr, FALSE);
+    }
+}
+
 bool CQelTablePickContent::Release()
 {
     m_control.CloseEmbedded();

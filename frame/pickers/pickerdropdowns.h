@@ -185,9 +185,20 @@ public:
     void SetHost(IQelFrameBarManager* host) { m_host = host; }
 
 private:
+    // The grid: a change of its size lays the pop-up out again.
+    class Grid final : public CQelTablePickCtrl
+    {
+    public:
+        explicit Grid(CQelTablePickContent* content) : m_content(content) {}
+        void OnMove() override;
+
+    private:
+        CQelTablePickContent* m_content;
+    };
+
     CQelPopupItem* m_owner;
     IQelFrameBarManager* m_host = nullptr;
-    CQelTablePickCtrl m_control;
+    Grid m_control{this};
 };
 
 // The table-size data of a descriptor: the halves of param[5] and param[6]
