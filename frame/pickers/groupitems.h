@@ -152,7 +152,7 @@ private:
     bool m_colorSets = false;
 };
 
-class CQelGroupPickEngine : public IQelGroupPickEngine
+class CQelGroupPickEngine : public CQelNotCounted<IQelGroupPickEngine>
 {
 public:
     // Whether a gallery entry is being drawn (process-wide).
@@ -177,10 +177,8 @@ public:
     void SetRecentGroup(bool on);
     bool HasRecentGroup() const { return m_recentGroup; }
 
-    // IUnknown: the engine lives in its item.
+    // IUnknown: the engine lives in its item, which keeps it alive.
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     // IQelCtrlItemCommandUI.
     HRESULT Enable(BOOL enable) override;
     HRESULT SetCheck(int) override { return S_OK; }
@@ -269,13 +267,10 @@ public:
     void RestoreFoldedGroups();
 
 private:
-    class XFace final : public IQelGroupPickItem
+    class XFace final : public CQelTearOff<IQelGroupPickItem, CQelGroupPickItem>
     {
     public:
-        explicit XFace(CQelGroupPickItem* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff::CQelTearOff;
         HRESULT Enable(BOOL enable) override { return E().Enable(enable); }
         HRESULT SetCheck(int state) override { return E().SetCheck(state); }
         HRESULT SetText(const WCHAR* text) override { return E().SetText(text); }
@@ -363,7 +358,6 @@ private:
 
     private:
         CQelGroupPickEngine& E() { return m_outer->m_engine; }
-        CQelGroupPickItem* m_outer;
     };
 
     CQelGroupPickEngine m_engine;
@@ -409,13 +403,10 @@ private:
     // The drop-down's gallery face: operations 1-11 on the drop-down
     // itself, the others forwarded to the gallery child; without a child
     // each answers a failure (E_FAIL, -1, 0, null or an empty size).
-    class XGallery final : public IQelGroupPickItem
+    class XGallery final : public CQelTearOff<IQelGroupPickItem, CQelGalleryDropDownItem>
     {
     public:
-        explicit XGallery(CQelGalleryDropDownItem* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff::CQelTearOff;
         HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
         HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
         HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
@@ -469,7 +460,6 @@ private:
 
     private:
         IQelGroupPickItem* G() { return m_outer->GetGallery(); }
-        CQelGalleryDropDownItem* m_outer;
     };
 
     void BuildChildren();

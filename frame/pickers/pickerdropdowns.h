@@ -52,13 +52,10 @@ public:
     IQelColorPickItem* GetPicker();
 
 private:
-    class XColor final : public IQelColorPickItem
+    class XColor final : public CQelTearOff<IQelColorPickItem, CQelColorDropDownItem>
     {
     public:
-        explicit XColor(CQelColorDropDownItem* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff::CQelTearOff;
         HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
         HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
         HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
@@ -82,9 +79,6 @@ private:
         void SetOtherButtonText(const WCHAR* text) override;
         const WCHAR* GetOtherButtonText(WCHAR* buffer, int size) override;
         BOOL IsStyleTopBitSet() override { return FALSE; }
-
-    private:
-        CQelColorDropDownItem* m_outer;
     };
 
     std::u16string m_noneText;
@@ -103,13 +97,10 @@ public:
     const WCHAR* GetStoredCode() const { return m_mostRecentCode.c_str(); }
 
 private:
-    class XRecent final : public IQelRecentCodePickItem
+    class XRecent final : public CQelTearOff<IQelRecentCodePickItem, CQelRecentCodeDropDownItem>
     {
     public:
-        explicit XRecent(CQelRecentCodeDropDownItem* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff::CQelTearOff;
         HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
         HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
         HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
@@ -120,9 +111,6 @@ private:
         HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
         void SetMostRecent(const WCHAR* code) override { m_outer->SetMostRecent(code); }
         const WCHAR* GetMostRecentCode() override { return m_outer->GetMostRecentCode(); }
-
-    private:
-        CQelRecentCodeDropDownItem* m_outer;
     };
 
     std::u16string m_mostRecentCode;
@@ -139,13 +127,10 @@ public:
     int GetIndex() const { return m_selectedIndex; }
 
 private:
-    class XImage final : public IQelImagePickItem
+    class XImage final : public CQelTearOff<IQelImagePickItem, CQelImageDropDownItem>
     {
     public:
-        explicit XImage(CQelImageDropDownItem* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff::CQelTearOff;
         HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
         HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
         HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
@@ -158,9 +143,6 @@ private:
         // The button keeps no item styles.
         void ModifyItemStyle(int, DWORD, DWORD) override {}
         DWORD GetItemStyle(int) override { return 0; }
-
-    private:
-        CQelImageDropDownItem* m_outer;
     };
 
     int m_selectedIndex = -1;

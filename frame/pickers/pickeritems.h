@@ -200,13 +200,10 @@ protected:
     // The eleven shared operations of every control interface: the COM trio
     // through the item, the command-UI operations through GetCommandUI.
     template <class Face, class Outer>
-    class XControlFace : public Face
+    class XControlFace : public CQelTearOff<Face, Outer>
     {
     public:
-        explicit XControlFace(Outer* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff<Face, Outer>::CQelTearOff;
         HRESULT Enable(BOOL enable) override { return Ui()->Enable(enable); }
         HRESULT SetCheck(int state) override { return Ui()->SetCheck(state); }
         HRESULT SetText(const WCHAR* text) override { return Ui()->SetText(text); }
@@ -217,8 +214,8 @@ protected:
         HRESULT SetData(int value) override { return Ui()->SetData(value); }
 
     protected:
+        using CQelTearOff<Face, Outer>::m_outer;
         IQelCtrlItemCommandUI* Ui() { return m_outer->GetCommandUI(); }
-        Outer* m_outer;
     };
 
 private:
