@@ -651,174 +651,175 @@ HRESULT CQelGalleryDropDownItem::QueryFace(REFIID iid, void** out)
 }
 
 // The forwarded operations: a drop-down without gallery answers failures.
-HRESULT CQelGalleryDropDownItem::XGallery::SetCurSelInGroups(int group, int item)
+HRESULT CQelGroupFaceForwarder::SetCurSelInGroups(int group, int item)
 {
-    return G() ? G()->SetCurSelInGroups(group, item) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetCurSelInGroups(group, item) : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::GetCurSel(int* group, int* item)
+HRESULT CQelGroupFaceForwarder::GetCurSel(int* group, int* item)
 {
-    if (G()) return G()->GetCurSel(group, item);
+    if (ForwardTarget()) return ForwardTarget()->GetCurSel(group, item);
     if (group) *group = -1;
     if (item) *item = -1;
     return E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SelectById(int id)
+HRESULT CQelGroupFaceForwarder::SelectById(int id)
 {
-    return G() ? G()->SelectById(id) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SelectById(id) : E_FAIL;
 }
-int CQelGalleryDropDownItem::XGallery::GetItemID(int group, int item)
+int CQelGroupFaceForwarder::GetItemID(int group, int item)
 {
-    return G() ? G()->GetItemID(group, item) : -1;
+    return ForwardTarget() ? ForwardTarget()->GetItemID(group, item) : -1;
 }
-const CGPItem* CQelGalleryDropDownItem::XGallery::GetItem(int group, int item)
+const CGPItem* CQelGroupFaceForwarder::GetItem(int group, int item)
 {
-    return G() ? G()->GetItem(group, item) : nullptr;
+    return ForwardTarget() ? ForwardTarget()->GetItem(group, item) : nullptr;
 }
-int CQelGalleryDropDownItem::XGallery::InsertGroup(int index, const WCHAR* title, int id)
+int CQelGroupFaceForwarder::InsertGroup(int index, const WCHAR* title, int id)
 {
-    return G() ? G()->InsertGroup(index, title, id) : -1;
+    return ForwardTarget() ? ForwardTarget()->InsertGroup(index, title, id) : -1;
 }
-int CQelGalleryDropDownItem::XGallery::GetGroupID(int group)
+int CQelGroupFaceForwarder::GetGroupID(int group)
 {
-    return G() ? G()->GetGroupID(group) : -1;
+    return ForwardTarget() ? ForwardTarget()->GetGroupID(group) : -1;
 }
-const WCHAR* CQelGalleryDropDownItem::XGallery::GetGroupTitleText(int group)
+const WCHAR* CQelGroupFaceForwarder::GetGroupTitleText(int group)
 {
-    return G() ? G()->GetGroupTitleText(group) : nullptr;
+    return ForwardTarget() ? ForwardTarget()->GetGroupTitleText(group) : nullptr;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetGroupTitleText(int group, const WCHAR* title)
+HRESULT CQelGroupFaceForwarder::SetGroupTitleText(int group, const WCHAR* title)
 {
-    return G() ? G()->SetGroupTitleText(group, title) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetGroupTitleText(group, title) : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetVisibleGroup(int group, BOOL visible)
+HRESULT CQelGroupFaceForwarder::SetVisibleGroup(int group, BOOL visible)
 {
-    return G() ? G()->SetVisibleGroup(group, visible) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetVisibleGroup(group, visible) : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetFoldGroup(int group, BOOL folded)
+HRESULT CQelGroupFaceForwarder::SetFoldGroup(int group, BOOL folded)
 {
-    return G() ? G()->SetFoldGroup(group, folded) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetFoldGroup(group, folded) : E_FAIL;
 }
-BOOL CQelGalleryDropDownItem::XGallery::IsFoldGroup(int group)
+BOOL CQelGroupFaceForwarder::IsFoldGroup(int group)
 {
-    return G() ? G()->IsFoldGroup(group) : FALSE;
+    return ForwardTarget() ? ForwardTarget()->IsFoldGroup(group) : FALSE;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::DeleteGroup(int group)
+HRESULT CQelGroupFaceForwarder::DeleteGroup(int group)
 {
-    return G() ? G()->DeleteGroup(group) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->DeleteGroup(group) : E_FAIL;
 }
-int CQelGalleryDropDownItem::XGallery::InsertItem(int group, int index, const CGPItem& item)
+int CQelGroupFaceForwarder::InsertItem(int group, int index, const CGPItem& item)
 {
-    return G() ? G()->InsertItem(group, index, item) : -1;
+    return ForwardTarget() ? ForwardTarget()->InsertItem(group, index, item) : -1;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::DeleteItemNotify(int group, int item)
+HRESULT CQelGroupFaceForwarder::DeleteItemNotify(int group, int item)
 {
-    return G() ? G()->DeleteItemNotify(group, item) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->DeleteItemNotify(group, item) : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetItemSize(int cx, int cy)
+HRESULT CQelGroupFaceForwarder::SetItemSize(int cx, int cy)
 {
-    return G() ? G()->SetItemSize(cx, cy) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetItemSize(cx, cy) : E_FAIL;
 }
-SIZE CQelGalleryDropDownItem::XGallery::GetItemSize()
+SIZE CQelGroupFaceForwarder::GetItemSize()
 {
-    return G() ? G()->GetItemSize() : SIZE{0, 0};
+    return ForwardTarget() ? ForwardTarget()->GetItemSize() : SIZE{0, 0};
 }
-int CQelGalleryDropDownItem::XGallery::GetItemCount(int group)
+int CQelGroupFaceForwarder::GetItemCount(int group)
 {
-    return G() ? G()->GetItemCount(group) : 0;
+    return ForwardTarget() ? ForwardTarget()->GetItemCount(group) : 0;
 }
-int CQelGalleryDropDownItem::XGallery::GetGroupCount()
+int CQelGroupFaceForwarder::GetGroupCount()
 {
-    return G() ? G()->GetGroupCount() : 0;
+    return ForwardTarget() ? ForwardTarget()->GetGroupCount() : 0;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetClientSize(int a, int b, DWORD flags)
+HRESULT CQelGroupFaceForwarder::SetClientSize(int a, int b, DWORD flags)
 {
-    return G() ? G()->SetClientSize(a, b, flags) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetClientSize(a, b, flags) : E_FAIL;
 }
-SIZE CQelGalleryDropDownItem::XGallery::GetClientSize()
+SIZE CQelGroupFaceForwarder::GetClientSize()
 {
-    return G() ? G()->GetClientSize() : SIZE{0, 0};
+    return ForwardTarget() ? ForwardTarget()->GetClientSize() : SIZE{0, 0};
 }
-SIZE CQelGalleryDropDownItem::XGallery::GetBoundItemSize()
+SIZE CQelGroupFaceForwarder::GetBoundItemSize()
 {
-    return G() ? G()->GetBoundItemSize() : SIZE{0, 0};
+    return ForwardTarget() ? ForwardTarget()->GetBoundItemSize() : SIZE{0, 0};
 }
-int CQelGalleryDropDownItem::XGallery::AttachToProvider(IQelGroupPickEngine* face)
+int CQelGroupFaceForwarder::AttachToProvider(IQelGroupPickEngine* face)
 {
-    return G() ? G()->AttachToProvider(face) : 0;
+    return ForwardTarget() ? ForwardTarget()->AttachToProvider(face) : 0;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::ModifyItemStyle(int group, int item, DWORD remove, DWORD add)
+HRESULT CQelGroupFaceForwarder::ModifyItemStyle(int group, int item, DWORD remove, DWORD add)
 {
-    return G() ? G()->ModifyItemStyle(group, item, remove, add) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->ModifyItemStyle(group, item, remove, add) : E_FAIL;
 }
-DWORD CQelGalleryDropDownItem::XGallery::GetItemStyle(int group, int item)
+DWORD CQelGroupFaceForwarder::GetItemStyle(int group, int item)
 {
-    return G() ? G()->GetItemStyle(group, item) : 0;
+    return ForwardTarget() ? ForwardTarget()->GetItemStyle(group, item) : 0;
 }
-int CQelGalleryDropDownItem::XGallery::GetStyleFlag()
+int CQelGroupFaceForwarder::GetStyleFlag()
 {
-    return G() ? G()->GetStyleFlag() : 0;
+    return ForwardTarget() ? ForwardTarget()->GetStyleFlag() : 0;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::OnReSize(int cx, int cy)
+HRESULT CQelGroupFaceForwarder::OnReSize(int cx, int cy)
 {
-    return G() ? G()->OnReSize(cx, cy) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->OnReSize(cx, cy) : E_FAIL;
 }
-RECT CQelGalleryDropDownItem::XGallery::GetItemMarginSize()
+RECT CQelGroupFaceForwarder::GetItemMarginSize()
 {
-    return G() ? G()->GetItemMarginSize() : RECT{};
+    return ForwardTarget() ? ForwardTarget()->GetItemMarginSize() : RECT{};
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetItemMarginSize(int left, int top, int right, int bottom)
+HRESULT CQelGroupFaceForwarder::SetItemMarginSize(int left, int top, int right, int bottom)
 {
-    return G() ? G()->SetItemMarginSize(left, top, right, bottom) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetItemMarginSize(left, top, right, bottom) : E_FAIL;
 }
-SIZE CQelGalleryDropDownItem::XGallery::GetMinClientSize()
+SIZE CQelGroupFaceForwarder::GetMinClientSize()
 {
-    return G() ? G()->GetMinClientSize() : SIZE{0, 0};
+    return ForwardTarget() ? ForwardTarget()->GetMinClientSize() : SIZE{0, 0};
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetMinClientSize(int a, int b, DWORD flags)
+HRESULT CQelGroupFaceForwarder::SetMinClientSize(int a, int b, DWORD flags)
 {
-    return G() ? G()->SetMinClientSize(a, b, flags) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetMinClientSize(a, b, flags) : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SelectProviderChoice()
+HRESULT CQelGroupFaceForwarder::SelectProviderChoice()
 {
-    return G() ? G()->SelectProviderChoice() : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SelectProviderChoice() : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::ResetCurSel()
+HRESULT CQelGroupFaceForwarder::ResetCurSel()
 {
-    return G() ? G()->ResetCurSel() : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->ResetCurSel() : E_FAIL;
 }
-BOOL CQelGalleryDropDownItem::XGallery::IsVisibleScroll()
+BOOL CQelGroupFaceForwarder::IsVisibleScroll()
 {
-    return G() ? G()->IsVisibleScroll() : FALSE;
+    return ForwardTarget() ? ForwardTarget()->IsVisibleScroll() : FALSE;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::AutoResize()
+HRESULT CQelGroupFaceForwarder::AutoResize()
 {
-    return G() ? G()->AutoResize() : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->AutoResize() : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group,
-                                                          int item, DWORD state)
+HRESULT CQelGroupFaceForwarder::DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item,
+                                               DWORD state)
 {
-    return G() ? G()->DirectDrawItem(ctx, rect, group, item, state) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->DirectDrawItem(ctx, rect, group, item, state) : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetDrawMode(int mode)
+HRESULT CQelGroupFaceForwarder::SetDrawMode(int mode)
 {
-    return G() ? G()->SetDrawMode(mode) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetDrawMode(mode) : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SaveGroupState()
+HRESULT CQelGroupFaceForwarder::SaveGroupState()
 {
-    return G() ? G()->SaveGroupState() : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SaveGroupState() : E_FAIL;
 }
-HRESULT CQelGalleryDropDownItem::XGallery::SetStateKey(int key)
+HRESULT CQelGroupFaceForwarder::SetStateKey(int key)
 {
-    return G() ? G()->SetStateKey(key) : E_FAIL;
+    return ForwardTarget() ? ForwardTarget()->SetStateKey(key) : E_FAIL;
 }
-int CQelGalleryDropDownItem::XGallery::InsertImageItem(int group, int index, const WCHAR* text, int value1,
-                                                       int value2, int value3)
+int CQelGroupFaceForwarder::InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
+                                            int value3)
 {
-    return G() ? G()->InsertImageItem(group, index, text, value1, value2, value3) : -1;
+    return ForwardTarget() ? ForwardTarget()->InsertImageItem(group, index, text, value1, value2, value3)
+                           : -1;
 }
-const WCHAR* CQelGalleryDropDownItem::XGallery::GetItemText(int group, int item)
+const WCHAR* CQelGroupFaceForwarder::GetItemText(int group, int item)
 {
-    return G() ? G()->GetItemText(group, item) : nullptr;
+    return ForwardTarget() ? ForwardTarget()->GetItemText(group, item) : nullptr;
 }
 
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGalleryDropDownItem(const CQelCommandInfo& info)

@@ -370,6 +370,59 @@ private:
 // image gallery.
 std::unique_ptr<CQelFrameCtrlItem> QelCreateGroupPickItem(const CQelCommandInfo& info);
 
+// A gallery face that forwards operations 12 onward to another gallery;
+// without one each answers a failure (E_FAIL, -1, 0, null or an empty
+// size), never a crash. The holder gives operations 1-11 and the target.
+class CQelGroupFaceForwarder : public IQelGroupPickItem
+{
+public:
+    HRESULT SetCurSelInGroups(int group, int item) override;
+    HRESULT GetCurSel(int* group, int* item) override;
+    HRESULT SelectById(int id) override;
+    int GetItemID(int group, int item) override;
+    const CGPItem* GetItem(int group, int item) override;
+    int InsertGroup(int index, const WCHAR* title, int id) override;
+    int GetGroupID(int group) override;
+    const WCHAR* GetGroupTitleText(int group) override;
+    HRESULT SetGroupTitleText(int group, const WCHAR* title) override;
+    HRESULT SetVisibleGroup(int group, BOOL visible) override;
+    HRESULT SetFoldGroup(int group, BOOL folded) override;
+    BOOL IsFoldGroup(int group) override;
+    HRESULT DeleteGroup(int group) override;
+    int InsertItem(int group, int index, const CGPItem& item) override;
+    HRESULT DeleteItemNotify(int group, int item) override;
+    HRESULT SetItemSize(int cx, int cy) override;
+    SIZE GetItemSize() override;
+    int GetItemCount(int group) override;
+    int GetGroupCount() override;
+    HRESULT SetClientSize(int a, int b, DWORD flags) override;
+    SIZE GetClientSize() override;
+    SIZE GetBoundItemSize() override;
+    int AttachToProvider(IQelGroupPickEngine* face) override;
+    HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override;
+    DWORD GetItemStyle(int group, int item) override;
+    int GetStyleFlag() override;
+    HRESULT OnReSize(int cx, int cy) override;
+    RECT GetItemMarginSize() override;
+    HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override;
+    SIZE GetMinClientSize() override;
+    HRESULT SetMinClientSize(int a, int b, DWORD flags) override;
+    HRESULT SelectProviderChoice() override;
+    HRESULT ResetCurSel() override;
+    BOOL IsVisibleScroll() override;
+    HRESULT AutoResize() override;
+    HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override;
+    HRESULT SetDrawMode(int mode) override;
+    HRESULT SaveGroupState() override;
+    HRESULT SetStateKey(int key) override;
+    int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2, int value3) override;
+    const WCHAR* GetItemText(int group, int item) override;
+
+protected:
+    ~CQelGroupFaceForwarder() = default;
+    virtual IQelGroupPickItem* ForwardTarget() = 0;
+};
+
 // The gallery drop-down (type 33).
 class CQelGalleryDropDownItem : public CQelDropDownItem, public IQelInterfaceSource
 {
@@ -403,7 +456,7 @@ private:
     // The drop-down's gallery face: operations 1-11 on the drop-down
     // itself, the others forwarded to the gallery child; without a child
     // each answers a failure (E_FAIL, -1, 0, null or an empty size).
-    class XGallery final : public CQelTearOff<IQelGroupPickItem, CQelGalleryDropDownItem>
+    class XGallery final : public CQelTearOff<CQelGroupFaceForwarder, CQelGalleryDropDownItem>
     {
     public:
         using CQelTearOff::CQelTearOff;
@@ -415,51 +468,9 @@ private:
         BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
         const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
         HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
-        HRESULT SetCurSelInGroups(int group, int item) override;
-        HRESULT GetCurSel(int* group, int* item) override;
-        HRESULT SelectById(int id) override;
-        int GetItemID(int group, int item) override;
-        const CGPItem* GetItem(int group, int item) override;
-        int InsertGroup(int index, const WCHAR* title, int id) override;
-        int GetGroupID(int group) override;
-        const WCHAR* GetGroupTitleText(int group) override;
-        HRESULT SetGroupTitleText(int group, const WCHAR* title) override;
-        HRESULT SetVisibleGroup(int group, BOOL visible) override;
-        HRESULT SetFoldGroup(int group, BOOL folded) override;
-        BOOL IsFoldGroup(int group) override;
-        HRESULT DeleteGroup(int group) override;
-        int InsertItem(int group, int index, const CGPItem& item) override;
-        HRESULT DeleteItemNotify(int group, int item) override;
-        HRESULT SetItemSize(int cx, int cy) override;
-        SIZE GetItemSize() override;
-        int GetItemCount(int group) override;
-        int GetGroupCount() override;
-        HRESULT SetClientSize(int a, int b, DWORD flags) override;
-        SIZE GetClientSize() override;
-        SIZE GetBoundItemSize() override;
-        int AttachToProvider(IQelGroupPickEngine* face) override;
-        HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override;
-        DWORD GetItemStyle(int group, int item) override;
-        int GetStyleFlag() override;
-        HRESULT OnReSize(int cx, int cy) override;
-        RECT GetItemMarginSize() override;
-        HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override;
-        SIZE GetMinClientSize() override;
-        HRESULT SetMinClientSize(int a, int b, DWORD flags) override;
-        HRESULT SelectProviderChoice() override;
-        HRESULT ResetCurSel() override;
-        BOOL IsVisibleScroll() override;
-        HRESULT AutoResize() override;
-        HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override;
-        HRESULT SetDrawMode(int mode) override;
-        HRESULT SaveGroupState() override;
-        HRESULT SetStateKey(int key) override;
-        int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
-                            int value3) override;
-        const WCHAR* GetItemText(int group, int item) override;
 
-    private:
-        IQelGroupPickItem* G() { return m_outer->GetGallery(); }
+    protected:
+        IQelGroupPickItem* ForwardTarget() override { return m_outer->GetGallery(); }
     };
 
     void BuildChildren();

@@ -10,6 +10,7 @@
 #include "frame/menus/popupowner.h"
 #include "frame/pickers/groupfiller.h"
 #include "frame/pickers/groupitems.h"
+#include "frame/pickers/imagetilegallery.h"
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
 #include "frame/pickers/recentuselists.h"
@@ -37,6 +38,8 @@ constexpr int kImageCmd = 31105;
 constexpr int kRecentCodeCmd = 31106;
 constexpr int kFoldGalleryCmd = 31107;
 constexpr int kBoundGalleryCmd = 31108;
+constexpr int kTilePickerCmd = 31109;
+constexpr int kTileGalleryCmd = 31110;
 
 QelCtrlItemDesc Desc(int id, int type, uint32_t style, std::initializer_list<uint32_t> params = {})
 {
@@ -64,6 +67,7 @@ const QelCtrlItemDesc* TestDescs()
         Desc(kRecentCodeCmd, 21, 0, {0, 0, 4, 20, 20, 4}),
         Desc(kFoldGalleryCmd, 34, 0x0060, {0, 0, 0x00C800A0, 0, 0, 0}),
         Desc(kBoundGalleryCmd, 34, 0x0060, {0, 0, 0x00030050, 0x1, 0, 0}),
+        Desc(kTilePickerCmd, 34, 0x0860, {0, 0, 0x00C800A0, 0, 0, 0}),
         Desc(0, 0, 0),
     };
     return table;
@@ -777,6 +781,160 @@ TEST(GalleryDropDown, WithoutGalleryEveryOperationAnswersAFailure)
     CHImageSurface surface(100, 40);
     dropDown->SetItemRect(RECT{0, 0, 80, 30});
     dropDown->Draw(surface.GetContext());
+}
+
+// ---------------------------------------------------------------------------
+// The image-tile gallery
+
+struct TileHost : IQelTileGalleryHost
+{
+    Host host;
+    int invalidations = 0;
+    HWND GetControlHostWindow() override { return host.window.hwnd; }
+    IQelFrameBar* GetCommandBar() override { return &host.bar; }
+    void InvalidateElement(const RECT&) override { ++invalidations; }
+    std::vector<RecordingWindow::Message> Notices(ZorRegisteredMessage which) const
+    {
+        std::vector<RecordingWindow::Message> out;
+        for (const RecordingWindow::Message& m : host.window.messages)
+            if (m.message == GetRegisteredMessage(which)) out.push_back(m);
+        return out;
+    }
+};
+
+// A gallery of 2 to 4 columns over the picker, with `tiles` entries in one
+// group; tiles are 36 by 36 (32 and margins of 2).
+struct TileFixture
+{
+    TileHost host;
+    CQelImageTileGallery gallery{&host};
+    explicit TileFixture(int tiles)
+    {
+        gallery.SetStepPause(0);
+        QelPanelLayoutRecord record;
+        record.id = kTileGalleryCmd;
+        record.stringId = kTilePickerCmd;
+        record.setStyle = 2;
+        record.clearStyle = 4;
+        gallery.Init(record);
+        IQelGroupPickItem* facade = gallery.GetFacade();
+        facade->InsertGroup(-1, u"Shapes", 1);
+        for (int i = 0; i < tiles; ++i) {
+            CGPItem item;
+            item.id = 500 + i;
+            facade->InsertItem(0, -1, item);
+        }
+        // Content 5..195, tile area 7..179 wide: four tiles to a row.
+        gallery.SetRect(RECT{0, 0, 200, 64});
+    }
+};
+
+TEST(ImageTileGallery, LayoutButtonsAndScrolling)
+{
+    TileFixture few(3);
+    ASSERT_NE(few.gallery.GetPicker(), nullptr);
+    EXPECT_EQ(few.gallery.GetTiles().size(), 3u);
+    EXPECT_TRUE(few.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
+    EXPECT_TRUE(few.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
+    EXPECT_FALSE(few.gallery.Scroll(36));
+    // The buttons: 13 wide at the content's right edge, 21, 21 and 22 tall.
+    const RECT more = few.gallery.GetButton(2).rect;
+    EXPECT_EQ(more.left, 195 - 13);
+    EXPECT_EQ(more.top, 42);
+    EXPECT_EQ(more.bottom, 64);
+
+    TileFixture many(12);
+    const std::vector<CQelImageTileGallery::ImageTile>& tiles = many.gallery.GetTiles();
+    ASSERT_EQ(tiles.size(), 12u);
+    EXPECT_EQ(tiles[3].rect.left, 7 + 3 * 36);
+    EXPECT_EQ(tiles[4].rect.left, 7);
+    EXPECT_EQ(tiles[4].rect.top, tiles[0].rect.top + 36);
+    // Three rows: the down button until the offset reaches 108 - 60.
+    EXPECT_TRUE(many.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
+    EXPECT_FALSE(many.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
+    EXPECT_TRUE(many.gallery.Scroll(36));
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 36);
+    EXPECT_FALSE(many.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
+    // The animation may stop 4 pixels beyond the point where down disables.
+    EXPECT_TRUE(many.gallery.Scroll(36));
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 108 - 56);
+    EXPECT_TRUE(many.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
+    EXPECT_FALSE(many.gallery.Scroll(36));
+    EXPECT_TRUE(many.gallery.Scroll(-500));
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 0);
+
+    // The down button scrolls at once and repeats while held.
+    const RECT down = many.gallery.GetButton(1).rect;
+    many.gallery.OnMouseMessage(WM_LBUTTONDOWN, int(down.left) + 5, int(down.top) + 5);
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 36);
+    EXPECT_TRUE(many.gallery.IsRepeating());
+    many.gallery.OnRepeat(1);
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 52);
+    many.gallery.OnMouseMessage(WM_LBUTTONUP, int(down.left) + 5, int(down.top) + 5);
+    EXPECT_FALSE(many.gallery.IsRepeating());
+}
+
+TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)
+{
+    TileFixture f(12);
+    EXPECT_EQ(f.gallery.CalcSize().cx, 2 * 36 + 28);
+    EXPECT_EQ(f.gallery.FitWidth(100), 100 - 2 * 36);
+    EXPECT_EQ(f.gallery.GetColumnCount(), 4);
+    EXPECT_TRUE(f.gallery.IsAtMaxColumns());
+    EXPECT_EQ(f.gallery.FitWidth(10), 10);
+    EXPECT_EQ(f.gallery.GetColumnCount(), 2);
+    // A selection in the third row scrolls so its top is 2 below the area's
+    // top, within the scroll range.
+    f.gallery.SetSelection(0, 9);
+    EXPECT_EQ(f.gallery.GetSelectedId(), 509);
+    EXPECT_TRUE(f.gallery.GetTiles()[9].state & CQelImageTileGallery::kSelected);
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 108 - 60);
+    f.gallery.SetSelection(0, 1);
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 0);
+    EXPECT_FALSE(f.gallery.GetTiles()[9].state & CQelImageTileGallery::kSelected);
+    // A selection that matches no tile clears every selected flag.
+    f.gallery.SetSelection(0, 40);
+    EXPECT_EQ(f.gallery.GetSelectedId(), -1);
+    for (const auto& tile : f.gallery.GetTiles())
+        EXPECT_FALSE(tile.state & CQelImageTileGallery::kSelected);
+}
+
+TEST(ImageTileGallery, TilesReportToTheHostWindow)
+{
+    TileFixture f(6);
+    const RECT tile = f.gallery.GetTiles()[5].rect;
+    const POINT at = Centre(tile);
+    f.gallery.OnMouseMessage(WM_MOUSEMOVE, at.x, at.y);
+    // The picker's style flag (bit 11 of its style) asks for hover notices.
+    EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupFocusChange).size(), 1u);
+    f.gallery.OnMouseMessage(WM_LBUTTONDOWN, at.x, at.y);
+    f.gallery.OnMouseMessage(WM_LBUTTONUP, at.x, at.y);
+    const auto changes = f.host.Notices(ZorRegisteredMessage::GroupChange);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(LOWORD(DWORD(changes[0].wParam)), kTilePickerCmd);
+    EXPECT_EQ(changes[0].lParam, MAKELPARAM(0, 5));
+    int group = -1, index = -1;
+    f.gallery.GetPicker()->GetCurSel(&group, &index);
+    EXPECT_EQ(index, 5);
+    f.gallery.OnMouseMessage(WM_RBUTTONUP, at.x, at.y);
+    EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupRButtonUp).size(), 1u);
+    f.gallery.ClearHot();
+    const auto closes = f.host.Notices(ZorRegisteredMessage::GroupClose);
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(LOWORD(DWORD(closes[0].wParam)), kTileGalleryCmd);
+    // A disabled gallery ignores the pointer.
+    f.gallery.GetFacade()->Enable(FALSE);
+    f.gallery.OnMouseMessage(WM_LBUTTONDOWN, at.x, at.y);
+    f.gallery.OnMouseMessage(WM_LBUTTONUP, at.x, at.y);
+    EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupChange).size(), 1u);
+    // The facade's own operations and the tiles following the entries.
+    EXPECT_EQ(f.gallery.GetFacade()->GetImageId(), kTileGalleryCmd);
+    f.gallery.GetFacade()->SetData(42);
+    EXPECT_EQ(f.gallery.GetFacade()->GetData(), 42);
+    EXPECT_EQ(f.gallery.GetFacade()->DeleteItemNotify(0, 0), S_OK);
+    EXPECT_EQ(f.gallery.GetTiles().size(), 5u);
+    CHImageSurface surface(200, 64);
+    f.gallery.Draw(surface.GetContext());
 }
 
 // ---------------------------------------------------------------------------
