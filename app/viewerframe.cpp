@@ -24,6 +24,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/panes/status/zoompane.h"
+#include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/ui/drawctx.h"
@@ -157,6 +158,8 @@ void CZorViewerFrame::CreateBars()
     // The look of the toolbar's items, before its items are made.
     CQelCommandInfoRegistry* commands = GetCommandInfoRegistry();
     if (!commands->FindDesc(int(kCmdOpenDocumentViewer))) commands->AppendCtrlItemDescs(GetViewerItemDescs());
+    // Descriptors of the picker and gallery kinds get their items.
+    QelRegisterPickerItemKinds();
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
     m_bars->SelectToolbarSet(kViewerToolbarSetName);

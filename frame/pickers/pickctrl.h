@@ -172,11 +172,11 @@ constexpr COLORREF QEL_NO_COLOR = 0xFFFFFFFF;
 // The code of the command of the "More Colours..." button.
 constexpr int QEL_COLOR_PICK_OTHER = 2;
 
-// A colour as the shape library keeps it: the RGB value, or none.
-struct CQelColor
+// A picked colour as the grid keeps it: the RGB value, or none.
+struct CQelPickColor
 {
     COLORREF rgb = QEL_NO_COLOR;
-    bool operator==(const CQelColor&) const = default;
+    bool operator==(const CQelPickColor&) const = default;
 };
 
 class CQelColorPickCtrl : public CQelMenuPickCtrl
@@ -192,9 +192,9 @@ public:
     void SetNotifyColorFocusChange(bool on) { m_notifyFocus = on; }
     bool GetNotifyColorFocusChange() const { return m_notifyFocus; }
     void SetColor(COLORREF color);
-    void SetColor(const CQelColor& color) { SetColor(color.rgb); }
+    void SetColor(const CQelPickColor& color) { SetColor(color.rgb); }
     COLORREF GetColor() const { return m_color; }
-    CQelColor GetQelColor() const { return CQelColor{m_color}; }
+    CQelPickColor GetQelColor() const { return CQelPickColor{m_color}; }
     void SetCurrentColorSchemeMap(void* scheme, void* map)
     {
         m_scheme = scheme;

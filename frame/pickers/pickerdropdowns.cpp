@@ -180,15 +180,15 @@ HRESULT CQelColorDropDownItem::QueryFace(REFIID iid, void** out)
     return S_OK;
 }
 
-void CQelColorDropDownItem::XColor::SetQelColor(const CQelColor& color)
+void CQelColorDropDownItem::XColor::SetQelColor(const CQelPickColor& color)
 {
     if (IQelColorPickItem* picker = m_outer->GetPicker()) picker->SetQelColor(color);
 }
 
-CQelColor CQelColorDropDownItem::XColor::GetQelColor()
+CQelPickColor CQelColorDropDownItem::XColor::GetQelColor()
 {
     IQelColorPickItem* picker = m_outer->GetPicker();
-    return picker ? picker->GetQelColor() : CQelColor{};
+    return picker ? picker->GetQelColor() : CQelPickColor{};
 }
 
 void CQelColorDropDownItem::XColor::SetCurrentColorSchemeMap(void* scheme, void* map)

@@ -65,8 +65,8 @@ private:
         const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
         HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
         void SetColor(COLORREF color) override { m_outer->SetColor(color); }
-        void SetQelColor(const CQelColor& color) override;
-        CQelColor GetQelColor() override;
+        void SetQelColor(const CQelPickColor& color) override;
+        CQelPickColor GetQelColor() override;
         void SetCurrentColorSchemeMap(void* scheme, void* map) override;
         void* GetCurrentColorScheme() override;
         void* GetCurrentColorMap() override;

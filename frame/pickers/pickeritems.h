@@ -48,8 +48,8 @@ protected:
 struct IQelColorPickItem : IQelCtrlItemCommandUI
 {
     virtual void SetColor(COLORREF color) = 0;
-    virtual void SetQelColor(const CQelColor& color) = 0;
-    virtual CQelColor GetQelColor() = 0;
+    virtual void SetQelColor(const CQelPickColor& color) = 0;
+    virtual CQelPickColor GetQelColor() = 0;
     virtual void SetCurrentColorSchemeMap(void* scheme, void* map) = 0;
     virtual void* GetCurrentColorScheme() = 0;
     virtual void* GetCurrentColorMap() = 0;
@@ -262,8 +262,8 @@ private:
     public:
         using XControlFace::XControlFace;
         void SetColor(COLORREF color) override { Ctrl().SetColor(color); }
-        void SetQelColor(const CQelColor& color) override { Ctrl().SetColor(color); }
-        CQelColor GetQelColor() override { return Ctrl().GetQelColor(); }
+        void SetQelColor(const CQelPickColor& color) override { Ctrl().SetColor(color); }
+        CQelPickColor GetQelColor() override { return Ctrl().GetQelColor(); }
         void SetCurrentColorSchemeMap(void* scheme, void* map) override
         {
             Ctrl().SetCurrentColorSchemeMap(scheme, map);

@@ -18,9 +18,11 @@
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/skinmanager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -630,6 +632,49 @@ TEST(GroupPickCtrl, FoldingHidesAGroupsEntriesAndTheKeysSkipThem)
     EXPECT_TRUE(control.OnKey(VK_RETURN));
     EXPECT_EQ(recorder.Commands().size(), 1u);
     EXPECT_EQ(control.GetCurSel().group, 1);
+}
+
+TEST(GroupPickCtrl, PaintsTitlesGroupsAndEntryStates)
+{
+    CQelGroupPickCtrl control;
+    control.SetItemSize(30, 30);
+    control.SetItemMarginSize(2, 2, 2, 2);
+    control.SetVisibleTitle(true);
+    control.SetTitleHeight(24);
+    control.SetTitleText(u"All Items");
+    control.SetGroupTitleHeight(20);
+    control.SetExistFoldGroups(true);
+    control.SetClientSize(4, 200, QEL_GROUP_SIZE_COLUMNS);
+    for (int g = 0; g < 2; ++g) {
+        control.InsertGroup(-1, g ? u"Arrows" : u"Lines", g);
+        for (int i = 0; i < 6; ++i) {
+            CGPItem item;
+            item.id = g * 10 + i;
+            item.text = std::u16string(1, char16_t(u'A' + i));
+            control.InsertItem(g, -1, item);
+        }
+    }
+    control.SetCurSel(1, 2);
+    control.OnKey(VK_HOME);
+    CHImageSurface surface(136, 200);
+    control.OnDraw(surface.GetContext(), RECT{0, 0, 136, 200});
+    if (const char* path = std::getenv("PICKER_PNG")) surface.WritePng(path);
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    auto rgb = [](DWORD argb) { return argb & 0xFFFFFF; };
+    auto colorref = [](COLORREF c) {
+        return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    // The title row, then group 0's title, its two rows, group 1's title.
+    EXPECT_EQ(rgb(surface.GetPixel(100, 4)), colorref(skin.GetColor(kSkinTitleFace)));
+    const RECT hot = control.GetItemRect(0, 0);
+    const RECT selected = control.GetItemRect(1, 2);
+    const RECT plain = control.GetItemRect(0, 1);
+    EXPECT_EQ(hot.top, 24 + 20 + 2);
+    EXPECT_EQ(selected.top, 24 + 20 + 2 * 34 + 20 + 2);
+    EXPECT_EQ(rgb(surface.GetPixel(hot.left + 3, hot.top + 3)), colorref(skin.GetColor(kSkinHotFace)));
+    EXPECT_EQ(rgb(surface.GetPixel(selected.left + 3, selected.top + 3)),
+              colorref(skin.GetColor(kSkinCheckedFace)));
+    EXPECT_EQ(rgb(surface.GetPixel(plain.left + 3, plain.top + 3)), colorref(skin.GetColor(kSkinFieldFace)));
 }
 
 TEST(GroupPickEngine, RecentGroupShiftsSelectionAndCountsAreNeverNegative)
