@@ -25,6 +25,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/panes/status/zoompane.h"
+#include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/ui/drawctx.h"
@@ -159,6 +160,8 @@ void CZorViewerFrame::CreateBars()
     CQelCommandInfoRegistry* commands = GetCommandInfoRegistry();
     if (!commands->FindDesc(int(kCmdOpenDocumentViewer))) commands->AppendCtrlItemDescs(GetViewerItemDescs());
     if (!commands->FindDesc(kViewerPageHome)) commands->AppendCtrlItemDescs(GetViewerToolboxItemDescs());
+    // Descriptors of the picker and gallery kinds get their items.
+    QelRegisterPickerItemKinds();
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
     m_bars->RegisterToolbarSet(kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, 0);

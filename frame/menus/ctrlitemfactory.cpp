@@ -5,8 +5,23 @@
 #include "frame/menus/menuitems.h"
 #include "platform/ui/window.h"
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <new>
+
+namespace QelCtrlItemFactoryImpl {
+
+// The makers of the kinds above the menus, by type (2 to 43).
+std::array<std::atomic<QelCtrlItemMaker>, 44> g_makers{};
+
+} // namespace QelCtrlItemFactoryImpl
+
+void QelRegisterCtrlItemMaker(int type, QelCtrlItemMaker maker)
+{
+    if (type >= 0 && type < int(QelCtrlItemFactoryImpl::g_makers.size()))
+        QelCtrlItemFactoryImpl::g_makers[size_t(type)].store(maker);
+}
 
 std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& info)
 {
@@ -70,6 +85,11 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
             item = QelCreateMenuFamilyItem(info, type);
             break;
         default:
+            if (type >= 0 && type < int(QelCtrlItemFactoryImpl::g_makers.size()))
+                if (QelCtrlItemMaker maker = QelCtrlItemFactoryImpl::g_makers[size_t(type)].load()) {
+                    item = maker(info, type);
+                    break;
+                }
             // Every other type (no descriptor, 19, 29, kinds that come with the
             // pop-ups, pickers and combo boxes, and values out of range) is a
             // plain command button for now.

@@ -26,6 +26,12 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItemForCommand(CQelCommandInfo
 // outside 0xDB00 to 0xDBFF.
 bool ApplyUserCommandDefaults(QelCtrlItemDesc& desc, int type, int id);
 
+// An item kind made by a higher layer of the frame (the pickers and
+// galleries): the maker of a type, registered once at start-up before any
+// bar is built. A registered type takes precedence over the plain item.
+using QelCtrlItemMaker = std::unique_ptr<CQelFrameCtrlItem> (*)(const CQelCommandInfo& info, int type);
+void QelRegisterCtrlItemMaker(int type, QelCtrlItemMaker maker);
+
 // The frame's close messages ("HCWM_FRAME_QUERY_CLOSE", "HCWM_FRAME_CLOSE").
 UINT GetFrameQueryCloseMessage();
 UINT GetFrameCloseMessage();

@@ -606,6 +606,7 @@ void CQelPopupItem::DrawContent(CHDrawCtx& ctx)
         const POINT down[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
         ctx.FillPolygon(button->kind ? down : up, 3, skin.GetColor(kSkinText));
     }
+    DrawContentObject(ctx);
     if (m_dropTargetChild && m_popup) {
         RECT r = m_dropTargetChild->GetItemRect();
         r.left += 2, r.top += 2, r.right -= 2, r.bottom -= 2;
@@ -1277,6 +1278,7 @@ SIZE QelMeasureMenuEntry(CQelFrameCtrlItem* item)
 {
     if (!item) return SIZE{0, 0};
     if (IsSeparator(item)) return SIZE{16, 7};
+    if (item->QueryItem(QEL_QUERY_SELF_DRAWN_ENTRY, nullptr)) return item->CalcMenuItemSize();
     const int row = std::max(PopupMetric(0x1000A), 22);
     const int column = std::max(PopupMetric(0x10006), 16) + 8;
     SIZE text = QelMeasureUiText(item->GetText(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
@@ -1292,6 +1294,10 @@ void QelDrawMenuEntry(CHDrawCtx& ctx, CQelFrameCtrlItem* item)
     const CHDSSkinManager& skin = QelGetSkinManager();
     const RECT r = item->GetItemRect();
     if (!ctx.NeedsDrawing(r)) return;
+    if (item->QueryItem(QEL_QUERY_SELF_DRAWN_ENTRY, nullptr)) {
+        item->Draw(ctx);
+        return;
+    }
     const int column = std::max(PopupMetric(0x10006), 16) + 8;
     if (IsSeparator(item)) {
         const LONG y = (r.top + r.bottom) / 2;

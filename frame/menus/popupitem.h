@@ -25,6 +25,10 @@ class IQelPopupOwner;
 // The item message of a keyboard-made request carries no point.
 constexpr int QEL_POPUP_NO_SELECTION = -1;
 
+// QueryItem kind answered by an entry that measures (CalcMenuItemSize) and
+// draws (Draw) itself in a menu's column, as the picker grids do.
+constexpr int QEL_QUERY_SELF_DRAWN_ENTRY = 0x51;
+
 class CQelPopupItem : public CQelLatchTextButtonItem, public IQelFrameItemContainer
 {
 public:
@@ -122,6 +126,8 @@ public:
     }
     // Whether the content object lets the pop-up go (asked as it closes).
     virtual bool ReleaseContent() { return true; }
+    // Draws the content object of a windowless content (after the children).
+    virtual void DrawContentObject(CHDrawCtx& ctx) { (void)ctx; }
     int GetItemsPerRow() const;
     CQelFrameCtrlItem* FindChildAtPoint(POINT point);
 

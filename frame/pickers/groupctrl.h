@@ -1,0 +1,172 @@
+// CQelGroupPickCtrl: the grouped gallery control. Groups of entries, each
+// with a title row that folds it away, under an optional title row of the
+// whole gallery; the entries of an unfolded group flow left to right in
+// rows as wide as the client area. The client area has a size of its own
+// (set in columns of entries or in pixels) that the user or the program
+// may change, never below its minimum. Entries are drawn by OnDrawItem,
+// which the engines of the frame replace by the owner-draw routine of the
+// group picker filler.
+#pragma once
+
+#include "frame/pickers/pickctrl.h"
+
+#include <vector>
+
+// One entry of a gallery (the framework's item record): its id, text, two
+// values and two further values.
+struct CGPItem
+{
+    int id = -1;
+    std::u16string text;
+    int value1 = 0;
+    int value2 = 0;
+    int value3 = -1;
+    int value4 = -1;
+    DWORD style = 0;
+};
+
+// The flags of SetClientSize and SetMinClientSize: the first value counts
+// columns of entries (else pixels), the second counts rows (else pixels).
+constexpr DWORD QEL_GROUP_SIZE_COLUMNS = 0x1;
+constexpr DWORD QEL_GROUP_SIZE_ROWS = 0x10;
+
+class CQelGroupPickCtrl : public CQelMenuPickCtrl
+{
+public:
+    // Group and entry of a place in the gallery.
+    struct Position
+    {
+        int group = -1;
+        int item = -1;
+        bool operator==(const Position&) const = default;
+    };
+
+    // Groups.
+    int InsertGroup(int index, const WCHAR* title, int id);
+    int GetGroupCount() const { return int(m_groups.size()); }
+    int GetGroupID(int group) const;
+    const WCHAR* GetGroupTitleText(int group) const;
+    bool SetGroupTitleText(int group, const WCHAR* title);
+    bool SetVisibleGroup(int group, bool visible);
+    bool IsVisibleGroup(int group) const;
+    bool SetFoldGroup(int group, bool folded);
+    bool IsFoldGroup(int group) const;
+    bool DeleteGroup(int group);
+
+    // Entries.
+    int InsertItem(int group, int index, const CGPItem& item);
+    bool DeleteItem(int group, int item);
+    int GetItemCount(int group) const;
+    int GetItemID(int group, int item) const;
+    const CGPItem* GetItem(int group, int item) const;
+    void ModifyItemStyle(int group, int item, DWORD remove, DWORD add);
+    DWORD GetItemStyle(int group, int item) const;
+
+    // Selection.
+    void SetCurSel(int group, int item);
+    Position GetCurSel() const { return m_sel; }
+    Position GetHot() const { return m_hot; }
+
+    // Sizes.
+    void SetItemSize(int cx, int cy);
+    SIZE GetItemSize() const { return m_itemSize; }
+    // The entry's size with its margins: the step of the grid.
+    SIZE GetBoundItemSize() const;
+    void SetItemMarginSize(int left, int top, int right, int bottom);
+    RECT GetItemMarginSize() const { return m_margins; }
+    void SetClientSize(int a, int b, DWORD flags);
+    void SetMinClientSize(int a, int b, DWORD flags);
+    bool GetClientSize(SIZE* size) override;
+    bool GetMinClientSize(SIZE* size) override;
+    void OnReSize(int cx, int cy) override;
+    // Whether the entries are taller than the client area.
+    bool IsVisibleScroll();
+    // Makes the client area as tall as the entries need.
+    void _AutoResize();
+
+    // Looks.
+    void SetTitleText(const WCHAR* text) { m_title = text ? text : u""; }
+    const WCHAR* GetTitleText() const { return m_title.c_str(); }
+    void SetTitleHeight(int height) { m_titleHeight = height; }
+    void SetGroupTitleHeight(int height) { m_groupTitleHeight = height; }
+    int GetGroupTitleHeight() const { return m_groupTitleHeight; }
+    void SetVisibleTitle(bool on) { m_visibleTitle = on; }
+    bool GetVisibleTitle() const { return m_visibleTitle; }
+    void SetExistFoldGroups(bool on) { m_foldGroups = on; }
+    bool GetExistFoldGroups() const { return m_foldGroups; }
+    void SetVisibleItemString(bool on) { m_itemStrings = on; }
+    bool GetVisibleItemString() const { return m_itemStrings; }
+    void SetViewStyle(int style) { m_viewStyle = style; }
+    int GetViewStyle() const { return m_viewStyle; }
+    void SetResizeArea(int area) { m_resizeArea = area; }
+    int GetResizeArea() const { return m_resizeArea; }
+    void SetStyleFlag(int flag) { m_styleFlag = flag; }
+    int GetStyleFlag() const { return m_styleFlag; }
+    void SetToolTipContent(void* content) { m_tooltip = content; }
+    void* GetToolTipContent() const { return m_tooltip; }
+    void OnWindowCreate() { m_created = true; }
+
+    // Draws one entry (state: QEL_SKIN_* bits) through OnDrawItem.
+    void DirectDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state);
+
+    // The entry or group title under a client point.
+    Position HitTestItem(POINT client);
+    int HitTestGroupTitle(POINT client);
+    // The rectangle of an entry in client coordinates (empty when hidden).
+    RECT GetItemRect(int group, int item);
+
+    bool OnMouseEvent(const CHMouseEvent& event) override;
+    bool OnKey(int key) override;
+
+protected:
+    void Paint(CHDrawCtx& ctx) override;
+    // Draws an entry; the default draws its text or value as a cell.
+    virtual void OnDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state);
+    void DefaultDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state);
+
+private:
+    struct Group
+    {
+        int id = 0;
+        std::u16string title;
+        bool visible = true;
+        bool folded = false;
+        std::vector<CGPItem> items;
+    };
+    struct Placed
+    {
+        Position pos;
+        RECT rect{};
+    };
+    struct Layout
+    {
+        std::vector<Placed> items;
+        std::vector<std::pair<int, RECT>> titles;
+        int height = 0;
+        int columns = 1;
+    };
+    Layout ComputeLayout();
+    bool ValidGroup(int group) const { return group >= 0 && group < int(m_groups.size()); }
+    void SetHot(Position hot);
+    void Pick(Position pos);
+
+    std::vector<Group> m_groups;
+    Position m_sel;
+    Position m_hot;
+    SIZE m_itemSize{32, 32};
+    RECT m_margins{2, 2, 2, 2};
+    SIZE m_client{0, 0};
+    SIZE m_minClient{0, 0};
+    std::u16string m_title;
+    int m_titleHeight = 0;
+    int m_groupTitleHeight = 20;
+    bool m_visibleTitle = false;
+    bool m_foldGroups = false;
+    bool m_itemStrings = false;
+    int m_viewStyle = 1;
+    int m_resizeArea = 0;
+    int m_styleFlag = 0;
+    void* m_tooltip = nullptr;
+    bool m_created = false;
+    bool m_pressed = false;
+};

@@ -1,0 +1,857 @@
+#include "frame/pickers/groupitems.h"
+
+#include "frame/core/registeredmessages.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/popupowner.h"
+#include "frame/pickers/groupfiller.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
+#include "platform/win/window.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace QelGroupItemsImpl {
+
+constexpr int kGalleryTearOffType = 18;
+constexpr int kGroupItemType = 34;
+std::atomic<int> g_drawingItem{0};
+
+std::u16string LoadGalleryTitle()
+{
+    CQelStringW text;
+    text.LoadString(GetCommandInfoRegistry()->GetResourceModule(), QEL_GALLERY_TITLE_STRING);
+    std::u16string title(text.GetString());
+    if (title.empty()) return u"All Items";
+    if (title.size() > 259) title.resize(259);
+    return title;
+}
+
+std::u16string LoadRecentTitle()
+{
+    CQelStringW text;
+    text.LoadString(GetCommandInfoRegistry()->GetResourceModule(), QEL_RECENT_GROUP_ID);
+    std::u16string title(text.GetString());
+    if (title.empty()) return u"Recently Used";
+    if (title.size() > 259) title.resize(259);
+    return title;
+}
+
+// The item size kind of a gallery style: 1 (bit 10), 2 (bit 14), else 0.
+int SizeKind(DWORD style)
+{
+    if (style & (1u << 10)) return 1;
+    if (style & (1u << 14)) return 2;
+    return 0;
+}
+
+} // namespace QelGroupItemsImpl
+
+using namespace QelGroupItemsImpl;
+
+IQelGroupPickerProvider* QelFindGroupPickerProvider(CQelFrameCtrlItem* item)
+{
+    if (!item) return nullptr;
+    IQelFrameBar* bar = item->GetOwnerBar();
+    if (!bar && item->GetParentItem()) bar = item->GetParentItem()->GetOwnerBar();
+    if (!bar) return nullptr;
+    void* out = nullptr;
+    if (!bar->QueryItem(QEL_BAR_QUERY_GROUP_PROVIDER, &out) || !out) return nullptr;
+    return static_cast<IQelGroupPickerProvider*>(out);
+}
+
+DWORD QelGalleryPickerStyle(DWORD style)
+{
+    const DWORD picker = style & 0xFFF0;
+    return picker ? picker : 0x60;
+}
+
+// ---------------------------------------------------------------------------
+// The engine's control
+
+void CQelEngineGroupCtrl::OnDraw(CHDrawCtx& ctx, const RECT& rect)
+{
+    // Painting the whole control draws in mode 1, then back to normal.
+    m_engine->m_drawMode = 1;
+    CQelGroupPickCtrl::OnDraw(ctx, rect);
+    m_engine->m_drawMode = 0;
+}
+
+void CQelEngineGroupCtrl::OnMove()
+{
+    if (CQelFrameCtrlItem* owner = m_engine->GetOwnerItem()) QelRelayoutItemHost(owner);
+}
+
+void CQelEngineGroupCtrl::OnDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state)
+{
+    int drawGroup = group, drawItem = item;
+    if (IQelGroupPickerProvider* provider = m_engine->GetProvider())
+        provider->MapDrawnItem(GetCtrlID(), m_engine->GetOwnFace(), group, item, &drawGroup, &drawItem);
+    if (m_engine->m_drawMode == 2 && GetWindowHandle()) InvalidateRect(GetWindowHandle(), &rect, FALSE);
+    ++g_drawingItem;
+    const bool drawn =
+        GroupPickerFiller::Instance().DrawItem(ctx, rect, drawGroup, drawItem, state, GetCtrlID());
+    if (!drawn) {
+        const CGPItem* entry = GetItem(group, item);
+        if (m_colorSets && entry && entry->value1 >= 0) {
+            // A colour set: its first value as a band across the cell.
+            DefaultDrawItem(ctx, rect, group, item, state);
+            const RECT band{rect.left + 4, rect.top + 4, rect.right - 4,
+                            rect.top + (rect.bottom - rect.top) / 2};
+            ctx.FillRect(band, COLORREF(entry->value1));
+        } else {
+            DefaultDrawItem(ctx, rect, group, item, state);
+        }
+    }
+    --g_drawingItem;
+}
+
+// ---------------------------------------------------------------------------
+// The engine
+
+bool CQelGroupPickEngine::IsDrawingItem()
+{
+    return g_drawingItem.load() > 0;
+}
+
+CQelGroupPickEngine::CQelGroupPickEngine(bool colorSets)
+{
+    m_control.SetColorSetList(colorSets);
+}
+
+HRESULT CQelGroupPickEngine::QueryInterface(REFIID iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IQelCtrlItemCommandUI || iid == IID_IQelCtrlItemCommandUI2 ||
+        iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2) {
+        *out = static_cast<IQelGroupPickEngine*>(this);
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+void CQelGroupPickEngine::InsertRecentGroup()
+{
+    if (m_control.GetGroupCount() > 0 && m_control.GetGroupID(0) == QEL_RECENT_GROUP_ID) return;
+    const std::u16string title = LoadRecentTitle();
+    m_control.InsertGroup(0, title.c_str(), QEL_RECENT_GROUP_ID);
+    m_control.SetVisibleGroup(0, false);
+    m_control.SetFoldGroup(0, false);
+}
+
+void CQelGroupPickEngine::InitForCommand(int commandId)
+{
+    m_control.SetCtrlID(commandId);
+    CQelCommandInfoRegistry* registry = GetCommandInfoRegistry();
+    const QelCtrlItemDesc* desc = registry->FindDesc(-commandId);
+    if (!desc) desc = registry->FindDesc(commandId);
+    DWORD style = desc ? DWORD(desc->style) : 0;
+    if (style & 0x200) {
+        InsertRecentGroup();
+        if (IQelGroupPickerProvider* provider = GetProvider())
+            provider->Init(GetOwnFace(), registry->FindOrCreateCommandInfo(desc ? desc->id : commandId));
+    }
+    m_control.SetViewStyle(((style & 0x80) || !(style & 0x100)) ? 1 : 2);
+    if (style == 0) style = 0x60;
+    const bool itemStrings = (style & 0x10) != 0;
+    const bool fold = (style & 0x40) != 0;
+    const bool title = (style & 0x20) != 0;
+    GroupPickerFiller& filler = GroupPickerFiller::Instance();
+    filler.FillPicker(commandId, &m_control, 0, 0);
+    const SIZE size = filler.FindItemSize(commandId, 0);
+    m_control.SetClientSize(1, 100, 0x21);
+    if (size.cx > 0 && size.cy > 0) m_control.SetItemSize(size.cx, size.cy);
+    m_control.SetTitleText(LoadGalleryTitle().c_str());
+    m_control.SetTitleHeight(30);
+    m_control.SetGroupTitleHeight(20);
+    m_control.SetVisibleTitle(title);
+    m_control.SetExistFoldGroups(fold);
+    m_control.SetVisibleItemString(itemStrings);
+    m_control.SetResizeArea(0);
+}
+
+void CQelGroupPickEngine::SetRecentGroup(bool on)
+{
+    m_recentGroup = on;
+    if (on) InsertRecentGroup();
+    if (IQelGroupPickerProvider* provider = GetProvider())
+        provider->Attach(m_control.GetCtrlID(), GetOwnFace());
+}
+
+HRESULT CQelGroupPickEngine::Enable(BOOL enable)
+{
+    if (enable == 1)
+        m_control.ModifyStyle(QEL_PICK_WS_DISABLED, 0);
+    else
+        m_control.ModifyStyle(0, QEL_PICK_WS_DISABLED);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::SetText(const WCHAR* text)
+{
+    m_control.SetTitleText(text);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::SetData(int value)
+{
+    m_userData = value;
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::SetCurSelInGroups(int group, int item)
+{
+    if (group != -1 && m_control.GetGroupCount() > 0 && m_control.GetGroupID(0) == QEL_RECENT_GROUP_ID)
+        ++group;
+    m_control.SetCurSel(group, item);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::GetCurSel(int* group, int* item)
+{
+    const CQelGroupPickCtrl::Position sel = m_control.GetCurSel();
+    if (group) *group = sel.group;
+    if (item) *item = sel.item;
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::SelectById(int id)
+{
+    int group = -1, item = -1;
+    if (id != -1)
+        if (IQelGroupPickerProvider* provider = GetProvider())
+            provider->FindItem(GetOwnFace(), id, &group, &item);
+    m_control.SetCurSel(group, item);
+    return S_OK;
+}
+
+int CQelGroupPickEngine::InsertGroup(int index, const WCHAR* title, int id)
+{
+    const int at = m_control.InsertGroup(index, title, id);
+    m_control.OnMove();
+    return at;
+}
+
+HRESULT CQelGroupPickEngine::SetGroupTitleText(int group, const WCHAR* title)
+{
+    return m_control.SetGroupTitleText(group, title) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CQelGroupPickEngine::SetVisibleGroup(int group, BOOL visible)
+{
+    return m_control.SetVisibleGroup(group, visible != 0) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CQelGroupPickEngine::SetFoldGroup(int group, BOOL folded)
+{
+    return m_control.SetFoldGroup(group, folded != 0) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CQelGroupPickEngine::DeleteGroup(int group)
+{
+    return m_control.DeleteGroup(group) ? S_OK : E_INVALIDARG;
+}
+
+int CQelGroupPickEngine::InsertItem(int group, int index, const CGPItem& item)
+{
+    return m_control.InsertItem(group, index, item);
+}
+
+HRESULT CQelGroupPickEngine::DeleteItemNotify(int group, int item)
+{
+    // The provider hears of the entry before it goes.
+    if (IQelGroupPickerProvider* provider = GetProvider())
+        provider->OnItemDeleting(m_control.GetCtrlID(), GetOwnFace(), group, item);
+    return m_control.DeleteItem(group, item) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CQelGroupPickEngine::SetItemSize(int cx, int cy)
+{
+    m_control.SetItemSize(cx, cy);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::SetClientSize(int a, int b, DWORD flags)
+{
+    m_control.SetClientSize(a, b, flags);
+    return S_OK;
+}
+
+SIZE CQelGroupPickEngine::GetClientSize()
+{
+    SIZE size{};
+    m_control.GetClientSize(&size);
+    return size;
+}
+
+int CQelGroupPickEngine::AttachToProvider(IQelGroupPickEngine* face)
+{
+    IQelGroupPickerProvider* provider = GetProvider();
+    if (!provider || !face) return 0;
+    return provider->Attach(m_control.GetCtrlID(), face);
+}
+
+HRESULT CQelGroupPickEngine::ModifyItemStyle(int group, int item, DWORD remove, DWORD add)
+{
+    m_control.ModifyItemStyle(group, item, remove, add);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::OnReSize(int cx, int cy)
+{
+    m_control.OnReSize(cx, cy);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::SetItemMarginSize(int left, int top, int right, int bottom)
+{
+    m_control.SetItemMarginSize(left, top, right, bottom);
+    return S_OK;
+}
+
+SIZE CQelGroupPickEngine::GetMinClientSize()
+{
+    SIZE size{};
+    m_control.GetMinClientSize(&size);
+    return size;
+}
+
+HRESULT CQelGroupPickEngine::SetMinClientSize(int a, int b, DWORD flags)
+{
+    m_control.SetMinClientSize(a, b, flags);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::SelectProviderChoice()
+{
+    const CQelGroupPickCtrl::Position sel = m_control.GetCurSel();
+    if (sel.group < 0 || sel.item < 0) return S_FALSE;
+    IQelGroupPickerProvider* provider = GetProvider();
+    if (!provider) return S_FALSE;
+    int index = -1;
+    provider->OnItemChosen(m_control.GetCtrlID(), m_control.GetItemID(sel.group, sel.item), &index);
+    // The selection follows the entry into the recently used group.
+    if (index != -1) m_control.SetCurSel(0, index);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::ResetCurSel()
+{
+    m_control.SetCurSel(0, 0);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::AutoResize()
+{
+    m_control._AutoResize();
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item,
+                                            DWORD state)
+{
+    if (!ctx) return E_POINTER;
+    m_control.DirectDrawItem(*ctx, rect, group, item, state);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickEngine::SetDrawMode(int mode)
+{
+    m_drawMode = mode;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// The gallery item
+
+CQelGroupPickItem::CQelGroupPickItem(const CQelCommandInfo& info, bool colorSets)
+    : CQelFrameMenuPickerItem(info), m_engine(colorSets), m_colorSets(colorSets)
+{}
+
+void CQelGroupPickItem::OnCreated()
+{
+    m_engine.SetOwnerItem(this);
+    m_engine.SetOwnFace(&m_face);
+    CQelFrameMenuPickerItem::OnCreated();
+    CQelEngineGroupCtrl& control = m_engine.GetControl();
+    const QelCtrlItemDesc* desc = GetDesc();
+    const DWORD style = desc ? DWORD(desc->style) : 0;
+    const DWORD picker = QelGalleryPickerStyle(style);
+    const bool title = (picker & (1u << 5)) != 0;
+    const bool fold = (picker & (1u << 6)) != 0;
+    GroupPickerFiller& filler = GroupPickerFiller::Instance();
+    const SIZE size = filler.FindItemSize(-GetCommandId(), SizeKind(style));
+    control.SetItemSize(size.cx, size.cy);
+    control.SetVisibleTitle(title);
+    control.SetTitleHeight(26);
+    control.SetGroupTitleHeight(22);
+    control.SetExistFoldGroups(fold);
+    control.SetResizeArea(0);
+    const uint32_t p2 = desc ? desc->param[2] : 0;
+    const uint32_t p3 = desc ? desc->param[3] : 0;
+    const uint32_t p5 = desc ? desc->param[5] : 0;
+    control.SetClientSize(int(HIWORD(p2)), int(LOWORD(p2)), LOWORD(p3));
+    control.SetTitleText(LoadGalleryTitle().c_str());
+    control.SetMinClientSize(int(HIWORD(p5)), int(LOWORD(p5)), HIWORD(p3));
+    control.SetViewStyle(((picker & (1u << 8)) && !(picker & (1u << 7))) ? 2 : 1);
+    if (picker & (1u << 15)) control.SetGroupTitleHeight(0);
+    control.SetResizeArea((style & (1u << 21)) ? 7 : (style & (1u << 22)) ? 5 : 4);
+    control.SetStyleFlag((picker & (1u << 11)) ? 1 : 0);
+    SetDisabled(false, false);
+    control.SetWindowHandle(GetOwnerWindow());
+    control.OnWindowCreate();
+    const std::pair<int, int> saved = filler.GetPickerValue(GetCommandId(), 0);
+    if (saved.first != 0 && saved.second != 0) control.SetClientSize(saved.first, saved.second, 0x22);
+    if (!m_colorSets) {
+        if (GetOwnerBar())
+            if (IQelGroupPickerProvider* provider = QelFindGroupPickerProvider(this))
+                provider->Init(&m_face, &m_info);
+        m_engine.SetRecentGroup((picker & (1u << 9)) != 0);
+        control.SetToolTipContent(&filler.GetToolTipStore());
+        control.SetVisibleItemString((picker & (1u << 4)) != 0);
+        filler.FillPicker(-GetCommandId(), &control, 0, SizeKind(style));
+    } else {
+        m_engine.SetRecentGroup((picker & (1u << 9)) != 0);
+    }
+    RestoreFoldedGroups();
+}
+
+void CQelGroupPickItem::RestoreFoldedGroups()
+{
+    CQelEngineGroupCtrl& control = m_engine.GetControl();
+    const int count = control.GetGroupCount();
+    const std::vector<int> states = GroupPickerFiller::Instance().GetPickerArray(GetCommandId(), 0, count);
+    for (int g = 0; g < count && g < int(states.size()); ++g)
+        control.SetFoldGroup(g, states[size_t(g)] != 0);
+}
+
+HRESULT CQelGroupPickItem::SaveGroupState()
+{
+    CQelEngineGroupCtrl& control = m_engine.GetControl();
+    const int count = control.GetGroupCount();
+    SIZE size{};
+    control.GetClientSize(&size);
+    std::vector<int> folded(size_t(std::max(count, 0)));
+    for (int g = 0; g < count; ++g)
+        folded[size_t(g)] = control.IsFoldGroup(g) ? 1 : 0;
+    GroupPickerFiller& filler = GroupPickerFiller::Instance();
+    filler.SetPickerValue(GetCommandId(), m_stateKey, int(size.cx), int(size.cy));
+    filler.SetPickerArray(GetCommandId(), m_stateKey, folded);
+    return S_OK;
+}
+
+HRESULT CQelGroupPickItem::SetBoundedClientSize(int a, int b, DWORD flags)
+{
+    const QelCtrlItemDesc* desc = GetDesc();
+    const uint32_t p2 = desc ? desc->param[2] : 0;
+    const uint32_t p3 = desc ? desc->param[3] : 0;
+    if (a == -1 && b == -1 && flags == 0) return m_engine.SetClientSize(int(HIWORD(p2)), int(LOWORD(p2)), p3);
+    if ((p3 & 1) && (flags & 1)) a = std::max(a, int(HIWORD(p2)));
+    return m_engine.SetClientSize(a, b, flags);
+}
+
+int CQelGroupPickItem::InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
+                                       int value3)
+{
+    CGPItem item;
+    std::u16string label = text ? text : u"";
+    if (label.size() > 259) label.resize(259);
+    item.text = label;
+    item.value2 = value1;
+    item.value3 = value2;
+    item.value4 = value3;
+    return m_engine.InsertItem(group, index, item);
+}
+
+const WCHAR* CQelGroupPickItem::XFace::GetItemText(int group, int item)
+{
+    const CGPItem* entry = E().GetItem(group, item);
+    return entry ? entry->text.c_str() : nullptr;
+}
+
+HRESULT CQelGroupPickItem::QueryFace(REFIID iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const bool own = m_colorSets ? iid == IID_IQelColorSetListPickItem : iid == IID_IQelImageGroupPickItem;
+    if (own || iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2) {
+        *out = static_cast<IQelGroupPickItem*>(&m_face);
+        AddRef();
+        return S_OK;
+    }
+    if (iid == IID_IQelCtrlItemCommandUI || iid == IID_IQelCtrlItemCommandUI2) {
+        *out = static_cast<IQelCtrlItemCommandUI*>(&m_engine);
+        AddRef();
+        return S_OK;
+    }
+    return CQelFrameMenuPickerItem::QueryFace(iid, out);
+}
+
+std::unique_ptr<CQelFrameCtrlItem> QelCreateGroupPickItem(const CQelCommandInfo& info)
+{
+    const bool colorSets = info.desc && LOWORD(info.desc->param[4]) == 1;
+    return std::make_unique<CQelGroupPickItem>(info, colorSets);
+}
+
+// ---------------------------------------------------------------------------
+// The gallery drop-down
+
+CQelGalleryDropDownItem::CQelGalleryDropDownItem(const CQelCommandInfo& info) : CQelDropDownItem(info)
+{
+    BuildChildren();
+}
+
+void CQelGalleryDropDownItem::BuildChildren()
+{
+    ChildPtr gallery = CreateFrameCtrlItemForCommand(-GetCommandId(), kGroupItemType);
+    if (!gallery) return;
+    gallery->SetParentItem(this);
+    int index = 0;
+    while (index < GetChildCount() && GetChildAt(index)->GetItemType() == kGalleryTearOffType)
+        ++index;
+    InsertChild(std::move(gallery), index < GetChildCount() ? index : -1);
+    if (GetOwnerBar())
+        if (IQelGroupPickerProvider* provider = QelFindGroupPickerProvider(this))
+            provider->Init(GetGallery(), GetCommandInfoRegistry()->FindOrCreateCommandInfo(-GetCommandId()));
+}
+
+CQelGroupPickItem* CQelGalleryDropDownItem::FindGalleryChild()
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* gallery = dynamic_cast<CQelGroupPickItem*>(GetChildAt(i))) return gallery;
+    return nullptr;
+}
+
+IQelGroupPickItem* CQelGalleryDropDownItem::GetGallery()
+{
+    CQelGroupPickItem* child = FindGalleryChild();
+    return child ? child->GetFace() : nullptr;
+}
+
+void CQelGalleryDropDownItem::RemoveGallery()
+{
+    if (CQelGroupPickItem* child = FindGalleryChild()) RemoveChild(child);
+}
+
+bool CQelGalleryDropDownItem::QueryItem(int kind, void** out)
+{
+    if (kind == 33) {
+        if (out) *out = nullptr;
+        return false;
+    }
+    return CQelDropDownItem::QueryItem(kind, out);
+}
+
+void CQelGalleryDropDownItem::SetOwnerBar(IQelFrameBar* bar)
+{
+    CQelDropDownItem::SetOwnerBar(bar);
+    if (!bar) return;
+    if (IQelGroupPickerProvider* provider = QelFindGroupPickerProvider(this))
+        if (IQelGroupPickItem* gallery = GetGallery())
+            provider->Init(gallery, GetCommandInfoRegistry()->FindOrCreateCommandInfo(-GetCommandId()));
+}
+
+void CQelGalleryDropDownItem::SetSelection(int group, int item)
+{
+    if (group == m_selGroup && item == m_selItem) return;
+    m_selGroup = group;
+    m_selItem = item;
+    Invalidate();
+}
+
+void CQelGalleryDropDownItem::SelectById(int id)
+{
+    if (id == -1) return;
+    IQelGroupPickerProvider* provider = QelFindGroupPickerProvider(this);
+    if (provider) provider->FindItem(GetGallery(), id, &m_selGroup, &m_selItem);
+}
+
+void CQelGalleryDropDownItem::Draw(CHDrawCtx& ctx)
+{
+    CQelDropDownItem::Draw(ctx);
+    if (m_selGroup == -1 && m_selItem == -1) return;
+    if (!(GetStyle() & kPreviewStyle)) return;
+    IQelGroupPickItem* gallery = GetGallery();
+    if (!gallery) return;
+    gallery->Enable(IsDisabled() ? FALSE : TRUE);
+    const SIZE item = gallery->GetItemSize();
+    RECT box = GetItemRect();
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    if (IsLarge() && !IsLargeCollapsed()) {
+        box.bottom = box.top + skin.GetMetric(0x1002C);
+    } else {
+        if (!IsRuzuImage() && !IsMenuStyle()) return;
+        box.right = box.left + skin.GetMetric(0x10008);
+    }
+    RECT entry{};
+    if (!CenterRectInRect(&entry, int(item.cx), int(item.cy), box)) entry = box;
+    const RECT margins = gallery->GetItemMarginSize();
+    gallery->SetItemMarginSize(0, 0, 0, 0);
+    gallery->DirectDrawItem(&ctx, entry, m_selGroup, m_selItem, 0);
+    gallery->SetItemMarginSize(margins.left, margins.top, margins.right, margins.bottom);
+}
+
+void CQelGalleryDropDownItem::LayoutGallery(SIZE window)
+{
+    IQelGroupPickItem* gallery = GetGallery();
+    if (!gallery || GetChildCount() == 0) return;
+    const SIZE content = GetContentSize();
+    const SIZE client = gallery->GetClientSize();
+    const RECT margin = GetPopupMargins();
+    const int extraWidth = int(window.cx - content.cx);
+    const int extraHeight = int(window.cy - content.cy);
+    int y = margin.top;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        CQelFrameCtrlItem* child = GetChildAt(i);
+        RECT r = child->GetItemRect();
+        const int height =
+            child->GetItemType() == kGroupItemType ? int(client.cy) + extraHeight : int(r.bottom - r.top);
+        r = RECT{r.left, y, r.left + int(client.cx) + extraWidth, y + height};
+        child->SetItemRect(r);
+        if (child->GetItemType() == kGroupItemType)
+            gallery->OnReSize(int(r.right - r.left), int(r.bottom - r.top));
+        y += height;
+    }
+}
+
+bool CQelGalleryDropDownItem::ReleaseContent()
+{
+    const bool result = CQelDropDownItem::ReleaseContent();
+    if (IQelFrameBar* bar = GetOwnerBar()) {
+        IQelFrameBarManager* manager = bar->GetBarManager();
+        HWND frame = manager ? manager->GetWindow() : nullptr;
+        const UINT message = GetRegisteredMessage(ZorRegisteredMessage::ColorClosed);
+        if (frame && message) SendMessageW(frame, message, WPARAM(LOWORD(DWORD(GetCommandId()))), 0);
+    }
+    if (IQelGroupPickItem* gallery = GetGallery()) gallery->SaveGroupState();
+    return result;
+}
+
+bool CQelGalleryDropDownItem::OnPopupKey(int key)
+{
+    if (CQelGroupPickItem* child = FindGalleryChild())
+        if (key != VK_ESCAPE && child->ForwardKey(m_host, key)) return true;
+    return CQelDropDownItem::OnPopupKey(key);
+}
+
+HRESULT CQelGalleryDropDownItem::QueryFace(REFIID iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IQelGalleryDropDownItem || iid == IID_IQelGalleryDropDownItem2 ||
+        iid == IID_IQelGroupPickEngine || iid == IID_IQelGroupPickEngine2 ||
+        iid == IID_IQelImageGroupPickItem) {
+        *out = static_cast<IQelGroupPickItem*>(&m_face);
+        AddRef();
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+// The forwarded operations: a drop-down without gallery answers failures.
+HRESULT CQelGroupFaceForwarder::SetCurSelInGroups(int group, int item)
+{
+    return ForwardTarget() ? ForwardTarget()->SetCurSelInGroups(group, item) : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::GetCurSel(int* group, int* item)
+{
+    if (ForwardTarget()) return ForwardTarget()->GetCurSel(group, item);
+    if (group) *group = -1;
+    if (item) *item = -1;
+    return E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::SelectById(int id)
+{
+    return ForwardTarget() ? ForwardTarget()->SelectById(id) : E_FAIL;
+}
+int CQelGroupFaceForwarder::GetItemID(int group, int item)
+{
+    return ForwardTarget() ? ForwardTarget()->GetItemID(group, item) : -1;
+}
+const CGPItem* CQelGroupFaceForwarder::GetItem(int group, int item)
+{
+    return ForwardTarget() ? ForwardTarget()->GetItem(group, item) : nullptr;
+}
+int CQelGroupFaceForwarder::InsertGroup(int index, const WCHAR* title, int id)
+{
+    return ForwardTarget() ? ForwardTarget()->InsertGroup(index, title, id) : -1;
+}
+int CQelGroupFaceForwarder::GetGroupID(int group)
+{
+    return ForwardTarget() ? ForwardTarget()->GetGroupID(group) : -1;
+}
+const WCHAR* CQelGroupFaceForwarder::GetGroupTitleText(int group)
+{
+    return ForwardTarget() ? ForwardTarget()->GetGroupTitleText(group) : nullptr;
+}
+HRESULT CQelGroupFaceForwarder::SetGroupTitleText(int group, const WCHAR* title)
+{
+    return ForwardTarget() ? ForwardTarget()->SetGroupTitleText(group, title) : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::SetVisibleGroup(int group, BOOL visible)
+{
+    return ForwardTarget() ? ForwardTarget()->SetVisibleGroup(group, visible) : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::SetFoldGroup(int group, BOOL folded)
+{
+    return ForwardTarget() ? ForwardTarget()->SetFoldGroup(group, folded) : E_FAIL;
+}
+BOOL CQelGroupFaceForwarder::IsFoldGroup(int group)
+{
+    return ForwardTarget() ? ForwardTarget()->IsFoldGroup(group) : FALSE;
+}
+HRESULT CQelGroupFaceForwarder::DeleteGroup(int group)
+{
+    return ForwardTarget() ? ForwardTarget()->DeleteGroup(group) : E_FAIL;
+}
+int CQelGroupFaceForwarder::InsertItem(int group, int index, const CGPItem& item)
+{
+    return ForwardTarget() ? ForwardTarget()->InsertItem(group, index, item) : -1;
+}
+HRESULT CQelGroupFaceForwarder::DeleteItemNotify(int group, int item)
+{
+    return ForwardTarget() ? ForwardTarget()->DeleteItemNotify(group, item) : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::SetItemSize(int cx, int cy)
+{
+    return ForwardTarget() ? ForwardTarget()->SetItemSize(cx, cy) : E_FAIL;
+}
+SIZE CQelGroupFaceForwarder::GetItemSize()
+{
+    return ForwardTarget() ? ForwardTarget()->GetItemSize() : SIZE{0, 0};
+}
+int CQelGroupFaceForwarder::GetItemCount(int group)
+{
+    return ForwardTarget() ? ForwardTarget()->GetItemCount(group) : 0;
+}
+int CQelGroupFaceForwarder::GetGroupCount()
+{
+    return ForwardTarget() ? ForwardTarget()->GetGroupCount() : 0;
+}
+HRESULT CQelGroupFaceForwarder::SetClientSize(int a, int b, DWORD flags)
+{
+    return ForwardTarget() ? ForwardTarget()->SetClientSize(a, b, flags) : E_FAIL;
+}
+SIZE CQelGroupFaceForwarder::GetClientSize()
+{
+    return ForwardTarget() ? ForwardTarget()->GetClientSize() : SIZE{0, 0};
+}
+SIZE CQelGroupFaceForwarder::GetBoundItemSize()
+{
+    return ForwardTarget() ? ForwardTarget()->GetBoundItemSize() : SIZE{0, 0};
+}
+int CQelGroupFaceForwarder::AttachToProvider(IQelGroupPickEngine* face)
+{
+    return ForwardTarget() ? ForwardTarget()->AttachToProvider(face) : 0;
+}
+HRESULT CQelGroupFaceForwarder::ModifyItemStyle(int group, int item, DWORD remove, DWORD add)
+{
+    return ForwardTarget() ? ForwardTarget()->ModifyItemStyle(group, item, remove, add) : E_FAIL;
+}
+DWORD CQelGroupFaceForwarder::GetItemStyle(int group, int item)
+{
+    return ForwardTarget() ? ForwardTarget()->GetItemStyle(group, item) : 0;
+}
+int CQelGroupFaceForwarder::GetStyleFlag()
+{
+    return ForwardTarget() ? ForwardTarget()->GetStyleFlag() : 0;
+}
+HRESULT CQelGroupFaceForwarder::OnReSize(int cx, int cy)
+{
+    return ForwardTarget() ? ForwardTarget()->OnReSize(cx, cy) : E_FAIL;
+}
+RECT CQelGroupFaceForwarder::GetItemMarginSize()
+{
+    return ForwardTarget() ? ForwardTarget()->GetItemMarginSize() : RECT{};
+}
+HRESULT CQelGroupFaceForwarder::SetItemMarginSize(int left, int top, int right, int bottom)
+{
+    return ForwardTarget() ? ForwardTarget()->SetItemMarginSize(left, top, right, bottom) : E_FAIL;
+}
+SIZE CQelGroupFaceForwarder::GetMinClientSize()
+{
+    return ForwardTarget() ? ForwardTarget()->GetMinClientSize() : SIZE{0, 0};
+}
+HRESULT CQelGroupFaceForwarder::SetMinClientSize(int a, int b, DWORD flags)
+{
+    return ForwardTarget() ? ForwardTarget()->SetMinClientSize(a, b, flags) : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::SelectProviderChoice()
+{
+    return ForwardTarget() ? ForwardTarget()->SelectProviderChoice() : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::ResetCurSel()
+{
+    return ForwardTarget() ? ForwardTarget()->ResetCurSel() : E_FAIL;
+}
+BOOL CQelGroupFaceForwarder::IsVisibleScroll()
+{
+    return ForwardTarget() ? ForwardTarget()->IsVisibleScroll() : FALSE;
+}
+HRESULT CQelGroupFaceForwarder::AutoResize()
+{
+    return ForwardTarget() ? ForwardTarget()->AutoResize() : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item,
+                                               DWORD state)
+{
+    return ForwardTarget() ? ForwardTarget()->DirectDrawItem(ctx, rect, group, item, state) : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::SetDrawMode(int mode)
+{
+    return ForwardTarget() ? ForwardTarget()->SetDrawMode(mode) : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::SaveGroupState()
+{
+    return ForwardTarget() ? ForwardTarget()->SaveGroupState() : E_FAIL;
+}
+HRESULT CQelGroupFaceForwarder::SetStateKey(int key)
+{
+    return ForwardTarget() ? ForwardTarget()->SetStateKey(key) : E_FAIL;
+}
+int CQelGroupFaceForwarder::InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
+                                            int value3)
+{
+    return ForwardTarget() ? ForwardTarget()->InsertImageItem(group, index, text, value1, value2, value3)
+                           : -1;
+}
+const WCHAR* CQelGroupFaceForwarder::GetItemText(int group, int item)
+{
+    return ForwardTarget() ? ForwardTarget()->GetItemText(group, item) : nullptr;
+}
+
+std::unique_ptr<CQelFrameCtrlItem> QelCreateGalleryDropDownItem(const CQelCommandInfo& info)
+{
+    return std::make_unique<CQelGalleryDropDownItem>(info);
+}
+
+// ---------------------------------------------------------------------------
+// The drop-down with another command's image
+
+CQelIconDropDownItem::CQelIconDropDownItem(const CQelCommandInfo& info) : CQelDropDownItem(info)
+{
+    SetBit(kRuzuMenuImage, true);
+    if (info.desc) SetImageCommand(int(info.desc->param[4]));
+}
+
+void CQelIconDropDownItem::SetImageCommand(int id)
+{
+    if (id == m_imageCommand) return;
+    m_imageCommand = id;
+    m_imageIndex = id == -1 ? -1 : CQelCommandInfoRegistry::LookUpImageIndex(id);
+    Invalidate();
+}
+
+int CQelIconDropDownItem::GetImageIndex()
+{
+    return m_imageCommand != -1 ? m_imageIndex : CQelDropDownItem::GetImageIndex();
+}
+
+HRESULT CQelIconDropDownItem::QueryFace(REFIID iid, void** out)
+{
+    (void)iid;
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+}

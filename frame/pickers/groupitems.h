@@ -1,0 +1,500 @@
+// Galleries: the group pick engine that drives a grouped gallery control
+// for a command, the gallery item that a menu or drop-down shows (type 34:
+// an image gallery, or a list of colour sets when param[4] is 1), the
+// drop-down button whose pop-up holds a gallery (type 33) and the
+// drop-down that shows another command's image (type 23).
+//
+// The engine ties the control to its owner item, to the frame's group
+// picker provider (found through the owner's bar: the application side
+// that keeps the recently used entries) and to the group picker filler
+// (sizes and folded groups remembered per command).
+#pragma once
+
+#include "frame/menus/dropdownitems.h"
+#include "frame/pickers/groupctrl.h"
+#include "frame/pickers/pickeritems.h"
+
+#include <memory>
+
+// {D19C55B3-1F1E-4D45-BCA6-8448D84F585B}, {02175817-02C4-4900-A129-532D91C118A3}
+constexpr IID IID_IQelGroupPickEngine = {
+    0xD19C55B3, 0x1F1E, 0x4D45, {0xBC, 0xA6, 0x84, 0x48, 0xD8, 0x4F, 0x58, 0x5B}};
+constexpr IID IID_IQelGroupPickEngine2 = {
+    0x02175817, 0x02C4, 0x4900, {0xA1, 0x29, 0x53, 0x2D, 0x91, 0xC1, 0x18, 0xA3}};
+// {1E9B2139-F0E1-4216-997E-3FE739218367}
+constexpr IID IID_IQelImageGroupPickItem = {
+    0x1E9B2139, 0xF0E1, 0x4216, {0x99, 0x7E, 0x3F, 0xE7, 0x39, 0x21, 0x83, 0x67}};
+// {01DB39E8-7739-4887-AB72-9936516EB14C}
+constexpr IID IID_IQelColorSetListPickItem = {
+    0x01DB39E8, 0x7739, 0x4887, {0xAB, 0x72, 0x99, 0x36, 0x51, 0x6E, 0xB1, 0x4C}};
+// {00C3004E-B3CB-4434-BF0E-34AC29BDB77E}, {A33BB2AF-2EFB-4118-B018-A54BF84D17DE}
+constexpr IID IID_IQelGalleryDropDownItem = {
+    0x00C3004E, 0xB3CB, 0x4434, {0xBF, 0x0E, 0x34, 0xAC, 0x29, 0xBD, 0xB7, 0x7E}};
+constexpr IID IID_IQelGalleryDropDownItem2 = {
+    0xA33BB2AF, 0x2EFB, 0x4118, {0xB0, 0x18, 0xA5, 0x4B, 0xF8, 0x4D, 0x17, 0xDE}};
+// {3D458401-F376-49BB-A86D-7A39A713D596}
+constexpr IID IID_IQelIconDropDownItem = {
+    0x3D458401, 0xF376, 0x49BB, {0xA8, 0x6D, 0x7A, 0x39, 0xA7, 0x13, 0xD5, 0x96}};
+
+// The group id and title string of the recently used group.
+constexpr int QEL_RECENT_GROUP_ID = 23344;
+// The string of a gallery's title row.
+constexpr int QEL_GALLERY_TITLE_STRING = 21322;
+// The bar query kind that answers the frame's group picker provider.
+constexpr int QEL_BAR_QUERY_GROUP_PROVIDER = 0x60;
+
+// The gallery operations shared by the engine, the gallery item and the
+// gallery drop-down. Results: S_OK, or E_FAIL when there is no gallery.
+struct IQelGroupPickEngine : IQelCtrlItemCommandUI
+{
+    virtual HRESULT SetCurSelInGroups(int group, int item) = 0;
+    virtual HRESULT GetCurSel(int* group, int* item) = 0;
+    virtual HRESULT SelectById(int id) = 0;
+    virtual int GetItemID(int group, int item) = 0;
+    virtual const CGPItem* GetItem(int group, int item) = 0;
+    virtual int InsertGroup(int index, const WCHAR* title, int id) = 0;
+    virtual int GetGroupID(int group) = 0;
+    virtual const WCHAR* GetGroupTitleText(int group) = 0;
+    virtual HRESULT SetGroupTitleText(int group, const WCHAR* title) = 0;
+    virtual HRESULT SetVisibleGroup(int group, BOOL visible) = 0;
+    virtual HRESULT SetFoldGroup(int group, BOOL folded) = 0;
+    virtual BOOL IsFoldGroup(int group) = 0;
+    virtual HRESULT DeleteGroup(int group) = 0;
+    virtual int InsertItem(int group, int index, const CGPItem& item) = 0;
+    virtual HRESULT DeleteItemNotify(int group, int item) = 0;
+    virtual HRESULT SetItemSize(int cx, int cy) = 0;
+    virtual SIZE GetItemSize() = 0;
+    virtual int GetItemCount(int group) = 0;
+    // Never negative.
+    virtual int GetGroupCount() = 0;
+    virtual HRESULT SetClientSize(int a, int b, DWORD flags) = 0;
+    virtual SIZE GetClientSize() = 0;
+    virtual SIZE GetBoundItemSize() = 0;
+    virtual int AttachToProvider(IQelGroupPickEngine* face) = 0;
+    virtual HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) = 0;
+    virtual DWORD GetItemStyle(int group, int item) = 0;
+    virtual int GetStyleFlag() = 0;
+    virtual HRESULT OnReSize(int cx, int cy) = 0;
+    virtual RECT GetItemMarginSize() = 0;
+    virtual HRESULT SetItemMarginSize(int left, int top, int right, int bottom) = 0;
+    virtual SIZE GetMinClientSize() = 0;
+    virtual HRESULT SetMinClientSize(int a, int b, DWORD flags) = 0;
+    virtual HRESULT SelectProviderChoice() = 0;
+    virtual HRESULT ResetCurSel() = 0;
+    virtual BOOL IsVisibleScroll() = 0;
+    virtual HRESULT AutoResize() = 0;
+    virtual HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) = 0;
+    virtual HRESULT SetDrawMode(int mode) = 0;
+
+protected:
+    ~IQelGroupPickEngine() = default;
+};
+
+// The gallery item's interface: the engine's operations, the remembered
+// state and the entries made from texts.
+struct IQelGroupPickItem : IQelGroupPickEngine
+{
+    virtual HRESULT SaveGroupState() = 0;
+    virtual HRESULT SetStateKey(int key) = 0;
+    virtual int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
+                                int value3) = 0;
+    virtual const WCHAR* GetItemText(int group, int item) = 0;
+
+protected:
+    ~IQelGroupPickItem() = default;
+};
+
+// The application side of the galleries: it fills, maps and remembers the
+// entries (the recently used group).
+class IQelGroupPickerProvider
+{
+public:
+    virtual void Init(IQelGroupPickEngine* picker, const CQelCommandInfo* record) = 0;
+    // The picker's own position of a drawn one; false when unchanged.
+    virtual bool MapDrawnItem(int controlId, IQelGroupPickEngine* picker, int group, int item, int* outGroup,
+                              int* outItem) = 0;
+    virtual bool FindItem(IQelGroupPickEngine* picker, int id, int* group, int* item) = 0;
+    // The entry went into the recently used group at *index (-1: nowhere).
+    virtual void OnItemChosen(int controlId, int itemId, int* index) = 0;
+    virtual void OnItemDeleting(int controlId, IQelGroupPickEngine* picker, int group, int item) = 0;
+    virtual int Attach(int controlId, IQelGroupPickEngine* picker) = 0;
+
+protected:
+    ~IQelGroupPickerProvider() = default;
+};
+
+// The provider reached from an item: its bar (or its parent's bar) asked
+// for QEL_BAR_QUERY_GROUP_PROVIDER; null when there is none.
+IQelGroupPickerProvider* QelFindGroupPickerProvider(CQelFrameCtrlItem* item);
+
+// The picker style bits of a gallery descriptor (bits 4 to 15; 0 is 0x60).
+DWORD QelGalleryPickerStyle(DWORD style);
+
+class CQelGroupPickEngine;
+
+// The gallery control of an engine: its entries drawn by the filler when
+// it can, its moves relaid by the item's host.
+class CQelEngineGroupCtrl final : public CQelGroupPickCtrl
+{
+public:
+    explicit CQelEngineGroupCtrl(CQelGroupPickEngine* engine) : m_engine(engine) {}
+    void OnDraw(CHDrawCtx& ctx, const RECT& rect) override;
+    void OnMove() override;
+    void ClosePopupFromChild() override {}
+    // A colour-set list draws the entry's first value as a colour band.
+    void SetColorSetList(bool on) { m_colorSets = on; }
+
+protected:
+    void OnDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state) override;
+
+private:
+    CQelGroupPickEngine* m_engine;
+    bool m_colorSets = false;
+};
+
+class CQelGroupPickEngine : public CQelNotCounted<IQelGroupPickEngine>
+{
+public:
+    // Whether a gallery entry is being drawn (process-wide).
+    static bool IsDrawingItem();
+
+    explicit CQelGroupPickEngine(bool colorSets);
+    virtual ~CQelGroupPickEngine() = default;
+    CQelGroupPickEngine(const CQelGroupPickEngine&) = delete;
+    CQelGroupPickEngine& operator=(const CQelGroupPickEngine&) = delete;
+
+    void SetOwnerItem(CQelFrameCtrlItem* item) { m_owner = item; }
+    CQelFrameCtrlItem* GetOwnerItem() const { return m_owner; }
+    CQelEngineGroupCtrl& GetControl() { return m_control; }
+    int GetDrawMode() const { return m_drawMode; }
+    // The face handed to the provider (the owner's, else the engine's).
+    void SetOwnFace(IQelGroupPickEngine* face) { m_ownFace = face; }
+    IQelGroupPickEngine* GetOwnFace() { return m_ownFace ? m_ownFace : this; }
+    IQelGroupPickerProvider* GetProvider() { return QelFindGroupPickerProvider(m_owner); }
+
+    // Sets the gallery up for a command from its descriptor's style.
+    void InitForCommand(int commandId);
+    void SetRecentGroup(bool on);
+    bool HasRecentGroup() const { return m_recentGroup; }
+
+    // IUnknown: the engine lives in its item, which keeps it alive.
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    // IQelCtrlItemCommandUI.
+    HRESULT Enable(BOOL enable) override;
+    HRESULT SetCheck(int) override { return S_OK; }
+    HRESULT SetText(const WCHAR* text) override;
+    int GetData() override { return m_userData; }
+    int GetImageId() override { return m_control.GetCtrlID(); }
+    BOOL IsEnabled() override { return !m_control.IsDisabled(); }
+    const WCHAR* GetText() override { return m_control.GetTitleText(); }
+    HRESULT SetData(int value) override;
+    // IQelGroupPickEngine.
+    HRESULT SetCurSelInGroups(int group, int item) override;
+    HRESULT GetCurSel(int* group, int* item) override;
+    HRESULT SelectById(int id) override;
+    int GetItemID(int group, int item) override { return m_control.GetItemID(group, item); }
+    const CGPItem* GetItem(int group, int item) override { return m_control.GetItem(group, item); }
+    int InsertGroup(int index, const WCHAR* title, int id) override;
+    int GetGroupID(int group) override { return m_control.GetGroupID(group); }
+    const WCHAR* GetGroupTitleText(int group) override { return m_control.GetGroupTitleText(group); }
+    HRESULT SetGroupTitleText(int group, const WCHAR* title) override;
+    HRESULT SetVisibleGroup(int group, BOOL visible) override;
+    HRESULT SetFoldGroup(int group, BOOL folded) override;
+    BOOL IsFoldGroup(int group) override { return m_control.IsFoldGroup(group); }
+    HRESULT DeleteGroup(int group) override;
+    int InsertItem(int group, int index, const CGPItem& item) override;
+    HRESULT DeleteItemNotify(int group, int item) override;
+    HRESULT SetItemSize(int cx, int cy) override;
+    SIZE GetItemSize() override { return m_control.GetItemSize(); }
+    int GetItemCount(int group) override { return m_control.GetItemCount(group); }
+    int GetGroupCount() override { return std::max(m_control.GetGroupCount(), 0); }
+    HRESULT SetClientSize(int a, int b, DWORD flags) override;
+    SIZE GetClientSize() override;
+    SIZE GetBoundItemSize() override { return m_control.GetBoundItemSize(); }
+    int AttachToProvider(IQelGroupPickEngine* face) override;
+    HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override;
+    DWORD GetItemStyle(int group, int item) override { return m_control.GetItemStyle(group, item); }
+    int GetStyleFlag() override { return m_control.GetStyleFlag(); }
+    HRESULT OnReSize(int cx, int cy) override;
+    RECT GetItemMarginSize() override { return m_control.GetItemMarginSize(); }
+    HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override;
+    SIZE GetMinClientSize() override;
+    HRESULT SetMinClientSize(int a, int b, DWORD flags) override;
+    HRESULT SelectProviderChoice() override;
+    HRESULT ResetCurSel() override;
+    BOOL IsVisibleScroll() override { return m_control.IsVisibleScroll(); }
+    HRESULT AutoResize() override;
+    HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override;
+    HRESULT SetDrawMode(int mode) override;
+
+private:
+    friend class CQelEngineGroupCtrl;
+    void InsertRecentGroup();
+
+    CQelEngineGroupCtrl m_control{this};
+    CQelFrameCtrlItem* m_owner = nullptr;
+    IQelGroupPickEngine* m_ownFace = nullptr;
+    int m_drawMode = 0;
+    int m_userData = 0;
+    bool m_recentGroup = false;
+};
+
+// The gallery item (type 34).
+class CQelGroupPickItem : public CQelFrameMenuPickerItem
+{
+public:
+    CQelGroupPickItem(const CQelCommandInfo& info, bool colorSets);
+
+    CQelGroupPickEngine& GetEngine() { return m_engine; }
+    CQelMenuPickCtrl* GetMenuPickCtrl() override { return &m_engine.GetControl(); }
+    IQelCtrlItemCommandUI* GetCommandUI() override { return &m_engine; }
+    void OnCreated() override;
+    HRESULT QueryFace(REFIID iid, void** out) override;
+    bool IsColorSetList() const { return m_colorSets; }
+    int GetStateKey() const { return m_stateKey; }
+    IQelGroupPickItem* GetFace() { return &m_face; }
+
+    // The gallery size bounded by the descriptor's size: (-1, -1, 0)
+    // restores the descriptor's size; with bit 0 of param[3] and of the
+    // flags, the first value is at least the descriptor's.
+    HRESULT SetBoundedClientSize(int a, int b, DWORD flags);
+    // Keeps the client size and the folded groups under the command.
+    HRESULT SaveGroupState();
+    void SetStateKey(int key) { m_stateKey = key; }
+    int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2, int value3);
+    // Gives every group the folded state kept for this command (all open
+    // when the kept states are for another number of groups).
+    void RestoreFoldedGroups();
+
+private:
+    class XFace final : public CQelTearOff<IQelGroupPickItem, CQelGroupPickItem>
+    {
+    public:
+        using CQelTearOff::CQelTearOff;
+        HRESULT Enable(BOOL enable) override { return E().Enable(enable); }
+        HRESULT SetCheck(int state) override { return E().SetCheck(state); }
+        HRESULT SetText(const WCHAR* text) override { return E().SetText(text); }
+        int GetData() override { return E().GetData(); }
+        int GetImageId() override { return E().GetImageId(); }
+        BOOL IsEnabled() override { return E().IsEnabled(); }
+        const WCHAR* GetText() override { return E().GetText(); }
+        HRESULT SetData(int value) override { return E().SetData(value); }
+        HRESULT SetCurSelInGroups(int group, int item) override { return E().SetCurSelInGroups(group, item); }
+        HRESULT GetCurSel(int* group, int* item) override { return E().GetCurSel(group, item); }
+        HRESULT SelectById(int id) override { return E().SelectById(id); }
+        int GetItemID(int group, int item) override { return E().GetItemID(group, item); }
+        const CGPItem* GetItem(int group, int item) override { return E().GetItem(group, item); }
+        int InsertGroup(int index, const WCHAR* title, int id) override
+        {
+            return E().InsertGroup(index, title, id);
+        }
+        int GetGroupID(int group) override { return E().GetGroupID(group); }
+        const WCHAR* GetGroupTitleText(int group) override { return E().GetGroupTitleText(group); }
+        HRESULT SetGroupTitleText(int group, const WCHAR* title) override
+        {
+            return E().SetGroupTitleText(group, title);
+        }
+        HRESULT SetVisibleGroup(int group, BOOL visible) override
+        {
+            return E().SetVisibleGroup(group, visible);
+        }
+        HRESULT SetFoldGroup(int group, BOOL folded) override { return E().SetFoldGroup(group, folded); }
+        BOOL IsFoldGroup(int group) override { return E().IsFoldGroup(group); }
+        HRESULT DeleteGroup(int group) override { return E().DeleteGroup(group); }
+        int InsertItem(int group, int index, const CGPItem& item) override
+        {
+            return E().InsertItem(group, index, item);
+        }
+        HRESULT DeleteItemNotify(int group, int item) override { return E().DeleteItemNotify(group, item); }
+        HRESULT SetItemSize(int cx, int cy) override { return E().SetItemSize(cx, cy); }
+        SIZE GetItemSize() override { return E().GetItemSize(); }
+        int GetItemCount(int group) override { return E().GetItemCount(group); }
+        int GetGroupCount() override { return E().GetGroupCount(); }
+        HRESULT SetClientSize(int a, int b, DWORD flags) override
+        {
+            return m_outer->SetBoundedClientSize(a, b, flags);
+        }
+        SIZE GetClientSize() override { return E().GetClientSize(); }
+        SIZE GetBoundItemSize() override { return E().GetBoundItemSize(); }
+        int AttachToProvider(IQelGroupPickEngine* face) override { return E().AttachToProvider(face); }
+        HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override
+        {
+            return E().ModifyItemStyle(group, item, remove, add);
+        }
+        DWORD GetItemStyle(int group, int item) override { return E().GetItemStyle(group, item); }
+        int GetStyleFlag() override { return E().GetStyleFlag(); }
+        HRESULT OnReSize(int cx, int cy) override { return E().OnReSize(cx, cy); }
+        RECT GetItemMarginSize() override { return E().GetItemMarginSize(); }
+        HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override
+        {
+            return E().SetItemMarginSize(left, top, right, bottom);
+        }
+        SIZE GetMinClientSize() override { return E().GetMinClientSize(); }
+        HRESULT SetMinClientSize(int a, int b, DWORD flags) override
+        {
+            return E().SetMinClientSize(a, b, flags);
+        }
+        HRESULT SelectProviderChoice() override { return E().SelectProviderChoice(); }
+        HRESULT ResetCurSel() override { return E().ResetCurSel(); }
+        BOOL IsVisibleScroll() override { return E().IsVisibleScroll(); }
+        HRESULT AutoResize() override { return E().AutoResize(); }
+        HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override
+        {
+            return E().DirectDrawItem(ctx, rect, group, item, state);
+        }
+        HRESULT SetDrawMode(int mode) override { return E().SetDrawMode(mode); }
+        HRESULT SaveGroupState() override { return m_outer->SaveGroupState(); }
+        HRESULT SetStateKey(int key) override
+        {
+            m_outer->SetStateKey(key);
+            return S_OK;
+        }
+        int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
+                            int value3) override
+        {
+            return m_outer->InsertImageItem(group, index, text, value1, value2, value3);
+        }
+        const WCHAR* GetItemText(int group, int item) override;
+
+    private:
+        CQelGroupPickEngine& E() { return m_outer->m_engine; }
+    };
+
+    CQelGroupPickEngine m_engine;
+    XFace m_face{this};
+    bool m_colorSets;
+    int m_stateKey = 0;
+};
+
+// Type 34: a colour-set list when the low half of param[4] is 1, else an
+// image gallery.
+std::unique_ptr<CQelFrameCtrlItem> QelCreateGroupPickItem(const CQelCommandInfo& info);
+
+// A gallery face that forwards operations 12 onward to another gallery;
+// without one each answers a failure (E_FAIL, -1, 0, null or an empty
+// size), never a crash. The holder gives operations 1-11 and the target.
+class CQelGroupFaceForwarder : public IQelGroupPickItem
+{
+public:
+    HRESULT SetCurSelInGroups(int group, int item) override;
+    HRESULT GetCurSel(int* group, int* item) override;
+    HRESULT SelectById(int id) override;
+    int GetItemID(int group, int item) override;
+    const CGPItem* GetItem(int group, int item) override;
+    int InsertGroup(int index, const WCHAR* title, int id) override;
+    int GetGroupID(int group) override;
+    const WCHAR* GetGroupTitleText(int group) override;
+    HRESULT SetGroupTitleText(int group, const WCHAR* title) override;
+    HRESULT SetVisibleGroup(int group, BOOL visible) override;
+    HRESULT SetFoldGroup(int group, BOOL folded) override;
+    BOOL IsFoldGroup(int group) override;
+    HRESULT DeleteGroup(int group) override;
+    int InsertItem(int group, int index, const CGPItem& item) override;
+    HRESULT DeleteItemNotify(int group, int item) override;
+    HRESULT SetItemSize(int cx, int cy) override;
+    SIZE GetItemSize() override;
+    int GetItemCount(int group) override;
+    int GetGroupCount() override;
+    HRESULT SetClientSize(int a, int b, DWORD flags) override;
+    SIZE GetClientSize() override;
+    SIZE GetBoundItemSize() override;
+    int AttachToProvider(IQelGroupPickEngine* face) override;
+    HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override;
+    DWORD GetItemStyle(int group, int item) override;
+    int GetStyleFlag() override;
+    HRESULT OnReSize(int cx, int cy) override;
+    RECT GetItemMarginSize() override;
+    HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override;
+    SIZE GetMinClientSize() override;
+    HRESULT SetMinClientSize(int a, int b, DWORD flags) override;
+    HRESULT SelectProviderChoice() override;
+    HRESULT ResetCurSel() override;
+    BOOL IsVisibleScroll() override;
+    HRESULT AutoResize() override;
+    HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override;
+    HRESULT SetDrawMode(int mode) override;
+    HRESULT SaveGroupState() override;
+    HRESULT SetStateKey(int key) override;
+    int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2, int value3) override;
+    const WCHAR* GetItemText(int group, int item) override;
+
+protected:
+    ~CQelGroupFaceForwarder() = default;
+    virtual IQelGroupPickItem* ForwardTarget() = 0;
+};
+
+// The gallery drop-down (type 33).
+class CQelGalleryDropDownItem : public CQelDropDownItem, public IQelInterfaceSource
+{
+public:
+    static constexpr DWORD kPreviewStyle = 0x2000;
+
+    explicit CQelGalleryDropDownItem(const CQelCommandInfo& info);
+
+    bool QueryItem(int kind, void** out) override;
+    void SetOwnerBar(IQelFrameBar* bar) override;
+    void Draw(CHDrawCtx& ctx) override;
+    bool ReleaseContent() override;
+    bool OnPopupKey(int key) override;
+    HRESULT QueryFace(REFIID iid, void** out) override;
+    HRESULT QueryInterface(REFIID iid, void** out) { return QelQueryItemInterface(this, iid, out); }
+
+    virtual void SetSelection(int group, int item);
+    virtual void SelectById(int id);
+    int GetSelGroup() const { return m_selGroup; }
+    int GetSelItem() const { return m_selItem; }
+    // The type-34 child's interface; null when it has none.
+    IQelGroupPickItem* GetGallery();
+    IQelGroupPickItem* GetFace() { return &m_face; }
+    // Removes the gallery child (what a host that replaces the pop-up's
+    // entries does).
+    void RemoveGallery();
+    // Lays the pop-up's entries out for a pop-up window of the size.
+    void LayoutGallery(SIZE window);
+
+private:
+    // The drop-down's gallery face: operations 1-11 on the drop-down
+    // itself, the others forwarded to the gallery child; without a child
+    // each answers a failure (E_FAIL, -1, 0, null or an empty size).
+    class XGallery final : public CQelTearOff<CQelGroupFaceForwarder, CQelGalleryDropDownItem>
+    {
+    public:
+        using CQelTearOff::CQelTearOff;
+        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
+        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
+        HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
+        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
+        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
+        BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
+        const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
+        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+
+    protected:
+        IQelGroupPickItem* ForwardTarget() override { return m_outer->GetGallery(); }
+    };
+
+    void BuildChildren();
+    CQelGroupPickItem* FindGalleryChild();
+
+    XGallery m_face{this};
+    std::unique_ptr<CQelFrameCtrlItem> m_previewItem;
+    int m_selGroup = -1;
+    int m_selItem = -1;
+};
+
+std::unique_ptr<CQelFrameCtrlItem> QelCreateGalleryDropDownItem(const CQelCommandInfo& info);
+
+// Type 23: a drop-down whose button shows another command's image.
+class CQelIconDropDownItem final : public CQelDropDownItem, public IQelInterfaceSource
+{
+public:
+    explicit CQelIconDropDownItem(const CQelCommandInfo& info);
+    void SetImageCommand(int id);
+    int GetImageCommand() const { return m_imageCommand; }
+    int GetImageIndex() override;
+    HRESULT QueryFace(REFIID iid, void** out) override;
+
+private:
+    int m_imageCommand = -1;
+    int m_imageIndex = -1;
+};

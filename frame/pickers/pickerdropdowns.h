@@ -1,0 +1,209 @@
+// The drop-down buttons that carry a picker in their pop-up: the colour
+// button (type 8, with a colour grid of type 20), the button of recently
+// used symbols (type 9, with a list of type 21) and the image button (type
+// 13, with an image grid of type 22). Each answers the control interface of
+// its picker, keeps its own copy of the values its face shows and passes
+// every change on to the picker. While the pop-up is open the picker takes
+// the arrow keys, Enter and Space.
+//
+// CQelTablePickItem (type 39) is a split drop-down whose pop-up shows the
+// table-size grid as its content object.
+#pragma once
+
+#include "frame/core/registeredmessages.h"
+#include "frame/menus/dropdownitems.h"
+#include "frame/pickers/pickeritems.h"
+
+class CQelPickerDropDownBase : public CQelDropDownItem, public IQelInterfaceSource
+{
+public:
+    explicit CQelPickerDropDownBase(const CQelCommandInfo& info);
+
+    bool OnPopupKey(int key) override;
+    HRESULT QueryInterface(REFIID iid, void** out) { return QelQueryItemInterface(this, iid, out); }
+
+protected:
+    // Makes the picker child (the item of the negated command id) and
+    // inserts it after the leading tear-off entries.
+    void InsertPicker();
+    // The first child of the type that answers the interface id.
+    CQelFrameCtrlItem* FindPicker(int type, REFIID iid);
+    // Sends the registered close notice to the frame (with an owner bar).
+    void NotifyClosed(ZorRegisteredMessage message);
+    // The picker child that takes the keys (the first picker item).
+    CQelFramePickerItem* GetKeyPicker();
+};
+
+class CQelColorDropDownItem final : public CQelPickerDropDownBase
+{
+public:
+    explicit CQelColorDropDownItem(const CQelCommandInfo& info);
+
+    void Draw(CHDrawCtx& ctx) override;
+    bool ReleaseContent() override;
+    bool QueryItem(int kind, void** out) override;
+    HRESULT QueryFace(REFIID iid, void** out) override;
+
+    void SetColor(COLORREF color);
+    COLORREF GetColor() const { return m_currentColor; }
+    // The swatch rectangle relative to the image rectangle's corner for a
+    // descriptor style (empty: no swatch).
+    static RECT SwatchRect(DWORD style, bool large);
+    IQelColorPickItem* GetPicker();
+
+private:
+    class XColor final : public CQelTearOff<IQelColorPickItem, CQelColorDropDownItem>
+    {
+    public:
+        using CQelTearOff::CQelTearOff;
+        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
+        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
+        HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
+        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
+        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
+        BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
+        const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
+        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        void SetColor(COLORREF color) override { m_outer->SetColor(color); }
+        void SetQelColor(const CQelPickColor& color) override;
+        CQelPickColor GetQelColor() override;
+        void SetCurrentColorSchemeMap(void* scheme, void* map) override;
+        void* GetCurrentColorScheme() override;
+        void* GetCurrentColorMap() override;
+        void SetTransparencyPos(int position) override;
+        int GetTransparencyPos() override;
+        void EnableTransparencySlider(BOOL enable) override;
+        BOOL IsTransparencySliderEnabled() override;
+        void SetNoneButtonText(const WCHAR* text) override;
+        const WCHAR* GetNoneButtonText(WCHAR* buffer, int size) override;
+        void SetOtherButtonText(const WCHAR* text) override;
+        const WCHAR* GetOtherButtonText(WCHAR* buffer, int size) override;
+        BOOL IsStyleTopBitSet() override { return FALSE; }
+    };
+
+    std::u16string m_noneText;
+    std::u16string m_otherText;
+    COLORREF m_currentColor = QEL_NO_COLOR;
+    XColor m_face{this};
+};
+
+class CQelRecentCodeDropDownItem final : public CQelPickerDropDownBase
+{
+public:
+    explicit CQelRecentCodeDropDownItem(const CQelCommandInfo& info);
+    HRESULT QueryFace(REFIID iid, void** out) override;
+    void SetMostRecent(const WCHAR* code);
+    const WCHAR* GetMostRecentCode();
+    const WCHAR* GetStoredCode() const { return m_mostRecentCode.c_str(); }
+
+private:
+    class XRecent final : public CQelTearOff<IQelRecentCodePickItem, CQelRecentCodeDropDownItem>
+    {
+    public:
+        using CQelTearOff::CQelTearOff;
+        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
+        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
+        HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
+        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
+        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
+        BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
+        const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
+        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        void SetMostRecent(const WCHAR* code) override { m_outer->SetMostRecent(code); }
+        const WCHAR* GetMostRecentCode() override { return m_outer->GetMostRecentCode(); }
+    };
+
+    std::u16string m_mostRecentCode;
+    XRecent m_face{this};
+};
+
+class CQelImageDropDownItem final : public CQelPickerDropDownBase
+{
+public:
+    explicit CQelImageDropDownItem(const CQelCommandInfo& info);
+    bool ReleaseContent() override;
+    HRESULT QueryFace(REFIID iid, void** out) override;
+    void SetIndex(int index);
+    int GetIndex() const { return m_selectedIndex; }
+
+private:
+    class XImage final : public CQelTearOff<IQelImagePickItem, CQelImageDropDownItem>
+    {
+    public:
+        using CQelTearOff::CQelTearOff;
+        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
+        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
+        HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
+        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
+        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
+        BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
+        const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
+        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        void SetIndex(int index) override { m_outer->SetIndex(index); }
+        // The button keeps no item styles.
+        void ModifyItemStyle(int, DWORD, DWORD) override {}
+        DWORD GetItemStyle(int) override { return 0; }
+    };
+
+    int m_selectedIndex = -1;
+    XImage m_face{this};
+};
+
+// The table-size grid as a drop-down's content object.
+class CQelTablePickContent final : public IQelDropDownContent, public CHDlgCtrlCmdTarget
+{
+public:
+    explicit CQelTablePickContent(CQelPopupItem* owner) : m_owner(owner) {}
+
+    int Place(HWND window, const RECT& rect, bool show) override;
+    bool Release() override;
+    bool GetSize(SIZE* size) override;
+    void ResizeContent(int cx, int cy) override;
+    void GetMinSize(int a) override { (void)a; }
+    LRESULT OnCtrlCommand(void* item, HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CQelTablePickCtrl& GetControl() { return m_control; }
+    // The frame's bar manager the commands go to.
+    void SetHost(IQelFrameBarManager* host) { m_host = host; }
+
+private:
+    // The grid: a change of its size lays the pop-up out again.
+    class Grid final : public CQelTablePickCtrl
+    {
+    public:
+        explicit Grid(CQelTablePickContent* content) : m_content(content) {}
+        void OnMove() override;
+
+    private:
+        CQelTablePickContent* m_content;
+    };
+
+    CQelPopupItem* m_owner;
+    IQelFrameBarManager* m_host = nullptr;
+    Grid m_control{this};
+};
+
+// The table-size data of a descriptor: the halves of param[5] and param[6]
+// (high first), of param[7] (low first) and the bitmap.
+CQelTablePickCtrl::Data QelTablePickDataFromDesc(const QelCtrlItemDesc& desc);
+
+class CQelTablePickItem final : public CQelContentDropDownItem
+{
+public:
+    explicit CQelTablePickItem(const CQelCommandInfo& info);
+
+    bool QueryItem(int kind, void** out) override;
+    bool OnPopupMouseMove(const CQelFrameItemMsg& msg) override;
+    bool OnPopupMouseButton(const CQelFrameItemMsg& msg) override;
+    bool OnPopupKey(int key) override;
+    void DrawContentObject(CHDrawCtx& ctx) override;
+    CQelTablePickContent* GetTableContent() const;
+    int GetContentCreations() const { return m_creations; }
+
+protected:
+    void CreateContent() override;
+
+private:
+    bool ForwardToGrid(const CQelFrameItemMsg& msg);
+    int m_creations = 0;
+};

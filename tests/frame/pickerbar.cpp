@@ -1,0 +1,240 @@
+// A window with one bar that holds a colour picker button and a table
+// picker button, for the tests on a virtual X display: the picks reach the
+// window as frame commands, and the window prints each one on standard
+// output ("pick colour RRGGBB", "pick table COLUMNSxROWS") and shows the
+// last one below the bar.
+#include "frame/bars/toolbar.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/core/registeredmessages.h"
+#include "frame/menus/popuphost.h"
+#include "frame/menus/popupitem.h"
+#include "frame/pickers/pickerdropdowns.h"
+#include "frame/pickers/pickeritems.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+#include "platform/win/window.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kColorCommand = 31201;
+constexpr int kTableCommand = 31202;
+constexpr int kBarHeight = 30;
+
+QelCtrlItemDesc Desc(int id, int type, uint32_t style)
+{
+    QelCtrlItemDesc desc{};
+    desc.id = id;
+    desc.type = uint16_t(type);
+    desc.style = style;
+    return desc;
+}
+
+const QelCtrlItemDesc* BarDescs()
+{
+    static QelCtrlItemDesc table[4];
+    // The colour button and its grid: a "No Colour" button above the grid
+    // and a "More Colours..." button below it.
+    table[0] = Desc(kColorCommand, 8, QEL_ITEM_TEXT_ONLY);
+    table[1] = Desc(-kColorCommand, 20, 0x0290);
+    // The table button: 6 columns by 5 rows shown, up to 10 by 8.
+    table[2] = Desc(kTableCommand, 39, QEL_ITEM_TEXT_ONLY | 0x1000);
+    table[2].param[4] = kTableCommand;
+    table[2].param[5] = 0x00060005;
+    table[2].param[6] = 0x000A0008;
+    table[3] = Desc(0, 0, 0);
+    return table;
+}
+
+std::u16string Ascii(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+class PickerBarWindow final : public IQelWindowProc, public IQelMessageLoopHandler
+{
+public:
+    bool Create()
+    {
+        QelWindowCreate create;
+        create.className = u"QelPickerBarTest";
+        create.title = u"Picker Bar Test";
+        create.rect = RECT{0, 0, 420, 160};
+        create.proc = this;
+        m_hwnd = QelCreateWindow(create);
+        if (!m_hwnd) return false;
+        m_host = std::make_unique<CQelPopupHost>(m_hwnd, nullptr);
+        m_bar = std::make_unique<CQelToolBar>(QEL_BAR_TOOLBAR, 0x5D10, 0, u"Pickers", 1, m_host.get());
+        m_bar->SetHostWindow(m_hwnd);
+        const int ids[] = {kColorCommand, kTableCommand, 0};
+        m_bar->FillItems(ids);
+        for (int i = 0; i < m_bar->GetItemCount(); ++i) {
+            CQelFrameCtrlItem* item = m_bar->GetItem(i);
+            if (item->GetCommandId() == kColorCommand) item->SetText(u"Colour");
+            if (item->GetCommandId() == kTableCommand) item->SetText(u"Table");
+        }
+        m_bar->SetItemRect(RECT{0, 0, 420, kBarHeight});
+        // Where the test finds the buttons and the grids.
+        for (int id : {kColorCommand, kTableCommand})
+            if (CQelFrameCtrlItem* item = FindItem(id)) {
+                const RECT r = item->GetItemRect();
+                std::printf("item %d %d %d %d %d\n", id, int(r.left), int(r.top), int(r.right),
+                            int(r.bottom));
+            }
+        const RECT margins = CQelPopupItem::GetPopupMargins();
+        std::printf("margins %d %d\n", int(margins.left), int(margins.top));
+        ShowWindow(m_hwnd, SW_SHOW);
+        return true;
+    }
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_PAINT:
+            Paint(window);
+            return 0;
+        case WM_SIZE:
+            if (m_bar) m_bar->SetItemRect(RECT{0, 0, LOWORD(DWORD(lParam)), kBarHeight});
+            return 0;
+        case WM_MOUSEMOVE:
+        case WM_MOUSELEAVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+            if (m_bar)
+                m_bar->OnMouseMessage(InitFrameMouseEvent(m_host.get(), window, message, wParam, lParam));
+            return 0;
+        case WM_COMMAND:
+            OnCommand(LOWORD(DWORD(wParam)));
+            return 1;
+        case WM_KEYDOWN:
+            // Q ends the program (keys reach the window only while no menu
+            // is open).
+            if (wParam == WPARAM('Q')) DestroyWindow(window);
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            m_bar.reset();
+            m_host.reset();
+            PostQuitMessage(0);
+            return 0;
+        default:
+            if (message && message == GetRegisteredMessage(ZorRegisteredMessage::TableFocusChange)) {
+                std::printf("hover table %dx%d\n", int(LOWORD(DWORD(lParam))), int(HIWORD(DWORD(lParam))));
+                std::fflush(stdout);
+                return 1;
+            }
+            if (message && message == GetRegisteredMessage(ZorRegisteredMessage::ColorClosed)) {
+                std::printf("closed colour\n");
+                std::fflush(stdout);
+                return 1;
+            }
+            return 0;
+        }
+    }
+    void OnFinalMessage(HWND) override { m_hwnd = nullptr; }
+
+    bool RunIdle() override { return false; }
+    void RunMessage(const MSG& msg) override
+    {
+        MSG copy = msg;
+        if (m_host && m_host->PreTranslate(copy)) return;
+        DispatchMessageW(&copy);
+    }
+
+private:
+    CQelFrameCtrlItem* FindItem(int id)
+    {
+        for (int i = 0; m_bar && i < m_bar->GetItemCount(); ++i)
+            if (m_bar->GetItem(i)->GetCommandId() == id) return m_bar->GetItem(i);
+        return nullptr;
+    }
+
+    void OnCommand(int id)
+    {
+        char line[64] = {};
+        if (id == kColorCommand) {
+            // The frame reads the pick through the button's colour face and
+            // shows it on the button.
+            auto* face = QelQueryItemFace<IQelColorPickItem>(FindItem(id), IID_IQelColorPickItem);
+            if (!face) return;
+            const COLORREF color = face->GetQelColor().rgb;
+            face->SetColor(color);
+            if (color == QEL_NO_COLOR)
+                std::snprintf(line, sizeof line, "pick colour none");
+            else
+                std::snprintf(line, sizeof line, "pick colour %02X%02X%02X", GetRValue(color),
+                              GetGValue(color), GetBValue(color));
+            m_lastColor = color;
+        } else if (id == kTableCommand) {
+            auto* table = dynamic_cast<CQelTablePickItem*>(FindItem(id));
+            CQelTablePickContent* content = table ? table->GetTableContent() : nullptr;
+            if (!content) return;
+            std::snprintf(line, sizeof line, "pick table %dx%d", content->GetControl().GetSelColumns(),
+                          content->GetControl().GetSelRows());
+        } else {
+            return;
+        }
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+        m_last = Ascii(line);
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+    }
+
+    void Paint(HWND window)
+    {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (!dc) return;
+        {
+            CHDrawCtx ctx(dc);
+            RECT client{};
+            GetClientRect(window, &client);
+            const CHDSSkinManager& skin = QelGetSkinManager();
+            ctx.FillRect(client, RGB(255, 255, 255));
+            ctx.FillRect(RECT{0, 0, client.right, kBarHeight}, skin.GetColor(kSkinBarFace));
+            if (m_bar) m_bar->Draw(ctx);
+            const RECT text{10, kBarHeight + 10, client.right - 10, kBarHeight + 40};
+            ctx.DrawText(m_last.c_str(), text, QEL_FONT_BAR, QEL_DT_VCENTER | QEL_DT_SINGLELINE,
+                         RGB(0, 0, 0));
+            // The last colour picked, as a swatch.
+            if (m_lastColor != QEL_NO_COLOR)
+                ctx.FillRect(RECT{10, kBarHeight + 50, 90, kBarHeight + 90}, m_lastColor);
+        }
+        EndPaint(window, &paint);
+    }
+
+    HWND m_hwnd = nullptr;
+    std::unique_ptr<CQelPopupHost> m_host;
+    std::unique_ptr<CQelToolBar> m_bar;
+    std::u16string m_last = u"No pick yet";
+    COLORREF m_lastColor = QEL_NO_COLOR;
+};
+
+} // namespace
+
+int main()
+{
+    RegisterProgramMessages();
+    CQelCommandInfoRegistry* registry = GetCommandInfoRegistry();
+    registry->LoadCtrlItemDescs();
+    registry->AppendCtrlItemDescs(BarDescs());
+    QelRegisterPickerItemKinds();
+    if (QelUiIsHeadless()) {
+        std::fprintf(stderr, "picker-bar-test: no display\n");
+        return 77;
+    }
+    PickerBarWindow window;
+    if (!window.Create()) return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QelRunMessageLoop(window);
+}

@@ -1,0 +1,1186 @@
+// The pickers of the bars and drop-downs: grid geometry and keyboard
+// walking of the pick controls, the relay that turns picks into frame
+// commands, the picker items and their drop-down buttons, the table
+// picker, galleries (folding, remembered sizes, the engine, a drop-down
+// without gallery), the recently used lists across a restart and the
+// gallery tooltip styles.
+#include "frame/controls/commandinfo.h"
+#include "frame/core/registeredmessages.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/popupowner.h"
+#include "frame/pickers/groupfiller.h"
+#include "frame/pickers/groupitems.h"
+#include "frame/pickers/imagetilegallery.h"
+#include "frame/pickers/pickerdropdowns.h"
+#include "frame/pickers/pickeritems.h"
+#include "frame/pickers/recentuselists.h"
+#include "framefakes.h"
+#include "platform/base/tempfile.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skinmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using namespace QelFrameFakes;
+
+// Commands of these tests (a range no table of the program uses).
+constexpr int kColorCmd = 31101;
+constexpr int kTableCmd = 31102;
+constexpr int kGalleryCmd = 31103;
+constexpr int kRecentGalleryCmd = 31104;
+constexpr int kImageCmd = 31105;
+constexpr int kRecentCodeCmd = 31106;
+constexpr int kFoldGalleryCmd = 31107;
+constexpr int kBoundGalleryCmd = 31108;
+constexpr int kTilePickerCmd = 31109;
+constexpr int kTileGalleryCmd = 31110;
+
+QelCtrlItemDesc Desc(int id, int type, uint32_t style, std::initializer_list<uint32_t> params = {})
+{
+    QelCtrlItemDesc desc{};
+    desc.id = id;
+    desc.type = uint16_t(type);
+    desc.style = style;
+    int i = 0;
+    for (uint32_t p : params)
+        desc.param[i++] = p;
+    return desc;
+}
+
+const QelCtrlItemDesc* TestDescs()
+{
+    static const QelCtrlItemDesc table[] = {
+        Desc(kColorCmd, 8, 0x1),
+        Desc(-kColorCmd, 20, 0x310),
+        Desc(kTableCmd, 39, 0x1000, {0, 0, 0, 0, uint32_t(kTableCmd), 0x00080006, 0x000A0005, 0x00030002, 0}),
+        Desc(kGalleryCmd, 33, 0x2000),
+        Desc(-kGalleryCmd, 34, 0x0060, {0, 0, 0x00C800A0, 0, 0, 0}),
+        Desc(kRecentGalleryCmd, 34, 0x0260, {0, 0, 0x00C800A0, 0, 0, 0, 0, 0, 3}),
+        Desc(kImageCmd, 13, 0),
+        Desc(-kImageCmd, 22, 0),
+        Desc(kRecentCodeCmd, 21, 0, {0, 0, 4, 20, 20, 4}),
+        Desc(kFoldGalleryCmd, 34, 0x0060, {0, 0, 0x00C800A0, 0, 0, 0}),
+        Desc(kBoundGalleryCmd, 34, 0x0060, {0, 0, 0x00030050, 0x1, 0, 0}),
+        Desc(kTilePickerCmd, 34, 0x0860, {0, 0, 0x00C800A0, 0, 0, 0}),
+        Desc(0, 0, 0),
+    };
+    return table;
+}
+
+class PickerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterProgramMessages();
+        CQelCommandInfoRegistry* registry = GetCommandInfoRegistry();
+        registry->LoadCtrlItemDescs();
+        registry->AppendCtrlItemDescs(TestDescs());
+        QelRegisterPickerItemKinds();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_pickerEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PickerEnvironment);
+
+// A command target that records what reaches it.
+struct Recorder : CHDlgCtrlCmdTarget
+{
+    struct Call
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Call> calls;
+    LRESULT OnCtrlCommand(void*, HWND, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        calls.push_back({message, wParam, lParam});
+        return 1;
+    }
+    std::vector<Call> Commands() const
+    {
+        std::vector<Call> out;
+        for (const Call& c : calls)
+            if (c.message == WM_COMMAND) out.push_back(c);
+        return out;
+    }
+};
+
+// A frame whose pop-up owner counts the closings of its menus.
+struct ClosingOwner : IQelPopupOwner
+{
+    int closes = 0;
+    IQelFrameBarManager* host = nullptr;
+    IQelFrameBarManager* GetHost() override { return host; }
+    IQelFramePopup* CreatePopup(CQelPopupItem*, HWND) override { return nullptr; }
+    void OnPopupOpened(IQelFramePopup*) override {}
+    void OnPopupClosed(IQelFramePopup*) override {}
+    void CloseChain() override { ++closes; }
+    bool OwnsWindow(HWND) override { return false; }
+    int GetLevelCount() override { return 0; }
+};
+
+struct FrameHost : Manager
+{
+    ClosingOwner owner;
+    FrameHost() { owner.host = this; }
+    IQelPopupOwner* GetPopupOwner() override { return &owner; }
+};
+
+CHMouseEvent Mouse(UINT message, int x, int y)
+{
+    CHMouseEvent e;
+    e.message = message;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// ---------------------------------------------------------------------------
+// Grid geometry and keyboard walking
+
+TEST(PickGrid, CellsHitTestAndExtent)
+{
+    QelPickGrid grid;
+    grid.count = 7;
+    grid.columns = 3;
+    grid.cellWidth = 10;
+    grid.cellHeight = 8;
+    grid.gap = 2;
+    grid.origin = POINT{5, 4};
+    EXPECT_EQ(grid.Rows(), 3);
+    const SIZE extent = grid.Extent();
+    EXPECT_EQ(extent.cx, 3 * 10 + 2 * 2);
+    EXPECT_EQ(extent.cy, 3 * 8 + 2 * 2);
+    const RECT last = grid.CellRect(6);
+    EXPECT_EQ(last.left, 5);
+    EXPECT_EQ(last.top, 4 + 2 * 10);
+    EXPECT_EQ(last.right, 15);
+    EXPECT_EQ(last.bottom, 4 + 2 * 10 + 8);
+    const RECT none = grid.CellRect(7);
+    EXPECT_EQ(none.right - none.left, 0);
+
+    const struct
+    {
+        POINT point;
+        int cell;
+    } cases[] = {
+        {{5, 4}, 0},    // the first pixel of the first cell
+        {{14, 11}, 0},  // its last pixel
+        {{15, 4}, -1},  // the gap to its right
+        {{17, 4}, 1},   // the second cell
+        {{29, 16}, 5},  // the last cell of the second row
+        {{17, 24}, -1}, // where the third row has no cell
+        {{4, 4}, -1},   // left of the grid
+        {{41, 4}, -1},  // right of the grid
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid.HitTest(c.point), c.cell) << c.point.x << "," << c.point.y;
+}
+
+TEST(PickGrid, KeysWalkTheCells)
+{
+    QelPickGrid grid;
+    grid.count = 7;
+    grid.columns = 3;
+    const struct
+    {
+        int from;
+        int key;
+        int to;
+    } cases[] = {
+        {-1, VK_RIGHT, 0}, {-1, VK_END, 6}, {0, VK_LEFT, 0}, {2, VK_RIGHT, 3}, {3, VK_LEFT, 2},
+        {6, VK_RIGHT, 6},  {1, VK_DOWN, 4}, {4, VK_DOWN, 4}, {5, VK_DOWN, 5},  {4, VK_UP, 1},
+        {1, VK_UP, 1},     {5, VK_HOME, 0}, {1, VK_END, 6},  {1, 'A', -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid.Walk(c.from, c.key), c.to) << c.from << " key " << c.key;
+    QelPickGrid empty;
+    EXPECT_EQ(empty.Walk(-1, VK_RIGHT), -1);
+}
+
+TEST(ColorPickCtrl, KeysReachTheButtonsAndPickTheFocusedColour)
+{
+    CQelColorPickCtrl control;
+    control.SetColorWellFlag(QEL_COLORWELL_NONE_BUTTON | QEL_COLORWELL_OTHER_BUTTON);
+    control.SetCtrlID(77);
+    Recorder recorder;
+    control.SetCmdTarget(&recorder);
+    EXPECT_TRUE(control.OnKey(VK_HOME));
+    EXPECT_EQ(control.GetFocus(), 0);
+    EXPECT_TRUE(control.OnKey(VK_UP));
+    EXPECT_EQ(control.GetFocus(), CQelColorPickCtrl::kFocusNone);
+    EXPECT_TRUE(control.OnKey(VK_DOWN));
+    EXPECT_TRUE(control.OnKey(VK_RIGHT));
+    EXPECT_TRUE(control.OnKey(VK_DOWN));
+    EXPECT_EQ(control.GetFocus(), 11);
+    EXPECT_TRUE(control.OnKey(VK_RETURN));
+    ASSERT_EQ(recorder.Commands().size(), 1u);
+    EXPECT_EQ(LOWORD(DWORD(recorder.Commands()[0].wParam)), 77);
+    EXPECT_EQ(control.GetColor(), CQelColorPickCtrl::PaletteColor(11));
+    EXPECT_TRUE(control.OnKey(VK_END));
+    EXPECT_TRUE(control.OnKey(VK_DOWN));
+    EXPECT_EQ(control.GetFocus(), CQelColorPickCtrl::kFocusOther);
+    EXPECT_TRUE(control.OnKey(VK_SPACE));
+    ASSERT_EQ(recorder.Commands().size(), 2u);
+    EXPECT_EQ(HIWORD(DWORD(recorder.Commands()[1].wParam)), QEL_COLOR_PICK_OTHER);
+    // A walk starts at the current colour's cell.
+    CQelColorPickCtrl second;
+    second.SetColor(CQelColorPickCtrl::PaletteColor(23));
+    EXPECT_TRUE(second.OnKey(VK_RIGHT));
+    EXPECT_EQ(second.GetFocus(), 23);
+}
+
+TEST(ColorPickCtrl, MousePicksOnlyOverAnEntryAndHoverNotifies)
+{
+    CQelColorPickCtrl control;
+    control.SetNotifyColorFocusChange(true);
+    control.SetClientOrg(100, 50);
+    Recorder recorder;
+    control.SetCmdTarget(&recorder);
+    // Cell 12 (second row, third column) of the palette.
+    const POINT cell{100 + 6 + 2 * 19 + 8, 50 + 6 + 19 + 8};
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_MOUSEMOVE, cell.x, cell.y)));
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].message, GetRegisteredMessage(ZorRegisteredMessage::ColorFocusChange));
+    EXPECT_EQ(COLORREF(recorder.calls[0].lParam), CQelColorPickCtrl::PaletteColor(12));
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONDOWN, cell.x, cell.y)));
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, cell.x, cell.y)));
+    EXPECT_EQ(recorder.Commands().size(), 1u);
+    EXPECT_EQ(control.GetColor(), CQelColorPickCtrl::PaletteColor(12));
+    // Between cells nothing is picked.
+    EXPECT_FALSE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, 100 + 6 + 16 + 1, 50 + 6 + 2)));
+    EXPECT_EQ(recorder.Commands().size(), 1u);
+}
+
+TEST(TablePickCtrl, SweepWithKeysAndMouse)
+{
+    CQelTablePickCtrl control;
+    CQelTablePickCtrl::Data data;
+    data.columns = 5;
+    data.rows = 4;
+    data.maxColumns = 8;
+    data.maxRows = 6;
+    control.SetTablePickCtrlData(data);
+    control.SetNotifyListFocusChange(true);
+    Recorder recorder;
+    control.SetCmdTarget(&recorder);
+    EXPECT_EQ(control.GetCaption(), u"Insert Table");
+    EXPECT_TRUE(control.OnKey(VK_RIGHT));
+    EXPECT_TRUE(control.OnKey(VK_RIGHT));
+    EXPECT_TRUE(control.OnKey(VK_DOWN));
+    EXPECT_EQ(control.GetSelColumns(), 2);
+    EXPECT_EQ(control.GetSelRows(), 2);
+    EXPECT_EQ(control.GetCaption(), u"2 x 2 Table");
+    // The keyboard widens the grid up to the largest size, never beyond.
+    for (int i = 0; i < 20; ++i)
+        control.OnKey(VK_RIGHT);
+    EXPECT_EQ(control.GetSelColumns(), 8);
+    EXPECT_EQ(control.GetShownColumns(), 8);
+    const UINT focus = GetRegisteredMessage(ZorRegisteredMessage::TableFocusChange);
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.back().message, focus);
+    EXPECT_EQ(recorder.calls.back().lParam, MAKELPARAM(8, 2));
+    EXPECT_TRUE(control.OnKey(VK_RETURN));
+    EXPECT_EQ(recorder.Commands().size(), 1u);
+
+    // The pointer over cell (3, 2) sweeps 3 columns by 2 rows.
+    const int step = CQelTablePickCtrl::kCell + CQelTablePickCtrl::kGap;
+    const int x = CQelTablePickCtrl::kMargin + 2 * step + 5;
+    const int y = CQelTablePickCtrl::kCaption + step + 5;
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_MOUSEMOVE, x, y)));
+    EXPECT_EQ(control.GetSelColumns(), 3);
+    EXPECT_EQ(control.GetSelRows(), 2);
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONDOWN, x, y)));
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, x, y)));
+    EXPECT_EQ(recorder.Commands().size(), 2u);
+    // A click on the caption picks nothing.
+    EXPECT_FALSE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, x, 3)));
+    EXPECT_EQ(recorder.Commands().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// The relay
+
+TEST(PickRelay, CommandsCloseTheMenusHoverNotificationsDoNot)
+{
+    FrameHost frame;
+    RecordingWindow window;
+    frame.window = window.hwnd;
+    CQelPickRelayTarget relay(&frame);
+    CQelColorPickCtrl control;
+    EXPECT_EQ(relay.OnCtrlCommand(&control, nullptr, WM_COMMAND, MAKEWPARAM(5, 0), 0), 1);
+    EXPECT_EQ(frame.owner.closes, 1);
+    const ZorRegisteredMessage hovers[] = {
+        ZorRegisteredMessage::ColorFocusChange,     ZorRegisteredMessage::QelColorFocusChange,
+        ZorRegisteredMessage::TransparencyChanging, ZorRegisteredMessage::TransparencyChanged,
+        ZorRegisteredMessage::ImageFocusChange,     ZorRegisteredMessage::GroupFocusChange,
+        ZorRegisteredMessage::GroupRButtonUp,       ZorRegisteredMessage::TableFocusChange,
+    };
+    for (ZorRegisteredMessage hover : hovers) {
+        EXPECT_TRUE(IsPickNotification(GetRegisteredMessage(hover))) << int(hover);
+        relay.OnCtrlCommand(&control, nullptr, GetRegisteredMessage(hover), 0, 0);
+    }
+    EXPECT_EQ(frame.owner.closes, 1);
+    EXPECT_FALSE(IsPickNotification(0));
+    EXPECT_FALSE(IsPickNotification(GetRegisteredMessage(ZorRegisteredMessage::ColorClosed)));
+    // Everything reached the frame window unchanged.
+    ASSERT_EQ(window.messages.size(), 9u);
+    EXPECT_EQ(window.messages[0].message, UINT(WM_COMMAND));
+    EXPECT_EQ(window.messages[8].message, GetRegisteredMessage(ZorRegisteredMessage::TableFocusChange));
+    // Without a frame the message is dropped.
+    CQelPickRelayTarget none(nullptr);
+    EXPECT_EQ(none.OnCtrlCommand(&control, nullptr, WM_COMMAND, 0, 0), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Picker items
+
+TEST(PickerItems, ColourWellFlagsFromTheDescriptorStyle)
+{
+    const struct
+    {
+        DWORD style;
+        DWORD flags;
+    } cases[] = {{0x280, 0x1002}, {0x0610, 0x1009}, {0x00A0, 0x6}, {0x0100, 0}, {0x0010, 0x1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CQelColorPickItem::ColorWellFlagsFromStyle(c.style), c.flags) << std::hex << c.style;
+}
+
+TEST(PickerItems, SizeStateAndForwardingOfAColourPicker)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(-kColorCmd, 0);
+    auto* picker = dynamic_cast<CQelColorPickItem*>(item.get());
+    ASSERT_NE(picker, nullptr);
+    CQelColorPickCtrl& control = picker->GetControl();
+    // Style 0x310: a none button (bit 4), no other button, focus notices.
+    EXPECT_EQ(control.GetColorWellFlag(), 0x1001u);
+    EXPECT_TRUE(control.GetNotifyColorFocusChange());
+    EXPECT_EQ(control.GetCtrlID(), kColorCmd);
+    SIZE client{};
+    ASSERT_TRUE(control.GetClientSize(&client));
+    const SIZE size = picker->CalcSize();
+    EXPECT_EQ(size.cx, client.cx);
+    EXPECT_EQ(size.cy, client.cy);
+
+    Host host;
+    picker->SetOwnerBar(&host.bar);
+    picker->SetItemRect(RECT{10, 10, 10 + client.cx, 10 + client.cy});
+    EXPECT_EQ(control.GetWindowHandle(), host.window.hwnd);
+    EXPECT_EQ(control.GetClientOrg().x, 10);
+    picker->SetDisabled(true, false);
+    EXPECT_TRUE(control.GetStyle() & QEL_PICK_WS_DISABLED);
+    const RECT cell = RECT{10 + 6, 10 + 6 + 26, 10 + 6 + 16, 10 + 6 + 26 + 16};
+    const POINT at = Centre(cell);
+    picker->OnMouseMessage(host.Message(WM_LBUTTONDOWN, at.x, at.y));
+    picker->OnMouseMessage(host.Message(WM_LBUTTONUP, at.x, at.y));
+    EXPECT_EQ(control.GetColor(), QEL_NO_COLOR);
+    picker->SetDisabled(false, false);
+    EXPECT_FALSE(control.GetStyle() & QEL_PICK_WS_DISABLED);
+    picker->OnMouseMessage(host.Message(WM_LBUTTONDOWN, at.x, at.y));
+    picker->OnMouseMessage(host.Message(WM_LBUTTONUP, at.x, at.y));
+    EXPECT_EQ(control.GetColor(), CQelColorPickCtrl::PaletteColor(0));
+    // The pick reached the frame window as the picker's command.
+    const std::vector<RecordingWindow::Message> commands = host.window.Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(DWORD(commands[0].wParam)), kColorCmd);
+
+    // Leaving the item sends the control one mouse-leave: its hover ends.
+    picker->OnMouseMessage(host.Message(WM_MOUSEMOVE, at.x, at.y));
+    picker->SetHot(true, false);
+    EXPECT_EQ(control.GetFocus(), 0);
+    picker->SetHot(false, false);
+    EXPECT_EQ(control.GetFocus(), -1);
+    // A click is never the item's own command.
+    EXPECT_TRUE(picker->Execute(host.Message(WM_LBUTTONUP, 0, 0)));
+    EXPECT_EQ(host.window.Commands().size(), 1u);
+}
+
+TEST(PickerItems, ImageIdIsTheCommandMadePositive)
+{
+    const struct
+    {
+        int id;
+        int image;
+    } cases[] = {{-5, 5}, {-1, -1}, {7, 7}, {0, 0}};
+    for (const auto& c : cases) {
+        QelCtrlItemDesc desc = Desc(c.id, 20, 0);
+        CQelCommandInfo info;
+        info.id = c.id;
+        info.desc = &desc;
+        CQelColorPickItem item(info);
+        EXPECT_EQ(item.GetImageId(), c.image) << c.id;
+    }
+}
+
+TEST(PickerItems, ColourCopyTakesTheSourcesValuesWithTheColourLast)
+{
+    std::unique_ptr<CQelFrameCtrlItem> a = CreateFrameCtrlItemForCommand(-kColorCmd, 0);
+    std::unique_ptr<CQelFrameCtrlItem> b = CreateFrameCtrlItemForCommand(-kColorCmd, 0);
+    auto* face = QelQueryItemFace<IQelColorPickItem>(a.get(), IID_IQelColorPickItem);
+    ASSERT_NE(face, nullptr);
+    face->SetNoneButtonText(u"Nothing");
+    face->SetTransparencyPos(40);
+    face->SetColor(RGB(1, 2, 3));
+    ASSERT_TRUE(b->CopyFrom(a.get()));
+    auto* copy = QelQueryItemFace<IQelColorPickItem>(b.get(), IID_IQelColorPickItem);
+    ASSERT_NE(copy, nullptr);
+    WCHAR buffer[4]{};
+    EXPECT_EQ(std::u16string(copy->GetNoneButtonText(buffer, 4)), u"Nothing");
+    EXPECT_EQ(std::u16string(buffer), u"Not");
+    EXPECT_EQ(copy->GetTransparencyPos(), 40);
+    EXPECT_EQ(copy->GetQelColor().rgb, RGB(1, 2, 3));
+}
+
+TEST(PickerItems, RecentCodeReselectsOrRereads)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kRecentCodeCmd, 0);
+    auto* picker = dynamic_cast<CQelRecentCodePickItem*>(item.get());
+    ASSERT_NE(picker, nullptr);
+    CQelRecentCodePickCtrl& control = picker->GetControl();
+    control.RecordCode(u"B");
+    control.RecordCode(u"A");
+    control.Initialize();
+    const int reads = control.GetInitializeCount();
+    picker->SetMostRecent(u"A");
+    EXPECT_EQ(control.GetInitializeCount(), reads);
+    EXPECT_EQ(control.GetIndex(), 0);
+    control.RecordCode(u"B");
+    picker->SetMostRecent(u"B");
+    EXPECT_EQ(control.GetInitializeCount(), reads + 1);
+    EXPECT_EQ(std::u16string(control.GetMostRecentCode()), u"B");
+    picker->SetMostRecent(u"Z");
+    EXPECT_EQ(control.GetInitializeCount(), reads + 1);
+}
+
+TEST(PickerItems, UnsupportedImageCellsFollowTheUnsupportedPart)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(-kImageCmd, 0);
+    auto* picker = dynamic_cast<CQelImagePickItem*>(item.get());
+    ASSERT_NE(picker, nullptr);
+    // An image grid reports its picks under the negated command id.
+    EXPECT_EQ(picker->GetControl().GetCtrlID(), kImageCmd);
+    picker->GetControl().SetImagePickCtrlData(2, 0, 4);
+    picker->GetControl().ModifyItemStyle(0, 0, CQelImagePickCtrl::kItemUnsupported);
+    picker->SetUnsupportedCells({1, 3});
+    picker->SetUnsupported(true, false);
+    EXPECT_TRUE(picker->GetControl().GetStyle() & 0x2);
+    EXPECT_EQ(picker->GetItemStyle(0), 0u);
+    EXPECT_EQ(picker->GetItemStyle(1), CQelImagePickCtrl::kItemUnsupported);
+    EXPECT_EQ(picker->GetItemStyle(2), 0u);
+    EXPECT_EQ(picker->GetItemStyle(3), CQelImagePickCtrl::kItemUnsupported);
+}
+
+// ---------------------------------------------------------------------------
+// Drop-down buttons
+
+TEST(PickerDropDowns, ColourButtonCarriesItsPickerAndKeepsItsValues)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kColorCmd, 0);
+    auto* button = dynamic_cast<CQelColorDropDownItem*>(item.get());
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetPicker(), nullptr);
+    auto* face = QelQueryItemFace<IQelColorPickItem>(button, IID_IQelColorPickItem);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(button->GetColor(), QEL_NO_COLOR);
+    face->SetColor(RGB(200, 10, 10));
+    EXPECT_EQ(button->GetColor(), RGB(200, 10, 10));
+    EXPECT_EQ(button->GetPicker()->GetQelColor().rgb, RGB(200, 10, 10));
+    face->SetNoneButtonText(u"Automatic");
+    EXPECT_EQ(std::u16string(face->GetNoneButtonText(nullptr, 0)), u"Automatic");
+    WCHAR buffer[16]{};
+    button->GetPicker()->GetNoneButtonText(buffer, 16);
+    EXPECT_EQ(std::u16string(buffer), u"Automatic");
+    // The swatch by the low bits of the style.
+    const RECT small = CQelColorDropDownItem::SwatchRect(1, false);
+    EXPECT_EQ(small.right, 8);
+    const RECT bar = CQelColorDropDownItem::SwatchRect(2, true);
+    EXPECT_EQ(bar.top, 20);
+    EXPECT_EQ(CQelColorDropDownItem::SwatchRect(3, false).right, 0);
+}
+
+TEST(PickerDropDowns, TableDataAndOneContentForEveryOpening)
+{
+    const QelCtrlItemDesc* desc = GetCommandInfoRegistry()->FindDesc(kTableCmd);
+    ASSERT_NE(desc, nullptr);
+    const CQelTablePickCtrl::Data data = QelTablePickDataFromDesc(*desc);
+    EXPECT_EQ(data.columns, 8);
+    EXPECT_EQ(data.rows, 6);
+    EXPECT_EQ(data.maxColumns, 10);
+    EXPECT_EQ(data.maxRows, 5);
+    EXPECT_EQ(data.minColumns, 2);
+    EXPECT_EQ(data.minRows, 3);
+
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kTableCmd, 0);
+    auto* table = dynamic_cast<CQelTablePickItem*>(item.get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->IsSplitDropDown());
+    EXPECT_FALSE(table->QueryItem(17, nullptr));
+    RecordingWindow popup;
+    table->PlaceContent(popup.hwnd);
+    CQelTablePickContent* first = table->GetTableContent();
+    ASSERT_NE(first, nullptr);
+    first->GetControl().SetSelection(2, 2);
+    table->ReleaseContent();
+    table->PlaceContent(popup.hwnd);
+    EXPECT_EQ(table->GetTableContent(), first);
+    EXPECT_EQ(table->GetContentCreations(), 2);
+    // Reconfigured: the sweep starts afresh.
+    EXPECT_EQ(first->GetControl().GetSelColumns(), 0);
+    EXPECT_EQ(first->GetControl().GetCtrlID(), kTableCmd);
+    EXPECT_TRUE(first->GetControl().GetNotifyListFocusChange());
+}
+
+TEST(PickerDropDowns, TableHoverKeepsThePopupAPickClosesItFirst)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kTableCmd, 0);
+    auto* table = dynamic_cast<CQelTablePickItem*>(item.get());
+    ASSERT_NE(table, nullptr);
+    FrameHost frame;
+    RecordingWindow window;
+    frame.window = window.hwnd;
+    RecordingWindow popup;
+    table->PlaceContent(popup.hwnd);
+    CQelTablePickContent* content = table->GetTableContent();
+    content->SetHost(&frame);
+    CQelTablePickCtrl& control = content->GetControl();
+    control.OnKey(VK_RIGHT);
+    EXPECT_EQ(frame.owner.closes, 0);
+    EXPECT_TRUE(control.IsEmbedded());
+    control.OnKey(VK_RETURN);
+    EXPECT_EQ(frame.owner.closes, 1);
+    EXPECT_FALSE(control.IsEmbedded());
+    ASSERT_EQ(window.Commands().size(), 1u);
+    EXPECT_EQ(LOWORD(DWORD(window.Commands()[0].wParam)), kTableCmd);
+}
+
+// ---------------------------------------------------------------------------
+// Galleries
+
+// A gallery of three groups of four entries.
+void FillGallery(IQelGroupPickEngine* gallery)
+{
+    for (int g = 0; g < 3; ++g) {
+        const int group = gallery->InsertGroup(-1, u"Group", 100 + g);
+        for (int i = 0; i < 4; ++i) {
+            CGPItem item;
+            item.id = 1000 + g * 10 + i;
+            gallery->InsertItem(group, -1, item);
+        }
+    }
+}
+
+TEST(GroupPickCtrl, FoldingHidesAGroupsEntriesAndTheKeysSkipThem)
+{
+    CQelGroupPickCtrl control;
+    control.SetItemSize(20, 20);
+    control.SetItemMarginSize(0, 0, 0, 0);
+    control.SetGroupTitleHeight(10);
+    control.SetExistFoldGroups(true);
+    control.SetClientSize(2, 400, QEL_GROUP_SIZE_COLUMNS);
+    SIZE client{};
+    ASSERT_TRUE(control.GetClientSize(&client));
+    EXPECT_EQ(client.cx, 40);
+    for (int g = 0; g < 2; ++g) {
+        control.InsertGroup(-1, u"G", g);
+        for (int i = 0; i < 3; ++i) {
+            CGPItem item;
+            item.id = g * 10 + i;
+            control.InsertItem(g, -1, item);
+        }
+    }
+    // Group 0: title 0-10, rows at 10 and 30; group 1: title at 50.
+    EXPECT_EQ(control.GetItemRect(0, 2).top, 30);
+    EXPECT_EQ(control.GetItemRect(1, 0).top, 60);
+    EXPECT_EQ(control.HitTestGroupTitle(POINT{5, 55}), 1);
+    // A click on group 0's title folds it: group 1 moves up.
+    control.OnMouseEvent(Mouse(WM_LBUTTONUP, 5, 5));
+    EXPECT_TRUE(control.IsFoldGroup(0));
+    EXPECT_EQ(control.GetItemRect(0, 0).right, 0);
+    EXPECT_EQ(control.GetItemRect(1, 0).top, 20);
+    EXPECT_EQ(control.HitTestItem(POINT{5, 25}).group, 1);
+    // The keys walk only the entries shown.
+    EXPECT_TRUE(control.OnKey(VK_HOME));
+    EXPECT_EQ(control.GetHot().group, 1);
+    EXPECT_EQ(control.GetHot().item, 0);
+    EXPECT_TRUE(control.OnKey(VK_DOWN));
+    EXPECT_EQ(control.GetHot().item, 2);
+    control.OnMouseEvent(Mouse(WM_LBUTTONUP, 5, 5));
+    EXPECT_FALSE(control.IsFoldGroup(0));
+    EXPECT_TRUE(control.OnKey(VK_HOME));
+    EXPECT_TRUE(control.OnKey(VK_DOWN));
+    EXPECT_TRUE(control.OnKey(VK_DOWN));
+    EXPECT_EQ(control.GetHot().group, 1);
+    EXPECT_EQ(control.GetHot().item, 0);
+    Recorder recorder;
+    control.SetCmdTarget(&recorder);
+    control.SetCtrlID(9);
+    EXPECT_TRUE(control.OnKey(VK_RETURN));
+    EXPECT_EQ(recorder.Commands().size(), 1u);
+    EXPECT_EQ(control.GetCurSel().group, 1);
+}
+
+TEST(GroupPickCtrl, PaintsTitlesGroupsAndEntryStates)
+{
+    CQelGroupPickCtrl control;
+    control.SetItemSize(30, 30);
+    control.SetItemMarginSize(2, 2, 2, 2);
+    control.SetVisibleTitle(true);
+    control.SetTitleHeight(24);
+    control.SetTitleText(u"All Items");
+    control.SetGroupTitleHeight(20);
+    control.SetExistFoldGroups(true);
+    control.SetClientSize(4, 200, QEL_GROUP_SIZE_COLUMNS);
+    for (int g = 0; g < 2; ++g) {
+        control.InsertGroup(-1, g ? u"Arrows" : u"Lines", g);
+        for (int i = 0; i < 6; ++i) {
+            CGPItem item;
+            item.id = g * 10 + i;
+            item.text = std::u16string(1, char16_t(u'A' + i));
+            control.InsertItem(g, -1, item);
+        }
+    }
+    control.SetCurSel(1, 2);
+    control.OnKey(VK_HOME);
+    CHImageSurface surface(136, 200);
+    control.OnDraw(surface.GetContext(), RECT{0, 0, 136, 200});
+    if (const char* path = std::getenv("PICKER_PNG")) surface.WritePng(path);
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    auto rgb = [](DWORD argb) { return argb & 0xFFFFFF; };
+    auto colorref = [](COLORREF c) {
+        return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    // The title row, then group 0's title, its two rows, group 1's title.
+    EXPECT_EQ(rgb(surface.GetPixel(100, 4)), colorref(skin.GetColor(kSkinTitleFace)));
+    const RECT hot = control.GetItemRect(0, 0);
+    const RECT selected = control.GetItemRect(1, 2);
+    const RECT plain = control.GetItemRect(0, 1);
+    EXPECT_EQ(hot.top, 24 + 20 + 2);
+    EXPECT_EQ(selected.top, 24 + 20 + 2 * 34 + 20 + 2);
+    EXPECT_EQ(rgb(surface.GetPixel(hot.left + 3, hot.top + 3)), colorref(skin.GetColor(kSkinHotFace)));
+    EXPECT_EQ(rgb(surface.GetPixel(selected.left + 3, selected.top + 3)),
+              colorref(skin.GetColor(kSkinCheckedFace)));
+    EXPECT_EQ(rgb(surface.GetPixel(plain.left + 3, plain.top + 3)), colorref(skin.GetColor(kSkinFieldFace)));
+}
+
+TEST(GroupPickEngine, RecentGroupShiftsSelectionAndCountsAreNeverNegative)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kRecentGalleryCmd, 0);
+    auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
+    ASSERT_NE(gallery, nullptr);
+    IQelGroupPickItem* face = gallery->GetFace();
+    ASSERT_EQ(face->GetGroupCount(), 1);
+    EXPECT_EQ(face->GetGroupID(0), QEL_RECENT_GROUP_ID);
+    FillGallery(face);
+    face->SetCurSelInGroups(0, 3);
+    int group = 0, entry = 0;
+    face->GetCurSel(&group, &entry);
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(entry, 3);
+    face->SetCurSelInGroups(-1, -1);
+    face->GetCurSel(&group, &entry);
+    EXPECT_EQ(group, -1);
+    EXPECT_EQ(entry, -1);
+    EXPECT_EQ(std::u16string(gallery->GetEngine().GetControl().GetTitleText()), u"All Items");
+
+    CQelGroupPickEngine engine(false);
+    EXPECT_EQ(engine.GetGroupCount(), 0);
+    engine.GetControl().DeleteGroup(0);
+    EXPECT_GE(engine.GetGroupCount(), 0);
+}
+
+TEST(GroupPickEngine, ViewStyleFromTheCommandsStyle)
+{
+    static const QelCtrlItemDesc table[] = {Desc(-31150, 34, 0x0100), Desc(-31151, 34, 0x0180),
+                                            Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    CQelGroupPickEngine a(false), b(false), none(false);
+    a.InitForCommand(31150);
+    b.InitForCommand(31151);
+    none.InitForCommand(31152);
+    EXPECT_EQ(a.GetControl().GetViewStyle(), 2);
+    EXPECT_EQ(b.GetControl().GetViewStyle(), 1);
+    // No record: style 0, taken as a title and folding groups.
+    EXPECT_EQ(none.GetControl().GetViewStyle(), 1);
+    EXPECT_TRUE(none.GetControl().GetVisibleTitle());
+    EXPECT_TRUE(none.GetControl().GetExistFoldGroups());
+    EXPECT_EQ(none.GetImageId(), 31152);
+}
+
+TEST(GroupPickItem, StyleZeroDefaults)
+{
+    static const QelCtrlItemDesc table[] = {Desc(31160, 34, 0), Desc(0, 0, 0)};
+    GetCommandInfoRegistry()->AppendCtrlItemDescs(table);
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(31160, 0);
+    auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
+    ASSERT_NE(gallery, nullptr);
+    const CQelGroupPickCtrl& control = gallery->GetEngine().GetControl();
+    EXPECT_TRUE(control.GetVisibleTitle());
+    EXPECT_TRUE(control.GetExistFoldGroups());
+    EXPECT_FALSE(control.GetVisibleItemString());
+    EXPECT_EQ(control.GetViewStyle(), 1);
+    EXPECT_EQ(control.GetResizeArea(), 4);
+}
+
+TEST(GroupPickItem, RemembersItsSizeAndFoldedGroupsPerCommand)
+{
+    GroupPickerFiller::Instance().ClearValues();
+    {
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kFoldGalleryCmd, 0);
+        auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
+        ASSERT_NE(gallery, nullptr);
+        IQelGroupPickItem* face = gallery->GetFace();
+        FillGallery(face);
+        face->SetClientSize(300, 200, 0);
+        face->SetFoldGroup(1, TRUE);
+        EXPECT_EQ(face->SaveGroupState(), S_OK);
+    }
+    std::unique_ptr<CQelFrameCtrlItem> again = CreateFrameCtrlItemForCommand(kFoldGalleryCmd, 0);
+    auto* gallery = dynamic_cast<CQelGroupPickItem*>(again.get());
+    ASSERT_NE(gallery, nullptr);
+    IQelGroupPickItem* face = gallery->GetFace();
+    EXPECT_EQ(face->GetClientSize().cx, 300);
+    EXPECT_EQ(face->GetClientSize().cy, 200);
+    FillGallery(face);
+    gallery->RestoreFoldedGroups();
+    EXPECT_FALSE(face->IsFoldGroup(0));
+    EXPECT_TRUE(face->IsFoldGroup(1));
+    // With another number of groups every group comes up unfolded.
+    face->InsertGroup(-1, u"More", 200);
+    gallery->RestoreFoldedGroups();
+    for (int g = 0; g < face->GetGroupCount(); ++g)
+        EXPECT_FALSE(face->IsFoldGroup(g)) << g;
+
+    // A kept size with a zero side is ignored.
+    GroupPickerFiller::Instance().SetPickerValue(kFoldGalleryCmd, 0, 300, 0);
+    std::unique_ptr<CQelFrameCtrlItem> third = CreateFrameCtrlItemForCommand(kFoldGalleryCmd, 0);
+    auto* fresh = dynamic_cast<CQelGroupPickItem*>(third.get());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetFace()->GetClientSize().cx, 0xC8);
+    EXPECT_EQ(fresh->GetFace()->GetClientSize().cy, 0xA0);
+    GroupPickerFiller::Instance().ClearValues();
+}
+
+TEST(GroupPickItem, ClientSizeBoundByTheDescriptor)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kBoundGalleryCmd, 0);
+    auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
+    ASSERT_NE(gallery, nullptr);
+    IQelGroupPickItem* face = gallery->GetFace();
+    const SIZE bound = face->GetBoundItemSize();
+    // param[2] = (3 columns, 0x50), param[3] bit 0: at least 3 columns.
+    face->SetClientSize(2, 5, QEL_GROUP_SIZE_COLUMNS);
+    EXPECT_EQ(face->GetClientSize().cx, 3 * bound.cx);
+    EXPECT_EQ(face->GetClientSize().cy, 5);
+    face->SetClientSize(4, 60, QEL_GROUP_SIZE_COLUMNS);
+    EXPECT_EQ(face->GetClientSize().cx, 4 * bound.cx);
+    face->SetClientSize(-1, -1, 0);
+    EXPECT_EQ(face->GetClientSize().cx, 3 * bound.cx);
+    EXPECT_EQ(face->GetClientSize().cy, 0x50);
+}
+
+TEST(GalleryDropDown, WithoutGalleryEveryOperationAnswersAFailure)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kGalleryCmd, 0);
+    auto* dropDown = dynamic_cast<CQelGalleryDropDownItem*>(item.get());
+    ASSERT_NE(dropDown, nullptr);
+    auto* face = QelQueryItemFace<IQelGroupPickItem>(dropDown, IID_IQelGalleryDropDownItem);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(dropDown->GetGallery(), nullptr);
+    FillGallery(face);
+    EXPECT_EQ(face->GetGroupCount(), 3);
+    EXPECT_EQ(face->GetItemID(2, 3), 1023);
+
+    dropDown->RemoveGallery();
+    EXPECT_EQ(dropDown->GetGallery(), nullptr);
+    int group = 5, entry = 5;
+    EXPECT_EQ(face->GetCurSel(&group, &entry), E_FAIL);
+    EXPECT_EQ(group, -1);
+    EXPECT_EQ(face->SetCurSelInGroups(0, 0), E_FAIL);
+    EXPECT_EQ(face->GetGroupCount(), 0);
+    EXPECT_EQ(face->GetItemID(0, 0), -1);
+    EXPECT_EQ(face->GetItem(0, 0), nullptr);
+    EXPECT_EQ(face->InsertGroup(0, u"X", 1), -1);
+    EXPECT_EQ(face->SaveGroupState(), E_FAIL);
+    EXPECT_EQ(face->DirectDrawItem(nullptr, RECT{}, 0, 0, 0), E_FAIL);
+    EXPECT_EQ(face->GetClientSize().cx, 0);
+    EXPECT_EQ(face->GetItemText(0, 0), nullptr);
+    // Its own first eleven operations still work.
+    EXPECT_EQ(face->GetImageId(), kGalleryCmd);
+    // Drawing a selection without gallery draws the plain button.
+    dropDown->SetSelection(0, 0);
+    CHImageSurface surface(100, 40);
+    dropDown->SetItemRect(RECT{0, 0, 80, 30});
+    dropDown->Draw(surface.GetContext());
+}
+
+// ---------------------------------------------------------------------------
+// The image-tile gallery
+
+struct TileHost : IQelTileGalleryHost
+{
+    Host host;
+    int invalidations = 0;
+    HWND GetControlHostWindow() override { return host.window.hwnd; }
+    IQelFrameBar* GetCommandBar() override { return &host.bar; }
+    void InvalidateElement(const RECT&) override { ++invalidations; }
+    std::vector<RecordingWindow::Message> Notices(ZorRegisteredMessage which) const
+    {
+        std::vector<RecordingWindow::Message> out;
+        for (const RecordingWindow::Message& m : host.window.messages)
+            if (m.message == GetRegisteredMessage(which)) out.push_back(m);
+        return out;
+    }
+};
+
+// A gallery of 2 to 4 columns over the picker, with `tiles` entries in one
+// group; tiles are 36 by 36 (32 and margins of 2).
+struct TileFixture
+{
+    TileHost host;
+    CQelImageTileGallery gallery{&host};
+    explicit TileFixture(int tiles)
+    {
+        gallery.SetStepPause(0);
+        QelPanelLayoutRecord record;
+        record.id = kTileGalleryCmd;
+        record.stringId = kTilePickerCmd;
+        record.setStyle = 2;
+        record.clearStyle = 4;
+        gallery.Init(record);
+        IQelGroupPickItem* facade = gallery.GetFacade();
+        facade->InsertGroup(-1, u"Shapes", 1);
+        for (int i = 0; i < tiles; ++i) {
+            CGPItem item;
+            item.id = 500 + i;
+            facade->InsertItem(0, -1, item);
+        }
+        // Content 5..195, tile area 7..179 wide: four tiles to a row.
+        gallery.SetRect(RECT{0, 0, 200, 64});
+    }
+};
+
+TEST(ImageTileGallery, LayoutButtonsAndScrolling)
+{
+    TileFixture few(3);
+    ASSERT_NE(few.gallery.GetPicker(), nullptr);
+    EXPECT_EQ(few.gallery.GetTiles().size(), 3u);
+    EXPECT_TRUE(few.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
+    EXPECT_TRUE(few.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
+    EXPECT_FALSE(few.gallery.Scroll(36));
+    // The buttons: 13 wide at the content's right edge, 21, 21 and 22 tall.
+    const RECT more = few.gallery.GetButton(2).rect;
+    EXPECT_EQ(more.left, 195 - 13);
+    EXPECT_EQ(more.top, 42);
+    EXPECT_EQ(more.bottom, 64);
+
+    TileFixture many(12);
+    const std::vector<CQelImageTileGallery::ImageTile>& tiles = many.gallery.GetTiles();
+    ASSERT_EQ(tiles.size(), 12u);
+    EXPECT_EQ(tiles[3].rect.left, 7 + 3 * 36);
+    EXPECT_EQ(tiles[4].rect.left, 7);
+    EXPECT_EQ(tiles[4].rect.top, tiles[0].rect.top + 36);
+    // Three rows: the down button until the offset reaches 108 - 60.
+    EXPECT_TRUE(many.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
+    EXPECT_FALSE(many.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
+    EXPECT_TRUE(many.gallery.Scroll(36));
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 36);
+    EXPECT_FALSE(many.gallery.GetButton(0).state & CQelImageTileGallery::kDisabled);
+    // The animation may stop 4 pixels beyond the point where down disables.
+    EXPECT_TRUE(many.gallery.Scroll(36));
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 108 - 56);
+    EXPECT_TRUE(many.gallery.GetButton(1).state & CQelImageTileGallery::kDisabled);
+    EXPECT_FALSE(many.gallery.Scroll(36));
+    EXPECT_TRUE(many.gallery.Scroll(-500));
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 0);
+
+    // The down button scrolls at once and repeats while held.
+    const RECT down = many.gallery.GetButton(1).rect;
+    many.gallery.OnMouseMessage(WM_LBUTTONDOWN, int(down.left) + 5, int(down.top) + 5);
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 36);
+    EXPECT_TRUE(many.gallery.IsRepeating());
+    many.gallery.OnRepeat(1);
+    EXPECT_EQ(many.gallery.GetScrollOffset(), 52);
+    many.gallery.OnMouseMessage(WM_LBUTTONUP, int(down.left) + 5, int(down.top) + 5);
+    EXPECT_FALSE(many.gallery.IsRepeating());
+}
+
+TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)
+{
+    TileFixture f(12);
+    EXPECT_EQ(f.gallery.CalcSize().cx, 2 * 36 + 28);
+    EXPECT_EQ(f.gallery.FitWidth(100), 100 - 2 * 36);
+    EXPECT_EQ(f.gallery.GetColumnCount(), 4);
+    EXPECT_TRUE(f.gallery.IsAtMaxColumns());
+    EXPECT_EQ(f.gallery.FitWidth(10), 10);
+    EXPECT_EQ(f.gallery.GetColumnCount(), 2);
+    // A selection in the third row scrolls so its top is 2 below the area's
+    // top, within the scroll range.
+    f.gallery.SetSelection(0, 9);
+    EXPECT_EQ(f.gallery.GetSelectedId(), 509);
+    EXPECT_TRUE(f.gallery.GetTiles()[9].state & CQelImageTileGallery::kSelected);
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 108 - 60);
+    f.gallery.SetSelection(0, 1);
+    EXPECT_EQ(f.gallery.GetScrollOffset(), 0);
+    EXPECT_FALSE(f.gallery.GetTiles()[9].state & CQelImageTileGallery::kSelected);
+    // A selection that matches no tile clears every selected flag.
+    f.gallery.SetSelection(0, 40);
+    EXPECT_EQ(f.gallery.GetSelectedId(), -1);
+    for (const auto& tile : f.gallery.GetTiles())
+        EXPECT_FALSE(tile.state & CQelImageTileGallery::kSelected);
+}
+
+TEST(ImageTileGallery, TilesReportToTheHostWindow)
+{
+    TileFixture f(6);
+    const RECT tile = f.gallery.GetTiles()[5].rect;
+    const POINT at = Centre(tile);
+    f.gallery.OnMouseMessage(WM_MOUSEMOVE, at.x, at.y);
+    // The picker's style flag (bit 11 of its style) asks for hover notices.
+    EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupFocusChange).size(), 1u);
+    f.gallery.OnMouseMessage(WM_LBUTTONDOWN, at.x, at.y);
+    f.gallery.OnMouseMessage(WM_LBUTTONUP, at.x, at.y);
+    const auto changes = f.host.Notices(ZorRegisteredMessage::GroupChange);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(LOWORD(DWORD(changes[0].wParam)), kTilePickerCmd);
+    EXPECT_EQ(changes[0].lParam, MAKELPARAM(0, 5));
+    int group = -1, index = -1;
+    f.gallery.GetPicker()->GetCurSel(&group, &index);
+    EXPECT_EQ(index, 5);
+    f.gallery.OnMouseMessage(WM_RBUTTONUP, at.x, at.y);
+    EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupRButtonUp).size(), 1u);
+    f.gallery.ClearHot();
+    const auto closes = f.host.Notices(ZorRegisteredMessage::GroupClose);
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(LOWORD(DWORD(closes[0].wParam)), kTileGalleryCmd);
+    // A disabled gallery ignores the pointer.
+    f.gallery.GetFacade()->Enable(FALSE);
+    f.gallery.OnMouseMessage(WM_LBUTTONDOWN, at.x, at.y);
+    f.gallery.OnMouseMessage(WM_LBUTTONUP, at.x, at.y);
+    EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupChange).size(), 1u);
+    // The facade's own operations and the tiles following the entries.
+    EXPECT_EQ(f.gallery.GetFacade()->GetImageId(), kTileGalleryCmd);
+    f.gallery.GetFacade()->SetData(42);
+    EXPECT_EQ(f.gallery.GetFacade()->GetData(), 42);
+    EXPECT_EQ(f.gallery.GetFacade()->DeleteItemNotify(0, 0), S_OK);
+    EXPECT_EQ(f.gallery.GetTiles().size(), 5u);
+    CHImageSurface surface(200, 64);
+    f.gallery.Draw(surface.GetContext());
+}
+
+// ---------------------------------------------------------------------------
+// Recently used entries
+
+class RecentUse : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = QelCreateTempFolder("recentuse");
+        ASSERT_FALSE(folder.empty());
+        QelRegistrySetFiles(folder + "/registry", {});
+    }
+    void TearDown() override
+    {
+        QelRegistrySetFiles({}, {});
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // A gallery of three groups of four entries behind a recent group.
+    std::unique_ptr<CQelFrameCtrlItem> MakeGallery()
+    {
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(kRecentGalleryCmd, 0);
+        if (auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get())) FillGallery(gallery->GetFace());
+        return item;
+    }
+
+    std::string folder;
+};
+
+TEST_F(RecentUse, ListsKeepExactlyTheirLimitMostRecentFirst)
+{
+    std::unique_ptr<CQelFrameCtrlItem> item = MakeGallery();
+    auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
+    ASSERT_NE(gallery, nullptr);
+    CQelRecentUseLists lists(u"");
+    lists.RegisterPicker(gallery->GetFace(),
+                         *GetCommandInfoRegistry()->FindOrCreateCommandInfo(kRecentGalleryCmd));
+    const int key = -kRecentGalleryCmd;
+    const CQelRecentUseLists::Group* list = lists.FindGroup(key);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->limit, 3);
+    // Group 1 is the first group of the gallery's own (0 is the recent one).
+    for (int i = 0; i < 4; ++i)
+        lists.AddRecent(key, 1, i);
+    EXPECT_EQ(list->ids, (std::vector<int>{1003, 1002, 1001}));
+    lists.AddRecent(key, 1, 2);
+    EXPECT_EQ(list->ids, (std::vector<int>{1003, 1002, 1001}));
+    // A click in the recent group itself adds nothing.
+    lists.AddRecent(key, 0, 0);
+    EXPECT_EQ(list->ids.size(), 3u);
+    EXPECT_EQ(lists.IndexOfRecent(key, 1001), 2);
+    EXPECT_EQ(lists.IndexOfRecent(key, 1000), -1);
+
+    // The recent group shows the list's entries in order.
+    EXPECT_TRUE(lists.FillRecentCategory(key, gallery->GetFace()));
+    IQelGroupPickItem* face = gallery->GetFace();
+    ASSERT_EQ(face->GetItemCount(0), 3);
+    EXPECT_EQ(face->GetItemID(0, 0), 1003);
+    EXPECT_EQ(face->GetItemID(0, 2), 1001);
+    // A drawn position of the recent group maps to the entry's own place.
+    int group = 0, index = -1;
+    lists.MapRecentPosition(key, face, 0, 1, &group, &index);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(index, 2);
+    lists.MapRecentPosition(key, face, 2, 1, &group, &index);
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(index, 1);
+}
+
+TEST_F(RecentUse, ListsComeBackAfterARestart)
+{
+    const int key = -kRecentGalleryCmd;
+    {
+        std::unique_ptr<CQelFrameCtrlItem> item = MakeGallery();
+        auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
+        ASSERT_NE(gallery, nullptr);
+        CQelRecentUseLists lists(u"Software\\PickerTest");
+        lists.RegisterPicker(gallery->GetFace(),
+                             *GetCommandInfoRegistry()->FindOrCreateCommandInfo(kRecentGalleryCmd));
+        lists.AddRecent(key, 2, 1);
+        lists.AddRecent(key, 3, 0);
+    }
+    CQelRecentUseLists restarted(u"Software\\PickerTest");
+    const CQelRecentUseLists::Group* list = restarted.FindGroup(key);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ids, (std::vector<int>{1020, 1011}));
+    EXPECT_EQ(list->limit, 3);
+    EXPECT_EQ(list->picker, nullptr);
+    // The gallery registers again and shows them in its recent group.
+    std::unique_ptr<CQelFrameCtrlItem> item = MakeGallery();
+    auto* gallery = dynamic_cast<CQelGroupPickItem*>(item.get());
+    ASSERT_NE(gallery, nullptr);
+    CQelRecentUseProvider provider(restarted);
+    EXPECT_EQ(provider.Attach(kRecentGalleryCmd, gallery->GetFace()), 1);
+    EXPECT_EQ(gallery->GetFace()->GetItemID(0, 0), 1020);
+    EXPECT_EQ(gallery->GetFace()->GetItemID(0, 1), 1011);
+    // Choosing an entry moves it to the front of the recent group.
+    int index = -1;
+    provider.OnItemChosen(kRecentGalleryCmd, 1003, &index);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(gallery->GetFace()->GetItemID(0, 0), 1003);
+    EXPECT_EQ(gallery->GetFace()->GetItemCount(0), 3);
+}
+
+TEST_F(RecentUse, StoredRecordIsReadWithinItsBounds)
+{
+    CQelRecentUseLists lists(u"");
+    // Two groups; the second's count runs past the end of the data (what
+    // is there is read), an id of -1 is dropped.
+    std::vector<uint8_t> data;
+    auto put = [&data](int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    };
+    put(-900), put(4), put(3), put(7), put(-1), put(8);
+    put(-5), put(4), put(1000);
+    put(9);
+    lists.Deserialize(data.data(), data.size(), 5);
+    ASSERT_NE(lists.FindGroup(-900), nullptr);
+    EXPECT_EQ(lists.FindGroup(-900)->ids, (std::vector<int>{7, 8}));
+    ASSERT_NE(lists.FindGroup(-5), nullptr);
+    EXPECT_EQ(lists.FindGroup(-5)->ids, (std::vector<int>{9}));
+    EXPECT_EQ(lists.GetGroupCount(), 2u);
+    // Written back in ascending key order, the most negative first.
+    std::vector<uint8_t> again = lists.Serialize();
+    ASSERT_EQ(again.size(), (12u + 8u) + (12u + 4u));
+    EXPECT_EQ(again[0], uint8_t(0x7C));  // -900 little-endian
+    EXPECT_EQ(again[20], uint8_t(0xFB)); // -5
+    lists.Deserialize(nullptr, 0, 3);
+    EXPECT_EQ(lists.GetGroupCount(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Tooltip styles
+
+std::u16string TestName(int id)
+{
+    if (id == 40) return u"Shapes";
+    if (id == 7) return u"Arrow";
+    return u"";
+}
+
+TEST(ToolTipStyles, SectionsStylesAndTheCache)
+{
+    const std::string folder = QelCreateTempFolder("tooltips");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/GroupPickerToolTip.ini";
+    {
+        std::ofstream ini(path);
+        ini << "[Shapes##Arrow]\nStyle=Plain\nTitleText=Hidden title\nBodyText=One\\nTwo\n"
+            << "[Shapes##8]\nStyle=Titled\nTitleText=Shown\n"
+            << "[__TOOLTIP_STYLE_Plain__]\nVisibleTitle=2\nBodyAlign=Left\n"
+            << "[__TOOLTIP_STYLE_Titled__]\nVisibleTitle=1\nBodyAlign=left\n";
+        for (int i = 100; i < 202; ++i)
+            ini << "[Shapes##" << i << "]\nStyle=Plain\n";
+    }
+    CQelToolTipStyleStore store(path);
+    store.SetNameLookup(TestName);
+    const DWORD arrow = (40u << 16) | 7;
+    const DWORD eight = (40u << 16) | 8;
+    EXPECT_FALSE(store.GetVisibleTitle(arrow));
+    EXPECT_EQ(std::u16string(store.GetTitleText(arrow)), u"");
+    EXPECT_EQ(std::u16string(store.GetBodyText(arrow)), u"One \nTwo");
+    EXPECT_EQ(store.GetBodyAlign(arrow), 1);
+    // No name for entry 8: its section is found by its number.
+    EXPECT_TRUE(store.GetVisibleTitle(eight));
+    EXPECT_EQ(std::u16string(store.GetTitleText(eight)), u"Shown");
+    EXPECT_EQ(store.GetBodyAlign(eight), 0);
+    // No style at all: empty answers, nothing cached.
+    EXPECT_EQ(store.GetToolTipStyle((40u << 16) | 9), nullptr);
+    EXPECT_EQ(store.GetToolTipStyle((41u << 16) | 7), nullptr);
+    EXPECT_EQ(store.GetCachedCount(), 2u);
+    // The 101st record evicts the least recently used one; reading a cached
+    // record makes it the most recent.
+    for (DWORD i = 100; i < 198; ++i)
+        ASSERT_NE(store.GetToolTipStyle((40u << 16) | i), nullptr);
+    EXPECT_EQ(store.GetCachedCount(), 100u);
+    EXPECT_EQ(store.GetOldestKey(), arrow);
+    store.GetToolTipStyle(arrow);
+    EXPECT_EQ(store.GetOldestKey(), eight);
+    store.GetToolTipStyle((40u << 16) | 198);
+    EXPECT_EQ(store.GetCachedCount(), 100u);
+    EXPECT_EQ(store.GetOldestKey(), (40u << 16) | 100);
+    EXPECT_EQ(QelToolTipBodyAlign(u"BottomCenter"), 8);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+TEST(GroupPickerFiller, ArraysAnswerZerosForAnotherCount)
+{
+    GroupPickerFiller& filler = GroupPickerFiller::Instance();
+    filler.SetPickerArray(31190, 2, {1, 0, 1});
+    EXPECT_EQ(filler.GetPickerArray(31190, 2, 3), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(filler.GetPickerArray(31190, 2, 2), (std::vector<int>{0, 0}));
+    EXPECT_EQ(filler.GetPickerValue(31190, 2), (std::pair<int, int>{0, 0}));
+    filler.SetPickerValue(31190, 2, 5, 6);
+    EXPECT_EQ(filler.GetPickerValue(31190, 2), (std::pair<int, int>{5, 6}));
+    EXPECT_EQ(filler.FindItemSize(31190, 0).cx, -1);
+}
+
+} // namespace
