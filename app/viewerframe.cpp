@@ -110,6 +110,9 @@ CZorViewerFrame::~CZorViewerFrame()
     if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
         if (site->GetProgress() == &m_progress) site->SetProgress(nullptr);
     ForgetMainFrame(this);
+    // The open menus close while the bars that hold their items still exist.
+    if (m_popupHost) m_popupHost->CloseChain();
+    if (m_bars) m_bars->SetPopupOwner(nullptr);
     QelDestroyAcceleratorTable(m_accelerators);
     m_accelerators = nullptr;
     ReleaseShown();
@@ -148,6 +151,8 @@ LRESULT CZorViewerFrame::OnCreate()
     CreateStatusBar();
     CreateBars();
     m_popupHost = std::make_unique<CQelPopupHost>(GetHwnd(), nullptr);
+    // The menus of the menu bar and the toolbar's chevron open there.
+    if (m_bars) m_bars->SetPopupOwner(m_popupHost.get());
     return 0;
 }
 
@@ -157,6 +162,7 @@ void CZorViewerFrame::CreateBars()
     // The look of the toolbar's items, before its items are made.
     CQelCommandInfoRegistry* commands = GetCommandInfoRegistry();
     if (!commands->FindDesc(int(kCmdOpenDocumentViewer))) commands->AppendCtrlItemDescs(GetViewerItemDescs());
+    RegisterViewerMenus();
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
     m_bars->SelectToolbarSet(kViewerToolbarSetName);

@@ -72,7 +72,7 @@ public:
     int GetDockSide() override { return m_dockSide; }
 
     // Items.
-    void RemoveAllItems();
+    virtual void RemoveAllItems();
     // Gripper, one item per command id of the list (ended by 0; null: none)
     // and chevron; the item count.
     int FillItems(const int* ids);
@@ -113,8 +113,8 @@ public:
     // Sizes and layout.
     void SetSizeCached(bool cached) { SetFlag(kSizeCached, cached); }
     SIZE GetBarSize();
-    SIZE GetMinBarSize(bool withChevron);
-    SIZE GetFullBarSize();
+    virtual SIZE GetMinBarSize(bool withChevron);
+    virtual SIZE GetFullBarSize();
     int GetThickness();
     bool IsFillRow() const { return (m_flags & kFillRow) != 0; }
     bool IsOverflowed() const { return (m_flags & kOverflowed) != 0; }
@@ -169,16 +169,16 @@ public:
     // the rows around it and its neighbours. A record that cannot be read,
     // or holds counts beyond the limits, fails (false) and leaves the bar
     // without items.
-    bool Serialize(CQelBarArchive& archive);
+    virtual bool Serialize(CQelBarArchive& archive);
     static constexpr int kMaxStoredItems = 1024;
     static constexpr int kMaxStoredIds = 256;
 
     // Input.
-    bool OnMouseMove(const CQelFrameItemMsg& msg);
-    bool OnMouseButton(const CQelFrameItemMsg& msg);
+    virtual bool OnMouseMove(const CQelFrameItemMsg& msg);
+    virtual bool OnMouseButton(const CQelFrameItemMsg& msg);
     bool OnCustomizeMouseMove(const CQelFrameItemMsg& msg);
     bool OnCustomizeMouseButton(const CQelFrameItemMsg& msg);
-    bool OnMouseLeave();
+    virtual bool OnMouseLeave();
     bool OnMouseWheel(const CQelFrameItemMsg& msg);
     bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The command-state pass: every visible item but separators is handed
@@ -190,7 +190,7 @@ public:
     int FindMnemonic(WCHAR ch, int& inOutIndex);
     // Makes the only item of the mnemonic hot and opens its drop-down; true
     // when a drop-down opened.
-    bool OpenByMnemonic(WCHAR ch);
+    virtual bool OpenByMnemonic(WCHAR ch);
 
     // Customisation.
     void SetCustomizeMode(bool on);
@@ -207,11 +207,11 @@ public:
     bool IsInKeyboardMode() const { return m_keyboardMode; }
     // Moves the hot item to the previous (back) or next enabled item
     // within the visible ones, wrapping around.
-    void MoveKeyboardSelection(bool back);
+    virtual void MoveKeyboardSelection(bool back);
     // Runs the hot item's command; true when it ran.
     bool ExecuteHotItem();
 
-private:
+protected:
     void SetFlag(DWORD bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
     // The range [first, end) of the visible items (the chevron excluded).
     void VisibleRange(int& first, int& end) const;

@@ -2,9 +2,11 @@
 
 #include "frame/bars/toolbar.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/popupowner.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
+#include "platform/win/message.h"
 #include "platform/win/resource.h"
 
 #include <algorithm>
@@ -34,6 +36,16 @@ HWND CQelFrameBarManager::GetWindow()
 IQelFrameSite* CQelFrameBarManager::GetFrameSite()
 {
     return m_frame ? m_frame->GetFrameSite() : nullptr;
+}
+
+bool CQelFrameBarManager::Tracker::IsMenuOpen()
+{
+    return owner && owner->GetLevelCount() > 0;
+}
+
+void CQelFrameBarManager::Tracker::EndTracking()
+{
+    if (owner) owner->CloseChain();
 }
 
 IQelFrameBar* CQelFrameBarManager::GetBar(int id)

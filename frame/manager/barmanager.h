@@ -69,6 +69,10 @@ public:
     IQelMenuTracker* GetMenuTracker() override { return &m_tracker; }
     IQelFrameSite* GetFrameSite() override;
     IQelFrameBar* GetBar(int id) override;
+    // The frame's owner of the open menus and drop-downs (null until the
+    // frame names it): the bars' menus and the chevron's list open there.
+    IQelPopupOwner* GetPopupOwner() override { return m_tracker.owner; }
+    void SetPopupOwner(IQelPopupOwner* owner) { m_tracker.owner = owner; }
 
     // IQelDockSiteOwner.
     HWND GetFrameWindow() override { return GetWindow(); }
@@ -150,10 +154,12 @@ public:
     const QelCommandIdCallback* GetCallback(int key) const;
 
 private:
+    // The open menus as the bars see them: those of the pop-up owner.
     struct Tracker final : IQelMenuTracker
     {
-        bool IsMenuOpen() override { return false; }
-        void EndTracking() override {}
+        bool IsMenuOpen() override;
+        void EndTracking() override;
+        IQelPopupOwner* owner = nullptr;
     };
 
     void SetHotItem(CQelFrameCtrlItem* item);

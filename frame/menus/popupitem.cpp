@@ -2,6 +2,7 @@
 
 #include "foundation/stream/qelbufstream.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menubarface.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupowner.h"
 #include "frame/menus/popupwnd.h"
@@ -733,6 +734,10 @@ bool CQelPopupItem::OpenPopup(const CQelFrameItemMsg& msg)
     m_host = msg.host;
     IQelFramePopup* popup = owner->CreatePopup(this, ownerWindow);
     if (!popup) return false;
+    // The entries show what can run now: the frame's command-state pass
+    // reaches the children of an open menu.
+    RebuildDisplayList();
+    if (IQelFrameSite* frame = msg.host->GetFrameSite()) frame->RefreshCommandStates();
     SetDroppedDown(true, false);
     SetPressed(true, true);
     popup->RuzuAt(nullptr, true);
@@ -936,6 +941,17 @@ bool CQelPopupItem::OnMouseMove(const CQelFrameItemMsg& msg)
     if (!IsDroppedDown() && owner && owner->GetLevelCount() > 0 && GetItemType() != 30) OpenPopup(msg);
     last = point;
     return true;
+}
+
+bool CQelPopupItem::Execute(const CQelFrameItemMsg& msg)
+{
+    if (GetOwnerBar() && !IsMenuMode() && !msg.hasPoint) {
+        CQelFrameItemMsg open = msg;
+        open.message = WM_LBUTTONDOWN;
+        open.initialSelection = 0;
+        return OpenPopup(open);
+    }
+    return CQelLatchTextButtonItem::Execute(msg);
 }
 
 bool CQelPopupItem::OnMouseButton(const CQelFrameItemMsg& msg)
@@ -1210,6 +1226,7 @@ bool CQelPopupItem::OnKeyRight()
 {
     CQelPopupItem* container = QelAsPopupItem(m_hotChild);
     if (container && !container->IsDisabled() && container->OpenIfAllowed(m_host, 0)) return true;
+    MoveToNeighbourMenu(false);
     return true;
 }
 
@@ -1220,9 +1237,36 @@ bool CQelPopupItem::OnKeyLeft()
         if (parent->GetPopup()) {
             parent->CloseChildPopups(false);
             parent->SelectHot(parent->GetHotIndex() >= 0 ? parent->GetHotIndex() : 0);
+            return true;
         }
     }
+    MoveToNeighbourMenu(true);
     return true;
+}
+
+bool CQelPopupItem::MoveToNeighbourMenu(bool backward)
+{
+    if (IsTopLevel()) return false;
+    IQelFrameBar* bar = FindOwnerBar();
+    void* face = nullptr;
+    if (!bar || !bar->QueryItem(QEL_QUERY_MENUBAR, &face) || !face) return false;
+    auto* menuBar = static_cast<IQelMenuBarKeyboard*>(face);
+    // The title on the bar that this menu (or the menu it cascades from)
+    // drops from.
+    CQelFrameCtrlItem* title = this;
+    while (title && !title->GetOwnerBar())
+        title = title->GetParentItem();
+    CQelFrameCtrlItem* next = menuBar->GetNextItem(title, backward);
+    if (!next || next == title) return false;
+    IQelFrameBarManager* manager = bar->GetBarManager();
+    if (IQelPopupOwner* owner = GetPopupOwner(manager))
+        owner->CloseChain();
+    else
+        ClosePopup();
+    if (title) title->SetHot(false, true);
+    next->SetHot(true, true);
+    CQelPopupItem* menu = QelAsPopupItem(next);
+    return menu && !next->IsDisabled() && menu->OpenFromPoint(manager, 0);
 }
 
 // ---------------------------------------------------------------------------

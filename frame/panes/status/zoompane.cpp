@@ -2,6 +2,7 @@
 
 #include "frame/controls/ctrlitem.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/win/message.h"
 #include "platform/win/window.h"
 
 #include <algorithm>
