@@ -959,9 +959,14 @@ bool CQelPopupItem::OnMouseButton(const CQelFrameItemMsg& msg)
     if (IsDisabled()) return false;
     switch (msg.message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
         SetPressed(true, true);
-        return OpenPopup(msg);
+        // Opened with the pointer, the menu waits for the pointer to choose;
+        // opened from the keyboard, its first entry is selected.
+        CQelFrameItemMsg open = msg;
+        if (msg.hasPoint) open.initialSelection = QEL_POPUP_NO_SELECTION;
+        return OpenPopup(open);
+    }
     case WM_LBUTTONUP:
         SetPressed(false, true);
         return true;
