@@ -368,6 +368,21 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     }
     // Another program's window came forward: the menus close.
     if (message == WM_KILLFOCUS && m_popupHost) m_popupHost->CloseChain();
+    if (message == WM_RBUTTONUP && m_bars &&
+        m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))})) {
+        // A right click on a bar opens the bars' menu.
+        RECT origin{};
+        if (QelGetWindowScreenRect(window, &origin))
+            m_bars->OpenBarsMenu(
+                POINT{origin.left + SHORT(LOWORD(DWORD(lParam))), origin.top + SHORT(HIWORD(DWORD(lParam)))});
+        result = 0;
+        return TRUE;
+    }
+    if (message == WM_COMMAND && m_bars && CQelFrame::IsBarRangeCommand(LOWORD(wParam)) &&
+        m_bars->OnBarCommand(LOWORD(wParam))) {
+        result = 1;
+        return TRUE;
+    }
     const bool mouse = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
                        message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
     if (m_bars && (mouse || message == WM_MOUSELEAVE)) {

@@ -141,6 +141,15 @@ public:
     // The command-state pass over every docked bar.
     void RefreshBars(IQelItemVisitor* visitor) { m_bars.RefreshBars(visitor); }
 
+    // The bars' context menu (a right click on a bar): one entry per bar of
+    // the current set that has a caption and may be listed, checked while
+    // the bar is shown; choosing one shows or hides that bar. It opens at
+    // the screen point through the pop-up owner; false when it cannot.
+    bool OpenBarsMenu(POINT screen);
+    // A command of the bars' menu (the bar's id): shows the bar when it is
+    // hidden, hides it when shown; false for an id of no bar of the set.
+    bool OnBarCommand(int id);
+
     // Stores the dock layout (the bars, then the sites of the four sides)
     // into the archive's stream, or loads it. A layout that cannot be read
     // leaves the default layout of the current set in place; false then.
@@ -178,4 +187,5 @@ private:
     bool m_statusShown = false;
     std::u16string m_defaultSetName;
     std::map<int, QelCommandIdCallback> m_callbacks;
+    std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
 };
