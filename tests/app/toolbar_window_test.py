@@ -123,10 +123,10 @@ def run(args, tmp):
             if other == window:
                 continue
             # A window may go between the search and this question.
-            geometry = subprocess.run(["xdotool", "getwindowgeometry", other], env=env, capture_output=True,
-                                      text=True, timeout=30).stdout
-            if "Geometry:" in geometry:
-                size = geometry.split("Geometry:")[1].split()[0]
+            described = subprocess.run(["xdotool", "getwindowgeometry", other], env=env, capture_output=True,
+                                       text=True, timeout=30).stdout
+            if "Geometry:" in described:
+                size = described.split("Geometry:")[1].split()[0]
                 w, h = (int(v) for v in size.split("x"))
                 if 0 < h < 80 and w < 400:
                     tip = other
