@@ -150,7 +150,9 @@ LRESULT CZorViewerFrame::OnCreate()
     m_ruzuHost = new CZorFrameRuzuManager(this);
     CreateStatusBar();
     CreateBars();
-    m_popupHost = std::make_unique<CQelPopupHost>(GetHwnd(), nullptr);
+    // The frame's site lets an opening submenu of the menu bar show its
+    // entries' states.
+    m_popupHost = std::make_unique<CQelPopupHost>(GetHwnd(), &m_barFrame);
     // The menus of the menu bar and the toolbar's chevron open there.
     if (m_bars) m_bars->SetPopupOwner(m_popupHost.get());
     return 0;
@@ -166,7 +168,24 @@ void CZorViewerFrame::CreateBars()
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
     m_bars->SelectToolbarSet(kViewerToolbarSetName);
+    UpdateSlideListMenu();
     RefreshCommandUI();
+}
+
+void CZorViewerFrame::UpdateSlideListMenu()
+{
+    CQelToolBar* bar = m_bars ? m_bars->GetBars().FindBar(kViewerMenuBarId) : nullptr;
+    for (int i = 0; bar && i < bar->GetItemCount(); ++i) {
+        CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i));
+        for (int k = 0; title && k < title->GetChildCount(); ++k) {
+            CQelPopupItem* menu = QelAsPopupItem(title->GetChildAt(k));
+            const WCHAR* name = menu ? menu->GetCommandName() : nullptr;
+            if (name && std::u16string(name) == kSlideListMenuName) {
+                if (menu->GetPopup()) menu->ClosePopup();
+                RebuildSlideListMenu(*menu, *this);
+            }
+        }
+    }
 }
 
 int CZorViewerFrame::XBarFrame::LayoutStatusBar(const RECT& rect)
@@ -193,6 +212,11 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
     const int count = m_owner->GetSlideCount();
     const bool showRuns = m_owner->m_ruzuHost && m_owner->m_ruzuHost->GetActiveView();
     bool enable = true;
+    // The slide list: the slide on screen is checked.
+    if (command >= int(kFirstPageItem) && command < int(kFirstPageItem) + count) {
+        ui->SetCheck(command - int(kFirstPageItem) == slide ? 1 : 0);
+        enable = !showRuns;
+    }
     switch (command) {
     case kRuzuActionFirstPage:
     case kRuzuActionPreviousPage:
@@ -570,6 +594,7 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     ReleaseShown();
     m_shown = document;
     UpdateCaption();
+    UpdateSlideListMenu();
     LoadSlide(m_slide);
     UpdateStatusPanes();
     RefreshCommandUI();

@@ -39,6 +39,10 @@ const QelMenuRow kMainMenu[] = {
     {kMenuRowItem, kRuzuActionPreviousPage, u"&Previous Slide\tPage Up", 0},
     {kMenuRowItem, kRuzuActionFirstPage, u"&First Slide\tHome", 0},
     {kMenuRowItem, kRuzuActionLastPage, u"&Last Slide\tEnd", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowPopup, -1, kSlideListMenuName, 0},
+    {kMenuRowItem, int(kPageListPlaceholder), nullptr, 0},
+    {kMenuRowEnd, 0, nullptr, 0},
     {kMenuRowEnd, 0, nullptr, 0},
     {kMenuRowPopup, -1, u"&Slide Show", 0},
     {kMenuRowItem, int(kCmdRunShowsViewer), u"&Show Presentations\tF5", 0},
@@ -96,4 +100,15 @@ void RegisterViewerMenus()
 {
     QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kViewerMainMenuId, kMainMenu,
                          std::size(kMainMenu));
+}
+
+bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)
+{
+    std::vector<ZorMenuItem> pages{{kPageListPlaceholder, u""}};
+    frame.ExpandListPlaceholders(pages, nullptr);
+    CQelMenu entries;
+    for (const ZorMenuItem& page : pages)
+        entries.AppendItem(int(page.command), page.text);
+    menu.RemoveAll();
+    return menu.BuildFromMenu(entries);
 }

@@ -9,7 +9,8 @@ keyboard, Down and Up move the highlight, Right moves on to the View menu
 and Left back to File; Return on "Open..." shows the file dialog, which
 Escape cancels. Alt+V and Return run "Next Slide" (the status bar's slide
 number changes); with the mouse, View and a click on its last entry show the
-last slide. F10 reaches the titles by keyboard and Escape leaves them. A
+last slide; End and Right open View's "Go to Slide" submenu and Escape
+closes both menus. F10 reaches the titles by keyboard and Escape leaves them. A
 right click on a bar opens the bars' menu. The program must end with status
 0.
 
@@ -203,14 +204,29 @@ def run(args, tmp):
     wait_until(window, env, lambda s: slide_number(s) != number, "\"Next Slide\" from the View menu did nothing")
     number = slide_number(shot_of(window, env))
 
-    # The mouse again: View, then a click on its last entry ("Last Slide").
+    # View's last entry, "Go to Slide", opens its submenu of the slides with
+    # Right; Escape closes both menus.
+    key(window, "alt+v", env)
+    wait_popups(env, 1, "Alt+V again")
+    key(window, "End", env)
+    key(window, "Right", env)
+    wait_popups(env, 2, "Right on \"Go to Slide\"")
+    keep(env, "6-submenu")
+    key(window, "Escape", env)
+    wait_popups(env, 0, "Escape in the submenu")
+    if slide_number(shot_of(window, env)) != number:
+        fail("walking the slide list changed the slide")
+
+    # The mouse again: View, then a click on "Last Slide" (the fourth of the
+    # four equal entries above the separator and the submenu's entry).
     xdotool(env, "mousemove", "--window", window, str(centre[1]), str(middle), "sleep", "0.3", "click", "1")
     menu = wait_popups(env, 1, "a click on View")[0]
     mx, my, mw, mh = geometry(menu, env)
-    xdotool(env, "mousemove", str(mx + mw // 3), str(my + mh - 12), "sleep", "0.3", "click", "1")
+    entry = (mh - 6 - 7) // 5
+    xdotool(env, "mousemove", str(mx + mw // 3), str(my + 3 + 3 * entry + entry // 2), "sleep", "0.3", "click", "1")
     wait_popups(env, 0, "a click on \"Last Slide\"")
     last = wait_until(window, env, lambda s: slide_number(s) != number, "\"Last Slide\" did nothing")
-    keep(env, "6-last")
+    keep(env, "7-last")
 
     # F10 reaches the titles by keyboard (one becomes hot); Escape leaves.
     xdotool(env, "mousemove", "--window", window, "450", "400")
@@ -219,14 +235,14 @@ def run(args, tmp):
     bar_rows = lambda s: [bytes(s[2][y]) for y in range(menu_rows[0], menu_rows[1])]
     key(window, "F10", env)
     wait_until(window, env, lambda s: bar_rows(s) != bar_rows(plain), "F10 did not make a title hot")
-    keep(env, "7-f10")
+    keep(env, "8-f10")
     key(window, "Escape", env)
     wait_until(window, env, lambda s: bar_rows(s) == bar_rows(plain), "Escape did not leave the menu bar")
 
     # A right click on a bar opens the bars' menu; Escape closes it.
     xdotool(env, "mousemove", "--window", window, str(ww - 40), str(middle), "sleep", "0.3", "click", "3")
     wait_popups(env, 1, "a right click on the menu bar")
-    keep(env, "8-bars-menu")
+    keep(env, "9-bars-menu")
     key(window, "Escape", env)
     wait_popups(env, 0, "Escape in the bars' menu")
     if slide_number(shot_of(window, env)) != slide_number(last):

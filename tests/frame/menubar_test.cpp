@@ -35,13 +35,13 @@ constexpr int kMenuId = 0x7E01;
 // "&File" (Open, separator, "*&Print"), "&View" (Next, Previous), a
 // separator, "*&Tools" (a command on the bar itself), "&Help" (About).
 const QelMenuRow kRows[] = {
-    {kMenuRowPopup, -1, u"&File", 0},         {kMenuRowItem, 0xDB01, u"&Open...", 0},
-    {kMenuRowSeparator, 0, nullptr, 0},       {kMenuRowItem, 0xDB02, u"*&Print\tAlt+P", 0},
-    {kMenuRowEnd, 0, nullptr, 0},             {kMenuRowPopup, -1, u"&View", 0},
-    {kMenuRowItem, 0xDB03, u"&Next", 0},      {kMenuRowItem, 0xDB04, u"&Previous", 0},
-    {kMenuRowEnd, 0, nullptr, 0},             {kMenuRowSeparator, 0, nullptr, 0},
-    {kMenuRowItem, 0xDB05, u"*&Tools", 0},    {kMenuRowPopup, -1, u"&Help", 0},
-    {kMenuRowItem, 0xDB06, u"&About", 0},     {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowPopup, -1, u"&File", 0},      {kMenuRowItem, 0xDB01, u"&Open...", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},    {kMenuRowItem, 0xDB02, u"*&Print\tAlt+P", 0},
+    {kMenuRowEnd, 0, nullptr, 0},          {kMenuRowPopup, -1, u"&View", 0},
+    {kMenuRowItem, 0xDB03, u"&Next", 0},   {kMenuRowItem, 0xDB04, u"&Previous", 0},
+    {kMenuRowEnd, 0, nullptr, 0},          {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, 0xDB05, u"*&Tools", 0}, {kMenuRowPopup, -1, u"&Help", 0},
+    {kMenuRowItem, 0xDB06, u"&About", 0},  {kMenuRowEnd, 0, nullptr, 0},
 };
 const int kTrailing[] = {0xDB30, 0xDB31, 0};
 
@@ -274,7 +274,8 @@ TEST(MenuBar, MovingAlongTheBarWithAMenuOpenSwitchesMenus)
     RECT origin{};
     ASSERT_TRUE(QelGetWindowScreenRect(f.window.hwnd, &origin));
     const RECT view = f.bar.GetItem(kView)->GetItemRect();
-    const POINT overView{origin.left + (view.left + view.right) / 2, origin.top + (view.top + view.bottom) / 2};
+    const POINT overView{origin.left + (view.left + view.right) / 2,
+                         origin.top + (view.top + view.bottom) / 2};
     EXPECT_TRUE(f.host->TrackMenuBarPoint(overView));
     EXPECT_EQ(f.Title(kFile)->GetPopup(), nullptr);
     EXPECT_NE(f.Title(kView)->GetPopup(), nullptr);
