@@ -8,6 +8,7 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/manager/barmanager.h"
 #include "frame/manager/barregistry.h"
 #include "frame/menus/chevronitems.h"
 #include "frame/menus/ctrlitemfactory.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
+#include "platform/win/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -383,6 +385,72 @@ TEST(BarChevron, OpensTheItemsThatDoNotFitAsAMenu)
     EXPECT_TRUE(chevron->GetOverflow().empty());
     EXPECT_FALSE(hidden[0]->IsMenuMode());
     EXPECT_EQ(hidden[0]->GetParentItem(), nullptr);
+}
+
+struct ManagerFrame : IQelBarManagerFrame
+{
+    HWND window = nullptr;
+    QelFrameFakes::Site site;
+    HWND GetWindow() override { return window; }
+    IQelFrameSite* GetFrameSite() override { return &site; }
+    int LayoutStatusBar(const RECT&) override { return 0; }
+    std::u16string GetRegistryName() override { return u""; }
+    void RequestFrameLayout() override {}
+};
+
+// The frame's bar manager with its pop-up owner: a menu bar made from its
+// table row, the open menus as its tracker sees them, and the bars' menu.
+TEST(BarsMenu, ListsTheBarsWithChecksAndTogglesThem)
+{
+    MenuBarFixture f;
+    ManagerFrame frame;
+    frame.window = f.window.hwnd;
+    frame.site.window = f.window.hwnd;
+    CQelFrameBarManager manager(&frame);
+    // A caption of the test's own (an id the program does not use).
+    constexpr int kCaption = 0x7E10;
+    QelRegisterStringResource(QelGetProgramInstance(), kCaption, u"Test Bar\nThe bar of the test");
+    const int items[] = {0xDB40, 0xDB41, 0};
+    const QelBarDescriptor table[] = {
+        {0x5C00, 0, nullptr, 0, QEL_BAR_MENUBAR, kMenuId, 1, 0, QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_MENU},
+        {23680, kCaption, items, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {23681, kCaption, items, 0, 1, 0, 1, 0, QEL_BAR_STYLE_NOT_IN_MENU},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    ASSERT_TRUE(manager.RegisterToolbarSet(u"Set", table, nullptr, 0));
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    auto* menuBar = dynamic_cast<CQelMenuBar*>(manager.GetBars().FindBar(0x5C00));
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(menuBar->GetItemCount(), 7);
+    EXPECT_EQ(manager.QueryMenuBar(), menuBar);
+    // Without an owner nothing opens; with the frame's, the menus open there.
+    EXPECT_EQ(manager.GetPopupOwner(), nullptr);
+    EXPECT_FALSE(manager.OpenBarsMenu(POINT{40, 40}));
+    manager.SetPopupOwner(f.host.get());
+    EXPECT_EQ(manager.GetPopupOwner(), f.host.get());
+    ASSERT_TRUE(manager.OpenBarsMenu(POINT{40, 40}));
+    EXPECT_TRUE(manager.GetMenuTracker()->IsMenuOpen());
+    CQelPopupItem* menu = f.host->GetInnermostMenu();
+    ASSERT_NE(menu, nullptr);
+    // Only the bar with a caption that may be listed, checked while shown.
+    ASSERT_EQ(menu->GetChildCount(), 1);
+    EXPECT_EQ(menu->GetChildAt(0)->GetCommandId(), 23680);
+    EXPECT_TRUE(menu->GetChildAt(0)->IsChecked());
+    f.Key(VK_DOWN);
+    f.Key(VK_RETURN);
+    EXPECT_FALSE(manager.GetMenuTracker()->IsMenuOpen());
+    ASSERT_EQ(f.Commands(), (std::vector<WPARAM>{23680}));
+    // The command hides the bar, and shows it again.
+    EXPECT_TRUE(manager.OnBarCommand(23680));
+    EXPECT_FALSE(manager.GetBars().FindBar(23680)->IsDocked());
+    ASSERT_TRUE(manager.OpenBarsMenu(POINT{40, 40}));
+    EXPECT_FALSE(f.host->GetInnermostMenu()->GetChildAt(0)->IsChecked());
+    manager.GetMenuTracker()->EndTracking();
+    EXPECT_FALSE(f.host->IsMenuOpen());
+    EXPECT_TRUE(manager.OnBarCommand(23680));
+    EXPECT_TRUE(manager.GetBars().FindBar(23680)->IsDocked());
+    EXPECT_FALSE(manager.OnBarCommand(0x7777));
+    manager.SetPopupOwner(nullptr);
 }
 
 } // namespace MenuBarTest
