@@ -228,6 +228,7 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
         break;
     case kCmdPrintViewer:
     case kCmdRunShowsViewer:
+    case kRuzuActionEnd: // closing the window, which the frame does while it shows a document
         enable = shown && !showRuns;
         break;
     default:
