@@ -46,7 +46,6 @@ CQelMenuBar::CQelMenuBar(int barId, DWORD style, const WCHAR* name, int dockSide
 
 CQelMenuBar::~CQelMenuBar()
 {
-    m_trailingCaptured = nullptr;
     m_trailing.clear();
 }
 
@@ -56,7 +55,6 @@ CQelMenuBar::~CQelMenuBar()
 void CQelMenuBar::RemoveAllItems()
 {
     CQelToolBar::RemoveAllItems();
-    m_trailingCaptured = nullptr;
     m_trailing.clear();
     m_reportedIndex = -1;
 }
@@ -449,7 +447,6 @@ bool CQelMenuBar::Serialize(CQelBarArchive& archive)
         }
         return true;
     }
-    m_trailingCaptured = nullptr;
     m_trailing.clear();
     LONG count = 0;
     if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredItems) return false;

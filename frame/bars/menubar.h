@@ -67,6 +67,5 @@ private:
     std::vector<CQelFrameCtrlItem*> VisibleTitles();
 
     std::vector<std::unique_ptr<CQelFrameCtrlItem>> m_trailing;
-    CQelFrameCtrlItem* m_trailingCaptured = nullptr;
     int m_reportedIndex = -1;
 };
