@@ -1,5 +1,7 @@
 #include "app/viewerbars.h"
 
+#include "app/viewermenus.h"
+
 #include "commands/ruzuactionids.h"
 #include "commands/viewerhost.h"
 
@@ -35,8 +37,11 @@ const QelCtrlItemDesc kItemDescs[] = {
     {0, 0, 0, 0, 0, 0, {}},
 };
 
-// The toolbar docks at the top, shown by default, never floating.
+// The menu bar fills the top row; the toolbar docks below it. Both are shown
+// by default and never float.
 const QelBarDescriptor kBarTable[] = {
+    {kViewerMenuBarId, 0, nullptr, 0, QEL_BAR_MENUBAR, kViewerMainMenuId, 1, 0,
+     QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT | QEL_BAR_STYLE_FILL_ROW | QEL_BAR_STYLE_MENU},
     {kViewerToolbarId, kViewerToolbarId, kToolbarCommands, 0, 1, 0, 1, 0,
      QEL_BAR_STYLE_SHORT_MENU | QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT},
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},

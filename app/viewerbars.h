@@ -1,13 +1,15 @@
 // The viewer's bars, written once as data: the toolbar set of the main
-// window (its bar table) and the look of the toolbar's items (text buttons
-// of the viewer's own commands). The window registers the set when it is
-// made and shows the bars the table marks visible. A menu table belongs
-// beside these tables.
+// window (its bar table: the menu bar and the toolbar) and the look of the
+// toolbar's items (text buttons of the viewer's own commands). The window
+// registers the set when it is made and shows the bars the table marks
+// visible; the menu bar's menu is in viewermenus.
 #pragma once
 
 #include "frame/controls/commandinfo.h"
 #include "frame/manager/barregistry.h"
 
+// The menu bar (its titles from the viewer's menu table).
+constexpr int kViewerMenuBarId = 0x5C00;
 // The toolbar of the common viewer commands.
 constexpr int kViewerToolbarId = 23680;
 // The name of the viewer's toolbar set.

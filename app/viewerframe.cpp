@@ -112,6 +112,9 @@ CZorViewerFrame::~CZorViewerFrame()
     if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
         if (site->GetProgress() == &m_progress) site->SetProgress(nullptr);
     ForgetMainFrame(this);
+    // The open menus close while the bars that hold their items still exist.
+    if (m_popupHost) m_popupHost->CloseChain();
+    if (m_bars) m_bars->SetPopupOwner(nullptr);
     QelDestroyAcceleratorTable(m_accelerators);
     m_accelerators = nullptr;
     ReleaseShown();
@@ -149,7 +152,11 @@ LRESULT CZorViewerFrame::OnCreate()
     m_ruzuHost = new CZorFrameRuzuManager(this);
     CreateStatusBar();
     CreateBars();
-    m_popupHost = std::make_unique<CQelPopupHost>(GetHwnd(), nullptr);
+    // The frame's site lets an opening submenu of the menu bar show its
+    // entries' states.
+    m_popupHost = std::make_unique<CQelPopupHost>(GetHwnd(), &m_barFrame);
+    // The menus of the menu bar and the toolbar's chevron open there.
+    if (m_bars) m_bars->SetPopupOwner(m_popupHost.get());
     return 0;
 }
 
@@ -162,6 +169,7 @@ void CZorViewerFrame::CreateBars()
     if (!commands->FindDesc(kViewerPageHome)) commands->AppendCtrlItemDescs(GetViewerToolboxItemDescs());
     // Descriptors of the picker and gallery kinds get their items.
     QelRegisterPickerItemKinds();
+    RegisterViewerMenus();
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
     m_bars->RegisterToolbarSet(kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, 0);
@@ -169,7 +177,24 @@ void CZorViewerFrame::CreateBars()
     // The toolbar unless the user's default set is the toolbox's.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
     m_bars->SelectToolbarSet(set == kViewerToolboxSetName ? kViewerToolboxSetName : kViewerToolbarSetName);
+    UpdateSlideListMenu();
     RefreshCommandUI();
+}
+
+void CZorViewerFrame::UpdateSlideListMenu()
+{
+    CQelToolBar* bar = m_bars ? m_bars->GetBars().FindBar(kViewerMenuBarId) : nullptr;
+    for (int i = 0; bar && i < bar->GetItemCount(); ++i) {
+        CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i));
+        for (int k = 0; title && k < title->GetChildCount(); ++k) {
+            CQelPopupItem* menu = QelAsPopupItem(title->GetChildAt(k));
+            const WCHAR* name = menu ? menu->GetCommandName() : nullptr;
+            if (name && std::u16string(name) == kSlideListMenuName) {
+                if (menu->GetPopup()) menu->ClosePopup();
+                RebuildSlideListMenu(*menu, *this);
+            }
+        }
+    }
 }
 
 int CZorViewerFrame::XBarFrame::LayoutStatusBar(const RECT& rect)
@@ -196,6 +221,11 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
     const int count = m_owner->GetSlideCount();
     const bool showRuns = m_owner->m_ruzuHost && m_owner->m_ruzuHost->GetActiveView();
     bool enable = true;
+    // The slide list: the slide on screen is checked.
+    if (command >= int(kFirstPageItem) && command < int(kFirstPageItem) + count) {
+        ui->SetCheck(command - int(kFirstPageItem) == slide ? 1 : 0);
+        enable = !showRuns;
+    }
     switch (command) {
     case kRuzuActionFirstPage:
     case kRuzuActionPreviousPage:
@@ -207,6 +237,7 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
         break;
     case kCmdPrintViewer:
     case kCmdRunShowsViewer:
+    case kRuzuActionEnd: // closing the window, which the frame does while it shows a document
         enable = shown && !showRuns;
         break;
     default:
@@ -371,6 +402,21 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     }
     // Another program's window came forward: the menus close.
     if (message == WM_KILLFOCUS && m_popupHost) m_popupHost->CloseChain();
+    if (message == WM_RBUTTONUP && m_bars &&
+        m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))})) {
+        // A right click on a bar opens the bars' menu.
+        RECT origin{};
+        if (QelGetWindowScreenRect(window, &origin))
+            m_bars->OpenBarsMenu(
+                POINT{origin.left + SHORT(LOWORD(DWORD(lParam))), origin.top + SHORT(HIWORD(DWORD(lParam)))});
+        result = 0;
+        return TRUE;
+    }
+    if (message == WM_COMMAND && m_bars && CQelFrame::IsBarRangeCommand(LOWORD(wParam)) &&
+        m_bars->OnBarCommand(LOWORD(wParam))) {
+        result = 1;
+        return TRUE;
+    }
     const bool mouse = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
                        message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
     if (m_bars && (mouse || message == WM_MOUSELEAVE || message == WM_MOUSEWHEEL)) {
@@ -565,6 +611,7 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     ReleaseShown();
     m_shown = document;
     UpdateCaption();
+    UpdateSlideListMenu();
     LoadSlide(m_slide);
     UpdateStatusPanes();
     RefreshCommandUI();

@@ -202,6 +202,8 @@ private:
     };
 
     void CreateBars();
+    // The menu bar's slide list follows the document on screen.
+    void UpdateSlideListMenu();
 
     XZorFrame m_face{this};
     XBarFrame m_barFrame{this};

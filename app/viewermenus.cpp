@@ -2,6 +2,7 @@
 
 #include "app/viewerframe.h"
 #include "commands/viewerhost.h"
+#include "frame/controls/commandinfo.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 
@@ -23,6 +24,29 @@ const QelMenuRow kSlideContextMenu[] = {
     {kMenuRowItem, int(kCmdPrintViewer), u"P&rint...\tAlt+P", 0},
     {kMenuRowSeparator, 0, nullptr, 0},
     {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...", 0},
+};
+
+// The menu bar: what the window can do, grouped as desktop viewers do.
+const QelMenuRow kMainMenu[] = {
+    {kMenuRowPopup, -1, u"&File", 0},
+    {kMenuRowItem, int(kCmdOpenDocumentViewer), u"&Open...", 0},
+    {kMenuRowItem, int(kCmdPrintViewer), u"&Print...\tAlt+P", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, int(kRuzuActionEnd), u"&Close\t-", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowPopup, -1, u"&View", 0},
+    {kMenuRowItem, kRuzuActionNextPage, u"&Next Slide\tPage Down", 0},
+    {kMenuRowItem, kRuzuActionPreviousPage, u"&Previous Slide\tPage Up", 0},
+    {kMenuRowItem, kRuzuActionFirstPage, u"&First Slide\tHome", 0},
+    {kMenuRowItem, kRuzuActionLastPage, u"&Last Slide\tEnd", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowPopup, -1, kSlideListMenuName, 0},
+    {kMenuRowItem, int(kPageListPlaceholder), nullptr, 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowPopup, -1, u"&Slide Show", 0},
+    {kMenuRowItem, int(kCmdRunShowsViewer), u"&Show Presentations\tF5", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
 };
 
 } // namespace ZorViewerMenusImpl
@@ -64,4 +88,27 @@ std::unique_ptr<CQelFrameCtrlItem> BuildSlideContextMenu(CZorViewerFrame& frame)
     CQelPopupItem* popup = QelAsPopupItem(item.get());
     if (!popup || !popup->BuildFromMenu(menu)) return nullptr;
     return item;
+}
+
+const QelMenuRow* GetViewerMainMenuRows(size_t* count)
+{
+    if (count) *count = std::size(kMainMenu);
+    return kMainMenu;
+}
+
+void RegisterViewerMenus()
+{
+    QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kViewerMainMenuId, kMainMenu,
+                         std::size(kMainMenu));
+}
+
+bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)
+{
+    std::vector<ZorMenuItem> pages{{kPageListPlaceholder, u""}};
+    frame.ExpandListPlaceholders(pages, nullptr);
+    CQelMenu entries;
+    for (const ZorMenuItem& page : pages)
+        entries.AppendItem(int(page.command), page.text);
+    menu.RemoveAll();
+    return menu.BuildFromMenu(entries);
 }

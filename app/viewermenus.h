@@ -1,4 +1,5 @@
-// The viewer's own menus, as tables of rows: the slide view's context menu.
+// The viewer's own menus, as tables of rows: the menu bar's menu and the
+// slide view's context menu.
 #pragma once
 
 #include "frame/controls/ctrlitem.h"
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 
+class CQelPopupItem;
 class CZorViewerFrame;
 
 // The context menu of the slide view. Its "Go to Slide" submenu holds the
@@ -17,3 +19,15 @@ const QelMenuRow* GetSlideContextMenuRows(size_t* count);
 // "Go to Slide" entry per slide with the current one checked, the steps
 // that lead nowhere from this slide disabled. Null when it cannot be made.
 std::unique_ptr<CQelFrameCtrlItem> BuildSlideContextMenu(CZorViewerFrame& frame);
+
+// The menu of the main window's menu bar: File, View and Slide Show, each
+// entry one of the viewer's own commands with its accelerator shown. View's
+// "Go to Slide" submenu lists the slides of the document on screen.
+constexpr int kViewerMainMenuId = 23552;
+constexpr const char16_t* kSlideListMenuName = u"&Go to Slide";
+const QelMenuRow* GetViewerMainMenuRows(size_t* count);
+// Registers the menu bar's menu with the frame's menu tables (once).
+void RegisterViewerMenus();
+// Makes the entries of the slide list submenu anew: one per slide of the
+// frame's document (none without one).
+bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);

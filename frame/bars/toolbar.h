@@ -72,7 +72,7 @@ public:
     int GetDockSide() override { return m_dockSide; }
 
     // Items.
-    void RemoveAllItems();
+    virtual void RemoveAllItems();
     // Gripper, one item per command id of the list (ended by 0; null: none)
     // and chevron; the item count.
     virtual int FillItems(const int* ids);
@@ -169,7 +169,7 @@ public:
     // the rows around it and its neighbours. A record that cannot be read,
     // or holds counts beyond the limits, fails (false) and leaves the bar
     // without items.
-    bool Serialize(CQelBarArchive& archive);
+    virtual bool Serialize(CQelBarArchive& archive);
     static constexpr int kMaxStoredItems = 1024;
     static constexpr int kMaxStoredIds = 256;
 
@@ -216,7 +216,6 @@ protected:
     // the bar's size becomes the one cached for the dock rows.
     void SetLaidOut(const RECT& barRect, const RECT& clientRect);
 
-private:
     void SetFlag(DWORD bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
     // The range [first, end) of the visible items (the chevron excluded).
     void VisibleRange(int& first, int& end) const;

@@ -31,18 +31,16 @@ SIZE CQelBarChevronItem::CalcSize()
     return m_size;
 }
 
-void CQelBarChevronItem::Draw(CHDrawCtx& ctx)
+void QelDrawChevronGlyph(CHDrawCtx& ctx, const RECT& rect, DWORD state, bool horizontal)
 {
-    if (!ctx.NeedsDrawing(m_itemRect)) return;
     const CHDSSkinManager& skin = QelGetSkinManager();
-    const DWORD state = GetDrawState();
-    skin.DrawPart(ctx, kSkinPartButton, m_itemRect, state);
+    skin.DrawPart(ctx, kSkinPartButton, rect, state);
     // Two small arrow heads pointing past the bar's end.
     const COLORREF color = skin.GetColor((state & QEL_SKIN_DISABLED) ? kSkinDisabledText : kSkinText);
-    const int cx = int(m_itemRect.left + m_itemRect.right) / 2;
-    const int cy = int(m_itemRect.top + m_itemRect.bottom) / 2;
+    const int cx = int(rect.left + rect.right) / 2;
+    const int cy = int(rect.top + rect.bottom) / 2;
     for (int k = 0; k < 2; ++k) {
-        if (IsHorizontalLayout()) {
+        if (horizontal) {
             const int x = cx - 3 + k * 4;
             ctx.Line(x, cy - 3, x + 2, cy, color, 1);
             ctx.Line(x + 2, cy, x, cy + 3, color, 1);
@@ -52,6 +50,12 @@ void CQelBarChevronItem::Draw(CHDrawCtx& ctx)
             ctx.Line(cx, y + 2, cx + 3, y, color, 1);
         }
     }
+}
+
+void CQelBarChevronItem::Draw(CHDrawCtx& ctx)
+{
+    if (!ctx.NeedsDrawing(m_itemRect)) return;
+    QelDrawChevronGlyph(ctx, m_itemRect, GetDrawState(), IsHorizontalLayout());
 }
 
 bool CQelBarChevronItem::Execute(const CQelFrameItemMsg& msg)

@@ -29,6 +29,12 @@ protected:
     ~IQelOverflowList() = default;
 };
 
+// The chevron's look: a button face with two small arrow heads pointing past
+// the bar's end (along a horizontal bar, else down).
+void QelDrawChevronGlyph(CHDrawCtx& ctx, const RECT& rect, DWORD state, bool horizontal);
+
+// A chevron that only keeps the list (the pop-up chevron of the item
+// factory, CQelChevronItem, opens it as a menu).
 class CQelBarChevronItem : public CQelFrameCtrlItem, public IQelOverflowList
 {
 public:

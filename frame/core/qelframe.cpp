@@ -292,10 +292,26 @@ BOOL CQelFrame::PreTranslateFrameMessage(const MSG* msg)
     case WM_KEYDOWN:
         if (m_state & kMenuMode) return OnMenuModeKey(int(msg->wParam)) ? TRUE : FALSE;
         if (GetKeyState(VK_MENU) < 0) m_altUsed = true;
+        // F10 alone reaches the menu bar as Alt does (Shift+F10 is the
+        // context menu's key).
+        if (int(msg->wParam) == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
+            return ToggleMenuMode() ? TRUE : FALSE;
         return FALSE;
     case WM_SYSKEYDOWN:
         if (int(msg->wParam) != VK_MENU) {
             m_altUsed = true;
+            // Alt with a letter or digit opens the menu-bar title it
+            // underlines.
+            const int key = int(msg->wParam);
+            const bool mnemonic = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+            if (mnemonic && !(m_state & kMenuMode))
+                if (CQelFrameBarManager* bars = GetBarManager())
+                    if (bars->MenuBarAccelerator(WCHAR(key))) {
+                        // The open menu takes the releases of the letter
+                        // and of Alt: the next Alt alone must count again.
+                        m_altUsed = false;
+                        return TRUE;
+                    }
             return FALSE;
         }
         if (m_state & kMenuMode) {

@@ -2,9 +2,13 @@
 
 #include "frame/bars/toolbar.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popupitem.h"
+#include "frame/menus/popupowner.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
+#include "platform/win/message.h"
 #include "platform/win/resource.h"
 
 #include <algorithm>
@@ -34,6 +38,16 @@ HWND CQelFrameBarManager::GetWindow()
 IQelFrameSite* CQelFrameBarManager::GetFrameSite()
 {
     return m_frame ? m_frame->GetFrameSite() : nullptr;
+}
+
+bool CQelFrameBarManager::Tracker::IsMenuOpen()
+{
+    return owner && owner->GetLevelCount() > 0;
+}
+
+void CQelFrameBarManager::Tracker::EndTracking()
+{
+    if (owner) owner->CloseChain();
 }
 
 IQelFrameBar* CQelFrameBarManager::GetBar(int id)
@@ -383,6 +397,40 @@ bool CQelFrameBarManager::MenuBarAccelerator(WCHAR key)
             return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// The bars' context menu
+
+bool CQelFrameBarManager::OpenBarsMenu(POINT screen)
+{
+    IQelPopupOwner* owner = GetPopupOwner();
+    if (!owner || !m_currentSet || !m_currentSet->barTable) return false;
+    CQelMenu menu;
+    for (const QelBarDescriptor* row = m_currentSet->barTable; row->id != -1; ++row) {
+        CQelStringW caption;
+        if (row->captionId <= 0 || (row->style & QEL_BAR_STYLE_NOT_IN_MENU) ||
+            !GetBarCaption(row->id, caption) || caption.IsEmpty())
+            continue;
+        CQelToolBar* bar = m_bars.FindBar(row->id);
+        menu.AppendItem(row->id, caption.GetString(), bar && bar->IsDocked() ? QEL_MF_CHECKED : 0u);
+    }
+    if (menu.GetMenuItemCount() == 0) return false;
+    owner->CloseChain();
+    // Made afresh each time: the checks follow the bars shown now.
+    m_barsMenu = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+    CQelPopupItem* popup = QelAsPopupItem(m_barsMenu.get());
+    if (!popup || !popup->BuildFromMenu(menu)) return false;
+    popup->SetCommandWindow(GetWindow());
+    popup->SetNotifyByCommand(true);
+    return popup->OpenAt(owner->GetHost(), screen, false, GetWindow());
+}
+
+bool CQelFrameBarManager::OnBarCommand(int id)
+{
+    if (!FindBarDescriptor(id)) return false;
+    CQelToolBar* bar = m_bars.FindBar(id);
+    return RuzuBar(id, !(bar && bar->IsDocked()));
 }
 
 // ---------------------------------------------------------------------------

@@ -75,6 +75,10 @@ public:
     // The toolbox pages the menu tab bar and the toolbox show (not owned).
     void SetToolboxPages(const QelToolboxPageRecord* table) { m_tabs.SetPageTable(table); }
     CQelTabController& GetTabs() { return m_tabs; }
+    // The frame's owner of the open menus and drop-downs (null until the
+    // frame names it): the bars' menus and the chevron's list open there.
+    IQelPopupOwner* GetPopupOwner() override { return m_tracker.owner; }
+    void SetPopupOwner(IQelPopupOwner* owner) { m_tracker.owner = owner; }
 
     // IQelDockSiteOwner.
     HWND GetFrameWindow() override { return GetWindow(); }
@@ -143,6 +147,15 @@ public:
     // The command-state pass over every docked bar.
     void RefreshBars(IQelItemVisitor* visitor) { m_bars.RefreshBars(visitor); }
 
+    // The bars' context menu (a right click on a bar): one entry per bar of
+    // the current set that has a caption and may be listed, checked while
+    // the bar is shown; choosing one shows or hides that bar. It opens at
+    // the screen point through the pop-up owner; false when it cannot.
+    bool OpenBarsMenu(POINT screen);
+    // A command of the bars' menu (the bar's id): shows the bar when it is
+    // hidden, hides it when shown; false for an id of no bar of the set.
+    bool OnBarCommand(int id);
+
     // Stores the dock layout (the bars, then the sites of the four sides)
     // into the archive's stream, or loads it. A layout that cannot be read
     // leaves the default layout of the current set in place; false then.
@@ -156,10 +169,12 @@ public:
     const QelCommandIdCallback* GetCallback(int key) const;
 
 private:
+    // The open menus as the bars see them: those of the pop-up owner.
     struct Tracker final : IQelMenuTracker
     {
-        bool IsMenuOpen() override { return false; }
-        void EndTracking() override {}
+        bool IsMenuOpen() override;
+        void EndTracking() override;
+        IQelPopupOwner* owner = nullptr;
     };
 
     void SetHotItem(CQelFrameCtrlItem* item);
@@ -179,4 +194,5 @@ private:
     std::u16string m_defaultSetName;
     std::map<int, QelCommandIdCallback> m_callbacks;
     CQelTabController m_tabs{this};
+    std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/stream/qelbufstream.h"
 #include "foundation/string/qelstring.h"
+#include "frame/bars/menubar.h"
 #include "frame/bars/toolbar.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/toolbox.h"
@@ -30,18 +31,29 @@ std::unique_ptr<CQelToolBar> CQelBarRegistry::CreateBarFromDescriptor(const QelB
         const std::u16string full = text.GetString();
         caption = full.substr(0, std::min<size_t>(full.find(u'\n'), 260)).c_str();
     }
-    std::unique_ptr<CQelToolBar> bar;
-    if (row.kind == QEL_BAR_TOOLBOX)
-        bar = std::make_unique<CQelToolBox>(row.id, DWORD(row.style), caption.GetString(), row.dockSide,
-                                            m_manager);
-    else if (row.kind == QEL_BAR_MENUTABBAR)
-        bar = std::make_unique<CQelMenuTabBar>(row.id, DWORD(row.style), caption.GetString(), row.dockSide,
-                                               m_manager);
-    else
-        bar = std::make_unique<CQelToolBar>(row.kind, row.id, DWORD(row.style), caption.GetString(),
-                                            row.dockSide, m_manager);
+    std::unique_ptr<CQelToolBar> bar =
+        MakeBarOfKind(row.kind, row.id, DWORD(row.style), caption.GetString(), row.dockSide, m_manager);
     bar->SetOptionWord(row.optionWord);
     return bar;
+}
+
+std::unique_ptr<CQelToolBar> CQelBarRegistry::MakeBarOfKind(int kind, int id, DWORD style, const WCHAR* name,
+                                                            int dockSide, IQelFrameBarManager* manager)
+{
+    if (kind == QEL_BAR_MENUBAR) return std::make_unique<CQelMenuBar>(id, style, name, dockSide, manager);
+    if (kind == QEL_BAR_TOOLBOX) return std::make_unique<CQelToolBox>(id, style, name, dockSide, manager);
+    if (kind == QEL_BAR_MENUTABBAR) return std::make_unique<CQelMenuTabBar>(id, style, name, dockSide, manager);
+    return std::make_unique<CQelToolBar>(kind, id, style, name, dockSide, manager);
+}
+
+void CQelBarRegistry::FillBar(CQelToolBar& bar, const QelBarDescriptor& row)
+{
+    // A menu bar's titles come from the menu the row names; its item list
+    // holds the trailing items.
+    if (auto* menu = dynamic_cast<CQelMenuBar*>(&bar))
+        menu->FillMenuItems(row.items, row.itemParam);
+    else
+        bar.FillItems(row.items);
 }
 
 CQelToolBar* CQelBarRegistry::FindBar(int id) const
@@ -56,7 +68,7 @@ CQelToolBar* CQelBarRegistry::GetOrCreateBar(int id, const QelBarDescriptor* tab
     const QelBarDescriptor* row = FindRow(table, id);
     if (!row) return nullptr;
     std::unique_ptr<CQelToolBar> bar = CreateBarFromDescriptor(*row);
-    bar->FillItems(row->items);
+    FillBar(*bar, *row);
     CQelToolBar* made = bar.get();
     m_bars[id] = std::move(bar);
     return made;
@@ -65,13 +77,7 @@ CQelToolBar* CQelBarRegistry::GetOrCreateBar(int id, const QelBarDescriptor* tab
 CQelToolBar* CQelBarRegistry::GetOrCreateBarOfKind(int kind, int id, int dockSide)
 {
     if (CQelToolBar* bar = FindBar(id)) return bar;
-    std::unique_ptr<CQelToolBar> bar;
-    if (kind == QEL_BAR_TOOLBOX)
-        bar = std::make_unique<CQelToolBox>(id, 0, u"", dockSide, m_manager);
-    else if (kind == QEL_BAR_MENUTABBAR)
-        bar = std::make_unique<CQelMenuTabBar>(id, 0, u"", dockSide, m_manager);
-    else
-        bar = std::make_unique<CQelToolBar>(kind, id, 0, u"", dockSide, m_manager);
+    std::unique_ptr<CQelToolBar> bar = MakeBarOfKind(kind, id, 0, u"", dockSide, m_manager);
     CQelToolBar* made = bar.get();
     m_bars[id] = std::move(bar);
     return made;
@@ -87,7 +93,7 @@ void CQelBarRegistry::CreateBarsFromTable(const QelBarDescriptor* table)
             bar = made.get();
             m_bars[row->id] = std::move(made);
         }
-        bar->FillItems(row->items);
+        FillBar(*bar, *row);
     }
 }
 

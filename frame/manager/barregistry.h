@@ -21,9 +21,9 @@ struct QelBarDescriptor
     int32_t captionId; // string resource: the caption up to its first line feed
     const int* items;  // command ids ended by 0 (null: none)
     int32_t reserved;
-    int32_t kind; // 1 command bar (the other kinds are built as command bars for now)
-    int32_t itemParam;
-    int32_t dockSide; // 0 left, 1 top, 2 right, 3 bottom
+    int32_t kind;      // 1 command bar, 2 menu bar (the other kinds are built as command bars)
+    int32_t itemParam; // a menu bar's menu id
+    int32_t dockSide;  // 0 left, 1 top, 2 right, 3 bottom
     int32_t optionWord;
     uint32_t style; // QEL_BAR_STYLE_*
 };
@@ -78,6 +78,12 @@ public:
     static constexpr int kMaxStoredBars = 512;
 
     static const QelBarDescriptor* FindRow(const QelBarDescriptor* table, int id);
+    // A bar of the kind: a menu bar for kind 2, a command bar otherwise.
+    static std::unique_ptr<CQelToolBar> MakeBarOfKind(int kind, int id, DWORD style, const WCHAR* name,
+                                                      int dockSide, IQelFrameBarManager* manager);
+    // The row's items: a menu bar's titles from the row's menu (itemParam)
+    // and its trailing items from the row's ids; a command bar's items.
+    static void FillBar(CQelToolBar& bar, const QelBarDescriptor& row);
 
 private:
     IQelFrameBarManager* m_manager;

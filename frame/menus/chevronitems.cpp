@@ -31,7 +31,7 @@ CQelChevronItem::CQelChevronItem(const CQelCommandInfo& info) : CQelPopupItem(in
 
 bool CQelChevronItem::QueryItem(int kind, void** out)
 {
-    if (kind == 15) {
+    if (kind == QEL_QUERY_OVERFLOW) {
         if (out) *out = static_cast<IQelChevronList*>(this);
         return true;
     }
@@ -49,8 +49,30 @@ SIZE CQelChevronItem::CalcSize()
 
 void CQelChevronItem::Draw(CHDrawCtx& ctx)
 {
-    CQelFrameCtrlItem::Draw(ctx);
-    QelGetSkinManager().DrawGlyph(ctx, GetItemRect(), kSkinGlyphPager, GetDrawState());
+    if (!ctx.NeedsDrawing(GetItemRect())) return;
+    IQelFrameBar* bar = GetOwnerBar();
+    QelDrawChevronGlyph(ctx, GetItemRect(), GetDrawState(), !bar || bar->IsHorizontal());
+}
+
+void CQelChevronItem::RebuildDisplayList()
+{
+    m_displayList = m_overflow;
+    m_dynamicItems.clear();
+    m_layoutValid = false;
+    for (CQelFrameCtrlItem* item : m_displayList) {
+        item->SetParentItem(this);
+        item->SetPressed(false, false);
+        item->SetHot(false, false);
+        item->SetMenuMode(true);
+        item->SetSizeValid(false);
+    }
+}
+
+void CQelChevronItem::Reset(IQelFrameBar* bar)
+{
+    // A new layout: the list is made again from the items that do not fit.
+    if (GetPopup()) ClosePopup();
+    MoveAllTo(bar);
 }
 
 void CQelChevronItem::Add(CQelFrameCtrlItem* item)
@@ -67,6 +89,9 @@ void CQelChevronItem::Remove(CQelFrameCtrlItem* item)
 {
     const auto it = std::find(m_overflow.begin(), m_overflow.end(), item);
     if (it == m_overflow.end()) return;
+    // The open menu must not show an item that left its bar.
+    m_displayList.erase(std::remove(m_displayList.begin(), m_displayList.end(), item), m_displayList.end());
+    if (m_hotChild == item) m_hotChild = nullptr;
     item->SetMenuMode(false);
     item->SetParentItem(nullptr);
     m_overflow.erase(it);
@@ -76,6 +101,8 @@ void CQelChevronItem::Remove(CQelFrameCtrlItem* item)
 void CQelChevronItem::MoveAllTo(IQelFrameBar* bar)
 {
     (void)bar;
+    m_displayList.clear();
+    m_hotChild = nullptr;
     for (CQelFrameCtrlItem* item : m_overflow) {
         item->SetMenuMode(false);
         item->SetParentItem(nullptr);
@@ -88,6 +115,8 @@ void CQelChevronItem::MoveAllTo(IQelFrameBar* bar)
 void CQelChevronItem::ReleaseAll(IQelFrameBar* bar)
 {
     (void)bar;
+    m_displayList.clear();
+    m_hotChild = nullptr;
     m_overflow.clear();
     m_changed = true;
 }

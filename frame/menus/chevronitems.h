@@ -3,17 +3,17 @@
 // the frame's own item list made from a menu table (its context menu).
 #pragma once
 
+#include "frame/controls/chevronitem.h"
 #include "frame/menus/popupitem.h"
 
 #include <memory>
 #include <vector>
 
-// The chevron's overflow list (QueryItem kind 15).
-class IQelChevronList
+// The chevron's overflow list (QueryItem kind 15): the face its bar lays
+// out with, and giving the items back to a bar.
+class IQelChevronList : public IQelOverflowList
 {
 public:
-    virtual void Add(CQelFrameCtrlItem* item) = 0;
-    virtual void Remove(CQelFrameCtrlItem* item) = 0;
     // The items go back to the bar: out of menu mode, without parent.
     virtual void MoveAllTo(IQelFrameBar* bar) = 0;
     virtual void ReleaseAll(IQelFrameBar* bar) = 0;
@@ -22,6 +22,10 @@ protected:
     ~IQelChevronList() = default;
 };
 
+// The chevron of a bar (the item factory's kind for its command): the bar
+// lays out with its overflow list (QueryItem kind QEL_QUERY_OVERFLOW) and a
+// click opens the items that did not fit as a menu below it, where they run
+// as menu entries. The items stay the bar's.
 class CQelChevronItem final : public CQelPopupItem, public IQelChevronList
 {
 public:
@@ -30,12 +34,17 @@ public:
     bool QueryItem(int kind, void** out) override;
     SIZE CalcSize() override;
     void Draw(CHDrawCtx& ctx) override;
+    // The open menu shows the overflow list.
+    void RebuildDisplayList() override;
 
-    // IQelChevronList. The items stay the bar's.
+    // IQelChevronList.
     void Add(CQelFrameCtrlItem* item) override;
     void Remove(CQelFrameCtrlItem* item) override;
     void MoveAllTo(IQelFrameBar* bar) override;
     void ReleaseAll(IQelFrameBar* bar) override;
+    void Reset(IQelFrameBar* bar) override;
+    void SetNothingOverflows() override { MoveAllTo(nullptr); }
+    const std::vector<CQelFrameCtrlItem*>& GetItems() const override { return m_overflow; }
     const std::vector<CQelFrameCtrlItem*>& GetOverflow() const { return m_overflow; }
     bool IsOverflowChanged() const { return m_changed; }
 

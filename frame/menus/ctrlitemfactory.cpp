@@ -1,6 +1,5 @@
 #include "frame/menus/ctrlitemfactory.h"
 
-#include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/menus/menuitems.h"
 #include "platform/ui/window.h"
@@ -41,9 +40,6 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
         case 14:
             item = std::make_unique<CQelGripperItem>(info);
             break;
-        case 15:
-            item = std::make_unique<CQelBarChevronItem>(info);
-            break;
         case 16:
             item = std::make_unique<CQelBarMenuGlyphItem>(info);
             break;
@@ -78,6 +74,7 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
         case 7:
         case 10:
         case 12:
+        case 15:
         case 17:
         case 30:
         case 40:

@@ -1,5 +1,6 @@
 #include "frame/menus/popuphost.h"
 
+#include "frame/menus/menubarface.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupwnd.h"
 #include "platform/ui/window.h"
@@ -116,6 +117,26 @@ CQelPopupItem* CQelPopupHost::GetInnermostMenu()
     if (!last && m_workspace.GetPopupWindowCount())
         last = m_workspace.GetPopupWindowAt(m_workspace.GetPopupWindowCount() - 1);
     return last ? last->GetContent() : nullptr;
+}
+
+bool CQelPopupHost::TrackMenuBarPoint(POINT screen)
+{
+    IQelFramePopup* first = m_workspace.GetMenuWindowCount() ? m_workspace.GetMenuWindowAt(0) : nullptr;
+    CQelPopupItem* root = first ? first->GetContent() : nullptr;
+    IQelFrameBar* bar = root ? root->GetOwnerBar() : nullptr;
+    void* face = nullptr;
+    if (!bar || !bar->QueryItem(QEL_QUERY_MENUBAR, &face) || !face) return false;
+    RECT origin{};
+    if (!QelGetWindowScreenRect(bar->GetHostWindow(), &origin)) return false;
+    CQelFrameCtrlItem* title = static_cast<IQelMenuBarKeyboard*>(face)->TitleAtPoint(
+        POINT{screen.x - origin.left, screen.y - origin.top});
+    CQelPopupItem* menu = QelAsPopupItem(title);
+    if (!menu || menu == root || title->IsDisabled()) return false;
+    IQelFrameBarManager* manager = bar->GetBarManager();
+    CloseChain();
+    root->SetHot(false, true);
+    title->SetHot(true, true);
+    return menu->OpenFromPoint(manager, QEL_POPUP_NO_SELECTION);
 }
 
 bool CQelPopupHost::OpenContextMenu(CQelPopupItem* item, POINT screen)

@@ -59,6 +59,11 @@ public:
     // The window object is done with (after its window was destroyed).
     void OnPopupDestroyed(CQelFramePopupWnd* popup);
     CQelWorkspace& GetWorkspace() { return m_workspace; }
+    // The pointer moved outside the open menus to the screen point: when the
+    // menus drop from a menu bar and the point is over another of its
+    // titles, that title's menu replaces them (moving along a menu bar with
+    // a menu open switches menus). True when it did.
+    bool TrackMenuBarPoint(POINT screen);
     // The innermost open menu's content; null when none is open.
     CQelPopupItem* GetInnermostMenu();
 

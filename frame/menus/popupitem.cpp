@@ -2,6 +2,7 @@
 
 #include "foundation/stream/qelbufstream.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menubarface.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupowner.h"
 #include "frame/menus/popupwnd.h"
@@ -734,6 +735,10 @@ bool CQelPopupItem::OpenPopup(const CQelFrameItemMsg& msg)
     m_host = msg.host;
     IQelFramePopup* popup = owner->CreatePopup(this, ownerWindow);
     if (!popup) return false;
+    // The entries show what can run now: the frame's command-state pass
+    // reaches the children of an open menu.
+    RebuildDisplayList();
+    if (IQelFrameSite* frame = msg.host->GetFrameSite()) frame->RefreshCommandStates();
     SetDroppedDown(true, false);
     SetPressed(true, true);
     popup->RuzuAt(nullptr, true);
@@ -939,14 +944,30 @@ bool CQelPopupItem::OnMouseMove(const CQelFrameItemMsg& msg)
     return true;
 }
 
+bool CQelPopupItem::Execute(const CQelFrameItemMsg& msg)
+{
+    if (GetOwnerBar() && !IsMenuMode() && !msg.hasPoint) {
+        CQelFrameItemMsg open = msg;
+        open.message = WM_LBUTTONDOWN;
+        open.initialSelection = 0;
+        return OpenPopup(open);
+    }
+    return CQelLatchTextButtonItem::Execute(msg);
+}
+
 bool CQelPopupItem::OnMouseButton(const CQelFrameItemMsg& msg)
 {
     if (IsDisabled()) return false;
     switch (msg.message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
         SetPressed(true, true);
-        return OpenPopup(msg);
+        // Opened with the pointer, the menu waits for the pointer to choose;
+        // opened from the keyboard, its first entry is selected.
+        CQelFrameItemMsg open = msg;
+        if (msg.hasPoint) open.initialSelection = QEL_POPUP_NO_SELECTION;
+        return OpenPopup(open);
+    }
     case WM_LBUTTONUP:
         SetPressed(false, true);
         return true;
@@ -1211,6 +1232,7 @@ bool CQelPopupItem::OnKeyRight()
 {
     CQelPopupItem* container = QelAsPopupItem(m_hotChild);
     if (container && !container->IsDisabled() && container->OpenIfAllowed(m_host, 0)) return true;
+    MoveToNeighbourMenu(false);
     return true;
 }
 
@@ -1221,9 +1243,36 @@ bool CQelPopupItem::OnKeyLeft()
         if (parent->GetPopup()) {
             parent->CloseChildPopups(false);
             parent->SelectHot(parent->GetHotIndex() >= 0 ? parent->GetHotIndex() : 0);
+            return true;
         }
     }
+    MoveToNeighbourMenu(true);
     return true;
+}
+
+bool CQelPopupItem::MoveToNeighbourMenu(bool backward)
+{
+    if (IsTopLevel()) return false;
+    IQelFrameBar* bar = FindOwnerBar();
+    void* face = nullptr;
+    if (!bar || !bar->QueryItem(QEL_QUERY_MENUBAR, &face) || !face) return false;
+    auto* menuBar = static_cast<IQelMenuBarKeyboard*>(face);
+    // The title on the bar that this menu (or the menu it cascades from)
+    // drops from.
+    CQelFrameCtrlItem* title = this;
+    while (title && !title->GetOwnerBar())
+        title = title->GetParentItem();
+    CQelFrameCtrlItem* next = menuBar->GetNextItem(title, backward);
+    if (!next || next == title) return false;
+    IQelFrameBarManager* manager = bar->GetBarManager();
+    if (IQelPopupOwner* owner = GetPopupOwner(manager))
+        owner->CloseChain();
+    else
+        ClosePopup();
+    if (title) title->SetHot(false, true);
+    next->SetHot(true, true);
+    CQelPopupItem* menu = QelAsPopupItem(next);
+    return menu && !next->IsDisabled() && menu->OpenFromPoint(manager, 0);
 }
 
 // ---------------------------------------------------------------------------

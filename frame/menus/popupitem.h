@@ -59,6 +59,9 @@ public:
     void VisitItems(int code, IQelItemVisitor* visitor) override;
     bool OnMouseMove(const CQelFrameItemMsg& msg) override;
     bool OnMouseButton(const CQelFrameItemMsg& msg) override;
+    // A title on a bar run from the keyboard (a message without a point)
+    // opens its menu with the first entry selected.
+    bool Execute(const CQelFrameItemMsg& msg) override;
     HWND GetOwnerWindow() override;
 
     // IQelFrameItemContainer.
@@ -105,7 +108,7 @@ public:
     CQelPopupItem* FindDroppedChild();
 
     // The display list.
-    void RebuildDisplayList();
+    virtual void RebuildDisplayList();
     // A copy: callers may open and close pop-ups while they walk it.
     std::vector<CQelFrameCtrlItem*> GetDisplayList();
     bool IsFullListForced();
@@ -176,6 +179,9 @@ public:
     bool ExecuteHotChild();
     bool OnKeyRight();
     bool OnKeyLeft();
+    // The menu of the next (previous) title of the menu bar this menu drops
+    // from replaces the open ones; false for a menu of no menu bar.
+    bool MoveToNeighbourMenu(bool backward);
     bool SelectFirst();
     bool SelectLast();
     bool SelectNext(bool up);

@@ -347,6 +347,13 @@ void CQelFramePopupWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
         const POINT point{msg.x, msg.y};
         if (point.x == m_lastMouse.x && point.y == m_lastMouse.y) return;
         m_lastMouse = point;
+        // Under the grab the pointer's moves arrive here also over the menu
+        // bar the menus drop from.
+        RECT origin{};
+        if (m_owner && QelGetWindowScreenRect(m_window, &origin)) {
+            const POINT screen{origin.left + msg.x, origin.top + msg.y};
+            if (!m_owner->GetWorkspace().WindowAtPoint(screen) && m_owner->TrackMenuBarPoint(screen)) return;
+        }
     } else if (message == WM_MOUSELEAVE) {
         m_lastMouse = POINT{-1, -1};
     } else if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {

@@ -150,7 +150,19 @@ LPARAM PointParam(double x, double y)
     return MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y)));
 }
 
-gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
+// The event's point in the widget's coordinates, from its screen position:
+// under a pointer grab GDK may report an event that happened over another
+// window of the program, or outside them, in other coordinates than the
+// window's own.
+LPARAM EventPointParam(GtkWidget* widget, double x, double y, double rootX, double rootY)
+{
+    GdkWindow* own = widget ? gtk_widget_get_window(widget) : nullptr;
+    gint originX = 0, originY = 0;
+    if (!own || !gdk_window_get_origin(own, &originX, &originY)) return PointParam(x, y);
+    return PointParam(rootX - originX, rootY - originY);
+}
+
+gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
     Guarded("button", [&] {
@@ -172,14 +184,15 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
             message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
             QelSetKeyState(VK_RBUTTON, down);
         }
-        if (message) Route(w, message, 0, PointParam(event->x, event->y));
+        if (message)
+            Route(w, message, 0, EventPointParam(widget, event->x, event->y, event->x_root, event->y_root));
     });
     return TRUE;
 }
 
 // The pointer moving over the window: WM_MOUSEMOVE with the held buttons and
 // keys as flags (1 left button, 2 right button, 4 Shift, 8 Control).
-gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
+gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
     Guarded("motion", [&] {
@@ -189,7 +202,8 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
         if (event->state & GDK_BUTTON3_MASK) flags |= 0x2;
         if (event->state & GDK_SHIFT_MASK) flags |= 0x4;
         if (event->state & GDK_CONTROL_MASK) flags |= 0x8;
-        Route(w, WM_MOUSEMOVE, flags, PointParam(event->x, event->y));
+        Route(w, WM_MOUSEMOVE, flags,
+              EventPointParam(widget, event->x, event->y, event->x_root, event->y_root));
     });
     return TRUE;
 }

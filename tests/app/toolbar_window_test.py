@@ -5,10 +5,11 @@ It opens a sample deck and finds the toolbar docked along the top of the
 window, the slide area below it. A click on the toolbar's next-slide button
 changes the slide number in the status bar; pointing at a button shows its
 tooltip (a window of its own on the display); Alt pressed and released alone
-makes a button hot for the keyboard, Right moves to the next one and Return
-runs it; a window narrowed to less than the toolbar needs shows the chevron
-at the toolbar's right end in place of the buttons that no longer fit. The
-program must end with status 0.
+reaches the menu bar above the toolbar by keyboard, and a title's menu runs
+its entries; a window narrowed to less than the toolbar needs shows the chevron
+at the toolbar's right end in place of the buttons that no longer fit, and
+a click on it opens them as a menu from which one runs. The program must end
+with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -18,7 +19,8 @@ import subprocess
 import sys
 import time
 
-from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot
+from xdisplay import (WAIT, caption_spans, expect_window, fail, finish, geometry, press, run_on_display, screenshot,
+                      text_bands, top_bars_height, wait_popups)
 
 STATUS_BAR = 24
 BACKGROUND = (0x40, 0x40, 0x40)
@@ -54,42 +56,22 @@ def pixel(shot, x, y):
     return tuple(rows[y][x * 3:x * 3 + 3])
 
 
-def toolbar_height(shot):
-    """The rows at the top of the window above the slide area: the slide
-    area's background starts right below the toolbar."""
-    width, height, rows = shot
-    x = 3  # left of any fitted slide
-    for y in range(height // 2):
-        if pixel(shot, x, y) == BACKGROUND:
-            return y
-    return 0
+def toolbar_rows(shot):
+    """The rows of the toolbar's buttons: the last band of captions among
+    the bars along the top of the window (the menu bar's titles stand above
+    it); None before the window shows them."""
+    bars = top_bars_height(shot)
+    bands = text_bands(shot, 0, bars - 1)
+    if len(bands) < 2:
+        return None
+    first, end = bands[-1]
+    return max(first - 3, bands[-2][1]), min(end + 3, bars - 1)
 
 
-def buttons(shot, bar):
+def buttons(shot, rows):
     """The horizontal spans of the toolbar where something is drawn on the
-    bar's face (the text of the buttons), in columns, as (start, end) pairs;
-    neighbouring columns with drawing belong to one span."""
-    width, height, rows = shot
-    face = pixel(shot, width - 3, 1)
-    y0, y1 = 3, bar - 3
-    spans, start = [], None
-    for x in range(width):
-        drawn = any(pixel(shot, x, y) != face for y in range(y0, y1))
-        if drawn and start is None:
-            start = x
-        elif not drawn and start is not None:
-            spans.append((start, x))
-            start = None
-    if start is not None:
-        spans.append((start, width))
-    # Letters of one caption stand a few columns apart: join gaps of up to 6.
-    joined = []
-    for span in spans:
-        if joined and span[0] - joined[-1][1] <= 6:
-            joined[-1] = (joined[-1][0], span[1])
-        else:
-            joined.append(span)
-    return joined
+    bar's face (the text of the buttons)."""
+    return caption_spans(shot, rows[0], rows[1])
 
 
 def status_number(shot):
@@ -103,14 +85,14 @@ def run(args, tmp):
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     xdotool(env, "windowsize", window, "900", "600")
-    first = wait_until(window, env, lambda s: s[0] == 900 and toolbar_height(s) > 0,
-                       "no toolbar above the slide area")
+    first = wait_until(window, env, lambda s: s[0] == 900 and toolbar_rows(s), "no toolbar above the slide area")
     time.sleep(1)
     first = screenshot(window, env)
     keep(window, env, "toolbar")
-    bar = toolbar_height(first)
-    if not 20 <= bar <= 40:
-        fail("the toolbar is %d pixels high" % bar)
+    bar = toolbar_rows(first)
+    if not 8 <= bar[1] - bar[0] <= 40:
+        fail("the toolbar's buttons are %d pixels high" % (bar[1] - bar[0]))
+    middle = (bar[0] + bar[1]) // 2
     spans = buttons(first, bar)
     # Open, Print, First, Previous, Next, Last, Show Presentations and the
     # two separators between the groups.
@@ -122,7 +104,7 @@ def run(args, tmp):
     captions = [s for s in spans if s[1] - s[0] > 8]
     first_slide, previous, next_slide = captions[2], captions[3], captions[4]
     number = status_number(first)
-    x, y = (next_slide[0] + next_slide[1]) // 2, bar // 2
+    x, y = (next_slide[0] + next_slide[1]) // 2, middle
     xdotool(env, "mousemove", "--window", window, str(x), str(y), "sleep", "0.3", "click", "1")
     wait_until(window, env, lambda s: status_number(s) != number, "the next-slide button did not change the slide")
     keep(window, env, "after-next")
@@ -141,10 +123,10 @@ def run(args, tmp):
             if other == window:
                 continue
             # A window may go between the search and this question.
-            geometry = subprocess.run(["xdotool", "getwindowgeometry", other], env=env, capture_output=True,
-                                      text=True, timeout=30).stdout
-            if "Geometry:" in geometry:
-                size = geometry.split("Geometry:")[1].split()[0]
+            described = subprocess.run(["xdotool", "getwindowgeometry", other], env=env, capture_output=True,
+                                       text=True, timeout=30).stdout
+            if "Geometry:" in described:
+                size = described.split("Geometry:")[1].split()[0]
                 w, h = (int(v) for v in size.split("x"))
                 if 0 < h < 80 and w < 400:
                     tip = other
@@ -153,24 +135,29 @@ def run(args, tmp):
         fail("no tooltip appeared over the previous-slide button")
     keep(window, env, "tooltip")
 
-    # Alt alone reaches the toolbar by keyboard: Return runs the button
-    # made hot. The pointer leaves the window first so that no button is
-    # hot by the mouse. The first enabled button is Open (a file dialog);
-    # Right moves on past Print to the first-slide button.
+    # Alt alone reaches the bars by keyboard: the menu bar above the toolbar
+    # takes it (a title becomes hot), Right moves to the View title and
+    # Return opens its menu; Down twice and Return run "First Slide". The
+    # pointer leaves the window first so that nothing is hot by the mouse.
     xdotool(env, "mousemove", "--window", window, "450", "400")
     time.sleep(0.3)
     before = screenshot(window, env)
     number = status_number(before)
+    menu_row = text_bands(before, 0, bar[0])[0]
+    titles = lambda shot: [bytes(shot[2][y]) for y in range(max(menu_row[0] - 3, 0), menu_row[1] + 3)]
     press(window, "alt", env)
-    shot = wait_until(window, env, lambda s: buttons(s, bar) and s[2][bar // 2] != before[2][bar // 2],
-                      "Alt did not make a toolbar button hot")
+    wait_until(window, env, lambda s: titles(s) != titles(before), "Alt did not make a menu-bar title hot")
     keep(window, env, "alt")
-    press(window, "Right", env)
     press(window, "Right", env)
     time.sleep(0.3)
     keep(window, env, "alt-right")
     press(window, "Return", env)
-    wait_until(window, env, lambda s: status_number(s) != number, "Return on the first-slide button did nothing")
+    wait_popups(env, 1, "Return on a menu-bar title")
+    press(window, "Down", env)
+    press(window, "Down", env)
+    press(window, "Return", env)
+    wait_popups(env, 0, "Return on \"First Slide\"")
+    wait_until(window, env, lambda s: status_number(s) != number, "\"First Slide\" did nothing")
 
     # Narrowed below the toolbar's length, the buttons that do not fit go
     # behind the chevron at the bar's right end.
@@ -186,8 +173,33 @@ def run(args, tmp):
         last = spans[-1]
         return shot[0] - 30 <= last[0] and last[1] <= shot[0] - 2 and last[1] - last[0] <= 16
 
-    wait_until(window, env, behind_chevron, "narrowing the window put no button behind a chevron")
+    narrow = wait_until(window, env, behind_chevron, "narrowing the window put no button behind a chevron")
     keep(window, env, "narrow")
+    # A click on the chevron opens the buttons that do not fit as a menu;
+    # choosing "Last Slide" there runs it. The captions of the full toolbar
+    # are Open, Print, First, Previous, Next, Last and Show Presentations;
+    # the list holds those after the last one shown (separators are not
+    # selectable, so Down walks the captions).
+    shown = [s for s in buttons(narrow, bar)[:-1] if s[1] - s[0] > 8]
+    hidden = len(captions) - len(shown)
+    if hidden < 3:
+        fail("only %d buttons went behind the chevron" % hidden)
+    chevron = buttons(narrow, bar)[-1]
+    number = status_number(narrow)
+    xdotool(env, "mousemove", "--window", window, str((chevron[0] + chevron[1]) // 2), str(middle), "sleep", "0.3",
+            "click", "1")
+    menu = wait_popups(env, 1, "a click on the chevron")[0]
+    mx, my, mw, mh = geometry(menu, env)
+    wx, wy, ww, wh = geometry(window, env)
+    if not (wx + chevron[0] - mw <= mx <= wx + chevron[1] and my >= wy + bar[0]):
+        fail("the chevron's menu is not below the chevron: %r" % ((mx, my, mw, mh),))
+    keep(window, env, "chevron-menu")
+    last = 5  # "Last Slide" among the captions
+    for _ in range(last - len(shown) + 1):
+        press(window, "Down", env)
+    press(window, "Return", env)
+    wait_popups(env, 0, "Return in the chevron's menu")
+    wait_until(window, env, lambda s: status_number(s) != number, "\"Last Slide\" from the chevron's menu did nothing")
     # Widened again, every button is back.
     xdotool(env, "windowsize", window, "900", "600")
     wait_until(window, env, lambda s: len(buttons(s, bar)) == len(full), "widening did not bring the buttons back")

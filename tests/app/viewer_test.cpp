@@ -98,8 +98,17 @@ TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), picture.c_str()));
     const RECT slide = frame->GetSlideRect();
     const RECT view = frame->GetViewArea();
-    const int toolbar = frame->GetBarManager()->GetOrCreateBar(kViewerToolbarId)->GetThickness();
-    EXPECT_EQ(view.top, toolbar);
+    // The menu bar, then the toolbar, fill the top dock site.
+    CQelFrameBarManager* bars = frame->GetBarManager();
+    const RECT menuBar = bars->GetOrCreateBar(kViewerMenuBarId)->GetBarRect();
+    const RECT toolbar = bars->GetOrCreateBar(kViewerToolbarId)->GetBarRect();
+    RECT top{};
+    ASSERT_TRUE(bars->GetDockSiteRect(1, &top));
+    EXPECT_EQ(menuBar.top, 0);
+    EXPECT_EQ(menuBar.right, 900);
+    EXPECT_LE(menuBar.bottom, toolbar.top);
+    EXPECT_GE(top.bottom, toolbar.bottom);
+    EXPECT_EQ(view.top, top.bottom);
     EXPECT_EQ(view.bottom, 500 - CQelStatusBar::GetBarHeight());
     const int area = int(view.bottom - view.top);
     EXPECT_EQ(slide.top, view.top);

@@ -19,12 +19,11 @@ import sys
 import time
 
 from xdisplay import (WAIT, answer, expect_window, fail, finish, matches, press, read_png, run_on_display,
-                      screenshot)
+                      screenshot, top_bars_height)
 
 
-# The heights of the toolbar along the top of the window and of the status
-# bar along the bottom.
-TOOLBAR = 28
+# The height of the status bar along the bottom (the bars along the top are
+# measured in each picture).
 STATUS_BAR = 24
 
 
@@ -51,12 +50,14 @@ def wait_for_slide(args, tmp, window, slide, what):
         shot = screenshot(window, args.env)
         if shot:
             width, height, _ = shot
-            # The slide area lies between the toolbar and the status bar.
-            height -= TOOLBAR + STATUS_BAR
-            if expected is None or expected[0:2] != (width, height):
+            # The slide area lies between the bars at the top and the status
+            # bar.
+            bars = top_bars_height(shot)
+            height -= bars + STATUS_BAR
+            if expected is None or expected[0:3] != (width, height, bars):
                 x, y, w, h, rows = expected_slide(args, tmp, args.deck, slide, width, height)
-                expected = (width, height, (x, y + TOOLBAR, w, h, rows))
-            if matches(shot, expected[2]):
+                expected = (width, height, bars, (x, y + bars, w, h, rows))
+            if matches(shot, expected[3]):
                 return
         time.sleep(0.3)
     fail(what + ": the window never showed slide %d as deck-render draws it" % slide)

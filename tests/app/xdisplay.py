@@ -236,3 +236,86 @@ def run_on_display(prefix, body):
         except subprocess.TimeoutExpired:
             xvfb.kill()
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+def top_bars_height(shot):
+    """The height of the bars docked along the top of the window (the menu
+    bar and the toolbar), read from the window's picture: the rows of the
+    bars' face at its left edge and the line that ends them."""
+    width, height, rows = shot
+    face = tuple(rows[0][9:12])
+    y = 0
+    while y < height // 2 and tuple(rows[y][9:12]) == face:
+        y += 1
+    return y + 1
+
+
+def text_bands(shot, top, bottom):
+    """The bands of rows between top and bottom where the bars draw
+    something on their face (their captions), as (first, end) pairs from
+    the top: the menu bar's titles first, the toolbar's buttons last."""
+    width, height, rows = shot
+    face = tuple(rows[top][(width - 3) * 3:(width - 3) * 3 + 3])
+    bands, start = [], None
+    for y in range(top, bottom):
+        row = rows[y]
+        drawn = any(tuple(row[x * 3:x * 3 + 3]) != face for x in range(0, width - 6))
+        if drawn and start is None:
+            start = y
+        elif not drawn and start is not None:
+            bands.append((start, y))
+            start = None
+    if start is not None:
+        bands.append((start, bottom))
+    return bands
+
+
+def caption_spans(shot, first, end):
+    """The horizontal spans of a bar where something is drawn on its face in
+    the rows [first, end) (the bar's captions), as (start, end) pairs;
+    letters of one caption (gaps of up to 6 columns) are one span."""
+    width, height, rows = shot
+    face = tuple(rows[first][(width - 3) * 3:(width - 3) * 3 + 3])
+    spans, start = [], None
+    for x in range(width):
+        drawn = any(tuple(rows[y][x * 3:x * 3 + 3]) != face for y in range(first, end))
+        if drawn and start is None:
+            start = x
+        elif not drawn and start is not None:
+            spans.append((start, x))
+            start = None
+    if start is not None:
+        spans.append((start, width))
+    joined = []
+    for span in spans:
+        if joined and span[0] - joined[-1][1] <= 6:
+            joined[-1] = (joined[-1][0], span[1])
+        else:
+            joined.append(span)
+    return joined
+
+
+def popups(env):
+    """The shown pop-up windows of the program's menus, in the order the X
+    server lists them."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^QelPopup$"], env=env,
+                           capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def wait_popups(env, count, what):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shown = popups(env)
+        if len(shown) == count:
+            return shown
+        time.sleep(0.2)
+    fail("%s: %d menu windows are shown, not %d" % (what, len(popups(env)), count))
+
+
+def geometry(window, env):
+    """The window's position and size on the screen."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
+                         text=True, timeout=30).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])

@@ -54,7 +54,7 @@ TEST(CtrlItemFactory, BuildsTheKindItsDescriptorNames)
         {7, typeid(CQelPopupItem)},
         {10, typeid(CQelLatchTextButtonItem)},
         {12, typeid(CQelSplitDropDownItem)},
-        {15, typeid(CQelBarChevronItem)},
+        {15, typeid(CQelChevronItem)},
         {17, typeid(CQelDropDownItem)},
         {30, typeid(CQelCaptionGroupItem)},
         {40, typeid(CQelArrowlessDropDownItem)},

@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""The main window's menu bar in a real window on a virtual X display.
+
+It opens a sample deck and finds the menu bar's titles (File, View, Slide
+Show) in the top band of captions above the toolbar. A click on File opens
+its menu below the title; moving the pointer to View with the menu open
+switches to View's menu; Escape closes it. Alt+F opens File from the
+keyboard, Down and Up move the highlight, Right moves on to the View menu
+and Left back to File; Return on "Open..." shows the file dialog, which
+Escape cancels. Alt+V and Return run "Next Slide" (the status bar's slide
+number changes); with the mouse, View and a click on its last entry show the
+last slide; End and Right open View's "Go to Slide" submenu and Escape
+closes both menus. F10 reaches the titles by keyboard and Escape leaves them. A
+right click on a bar opens the bars' menu. The program must end with status
+0.
+
+With MENU_SHOTS set to a folder, the screen is saved there as PNG at each
+step for a person to look at.
+
+Every wait polls with a time limit. The test is skipped (status 77) only when
+Xvfb, xdotool or import is missing or the X server cannot start.
+"""
+import os
+import subprocess
+import sys
+import time
+
+from xdisplay import (WAIT, caption_spans, expect_window, fail, finish, geometry, popups, press, run_on_display,
+                      screenshot, text_bands, top_bars_height, wait_popups)
+
+STATUS_BAR = 24
+BACKGROUND = (0x40, 0x40, 0x40)
+
+
+def wait_until(window, env, test, what):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shot = screenshot(window, env)
+        if shot and test(shot):
+            return shot
+        time.sleep(0.3)
+    fail(what)
+
+
+def shot_of(window, env):
+    return wait_until(window, env, lambda s: True, "no screenshot of the window")
+
+
+def slide_number(shot):
+    width, height, rows = shot
+    return [bytes(rows[y][0:140 * 3]) for y in range(height - STATUS_BAR + 2, height - 2)]
+
+
+def keep(env, name):
+    folder = os.environ.get("MENU_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env,
+                       capture_output=True, timeout=60)
+
+
+def xdotool(env, *args):
+    subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, timeout=60)
+
+
+def key(window, name, env):
+    press(window, name, env)
+    time.sleep(0.3)
+
+
+def other_windows(env, known):
+    """Shown windows that are neither known nor menus, with their sizes."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env, capture_output=True,
+                           text=True, timeout=30).stdout.split()
+    menus = set(popups(env))
+    out = []
+    for window in found:
+        if window in known or window in menus:
+            continue
+        try:
+            x, y, w, h = geometry(window, env)
+        except (KeyError, ValueError):
+            continue  # gone between the search and the question
+        out.append((window, w, h))
+    return out
+
+
+def run(args, tmp):
+    env = args.env
+    deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    xdotool(env, "windowsize", window, "900", "600")
+
+    def laid_out(shot):
+        return shot[0] == 900 and len(text_bands(shot, 0, top_bars_height(shot) - 1)) >= 2
+
+    first = wait_until(window, env, laid_out, "no menu bar and toolbar above the slide area")
+    time.sleep(1)
+    first = shot_of(window, env)
+    keep(env, "1-window")
+    bands = text_bands(first, 0, top_bars_height(first) - 1)
+    menu_rows = bands[0]
+    titles = caption_spans(first, menu_rows[0], menu_rows[1])
+    if len(titles) != 3:
+        fail("the menu bar shows %d titles, not File, View and Slide Show: %r" % (len(titles), titles))
+    if not bands[0][1] <= bands[-1][0]:
+        fail("the menu bar does not stand above the toolbar: %r" % bands)
+    middle = (menu_rows[0] + menu_rows[1]) // 2
+    centre = [(t[0] + t[1]) // 2 for t in titles]
+    wx, wy, ww, wh = geometry(window, env)
+    number = slide_number(first)
+
+    # The mouse: File opens below its title and shows the title open.
+    xdotool(env, "mousemove", "--window", window, str(centre[0]), str(middle), "sleep", "0.3", "click", "1")
+    file_menu = wait_popups(env, 1, "a click on File")[0]
+    keep(env, "2-file")
+    fx, fy, fw, fh = geometry(file_menu, env)
+    if not (abs(fx - (wx + titles[0][0])) <= 12 and wy + menu_rows[1] <= fy <= wy + bands[-1][1]):
+        fail("the File menu is not below its title: %r" % ((fx, fy, fw, fh),))
+    shot = shot_of(window, env)
+    if caption_spans(shot, menu_rows[0], menu_rows[1])[0] == titles[0] and \
+            shot[2][middle][titles[0][0] * 3:titles[0][1] * 3] == first[2][middle][titles[0][0] * 3:titles[0][1] * 3]:
+        fail("the open File title looks as before")
+    # Moving along the bar with the menu open switches menus.
+    xdotool(env, "mousemove", "--window", window, str(centre[1]), str(middle))
+    time.sleep(0.2)
+    xdotool(env, "mousemove", "--window", window, str(centre[1] + 1), str(middle))
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shown = popups(env)
+        if len(shown) == 1 and geometry(shown[0], env)[0] > fx + 10:
+            break
+        time.sleep(0.2)
+    else:
+        fail("moving to View with File open did not open View's menu")
+    keep(env, "3-view")
+    key(window, "Escape", env)
+    wait_popups(env, 0, "Escape")
+
+    # The keyboard: Alt+F opens File with its first entry highlighted; the
+    # arrows move the highlight and switch menus.
+    key(window, "alt+f", env)
+    menu = wait_popups(env, 1, "Alt+F")[0]
+    if abs(geometry(menu, env)[0] - fx) > 2:
+        fail("Alt+F did not open the File menu")
+    before = shot_of(menu, env)
+    key(window, "Down", env)
+    after = shot_of(menu, env)
+    if after[2] == before[2]:
+        fail("Down did not move the highlight")
+    key(window, "Up", env)
+    if shot_of(menu, env)[2] != before[2]:
+        fail("Up did not bring the highlight back")
+    key(window, "Right", env)
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shown = popups(env)
+        if len(shown) == 1 and geometry(shown[0], env)[0] > fx + 10:
+            break
+        time.sleep(0.2)
+    else:
+        fail("Right did not move on to the View menu")
+    keep(env, "4-right")
+    key(window, "Left", env)
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shown = popups(env)
+        if len(shown) == 1 and abs(geometry(shown[0], env)[0] - fx) <= 2:
+            break
+        time.sleep(0.2)
+    else:
+        fail("Left did not come back to the File menu")
+    # Return on "Open..." (the first entry) shows the file dialog.
+    known = {window}
+    key(window, "Return", env)
+    wait_popups(env, 0, "Return on \"Open...\"")
+    deadline = time.time() + WAIT
+    dialog = None
+    while time.time() < deadline and not dialog:
+        for other, w, h in other_windows(env, known):
+            if w >= 300 and h >= 200:
+                dialog = other
+        time.sleep(0.3)
+    if not dialog:
+        fail("\"Open...\" showed no file dialog")
+    keep(env, "5-open")
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        press(dialog, "Escape", env)
+        time.sleep(1)
+        if all(other != dialog for other, w, h in other_windows(env, known)):
+            break
+    else:
+        fail("Escape did not close the file dialog")
+    if slide_number(shot_of(window, env)) != number:
+        fail("cancelling the file dialog changed the slide")
+
+    # Alt+V opens View with "Next Slide" highlighted: Return runs it.
+    key(window, "alt+v", env)
+    wait_popups(env, 1, "Alt+V")
+    key(window, "Return", env)
+    wait_popups(env, 0, "Return on \"Next Slide\"")
+    wait_until(window, env, lambda s: slide_number(s) != number, "\"Next Slide\" from the View menu did nothing")
+    number = slide_number(shot_of(window, env))
+
+    # View's last entry, "Go to Slide", opens its submenu of the slides with
+    # Right; Escape closes both menus.
+    key(window, "alt+v", env)
+    wait_popups(env, 1, "Alt+V again")
+    key(window, "End", env)
+    key(window, "Right", env)
+    wait_popups(env, 2, "Right on \"Go to Slide\"")
+    keep(env, "6-submenu")
+    key(window, "Escape", env)
+    wait_popups(env, 0, "Escape in the submenu")
+    if slide_number(shot_of(window, env)) != number:
+        fail("walking the slide list changed the slide")
+
+    # The mouse again: View, then a click on "Last Slide" (the fourth of the
+    # four equal entries above the separator and the submenu's entry).
+    xdotool(env, "mousemove", "--window", window, str(centre[1]), str(middle), "sleep", "0.3", "click", "1")
+    menu = wait_popups(env, 1, "a click on View")[0]
+    mx, my, mw, mh = geometry(menu, env)
+    entry = (mh - 6 - 7) // 5
+    xdotool(env, "mousemove", str(mx + mw // 3), str(my + 3 + 3 * entry + entry // 2), "sleep", "0.3", "click", "1")
+    wait_popups(env, 0, "a click on \"Last Slide\"")
+    last = wait_until(window, env, lambda s: slide_number(s) != number, "\"Last Slide\" did nothing")
+    keep(env, "7-last")
+
+    # F10 reaches the titles by keyboard (one becomes hot); Escape leaves.
+    xdotool(env, "mousemove", "--window", window, "450", "400")
+    time.sleep(0.3)
+    plain = shot_of(window, env)
+    bar_rows = lambda s: [bytes(s[2][y]) for y in range(menu_rows[0], menu_rows[1])]
+    key(window, "F10", env)
+    wait_until(window, env, lambda s: bar_rows(s) != bar_rows(plain), "F10 did not make a title hot")
+    keep(env, "8-f10")
+    key(window, "Escape", env)
+    wait_until(window, env, lambda s: bar_rows(s) == bar_rows(plain), "Escape did not leave the menu bar")
+
+    # A right click on a bar opens the bars' menu; Escape closes it.
+    xdotool(env, "mousemove", "--window", window, str(ww - 40), str(middle), "sleep", "0.3", "click", "3")
+    wait_popups(env, 1, "a right click on the menu bar")
+    keep(env, "9-bars-menu")
+    key(window, "Escape", env)
+    wait_popups(env, 0, "Escape in the bars' menu")
+    if slide_number(shot_of(window, env)) != slide_number(last):
+        fail("the bars' menu changed the slide")
+
+    press(window, "minus", env)
+    finish(viewer, "closing the window")
+    print("menu bar window test passed")
+    return 0
+
+
+def main():
+    return run_on_display("menubar-window-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
