@@ -1,6 +1,9 @@
 #include "frame/menus/ctrlitemfactory.h"
 
 #include "frame/controls/chevronitem.h"
+#include "frame/controls/comboitem.h"
+#include "frame/controls/combospinitem.h"
+#include "frame/controls/edititem.h"
 #include "frame/controls/glyphitems.h"
 #include "frame/menus/menuitems.h"
 #include "platform/ui/window.h"
@@ -22,6 +25,15 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
             break;
         case 5:
             item = std::make_unique<CQelFrameGlyphItem>(info);
+            break;
+        case QEL_ITEM_COMBO:
+            item = std::make_unique<CQelComboItem>(info);
+            break;
+        case QEL_ITEM_EDIT:
+            item = std::make_unique<CQelEditItem>(info);
+            break;
+        case QEL_ITEM_COMBOSPIN:
+            item = std::make_unique<CQelComboSpinItem>(info);
             break;
         case 14:
             item = std::make_unique<CQelGripperItem>(info);

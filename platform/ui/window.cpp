@@ -40,6 +40,10 @@ struct Window
     int y = 0;
     GtkWidget* window = nullptr; // null in headless mode
     GtkWidget* area = nullptr;
+    // The area sits in an overlay; the layer above it (made on first use)
+    // holds the controls that take typed text.
+    GtkWidget* overlay = nullptr;
+    GtkWidget* controlLayer = nullptr;
     // The paint under way: its cairo context and the area to repaint.
     cairo_t* paintCr = nullptr;
     RECT paintRect{};
@@ -131,6 +135,11 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     bool taken = false;
     Guarded("key", [&] {
         if (!Find(Handle(w)) || w->destroying) return;
+        // A control of the window's control layer holds the focus: its keys
+        // are its own (typing, input methods, its Enter and Escape).
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->window));
+        if (focus && focus != w->area && w->controlLayer && gtk_widget_is_ancestor(focus, w->controlLayer))
+            return;
         const bool down = event->type == GDK_KEY_PRESS;
         const int key = QelVirtualKeyFromKeyval(event->keyval);
         SetModifierState(event->state);
@@ -274,7 +283,10 @@ void MakeWidgets(Window* w)
     w->area = gtk_drawing_area_new();
     gtk_widget_set_size_request(w->area, 1, 1);
     gtk_widget_set_can_focus(w->area, TRUE);
-    gtk_container_add(GTK_CONTAINER(w->window), w->area);
+    w->overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(w->overlay), w->area);
+    gtk_container_add(GTK_CONTAINER(w->window), w->overlay);
+    gtk_widget_show(w->overlay);
     g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
     g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
     gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
@@ -359,6 +371,8 @@ void DropWidgets(Window* w)
     g_object_unref(w->window);
     w->window = nullptr;
     w->area = nullptr;
+    w->overlay = nullptr;
+    w->controlLayer = nullptr;
 }
 
 // The window system's queries (FindWindowW, SendMessageW ...) over these
@@ -1251,5 +1265,29 @@ BOOL QelSetPointerMotionCompression(HWND window, BOOL compress)
     if (!w) return FALSE;
     if (GdkWindow* area = w->area ? gtk_widget_get_window(w->area) : nullptr)
         gdk_window_set_event_compression(area, compress ? TRUE : FALSE);
+    return TRUE;
+}
+
+GtkWidget* QelGetWindowControlLayer(HWND window)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || w->destroying || !w->overlay) return nullptr;
+    if (!w->controlLayer) {
+        // A fixed container over the whole area; clicks where it holds no
+        // control pass through to the area.
+        w->controlLayer = gtk_fixed_new();
+        gtk_overlay_add_overlay(GTK_OVERLAY(w->overlay), w->controlLayer);
+        gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(w->overlay), w->controlLayer, TRUE);
+        gtk_widget_show(w->controlLayer);
+    }
+    return w->controlLayer;
+}
+
+BOOL QelFocusWindowArea(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || w->destroying) return FALSE;
+    if (w->area) gtk_widget_grab_focus(w->area);
     return TRUE;
 }
