@@ -257,8 +257,11 @@ CQelComboItem::CQelComboItem(const CQelCommandInfo& info) : CQelHostedCtrlItem(i
         m_combo->SetListHeight(desc->cy > 0 ? int(desc->cy) : QEL_COMBO_DEFAULT_LIST_HEIGHT);
         m_combo->Control().SetRect(RECT{0, 0, desc->cx, m_combo->GetListHeight()});
     }
-    // Font-face boxes always take typed names; icon boxes when asked.
-    const bool editable = (flags & kEditable) != 0 || m_combo->IsFontFace();
+    // Font-face boxes always take typed names; icon boxes when asked, or
+    // when their window style is the drop-down with an edit part (low bits
+    // 2; 3 is the list without one).
+    const uint32_t windowStyle = desc ? desc->param[1] : 0;
+    const bool editable = (flags & kEditable) != 0 || (windowStyle & 0xF) == 2 || m_combo->IsFontFace();
     m_combo->SetEditable(editable);
     if (editable) m_combo->ModifyStatus(0, kStatusEditable);
     if (flags & kShowCaption) SetRuzuText(true);
