@@ -510,11 +510,18 @@ bool CQelTextControl::Key(int virtualKey)
         if (m_sink) m_sink->OnTextCommit();
         return true;
     case VK_ESCAPE:
+        if (m_kind == QelTextControlKind::Multiline) {
+            // The sink may destroy the control: nothing of it is touched
+            // after.
+            if (m_sink) m_sink->OnTextEscape();
+            return true;
+        }
         ReplaceText(m_committed);
         KillFocus();
         if (m_sink) m_sink->OnTextRevert();
         return true;
     case VK_UP:
+        if (m_kind == QelTextControlKind::Multiline) return false;
         return m_sink && m_sink->OnTextStep(1);
     case VK_DOWN:
         return m_sink && m_sink->OnTextStep(-1);

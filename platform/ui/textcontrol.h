@@ -15,7 +15,8 @@
 // Keys: Enter commits the text (the sink hears it, the focus goes back to
 // the host's area); Escape puts back the text last set or committed and
 // hands the focus back; Up and Down (Page Up and Page Down ten times)
-// ask the sink to step the value when the control steps.
+// ask the sink to step the value when the control steps. A multi-line
+// control keeps Enter and the arrows for itself and only reports Escape.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -39,6 +40,9 @@ public:
     virtual void OnTextCommit() = 0;
     // Escape: the committed text is back.
     virtual void OnTextRevert() {}
+    // Escape in a multi-line control, which keeps its text: the sink
+    // decides (it may destroy the control).
+    virtual void OnTextEscape() {}
     // The user changed the text (typing, pasting).
     virtual void OnTextEdited() {}
     // A step of the value (Up +1, Down -1, Page Up +10, Page Down -10, the

@@ -1291,3 +1291,32 @@ BOOL QelFocusWindowArea(HWND window)
     if (w->area) gtk_widget_grab_focus(w->area);
     return TRUE;
 }
+
+BOOL QelSetWindowShape(HWND window, const POINT* points, int count)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || w->destroying || !points || count < 3) return FALSE;
+    if (!w->window) return TRUE;
+    // The polygon filled (winding rule) on a mask of the window's size
+    // gives the region the window system keeps of the window.
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w->width, w->height);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return FALSE;
+    }
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_move_to(cr, double(points[0].x), double(points[0].y));
+    for (int i = 1; i < count; ++i)
+        cairo_line_to(cr, double(points[i].x), double(points[i].y));
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_region_t* region = gdk_cairo_region_create_from_surface(mask);
+    cairo_surface_destroy(mask);
+    if (!region) return FALSE;
+    gtk_widget_shape_combine_region(w->window, region);
+    cairo_region_destroy(region);
+    return TRUE;
+}

@@ -227,3 +227,8 @@ _GtkWidget* QelGetWindowControlLayer(HWND window);
 // Gives the keyboard focus back to the window's drawing area (from one of
 // its controls) without a WM_SETFOCUS: the window keeps the focus.
 BOOL QelFocusWindowArea(HWND window);
+// Keeps only the part of the window inside the polygon (client
+// coordinates, filled by the winding rule): a window with rounded or cut
+// corners. FALSE for no window or fewer than three points; TRUE without a
+// display (nothing to change).
+BOOL QelSetWindowShape(HWND window, const POINT* points, int count);
