@@ -188,6 +188,9 @@ void CQelTextControl::MakeWidget()
         break;
     case QelTextControlKind::Multiline:
         outer = gtk_scrolled_window_new(nullptr, nullptr);
+        // A scroll bar that shows while the text does not fit, not only
+        // while the pointer is over it.
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(outer), FALSE);
         text = gtk_text_view_new();
         gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
         gtk_container_add(GTK_CONTAINER(outer), text);
