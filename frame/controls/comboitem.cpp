@@ -47,15 +47,8 @@ HRESULT CQelFrameCombo::QueryOwnInterface(REFIID riid, void** ppv)
     else if (riid == IID_IQelFrameFontComboBox && m_fontFace)
         *ppv = static_cast<IQelFrameFontComboBox*>(&m_face);
     if (!*ppv) return E_NOINTERFACE;
-    AddRef();
+    m_item->AddRef();
     return S_OK;
-}
-
-HRESULT CQelFrameCombo::QueryInterface(REFIID riid, void** ppv)
-{
-    const HRESULT own = QueryOwnInterface(riid, ppv);
-    if (own != E_NOINTERFACE) return own;
-    return m_item->QueryInterface(riid, ppv);
 }
 
 bool CQelFrameCombo::HandleMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* result)
@@ -64,7 +57,7 @@ bool CQelFrameCombo::HandleMessage(UINT message, WPARAM, LPARAM lParam, LRESULT*
     if (result) *result = 0;
     if (!lParam) return false;
     *reinterpret_cast<IQelFrameComboBox**>(lParam) = &m_face;
-    AddRef();
+    m_item->AddRef();
     return true;
 }
 
@@ -136,44 +129,44 @@ int CQelFrameCombo::MeasureDroppedWidth()
 
 HRESULT CQelFrameCombo::XFace::SetText(const WCHAR* text)
 {
-    m_outer->m_control->SetText(QelComboItemImpl::Text(text));
+    m_ctrl->m_control->SetText(QelComboItemImpl::Text(text));
     return S_OK;
 }
 
 int CQelFrameCombo::XFace::SetCurSel(int index)
 {
-    return m_outer->m_control->SetCurSel(index) ? index : -1;
+    return m_ctrl->m_control->SetCurSel(index) ? index : -1;
 }
 
 void CQelFrameCombo::XFace::ResetContent()
 {
-    m_outer->m_control->ResetContent();
-    m_outer->m_itemData.clear();
-    m_outer->m_itemHeights.clear();
+    m_ctrl->m_control->ResetContent();
+    m_ctrl->m_itemData.clear();
+    m_ctrl->m_itemHeights.clear();
 }
 
 int CQelFrameCombo::XFace::InsertItem(int index, const WCHAR* text, LPARAM data, int image)
 {
     (void)image;
     if (!text) return -1;
-    const int at = m_outer->m_control->InsertString(index, text);
-    m_outer->m_itemData.insert(m_outer->m_itemData.begin() + at, data);
-    m_outer->m_itemHeights.insert(m_outer->m_itemHeights.begin() + at, 0);
+    const int at = m_ctrl->m_control->InsertString(index, text);
+    m_ctrl->m_itemData.insert(m_ctrl->m_itemData.begin() + at, data);
+    m_ctrl->m_itemHeights.insert(m_ctrl->m_itemHeights.begin() + at, 0);
     return at;
 }
 
 int CQelFrameCombo::XFace::DeleteString(int index)
 {
-    if (!m_outer->m_control->DeleteString(index)) return -1;
-    m_outer->m_itemData.erase(m_outer->m_itemData.begin() + index);
-    m_outer->m_itemHeights.erase(m_outer->m_itemHeights.begin() + index);
-    return m_outer->m_control->GetCount();
+    if (!m_ctrl->m_control->DeleteString(index)) return -1;
+    m_ctrl->m_itemData.erase(m_ctrl->m_itemData.begin() + index);
+    m_ctrl->m_itemHeights.erase(m_ctrl->m_itemHeights.begin() + index);
+    return m_ctrl->m_control->GetCount();
 }
 
 int CQelFrameCombo::XFace::GetLBText(int index, WCHAR* buffer, int size)
 {
-    if (!buffer || size <= 0 || index < 0 || index >= m_outer->m_control->GetCount()) return -1;
-    const std::u16string text = m_outer->m_control->GetString(index);
+    if (!buffer || size <= 0 || index < 0 || index >= m_ctrl->m_control->GetCount()) return -1;
+    const std::u16string text = m_ctrl->m_control->GetString(index);
     const int length = std::min(int(text.size()), size - 1);
     std::copy_n(text.begin(), length, buffer);
     buffer[length] = 0;
@@ -183,65 +176,65 @@ int CQelFrameCombo::XFace::GetLBText(int index, WCHAR* buffer, int size)
 int CQelFrameCombo::XFace::SelectStringExact(int start, const WCHAR* text, BOOL select)
 {
     const int index = FindStringExact(start, text);
-    if (index >= 0 && select) m_outer->m_control->SetCurSel(index);
+    if (index >= 0 && select) m_ctrl->m_control->SetCurSel(index);
     return index;
 }
 
 int CQelFrameCombo::XFace::FindStringExact(int start, const WCHAR* text)
 {
-    return text ? m_outer->m_control->FindStringExact(start, text) : -1;
+    return text ? m_ctrl->m_control->FindStringExact(start, text) : -1;
 }
 
 int CQelFrameCombo::XFace::SetItemHeight(int index, int height)
 {
-    if (index < 0 || index >= int(m_outer->m_itemHeights.size()) || height < 0) return -1;
-    m_outer->m_itemHeights[size_t(index)] = height;
+    if (index < 0 || index >= int(m_ctrl->m_itemHeights.size()) || height < 0) return -1;
+    m_ctrl->m_itemHeights[size_t(index)] = height;
     return 0;
 }
 
 int CQelFrameCombo::XFace::GetItemHeight(int index)
 {
-    if (index < 0 || index >= int(m_outer->m_itemHeights.size())) return -1;
-    const int height = m_outer->m_itemHeights[size_t(index)];
+    if (index < 0 || index >= int(m_ctrl->m_itemHeights.size())) return -1;
+    const int height = m_ctrl->m_itemHeights[size_t(index)];
     return height > 0 ? height : QelSkinMetric(0x10001);
 }
 
 int CQelFrameCombo::XFace::UpdateDroppedWidth()
 {
-    return m_outer->MeasureDroppedWidth();
+    return m_ctrl->MeasureDroppedWidth();
 }
 
 LPARAM CQelFrameCombo::XFace::GetItemData(int index)
 {
-    if (index < 0 || index >= int(m_outer->m_itemData.size())) return -1;
-    return m_outer->m_itemData[size_t(index)];
+    if (index < 0 || index >= int(m_ctrl->m_itemData.size())) return -1;
+    return m_ctrl->m_itemData[size_t(index)];
 }
 
 int CQelFrameCombo::XFace::SetItemData(int index, LPARAM data)
 {
-    if (index < 0 || index >= int(m_outer->m_itemData.size())) return -1;
-    m_outer->m_itemData[size_t(index)] = data;
+    if (index < 0 || index >= int(m_ctrl->m_itemData.size())) return -1;
+    m_ctrl->m_itemData[size_t(index)] = data;
     return 0;
 }
 
 void CQelFrameCombo::XFace::SetMRU(const WCHAR* names)
 {
-    m_outer->m_mru.clear();
+    m_ctrl->m_mru.clear();
     const std::u16string all = QelComboItemImpl::Text(names);
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find(u'\n', start);
         if (end == std::u16string::npos) end = all.size();
-        if (end > start) m_outer->m_mru.push_back(all.substr(start, end - start));
+        if (end > start) m_ctrl->m_mru.push_back(all.substr(start, end - start));
         start = end + 1;
     }
-    if (m_outer->m_fontsFilled) m_outer->FillFontListFromSystem();
+    if (m_ctrl->m_fontsFilled) m_ctrl->FillFontListFromSystem();
 }
 
 void CQelFrameCombo::XFace::SetOldFontFace(const WCHAR* face)
 {
     // The face Escape goes back to.
-    m_outer->m_control->SetText(QelComboItemImpl::Text(face));
+    m_ctrl->m_control->SetText(QelComboItemImpl::Text(face));
 }
 
 // ---------------------------------------------------------------------------

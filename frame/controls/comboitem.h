@@ -105,9 +105,7 @@ public:
     CQelTextControl& Control() { return *m_control; }
     IQelFrameComboBox* GetInterface() { return &m_face; }
     virtual HRESULT QueryOwnInterface(REFIID riid, void** ppv);
-    HRESULT QueryInterface(REFIID riid, void** ppv);
-    ULONG AddRef() { return m_item->AddRef(); }
-    ULONG Release() { return m_item->Release(); }
+    CQelFrameCtrlItem* GetItem() const { return m_item; }
     DWORD GetStatus() const { return m_status; }
     void ModifyStatus(DWORD remove, DWORD add) { m_status = (m_status & ~remove) | add; }
     void SetListHeight(int height) { m_listHeight = height; }
@@ -135,20 +133,22 @@ public:
     int MeasureDroppedWidth();
 
 protected:
-    class XFace final : public CQelTearOff<IQelFrameFontComboBox, CQelFrameCombo>
+    // The face's COM identity is the item's (the item owns the combo and
+    // answers the combo's interfaces first).
+    class XFace final : public CQelTearOff<IQelFrameFontComboBox, CQelFrameCtrlItem>
     {
     public:
-        using CQelTearOff::CQelTearOff;
-        HRESULT Enable(BOOL enable) override { return m_outer->m_item->GetCommandUI()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return m_outer->m_item->GetCommandUI()->SetCheck(state); }
+        XFace(CQelFrameCtrlItem* item, CQelFrameCombo* ctrl) : CQelTearOff(item), m_ctrl(ctrl) {}
+        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
+        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
         HRESULT SetText(const WCHAR* text) override;
-        int GetData() override { return m_outer->m_item->GetCommandUI()->GetData(); }
-        int GetImageId() override { return m_outer->m_item->GetCommandUI()->GetImageId(); }
-        BOOL IsEnabled() override { return m_outer->m_control->IsEnabled() ? TRUE : FALSE; }
-        const WCHAR* GetText() override { return m_outer->m_control->GetText().c_str(); }
-        HRESULT SetData(int value) override { return m_outer->m_item->GetCommandUI()->SetData(value); }
-        int GetCount() override { return m_outer->m_control->GetCount(); }
-        int GetCurSel() override { return m_outer->m_control->GetCurSel(); }
+        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
+        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
+        BOOL IsEnabled() override { return m_ctrl->m_control->IsEnabled() ? TRUE : FALSE; }
+        const WCHAR* GetText() override { return m_ctrl->m_control->GetText().c_str(); }
+        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        int GetCount() override { return m_ctrl->m_control->GetCount(); }
+        int GetCurSel() override { return m_ctrl->m_control->GetCurSel(); }
         int SetCurSel(int index) override;
         void ResetContent() override;
         int InsertItem(int index, const WCHAR* text, LPARAM data, int image) override;
@@ -161,20 +161,23 @@ protected:
         int UpdateDroppedWidth() override;
         LPARAM GetItemData(int index) override;
         int SetItemData(int index, LPARAM data) override;
-        BOOL GetDroppedState() override { return m_outer->m_control->IsDroppedDown() ? TRUE : FALSE; }
-        int HasFocus() override { return (m_outer->m_status & QEL_CTRL_STATUS_FOCUS) ? 1 : 0; }
-        HWND GetWindow() override { return m_outer->m_control->GetHost(); }
-        DWORD GetUserValue() override { return m_outer->m_userValue; }
-        void SetUserValue(DWORD value) override { m_outer->m_userValue = value; }
+        BOOL GetDroppedState() override { return m_ctrl->m_control->IsDroppedDown() ? TRUE : FALSE; }
+        int HasFocus() override { return (m_ctrl->m_status & QEL_CTRL_STATUS_FOCUS) ? 1 : 0; }
+        HWND GetWindow() override { return m_ctrl->m_control->GetHost(); }
+        DWORD GetUserValue() override { return m_ctrl->m_userValue; }
+        void SetUserValue(DWORD value) override { m_ctrl->m_userValue = value; }
         void SetMRU(const WCHAR* names) override;
         BOOL IsFindTextWorking() override { return FALSE; }
         int FindStringExact(int start, const WCHAR* text) override;
-        void SetFontListInfo(DWORD info) override { m_outer->m_fontListInfo = info; }
-        void SetCategoryView(BOOL on) override { m_outer->m_categoryView = on != FALSE; }
+        void SetFontListInfo(DWORD info) override { m_ctrl->m_fontListInfo = info; }
+        void SetCategoryView(BOOL on) override { m_ctrl->m_categoryView = on != FALSE; }
         void SetOldFontFace(const WCHAR* face) override;
         void ReloadFontListIfSearching() override {}
         int GetThemeLang() override { return 0; }
-        void KillFocus() override { m_outer->m_control->KillFocus(); }
+        void KillFocus() override { m_ctrl->m_control->KillFocus(); }
+
+    private:
+        CQelFrameCombo* m_ctrl;
     };
 
     CQelFrameCtrlItem* m_item;
@@ -184,7 +187,7 @@ protected:
     bool m_fontsFilled = false;
     bool m_categoryView = false;
     std::unique_ptr<CQelTextControl> m_control;
-    XFace m_face{this};
+    XFace m_face{m_item, this};
     std::vector<LPARAM> m_itemData;
     std::vector<int> m_itemHeights;
     std::vector<std::u16string> m_mru;

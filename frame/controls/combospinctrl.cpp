@@ -160,7 +160,7 @@ HRESULT CQelFrameComboSpinCtrl::QueryOwnInterface(REFIID riid, void** ppv)
     *ppv = nullptr;
     if (riid != IID_IQelFrameComboSpinCtrl && riid != IID_IQelFrameComboBox) return E_NOINTERFACE;
     *ppv = static_cast<IQelFrameComboSpinCtrl*>(&m_spinFace);
-    AddRef();
+    GetItem()->AddRef();
     return S_OK;
 }
 
@@ -173,7 +173,7 @@ bool CQelFrameComboSpinCtrl::HandleMessage(UINT message, WPARAM, LPARAM lParam, 
         *reinterpret_cast<IQelFrameComboBox**>(lParam) = &m_spinFace;
     else
         *reinterpret_cast<IQelFrameComboSpinCtrl**>(lParam) = &m_spinFace;
-    AddRef();
+    GetItem()->AddRef();
     return true;
 }
 
@@ -349,21 +349,21 @@ void CQelFrameComboSpinCtrl::OnTextFocus(bool focus)
 
 void CQelFrameComboSpinCtrl::XSpinFace::SetUnitMark(const WCHAR* mark)
 {
-    m_outer->m_unitMark = mark ? mark : u"";
-    m_outer->ShowPos();
+    m_ctrl->m_unitMark = mark ? mark : u"";
+    m_ctrl->ShowPos();
 }
 
 HRESULT CQelFrameComboSpinCtrl::XSpinFace::GetPos(double* value)
 {
     if (!value) return E_POINTER;
-    if (!m_outer->m_hasPos) return E_FAIL;
-    *value = m_outer->m_pos;
+    if (!m_ctrl->m_hasPos) return E_FAIL;
+    *value = m_ctrl->m_pos;
     return S_OK;
 }
 
 void CQelFrameComboSpinCtrl::XSpinFace::SetWindowText(const WCHAR* text)
 {
-    m_outer->Control().SetText(text ? text : u"");
+    m_ctrl->Control().SetText(text ? text : u"");
 }
 
 // ---------------------------------------------------------------------------

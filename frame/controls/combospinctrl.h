@@ -144,21 +144,18 @@ private:
     // Reads the shown text as a position; false for a refused text.
     bool ReadTypedPos(double* position);
 
-    class XSpinFace final : public CQelTearOff<IQelFrameComboSpinCtrl, CQelFrameComboSpinCtrl>
+    class XSpinFace final : public CQelTearOff<IQelFrameComboSpinCtrl, CQelFrameCtrlItem>
     {
     public:
-        using CQelTearOff::CQelTearOff;
-        IQelFrameComboBox* Combo() { return m_outer->GetInterface(); }
+        XSpinFace(CQelFrameCtrlItem* item, CQelFrameComboSpinCtrl* ctrl) : CQelTearOff(item), m_ctrl(ctrl) {}
+        IQelFrameComboBox* Combo() { return m_ctrl->GetInterface(); }
         HRESULT Enable(BOOL enable) override { return Combo()->Enable(enable); }
         HRESULT SetCheck(int state) override { return Combo()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override
-        {
-            return m_outer->SetPosText(text) ? S_OK : E_INVALIDARG;
-        }
+        HRESULT SetText(const WCHAR* text) override { return m_ctrl->SetPosText(text) ? S_OK : E_INVALIDARG; }
         int GetData() override { return Combo()->GetData(); }
         int GetImageId() override { return Combo()->GetImageId(); }
         BOOL IsEnabled() override { return Combo()->IsEnabled(); }
-        const WCHAR* GetText() override { return m_outer->GetPosText(); }
+        const WCHAR* GetText() override { return m_ctrl->GetPosText(); }
         HRESULT SetData(int value) override { return Combo()->SetData(value); }
         int GetCount() override { return Combo()->GetCount(); }
         int GetCurSel() override { return Combo()->GetCurSel(); }
@@ -166,9 +163,9 @@ private:
         void ResetContent() override { Combo()->ResetContent(); }
         int InsertItem(int index, const WCHAR* text, LPARAM data, int image) override
         {
-            return m_outer->InsertItemWithUnit(index, text, data, image);
+            return m_ctrl->InsertItemWithUnit(index, text, data, image);
         }
-        int AddString(const WCHAR* text) override { return m_outer->AddItemWithUnit(text); }
+        int AddString(const WCHAR* text) override { return m_ctrl->AddItemWithUnit(text); }
         int DeleteString(int index) override { return Combo()->DeleteString(index); }
         int GetLBText(int index, WCHAR* buffer, int size) override
         {
@@ -182,31 +179,34 @@ private:
         int SetItemData(int index, LPARAM data) override { return Combo()->SetItemData(index, data); }
         BOOL GetDroppedState() override { return Combo()->GetDroppedState(); }
         int HasFocus() override { return Combo()->HasFocus(); }
-        double GetDPI() override { return m_outer->m_dpi; }
-        HRESULT SetDPI(double dpi) override { return m_outer->SetDPI(dpi); }
-        void SetDontcare(BOOL dontcare) override { m_outer->SetDontcare(dontcare != FALSE); }
+        double GetDPI() override { return m_ctrl->m_dpi; }
+        HRESULT SetDPI(double dpi) override { return m_ctrl->SetDPI(dpi); }
+        void SetDontcare(BOOL dontcare) override { m_ctrl->SetDontcare(dontcare != FALSE); }
         void ComboSpinInit(int unit, BOOL convert, BOOL) override
         {
-            m_outer->ComboSpinInit(unit, convert != FALSE);
+            m_ctrl->ComboSpinInit(unit, convert != FALSE);
         }
         void SetUnitMark(const WCHAR* mark) override;
-        void SetRange(double low, double high) override { m_outer->SetRange(low, high); }
-        BOOL IsError() override { return m_outer->m_error ? TRUE : FALSE; }
+        void SetRange(double low, double high) override { m_ctrl->SetRange(low, high); }
+        BOOL IsError() override { return m_ctrl->m_error ? TRUE : FALSE; }
         HRESULT GetPos(double* value) override;
-        HRESULT SetPos(double value) override { return m_outer->SetPos(value); }
-        void SetRatio(double ratio) override { m_outer->m_ratio = ratio; }
-        double GetRatio() override { return m_outer->m_ratio; }
-        HRESULT Deltapos(int delta) override { return m_outer->Deltapos(delta); }
-        void SetUnit(int unit) override { m_outer->ComboSpinInit(unit, true); }
-        int GetUnit() override { return m_outer->m_unit; }
-        void SetAccel(int value) override { m_outer->m_accel = value > 0 ? value : 1; }
-        const WCHAR* GetWindowText() override { return m_outer->Control().GetText().c_str(); }
+        HRESULT SetPos(double value) override { return m_ctrl->SetPos(value); }
+        void SetRatio(double ratio) override { m_ctrl->m_ratio = ratio; }
+        double GetRatio() override { return m_ctrl->m_ratio; }
+        HRESULT Deltapos(int delta) override { return m_ctrl->Deltapos(delta); }
+        void SetUnit(int unit) override { m_ctrl->ComboSpinInit(unit, true); }
+        int GetUnit() override { return m_ctrl->m_unit; }
+        void SetAccel(int value) override { m_ctrl->m_accel = value > 0 ? value : 1; }
+        const WCHAR* GetWindowText() override { return m_ctrl->Control().GetText().c_str(); }
         void SetWindowText(const WCHAR* text) override;
-        void SetSel(int start, int end, BOOL) override { m_outer->Control().SetSel(start, end); }
-        void KillFocus() override { m_outer->Control().KillFocus(); }
+        void SetSel(int start, int end, BOOL) override { m_ctrl->Control().SetSel(start, end); }
+        void KillFocus() override { m_ctrl->Control().KillFocus(); }
+
+    private:
+        CQelFrameComboSpinCtrl* m_ctrl;
     };
 
-    XSpinFace m_spinFace{this};
+    XSpinFace m_spinFace{GetItem(), this};
     std::u16string m_posText;
     std::u16string m_unitMark;
     double m_dpi = 96.0;

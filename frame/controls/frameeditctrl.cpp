@@ -32,21 +32,13 @@ HRESULT CQelFrameEditCtrl::QueryOwnInterface(REFIID riid, void** ppv)
     *ppv = nullptr;
     if (riid != IID_IQelFrameEditCtrl) return E_NOINTERFACE;
     *ppv = static_cast<IQelFrameEditCtrl*>(&m_face);
-    AddRef();
+    m_item->AddRef();
     return S_OK;
-}
-
-HRESULT CQelFrameEditCtrl::QueryInterface(REFIID riid, void** ppv)
-{
-    // The control is aggregated by its item: what it lacks, the item has.
-    const HRESULT own = QueryOwnInterface(riid, ppv);
-    if (own != E_NOINTERFACE) return own;
-    return m_item->QueryInterface(riid, ppv);
 }
 
 HRESULT CQelFrameEditCtrl::XFace::SetText(const WCHAR* text)
 {
-    m_outer->m_control.SetText(text ? text : u"");
+    m_ctrl->m_control.SetText(text ? text : u"");
     return S_OK;
 }
 
@@ -57,7 +49,7 @@ bool CQelFrameEditCtrl::HandleMessage(UINT message, WPARAM, LPARAM lParam, LRESU
     if (!lParam) return false;
     auto** out = reinterpret_cast<IQelFrameEditCtrl**>(lParam);
     *out = &m_face;
-    AddRef();
+    m_item->AddRef();
     return true;
 }
 

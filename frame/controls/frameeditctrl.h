@@ -84,31 +84,29 @@ public:
     void OnTextFocus(bool focus) override;
 
 private:
-    class XFace final : public CQelTearOff<IQelFrameEditCtrl, CQelFrameEditCtrl>
+    // The face's COM identity is the item's (the item owns the control and
+    // answers the control's interfaces first).
+    class XFace final : public CQelTearOff<IQelFrameEditCtrl, CQelFrameCtrlItem>
     {
     public:
-        using CQelTearOff::CQelTearOff;
-        HRESULT Enable(BOOL enable) override { return m_outer->m_item->GetCommandUI()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return m_outer->m_item->GetCommandUI()->SetCheck(state); }
+        XFace(CQelFrameCtrlItem* item, CQelFrameEditCtrl* ctrl) : CQelTearOff(item), m_ctrl(ctrl) {}
+        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
+        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
         HRESULT SetText(const WCHAR* text) override;
-        int GetData() override { return m_outer->m_item->GetCommandUI()->GetData(); }
-        int GetImageId() override { return m_outer->m_item->GetCommandUI()->GetImageId(); }
-        BOOL IsEnabled() override { return m_outer->m_control.IsEnabled() ? TRUE : FALSE; }
-        const WCHAR* GetText() override { return m_outer->m_control.GetText().c_str(); }
-        HRESULT SetData(int value) override { return m_outer->m_item->GetCommandUI()->SetData(value); }
-        int HasFocus() override { return (m_outer->m_status & QEL_CTRL_STATUS_FOCUS) ? 1 : 0; }
+        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
+        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
+        BOOL IsEnabled() override { return m_ctrl->m_control.IsEnabled() ? TRUE : FALSE; }
+        const WCHAR* GetText() override { return m_ctrl->m_control.GetText().c_str(); }
+        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        int HasFocus() override { return (m_ctrl->m_status & QEL_CTRL_STATUS_FOCUS) ? 1 : 0; }
+
+    private:
+        CQelFrameEditCtrl* m_ctrl;
     };
 
-public:
-    // COM identity: the item's count (the item owns the control).
-    HRESULT QueryInterface(REFIID riid, void** ppv);
-    ULONG AddRef() { return m_item->AddRef(); }
-    ULONG Release() { return m_item->Release(); }
-
-private:
     CQelFrameCtrlItem* m_item;
     IQelFrameCtrlOwner* m_owner;
     CQelTextControl m_control;
-    XFace m_face{this};
+    XFace m_face{m_item, this};
     DWORD m_status = 0;
 };

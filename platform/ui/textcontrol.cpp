@@ -12,7 +12,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <exception>
+#include <new>
 
 namespace QelTextControlImpl {
 
@@ -42,14 +42,15 @@ std::u16string Lower(const std::u16string& text)
     return out;
 }
 
-// Runs a signal handler; nothing thrown gets back into GTK.
+// Runs a signal handler; a failed allocation never gets back into GTK.
 template <class Body>
 void Guarded(Body&& body)
 {
     try {
         body();
-    } catch (const std::exception& e) {
-        QelLogWarning((std::string("text control: ") + e.what()).c_str());
+    } catch (const std::bad_alloc&) {
+        // Out of memory in a signal of the toolkit: the input is dropped.
+        QelLogWarning("text control: out of memory");
     }
 }
 
