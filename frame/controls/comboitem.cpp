@@ -106,8 +106,7 @@ void CQelFrameCombo::OnTextRevert() {}
 void CQelFrameCombo::OnTextFocus(bool focus)
 {
     m_status = focus ? (m_status | QEL_CTRL_STATUS_FOCUS) : (m_status & ~QEL_CTRL_STATUS_FOCUS);
-    // The font list is made when the box is first used, not with the bar.
-    if (focus && m_fontFace && !m_fontsFilled) FillFontListFromSystem();
+    if (focus) EnsureFontList();
     if (m_owner) m_owner->OnControlFocus(focus);
 }
 
@@ -337,6 +336,8 @@ void CQelComboItem::Draw(CHDrawCtx& ctx)
         label.right = GetControlRect().left;
         QelGetSkinManager().DrawItemText(ctx, label, GetDrawText().GetString(), GetDrawState() & ~0x80u);
     }
+    // The font list is made when the box is first shown, not with the bar.
+    m_combo->EnsureFontList();
     PlaceControl(GetControlRect());
 }
 

@@ -120,8 +120,13 @@ public:
     // Fills a font-face box: the recently used faces that exist, then
     // every family once, in the order given. Nothing for an icon combo.
     void FillFontList(const std::vector<std::u16string>& families);
-    // The same with the text system's families (made on first drop-down).
+    // The same with the text system's families.
     void FillFontListFromSystem();
+    // Fills a font-face box once, when it is first shown.
+    void EnsureFontList()
+    {
+        if (m_fontFace && !m_fontsFilled) FillFontListFromSystem();
+    }
 
     // IQelTextControlSink.
     void OnTextCommit() override;

@@ -77,7 +77,10 @@ void CQelEditItem::Draw(CHDrawCtx& ctx)
 
 bool CQelEditItem::OnMouseMessage(const CQelFrameItemMsg& msg)
 {
-    if (msg.message == WM_LBUTTONDOWN) m_edit->OnMouseEvent(WM_LBUTTONDOWN);
+    if (msg.message == WM_LBUTTONDOWN) {
+        m_edit->OnMouseEvent(WM_LBUTTONDOWN);
+        m_edit->Control().SetSel(0, -1);
+    }
     if (IsMenuMode() || !m_ownerBar || m_ownerBar->IsHorizontal()) return true;
     return CQelFrameCtrlItem::OnMouseMessage(msg);
 }
