@@ -232,12 +232,68 @@ void CZorCommentWnd::FitToText()
         m_rect.top = m_rect.bottom - height;
 }
 
+CZorCommentWnd::~CZorCommentWnd() = default;
+
+std::vector<POINT> CZorCommentWnd::BalloonShape(int width, int height)
+{
+    const LONG W = width, H = height;
+    return {{4, 0},     {W - 4, 0},     {W - 3, 1},     {W - 2, 1},     {W - 1, 3},     {W, 4},
+            {W, H - 5}, {W - 1, H - 4}, {W - 1, H - 3}, {W - 2, H - 2}, {W - 4, H - 1}, {W - 5, H},
+            {5, H},     {4, H - 1},     {3, H - 1},     {2, H - 2},     {1, H - 3},     {0, H - 5},
+            {0, 4},     {1, 3},         {1, 2},         {2, 1},         {3, 1},         {4, 0}};
+}
+
+RECT CZorCommentWnd::PlaceOnScreen(const RECT& rect, POINT viewOrigin, const RECT& workArea)
+{
+    const LONG width = rect.right - rect.left;
+    const LONG height = rect.bottom - rect.top;
+    LONG left = rect.left + viewOrigin.x;
+    LONG top = rect.top + viewOrigin.y;
+    // Kept inside the work area; a balloon larger than it keeps its top
+    // left corner there.
+    if (left + width > workArea.right) left = workArea.right - width;
+    if (top + height > workArea.bottom) top = workArea.bottom - height;
+    if (left < workArea.left) left = workArea.left;
+    if (top < workArea.top) top = workArea.top;
+    return RECT{left, top, left + width, top + height};
+}
+
+void CZorCommentWnd::CreateEdit(int width, int height)
+{
+    m_edit = std::make_unique<CQelTextControl>(QelTextControlKind::Multiline, this);
+    // The hover and view balloons only show the text; the hover balloon
+    // never scrolls, the others do when the text does not fit.
+    m_edit->SetReadOnly(m_mode != CZorCommentStateEditor::kBalloonEdit);
+    m_edit->SetScrollBar(m_mode != CZorCommentStateEditor::kBalloonHover && !m_textFits);
+    if (m_comment) {
+        m_edit->SetBackground(ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment)).fill);
+        m_edit->SetText(m_comment->text.GetString());
+    }
+    m_edit->SetHost(m_hwnd);
+    m_edit->SetRect(RECT{3, 20, width - 3, height - 4});
+    if (m_mode != CZorCommentStateEditor::kBalloonEdit) m_edit->MoveCaretHome();
+    m_edit->Show(true);
+}
+
+void CZorCommentWnd::OnTextEdited()
+{
+    if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment && m_edit)
+        m_comment->text = m_edit->GetText().c_str();
+}
+
+void CZorCommentWnd::OnTextEscape()
+{
+    // The manager destroys this balloon: nothing of it is touched after.
+    if (m_owner) m_owner->CloseBalloons();
+}
+
 bool CZorCommentWnd::Create(const RECT& rect)
 {
     m_rect = rect;
     FitToText();
     QelWindowCreate create;
     create.className = kClassName;
+    create.style = DWORD(WS_POPUP);
     create.rect = {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
     create.proc = this;
     m_hwnd = QelCreateWindow(create);
@@ -245,6 +301,18 @@ bool CZorCommentWnd::Create(const RECT& rect)
         delete this;
         return false;
     }
+    const int width = int(m_rect.right - m_rect.left);
+    const int height = int(m_rect.bottom - m_rect.top);
+    // The rectangle is in the view window's client coordinates.
+    POINT origin{0, 0};
+    RECT view{};
+    if (HWND viewWindow = m_owner && m_owner->GetSite() ? m_owner->GetSite()->GetWindow() : nullptr)
+        if (QelGetWindowScreenRect(viewWindow, &view)) origin = POINT{view.left, view.top};
+    const RECT work = QelMonitorAreaFromPoint(int(m_rect.left + origin.x), int(m_rect.top + origin.y));
+    QelSetWindowScreenRect(m_hwnd, PlaceOnScreen(m_rect, origin, work));
+    const std::vector<POINT> shape = BalloonShape(width, height);
+    QelSetWindowShape(m_hwnd, shape.data(), int(shape.size()));
+    CreateEdit(width, height);
     // The hover balloon shows once it has sized itself; the others at once.
     ShowWindow(m_hwnd, SW_SHOW);
     if (m_mode != CZorCommentStateEditor::kBalloonView) SetFocus(m_hwnd);
@@ -274,11 +342,14 @@ LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
             if (m_owner) m_owner->CloseBalloons();
             return 0;
         }
+        // Without a display the window takes the typing itself; with one,
+        // the text control has the keys.
         if (wParam == VK_BACK && m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
             !m_comment->text.IsEmpty()) {
             std::u16string text = m_comment->text.GetString();
             text.pop_back();
             m_comment->text = text.c_str();
+            if (m_edit) m_edit->ReplaceText(text);
             InvalidateRect(window, nullptr, FALSE);
         }
         return 0;
@@ -288,8 +359,16 @@ LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
             std::u16string text = m_comment->text.GetString();
             text += wParam == '\r' ? u'\n' : char16_t(wParam);
             m_comment->text = text.c_str();
+            if (m_edit) m_edit->ReplaceText(text);
             InvalidateRect(window, nullptr, FALSE);
         }
+        return 0;
+    case WM_SETFOCUS:
+        if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_edit) m_edit->SetFocus();
+        return 1;
+    case WM_DESTROY:
+        // The control's widget goes before the window's.
+        m_edit.reset();
         return 0;
     case WM_KILLFOCUS:
         if (wParam == 0 && m_owner) m_owner->CloseBalloons();
@@ -341,6 +420,11 @@ void CZorCommentWnd::OnPaint(HWND window)
             at.Width = float(client.right - dateSize.cx - 8 - (client.left + 3));
             graphics->DrawString(m_comment->author->name.GetString(), m_comment->author->name.GetLength(),
                                  &bold, at, nullptr, &black);
+        }
+        // The text control shows the text where there is a display.
+        if (m_edit && m_edit->HasWidget()) {
+            EndPaint(window, &paint);
+            return;
         }
         at.X = float(client.left + 3);
         at.Y = float(client.top + 20);

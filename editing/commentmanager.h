@@ -10,6 +10,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "platform/ui/textcontrol.h"
 #include "platform/ui/window.h"
 #include "platform/win/refcounted.h"
 #include "platform/win/timer.h"
@@ -104,7 +105,14 @@ public:
 // comment copy it shows. Esc and losing the focus to no window ask the
 // manager to close the balloons; the state editor destroys the window, and
 // the balloon deletes itself with its window.
-class CZorCommentWnd final : public IQelWindowProc
+//
+// The window has no frame and cut corners, stands on the screen beside the
+// marker (kept inside the monitor's work area), and shows the text in a
+// multi-line text control of the platform (typing, input methods, the
+// clipboard and the scroll bar of a long text are the toolkit's). Without a
+// display the balloon takes typed characters as messages and paints the
+// text itself.
+class CZorCommentWnd final : public IQelWindowProc, public IQelTextControlSink
 {
 public:
     static constexpr const char16_t* kClassName = u"CZorCommentWnd";
@@ -135,11 +143,27 @@ public:
     // text (and an empty hover balloon).
     static int FitHeight(const std::u16string& text, int width, int lineHeight, int mode,
                          const std::function<int(const std::u16string&)>& measure, bool& textFits);
+    // The outline of a balloon of the size: 24 points around the client
+    // area with its corners cut.
+    static std::vector<POINT> BalloonShape(int width, int height);
+    // The balloon's rectangle on the screen: the rectangle (view client
+    // coordinates) moved by the view's place on the screen, then moved
+    // inside the work area where it would stand out of it.
+    static RECT PlaceOnScreen(const RECT& rect, POINT viewOrigin, const RECT& workArea);
+    // The text control (null before the window exists).
+    CQelTextControl* GetEditControl() const { return m_edit.get(); }
+
+    // IQelTextControlSink: typed text goes into the comment copy; Esc asks
+    // the manager to close the balloons.
+    void OnTextCommit() override {}
+    void OnTextEdited() override;
+    void OnTextEscape() override;
 
 private:
-    ~CZorCommentWnd() = default;
+    ~CZorCommentWnd();
     void FitToText();
     void OnPaint(HWND window);
+    void CreateEdit(int width, int height);
 
     CZorCommentManager* m_owner;
     Comment* m_comment;
@@ -149,6 +173,7 @@ private:
     bool m_extendsDown;
     RECT m_rect{};
     HWND m_hwnd = nullptr;
+    std::unique_ptr<CQelTextControl> m_edit;
 };
 
 class CZorCommentStateEditor;

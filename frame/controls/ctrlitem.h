@@ -283,8 +283,8 @@ public:
     // The tooltip of the item at the message's point: shown on the host
     // window while the pointer is inside, hidden when it leaves.
     void ShowItemTooltip(const CQelFrameItemMsg& msg);
-    // COM identity of the tear-offs.
-    HRESULT QueryInterface(REFIID riid, void** ppv);
+    // COM identity of the tear-offs; items that hold a control ask it first.
+    virtual HRESULT QueryInterface(REFIID riid, void** ppv);
     ULONG AddRef() { return m_refs.AddRefImpl(); }
     ULONG Release() { return m_refs.ReleaseImpl(); }
 

@@ -1,6 +1,10 @@
 #include "frame/menus/ctrlitemfactory.h"
 
+#include "frame/controls/comboitem.h"
+#include "frame/controls/combospinitem.h"
+#include "frame/controls/edititem.h"
 #include "frame/controls/glyphitems.h"
+#include "frame/controls/pickeritems.h"
 #include "frame/menus/menuitems.h"
 #include "platform/ui/window.h"
 
@@ -36,6 +40,27 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
             break;
         case 5:
             item = std::make_unique<CQelFrameGlyphItem>(info);
+            break;
+        case QEL_ITEM_COMBO:
+            item = std::make_unique<CQelComboItem>(info);
+            break;
+        case QEL_ITEM_EDIT:
+            item = std::make_unique<CQelEditItem>(info);
+            break;
+        case QEL_ITEM_COMBOSPIN:
+            item = std::make_unique<CQelComboSpinItem>(info);
+            break;
+        case QEL_ITEM_PICKER_LABEL:
+            item = std::make_unique<CQelPickerLabelItem>(info);
+            break;
+        case QEL_ITEM_PICKER_BUTTON:
+            item = std::make_unique<CQelPickerButtonItem>(info);
+            break;
+        case QEL_ITEM_FIXED_MENU:
+            item = std::make_unique<CQelBitmapItem>(info);
+            break;
+        case QEL_ITEM_EMBEDDED:
+            item = std::make_unique<CQelEmbeddedCtrlItem>(info);
             break;
         case 14:
             item = std::make_unique<CQelGripperItem>(info);

@@ -40,6 +40,10 @@ struct Window
     int y = 0;
     GtkWidget* window = nullptr; // null in headless mode
     GtkWidget* area = nullptr;
+    // The area sits in an overlay; the layer above it (made on first use)
+    // holds the controls that take typed text.
+    GtkWidget* overlay = nullptr;
+    GtkWidget* controlLayer = nullptr;
     // The paint under way: its cairo context and the area to repaint.
     cairo_t* paintCr = nullptr;
     RECT paintRect{};
@@ -131,6 +135,11 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     bool taken = false;
     Guarded("key", [&] {
         if (!Find(Handle(w)) || w->destroying) return;
+        // A control of the window's control layer holds the focus: its keys
+        // are its own (typing, input methods, its Enter and Escape).
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->window));
+        if (focus && focus != w->area && w->controlLayer && gtk_widget_is_ancestor(focus, w->controlLayer))
+            return;
         const bool down = event->type == GDK_KEY_PRESS;
         const int key = QelVirtualKeyFromKeyval(event->keyval);
         SetModifierState(event->state);
@@ -299,7 +308,10 @@ void MakeWidgets(Window* w)
     w->area = gtk_drawing_area_new();
     gtk_widget_set_size_request(w->area, 1, 1);
     gtk_widget_set_can_focus(w->area, TRUE);
-    gtk_container_add(GTK_CONTAINER(w->window), w->area);
+    w->overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(w->overlay), w->area);
+    gtk_container_add(GTK_CONTAINER(w->window), w->overlay);
+    gtk_widget_show(w->overlay);
     g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
     g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
     gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
@@ -384,6 +396,8 @@ void DropWidgets(Window* w)
     g_object_unref(w->window);
     w->window = nullptr;
     w->area = nullptr;
+    w->overlay = nullptr;
+    w->controlLayer = nullptr;
 }
 
 // The window system's queries (FindWindowW, SendMessageW ...) over these
@@ -1276,5 +1290,58 @@ BOOL QelSetPointerMotionCompression(HWND window, BOOL compress)
     if (!w) return FALSE;
     if (GdkWindow* area = w->area ? gtk_widget_get_window(w->area) : nullptr)
         gdk_window_set_event_compression(area, compress ? TRUE : FALSE);
+    return TRUE;
+}
+
+GtkWidget* QelGetWindowControlLayer(HWND window)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || w->destroying || !w->overlay) return nullptr;
+    if (!w->controlLayer) {
+        // A fixed container over the whole area; clicks where it holds no
+        // control pass through to the area.
+        w->controlLayer = gtk_fixed_new();
+        gtk_overlay_add_overlay(GTK_OVERLAY(w->overlay), w->controlLayer);
+        gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(w->overlay), w->controlLayer, TRUE);
+        gtk_widget_show(w->controlLayer);
+    }
+    return w->controlLayer;
+}
+
+BOOL QelFocusWindowArea(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || w->destroying) return FALSE;
+    if (w->area) gtk_widget_grab_focus(w->area);
+    return TRUE;
+}
+
+BOOL QelSetWindowShape(HWND window, const POINT* points, int count)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || w->destroying || !points || count < 3) return FALSE;
+    if (!w->window) return TRUE;
+    // The polygon filled (winding rule) on a mask of the window's size
+    // gives the region the window system keeps of the window.
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w->width, w->height);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return FALSE;
+    }
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_move_to(cr, double(points[0].x), double(points[0].y));
+    for (int i = 1; i < count; ++i)
+        cairo_line_to(cr, double(points[i].x), double(points[i].y));
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_region_t* region = gdk_cairo_region_create_from_surface(mask);
+    cairo_surface_destroy(mask);
+    if (!region) return FALSE;
+    gtk_widget_shape_combine_region(w->window, region);
+    cairo_region_destroy(region);
     return TRUE;
 }

@@ -21,6 +21,7 @@
 #include <string>
 
 struct _cairo_surface; // cairo_surface_t
+struct _GtkWidget;     // GtkWidget
 
 class IQelWindowProc
 {
@@ -215,3 +216,19 @@ BOOL QelSetWindowTooltip(HWND window, const WCHAR* text);
 // Whether the window system may merge the pointer moves that arrive within
 // one frame (it does by default); a pen drawing wants every move.
 BOOL QelSetPointerMotionCompression(HWND window, BOOL compress);
+
+// The layer above the window's drawing area that holds the controls taking
+// typed text (edit and combo boxes): a fixed container whose children are
+// placed in client coordinates; the area gets the clicks where no control
+// lies, and while a control has the focus its keys go to it, not to the
+// window's procedure. Made on first use; null without a display. Only the
+// platform's control layer uses it.
+_GtkWidget* QelGetWindowControlLayer(HWND window);
+// Gives the keyboard focus back to the window's drawing area (from one of
+// its controls) without a WM_SETFOCUS: the window keeps the focus.
+BOOL QelFocusWindowArea(HWND window);
+// Keeps only the part of the window inside the polygon (client
+// coordinates, filled by the winding rule): a window with rounded or cut
+// corners. FALSE for no window or fewer than three points; TRUE without a
+// display (nothing to change).
+BOOL QelSetWindowShape(HWND window, const POINT* points, int count);

@@ -511,4 +511,93 @@ TEST_F(CommentManagerTest, EscInTheEditBalloonClosesItAndCommitsItsText)
     DestroyWindow(window);
 }
 
+// The balloon window's outline, its place on the screen, and the text
+// control each mode gets: read-only in the hover and view balloons, a scroll
+// bar only where a long text needs one, typing and Esc in the edit balloon.
+TEST(CommentBalloonWindow, OutlineAndPlaceOnScreen)
+{
+    const std::vector<POINT> shape = CZorCommentWnd::BalloonShape(200, 100);
+    ASSERT_EQ(shape.size(), 24u);
+    EXPECT_EQ(shape[0].x, 4);
+    EXPECT_EQ(shape[0].y, 0);
+    EXPECT_EQ(shape[5].x, 200);
+    EXPECT_EQ(shape[5].y, 4);
+    EXPECT_EQ(shape[11].x, 195);
+    EXPECT_EQ(shape[11].y, 100);
+    EXPECT_EQ(shape[17].x, 0);
+    EXPECT_EQ(shape[17].y, 95);
+    EXPECT_EQ(shape[23].x, shape[0].x);
+    EXPECT_EQ(shape[23].y, shape[0].y);
+
+    const RECT work{0, 0, 1000, 700};
+    struct Case
+    {
+        RECT rect;
+        POINT origin;
+        RECT placed;
+    };
+    const Case cases[] = {
+        {{10, 20, 210, 170}, {100, 50}, {110, 70, 310, 220}},  // inside: moved by the view
+        {{900, 20, 1100, 170}, {50, 0}, {800, 20, 1000, 170}}, // out on the right
+        {{10, 650, 210, 800}, {0, 0}, {10, 550, 210, 700}},    // out at the bottom
+        {{-30, -5, 170, 145}, {0, 0}, {0, 0, 200, 150}},       // out at the top left
+        {{0, 0, 1200, 800}, {0, 0}, {0, 0, 1200, 800}},        // larger: the corner stays
+    };
+    for (const Case& c : cases) {
+        const RECT placed = CZorCommentWnd::PlaceOnScreen(c.rect, c.origin, work);
+        EXPECT_EQ(placed.left, c.placed.left);
+        EXPECT_EQ(placed.top, c.placed.top);
+        EXPECT_EQ(placed.right, c.placed.right);
+        EXPECT_EQ(placed.bottom, c.placed.bottom);
+    }
+}
+
+TEST_F(CommentManagerTest, BalloonTextControlFollowsTheMode)
+{
+    QelUiSetHeadless(true);
+    QelWindowCreate create;
+    create.rect = {0, 0, 800, 600};
+    HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    site.window = window;
+    Add(u"Bob Smith", u"BS", 100, 100, u"Short");
+    std::u16string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += u"line\n";
+    Add(u"Bob Smith", u"BS", 300, 100, lines.c_str());
+    manager.SetVisible(true);
+    CZorCommentStateEditor& editor = manager.GetStateEditor();
+
+    manager.OpenComment(0, false);
+    CQelTextControl* view = editor.GetBalloonWindow()->GetEditControl();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsReadOnly());
+    EXPECT_FALSE(view->HasScrollBar());
+    EXPECT_EQ(view->GetText(), u"Short");
+    EXPECT_EQ(view->GetHost(), editor.GetBalloonWindow()->GetHwnd());
+    const RECT balloon = editor.GetBalloonWindow()->GetRect();
+    EXPECT_EQ(view->GetRect().left, 3);
+    EXPECT_EQ(view->GetRect().top, 20);
+    EXPECT_EQ(view->GetRect().right, balloon.right - balloon.left - 3);
+    EXPECT_EQ(view->GetRect().bottom, balloon.bottom - balloon.top - 4);
+
+    manager.OpenComment(1, false);
+    view = editor.GetBalloonWindow()->GetEditControl();
+    EXPECT_FALSE(editor.GetBalloonWindow()->TextFits());
+    EXPECT_TRUE(view->HasScrollBar());
+
+    // The edit balloon: typed text goes into the comment; Esc closes the
+    // balloon and commits it.
+    manager.OpenComment(0, true);
+    CQelTextControl* edit = editor.GetBalloonWindow()->GetEditControl();
+    EXPECT_FALSE(edit->IsReadOnly());
+    EXPECT_TRUE(edit->HasFocus());
+    edit->Type(u"Shorter");
+    EXPECT_TRUE(edit->Key(VK_ESCAPE));
+    EXPECT_FALSE(manager.HasBalloon());
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Shorter");
+    site.window = nullptr;
+    DestroyWindow(window);
+}
+
 } // namespace

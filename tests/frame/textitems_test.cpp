@@ -1,0 +1,616 @@
+// The items that hold a text control: edit, combo box and combo-spin items
+// and their controls, without a display (the platform control keeps the
+// same state and takes the same input entry points as on screen). Unit
+// conversion, typed values, spin steps, commit and revert, the font-face
+// list, the default unit and the width drag.
+#include "frame/controls/comboitem.h"
+#include "frame/controls/combospinctrl.h"
+#include "frame/controls/combospinitem.h"
+#include "frame/controls/edititem.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "framefakes.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/textcontrol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace TextItemsTest {
+
+using QelFrameFakes::Host;
+
+// An item of the type with its own descriptor, shown on the host's bar.
+struct Shown
+{
+    QelCtrlItemDesc desc{};
+    std::unique_ptr<CQelFrameCtrlItem> item;
+    Shown(Host& host, int type, int id, int cx = 120, uint32_t param3 = 0, uint32_t param4 = 0)
+    {
+        desc.id = id;
+        desc.cx = cx;
+        desc.type = uint16_t(type);
+        desc.param[1] = 0x10010002;
+        desc.param[3] = param3;
+        desc.param[4] = param4;
+        CQelCommandInfo info;
+        info.id = id;
+        info.desc = &desc;
+        item = CreateFrameCtrlItem(info);
+        item->SetOwnerBar(&host.bar);
+        item->SetItemRect(RECT{10, 2, 10 + cx, 26});
+    }
+    template <class T>
+    T* Get(REFIID iid)
+    {
+        void* out = nullptr;
+        if (FAILED(item->QueryInterface(iid, &out))) return nullptr;
+        item->Release();
+        return static_cast<T*>(out);
+    }
+};
+
+CQelTextControl& ControlOf(CQelFrameCtrlItem* item)
+{
+    return dynamic_cast<CQelHostedCtrlItem&>(*item).TextControl();
+}
+
+std::u16string Str(const WCHAR* text)
+{
+    return text ? std::u16string(text) : std::u16string(u"(null)");
+}
+
+TEST(TextItems, FactoryBuildsTheTextKinds)
+{
+    Host host;
+    const struct
+    {
+        int type;
+        const std::type_info& kind;
+    } cases[] = {{6, typeid(CQelComboItem)}, {11, typeid(CQelEditItem)}, {31, typeid(CQelComboSpinItem)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Shown shown(host, c.type, 4100 + c.type);
+        EXPECT_EQ(typeid(*shown.item), c.kind);
+    }
+}
+
+TEST(TextItems, UnitConversionTable)
+{
+    const struct
+    {
+        double position;
+        int unit;
+        double dpi;
+        double value;
+    } rows[] = {
+        {96, QEL_UNIT_PT, 96, 72},      {96, QEL_UNIT_IN, 96, 1},  {96, QEL_UNIT_CM, 96, 2.54},
+        {96, QEL_UNIT_MM, 96, 25.4},    {96, QEL_UNIT_PI, 96, 6},  {96, QEL_UNIT_PX, 96, 96},
+        {144, QEL_UNIT_PT, 144, 72},    {72, QEL_UNIT_PT, 72, 72}, {-48, QEL_UNIT_IN, 96, -0.5},
+        {50, QEL_UNIT_PERCENT, 96, 50}, {0, QEL_UNIT_CM, 120, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.position << " unit " << r.unit << " at " << r.dpi);
+        double value = 0, back = 0;
+        ASSERT_TRUE(QelPositionToUnit(r.position, r.unit, r.dpi, &value));
+        EXPECT_NEAR(value, r.value, 1e-9);
+        ASSERT_TRUE(QelUnitToPosition(r.value, r.unit, r.dpi, &back));
+        EXPECT_NEAR(back, r.position, 1e-9);
+    }
+    // A resolution of 0 (or below, or not a number) is refused, never
+    // divided by.
+    double value = 7;
+    EXPECT_FALSE(QelPositionToUnit(96, QEL_UNIT_PT, 0, &value));
+    EXPECT_FALSE(QelUnitToPosition(1, QEL_UNIT_PT, -96, &value));
+    EXPECT_FALSE(QelUnitToPosition(1, QEL_UNIT_PT, NAN, &value));
+    EXPECT_EQ(value, 7);
+
+    const struct
+    {
+        int unit;
+        const char16_t* mark;
+    } marks[] = {{1, u"pt"}, {2, u"mm"}, {3, u"cm"}, {4, u"in"}, {5, u"pi"}, {6, u"px"},
+                 {7, u"gp"}, {8, u"%"},  {9, u"ch"}, {0, u""},   {10, u""},  {-1, u""}};
+    for (const auto& m : marks)
+        EXPECT_EQ(std::u16string(QelUnitMark(m.unit)), m.mark) << m.unit;
+}
+
+TEST(TextItems, TypedValuesAndTheirFormat)
+{
+    const struct
+    {
+        const char16_t* text;
+        bool ok;
+        double value;
+        int unit;
+    } rows[] = {
+        {u"12", true, 12, 0},        {u" 2.5 cm ", true, 2.5, 3},   {u"1,5in", true, 1.5, 4},
+        {u"-0", true, 0, 0},         {u"10 PT", true, 10, 1},       {u"3\"", true, 3, 4},
+        {u".5", true, 0.5, 0},       {u"abc", false, 0, 0},         {u"", false, 0, 0},
+        {u"12 apples", false, 0, 0}, {u"1.2.3", false, 0, 0},       {u"-", false, 0, 0},
+        {u"1e400", false, 0, 0},     {u"99999999999", false, 0, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.text, r.text + std::char_traits<char16_t>::length(r.text)));
+        double value = -1;
+        int unit = -1;
+        EXPECT_EQ(QelParseUnitValue(r.text, &value, &unit), r.ok);
+        if (r.ok) {
+            EXPECT_DOUBLE_EQ(value, r.value);
+            EXPECT_EQ(unit, r.unit);
+        }
+    }
+    EXPECT_EQ(QelFormatUnitValue(2.54, QEL_UNIT_CM), u"2.54 cm");
+    EXPECT_EQ(QelFormatUnitValue(2.5, QEL_UNIT_CM), u"2.5 cm");
+    EXPECT_EQ(QelFormatUnitValue(12, QEL_UNIT_PT), u"12 pt");
+    EXPECT_EQ(QelFormatUnitValue(11.26, QEL_UNIT_PT), u"11.3 pt");
+    EXPECT_EQ(QelFormatUnitValue(-0.001, QEL_UNIT_IN), u"0 in");
+    EXPECT_EQ(QelFormatUnitValue(7, QEL_UNIT_NONE), u"7");
+}
+
+TEST(TextItems, ComboSpinPositionTextInPoints)
+{
+    Host host;
+    Shown shown(host, 31, 4201);
+    auto* item = dynamic_cast<CQelComboSpinItem*>(shown.item.get());
+    CQelFrameComboSpinCtrl& spin = *item->GetControl();
+    IQelFrameComboSpinCtrl* face = shown.Get<IQelFrameComboSpinCtrl>(IID_IQelFrameComboSpinCtrl);
+    ASSERT_NE(face, nullptr);
+
+    // No position yet: no text.
+    EXPECT_EQ(face->GetText(), nullptr);
+    const struct
+    {
+        double dpi;
+        double position;
+        const char16_t* text;
+    } reads[] = {{96, 192, u"144"}, {72, 192, u"192"}, {96, 15, u"11"}, {96, -15, u"-11"}, {96, -1, u"0"}};
+    for (const auto& r : reads) {
+        ASSERT_EQ(face->SetDPI(r.dpi), S_OK);
+        ASSERT_EQ(face->SetPos(r.position), S_OK);
+        EXPECT_EQ(Str(face->GetText()), r.text) << r.position << " at " << r.dpi;
+    }
+
+    ASSERT_EQ(face->SetDPI(96), S_OK);
+    EXPECT_EQ(face->SetText(u"12"), S_OK);
+    double pos = 0;
+    ASSERT_EQ(face->GetPos(&pos), S_OK);
+    EXPECT_DOUBLE_EQ(pos, 16);
+    // The same text again sets nothing: the shown text stays as it is.
+    spin.Control().ReplaceText(u"typed");
+    EXPECT_EQ(face->SetText(u"12"), S_OK);
+    EXPECT_EQ(spin.Control().GetText(), u"typed");
+
+    // A zero resolution is refused and the old one kept.
+    EXPECT_EQ(face->SetDPI(0), E_INVALIDARG);
+    EXPECT_EQ(face->GetDPI(), 96);
+    EXPECT_EQ(Str(face->GetText()), u"12");
+
+    // A text that is not a number is refused, not read as 0.
+    EXPECT_EQ(face->SetText(u"big"), E_INVALIDARG);
+    ASSERT_EQ(face->GetPos(&pos), S_OK);
+    EXPECT_DOUBLE_EQ(pos, 16);
+
+    // An empty text: mixed values, an empty box; a second one changes
+    // nothing more.
+    spin.Control().SetText(u"16 px");
+    EXPECT_EQ(face->SetText(u""), S_OK);
+    EXPECT_TRUE(spin.IsDontcare());
+    EXPECT_EQ(spin.Control().GetText(), u"");
+    EXPECT_EQ(face->GetText(), nullptr);
+    EXPECT_EQ(face->GetPos(&pos), E_FAIL);
+    spin.Control().ReplaceText(u"x");
+    EXPECT_EQ(face->SetText(u""), S_OK);
+    EXPECT_EQ(spin.Control().GetText(), u"x");
+}
+
+TEST(TextItems, ComboSpinEntriesCarryTheUnitMark)
+{
+    Host host;
+    // A fixed unit, so the default unit does not change the marks.
+    Shown shown(host, 31, 4202, 90, QEL_COMBOSPIN_FIXED_UNIT);
+    CQelFrameComboSpinCtrl& spin = *dynamic_cast<CQelComboSpinItem*>(shown.item.get())->GetControl();
+    IQelFrameComboSpinCtrl* face = spin.GetSpinInterface();
+    face->ComboSpinInit(QEL_UNIT_CM, FALSE, FALSE);
+    EXPECT_EQ(face->InsertItem(-1, u"10", 0, -1), 0);
+    face->ComboSpinInit(QEL_UNIT_NONE, FALSE, FALSE);
+    EXPECT_EQ(face->AddString(u"10"), 1);
+    spin.SetUnitOverride(QEL_UNIT_PT);
+    face->ComboSpinInit(QEL_UNIT_CM, FALSE, FALSE);
+    EXPECT_EQ(face->AddString(u"8"), 2);
+    WCHAR buffer[16];
+    ASSERT_EQ(face->GetLBText(0, buffer, 16), 5);
+    EXPECT_EQ(std::u16string(buffer), u"10 cm");
+    face->GetLBText(1, buffer, 16);
+    EXPECT_EQ(std::u16string(buffer), u"10 ");
+    face->GetLBText(2, buffer, 16);
+    EXPECT_EQ(std::u16string(buffer), u"8 pt");
+    // A short buffer gets the text cut and ended; bad indices answer -1.
+    EXPECT_EQ(face->GetLBText(0, buffer, 3), 2);
+    EXPECT_EQ(std::u16string(buffer), u"10");
+    EXPECT_EQ(face->GetLBText(3, buffer, 16), -1);
+    EXPECT_EQ(face->SelectStringExact(-1, u"10 cm", TRUE), -1);
+
+    // The box shows its value in its unit; the list entry chosen is read
+    // with its mark.
+    face->SetDPI(72);
+    ASSERT_EQ(face->SetPos(72), S_OK);
+    EXPECT_EQ(spin.Control().GetText(), u"72 pt");
+    spin.SetUnitOverride(0);
+    face->ComboSpinInit(QEL_UNIT_CM, TRUE, TRUE);
+    EXPECT_EQ(spin.Control().GetText(), u"2.54 cm");
+    spin.Control().ChooseEntry(0);
+    double pos = 0;
+    face->GetPos(&pos);
+    EXPECT_NEAR(pos, 10 / 2.54 * 72, 1e-9);
+    EXPECT_EQ(host.window.Commands().size(), 1u);
+}
+
+TEST(TextItems, SpinStepsInTheShownUnit)
+{
+    Host host;
+    Shown shown(host, 31, 4203, 90, QEL_COMBOSPIN_FIXED_UNIT, QEL_UNIT_PT);
+    CQelFrameComboSpinCtrl& spin = *dynamic_cast<CQelComboSpinItem*>(shown.item.get())->GetControl();
+    IQelFrameComboSpinCtrl* face = spin.GetSpinInterface();
+    CQelTextControl& box = spin.Control();
+    face->SetDPI(72);
+
+    const struct
+    {
+        int unit;
+        double from; // in the unit
+        int key;
+        double to;
+    } steps[] = {
+        {QEL_UNIT_PT, 11, VK_UP, 12},    {QEL_UNIT_PT, 11.3, VK_UP, 12},   {QEL_UNIT_PT, 11.3, VK_DOWN, 11},
+        {QEL_UNIT_PT, 12, VK_DOWN, 11},  {QEL_UNIT_PT, 12, VK_PRIOR, 22},  {QEL_UNIT_PT, 12, VK_NEXT, 2},
+        {QEL_UNIT_CM, 2.54, VK_UP, 2.6}, {QEL_UNIT_CM, 2.5, VK_DOWN, 2.4}, {QEL_UNIT_IN, 1, VK_UP, 1.1},
+        {QEL_UNIT_IN, 0, VK_DOWN, -0.1}, {QEL_UNIT_MM, 3.5, VK_UP, 4},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.from << " unit " << s.unit << " key " << s.key);
+        face->ComboSpinInit(s.unit, FALSE, FALSE);
+        double position = 0, value = 0;
+        ASSERT_TRUE(QelUnitToPosition(s.from, s.unit, 72, &position));
+        face->SetPos(position);
+        EXPECT_TRUE(box.Key(s.key));
+        face->GetPos(&position);
+        ASSERT_TRUE(QelPositionToUnit(position, s.unit, 72, &value));
+        EXPECT_NEAR(value, s.to, 1e-9);
+    }
+    // Each step ran the command.
+    EXPECT_EQ(host.window.Commands().size(), std::size(steps));
+
+    // Steps stay within the range and go by the accelerator.
+    face->ComboSpinInit(QEL_UNIT_PT, FALSE, FALSE);
+    face->SetRange(0, 20);
+    face->SetPos(19);
+    box.Key(VK_UP);
+    box.Key(VK_UP);
+    double position = 0;
+    face->GetPos(&position);
+    EXPECT_EQ(position, 20);
+    face->SetAccel(3);
+    box.Key(VK_DOWN);
+    face->GetPos(&position);
+    EXPECT_EQ(position, 17);
+    // A value typed but not committed is the one stepped from.
+    box.Type(u"5");
+    box.Key(VK_UP);
+    face->GetPos(&position);
+    EXPECT_EQ(position, 8);
+}
+
+TEST(TextItems, EditCommitRunsTheCommandAndEscapeReverts)
+{
+    Host host;
+    Shown shown(host, 11, 4204);
+    IQelFrameEditCtrl* edit = shown.Get<IQelFrameEditCtrl>(IID_IQelFrameEditCtrl);
+    ASSERT_NE(edit, nullptr);
+    CQelTextControl& box = ControlOf(shown.item.get());
+    EXPECT_EQ(box.GetHost(), host.window.hwnd);
+
+    edit->SetText(u"start");
+    box.Type(u"hello");
+    EXPECT_TRUE(box.Key(VK_RETURN));
+    auto commands = host.window.Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), 4204);
+    EXPECT_EQ(Str(edit->GetText()), u"hello");
+    EXPECT_EQ(host.manager.site.focusReturns, 1);
+
+    box.Type(u"hello world");
+    EXPECT_TRUE(box.Key(VK_ESCAPE));
+    EXPECT_EQ(Str(edit->GetText()), u"hello");
+    EXPECT_EQ(host.window.Commands().size(), 1u);
+    // A text set by the command layer is what Escape goes back to.
+    edit->SetText(u"set");
+    box.Type(u"typed");
+    box.Key(VK_ESCAPE);
+    EXPECT_EQ(Str(edit->GetText()), u"set");
+
+    // A click into the unfocused box focuses it and selects all.
+    EXPECT_EQ(edit->HasFocus(), 0);
+    CQelFrameItemMsg click = host.Message(WM_LBUTTONDOWN, 20, 10);
+    EXPECT_TRUE(shown.item->OnMouseMessage(click));
+    EXPECT_EQ(edit->HasFocus(), 1);
+    int start = -1, end = -1;
+    box.GetSel(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 3);
+    // Enter gives the focus back.
+    box.Key(VK_RETURN);
+    EXPECT_EQ(edit->HasFocus(), 0);
+
+    // The item's disabled state reaches the box.
+    shown.item->ResetState(true);
+    EXPECT_FALSE(edit->IsEnabled());
+    shown.item->ResetState(false);
+    EXPECT_TRUE(edit->IsEnabled());
+}
+
+TEST(TextItems, EditItemSizeQueriesAndMessage)
+{
+    Host host;
+    Shown zero(host, 11, 4205, 0);
+    EXPECT_EQ(zero.item->CalcSize().cx, QEL_EDIT_DEFAULT_WIDTH);
+    Shown wide(host, 11, 4206, 140);
+    EXPECT_EQ(wide.item->CalcSize().cx, 140);
+    // On a vertical bar the item is a button of the base size.
+    host.bar.horizontal = false;
+    wide.item->InvalidateSize();
+    const SIZE button = wide.item->CalcSize();
+    EXPECT_EQ(button.cx, GetImageCellHeight(wide.item.get()));
+    EXPECT_EQ(button.cy, 140);
+    host.bar.horizontal = true;
+
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_FALSE(wide.item->QueryItem(QEL_QUERY_ACCESSIBLE, &out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(wide.item->QueryItem(QEL_ITEM_EDIT, &out));
+    EXPECT_NE(out, nullptr);
+
+    auto* ctrl = static_cast<CQelFrameEditCtrl*>(wide.item->GetDlgItem());
+    LRESULT result = 5;
+    EXPECT_FALSE(ctrl->HandleMessage(GetFrameEditCtrlMessage(), 0, 0, &result));
+    EXPECT_EQ(result, 0);
+    IQelFrameEditCtrl* face = nullptr;
+    EXPECT_TRUE(ctrl->HandleMessage(GetFrameEditCtrlMessage(), 0, LPARAM(&face), &result));
+    ASSERT_EQ(face, ctrl->GetInterface());
+    face->Release();
+    // The box sits in the item, the skin's field height centred (or the
+    // whole item when the skin gives none).
+    const RECT r = dynamic_cast<CQelEditItem*>(wide.item.get())->GetEditRect();
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right, 150);
+    EXPECT_LE(r.top - 2, 26 - r.bottom + 1);
+}
+
+TEST(TextItems, ComboCommitRevertAndList)
+{
+    Host host;
+    Shown shown(host, 6, 4207, 200);
+    IQelFrameComboBox* combo = shown.Get<IQelFrameComboBox>(IID_IQelFrameComboBox);
+    ASSERT_NE(combo, nullptr);
+    // An icon combo answers no font-face interface.
+    EXPECT_EQ(shown.Get<IQelFrameFontComboBox>(IID_IQelFrameFontComboBox), nullptr);
+    CQelTextControl& box = ControlOf(shown.item.get());
+    EXPECT_FALSE(box.IsReadOnly());
+
+    EXPECT_EQ(combo->AddString(u"Alpha"), 0);
+    EXPECT_EQ(combo->AddString(u"Beta"), 1);
+    EXPECT_EQ(combo->InsertItem(0, u"Zero", 42, -1), 0);
+    EXPECT_EQ(combo->GetItemData(0), 42);
+    EXPECT_EQ(combo->GetItemData(1), 0);
+    EXPECT_EQ(combo->SetCurSel(2), 2);
+    EXPECT_EQ(Str(combo->GetText()), u"Beta");
+    EXPECT_EQ(combo->SetCurSel(7), -1);
+    EXPECT_EQ(combo->SelectStringExact(-1, u"alpha", TRUE), 1);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(combo->DeleteString(0), 2);
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(combo->DeleteString(5), -1);
+
+    box.Type(u"Gamma");
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    box.Key(VK_RETURN);
+    ASSERT_EQ(host.window.Commands().size(), 1u);
+    EXPECT_EQ(Str(combo->GetText()), u"Gamma");
+    box.Type(u"Gam");
+    box.Key(VK_ESCAPE);
+    EXPECT_EQ(Str(combo->GetText()), u"Gamma");
+    // Choosing from the list commits at once.
+    box.ChooseEntry(1);
+    EXPECT_EQ(Str(combo->GetText()), u"Beta");
+    EXPECT_EQ(host.window.Commands().size(), 2u);
+
+    // The registered message answers the same interface; without a
+    // pointer it answers 0 and nothing else.
+    auto* object = static_cast<CQelFrameCombo*>(shown.item->GetDlgItem());
+    LRESULT result = 3;
+    EXPECT_FALSE(object->HandleMessage(GetFrameComboBoxMessage(), 0, 0, &result));
+    EXPECT_EQ(result, 0);
+    IQelFrameComboBox* answered = nullptr;
+    EXPECT_TRUE(object->HandleMessage(GetFrameComboBoxMessage(), 0, LPARAM(&answered), &result));
+    EXPECT_EQ(answered, combo);
+    answered->Release();
+
+    // The dropped list is as wide as its widest entry + 20 when the box is
+    // narrower.
+    box.SetRect(RECT{0, 0, 30, 20});
+    combo->AddString(u"A rather long entry of the list");
+    const int width = combo->UpdateDroppedWidth();
+    const SIZE widest = QelMeasureUiText(u"A rather long entry of the list", 0, 0x20 | 0x800);
+    EXPECT_EQ(width, widest.cx + 20);
+    combo->ResetContent();
+    EXPECT_EQ(combo->UpdateDroppedWidth(), -1);
+}
+
+TEST(TextItems, FontFaceComboFilling)
+{
+    Host host;
+    Shown shown(host, 6, 4208, 160, 0x1);
+    IQelFrameFontComboBox* fonts = shown.Get<IQelFrameFontComboBox>(IID_IQelFrameFontComboBox);
+    ASSERT_NE(fonts, nullptr);
+    auto* object = static_cast<CQelFrameCombo*>(shown.item->GetDlgItem());
+    fonts->SetMRU(u"Gamma\nMissing\n\nBeta");
+    fonts->SetOldFontFace(u"Beta");
+    object->FillFontList({u"alpha", u"Beta", u"Gamma", u"beta", u"Delta"});
+    // The recent faces that exist first, then every family once.
+    const char16_t* expected[] = {u"Gamma", u"Beta", u"alpha", u"Delta"};
+    ASSERT_EQ(fonts->GetCount(), int(std::size(expected)));
+    for (int i = 0; i < fonts->GetCount(); ++i) {
+        WCHAR buffer[32];
+        fonts->GetLBText(i, buffer, 32);
+        EXPECT_EQ(std::u16string(buffer), expected[i]);
+    }
+    EXPECT_EQ(fonts->FindStringExact(-1, u"delta"), 3);
+    EXPECT_EQ(fonts->FindStringExact(3, u"delta"), -1);
+    // Filling keeps the face shown; a committed face goes to the front of
+    // the recent ones.
+    EXPECT_EQ(Str(fonts->GetText()), u"Beta");
+    ControlOf(shown.item.get()).Type(u"Delta");
+    ControlOf(shown.item.get()).Key(VK_RETURN);
+    object->FillFontList({u"alpha", u"Beta", u"Gamma", u"Delta"});
+    WCHAR first[32];
+    fonts->GetLBText(0, first, 32);
+    EXPECT_EQ(std::u16string(first), u"Delta");
+
+    // The system's families come sorted, each once.
+    const std::vector<std::u16string> system = QelListFontFamilies();
+    for (size_t i = 1; i < system.size(); ++i)
+        EXPECT_NE(system[i - 1], system[i]);
+}
+
+TEST(TextItems, ComboSpinFollowsTheDefaultUnitUnlessFixed)
+{
+    Host host;
+    CQelDefaultUnitManager& units = GetDefaultUnitManager();
+    const int before = units.GetUnit();
+    ASSERT_TRUE(units.SetUnit(QEL_UNIT_CM));
+    Shown following(host, 31, 4209);
+    Shown fixed(host, 31, 4210, 90, QEL_COMBOSPIN_FIXED_UNIT, QEL_UNIT_PT);
+    auto spinOf = [](Shown& s) { return dynamic_cast<CQelComboSpinItem*>(s.item.get())->GetControl(); };
+    EXPECT_EQ(spinOf(following)->GetUnit(), QEL_UNIT_CM);
+    EXPECT_EQ(spinOf(fixed)->GetUnit(), QEL_UNIT_PT);
+    spinOf(following)->SetDPI(96);
+    spinOf(following)->SetPos(96);
+    EXPECT_EQ(spinOf(following)->Control().GetText(), u"2.54 cm");
+
+    ASSERT_TRUE(units.SetUnit(QEL_UNIT_IN));
+    EXPECT_EQ(spinOf(following)->GetUnit(), QEL_UNIT_IN);
+    EXPECT_EQ(spinOf(following)->Control().GetText(), u"1 in");
+    EXPECT_EQ(spinOf(fixed)->GetUnit(), QEL_UNIT_PT);
+    EXPECT_FALSE(units.SetUnit(QEL_UNIT_PERCENT));
+    EXPECT_EQ(units.GetUnit(), QEL_UNIT_IN);
+
+    // A typed length in another unit is read with its mark; the command
+    // reads whole points.
+    CQelTextControl& box = spinOf(following)->Control();
+    box.Type(u"2 cm");
+    box.Key(VK_RETURN);
+    EXPECT_EQ(Str(spinOf(following)->GetSpinInterface()->GetText()), u"56");
+    EXPECT_EQ(box.GetText(), u"0.79 in");
+    EXPECT_EQ(host.window.Commands().size(), 1u);
+    // A typed text that is no number runs nothing and shows the value
+    // again.
+    box.Type(u"wide");
+    box.Key(VK_RETURN);
+    EXPECT_TRUE(spinOf(following)->IsError());
+    EXPECT_EQ(box.GetText(), u"0.79 in");
+    EXPECT_EQ(host.window.Commands().size(), 1u);
+    // "-0" left becomes "0".
+    box.SetFocus();
+    box.Type(u"-0");
+    box.KillFocus();
+    EXPECT_EQ(box.GetText(), u"0");
+
+    // An item that goes stops listening.
+    following.item.reset();
+    EXPECT_TRUE(units.SetUnit(QEL_UNIT_PT));
+    EXPECT_TRUE(units.SetUnit(before));
+}
+
+TEST(TextItems, CreationSizesOfComboSpin)
+{
+    Host host;
+    QelCtrlItemDesc desc{4211, 90, 0, 31, 0, 0, {}};
+    CQelCommandInfo info;
+    info.id = 4211;
+    info.desc = &desc;
+    CQelComboSpinItem low(info);
+    EXPECT_EQ(low.GetCreateHeight(), 50);
+    desc.cy = 120;
+    CQelComboSpinItem tall(info);
+    EXPECT_EQ(tall.GetCreateHeight(), 120);
+    void* out = nullptr;
+    EXPECT_TRUE(tall.QueryItem(QEL_ITEM_COMBOSPIN, &out));
+    EXPECT_TRUE(tall.QueryItem(QEL_QUERY_SELF, &out));
+    EXPECT_FALSE(tall.QueryItem(6, &out));
+}
+
+TEST(TextItems, WidthDragWhileCustomising)
+{
+    Host host;
+    Shown shown(host, 6, 4212, 120);
+    auto& item = dynamic_cast<CQelHostedCtrlItem&>(*shown.item);
+    const RECT start = item.GetItemRect(); // 10 .. 130
+    // The grip: the 8 pixels left of the right edge, only while customising.
+    CQelFrameItemMsg press = host.Message(WM_LBUTTONDOWN, 125, 10);
+    host.manager.site.customizing = false;
+    EXPECT_TRUE(shown.item->OnMouseMessage(press)); // left to the control
+    EXPECT_FALSE(item.IsDraggingWidth());
+    host.manager.site.customizing = true;
+    EXPECT_FALSE(item.IsInWidthGrip(POINT{121, 10}));
+    EXPECT_TRUE(item.IsInWidthGrip(POINT{122, 10}));
+    EXPECT_FALSE(item.IsInWidthGrip(POINT{130, 10}));
+
+    // 40 pixels to the right widen the item by 40.
+    EXPECT_TRUE(shown.item->OnMouseMessage(press));
+    EXPECT_TRUE(item.IsDraggingWidth());
+    shown.item->OnMouseMessage(host.Message(WM_MOUSEMOVE, 165, 12));
+    shown.item->OnMouseMessage(host.Message(WM_LBUTTONUP, 165, 12));
+    EXPECT_EQ(item.GetItemRect().right, start.right + 40);
+    EXPECT_EQ(item.GetDefaultSize().cx, 160);
+
+    // Released without moving: nothing; a right click cancels; the edge
+    // stays within the limits.
+    item.BeginWidthDrag(165);
+    EXPECT_FALSE(item.EndWidthDrag(true));
+    item.BeginWidthDrag(165);
+    item.TrackWidthDrag(200);
+    shown.item->OnMouseMessage(host.Message(WM_RBUTTONDOWN, 200, 12));
+    EXPECT_FALSE(item.IsDraggingWidth());
+    EXPECT_EQ(item.GetItemRect().right, start.right + 40);
+    int low = 0, high = 0;
+    item.GetWidthDragLimits(&low, &high);
+    EXPECT_EQ(low, 10 + QelSkinMetric(0x10008));
+    EXPECT_EQ(high, 10 + QEL_WIDTH_DRAG_MAX);
+    item.BeginWidthDrag(165);
+    item.TrackWidthDrag(2000);
+    EXPECT_TRUE(item.EndWidthDrag(true));
+    EXPECT_EQ(item.GetItemRect().right, high);
+}
+
+TEST(TextItems, VerticalBarShowsComboKindsAsButtons)
+{
+    Host host;
+    host.bar.horizontal = false;
+    Shown combo(host, 6, 4213, 150);
+    Shown spin(host, 31, 4214, 150);
+    for (Shown* s : {&combo, &spin}) {
+        s->item->InvalidateSize();
+        EXPECT_EQ(s->item->CalcSize().cx < 150, true);
+        // Clicks go through the button handling: a press and release run the
+        // command.
+        s->item->OnMouseMessage(host.Message(WM_LBUTTONDOWN, 15, 10));
+        s->item->OnMouseMessage(host.Message(WM_LBUTTONUP, 15, 10));
+    }
+    EXPECT_EQ(host.window.Commands().size(), 2u);
+}
+
+} // namespace TextItemsTest
