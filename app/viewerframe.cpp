@@ -54,12 +54,14 @@ constexpr UINT kEndShow = kRuzuActionEnd;
 constexpr UINT kSlideNumberFormat = 4011;
 // The panes: the slide number in the left group, the message pane, the
 // zoom pane in the right group.
+// The zoom pane's items: the quick item, which fits the slide to the area.
+const ZoomItemRecords kZoomItems = {{0, QEL_ZOOM_MODE_FIT, QEL_ZOOM_ITEM_QUICK, 0, 0}};
 const StatusPaneInfo kStatusPanes[] = {
     {0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, 1, 0, 1, nullptr},
     {kStatusSlidePane, 0, 130, 0, PANE_MARGINS, 0, 1, 1, nullptr},
     {4014, 0, 0, 0, PANE_FILL, 0, 0, 1, nullptr},
     {0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, 2, 0, 1, nullptr},
-    {kStatusZoomPane, 0, 100, 0, PANE_ZOOM, 0, 1, 1, nullptr},
+    {kStatusZoomPane, 0, 100, 0, PANE_ZOOM, 0, 1, 1, &kZoomItems},
 };
 
 std::u16string FormatTitle(const CQelStringW& format, int a, int b)
@@ -248,6 +250,13 @@ std::u16string CZorViewerFrame::GetRegistryRoot()
 {
     const WCHAR* root = ZorRegPath(kRegRowFrame);
     return root ? root : u"";
+}
+
+std::u16string CZorViewerFrame::LoadPaneString(int stringId)
+{
+    CQelStringW text;
+    if (stringId > 0) text.LoadString(QelGetProgramInstance(), UINT(stringId));
+    return text.GetString();
 }
 
 void CZorViewerFrame::ReturnFocusToView()

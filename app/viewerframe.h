@@ -126,6 +126,7 @@ public:
     HWND GetWindow() override { return GetHwnd(); }
     std::u16string GetRegistryRoot() override;
     void ReturnFocusToView() override;
+    std::u16string LoadPaneString(int stringId) override;
 
     // IZorRuzuHostFrame.
     IZorMarker* GetActiveMarker() override;

@@ -63,6 +63,8 @@ public:
         (void)direction;
         return 5;
     }
+    // The zoom slider pop-up's preset values, from its top to its bottom.
+    virtual std::vector<int> GetZoomPresets() { return {400, 10}; }
     virtual void ReturnFocusToView() {}
     // The images and texts that pane records name: a new bitmap (the pane
     // owns and frees it; null when there is none) and a string (empty when
