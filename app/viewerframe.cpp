@@ -252,6 +252,11 @@ std::u16string CZorViewerFrame::GetRegistryRoot()
     return root ? root : u"";
 }
 
+bool CZorViewerFrame::OpenPaneMenu(CQelPopupItem* menu, POINT screen)
+{
+    return m_popupHost && menu && m_popupHost->OpenContextMenu(menu, screen);
+}
+
 std::u16string CZorViewerFrame::LoadPaneString(int stringId)
 {
     CQelStringW text;
@@ -405,6 +410,13 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
             return TRUE;
         }
     }
+    // The status bar's pane menu shows and hides its panes.
+    if (message == WM_COMMAND && m_statusBar && m_statusBar->OnPaneMenuCommand(LOWORD(wParam))) {
+        result = 0;
+        return TRUE;
+    }
+    // The panes the user hid stay hidden in the next session.
+    if (message == WM_DESTROY && m_statusBar) m_statusBar->SaveState(true);
     if (message == WM_COMMAND && LOWORD(wParam) >= 0x8000 && LOWORD(wParam) <= 0xDFFF) {
         result = ExecuteFrameCommand(wParam);
         return TRUE;

@@ -127,6 +127,7 @@ public:
     std::u16string GetRegistryRoot() override;
     void ReturnFocusToView() override;
     std::u16string LoadPaneString(int stringId) override;
+    bool OpenPaneMenu(CQelPopupItem* menu, POINT screen) override;
 
     // IZorRuzuHostFrame.
     IZorMarker* GetActiveMarker() override;
