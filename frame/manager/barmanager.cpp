@@ -5,6 +5,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
+#include "platform/win/message.h"
 #include "platform/win/resource.h"
 
 #include <algorithm>
