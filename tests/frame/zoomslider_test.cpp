@@ -110,6 +110,8 @@ TEST(ZoomSlider, MapPointsAreRefusedOutOfOrderOrRange)
         {100, 0.4, false},                                       // already present
         {50, 0.6, false}, // the next greater value (100) would sit lower
         {50, 0.25, true},  {200, 0.75, true}, {150, 0.8, false}, // 200 must sit above 150
+        {300, 0.7, false}, // 200 would sit above 300: the values would run backwards
+        {300, 0.9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " at " << c.fraction);

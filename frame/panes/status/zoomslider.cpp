@@ -75,8 +75,11 @@ bool CQelZoomSliderCtrl::AddMapPoint(int value, double fraction)
     auto at = std::lower_bound(m_points.begin(), m_points.end(), value,
                                [](const MapPoint& p, int v) { return p.value < v; });
     if (at != m_points.end() && at->value == value) return false;
-    // The next greater value must sit higher.
+    // The next greater value must sit higher, and the next smaller one
+    // lower: a point above a greater value would make the slider's values
+    // run backwards between them.
     if (at != m_points.end() && !(at->fraction > fraction)) return false;
+    if (at != m_points.begin() && !((at - 1)->fraction < fraction)) return false;
     m_points.insert(at, MapPoint{value, fraction});
     return true;
 }

@@ -89,8 +89,8 @@ public:
     // A point of the map: the value sits at the fraction of the slider's
     // length from the bottom (0 bottom, 1 top). Refused (false) when the
     // value is not strictly inside the range, the fraction not strictly
-    // between 0 and 1, the value already present, or the point with the
-    // next greater value not higher than this one.
+    // between 0 and 1, the value already present, or the points with the
+    // next greater and the next smaller value not above and below it.
     bool AddMapPoint(int value, double fraction);
     void ClearMapPoints();
     // Builds the table from the points; without points the map is cleared
