@@ -390,8 +390,6 @@ void CQelZoomSliderWnd::SyncButtons()
 void CQelZoomSliderWnd::Show()
 {
     if (!m_window) return;
-    RECT client{};
-    GetClientRect(m_window, &client);
     const SIZE size = GetNeededSize();
     LayOut(int(size.cx), int(size.cy));
     // The first focus: the preset of the slider's value, else the item
