@@ -177,12 +177,12 @@ def expect_window(pattern, env, viewer, message):
     return window
 
 
-def focus(window, env):
+def focus(window, env, limit=None):
     """Gives the window the keyboard focus and waits until the X server
     reports it there (xdotool's own --sync gives up after a few seconds,
-    which a busy machine can exceed); False when the window is gone or never
-    takes it."""
-    deadline = time.time() + WAIT
+    which a busy machine can exceed); False when the window is gone or does
+    not take it within the limit (seconds, WAIT when not given)."""
+    deadline = time.time() + (WAIT if limit is None else limit)
     while time.time() < deadline:
         if not is_shown(window, env):
             return False
@@ -204,15 +204,20 @@ def press(window, key, env):
 
 def answer(window, key, env, what):
     """Presses the key in a dialog until the dialog goes (a dialog that has
-    just appeared may not take keys yet). The key is sent only while the
-    dialog has the focus, so that a repeated key never reaches the window
-    that comes after the dialog; each try waits longer for the dialog to go."""
+    just appeared may not take keys yet). The key is sent when the dialog
+    has the focus, and only while it is shown, so that a repeated key does
+    not reach the window that comes after it; each try waits longer for the
+    dialog to go."""
     deadline = time.time() + WAIT
     patience = 3
     while time.time() < deadline:
         if not is_shown(window, env):
             return
-        if focus(window, env) and xdotool_out(env, "getwindowfocus").strip() == window:
+        # The key goes once the dialog has the focus; a dialog whose focus
+        # the X server does not report (a pop-up of its own holds the
+        # keyboard) gets it after a while all the same.
+        focus(window, env, 20)
+        if is_shown(window, env):
             subprocess.run(["xdotool", "key", key], env=env, check=True, capture_output=True, timeout=60)
         until = time.time() + patience
         while time.time() < until:
