@@ -431,8 +431,8 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = 0;
         return TRUE;
     }
-    // The panes the user hid stay hidden in the next session.
-    if (message == WM_DESTROY && m_statusBar) m_statusBar->SaveState(true);
+    // The panes the user hid or showed stay so in the next session.
+    if (message == WM_DESTROY && m_statusBar && m_statusBar->IsStateChanged()) m_statusBar->SaveState(true);
     if (message == WM_COMMAND && LOWORD(wParam) >= 0x8000 && LOWORD(wParam) <= 0xDFFF) {
         result = ExecuteFrameCommand(wParam);
         return TRUE;

@@ -241,12 +241,14 @@ TEST(StatusBar, PaneMenuListsPanesByIndexAndTogglesThem)
     EXPECT_FALSE(bar.OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst + 5));
     EXPECT_FALSE(bar.OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst - 1));
 
+    EXPECT_TRUE(bar.IsStateChanged());
     // Nothing is stored until the frame saves.
     const std::u16string key = owner.root + u"\\DefaultSet\\StatusBar";
     CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
     DWORD value = 7;
     EXPECT_FALSE(registry.GetDwordValue(nullptr, u"PaneVisible_4A", &value));
     bar.SaveState(true);
+    EXPECT_FALSE(bar.IsStateChanged());
     ASSERT_TRUE(registry.GetDwordValue(nullptr, u"PaneVisible_4A", &value));
     EXPECT_EQ(value, 0u);
 }

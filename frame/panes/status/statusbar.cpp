@@ -432,6 +432,7 @@ bool CQelStatusBar::OnPaneMenuCommand(UINT id)
     if (!QelStatusBarImpl::IsMarker(info) && !(info.kind & PANE_FILL)) {
         CQelStatusPaneCtrl* control = pane->Control();
         control->SetVisible(!control->IsVisible());
+        m_stateChanged = true;
         InvalidateSize();
         Invalidate();
     }
@@ -494,6 +495,7 @@ void CQelStatusBar::SaveState(bool save)
         }
     }
     if (!written) QelLogWarning("status bar: the panes' visibility could not be saved in the settings");
+    if (save && written) m_stateChanged = false;
 }
 
 void CQelStatusBar::SetPaneVisible(int id, bool visible)

@@ -258,6 +258,10 @@ public:
     // A command of the pane menu: shows or hides its pane and lays the bar
     // out again; false for any other command.
     bool OnPaneMenuCommand(UINT id);
+    // Whether the pane menu changed what shows since the last SaveState: the
+    // frame saves only then, so that a settings file is not written for
+    // nothing.
+    bool IsStateChanged() const { return m_stateChanged; }
 
     void SetPaneVisible(int id, bool visible);
     bool IsPaneVisible(int id);
@@ -303,6 +307,7 @@ private:
     std::vector<std::unique_ptr<CQelStatusBarPane>> m_panes;
     std::unique_ptr<CQelFrameCtrlItem> m_paneMenu;
     bool m_visible = true;
+    bool m_stateChanged = false;
     bool m_layoutValid = false;
     RECT m_layoutRect{};
     RECT m_barRect{};
