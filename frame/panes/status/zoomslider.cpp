@@ -185,6 +185,15 @@ std::vector<int> CQelZoomSliderWnd::Presets() const
 
 bool CQelZoomSliderWnd::Create()
 {
+    BuildItems();
+    BuildPresets();
+    m_slider.SetRange(m_owner ? m_owner->GetMinZoom() : 10, m_owner ? m_owner->GetMaxZoom() : 400);
+    return true;
+}
+
+bool CQelZoomSliderWnd::EnsureWindow()
+{
+    // The window is made when the pop-up first opens.
     if (m_window) return true;
     QelWindowCreate create;
     create.className = u"QEL_ZOOMCTRLWND";
@@ -194,11 +203,7 @@ bool CQelZoomSliderWnd::Create()
     create.proc = this;
     create.menuPopup = true;
     m_window = QelCreateWindow(create);
-    if (!m_window) return false;
-    BuildItems();
-    BuildPresets();
-    m_slider.SetRange(m_owner ? m_owner->GetMinZoom() : 10, m_owner ? m_owner->GetMaxZoom() : 400);
-    return true;
+    return m_window != nullptr;
 }
 
 void CQelZoomSliderWnd::BuildItems()
@@ -300,7 +305,7 @@ SIZE CQelZoomSliderWnd::GetNeededSize() const
 
 void CQelZoomSliderWnd::Place(const RECT& paneScreen)
 {
-    if (!m_window) return;
+    if (!EnsureWindow()) return;
     const SIZE size = GetNeededSize();
     RECT r{paneScreen.right - size.cx, paneScreen.top - 3 - size.cy, paneScreen.right, paneScreen.top - 3};
     const RECT work = QelPopupWorkArea(POINT{paneScreen.right - 1, paneScreen.top});

@@ -142,9 +142,10 @@ public:
     CQelZoomSliderWnd(const CQelZoomSliderWnd&) = delete;
     CQelZoomSliderWnd& operator=(const CQelZoomSliderWnd&) = delete;
 
-    // Creates the hidden window and builds the items and presets; false
-    // when the window cannot be made.
+    // Builds the items and presets; the window itself is made hidden when
+    // the pop-up is first placed (false when it cannot be made).
     bool Create();
+    bool EnsureWindow();
     HWND GetWindow() const { return m_window; }
 
     // Before showing: the range from the frame; Ctrl without Shift in the
