@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace ZorViewerFrameImpl {
@@ -56,12 +57,14 @@ constexpr UINT kEndShow = kRuzuActionEnd;
 constexpr UINT kSlideNumberFormat = 4011;
 // The panes: the slide number in the left group, the message pane, the
 // zoom pane in the right group.
+// The zoom pane's items: the quick item, which fits the slide to the area.
+const ZoomItemRecords kZoomItems = {{0, QEL_ZOOM_MODE_FIT, QEL_ZOOM_ITEM_QUICK, 0, 0}};
 const StatusPaneInfo kStatusPanes[] = {
     {0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, 1, 0, 1, nullptr},
     {kStatusSlidePane, 0, 130, 0, PANE_MARGINS, 0, 1, 1, nullptr},
     {4014, 0, 0, 0, PANE_FILL, 0, 0, 1, nullptr},
     {0, 0, 0, 0, PANE_MARKER | PANE_SEPARATORS, 2, 0, 1, nullptr},
-    {kStatusZoomPane, 0, 100, 0, PANE_ZOOM, 0, 1, 1, nullptr},
+    {kStatusZoomPane, 0, 100, 0, PANE_ZOOM, 0, 1, 1, &kZoomItems},
 };
 
 std::u16string FormatTitle(const CQelStringW& format, int a, int b)
@@ -290,6 +293,18 @@ std::u16string CZorViewerFrame::GetRegistryRoot()
     return root ? root : u"";
 }
 
+bool CZorViewerFrame::OpenPaneMenu(CQelPopupItem* menu, POINT screen)
+{
+    return m_popupHost && menu && m_popupHost->OpenContextMenu(menu, screen);
+}
+
+std::u16string CZorViewerFrame::LoadPaneString(int stringId)
+{
+    CQelStringW text;
+    if (stringId > 0) text.LoadString(QelGetProgramInstance(), UINT(stringId));
+    return text.GetString();
+}
+
 void CZorViewerFrame::ReturnFocusToView()
 {
     if (m_statusBar) m_statusBar->KillPaneFocus();
@@ -316,8 +331,19 @@ void CZorViewerFrame::SetZoom(int percent)
         UpdateStatusPanes();
         return;
     }
+    // The point in the middle of the view stays there.
+    const RECT view = m_scroller.GetViewRect();
+    const int halfWidth = int(view.right - view.left) / 2, halfHeight = int(view.bottom - view.top) / 2;
+    const int before = m_zoom > 0 ? m_zoom : m_shownZoom;
+    const int after = percent > 0 ? percent : m_shownZoom;
+    const int x =
+        before > 0 ? int((int64_t(m_scroller.GetOffsetX()) + halfWidth) * after / before) - halfWidth : 0;
+    const int y =
+        before > 0 ? int((int64_t(m_scroller.GetOffsetY()) + halfHeight) * after / before) - halfHeight : 0;
     m_zoom = percent;
     if (m_zoom > 0) m_shownZoom = m_zoom;
+    m_pendingScroll = POINT{x, y};
+    m_scrollPending = true;
     DropPicture();
     UpdateStatusPanes();
     if (HWND window = GetHwnd()) InvalidateRect(window, nullptr, FALSE);
@@ -429,6 +455,10 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
             return TRUE;
         }
     }
+    if ((mouse || message == WM_MOUSEWHEEL) && ScrollMessage(window, message, wParam, lParam)) {
+        result = 0;
+        return TRUE;
+    }
     if (message == WM_RBUTTONUP && m_popupHost) {
         // A right click on the slide view opens its context menu.
         const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
@@ -458,6 +488,13 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = 0;
         return TRUE;
     }
+    // The status bar's pane menu shows and hides its panes.
+    if (message == WM_COMMAND && m_statusBar && m_statusBar->OnPaneMenuCommand(LOWORD(wParam))) {
+        result = 0;
+        return TRUE;
+    }
+    // The panes the user hid or showed stay so in the next session.
+    if (message == WM_DESTROY && m_statusBar && m_statusBar->IsStateChanged()) m_statusBar->SaveState(true);
     if (message == WM_COMMAND && LOWORD(wParam) >= 0x8000 && LOWORD(wParam) <= 0xDFFF) {
         result = ExecuteFrameCommand(wParam);
         return TRUE;
@@ -699,10 +736,33 @@ void CZorViewerFrame::RecalcFrameLayout()
 RECT CZorViewerFrame::GetSlideRect() const
 {
     if (m_pixels.empty()) return RECT{};
-    const RECT area = GetViewArea();
-    const LONG x = area.left + (m_pictureAreaWidth - m_pictureWidth) / 2;
-    const LONG y = area.top + (m_pictureAreaHeight - m_pictureHeight) / 2;
+    // Centred in the view where it fits, else scrolled.
+    const RECT view = m_scroller.GetViewRect();
+    const LONG viewWidth = view.right - view.left, viewHeight = view.bottom - view.top;
+    const LONG x = m_pictureWidth <= viewWidth ? view.left + (viewWidth - m_pictureWidth) / 2
+                                               : view.left - m_scroller.GetOffsetX();
+    const LONG y = m_pictureHeight <= viewHeight ? view.top + (viewHeight - m_pictureHeight) / 2
+                                                 : view.top - m_scroller.GetOffsetY();
     return RECT{x, y, x + m_pictureWidth, y + m_pictureHeight};
+}
+
+bool CZorViewerFrame::ScrollMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int x = SHORT(LOWORD(DWORD(lParam))), y = SHORT(HIWORD(DWORD(lParam)));
+    bool changed = false, taken = false;
+    if (message == WM_MOUSEWHEEL) {
+        changed = m_scroller.OnWheel(SHORT(HIWORD(DWORD(wParam))), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        taken = changed;
+    } else if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+               message == WM_LBUTTONDBLCLK) {
+        const bool wasDragging = m_scroller.IsDragging();
+        taken = m_scroller.OnMouse(message, x, y, &changed);
+        // A thumb's drag follows the pointer outside the window too.
+        if (!wasDragging && m_scroller.IsDragging()) SetCapture(window);
+        if (wasDragging && !m_scroller.IsDragging() && GetCapture() == window) ReleaseCapture();
+    }
+    if (changed) InvalidateRect(window, nullptr, FALSE);
+    return taken;
 }
 
 void CZorViewerFrame::RenderPicture(int width, int height)
@@ -752,8 +812,10 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     // The page fills the picture but for its last column and row, which the
     // picture adds for rounding: they are left out, or they would stand as a
     // line of the window's colour along the slide's right and bottom edges.
-    m_pictureWidth = std::min(std::max(w - 1, 1), width);
-    m_pictureHeight = std::min(std::max(h - 1, 1), height);
+    // A zoomed slide keeps all of its picture (the scroll bars show the
+    // rest); a fitted one is cut to the area.
+    m_pictureWidth = m_zoom > 0 ? std::max(w - 1, 1) : std::min(std::max(w - 1, 1), width);
+    m_pictureHeight = m_zoom > 0 ? std::max(h - 1, 1) : std::min(std::max(h - 1, 1), height);
     if (m_pictureWidth != w || m_pictureHeight != h) {
         std::vector<DWORD> cut(size_t(m_pictureWidth) * size_t(m_pictureHeight));
         for (int row = 0; row < m_pictureHeight; ++row)
@@ -792,12 +854,36 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
             DropPicture();
         }
     }
+    // A zoomed slide larger than the area scrolls: the bars take their room
+    // and only the part in view is painted.
+    m_scroller.Layout(client, m_zoom > 0 && !m_pixels.empty() ? m_pictureWidth : 0,
+                      m_zoom > 0 && !m_pixels.empty() ? m_pictureHeight : 0);
+    if (m_scrollPending && !m_pixels.empty()) {
+        m_scroller.ScrollTo(int(m_pendingScroll.x), int(m_pendingScroll.y));
+        m_scrollPending = false;
+    }
     QelPaintFillRect(dc, client, kBackground);
     if (!m_pixels.empty()) {
         const RECT slide = GetSlideRect();
-        QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight, m_pixels.data());
+        const RECT view = m_scroller.GetViewRect();
+        const RECT shown{std::max(slide.left, view.left), std::max(slide.top, view.top),
+                         std::min(slide.right, view.right), std::min(slide.bottom, view.bottom)};
+        if (shown.left == slide.left && shown.top == slide.top && shown.right == slide.right &&
+            shown.bottom == slide.bottom) {
+            QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight,
+                           m_pixels.data());
+        } else if (shown.right > shown.left && shown.bottom > shown.top) {
+            const int w = int(shown.right - shown.left), h = int(shown.bottom - shown.top);
+            std::vector<DWORD> part(size_t(w) * size_t(h));
+            for (int row = 0; row < h; ++row)
+                std::copy_n(m_pixels.begin() + (long(shown.top - slide.top + row) * m_pictureWidth +
+                                                long(shown.left - slide.left)),
+                            w, part.begin() + long(row) * w);
+            QelPaintPixels(dc, int(shown.left), int(shown.top), w, h, part.data());
+        }
     }
     CHDrawCtx ctx(dc);
+    m_scroller.Draw(ctx);
     if (m_bars) m_bars->Draw(ctx);
     if (m_statusBar && m_statusBar->IsVisible()) {
         if (!m_bars) m_statusBar->SetItemRect(frameClient);

@@ -16,6 +16,7 @@
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
+#include "frame/controls/viewscroller.h"
 #include "frame/core/qelframe.h"
 #include "frame/manager/barmanager.h"
 #include "frame/menus/popuphost.h"
@@ -112,6 +113,8 @@ public:
     void SetZoom(int percent);
     // The client area less the docked bars and the status bar.
     RECT GetViewArea() const;
+    // The scroll bars of a slide zoomed beyond the area.
+    const CQelViewScroller& GetScroller() const { return m_scroller; }
     // The bar and dock manager: the toolbar docked at the top.
     CQelFrameBarManager* GetBarManager() override { return m_bars.get(); }
     IQelItemVisitor* GetCommandStateVisitor() override { return &m_commandStates; }
@@ -126,6 +129,8 @@ public:
     HWND GetWindow() override { return GetHwnd(); }
     std::u16string GetRegistryRoot() override;
     void ReturnFocusToView() override;
+    std::u16string LoadPaneString(int stringId) override;
+    bool OpenPaneMenu(CQelPopupItem* menu, POINT screen) override;
 
     // IZorRuzuHostFrame.
     IZorMarker* GetActiveMarker() override;
@@ -169,6 +174,9 @@ private:
     void DropPicture();
     void RenderPicture(int width, int height);
     void ReleaseShown();
+    // The scroll bars' share of the window's messages (pointer on a bar, a
+    // thumb's drag, the wheel); true when taken.
+    bool ScrollMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // The frame as its bar manager and its bars' items see it.
     class XBarFrame final : public IQelBarManagerFrame, public IQelFrameSite
@@ -240,8 +248,12 @@ private:
     std::unique_ptr<CQelPopupHost> m_popupHost;
     std::unique_ptr<CQelFrameCtrlItem> m_slideMenu;
     XProgress m_progress{this};
+    CQelViewScroller m_scroller;
     int m_zoom = 0;
     int m_shownZoom = 100;
+    // Where the view scrolls to once a new zoom is laid out.
+    POINT m_pendingScroll{};
+    bool m_scrollPending = false;
 };
 
 // The look-up of the show host by a document's marker that the frame

@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/log.h"
 
 #include <gtk/gtk.h>
 
@@ -28,8 +29,15 @@ bool decideHeadless()
     // opens the display, which took half of its start-up (a setting the
     // user made is kept).
     g_setenv("GDK_GL", "disable", FALSE);
-    // gtk_init_check opens the default display; it fails without one.
-    if (!gtk_init_check(nullptr, nullptr)) return true;
+    // gtk_init_check opens the default display; it fails without one. A
+    // display that is named but cannot be opened is said, or the program
+    // would run on without a window and nobody would know why.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display)
+            QelLogWarning(std::string("the display ") + display + " cannot be opened: no windows are shown");
+        return true;
+    }
     g_toolkitStarted = true;
     return false;
 }

@@ -136,8 +136,9 @@ def run(args, tmp):
     keep(env, "3-submenu")
     key(window, "Escape", env)
     wait_popups(env, 0, "Escape")
-    if slide_number(shot_of(window, env)) != number:
-        fail("walking the menu changed the slide")
+    # The window repaints where the menus stood: the number is read once
+    # that is done, and must be the one before.
+    wait_until(window, env, lambda s: slide_number(s) == number, "walking the menu changed the slide")
 
     # Chosen from the menu, "Next Slide" moves to the next slide.
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "sleep", "0.2", "click", "3"],

@@ -4,8 +4,11 @@
 It opens a sample deck and finds the status bar along the bottom of the
 window: the slide-number pane changes with Page Down and comes back with
 Page Up; typing 250 into the zoom pane's edit box makes the slide fill the
-whole slide area at once, the zoom-out button keeps it zoomed, and the
-quick button fits it again as it was. The program must end with status 0.
+whole slide area at once, the wheel scrolls it, the zoom-out button keeps it
+zoomed, and the quick button fits it again as it was. The drop button opens
+the zoom slider pop-up: dragging its thumb up scales the slide while the
+pop-up stays, Escape closes it, and its fit button fits the slide again and
+closes it. The program must end with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -15,7 +18,7 @@ import subprocess
 import sys
 import time
 
-from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot
+from xdisplay import WAIT, expect_window, fail, find_window, finish, is_shown, press, run_on_display, screenshot
 
 STATUS_BAR = 24
 GRIP = 16
@@ -49,6 +52,12 @@ def region(shot, left, right):
     return [bytes(rows[y][left * 3:right * 3]) for y in range(height - STATUS_BAR + 2, height - 2)]
 
 
+def rows_of(shot):
+    """Some rows across the slide area."""
+    width, height, rows = shot
+    return [bytes(rows[y]) for y in range(height // 4, height * 3 // 4, 9)]
+
+
 def click(window, x, y, env):
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "sleep", "0.2", "click", "1"],
                    env=env, check=True, capture_output=True, timeout=30)
@@ -62,6 +71,54 @@ def wait_until(window, env, test, what):
             return shot
         time.sleep(0.3)
     fail(what)
+
+
+def saturated(pixel):
+    """A coloured pixel: the slider's thumb; the pop-up's face, its texts
+    and lines are grey."""
+    return max(pixel) - min(pixel) > 60
+
+
+def geometry(window, env):
+    """The window's place and size on the screen: x, y, width, height."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
+                         text=True, timeout=60).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def open_popup(window, env, pane, bar_middle):
+    """Clicks the zoom pane's drop button; the pop-up's window."""
+    click(window, pane + ZOOM_PANE - 64, bar_middle, env)
+    popup = find_window("^Zoom$", env, time.time() + WAIT)
+    if not popup:
+        fail("the drop button opened no zoom slider pop-up")
+    return popup
+
+
+def wait_gone(window, env, what):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        if not is_shown(window, env):
+            return
+        time.sleep(0.2)
+    fail(what)
+
+
+def thumb_centre(popup, env):
+    """The slider's thumb in the pop-up (its coloured rows in the slider's
+    column), in screen coordinates."""
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shot = screenshot(popup, env)
+        if shot:
+            _, height, rows = shot
+            ys = [y for y in range(height) if saturated(rows[y][15 * 3:15 * 3 + 3])]
+            if ys:
+                x0, y0, _, _ = geometry(popup, env)
+                return x0 + 15, y0 + (ys[0] + ys[-1]) // 2, height
+        time.sleep(0.3)
+    fail("the zoom slider pop-up shows no thumb")
 
 
 def run(args, tmp):
@@ -88,10 +145,21 @@ def run(args, tmp):
     pane = width - GRIP - ZOOM_PANE
     bar_middle = height - STATUS_BAR // 2
     click(window, pane + 40, bar_middle, env)
-    time.sleep(0.5)
+    # The click selects the box's text (drawn on the accent colour): only
+    # then do the digits replace it.
+    wait_until(window, env, lambda s: any(saturated(s[2][bar_middle][x * 3:x * 3 + 3])
+                                          for x in range(pane + 32, pane + ZOOM_PANE - 72)),
+               "a click into the zoom pane's edit box did not select its text")
     subprocess.run(["xdotool", "type", "--delay", "50", "250"], env=env, check=True, timeout=60)
     press(window, "Return", env)
-    wait_until(window, env, lambda s: slide_width(s) == width - 4, "typing 250 did not zoom the slide")
+    first_zoomed = wait_until(window, env, lambda s: slide_width(s) == width - 4,
+                              "typing 250 did not zoom the slide")
+
+    # The wheel scrolls the zoomed slide: the area shows another part.
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(width // 2), str(height // 2), "click", "5",
+                    "click", "5"], env=env, check=True, capture_output=True, timeout=60)
+    wait_until(window, env, lambda s: slide_width(s) == width - 4 and rows_of(s) != rows_of(first_zoomed),
+               "the wheel did not scroll the zoomed slide")
 
     # Zooming out by one step keeps it larger than the area; the quick
     # button fits it again.
@@ -100,6 +168,28 @@ def run(args, tmp):
     wait_until(window, env, lambda s: slide_width(s) == width - 4, "one step out of 250% left the area")
     click(window, pane + 16, bar_middle, env)
     wait_until(window, env, lambda s: abs(slide_width(s) - fitted) <= 1, "the quick button did not fit the slide")
+
+    # The drop button's pop-up: dragging the slider's thumb up scales the
+    # slide at once and leaves the pop-up open; Escape closes it.
+    popup = open_popup(window, env, pane, bar_middle)
+    x, y, popup_height = thumb_centre(popup, env)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1", "sleep", "0.3",
+                    "mousemove", str(x), str(y - popup_height // 8), "sleep", "0.3",
+                    "mousemove", str(x), str(y - popup_height // 3), "sleep", "0.3", "mouseup", "1"],
+                   env=env, check=True, capture_output=True, timeout=60)
+    wait_until(window, env, lambda s: slide_width(s) > fitted + 20, "dragging the zoom slider did not scale the slide")
+    if not is_shown(popup, env):
+        fail("the zoom slider pop-up closed after a drag of its thumb")
+    press(window, "Escape", env)
+    wait_gone(popup, env, "Escape did not close the zoom slider pop-up")
+
+    # Its fit button fits the slide again and closes it.
+    popup = open_popup(window, env, pane, bar_middle)
+    px, py, pw, ph = geometry(popup, env)
+    subprocess.run(["xdotool", "mousemove", str(px + pw - 40), str(py + ph // 2), "sleep", "0.2", "click", "1"],
+                   env=env, check=True, capture_output=True, timeout=60)
+    wait_gone(popup, env, "the fit button did not close the zoom slider pop-up")
+    wait_until(window, env, lambda s: abs(slide_width(s) - fitted) <= 1, "the fit button did not fit the slide")
 
     press(window, "minus", env)
     finish(viewer, "closing the window")

@@ -199,6 +199,15 @@ TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
     EXPECT_EQ(frame->GetZoom(), 250);
     EXPECT_EQ(std::u16string(zoom->GetText()), u"250%");
     EXPECT_FALSE(bar->HasPaneFocus());
+    // The slide is larger than the area: the scroll bars show and the wheel
+    // scrolls it.
+    ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
+    EXPECT_TRUE(frame->GetScroller().HasHorizontalBar());
+    EXPECT_TRUE(frame->GetScroller().HasVerticalBar());
+    const LONG top = frame->GetSlideRect().top;
+    SendMessageW(frame->GetHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(-120))), MAKELPARAM(100, 100));
+    ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
+    EXPECT_LT(frame->GetSlideRect().top, top);
     type({'1', '0', '0', '0', VK_RETURN});
     EXPECT_EQ(frame->GetZoom(), 250);
     EXPECT_EQ(std::u16string(zoom->GetText()), u"250%");
@@ -215,6 +224,8 @@ TEST_F(Viewer, StatusBarShowsTheSlideNumberAndZooms)
     EXPECT_EQ(frame->GetZoom(), 0);
     ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/status.png").c_str()));
     EXPECT_EQ(frame->GetSlideRect().right - frame->GetSlideRect().left, fitted.right - fitted.left);
+    EXPECT_EQ(frame->GetSlideRect().top, fitted.top);
+    EXPECT_FALSE(frame->GetScroller().HasHorizontalBar() || frame->GetScroller().HasVerticalBar());
 }
 
 TEST_F(Viewer, LongOperationsReportThroughTheStatusBar)

@@ -14,7 +14,11 @@ import time
 import zlib
 
 SKIP = 77
-WAIT = 120.0  # seconds, generous for sanitizer builds on a busy machine
+# Seconds any one wait may take: generous, for sanitizer builds on a busy
+# machine with two cores (QEL_WINDOW_TEST_WAIT changes it). Waits end as soon
+# as the state they wait for is there, so a long limit costs nothing when
+# the test passes.
+WAIT = float(os.environ.get("QEL_WINDOW_TEST_WAIT", "300"))
 
 
 DISPLAY_ENV = {}
@@ -119,45 +123,108 @@ def matches(shot, expected):
     return bad <= total // 100
 
 
-def find_window(pattern, env, deadline):
+def xdotool_out(env, *args):
+    """What xdotool prints, or "" when it fails or hangs (a window may go
+    while it is asked about)."""
+    try:
+        done = subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        return ""
+    return done.stdout if done.returncode == 0 else ""
+
+
+def is_shown(window, env):
+    """Whether the window is mapped and viewable."""
+    return window in xdotool_out(env, "search", "--onlyvisible", "--name", ".").split()
+
+
+def find_window(pattern, env, deadline, viewer=None):
+    """The first shown window whose name matches, or None at the deadline or
+    when the program (when given) ended."""
     while time.time() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env,
-                               capture_output=True, text=True)
-        ids = found.stdout.split()
+        ids = xdotool_out(env, "search", "--onlyvisible", "--name", pattern).split()
         if ids:
             return ids[0]
+        if viewer is not None and viewer.poll() is not None:
+            return None
         time.sleep(0.2)
     return None
 
 
+def ended_early(viewer, message):
+    """Fails with the message, the program's status and what it wrote, when
+    the program ended on its own."""
+    if viewer.poll() is None:
+        return
+    err = viewer.stderr.read().decode(errors="replace") if viewer.stderr else ""
+    fail("%s: the program ended with status %d\n%s" % (message, viewer.returncode, err[-4000:]))
+
+
 def expect_window(pattern, env, viewer, message):
     """The first shown window whose name matches; when none appears in time,
-    the program is killed and the test fails with the message."""
-    window = find_window(pattern, env, time.time() + WAIT)
+    the program is killed and the test fails with the message (and with the
+    program's status when it ended before)."""
+    window = find_window(pattern, env, time.time() + WAIT, viewer)
     if not window:
+        ended_early(viewer, message)
         viewer.kill()
-        fail(message)
+        # What the program wrote tells a hang from a wrong turn.
+        try:
+            _, err = viewer.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            err = b""
+        fail("%s\nthe program wrote:\n%s" % (message, (err or b"").decode(errors="replace")[-4000:]))
     return window
 
 
+def focus(window, env, limit=None):
+    """Gives the window the keyboard focus and waits until the X server
+    reports it there (xdotool's own --sync gives up after a few seconds,
+    which a busy machine can exceed); False when the window is gone or does
+    not take it within the limit (seconds, WAIT when not given)."""
+    deadline = time.time() + (WAIT if limit is None else limit)
+    while time.time() < deadline:
+        if not is_shown(window, env):
+            return False
+        xdotool_out(env, "windowfocus", window)
+        until = time.time() + 5
+        while time.time() < until:
+            if xdotool_out(env, "getwindowfocus").strip() == window:
+                return True
+            time.sleep(0.1)
+    return False
+
+
 def press(window, key, env):
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True, timeout=30)
-    subprocess.run(["xdotool", "key", key], env=env, check=True, capture_output=True, timeout=30)
+    """The key, sent once the window has the keyboard focus."""
+    if not focus(window, env):
+        fail("the window %s did not take the keyboard focus for the key %s" % (window, key))
+    subprocess.run(["xdotool", "key", key], env=env, check=True, capture_output=True, timeout=60)
 
 
 def answer(window, key, env, what):
     """Presses the key in a dialog until the dialog goes (a dialog that has
-    just appeared may not take keys yet)."""
+    just appeared may not take keys yet). The key is sent when the dialog
+    has the focus, and only while it is shown, so that a repeated key does
+    not reach the window that comes after it; each try waits longer for the
+    dialog to go."""
     deadline = time.time() + WAIT
+    patience = 3
     while time.time() < deadline:
-        press(window, key, env)
-        until = time.time() + 3
+        if not is_shown(window, env):
+            return
+        # The key goes once the dialog has the focus; a dialog whose focus
+        # the X server does not report (a pop-up of its own holds the
+        # keyboard) gets it after a while all the same.
+        focus(window, env, 20)
+        if is_shown(window, env):
+            subprocess.run(["xdotool", "key", key], env=env, check=True, capture_output=True, timeout=60)
+        until = time.time() + patience
         while time.time() < until:
-            shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env,
-                                   capture_output=True, text=True)
-            if window not in shown.stdout.split():
+            if not is_shown(window, env):
                 return
             time.sleep(0.2)
+        patience = min(patience * 2, 30)
     fail(what + ": the dialog did not take the key " + key)
 
 

@@ -1,6 +1,7 @@
 // The status bar: panes laid out by priority into their groups, pane
 // visibility kept in the settings, the zoom pane's steps and commands, and
 // the progress bar's smoothing.
+#include "frame/menus/menutemplate.h"
 #include "frame/panes/status/buttonpane.h"
 #include "frame/panes/status/progresssmoother.h"
 #include "frame/panes/status/statusbar.h"
@@ -185,6 +186,71 @@ TEST(StatusBar, PaneVisibilityIsKeptInTheSettings)
     bar.SetPaneText(77, u"x");
     EXPECT_EQ(bar.GetPaneText(77), nullptr);
     EXPECT_FALSE(bar.IsPaneVisible(77));
+}
+
+TEST(StatusBar, PaneMenuListsPanesByIndexAndTogglesThem)
+{
+    Settings settings;
+    struct NamingOwner : Owner
+    {
+        CQelPopupItem* opened = nullptr;
+        std::u16string LoadPaneString(int id) override { return id == 0x4A ? u"Slide Number" : u"Zoom"; }
+        bool OpenPaneMenu(CQelPopupItem* menu, POINT) override
+        {
+            opened = menu;
+            return true;
+        }
+    } owner;
+    CQelStatusBar bar(&owner);
+    const StatusPaneInfo panes[] = {Marker(1), Pane(0x4A, 50, 1), Pane(9, 0, 0, PANE_FILL), Marker(2),
+                                    Pane(0x4C, 60, 1)};
+    bar.SetPanes(panes, int(std::size(panes)));
+    bar.SetItemRect(RECT{0, 0, 600, 300});
+    bar.SetPaneText(0x4A, u"Slide 1 of 6");
+    bar.SetPaneVisible(0x4C, false);
+    CQelMenu menu;
+    bar.BuildPaneMenu(menu);
+    // The panes in list order, numbered by their index (markers count), a
+    // separator between the groups, no marker and no message pane.
+    ASSERT_EQ(menu.GetMenuItemCount(), 3);
+    EXPECT_EQ(menu.GetMenuItemID(0), int(CQelStatusBar::kPaneMenuFirst + 1));
+    EXPECT_EQ(menu.GetMenuString(0), u"Slide Number\tSlide 1 of 6");
+    EXPECT_TRUE(menu.GetMenuState(0) & QEL_MF_CHECKED);
+    EXPECT_EQ(menu.GetMenuItemID(1), 0);
+    EXPECT_EQ(menu.GetMenuItemID(2), int(CQelStatusBar::kPaneMenuFirst + 4));
+    EXPECT_EQ(menu.GetMenuString(2), u"Zoom\t");
+    EXPECT_FALSE(menu.GetMenuState(2) & QEL_MF_CHECKED);
+
+    // A right click on the bar opens it through the frame.
+    const RECT barRect = bar.GetItemRect();
+    QelFrameFakes::Host host;
+    bar.OnMouseMessage(host.Message(WM_RBUTTONDOWN, 300, int(barRect.top) + 5));
+    EXPECT_NE(owner.opened, nullptr);
+
+    // Its commands show and hide the panes, and the layout follows.
+    EXPECT_TRUE(bar.OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst + 4));
+    EXPECT_TRUE(bar.IsPaneVisible(0x4C));
+    EXPECT_TRUE(bar.FindPane(0x4C)->IsLaidOut());
+    EXPECT_TRUE(bar.OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst + 1));
+    EXPECT_FALSE(bar.IsPaneVisible(0x4A));
+    EXPECT_FALSE(bar.FindPane(0x4A)->IsLaidOut());
+    // A marker's and the message pane's numbers change nothing; numbers
+    // past the list are not the bar's.
+    EXPECT_TRUE(bar.OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst + 2));
+    EXPECT_TRUE(bar.FindPane(9)->IsLaidOut());
+    EXPECT_FALSE(bar.OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst + 5));
+    EXPECT_FALSE(bar.OnPaneMenuCommand(CQelStatusBar::kPaneMenuFirst - 1));
+
+    EXPECT_TRUE(bar.IsStateChanged());
+    // Nothing is stored until the frame saves.
+    const std::u16string key = owner.root + u"\\DefaultSet\\StatusBar";
+    CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+    DWORD value = 7;
+    EXPECT_FALSE(registry.GetDwordValue(nullptr, u"PaneVisible_4A", &value));
+    bar.SaveState(true);
+    EXPECT_FALSE(bar.IsStateChanged());
+    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"PaneVisible_4A", &value));
+    EXPECT_EQ(value, 0u);
 }
 
 TEST(ZoomPane, StepsToMultiplesWithinTheLimits)

@@ -97,9 +97,12 @@ def button_state(shot, expected, index):
 def keep_pointer_awake(env):
     """A pointer at rest hides itself (and the toolbar) after five seconds: a
     move there and back keeps it shown where it stands."""
+    # Without --sync: xdotool's wait for the pointer to move never ends when
+    # it cannot move (at the screen's edge); the X server keeps the moves in
+    # order anyway.
     for step in ("1", "-1"):
-        subprocess.run(["xdotool", "mousemove_relative", "--sync", "--", step, "0"], env=env, capture_output=True,
-                       timeout=30)
+        subprocess.run(["xdotool", "mousemove_relative", "--", step, "0"], env=env, capture_output=True,
+                       timeout=60)
 
 
 def wait_for_button(args, window, slide_expected, index, lit, what):
@@ -114,10 +117,13 @@ def wait_for_button(args, window, slide_expected, index, lit, what):
 
 
 def pointer_to(window, x, y, env, click=False):
-    command = ["xdotool", "mousemove", "--window", window, "--sync", str(x), str(y)]
+    # No --sync: it waits for the pointer to move, for ever when the pointer
+    # already stands there; the click follows the move in the X server's
+    # order without it.
+    command = ["xdotool", "mousemove", "--window", window, str(x), str(y)]
     if click:
         command += ["click", "1"]
-    subprocess.run(command, env=env, check=True, capture_output=True, timeout=30)
+    subprocess.run(command, env=env, check=True, capture_output=True, timeout=60)
 
 
 def black_bands_hold(shot, expected):

@@ -1,5 +1,9 @@
 #include "frame/panes/status/statusbar.h"
 
+#include "frame/controls/ctrlitem.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popupitem.h"
 #include "frame/panes/status/buttonpane.h"
 #include "frame/panes/status/zoompane.h"
 #include "platform/base/log.h"
@@ -59,7 +63,9 @@ void CQelStatusPaneCtrl::SetVisible(bool visible)
 bool CQelStatusTextPane::SetText(const WCHAR* text, const WCHAR* detail)
 {
     m_text = text ? text : u"";
-    m_detail = detail ? detail : u"";
+    // Without a detail text the text is its own detail (the pane menu shows
+    // it after the pane's name).
+    m_detail = detail ? detail : m_text.GetString();
     if (m_info.kind & PANE_AUTOSIZE) {
         const SIZE size = QelMeasureUiText(m_text.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE);
         if (size.cx != m_info.width) {
@@ -377,7 +383,60 @@ bool CQelStatusBar::OnMouseMessage(const CQelFrameItemMsg& msg)
     if (onGrip && m_owner && !m_owner->IsFrameMaximized() &&
         (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONDBLCLK))
         QelSetWindowCursor(m_owner->GetWindow(), QelStandardCursor(QEL_IDC_SIZENWSE));
+    if (msg.message == WM_RBUTTONDOWN && HitTest(point)) {
+        OpenPaneMenu(msg.x, msg.y);
+        return true;
+    }
     return handled || (HitTest(point) && msg.message != WM_MOUSEMOVE);
+}
+
+void CQelStatusBar::BuildPaneMenu(CQelMenu& menu)
+{
+    bool firstMarker = true;
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+        const StatusPaneInfo& info = m_panes[i]->Info();
+        if (QelStatusBarImpl::IsMarker(info)) {
+            if (!firstMarker) menu.AppendSeparator();
+            firstMarker = false;
+            continue;
+        }
+        if (info.kind & PANE_FILL) continue;
+        CQelStatusPaneCtrl* control = m_panes[i]->Control();
+        std::u16string label = m_owner ? m_owner->LoadPaneString(info.id) : std::u16string();
+        label += u"\t";
+        if (const WCHAR* detail = control->GetDetailText()) label += detail;
+        menu.AppendItem(int(kPaneMenuFirst + i), label, control->IsVisible() ? QEL_MF_CHECKED : 0u);
+    }
+}
+
+bool CQelStatusBar::OpenPaneMenu(int x, int y)
+{
+    if (!m_owner) return false;
+    CQelMenu menu;
+    BuildPaneMenu(menu);
+    // Made afresh each time: the check marks follow the panes.
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+    CQelPopupItem* popup = QelAsPopupItem(item.get());
+    if (!popup || !popup->BuildFromMenu(menu)) return false;
+    m_paneMenu = std::move(item);
+    RECT origin{};
+    QelGetWindowScreenRect(m_owner->GetWindow(), &origin);
+    return m_owner->OpenPaneMenu(popup, POINT{origin.left + x, origin.top + y});
+}
+
+bool CQelStatusBar::OnPaneMenuCommand(UINT id)
+{
+    if (id < kPaneMenuFirst || id - kPaneMenuFirst >= m_panes.size()) return false;
+    CQelStatusBarPane* pane = m_panes[id - kPaneMenuFirst].get();
+    const StatusPaneInfo& info = pane->Info();
+    if (!QelStatusBarImpl::IsMarker(info) && !(info.kind & PANE_FILL)) {
+        CQelStatusPaneCtrl* control = pane->Control();
+        control->SetVisible(!control->IsVisible());
+        m_stateChanged = true;
+        InvalidateSize();
+        Invalidate();
+    }
+    return true;
 }
 
 bool CQelStatusBar::OnKeyMessage(UINT message, WPARAM key, LPARAM flags)
@@ -436,6 +495,7 @@ void CQelStatusBar::SaveState(bool save)
         }
     }
     if (!written) QelLogWarning("status bar: the panes' visibility could not be saved in the settings");
+    if (save && written) m_stateChanged = false;
 }
 
 void CQelStatusBar::SetPaneVisible(int id, bool visible)

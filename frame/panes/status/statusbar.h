@@ -18,6 +18,9 @@
 #include <vector>
 
 class CHDrawCtx;
+class CQelFrameCtrlItem;
+class CQelMenu;
+class CQelPopupItem;
 class CQelStatusBar;
 
 // Pane kind flags.
@@ -63,6 +66,8 @@ public:
         (void)direction;
         return 5;
     }
+    // The zoom slider pop-up's preset values, from its top to its bottom.
+    virtual std::vector<int> GetZoomPresets() { return {400, 10}; }
     virtual void ReturnFocusToView() {}
     // The images and texts that pane records name: a new bitmap (the pane
     // owns and frees it; null when there is none) and a string (empty when
@@ -80,6 +85,14 @@ public:
     // Typing into a pane starts: the frame keeps the keyboard away from its
     // view.
     virtual void BeginPaneKeyboardEntry() {}
+    // Shows the bar's pane menu at the screen point; its commands come back
+    // to the frame window as WM_COMMAND (the bar's OnPaneMenuCommand). False
+    // when it did not open.
+    virtual bool OpenPaneMenu(CQelPopupItem* menu, POINT screen)
+    {
+        (void)menu, (void)screen;
+        return false;
+    }
     virtual void RefreshCommandStates() {}
 
 protected:
@@ -234,6 +247,22 @@ public:
     // Writes (true) or reads (false) the stored visibility.
     void SaveState(bool save);
 
+    // The pane menu: one entry per pane (its name and detail text, checked
+    // while it shows) and a separator between the groups; its commands are
+    // kPaneMenuFirst + the pane's index in the list.
+    static constexpr UINT kPaneMenuFirst = 10000;
+    void BuildPaneMenu(CQelMenu& menu);
+    // Opens the menu at the point of the frame's client area where the
+    // user clicked; false when it did not open.
+    bool OpenPaneMenu(int x, int y);
+    // A command of the pane menu: shows or hides its pane and lays the bar
+    // out again; false for any other command.
+    bool OnPaneMenuCommand(UINT id);
+    // Whether the pane menu changed what shows since the last SaveState: the
+    // frame saves only then, so that a settings file is not written for
+    // nothing.
+    bool IsStateChanged() const { return m_stateChanged; }
+
     void SetPaneVisible(int id, bool visible);
     bool IsPaneVisible(int id);
     void SetPaneChecked(int id, int state);
@@ -276,7 +305,9 @@ private:
 
     IQelStatusBarOwner* m_owner;
     std::vector<std::unique_ptr<CQelStatusBarPane>> m_panes;
+    std::unique_ptr<CQelFrameCtrlItem> m_paneMenu;
     bool m_visible = true;
+    bool m_stateChanged = false;
     bool m_layoutValid = false;
     RECT m_layoutRect{};
     RECT m_barRect{};

@@ -21,6 +21,7 @@ enum Part
     kPartEdit,
     kPartOut,
     kPartIn,
+    kPartDrop,
 };
 
 bool Inside(const RECT& r, int x, int y)
@@ -34,12 +35,16 @@ CQelStatusZoomPane::CQelStatusZoomPane(CQelStatusBar* bar, const StatusPaneInfo&
     : CQelStatusPaneCtrl(bar, info)
 {
     m_info.width += kExtraWidth;
+    // The slider pop-up, made hidden once for the pane's life.
+    auto popup = std::make_unique<CQelZoomSliderWnd>(this, bar ? bar->GetOwner() : nullptr);
+    if (popup->Create()) m_popup = std::move(popup);
     ShowZoom();
 }
 
 CQelStatusZoomPane::~CQelStatusZoomPane()
 {
     m_repeat.Stop();
+    m_popup.reset();
 }
 
 int CQelStatusZoomPane::StepZoom(int zoom, int direction, int step, int minZoom, int maxZoom)
@@ -56,7 +61,66 @@ int CQelStatusZoomPane::StepZoom(int zoom, int direction, int step, int minZoom,
 void CQelStatusZoomPane::ShowZoom()
 {
     if (m_editing) return;
-    m_editText.Format(u"%d%%", m_zoom);
+    // An item's mode shows the item's name, a percentage its number.
+    if (m_popup && m_mode != QEL_ZOOM_MODE_PERCENT && m_popup->IsItemValue(m_mode))
+        m_editText = m_popup->ZoomText(m_mode, m_zoom).c_str();
+    else
+        m_editText.Format(u"%d%%", m_zoom);
+}
+
+int CQelStatusZoomPane::GetItemCount()
+{
+    const auto* records = static_cast<const ZoomItemRecords*>(m_info.records);
+    return records ? int(records->size()) : 0;
+}
+
+const ZoomItemRecord* CQelStatusZoomPane::GetItem(int index)
+{
+    const auto* records = static_cast<const ZoomItemRecords*>(m_info.records);
+    if (!records || index < 0 || size_t(index) >= records->size()) return nullptr;
+    return &(*records)[size_t(index)];
+}
+
+void CQelStatusZoomPane::RuzuZoom(int mode, int zoom)
+{
+    if (m_editing) return;
+    if (m_popup && mode != QEL_ZOOM_MODE_PERCENT && m_popup->IsItemValue(mode))
+        m_editText = m_popup->ZoomText(mode, zoom).c_str();
+    else
+        m_editText.Format(u"%d%%", zoom);
+    if (m_bar) m_bar->InvalidatePane(m_rect);
+}
+
+void CQelStatusZoomPane::OpenPopup(WPARAM keyState)
+{
+    if (!m_popup || !m_bar || m_popup->IsShown()) return;
+    IQelStatusBarOwner* owner = m_bar->GetOwner();
+    if (m_editing) {
+        m_editing = false;
+        m_selectAll = false;
+        ShowZoom();
+    }
+    m_popup->Prepare(keyState);
+    RECT origin{};
+    if (owner) QelGetWindowScreenRect(owner->GetWindow(), &origin);
+    m_popup->Place(RECT{origin.left + m_rect.left, origin.top + m_rect.top, origin.left + m_rect.right,
+                        origin.top + m_rect.bottom});
+    m_popup->SetSliderValue(m_zoom);
+    m_popup->SyncButtons();
+    const SIZE size = m_popup->GetNeededSize();
+    m_popup->LayOut(int(size.cx), int(size.cy));
+    m_popup->Show();
+    m_bar->InvalidatePane(m_rect);
+}
+
+void CQelStatusZoomPane::OnPopupHidden()
+{
+    IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr;
+    if (m_applied && owner) owner->RefreshCommandStates();
+    m_applied = false;
+    m_hotPart = -1;
+    if (m_bar) m_bar->InvalidatePane(m_rect);
+    if (owner) owner->ReturnFocusToView();
 }
 
 void CQelStatusZoomPane::SetRect(const RECT& rect)
@@ -68,7 +132,8 @@ void CQelStatusZoomPane::SetRect(const RECT& rect)
     if (!CenterRectInRect(&band, int(rect.right - rect.left), 20, rect)) band = rect;
     const LONG top = band.top, bottom = band.bottom;
     m_quick = RECT{rect.left + 6, top, rect.left + 26, bottom};
-    m_edit = RECT{rect.left + 31, top, std::max(rect.left + 31, rect.right - 57), bottom - 1};
+    m_edit = RECT{rect.left + 31, top, std::max(rect.left + 31, rect.right - 70), bottom - 1};
+    m_drop = RECT{rect.right - 72, top, rect.right - 57, bottom - 1};
     m_zoomOut = RECT{rect.right - 52, top, rect.right - 32, bottom};
     m_zoomIn = RECT{rect.right - 32, top, rect.right - 12, bottom};
 }
@@ -109,6 +174,8 @@ void CQelStatusZoomPane::DrawContent(CHDrawCtx& ctx, const RECT&, DWORD)
         const LONG x = std::min(text.left + size.cx + 1, text.right - 1);
         ctx.FillRect(RECT{x, text.top + 2, x + 1, text.bottom - 2}, skin.GetColor(kSkinText));
     }
+    skin.DrawGlyph(ctx, m_drop, kSkinGlyphDropArrow,
+                   face(kPartDrop) | (IsPopupShown() ? QEL_SKIN_PRESSED : 0));
     skin.DrawGlyph(ctx, m_zoomOut, kSkinGlyphMinus, face(kPartOut));
     skin.DrawGlyph(ctx, m_zoomIn, kSkinGlyphPlus, face(kPartIn));
 }
@@ -121,6 +188,7 @@ bool CQelStatusZoomPane::ApplyZoom(int mode, int zoom)
         ShowZoom();
         return false;
     }
+    m_applied = true;
     SendMessageW(owner->GetWindow(), GetStatusPaneCommandMessage(), WPARAM(m_info.id),
                  LPARAM(MAKELPARAM(WORD(mode), WORD(zoom))));
     return true;
@@ -198,6 +266,8 @@ bool CQelStatusZoomPane::OnMouseMessage(const CQelFrameItemMsg& msg)
         part = kPartOut;
     else if (Inside(m_zoomIn, x, y))
         part = kPartIn;
+    else if (Inside(m_drop, x, y))
+        part = kPartDrop;
     if (msg.message == WM_MOUSEMOVE || msg.message == 0x02A3) {
         const int hot = msg.message == WM_MOUSEMOVE ? part : -1;
         if (hot != m_hotPart) {
@@ -214,7 +284,11 @@ bool CQelStatusZoomPane::OnMouseMessage(const CQelFrameItemMsg& msg)
     switch (part) {
     case kPartQuick:
         KillFocus();
-        ApplyZoom(QEL_ZOOM_MODE_FIT, m_zoom);
+        // The pop-up's quick item names the mode; the view's fit without one.
+        ApplyZoom(m_popup && m_popup->GetQuickValue() ? m_popup->GetQuickValue() : QEL_ZOOM_MODE_FIT, m_zoom);
+        return true;
+    case kPartDrop:
+        OpenPopup(msg.wParam);
         return true;
     case kPartOut:
     case kPartIn:
@@ -239,6 +313,7 @@ void CQelStatusZoomPane::OnClick(int x, int y)
 
 void CQelStatusZoomPane::KillFocus()
 {
+    if (m_popup) m_popup->Hide();
     if (!m_editing) return;
     m_editing = false;
     m_selectAll = false;
@@ -248,8 +323,14 @@ void CQelStatusZoomPane::KillFocus()
 
 bool CQelStatusZoomPane::OnKeyMessage(UINT message, WPARAM key, LPARAM)
 {
+    if (IsPopupShown()) return m_popup->OnKey(message, key);
     if (!m_editing || message != WM_KEYDOWN) return m_editing;
     const int vk = int(key);
+    if (vk == VK_UP || vk == VK_DOWN) {
+        // The arrow keys in the edit box open the pop-up.
+        OpenPopup(0);
+        return true;
+    }
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     int digit = -1;
     if (vk >= '0' && vk <= '9' && !shift) digit = vk - '0';

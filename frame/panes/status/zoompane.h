@@ -1,18 +1,18 @@
 // The zoom pane of the status bar: a quick button (fit the view), an edit
-// box with the zoom as a percentage, and zoom-out and zoom-in buttons that
-// step the zoom (and repeat while held, on a UI-thread timer). It zooms
+// box with the zoom as a percentage, a drop button that opens the zoom
+// slider pop-up, and zoom-out and zoom-in buttons that step the zoom (and
+// repeat while held, on a UI-thread timer). It zooms
 // nothing itself: every change goes to the frame as the registered message
 // "HCWN_STATUS_PANE_COMMAND" with the pane id and MAKELONG(mode, zoom), and
 // the frame reports the zoom it applied back through SetPaneZoom.
 #pragma once
 
 #include "frame/panes/status/statusbar.h"
+#include "frame/panes/status/zoomslider.h"
 
-// Mode 255: a plain percentage; the quick button's mode fits the view.
-constexpr int QEL_ZOOM_MODE_PERCENT = 255;
-constexpr int QEL_ZOOM_MODE_FIT = 1;
+#include <memory>
 
-class CQelStatusZoomPane : public CQelStatusPaneCtrl
+class CQelStatusZoomPane : public CQelStatusPaneCtrl, public IQelZoomPaneSite
 {
 public:
     // The width the buttons add to the record's width.
@@ -27,7 +27,8 @@ public:
     bool OnKeyMessage(UINT message, WPARAM key, LPARAM flags) override;
     void KillFocus() override;
     void OnClick(int x, int y) override;
-    bool HasFocus() override { return m_editing; }
+    // Typing into the edit box, or the pop-up shown.
+    bool HasFocus() override { return m_editing || IsPopupShown(); }
     bool IsEnabled() override { return true; }
     void SetZoom(int mode, int zoom) override;
     int GetZoomMode() override { return m_mode; }
@@ -37,9 +38,20 @@ public:
     // One step out (direction 0) or in (1) from the current zoom: the new
     // zoom, shown and sent.
     int Step(int direction);
-    // Sends the zoom to the frame; false when a percentage lies outside
-    // the frame's limits (nothing is sent).
-    bool ApplyZoom(int mode, int zoom);
+    // IQelZoomPaneSite. ApplyZoom sends the zoom to the frame; false when a
+    // percentage lies outside the frame's limits (nothing is sent).
+    int GetItemCount() override;
+    const ZoomItemRecord* GetItem(int index) override;
+    bool ApplyZoom(int mode, int zoom) override;
+    void RuzuZoom(int mode, int zoom) override;
+    std::u16string GetZoomText() override { return m_editText.GetString(); }
+    void OnPopupHidden() override;
+
+    // Opens the zoom slider pop-up above the pane (the drop button's press
+    // with its key state: Ctrl starts a thumb drag at once).
+    void OpenPopup(WPARAM keyState);
+    bool IsPopupShown() const { return m_popup && m_popup->IsShown(); }
+    CQelZoomSliderWnd* GetPopup() const { return m_popup.get(); }
     // The next zoom of a step from zoom (direction 0 out, 1 in).
     static int StepZoom(int zoom, int direction, int step, int minZoom, int maxZoom);
     // The parts' rectangles (quick, edit, out, in).
@@ -47,6 +59,7 @@ public:
     RECT GetEditRect() const { return m_edit; }
     RECT GetZoomOutRect() const { return m_zoomOut; }
     RECT GetZoomInRect() const { return m_zoomIn; }
+    RECT GetDropRect() const { return m_drop; }
 
 private:
     void ShowZoom();
@@ -63,6 +76,9 @@ private:
     RECT m_edit{};
     RECT m_zoomOut{};
     RECT m_zoomIn{};
+    RECT m_drop{};
+    std::unique_ptr<CQelZoomSliderWnd> m_popup;
+    bool m_applied = false;
     int m_hotPart = -1;
     int m_pressedPart = -1;
     CQelTimer m_repeat;
