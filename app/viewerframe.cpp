@@ -160,6 +160,9 @@ void CZorViewerFrame::CreateBars()
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
     m_bars->SelectToolbarSet(kViewerToolbarSetName);
+    // The arrangement the user left (docked or floating bars); the set's
+    // own layout when none was stored or it cannot be read.
+    m_bars->LoadDockLayout();
     RefreshCommandUI();
 }
 
@@ -348,6 +351,10 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     if (message == WM_CREATE) {
         result = OnCreate();
         return TRUE;
+    }
+    if (message == WM_DESTROY && m_bars) {
+        // The arrangement of the bars is kept for the next start.
+        if (!m_bars->SaveDockLayout()) QelLogWarning("the bar layout was not saved");
     }
     if (message == FrameCloseMessage()) {
         result = CloseFrame();

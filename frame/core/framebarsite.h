@@ -100,6 +100,14 @@ public:
     // The owner of the open menus and drop-downs; null when the manager
     // opens none.
     virtual IQelPopupOwner* GetPopupOwner() { return nullptr; }
+    // Drags the docked bar with the mouse (its gripper was pressed): along
+    // its row, into another row or off into a floating window. True when the
+    // drag ran.
+    virtual bool TrackBarDrag(IQelFrameBar* bar)
+    {
+        (void)bar;
+        return false;
+    }
 
 protected:
     ~IQelFrameBarManager() = default;

@@ -359,7 +359,7 @@ TEST(PaneManager, RegistersUniqueIdsWalksInOrderAndListsShownPanes)
 
 namespace {
 
-struct QuietWindow final : IQelWindowProc
+struct DragTestWindow final : IQelWindowProc
 {
     LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
 };
@@ -369,7 +369,7 @@ struct QuietWindow final : IQelWindowProc
 TEST(DragLoop, EndsCleanlyOnReleaseQuitAndCaptureLoss)
 {
     QelUiSetHeadless(true);
-    QuietWindow proc;
+    DragTestWindow proc;
     QelWindowCreate create;
     create.proc = &proc;
     HWND window = QelCreateWindow(create);
