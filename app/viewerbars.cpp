@@ -35,10 +35,11 @@ const QelCtrlItemDesc kItemDescs[] = {
     {0, 0, 0, 0, 0, 0, {}},
 };
 
-// The toolbar docks at the top, shown by default, never floating.
+// The toolbar docks at the top, shown by default; its gripper drags it
+// along its row or off into a floating window.
 const QelBarDescriptor kBarTable[] = {
     {kViewerToolbarId, kViewerToolbarId, kToolbarCommands, 0, 1, 0, 1, 0,
-     QEL_BAR_STYLE_SHORT_MENU | QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT},
+     QEL_BAR_STYLE_SHORT_MENU | QEL_BAR_STYLE_VISIBLE},
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 

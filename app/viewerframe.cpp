@@ -356,6 +356,8 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         // The arrangement of the bars is kept for the next start.
         if (!m_bars->SaveDockLayout()) QelLogWarning("the bar layout was not saved");
     }
+    // The floating bars come and go with the window.
+    if (message == WM_SHOWWINDOW && m_bars) m_bars->RuzuFloatingBarFrames(wParam != 0);
     if (message == FrameCloseMessage()) {
         result = CloseFrame();
         return TRUE;

@@ -35,6 +35,8 @@ struct Window
     bool destroying = false;
     bool menuPopup = false;
     Window* toolOwner = nullptr;
+    // The owner of a tool window, kept as a handle (the owner may go first).
+    HWND toolOwnerHandle = nullptr;
     // The screen position given to a window without frame (or, without a
     // display, to any window).
     int x = 0;
@@ -470,6 +472,7 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     w->style = create.style & ~WS_VISIBLE;
     w->menuPopup = create.menuPopup;
     w->toolOwner = create.toolOwner ? Find(create.toolOwner) : nullptr;
+    w->toolOwnerHandle = w->toolOwner ? create.toolOwner : nullptr;
     const int width = int(create.rect.right - create.rect.left);
     const int height = int(create.rect.bottom - create.rect.top);
     w->width = width > 0 ? width : kDefaultWidth;
@@ -620,7 +623,14 @@ BOOL SetForegroundWindow(HWND window)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
-    if (w->window && w->visible) gtk_window_present(GTK_WINDOW(w->window));
+    if (w->window && w->visible) {
+        gtk_window_present(GTK_WINDOW(w->window));
+        // Its tool windows stay above it, also where no window manager
+        // keeps them there.
+        for (QelWindowLayer::Window* tool : QelWindowLayer::g_windows)
+            if (tool->toolOwnerHandle == window && tool->visible && tool->window && !tool->destroying)
+                if (GdkWindow* surface = gtk_widget_get_window(tool->window)) gdk_window_raise(surface);
+    }
     return TRUE;
 }
 

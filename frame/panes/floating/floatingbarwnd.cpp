@@ -85,7 +85,9 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     m_bar->SetFloatRect(rect);
     m_bar->SetDocked(false);
     RefitLayout();
-    ShowWindow(m_window, SW_SHOW);
+    // A window made before its frame is shown comes with the frame (it is
+    // then stacked above it).
+    if (!owner || IsWindowVisible(owner)) ShowWindow(m_window, SW_SHOW);
     return true;
 }
 

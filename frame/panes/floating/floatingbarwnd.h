@@ -63,7 +63,8 @@ public:
 
     // Creates the window at the screen point, sized for the bar (or at the
     // bar's remembered floating rectangle with useSavedRect); it is shown
-    // without taking the focus. False when the window cannot be made.
+    // without taking the focus when its owner is shown. False when the
+    // window cannot be made.
     bool Create(HWND owner, POINT screen, bool useSavedRect);
     HWND GetWindow() const { return m_window; }
     CQelToolBar* GetBar() const { return m_bar; }
