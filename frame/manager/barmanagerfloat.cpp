@@ -133,7 +133,7 @@ void CQelFrameBarManager::PlaceFloatingWindow(CQelFloatingBarWnd* window)
         bool moved = false;
         for (const auto& other : m_floatingBars) {
             RECT o{};
-            if (other.get() == window || !other->GetWindow() || !IsWindowVisible(other->GetWindow()) ||
+            if (other.get() == window || !other->GetWindow() ||
                 !QelGetWindowScreenRect(other->GetWindow(), &o))
                 continue;
             if (QelBarFloatImpl::Intersect(o, r)) {

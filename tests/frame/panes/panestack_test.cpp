@@ -7,6 +7,7 @@
 #include "frame/manager/panemanager.h"
 #include "frame/panes/dock/dragloop.h"
 #include "frame/panes/stack/panestack.h"
+#include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -414,4 +415,89 @@ TEST(DragLoop, EndsCleanlyOnReleaseQuitAndCaptureLoss)
     MSG rest{};
     while (PeekMessageW(&rest, nullptr, 0, 0, PM_REMOVE)) {}
     DestroyWindow(window);
+}
+
+TEST(TaskPaneBar, PlacesItselfOnItsSideAndResizesWithinTheLimits)
+{
+    Host host;
+    struct Case
+    {
+        int side;
+        RECT placed;
+        RECT edge;
+        int dragTo;
+        int extent;
+    };
+    // In a 1000 x 600 area, 260 pixels thick; the edge faces the area.
+    const Case cases[] = {
+        {0, {0, 0, 260, 600}, {255, 0, 260, 600}, 400, 400},
+        {2, {740, 0, 1000, 600}, {740, 0, 745, 600}, 500, 500},
+        {1, {0, 0, 1000, 260}, {0, 255, 1000, 260}, 5, CQelTaskPaneBar::kMinExtent},
+        {3, {0, 340, 1000, 600}, {0, 340, 1000, 345}, -5000, CQelTaskPaneBar::kMaxExtent},
+    };
+    for (const Case& c : cases) {
+        CQelTaskPaneBar bar(nullptr, &host, c.side);
+        const RECT placed = bar.PlaceIn(RECT{0, 0, 1000, 600});
+        EXPECT_EQ(placed.left, c.placed.left) << c.side;
+        EXPECT_EQ(placed.top, c.placed.top) << c.side;
+        EXPECT_EQ(placed.right, c.placed.right) << c.side;
+        EXPECT_EQ(placed.bottom, c.placed.bottom) << c.side;
+        bar.SetItemRect(placed);
+        const RECT edge = bar.GetResizeEdge().GetItemRect();
+        EXPECT_EQ(edge.left, c.edge.left) << c.side;
+        EXPECT_EQ(edge.top, c.edge.top) << c.side;
+        EXPECT_EQ(edge.right, c.edge.right) << c.side;
+        EXPECT_EQ(edge.bottom, c.edge.bottom) << c.side;
+        bar.ResizeTo(c.side == 2 ? 1000 - c.dragTo : c.dragTo);
+        EXPECT_EQ(bar.GetExtent(), c.extent) << c.side;
+    }
+    // Never thicker than the area.
+    CQelTaskPaneBar bar(nullptr, &host, 2);
+    bar.SetExtent(900);
+    EXPECT_EQ(bar.PlaceIn(RECT{0, 0, 300, 200}).left, 0);
+}
+
+TEST(TaskPaneBar, StoresItsSideExtentAndStack)
+{
+    Fixture f({400, 600});
+    CQelTaskPaneBar bar(nullptr, &f.host, 0);
+    bar.SetExtent(333);
+    bar.GetStack().OpenFirstPane(f.pages[0].get(), true);
+    CQelMemoryIO io(std::malloc(1), 0);
+    std::vector<BYTE> record;
+    {
+        CQelBufStream stream(&io, 4096);
+        CQelBarArchive archive;
+        archive.stream = &stream;
+        archive.storing = true;
+        ASSERT_TRUE(bar.Serialize(archive));
+        record.assign(io.GetData(), io.GetData() + io.GetSize());
+    }
+    auto load = [&](CQelTaskPaneBar& target, const std::vector<BYTE>& bytes) {
+        void* block = std::malloc(bytes.size() + 1);
+        std::memcpy(block, bytes.data(), bytes.size());
+        CQelMemoryIO in(block, LONG(bytes.size()));
+        CQelBufStream stream(&in, 4096);
+        CQelBarArchive archive;
+        archive.stream = &stream;
+        return target.Serialize(archive);
+    };
+    CQelTaskPaneBar loaded(nullptr, &f.host, 2);
+    ASSERT_TRUE(load(loaded, record));
+    EXPECT_EQ(loaded.GetDockSide(), 0);
+    EXPECT_EQ(loaded.GetExtent(), 333);
+    EXPECT_EQ(loaded.GetStack().GetPaneCount(), 1);
+    // A side outside the four and an extent beyond the limits.
+    std::vector<BYTE> bad = record;
+    bad[0] = 9;
+    CQelTaskPaneBar refused(nullptr, &f.host, 2);
+    EXPECT_FALSE(load(refused, bad));
+    bad = record;
+    bad[4] = 0xFF;
+    bad[5] = 0xFF;
+    bad[6] = 0xFF;
+    bad[7] = 0x7F;
+    CQelTaskPaneBar capped(nullptr, &f.host, 2);
+    EXPECT_TRUE(load(capped, bad));
+    EXPECT_EQ(capped.GetExtent(), CQelTaskPaneBar::kMaxExtent);
 }
