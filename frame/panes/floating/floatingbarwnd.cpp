@@ -60,6 +60,69 @@ SIZE CQelFloatingBarWnd::CalcWindowSize()
     return size;
 }
 
+int CQelFloatingBarWnd::GetMinWidth()
+{
+    LONG widest = 0;
+    for (int i = 1; m_bar && i + 1 < m_bar->GetItemCount(); ++i)
+        widest = std::max(widest, m_bar->GetItem(i)->CalcSize().cx);
+    return std::max<int>(QelFloatingBarImpl::kMinWidth, int(widest) + 2 * kBorder);
+}
+
+int CQelFloatingBarWnd::HeightForWidth(int width)
+{
+    const LONG left = kBorder;
+    const LONG right = std::max<LONG>(width - kBorder, left);
+    LONG x = left, rows = 0, rowHeight = 0;
+    for (int i = 1; m_bar && i + 1 < m_bar->GetItemCount(); ++i) {
+        const SIZE s = m_bar->GetItem(i)->CalcSize();
+        if (x > left && x + s.cx > right) {
+            x = left;
+            rows += rowHeight;
+            rowHeight = 0;
+        }
+        x += s.cx;
+        rowHeight = std::max(rowHeight, s.cy);
+    }
+    return std::max<int>(int(rows + rowHeight) + kCaptionHeight + 2 * kBorder,
+                         kCaptionHeight + 2 * kBorder + 8);
+}
+
+void CQelFloatingBarWnd::ResizeToWidth(int width, bool leftEdge)
+{
+    RECT r{};
+    if (!m_window || !QelGetWindowScreenRect(m_window, &r)) return;
+    width = std::max(width, GetMinWidth());
+    const int height = HeightForWidth(width);
+    const RECT next = leftEdge ? RECT{r.right - width, r.top, r.right, r.top + height}
+                               : RECT{r.left, r.top, r.left + width, r.top + height};
+    if (next.left == r.left && next.right == r.right && next.bottom == r.bottom) return;
+    QelSetWindowScreenRect(m_window, next);
+    if (m_bar) m_bar->SetFloatRect(next);
+    RefitLayout();
+}
+
+bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
+{
+    RECT start{};
+    POINT cursor{};
+    if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
+        return false;
+    // The pointer keeps its distance to the edge it took.
+    const LONG grab = leftEdge ? cursor.x - start.left : start.right - cursor.x;
+    QelDragLoopOptions options;
+    options.captureWindow = m_window;
+    options.anyKeyCancels = false;
+    options.cursor = QEL_IDC_SIZEWE;
+    const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
+        RECT now{};
+        if (!QelGetWindowScreenRect(m_window, &now)) return false;
+        const int width = leftEdge ? int(now.right - (screen.x - grab)) : int(screen.x + grab - now.left);
+        ResizeToWidth(width, leftEdge);
+        return true;
+    });
+    return end == QelDragEnd::Accepted;
+}
+
 bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
 {
     if (m_window || !m_bar) return false;
@@ -77,10 +140,11 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
     if (!QelCreateWindow(create) || !m_window) return false;
     RECT rect{screen.x, screen.y, screen.x + size.cx, screen.y + size.cy};
     const RECT saved = m_bar->GetFloatRect();
-    if (useSavedRect && saved.right - saved.left == size.cx && saved.bottom - saved.top == size.cy)
-        rect = saved;
-    else if (useSavedRect && saved.right > saved.left && saved.bottom > saved.top)
-        rect = RECT{saved.left, saved.top, saved.left + size.cx, saved.top + size.cy};
+    if (useSavedRect && saved.right > saved.left && saved.bottom > saved.top) {
+        // The width the user gave the window, the height its items need.
+        const int width = std::clamp(int(saved.right - saved.left), GetMinWidth(), int(size.cx));
+        rect = RECT{saved.left, saved.top, saved.left + width, saved.top + HeightForWidth(width)};
+    }
     QelSetWindowScreenRect(m_window, rect);
     m_bar->SetFloatRect(rect);
     m_bar->SetDocked(false);
@@ -251,6 +315,21 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
     const RECT close = GetCloseRect();
+    // The side borders re-wrap the bar (unless it keeps its shape).
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const bool resizable = !(m_bar->GetBarStyle() & kStyleNotResizable);
+    const bool onLeft = point.x < client.left + kBorder;
+    const bool onRight = point.x >= client.right - kBorder;
+    if (resizable && (onLeft || onRight) && !GetCapture()) {
+        if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZEWE));
+        if (message == WM_LBUTTONDOWN) {
+            RunResizeLoop(onLeft);
+            return;
+        }
+    } else if (message == WM_MOUSEMOVE && !GetCapture()) {
+        QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_ARROW));
+    }
     if (message == WM_LBUTTONDOWN && QelFloatingBarImpl::Inside(close, point)) {
         m_closePressed = true;
         InvalidateRect(m_window, &close, FALSE);

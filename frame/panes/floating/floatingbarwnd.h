@@ -55,6 +55,7 @@ public:
     // Style bits of the bar the window reads.
     static constexpr DWORD kStyleNoClose = 0x2;
     static constexpr DWORD kStyleNoDocking = 0x1000;
+    static constexpr DWORD kStyleNotResizable = 0x40000;
 
     CQelFloatingBarWnd(CQelToolBar* bar, IQelFloatingBarHost* host);
     ~CQelFloatingBarWnd();
@@ -70,6 +71,16 @@ public:
     CQelToolBar* GetBar() const { return m_bar; }
     // The window's size for the bar laid out in one row.
     SIZE CalcWindowSize();
+    // The window's height when its items wrap within the width, and the
+    // narrowest width (the widest item's).
+    int HeightForWidth(int width);
+    int GetMinWidth();
+    // Gives the window the width (its right edge moves, or its left edge
+    // with leftEdge), at least the narrowest one, and the height its
+    // wrapped items need.
+    void ResizeToWidth(int width, bool leftEdge);
+    // The drag of a side border (a modal loop).
+    bool RunResizeLoop(bool leftEdge);
     // Lays the bar out inside the window again.
     void RefitLayout();
     RECT GetCaptionRect() const;

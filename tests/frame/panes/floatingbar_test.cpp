@@ -32,6 +32,16 @@ const QelBarDescriptor kTable[] = {
 constexpr const char16_t* kRoot = u"Software\\Pellimore\\Test\\Frame";
 constexpr const char16_t* kKey = u"Software\\Pellimore\\Test\\Frame\\Set\\Default";
 
+// A command button 40 pixels wide.
+std::unique_ptr<CQelFrameCtrlItem> MakeWideItem(int id)
+{
+    static const QelCtrlItemDesc desc{0x7380, 40, 0, 0, 0, 0, {}};
+    CQelCommandInfo info;
+    info.id = id;
+    info.desc = const_cast<QelCtrlItemDesc*>(&desc);
+    return std::make_unique<CQelFrameCtrlItem>(info);
+}
+
 struct FrameTestWindow final : IQelWindowProc
 {
     LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
@@ -292,4 +302,48 @@ TEST(DockLayoutStore, ALongRecordIsSplitIntoPiecesAndReadBack)
     auto loaded = MakeManager(other);
     EXPECT_TRUE(loaded->LoadDockLayout());
     EXPECT_EQ(loaded->GetOrCreateBar(100)->GetItemCount(), manager->GetOrCreateBar(100)->GetItemCount());
+}
+
+TEST(FloatingBar, ASideBorderRewrapsTheItemsAndTheWidthIsKept)
+{
+    Settings settings;
+    RECT narrow{};
+    {
+        Frame frame;
+        auto manager = MakeManager(frame);
+        manager->LoadDockLayout();
+        CQelToolBar* bar = manager->GetOrCreateBar(100);
+        for (int i = 0; i < 6; ++i)
+            bar->InsertItem(MakeWideItem(0x7380 + i), 1);
+        ASSERT_TRUE(manager->FloatBar(bar, POINT{400, 300}, false));
+        CQelFloatingBarWnd* window = manager->FindFloatingBarWnd(bar);
+        const RECT wide = ScreenRect(window);
+        ASSERT_GE(wide.right - wide.left, 6 * 40);
+        // Narrowed to its widest item: one item a row, the window taller.
+        window->ResizeToWidth(1, false);
+        narrow = ScreenRect(window);
+        EXPECT_EQ(narrow.left, wide.left);
+        EXPECT_EQ(narrow.right - narrow.left, window->GetMinWidth());
+        EXPECT_GT(narrow.bottom - narrow.top, wide.bottom - wide.top);
+        for (int i = 1; i + 1 < bar->GetItemCount(); ++i) {
+            const RECT item = bar->GetItem(i)->GetItemRect();
+            EXPECT_LE(item.right, narrow.right - narrow.left - CQelFloatingBarWnd::kBorder + 0) << i;
+            EXPECT_LE(item.bottom, narrow.bottom - narrow.top) << i;
+        }
+        // The left border moves the left edge and keeps the right one.
+        window->ResizeToWidth(int(wide.right - wide.left), true);
+        const RECT back = ScreenRect(window);
+        EXPECT_EQ(back.right, narrow.right);
+        EXPECT_EQ(back.bottom - back.top, wide.bottom - wide.top);
+        window->ResizeToWidth(window->GetMinWidth(), false);
+        narrow = ScreenRect(window);
+        ASSERT_TRUE(manager->SaveDockLayout());
+    }
+    Frame frame;
+    auto manager = MakeManager(frame);
+    ASSERT_TRUE(manager->LoadDockLayout());
+    const RECT r = ScreenRect(manager->FindFloatingBarWnd(manager->GetOrCreateBar(100)));
+    EXPECT_EQ(r.left, narrow.left);
+    EXPECT_EQ(r.top, narrow.top);
+    EXPECT_EQ(r.right - r.left, narrow.right - narrow.left);
 }
