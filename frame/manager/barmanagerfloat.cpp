@@ -69,7 +69,7 @@ std::u16string PieceName(int index)
 CQelFloatingBarWnd* CQelFrameBarManager::FindFloatingBarWnd(const CQelToolBar* bar) const
 {
     for (const auto& window : m_floatingBars)
-        if (window->GetBar() == bar) return window.get();
+        if (window->GetBar() == bar && !window->IsClosing()) return window.get();
     return nullptr;
 }
 
@@ -113,7 +113,8 @@ POINT CQelFrameBarManager::GetDefaultFloatPosition()
     POINT point{frame.left + 10, frame.top + 140};
     for (const auto& window : m_floatingBars) {
         RECT r{};
-        if (!window->GetWindow() || !QelGetWindowScreenRect(window->GetWindow(), &r)) continue;
+        if (window->IsClosing() || !window->GetWindow() || !QelGetWindowScreenRect(window->GetWindow(), &r))
+            continue;
         if (QelBarFloatImpl::Inside(r, point)) point.y += std::max(0L, long(r.bottom - r.top));
     }
     if (point.x < 1) point.x = 0;
@@ -133,7 +134,7 @@ void CQelFrameBarManager::PlaceFloatingWindow(CQelFloatingBarWnd* window)
         bool moved = false;
         for (const auto& other : m_floatingBars) {
             RECT o{};
-            if (other.get() == window || !other->GetWindow() ||
+            if (other.get() == window || other->IsClosing() || !other->GetWindow() ||
                 !QelGetWindowScreenRect(other->GetWindow(), &o))
                 continue;
             if (QelBarFloatImpl::Intersect(o, r)) {
@@ -363,8 +364,11 @@ bool CQelFrameBarManager::SerializeFloatingBars(CQelBarArchive& archive)
     if (!archive.stream) return false;
     CQelBufStream& stream = *archive.stream;
     if (archive.storing) {
-        if (!StreamWriteInt32(stream, LONG(m_floatingBars.size()))) return false;
+        const auto open = std::count_if(m_floatingBars.begin(), m_floatingBars.end(),
+                                        [](const auto& window) { return !window->IsClosing(); });
+        if (!StreamWriteInt32(stream, LONG(open))) return false;
         for (const auto& window : m_floatingBars) {
+            if (window->IsClosing()) continue;
             CQelToolBar* bar = window->GetBar();
             RECT r = bar->GetFloatRect();
             if (window->GetWindow()) QelGetWindowScreenRect(window->GetWindow(), &r);

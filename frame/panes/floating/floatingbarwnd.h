@@ -94,6 +94,8 @@ public:
     // is done (safe from inside the window's own handlers); the window
     // leaves the bar alone from here on.
     void CloseLater();
+    // Whether the window is on its way out (it no longer holds the bar).
+    bool IsClosing() const { return m_docked; }
 
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
