@@ -425,6 +425,8 @@ bool CQelFrameBarManager::SaveDockLayout()
     if (!m_loadTried) return false;
     const std::u16string key = GetDockLayoutKey();
     if (key.empty()) return false;
+    // A settings file that could not be read whole is left as it is.
+    if (QelRegistryGetFileState(HKEY_CURRENT_USER) != QelSettingsFileState::Good) return false;
     CQelMemoryIO io(std::malloc(1), 0);
     std::vector<BYTE> record;
     {
