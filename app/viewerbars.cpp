@@ -37,13 +37,13 @@ const QelCtrlItemDesc kItemDescs[] = {
     {0, 0, 0, 0, 0, 0, {}},
 };
 
-// The menu bar fills the top row; the toolbar docks below it. Both are shown
-// by default and never float.
+// The menu bar fills the top row and never floats; the toolbar docks below
+// it, and its gripper drags it along its row or off into a floating window.
 const QelBarDescriptor kBarTable[] = {
     {kViewerMenuBarId, 0, nullptr, 0, QEL_BAR_MENUBAR, kViewerMainMenuId, 1, 0,
      QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT | QEL_BAR_STYLE_FILL_ROW | QEL_BAR_STYLE_MENU},
     {kViewerToolbarId, kViewerToolbarId, kToolbarCommands, 0, 1, 0, 1, 0,
-     QEL_BAR_STYLE_SHORT_MENU | QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT},
+     QEL_BAR_STYLE_SHORT_MENU | QEL_BAR_STYLE_VISIBLE},
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 

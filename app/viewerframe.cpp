@@ -180,6 +180,9 @@ void CZorViewerFrame::CreateBars()
     // The toolbar unless the user's default set is the toolbox's.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
     m_bars->SelectToolbarSet(set == kViewerToolboxSetName ? kViewerToolboxSetName : kViewerToolbarSetName);
+    // The arrangement the user left (docked or floating bars); the set's
+    // own layout when none was stored or it cannot be read.
+    m_bars->LoadDockLayout();
     UpdateSlideListMenu();
     RefreshCommandUI();
 }
@@ -415,6 +418,12 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = OnCreate();
         return TRUE;
     }
+    if (message == WM_DESTROY && m_bars) {
+        // The arrangement of the bars is kept for the next start.
+        if (!m_bars->SaveDockLayout()) QelLogWarning("the bar layout was not saved");
+    }
+    // The floating bars come and go with the window.
+    if (message == WM_SHOWWINDOW && m_bars) m_bars->RuzuFloatingBarFrames(wParam != 0);
     if (message == FrameCloseMessage()) {
         result = CloseFrame();
         return TRUE;

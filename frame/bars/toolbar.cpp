@@ -301,6 +301,11 @@ bool CQelToolBar::AddNextRowBarId(int id)
     return true;
 }
 
+bool CQelToolBar::StartDrag(const CQelFrameItemMsg&)
+{
+    return m_site && m_site->TrackBarDrag(this);
+}
+
 void CQelToolBar::Float(HWND window)
 {
     SetHostWindow(window);

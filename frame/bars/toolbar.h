@@ -70,6 +70,8 @@ public:
     IQelFrameBarManager* GetBarManager() override { return m_site; }
     bool QueryItem(int kind, void** out) override;
     int GetDockSide() override { return m_dockSide; }
+    // A press on the gripper: the bar manager drags the bar.
+    bool StartDrag(const CQelFrameItemMsg& msg) override;
 
     // Items.
     virtual void RemoveAllItems();

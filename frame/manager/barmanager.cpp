@@ -22,7 +22,9 @@ CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(f
 
 CQelFrameBarManager::~CQelFrameBarManager()
 {
-    // The sites let go of the bars before the registry deletes them.
+    // The floating windows and the sites let go of the bars before the
+    // registry deletes them.
+    DestroyFloatingBarWindows();
     for (auto& [side, site] : m_sites)
         site->Reset();
     m_hotItem = nullptr;
@@ -189,7 +191,8 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
     SetMouseBar(bar);
     bar->OnMouseMessage(msg);
     SetHotItem(bar->GetHotItem());
-    if (msg.message == WM_LBUTTONDOWN && bar->GetCapturedItem()) m_captureBar = bar;
+    // A bar dragged off into a floating window keeps no capture here.
+    if (msg.message == WM_LBUTTONDOWN && bar->GetCapturedItem() && bar->IsDocked()) m_captureBar = bar;
     return true;
 }
 
@@ -350,6 +353,19 @@ bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
     CQelToolBar* bar = GetOrCreateBar(id);
     if (!bar) return false;
     CQelDockSite* site = GetDockSite(bar->GetDockSide());
+    if (CQelFloatingBarWnd* floating = FindFloatingBarWnd(bar)) {
+        // A floating bar shows and hides with its window.
+        if (!ruzu) {
+            if (m_mouseBar == bar) SetMouseBar(nullptr);
+            if (m_captureBar == bar) m_captureBar = nullptr;
+            floating->Destroy();
+        }
+        return true;
+    }
+    if (ruzu && bar->IsFloating() && !bar->IsDocked()) {
+        const RECT saved = bar->GetFloatRect();
+        return CreateFloatingWindow(bar, POINT{saved.left, saved.top}, true) != nullptr;
+    }
     if (ruzu && !bar->IsDocked()) {
         bar->Dock(GetWindow(), bar->GetDockSide());
         site->DockOrUndock(bar, true);
@@ -371,6 +387,7 @@ bool CQelFrameBarManager::DestroyBar(int id)
 
 void CQelFrameBarManager::DestroyAllBars()
 {
+    DestroyFloatingBarWindows();
     for (auto& [side, site] : m_sites)
         site->Reset();
     CancelTracking();
@@ -470,12 +487,13 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
         if (!m_bars.Serialize(archive)) return false;
         for (const int side : {0, 1, 2, 3})
             if (!GetDockSite(side)->Serialize(archive)) return false;
-        return true;
+        return SerializeFloatingBars(archive);
     }
     DestroyAllBars();
     bool loaded = m_bars.Serialize(archive);
     for (const int side : {0, 1, 2, 3})
         loaded = loaded && GetDockSite(side)->Serialize(archive);
+    loaded = loaded && SerializeFloatingBars(archive);
     if (!loaded) {
         // A damaged layout: the set's own layout instead.
         DestroyAllBars();

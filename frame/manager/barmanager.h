@@ -12,13 +12,16 @@
 #include "foundation/string/qelstring.h"
 #include "frame/core/framebarsite.h"
 #include "frame/manager/barregistry.h"
+#include "frame/manager/panemanager.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/toolbox/tabcontroller.h"
+#include "frame/panes/floating/floatingbarwnd.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CHDrawCtx;
 class CQelToolBar;
@@ -145,7 +148,7 @@ public:
     bool MenuBarAccelerator(WCHAR key);
     CQelToolBar* HitTestBars(POINT clientPoint) const { return m_bars.HitTestDockedBars(clientPoint); }
     // The command-state pass over every docked bar.
-    void RefreshBars(IQelItemVisitor* visitor) { m_bars.RefreshBars(visitor); }
+    void RefreshBars(IQelItemVisitor* visitor);
 
     // The bars' context menu (a right click on a bar): one entry per bar of
     // the current set that has a caption and may be listed, checked while
@@ -160,6 +163,39 @@ public:
     // into the archive's stream, or loads it. A layout that cannot be read
     // leaves the default layout of the current set in place; false then.
     bool SerializeDockLayout(CQelBarArchive& archive);
+
+    // Floating bars: a bar in a tool window of its own beside the frame.
+    // FloatBar takes a docked (or hidden) bar out of its row into a new
+    // floating window at the screen point (startMoving: the window follows
+    // the pointer at once); false for a bar that never floats (style 0x200).
+    bool FloatBar(CQelToolBar* bar, POINT screen, bool startMoving);
+    // Docks a floating bar at its side again and closes its window.
+    bool DockFloatingBar(CQelToolBar* bar);
+    CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const;
+    int GetFloatingBarCount() const { return int(m_floatingBars.size()); }
+    CQelFloatingBarWnd* GetFloatingBarAt(int index) const;
+    // Shows or hides every floating window with the frame.
+    void RuzuFloatingBarFrames(bool ruzu);
+    // Where a new floating window goes: below the frame's top-left corner,
+    // under the floating windows that already stand there.
+    POINT GetDefaultFloatPosition();
+    // The drag of a docked bar by its gripper.
+    bool TrackBarDrag(IQelFrameBar* bar) override;
+    // The docking pane list.
+    CQelPaneManager& GetPaneManager() { return m_panes; }
+
+    // The dock layout in the settings store, per toolbar set: the record
+    // of SerializeDockLayout split into pieces under the frame's registry
+    // key. Saving is refused (false) until a load was tried, so a stored
+    // layout is never overwritten unread. A record that is missing, too
+    // large, unreadable or damaged makes the load build the current set's
+    // default layout (false then).
+    bool SaveDockLayout();
+    bool LoadDockLayout();
+    std::u16string GetDockLayoutKey() const;
+    static constexpr DWORD kLayoutPieceSize = 16300;
+    static constexpr DWORD kMaxLayoutSize = 4u << 20;
+    static constexpr int kMaxStoredFloatingBars = 256;
 
     // Control items made for the bars. Key 0 of the typed callbacks, when
     // registered, maps the command id first.
@@ -178,6 +214,32 @@ private:
     };
 
     void SetHotItem(CQelFrameCtrlItem* item);
+    // Floating windows.
+    class XFloatingHost final : public IQelFloatingBarHost
+    {
+    public:
+        explicit XFloatingHost(CQelFrameBarManager* owner) : m_owner(owner) {}
+        HWND GetFrameWindow() override { return m_owner->GetWindow(); }
+        IQelFrameBarManager* GetBarManagerFace() override { return m_owner; }
+        bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) override;
+        bool IsOverDockSite(POINT screen) override;
+        void DockBarBack(CQelFloatingBarWnd* window) override;
+        void OnFloatingBarClosed(CQelFloatingBarWnd* window) override;
+        void OnFloatingWindowDestroyed(CQelFloatingBarWnd* window) override;
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    CQelFloatingBarWnd* CreateFloatingWindow(CQelToolBar* bar, POINT screen, bool useSavedRect);
+    void DestroyFloatingBarWindows();
+    // The site whose drop area holds the screen point; null when none.
+    CQelDockSite* FindDockSiteAt(POINT screen);
+    bool DockBarAt(CQelToolBar* bar, CQelDockSite* site, POINT client);
+    // Moves the window so that it covers no other floating window and
+    // stands on a monitor.
+    void PlaceFloatingWindow(CQelFloatingBarWnd* window);
+    bool SerializeFloatingBars(CQelBarArchive& archive);
+    bool m_loadTried = false;
 
     IQelBarManagerFrame* m_frame;
     Tracker m_tracker;
@@ -195,4 +257,7 @@ private:
     std::map<int, QelCommandIdCallback> m_callbacks;
     CQelTabController m_tabs{this};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
+    XFloatingHost m_floatingHost{this};
+    std::vector<std::unique_ptr<CQelFloatingBarWnd>> m_floatingBars;
+    CQelPaneManager m_panes;
 };

@@ -198,7 +198,11 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
 void QelRouteMessage(const MSG& msg)
 {
     using namespace QelMessageLoopImpl;
-    if (g_modalReaders > 0 && g_loops.size() <= g_modalDepth)
+    // A paint is only possible inside the window system's draw call: it is
+    // never queued for a modal reader (a drag's window keeps painting).
+    if (g_modalReaders > 0 && g_loops.size() <= g_modalDepth && msg.message == WM_PAINT)
+        DispatchMessageW(&msg);
+    else if (g_modalReaders > 0 && g_loops.size() <= g_modalDepth)
         Append(msg);
     else if (g_loops.empty())
         DispatchMessageW(&msg);

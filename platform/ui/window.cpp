@@ -34,6 +34,9 @@ struct Window
     bool visible = false;
     bool destroying = false;
     bool menuPopup = false;
+    Window* toolOwner = nullptr;
+    // The owner of a tool window, kept as a handle (the owner may go first).
+    HWND toolOwnerHandle = nullptr;
     // The screen position given to a window without frame (or, without a
     // display, to any window).
     int x = 0;
@@ -299,6 +302,13 @@ void MakeWidgets(Window* w)
         gtk_window_set_type_hint(GTK_WINDOW(w->window), GDK_WINDOW_TYPE_HINT_POPUP_MENU);
         gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
     }
+    if (w->toolOwner && w->toolOwner->window) {
+        GtkWindow* tool = GTK_WINDOW(w->window);
+        gtk_window_set_type_hint(tool, GDK_WINDOW_TYPE_HINT_UTILITY);
+        gtk_window_set_transient_for(tool, GTK_WINDOW(w->toolOwner->window));
+        gtk_window_set_skip_taskbar_hint(tool, TRUE);
+        gtk_window_set_skip_pager_hint(tool, TRUE);
+    }
     g_object_ref_sink(w->window);
     gtk_window_set_default_size(GTK_WINDOW(w->window), w->width, w->height);
     // A popup window has no frame of the window system.
@@ -500,12 +510,16 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     w->title = create.title ? create.title : u"";
     w->style = create.style & ~WS_VISIBLE;
     w->menuPopup = create.menuPopup;
+    w->toolOwner = create.toolOwner ? Find(create.toolOwner) : nullptr;
+    w->toolOwnerHandle = w->toolOwner ? create.toolOwner : nullptr;
     const int width = int(create.rect.right - create.rect.left);
     const int height = int(create.rect.bottom - create.rect.top);
     w->width = width > 0 ? width : kDefaultWidth;
     w->height = height > 0 ? height : kDefaultHeight;
     g_windows.insert(w);
     if (!QelUiIsHeadless()) MakeWidgets(w);
+    // The owner is only needed to make the widgets; it may go first.
+    w->toolOwner = nullptr;
     if (Deliver(w, WM_CREATE, 0, 0) == LRESULT(-1)) {
         DestroyWindow(Handle(w));
         return nullptr;
@@ -648,7 +662,14 @@ BOOL SetForegroundWindow(HWND window)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
-    if (w->window && w->visible) gtk_window_present(GTK_WINDOW(w->window));
+    if (w->window && w->visible) {
+        gtk_window_present(GTK_WINDOW(w->window));
+        // Its tool windows stay above it, also where no window manager
+        // keeps them there.
+        for (QelWindowLayer::Window* tool : QelWindowLayer::g_windows)
+            if (tool->toolOwnerHandle == window && tool->visible && tool->window && !tool->destroying)
+                if (GdkWindow* surface = gtk_widget_get_window(tool->window)) gdk_window_raise(surface);
+    }
     return TRUE;
 }
 

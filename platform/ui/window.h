@@ -57,6 +57,10 @@ struct QelWindowCreate
     // system places where it is told, never takes the keyboard focus and
     // reports the pointer leaving it (WM_MOUSELEAVE).
     bool menuPopup = false;
+    // A tool window of the owner (a floating bar or pane): a small window
+    // without the window system's frame that stays above its owner, is left
+    // off the task bar and goes and comes with it.
+    HWND toolOwner = nullptr;
 };
 
 // Creates a hidden top-level window and sends it WM_CREATE; a WM_CREATE

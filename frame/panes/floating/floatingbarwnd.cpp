@@ -1,0 +1,411 @@
+#include "frame/panes/floating/floatingbarwnd.h"
+
+#include "frame/bars/toolbar.h"
+#include "frame/controls/ctrlitem.h"
+#include "frame/core/framebarsite.h"
+#include "frame/panes/dock/dragloop.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/skinmanager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace QelFloatingBarImpl {
+
+constexpr int kMinWidth = 80;
+constexpr int kCloseSize = 14;
+// A second press on the caption within this time docks the bar back.
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
+// Docking needs the pointer to move over a site at a moderate speed (pixels
+// per sample of at least 100 ms): a window flown across a site stays
+// floating.
+constexpr int kMinDockSpeed = 3;
+constexpr int kMaxDockSpeed = 29;
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+} // namespace QelFloatingBarImpl
+
+CQelFloatingBarWnd::CQelFloatingBarWnd(CQelToolBar* bar, IQelFloatingBarHost* host) : m_bar(bar), m_host(host)
+{}
+
+CQelFloatingBarWnd::~CQelFloatingBarWnd()
+{
+    if (m_window) {
+        // The window goes with its object; the host is not told again.
+        QelSetWindowProc(m_window, nullptr);
+        DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+}
+
+SIZE CQelFloatingBarWnd::CalcWindowSize()
+{
+    SIZE size{QelFloatingBarImpl::kMinWidth, kCaptionHeight + 2 * kBorder + 8};
+    if (!m_bar) return size;
+    m_bar->InvalidateItemSizes();
+    // One row of the items a floating bar shows.
+    SIZE full{0, 0};
+    for (int i = 1; i + 1 < m_bar->GetItemCount(); ++i) {
+        const SIZE s = m_bar->GetItem(i)->CalcSize();
+        full.cx += s.cx;
+        full.cy = std::max(full.cy, s.cy);
+    }
+    size.cx = std::max<LONG>(size.cx, full.cx + 2 * kBorder);
+    size.cy = std::max<LONG>(size.cy, full.cy + kCaptionHeight + 2 * kBorder);
+    return size;
+}
+
+int CQelFloatingBarWnd::GetMinWidth()
+{
+    LONG widest = 0;
+    for (int i = 1; m_bar && i + 1 < m_bar->GetItemCount(); ++i)
+        widest = std::max(widest, m_bar->GetItem(i)->CalcSize().cx);
+    return std::max<int>(QelFloatingBarImpl::kMinWidth, int(widest) + 2 * kBorder);
+}
+
+int CQelFloatingBarWnd::HeightForWidth(int width)
+{
+    const LONG left = kBorder;
+    const LONG right = std::max<LONG>(width - kBorder, left);
+    LONG x = left, rows = 0, rowHeight = 0;
+    for (int i = 1; m_bar && i + 1 < m_bar->GetItemCount(); ++i) {
+        const SIZE s = m_bar->GetItem(i)->CalcSize();
+        if (x > left && x + s.cx > right) {
+            x = left;
+            rows += rowHeight;
+            rowHeight = 0;
+        }
+        x += s.cx;
+        rowHeight = std::max(rowHeight, s.cy);
+    }
+    return std::max<int>(int(rows + rowHeight) + kCaptionHeight + 2 * kBorder,
+                         kCaptionHeight + 2 * kBorder + 8);
+}
+
+void CQelFloatingBarWnd::ResizeToWidth(int width, bool leftEdge)
+{
+    RECT r{};
+    if (!m_window || !QelGetWindowScreenRect(m_window, &r)) return;
+    width = std::max(width, GetMinWidth());
+    const int height = HeightForWidth(width);
+    const RECT next = leftEdge ? RECT{r.right - width, r.top, r.right, r.top + height}
+                               : RECT{r.left, r.top, r.left + width, r.top + height};
+    if (next.left == r.left && next.right == r.right && next.bottom == r.bottom) return;
+    QelSetWindowScreenRect(m_window, next);
+    if (m_bar) m_bar->SetFloatRect(next);
+    RefitLayout();
+}
+
+bool CQelFloatingBarWnd::RunResizeLoop(bool leftEdge)
+{
+    RECT start{};
+    POINT cursor{};
+    if (!m_window || !QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor))
+        return false;
+    // The pointer keeps its distance to the edge it took.
+    const LONG grab = leftEdge ? cursor.x - start.left : start.right - cursor.x;
+    QelDragLoopOptions options;
+    options.captureWindow = m_window;
+    options.anyKeyCancels = false;
+    options.cursor = QEL_IDC_SIZEWE;
+    const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
+        RECT now{};
+        if (!QelGetWindowScreenRect(m_window, &now)) return false;
+        const int width = leftEdge ? int(now.right - (screen.x - grab)) : int(screen.x + grab - now.left);
+        ResizeToWidth(width, leftEdge);
+        return true;
+    });
+    return end == QelDragEnd::Accepted;
+}
+
+bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
+{
+    if (m_window || !m_bar) return false;
+    QelWindowCreate create;
+    create.className = u"QelFloatingBar";
+    create.title = m_bar->GetName().GetString();
+    create.style = DWORD(WS_POPUP);
+    create.proc = this;
+    create.toolOwner = owner;
+    // The bar floats before the window's size is taken: a floating bar has
+    // no gripper and no chevron.
+    m_bar->Float(nullptr);
+    const SIZE size = CalcWindowSize();
+    create.rect = RECT{0, 0, size.cx, size.cy};
+    if (!QelCreateWindow(create) || !m_window) return false;
+    RECT rect{screen.x, screen.y, screen.x + size.cx, screen.y + size.cy};
+    const RECT saved = m_bar->GetFloatRect();
+    if (useSavedRect && saved.right > saved.left && saved.bottom > saved.top) {
+        // The width the user gave the window, the height its items need.
+        const int width = std::clamp(int(saved.right - saved.left), GetMinWidth(), int(size.cx));
+        rect = RECT{saved.left, saved.top, saved.left + width, saved.top + HeightForWidth(width)};
+    }
+    QelSetWindowScreenRect(m_window, rect);
+    m_bar->SetFloatRect(rect);
+    m_bar->SetDocked(false);
+    RefitLayout();
+    // A window made before its frame is shown comes with the frame (it is
+    // then stacked above it).
+    if (!owner || IsWindowVisible(owner)) ShowWindow(m_window, SW_SHOW);
+    return true;
+}
+
+RECT CQelFloatingBarWnd::GetCaptionRect() const
+{
+    RECT client{};
+    if (m_window) GetClientRect(m_window, &client);
+    return RECT{client.left + kBorder, client.top + kBorder, client.right - kBorder,
+                client.top + kBorder + kCaptionHeight};
+}
+
+RECT CQelFloatingBarWnd::GetCloseRect() const
+{
+    if (!m_bar || (m_bar->GetBarStyle() & kStyleNoClose)) return RECT{};
+    const RECT caption = GetCaptionRect();
+    const LONG top = caption.top + (kCaptionHeight - QelFloatingBarImpl::kCloseSize) / 2;
+    return RECT{caption.right - QelFloatingBarImpl::kCloseSize - 2, top, caption.right - 2,
+                top + QelFloatingBarImpl::kCloseSize};
+}
+
+void CQelFloatingBarWnd::RefitLayout()
+{
+    if (!m_window || !m_bar) return;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const RECT inner{client.left + kBorder, client.top + kBorder + kCaptionHeight, client.right - kBorder,
+                     client.bottom - kBorder};
+    m_bar->Float(m_window);
+    m_bar->InvalidateItemSizes();
+    m_bar->SetItemRect(inner);
+    // The bar's items (without its gripper and chevron, which a floating
+    // bar does not show) in rows across the window, wrapping at its width.
+    LONG x = inner.left, y = inner.top, rowHeight = 0;
+    for (int i = 1; i + 1 < m_bar->GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = m_bar->GetItem(i);
+        const SIZE s = item->CalcSize();
+        if (x > inner.left && x + s.cx > inner.right) {
+            x = inner.left;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        item->SetItemRect(RECT{x, y, x + s.cx, y + s.cy});
+        x += s.cx;
+        rowHeight = std::max(rowHeight, s.cy);
+    }
+    m_bar->SetBarRect(inner);
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CQelFloatingBarWnd::Paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_window, &paint);
+    if (!dc) return;
+    {
+        // Something laid the bar out elsewhere (a size change of an item):
+        // it goes back inside the window first.
+        const RECT barRect = m_bar ? m_bar->GetBarRect() : RECT{};
+        if (m_bar &&
+            (!m_bar->IsLayoutValid() || barRect.left != kBorder || barRect.top != kBorder + kCaptionHeight))
+            RefitLayout();
+        CHDrawCtx ctx(dc);
+        RECT client{};
+        GetClientRect(m_window, &client);
+        const CHDSSkinManager& skin = QelGetSkinManager();
+        skin.DrawPart(ctx, kSkinPartBar, client, 0x20000000);
+        ctx.FrameRect(client, skin.GetColor(kSkinFieldBorder));
+        const RECT caption = GetCaptionRect();
+        ctx.FillRect(caption, skin.GetColor(kSkinAccent));
+        RECT text = caption;
+        text.left += 4;
+        const RECT close = GetCloseRect();
+        if (close.right > close.left) text.right = close.left - 2;
+        if (m_bar)
+            ctx.DrawText(m_bar->GetName().GetString(), text, QEL_FONT_BOLD,
+                         QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS | QEL_DT_NOPREFIX,
+                         skin.GetColor(kSkinAccentText));
+        if (close.right > close.left) skin.DrawGlyph(ctx, close, kSkinGlyphClose, m_closePressed ? 0x200 : 0);
+        if (m_bar) m_bar->Draw(ctx);
+    }
+    EndPaint(m_window, &paint);
+}
+
+bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
+{
+    if (!m_window || !m_bar) return false;
+    RECT origin{};
+    if (!QelGetWindowScreenRect(m_window, &origin)) return false;
+    POINT grab{};
+    if (grabClient) {
+        grab = *grabClient;
+    } else {
+        POINT cursor{};
+        QelGetCursorScreenPos(&cursor);
+        grab = POINT{cursor.x - origin.left, cursor.y - origin.top};
+        // A window that starts under the pointer from elsewhere takes it in
+        // its caption.
+        const LONG width = origin.right - origin.left;
+        if (grab.x < 0 || grab.x >= width) grab.x = std::clamp<LONG>(grab.x, kBorder, width - kBorder - 1);
+        if (grab.y < 0 || grab.y >= kBorder + kCaptionHeight) grab.y = kBorder + kCaptionHeight / 2;
+    }
+    const LONG width = origin.right - origin.left;
+    const LONG height = origin.bottom - origin.top;
+    const bool mayDock = !noDocking && !(m_bar->GetBarStyle() & kStyleNoDocking);
+    auto sampleTime = std::chrono::steady_clock::now();
+    POINT samplePoint{origin.left + grab.x, origin.top + grab.y};
+    int speed = 0;
+    bool docked = false;
+    QelDragLoopOptions options;
+    options.captureWindow = m_window;
+    options.anyKeyCancels = false;
+    options.cursor = QEL_IDC_SIZEALL;
+    QelRunDragLoop(options, [&](POINT screen) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - sampleTime > std::chrono::milliseconds(100)) {
+            speed = std::abs(int(screen.x - samplePoint.x)) + std::abs(int(screen.y - samplePoint.y));
+            samplePoint = screen;
+            sampleTime = now;
+        }
+        const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        if (mayDock && !control && speed >= QelFloatingBarImpl::kMinDockSpeed &&
+            speed <= QelFloatingBarImpl::kMaxDockSpeed && m_host && m_host->IsOverDockSite(screen)) {
+            // Over a site: the bar docks when the site takes it, otherwise
+            // the window waits where it is.
+            if (m_host->DropFloatingBar(this, screen)) {
+                docked = true;
+                return false;
+            }
+            return true;
+        }
+        const RECT rect{screen.x - grab.x, screen.y - grab.y, screen.x - grab.x + width,
+                        screen.y - grab.y + height};
+        QelSetWindowScreenRect(m_window, rect);
+        return true;
+    });
+    if (docked) {
+        // The bar is back in the frame: the window goes once this message
+        // has been handled.
+        CloseLater();
+        return true;
+    }
+    RECT now{};
+    if (QelGetWindowScreenRect(m_window, &now)) m_bar->SetFloatRect(now);
+    return false;
+}
+
+void CQelFloatingBarWnd::Destroy()
+{
+    if (m_window) DestroyWindow(m_window);
+}
+
+void CQelFloatingBarWnd::CloseLater()
+{
+    if (!m_window || m_docked) return;
+    m_docked = true;
+    ShowWindow(m_window, SW_HIDE);
+    PostMessageW(m_window, kDockedMessage, 0, 0);
+}
+
+void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+    const RECT close = GetCloseRect();
+    // The side borders re-wrap the bar (unless it keeps its shape).
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const bool resizable = !(m_bar->GetBarStyle() & kStyleNotResizable);
+    const bool onLeft = point.x < client.left + kBorder;
+    const bool onRight = point.x >= client.right - kBorder;
+    if (resizable && (onLeft || onRight) && !GetCapture()) {
+        if (message == WM_MOUSEMOVE) QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_SIZEWE));
+        if (message == WM_LBUTTONDOWN) {
+            RunResizeLoop(onLeft);
+            return;
+        }
+    } else if (message == WM_MOUSEMOVE && !GetCapture()) {
+        QelSetWindowCursor(m_window, QelStandardCursor(QEL_IDC_ARROW));
+    }
+    if (message == WM_LBUTTONDOWN && QelFloatingBarImpl::Inside(close, point)) {
+        m_closePressed = true;
+        InvalidateRect(m_window, &close, FALSE);
+        return;
+    }
+    if (message == WM_LBUTTONUP && m_closePressed) {
+        m_closePressed = false;
+        InvalidateRect(m_window, &close, FALSE);
+        if (QelFloatingBarImpl::Inside(close, point)) PostMessageW(m_window, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (message == WM_LBUTTONDOWN && QelFloatingBarImpl::Inside(GetCaptionRect(), point)) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool second = now - m_lastCaptionPress < QelFloatingBarImpl::kDoubleClickTime;
+        m_lastCaptionPress = now;
+        if (second && !(m_bar->GetBarStyle() & kStyleNoDocking)) {
+            m_lastCaptionPress = {};
+            RECT rect{};
+            if (QelGetWindowScreenRect(m_window, &rect)) m_bar->SetFloatRect(rect);
+            if (m_host) m_host->DockBarBack(this);
+            return;
+        }
+        RunMoveLoop(&point, false);
+        return;
+    }
+    CQelFrameItemMsg msg = InitFrameMouseEvent(m_host ? m_host->GetBarManagerFace() : nullptr, m_window,
+                                               message, wParam, lParam);
+    m_bar->OnMouseMessage(msg);
+}
+
+LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        m_window = window;
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_SIZE:
+        RefitLayout();
+        return 0;
+    case WM_DESTROY:
+        if (m_bar && !m_docked) {
+            RECT rect{};
+            if (QelGetWindowScreenRect(window, &rect)) m_bar->SetFloatRect(rect);
+        }
+        return 0;
+    case WM_CLOSE:
+        if (m_host) m_host->OnFloatingBarClosed(this);
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSELEAVE:
+        if (m_bar && !m_docked) OnMouse(message, wParam, lParam);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (m_bar && !m_docked) m_bar->OnKeyMessage(message, wParam, lParam);
+        return 0;
+    case kStartMoveMessage:
+        if (m_bar && !m_docked) RunMoveLoop(nullptr, wParam != 0);
+        return 0;
+    case kDockedMessage:
+        Destroy();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CQelFloatingBarWnd::OnFinalMessage(HWND)
+{
+    m_window = nullptr;
+    if (m_host) m_host->OnFloatingWindowDestroyed(this);
+}

@@ -1,0 +1,114 @@
+// CQelFloatingBarWnd: the small tool window in which a command bar floats.
+// It draws a caption with the bar's name and a close button above the bar,
+// lets the user move it by the caption (a modal move loop under a pointer
+// grab), drops the bar onto a dock site of the frame when the pointer rests
+// over one, docks it back on a double-click of the caption, and closes it
+// (the bar is hidden). Message kStartMoveMessage posted to the window makes
+// it follow the pointer at once (a bar just torn off its row).
+//
+// The window is owned by its host (the bar manager), which is told when the
+// window is finally destroyed.
+#pragma once
+
+#include "platform/ui/window.h"
+
+#include <chrono>
+
+class CQelToolBar;
+class CQelFloatingBarWnd;
+class IQelFrameBarManager;
+
+// What a floating bar window needs of the bar manager.
+class IQelFloatingBarHost
+{
+public:
+    virtual HWND GetFrameWindow() = 0;
+    virtual IQelFrameBarManager* GetBarManagerFace() = 0;
+    // Docks the bar into the site under the screen point when there is one
+    // that takes it; true when the bar is docked.
+    virtual bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) = 0;
+    // Whether a dock site lies under the screen point.
+    virtual bool IsOverDockSite(POINT screen) = 0;
+    // Docks the bar back at its side (a double-click of the caption).
+    virtual void DockBarBack(CQelFloatingBarWnd* window) = 0;
+    // The user closed the window: the bar is hidden.
+    virtual void OnFloatingBarClosed(CQelFloatingBarWnd* window) = 0;
+    // The window is gone; the host may delete the object now.
+    virtual void OnFloatingWindowDestroyed(CQelFloatingBarWnd* window) = 0;
+
+protected:
+    ~IQelFloatingBarHost() = default;
+};
+
+class CQelFloatingBarWnd final : public IQelWindowProc
+{
+public:
+    // Posted: start moving with the pointer (wParam non-zero: never dock
+    // during that move).
+    static constexpr UINT kStartMoveMessage = WM_USER + 301;
+    // Posted to itself: the bar went back to the frame, the window goes.
+    static constexpr UINT kDockedMessage = WM_USER + 302;
+
+    static constexpr int kBorder = 3;
+    static constexpr int kCaptionHeight = 18;
+
+    // Style bits of the bar the window reads.
+    static constexpr DWORD kStyleNoClose = 0x2;
+    static constexpr DWORD kStyleNoDocking = 0x1000;
+    static constexpr DWORD kStyleNotResizable = 0x40000;
+
+    CQelFloatingBarWnd(CQelToolBar* bar, IQelFloatingBarHost* host);
+    ~CQelFloatingBarWnd();
+    CQelFloatingBarWnd(const CQelFloatingBarWnd&) = delete;
+    CQelFloatingBarWnd& operator=(const CQelFloatingBarWnd&) = delete;
+
+    // Creates the window at the screen point, sized for the bar (or at the
+    // bar's remembered floating rectangle with useSavedRect); it is shown
+    // without taking the focus when its owner is shown. False when the
+    // window cannot be made.
+    bool Create(HWND owner, POINT screen, bool useSavedRect);
+    HWND GetWindow() const { return m_window; }
+    CQelToolBar* GetBar() const { return m_bar; }
+    // The window's size for the bar laid out in one row.
+    SIZE CalcWindowSize();
+    // The window's height when its items wrap within the width, and the
+    // narrowest width (the widest item's).
+    int HeightForWidth(int width);
+    int GetMinWidth();
+    // Gives the window the width (its right edge moves, or its left edge
+    // with leftEdge), at least the narrowest one, and the height its
+    // wrapped items need.
+    void ResizeToWidth(int width, bool leftEdge);
+    // The drag of a side border (a modal loop).
+    bool RunResizeLoop(bool leftEdge);
+    // Lays the bar out inside the window again.
+    void RefitLayout();
+    RECT GetCaptionRect() const;
+    RECT GetCloseRect() const;
+    // The move by the caption from the client point (the cursor when
+    // null); true when the bar was docked by the move.
+    bool RunMoveLoop(const POINT* grabClient, bool noDocking);
+    // Destroys the window; the host deletes the object.
+    void Destroy();
+    // Hides the window now and destroys it once the message being handled
+    // is done (safe from inside the window's own handlers); the window
+    // leaves the bar alone from here on.
+    void CloseLater();
+    // Whether the window is on its way out (it no longer holds the bar).
+    bool IsClosing() const { return m_docked; }
+
+    // IQelWindowProc.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND window) override;
+
+private:
+    void Paint();
+    void OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
+
+    CQelToolBar* m_bar;
+    IQelFloatingBarHost* m_host;
+    HWND m_window = nullptr;
+    bool m_docked = false;
+    bool m_closePressed = false;
+    std::chrono::steady_clock::time_point m_lastCaptionPress{};
+};

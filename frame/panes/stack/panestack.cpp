@@ -1,0 +1,526 @@
+#include "frame/panes/stack/panestack.h"
+
+#include "foundation/stream/qelbufstream.h"
+#include "frame/core/framebarsite.h"
+#include "frame/panes/dock/dragloop.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/window.h"
+#include "platform/win/syscolor.h"
+
+#include <algorithm>
+
+namespace QelPaneStackImpl {
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace QelPaneStackImpl
+
+// ---------------------------------------------------------------------------
+// Splitter
+
+void CQelPaneSplitter::Draw(CHDrawCtx& ctx)
+{
+    if (m_rect.right <= m_rect.left || m_rect.bottom <= m_rect.top) return;
+    ctx.FillRect(m_rect, GetSysColor(COLOR_BTNFACE));
+    // A raised edge: light above and left, shadow below and right.
+    ctx.Draw3dRect(m_rect, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+}
+
+void CQelPaneSplitter::Invalidate()
+{
+    if (HWND window = m_owner ? m_owner->GetWindow() : nullptr) InvalidateRect(window, &m_rect, FALSE);
+}
+
+bool CQelPaneSplitter::HitTest(POINT point)
+{
+    return QelPaneStackImpl::Inside(m_rect, point);
+}
+
+bool CQelPaneSplitter::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    HWND window = m_owner ? m_owner->GetWindow() : nullptr;
+    if (msg.message == WM_MOUSEMOVE) {
+        if (window && !GetCapture()) QelSetWindowCursor(window, QelStandardCursor(QEL_IDC_SIZENS));
+    } else if (msg.message == WM_LBUTTONDOWN && m_owner) {
+        m_owner->TrackSplitter(this);
+    }
+    // The message is not consumed: the frame goes on with it.
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Stack
+
+CQelPaneStack::CQelPaneStack(IQelPaneStackHost* host) : m_host(host) {}
+
+CQelPaneStack::~CQelPaneStack()
+{
+    m_currentPane = nullptr;
+    m_mousePane = nullptr;
+    m_splitters.clear();
+    m_panes.clear();
+}
+
+HWND CQelPaneStack::GetWindow() const
+{
+    if (IsFloating() && m_floatWindow) return m_floatWindow;
+    return m_host ? m_host->GetStackWindow() : nullptr;
+}
+
+void CQelPaneStack::Draw(CHDrawCtx& ctx)
+{
+    for (const auto& pane : m_panes)
+        if (pane->IsPaneVisible()) pane->Draw(ctx);
+    for (const auto& splitter : m_splitters)
+        splitter->Draw(ctx);
+}
+
+int CQelPaneStack::IndexOf(const CQelTabPanelBase* pane) const
+{
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].get() == pane) return int(i);
+    return -1;
+}
+
+CQelTabPanelBase* CQelPaneStack::GetPaneAt(int index) const
+{
+    return index >= 0 && index < GetPaneCount() ? m_panes[size_t(index)].get() : nullptr;
+}
+
+CQelPaneSplitter* CQelPaneStack::GetSplitterAt(int index) const
+{
+    return index >= 0 && index < GetSplitterCount() ? m_splitters[size_t(index)].get() : nullptr;
+}
+
+int CQelPaneStack::CountVisiblePanes() const
+{
+    return int(
+        std::count_if(m_panes.begin(), m_panes.end(), [](const auto& p) { return p->IsPaneVisible(); }));
+}
+
+int CQelPaneStack::CountShownPages() const
+{
+    int count = 0;
+    for (const auto& pane : m_panes)
+        if (pane->IsPaneVisible()) count += pane->GetVisiblePageCount();
+    return count;
+}
+
+int CQelPaneStack::TotalPageCount() const
+{
+    int count = 0;
+    for (const auto& pane : m_panes)
+        count += pane->GetPageCount();
+    return count;
+}
+
+CQelTabPanelBase* CQelPaneStack::NextVisiblePane(CQelTabPanelBase* pane) const
+{
+    size_t start = 0;
+    if (pane) {
+        const int index = IndexOf(pane);
+        if (index < 0) return nullptr;
+        start = size_t(index) + 1;
+    }
+    for (size_t i = start; i < m_panes.size(); ++i)
+        if (m_panes[i]->IsPaneVisible()) return m_panes[i].get();
+    return nullptr;
+}
+
+CQelTabPanelBase* CQelPaneStack::PaneAfter(CQelTabPanelBase* pane) const
+{
+    if (pane) {
+        const int index = IndexOf(pane);
+        return index < 0 ? nullptr : GetPaneAt(index + 1);
+    }
+    for (auto it = m_panes.rbegin(); it != m_panes.rend(); ++it)
+        if ((*it)->IsPaneVisible()) return it->get();
+    return GetPaneAt(0);
+}
+
+CQelTabPanelBase* CQelPaneStack::NextPane(CQelTabPanelBase* pane) const
+{
+    if (!pane) return GetPaneAt(0);
+    const int index = IndexOf(pane);
+    return index < 0 ? nullptr : GetPaneAt(index + 1);
+}
+
+CQelTabPanelBase* CQelPaneStack::FindPane(IQelWorkspacePage* page) const
+{
+    if (!page) return GetPaneAt(0);
+    for (const auto& pane : m_panes)
+        if (pane->ContainsPage(page)) return pane.get();
+    return nullptr;
+}
+
+bool CQelPaneStack::SetCurrentPane(CQelTabPanelBase* pane)
+{
+    if (!pane || IndexOf(pane) < 0 || !pane->IsPaneVisible()) return false;
+    m_currentPane = pane;
+    return true;
+}
+
+void CQelPaneStack::SetFloatWindow(HWND window)
+{
+    m_floatWindow = window;
+    m_flags = window ? (m_flags | kFloating) : (m_flags & ~kFloating);
+}
+
+void CQelPaneStack::SetLayoutValid(bool valid)
+{
+    m_flags = valid ? (m_flags | kLayoutValid) : (m_flags & ~kLayoutValid);
+}
+
+void CQelPaneStack::RefreshFirstMarks()
+{
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        m_panes[i]->SetFirstPane(i == 0);
+}
+
+CQelTabPanelBase* CQelPaneStack::AppendPane()
+{
+    std::unique_ptr<CQelTabPanelBase> pane =
+        m_host ? m_host->CreatePane(this) : std::make_unique<CQelTabPanelBase>(this);
+    if (!pane) return nullptr;
+    m_panes.push_back(std::move(pane));
+    RefreshFirstMarks();
+    SetLayoutValid(false);
+    return m_panes.back().get();
+}
+
+bool CQelPaneStack::OpenFirstPane(IQelWorkspacePage* page, bool select)
+{
+    if (m_panes.empty() && !AppendPane()) return false;
+    CQelTabPanelBase* first = m_panes.front().get();
+    if (!page) return false;
+    first->AddPage(page);
+    if (!first->ContainsPage(page)) return false;
+    if (select || !first->GetActivePage()) first->ActivatePage(page);
+    SyncSplitters();
+    SetLayoutValid(false);
+    return true;
+}
+
+CQelTabPanelBase* CQelPaneStack::SplitPane(CQelTabPanelBase* pane, IQelWorkspacePage* page)
+{
+    const int index = IndexOf(pane);
+    if (index < 0 || !page) return nullptr;
+    std::unique_ptr<CQelTabPanelBase> made =
+        m_host ? m_host->CreatePane(this) : std::make_unique<CQelTabPanelBase>(this);
+    if (!made) return nullptr;
+    // The page leaves the pane that held it.
+    for (const auto& other : m_panes)
+        other->RemovePage(page, true);
+    made->AddPage(page);
+    made->ActivatePage(page);
+    const int half = std::max(1, pane->GetSize()) / 2;
+    made->SetSize(half);
+    pane->SetSize(std::max(1, pane->GetSize()) - half);
+    CQelTabPanelBase* result = made.get();
+    m_panes.insert(m_panes.begin() + index + 1, std::move(made));
+    RefreshFirstMarks();
+    RemoveEmptyPanes();
+    SyncSplitters();
+    SetLayoutValid(false);
+    SetItemRect(m_stackRect);
+    return IndexOf(result) >= 0 ? result : nullptr;
+}
+
+void CQelPaneStack::RemoveAllPanes()
+{
+    m_currentPane = nullptr;
+    m_mousePane = nullptr;
+    m_splitters.clear();
+    m_panes.clear();
+    SetLayoutValid(false);
+}
+
+void CQelPaneStack::RemoveEmptyPanes()
+{
+    for (size_t i = m_panes.size(); i-- > 0;) {
+        if (m_panes[i]->GetPageCount() != 0) continue;
+        m_panes.erase(m_panes.begin() + std::ptrdiff_t(i));
+        if (!m_splitters.empty()) m_splitters.pop_back();
+    }
+    m_currentPane = nullptr;
+    m_mousePane = nullptr;
+    RefreshFirstMarks();
+    SyncSplitters();
+}
+
+bool CQelPaneStack::RemovePages(bool onlyHidden)
+{
+    bool last = false;
+    for (const auto& pane : m_panes)
+        last = pane->RemovePages(onlyHidden);
+    RemoveEmptyPanes();
+    SetLayoutValid(false);
+    return last;
+}
+
+void CQelPaneStack::SyncSplitters()
+{
+    const size_t wanted = size_t(std::max(0, CountVisiblePanes() - 1));
+    while (m_splitters.size() < wanted)
+        m_splitters.push_back(std::make_unique<CQelPaneSplitter>(this));
+    while (m_splitters.size() > wanted)
+        m_splitters.pop_back();
+}
+
+void CQelPaneStack::NormalizeShares()
+{
+    SyncSplitters();
+    long long sum = 0;
+    int visible = 0;
+    CQelTabPanelBase* last = nullptr;
+    for (const auto& pane : m_panes) {
+        if (!pane->IsPaneVisible()) {
+            pane->SetSize(0);
+            continue;
+        }
+        // A pane without a positive share counts as half the stack.
+        if (pane->GetSize() <= 0) pane->SetSize(500);
+        sum += pane->GetSize();
+        ++visible;
+        last = pane.get();
+    }
+    if (!visible) return;
+    if (sum > 1000) {
+        const int each = 1000 / visible;
+        for (const auto& pane : m_panes)
+            if (pane->IsPaneVisible()) pane->SetSize(each);
+        sum = static_cast<long long>(each) * visible;
+    }
+    if (sum < 1000) last->SetSize(last->GetSize() + int(1000 - sum));
+}
+
+void CQelPaneStack::SetItemRect(const RECT& rect)
+{
+    if (!HasVisiblePane()) {
+        SyncSplitters();
+        if (IsLayoutValid()) return;
+        m_stackRect = RECT{};
+        m_contentRect = RECT{};
+        return;
+    }
+    if (QelPaneStackImpl::SameRect(rect, m_stackRect) && IsLayoutValid()) return;
+    m_stackRect = rect;
+    m_contentRect = rect;
+    NormalizeShares();
+    const long long height = std::max(0L, long(m_contentRect.bottom - m_contentRect.top));
+    LONG y = m_contentRect.top;
+    size_t splitter = 0;
+    CQelTabPanelBase* lastVisible = PaneAfter(nullptr);
+    for (const auto& pane : m_panes) {
+        if (!pane->IsPaneVisible()) continue;
+        if (pane.get() == lastVisible) {
+            pane->SetItemRect(RECT{m_contentRect.left, y, m_contentRect.right, m_contentRect.bottom});
+            break;
+        }
+        const LONG bottom = LONG(y + pane->GetSize() * height / 1000);
+        if (splitter < m_splitters.size())
+            m_splitters[splitter++]->SetItemRect(
+                RECT{m_contentRect.left, bottom - CQelPaneSplitter::kThickness, m_contentRect.right, bottom});
+        pane->SetItemRect(
+            RECT{m_contentRect.left, y, m_contentRect.right, bottom - CQelPaneSplitter::kThickness});
+        y = bottom;
+    }
+    UpdateCaptions();
+    Invalidate();
+    SetLayoutValid(true);
+}
+
+void CQelPaneStack::UpdateCaptions()
+{
+    for (const auto& pane : m_panes) {
+        if (!pane->IsPaneVisible()) continue;
+        IQelWorkspacePage* page = pane->GetActivePage();
+        pane->SetCaption(page ? page->GetTabText() : std::u16string());
+    }
+}
+
+void CQelPaneStack::InvalidateSize()
+{
+    SetLayoutValid(false);
+    SetItemRect(m_stackRect);
+}
+
+void CQelPaneStack::Invalidate()
+{
+    if (HWND window = GetWindow()) InvalidateRect(window, &m_stackRect, FALSE);
+}
+
+bool CQelPaneStack::HitTest(POINT point)
+{
+    return QelPaneStackImpl::Inside(m_stackRect, point);
+}
+
+bool CQelPaneStack::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    const POINT point{msg.x, msg.y};
+    if (msg.message == WM_MOUSELEAVE) {
+        if (m_mousePane && m_mousePane->IsPaneVisible()) m_mousePane->OnMouseMessage(msg);
+        return false;
+    }
+    for (const auto& pane : m_panes) {
+        if (!pane->IsPaneVisible() || !pane->HeaderHitTest(point)) continue;
+        if (msg.message == WM_LBUTTONDOWN) m_currentPane = pane.get();
+        return pane->OnMouseMessage(msg);
+    }
+    for (const auto& pane : m_panes) {
+        if (!pane->IsPaneVisible() || !pane->HitTest(point)) continue;
+        if (m_mousePane && m_mousePane != pane.get()) {
+            CQelFrameItemMsg leave = msg;
+            leave.message = WM_MOUSELEAVE;
+            m_mousePane->OnMouseMessage(leave);
+        }
+        m_mousePane = pane.get();
+        if (msg.message == WM_LBUTTONDOWN) m_currentPane = pane.get();
+        return pane->OnMouseMessage(msg);
+    }
+    for (const auto& splitter : m_splitters)
+        if (splitter->HitTest(point)) return splitter->OnMouseMessage(msg);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Splitter drag
+
+bool CQelPaneStack::GetSplitterLimits(int index, int& lowest, int& highest) const
+{
+    // The pane above is the visible pane with the splitter's index, the
+    // pane below the next visible one.
+    CQelTabPanelBase* upper = nullptr;
+    for (int i = 0, seen = 0; i < GetPaneCount(); ++i) {
+        if (!m_panes[size_t(i)]->IsPaneVisible()) continue;
+        if (seen++ == index) {
+            upper = m_panes[size_t(i)].get();
+            break;
+        }
+    }
+    CQelTabPanelBase* lower = upper ? NextVisiblePane(upper) : nullptr;
+    if (!upper || !lower || index < 0 || index >= GetSplitterCount()) return false;
+    lowest = int(upper->GetRect().top) + 50;
+    highest = std::max(lowest, int(lower->GetRect().bottom) - 50);
+    return true;
+}
+
+bool CQelPaneStack::MoveSplitter(int index, int newTop)
+{
+    int lowest = 0, highest = 0;
+    if (!GetSplitterLimits(index, lowest, highest)) return false;
+    CQelTabPanelBase* upper = nullptr;
+    for (int i = 0, seen = 0; i < GetPaneCount() && !upper; ++i)
+        if (m_panes[size_t(i)]->IsPaneVisible() && seen++ == index) upper = m_panes[size_t(i)].get();
+    CQelTabPanelBase* lower = NextVisiblePane(upper);
+    const RECT up = upper->GetRect();
+    const RECT down = lower->GetRect();
+    const long long total =
+        std::max(0L, long(up.bottom - up.top)) + std::max(0L, long(down.bottom - down.top));
+    const int shares = upper->GetSize() + lower->GetSize();
+    // Two panes without any height have nothing to share: they keep their
+    // shares (the division below would have no defined result).
+    if (total <= 0) return true;
+    newTop = std::clamp(newTop, lowest, highest);
+    const double ratio = double(newTop - up.top) / double(total);
+    const int upperShare = std::clamp(int(ratio * shares), 0, shares);
+    upper->SetSize(upperShare);
+    lower->SetSize(shares - upperShare);
+    SetLayoutValid(false);
+    SetItemRect(m_stackRect);
+    return true;
+}
+
+bool CQelPaneStack::TrackSplitter(CQelPaneSplitter* splitter)
+{
+    int index = -1;
+    for (int i = 0; i < GetSplitterCount(); ++i)
+        if (m_splitters[size_t(i)].get() == splitter) index = i;
+    int lowest = 0, highest = 0;
+    if (index < 0 || !GetSplitterLimits(index, lowest, highest)) return false;
+    HWND window = GetWindow();
+    RECT origin{};
+    if (!window || !QelGetWindowScreenRect(window, &origin)) return false;
+    POINT start{};
+    if (!QelGetCursorScreenPos(&start)) return false;
+    const int grab = int(start.y - origin.top) - int(splitter->GetRect().top);
+    int top = int(splitter->GetRect().top);
+    QelDragLoopOptions options;
+    options.captureWindow = window;
+    options.cursor = QEL_IDC_SIZENS;
+    const QelDragEnd end = QelRunDragLoop(options, [&](POINT screen) {
+        const int wanted = std::clamp(int(screen.y - origin.top) - grab, lowest, highest);
+        if (wanted == top) return true;
+        // The splitter follows the pointer; the panes take the new shares
+        // when the drag is accepted.
+        RECT r = splitter->GetRect();
+        splitter->Invalidate();
+        r.bottom = wanted + (r.bottom - r.top);
+        r.top = wanted;
+        splitter->SetItemRect(r);
+        splitter->Invalidate();
+        top = wanted;
+        return true;
+    });
+    if (end != QelDragEnd::Accepted) {
+        SetLayoutValid(false);
+        SetItemRect(m_stackRect);
+        return false;
+    }
+    return MoveSplitter(index, top);
+}
+
+// ---------------------------------------------------------------------------
+// Storing
+
+namespace QelPaneStackImpl {
+
+IQelWorkspacePage* ResolveFromHost(void* context, int id)
+{
+    auto* host = static_cast<IQelPaneStackHost*>(context);
+    return host ? host->FindPage(id) : nullptr;
+}
+
+} // namespace QelPaneStackImpl
+
+bool CQelPaneStack::Serialize(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        if (!StreamWriteInt32(stream, LONG(m_flags)) || !StreamWriteInt32(stream, LONG(m_stackFlag)) ||
+            !StreamWriteInt32(stream, LONG(m_panes.size())))
+            return false;
+        for (const auto& pane : m_panes)
+            if (!pane->Serialize(archive, QelPaneStackImpl::ResolveFromHost, m_host)) return false;
+        return StreamWriteInt32(stream, LONG(m_splitters.size())) != FALSE;
+    }
+    RemoveAllPanes();
+    LONG flags = 0, stackFlag = 0, count = 0;
+    if (!StreamReadInt32(flags, stream) || !StreamReadInt32(stackFlag, stream) ||
+        !StreamReadInt32(count, stream))
+        return false;
+    if (count < 0 || count > kMaxStoredPanes) return false;
+    // The floating bit belongs to the window that loads the stack; only the
+    // hot-tracking bit is taken over.
+    m_flags = (m_flags & kFloating) | (DWORD(flags) & kHotTracking);
+    m_stackFlag = DWORD(stackFlag);
+    for (LONG i = 0; i < count; ++i) {
+        CQelTabPanelBase* pane = AppendPane();
+        if (!pane || !pane->Serialize(archive, QelPaneStackImpl::ResolveFromHost, m_host)) return false;
+    }
+    RefreshFirstMarks();
+    SyncSplitters();
+    LONG stored = 0;
+    StreamReadInt32(stored, stream);
+    SetLayoutValid(false);
+    return true;
+}

@@ -1,0 +1,167 @@
+// CQelPaneStack: the panes of the task pane (tab panels) one above the other
+// in a single column, with a splitter between neighbouring visible panes.
+// Each pane holds a height share in thousandths of the stack's content
+// height; the shares of the visible panes sum to exactly 1000 after every
+// layout. The stack lays its panes out, draws them, routes mouse messages to
+// a pane's header, a pane or a splitter, lets the user drag a splitter to
+// share the height of two neighbours anew, and stores and restores its
+// panes.
+//
+// CQelPaneSplitter: the bar between two panes that the user drags.
+#pragma once
+
+#include "frame/controls/ctrlitem.h"
+#include "frame/panes/stack/tabpanel.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CQelPaneStack;
+
+class CQelPaneSplitter final : public IQelFrameLayoutPart
+{
+public:
+    explicit CQelPaneSplitter(CQelPaneStack* owner) : m_owner(owner) {}
+    void Draw(CHDrawCtx& ctx) override;
+    void SetItemRect(const RECT& rect) override { m_rect = rect; }
+    void InvalidateSize() override {}
+    void Invalidate() override;
+    bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
+    bool HitTest(POINT point) override;
+    RECT GetRect() const { return m_rect; }
+
+    static constexpr int kThickness = 4;
+
+private:
+    CQelPaneStack* m_owner;
+    RECT m_rect{};
+};
+
+// What a stack needs of its host (the task-pane bar or a floating pane
+// window): the window it draws into and the making of new panes.
+class IQelPaneStackHost
+{
+public:
+    virtual HWND GetStackWindow() = 0;
+    virtual std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) = 0;
+    // The page with the id, for a stack that loads its panes; null: none.
+    virtual IQelWorkspacePage* FindPage(int id)
+    {
+        (void)id;
+        return nullptr;
+    }
+
+protected:
+    ~IQelPaneStackHost() = default;
+};
+
+class CQelPaneStack final : public IQelFrameLayoutPart
+{
+public:
+    // Flag bits.
+    static constexpr DWORD kFloating = 1u << 0;
+    static constexpr DWORD kLayoutValid = 1u << 1;
+    static constexpr DWORD kHotTracking = 1u << 2;
+
+    explicit CQelPaneStack(IQelPaneStackHost* host);
+    ~CQelPaneStack() override;
+    CQelPaneStack(const CQelPaneStack&) = delete;
+    CQelPaneStack& operator=(const CQelPaneStack&) = delete;
+
+    // IQelFrameLayoutPart.
+    void Draw(CHDrawCtx& ctx) override;
+    void SetItemRect(const RECT& rect) override;
+    void InvalidateSize() override;
+    void Invalidate() override;
+    bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
+    bool HitTest(POINT point) override;
+
+    HWND GetWindow() const;
+    void RemoveAllPanes();
+    // Appends a new pane made by the host; the first-pane marks follow.
+    CQelTabPanelBase* AppendPane();
+    // Makes the first pane when there is none, gives it the page and, with
+    // select, makes the page active.
+    bool OpenFirstPane(IQelWorkspacePage* page, bool select);
+    bool HasVisiblePane() const { return CountVisiblePanes() > 0; }
+    int CountVisiblePanes() const;
+    int GetPaneCount() const { return int(m_panes.size()); }
+    CQelTabPanelBase* GetPaneAt(int index) const;
+    int CountShownPages() const;
+    int TotalPageCount() const;
+    // The first visible pane after the pane (from the start for null); null
+    // when none follows or the pane is not in the stack.
+    CQelTabPanelBase* NextVisiblePane(CQelTabPanelBase* pane) const;
+    // The pane after the pane; for null the last visible pane (the first
+    // pane when none is visible).
+    CQelTabPanelBase* PaneAfter(CQelTabPanelBase* pane) const;
+    // The pane after the given one in the list (the first for null).
+    CQelTabPanelBase* NextPane(CQelTabPanelBase* pane) const;
+    // The first pane that holds the page (the first pane for null).
+    CQelTabPanelBase* FindPane(IQelWorkspacePage* page) const;
+    bool SetCurrentPane(CQelTabPanelBase* pane);
+    CQelTabPanelBase* GetCurrentPane() const { return m_currentPane; }
+    // Every pane without pages goes, with the last splitter.
+    void RemoveEmptyPanes();
+    // Every pane drops its pages (or only the hidden ones); empty panes go.
+    bool RemovePages(bool onlyHidden);
+    // Splits a pane: a new pane below it takes the page, and the two share
+    // the pane's height.
+    CQelTabPanelBase* SplitPane(CQelTabPanelBase* pane, IQelWorkspacePage* page);
+
+    void SetFloatWindow(HWND window);
+    void ClearFloatWindow() { SetFloatWindow(nullptr); }
+    bool IsFloating() const { return (m_flags & kFloating) != 0; }
+    RECT GetFloatRect() const { return m_floatRect; }
+    void SetFloatRect(const RECT& rect) { m_floatRect = rect; }
+    void SetStackFlag(DWORD value) { m_stackFlag = value; }
+    bool IsStackFlagSet() const { return m_stackFlag != 0; }
+    bool IsLayoutValid() const { return (m_flags & kLayoutValid) != 0; }
+    void SetLayoutValid(bool valid);
+    bool IsHotTracking() const { return (m_flags & kHotTracking) != 0; }
+    RECT GetItemRect() const { return m_stackRect; }
+    RECT GetContentRect() const { return m_contentRect; }
+    void SetIdList(std::vector<int> ids) { m_idList = std::move(ids); }
+    const std::vector<int>& GetIdList() const { return m_idList; }
+
+    // Splitters: one fewer than the visible panes.
+    int GetSplitterCount() const { return int(m_splitters.size()); }
+    CQelPaneSplitter* GetSplitterAt(int index) const;
+    // The limits of a drag of the splitter's top edge: the lowest and the
+    // highest top; false without a pane above and below.
+    bool GetSplitterLimits(int index, int& lowest, int& highest) const;
+    // Moves the splitter's top to newTop (clamped to the limits) and shares
+    // the two neighbours' height anew. Two panes without any height keep
+    // their shares. False when the splitter has no two neighbours.
+    bool MoveSplitter(int index, int newTop);
+    // The drag of a splitter with the mouse (a modal loop); true when it
+    // was accepted.
+    bool TrackSplitter(CQelPaneSplitter* splitter);
+
+    // Stores the flags, the pane count, each pane and the splitter count,
+    // or loads them (panes made by the host). False for a record that
+    // cannot be read or holds more panes than a stack takes.
+    bool Serialize(CQelBarArchive& archive);
+    static constexpr int kMaxStoredPanes = 64;
+
+private:
+    void SyncSplitters();
+    void NormalizeShares();
+    void RefreshFirstMarks();
+    void UpdateCaptions();
+    int IndexOf(const CQelTabPanelBase* pane) const;
+
+    IQelPaneStackHost* m_host;
+    std::vector<std::unique_ptr<CQelTabPanelBase>> m_panes;
+    std::vector<std::unique_ptr<CQelPaneSplitter>> m_splitters;
+    HWND m_floatWindow = nullptr;
+    CQelTabPanelBase* m_currentPane = nullptr;
+    CQelTabPanelBase* m_mousePane = nullptr;
+    RECT m_stackRect{};
+    RECT m_contentRect{};
+    RECT m_floatRect{};
+    DWORD m_flags = kHotTracking;
+    DWORD m_stackFlag = 0;
+    std::vector<int> m_idList;
+};

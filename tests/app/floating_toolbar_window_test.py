@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""The main window's toolbar dragged off into a floating window, found there
+again at the next start, and docked back by dragging, on a virtual X display.
+
+A press on the toolbar's gripper and a drag down into the slide area tears
+the toolbar off its row: it follows the pointer in a small window of its own
+(named after the bar) and the slide area takes the top of the main window.
+The program ends; started again, it shows the toolbar floating at the same
+place. The floating window's caption dragged slowly onto the top edge of the
+main window's client area docks the toolbar there again, and its window
+goes. Started once more, the program shows the toolbar docked. Each run must
+end with status 0.
+
+Every wait polls with a time limit. The test is skipped (status 77) only when
+Xvfb, xdotool or import is missing or the X server cannot start.
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot
+
+BACKGROUND = (0x40, 0x40, 0x40)
+BAR_NAME = "^Standard$"
+FRAME_AT = (100, 100)
+# Where shots are written for a look, when the variable names a folder.
+SHOTS = os.environ.get("QEL_FLOATING_SHOTS")
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True,
+                          timeout=60).stdout
+
+
+def keep(env, name):
+    if SHOTS:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], env=env, timeout=60)
+
+
+def wait_until(test, what):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.3)
+    fail(what)
+
+
+def pixel(shot, x, y):
+    width, height, rows = shot
+    return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def toolbar_height(shot):
+    """The rows at the top of the window above the slide area (0 when the
+    slide area starts at the top)."""
+    width, height, rows = shot
+    for y in range(height // 2):
+        if pixel(shot, 3, y) == BACKGROUND:
+            return y
+    return 0
+
+
+def floating_windows(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", BAR_NAME], env=env,
+                           capture_output=True, text=True, timeout=30)
+    return found.stdout.split()
+
+
+def position(window, env):
+    """The window's top-left corner on the screen, or None when it went."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], env=env, capture_output=True, text=True,
+                              timeout=30).stdout
+    match = re.search(r"Position: (-?\d+),(-?\d+)", geometry)
+    return (int(match.group(1)), int(match.group(2))) if match else None
+
+
+def start(args, deck):
+    viewer = subprocess.Popen([args.viewer, deck], env=args.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    xdotool(args.env, "windowsize", window, "900", "600")
+    xdotool(args.env, "windowmove", window, str(FRAME_AT[0]), str(FRAME_AT[1]))
+    wait_until(lambda: position(window, args.env) == FRAME_AT and (screenshot(window, args.env) or [0])[0] == 900,
+               "the viewer's window did not take its place and size")
+    return viewer, window
+
+
+def close(viewer, window, env, what):
+    press(window, "minus", env)
+    finish(viewer, what)
+
+
+def run(args, tmp):
+    env = args.env
+    deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+
+    # Docked by default: the toolbar along the top; torn off by its gripper.
+    viewer, window = start(args, deck)
+    bar = wait_until(lambda: toolbar_height(screenshot(window, env)), "no toolbar above the slide area")
+    keep(env, "docked")
+    if floating_windows(env):
+        fail("a floating toolbar before any drag")
+    xdotool(env, "mousemove", "--window", window, "4", str(bar // 2), "sleep", "0.3", "mousedown", "1")
+    for y in range(bar // 2 + 10, 300, 20):
+        xdotool(env, "mousemove", "--window", window, "60", str(y), "sleep", "0.15")
+    floating = wait_until(lambda: floating_windows(env), "dragging the gripper made no floating toolbar")[0]
+    # The floating window follows the pointer until the button is released.
+    before = position(floating, env)
+    xdotool(env, "mousemove", "--window", window, "160", "330", "sleep", "0.3")
+    wait_until(lambda: position(floating, env) != before, "the floating toolbar did not follow the pointer")
+    xdotool(env, "mouseup", "1")
+    time.sleep(0.5)
+    placed = position(floating, env)
+    keep(env, "floating")
+    wait_until(lambda: toolbar_height(screenshot(window, env)) == 0, "the toolbar's row stayed in the main window")
+    close(viewer, window, env, "closing the window with the toolbar floating")
+
+    # The next start shows it floating at the same place.
+    viewer, window = start(args, deck)
+    floating = wait_until(lambda: floating_windows(env), "the toolbar did not float again at the next start")[0]
+    if position(floating, env) != placed:
+        fail("the toolbar floats at %r, not at %r" % (position(floating, env), placed))
+    shot = screenshot(window, env)
+    if toolbar_height(shot) != 0:
+        fail("the main window shows a docked toolbar beside the floating one")
+    keep(env, "restarted")
+
+    # Dragged by its caption slowly onto the top edge of the main window's
+    # client area, it docks there and its window goes.
+    xdotool(env, "mousemove", "--window", floating, "30", "10", "sleep", "0.3", "mousedown", "1")
+    x, y = placed[0] + 30, placed[1] + 10
+    target = FRAME_AT[1] + 4
+    while y > target + 40:
+        y -= 40
+        xdotool(env, "mousemove", str(x), str(y), "sleep", "0.15")
+    while y > target:
+        y = max(target, y - 6)
+        xdotool(env, "mousemove", str(x), str(y), "sleep", "0.2")
+    for _ in range(3):
+        xdotool(env, "mousemove", str(x + 6), str(y), "sleep", "0.2")
+        xdotool(env, "mousemove", str(x), str(y), "sleep", "0.2")
+    xdotool(env, "mouseup", "1")
+    wait_until(lambda: not floating_windows(env), "the toolbar did not dock when dropped on the top edge")
+    wait_until(lambda: toolbar_height(screenshot(window, env)) > 0, "the docked toolbar is not along the top")
+    keep(env, "docked-again")
+    close(viewer, window, env, "closing the window with the toolbar docked again")
+
+    # And docked it stays.
+    viewer, window = start(args, deck)
+    wait_until(lambda: toolbar_height(screenshot(window, env)) > 0, "the toolbar was not docked at the last start")
+    if floating_windows(env):
+        fail("the toolbar floats again after it was docked")
+    close(viewer, window, env, "closing the window at the last start")
+    print("floating toolbar window test passed")
+    return 0
+
+
+def main():
+    return run_on_display("floating-toolbar-window-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,349 @@
+// Floating bars and the dock layout kept in the settings store: floating and
+// docking a bar, the stored arrangement read back at the next start, and a
+// damaged record falling back to the set's own layout.
+#include "../framefakes.h"
+#include "frame/bars/toolbar.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/manager/barmanager.h"
+#include "frame/panes/floating/floatingbarwnd.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kItems[] = {0x7300, 0x7301, 0x7302, 0};
+const QelBarDescriptor kTable[] = {
+    {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {101, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {102, 0, kItems, 0, 1, 0, 3, 0, QEL_BAR_STYLE_VISIBLE | QEL_BAR_STYLE_NEVER_FLOAT},
+    {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+};
+constexpr const char16_t* kRoot = u"Software\\Pellimore\\Test\\Frame";
+constexpr const char16_t* kKey = u"Software\\Pellimore\\Test\\Frame\\Set\\Default";
+
+// A command button 40 pixels wide.
+std::unique_ptr<CQelFrameCtrlItem> MakeWideItem(int id)
+{
+    static const QelCtrlItemDesc desc{0x7380, 40, 0, 0, 0, 0, {}};
+    CQelCommandInfo info;
+    info.id = id;
+    info.desc = const_cast<QelCtrlItemDesc*>(&desc);
+    return std::make_unique<CQelFrameCtrlItem>(info);
+}
+
+struct FrameTestWindow final : IQelWindowProc
+{
+    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+// A frame with a window of its own (a record without a display) and a
+// settings file of its own.
+struct Frame final : IQelBarManagerFrame
+{
+    QelFrameFakes::Site site;
+    FrameTestWindow proc;
+    HWND window = nullptr;
+    Frame()
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.proc = &proc;
+        create.rect = RECT{0, 0, 800, 600};
+        window = QelCreateWindow(create);
+    }
+    ~Frame() { DestroyWindow(window); }
+    HWND GetWindow() override { return window; }
+    IQelFrameSite* GetFrameSite() override { return &site; }
+    int LayoutStatusBar(const RECT&) override { return 0; }
+    std::u16string GetRegistryName() override { return kRoot; }
+    void RequestFrameLayout() override {}
+};
+
+struct Settings
+{
+    std::string folder;
+    Settings()
+    {
+        char pattern[] = "/tmp/qel-floatingbar-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "";
+        QelRegistrySetFiles(folder + "/registry", "");
+    }
+    ~Settings()
+    {
+        QelRegistrySetFiles("", "");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+// A manager of the frame with the test's set, laid out in 800 x 600.
+std::unique_ptr<CQelFrameBarManager> MakeManager(Frame& frame)
+{
+    auto manager = std::make_unique<CQelFrameBarManager>(&frame);
+    manager->RegisterToolbarSet(u"Set", kTable, nullptr, 0);
+    manager->SelectToolbarSet(u"Set");
+    manager->RecalcLayout(RECT{0, 0, 800, 600});
+    return manager;
+}
+
+// Handles what waits in the queue (windows closing once their handler is
+// done).
+void Drain()
+{
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
+RECT ScreenRect(CQelFloatingBarWnd* window)
+{
+    RECT r{};
+    if (window) QelGetWindowScreenRect(window->GetWindow(), &r);
+    return r;
+}
+
+} // namespace
+
+TEST(FloatingBar, FloatsOutOfItsRowAndDocksBackBesideItsNeighbour)
+{
+    Settings settings;
+    Frame frame;
+    auto manager = MakeManager(frame);
+    CQelToolBar* bar = manager->GetOrCreateBar(100);
+    ASSERT_TRUE(bar->IsDocked());
+    const int rowsBefore = manager->GetDockSite(1)->GetRowCount();
+
+    ASSERT_TRUE(manager->FloatBar(bar, POINT{300, 200}, false));
+    CQelFloatingBarWnd* window = manager->FindFloatingBarWnd(bar);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(bar->IsDocked());
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_EQ(bar->GetHostWindow(), window->GetWindow());
+    EXPECT_EQ(manager->GetDockSite(1)->GetRowCount(), rowsBefore - 1);
+    const RECT r = ScreenRect(window);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 200);
+    // The caption above the bar, the bar's items inside the window.
+    EXPECT_GE(bar->GetBarRect().top, CQelFloatingBarWnd::kCaptionHeight);
+    EXPECT_LE(bar->GetBarRect().right, r.right - r.left);
+    // A bar that never floats stays in its row; a floating one floats once.
+    EXPECT_FALSE(manager->FloatBar(manager->GetOrCreateBar(102), POINT{0, 0}, false));
+    EXPECT_TRUE(manager->GetOrCreateBar(102)->IsDocked());
+    EXPECT_FALSE(manager->FloatBar(bar, POINT{0, 0}, false));
+
+    // A second floating window at the same place goes below the first.
+    ASSERT_TRUE(manager->FloatBar(manager->GetOrCreateBar(101), POINT{300, 200}, false));
+    const RECT second = ScreenRect(manager->FindFloatingBarWnd(manager->GetOrCreateBar(101)));
+    EXPECT_EQ(second.top, r.bottom);
+    EXPECT_TRUE(manager->DockFloatingBar(manager->GetOrCreateBar(101)));
+    Drain();
+
+    HWND handle = window->GetWindow();
+    ASSERT_TRUE(manager->DockFloatingBar(bar));
+    EXPECT_TRUE(bar->IsDocked());
+    EXPECT_FALSE(bar->IsFloating());
+    EXPECT_EQ(bar->GetHostWindow(), frame.GetWindow());
+    // The window goes once the handler that docked the bar is done.
+    Drain();
+    EXPECT_EQ(manager->GetFloatingBarCount(), 0);
+    EXPECT_FALSE(IsWindow(handle));
+
+    // Hidden while floating, it floats again where it was when shown.
+    ASSERT_TRUE(manager->FloatBar(bar, POINT{120, 330}, false));
+    ASSERT_TRUE(manager->RuzuBar(100, false));
+    EXPECT_EQ(manager->GetFloatingBarCount(), 0);
+    ASSERT_TRUE(manager->RuzuBar(100, true));
+    EXPECT_EQ(ScreenRect(manager->FindFloatingBarWnd(bar)).top, 330);
+}
+
+TEST(DockLayoutStore, TheArrangementComesBackAtTheNextStart)
+{
+    Settings settings;
+    RECT floated{};
+    {
+        Frame frame;
+        auto manager = MakeManager(frame);
+        // Nothing is written before a load was tried.
+        EXPECT_FALSE(manager->SaveDockLayout());
+        EXPECT_FALSE(manager->LoadDockLayout()); // nothing stored: the set's layout
+        ASSERT_TRUE(manager->FloatBar(manager->GetOrCreateBar(100), POINT{250, 180}, false));
+        floated = ScreenRect(manager->FindFloatingBarWnd(manager->GetOrCreateBar(100)));
+        ASSERT_TRUE(manager->SaveDockLayout());
+    }
+    CQelRegistry registry(kKey, HKEY_CURRENT_USER);
+    DWORD size = 0;
+    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"InfoSize", &size));
+    EXPECT_GT(size, 0u);
+    EXPECT_LE(size, CQelFrameBarManager::kLayoutPieceSize);
+
+    Frame frame;
+    auto manager = MakeManager(frame);
+    ASSERT_TRUE(manager->LoadDockLayout());
+    CQelToolBar* bar = manager->GetOrCreateBar(100);
+    ASSERT_NE(manager->FindFloatingBarWnd(bar), nullptr);
+    EXPECT_FALSE(bar->IsDocked());
+    const RECT r = ScreenRect(manager->FindFloatingBarWnd(bar));
+    EXPECT_EQ(r.left, floated.left);
+    EXPECT_EQ(r.top, floated.top);
+    EXPECT_TRUE(manager->GetOrCreateBar(101)->IsDocked());
+    EXPECT_TRUE(manager->GetOrCreateBar(102)->IsDocked());
+}
+
+TEST(DockLayoutStore, ADamagedRecordFallsBackToTheSetsLayout)
+{
+    Settings settings;
+    std::vector<BYTE> good;
+    {
+        Frame frame;
+        auto manager = MakeManager(frame);
+        manager->LoadDockLayout();
+        ASSERT_TRUE(manager->FloatBar(manager->GetOrCreateBar(100), POINT{250, 180}, false));
+        ASSERT_TRUE(manager->SaveDockLayout());
+        CQelRegistry registry(kKey, HKEY_CURRENT_USER);
+        DWORD size = 0;
+        ASSERT_TRUE(registry.GetDwordValue(nullptr, u"InfoSize", &size));
+        good.resize(size);
+        ASSERT_TRUE(registry.GetBinaryValue(nullptr, u"DockInfo0", good.data(), &size));
+    }
+    // The floating part is the record's end: the bar id, then the placement
+    // (its length first) and a flag.
+    const size_t floating = good.size() - 4 * 13;
+    auto withInt = [&](size_t offset, int32_t value) {
+        std::vector<BYTE> bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + size_t(i)] = BYTE(uint32_t(value) >> (8 * i));
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<BYTE> record;
+        DWORD infoSize;
+    };
+    const std::vector<Case> cases = {
+        {"a size beyond the limit", good, CQelFrameBarManager::kMaxLayoutSize + 1},
+        {"a size longer than the pieces", good, DWORD(good.size() + 1)},
+        {"a record cut short", std::vector<BYTE>(good.begin(), good.end() - 6), DWORD(good.size() - 6)},
+        {"a bar count beyond the limit", withInt(0, 1 << 20), DWORD(good.size())},
+        {"a floating count beyond the limit", withInt(floating - 4, 100000), DWORD(good.size())},
+        {"a floating bar of no table", withInt(floating, 4242), DWORD(good.size())},
+        {"a placement of another length", withInt(floating + 4, 40), DWORD(good.size())},
+        {"a window wider than any screen", withInt(floating + 4 * 10, 1 << 30), DWORD(good.size())},
+        {"an empty record", {}, 0},
+    };
+    for (const Case& c : cases) {
+        {
+            CQelRegistry registry(kKey, HKEY_CURRENT_USER);
+            ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"InfoSize", c.infoSize));
+            ASSERT_TRUE(
+                registry.WriteBinaryValue(nullptr, u"DockInfo0", c.record.data(), DWORD(c.record.size())));
+        }
+        Frame frame;
+        auto manager = MakeManager(frame);
+        EXPECT_FALSE(manager->LoadDockLayout()) << c.what;
+        // The set's own layout: every visible bar docked, none floating.
+        EXPECT_EQ(manager->GetFloatingBarCount(), 0) << c.what;
+        for (const int id : {100, 101, 102})
+            EXPECT_TRUE(manager->GetOrCreateBar(id)->IsDocked()) << c.what << " bar " << id;
+    }
+    // The good record itself still loads.
+    {
+        CQelRegistry registry(kKey, HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"InfoSize", DWORD(good.size())));
+        ASSERT_TRUE(registry.WriteBinaryValue(nullptr, u"DockInfo0", good.data(), DWORD(good.size())));
+    }
+    Frame frame;
+    auto manager = MakeManager(frame);
+    EXPECT_TRUE(manager->LoadDockLayout());
+    EXPECT_EQ(manager->GetFloatingBarCount(), 1);
+}
+
+TEST(DockLayoutStore, ALongRecordIsSplitIntoPiecesAndReadBack)
+{
+    Settings settings;
+    Frame frame;
+    auto manager = MakeManager(frame);
+    manager->LoadDockLayout();
+    // Long bar names and many items make the record longer than one piece.
+    for (const int id : {100, 101, 102})
+        manager->GetOrCreateBar(id)->SetName(std::u16string(250, char16_t(u'a' + id % 26)).c_str());
+    for (const int id : {100, 101})
+        for (int i = 0; i < 900; ++i)
+            manager->GetOrCreateBar(id)->InsertItem(manager->CreateControlItem(0x7300), 1);
+    ASSERT_TRUE(manager->SaveDockLayout());
+    CQelRegistry registry(kKey, HKEY_CURRENT_USER);
+    DWORD size = 0;
+    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"InfoSize", &size));
+    if (size <= CQelFrameBarManager::kLayoutPieceSize) GTEST_SKIP() << "the record fits one piece: " << size;
+    // Full pieces, then the rest in the last one.
+    const DWORD full = CQelFrameBarManager::kLayoutPieceSize;
+    DWORD total = 0;
+    for (int index = 0; total < size; ++index) {
+        std::vector<BYTE> piece(full);
+        DWORD got = full;
+        const std::u16string name = u"DockInfo" + std::u16string(1, char16_t(u'0' + index));
+        ASSERT_TRUE(registry.GetBinaryValue(nullptr, name.c_str(), piece.data(), &got)) << index;
+        EXPECT_EQ(got, std::min(full, size - total)) << index;
+        total += got;
+    }
+    EXPECT_EQ(total, size);
+    Frame other;
+    auto loaded = MakeManager(other);
+    EXPECT_TRUE(loaded->LoadDockLayout());
+    EXPECT_EQ(loaded->GetOrCreateBar(100)->GetItemCount(), manager->GetOrCreateBar(100)->GetItemCount());
+}
+
+TEST(FloatingBar, ASideBorderRewrapsTheItemsAndTheWidthIsKept)
+{
+    Settings settings;
+    RECT narrow{};
+    {
+        Frame frame;
+        auto manager = MakeManager(frame);
+        manager->LoadDockLayout();
+        CQelToolBar* bar = manager->GetOrCreateBar(100);
+        for (int i = 0; i < 6; ++i)
+            bar->InsertItem(MakeWideItem(0x7380 + i), 1);
+        ASSERT_TRUE(manager->FloatBar(bar, POINT{400, 300}, false));
+        CQelFloatingBarWnd* window = manager->FindFloatingBarWnd(bar);
+        const RECT wide = ScreenRect(window);
+        ASSERT_GE(wide.right - wide.left, 6 * 40);
+        // Narrowed to its widest item: one item a row, the window taller.
+        window->ResizeToWidth(1, false);
+        narrow = ScreenRect(window);
+        EXPECT_EQ(narrow.left, wide.left);
+        EXPECT_EQ(narrow.right - narrow.left, window->GetMinWidth());
+        EXPECT_GT(narrow.bottom - narrow.top, wide.bottom - wide.top);
+        for (int i = 1; i + 1 < bar->GetItemCount(); ++i) {
+            const RECT item = bar->GetItem(i)->GetItemRect();
+            EXPECT_LE(item.right, narrow.right - narrow.left - CQelFloatingBarWnd::kBorder + 0) << i;
+            EXPECT_LE(item.bottom, narrow.bottom - narrow.top) << i;
+        }
+        // The left border moves the left edge and keeps the right one.
+        window->ResizeToWidth(int(wide.right - wide.left), true);
+        const RECT back = ScreenRect(window);
+        EXPECT_EQ(back.right, narrow.right);
+        EXPECT_EQ(back.bottom - back.top, wide.bottom - wide.top);
+        window->ResizeToWidth(window->GetMinWidth(), false);
+        narrow = ScreenRect(window);
+        ASSERT_TRUE(manager->SaveDockLayout());
+    }
+    Frame frame;
+    auto manager = MakeManager(frame);
+    ASSERT_TRUE(manager->LoadDockLayout());
+    const RECT r = ScreenRect(manager->FindFloatingBarWnd(manager->GetOrCreateBar(100)));
+    EXPECT_EQ(r.left, narrow.left);
+    EXPECT_EQ(r.top, narrow.top);
+    EXPECT_EQ(r.right - r.left, narrow.right - narrow.left);
+}

@@ -1,0 +1,503 @@
+// Pane stacks and their splitters, tab panels, the pane manager and the
+// drag loop's ends.
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
+#include "frame/controls/ctrlitem.h"
+#include "frame/core/framebarsite.h"
+#include "frame/manager/panemanager.h"
+#include "frame/panes/dock/dragloop.h"
+#include "frame/panes/stack/panestack.h"
+#include "frame/panes/taskpane/taskpanebar.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Page final : IQelWorkspacePage
+{
+    int id;
+    bool visible = true;
+    CQelPaneStack* host = nullptr;
+    explicit Page(int pageId) : id(pageId) {}
+    int GetPageId() override { return id; }
+    std::u16string GetTabText() override { return u"Page " + std::u16string(1, char16_t(u'0' + id % 10)); }
+    bool IsPageVisible() override { return visible; }
+    void DrawContent(CHDrawCtx&, const RECT&) override {}
+    void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+};
+
+struct Host final : IQelPaneStackHost
+{
+    std::map<int, Page*> pages;
+    HWND GetStackWindow() override { return nullptr; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    IQelWorkspacePage* FindPage(int id) override
+    {
+        const auto it = pages.find(id);
+        return it == pages.end() ? nullptr : it->second;
+    }
+};
+
+// A stack of one pane per page, with the given shares.
+struct Fixture
+{
+    Host host;
+    std::vector<std::unique_ptr<Page>> pages;
+    CQelPaneStack stack{&host};
+    explicit Fixture(const std::vector<int>& shares)
+    {
+        for (size_t i = 0; i < shares.size(); ++i) {
+            pages.push_back(std::make_unique<Page>(int(i) + 1));
+            host.pages[int(i) + 1] = pages.back().get();
+            CQelTabPanelBase* pane = stack.AppendPane();
+            pane->AddPage(pages.back().get());
+            pane->ActivatePage(pages.back().get());
+            pane->SetSize(shares[i]);
+        }
+    }
+    int Share(int i) const { return stack.GetPaneAt(i)->GetSize(); }
+    RECT PaneRect(int i) const { return stack.GetPaneAt(i)->GetRect(); }
+};
+
+int SumOfVisibleShares(const CQelPaneStack& stack)
+{
+    int sum = 0;
+    for (int i = 0; i < stack.GetPaneCount(); ++i)
+        if (stack.GetPaneAt(i)->IsPaneVisible()) sum += stack.GetPaneAt(i)->GetSize();
+    return sum;
+}
+
+} // namespace
+
+TEST(PaneStack, SharesSumToExactlyAThousandAndPanesTileTheHeight)
+{
+    struct Case
+    {
+        std::vector<int> shares;
+        int height;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{500, 500}, 401, {500, 500}},
+        {{400, 400, 400}, 300, {333, 333, 334}}, // over 1000: evened out, the last takes the rest
+        {{0, 200, 100}, 999, {500, 200, 300}},   // no share counts as 500; under 1000 the last grows
+        {{-5, 100}, 999, {500, 500}},
+        {{100, 100}, 0, {100, 900}},
+        {{7}, 50, {1000}},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.shares);
+        f.stack.SetItemRect(RECT{10, 20, 110, 20 + c.height});
+        EXPECT_EQ(SumOfVisibleShares(f.stack), 1000);
+        ASSERT_EQ(f.stack.GetSplitterCount(), int(c.shares.size()) - 1);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(f.Share(int(i)), c.expected[i]) << "pane " << i << " of case with height " << c.height;
+        // The panes and splitters cover the content from top to bottom
+        // without gaps, and the last pane ends at the bottom.
+        LONG y = 20;
+        for (int i = 0; i < f.stack.GetPaneCount(); ++i) {
+            EXPECT_EQ(f.PaneRect(i).top, y);
+            y = f.PaneRect(i).bottom;
+            if (i < f.stack.GetSplitterCount()) {
+                EXPECT_EQ(f.stack.GetSplitterAt(i)->GetRect().top, y);
+                y = f.stack.GetSplitterAt(i)->GetRect().bottom;
+            }
+        }
+        EXPECT_EQ(y, 20 + c.height);
+    }
+    // The two halves of 401 pixels: 0-196, the splitter 196-200, 200-401.
+    Fixture f({500, 500});
+    f.stack.SetItemRect(RECT{0, 0, 50, 401});
+    EXPECT_EQ(f.PaneRect(0).bottom, 196);
+    EXPECT_EQ(f.stack.GetSplitterAt(0)->GetRect().top, 196);
+    EXPECT_EQ(f.PaneRect(1).top, 200);
+    EXPECT_EQ(f.PaneRect(1).bottom, 401);
+}
+
+TEST(PaneStack, HiddenPanesTakeNoShareAndNoSplitter)
+{
+    Fixture f({300, 300, 400});
+    f.pages[1]->visible = false;
+    f.stack.InvalidateSize();
+    f.stack.SetItemRect(RECT{0, 0, 100, 600});
+    EXPECT_EQ(f.stack.CountVisiblePanes(), 2);
+    EXPECT_EQ(f.stack.GetSplitterCount(), 1);
+    EXPECT_EQ(f.Share(1), 0);
+    EXPECT_EQ(f.Share(0) + f.Share(2), 1000);
+    EXPECT_EQ(f.stack.NextVisiblePane(f.stack.GetPaneAt(0)), f.stack.GetPaneAt(2));
+    EXPECT_EQ(f.stack.PaneAfter(nullptr), f.stack.GetPaneAt(2));
+    EXPECT_FALSE(f.stack.SetCurrentPane(f.stack.GetPaneAt(1)));
+    EXPECT_TRUE(f.stack.SetCurrentPane(f.stack.GetPaneAt(2)));
+}
+
+TEST(PaneStack, MovingASplitterSharesTheNeighboursHeightAndKeepsTheLimits)
+{
+    Fixture f({500, 500});
+    f.stack.SetItemRect(RECT{0, 0, 100, 404});
+    int lowest = 0, highest = 0;
+    ASSERT_TRUE(f.stack.GetSplitterLimits(0, lowest, highest));
+    EXPECT_EQ(lowest, 50);
+    EXPECT_EQ(highest, 404 - 50);
+    // T = 198 + 202 = 400; the top at 100 gives 100 / 400 of 1000.
+    ASSERT_TRUE(f.stack.MoveSplitter(0, 100));
+    EXPECT_EQ(f.Share(0), 250);
+    EXPECT_EQ(f.Share(1), 750);
+    EXPECT_EQ(SumOfVisibleShares(f.stack), 1000);
+    // Beyond the limits the splitter stops 50 pixels from either end.
+    ASSERT_TRUE(f.stack.MoveSplitter(0, 2));
+    EXPECT_GE(f.stack.GetSplitterAt(0)->GetRect().top - f.PaneRect(0).top, 46);
+    ASSERT_TRUE(f.stack.MoveSplitter(0, 4000));
+    EXPECT_GE(f.PaneRect(1).bottom - f.stack.GetSplitterAt(0)->GetRect().top, 50 - 4);
+    EXPECT_EQ(SumOfVisibleShares(f.stack), 1000);
+    EXPECT_FALSE(f.stack.MoveSplitter(1, 100));
+}
+
+TEST(PaneStack, ASplitterBetweenPanesWithoutHeightLeavesTheSharesUnchanged)
+{
+    Fixture f({500, 500});
+    f.stack.SetItemRect(RECT{0, 0, 100, 0});
+    const int before0 = f.Share(0), before1 = f.Share(1);
+    EXPECT_TRUE(f.stack.MoveSplitter(0, 30));
+    EXPECT_EQ(f.Share(0), before0);
+    EXPECT_EQ(f.Share(1), before1);
+}
+
+TEST(PaneStack, SplittingAPaneAndRemovingEmptyPanes)
+{
+    Fixture f({1000});
+    Page extra(9);
+    f.stack.GetPaneAt(0)->AddPage(&extra);
+    f.stack.SetItemRect(RECT{0, 0, 100, 300});
+    CQelTabPanelBase* lower = f.stack.SplitPane(f.stack.GetPaneAt(0), &extra);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(f.stack.GetPaneCount(), 2);
+    EXPECT_EQ(f.stack.GetSplitterCount(), 1);
+    EXPECT_FALSE(f.stack.GetPaneAt(0)->ContainsPage(&extra));
+    EXPECT_EQ(f.stack.FindPane(&extra), lower);
+    EXPECT_EQ(SumOfVisibleShares(f.stack), 1000);
+    EXPECT_TRUE(f.stack.GetPaneAt(0)->IsFirstPane());
+    EXPECT_FALSE(lower->IsFirstPane());
+    lower->RemovePage(&extra, true);
+    f.stack.RemoveEmptyPanes();
+    EXPECT_EQ(f.stack.GetPaneCount(), 1);
+    EXPECT_EQ(f.stack.GetSplitterCount(), 0);
+    EXPECT_EQ(f.stack.GetCurrentPane(), nullptr);
+}
+
+TEST(TabPanel, TabsReorderAndTheActivationHistoryPicksTheReplacement)
+{
+    Host host;
+    CQelPaneStack stack(&host);
+    CQelTabPanelBase panel(&stack);
+    Page a(1), b(2), c(3), d(4);
+    for (Page* p : {&a, &b, &c, &d})
+        ASSERT_TRUE(panel.AddPage(p));
+    EXPECT_FALSE(panel.AddPage(&a));
+    EXPECT_EQ(a.host, &stack);
+    auto order = [&] {
+        std::vector<int> ids;
+        for (int i = 0; i < panel.GetPageCount(); ++i)
+            ids.push_back(panel.GetPageAt(i)->GetPageId());
+        return ids;
+    };
+    // A tab dragged right or left takes the place it reaches.
+    EXPECT_TRUE(panel.MovePage(&a, 2));
+    EXPECT_EQ(order(), (std::vector<int>{2, 3, 1, 4}));
+    EXPECT_TRUE(panel.MovePage(&d, 0));
+    EXPECT_EQ(order(), (std::vector<int>{4, 2, 3, 1}));
+    EXPECT_FALSE(panel.MovePage(&d, 0));
+    EXPECT_FALSE(panel.MovePage(&d, 4));
+    EXPECT_TRUE(panel.SwapPages(&d, &a));
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4}));
+    // The tabs follow the order along the strip.
+    panel.SetItemRect(RECT{0, 0, 400, 200});
+    EXPECT_LT(panel.GetTabRect(0).left, panel.GetTabRect(1).left);
+    EXPECT_EQ(panel.PageTabAt(POINT{panel.GetTabRect(2).left + 1, panel.GetTabRect(2).top + 1}), &c);
+
+    panel.ActivatePage(&b);
+    panel.ActivatePage(&c);
+    panel.ActivatePage(&b);
+    EXPECT_EQ(panel.GetHistory(), (std::vector<int>{2, 3}));
+    panel.RemovePage(&b, true);
+    EXPECT_EQ(panel.GetActivePage(), &c);
+    panel.SelectAdjacentPage(true);
+    EXPECT_EQ(panel.GetActivePage(), &d);
+    panel.SelectAdjacentPage(true);
+    EXPECT_EQ(panel.GetActivePage(), &a); // wraps around
+    d.visible = false;
+    panel.SelectAdjacentPage(false);
+    EXPECT_EQ(panel.GetActivePage(), &c); // passes the hidden page
+}
+
+namespace {
+
+// A stack's record stored into memory, and a stack loaded from bytes.
+std::vector<BYTE> Store(CQelPaneStack& stack)
+{
+    CQelMemoryIO io(std::malloc(1), 0);
+    CQelBufStream stream(&io, 4096);
+    CQelBarArchive archive;
+    archive.stream = &stream;
+    archive.storing = true;
+    EXPECT_TRUE(stack.Serialize(archive));
+    return std::vector<BYTE>(io.GetData(), io.GetData() + io.GetSize());
+}
+
+bool Load(CQelPaneStack& stack, const std::vector<BYTE>& bytes)
+{
+    void* block = std::malloc(bytes.size() + 1);
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    CQelMemoryIO io(block, LONG(bytes.size()));
+    CQelBufStream stream(&io, 4096);
+    CQelBarArchive archive;
+    archive.stream = &stream;
+    return stack.Serialize(archive);
+}
+
+} // namespace
+
+TEST(PaneStack, StoredPanesRoundTripAndADamagedRecordIsRefused)
+{
+    Fixture f({250, 750});
+    Page extra(3);
+    f.host.pages[3] = &extra;
+    f.stack.GetPaneAt(1)->AddPage(&extra);
+    f.stack.GetPaneAt(1)->ActivatePage(&extra);
+    f.stack.SetItemRect(RECT{0, 0, 100, 400});
+    const std::vector<BYTE> record = Store(f.stack);
+    CQelPaneStack loaded(&f.host);
+    ASSERT_TRUE(Load(loaded, record));
+    ASSERT_EQ(loaded.GetPaneCount(), 2);
+    EXPECT_EQ(loaded.GetPaneAt(0)->GetSize(), 250);
+    EXPECT_EQ(loaded.GetPaneAt(1)->GetSize(), 750);
+    EXPECT_EQ(loaded.GetPaneAt(1)->GetPageCount(), 2);
+    EXPECT_EQ(loaded.GetPaneAt(1)->GetActivePage(), &extra);
+    EXPECT_EQ(loaded.GetSplitterCount(), 1);
+
+    // A pane count beyond what a stack takes (the third integer), a
+    // record cut short anywhere.
+    std::vector<BYTE> huge = record;
+    huge[9] = 0xFF;
+    CQelPaneStack refused(&f.host);
+    EXPECT_FALSE(Load(refused, huge));
+    EXPECT_EQ(refused.GetPaneCount(), 0);
+    for (size_t cut = 0; cut + 4 < record.size(); cut += 4) {
+        CQelPaneStack shortened(&f.host);
+        EXPECT_FALSE(Load(shortened, std::vector<BYTE>(record.begin(), record.begin() + std::ptrdiff_t(cut))))
+            << cut;
+        EXPECT_LE(shortened.GetPaneCount(), 2);
+    }
+}
+
+namespace {
+
+struct DockingPane final : IQelDockingPane
+{
+    int id;
+    bool shown;
+    DWORD options;
+    int* attached;
+    int refreshed = 0;
+    DockingPane(int paneId, bool isShown, DWORD optionFlags, int* attachCount)
+        : id(paneId), shown(isShown), options(optionFlags), attached(attachCount)
+    {}
+    int GetPaneId() override { return id; }
+    void Attach(CQelPaneManager*) override { ++*attached; }
+    bool IsPaneShown() override { return shown; }
+    DWORD GetOptionFlags() override { return options; }
+    std::u16string GetPaneCaption() override { return std::u16string(300, u'x'); }
+    void Refresh() override { ++refreshed; }
+};
+
+} // namespace
+
+TEST(PaneManager, RegistersUniqueIdsWalksInOrderAndListsShownPanes)
+{
+    std::vector<int> told;
+    CQelPaneManager manager([&](int id) { told.push_back(id); });
+    int attached = 0;
+    auto first = std::make_unique<DockingPane>(0xAC01, true, 0, &attached);
+    DockingPane* a = first.get();
+    ASSERT_TRUE(manager.AddPane(std::move(first)));
+    ASSERT_TRUE(manager.AddPane(std::make_unique<DockingPane>(0xAC02, false, 0, &attached)));
+    ASSERT_TRUE(manager.AddPane(
+        std::make_unique<DockingPane>(0xAC03, false, IQelDockingPane::kListedWhenHidden, &attached)));
+    EXPECT_FALSE(manager.AddPane(std::make_unique<DockingPane>(0xAC01, true, 0, &attached)));
+    EXPECT_EQ(attached, 3);
+    std::vector<int> walked;
+    for (IQelDockingPane* p = manager.NextPane(nullptr); p; p = manager.NextPane(p))
+        walked.push_back(p->GetPaneId());
+    EXPECT_EQ(walked, (std::vector<int>{0xAC01, 0xAC02, 0xAC03}));
+    EXPECT_EQ(manager.FindPane(0xAC02)->GetPaneId(), 0xAC02);
+    EXPECT_EQ(manager.FindPane(0xAC09), nullptr);
+
+    std::vector<std::unique_ptr<CQelFrameCtrlItem>> items;
+    manager.CollectPaneMenuItems(items);
+    ASSERT_EQ(items.size(), 2u); // the hidden pane without the listing bit has none
+    EXPECT_EQ(items[0]->GetCommandId(), 0xAC01);
+    EXPECT_EQ(items[1]->GetCommandId(), 0xAC03);
+    EXPECT_TRUE(items[0]->IsChecked());
+    EXPECT_EQ(std::u16string(items[0]->GetText()).size(), CQelPaneManager::kMaxCaption);
+
+    manager.PassPaneIdsToFrame();
+    EXPECT_EQ(told, (std::vector<int>{0xAC01, 0xAC02, 0xAC03}));
+    manager.RefreshOpenPanes();
+    EXPECT_EQ(a->refreshed, 1);
+}
+
+namespace {
+
+struct DragTestWindow final : IQelWindowProc
+{
+    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+} // namespace
+
+TEST(DragLoop, EndsCleanlyOnReleaseQuitAndCaptureLoss)
+{
+    QelUiSetHeadless(true);
+    DragTestWindow proc;
+    QelWindowCreate create;
+    create.proc = &proc;
+    HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    QelDragLoopOptions options;
+    options.captureWindow = window;
+    int moves = 0;
+    auto count = [&](POINT) {
+        ++moves;
+        return true;
+    };
+
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    PostMessageW(window, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Accepted);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Cancelled);
+
+    // A quit request ends the drag and stays in the queue for the outer loop.
+    PostQuitMessage(7);
+    EXPECT_EQ(QelRunDragLoop(options, count), QelDragEnd::Cancelled);
+    MSG left{};
+    ASSERT_TRUE(PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(left.message, UINT(WM_QUIT));
+    EXPECT_EQ(left.wParam, WPARAM(7));
+
+    // The capture taken away during the drag ends it.
+    PostMessageW(window, WM_MOUSEMOVE, 0, 0);
+    PostMessageW(window, WM_MOUSEMOVE, 0, 0);
+    moves = 0;
+    EXPECT_EQ(QelRunDragLoop(options,
+                             [&](POINT) {
+                                 ++moves;
+                                 ReleaseCapture();
+                                 return true;
+                             }),
+              QelDragEnd::Cancelled);
+    EXPECT_EQ(moves, 1);
+    MSG rest{};
+    while (PeekMessageW(&rest, nullptr, 0, 0, PM_REMOVE)) {}
+    DestroyWindow(window);
+}
+
+TEST(TaskPaneBar, PlacesItselfOnItsSideAndResizesWithinTheLimits)
+{
+    Host host;
+    struct Case
+    {
+        int side;
+        RECT placed;
+        RECT edge;
+        int dragTo;
+        int extent;
+    };
+    // In a 1000 x 600 area, 260 pixels thick; the edge faces the area.
+    const Case cases[] = {
+        {0, {0, 0, 260, 600}, {255, 0, 260, 600}, 400, 400},
+        {2, {740, 0, 1000, 600}, {740, 0, 745, 600}, 500, 500},
+        {1, {0, 0, 1000, 260}, {0, 255, 1000, 260}, 5, CQelTaskPaneBar::kMinExtent},
+        {3, {0, 340, 1000, 600}, {0, 340, 1000, 345}, -5000, CQelTaskPaneBar::kMaxExtent},
+    };
+    for (const Case& c : cases) {
+        CQelTaskPaneBar bar(nullptr, &host, c.side);
+        const RECT placed = bar.PlaceIn(RECT{0, 0, 1000, 600});
+        EXPECT_EQ(placed.left, c.placed.left) << c.side;
+        EXPECT_EQ(placed.top, c.placed.top) << c.side;
+        EXPECT_EQ(placed.right, c.placed.right) << c.side;
+        EXPECT_EQ(placed.bottom, c.placed.bottom) << c.side;
+        bar.SetItemRect(placed);
+        const RECT edge = bar.GetResizeEdge().GetItemRect();
+        EXPECT_EQ(edge.left, c.edge.left) << c.side;
+        EXPECT_EQ(edge.top, c.edge.top) << c.side;
+        EXPECT_EQ(edge.right, c.edge.right) << c.side;
+        EXPECT_EQ(edge.bottom, c.edge.bottom) << c.side;
+        bar.ResizeTo(c.side == 2 ? 1000 - c.dragTo : c.dragTo);
+        EXPECT_EQ(bar.GetExtent(), c.extent) << c.side;
+    }
+    // Never thicker than the area.
+    CQelTaskPaneBar bar(nullptr, &host, 2);
+    bar.SetExtent(900);
+    EXPECT_EQ(bar.PlaceIn(RECT{0, 0, 300, 200}).left, 0);
+}
+
+TEST(TaskPaneBar, StoresItsSideExtentAndStack)
+{
+    Fixture f({400, 600});
+    CQelTaskPaneBar bar(nullptr, &f.host, 0);
+    bar.SetExtent(333);
+    bar.GetStack().OpenFirstPane(f.pages[0].get(), true);
+    CQelMemoryIO io(std::malloc(1), 0);
+    std::vector<BYTE> record;
+    {
+        CQelBufStream stream(&io, 4096);
+        CQelBarArchive archive;
+        archive.stream = &stream;
+        archive.storing = true;
+        ASSERT_TRUE(bar.Serialize(archive));
+        record.assign(io.GetData(), io.GetData() + io.GetSize());
+    }
+    auto load = [&](CQelTaskPaneBar& target, const std::vector<BYTE>& bytes) {
+        void* block = std::malloc(bytes.size() + 1);
+        std::memcpy(block, bytes.data(), bytes.size());
+        CQelMemoryIO in(block, LONG(bytes.size()));
+        CQelBufStream stream(&in, 4096);
+        CQelBarArchive archive;
+        archive.stream = &stream;
+        return target.Serialize(archive);
+    };
+    CQelTaskPaneBar loaded(nullptr, &f.host, 2);
+    ASSERT_TRUE(load(loaded, record));
+    EXPECT_EQ(loaded.GetDockSide(), 0);
+    EXPECT_EQ(loaded.GetExtent(), 333);
+    EXPECT_EQ(loaded.GetStack().GetPaneCount(), 1);
+    // A side outside the four and an extent beyond the limits.
+    std::vector<BYTE> bad = record;
+    bad[0] = 9;
+    CQelTaskPaneBar refused(nullptr, &f.host, 2);
+    EXPECT_FALSE(load(refused, bad));
+    bad = record;
+    bad[4] = 0xFF;
+    bad[5] = 0xFF;
+    bad[6] = 0xFF;
+    bad[7] = 0x7F;
+    CQelTaskPaneBar capped(nullptr, &f.host, 2);
+    EXPECT_TRUE(load(capped, bad));
+    EXPECT_EQ(capped.GetExtent(), CQelTaskPaneBar::kMaxExtent);
+}

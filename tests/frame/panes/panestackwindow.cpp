@@ -1,0 +1,147 @@
+// A window that holds a task-pane bar docked on its right, for the tests of
+// the pane stack on a display: its one pane shows two coloured pages; the
+// key S splits the second page off into a pane of its own below the first;
+// the splitter between them and the bar's resize edge are dragged with the
+// mouse. Escape or closing the window ends the program.
+#include "frame/core/framebarsite.h"
+#include "frame/panes/taskpane/taskpanebar.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct ColourPage final : IQelWorkspacePage
+{
+    int id;
+    COLORREF colour;
+    std::u16string text;
+    ColourPage(int pageId, COLORREF pageColour, std::u16string tab)
+        : id(pageId), colour(pageColour), text(std::move(tab))
+    {}
+    int GetPageId() override { return id; }
+    std::u16string GetTabText() override { return text; }
+    bool IsPageVisible() override { return true; }
+    void DrawContent(CHDrawCtx& ctx, const RECT& rect) override { ctx.FillRect(rect, colour); }
+};
+
+class PaneWindow final : public IQelWindowProc, public IQelPaneStackHost, public IQelMessageLoopHandler
+{
+public:
+    HWND GetStackWindow() override { return m_window; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    bool RunIdle() override { return false; }
+    void RunMessage(const MSG& msg) override { DispatchMessageW(&msg); }
+
+    bool Create()
+    {
+        QelWindowCreate create;
+        create.className = u"QelPaneStackWindow";
+        create.title = u"Pane stack";
+        create.rect = RECT{0, 0, 640, 420};
+        create.proc = this;
+        if (!QelCreateWindow(create)) return false;
+        m_bar = std::make_unique<CQelTaskPaneBar>(m_window, this, 2);
+        m_bar->SetLayoutRequest([](void* self) { static_cast<PaneWindow*>(self)->Layout(); }, this);
+        m_bar->GetStack().OpenFirstPane(&m_red, true);
+        m_bar->GetStack().OpenFirstPane(&m_green, false);
+        Layout();
+        ShowWindow(m_window, SW_SHOW);
+        return true;
+    }
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_CREATE:
+            m_window = window;
+            return 0;
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == 'S') {
+                CQelPaneStack& stack = m_bar->GetStack();
+                stack.SplitPane(stack.GetPaneAt(0), &m_green);
+                Layout();
+            } else if (wParam == VK_ESCAPE) {
+                DestroyWindow(window);
+            }
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_MOUSELEAVE:
+            if (m_bar) {
+                const CQelFrameItemMsg msg = InitFrameMouseEvent(nullptr, window, message, wParam, lParam);
+                m_bar->OnMouseMessage(msg);
+                Layout();
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    }
+
+    void OnFinalMessage(HWND) override { m_window = nullptr; }
+
+private:
+    void Layout()
+    {
+        if (!m_window || !m_bar) return;
+        RECT client{};
+        GetClientRect(m_window, &client);
+        m_bar->SetItemRect(m_bar->PlaceIn(client));
+        InvalidateRect(m_window, nullptr, FALSE);
+    }
+
+    void Paint()
+    {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(m_window, &paint);
+        if (!dc) return;
+        {
+            CHDrawCtx ctx(dc);
+            RECT client{};
+            GetClientRect(m_window, &client);
+            ctx.FillRect(client, RGB(0x40, 0x40, 0x40));
+            if (m_bar) m_bar->Draw(ctx);
+        }
+        EndPaint(m_window, &paint);
+    }
+
+    HWND m_window = nullptr;
+    ColourPage m_red{1, RGB(0xC0, 0x20, 0x20), u"One"};
+    ColourPage m_green{2, RGB(0x20, 0xA0, 0x20), u"Two"};
+    std::unique_ptr<CQelTaskPaneBar> m_bar;
+};
+
+} // namespace
+
+int main()
+{
+    if (QelUiIsHeadless()) {
+        std::fputs("no display\n", stderr);
+        return 77;
+    }
+    PaneWindow window;
+    if (!window.Create()) return 1;
+    return QelRunMessageLoop(window);
+}
