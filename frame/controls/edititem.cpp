@@ -1,6 +1,7 @@
 #include "frame/controls/edititem.h"
 
 #include "platform/ui/skin.h"
+#include "platform/win/message.h"
 
 CQelEditItem::CQelEditItem(const CQelCommandInfo& info)
     : CQelHostedCtrlItem(info), m_edit(std::make_unique<CQelFrameEditCtrl>(this, this))

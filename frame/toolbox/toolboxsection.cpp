@@ -7,6 +7,7 @@
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/win/window.h"
 
 #include <algorithm>
 #include <cstdlib>
