@@ -377,6 +377,25 @@ TEST(ParagraphBuildsDelay, TheDelayOfEachModeAndItsLimits)
             << c.mode << " " << c.step;
         EXPECT_EQ(event.delay, c.expected) << c.mode << " " << c.step;
     }
+    // An effect with options counts its step in seconds.
+    struct OptionsQuery final : Stsa::IAnimationIdQuery
+    {
+        bool IsKnownAnimation(int) const override { return true; }
+        bool HasOptions(int animationId) const override { return animationId == 7; }
+    } options;
+    const Stsa::IAnimationIdQuery* previous = Stsa::GetAnimationIdQuery();
+    Stsa::SetAnimationIdQuery(&options);
+    for (const int animationId : {7, 8}) {
+        Stsa::AnimationEvent timed;
+        timed.animationId = animationId;
+        timed.delay = 2000;
+        timed.property.paragraphDelayMode = 1;
+        timed.property.paragraphDelayStep = 0.5;
+        EXPECT_EQ(ZorParagraphBuilds::SetParagraphEventDelay(timed, 3, 3), 1);
+        EXPECT_EQ(timed.delay, animationId == 7 ? 3000 : 2020) << animationId;
+    }
+    Stsa::SetAnimationIdQuery(previous);
+
     // Set again, the steps count from the first base, not from the delay
     // they made.
     Stsa::AnimationEvent event;

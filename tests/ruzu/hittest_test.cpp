@@ -520,11 +520,13 @@ TEST(RuzuHitTest, TheEmphasisOutlinesTheParagraphUnderThePointer)
     EXPECT_TRUE(same(view.invalidated[1], grown(first)));
     EXPECT_TRUE(same(view.invalidated[2], grown(second)));
 
-    // Drawn over the frame, the outline goes round the second paragraph
-    // only: red on its rectangle's edge, none round the first.
+    // Drawn over the frame (drawn again with the text shown), the outline
+    // goes round the second paragraph only: red on its rectangle's edge,
+    // none round the first.
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 960, 720);
     cairo_t* cr = cairo_create(image);
     HDC dc = QelCreateDeviceContext(cr, 960, 720);
+    sample.buffers.RenderPage(sample.page.get(), 0);
     sample.buffers.BlitFrame(dc, RECT{0, 0, 960, 720});
     emphasis.DrawEmphasis(dc);
     QelDeleteDeviceContext(dc);
