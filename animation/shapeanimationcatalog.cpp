@@ -43,6 +43,7 @@ public:
     {
         return CShapeAnimationCatalog::Instance()->Find(animationId) != nullptr;
     }
+    bool HasOptions(int animationId) const override { return AnimationHasOptions(animationId) != 0; }
 };
 
 } // namespace ShapeAnimationCatalogImpl

@@ -96,6 +96,9 @@ void AnimationEventProperty::CopyFrom(const AnimationEventProperty& other)
     sizeAtOnce = other.sizeAtOnce;
     secondColor = other.secondColor;
     animateShape = other.animateShape;
+    paragraphDelayMode = other.paragraphDelayMode;
+    paragraphDelayStep = other.paragraphDelayStep;
+    paragraphBaseDelay = other.paragraphBaseDelay;
 }
 
 bool AnimationEventProperty::IsBold() const

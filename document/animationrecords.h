@@ -49,6 +49,9 @@ class IAnimationIdQuery
 public:
     virtual ~IAnimationIdQuery() = default;
     virtual bool IsKnownAnimation(int animationId) const = 0;
+    // Whether the effect has options of its own (its delay steps count in
+    // seconds, not in percent of the base delay).
+    virtual bool HasOptions(int /*animationId*/) const { return false; }
 };
 
 // Sets the query (null: none); the caller keeps it alive.
@@ -172,6 +175,16 @@ public:
     int secondColor = 0;
     int animateShape = 0;
     int currentUnit = -1; // the text unit being drawn (run-time)
+    // How the events of a paragraph build spread their delays: 0 each keeps
+    // its base delay; 1 each paragraph waits one step more than the one
+    // before; 2 every paragraph waits as many steps as the build has
+    // paragraphs less one. The step is seconds for an effect with options,
+    // else percent of the base delay.
+    int paragraphDelayMode = 0;
+    double paragraphDelayStep = 0.0;
+    // The delay the steps add to (milliseconds, read unsigned); -1: the
+    // event's delay when the mode was set.
+    long long paragraphBaseDelay = -1;
 
 private:
     template <class T>

@@ -212,6 +212,9 @@ public:
     // Replaces every match in the edited text (flags of the text finder:
     // match case, whole words); the number of replacements.
     int ReplaceAllInEditedText(const CQelStringW& search, const CQelStringW& replacement, int flags);
+    // Runs a change of the edited text (a paste) so that a paragraph build
+    // of the edited shape follows it in the same undo step; edit's answer.
+    bool EditTextKeepingBuilds(const std::function<bool()>& edit);
     int GetEditPosition(TextPosition& out);
     int RedrawEditedText();
 

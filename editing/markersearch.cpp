@@ -484,7 +484,10 @@ int CZorMarker::ReplaceEditedSelection(const CQelStringW& replacement)
     TextRange range;
     if (!editor || !editor->Selection().Get(ZorSelectionKind::Text, range)) return 0;
     int end = 0;
-    if (!::ReplaceRange(*editor->GetTextObject(), range, replacement, end)) return 0;
+    TextBuildStep builds = BeginTextBuildStep(*editor);
+    const bool replaced = ::ReplaceRange(*editor->GetTextObject(), range, replacement, end);
+    EndTextBuildStep(builds);
+    if (!replaced) return 0;
     editor->Selection().Remove(ZorSelectionKind::Text);
     editor->SetCaretPosition(TextPosition(range.start.body, WORD(end)), editor->CaretHolder(), true);
     SetModified(1);
@@ -508,8 +511,11 @@ int CZorMarker::ReplaceAllInEditedText(const CQelStringW& search, const CQelStri
         CZorTextSelection found;
         int end = 0;
         if (!::FindNext(text, 0, finder, found, search, end)) return 0;
-        if (m_recorder) m_recorder->RecordReplaceAll(nullptr, 167, 353);
     }
+    // A paragraph build of the shape follows the replacements (a
+    // replacement may add or join paragraphs) in the same undo step.
+    TextBuildStep builds = BeginTextBuildStep(*editor);
+    if (m_recorder) m_recorder->RecordReplaceAll(nullptr, 167, 353);
     int from = 0, count = 0;
     while (count < limit) {
         CZorTextSelection found;
@@ -519,8 +525,9 @@ int CZorMarker::ReplaceAllInEditedText(const CQelStringW& search, const CQelStri
         from = end;
         ++count;
     }
+    if (count > 0) text.ClearCaches(1);
+    EndTextBuildStep(builds);
     if (count == 0) return 0;
-    text.ClearCaches(1);
     editor->Relayout(0, 0, 0, 0);
     SetModified(1);
     Qel::Shape::OptRectF bounds;
@@ -543,4 +550,14 @@ int CZorMarker::RedrawEditedText()
     if (!editor) return 0;
     editor->InvalidateAll();
     return 1;
+}
+
+bool CZorMarker::EditTextKeepingBuilds(const std::function<bool()>& edit)
+{
+    CZorTextEditor* editor = EditingEditor();
+    if (!editor) return edit();
+    TextBuildStep builds = BeginTextBuildStep(*editor);
+    const bool done = edit();
+    EndTextBuildStep(builds);
+    return done;
 }

@@ -7,6 +7,8 @@
 #include "text/model/textstring.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -239,11 +241,40 @@ int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& en
             changed = true;
         }
     }
+    // The delays follow the paragraphs' numbers in the build.
+    int number = 0;
+    for (const auto& [p, event] : byParagraph) {
+        const int delay = event->delay;
+        if (SetParagraphEventDelay(*event, ++number, int(byParagraph.size())) && event->delay != delay)
+            changed = true;
+    }
     if (changed) timeline.RecomputeAll();
     return changed ? 1 : 0;
 }
 
 } // namespace
+
+int SetParagraphEventDelay(Stsa::AnimationEvent& event, int number, int count)
+{
+    Stsa::AnimationEventProperty& bag = event.property;
+    const int mode = bag.paragraphDelayMode;
+    if (mode < 0 || mode > 2 || number < 1 || count < 1) return 0;
+    // Without steps every event keeps the delay it has.
+    if (mode == 0 && bag.paragraphBaseDelay < 0) return 1;
+    // The base is the delay as the file keeps it, an unsigned number.
+    if (bag.paragraphBaseDelay < 0) bag.paragraphBaseDelay = (long long)(uint32_t(event.delay));
+    const double base = double(bag.paragraphBaseDelay);
+    const Stsa::IAnimationIdQuery* query = Stsa::GetAnimationIdQuery();
+    const bool seconds = query && query->HasOptions(event.animationId);
+    const double steps = mode == 0 ? 0.0 : double(mode == 1 ? number - 1 : count - 1);
+    const double step = bag.paragraphDelayStep;
+    const double delay = seconds ? base + steps * step * 1000.0 : base + base * step * 0.01 * steps;
+    // Truncated toward zero; a delay never leaves what the timeline can
+    // count (a wild step from a file gives the longest or no delay).
+    const double whole = std::trunc(delay);
+    event.delay = !(whole > 0) ? 0 : whole >= double(INT_MAX) ? INT_MAX : int(whole);
+    return 1;
+}
 
 TextChange DiffTexts(const std::u16string& before, const std::u16string& after)
 {

@@ -18,8 +18,9 @@
 class CZorTextObject;
 
 namespace Stsa {
+class AnimationEvent;
 class AnimationTimeline;
-}
+} // namespace Stsa
 
 namespace ZorParagraphBuilds {
 
@@ -46,6 +47,12 @@ TextChange DiffTexts(const std::u16string& before, const std::u16string& after);
 // The text's characters with its paragraph marks, offsets as the text
 // string counts them.
 std::u16string TextCharacters(const CZorTextObject& text);
+
+// Sets the delay of a paragraph event from its property's delay mode and
+// step: number is the event's paragraph among the build's paragraphs (from
+// 1), count how many the build has. 1 when a delay was set; 0 for an
+// unknown mode, a number below 1 or no paragraphs.
+int SetParagraphEventDelay(Stsa::AnimationEvent& event, int number, int count);
 
 // Whether the timeline builds the shape by paragraph and holds events for
 // its paragraphs.

@@ -13,6 +13,7 @@
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "editing/clipboard/pagedata.h"
+#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"
@@ -286,8 +287,13 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     CZorUndoRecorder* recorder = marker->GetUndoRecorder();
     if (editor->HasActiveEdit()) {
         if (recorder && selected) TextDataRecordText(*recorder, selected);
-        const bool inserted = pasteMode == PASTE_TEXT_ONLY ? editor->InsertString(source->GetPlainText())
-                                                           : editor->InsertText(*text);
+        const auto insert = [&]() -> bool {
+            return pasteMode == PASTE_TEXT_ONLY ? bool(editor->InsertString(source->GetPlainText()))
+                                                : bool(editor->InsertText(*text));
+        };
+        // A paragraph build of the edited shape follows the pasted paragraphs.
+        auto* owner = dynamic_cast<CZorMarker*>(marker);
+        const bool inserted = owner ? owner->EditTextKeepingBuilds(insert) : insert();
         if (!inserted) return 0;
         registered = selected;
     } else if (cells) {

@@ -61,10 +61,10 @@ CZorRuzuShape* CZorRuzuEmphasisAction::EmphasisHitTest(POINT client, int* paragr
     return nullptr;
 }
 
-RECT CZorRuzuEmphasisAction::EmphasisRect(const CZorRuzuShape& shape) const
+RECT CZorRuzuEmphasisAction::EmphasisRect(const CZorRuzuShape& shape, int paragraph) const
 {
     RECT drawn{};
-    shape.GetDrawnBounds(&drawn);
+    if (paragraph < 0 || !GetRuzuParagraphBounds(shape, paragraph, &drawn)) shape.GetDrawnBounds(&drawn);
     if (!m_view) return RECT{};
     const Qel::Shape::PointF origin = m_view->GetEditorPageOrigin();
     const RECT device = PageRectToDeviceRect(drawn, origin.x, origin.y, m_view->GetEditorZoom());
@@ -82,7 +82,7 @@ void CZorRuzuEmphasisAction::UpdateEmphasis(POINT client)
     int paragraph = -1;
     CZorRuzuShape* shape = EmphasisHitTest(client, &paragraph);
     const bool had = m_shape != nullptr;
-    const RECT old = had ? EmphasisRect(*m_shape) : RECT{};
+    const RECT old = had ? EmphasisRect(*m_shape, m_paragraph) : RECT{};
     if (!shape) {
         if (had) m_view->InvalidateClient(&old);
         m_shape = nullptr;
@@ -93,7 +93,7 @@ void CZorRuzuEmphasisAction::UpdateEmphasis(POINT client)
     if (!shape->IsVisible()) return;
     if (shape == m_shape && paragraph == m_paragraph) return;
     if (had) m_view->InvalidateClient(&old);
-    const RECT now = EmphasisRect(*shape);
+    const RECT now = EmphasisRect(*shape, paragraph);
     m_view->InvalidateClient(&now);
     m_shape = shape;
     m_paragraph = paragraph;
@@ -104,7 +104,7 @@ void CZorRuzuEmphasisAction::DrawEmphasis(HDC dc)
     if (!Enabled() || !StillShown() || !m_shape->IsVisible() || !dc) return;
     cairo_t* cr = QelGetDeviceContextCairo(dc);
     if (!cr) return;
-    const RECT area = EmphasisRect(*m_shape);
+    const RECT area = EmphasisRect(*m_shape, m_paragraph);
     const double width = double(std::max(1, OutlineWidth()));
     const double inset = 5.0 + width / 2.0;
     const COLORREF color = COLORREF(m_settings->values[0]);

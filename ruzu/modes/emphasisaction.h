@@ -41,9 +41,10 @@ public:
     CZorRuzuShape* EmphasisHitTest(POINT client, int* paragraph);
     CZorRuzuShape* GetShape() const { return m_shape; }
     int GetParagraph() const { return m_paragraph; }
-    // The window area of the shape's emphasis: its drawn bounds enlarged by
-    // the outline width and 5 pixels on every side.
-    RECT EmphasisRect(const CZorRuzuShape& shape) const;
+    // The window area of the shape's emphasis: its drawn bounds (with a
+    // paragraph index, that paragraph's rectangle as drawn) enlarged by the
+    // outline width and 5 pixels on every side.
+    RECT EmphasisRect(const CZorRuzuShape& shape, int paragraph = -1) const;
 
 private:
     bool Enabled() const;

@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Stsa {
 
@@ -62,32 +64,39 @@ double UnitsPerPixel()
     return double(Qel::Shape::ShapeEngine::Instance()->unitsPerInch) / 96.0;
 }
 
-// The paragraph of the text whose laid-out rectangle holds the point (page
-// pixels where the slide has the shape); -2 when none does, -3 when the
-// text has no layout to ask.
-int ParagraphAt(Qel::Shape::Form& form, const CZorTextObject& text, PointD point)
+// The laid-out rectangles of a text's paragraphs in page pixels where the
+// slide has the shape, before the text turns with its frame (a paragraph
+// not laid out has no rectangle), and the turn about the frame's centre.
+struct ParagraphBoxes
+{
+    struct Box
+    {
+        bool valid = false;
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+    std::vector<Box> boxes;
+    double centreX = 0, centreY = 0;
+    double degrees = 0;
+};
+
+// false when the text has no layout to ask.
+bool LayParagraphBoxes(const Qel::Shape::Form& form, const CZorTextObject& text, ParagraphBoxes& out)
 {
     const CZorTextDocument* document = text.GetDocument(0);
     const CZorTextDocumentSite* sites = text.GetDocumentSite(0);
     const Qel::Shape::Transformation& transform = form.GetTransform();
-    if (!document || !sites || !transform.frame.valid) return -3;
+    if (!document || !sites || !transform.frame.valid) return false;
     const double k = UnitsPerPixel();
-    if (!(k > 0.0)) return -3;
+    if (!(k > 0.0)) return false;
     double left = double(transform.frame.x) / k, top = double(transform.frame.y) / k;
     double width = double(transform.frame.width) / k, height = double(transform.frame.height) / k;
     if (width < 0) left += width, width = -width;
     if (height < 0) top += height, height = -height;
-    // The text turns with its shape: the point is turned back about the
-    // frame's centre.
-    const double degrees = double(float(transform.rotation));
-    if (degrees != 0.0) {
-        const double cx = left + width / 2, cy = top + height / 2;
-        const double r = -degrees * 3.14159265358979323846 / 180.0;
-        const double dx = point.x - cx, dy = point.y - cy;
-        point = PointD{cx + dx * std::cos(r) - dy * std::sin(r), cy + dx * std::sin(r) + dy * std::cos(r)};
-    }
+    out.centreX = left + width / 2;
+    out.centreY = top + height / 2;
+    out.degrees = double(float(transform.rotation));
     const int count = std::min(document->ParagraphCount(), sites->ParagraphSiteCount());
-    if (count <= 0) return -3;
+    if (count <= 0) return false;
     const double insetX = double(document->GetLeftInset()) / k;
     const double insetTop = double(document->GetTopInset()) / k;
     const double insetBottom = double(document->GetBottomInset()) / k;
@@ -97,18 +106,44 @@ int ParagraphAt(Qel::Shape::Form& form, const CZorTextObject& text, PointD point
     double offset = 0.0;
     if (document->GetAnchor() == ZorAnchorMiddle) offset = (height - insetTop - insetBottom - block) / 2;
     if (document->GetAnchor() == ZorAnchorBottom) offset = height - insetTop - insetBottom - block;
+    out.boxes.assign(size_t(count), ParagraphBoxes::Box{});
     bool laidOut = false;
     for (int i = 0; i < count; ++i) {
         const CZorTextParagraphSite* site = sites->ParagraphSiteAt(i);
         if (!site || site->dirty) continue;
         laidOut = true;
-        const double l = std::trunc(site->box.left + insetX + left);
-        const double t = std::trunc(site->box.top + insetTop + top + offset);
-        const double r = l + std::trunc(site->box.right - site->box.left);
-        const double b = t + std::trunc(site->box.bottom - site->box.top);
-        if (point.x >= l && point.x < r && point.y >= t && point.y < b) return i;
+        ParagraphBoxes::Box& box = out.boxes[size_t(i)];
+        box.valid = true;
+        box.left = std::trunc(site->box.left + insetX + left);
+        box.top = std::trunc(site->box.top + insetTop + top + offset);
+        box.right = box.left + std::trunc(site->box.right - site->box.left);
+        box.bottom = box.top + std::trunc(site->box.bottom - site->box.top);
     }
-    return laidOut ? -2 : -3;
+    return laidOut;
+}
+
+// The paragraph of the text whose laid-out rectangle holds the point (page
+// pixels where the slide has the shape); -2 when none does, -3 when the
+// text has no layout to ask.
+int ParagraphAt(Qel::Shape::Form& form, const CZorTextObject& text, PointD point)
+{
+    ParagraphBoxes laid;
+    if (!LayParagraphBoxes(form, text, laid)) return -3;
+    // The text turns with its shape: the point is turned back about the
+    // frame's centre.
+    if (laid.degrees != 0.0) {
+        const double r = -laid.degrees * 3.14159265358979323846 / 180.0;
+        const double dx = point.x - laid.centreX, dy = point.y - laid.centreY;
+        point = PointD{laid.centreX + dx * std::cos(r) - dy * std::sin(r),
+                       laid.centreY + dx * std::sin(r) + dy * std::cos(r)};
+    }
+    for (size_t i = 0; i < laid.boxes.size(); ++i) {
+        const ParagraphBoxes::Box& box = laid.boxes[i];
+        if (box.valid && point.x >= box.left && point.x < box.right && point.y >= box.top &&
+            point.y < box.bottom)
+            return int(i);
+    }
+    return -2;
 }
 
 // Whether the form draws a line (a shape whose line has a fill); a form of
@@ -173,6 +208,47 @@ bool HitTestRuzuShapeBounds(const CZorRuzuShape& shape, POINT point)
     RECT drawn{};
     if (!shape.GetDrawnBounds(&drawn)) return false;
     return point.x >= drawn.left && point.x < drawn.right && point.y >= drawn.top && point.y < drawn.bottom;
+}
+
+bool GetRuzuParagraphBounds(const CZorRuzuShape& shape, int paragraph, RECT* out)
+{
+    using namespace RuzuHitTestImpl;
+    Qel::Shape::Form* form = shape.GetForm();
+    const CZorTextObject* text =
+        form && !Qel::Shape::Table::TableFromForm(form) ? GetTextObjectOfForm(form) : nullptr;
+    ParagraphBoxes laid;
+    if (!out || paragraph < 0 || !text || !LayParagraphBoxes(*form, *text, laid) ||
+        size_t(paragraph) >= laid.boxes.size() || !laid.boxes[size_t(paragraph)].valid)
+        return false;
+    const ParagraphBoxes::Box& box = laid.boxes[size_t(paragraph)];
+    double left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+    if (laid.degrees != 0.0) {
+        // The rectangle turns with the text: the box around its turned
+        // corners.
+        const double r = laid.degrees * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(r), s = std::sin(r);
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{right, bottom},
+                                   std::pair{left, bottom}}) {
+            const double dx = x - laid.centreX, dy = y - laid.centreY;
+            const double tx = laid.centreX + dx * c - dy * s, ty = laid.centreY + dx * s + dy * c;
+            minX = std::min(minX, tx), maxX = std::max(maxX, tx);
+            minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+        }
+        left = minX, top = minY, right = maxX, bottom = maxY;
+    }
+    // From where the slide has the shape to where its animation has it now
+    // (moved, and scaled about its current corner).
+    const RECT& start = shape.GetStartBounds();
+    const RECT& now = shape.GetBounds();
+    const LONG startWidth = start.right - start.left, startHeight = start.bottom - start.top;
+    const double sx = startWidth > 0 ? double(now.right - now.left) / double(startWidth) : 1.0;
+    const double sy = startHeight > 0 ? double(now.bottom - now.top) / double(startHeight) : 1.0;
+    auto mapX = [&](double x) { return double(now.left) + (x - double(start.left)) * sx; };
+    auto mapY = [&](double y) { return double(now.top) + (y - double(start.top)) * sy; };
+    *out = RECT{LONG(std::floor(mapX(left))), LONG(std::floor(mapY(top))), LONG(std::ceil(mapX(right))),
+                LONG(std::ceil(mapY(bottom)))};
+    return true;
 }
 
 bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT point,

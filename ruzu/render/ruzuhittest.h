@@ -38,6 +38,12 @@ bool HitTestRuzuShapeBounds(const CZorRuzuShape& shape, POINT pagePoint);
 bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT pagePoint,
                       int* paragraph);
 
+// The rectangle (page pixels) of a paragraph of the shape's text as drawn
+// now: laid out in its frame, around its corners when the text turns with
+// its shape, moved and scaled with the shape's animation. false for a shape
+// without text, a paragraph out of range or not laid out.
+bool GetRuzuParagraphBounds(const CZorRuzuShape& shape, int paragraph, RECT* out);
+
 // The topmost shown slide shape under the point; null when none.
 CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShapeContainer& shapes,
                                POINT pagePoint);

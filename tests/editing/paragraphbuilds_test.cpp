@@ -22,6 +22,7 @@
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 
+#include <climits>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -37,9 +38,22 @@ using ZorParagraphBuilds::kStartOnClick;
 
 constexpr int kListId = 3;
 
-class View final : public EditingTest::EditingView
+// The slide view with its shape editor (replace-all records the editor's
+// selection) and in-place text editing.
+class View final : public EditingTest::EditingView, public IZorShapeEditorInterface
 {
 public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<SharePtr<Form>*>(form), index, false, true);
+        return nullptr;
+    }
     IZorTextEditController* GetTextEditController() override { return &controller; }
     EditingTest::InPlaceTextEditing controller;
 };
@@ -275,6 +289,122 @@ TEST(ParagraphBuildsDiff, TheChangeBetweenTwoTexts)
         EXPECT_EQ(std::make_tuple(change.offset, change.removed, change.inserted),
                   std::make_tuple(c.offset, c.removed, c.inserted));
     }
+}
+
+TEST_F(ParagraphBuildsTest, ReplaceAllThatMakesParagraphsGivesThemEventsInOneUndoStep)
+{
+    CZorUndoManager& undo = *marker->GetUndoManager();
+    const std::string original = Save("original.pptx");
+    // "wipes in" becomes two paragraphs: the new one gets its click.
+    ASSERT_EQ(marker->ReplaceAllInEditedText(u"wipes ", u"wipes\n", 0), 1);
+    ASSERT_EQ(Text().ParagraphCount(), 4);
+    const std::vector<Step> split{
+        {0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}, {3, kStartOnClick, 3}};
+    EXPECT_EQ(StepsOf(*slide), split);
+    ASSERT_EQ(undo.CountUndoGroups(), 1);
+    ASSERT_EQ(undo.Undo(marker.get(), 1), 1);
+    EXPECT_EQ(Save("undone.pptx"), original);
+}
+
+TEST_F(ParagraphBuildsTest, DelayStepsSpreadTheParagraphsAndFollowANewParagraph)
+{
+    // Base 2000 ms, a step of 50 percent of it per paragraph.
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+    for (int g = 0; g < timeline->GroupCount(); ++g) {
+        Stsa::AnimationEvent* event = timeline->GroupAt(g)->FirstEvent();
+        event->delay = 2000;
+        event->property.paragraphDelayMode = 1;
+        event->property.paragraphDelayStep = 50.0;
+    }
+    auto delays = [&] {
+        std::vector<int> out;
+        for (int g = 0; g < timeline->GroupCount(); ++g)
+            if (timeline->GroupAt(g)->FirstEvent()->shapeId == kListId)
+                out.push_back(timeline->GroupAt(g)->FirstEvent()->delay);
+        return out;
+    };
+    EXPECT_EQ(marker->UpdateTextBuildAnimation(kListId, 1), 1);
+    EXPECT_EQ(delays(), (std::vector<int>{2000, 3000, 4000}));
+    // A paragraph typed in the middle moves the later ones a step on.
+    PutCaret(ParagraphStart(1) + 4);
+    ASSERT_EQ(marker->InsertText(u"\n"), 1);
+    EXPECT_EQ(delays(), (std::vector<int>{2000, 3000, 4000, 5000}));
+    // Saved, the delays are the events' own.
+    Save("steps.pptx");
+    CZorDocumentPtr reread = CreateDocument();
+    MarkerPtr second{CZorMarker::Create(reread.get())};
+    std::u16string readFormat;
+    ASSERT_TRUE(EditingTest::OpenDeck(*second, (folder / "steps.pptx").string(), readFormat));
+    CZorSlidePage* page = reread->GetPresentation()->GetSlides().GetAt(1).Get();
+    page->EnsureLoaded();
+    const auto* read = dynamic_cast<const Stsa::AnimationTimeline*>(page->GetTimeline());
+    ASSERT_NE(read, nullptr);
+    std::vector<int> readDelays;
+    for (int g = 0; g < read->GroupCount(); ++g)
+        if (read->GroupAt(g)->FirstEvent()->shapeId == kListId)
+            readDelays.push_back(read->GroupAt(g)->FirstEvent()->delay);
+    EXPECT_EQ(readDelays, (std::vector<int>{2000, 3000, 4000, 5000}));
+}
+
+TEST(ParagraphBuildsDelay, TheDelayOfEachModeAndItsLimits)
+{
+    struct Case
+    {
+        int mode;
+        double step;
+        int delay, number, count;
+        int result, expected;
+    };
+    const Case cases[] = {
+        {0, 50.0, 2000, 3, 3, 1, 2000},    // no steps: the delay stays
+        {1, 50.0, 2000, 1, 3, 1, 2000},    // the first waits its base
+        {1, 50.0, 2000, 3, 3, 1, 4000},    // two steps of half the base
+        {2, 50.0, 2000, 1, 3, 1, 4000},    // every one waits count - 1 steps
+        {1, 33.3, 1000, 2, 2, 1, 1333},    // truncated toward zero
+        {1, -200.0, 1000, 3, 3, 1, 0},     // never below nothing
+        {1, 1e12, 1000, 3, 3, 1, INT_MAX}, // never past what a delay holds
+        {1, 0.0, -1, 1, 1, 1, INT_MAX},    // the base is unsigned
+        {3, 50.0, 2000, 1, 3, 0, 2000},    // unknown mode: nothing set
+        {1, 50.0, 2000, 0, 3, 0, 2000},    // no build number
+        {2, 50.0, 2000, 1, 0, 0, 2000},    // no paragraphs
+    };
+    for (const Case& c : cases) {
+        Stsa::AnimationEvent event;
+        event.delay = c.delay;
+        event.property.paragraphDelayMode = c.mode;
+        event.property.paragraphDelayStep = c.step;
+        EXPECT_EQ(ZorParagraphBuilds::SetParagraphEventDelay(event, c.number, c.count), c.result)
+            << c.mode << " " << c.step;
+        EXPECT_EQ(event.delay, c.expected) << c.mode << " " << c.step;
+    }
+    // An effect with options counts its step in seconds.
+    struct OptionsQuery final : Stsa::IAnimationIdQuery
+    {
+        bool IsKnownAnimation(int) const override { return true; }
+        bool HasOptions(int animationId) const override { return animationId == 7; }
+    } options;
+    const Stsa::IAnimationIdQuery* previous = Stsa::GetAnimationIdQuery();
+    Stsa::SetAnimationIdQuery(&options);
+    for (const int animationId : {7, 8}) {
+        Stsa::AnimationEvent timed;
+        timed.animationId = animationId;
+        timed.delay = 2000;
+        timed.property.paragraphDelayMode = 1;
+        timed.property.paragraphDelayStep = 0.5;
+        EXPECT_EQ(ZorParagraphBuilds::SetParagraphEventDelay(timed, 3, 3), 1);
+        EXPECT_EQ(timed.delay, animationId == 7 ? 3000 : 2020) << animationId;
+    }
+    Stsa::SetAnimationIdQuery(previous);
+
+    // Set again, the steps count from the first base, not from the delay
+    // they made.
+    Stsa::AnimationEvent event;
+    event.delay = 1000;
+    event.property.paragraphDelayMode = 1;
+    event.property.paragraphDelayStep = 100.0;
+    ASSERT_EQ(ZorParagraphBuilds::SetParagraphEventDelay(event, 2, 2), 1);
+    ASSERT_EQ(ZorParagraphBuilds::SetParagraphEventDelay(event, 2, 2), 1);
+    EXPECT_EQ(event.delay, 2000);
 }
 
 } // namespace ParagraphBuildsTest

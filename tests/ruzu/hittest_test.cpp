@@ -11,6 +11,9 @@
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
+#include "platform/win/dc.h"
+#include "ruzu/modes/emphasisaction.h"
+#include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzuhittest.h"
@@ -27,6 +30,7 @@
 #include "tests/document/documenttesthelpers.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "tests/ruzu/modetestsupport.h"
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/testsupport.h"
 #include "text/model/textdocument.h"
@@ -34,6 +38,7 @@
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -446,6 +451,98 @@ TEST(RuzuHitTest, ReflectionsAndImagesOfSeveralFrames)
     // A still shape adds nothing.
     EXPECT_FALSE(CollectAnimatedImages(*sample.Shape(4), images));
     EXPECT_EQ(images.size(), 1u);
+}
+
+TEST(RuzuHitTest, AParagraphsRectangleIsWhereItIsDrawn)
+{
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    CZorRuzuShape* text = sample.Shape(3);
+    ASSERT_NE(text, nullptr);
+    // Each paragraph's rectangle holds the points that hit it and no other.
+    RECT boxes[3] = {};
+    for (int p = 0; p < 3; ++p)
+        ASSERT_TRUE(GetRuzuParagraphBounds(*text, p, &boxes[p])) << p;
+    const LONG ys[3] = {195, 240, 295};
+    for (int p = 0; p < 3; ++p)
+        for (int q = 0; q < 3; ++q)
+            EXPECT_EQ(ys[q] >= boxes[p].top && ys[q] < boxes[p].bottom, p == q) << p << " " << q;
+    EXPECT_LE(boxes[0].bottom, boxes[1].top);
+    // Out of range, and a shape without text.
+    RECT none{};
+    EXPECT_FALSE(GetRuzuParagraphBounds(*text, 3, &none));
+    EXPECT_FALSE(GetRuzuParagraphBounds(*text, -1, &none));
+    // Moved by an animation, the rectangle moves with the text.
+    text->MoveTo(48, 268);
+    RECT moved{};
+    ASSERT_TRUE(GetRuzuParagraphBounds(*text, 1, &moved));
+    EXPECT_EQ(moved.top - boxes[1].top, 100);
+    EXPECT_EQ(moved.left, boxes[1].left);
+}
+
+TEST(RuzuHitTest, TheEmphasisOutlinesTheParagraphUnderThePointer)
+{
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    CZorRuzuShape* text = sample.Shape(3);
+    ASSERT_NE(text, nullptr);
+    RuzuModeTest::FakeView view(&sample.buffers);
+    auto settings = std::make_shared<RuzuToolSettings>();
+    settings->values[2] = 1;
+    CZorRuzuEmphasisAction emphasis(&view, &sample.buffers, settings);
+    RECT first{}, second{};
+    ASSERT_TRUE(GetRuzuParagraphBounds(*text, 0, &first));
+    ASSERT_TRUE(GetRuzuParagraphBounds(*text, 1, &second));
+    auto grown = [](RECT r) { return RECT{r.left - 15, r.top - 15, r.right + 15, r.bottom + 15}; };
+    auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+
+    // The text builds in paragraph by paragraph: before its first click
+    // nothing of it is shown, and nothing is emphasised.
+    ASSERT_FALSE(text->IsVisible());
+    emphasis.UpdateEmphasis(POINT{110, 195});
+    EXPECT_EQ(emphasis.GetShape(), nullptr);
+    EXPECT_TRUE(view.invalidated.empty());
+    text->SetVisible(1);
+
+    // Over the first paragraph: its area (grown by the width 10 and 5) is
+    // repainted for the outline.
+    emphasis.UpdateEmphasis(POINT{110, 195});
+    EXPECT_EQ(emphasis.GetShape(), text);
+    EXPECT_EQ(emphasis.GetParagraph(), 0);
+    ASSERT_EQ(view.invalidated.size(), 1u);
+    EXPECT_TRUE(same(view.invalidated[0], grown(first)));
+    // On to the second: the first's outline is wiped, the second's drawn.
+    emphasis.UpdateEmphasis(POINT{110, 240});
+    EXPECT_EQ(emphasis.GetParagraph(), 1);
+    ASSERT_EQ(view.invalidated.size(), 3u);
+    EXPECT_TRUE(same(view.invalidated[1], grown(first)));
+    EXPECT_TRUE(same(view.invalidated[2], grown(second)));
+
+    // Drawn over the frame (drawn again with the text shown), the outline
+    // goes round the second paragraph only: red on its rectangle's edge,
+    // none round the first.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 960, 720);
+    cairo_t* cr = cairo_create(image);
+    HDC dc = QelCreateDeviceContext(cr, 960, 720);
+    sample.buffers.RenderPage(sample.page.get(), 0);
+    sample.buffers.BlitFrame(dc, RECT{0, 0, 960, 720});
+    emphasis.DrawEmphasis(dc);
+    QelDeleteDeviceContext(dc);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    auto pixel = [&](LONG x, LONG y) {
+        const unsigned char* row =
+            cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    };
+    const LONG middle = (second.left + second.right) / 2;
+    // The outline is 10 pixels wide, its middle 5 pixels off the rectangle.
+    EXPECT_EQ(pixel(middle, second.bottom + 4), 0xFF0000u);
+    EXPECT_EQ(pixel(middle, second.top - 5), 0xFF0000u);
+    EXPECT_NE(pixel(middle, first.top - 5), 0xFF0000u);
+    cairo_surface_destroy(image);
 }
 
 } // namespace RuzuHitTestTest
