@@ -28,7 +28,7 @@ constexpr float kRowMillimetres = 10.0f;
 constexpr int kMaxTableRows = 1000;
 constexpr int kMaxTableColumns = 64;
 
-UniquePtr<Qel::Shape::Brush> SolidFill(uint32_t color)
+UniquePtr<Qel::Shape::Brush> CellSolidFill(uint32_t color)
 {
     return UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::SolidBrush::Create(
         Qel::Shape::Color(BYTE(color & 0xFF), BYTE((color >> 8) & 0xFF), BYTE((color >> 16) & 0xFF), 1.0f)));
@@ -69,7 +69,7 @@ void FillTableCell(Cell& target, CTableCellObj& source)
                      Qel::Shape::Table::kPenBottom})
         CopyCellBorder(side, target, *source.cell);
     if (source.text) target.SetContents(std::move(source.text));
-    if (source.hasBackground) target.SetFill(SolidFill(source.background));
+    if (source.hasBackground) target.SetFill(CellSolidFill(source.background));
     source.cell.reset();
 }
 
@@ -91,7 +91,7 @@ void ReadCellAttributes(HtmlBuildContext& context, std::string_view attributes)
     std::unique_ptr<Qel::Shape::Pen> pen = Qel::Shape::Pen::CreateDefault();
     if (pen) {
         pen->SetWidth(Qel::Shape::InchesToUnits(1.0f) / 36.0f);
-        pen->SetBrush(SolidFill(0));
+        pen->SetBrush(CellSolidFill(0));
         const UniquePtr<Qel::Shape::Pen> border = UniquePtr<Qel::Shape::Pen>::Adopt(std::move(pen));
         for (int side : {Qel::Shape::Table::kPenLeft, Qel::Shape::Table::kPenRight,
                          Qel::Shape::Table::kPenTop, Qel::Shape::Table::kPenBottom})
@@ -129,7 +129,7 @@ void ApplyCellBorderStyle(HtmlBuildContext& context, std::string_view declaratio
         if (HtmlEqualsNoCase(property, "width")) {
             copy->SetWidth(std::max(0.0f, ParseLengthToUnits(value)));
         } else if (HtmlEqualsNoCase(property, "color")) {
-            copy->SetBrush(SolidFill(ParseColor(value)));
+            copy->SetBrush(CellSolidFill(ParseColor(value)));
         } else if (HtmlEqualsNoCase(property, "style")) {
             if (HtmlEqualsNoCase(value, "none"))
                 copy->SetBrush(UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::EmptyBrush::Create()));
