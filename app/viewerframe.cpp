@@ -29,6 +29,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
+#include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "shape/core/emu.h"
 #include "shape/core/flag.h"
@@ -36,6 +37,7 @@
 #include "shape/render/surface.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <cstdio>
 
@@ -629,8 +631,8 @@ void CZorViewerFrame::UpdateCaption()
 
 void CZorViewerFrame::DropPicture()
 {
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
+    m_pictures.Drop();
+    m_picture.reset();
     m_pictureWidth = m_pictureHeight = 0;
     m_pictureSlide = -1;
     m_pictureAreaWidth = m_pictureAreaHeight = 0;
@@ -648,7 +650,7 @@ void CZorViewerFrame::RecalcFrameLayout()
 
 RECT CZorViewerFrame::GetSlideRect() const
 {
-    if (m_pixels.empty()) return RECT{};
+    if (!m_picture) return RECT{};
     const RECT area = GetViewArea();
     const LONG x = area.left + (m_pictureAreaWidth - m_pictureWidth) / 2;
     const LONG y = area.top + (m_pictureAreaHeight - m_pictureHeight) / 2;
@@ -657,60 +659,22 @@ RECT CZorViewerFrame::GetSlideRect() const
 
 void CZorViewerFrame::RenderPicture(int width, int height)
 {
-    using namespace ZorViewerFrameImpl;
-    DropPicture();
-    if (!m_shown || width <= 1 || height <= 1) return;
-    float cx = 0.0f, cy = 0.0f;
-    m_shown->GetSlideSizeF(cx, cy);
-    if (!(cx > 0.0f) || !(cy > 0.0f)) return;
-    // Both handles keep their page alive while it is drawn.
-    Qel::Memory::SharePtr<CZorSlidePage> slide;
-    Qel::Memory::SharePtr<CZorSlideMaster> master;
-    CZorBaseSlide* page = nullptr;
-    if (m_shown->GetSlideCount() > 0) {
-        slide = m_shown->GetSlideAt(UINT(m_slide));
-        if (!slide.Get()) return;
-        slide->EnsureLoaded();
-        page = slide.Get();
-    } else {
-        // A theme or a template without slides shows its first master.
-        master = m_shown->GetMasterAt(0);
-        page = master.Get();
-    }
-    if (!page) return;
-    // The page at 96 pixels per inch times the largest scale that fits the
-    // client area: on the side that fits, it reaches both edges.
-    const float unitWidth = cx / Qel::Shape::kEmuPerPixelF;
-    const float unitHeight = cy / Qel::Shape::kEmuPerPixelF;
-    const float fit = std::min(float(width) / unitWidth, float(height) / unitHeight);
-    const float scale = m_zoom > 0 ? float(m_zoom) / 100.0f : fit;
-    if (!(scale > 0.0f)) return;
-    if (m_zoom <= 0) {
+    m_picture.reset();
+    m_pictureWidth = m_pictureHeight = 0;
+    m_pictureSlide = -1;
+    m_pictureAreaWidth = m_pictureAreaHeight = 0;
+    if (!m_shown) return;
+    // The picture drawn ahead when there is one: a slide change is one paint.
+    const ZorSlidePicture* picture = m_pictures.Get(m_shown, m_slide, width, height, m_zoom);
+    if (!picture) return;
+    if (m_zoom <= 0 && picture->fitZoom > 0) {
         // The fitted zoom is the one the zoom pane shows.
-        m_shownZoom = std::max(int(std::lround(fit * 100.0f)), 1);
+        m_shownZoom = picture->fitZoom;
         if (m_statusBar) m_statusBar->SetPaneZoom(kStatusZoomPane, QEL_ZOOM_MODE_FIT, m_shownZoom);
     }
-    const SlidePicture picture =
-        RenderSlideToImage(Qel::Shape::SizeF{cx, cy}, *page, scale, Qel::Type::Flag());
-    if (!picture.Get()) return;
-    Qel::Shape::Render::Pixels pixels(picture);
-    const int w = int(pixels.GetWidth());
-    const int h = int(pixels.GetHeight());
-    const DWORD* bits = pixels.GetBits();
-    if (!bits || w <= 0 || h <= 0) return;
-    m_pixels.assign(bits, bits + size_t(w) * size_t(h));
-    // The page fills the picture but for its last column and row, which the
-    // picture adds for rounding: they are left out, or they would stand as a
-    // line of the window's colour along the slide's right and bottom edges.
-    m_pictureWidth = std::min(std::max(w - 1, 1), width);
-    m_pictureHeight = std::min(std::max(h - 1, 1), height);
-    if (m_pictureWidth != w || m_pictureHeight != h) {
-        std::vector<DWORD> cut(size_t(m_pictureWidth) * size_t(m_pictureHeight));
-        for (int row = 0; row < m_pictureHeight; ++row)
-            std::copy_n(m_pixels.begin() + long(row) * w, m_pictureWidth,
-                        cut.begin() + long(row) * m_pictureWidth);
-        m_pixels.swap(cut);
-    }
+    m_picture.reset(cairo_surface_reference(picture->surface.get()));
+    m_pictureWidth = picture->width;
+    m_pictureHeight = picture->height;
     m_pictureSlide = m_slide;
     m_pictureAreaWidth = width;
     m_pictureAreaHeight = height;
@@ -743,9 +707,16 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
         }
     }
     QelPaintFillRect(dc, client, kBackground);
-    if (!m_pixels.empty()) {
+    if (m_picture) {
         const RECT slide = GetSlideRect();
-        QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight, m_pixels.data());
+        if (cairo_t* cr = QelGetDeviceContextCairo(dc)) {
+            cairo_save(cr);
+            cairo_set_source_surface(cr, m_picture.get(), double(slide.left), double(slide.top));
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        // The slides on both sides are drawn while the window waits.
+        m_pictures.DrawAhead(m_slide);
     }
     CHDrawCtx ctx(dc);
     if (m_bars) m_bars->Draw(ctx);
