@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <glib.h>
+#include <new>
+#include <stdexcept>
 
 void ZorSlidePictureFree::operator()(_cairo_surface* surface) const
 {
@@ -177,7 +179,12 @@ bool CZorSlidePictures::DrawNextWaiting()
     m_waiting.erase(m_waiting.begin());
     try {
         m_pictures.push_back(DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom));
-    } catch (const std::exception& e) {
+    } catch (const std::bad_alloc&) {
+        // Too large to keep now: the slide is drawn when it is shown.
+        QelLogWarning("a slide could not be drawn ahead: out of memory");
+    } catch (const std::logic_error& e) {
+        // A slide the drawing rejects (a bad guide, an index out of range):
+        // the change to it draws it again and reports it there.
         QelLogWarning(std::string("a slide could not be drawn ahead: ") + e.what());
     }
     return !m_waiting.empty();

@@ -30,6 +30,8 @@
 #include <cmath>
 #include <exception>
 #include <glib.h>
+#include <new>
+#include <stdexcept>
 
 namespace Stsa {
 
@@ -541,7 +543,10 @@ bool CZorRuzuRunRuzuView::DrawNextPageAhead()
         try {
             const std::unique_ptr<CZorRuzuShapeContainer> shapes = BuildRuzuShapesAhead(page);
             drawn = m_buffers.DrawPageAhead(page, shapes.get(), m_background);
-        } catch (const std::exception& e) {
+        } catch (const std::bad_alloc&) {
+            // The page is drawn when it comes.
+            QelLogWarning("a show page could not be drawn ahead: out of memory");
+        } catch (const std::logic_error& e) {
             QelLogWarning(std::string("a show page could not be drawn ahead: ") + e.what());
         }
         if (drawn) return true;
