@@ -9,12 +9,14 @@
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
 #include "app/viewerframe.h"
+#include "frame/ruzu/frameruzumanager.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/window.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -111,10 +113,9 @@ void SlideChange(benchmark::State& state, const char* deck, bool idle)
         press(VK_NEXT);
         QelFreeWindowPicture(QelPaintWindowTo(frame->GetHwnd()));
     }
-    state.PauseTiming();
+    // After the loop: not timed.
     frame->GetRuzuHost()->EndRuzu(1);
     frame->ShowDocument(nullptr);
-    state.ResumeTiming();
 }
 
 BENCHMARK_CAPTURE(SlideChange, text_drawn_ahead, "text.pptx", true)
