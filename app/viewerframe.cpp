@@ -30,6 +30,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
+#include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "shape/core/emu.h"
 #include "shape/core/flag.h"
@@ -37,6 +38,7 @@
 #include "shape/render/surface.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -725,8 +727,8 @@ void CZorViewerFrame::UpdateCaption()
 
 void CZorViewerFrame::DropPicture()
 {
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
+    m_pictures.Drop();
+    m_picture.reset();
     m_pictureWidth = m_pictureHeight = 0;
     m_pictureSlide = -1;
     m_pictureAreaWidth = m_pictureAreaHeight = 0;
@@ -744,7 +746,7 @@ void CZorViewerFrame::RecalcFrameLayout()
 
 RECT CZorViewerFrame::GetSlideRect() const
 {
-    if (m_pixels.empty()) return RECT{};
+    if (!m_picture) return RECT{};
     // Centred in the view where it fits, else scrolled.
     const RECT view = m_scroller.GetViewRect();
     const LONG viewWidth = view.right - view.left, viewHeight = view.bottom - view.top;
@@ -776,62 +778,22 @@ bool CZorViewerFrame::ScrollMessage(HWND window, UINT message, WPARAM wParam, LP
 
 void CZorViewerFrame::RenderPicture(int width, int height)
 {
-    using namespace ZorViewerFrameImpl;
-    DropPicture();
-    if (!m_shown || width <= 1 || height <= 1) return;
-    float cx = 0.0f, cy = 0.0f;
-    m_shown->GetSlideSizeF(cx, cy);
-    if (!(cx > 0.0f) || !(cy > 0.0f)) return;
-    // Both handles keep their page alive while it is drawn.
-    Qel::Memory::SharePtr<CZorSlidePage> slide;
-    Qel::Memory::SharePtr<CZorSlideMaster> master;
-    CZorBaseSlide* page = nullptr;
-    if (m_shown->GetSlideCount() > 0) {
-        slide = m_shown->GetSlideAt(UINT(m_slide));
-        if (!slide.Get()) return;
-        slide->EnsureLoaded();
-        page = slide.Get();
-    } else {
-        // A theme or a template without slides shows its first master.
-        master = m_shown->GetMasterAt(0);
-        page = master.Get();
-    }
-    if (!page) return;
-    // The page at 96 pixels per inch times the largest scale that fits the
-    // client area: on the side that fits, it reaches both edges.
-    const float unitWidth = cx / Qel::Shape::kEmuPerPixelF;
-    const float unitHeight = cy / Qel::Shape::kEmuPerPixelF;
-    const float fit = std::min(float(width) / unitWidth, float(height) / unitHeight);
-    const float scale = m_zoom > 0 ? float(m_zoom) / 100.0f : fit;
-    if (!(scale > 0.0f)) return;
-    if (m_zoom <= 0) {
+    m_picture.reset();
+    m_pictureWidth = m_pictureHeight = 0;
+    m_pictureSlide = -1;
+    m_pictureAreaWidth = m_pictureAreaHeight = 0;
+    if (!m_shown) return;
+    // The picture drawn ahead when there is one: a slide change is one paint.
+    const ZorSlidePicture* picture = m_pictures.Get(m_shown, m_slide, width, height, m_zoom);
+    if (!picture) return;
+    if (m_zoom <= 0 && picture->fitZoom > 0) {
         // The fitted zoom is the one the zoom pane shows.
-        m_shownZoom = std::max(int(std::lround(fit * 100.0f)), 1);
+        m_shownZoom = picture->fitZoom;
         if (m_statusBar) m_statusBar->SetPaneZoom(kStatusZoomPane, QEL_ZOOM_MODE_FIT, m_shownZoom);
     }
-    const SlidePicture picture =
-        RenderSlideToImage(Qel::Shape::SizeF{cx, cy}, *page, scale, Qel::Type::Flag());
-    if (!picture.Get()) return;
-    Qel::Shape::Render::Pixels pixels(picture);
-    const int w = int(pixels.GetWidth());
-    const int h = int(pixels.GetHeight());
-    const DWORD* bits = pixels.GetBits();
-    if (!bits || w <= 0 || h <= 0) return;
-    m_pixels.assign(bits, bits + size_t(w) * size_t(h));
-    // The page fills the picture but for its last column and row, which the
-    // picture adds for rounding: they are left out, or they would stand as a
-    // line of the window's colour along the slide's right and bottom edges.
-    // A zoomed slide keeps all of its picture (the scroll bars show the
-    // rest); a fitted one is cut to the area.
-    m_pictureWidth = m_zoom > 0 ? std::max(w - 1, 1) : std::min(std::max(w - 1, 1), width);
-    m_pictureHeight = m_zoom > 0 ? std::max(h - 1, 1) : std::min(std::max(h - 1, 1), height);
-    if (m_pictureWidth != w || m_pictureHeight != h) {
-        std::vector<DWORD> cut(size_t(m_pictureWidth) * size_t(m_pictureHeight));
-        for (int row = 0; row < m_pictureHeight; ++row)
-            std::copy_n(m_pixels.begin() + long(row) * w, m_pictureWidth,
-                        cut.begin() + long(row) * m_pictureWidth);
-        m_pixels.swap(cut);
-    }
+    m_picture.reset(cairo_surface_reference(picture->surface.get()));
+    m_pictureWidth = picture->width;
+    m_pictureHeight = picture->height;
     m_pictureSlide = m_slide;
     m_pictureAreaWidth = width;
     m_pictureAreaHeight = height;
@@ -865,31 +827,31 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
     }
     // A zoomed slide larger than the area scrolls: the bars take their room
     // and only the part in view is painted.
-    m_scroller.Layout(client, m_zoom > 0 && !m_pixels.empty() ? m_pictureWidth : 0,
-                      m_zoom > 0 && !m_pixels.empty() ? m_pictureHeight : 0);
-    if (m_scrollPending && !m_pixels.empty()) {
+    m_scroller.Layout(client, m_zoom > 0 && m_picture ? m_pictureWidth : 0,
+                      m_zoom > 0 && m_picture ? m_pictureHeight : 0);
+    if (m_scrollPending && m_picture) {
         m_scroller.ScrollTo(int(m_pendingScroll.x), int(m_pendingScroll.y));
         m_scrollPending = false;
     }
     QelPaintFillRect(dc, client, kBackground);
-    if (!m_pixels.empty()) {
+    if (m_picture) {
         const RECT slide = GetSlideRect();
         const RECT view = m_scroller.GetViewRect();
         const RECT shown{std::max(slide.left, view.left), std::max(slide.top, view.top),
                          std::min(slide.right, view.right), std::min(slide.bottom, view.bottom)};
-        if (shown.left == slide.left && shown.top == slide.top && shown.right == slide.right &&
-            shown.bottom == slide.bottom) {
-            QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight,
-                           m_pixels.data());
-        } else if (shown.right > shown.left && shown.bottom > shown.top) {
-            const int w = int(shown.right - shown.left), h = int(shown.bottom - shown.top);
-            std::vector<DWORD> part(size_t(w) * size_t(h));
-            for (int row = 0; row < h; ++row)
-                std::copy_n(m_pixels.begin() + (long(shown.top - slide.top + row) * m_pictureWidth +
-                                                long(shown.left - slide.left)),
-                            w, part.begin() + long(row) * w);
-            QelPaintPixels(dc, int(shown.left), int(shown.top), w, h, part.data());
+        cairo_t* cr = QelGetDeviceContextCairo(dc);
+        if (cr && shown.right > shown.left && shown.bottom > shown.top) {
+            // Only the part in view is painted.
+            cairo_save(cr);
+            cairo_rectangle(cr, double(shown.left), double(shown.top), double(shown.right - shown.left),
+                            double(shown.bottom - shown.top));
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, m_picture.get(), double(slide.left), double(slide.top));
+            cairo_paint(cr);
+            cairo_restore(cr);
         }
+        // The slides on both sides are drawn while the window waits.
+        m_pictures.DrawAhead(m_slide);
     }
     CHDrawCtx ctx(dc);
     m_scroller.Draw(ctx);

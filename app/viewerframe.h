@@ -12,6 +12,7 @@
 // destruction of the frame ends the message loop.
 #pragma once
 
+#include "app/slidepictures.h"
 #include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
@@ -224,8 +225,10 @@ private:
 
     CZorDocument* m_shown = nullptr; // one reference
     int m_slide = 0;
-    // The picture of the slide on screen, as straight ARGB words.
-    std::vector<DWORD> m_pixels;
+    // The picture of the slide on screen (a reference of its own), and the
+    // pictures of it and its neighbours drawn ahead.
+    ZorSlideSurface m_picture;
+    CZorSlidePictures m_pictures;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
     int m_pictureSlide = -1;

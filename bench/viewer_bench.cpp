@@ -9,13 +9,17 @@
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
 #include "app/viewerframe.h"
+#include "frame/ruzu/frameruzumanager.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "platform/win/window.h"
 
 #include <benchmark/benchmark.h>
+#include <glib.h>
 
 #include <memory>
 #include <string>
@@ -68,6 +72,64 @@ void TimeToFirstSlide(benchmark::State& state, const char* deck)
     }
     state.counters["peak_MiB"] = PeakResidentMiB();
 }
+
+// A slide change in the main window: the key that steps to the next slide
+// through the frame's filter, then the window painted into a picture. With
+// idle turns between the keys the neighbours are drawn ahead (the window
+// waiting for the presenter); without them every change draws its slide
+// when it paints, as a window with no idle time between keys would.
+void SlideChange(benchmark::State& state, const char* deck, bool idle)
+{
+    CZorViewerApp* app = Viewer();
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!frame) {
+        state.SkipWithError("the viewer did not start");
+        return;
+    }
+    QelSetClientSize(frame->GetHwnd(), 1024, 768);
+    CZorViewerShellCommand shell;
+    if (!shell.OpenPaths(QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR "/") + deck), 0)) {
+        state.SkipWithError("the deck did not open");
+        return;
+    }
+    const int count = frame->GetSlideCount();
+    const auto press = [&](int key) {
+        MSG msg;
+        msg.hwnd = frame->GetHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = WPARAM(key);
+        if (!app->PreTranslateMessage(&msg)) DispatchMessageW(&msg);
+    };
+    QelFreeWindowPicture(QelPaintWindowTo(frame->GetHwnd()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (frame->GetCurrentSlide() + 1 >= count) {
+            press(VK_HOME);
+            QelFreeWindowPicture(QelPaintWindowTo(frame->GetHwnd()));
+        }
+        if (idle)
+            while (g_main_context_iteration(nullptr, FALSE)) {}
+        state.ResumeTiming();
+        press(VK_NEXT);
+        QelFreeWindowPicture(QelPaintWindowTo(frame->GetHwnd()));
+    }
+    // After the loop: not timed.
+    frame->GetRuzuHost()->EndRuzu(1);
+    frame->ShowDocument(nullptr);
+}
+
+BENCHMARK_CAPTURE(SlideChange, text_drawn_ahead, "text.pptx", true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(SlideChange, text_drawn_at_paint, "text.pptx", false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(SlideChange, fidelity_drawn_ahead, "fidelity.pptx", true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(SlideChange, fidelity_drawn_at_paint, "fidelity.pptx", false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 BENCHMARK_CAPTURE(TimeToFirstSlide, welcome, "welcome.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(TimeToFirstSlide, text, "text.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -89,6 +89,7 @@ bool RuzuFrameBuffers::CreateFrameBitmaps(int width, int height)
 
 void RuzuFrameBuffers::DeleteFrameBitmaps()
 {
+    DropPagesAhead();
     m_frame.reset();
     m_pageBitmap.reset();
     m_before.reset();
@@ -109,6 +110,60 @@ void RuzuFrameBuffers::ClearFrameBitmap()
     if (g) g->Clear(0xFF000000u);
 }
 
+void RuzuFrameBuffers::DrawPagePicture(Qel::Gdiplus::Bitmap& bitmap, CZorRuzuPage& page,
+                                       const CZorRuzuShapeContainer* shapes, COLORREF background) const
+{
+    using namespace RuzuFrameDrawing;
+    CZorSlidePage* slide = page.GetSlide();
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromImage(&bitmap));
+        if (g) g->Clear(ArgbOf(background));
+    }
+    WithShapeSurface(bitmap, m_zoom, slide, [&](Qel::Shape::Surface& surface) {
+        if (!slide) {
+            page.DrawEndPage(surface);
+            return;
+        }
+        page.DrawSlideBackground(surface);
+        if (shapes)
+            for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes())
+                if (shape->GetForm() && !shapes->IsInDynamicLayer(*shape))
+                    shape->GetForm()->Draw(surface, RuzuShapeDrawFlags());
+    });
+}
+
+bool RuzuFrameBuffers::DrawPageAhead(CZorRuzuPage* page, const CZorRuzuShapeContainer* shapes,
+                                     COLORREF background)
+{
+    using namespace RuzuFrameDrawing;
+    if (!page || page == m_page || !m_frame) return false;
+    std::erase_if(m_ahead, [page](const PageAhead& ahead) { return ahead.page == page; });
+    std::unique_ptr<Bitmap> picture = MakeBitmap(INT(m_frame->GetWidth()), INT(m_frame->GetHeight()));
+    if (!picture) return false;
+    DrawPagePicture(*picture, *page, shapes, background);
+    constexpr size_t kKept = 2;
+    if (m_ahead.size() >= kKept) m_ahead.erase(m_ahead.begin());
+    m_ahead.push_back(PageAhead{page, background, std::move(picture)});
+    return true;
+}
+
+void RuzuFrameBuffers::SetZoom(float zoom)
+{
+    if (zoom != m_zoom) DropPagesAhead();
+    m_zoom = zoom;
+}
+
+void RuzuFrameBuffers::DropPagesAhead()
+{
+    m_ahead.clear();
+}
+
+bool RuzuFrameBuffers::HasPageAhead(const CZorRuzuPage* page) const
+{
+    return std::any_of(m_ahead.begin(), m_ahead.end(),
+                       [page](const PageAhead& ahead) { return ahead.page == page; });
+}
+
 void RuzuFrameBuffers::RenderPage(CZorRuzuPage* page, COLORREF background)
 {
     using namespace RuzuFrameDrawing;
@@ -116,21 +171,18 @@ void RuzuFrameBuffers::RenderPage(CZorRuzuPage* page, COLORREF background)
     m_page = page;
     if (!m_pageBitmap || !m_frame) return;
     CZorSlidePage* slide = page->GetSlide();
-    {
-        std::unique_ptr<Graphics> g(Graphics::FromImage(m_pageBitmap.get()));
-        if (g) g->Clear(ArgbOf(background));
-    }
-    WithShapeSurface(*m_pageBitmap, m_zoom, slide, [&](Qel::Shape::Surface& surface) {
-        if (!slide) {
-            page->DrawEndPage(surface);
-            return;
-        }
-        page->DrawSlideBackground(surface);
-        if (const CZorRuzuShapeContainer* shapes = page->GetRuzuShapes())
-            for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes())
-                if (shape->GetForm() && !shapes->IsInDynamicLayer(*shape))
-                    shape->GetForm()->Draw(surface, RuzuShapeDrawFlags());
+    // A page drawn ahead at this size and background is only copied (the
+    // page picture stays the same object for those that hold it).
+    const auto ahead = std::find_if(m_ahead.begin(), m_ahead.end(), [&](const PageAhead& kept) {
+        return kept.page == page && kept.background == background && kept.picture &&
+               kept.picture->GetWidth() == m_pageBitmap->GetWidth() &&
+               kept.picture->GetHeight() == m_pageBitmap->GetHeight();
     });
+    if (ahead != m_ahead.end() && CopyBitmapPixels(*m_pageBitmap, *ahead->picture)) {
+        m_ahead.erase(ahead);
+    } else {
+        DrawPagePicture(*m_pageBitmap, *page, page->GetRuzuShapes(), background);
+    }
     CopyBitmapPixels(*m_frame, *m_pageBitmap);
     if (!slide) {
         DrawEndPageMessage();

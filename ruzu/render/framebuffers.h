@@ -10,6 +10,7 @@
 #include "platform/base/wintypes.h"
 
 #include <memory>
+#include <vector>
 
 namespace Qel::Gdiplus {
 class Bitmap;
@@ -20,6 +21,7 @@ namespace Stsa {
 
 class CZorRuzuPage;
 class CZorRuzuShape;
+class CZorRuzuShapeContainer;
 class CZorTextAnimationContainer;
 
 class RuzuFrameBuffers
@@ -38,8 +40,9 @@ public:
     SIZE GetFrameBitmapSize() const;
     void ClearFrameBitmap();
 
-    // The zoom the pages are drawn at (device pixels per page pixel).
-    void SetZoom(float zoom) { m_zoom = zoom; }
+    // The zoom the pages are drawn at (device pixels per page pixel); a new
+    // zoom drops the pages drawn ahead.
+    void SetZoom(float zoom);
     float GetZoom() const { return m_zoom; }
 
     // Makes the page current: renders the page picture (the background
@@ -58,6 +61,17 @@ public:
     bool CaptureBeforeImage();
     bool CaptureAfterImage();
 
+    // Pages drawn ahead: the page picture of a page not yet shown, drawn
+    // from the shapes built for it (which the view builds again alike when
+    // the page comes), so that RenderPage only composes the frame. At most
+    // two are kept (the pages after and before the current one); they go
+    // with a new size, zoom or background, and with the page they were
+    // drawn for (DropPagesAhead before pages go; they are never read, only
+    // compared).
+    bool DrawPageAhead(CZorRuzuPage* page, const CZorRuzuShapeContainer* shapes, COLORREF background);
+    bool HasPageAhead(const CZorRuzuPage* page) const;
+    void DropPagesAhead();
+
     CZorRuzuPage* GetPage() const { return m_page; }
     void ForgetPage() { m_page = nullptr; }
     Qel::Gdiplus::Bitmap* GetPageBitmap() const { return m_pageBitmap.get(); }
@@ -69,6 +83,10 @@ public:
     void DrawEndPageMessage();
 
 private:
+    // The page picture: the background colour, the slide's background or
+    // the black end page, and the shapes outside the dynamic layer.
+    void DrawPagePicture(Qel::Gdiplus::Bitmap& bitmap, CZorRuzuPage& page,
+                         const CZorRuzuShapeContainer* shapes, COLORREF background) const;
     void DrawDynamicShapes(const RECT* dirtyDevice);
     // A shape whose text is drawn piece by piece: its body, then its text.
     void DrawTextShape(Qel::Gdiplus::Graphics& g, CZorRuzuShape& shape, CZorTextAnimationContainer& text,
@@ -80,6 +98,13 @@ private:
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_frame;
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_before;
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_after;
+    struct PageAhead
+    {
+        const CZorRuzuPage* page = nullptr;
+        COLORREF background = 0;
+        std::unique_ptr<Qel::Gdiplus::Bitmap> picture;
+    };
+    std::vector<PageAhead> m_ahead;
 };
 
 } // namespace Stsa

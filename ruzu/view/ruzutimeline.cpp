@@ -164,20 +164,37 @@ int PrepareSlideTimeline(CZorBaseSlide& slide, AnimationTimeline& timeline,
     return changed ? 1 : 0;
 }
 
-void BuildRuzuTimeline(CZorRuzuMarker& marker)
+namespace RuzuTimelineImpl {
+
+// Each slide is checked when its page is prepared, before it plays (or is
+// drawn ahead): the slides of a long show are not all loaded for the first
+// page. False for a page without slide.
+bool PreparePageSlide(CZorRuzuPage& page)
 {
-    CZorRuzuPage* page = marker.GetRuzuPage();
-    CZorSlidePage* slide = page ? page->GetSlidePage() : nullptr;
-    if (!slide) return;
-    // Each slide is checked when its page is prepared, before it plays: the
-    // slides of a long show are not all loaded for the first page.
+    CZorSlidePage* slide = page.GetSlidePage();
+    if (!slide) return false;
     slide->EnsureLoaded();
     if (auto* timeline = dynamic_cast<AnimationTimeline*>(slide->GetTimeline()))
         PrepareSlideTimeline(*slide, *timeline);
+    return true;
+}
+
+} // namespace RuzuTimelineImpl
+
+void BuildRuzuTimeline(CZorRuzuMarker& marker)
+{
+    CZorRuzuPage* page = marker.GetRuzuPage();
+    if (!page || !RuzuTimelineImpl::PreparePageSlide(*page)) return;
     // The shapes are built after the check, so that what plays is what the
     // shapes were made for.
     page->SetRuzuShapes(BuildRuzuPageShapes(page));
     LayOutPageAnimatedText(*page);
+}
+
+std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapesAhead(CZorRuzuPage* page)
+{
+    if (!page || !RuzuTimelineImpl::PreparePageSlide(*page)) return nullptr;
+    return BuildRuzuPageShapes(page);
 }
 
 std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuPageShapes(CZorRuzuPage* page)

@@ -29,6 +29,9 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <glib.h>
+#include <new>
+#include <stdexcept>
 
 namespace Stsa {
 
@@ -158,6 +161,7 @@ CZorRuzuRunRuzuView::CZorRuzuRunRuzuView()
 
 CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView()
 {
+    StopDrawingAhead();
     m_stoppingPage = true;
     m_destroying = true;
     m_editorTimer.Stop();
@@ -498,9 +502,65 @@ void CZorRuzuRunRuzuView::MoveShapeMedia(int shapeId)
     m_media->GetPageMedia().MoveShapeMediaById(shapeId);
 }
 
+void CZorRuzuRunRuzuView::StartDrawingAhead()
+{
+    StopDrawingAhead();
+    if (!m_marker || !m_window || !m_buffers.HasBitmaps()) return;
+    m_aheadIdle = g_idle_add(
+        [](gpointer view) -> gboolean {
+            return static_cast<CZorRuzuRunRuzuView*>(view)->DrawNextPageAhead() ? G_SOURCE_CONTINUE
+                                                                                : G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void CZorRuzuRunRuzuView::StopDrawingAhead()
+{
+    if (m_aheadIdle) g_source_remove(m_aheadIdle);
+    m_aheadIdle = 0;
+}
+
+CZorRuzuPage* CZorRuzuRunRuzuView::ShownPageBeside(int step) const
+{
+    if (!m_marker) return nullptr;
+    const int count = m_marker->GetPageCount();
+    // A few hidden pages are passed; a longer run of them is left to the
+    // page change itself.
+    constexpr int kLooked = 8;
+    for (int i = m_marker->GetPosition() + step, looked = 0; i >= 0 && i < count && looked < kLooked;
+         i += step, ++looked)
+        if (CZorRuzuPage* page = m_marker->GetPageAt(i); page && page->IsShown()) return page;
+    return nullptr;
+}
+
+bool CZorRuzuRunRuzuView::DrawNextPageAhead()
+{
+    // The next page first: it is the likelier change.
+    for (const int step : {1, -1}) {
+        CZorRuzuPage* page = ShownPageBeside(step);
+        if (!page || page == m_buffers.GetPage() || m_buffers.HasPageAhead(page)) continue;
+        bool drawn = false;
+        try {
+            const std::unique_ptr<CZorRuzuShapeContainer> shapes = BuildRuzuShapesAhead(page);
+            drawn = m_buffers.DrawPageAhead(page, shapes.get(), m_background);
+        } catch (const std::bad_alloc&) {
+            // The page is drawn when it comes.
+            QelLogWarning("a show page could not be drawn ahead: out of memory");
+        } catch (const std::logic_error& e) {
+            QelLogWarning(std::string("a show page could not be drawn ahead: ") + e.what());
+        }
+        if (drawn) return true;
+        break;
+    }
+    m_aheadIdle = 0;
+    return false;
+}
+
 void CZorRuzuRunRuzuView::StartAutoAdvance()
 {
     using namespace RuzuViewImpl;
+    // The page stands still: its neighbours are drawn while it shows.
+    StartDrawingAhead();
     const CNextTransitionInfo* transition = TransitionOf(m_marker ? m_marker->GetRuzuPage() : nullptr);
     if (!m_marker || !m_marker->UsesTimings() || !transition || !transition->hasAdvanceTime || !m_window)
         return;
@@ -511,6 +571,7 @@ void CZorRuzuRunRuzuView::StartAutoAdvance()
 
 void CZorRuzuRunRuzuView::StopPage()
 {
+    StopDrawingAhead();
     m_stoppingPage = true;
     m_transitions->Stop();
     m_animations->StopPage();

@@ -150,6 +150,14 @@ private:
     void SetZoom(float zoom);
     void RuzuCurrentPage();
     void StopPage();
+    // Once the page stands still, the pages on both sides are drawn ahead on
+    // an idle source, one per idle call.
+    void StartDrawingAhead();
+    void StopDrawingAhead();
+    bool DrawNextPageAhead();
+    // The page that shows `step` pages after (or before, step -1) the
+    // marker's position, past hidden pages; null at the ends.
+    CZorRuzuPage* ShownPageBeside(int step) const;
     void NextStep(int flag);
     void PreviousStep();
     void StartAutoAdvance();
@@ -168,6 +176,9 @@ private:
     CZorRuzuViewContainer* m_container = nullptr;
     std::shared_ptr<CZorRuzuMarker> m_marker;
     RuzuFrameBuffers m_buffers;
+    // The idle source that draws the pages after and before the current
+    // one ahead (0 when none waits).
+    unsigned m_aheadIdle = 0;
     int m_state = 0;
     float m_zoom = 1.0f;
     COLORREF m_background = 0;

@@ -3,14 +3,17 @@
 // the documents' timelines without changing them.
 #include "document/animationrecords.h"
 #include "frame/ruzu/frameruzumanager.h"
+#include "platform/gdiplus/image.h"
 #include "platform/ui/ui.h"
 #include "platform/win/window.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzuview.h"
 #include "tests/print/codedeck.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 namespace RuzuShowHostTest {
@@ -137,6 +140,57 @@ TEST(RuzuHost, DocumentsTimelinesAreOnlyRead)
         EXPECT_EQ(timeline->GroupCount(), 2);
         EXPECT_NE(timeline->FindEventOfShape(timeline->GroupAt(0)->EventAt(0)->shapeId), nullptr);
     }
+}
+
+TEST(RuzuHost, ThePagesBesideTheShownOneAreDrawnWhileTheShowIdles)
+{
+    const MonitorScope monitors;
+    DocDeck deck(3);
+    FakeFrame frame;
+    CZorFrameRuzuManager host(&frame);
+    ASSERT_EQ(host.RunShows(1, {deck.document.get()}, {}), 1);
+    auto* view = static_cast<Stsa::CZorRuzuRunRuzuView*>(host.GetActiveView());
+    ASSERT_NE(view, nullptr);
+    Stsa::CZorRuzuMarker* marker = view->GetMarker();
+    Stsa::RuzuFrameBuffers& buffers = view->GetFrameBuffers();
+    const auto runIdle = [] {
+        for (int turn = 0; turn < 1000; ++turn)
+            if (!g_main_context_iteration(nullptr, FALSE)) break;
+    };
+    // On the second page, the first and third are drawn on idle turns.
+    marker->GoToPosition(1);
+    view->Notify(3, nullptr);
+    Stsa::CZorRuzuPage* second = marker->GetRuzuPage();
+    Stsa::CZorRuzuPage* first = marker->GetPageAt(0);
+    Stsa::CZorRuzuPage* third = marker->GetPageAt(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(buffers.HasPageAhead(third));
+    runIdle();
+    EXPECT_TRUE(buffers.HasPageAhead(third));
+    EXPECT_TRUE(buffers.HasPageAhead(first));
+    // The change to the third page takes its picture: the frame is the one
+    // a page drawn at its change has.
+    marker->GoToPosition(2);
+    view->Notify(3, nullptr);
+    ASSERT_EQ(marker->GetRuzuPage(), third);
+    EXPECT_FALSE(buffers.HasPageAhead(third));
+    Stsa::RuzuFrameBuffers fresh;
+    fresh.SetZoom(buffers.GetZoom());
+    const SIZE size = buffers.GetFrameBitmapSize();
+    ASSERT_TRUE(fresh.CreateFrameBitmaps(int(size.cx), int(size.cy)));
+    fresh.RenderPage(third, 0);
+    for (const POINT p : {POINT{5, 5}, POINT{size.cx / 4, size.cy / 3}, POINT{size.cx / 2, size.cy / 2},
+                          POINT{size.cx - 3, size.cy - 3}}) {
+        Qel::Gdiplus::ARGB a = 0, b = 0;
+        ASSERT_EQ(buffers.GetFrameBitmap()->GetPixel(int(p.x), int(p.y), &a), Qel::Gdiplus::Status::Ok);
+        ASSERT_EQ(fresh.GetFrameBitmap()->GetPixel(int(p.x), int(p.y), &b), Qel::Gdiplus::Status::Ok);
+        EXPECT_EQ(a, b) << p.x << "," << p.y;
+    }
+    // The show ends with an idle source waiting: nothing runs after.
+    marker->GoToPosition(1);
+    view->Notify(3, nullptr);
+    host.EndRuzu(1);
+    runIdle();
 }
 
 } // namespace RuzuShowHostTest

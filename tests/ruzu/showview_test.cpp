@@ -140,6 +140,56 @@ TEST(RuzuFrames, StillPageFrameIsThePagePictureAndTheEndPageIsBlackWithItsLine)
     buffers.RenderFrame(nullptr);
 }
 
+// Whether two pictures of one size hold the same colours (every third
+// pixel each way).
+bool SamePictures(Qel::Gdiplus::Bitmap* a, Qel::Gdiplus::Bitmap* b)
+{
+    if (!a || !b || a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
+    for (int y = 0; y < int(a->GetHeight()); y += 3)
+        for (int x = 0; x < int(a->GetWidth()); x += 3)
+            if (PixelAt(a, x, y) != PixelAt(b, x, y)) return false;
+    return true;
+}
+
+TEST(RuzuFrames, APageDrawnAheadIsThePagePictureItsChangeWouldDraw)
+{
+    ShowPage first, second;
+    second.Animate();
+    Stsa::RuzuFrameBuffers reference;
+    reference.SetZoom(0.5f);
+    ASSERT_TRUE(reference.CreateFrameBitmaps(480, 360));
+    reference.RenderPage(&second.page, 0);
+
+    Stsa::RuzuFrameBuffers buffers;
+    buffers.SetZoom(0.5f);
+    ASSERT_TRUE(buffers.CreateFrameBitmaps(480, 360));
+    buffers.RenderPage(&first.page, 0);
+    // The current page is never drawn ahead.
+    EXPECT_FALSE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
+    // The second page drawn ahead from shapes built alike: its change only
+    // takes the picture, which is the one drawing it then would make (the
+    // animated rectangle in the frame, not in the page picture).
+    const auto shapes = Stsa::BuildRuzuShapeContainer(&second.page);
+    shapes->SetFirstDynamicNumber(second.Rectangle()->GetSequenceNumber());
+    ASSERT_TRUE(buffers.DrawPageAhead(&second.page, shapes.get(), 0));
+    EXPECT_TRUE(buffers.HasPageAhead(&second.page));
+    buffers.RenderPage(&second.page, 0);
+    EXPECT_FALSE(buffers.HasPageAhead(&second.page));
+    EXPECT_TRUE(SamePictures(buffers.GetPageBitmap(), reference.GetPageBitmap()));
+    EXPECT_TRUE(SamePictures(buffers.GetFrameBitmap(), reference.GetFrameBitmap()));
+    EXPECT_EQ(PixelAt(buffers.GetPageBitmap(), 75, 150), kWhite);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 75, 150), kGreen);
+
+    // A new zoom or size drops what was drawn at the old one.
+    ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
+    buffers.SetZoom(0.25f);
+    EXPECT_FALSE(buffers.HasPageAhead(&first.page));
+    buffers.SetZoom(0.5f);
+    ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
+    ASSERT_TRUE(buffers.CreateFrameBitmaps(480, 360));
+    EXPECT_FALSE(buffers.HasPageAhead(&first.page));
+}
+
 TEST(RuzuKeys, TypedSlideNumbers)
 {
     struct Case
