@@ -97,14 +97,20 @@ def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
 
-    # Docked by default: the toolbar along the top; torn off by its gripper.
+    # Docked by default: the toolbar along the top, below the menu bar; torn
+    # off by its gripper. "bar" is the height of both rows; the toolbar's row
+    # is the last band of drawn captions in it.
     viewer, window = start(args, deck)
     bar = wait_until(lambda: toolbar_height(screenshot(window, env)), "no toolbar above the slide area")
+    bands = text_bands(screenshot(window, env), 0, bar)
+    if not bands:
+        fail("no bar draws anything above the slide area")
+    grip = (bands[-1][0] + bands[-1][1]) // 2
     keep(env, "docked")
     if floating_windows(env):
         fail("a floating toolbar before any drag")
-    xdotool(env, "mousemove", "--window", window, "4", str(bar // 2), "sleep", "0.3", "mousedown", "1")
-    for y in range(bar // 2 + 10, 300, 20):
+    xdotool(env, "mousemove", "--window", window, "4", str(grip), "sleep", "0.3", "mousedown", "1")
+    for y in range(grip + 10, 300, 20):
         xdotool(env, "mousemove", "--window", window, "60", str(y), "sleep", "0.15")
     floating = wait_until(lambda: floating_windows(env), "dragging the gripper made no floating toolbar")[0]
     # The floating window follows the pointer until the button is released.
@@ -115,7 +121,7 @@ def run(args, tmp):
     time.sleep(0.5)
     placed = position(floating, env)
     keep(env, "floating")
-    wait_until(lambda: toolbar_height(screenshot(window, env)) == 0, "the toolbar's row stayed in the main window")
+    wait_until(lambda: toolbar_height(screenshot(window, env)) < bar, "the toolbar's row stayed in the main window")
     close(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.
@@ -124,7 +130,7 @@ def run(args, tmp):
     if position(floating, env) != placed:
         fail("the toolbar floats at %r, not at %r" % (position(floating, env), placed))
     shot = screenshot(window, env)
-    if toolbar_height(shot) != 0:
+    if toolbar_height(shot) >= bar:
         fail("the main window shows a docked toolbar beside the floating one")
     keep(env, "restarted")
 
@@ -144,13 +150,14 @@ def run(args, tmp):
         xdotool(env, "mousemove", str(x), str(y), "sleep", "0.2")
     xdotool(env, "mouseup", "1")
     wait_until(lambda: not floating_windows(env), "the toolbar did not dock when dropped on the top edge")
-    wait_until(lambda: toolbar_height(screenshot(window, env)) > 0, "the docked toolbar is not along the top")
+    wait_until(lambda: toolbar_height(screenshot(window, env)) >= bar, "the docked toolbar is not along the top")
     keep(env, "docked-again")
     close(viewer, window, env, "closing the window with the toolbar docked again")
 
     # And docked it stays.
     viewer, window = start(args, deck)
-    wait_until(lambda: toolbar_height(screenshot(window, env)) > 0, "the toolbar was not docked at the last start")
+    wait_until(lambda: toolbar_height(screenshot(window, env)) >= bar,
+               "the toolbar was not docked at the last start")
     if floating_windows(env):
         fail("the toolbar floats again after it was docked")
     close(viewer, window, env, "closing the window at the last start")
