@@ -195,15 +195,8 @@ constexpr Allowed kAllowed[] = {
 // for a value of its own when they match placeholders; defaults written out
 // on shapes make a second program's save differ for nothing).
 constexpr const char* kWrittenAsRead[] = {
-    "*/p:nvPr/p:ph",
-    "*/p:nvSpPr/p:cNvPr",
-    "*/p:nvPicPr/p:cNvPr",
-    "*/p:nvCxnSpPr/p:cNvPr",
-    "*/p:nvSpPr/p:nvPr",
-    "*/p:nvPicPr/p:nvPr",
-    "*/p:nvCxnSpPr/p:nvPr",
-    "*/p:spPr/a:effectLst/a:outerShdw",
-    "*/p:spPr/a:effectLst/a:reflection",
+    "*/p:nvPr/p:ph",     "*/p:nvSpPr/p:cNvPr", "*/p:nvPicPr/p:cNvPr",  "*/p:nvCxnSpPr/p:cNvPr",
+    "*/p:nvSpPr/p:nvPr", "*/p:nvPicPr/p:nvPr", "*/p:nvCxnSpPr/p:nvPr",
 };
 
 bool IsWrittenAsRead(const std::string& path, const std::string& attribute)

@@ -60,16 +60,6 @@ void Store(Effect& effect, LONG key, const T& value)
     effect.GetBag()->SetValue<T>(key, value, PropertyStateExplicit);
 }
 
-// A value the element leaves to the schema's default is held for drawing but
-// not as the effect's own, so that a save writes only what was read.
-template <class T>
-void StoreRead(Effect& effect, LONG key, const T& value, const CSDObject* e, DWORD attribute,
-               LONG named = PropertyStateExplicit)
-{
-    effect.GetBag()->SetValue<T>(key, value,
-                                 e->HasAttribute(attribute) ? named : Property::PropertyStateDefault);
-}
-
 void StoreShadowPlacement(Effect& effect, const CSDObject* e)
 {
     Store(effect, Key::BlurRadius, Length(e, At::blurRad));
@@ -85,12 +75,11 @@ std::unique_ptr<Effect> ReadOuterShadow(const CSDObject* e)
     if (std::unique_ptr<Color> c = DrawingColorImport(e->GetChildAt(0))) shadow->SetColor(*c);
     shadow->SetAlignment(Alignment(e));
     StoreShadowPlacement(*shadow, e);
+    shadow->SetSkewX(Angle(e, At::kx));
+    shadow->SetSkewY(Angle(e, At::ky));
     shadow->SetRotateWithShape(e->GetBool(At::rotWithShape) != FALSE);
-    using Property::PropertyStateAttached;
-    StoreRead(*shadow, Key::SkewX, Angle(e, At::kx), e, At::kx, PropertyStateAttached);
-    StoreRead(*shadow, Key::SkewY, Angle(e, At::ky), e, At::ky, PropertyStateAttached);
-    StoreRead(*shadow, Key::ScaleX, Fraction(e, At::sx), e, At::sx, PropertyStateAttached);
-    StoreRead(*shadow, Key::ScaleY, Fraction(e, At::sy), e, At::sy, PropertyStateAttached);
+    shadow->SetScaleX(Fraction(e, At::sx));
+    shadow->SetScaleY(Fraction(e, At::sy));
     return shadow;
 }
 
@@ -127,15 +116,15 @@ std::unique_ptr<Effect> ReadReflection(const CSDObject* e)
     if (!r) return nullptr;
     Store(*r, Key::Alignment, Alignment(e));
     StoreShadowPlacement(*r, e);
-    StoreRead(*r, Key::StartAlpha, Fraction(e, At::stA), e, At::stA);
-    StoreRead(*r, Key::StartPosition, Fraction(e, At::stPos), e, At::stPos);
-    StoreRead(*r, Key::EndAlpha, Fraction(e, At::endA), e, At::endA);
-    StoreRead(*r, Key::EndPosition, Fraction(e, At::endPos), e, At::endPos);
-    StoreRead(*r, Key::FadeDirection, Angle(e, At::fadeDir), e, At::fadeDir);
-    StoreRead(*r, Key::SkewX, Angle(e, At::kx), e, At::kx);
-    StoreRead(*r, Key::SkewY, Angle(e, At::ky), e, At::ky);
-    StoreRead(*r, Key::ScaleX, Fraction(e, At::sx), e, At::sx);
-    StoreRead(*r, Key::ScaleY, Fraction(e, At::sy), e, At::sy);
+    Store(*r, Key::StartAlpha, Fraction(e, At::stA));
+    Store(*r, Key::StartPosition, Fraction(e, At::stPos));
+    Store(*r, Key::EndAlpha, Fraction(e, At::endA));
+    Store(*r, Key::EndPosition, Fraction(e, At::endPos));
+    Store(*r, Key::FadeDirection, Angle(e, At::fadeDir));
+    Store(*r, Key::SkewX, Angle(e, At::kx));
+    Store(*r, Key::SkewY, Angle(e, At::ky));
+    Store(*r, Key::ScaleX, Fraction(e, At::sx));
+    Store(*r, Key::ScaleY, Fraction(e, At::sy));
     Store(*r, Key::RotateWithShape, e->GetBool(At::rotWithShape) != FALSE);
     return r;
 }
