@@ -192,9 +192,11 @@ constexpr Allowed kAllowed[] = {
 
 // Elements whose attributes a save writes as they were read: an attribute the
 // file did not have is a fault too (other programs take a default written out
-// for a value of its own when they match placeholders).
+// for a value of its own when they match placeholders; defaults written out
+// on shapes make a second program's save differ for nothing).
 constexpr const char* kWrittenAsRead[] = {
-    "*/p:nvPr/p:ph",
+    "*/p:nvPr/p:ph",     "*/p:nvSpPr/p:cNvPr", "*/p:nvPicPr/p:cNvPr",  "*/p:nvCxnSpPr/p:cNvPr",
+    "*/p:nvSpPr/p:nvPr", "*/p:nvPicPr/p:nvPr", "*/p:nvCxnSpPr/p:nvPr",
 };
 
 bool IsWrittenAsRead(const std::string& path, const std::string& attribute)

@@ -199,6 +199,7 @@ int CZORD_NonVisualDrawingProps::ImportProperties()
     // The extensions (creation ids ...) go out as they came.
     auto kept = std::make_unique<KeptElements>();
     kept->KeepChildren(e, {El::a_extLst});
+    kept->KeepDefaultAttributes(e, {At::descr, At::hidden});
     m_target.SetKeptMarkup(KeptElements::Join(m_target.GetKeptMarkup(), std::move(kept), e->GetPart()));
     return result;
 }
@@ -229,8 +230,10 @@ void ExportNonVisualDrawingProps(IZorShape& shape, OOXMLElement* cNvPr, CPartBas
     if (!cNvPr) return;
     cNvPr->SetUInt(At::id, shape.GetId());
     cNvPr->SetString(At::name, shape.GetName().GetString());
-    cNvPr->SetString(At::descr, shape.GetDescription().GetString());
-    cNvPr->SetBool(At::hidden, shape.IsHidden());
+    // Defaults only where the file wrote them (the kept markup gives them back).
+    if (shape.GetDescription().GetLength() > 0)
+        cNvPr->SetString(At::descr, shape.GetDescription().GetString());
+    if (shape.IsHidden()) cNvPr->SetBool(At::hidden, TRUE);
     if (const HyperlinkInfo* link = shape.GetHyperlink())
         if (OOXMLElement* click = cNvPr->SetChild(El::a_hlinkClick)) ExportHyperlink(*link, part, click);
     WriteKeptElements(shape.GetKeptMarkup(), cNvPr);
@@ -262,6 +265,7 @@ int CZOR_ApplicationNonVisualDrawingProps::ImportProperties()
     if (IZorShape* target = Target()) {
         auto kept = std::make_unique<KeptElements>();
         kept->KeepChildren(e, {El::p_custDataLst, El::p_extLst});
+        kept->KeepDefaultAttributes(e, {At::userDrawn});
         target->SetKeptMarkup(KeptElements::Join(target->GetKeptMarkup(), std::move(kept), e->GetPart()));
     }
     return result;
@@ -319,7 +323,7 @@ int CZOR_ApplicationNonVisualDrawingProps::ReadMediaReference(OOXMLElement* elem
 int ExportApplicationNonVisualDrawingProps(IZorShape& shape, OOXMLElement* nvPr, CPartBase* part)
 {
     if (!nvPr) return 1;
-    nvPr->SetBool(At::userDrawn, shape.IsUserDrawn() != 0);
+    if (shape.IsUserDrawn()) nvPr->SetBool(At::userDrawn, TRUE);
     if (CZorPlaceholder* placeholder = AsPlaceholder(&shape)) {
         // What the file named, and what the model holds other than the
         // defaults: other programs take a default written out for a value

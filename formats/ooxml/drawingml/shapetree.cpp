@@ -53,6 +53,7 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
     if (CZorPlaceholder* placeholder = AsPlaceholder(form)) {
         auto kept = std::make_unique<KeptElements>();
         kept->KeepChildren(cNvPr, {El::a_extLst});
+        kept->KeepDefaultAttributes(cNvPr, {At::descr, At::hidden});
         placeholder->SetKeptMarkup(
             KeptElements::Join(placeholder->GetKeptMarkup(), std::move(kept), cNvPr->GetPart()));
         return false;

@@ -129,6 +129,18 @@ void KeptElements::KeepOtherChildren(const OOXML::CSDObject* e, std::initializer
         if (std::find(read.begin(), read.end(), child->GetType()) == read.end()) Keep(e->GetType(), child);
 }
 
+void KeptElements::KeepDefaultAttributes(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes)
+{
+    if (!e) return;
+    for (const DWORD attribute : attributes) {
+        const char* value = e->GetAttributeText(attribute);
+        if (!value) continue;
+        const std::string_view text(value);
+        if (text.empty() || text == "0" || text == "false" || text == "f" || text == "off")
+            m_defaults.push_back({e->GetType(), attribute, std::string(text)});
+    }
+}
+
 void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled)
 {
     if (!part) return;
@@ -173,6 +185,11 @@ void KeptElements::WriteLooseRelations(OOXML::COOXMLPart* part) const
 void KeptElements::WriteInto(OOXML::CSDObject* e) const
 {
     if (!e) return;
+    // Defaults the file wrote out go back where the writer left them out (a
+    // value the model changed was written and stays).
+    for (const DefaultAttribute& kept : m_defaults)
+        if (kept.element == e->GetType() && !e->HasAttribute(kept.attribute))
+            e->SetAttributeText(kept.attribute, kept.value);
     // What the model wrote wins: a kept element of a kind e holds with the
     // same attributes is left out (an extension list the model wrote, but not
     // an extension of another uri).
@@ -252,6 +269,8 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
     for (const KeptElements* source : {old, extra}) {
         for (const Entry& entry : source->m_kept)
             joined->Keep(entry.parent, entry.copy);
+        joined->m_defaults.insert(joined->m_defaults.end(), source->m_defaults.begin(),
+                                  source->m_defaults.end());
         joined->m_relations.insert(joined->m_relations.end(), source->m_relations.begin(),
                                    source->m_relations.end());
         joined->m_loose.insert(joined->m_loose.end(), source->m_loose.begin(), source->m_loose.end());

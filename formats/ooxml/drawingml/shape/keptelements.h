@@ -38,7 +38,12 @@ public:
     // those of the given types (which the model writes itself), with their
     // parts: written again by WriteLooseRelations.
     void KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled);
-    bool IsEmpty() const { return m_kept.empty() && m_loose.empty() && !m_alternate; }
+    // The attributes of e among the given ones that the file wrote out with
+    // the value a writer leaves out ("0", "false", an empty text): given back
+    // to an element of e's kind that a writer left without them, so that a
+    // save writes what was read and adds no defaults of its own.
+    void KeepDefaultAttributes(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes);
+    bool IsEmpty() const { return m_kept.empty() && m_loose.empty() && !m_alternate && m_defaults.empty(); }
     // The alternate content block the element of the model object was read
     // from (see alternateblock.h).
     void KeepAlternate(std::shared_ptr<const AlternateBlock> block) { m_alternate = std::move(block); }
@@ -65,8 +70,15 @@ private:
         DWORD parent;
         OOXML::CSDObject* copy;
     };
+    struct DefaultAttribute
+    {
+        DWORD element;
+        DWORD attribute;
+        std::string value;
+    };
     void Keep(DWORD parent, const OOXML::CSDObject* child);
     std::vector<Entry> m_kept;
+    std::vector<DefaultAttribute> m_defaults;
     std::vector<KeptRelation> m_relations;
     std::vector<KeptRelation> m_loose;
     std::shared_ptr<const AlternateBlock> m_alternate;

@@ -626,6 +626,25 @@ void WithDefaultsAndTransitions(std::vector<Entry>& deck)
             "orient=\"vert\" dir=\"in\"/></p:transition>");
 }
 
+// Shapes that write their defaults out (an empty description, not hidden,
+// not drawn by the user) next to shapes that leave
+// them out: each comes back as it was, with no default added to the others.
+void WithExplicitDefaults(std::vector<Entry>& deck)
+{
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            "<p:sp><p:nvSpPr><p:cNvPr id=\"21\" name=\"Spelled out\" descr=\"\" hidden=\"0\"/><p:cNvSpPr/>"
+            "<p:nvPr userDrawn=\"0\"/></p:nvSpPr><p:spPr><a:xfrm><a:off "
+            "x=\"914400\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom "
+            "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>"
+            "<p:sp><p:nvSpPr><p:cNvPr id=\"22\" name=\"Turned\" descr=\"A note\" hidden=\"1\"/><p:cNvSpPr/>"
+            "<p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm rot=\"5400000\" flipV=\"1\"><a:off "
+            "x=\"2743200\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom "
+            "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>"
+            "<p:sp><p:nvSpPr><p:cNvPr id=\"23\" name=\"Plain\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+            "<a:xfrm><a:off x=\"4572000\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm>"
+            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp></p:spTree>");
+}
+
 // Alternate content blocks: a shape whose markup only newer programs read,
 // with a picture of it for the others (a relationship only the fallback
 // names), and one whose fallback is the only branch this program reads.
@@ -669,7 +688,7 @@ TEST(SaveFidelity, WhatRealDecksCarryComesBackAsRead)
         {"masters.pptx", &WithMasterShapes},       {"table-ids.pptx", &WithTableIds},
         {"noted-runs.pptx", &WithNotedRuns},       {"text-effects.pptx", &WithTextAndEffectDetails},
         {"pictures.pptx", &WithPictureDetails},    {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
-        {"alternate.pptx", &WithAlternateContent},
+        {"alternate.pptx", &WithAlternateContent}, {"defaults.pptx", &WithExplicitDefaults},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     std::vector<std::string> files;
