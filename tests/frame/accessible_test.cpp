@@ -6,6 +6,8 @@
 #include "frame/bars/toolbar.h"
 #include "frame/bars/toolbaraccessible.h"
 #include "frame/controls/ctrlitemaccessible.h"
+#include "frame/manager/barmanager.h"
+#include "frame/manager/framerootaccessible.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupaccessible.h"
 #include "frame/menus/popupitem.h"
@@ -345,6 +347,55 @@ TEST(FrameAccessible, MnemonicBlankingAndMnemonicCharacter)
         EXPECT_EQ(std::u16string(text.GetString()), std::u16string(c.blanked));
         EXPECT_EQ(GetMnemonicChar(c.text), c.mnemonic);
     }
+}
+
+struct ManagerFrame : IQelBarManagerFrame
+{
+    QelFrameFakes::Site site;
+    HWND GetWindow() override { return nullptr; }
+    IQelFrameSite* GetFrameSite() override { return &site; }
+    int LayoutStatusBar(const RECT&) override { return 24; }
+    std::u16string GetRegistryName() override { return u""; }
+    void RequestFrameLayout() override {}
+};
+
+TEST(FrameAccessible, FrameListsTheDockedBarsAndTheStatusBar)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    static const int items[] = {0x7300, 0x7301, 0};
+    static const QelBarDescriptor table[] = {
+        {100, 0, items, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {101, 0, items, 0, 1, 0, 3, 0, QEL_BAR_STYLE_VISIBLE},
+        {102, 0, items, 0, 1, 0, 0, 0, 0}, // not shown
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    ManagerFrame frame;
+    CQelFrameBarManager manager(&frame);
+    StatusOwner owner;
+    CQelStatusBar status(&owner);
+
+    // Without docked bars the frame has just its status bar.
+    CQelFrameRootAccessible root(&manager, nullptr, &status);
+    AtkObject* object = Atk(&root);
+    EXPECT_EQ(Name(object), "Frame");
+    EXPECT_EQ(atk_object_get_role(object), ATK_ROLE_PANEL);
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Status Bar"}));
+
+    ASSERT_TRUE(manager.RegisterToolbarSet(u"Set", table, nullptr, 0));
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    ASSERT_EQ(atk_object_get_n_accessible_children(object), 2);
+    AtkObject* bars = Child(object, 0);
+    EXPECT_EQ(Name(bars), "툴바모음");
+    EXPECT_EQ(atk_object_get_role(bars), ATK_ROLE_TOOL_BAR);
+    // The top bar, then the bottom one; each lists its items.
+    ASSERT_EQ(atk_object_get_n_accessible_children(bars), 2);
+    for (int i = 0; i < 2; ++i) {
+        AtkObject* bar = Child(bars, i);
+        EXPECT_EQ(atk_object_get_role(bar), ATK_ROLE_TOOL_BAR);
+        EXPECT_EQ(atk_object_get_parent(bar), bars);
+        EXPECT_GE(atk_object_get_n_accessible_children(bar), 2);
+    }
+    EXPECT_EQ(atk_object_get_role(Child(object, 1)), ATK_ROLE_STATUSBAR);
 }
 
 } // namespace AccessibleTest
