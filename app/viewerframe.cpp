@@ -162,6 +162,10 @@ LRESULT CZorViewerFrame::OnCreate()
     m_popupHost = std::make_unique<CQelPopupHost>(GetHwnd(), &m_barFrame);
     // The menus of the menu bar and the toolbar's chevron open there.
     if (m_bars) m_bars->SetPopupOwner(m_popupHost.get());
+    // Screen readers find the bars and the status bar under the window's
+    // drawing area.
+    m_accessible = std::make_unique<CQelFrameRootAccessible>(m_bars.get(), nullptr, m_statusBar.get());
+    m_accessible->AttachToWindow(GetHwnd());
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "frame/controls/viewscroller.h"
 #include "frame/core/qelframe.h"
 #include "frame/manager/barmanager.h"
+#include "frame/manager/framerootaccessible.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
 #include "frame/panes/status/statusbar.h"
@@ -250,6 +251,8 @@ private:
     std::unique_ptr<CQelStatusBar> m_statusBar;
     std::unique_ptr<CQelPopupHost> m_popupHost;
     std::unique_ptr<CQelFrameCtrlItem> m_slideMenu;
+    // What screen readers see of the bars and the status bar.
+    std::unique_ptr<CQelFrameRootAccessible> m_accessible;
     XProgress m_progress{this};
     CQelViewScroller m_scroller;
     int m_zoom = 0;

@@ -1,5 +1,7 @@
 #include "frame/bars/toolbar.h"
 
+#include "frame/bars/toolbaraccessible.h"
+
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/chevronitem.h"
 #include "frame/controls/commandinfo.h"
@@ -268,7 +270,17 @@ bool CQelToolBar::QueryItem(int kind, void** out)
         *out = this;
         return true;
     }
+    if (kind == QEL_QUERY_ACCESSIBLE && out) {
+        if (!m_accessible) m_accessible = CreateAccessible();
+        *out = m_accessible.get();
+        return *out != nullptr;
+    }
     return false;
+}
+
+std::unique_ptr<CQelFrameAccessible> CQelToolBar::CreateAccessible()
+{
+    return std::make_unique<CQelToolBarAccessible>(this);
 }
 
 bool CQelToolBar::IsHorizontal()

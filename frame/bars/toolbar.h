@@ -16,12 +16,14 @@
 
 #include "foundation/string/qelstring.h"
 #include "frame/controls/ctrlitem.h"
+#include "frame/core/frameaccessible.h"
 #include "frame/core/framebarsite.h"
 
 #include <memory>
 #include <vector>
 
 class CQelFrameCtrlItem;
+class CQelFrameAccessible;
 class CHDrawCtx;
 
 class CQelToolBar : public IQelFrameLayoutPart, public IQelFrameBar
@@ -214,6 +216,10 @@ public:
     bool ExecuteHotItem();
 
 protected:
+    // The bar's accessible object, made on the first accessibility query.
+    virtual std::unique_ptr<CQelFrameAccessible> CreateAccessible();
+    std::unique_ptr<CQelFrameAccessible> m_accessible;
+
     // A kind of bar that lays itself out records the rectangles it took:
     // the bar's size becomes the one cached for the dock rows.
     void SetLaidOut(const RECT& barRect, const RECT& clientRect);

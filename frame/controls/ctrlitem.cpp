@@ -1,5 +1,7 @@
 #include "frame/controls/ctrlitem.h"
 
+#include "frame/controls/ctrlitemaccessible.h"
+
 #include "foundation/stream/qelbufstream.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
@@ -167,8 +169,11 @@ bool CQelFrameCtrlItem::QueryItem(int kind, void** out)
         *out = this;
         return true;
     }
-    // The accessible objects come with the accessibility layer; the base
-    // answers none.
+    if (kind == QEL_QUERY_ACCESSIBLE) {
+        if (!m_accessible) m_accessible = std::make_unique<CQelCtrlItemAccessible>(this);
+        *out = m_accessible.get();
+        return true;
+    }
     return false;
 }
 

@@ -18,9 +18,12 @@
 #include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 
+#include <memory>
+
 class CHDrawCtx;
 struct QelStripImage;
 class CQelFrameCtrlItem;
+class CQelFrameAccessible;
 
 class IQelFrameLayoutPart
 {
@@ -315,6 +318,8 @@ protected:
     int m_imageId = 0;
 
 private:
+    // The accessible object, made on the first accessibility query.
+    std::unique_ptr<CQelFrameAccessible> m_accessible;
     class XCommandUI final : public CQelTearOff<IQelCtrlItemCommandUI, CQelFrameCtrlItem>
     {
     public:

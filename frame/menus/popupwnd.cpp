@@ -1,5 +1,7 @@
 #include "frame/menus/popupwnd.h"
 
+#include "frame/menus/popupaccessible.h"
+
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
 #include "platform/ui/drawctx.h"
@@ -414,4 +416,10 @@ void CQelFramePopupWnd::OnFinalMessage(HWND window)
 {
     if (window == m_window) m_window = nullptr;
     if (m_owner) m_owner->OnPopupDestroyed(this);
+}
+
+CQelFrameAccessible* CQelFramePopupWnd::GetAccessible()
+{
+    if (!m_accessible) m_accessible = std::make_unique<CQelFramePopupAccessible>(this);
+    return m_accessible.get();
 }

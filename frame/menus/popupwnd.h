@@ -7,9 +7,12 @@
 // the screen while the pointer rests on a scroll button.
 #pragma once
 
+#include "frame/core/frameaccessible.h"
 #include "frame/menus/popupowner.h"
 #include "platform/ui/window.h"
 #include "platform/win/timer.h"
+
+#include <memory>
 
 class CQelPopupHost;
 
@@ -60,6 +63,9 @@ public:
     // One tick of the submenu delay (the timer's work, also for tests).
     void OnSubmenuTimer();
 
+    // The pop-up's accessible object, made on first request.
+    CQelFrameAccessible* GetAccessible();
+
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND window) override;
@@ -83,4 +89,5 @@ private:
     UINT m_submenuDelay = 300;
     CQelTimer m_submenuTimer;
     CQelTimer m_scrollTimer;
+    std::unique_ptr<CQelFrameAccessible> m_accessible;
 };

@@ -1,5 +1,7 @@
 #include "frame/toolbox/toolbox.h"
 
+#include "frame/toolbox/toolboxaccessible.h"
+
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/panelelement.h"
@@ -127,6 +129,11 @@ bool CQelToolBox::QueryItem(int kind, void** out)
         return true;
     }
     return CQelToolBar::QueryItem(kind, out);
+}
+
+std::unique_ptr<CQelFrameAccessible> CQelToolBox::CreateAccessible()
+{
+    return std::make_unique<CQelToolBoxBarAccessible>(this);
 }
 
 CQelToolBoxSection* CQelToolBox::GetSection(int index) const

@@ -102,6 +102,9 @@ public:
     // Runs the rest of the scroll at once.
     void FinishScroll();
 
+protected:
+    std::unique_ptr<CQelFrameAccessible> CreateAccessible() override;
+
 private:
     static void OnTimer(void* context, UINT_PTR id);
     void ApplyOffset(int offset);

@@ -1314,6 +1314,12 @@ BOOL QelSetPointerMotionCompression(HWND window, BOOL compress)
     return TRUE;
 }
 
+GtkWidget* QelGetWindowDrawingArea(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && !w->destroying ? w->area : nullptr;
+}
+
 GtkWidget* QelGetWindowControlLayer(HWND window)
 {
     using namespace QelWindowLayer;

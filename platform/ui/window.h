@@ -228,6 +228,9 @@ BOOL QelSetPointerMotionCompression(HWND window, BOOL compress);
 // window's procedure. Made on first use; null without a display. Only the
 // platform's control layer uses it.
 _GtkWidget* QelGetWindowControlLayer(HWND window);
+// The window's drawing area (null for a headless or destroyed window); the
+// accessibility layer parents its objects under the area's own.
+_GtkWidget* QelGetWindowDrawingArea(HWND window);
 // Gives the keyboard focus back to the window's drawing area (from one of
 // its controls) without a WM_SETFOCUS: the window keeps the focus.
 BOOL QelFocusWindowArea(HWND window);

@@ -1,0 +1,21 @@
+// The accessible object of a command bar (tool bar, menu bar, menu tab bar):
+// a tool bar named by the bar's caption whose children are its items.
+#pragma once
+
+#include "frame/core/frameaccessible.h"
+
+class CQelToolBar;
+
+class CQelToolBarAccessible final : public CQelFrameAccessible
+{
+public:
+    explicit CQelToolBarAccessible(CQelToolBar* bar) : m_bar(bar) {}
+
+    int GetChildCount() override;
+    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    HRESULT GetName(CQelStringW* name) override;
+    HRESULT GetRole(int* role) override;
+
+private:
+    CQelToolBar* m_bar;
+};

@@ -1,0 +1,88 @@
+// The accessibility base of the frame's controls: every bar, item, pop-up,
+// pane and toolbox part answers screen readers through a subclass of
+// CQelFrameAccessible. The base unpacks the child number of each query
+// (0 the object itself, 1..n its children) and calls typed hooks, whose
+// defaults answer "not offered"; it owns the object's ATK proxy, made on the
+// first request and detached when the object dies.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "platform/ui/accessible.h"
+
+#include <memory>
+
+class CQelFrameAccessible : public IQelAccessibleNode
+{
+public:
+    CQelFrameAccessible() = default;
+    virtual ~CQelFrameAccessible();
+    CQelFrameAccessible(const CQelFrameAccessible&) = delete;
+    CQelFrameAccessible& operator=(const CQelFrameAccessible&) = delete;
+
+    // The proxy, made on first use.
+    HRESULT GetProxy(CQelAccessibleProxy** out);
+    // Detaches and forgets the proxy (a later request makes a new one).
+    HRESULT DetachProxy();
+
+    // Dispatch of the node queries to the hooks below.
+    int AccChildCount() override { return GetChildCount(); }
+    IQelAccessibleNode* AccChild(int child) override;
+    bool AccName(int child, std::u16string* name) override;
+    int AccRole(int child) override;
+    DWORD AccState(int child) override;
+    bool AccDefaultAction(int child, std::u16string* action) override;
+    bool AccDoDefaultAction(int child) override;
+    CQelAccessibleProxy* AccProxy() override;
+
+    // Hooks. Children are simple elements unless GetChildAccessible gives an
+    // object; the defaults offer nothing (E_NOTIMPL, S_FALSE for a child
+    // object, state 0).
+    virtual int GetChildCount() { return 0; }
+    virtual HRESULT GetChildAccessible(int child, CQelFrameAccessible** out);
+    virtual HRESULT GetName(CQelStringW* name);
+    virtual HRESULT GetChildName(int child, CQelStringW* name);
+    virtual HRESULT GetRole(int* role);
+    virtual HRESULT GetChildRole(int child, int* role);
+    virtual HRESULT GetState(DWORD* state);
+    virtual HRESULT GetChildState(int child, DWORD* state);
+    virtual HRESULT GetDefaultAction(CQelStringW* action);
+    virtual HRESULT GetChildDefaultAction(int child, CQelStringW* action);
+    virtual HRESULT DoDefaultAction();
+    virtual HRESULT DoChildDefaultAction(int child);
+
+private:
+    std::unique_ptr<CQelAccessibleProxy> m_proxy;
+};
+
+// The proxy of an object (E_FAIL for null): how the frame's objects hand
+// their children's proxies out.
+HRESULT GetAccessibleProxy(CQelFrameAccessible* object, CQelAccessibleProxy** out);
+
+// Turns a mnemonic written as "(&X)" into "  X " (the letter stays): the
+// first '&' counts, and only when '(' comes before it and ')' two places
+// after it.
+void BlankMnemonicParentheses(CQelStringW& text);
+// The character after the first '&' (0 when the text ends there or it is
+// another '&', or there is no '&').
+WCHAR GetMnemonicChar(const WCHAR* text);
+
+// The fixed accessible texts of the frame, from the program's string table.
+enum class QelAccText
+{
+    ActionOpen,  // default action of a container item whose pop-up is closed
+    ActionClose, // ... whose pop-up is open
+    ActionPress, // default action of other items
+    Frame,
+    ToolbarCollection,
+    TaskPaneBar,
+    TaskPaneControlSet,
+    TaskPaneControl,
+    TaskPaneItemSet,
+    TaskPaneItem,
+    ToolBoxBar,
+    ToolBoxLeftScroll,
+    ToolBoxRightScroll,
+    ToolBoxSet,
+    StatusBar,
+};
+CQelStringW QelLoadAccText(QelAccText text);

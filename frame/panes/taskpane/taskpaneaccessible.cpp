@@ -1,0 +1,216 @@
+// The accessible objects of the task pane.
+#include "frame/panes/taskpane/taskpaneaccessible.h"
+
+#include "frame/panes/stack/panestack.h"
+#include "frame/panes/stack/tabpanel.h"
+#include "frame/panes/taskpane/taskpanebar.h"
+
+namespace {
+
+HRESULT TaskPaneFixedName(CQelStringW* name, QelAccText text)
+{
+    if (!name) return E_POINTER;
+    *name = QelLoadAccText(text);
+    BlankMnemonicParentheses(*name);
+    return S_OK;
+}
+
+HRESULT TaskPaneSetRole(int* out, int role)
+{
+    if (!out) return E_POINTER;
+    *out = role;
+    return S_OK;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// A page
+
+HRESULT CQelTaskPaneItemAccessible::GetName(CQelStringW* name)
+{
+    return TaskPaneFixedName(name, QelAccText::TaskPaneItem);
+}
+
+HRESULT CQelTaskPaneItemAccessible::GetChildName(int child, CQelStringW* name)
+{
+    if (!name) return E_POINTER;
+    if (child != 1) return S_FALSE;
+    // The tab text is reported exactly as the page gives it.
+    *name = m_page->GetTabText().c_str();
+    return S_OK;
+}
+
+HRESULT CQelTaskPaneItemAccessible::GetRole(int* role)
+{
+    return TaskPaneSetRole(role, QEL_ROLE_BORDER);
+}
+
+HRESULT CQelTaskPaneItemAccessible::GetChildRole(int child, int* role)
+{
+    if (child != 1) return E_FAIL;
+    return TaskPaneSetRole(role, QEL_ROLE_PAGETAB);
+}
+
+// ---------------------------------------------------------------------------
+// The page collection of a pane
+
+void CQelTaskPaneItemSetAccessible::Sync()
+{
+    std::vector<IQelWorkspacePage*> pages;
+    for (IQelWorkspacePage* page = m_pane->NextVisiblePage(nullptr); page;
+         page = m_pane->NextVisiblePage(page))
+        pages.push_back(page);
+    bool same = pages.size() == m_items.size();
+    for (size_t i = 0; same && i < pages.size(); ++i)
+        same = m_items[i]->GetPage() == pages[i];
+    if (same) return;
+    m_items.clear();
+    for (IQelWorkspacePage* page : pages)
+        m_items.push_back(std::make_unique<CQelTaskPaneItemAccessible>(page));
+}
+
+int CQelTaskPaneItemSetAccessible::GetChildCount()
+{
+    Sync();
+    return int(m_items.size());
+}
+
+HRESULT CQelTaskPaneItemSetAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    Sync();
+    *out = child >= 1 && child <= int(m_items.size()) ? m_items[size_t(child - 1)].get() : nullptr;
+    return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CQelTaskPaneItemSetAccessible::GetName(CQelStringW* name)
+{
+    return TaskPaneFixedName(name, QelAccText::TaskPaneItemSet);
+}
+
+HRESULT CQelTaskPaneItemSetAccessible::GetRole(int* role)
+{
+    return TaskPaneSetRole(role, QEL_ROLE_BORDER);
+}
+
+// ---------------------------------------------------------------------------
+// A pane: its caption (when it has one), then its pages while it has any
+
+bool CQelTaskPaneControlAccessible::HasCaption() const
+{
+    return !m_pane->GetCaption().empty();
+}
+
+int CQelTaskPaneControlAccessible::GetChildCount()
+{
+    return (HasCaption() ? 1 : 0) + (m_pages.GetChildCount() > 0 ? 1 : 0);
+}
+
+HRESULT CQelTaskPaneControlAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    const int pagesChild = HasCaption() ? 2 : 1;
+    *out = child == pagesChild && m_pages.GetChildCount() > 0 ? &m_pages : nullptr;
+    return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CQelTaskPaneControlAccessible::GetName(CQelStringW* name)
+{
+    return TaskPaneFixedName(name, QelAccText::TaskPaneControl);
+}
+
+HRESULT CQelTaskPaneControlAccessible::GetChildName(int child, CQelStringW* name)
+{
+    if (!name) return E_POINTER;
+    if (child == 1 && HasCaption()) {
+        *name = m_pane->GetCaption().c_str();
+        return S_OK;
+    }
+    CQelFrameAccessible* pages = nullptr;
+    if (GetChildAccessible(child, &pages) == S_OK) return pages->GetName(name);
+    return S_FALSE;
+}
+
+HRESULT CQelTaskPaneControlAccessible::GetRole(int* role)
+{
+    return TaskPaneSetRole(role, QEL_ROLE_BORDER);
+}
+
+HRESULT CQelTaskPaneControlAccessible::GetChildRole(int child, int* role)
+{
+    if (child == 1 && HasCaption()) return TaskPaneSetRole(role, QEL_ROLE_TOOLBAR);
+    CQelFrameAccessible* pages = nullptr;
+    if (GetChildAccessible(child, &pages) == S_OK) return TaskPaneSetRole(role, QEL_ROLE_BORDER);
+    return E_FAIL;
+}
+
+// ---------------------------------------------------------------------------
+// The pane collection: one object per visible pane of the stack
+
+void CQelTaskPaneControlSetAccessible::Sync()
+{
+    std::vector<CQelTabPanelBase*> panes;
+    for (CQelTabPanelBase* pane = m_stack->NextVisiblePane(nullptr); pane;
+         pane = m_stack->NextVisiblePane(pane))
+        panes.push_back(pane);
+    bool same = panes.size() == m_panes.size();
+    for (size_t i = 0; same && i < panes.size(); ++i)
+        same = m_panes[i]->GetPane() == panes[i];
+    if (same) return;
+    m_panes.clear();
+    for (CQelTabPanelBase* pane : panes)
+        m_panes.push_back(std::make_unique<CQelTaskPaneControlAccessible>(pane));
+}
+
+int CQelTaskPaneControlSetAccessible::GetChildCount()
+{
+    Sync();
+    return int(m_panes.size());
+}
+
+HRESULT CQelTaskPaneControlSetAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    Sync();
+    *out = child >= 1 && child <= int(m_panes.size()) ? m_panes[size_t(child - 1)].get() : nullptr;
+    return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CQelTaskPaneControlSetAccessible::GetName(CQelStringW* name)
+{
+    return TaskPaneFixedName(name, QelAccText::TaskPaneControlSet);
+}
+
+HRESULT CQelTaskPaneControlSetAccessible::GetRole(int* role)
+{
+    return TaskPaneSetRole(role, QEL_ROLE_BORDER);
+}
+
+// ---------------------------------------------------------------------------
+// The task-pane bar: its pane collection while that has panes
+
+CQelTaskPaneBarAccessible::CQelTaskPaneBarAccessible(CQelTaskPaneBar* bar) : m_panes(&bar->GetStack()) {}
+
+int CQelTaskPaneBarAccessible::GetChildCount()
+{
+    return m_panes.GetChildCount() > 0 ? 1 : 0;
+}
+
+HRESULT CQelTaskPaneBarAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    // Every child number answers the pane collection while it has panes.
+    *out = m_panes.GetChildCount() > 0 && child >= 1 ? &m_panes : nullptr;
+    return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CQelTaskPaneBarAccessible::GetName(CQelStringW* name)
+{
+    return TaskPaneFixedName(name, QelAccText::TaskPaneBar);
+}
+
+HRESULT CQelTaskPaneBarAccessible::GetRole(int* role)
+{
+    return TaskPaneSetRole(role, QEL_ROLE_BORDER);
+}

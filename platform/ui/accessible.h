@@ -1,0 +1,84 @@
+// The screen-reader face of drawn controls: a node interface that each
+// accessible part of the program implements (children by number, 0 being the
+// node itself, with name, role, state and default action in the usual
+// accessibility values) and the proxy that shows such a node to the desktop's
+// accessibility bus as an ATK object.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CQelAccessibleProxy;
+
+// Roles and states in the common accessibility numbering; the proxy maps them
+// onto the desktop's own roles and states.
+constexpr int QEL_ROLE_CLIENT = 10;
+constexpr int QEL_ROLE_MENUPOPUP = 11;
+constexpr int QEL_ROLE_MENUITEM = 12;
+constexpr int QEL_ROLE_DIALOG = 18;
+constexpr int QEL_ROLE_BORDER = 19;
+constexpr int QEL_ROLE_GROUPING = 20;
+constexpr int QEL_ROLE_TOOLBAR = 22;
+constexpr int QEL_ROLE_STATUSBAR = 23;
+constexpr int QEL_ROLE_PAGETAB = 37;
+constexpr int QEL_ROLE_STATICTEXT = 41;
+constexpr int QEL_ROLE_PUSHBUTTON = 43;
+constexpr int QEL_ROLE_CHECKBUTTON = 44;
+
+constexpr DWORD QEL_STATE_UNAVAILABLE = 0x1;
+constexpr DWORD QEL_STATE_FOCUSED = 0x4;
+constexpr DWORD QEL_STATE_CHECKED = 0x10;
+constexpr DWORD QEL_STATE_HASPOPUP = 0x40000000;
+
+// One accessible part. `child` 0 is the part itself, 1..count its children;
+// a child that is a part of its own answers it from AccChild, a simple child
+// is answered by its parent through the other queries.
+class IQelAccessibleNode
+{
+public:
+    virtual int AccChildCount() = 0;
+    virtual IQelAccessibleNode* AccChild(int child) = 0;
+    virtual bool AccName(int child, std::u16string* name) = 0;
+    virtual int AccRole(int child) = 0; // 0 when unknown
+    virtual DWORD AccState(int child) = 0;
+    virtual bool AccDefaultAction(int child, std::u16string* action) = 0;
+    virtual bool AccDoDefaultAction(int child) = 0;
+    // The proxy that shows this part, made on first request (null when it
+    // cannot be made).
+    virtual CQelAccessibleProxy* AccProxy() = 0;
+
+protected:
+    ~IQelAccessibleNode() = default;
+};
+
+// The ATK object of one node (and the objects of its simple children). The
+// node owns its proxy; destroying the proxy detaches the ATK objects, so a
+// client that still holds one gets empty answers instead of calls into a
+// destroyed node.
+class CQelAccessibleProxy
+{
+public:
+    // Shows `node` (which must outlive the proxy).
+    explicit CQelAccessibleProxy(IQelAccessibleNode* node);
+    ~CQelAccessibleProxy();
+    CQelAccessibleProxy(const CQelAccessibleProxy&) = delete;
+    CQelAccessibleProxy& operator=(const CQelAccessibleProxy&) = delete;
+
+    // The ATK object (an AtkObject*, owned by the proxy).
+    void* GetAtkObject() const { return m_object; }
+    // The ATK object of simple child `child` (kept until the proxy dies).
+    void* GetSimpleChild(int child);
+    // Sets the ATK parent of this object (an AtkObject*).
+    void SetParent(void* atkParent);
+
+private:
+    void* m_object = nullptr;
+    std::map<int, void*> m_simpleChildren;
+};
+
+// The ATK object of a window's drawing area, under which the frame's
+// accessible tree is parented (null for a headless window).
+void* QelGetWindowAccessible(HWND window);
