@@ -13,6 +13,7 @@
 #include "frame/core/framebarsite.h"
 #include "frame/manager/barregistry.h"
 #include "frame/manager/panemanager.h"
+#include "frame/manager/workspacetype.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "frame/toolbox/tabcontroller.h"
@@ -197,6 +198,17 @@ public:
     static constexpr DWORD kMaxLayoutSize = 4u << 20;
     static constexpr int kMaxStoredFloatingBars = 256;
 
+    // The workspace's orientation (horizontal or vertical); every
+    // orientation keeps its own stored dock layout. Changing it stores the
+    // present layout, takes the bars down and loads the new orientation's.
+    CQelWorkspaceType& GetWorkspaceType() { return m_workspace; }
+    int GetWorkspaceOrientation() { return m_workspace.GetOrientation(); }
+    [[nodiscard]] bool SetWorkspaceOrientation(int orientation)
+    {
+        return m_workspace.SetOrientation(orientation);
+    }
+    bool ChangeWorkspaceOrientation(int orientation) { return m_workspace.ChangeOrientation(orientation); }
+
     // Control items made for the bars. Key 0 of the typed callbacks, when
     // registered, maps the command id first.
     std::unique_ptr<CQelFrameCtrlItem> CreateControlItem(int commandId);
@@ -226,6 +238,20 @@ private:
         void DockBarBack(CQelFloatingBarWnd* window) override;
         void OnFloatingBarClosed(CQelFloatingBarWnd* window) override;
         void OnFloatingWindowDestroyed(CQelFloatingBarWnd* window) override;
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    // What a change of the workspace's orientation asks of the manager.
+    class XWorkspaceOwner final : public IQelWorkspaceOwner
+    {
+    public:
+        explicit XWorkspaceOwner(CQelFrameBarManager* owner) : m_owner(owner) {}
+        std::u16string GetWorkspaceRegistryName() override;
+        bool SaveWorkspaceDockLayout() override { return m_owner->SaveDockLayout(); }
+        void DestroyWorkspaceBars() override { m_owner->DestroyAllBars(); }
+        bool LoadWorkspaceDockLayout() override { return m_owner->LoadDockLayout(); }
+        bool RelayoutWorkspace() override;
 
     private:
         CQelFrameBarManager* m_owner;
@@ -260,4 +286,6 @@ private:
     XFloatingHost m_floatingHost{this};
     std::vector<std::unique_ptr<CQelFloatingBarWnd>> m_floatingBars;
     CQelPaneManager m_panes;
+    XWorkspaceOwner m_workspaceOwner{this};
+    CQelWorkspaceType m_workspace{&m_workspaceOwner};
 };

@@ -416,7 +416,21 @@ std::u16string CQelFrameBarManager::GetDockLayoutKey() const
 {
     const std::u16string root = m_frame ? m_frame->GetRegistryName() : std::u16string();
     if (root.empty() || !m_currentSet || m_currentSet->name.empty()) return {};
-    return root + u"\\" + m_currentSet->name + u"\\Default";
+    // Every orientation of the workspace keeps its own arrangement.
+    return root + u"\\" + m_currentSet->name + u"\\" + m_workspace.GetOrientationName();
+}
+
+std::u16string CQelFrameBarManager::XWorkspaceOwner::GetWorkspaceRegistryName()
+{
+    return m_owner->m_frame ? m_owner->m_frame->GetRegistryName() : std::u16string();
+}
+
+bool CQelFrameBarManager::XWorkspaceOwner::RelayoutWorkspace()
+{
+    for (auto& [side, site] : m_owner->m_sites)
+        site->InvalidateSize();
+    m_owner->RequestLayout();
+    return true;
 }
 
 bool CQelFrameBarManager::SaveDockLayout()
@@ -457,6 +471,8 @@ bool CQelFrameBarManager::SaveDockLayout()
 bool CQelFrameBarManager::LoadDockLayout()
 {
     m_loadTried = true;
+    // The stored orientation names the layout's key.
+    m_workspace.GetOrientation();
     const std::u16string key = GetDockLayoutKey();
     std::vector<BYTE> record;
     bool read = !key.empty();

@@ -30,7 +30,7 @@ const QelBarDescriptor kTable[] = {
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 constexpr const char16_t* kRoot = u"Software\\Pellimore\\Test\\Frame";
-constexpr const char16_t* kKey = u"Software\\Pellimore\\Test\\Frame\\Set\\Default";
+constexpr const char16_t* kKey = u"Software\\Pellimore\\Test\\Frame\\Set\\HORIZON";
 
 // A command button 40 pixels wide.
 std::unique_ptr<CQelFrameCtrlItem> MakeWideItem(int id)
