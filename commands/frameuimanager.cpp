@@ -1,6 +1,7 @@
 #include "commands/frameuimanager.h"
 
 #include "commands/actionmanager.h"
+#include "formats/marker/izormarker.h"
 #include <algorithm>
 #include <initializer_list>
 
@@ -211,4 +212,25 @@ CZorFrameUIManager& GetFrameUIManager()
 {
     static CZorFrameUIManager manager(EngineRoad());
     return manager;
+}
+
+CZorFrameUIContext::CZorFrameUIContext(IZorMarker* marker)
+    : m_fill([marker](IQelParameterSet* set) { return marker ? marker->GetGlobalParameters(set) : 0; })
+{}
+
+int CZorFrameUIContext::GetParameterSet(DWORD setId, IQelParameterSet** out)
+{
+    if (!out) return 0;
+    auto it = m_cache.find(setId);
+    if (it == m_cache.end()) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(setId));
+        if (!set) return 0;
+        if (m_fill) m_fill(set.Get());
+        it = m_cache.emplace(setId, std::move(set)).first;
+    }
+    if (*out) (*out)->Release();
+    *out = it->second.Get();
+    (*out)->AddRef();
+    return 1;
 }

@@ -8,6 +8,8 @@
 #include "foundation/params/qelparameterset.h"
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 struct IQelParameterSet;
@@ -109,3 +111,23 @@ IZorFrameUIRoad& GetEngineFrameUIRoad();
 void SetFrameUIMarkerSource(IZorMarker* (*source)());
 // The process-wide manager over the engine road.
 CZorFrameUIManager& GetFrameUIManager();
+
+// The per-update cache of parameter sets a command-UI update of the frame
+// reads: each set id is filled from the document once and then served as it
+// is for the rest of the update.
+class CZorFrameUIContext
+{
+public:
+    using Filler = std::function<int(IQelParameterSet*)>;
+    // Fills sets from the marker's current values.
+    explicit CZorFrameUIContext(IZorMarker* marker);
+    explicit CZorFrameUIContext(Filler filler) : m_fill(std::move(filler)) {}
+
+    // The cached set of the id with one added reference for *out (what
+    // *out held is released); 0 when no set could be made.
+    int GetParameterSet(DWORD setId, IQelParameterSet** out);
+
+private:
+    Filler m_fill;
+    std::map<DWORD, CQelParameterSet> m_cache;
+};

@@ -209,4 +209,26 @@ TEST(FrameUIManager, PopupItemsSplitIntoSixWithSeparators)
     EXPECT_TRUE(ZorSplitFramePopupItems(L"")[0].separator);
 }
 
+TEST(FrameUIManager, ContextFillsEachSetOnceAndServesTheSameSet)
+{
+    int fills = 0;
+    CZorFrameUIContext context([&fills](IQelParameterSet* set) {
+        ++fills;
+        CQelParameterSet held(set);
+        return ParamSetInt(held, 1, 42, PARAM_ULONG);
+    });
+    CQelParameterSet first;
+    CQelParameterSet second;
+    ASSERT_EQ(context.GetParameterSet(500, &first), 1);
+    ASSERT_EQ(context.GetParameterSet(500, &second), 1);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(ParamGetInt(first, 1), 42);
+    EXPECT_EQ(fills, 1);
+    // Asking again into a holder that has a set releases the old one.
+    ASSERT_EQ(context.GetParameterSet(501, &first), 1);
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(context.GetParameterSet(502, nullptr), 0);
+}
+
 } // namespace
