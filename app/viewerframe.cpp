@@ -11,6 +11,7 @@
 #include "app/viewermenus.h"
 #include "app/viewertoolbox.h"
 #include "commands/actionmanager.h"
+#include "commands/frameuimanager.h"
 #include "commands/ruzuactionids.h"
 #include "document/docpages.h"
 #include "document/document.h"
@@ -24,6 +25,7 @@
 #include "foundation/string/qelstring.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/core/registeredmessages.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
@@ -146,9 +148,19 @@ IZorDocument* CZorViewerFrame::GetCurrentDocument()
     return m_template ? m_template->GetDocument() : nullptr;
 }
 
+namespace {
+// The marker the frame's control commands act on: the main frame's document.
+IZorMarker* FrameUIMarker()
+{
+    CZorViewerFrame* frame = GetMainFrame();
+    return frame ? frame->GetActiveMarker() : nullptr;
+}
+} // namespace
+
 LRESULT CZorViewerFrame::OnCreate()
 {
     CQelFrame::OnCreate();
+    SetFrameUIMarkerSource(&FrameUIMarker);
     CZorEngine* engine = GetEngine();
     if (m_template && engine) engine->CloseDocTemplate(m_template);
     m_template = engine ? engine->CreateDocTemplate(1) : nullptr;
@@ -434,6 +446,14 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     if (message == WM_SHOWWINDOW && m_bars) m_bars->RuzuFloatingBarFrames(wParam != 0);
     if (message == FrameCloseMessage()) {
         result = CloseFrame();
+        return TRUE;
+    }
+    if (const UINT change = GetRegisteredMessage(ZorRegisteredMessage::MenuItemChange);
+        change != 0 && message == change) {
+        // A control's menu item changed: its command (a 16-bit id) runs
+        // through the action manager; anything wider names no command.
+        if (ULONG_PTR(lParam) <= 0xFFFF) GetFrameUIManager().ExecuteById(UINT(lParam));
+        result = 1;
         return TRUE;
     }
     if (message == GetStatusPaneCommandMessage()) {
