@@ -216,3 +216,8 @@ bool CQelToolbarSetStore::DeleteToolbarSetKey(const std::u16string& setName) con
     CQelRegistry registry(m_frameKey.c_str(), HKEY_CURRENT_USER);
     return registry.DeleteSubKey(setName.c_str()) != FALSE;
 }
+
+bool QelDeleteUserToolbar(CQelFrameBarManager& manager, int id)
+{
+    return QelIsUserToolbarId(id) && manager.DestroyBar(id);
+}

@@ -92,3 +92,13 @@ private:
     std::vector<QelBuiltinToolbarSet> m_builtins;
     bool m_korean;
 };
+
+// The ids of the toolbars a user makes; every other id is a built-in bar.
+inline constexpr int kQelFirstUserToolbarId = 23680;
+inline constexpr int kQelLastUserToolbarId = 23806;
+inline bool QelIsUserToolbarId(int id)
+{
+    return id >= kQelFirstUserToolbarId && id <= kQelLastUserToolbarId;
+}
+// Deletes a user's toolbar; false for a built-in bar's id or no such bar.
+bool QelDeleteUserToolbar(CQelFrameBarManager& manager, int id);

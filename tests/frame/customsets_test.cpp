@@ -188,6 +188,22 @@ TEST(ToolbarSetStore, UserSetWithUnknownBaseIsListedButNotRegistered)
     EXPECT_EQ(Texts(store.ListSets()), (std::vector<std::u16string>{u"DefaultSet", u"X", u"Y"}));
 }
 
+TEST(ToolbarSetStore, OnlyUserToolbarIdsAreDeleted)
+{
+    Settings settings;
+    Frame frame;
+    auto manager = MakeManager(frame);
+    ASSERT_NE(manager->GetOrCreateBarOfKind(1, kQelLastUserToolbarId, 1), nullptr);
+    ASSERT_NE(manager->GetOrCreateBarOfKind(1, kQelLastUserToolbarId + 1, 1), nullptr);
+    EXPECT_FALSE(QelDeleteUserToolbar(*manager, 100));
+    EXPECT_FALSE(QelDeleteUserToolbar(*manager, kQelFirstUserToolbarId - 1));
+    // The id after the last user toolbar's belongs to the program.
+    EXPECT_FALSE(QelDeleteUserToolbar(*manager, kQelLastUserToolbarId + 1));
+    EXPECT_NE(manager->GetBars().FindBar(kQelLastUserToolbarId + 1), nullptr);
+    EXPECT_TRUE(QelDeleteUserToolbar(*manager, kQelLastUserToolbarId));
+    EXPECT_EQ(manager->GetBars().FindBar(kQelLastUserToolbarId), nullptr);
+}
+
 namespace {
 
 struct Dispatcher final : IQelKeyDispatcher
