@@ -1,10 +1,14 @@
 // The add-in check reads the library's export table from the file: the
 // stand-in libraries end the process when loaded, so these checks pass only
 // when nothing is loaded.
+#include "frame/manager/addinlist.h"
 #include "frame/manager/addinprobe.h"
+#include "platform/base/convert.h"
+#include "platform/registry/registry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,4 +79,67 @@ TEST(AddInProbe, KeysOfTheApplications)
     EXPECT_EQ(QelGetAddInModulesKey(4, 5), nullptr);
     EXPECT_EQ(QelGetAddInModulesKey(0, 0), nullptr);
     EXPECT_EQ(QelGetAddInModulesKey(-1, 7), nullptr);
+}
+
+TEST(AddInList, EditsAreWrittenOnlyOnSaveAndKeepEveryKey)
+{
+    char pattern[] = "/tmp/qel-addins-XXXXXX";
+    const std::string folder = mkdtemp(pattern) ? pattern : "";
+    ASSERT_FALSE(folder.empty());
+    QelRegistrySetFiles(folder + "/registry", "");
+    const std::u16string action = QelUtf8ToUtf16(Fixture("libqel-addin-action.so"));
+    const std::u16string both = QelUtf8ToUtf16(Fixture("libqel-addin-both.so"));
+    {
+        CQelRegistry words(u"Software\\QEL\\DruUserAction\\Modules", HKEY_CURRENT_USER);
+        ASSERT_TRUE(words.WriteStringValue(nullptr, u"Actions", action.c_str()));
+        ASSERT_TRUE(words.WriteStringValue(nullptr, u"Gone", u"/nonexistent/addin.so"));
+        ASSERT_TRUE(words.WriteDwordValue(u"Uses", u"Gone", 0));
+        CQelRegistry control(u"Software\\QEL\\DruCtrl\\Modules", HKEY_CURRENT_USER);
+        ASSERT_TRUE(control.WriteStringValue(nullptr, u"Control", both.c_str()));
+    }
+    const std::string before = QelRegistryGetFilePath(HKEY_CURRENT_USER);
+    auto readFile = [&before] {
+        std::ifstream in(before, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string stored = readFile();
+
+    CQelAddInModuleList list;
+    list.Read();
+    ASSERT_EQ(list.GetEntries().size(), 3u);
+    // Reading writes nothing (a missing in-use value reads as in use).
+    EXPECT_EQ(readFile(), stored);
+    QelAddInModule gone, control;
+    for (const auto& entry : list.GetEntries()) {
+        if (entry.name == u"Gone") gone = entry;
+        if (entry.name == u"Control") control = entry;
+    }
+    EXPECT_EQ(gone.status, kQelAddInMissing);
+    EXPECT_FALSE(gone.inUse);
+    EXPECT_EQ(control.status, kQelAddInReady);
+    EXPECT_EQ(control.kind, 5);
+    EXPECT_EQ(control.application, 4);
+
+    // Edits stay in memory until the list is saved (a cancelled dialog).
+    ASSERT_TRUE(list.MarkRemoved(gone));
+    QelAddInModule added;
+    added.application = 3;
+    added.kind = 1;
+    added.name = u"Pane";
+    added.path = u"/opt/pane.so";
+    ASSERT_TRUE(list.AddEntry(added));
+    EXPECT_FALSE(list.AddEntry(added));
+    EXPECT_EQ(readFile(), stored);
+
+    ASSERT_TRUE(list.Save());
+    CQelAddInModuleList again;
+    again.Read();
+    std::vector<std::u16string> names;
+    for (const auto& entry : again.GetEntries())
+        names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Actions", u"Control", u"Pane"}));
+    QelRegistrySetFiles("", "");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
