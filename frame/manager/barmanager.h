@@ -14,8 +14,8 @@
 #include "frame/manager/barregistry.h"
 #include "frame/manager/panemanager.h"
 #include "frame/panes/dock/docksite.h"
-#include "frame/toolbox/tabcontroller.h"
 #include "frame/panes/floating/floatingbarwnd.h"
+#include "frame/toolbox/tabcontroller.h"
 
 #include <functional>
 #include <map>

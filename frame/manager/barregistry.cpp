@@ -42,7 +42,8 @@ std::unique_ptr<CQelToolBar> CQelBarRegistry::MakeBarOfKind(int kind, int id, DW
 {
     if (kind == QEL_BAR_MENUBAR) return std::make_unique<CQelMenuBar>(id, style, name, dockSide, manager);
     if (kind == QEL_BAR_TOOLBOX) return std::make_unique<CQelToolBox>(id, style, name, dockSide, manager);
-    if (kind == QEL_BAR_MENUTABBAR) return std::make_unique<CQelMenuTabBar>(id, style, name, dockSide, manager);
+    if (kind == QEL_BAR_MENUTABBAR)
+        return std::make_unique<CQelMenuTabBar>(id, style, name, dockSide, manager);
     return std::make_unique<CQelToolBar>(kind, id, style, name, dockSide, manager);
 }
 
