@@ -25,7 +25,9 @@
 #include "foundation/string/qelstring.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
+#include "frame/manager/toolbarsets.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
@@ -181,6 +183,28 @@ LRESULT CZorViewerFrame::OnCreate()
     return 0;
 }
 
+namespace {
+
+// The user's toolbar sets (made from the viewer's two sets) join the bar
+// manager, and the user's hotkey sets are read once per process; a damaged
+// hotkey file is refused and left as it is.
+void RegisterCustomisations(CQelFrameBarManager& bars, const std::u16string& frameKey)
+{
+    const CQelToolbarSetStore sets(
+        frameKey, {{kViewerToolbarSetName, GetViewerBarTable(), nullptr, nullptr, 1},
+                   {kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, nullptr, 1}});
+    sets.RegisterUserToolbarSets(bars);
+    static bool s_hotkeysRead = false;
+    if (s_hotkeysRead) return;
+    s_hotkeysRead = true;
+    CQelKeySetStore& keys = QelGetKeySetStore();
+    keys.SetFilePath(QelDefaultHotkeyFilePath());
+    std::string error;
+    if (!keys.LoadFile(error)) QelLogWarning(error);
+}
+
+} // namespace
+
 void CZorViewerFrame::CreateBars()
 {
     if (m_bars) return;
@@ -194,6 +218,7 @@ void CZorViewerFrame::CreateBars()
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
     m_bars->RegisterToolbarSet(kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, 0);
+    RegisterCustomisations(*m_bars, m_barFrame.GetRegistryName());
     m_bars->SetToolboxPages(GetViewerToolboxPages());
     // The toolbar unless the user's default set is the toolbox's.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
@@ -441,6 +466,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     if (message == WM_DESTROY && m_bars) {
         // The arrangement of the bars is kept for the next start.
         if (!m_bars->SaveDockLayout()) QelLogWarning("the bar layout was not saved");
+        if (!QelGetKeySetStore().Save()) QelLogWarning("the hotkey sets were not saved");
     }
     // The floating bars come and go with the window.
     if (message == WM_SHOWWINDOW && m_bars) m_bars->RuzuFloatingBarFrames(wParam != 0);

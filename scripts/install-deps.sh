@@ -39,6 +39,8 @@ PACKAGES=(
     libgtk-3-dev libcups2-dev
     # window timers on the GLib main loop
     libglib2.0-dev
+    # reading the export table of add-in libraries without loading them
+    libelf-dev
     # sounds and movies of the show (playbin, the frame sink and the decoders
     # and encoders of the base and good plug-ins; the tests make their media)
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -445,6 +445,21 @@ BOOL CQelRegistry::InitEnumeration()
     return TRUE;
 }
 
+BOOL CQelRegistry::GetSubKeyNames(std::vector<std::u16string>& names)
+{
+    names.clear();
+    std::vector<std::u16string> path;
+    if (!m_root || !resolve(m_key, nullptr, path)) return fail(ERROR_INVALID_PARAMETER);
+    Store& store = Store::Get();
+    std::lock_guard<std::recursive_mutex> g(store.mutex);
+    Key* tree = store.Tree(m_root);
+    const Key* key = tree ? Find(*tree, path) : nullptr;
+    if (!key) return fail(ERROR_FILE_NOT_FOUND);
+    for (const auto& [folded, sub] : key->subkeys)
+        names.push_back(sub->name);
+    return TRUE;
+}
+
 BOOL CQelRegistry::GetNextValueName(WCHAR* name, DWORD size)
 {
     if (m_next >= m_names.size()) return fail(ERROR_NO_MORE_ITEMS);

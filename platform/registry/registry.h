@@ -72,6 +72,10 @@ public:
     BOOL GetNextValueName(WCHAR* name, DWORD size);
     void EndEnumeration();
 
+    // The names of the selected key's sub-keys as spelt when made; FALSE
+    // (and none) when the key does not exist.
+    BOOL GetSubKeyNames(std::vector<std::u16string>& names);
+
     // Deletes the key below the selected one with everything under it; FALSE
     // when there is no such key.
     BOOL DeleteSubKey(const WCHAR* subKey);
