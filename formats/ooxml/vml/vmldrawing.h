@@ -67,7 +67,8 @@ public:
     // The drawing part as read, with its relationship and the parts it
     // relates (its pictures): written back when the save makes no drawing of
     // its own for the page, so that shapes the save does not build (those a
-    // compatibility frame names) keep their drawing.
+    // compatibility frame names) keep their drawing. Not kept for a drawing
+    // that held ink.
     std::vector<KeptRelation> readDrawing;
 };
 

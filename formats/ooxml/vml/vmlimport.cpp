@@ -382,11 +382,16 @@ int CZORV_VmlDrawing::ReadShapeType(CSDObject*)
 
 int ImportLegacyDrawingRoot(CSDObject* root, CCommonSlidePartBase& part)
 {
+    CZorBaseSlide* page = part.GetPage();
+    auto* slide = dynamic_cast<CZorSlidePage*>(page);
+    const int inkBefore = slide ? slide->GetInk().GetCount() : 0;
     CZORV_VmlDrawing importer(root, &part);
     const int result = importer.Import();
     // The drawing's bytes and pictures are kept with the page as read, when
-    // the page's part is the one that relates this drawing.
-    CZorBaseSlide* page = part.GetPage();
+    // the page's part is the one that relates this drawing. A drawing that
+    // held ink is not kept: the ink is written from the page (erased ink
+    // must not come back).
+    if (slide && slide->GetInk().GetCount() != inkBefore) return result;
     OOXML::COOXMLPart* from = part.GetPackagePart();
     OOXML::COOXMLPart* drawing = root ? root->GetPart() : nullptr;
     const WCHAR* type = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_VMLDRAWING);
