@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/baseslide.h"
+#include "formats/ooxml/drawingml/keptparts.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "shape/core/optrect.h"
@@ -63,6 +64,12 @@ public:
     bool hasShapeType = false;
     // The picture forms of the objects' twins, by the spid read.
     std::map<std::u16string, VmlPictureForm> pictureForms;
+    // The drawing part as read, with its relationship and the parts it
+    // relates (its pictures): written back when the save makes no drawing of
+    // its own for the page, so that shapes the save does not build (those a
+    // compatibility frame names) keep their drawing. Not kept for a drawing
+    // that held ink.
+    std::vector<KeptRelation> readDrawing;
 };
 
 // The page's record, or null.

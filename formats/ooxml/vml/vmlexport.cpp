@@ -10,6 +10,7 @@
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/core/emu.h"
@@ -267,6 +268,23 @@ int ExportSlideInk(CPartBase& part, CZorBaseSlide& basePage)
     }
     if (root->GetPart()) root->GetPart()->MarkModified();
     return result;
+}
+
+int ExportReadLegacyDrawing(CPartBase& part, CZorBaseSlide& page)
+{
+    const VmlDrawingInfo* info = GetVmlDrawingInfo(page);
+    if (!info || info->readDrawing.empty()) return 1;
+    OOXML::COOXMLPart* packagePart = part.GetPackagePart();
+    if (!packagePart) return 0;
+    // A drawing another writer made (the ink's, the objects') stays the
+    // page's only one.
+    const WCHAR* type = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_VMLDRAWING);
+    for (int i = 0; type && i < packagePart->GetRelationshipCount(); ++i) {
+        OOXML::COOXMLRelationship rel;
+        if (packagePart->GetRelationshipAt(i, &rel) && rel.type.Compare(type) == 0) return 1;
+    }
+    WriteRelations(packagePart, info->readDrawing);
+    return 1;
 }
 
 int ExportVmlShapeLayout(CSDObject* drawingRoot, const CZorBaseSlide* page, int32_t& drawingCounter)

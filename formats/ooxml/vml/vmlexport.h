@@ -46,6 +46,12 @@ int ExportVmlInkGroup(Qel::Shape::Form& form, OOXML::CSDObject* group, int inGro
 // incomplete.
 int ExportSlideInk(CPartBase& part, CZorBaseSlide& page);
 
+// The page's legacy drawing as it was read (its bytes, relationship id and
+// pictures), written back when the part has no legacy drawing yet and the
+// page has no ink (ink, written first, makes a drawing of its own). 0
+// without the part's package part, else 1.
+int ExportReadLegacyDrawing(CPartBase& part, CZorBaseSlide& page);
+
 // o:shapelayout of a drawing made for OLE objects: the page's shape layout
 // (or {no idmap, ext 1}) with the idmap data set to the presentation's next
 // drawing number; the page's record is not changed. 0 without a page.

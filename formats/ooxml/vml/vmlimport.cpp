@@ -48,7 +48,7 @@ VmlShapeLayoutInfo& VmlShapeLayoutInfo::operator=(const VmlShapeLayoutInfo& othe
 VmlDrawingInfo::VmlDrawingInfo(const VmlDrawingInfo& other)
     : LegacyDrawingLayout(other),
       shapeLayout(other.shapeLayout ? std::make_unique<VmlShapeLayoutInfo>(*other.shapeLayout) : nullptr),
-      hasShapeType(other.hasShapeType), pictureForms(other.pictureForms)
+      hasShapeType(other.hasShapeType), pictureForms(other.pictureForms), readDrawing(other.readDrawing)
 {}
 
 const VmlDrawingInfo* GetVmlDrawingInfo(const CZorBaseSlide& page)
@@ -382,8 +382,31 @@ int CZORV_VmlDrawing::ReadShapeType(CSDObject*)
 
 int ImportLegacyDrawingRoot(CSDObject* root, CCommonSlidePartBase& part)
 {
+    CZorBaseSlide* page = part.GetPage();
+    auto* slide = dynamic_cast<CZorSlidePage*>(page);
+    const int inkBefore = slide ? slide->GetInk().GetCount() : 0;
     CZORV_VmlDrawing importer(root, &part);
-    return importer.Import();
+    const int result = importer.Import();
+    // The drawing's bytes and pictures are kept with the page as read, when
+    // the page's part is the one that relates this drawing. A drawing that
+    // held ink is not kept: the ink is written from the page (erased ink
+    // must not come back).
+    if (slide && slide->GetInk().GetCount() != inkBefore) return result;
+    OOXML::COOXMLPart* from = part.GetPackagePart();
+    OOXML::COOXMLPart* drawing = root ? root->GetPart() : nullptr;
+    const WCHAR* type = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_VMLDRAWING);
+    if (page && from && drawing && type) {
+        std::vector<KeptRelation> kept = KeepRelations(from, [&](const OOXML::COOXMLRelationship& rel) {
+            return rel.type.Compare(type) == 0 && rel.targetMode == OOXML::OOXML_TARGETMODE_INTERNAL &&
+                   from->GetPartByID(rel.id.GetString()) == drawing;
+        });
+        if (kept.size() == 1) {
+            std::unique_ptr<VmlDrawingInfo> info = CopyOfInfo(*page);
+            info->readDrawing = std::move(kept);
+            SetVmlDrawingInfo(*page, std::move(info));
+        }
+    }
+    return result;
 }
 
 int ImportLegacyDrawing(const CSDObject* cSld, CCommonSlidePartBase& part)

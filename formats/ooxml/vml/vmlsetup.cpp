@@ -15,7 +15,8 @@ void RegisterVmlReaders(PartElementReaders& readers)
 void RegisterVmlWriters(PartElementWriters& writers)
 {
     writers.legacyDrawing = [](CCommonSlidePartBase& part, CZorBaseSlide& page) {
-        return ExportSlideInk(part, page);
+        const int ink = ExportSlideInk(part, page);
+        return ExportReadLegacyDrawing(part, page) && ink;
     };
     writers.oleObjectLegacyDrawing = &ExportOleObjectLegacyDrawing;
 }

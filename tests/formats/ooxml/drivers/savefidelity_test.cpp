@@ -799,6 +799,44 @@ TEST(SaveFidelity, AnObjectsLegacyTwinComesBackAsRead)
     EXPECT_EQ(result.status, 0) << result.report;
 }
 
+// An old diagram kept only as a shape of the legacy drawing, behind a
+// compatibility frame: the frame, the drawing and the drawing's picture come
+// back as read, and a second save changes nothing.
+TEST(SaveFidelity, ACompatibilityFrameAndItsLegacyShapeComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = WithLegacyDrawing(
+        Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+                "<v:shape id=\"_x0000_s1026\" o:spid=\"_x0000_s1026\" type=\"#_x0000_t75\" "
+                "style=\"position:absolute;left:72pt;top:72pt;width:144pt;height:72pt\"><v:imagedata "
+                "o:relid=\"rId1\" o:title=\"\"/></v:shape>"),
+        true);
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"5\" name=\"Organization Chart 4\"/>"
+            "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" "
+            "y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\"><com:legacyDrawing "
+            "xmlns:com=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\" "
+            "spid=\"_x0000_s1026\"/></a:graphicData></a:graphic></p:graphicFrame></p:spTree>");
+    const std::string file = dir.File("compatibility.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/kind-compatibility.pptx", deck);
+    const std::string kept = dir.File("kept");
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+    EXPECT_EQ(result.status, 0) << result.report;
+    std::vector<Entry> saved;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved));
+    const std::string slide = EntryData(saved, "ppt/slides/slide1.xml");
+    EXPECT_NE(slide.find("spid=\"_x0000_s1026\""), std::string::npos) << slide;
+    // The drawing still holds the shape the frame names.
+    const auto drawing = std::find_if(saved.begin(), saved.end(), [](const Entry& e) {
+        return e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".vml") == 0;
+    });
+    ASSERT_NE(drawing, saved.end());
+    EXPECT_NE(drawing->data.find("_x0000_s1026"), std::string::npos) << drawing->data;
+}
+
 // A shape without text takes no face: after a symbol bullet face was the
 // first face a slide's text named, an empty shape still names none (face set
 // 0 is a set like any other, not "no face").
