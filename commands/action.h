@@ -4,6 +4,7 @@
 // class registry turns the class names of the action tables into objects.
 #pragma once
 
+#include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/win/refcounted.h"
 
@@ -172,10 +173,10 @@ protected:
 
 // The command that resumes a paused show (the second id of
 // "RuzuPauseResume").
-constexpr UINT kZorResumeRuzuCommand = 34504;
+constexpr UINT kZorResumeRuzuCommand = kRuzuActionResume;
 // The show's synchronisation command, its parameter set and the item of its
 // value.
-constexpr UINT kZorRuzuSyncCommand = 34515;
+constexpr UINT kZorRuzuSyncCommand = kRuzuActionSync;
 constexpr DWORD kZorRuzuSyncSet = 12473;
 constexpr DWORD kZorRuzuSyncItem = 0x7000;
 

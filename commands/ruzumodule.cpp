@@ -5,6 +5,7 @@
 #include "commands/commandui.h"
 #include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
+#include "commands/viewerhost.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/baselibrary.h"
 #include "platform/win/resource.h"
@@ -220,15 +221,19 @@ int Always(IQelActionManager*, const QelCommandRecord*)
 }
 
 ActionTableEntry g_ruzuActions[] = {
-    {34560, 0, "OpenDocumentViewer", "AOpenDocumentViewer", nullptr, 0xc, 0, 0, nullptr, nullptr, nullptr},
-    {34562, 0, "RunShowsViewer", "ARunShowsViewer", nullptr, 0x8, 0, 0, nullptr, nullptr, nullptr},
-    {53483, 0, "BuyProduct", "ABuyProduct", nullptr, 0x1, 0, 0, nullptr, nullptr, nullptr},
-    {34563, 0, "Homepage", "AHomepageViewer", nullptr, 0x1, 0, 0, nullptr, nullptr, nullptr},
-    {34564, 0, "Print", "APrintViewer", nullptr, 0xd, 0, 0, nullptr, nullptr, nullptr},
-    {34566, 0, "PrintCommandViewer", "APrintCommandViewer", nullptr, 0x9, 0, 0, nullptr, nullptr, nullptr},
-    {34565, 0, "OpenPasswordViewer", "AOpenPasswordViewer", nullptr, 0xd, 0, 0, nullptr, nullptr, nullptr},
-    {34561, 0, "SetRuzuPagePreviewViewStateViewer", "ASetRuzuPagePreviewViewStateViewer", nullptr, 0, 0, 0,
-     nullptr, nullptr, PreviewViewState},
+    {kCmdOpenDocumentViewer, 0, "OpenDocumentViewer", "AOpenDocumentViewer", nullptr, 0xc, 0, 0, nullptr,
+     nullptr, nullptr},
+    {kCmdRunShowsViewer, 0, "RunShowsViewer", "ARunShowsViewer", nullptr, 0x8, 0, 0, nullptr, nullptr,
+     nullptr},
+    {kCmdBuyProduct, 0, "BuyProduct", "ABuyProduct", nullptr, 0x1, 0, 0, nullptr, nullptr, nullptr},
+    {kCmdHomepageViewer, 0, "Homepage", "AHomepageViewer", nullptr, 0x1, 0, 0, nullptr, nullptr, nullptr},
+    {kCmdPrintViewer, 0, "Print", "APrintViewer", nullptr, 0xd, 0, 0, nullptr, nullptr, nullptr},
+    {kCmdPrintCommandViewer, 0, "PrintCommandViewer", "APrintCommandViewer", nullptr, 0x9, 0, 0, nullptr,
+     nullptr, nullptr},
+    {kCmdOpenPasswordViewer, 0, "OpenPasswordViewer", "AOpenPasswordViewer", nullptr, 0xd, 0, 0, nullptr,
+     nullptr, nullptr},
+    {kCmdPagePreviewViewStateViewer, 0, "SetRuzuPagePreviewViewStateViewer",
+     "ASetRuzuPagePreviewViewStateViewer", nullptr, 0, 0, 0, nullptr, nullptr, PreviewViewState},
     {kRuzuActionFirstNavigatorPage, kRuzuActionLastNavigatorPage, "RuzuGoToNavigatorPage",
      "ARuzuGoToNavigatorPage", nullptr, 0, 0, 0, nullptr, nullptr, CurrentPage},
     {kRuzuActionFirstNavigatorDocument, kRuzuActionLastNavigatorDocument, "RuzuGoToNavigatorDocument",

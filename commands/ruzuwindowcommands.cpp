@@ -1,6 +1,7 @@
 // The show's window commands: the help for the show's keys, the show's
 // context menu (the show is paused afterwards), and the taskbar command.
 #include "commands/action.h"
+#include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewercommands.h"
 #include "foundation/string/qelstring.h"
@@ -12,7 +13,7 @@ namespace ZorRuzuWindowCommands {
 
 // The help text of the show.
 constexpr UINT kHelpText = 9413;
-constexpr UINT kPauseCommand = 34503;
+constexpr UINT kPauseCommand = kRuzuActionPause;
 constexpr int kMenuFlags = 2;
 constexpr int kMenuFlagsSeveralDocuments = 38;
 

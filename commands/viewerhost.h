@@ -99,7 +99,10 @@ constexpr int kZorRegRowParameters = 25;
 
 // Command ids of these commands.
 constexpr UINT kCmdOpenDocumentViewer = 34560;
+constexpr UINT kCmdPagePreviewViewStateViewer = 34561;
 constexpr UINT kCmdRunShowsViewer = 34562;
+constexpr UINT kCmdHomepageViewer = 34563;
 constexpr UINT kCmdPrintViewer = 34564;
 constexpr UINT kCmdOpenPasswordViewer = 34565;
 constexpr UINT kCmdPrintCommandViewer = 34566;
+constexpr UINT kCmdBuyProduct = 53483;

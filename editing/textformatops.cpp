@@ -30,7 +30,9 @@
 #include "text/model/textbrush.h"
 #include "text/model/textbulletpicture.h"
 #include "text/model/textdocument.h"
+#include "text/model/textfont.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 
 #include <algorithm>
@@ -123,22 +125,22 @@ int FmtNumberScheme(LONG code)
 void FmtApplyBullet(DocTextParagraphProperties& level, ZorParagraphTarget* paragraph,
                     const CQelParameterSet& bulletSet, const FaceTableKey& key)
 {
-    const LONG kind = ParamGetInt(bulletSet, 0x7005);
+    const LONG kind = ParamGetInt(bulletSet, ZorBulletKey::Kind);
     auto bullet = std::make_unique<TextBullet>();
     if (kind == 16) {
-        const WCHAR code[2] = {static_cast<WCHAR>(ParamGetInt(bulletSet, 0x7001)), 0};
+        const WCHAR code[2] = {static_cast<WCHAR>(ParamGetInt(bulletSet, ZorBulletKey::Code)), 0};
         bullet->SetCharacter(CQelStringW(code));
         bullet->kind = TextBullet::kCharacter;
     } else if (kind == 32) {
         auto numbering = std::make_unique<TextAutoNumber>();
-        numbering->scheme = FmtNumberScheme(ParamGetInt(bulletSet, 0x7001));
-        const LONG start = ParamGetInt(bulletSet, 0x7004);
+        numbering->scheme = FmtNumberScheme(ParamGetInt(bulletSet, ZorBulletKey::Code));
+        const LONG start = ParamGetInt(bulletSet, ZorBulletKey::NumberStart);
         numbering->start = start == 0 ? 1 : start;
         bullet->SetAutoNumber(std::move(numbering));
         bullet->kind = TextBullet::kAutoNumber;
     } else if (kind == 48) {
-        const CQelParameterSet pictureSet = FmtSubSet(bulletSet, 0x7002);
-        const CQelParameterSet brushSet = FmtSubSet(pictureSet, 0x7000);
+        const CQelParameterSet pictureSet = FmtSubSet(bulletSet, ZorBulletKey::HasColour);
+        const CQelParameterSet brushSet = FmtSubSet(pictureSet, ZorBrushKey::Fill);
         std::unique_ptr<Qel::Shape::ImageBrush> picture;
         if (brushSet) {
             const CZorTextBrush brush(brushSet);
@@ -150,7 +152,7 @@ void FmtApplyBullet(DocTextParagraphProperties& level, ZorParagraphTarget* parag
             const CZorTextBulletManager* manager = TextBulletManagerObject();
             const ImageBulletList empty;
             const ImageBulletList& list = manager ? manager->GetPictureList() : empty;
-            LONG index = ParamGetInt(bulletSet, 0x7001);
+            LONG index = ParamGetInt(bulletSet, ZorBulletKey::Code);
             if (index < 0 || static_cast<size_t>(index) >= list.size()) index = 0;
             if (const CQelStringW* path = GetImageBulletPath(list, static_cast<size_t>(index)))
                 picture = Qel::Shape::ImageBrush::CreateFromPath(
@@ -164,12 +166,13 @@ void FmtApplyBullet(DocTextParagraphProperties& level, ZorParagraphTarget* parag
         bullet->kind = TextBullet::kNone;
     }
 
-    if (FmtHas(bulletSet, 0x7000)) {
+    if (FmtHas(bulletSet, ZorBulletKey::Face)) {
         // A font number of the face table under the page's faces: the last
         // face the entry holds for the script classes 0 to 3.
         CZorTextFontManager* fonts = TextFontManagerObject();
         FaceMap faces;
-        if (fonts && fonts->GetFaceNameTable().GetEntry(ParamGetInt(bulletSet, 0x7000), faces, key)) {
+        if (fonts &&
+            fonts->GetFaceNameTable().GetEntry(ParamGetInt(bulletSet, ZorBulletKey::Face), faces, key)) {
             CQelStringW chosen;
             for (int script = 0; script <= 3; ++script)
                 if (auto it = faces.find(script); it != faces.end() && !it->second.IsEmpty())
@@ -191,13 +194,13 @@ void FmtApplyBullet(DocTextParagraphProperties& level, ZorParagraphTarget* parag
             }
         }
     }
-    if (FmtHas(bulletSet, 0x7003)) {
+    if (FmtHas(bulletSet, ZorBulletKey::Size)) {
         auto size = std::make_unique<TextSpacing>();
-        size->value = static_cast<int32_t>(std::lround(FmtReal(bulletSet, 0x7003) * 1000.0f));
+        size->value = static_cast<int32_t>(std::lround(FmtReal(bulletSet, ZorBulletKey::Size) * 1000.0f));
         level.SetBulletSize(std::move(size));
     }
-    if (kind != 48 && FmtHas(bulletSet, 0x7002)) {
-        const CZorTextBrush brush(FmtSubSet(bulletSet, 0x7002));
+    if (kind != 48 && FmtHas(bulletSet, ZorBulletKey::HasColour)) {
+        const CZorTextBrush brush(FmtSubSet(bulletSet, ZorBulletKey::HasColour));
         Qel::Shape::Color colour;
         if (brush.GetSolidColor(colour))
             level.SetBulletColour(
@@ -242,9 +245,10 @@ void FmtDispatch(DocTextParagraphProperties& level, const DocTextParagraphProper
         ApplyParagraphSetToLevel(level, inherited, paragraph, set, key);
         break;
     case ZorFormatSet::WholeText: {
-        const CQelParameterSet fill = FmtSubSet(FmtSubSet(set, 0x7002), 0x7000);
+        const CQelParameterSet fill =
+            FmtSubSet(FmtSubSet(set, ZorCombinedFormatKey::Brush), ZorBrushKey::Fill);
         if (fill) ApplyTextFillSetToLevel(level, fill);
-        const CQelParameterSet font = FmtSubSet(set, 0x7001);
+        const CQelParameterSet font = FmtSubSet(set, ZorCombinedFormatKey::Font);
         if (font) ApplyFontSetToLevel(level, inherited, font);
         break;
     }
@@ -359,8 +363,8 @@ void ApplyParagraphSetToLevel(DocTextParagraphProperties& level, const DocTextPa
 {
     if (!set) return;
     const CQelParameterSet& attributes = level.GetAttributes();
-    if (FmtHas(set, 0x7007)) {
-        const LONG command = ParamGetInt(set, 0x7007);
+    if (FmtHas(set, ZorParaKey::Command)) {
+        const LONG command = ParamGetInt(set, ZorParaKey::Command);
         if (command == 33823 || command == 33824) {
             LONG current = 0;
             if (paragraph)
@@ -376,28 +380,39 @@ void ApplyParagraphSetToLevel(DocTextParagraphProperties& level, const DocTextPa
             if (from) FmtSetSpacing(level, 0, from->value + (command == 33825 ? 500 : -500));
         }
     }
-    if (FmtHas(set, 0x7001))
-        ParamSetInt(attributes, DocParaKey::Algn, FmtAlignment(ParamGetInt(set, 0x7001)), PARAM_LONG);
-    if (FmtHas(set, 0x7003))
-        ParamSetInt(attributes, DocParaKey::Indent, static_cast<LONG>(FmtReal(set, 0x7003)), PARAM_LONG);
-    if (FmtHas(set, 0x7004))
-        ParamSetInt(attributes, DocParaKey::MarL, static_cast<LONG>(FmtReal(set, 0x7004)), PARAM_LONG);
-    if (FmtHas(set, 0x7009))
-        ParamSetInt(attributes, DocParaKey::LatinLnBrk, ParamGetInt(set, 0x7009), PARAM_LONG);
-    if (FmtHas(set, 0x700A))
-        ParamSetInt(attributes, DocParaKey::HangingPunct, ParamGetInt(set, 0x700A), PARAM_LONG);
-    if (FmtHas(set, 0x700B))
-        ParamSetInt(attributes, DocParaKey::EaLnBrk, ParamGetInt(set, 0x700B), PARAM_LONG);
+    if (FmtHas(set, ZorParaKey::Alignment))
+        ParamSetInt(attributes, DocParaKey::Algn, FmtAlignment(ParamGetInt(set, ZorParaKey::Alignment)),
+                    PARAM_LONG);
+    if (FmtHas(set, ZorParaKey::Indent))
+        ParamSetInt(attributes, DocParaKey::Indent, static_cast<LONG>(FmtReal(set, ZorParaKey::Indent)),
+                    PARAM_LONG);
+    if (FmtHas(set, ZorParaKey::LeftMargin))
+        ParamSetInt(attributes, DocParaKey::MarL, static_cast<LONG>(FmtReal(set, ZorParaKey::LeftMargin)),
+                    PARAM_LONG);
+    if (FmtHas(set, ZorParaKey::LatinLineBreak))
+        ParamSetInt(attributes, DocParaKey::LatinLnBrk, ParamGetInt(set, ZorParaKey::LatinLineBreak),
+                    PARAM_LONG);
+    if (FmtHas(set, ZorParaKey::HangingPunctuation))
+        ParamSetInt(attributes, DocParaKey::HangingPunct, ParamGetInt(set, ZorParaKey::HangingPunctuation),
+                    PARAM_LONG);
+    if (FmtHas(set, ZorParaKey::EastAsianLineBreak))
+        ParamSetInt(attributes, DocParaKey::EaLnBrk, ParamGetInt(set, ZorParaKey::EastAsianLineBreak),
+                    PARAM_LONG);
 
-    if (const CQelParameterSet spacing = FmtSubSet(set, 0x7006)) {
-        if (FmtHas(spacing, 0x7000))
-            FmtSetSpacing(level, 0, static_cast<int32_t>(FmtReal(spacing, 0x7000) * 1000.0f) + 100000);
-        if (FmtHas(spacing, 0x7001))
-            FmtSetSpacing(level, 1, static_cast<int32_t>(FmtReal(spacing, 0x7001) * 1000.0f));
-        if (FmtHas(spacing, 0x7002))
-            FmtSetSpacing(level, 2, static_cast<int32_t>(FmtReal(spacing, 0x7002) * 1000.0f));
+    if (const CQelParameterSet spacing = FmtSubSet(set, ZorParaKey::SpacingRecord)) {
+        if (FmtHas(spacing, ZorSpacingKey::LineSpacing))
+            FmtSetSpacing(level, 0,
+                          static_cast<int32_t>(FmtReal(spacing, ZorSpacingKey::LineSpacing) * 1000.0f) +
+                              100000);
+        if (FmtHas(spacing, ZorSpacingKey::SpaceBefore))
+            FmtSetSpacing(level, 1,
+                          static_cast<int32_t>(FmtReal(spacing, ZorSpacingKey::SpaceBefore) * 1000.0f));
+        if (FmtHas(spacing, ZorSpacingKey::SpaceAfter))
+            FmtSetSpacing(level, 2,
+                          static_cast<int32_t>(FmtReal(spacing, ZorSpacingKey::SpaceAfter) * 1000.0f));
     }
-    if (const CQelParameterSet bullet = FmtSubSet(set, 0x7005)) FmtApplyBullet(level, paragraph, bullet, key);
+    if (const CQelParameterSet bullet = FmtSubSet(set, ZorParaKey::BulletRecord))
+        FmtApplyBullet(level, paragraph, bullet, key);
 }
 
 void ApplyTextFillSetToLevel(DocTextParagraphProperties& level, const CQelParameterSet& set)
@@ -416,7 +431,7 @@ void ApplyFontFacesToRun(DocTextRunProperties& run, const CQelParameterSet& set)
         DocTextRunProperties::kLatin, DocTextRunProperties::kEastAsian, DocTextRunProperties::kComplex,
         DocTextRunProperties::kSymbol};
     for (DWORD i = 0; i < 4; ++i) {
-        const WCHAR* name = ParamGetString(set, 0x7012 + i);
+        const WCHAR* name = ParamGetString(set, ZorFontKey::LatinFace + i);
         if (!name) continue;
         auto face = std::make_unique<TextFace>();
         face->typeface = CQelStringW(name);
@@ -438,7 +453,7 @@ void ApplyFontSetToLevel(DocTextParagraphProperties& level, const DocTextParagra
         }
         return FmtRunAttr(inherited, key, out);
     };
-    const LONG command = FmtHas(set, 0x7011) ? ParamGetInt(set, 0x7011) : 0;
+    const LONG command = FmtHas(set, ZorFontKey::Command) ? ParamGetInt(set, ZorFontKey::Command) : 0;
     if (command == 33810 || command == 33811) {
         LONG size = 0;
         value(DocRunKey::Sz, size);
@@ -462,18 +477,23 @@ void ApplyFontSetToLevel(DocTextParagraphProperties& level, const DocTextParagra
         }
     } else {
         ApplyFontFacesToRun(*run, set);
-        if (FmtHas(set, 0x700B))
+        if (FmtHas(set, ZorFontKey::Size))
             ParamSetInt(attributes, DocRunKey::Sz,
-                        static_cast<LONG>(std::lround(FmtReal(set, 0x700B) * 100.0f)), PARAM_ULONG);
-        if (FmtHas(set, 0x7001)) ParamSetInt(attributes, DocRunKey::B, ParamGetInt(set, 0x7001), PARAM_LONG);
-        if (FmtHas(set, 0x7002)) ParamSetInt(attributes, DocRunKey::I, ParamGetInt(set, 0x7002), PARAM_LONG);
-        if (FmtHas(set, 0x7008)) ParamSetInt(attributes, DocRunKey::U, ParamGetInt(set, 0x7008), PARAM_LONG);
-        if (FmtHas(set, 0x7004))
-            ParamSetInt(attributes, DocRunKey::U, ParamGetInt(set, 0x7004) ? 2 : 0, PARAM_LONG);
-        if (FmtHas(set, 0x7005))
-            ParamSetInt(attributes, DocRunKey::Strike, ParamGetInt(set, 0x7005) ? 1 : 0, PARAM_LONG);
-        if (FmtHas(set, 0x700A)) {
-            if (ParamGetInt(set, 0x700A)) {
+                        static_cast<LONG>(std::lround(FmtReal(set, ZorFontKey::Size) * 100.0f)), PARAM_ULONG);
+        if (FmtHas(set, ZorFontKey::Bold))
+            ParamSetInt(attributes, DocRunKey::B, ParamGetInt(set, ZorFontKey::Bold), PARAM_LONG);
+        if (FmtHas(set, ZorFontKey::Italic))
+            ParamSetInt(attributes, DocRunKey::I, ParamGetInt(set, ZorFontKey::Italic), PARAM_LONG);
+        if (FmtHas(set, ZorFontKey::Embossed))
+            ParamSetInt(attributes, DocRunKey::U, ParamGetInt(set, ZorFontKey::Embossed), PARAM_LONG);
+        if (FmtHas(set, ZorFontKey::Underline))
+            ParamSetInt(attributes, DocRunKey::U, ParamGetInt(set, ZorFontKey::Underline) ? 2 : 0,
+                        PARAM_LONG);
+        if (FmtHas(set, ZorFontKey::Strikeout))
+            ParamSetInt(attributes, DocRunKey::Strike, ParamGetInt(set, ZorFontKey::Strikeout) ? 1 : 0,
+                        PARAM_LONG);
+        if (FmtHas(set, ZorFontKey::Shadow)) {
+            if (ParamGetInt(set, ZorFontKey::Shadow)) {
                 Qel::Shape::Color colour = Qel::Shape::Color::FromRgb(0, 0, 0);
                 colour.SetAlpha(0.4f);
                 run->SetEffects({});
@@ -483,14 +503,18 @@ void ApplyFontSetToLevel(DocTextParagraphProperties& level, const DocTextParagra
                 run->SetEffects({});
             }
         }
-        const bool hasOffset = FmtHas(set, 0x700D);
-        if (FmtHas(set, 0x7006))
+        const bool hasOffset = FmtHas(set, ZorFontKey::BaselineOffset);
+        if (FmtHas(set, ZorFontKey::Superscript))
             ParamSetInt(attributes, DocRunKey::Baseline,
-                        ParamGetInt(set, 0x7006) ? (hasOffset ? ParamGetInt(set, 0x700D) : 30) * 1000 : 0,
+                        ParamGetInt(set, ZorFontKey::Superscript)
+                            ? (hasOffset ? ParamGetInt(set, ZorFontKey::BaselineOffset) : 30) * 1000
+                            : 0,
                         PARAM_LONG);
-        if (FmtHas(set, 0x7007))
+        if (FmtHas(set, ZorFontKey::Subscript))
             ParamSetInt(attributes, DocRunKey::Baseline,
-                        ParamGetInt(set, 0x7007) ? (hasOffset ? ParamGetInt(set, 0x700D) : -24) * 1000 : 0,
+                        ParamGetInt(set, ZorFontKey::Subscript)
+                            ? (hasOffset ? ParamGetInt(set, ZorFontKey::BaselineOffset) : -24) * 1000
+                            : 0,
                         PARAM_LONG);
     }
     level.SetDefaultRunProperties(std::move(run));

@@ -15,6 +15,17 @@
 struct IQelParameterSet;
 class IZorMarker;
 
+// The document password prompt, a command of the viewer's command table run
+// through the engine (IZorEngineSite::RunFrameCommand,
+// IZorEngine::ConfirmCommand).
+constexpr int kZorOpenPasswordCommand = 34565;
+// The items of the password prompt's parameter set: the password typed and
+// the path of the file it opens.
+namespace ZorPasswordSetKey {
+constexpr DWORD Password = 0x7000;
+constexpr DWORD Path = 0x7001;
+} // namespace ZorPasswordSetKey
+
 class IZorGlobal
 {
 public:

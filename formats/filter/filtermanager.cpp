@@ -383,9 +383,11 @@ bool CQelFilterManager<Marker>::AskTemplatePassword(Marker* marker, const WCHAR*
     set.Attach(CreateParameterSet(0x3095));
     if (!set) return false;
     ParamSetString(set, 0x4000, u"");
-    ParamSetString(set, 0x7001, path);
-    if (engine->ConfirmCommand(34565, marker, set) != 1 || !set->HasItem(0x7000)) return false;
-    const WCHAR* text = ParamGetString(set, 0x7000);
+    ParamSetString(set, ZorPasswordSetKey::Path, path);
+    if (engine->ConfirmCommand(kZorOpenPasswordCommand, marker, set) != 1 ||
+        !set->HasItem(ZorPasswordSetKey::Password))
+        return false;
+    const WCHAR* text = ParamGetString(set, ZorPasswordSetKey::Password);
     password = text ? text : u"";
     return true;
 }

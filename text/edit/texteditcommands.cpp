@@ -81,10 +81,10 @@ bool TecAddLink(CZorTextDocument& document, int start, int end, const CQelParame
     CQelParameterSet element;
     element.Attach(CreateParameterSet(ZorTextClass::RangeData));
     if (!element) return false;
-    ParamSetInt(element, 0x7000, ZorRangeHyperlink, PARAM_LONG);
-    ParamSetInt(element, 0x7001, start, PARAM_LONG);
-    ParamSetInt(element, 0x7002, end, PARAM_LONG);
-    if (record) element->SetSubSet(0x7007, record->Clone());
+    ParamSetInt(element, ZorRangeKey::Type, ZorRangeHyperlink, PARAM_LONG);
+    ParamSetInt(element, ZorRangeKey::Start, start, PARAM_LONG);
+    ParamSetInt(element, ZorRangeKey::End, end, PARAM_LONG);
+    if (record) element->SetSubSet(ZorHyperlinkKey::Record, record->Clone());
     auto link = std::make_unique<CZorTextHyperLink>();
     if (!link->Load(element)) return false;
     document.RangeDatas().Add(std::move(link));
@@ -96,12 +96,13 @@ bool TecAddLink(CZorTextDocument& document, int start, int end, const CQelParame
 void TecSaveLink(IZorTextRangeData& link, CQelParameterSet& out, const CQelStringW* display)
 {
     CQelParameterSet record;
-    if (out) ParamGetSubSet(out, 0x7007, record);
+    if (out) ParamGetSubSet(out, ZorHyperlinkKey::Record, record);
     link.Save(out);
     if (!out) return;
-    if (record && !out->GetSubSet(0x7007)) out->SetSubSet(0x7007, record.Detach());
-    IQelParameterSet* target = out->GetSubSet(0x7007);
-    if (!target) target = out->CreateSubSet(0x7007, ZorTextLinkRecordClass);
+    if (record && !out->GetSubSet(ZorHyperlinkKey::Record))
+        out->SetSubSet(ZorHyperlinkKey::Record, record.Detach());
+    IQelParameterSet* target = out->GetSubSet(ZorHyperlinkKey::Record);
+    if (!target) target = out->CreateSubSet(ZorHyperlinkKey::Record, ZorTextLinkRecordClass);
     if (!target) return;
     CQelParameterSet holder(target);
     ParamSetString(holder, 0x7001, display ? display->GetString() : u"");

@@ -7,9 +7,12 @@
 #include "text/edit/textformatsets.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
+#include "text/model/textbrush.h"
 #include "text/model/texteffective.h"
+#include "text/model/textfont.h"
 #include "text/model/textmetastring.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparameterset.h"
 #include "text/model/textservices.h"
 #include "text/model/textstring.h"
@@ -103,7 +106,10 @@ CQelParameterSet TfcFontSet(CZorTextObject& text, const CZorTextFont& effective,
             int slot;
             DWORD key;
             DWORD resolvedKey;
-        } kSlots[] = {{0, 0x7013, 0x7019}, {1, 0x7012, 0x7018}, {2, 0x7014, 0}, {3, 0x7015, 0}};
+        } kSlots[] = {{0, ZorFontKey::EastAsianFace, ZorFontKey::ResolvedEastAsianFace},
+                      {1, ZorFontKey::LatinFace, ZorFontKey::ResolvedLatinFace},
+                      {2, ZorFontKey::ComplexFace, 0},
+                      {3, ZorFontKey::SymbolFace, 0}};
         for (const auto& slot : kSlots) {
             const auto found = faces.find(slot.slot);
             if (found == faces.end() || (slot.slot >= 2 && found->second.IsEmpty())) continue;
@@ -115,7 +121,7 @@ CQelParameterSet TfcFontSet(CZorTextObject& text, const CZorTextFont& effective,
                 ParamSetString(set, slot.resolvedKey, resolved.GetString());
         }
     }
-    ParamSetInt(set, 0x7016, TextScriptClassOf(character), PARAM_LONG);
+    ParamSetInt(set, ZorFontKey::ScriptClass, TextScriptClassOf(character), PARAM_LONG);
     return set;
 }
 
@@ -148,7 +154,8 @@ CQelParameterSet TfcParagraphSet(CZorTextObject& text, int body, CZorTextParagra
             if (!it->IsFontValid() || !it->IsBrushValid())
                 ResolveCharFormat(body, it, context, paragraph.GetLevel());
             CQelParameterSet brush = TfcBrushSet(it->GetEffectiveFormat().GetBrush());
-            if (brush && brush->HasItem(0x7000)) bullet->SetSubSet(0x7002, brush.Detach());
+            if (brush && brush->HasItem(ZorBrushKey::Fill))
+                bullet->SetSubSet(ZorBulletKey::HasColour, brush.Detach());
         }
     }
     context.Clear();
@@ -193,7 +200,7 @@ int TfcGetBrush(CZorTextObject& text, const TextRange& range, CQelParameterSet& 
             return !firstOnly;
         }
         if (brush == held) return true;
-        out->RemoveItem(0x7000);
+        out->RemoveItem(ZorBrushKey::Fill);
         return false;
     });
     return 1;
@@ -451,11 +458,12 @@ int SetWholeFormat(CZorTextObject& text, const CQelParameterSet& set)
     if (!set) return 0;
     if (set->GetSetId() == kTfcCombined) {
         int applied = 0;
-        if (auto changer = CreateParagraphChangerFromSet(&text, TfcSubSet(set, 0x7000)))
+        if (auto changer =
+                CreateParagraphChangerFromSet(&text, TfcSubSet(set, ZorCombinedFormatKey::Paragraph)))
             applied |= changer->ApplyToAll(&text);
-        if (auto changer = CreateBrushChangerFromSet(&text, TfcSubSet(set, 0x7002)))
+        if (auto changer = CreateBrushChangerFromSet(&text, TfcSubSet(set, ZorCombinedFormatKey::Brush)))
             applied |= changer->ApplyToAll(&text);
-        if (auto changer = CreateFontChangerFromSet(&text, TfcSubSet(set, 0x7001)))
+        if (auto changer = CreateFontChangerFromSet(&text, TfcSubSet(set, ZorCombinedFormatKey::Font)))
             applied |= changer->ApplyToAll(&text);
         return applied;
     }
@@ -518,9 +526,9 @@ int SetSelectionFormat(CZorTextEditor& editor, const CQelParameterSet& set, bool
     };
     int result = 0;
     if (classId == kTfcCombined) {
-        const CQelParameterSet paragraph = TfcSubSet(set, 0x7000);
-        const CQelParameterSet brush = TfcSubSet(set, 0x7002);
-        const CQelParameterSet font = TfcSubSet(set, 0x7001);
+        const CQelParameterSet paragraph = TfcSubSet(set, ZorCombinedFormatKey::Paragraph);
+        const CQelParameterSet brush = TfcSubSet(set, ZorCombinedFormatKey::Brush);
+        const CQelParameterSet font = TfcSubSet(set, ZorCombinedFormatKey::Font);
         bool widened = false;
         if (!selected) {
             if (paragraph) {
@@ -543,19 +551,19 @@ int SetSelectionFormat(CZorTextEditor& editor, const CQelParameterSet& set, bool
         if (brush) result |= TfcApply(editor, CreateBrushChangerFromSet(text, brush));
         if (font) result |= TfcApply(editor, CreateFontChangerFromSet(text, font));
         if (!selected || widened) restore();
-    } else if (classId == ZorTextClass::ParaData &&
-               (TfcAction(set, 0x7007) == 33823 || TfcAction(set, 0x7007) == 33824)) {
+    } else if (classId == ZorTextClass::ParaData && (TfcAction(set, ZorParaKey::Command) == 33823 ||
+                                                     TfcAction(set, ZorParaKey::Command) == 33824)) {
         // Level steps: across entries on outline text, else the paragraphs'
         // own levels.
-        const bool promote = TfcAction(set, 0x7007) == 33823;
+        const bool promote = TfcAction(set, ZorParaKey::Command) == 33823;
         auto* outline = text->IsOutlineText() ? dynamic_cast<CZorTextOutlineEditor*>(&editor) : nullptr;
         if (outline)
             result = promote ? outline->Promote() : outline->Demote();
         else
             result = promote ? editor.PromoteParagraphs() : editor.DemoteParagraphs();
     } else {
-        const bool step = (classId == ZorTextClass::Font && TfcAction(set, 0x7011) != 0) ||
-                          (classId == ZorTextClass::ParaData && TfcAction(set, 0x7007) != 0);
+        const bool step = (classId == ZorTextClass::Font && TfcAction(set, ZorFontKey::Command) != 0) ||
+                          (classId == ZorTextClass::ParaData && TfcAction(set, ZorParaKey::Command) != 0);
         const bool widened = wholeWord && !selected && !step && classId != ZorTextClass::Document &&
                              TfcSelectCaretWord(editor);
         std::unique_ptr<CZorTextChanger> changer = TfcChangerOf(text, set);
@@ -630,9 +638,9 @@ int TfcCombined(int type, CQelParameterSet& out, Get get)
         DWORD classId;
         bool wanted;
     };
-    const Part parts[] = {{0x7000, ZorTextClass::ParaData, type != 0},
-                          {0x7001, ZorTextClass::Font, type != 1},
-                          {0x7002, ZorTextClass::Brush, type != 1}};
+    const Part parts[] = {{ZorCombinedFormatKey::Paragraph, ZorTextClass::ParaData, type != 0},
+                          {ZorCombinedFormatKey::Font, ZorTextClass::Font, type != 1},
+                          {ZorCombinedFormatKey::Brush, ZorTextClass::Brush, type != 1}};
     for (const Part& part : parts) {
         if (!part.wanted) continue;
         CQelParameterSet sub;

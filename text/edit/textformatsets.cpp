@@ -4,6 +4,7 @@
 #include "text/edit/textformatchanger.h"
 #include "text/model/textbrush.h"
 #include "text/model/textfont.h"
+#include "text/model/textparadata.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ CZorTextBrush TfsBrush(const CQelParameterSet& set)
 {
     CZorTextBrush brush(set);
     if (!brush.IsSet()) {
-        const CQelParameterSet inner = TfsSubSet(set, 0x7000);
-        if (inner && TfsCounts(inner, 0x7000)) brush = CZorTextBrush(inner);
+        const CQelParameterSet inner = TfsSubSet(set, ZorBrushKey::Fill);
+        if (inner && TfsCounts(inner, ZorBrushKey::Fill)) brush = CZorTextBrush(inner);
     }
     return brush;
 }
@@ -50,7 +51,7 @@ CZorTextBrush TfsBrush(const CQelParameterSet& set)
 std::unique_ptr<CZorTextChanger> CreateFontChangerFromSet(CZorTextObject* text, const CQelParameterSet& set)
 {
     if (!set) return nullptr;
-    const LONG action = TfsCounts(set, 0x7011) ? TfsInt(set, 0x7011) : 0;
+    const LONG action = TfsCounts(set, ZorFontKey::Command) ? TfsInt(set, ZorFontKey::Command) : 0;
     if (action == 33810 || action == 33811 || action == 33821 || action == 33822) {
         auto step = std::make_unique<CZorTextFontIncreaseChanger>(text);
         if (action == 33810) step->sizeStep = -1;
@@ -66,39 +67,43 @@ std::unique_ptr<CZorTextChanger> CreateFontChangerFromSet(CZorTextObject* text, 
     {
         DWORD key;
         int flag;
-    } kFlags[] = {{0x7001, ZorFontAttr::Bold},
-                  {0x7002, ZorFontAttr::Italic},
-                  {0x7004, ZorFontAttr::Underline},
-                  {0x7005, ZorFontAttr::Strikeout}};
+    } kFlags[] = {{ZorFontKey::Bold, ZorFontAttr::Bold},
+                  {ZorFontKey::Italic, ZorFontAttr::Italic},
+                  {ZorFontKey::Underline, ZorFontAttr::Underline},
+                  {ZorFontKey::Strikeout, ZorFontAttr::Strikeout}};
     for (const auto& entry : kFlags)
         if (TfsCounts(set, entry.key)) font->SetFlag(TfsInt(set, entry.key) != 0, entry.flag);
     // Shadow and embossing exclude each other.
-    if (TfsCounts(set, 0x700A)) {
-        const bool on = TfsInt(set, 0x700A) != 0;
+    if (TfsCounts(set, ZorFontKey::Shadow)) {
+        const bool on = TfsInt(set, ZorFontKey::Shadow) != 0;
         font->SetFlag(on, ZorFontAttr::Shadow);
         if (on) font->SetFlag(false, ZorFontAttr::Embossed);
     }
-    if (TfsCounts(set, 0x7008)) {
-        const bool on = TfsInt(set, 0x7008) != 0;
+    if (TfsCounts(set, ZorFontKey::Embossed)) {
+        const bool on = TfsInt(set, ZorFontKey::Embossed) != 0;
         font->SetFlag(on, ZorFontAttr::Embossed);
         if (on) font->SetFlag(false, ZorFontAttr::Shadow);
     }
-    if (TfsCounts(set, 0x7006)) font->SetSuperscript(TfsInt(set, 0x7006) != 0, 30);
-    if (TfsCounts(set, 0x7007)) {
-        const bool on = TfsInt(set, 0x7007) != 0;
+    if (TfsCounts(set, ZorFontKey::Superscript))
+        font->SetSuperscript(TfsInt(set, ZorFontKey::Superscript) != 0, 30);
+    if (TfsCounts(set, ZorFontKey::Subscript)) {
+        const bool on = TfsInt(set, ZorFontKey::Subscript) != 0;
         font->SetFlag(on, ZorFontAttr::Subscript);
         if (on) font->baselineOffset = -24;
     }
-    if (TfsCounts(set, 0x700E)) font->SetCharSpacing(TfsInt(set, 0x700E));
-    if (TfsCounts(set, 0x700B)) {
-        font->SetSize(TfsReal(set, 0x700B));
+    if (TfsCounts(set, ZorFontKey::CharSpacing)) font->SetCharSpacing(TfsInt(set, ZorFontKey::CharSpacing));
+    if (TfsCounts(set, ZorFontKey::Size)) {
+        font->SetSize(TfsReal(set, ZorFontKey::Size));
         font->explicitSize = 1;
     }
     static constexpr struct
     {
         DWORD key;
         int slot;
-    } kFaces[] = {{0x7013, 0}, {0x7012, 1}, {0x7014, 2}, {0x7015, 3}};
+    } kFaces[] = {{ZorFontKey::EastAsianFace, 0},
+                  {ZorFontKey::LatinFace, 1},
+                  {ZorFontKey::ComplexFace, 2},
+                  {ZorFontKey::SymbolFace, 3}};
     for (const auto& entry : kFaces)
         if (TfsCounts(set, entry.key))
             if (const WCHAR* face = ParamGetString(set, entry.key); face && *face)
@@ -111,7 +116,7 @@ std::unique_ptr<CZorTextChanger> CreateParagraphChangerFromSet(CZorTextObject* t
 {
     if (!set) return nullptr;
     auto paragraph = std::make_unique<CZorTextParagraphChanger>(text);
-    const LONG action = TfsCounts(set, 0x7007) ? TfsInt(set, 0x7007) : 0;
+    const LONG action = TfsCounts(set, ZorParaKey::Command) ? TfsInt(set, ZorParaKey::Command) : 0;
     switch (action) {
     case 33823:
         paragraph->Promote();
@@ -128,35 +133,42 @@ std::unique_ptr<CZorTextChanger> CreateParagraphChangerFromSet(CZorTextObject* t
     default:
         break;
     }
-    if (TfsCounts(set, 0x7001)) paragraph->SetAlignment(TfsInt(set, 0x7001));
-    if (TfsCounts(set, 0x7004)) paragraph->SetLeftMargin(TfsReal(set, 0x7004));
-    if (TfsCounts(set, 0x7003)) paragraph->SetIndent(TfsReal(set, 0x7003));
-    if (TfsCounts(set, 0x7009)) paragraph->SetLatinLineBreak(TfsInt(set, 0x7009) != 0);
-    if (TfsCounts(set, 0x700B)) paragraph->SetEastAsianLineBreak(TfsInt(set, 0x700B) != 0);
-    if (TfsCounts(set, 0x700A)) paragraph->SetHangingPunctuation(TfsInt(set, 0x700A) != 0);
-    if (const CQelParameterSet spacing = TfsSubSet(set, 0x7006)) {
-        if (TfsCounts(spacing, 0x7000))
-            paragraph->SetLineSpacing(static_cast<SHORT>(TfsInt(spacing, 0x7000)));
-        if (TfsCounts(spacing, 0x7001))
-            paragraph->SetSpaceBefore(static_cast<SHORT>(TfsInt(spacing, 0x7001)));
-        if (TfsCounts(spacing, 0x7002)) paragraph->SetSpaceAfter(static_cast<SHORT>(TfsInt(spacing, 0x7002)));
+    if (TfsCounts(set, ZorParaKey::Alignment)) paragraph->SetAlignment(TfsInt(set, ZorParaKey::Alignment));
+    if (TfsCounts(set, ZorParaKey::LeftMargin))
+        paragraph->SetLeftMargin(TfsReal(set, ZorParaKey::LeftMargin));
+    if (TfsCounts(set, ZorParaKey::Indent)) paragraph->SetIndent(TfsReal(set, ZorParaKey::Indent));
+    if (TfsCounts(set, ZorParaKey::LatinLineBreak))
+        paragraph->SetLatinLineBreak(TfsInt(set, ZorParaKey::LatinLineBreak) != 0);
+    if (TfsCounts(set, ZorParaKey::EastAsianLineBreak))
+        paragraph->SetEastAsianLineBreak(TfsInt(set, ZorParaKey::EastAsianLineBreak) != 0);
+    if (TfsCounts(set, ZorParaKey::HangingPunctuation))
+        paragraph->SetHangingPunctuation(TfsInt(set, ZorParaKey::HangingPunctuation) != 0);
+    if (const CQelParameterSet spacing = TfsSubSet(set, ZorParaKey::SpacingRecord)) {
+        if (TfsCounts(spacing, ZorSpacingKey::LineSpacing))
+            paragraph->SetLineSpacing(static_cast<SHORT>(TfsInt(spacing, ZorSpacingKey::LineSpacing)));
+        if (TfsCounts(spacing, ZorSpacingKey::SpaceBefore))
+            paragraph->SetSpaceBefore(static_cast<SHORT>(TfsInt(spacing, ZorSpacingKey::SpaceBefore)));
+        if (TfsCounts(spacing, ZorSpacingKey::SpaceAfter))
+            paragraph->SetSpaceAfter(static_cast<SHORT>(TfsInt(spacing, ZorSpacingKey::SpaceAfter)));
     }
-    if (const CQelParameterSet bullet = TfsSubSet(set, 0x7005)) {
-        if (TfsCounts(bullet, 0x7000))
-            paragraph->SetBulletFace(TfsInt(bullet, 0x7000));
+    if (const CQelParameterSet bullet = TfsSubSet(set, ZorParaKey::BulletRecord)) {
+        if (TfsCounts(bullet, ZorBulletKey::Face))
+            paragraph->SetBulletFace(TfsInt(bullet, ZorBulletKey::Face));
         else
             paragraph->RemoveBulletFace();
-        if (TfsCounts(bullet, 0x7001))
-            paragraph->SetBulletCode(static_cast<WORD>(TfsInt(bullet, 0x7001)));
+        if (TfsCounts(bullet, ZorBulletKey::Code))
+            paragraph->SetBulletCode(static_cast<WORD>(TfsInt(bullet, ZorBulletKey::Code)));
         else
             paragraph->RemoveBulletCode();
-        if (TfsCounts(bullet, 0x7003)) paragraph->SetBulletSize(static_cast<WORD>(TfsInt(bullet, 0x7003)));
-        if (TfsCounts(bullet, 0x7004))
-            paragraph->SetNumberStart(static_cast<SHORT>(TfsInt(bullet, 0x7004)));
+        if (TfsCounts(bullet, ZorBulletKey::Size))
+            paragraph->SetBulletSize(static_cast<WORD>(TfsInt(bullet, ZorBulletKey::Size)));
+        if (TfsCounts(bullet, ZorBulletKey::NumberStart))
+            paragraph->SetNumberStart(static_cast<SHORT>(TfsInt(bullet, ZorBulletKey::NumberStart)));
         else
             paragraph->RemoveNumberStart();
-        if (TfsCounts(bullet, 0x7005)) paragraph->SetBulletKind(TfsInt(bullet, 0x7005));
-        if (const CQelParameterSet brush = TfsSubSet(bullet, 0x7002))
+        if (TfsCounts(bullet, ZorBulletKey::Kind))
+            paragraph->SetBulletKind(TfsInt(bullet, ZorBulletKey::Kind));
+        if (const CQelParameterSet brush = TfsSubSet(bullet, ZorBulletKey::HasColour))
             paragraph->SetBulletBrush(CZorTextBrush(brush));
     }
     return paragraph;
@@ -188,11 +200,11 @@ int ApplyFormatSetToSelection(CZorTextEditor& editor, const CQelParameterSet& se
         return apply(CreateParagraphChangerFromSet(text, set));
     case ZorTextFormatSet::Combined: {
         int applied = 0;
-        if (const CQelParameterSet paragraph = TfsSubSet(set, 0x7000))
+        if (const CQelParameterSet paragraph = TfsSubSet(set, ZorCombinedFormatKey::Paragraph))
             applied |= apply(CreateParagraphChangerFromSet(text, paragraph));
-        if (const CQelParameterSet brush = TfsSubSet(set, 0x7002))
+        if (const CQelParameterSet brush = TfsSubSet(set, ZorCombinedFormatKey::Brush))
             applied |= apply(CreateBrushChangerFromSet(text, brush));
-        if (const CQelParameterSet font = TfsSubSet(set, 0x7001))
+        if (const CQelParameterSet font = TfsSubSet(set, ZorCombinedFormatKey::Font))
             applied |= apply(CreateFontChangerFromSet(text, font));
         return applied;
     }

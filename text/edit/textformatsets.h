@@ -20,6 +20,13 @@ constexpr DWORD Combined = 12508;
 constexpr DWORD TextFill = 32780;
 } // namespace ZorTextFormatSet
 
+// The sub-sets of a combined format set.
+namespace ZorCombinedFormatKey {
+constexpr DWORD Paragraph = 0x7000;
+constexpr DWORD Font = 0x7001;
+constexpr DWORD Brush = 0x7002;
+} // namespace ZorCombinedFormatKey
+
 // Font set: action 33810/33811 shrinks/grows the size by a point, 33821/33822
 // widens/narrows the spacing by 20; otherwise a font changer with the set's
 // flags, size, spacing, raised/lowered state and faces.

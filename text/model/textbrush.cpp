@@ -15,12 +15,6 @@
 using Qel::Shape::Brush;
 using Qel::Shape::Color;
 
-namespace {
-
-constexpr DWORD kBrushKey = 0x7000;
-
-} // namespace
-
 CZorTextBrush::CZorTextBrush() = default;
 CZorTextBrush::CZorTextBrush(const CZorTextBrush& other) : m_brush(other.m_brush), m_outline(other.m_outline)
 {}
@@ -74,17 +68,17 @@ int CZorTextBrush::Save(CQelParameterSet& holder)
 {
     if (m_brush.IsEmpty()) return 0;
     if (!PrepareTextSet(holder, ZorTextClass::Brush)) return 0;
-    if (!holder->CreateSubSet(kBrushKey, Qel::Shape::ParameterSet::BrushSetId)) return 0;
+    if (!holder->CreateSubSet(ZorBrushKey::Fill, Qel::Shape::ParameterSet::BrushSetId)) return 0;
     IQelParameterSet* converted = Qel::Shape::BrushToParameterSet(*m_brush);
     if (!converted) return 0;
-    return holder->SetSubSet(kBrushKey, converted) ? 1 : 0;
+    return holder->SetSubSet(ZorBrushKey::Fill, converted) ? 1 : 0;
 }
 
 int CZorTextBrush::Load(const CQelParameterSet& holder)
 {
     if (!holder.Get()) return 0;
     CQelParameterSet sub;
-    if (!ParamGetSubSet(holder, kBrushKey, sub)) return 0;
+    if (!ParamGetSubSet(holder, ZorBrushKey::Fill, sub)) return 0;
     m_brush = Qel::Shape::CreateBrushFromParameterSet(sub);
     return m_brush.IsEmpty() ? 0 : 1;
 }

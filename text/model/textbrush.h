@@ -22,6 +22,12 @@ namespace Qel::Gdiplus {
 class Brush;
 }
 
+// Keys of a text brush set.
+namespace ZorBrushKey {
+// The brush itself, a shape brush set.
+constexpr DWORD Fill = 0x7000;
+} // namespace ZorBrushKey
+
 class CZorTextBrush : public IZorTextParameterSet
 {
 public:

@@ -10,6 +10,14 @@ constexpr DWORD kPixelFrameKey = 0x7000;
 constexpr DWORD kLayoutRectKey = 0x7001;
 constexpr DWORD kUnitFrameKey = 0x7002;
 
+// Keys of a rectangle set: its four edges.
+namespace RectKey {
+constexpr DWORD Left = 0x7000;
+constexpr DWORD Top = 0x7001;
+constexpr DWORD Right = 0x7002;
+constexpr DWORD Bottom = 0x7003;
+} // namespace RectKey
+
 float DrawAttributeResolution()
 {
     return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
@@ -23,10 +31,10 @@ int SaveRect(const CQelParameterSet& holder, DWORD key, LONG left, LONG top, LON
     else
         set = holder->CreateSubSet(key, kRectSetId);
     if (!set.Get()) return 0;
-    ParamSetInt(set, 0x7000, left, PARAM_INT32);
-    ParamSetInt(set, 0x7001, top, PARAM_INT32);
-    ParamSetInt(set, 0x7002, right, PARAM_INT32);
-    ParamSetInt(set, 0x7003, bottom, PARAM_INT32);
+    ParamSetInt(set, RectKey::Left, left, PARAM_INT32);
+    ParamSetInt(set, RectKey::Top, top, PARAM_INT32);
+    ParamSetInt(set, RectKey::Right, right, PARAM_INT32);
+    ParamSetInt(set, RectKey::Bottom, bottom, PARAM_INT32);
     return 1;
 }
 
@@ -34,10 +42,10 @@ bool LoadRect(const CQelParameterSet& holder, DWORD key, RECT& out)
 {
     const CQelParameterSet set(holder->GetSubSet(key));
     if (!set.Get()) return false;
-    out.left = ParamGetInt(set, 0x7000);
-    out.top = ParamGetInt(set, 0x7001);
-    out.right = ParamGetInt(set, 0x7002);
-    out.bottom = ParamGetInt(set, 0x7003);
+    out.left = ParamGetInt(set, RectKey::Left);
+    out.top = ParamGetInt(set, RectKey::Top);
+    out.right = ParamGetInt(set, RectKey::Right);
+    out.bottom = ParamGetInt(set, RectKey::Bottom);
     return true;
 }
 

@@ -31,7 +31,19 @@ constexpr DWORD BaselineOffset = 0x700D;
 constexpr DWORD CharSpacing = 0x700E;
 constexpr DWORD Language = 0x700F;
 constexpr DWORD AltLanguage = 0x7010;
+// A font format set's command (one size or spacing step) in place of its
+// values.
+constexpr DWORD Command = 0x7011;
+// A font format set's face names by script class, the class of the
+// character they were taken at, and the theme faces those names resolve to.
+constexpr DWORD LatinFace = 0x7012;
+constexpr DWORD EastAsianFace = 0x7013;
+constexpr DWORD ComplexFace = 0x7014;
+constexpr DWORD SymbolFace = 0x7015;
+constexpr DWORD ScriptClass = 0x7016;
 constexpr DWORD StyleFaceIndex = 0x7017;
+constexpr DWORD ResolvedLatinFace = 0x7018;
+constexpr DWORD ResolvedEastAsianFace = 0x7019;
 constexpr DWORD OwnFaceIndex = 0x701A;
 constexpr DWORD SizeExplicit = 0x701B;
 constexpr DWORD Caps = 0x701C;

@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr DWORD kValueKey = 0x7006;
-constexpr DWORD kRecordKey = 0x7007;
 constexpr DWORD kActionKindKey = 0x7000;
 
 TextLinkRecordReader g_reader = nullptr;
@@ -82,7 +80,7 @@ void CZorTextHyperLink::SetRecord(std::unique_ptr<IZorTextLinkRecord> record)
 
 int CZorTextHyperLink::Save(CQelParameterSet& holder)
 {
-    if (!SaveRange(holder, kValueKey)) return 0;
+    if (!SaveRange(holder, ZorHyperlinkKey::Value)) return 0;
     if (!m_record) return 1;
     // A fresh set: keys of a record saved here before (a sound, another
     // action's set) must not outlive it.
@@ -90,14 +88,14 @@ int CZorTextHyperLink::Save(CQelParameterSet& holder)
     set.Attach(CreateParameterSet(ZorTextLinkRecordClass));
     if (!set.Get()) return 1;
     m_record->Save(set);
-    ParamSetSubSet(holder, kRecordKey, set.Get());
+    ParamSetSubSet(holder, ZorHyperlinkKey::Record, set.Get());
     return 1;
 }
 
 int CZorTextHyperLink::Load(const CQelParameterSet& holder)
 {
-    if (!LoadRange(holder, kValueKey)) return 0;
-    if (IQelParameterSet* record = holder->GetSubSet(kRecordKey))
+    if (!LoadRange(holder, ZorHyperlinkKey::Value)) return 0;
+    if (IQelParameterSet* record = holder->GetSubSet(ZorHyperlinkKey::Record))
         m_record = ReadTextLinkRecord(CQelParameterSet(record));
     return 1;
 }

@@ -34,6 +34,13 @@ void SetTextLinkRecordReader(TextLinkRecordReader reader);
 // without an action kind (key 0x7000).
 std::unique_ptr<IZorTextLinkRecord> ReadTextLinkRecord(const CQelParameterSet& set);
 
+// Keys of a hyperlink's element set beside the shared ones (ZorRangeKey).
+namespace ZorHyperlinkKey {
+constexpr DWORD Value = 0x7006;
+// The record set (class 0x3081).
+constexpr DWORD Record = 0x7007;
+} // namespace ZorHyperlinkKey
+
 // A record kept as its saved set.
 class CZorTextLinkSet final : public IZorTextLinkRecord
 {

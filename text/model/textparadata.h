@@ -18,6 +18,9 @@ constexpr DWORD Indent = 0x7003;
 constexpr DWORD LeftMargin = 0x7004;
 constexpr DWORD BulletRecord = 0x7005;
 constexpr DWORD SpacingRecord = 0x7006;
+// A paragraph format set's command (a level or line-spacing step) in place
+// of its values.
+constexpr DWORD Command = 0x7007;
 constexpr DWORD LatinLineBreak = 0x7009;
 constexpr DWORD HangingPunctuation = 0x700A;
 constexpr DWORD EastAsianLineBreak = 0x700B;
