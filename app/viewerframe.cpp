@@ -223,8 +223,9 @@ void CZorViewerFrame::CreateBars()
     // The toolbar unless the user's default set is the toolbox's.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
     m_bars->SelectToolbarSet(set == kViewerToolboxSetName ? kViewerToolboxSetName : kViewerToolbarSetName);
-    // The workspace's stored orientation, written back on the first start.
-    static_cast<void>(m_bars->SetWorkspaceOrientation(m_bars->GetWorkspaceOrientation()));
+    // The workspace's stored orientation (read only: a start writes no
+    // settings, so a damaged settings file stays as it is).
+    static_cast<void>(m_bars->GetWorkspaceOrientation());
     // The arrangement the user left (docked or floating bars); the set's
     // own layout when none was stored or it cannot be read.
     m_bars->LoadDockLayout();

@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot
+from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot, text_bands
 
 BACKGROUND = (0x40, 0x40, 0x40)
 BAR_NAME = "^Standard$"
