@@ -958,6 +958,21 @@ void CQelToolBar::MoveKeyboardSelection(bool back)
     candidates[next]->SetHot(true, true);
 }
 
+bool CQelToolBar::FocusItem(CQelFrameCtrlItem* item)
+{
+    int first = 0, end = 0;
+    VisibleRange(first, end);
+    bool shown = false;
+    for (int i = first; i < end; ++i)
+        shown = shown || m_items[size_t(i)].get() == item;
+    if (!shown || item->IsDisabled()) return false;
+    m_keyboardMode = true;
+    for (int i = first; i < end; ++i)
+        if (m_items[size_t(i)].get() != item) m_items[size_t(i)]->SetHot(false, true);
+    item->SetHot(true, true);
+    return true;
+}
+
 bool CQelToolBar::ExecuteHotItem()
 {
     CQelFrameCtrlItem* hot = GetHotItem();

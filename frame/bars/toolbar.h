@@ -214,6 +214,9 @@ public:
     virtual void MoveKeyboardSelection(bool back);
     // Runs the hot item's command; true when it ran.
     bool ExecuteHotItem();
+    // Keyboard mode with the item as the hot one; false for an item that is
+    // not shown on the bar or is disabled.
+    bool FocusItem(CQelFrameCtrlItem* item) override;
 
 protected:
     // The bar's accessible object, made on the first accessibility query.

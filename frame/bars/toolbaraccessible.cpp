@@ -32,3 +32,25 @@ HRESULT CQelToolBarAccessible::GetRole(int* role)
     *role = QEL_ROLE_TOOLBAR;
     return S_OK;
 }
+
+HWND CQelToolBarAccessible::GetHostWindow()
+{
+    return m_bar->GetHostWindow();
+}
+
+HRESULT CQelToolBarAccessible::GetLocation(RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    return QelAccClientToScreen(GetHostWindow(), m_bar->GetBarRect(), screen) ? S_OK : E_FAIL;
+}
+
+HRESULT CQelToolBarAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return E_POINTER;
+    *object = nullptr;
+    *child = 0;
+    POINT client{};
+    if (!QelAccScreenToClient(GetHostWindow(), screen, &client)) return S_FALSE;
+    *object = QelGetItemAccessible(m_bar->ItemFromPoint(client));
+    return *object ? S_OK : S_FALSE;
+}

@@ -15,6 +15,10 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    HRESULT GetLocation(RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The item under the point.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelToolBar* m_bar;

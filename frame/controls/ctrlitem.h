@@ -46,6 +46,15 @@ public:
     virtual HWND GetPopupWindow() = 0;
     // Makes the child the selected entry of the menu bar on the frame site.
     virtual void SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) { (void)site, (void)child; }
+    // The accessible object of the open pop-up; null while closed.
+    virtual CQelFrameAccessible* GetPopupAccessible() { return nullptr; }
+    // Makes the child the selected entry of the open pop-up (an assistive
+    // tool moving the focus); false when it is not shown there.
+    virtual bool SelectChildAccessible(CQelFrameCtrlItem* child)
+    {
+        (void)child;
+        return false;
+    }
 
 protected:
     ~IQelFrameItemContainer() = default;

@@ -3,6 +3,7 @@
 
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
+#include "platform/ui/window.h"
 #include "platform/win/window.h"
 
 bool CQelCtrlItemAccessible::IsContainerType()
@@ -72,6 +73,84 @@ HRESULT CQelCtrlItemAccessible::DoDefaultAction()
     }
     msg.message = WM_LBUTTONUP;
     return m_item->Execute(msg) ? S_OK : E_FAIL;
+}
+
+CQelFrameAccessible* CQelCtrlItemAccessible::OpenPopup()
+{
+    IQelFrameItemContainer* container = IsContainerType() ? m_item->GetWindowItem() : nullptr;
+    return container && container->GetPopupWindow() ? container->GetPopupAccessible() : nullptr;
+}
+
+int CQelCtrlItemAccessible::GetChildCount()
+{
+    return OpenPopup() ? 1 : 0;
+}
+
+HRESULT CQelCtrlItemAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    *out = child == 1 ? OpenPopup() : nullptr;
+    return *out ? S_OK : S_FALSE;
+}
+
+HWND CQelCtrlItemAccessible::GetHostWindow()
+{
+    return m_item->GetOwnerWindow();
+}
+
+HRESULT CQelCtrlItemAccessible::GetLocation(RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    return QelAccClientToScreen(GetHostWindow(), m_item->GetItemRect(), screen) ? S_OK : E_FAIL;
+}
+
+HRESULT CQelCtrlItemAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return E_POINTER;
+    *object = nullptr;
+    *child = 0;
+    // The open pop-up lies above everything else.
+    if (CQelFrameAccessible* popup = OpenPopup()) {
+        RECT place{};
+        if (popup->GetLocation(&place) == S_OK && QelAccRectContains(place, screen)) {
+            *object = popup;
+            return S_OK;
+        }
+    }
+    RECT place{};
+    if (GetLocation(&place) == S_OK && !QelAccRectContains(place, screen)) return S_FALSE;
+    return S_OK;
+}
+
+HRESULT CQelCtrlItemAccessible::Select(DWORD flags)
+{
+    if (!(flags & kSelectTakeFocus)) return E_NOTIMPL;
+    if (m_item->IsDisabled()) return E_FAIL;
+    // An entry of a menu becomes the menu's selected entry.
+    if (CQelFrameCtrlItem* parent = m_item->GetParentItem()) {
+        IQelFrameItemContainer* container = parent->GetWindowItem();
+        if (container && container->SelectChildAccessible(m_item)) return S_OK;
+    }
+    IQelFrameBar* bar = m_item->GetOwnerBar();
+    if (!bar || !bar->FocusItem(m_item)) return E_FAIL;
+    if (HWND window = GetHostWindow()) SetFocus(window);
+    return S_OK;
+}
+
+HRESULT CQelCtrlItemAccessible::GetKeyboardShortcut(QelAccKeys* keys)
+{
+    if (!keys) return E_POINTER;
+    return QelGetItemKeys(m_item, keys) ? S_OK : S_FALSE;
+}
+
+bool QelGetItemKeys(CQelFrameCtrlItem* item, QelAccKeys* keys)
+{
+    if (!item || !keys) return false;
+    *keys = QelAccKeys();
+    keys->mnemonic = GetMnemonicChar(item->GetText());
+    keys->mnemonicWithAlt = !item->IsMenuMode();
+    if (const WCHAR* accelerator = item->GetSecondaryText()) keys->accelerator = accelerator;
+    return keys->mnemonic != 0 || !keys->accelerator.empty();
 }
 
 CQelFrameAccessible* QelGetItemAccessible(CQelFrameCtrlItem* item)

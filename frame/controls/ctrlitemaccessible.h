@@ -17,11 +17,26 @@ public:
     HRESULT GetState(DWORD* state) override;
     HRESULT GetDefaultAction(CQelStringW* action) override;
     HRESULT DoDefaultAction() override;
+    // An open pop-up is the item's one child.
+    int GetChildCount() override;
+    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    HRESULT GetLocation(RECT* screen) override;
+    HWND GetHostWindow() override;
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    // Taking the focus makes the item the one hot item of its bar or menu.
+    HRESULT Select(DWORD flags) override;
+    // The mnemonic (with Alt on a bar, alone in a menu) and the accelerator
+    // the item shows.
+    HRESULT GetKeyboardShortcut(QelAccKeys* keys) override;
 
 private:
     bool IsContainerType();
+    CQelFrameAccessible* OpenPopup();
     CQelFrameCtrlItem* m_item;
 };
 
 // The accessible object of an item (through its item query), or null.
 CQelFrameAccessible* QelGetItemAccessible(CQelFrameCtrlItem* item);
+// The keys of an item: its mnemonic (with Alt unless it is an entry of a
+// menu) and the accelerator it shows; false when it has neither.
+bool QelGetItemKeys(CQelFrameCtrlItem* item, QelAccKeys* keys);

@@ -2,6 +2,7 @@
 // operations.
 #include "frame/core/frameaccessible.h"
 
+#include "platform/ui/window.h"
 #include "platform/win/resource.h"
 
 namespace {
@@ -90,6 +91,85 @@ bool CQelFrameAccessible::AccDoDefaultAction(int child)
     return AccSucceeded(child == 0 ? DoDefaultAction() : DoChildDefaultAction(child));
 }
 
+bool CQelFrameAccessible::AccLocation(int child, RECT* screen)
+{
+    if (child < 0 || !screen) return false;
+    return AccSucceeded(child == 0 ? GetLocation(screen) : GetChildLocation(child, screen));
+}
+
+bool CQelFrameAccessible::AccHitTest(POINT screen, IQelAccessibleNode** node, int* child)
+{
+    if (!node || !child) return false;
+    CQelFrameAccessible* object = nullptr;
+    int number = 0;
+    if (!AccSucceeded(HitTest(screen, &object, &number))) return false;
+    *node = object ? object : this;
+    *child = object ? 0 : number;
+    return true;
+}
+
+bool CQelFrameAccessible::AccGrabFocus(int child)
+{
+    if (child < 0) return false;
+    return AccSucceeded(child == 0 ? Select(kSelectTakeFocus) : SelectChild(child, kSelectTakeFocus));
+}
+
+bool CQelFrameAccessible::AccKeys(int child, QelAccKeys* keys)
+{
+    if (child < 0 || !keys) return false;
+    *keys = QelAccKeys();
+    return AccSucceeded(child == 0 ? GetKeyboardShortcut(keys) : GetChildKeyboardShortcut(child, keys));
+}
+
+HRESULT CQelFrameAccessible::HitTestChildren(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return E_POINTER;
+    *object = nullptr;
+    *child = 0;
+    for (int n = GetChildCount(); n >= 1; --n) {
+        RECT place{};
+        if (!AccSucceeded(GetChildLocation(n, &place)) || !QelAccRectContains(place, screen)) continue;
+        CQelFrameAccessible* found = nullptr;
+        if (AccSucceeded(GetChildAccessible(n, &found)) && found)
+            *object = found;
+        else
+            *child = n;
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+HRESULT CQelFrameAccessible::GetLocation(RECT*)
+{
+    return E_NOTIMPL;
+}
+HRESULT CQelFrameAccessible::GetChildLocation(int, RECT*)
+{
+    return E_NOTIMPL;
+}
+HRESULT CQelFrameAccessible::HitTest(POINT, CQelFrameAccessible** object, int* child)
+{
+    if (object) *object = nullptr;
+    if (child) *child = 0;
+    return S_FALSE;
+}
+HRESULT CQelFrameAccessible::Select(DWORD)
+{
+    return E_NOTIMPL;
+}
+HRESULT CQelFrameAccessible::SelectChild(int, DWORD)
+{
+    return E_NOTIMPL;
+}
+HRESULT CQelFrameAccessible::GetKeyboardShortcut(QelAccKeys*)
+{
+    return S_FALSE;
+}
+HRESULT CQelFrameAccessible::GetChildKeyboardShortcut(int, QelAccKeys*)
+{
+    return S_FALSE;
+}
+
 HRESULT CQelFrameAccessible::GetChildAccessible(int, CQelFrameAccessible** out)
 {
     if (out) *out = nullptr;
@@ -140,6 +220,28 @@ HRESULT GetAccessibleProxy(CQelFrameAccessible* object, CQelAccessibleProxy** ou
 {
     if (!object) return E_FAIL;
     return object->GetProxy(out);
+}
+
+bool QelAccClientToScreen(HWND window, const RECT& client, RECT* screen)
+{
+    RECT area{};
+    if (!screen || !window || !QelGetWindowScreenRect(window, &area)) return false;
+    *screen = {client.left + area.left, client.top + area.top, client.right + area.left,
+               client.bottom + area.top};
+    return true;
+}
+
+bool QelAccScreenToClient(HWND window, POINT screen, POINT* client)
+{
+    RECT area{};
+    if (!client || !window || !QelGetWindowScreenRect(window, &area)) return false;
+    *client = {screen.x - area.left, screen.y - area.top};
+    return true;
+}
+
+bool QelAccRectContains(const RECT& rect, POINT point)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
 void BlankMnemonicParentheses(CQelStringW& text)

@@ -33,6 +33,11 @@ public:
     bool AccDefaultAction(int child, std::u16string* action) override;
     bool AccDoDefaultAction(int child) override;
     CQelAccessibleProxy* AccProxy() override;
+    bool AccLocation(int child, RECT* screen) override;
+    HWND AccWindow() override { return GetHostWindow(); }
+    bool AccHitTest(POINT screen, IQelAccessibleNode** node, int* child) override;
+    bool AccGrabFocus(int child) override;
+    bool AccKeys(int child, QelAccKeys* keys) override;
 
     // Hooks. Children are simple elements unless GetChildAccessible gives an
     // object; the defaults offer nothing (E_NOTIMPL, S_FALSE for a child
@@ -49,6 +54,27 @@ public:
     virtual HRESULT GetChildDefaultAction(int child, CQelStringW* action);
     virtual HRESULT DoDefaultAction();
     virtual HRESULT DoChildDefaultAction(int child);
+    // Places in screen coordinates.
+    virtual HRESULT GetLocation(RECT* screen);
+    virtual HRESULT GetChildLocation(int child, RECT* screen);
+    // The window the object is drawn in (null: not known).
+    virtual HWND GetHostWindow() { return nullptr; }
+    // What lies under a screen point: S_OK with an object (a child object or
+    // one further down) or, with a null object, a child number of this one
+    // (0 the object itself); S_FALSE when the point is on none of it.
+    virtual HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child);
+    // Selection; kSelectTakeFocus gives the object the keyboard focus.
+    static constexpr DWORD kSelectTakeFocus = 0x1;
+    virtual HRESULT Select(DWORD flags);
+    virtual HRESULT SelectChild(int child, DWORD flags);
+    // The mnemonic and accelerator (S_FALSE: none).
+    virtual HRESULT GetKeyboardShortcut(QelAccKeys* keys);
+    virtual HRESULT GetChildKeyboardShortcut(int child, QelAccKeys* keys);
+
+    // The hit test over the children by their places: from the last child
+    // down to the first, the first whose place holds the point (as its
+    // child object when it has one); S_FALSE when none does.
+    HRESULT HitTestChildren(POINT screen, CQelFrameAccessible** object, int* child);
 
 private:
     std::unique_ptr<CQelAccessibleProxy> m_proxy;
@@ -62,6 +88,12 @@ HRESULT GetAccessibleProxy(CQelFrameAccessible* object, CQelAccessibleProxy** ou
 // first '&' counts, and only when '(' comes before it and ')' two places
 // after it.
 void BlankMnemonicParentheses(CQelStringW& text);
+// A client rectangle of the window on the screen (false without the window).
+bool QelAccClientToScreen(HWND window, const RECT& client, RECT* screen);
+// A screen point in the window's client coordinates.
+bool QelAccScreenToClient(HWND window, POINT screen, POINT* client);
+bool QelAccRectContains(const RECT& rect, POINT point);
+
 // The character after the first '&' (0 when the text ends there or it is
 // another '&', or there is no '&').
 WCHAR GetMnemonicChar(const WCHAR* text);
@@ -84,5 +116,7 @@ enum class QelAccText
     ToolBoxRightScroll,
     ToolBoxSet,
     StatusBar,
+    ToolBoxSeparator,
+    ToolBoxItemSet,
 };
 CQelStringW QelLoadAccText(QelAccText text);

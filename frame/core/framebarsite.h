@@ -171,6 +171,13 @@ public:
         (void)kind;
         return false;
     }
+    // Makes the item the bar's one hot item, as the keyboard would (an
+    // assistive tool moving the focus); false when the bar cannot.
+    virtual bool FocusItem(CQelFrameCtrlItem* item)
+    {
+        (void)item;
+        return false;
+    }
     // The bar shows its gripper (docked, without style 0x200).
     virtual bool ShowsGripper() { return IsDocked() && !(GetBarStyle() & 0x200); }
     // The docking side (0 left, 1 top, 2 right, 3 bottom).

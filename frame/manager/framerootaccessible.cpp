@@ -6,6 +6,9 @@
 #include "frame/manager/barmanager.h"
 #include "frame/panes/dock/docklayout.h"
 #include "frame/panes/dock/docksite.h"
+#include "frame/panes/status/statusbar.h"
+#include "frame/panes/taskpane/taskpanebar.h"
+#include "platform/ui/window.h"
 
 std::vector<CQelToolBar*> CQelToolbarCollectionAccessible::CollectBars()
 {
@@ -52,27 +55,69 @@ HRESULT CQelToolbarCollectionAccessible::GetRole(int* role)
     return S_OK;
 }
 
+HRESULT CQelToolbarCollectionAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return E_POINTER;
+    *object = nullptr;
+    *child = 0;
+    for (CQelToolBar* bar : CollectBars()) {
+        POINT client{};
+        if (!QelAccScreenToClient(bar->GetHostWindow(), screen, &client) ||
+            !QelAccRectContains(bar->GetBarRect(), client))
+            continue;
+        *object = QelGetItemAccessible(bar->ItemFromPoint(client));
+        void* face = nullptr;
+        if (!*object && bar->QueryItem(QEL_QUERY_ACCESSIBLE, &face))
+            *object = static_cast<CQelFrameAccessible*>(face);
+        if (*object) return S_OK;
+    }
+    return S_FALSE;
+}
+
 CQelFrameRootAccessible::CQelFrameRootAccessible(CQelFrameBarManager* bars, CQelFrameCtrlItem* caption,
                                                  CQelStatusBar* status)
-    : m_caption(caption)
+    : m_caption(caption), m_statusBar(status)
 {
     if (bars) m_bars = std::make_unique<CQelToolbarCollectionAccessible>(bars);
     if (status) m_status = std::make_unique<CQelStatusBarAccessible>(status);
 }
 
-void CQelFrameRootAccessible::AttachToWindow(HWND window)
+CQelFrameRootAccessible::~CQelFrameRootAccessible()
 {
+    DetachFromWindow();
+}
+
+void CQelFrameRootAccessible::AttachToWindow(HWND window, const std::vector<IQelAccessibleNode*>& after)
+{
+    m_window = window;
+    std::vector<IQelAccessibleNode*> children{this};
+    children.insert(children.end(), after.begin(), after.end());
+    if (!QelSetWindowAccessibleChildren(window, children)) return;
     CQelAccessibleProxy* proxy = AccProxy();
     if (void* parent = QelGetWindowAccessible(window); proxy && parent) proxy->SetParent(parent);
 }
 
+void CQelFrameRootAccessible::DetachFromWindow()
+{
+    if (m_window && IsWindow(m_window)) (void)QelSetWindowAccessibleChildren(m_window, {});
+    m_window = nullptr;
+}
+
+void CQelFrameRootAccessible::SetTaskPane(CQelTaskPaneBar* bar)
+{
+    m_taskPane.reset();
+    m_taskPaneBar = bar;
+    if (bar) m_taskPane = std::make_unique<CQelTaskPaneBarAccessible>(bar);
+}
+
 // The caption item when there is one, the toolbar collection while it has
-// bars, and the status bar.
+// bars, the task pane when one is linked, and the status bar.
 std::vector<CQelFrameRootAccessible::Kind> CQelFrameRootAccessible::Children()
 {
     std::vector<Kind> kinds;
     if (m_caption) kinds.push_back(Kind::Caption);
     if (m_bars && m_bars->GetChildCount() > 0) kinds.push_back(Kind::Bars);
+    if (m_taskPane) kinds.push_back(Kind::TaskPane);
     if (m_status) kinds.push_back(Kind::Status);
     return kinds;
 }
@@ -95,6 +140,9 @@ HRESULT CQelFrameRootAccessible::GetChildAccessible(int child, CQelFrameAccessib
     case Kind::Bars:
         *out = m_bars.get();
         break;
+    case Kind::TaskPane:
+        *out = m_taskPane.get();
+        break;
     case Kind::Status:
         *out = m_status.get();
         break;
@@ -113,5 +161,40 @@ HRESULT CQelFrameRootAccessible::GetRole(int* role)
 {
     if (!role) return E_POINTER;
     *role = QEL_ROLE_CLIENT;
+    return S_OK;
+}
+
+HRESULT CQelFrameRootAccessible::GetLocation(RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    return m_window && QelGetWindowScreenRect(m_window, screen) ? S_OK : E_FAIL;
+}
+
+HRESULT CQelFrameRootAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return E_POINTER;
+    *object = nullptr;
+    *child = 0;
+    RECT frame{};
+    if (GetLocation(&frame) != S_OK || !QelAccRectContains(frame, screen)) return S_FALSE;
+    const POINT client{screen.x - frame.left, screen.y - frame.top};
+    // The caption item wins over a bar under it.
+    if (m_caption && QelAccRectContains(m_caption->GetItemRect(), client)) {
+        *object = QelGetItemAccessible(m_caption);
+        if (*object) return S_OK;
+    }
+    if (m_bars && m_bars->GetChildCount() > 0 && m_bars->HitTest(screen, object, child) == S_OK && *object)
+        return S_OK;
+    *object = nullptr;
+    *child = 0;
+    if (m_taskPane && QelAccRectContains(m_taskPaneBar->GetBarRect(), client)) {
+        *object = m_taskPane.get();
+        return S_OK;
+    }
+    if (m_status && QelAccRectContains(m_statusBar->GetItemRect(), client)) {
+        *object = m_status.get();
+        return S_OK;
+    }
+    // Nothing of the frame's parts: the frame itself.
     return S_OK;
 }

@@ -6,6 +6,7 @@
 
 #include "frame/core/frameaccessible.h"
 #include "frame/panes/status/statusbaraccessible.h"
+#include "frame/panes/taskpane/taskpaneaccessible.h"
 
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 class CQelFrameBarManager;
 class CQelFrameCtrlItem;
 class CQelStatusBar;
+class CQelTaskPaneBar;
 class CQelToolBar;
 
 class CQelToolbarCollectionAccessible final : public CQelFrameAccessible
@@ -24,6 +26,8 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    // The bar under the point: its item there, else the bar itself.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     // The docked bars: dock sides 0 to 3, each row of a side, each bar of a
@@ -39,24 +43,42 @@ public:
     // bar).
     CQelFrameRootAccessible(CQelFrameBarManager* bars, CQelFrameCtrlItem* caption, CQelStatusBar* status);
 
-    // Parents the tree under the window's drawing area.
-    void AttachToWindow(HWND window);
+    ~CQelFrameRootAccessible() override;
+
+    // Parents the tree under the window's drawing area: the area lists this
+    // object and then `after` (the document's view).
+    void AttachToWindow(HWND window, const std::vector<IQelAccessibleNode*>& after = {});
+    // Takes the tree off the window's drawing area.
+    void DetachFromWindow();
+    // Links the task pane into the frame's children (null: none).
+    void SetTaskPane(CQelTaskPaneBar* bar);
 
     int GetChildCount() override;
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    // The frame's client area.
+    HRESULT GetLocation(RECT* screen) override;
+    HWND GetHostWindow() override { return m_window; }
+    // The caption item, else a bar, the task pane or the status bar under
+    // the point, else the frame itself.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     enum class Kind
     {
         Caption,
         Bars,
+        TaskPane,
         Status
     };
     std::vector<Kind> Children();
 
+    HWND m_window = nullptr;
     CQelFrameCtrlItem* m_caption;
+    CQelStatusBar* m_statusBar;
+    CQelTaskPaneBar* m_taskPaneBar = nullptr;
+    std::unique_ptr<CQelTaskPaneBarAccessible> m_taskPane;
     std::unique_ptr<CQelToolbarCollectionAccessible> m_bars;
     std::unique_ptr<CQelStatusBarAccessible> m_status;
 };

@@ -4,18 +4,24 @@
 #include "frame/controls/ctrlitemaccessible.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
+#include "platform/ui/window.h"
+
+// The entries the pop-up shows, in order.
+std::vector<CQelFrameCtrlItem*> CQelFramePopupAccessible::Entries()
+{
+    CQelPopupItem* content = m_popup ? m_popup->GetContent() : nullptr;
+    return content ? content->GetDisplayList() : std::vector<CQelFrameCtrlItem*>();
+}
 
 CQelFrameCtrlItem* CQelFramePopupAccessible::ChildItem(int child)
 {
-    CQelPopupItem* content = m_popup ? m_popup->GetContent() : nullptr;
-    if (!content || child < 1 || child > content->GetChildCount()) return nullptr;
-    return content->GetChildAt(child - 1);
+    const std::vector<CQelFrameCtrlItem*> entries = Entries();
+    return child >= 1 && child <= int(entries.size()) ? entries[size_t(child - 1)] : nullptr;
 }
 
 int CQelFramePopupAccessible::GetChildCount()
 {
-    CQelPopupItem* content = m_popup ? m_popup->GetContent() : nullptr;
-    return content ? content->GetChildCount() : 0;
+    return int(Entries().size());
 }
 
 HRESULT CQelFramePopupAccessible::GetName(CQelStringW* name)
@@ -77,8 +83,55 @@ HRESULT CQelFramePopupAccessible::DoChildDefaultAction(int child)
     return object ? object->DoDefaultAction() : E_NOTIMPL;
 }
 
-WCHAR CQelFramePopupAccessible::GetChildKeyboardShortcut(int child)
+HRESULT CQelFramePopupAccessible::GetChildKeyboardShortcut(int child, QelAccKeys* keys)
 {
+    if (!keys) return E_POINTER;
+    if (!QelGetItemKeys(ChildItem(child), keys)) return S_FALSE;
+    keys->mnemonicWithAlt = false;
+    return S_OK;
+}
+
+HWND CQelFramePopupAccessible::GetHostWindow()
+{
+    return m_popup ? m_popup->GetWindow() : nullptr;
+}
+
+HRESULT CQelFramePopupAccessible::GetLocation(RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    HWND window = GetHostWindow();
+    return window && QelGetWindowScreenRect(window, screen) ? S_OK : E_FAIL;
+}
+
+HRESULT CQelFramePopupAccessible::GetChildLocation(int child, RECT* screen)
+{
+    if (!screen) return E_POINTER;
     CQelFrameCtrlItem* item = ChildItem(child);
-    return item ? GetMnemonicChar(item->GetText()) : WCHAR(0);
+    return item && QelAccClientToScreen(GetHostWindow(), item->GetItemRect(), screen) ? S_OK : E_FAIL;
+}
+
+HRESULT CQelFramePopupAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return E_POINTER;
+    *object = nullptr;
+    *child = 0;
+    RECT window{};
+    if (GetLocation(&window) != S_OK || !QelAccRectContains(window, screen)) return S_FALSE;
+    const POINT client{screen.x - window.left, screen.y - window.top};
+    const std::vector<CQelFrameCtrlItem*> entries = Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->HitTest(client)) {
+            *child = int(i) + 1;
+            break;
+        }
+    return S_OK;
+}
+
+HRESULT CQelFramePopupAccessible::SelectChild(int child, DWORD flags)
+{
+    if (!(flags & kSelectTakeFocus)) return E_NOTIMPL;
+    CQelFrameCtrlItem* item = ChildItem(child);
+    CQelPopupItem* content = m_popup ? m_popup->GetContent() : nullptr;
+    if (!item || item->IsDisabled() || !content) return E_FAIL;
+    return content->SelectChildAccessible(item) ? S_OK : E_FAIL;
 }

@@ -5,6 +5,8 @@
 
 #include "frame/core/frameaccessible.h"
 
+#include <vector>
+
 class CQelFrameCtrlItem;
 class IQelFramePopup;
 
@@ -21,11 +23,22 @@ public:
     HRESULT GetChildState(int child, DWORD* state) override;
     HRESULT GetChildDefaultAction(int child, CQelStringW* action) override;
     HRESULT DoChildDefaultAction(int child) override;
-    // The mnemonic of entry `child` (0 when it has none or there is no such
-    // entry).
-    WCHAR GetChildKeyboardShortcut(int child);
+    // The mnemonic of entry `child` (typed alone while the menu is open) and
+    // the accelerator the entry shows; S_FALSE when it has neither or there
+    // is no such entry.
+    HRESULT GetChildKeyboardShortcut(int child, QelAccKeys* keys) override;
+    // The window on the screen; an entry's rectangle on it.
+    HRESULT GetLocation(RECT* screen) override;
+    HRESULT GetChildLocation(int child, RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The entry under a point of the window (a point on the window but on
+    // no entry is the menu itself).
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    // Taking the focus makes the entry the menu's selected one.
+    HRESULT SelectChild(int child, DWORD flags) override;
 
 private:
+    std::vector<CQelFrameCtrlItem*> Entries();
     CQelFrameCtrlItem* ChildItem(int child);
     IQelFramePopup* m_popup;
 };

@@ -217,6 +217,21 @@ HWND CQelPopupItem::GetOwnerWindow()
     return CQelLatchTextButtonItem::GetOwnerWindow();
 }
 
+CQelFrameAccessible* CQelPopupItem::GetPopupAccessible()
+{
+    return m_popup ? m_popup->GetAccessible() : nullptr;
+}
+
+bool CQelPopupItem::SelectChildAccessible(CQelFrameCtrlItem* child)
+{
+    if (!m_popup || !child) return false;
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
+    const auto it = std::find(list.begin(), list.end(), child);
+    if (it == list.end()) return false;
+    SelectHot(int(it - list.begin()));
+    return true;
+}
+
 HWND CQelPopupItem::GetPopupWindow()
 {
     return m_popup ? m_popup->GetWindow() : nullptr;

@@ -66,6 +66,8 @@ public:
 
     // IQelFrameItemContainer.
     HWND GetPopupWindow() override;
+    CQelFrameAccessible* GetPopupAccessible() override;
+    bool SelectChildAccessible(CQelFrameCtrlItem* child) override;
     void SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) override;
 
     // Children.

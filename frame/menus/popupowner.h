@@ -4,6 +4,7 @@
 
 #include "frame/core/framebarsite.h"
 
+class CQelFrameAccessible;
 class CQelFrameCtrlItem;
 class CQelPopupItem;
 
@@ -34,6 +35,8 @@ public:
     // Runs or stops the scroll timer (every 10 ms the pointer's position
     // goes to the content's OnScrollPoint).
     virtual void SetScrollTimer(bool on) = 0;
+    // The window's accessible object (null when it has none).
+    virtual CQelFrameAccessible* GetAccessible() { return nullptr; }
 
 protected:
     ~IQelFramePopup() = default;

@@ -64,7 +64,7 @@ public:
     void OnSubmenuTimer();
 
     // The pop-up's accessible object, made on first request.
-    CQelFrameAccessible* GetAccessible();
+    CQelFrameAccessible* GetAccessible() override;
 
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -2,11 +2,63 @@
 #include "frame/toolbox/toolboxaccessible.h"
 
 #include "frame/controls/ctrlitemaccessible.h"
+#include "frame/toolbox/panelelement.h"
 #include "frame/toolbox/toolbox.h"
+#include "frame/toolbox/toolboxsection.h"
+
+#include <vector>
+
+namespace {
+
+HRESULT ToolBoxFixedName(CQelStringW* name, QelAccText text)
+{
+    if (!name) return E_POINTER;
+    *name = QelLoadAccText(text);
+    BlankMnemonicParentheses(*name);
+    return S_OK;
+}
+
+HRESULT ToolBoxRole(int* out, int role)
+{
+    if (!out) return E_POINTER;
+    *out = role;
+    return S_OK;
+}
+
+HRESULT ToolBoxPlace(HWND window, const RECT& client, RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    return QelAccClientToScreen(window, client, screen) ? S_OK : E_FAIL;
+}
+
+bool ToolBoxHitArgs(CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return false;
+    *object = nullptr;
+    *child = 0;
+    return true;
+}
+
+// The elements of the section's panel that show an item, groups in order.
+std::vector<CQelPanelElement*> ItemElements(CQelToolBoxSection* section)
+{
+    std::vector<CQelPanelElement*> elements;
+    CQelCommandPanel* panel = section->GetPanel();
+    for (int g = 0; panel && g < panel->GetGroupCount(); ++g)
+        if (const CQelPanelGroup* group = panel->GetGroup(g))
+            for (const auto& element : group->elements)
+                if (element && element->GetItem()) elements.push_back(element.get());
+    return elements;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The toolbox set: one object per section
 
 int CQelToolBoxSetAccessible::GetChildCount()
 {
-    return m_bar->GetItemCount();
+    return m_bar->GetSectionCount();
 }
 
 HRESULT CQelToolBoxSetAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
@@ -14,27 +66,43 @@ HRESULT CQelToolBoxSetAccessible::GetChildAccessible(int child, CQelFrameAccessi
     if (!out) return E_POINTER;
     *out = nullptr;
     if (child < 1 || child > GetChildCount()) return S_FALSE;
-    *out = QelGetItemAccessible(m_bar->GetItem(child - 1));
+    CQelToolBoxSection* section = m_bar->GetSection(child - 1);
+    *out = section ? section->GetAccessible() : nullptr;
     return *out ? S_OK : S_FALSE;
 }
 
 HRESULT CQelToolBoxSetAccessible::GetName(CQelStringW* name)
 {
-    if (!name) return E_POINTER;
-    *name = QelLoadAccText(QelAccText::ToolBoxSet);
-    BlankMnemonicParentheses(*name);
-    return S_OK;
+    return ToolBoxFixedName(name, QelAccText::ToolBoxSet);
 }
 
 HRESULT CQelToolBoxSetAccessible::GetRole(int* role)
 {
-    if (!role) return E_POINTER;
-    *role = QEL_ROLE_TOOLBAR;
-    return S_OK;
+    return ToolBoxRole(role, QEL_ROLE_TOOLBAR);
 }
 
-// The children: the left scroll button, the set only while it has entries,
-// and the right scroll button.
+HWND CQelToolBoxSetAccessible::GetHostWindow()
+{
+    return m_bar->GetHostWindow();
+}
+
+HRESULT CQelToolBoxSetAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!ToolBoxHitArgs(object, child)) return E_POINTER;
+    POINT client{};
+    if (!QelAccScreenToClient(GetHostWindow(), screen, &client)) return S_FALSE;
+    for (int i = 0; i < m_bar->GetSectionCount(); ++i)
+        if (CQelToolBoxSection* section = m_bar->GetSection(i); section && section->HitTest(client)) {
+            *object = section->GetAccessible();
+            return S_OK;
+        }
+    return S_FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// The toolbox bar: the left scroll button, the set only while it has
+// sections, and the right scroll button
+
 CQelToolBoxBarAccessible::Child CQelToolBoxBarAccessible::ChildAt(int child)
 {
     const bool withSet = m_set.GetChildCount() > 0;
@@ -42,6 +110,13 @@ CQelToolBoxBarAccessible::Child CQelToolBoxBarAccessible::ChildAt(int child)
     if (child == 2) return withSet ? Child::Set : Child::RightButton;
     if (child == 3 && withSet) return Child::RightButton;
     return Child::None;
+}
+
+int CQelToolBoxBarAccessible::ChildNumber(Child kind)
+{
+    for (int n = 1; n <= GetChildCount(); ++n)
+        if (ChildAt(n) == kind) return n;
+    return 0;
 }
 
 int CQelToolBoxBarAccessible::GetChildCount()
@@ -58,10 +133,7 @@ HRESULT CQelToolBoxBarAccessible::GetChildAccessible(int child, CQelFrameAccessi
 
 HRESULT CQelToolBoxBarAccessible::GetName(CQelStringW* name)
 {
-    if (!name) return E_POINTER;
-    *name = QelLoadAccText(QelAccText::ToolBoxBar);
-    BlankMnemonicParentheses(*name);
-    return S_OK;
+    return ToolBoxFixedName(name, QelAccText::ToolBoxBar);
 }
 
 HRESULT CQelToolBoxBarAccessible::GetChildName(int child, CQelStringW* name)
@@ -84,9 +156,7 @@ HRESULT CQelToolBoxBarAccessible::GetChildName(int child, CQelStringW* name)
 
 HRESULT CQelToolBoxBarAccessible::GetRole(int* role)
 {
-    if (!role) return E_POINTER;
-    *role = QEL_ROLE_GROUPING;
-    return S_OK;
+    return ToolBoxRole(role, QEL_ROLE_GROUPING);
 }
 
 HRESULT CQelToolBoxBarAccessible::GetChildRole(int child, int* role)
@@ -104,4 +174,214 @@ HRESULT CQelToolBoxBarAccessible::GetChildRole(int child, int* role)
         break;
     }
     return E_FAIL;
+}
+
+HWND CQelToolBoxBarAccessible::GetHostWindow()
+{
+    return m_bar->GetHostWindow();
+}
+
+HRESULT CQelToolBoxBarAccessible::GetChildLocation(int child, RECT* screen)
+{
+    switch (ChildAt(child)) {
+    case Child::LeftButton:
+        return ToolBoxPlace(GetHostWindow(), m_bar->GetLeftArrow().rect, screen);
+    case Child::RightButton:
+        return ToolBoxPlace(GetHostWindow(), m_bar->GetRightArrow().rect, screen);
+    case Child::Set:
+    case Child::None:
+        break;
+    }
+    return E_FAIL;
+}
+
+HRESULT CQelToolBoxBarAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!ToolBoxHitArgs(object, child)) return E_POINTER;
+    POINT client{};
+    if (!QelAccScreenToClient(GetHostWindow(), screen, &client)) return S_FALSE;
+    if (m_bar->GetLeftArrow().visible && QelAccRectContains(m_bar->GetLeftArrow().rect, client)) {
+        *child = ChildNumber(Child::LeftButton);
+        return S_OK;
+    }
+    if (m_bar->GetRightArrow().visible && QelAccRectContains(m_bar->GetRightArrow().rect, client)) {
+        *child = ChildNumber(Child::RightButton);
+        return S_OK;
+    }
+    if (m_set.GetChildCount() > 0) return m_set.HitTest(screen, object, child);
+    return S_FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// A section's item set
+
+int CQelToolBoxItemSetAccessible::GetChildCount()
+{
+    return int(ItemElements(m_section).size());
+}
+
+HRESULT CQelToolBoxItemSetAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const std::vector<CQelPanelElement*> elements = ItemElements(m_section);
+    if (child < 1 || child > int(elements.size())) return S_FALSE;
+    *out = QelGetItemAccessible(elements[size_t(child - 1)]->GetItem());
+    return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CQelToolBoxItemSetAccessible::GetName(CQelStringW* name)
+{
+    return ToolBoxFixedName(name, QelAccText::ToolBoxItemSet);
+}
+
+HRESULT CQelToolBoxItemSetAccessible::GetRole(int* role)
+{
+    return ToolBoxRole(role, QEL_ROLE_TOOLBAR);
+}
+
+HWND CQelToolBoxItemSetAccessible::GetHostWindow()
+{
+    return m_section->GetHostWindow();
+}
+
+HRESULT CQelToolBoxItemSetAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!ToolBoxHitArgs(object, child)) return E_POINTER;
+    POINT client{};
+    if (!QelAccScreenToClient(GetHostWindow(), screen, &client)) return S_FALSE;
+    for (CQelPanelElement* element : ItemElements(m_section))
+        if (QelAccRectContains(element->GetRect(), client)) {
+            *object = QelGetItemAccessible(element->GetItem());
+            return *object ? S_OK : S_FALSE;
+        }
+    return S_FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// A section
+
+bool CQelToolBoxSectionAccessible::HasCaption() const
+{
+    return !m_section->GetCaption().empty() &&
+           !(m_section->GetCaptionState() & CQelToolBoxSection::kCaptionHidden);
+}
+
+CQelToolBoxSectionAccessible::Child CQelToolBoxSectionAccessible::ChildAt(int child)
+{
+    std::vector<Child> kinds;
+    if (HasCaption()) kinds.push_back(Child::Caption);
+    if (m_items.GetChildCount() > 0) kinds.push_back(Child::Items);
+    kinds.push_back(Child::Grip);
+    return child >= 1 && child <= int(kinds.size()) ? kinds[size_t(child - 1)] : Child::None;
+}
+
+int CQelToolBoxSectionAccessible::ChildNumber(Child kind)
+{
+    for (int n = 1; n <= GetChildCount(); ++n)
+        if (ChildAt(n) == kind) return n;
+    return 0;
+}
+
+int CQelToolBoxSectionAccessible::GetChildCount()
+{
+    return (HasCaption() ? 1 : 0) + (m_items.GetChildCount() > 0 ? 1 : 0) + 1;
+}
+
+HRESULT CQelToolBoxSectionAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    *out = ChildAt(child) == Child::Items ? &m_items : nullptr;
+    return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CQelToolBoxSectionAccessible::GetName(CQelStringW* name)
+{
+    if (!name) return E_POINTER;
+    *name = m_section->GetCaption().c_str();
+    return S_OK;
+}
+
+HRESULT CQelToolBoxSectionAccessible::GetChildName(int child, CQelStringW* name)
+{
+    if (!name) return E_POINTER;
+    switch (ChildAt(child)) {
+    case Child::Caption:
+        *name = m_section->GetCaption().c_str();
+        return S_OK;
+    case Child::Items:
+        return m_items.GetName(name);
+    case Child::Grip:
+        *name = QelLoadAccText(QelAccText::ToolBoxSeparator);
+        return S_OK;
+    case Child::None:
+        break;
+    }
+    return S_FALSE;
+}
+
+HRESULT CQelToolBoxSectionAccessible::GetRole(int* role)
+{
+    return ToolBoxRole(role, QEL_ROLE_GROUPING);
+}
+
+HRESULT CQelToolBoxSectionAccessible::GetChildRole(int child, int* role)
+{
+    switch (ChildAt(child)) {
+    case Child::Caption:
+        return ToolBoxRole(role, QEL_ROLE_MENUITEM);
+    case Child::Grip:
+        return ToolBoxRole(role, QEL_ROLE_GRIP);
+    case Child::Items:
+        return ToolBoxRole(role, QEL_ROLE_TOOLBAR);
+    case Child::None:
+        break;
+    }
+    return E_FAIL;
+}
+
+HWND CQelToolBoxSectionAccessible::GetHostWindow()
+{
+    return m_section->GetHostWindow();
+}
+
+HRESULT CQelToolBoxSectionAccessible::GetLocation(RECT* screen)
+{
+    return ToolBoxPlace(GetHostWindow(), m_section->GetItemRect(), screen);
+}
+
+HRESULT CQelToolBoxSectionAccessible::GetChildLocation(int child, RECT* screen)
+{
+    switch (ChildAt(child)) {
+    case Child::Caption:
+        return ToolBoxPlace(GetHostWindow(), m_section->GetCaptionRect(), screen);
+    case Child::Items:
+        if (CQelCommandPanel* panel = m_section->GetPanel())
+            return ToolBoxPlace(GetHostWindow(), panel->GetItemRect(), screen);
+        break;
+    case Child::Grip:
+        return ToolBoxPlace(GetHostWindow(), m_section->GetGripRect(), screen);
+    case Child::None:
+        break;
+    }
+    return E_FAIL;
+}
+
+HRESULT CQelToolBoxSectionAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!ToolBoxHitArgs(object, child)) return E_POINTER;
+    POINT client{};
+    if (!QelAccScreenToClient(GetHostWindow(), screen, &client)) return S_FALSE;
+    if (HasCaption() && QelAccRectContains(m_section->GetCaptionRect(), client)) {
+        *child = ChildNumber(Child::Caption);
+        return S_OK;
+    }
+    if (m_items.GetChildCount() > 0 && m_items.HitTest(screen, object, child) == S_OK) return S_OK;
+    *object = nullptr;
+    *child = 0;
+    if (QelAccRectContains(m_section->GetGripRect(), client)) {
+        *child = ChildNumber(Child::Grip);
+        return S_OK;
+    }
+    return m_section->HitTest(client) ? S_OK : S_FALSE;
 }

@@ -1,11 +1,13 @@
 // The accessible objects of the toolbox bar: the bar (a grouping of the left
-// scroll button, the toolbox set and the right scroll button) and the set
-// (a tool bar of the toolbox's entries).
+// scroll button, the toolbox set and the right scroll button), the set (a
+// tool bar of the toolbox's sections), each section (its caption, the items
+// of its command panel and its grip) and the section's item set.
 #pragma once
 
 #include "frame/core/frameaccessible.h"
 
 class CQelToolBox;
+class CQelToolBoxSection;
 
 class CQelToolBoxSetAccessible final : public CQelFrameAccessible
 {
@@ -16,6 +18,9 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    HWND GetHostWindow() override;
+    // The first section under the point.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelToolBox* m_bar;
@@ -32,6 +37,11 @@ public:
     HRESULT GetChildName(int child, CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
     HRESULT GetChildRole(int child, int* role) override;
+    // The scroll buttons' places (the bar and the set offer none).
+    HRESULT GetChildLocation(int child, RECT* screen) override;
+    HWND GetHostWindow() override;
+    // A scroll button, else the set's answer.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     enum class Child
@@ -42,7 +52,63 @@ private:
         RightButton
     };
     Child ChildAt(int child);
+    int ChildNumber(Child kind);
 
     CQelToolBox* m_bar;
     CQelToolBoxSetAccessible m_set;
+};
+
+// The items of a section's command panel: every element that shows an item,
+// group by group, each through the item's own accessible object.
+class CQelToolBoxItemSetAccessible final : public CQelFrameAccessible
+{
+public:
+    explicit CQelToolBoxItemSetAccessible(CQelToolBoxSection* section) : m_section(section) {}
+
+    int GetChildCount() override;
+    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    HRESULT GetName(CQelStringW* name) override;
+    HRESULT GetRole(int* role) override;
+    HWND GetHostWindow() override;
+    // The first element whose rectangle holds the point.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+
+private:
+    CQelToolBoxSection* m_section;
+};
+
+// A section: its caption (a menu item, while the section has one), its item
+// set (while that has items) and its grip, in that order.
+class CQelToolBoxSectionAccessible final : public CQelFrameAccessible
+{
+public:
+    explicit CQelToolBoxSectionAccessible(CQelToolBoxSection* section) : m_section(section), m_items(section)
+    {}
+
+    int GetChildCount() override;
+    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    HRESULT GetName(CQelStringW* name) override;
+    HRESULT GetChildName(int child, CQelStringW* name) override;
+    HRESULT GetRole(int* role) override;
+    HRESULT GetChildRole(int child, int* role) override;
+    HRESULT GetLocation(RECT* screen) override;
+    HRESULT GetChildLocation(int child, RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The caption, else the item set's hit, else the grip.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+
+private:
+    enum class Child
+    {
+        None,
+        Caption,
+        Items,
+        Grip
+    };
+    Child ChildAt(int child);
+    int ChildNumber(Child kind);
+    bool HasCaption() const;
+
+    CQelToolBoxSection* m_section;
+    CQelToolBoxItemSetAccessible m_items;
 };

@@ -1,5 +1,7 @@
 #include "frame/toolbox/toolboxsection.h"
 
+#include "frame/toolbox/toolboxaccessible.h"
+
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolbox.h"
 #include "platform/ui/drawctx.h"
@@ -34,6 +36,12 @@ CQelToolBoxSection::CQelToolBoxSection(CQelToolBox* bar, int sectionId) : m_bar(
 {}
 
 CQelToolBoxSection::~CQelToolBoxSection() = default;
+
+CQelFrameAccessible* CQelToolBoxSection::GetAccessible()
+{
+    if (!m_accessible) m_accessible = std::make_unique<CQelToolBoxSectionAccessible>(this);
+    return m_accessible.get();
+}
 
 HWND CQelToolBoxSection::HostWindow() const
 {

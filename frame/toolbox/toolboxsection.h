@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CQelFrameAccessible;
 class CQelToolBox;
 
 class CQelToolBoxSection
@@ -107,6 +108,10 @@ public:
     void NotifyItems(void* source, int value);
     void SetCustomizeMode(bool on);
 
+    // The section's accessible object, made on first request.
+    CQelFrameAccessible* GetAccessible();
+    HWND GetHostWindow() const { return HostWindow(); }
+
 private:
     static void OnFadeTimer(void* context, UINT_PTR id);
     void StartFade();
@@ -139,4 +144,5 @@ private:
     int m_fadeTicks = 0;
     CQelTimer m_fadeTimer;
     bool m_dragging = false;
+    std::unique_ptr<CQelFrameAccessible> m_accessible;
 };

@@ -6,9 +6,11 @@
 #include "platform/ui/window.h"
 
 #include <atk/atk.h>
+#include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 namespace QelAtkGlue {
 
@@ -20,6 +22,7 @@ struct QelAtkObject
     CQelAccessibleProxy* proxy;
     gchar* name;
     gchar* actionName;
+    gchar* keybinding;
 };
 
 struct QelAtkObjectClass
@@ -52,6 +55,12 @@ AtkRole MapRole(int role)
         return ATK_ROLE_MENU;
     case QEL_ROLE_MENUITEM:
         return ATK_ROLE_MENU_ITEM;
+    case QEL_ROLE_DOCUMENT:
+        return ATK_ROLE_DOCUMENT_PRESENTATION;
+    case QEL_ROLE_GRIP:
+        return ATK_ROLE_SEPARATOR;
+    case QEL_ROLE_SEPARATOR:
+        return ATK_ROLE_SEPARATOR;
     case QEL_ROLE_DIALOG:
         return ATK_ROLE_DIALOG;
     case QEL_ROLE_BORDER:
@@ -179,6 +188,27 @@ const gchar* GetActionName(AtkAction* action, gint index)
     return self->actionName;
 }
 
+// "mnemonic;sequence;accelerator" in the desktop's key notation: the
+// mnemonic with Alt for an item on a bar, alone for an entry of an open
+// menu; the sequence (the path through the menus) is left empty.
+const gchar* GetKeybinding(AtkAction* action, gint index)
+{
+    QelAtkObject* self = Self(action);
+    g_free(self->keybinding);
+    self->keybinding = nullptr;
+    QelAccKeys keys;
+    if (index != 0 || !self->node || !self->node->AccKeys(self->child, &keys)) return nullptr;
+    std::string mnemonic;
+    if (keys.mnemonic) {
+        const std::u16string letter(1, char16_t(g_unichar_tolower(keys.mnemonic)));
+        mnemonic = (keys.mnemonicWithAlt ? "<Alt>" : "") + ToUtf8(letter);
+    }
+    const std::string accelerator = QelAccAcceleratorNotation(keys.accelerator);
+    if (mnemonic.empty() && accelerator.empty()) return nullptr;
+    self->keybinding = g_strdup((mnemonic + ";;" + accelerator).c_str());
+    return self->keybinding;
+}
+
 void InitAction(gpointer face, gpointer)
 {
     AtkActionIface* iface = static_cast<AtkActionIface*>(face);
@@ -186,6 +216,95 @@ void InitAction(gpointer face, gpointer)
     iface->do_action = DoAction;
     iface->get_name = GetActionName;
     iface->get_localized_name = GetActionName;
+    iface->get_keybinding = GetKeybinding;
+}
+
+// The node whose window measures window-relative places: the object's own,
+// or its parent node's for a simple child.
+HWND WindowOf(QelAtkObject* self)
+{
+    return self->node ? self->node->AccWindow() : nullptr;
+}
+
+// The screen place of the origin that a coordinate type measures from.
+bool OriginOf(AtkObject* object, AtkCoordType type, POINT* origin)
+{
+    *origin = {0, 0};
+    if (type == ATK_XY_SCREEN) return true;
+    if (type == ATK_XY_WINDOW) {
+        RECT window{};
+        HWND handle = WindowOf(Self(object));
+        if (!handle || !QelGetWindowScreenRect(handle, &window)) return false;
+        *origin = {window.left, window.top};
+        return true;
+    }
+    // ATK_XY_PARENT: from the parent's place on the screen.
+    AtkObject* parent = atk_object_get_parent(object);
+    if (!parent || !ATK_IS_COMPONENT(parent)) return false;
+    gint x = 0, y = 0;
+    atk_component_get_extents(ATK_COMPONENT(parent), &x, &y, nullptr, nullptr, ATK_XY_SCREEN);
+    *origin = {x, y};
+    return true;
+}
+
+void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType type)
+{
+    gint ignored = 0;
+    if (!x) x = &ignored;
+    if (!y) y = &ignored;
+    if (!width) width = &ignored;
+    if (!height) height = &ignored;
+    *x = *y = -1;
+    *width = *height = 0;
+    QelAtkObject* self = Self(component);
+    RECT place{};
+    POINT origin{};
+    if (!self->node || !self->node->AccLocation(self->child, &place) ||
+        !OriginOf(ATK_OBJECT(self), type, &origin))
+        return;
+    *x = gint(place.left - origin.x);
+    *y = gint(place.top - origin.y);
+    *width = gint(place.right - place.left);
+    *height = gint(place.bottom - place.top);
+}
+
+// The ATK object of child `child` of a node (the node itself for 0), with a
+// reference for the caller.
+AtkObject* RefNodeObject(IQelAccessibleNode* node, int child)
+{
+    CQelAccessibleProxy* proxy = node ? node->AccProxy() : nullptr;
+    if (!proxy) return nullptr;
+    void* object = child == 0 ? proxy->GetAtkObject() : proxy->GetSimpleChild(child);
+    return object ? ATK_OBJECT(g_object_ref(object)) : nullptr;
+}
+
+// The part under the point, below this object: null when the point is on
+// the object itself or outside it (as a leaf answers).
+AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType type)
+{
+    QelAtkObject* self = Self(component);
+    POINT origin{};
+    if (!self->node || self->child != 0 || !OriginOf(ATK_OBJECT(self), type, &origin)) return nullptr;
+    IQelAccessibleNode* node = nullptr;
+    int child = 0;
+    const POINT screen{LONG(x + origin.x), LONG(y + origin.y)};
+    if (!self->node->AccHitTest(screen, &node, &child) || !node || (node == self->node && child == 0))
+        return nullptr;
+    return RefNodeObject(node, child);
+}
+
+gboolean GrabFocus(AtkComponent* component)
+{
+    QelAtkObject* self = Self(component);
+    return self->node && self->node->AccGrabFocus(self->child) ? TRUE : FALSE;
+}
+
+void InitComponent(gpointer face, gpointer)
+{
+    AtkComponentIface* iface = static_cast<AtkComponentIface*>(face);
+    iface->get_extents = GetExtents;
+    iface->ref_accessible_at_point = RefAccessibleAtPoint;
+    iface->grab_focus = GrabFocus;
 }
 
 void Finalize(GObject* object)
@@ -193,6 +312,7 @@ void Finalize(GObject* object)
     QelAtkObject* self = Self(object);
     g_free(self->name);
     g_free(self->actionName);
+    g_free(self->keybinding);
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
 }
 
@@ -216,6 +336,7 @@ void InstanceInit(GTypeInstance* instance, gpointer)
     self->proxy = nullptr;
     self->name = nullptr;
     self->actionName = nullptr;
+    self->keybinding = nullptr;
 }
 
 GType QelAtkObjectGetType()
@@ -227,6 +348,8 @@ GType QelAtkObjectGetType()
         type = g_type_register_static(ATK_TYPE_OBJECT, "QelAccessibleObject", &info, GTypeFlags(0));
         const GInterfaceInfo action = {InitAction, nullptr, nullptr};
         g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
+        const GInterfaceInfo component = {InitComponent, nullptr, nullptr};
+        g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
     }
     return type;
 }
@@ -284,4 +407,156 @@ void* QelGetWindowAccessible(HWND window)
 {
     GtkWidget* area = QelGetWindowDrawingArea(window);
     return area ? gtk_widget_get_accessible(area) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The drawing area and its accessible object
+
+namespace QelAtkArea {
+
+constexpr const char* kChildrenKey = "qel-accessible-children";
+
+using Children = std::vector<IQelAccessibleNode*>;
+
+const Children* ChildrenOf(AtkObject* object)
+{
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+    return widget ? static_cast<const Children*>(g_object_get_data(G_OBJECT(widget), kChildrenKey)) : nullptr;
+}
+
+gint GetNChildren(AtkObject* object)
+{
+    const Children* children = ChildrenOf(object);
+    return children ? gint(children->size()) : 0;
+}
+
+AtkObject* RefChild(AtkObject* object, gint index)
+{
+    const Children* children = ChildrenOf(object);
+    if (!children || index < 0 || size_t(index) >= children->size()) return nullptr;
+    CQelAccessibleProxy* proxy = (*children)[size_t(index)]->AccProxy();
+    if (!proxy) return nullptr;
+    proxy->SetParent(object);
+    return ATK_OBJECT(g_object_ref(proxy->GetAtkObject()));
+}
+
+AtkComponentIface* g_widgetComponent = nullptr;
+
+// The child whose place holds the point, the last one first (the slide
+// lies above the frame's client area); else what the widget itself answers.
+AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType type)
+{
+    AtkObject* object = ATK_OBJECT(component);
+    const Children* children = ChildrenOf(object);
+    for (size_t i = children ? children->size() : 0; i-- > 0;) {
+        AtkObject* child = RefChild(object, gint(i));
+        if (!child) continue;
+        if (atk_component_contains(ATK_COMPONENT(child), x, y, type)) return child;
+        g_object_unref(child);
+    }
+    return g_widgetComponent && g_widgetComponent->ref_accessible_at_point
+               ? g_widgetComponent->ref_accessible_at_point(component, x, y, type)
+               : nullptr;
+}
+
+void InitComponent(gpointer face, gpointer)
+{
+    AtkComponentIface* iface = static_cast<AtkComponentIface*>(face);
+    g_widgetComponent = static_cast<AtkComponentIface*>(g_type_interface_peek_parent(iface));
+    iface->ref_accessible_at_point = RefAccessibleAtPoint;
+}
+
+void AccessibleClassInit(gpointer klass, gpointer)
+{
+    AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+    atk->get_n_children = GetNChildren;
+    atk->ref_child = RefChild;
+}
+
+GType AccessibleType()
+{
+    static GType type = 0;
+    if (type == 0) {
+        GTypeQuery query;
+        g_type_query(GTK_TYPE_WIDGET_ACCESSIBLE, &query);
+        type = g_type_register_static_simple(GTK_TYPE_WIDGET_ACCESSIBLE, "QelDrawingAreaAccessible",
+                                             query.class_size, AccessibleClassInit, query.instance_size,
+                                             nullptr, GTypeFlags(0));
+        const GInterfaceInfo component = {InitComponent, nullptr, nullptr};
+        g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+    }
+    return type;
+}
+
+void AreaClassInit(gpointer klass, gpointer)
+{
+    gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), AccessibleType());
+}
+
+GType AreaType()
+{
+    static GType type = 0;
+    if (type == 0) {
+        GTypeQuery query;
+        g_type_query(GTK_TYPE_DRAWING_AREA, &query);
+        type = g_type_register_static_simple(GTK_TYPE_DRAWING_AREA, "QelDrawingArea", query.class_size,
+                                             AreaClassInit, query.instance_size, nullptr, GTypeFlags(0));
+    }
+    return type;
+}
+
+void FreeChildren(gpointer data)
+{
+    delete static_cast<Children*>(data);
+}
+
+} // namespace QelAtkArea
+
+GtkWidget* QelNewAccessibleDrawingArea()
+{
+    return GTK_WIDGET(g_object_new(QelAtkArea::AreaType(), nullptr));
+}
+
+bool QelSetWindowAccessibleChildren(HWND window, const std::vector<IQelAccessibleNode*>& children)
+{
+    GtkWidget* area = QelGetWindowDrawingArea(window);
+    if (!area) return false;
+    auto list = std::make_unique<QelAtkArea::Children>(children);
+    g_object_set_data_full(G_OBJECT(area), QelAtkArea::kChildrenKey, list.release(),
+                           QelAtkArea::FreeChildren);
+    return true;
+}
+
+std::string QelAccAcceleratorNotation(const std::u16string& text)
+{
+    std::string out;
+    std::u16string rest = text;
+    // Modifiers come first, each followed by '+'; the last part is the key.
+    static const struct
+    {
+        const char16_t* name;
+        const char* notation;
+    } kModifiers[] = {{u"Ctrl+", "<Control>"}, {u"Shift+", "<Shift>"}, {u"Alt+", "<Alt>"}};
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& modifier : kModifiers) {
+            const std::u16string name = modifier.name;
+            if (rest.size() > name.size() && rest.compare(0, name.size(), name) == 0) {
+                out += modifier.notation;
+                rest.erase(0, name.size());
+                found = true;
+            }
+        }
+    }
+    if (rest.empty()) return std::string();
+    std::string key = QelAtkGlue::ToUtf8(rest);
+    if (g_utf8_strlen(key.c_str(), -1) == 1) {
+        gchar* lower = g_utf8_strdown(key.c_str(), -1);
+        key = lower;
+        g_free(lower);
+    } else {
+        for (char& c : key)
+            if (c == ' ') c = '_';
+    }
+    return out + key;
 }

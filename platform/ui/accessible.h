@@ -10,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+struct _GtkWidget; // GtkWidget
 
 class CQelAccessibleProxy;
 
@@ -18,11 +21,14 @@ class CQelAccessibleProxy;
 constexpr int QEL_ROLE_CLIENT = 10;
 constexpr int QEL_ROLE_MENUPOPUP = 11;
 constexpr int QEL_ROLE_MENUITEM = 12;
+constexpr int QEL_ROLE_DOCUMENT = 15;
 constexpr int QEL_ROLE_DIALOG = 18;
 constexpr int QEL_ROLE_BORDER = 19;
 constexpr int QEL_ROLE_GROUPING = 20;
+constexpr int QEL_ROLE_SEPARATOR = 21;
 constexpr int QEL_ROLE_TOOLBAR = 22;
 constexpr int QEL_ROLE_STATUSBAR = 23;
+constexpr int QEL_ROLE_GRIP = 4;
 constexpr int QEL_ROLE_PAGETAB = 37;
 constexpr int QEL_ROLE_STATICTEXT = 41;
 constexpr int QEL_ROLE_PUSHBUTTON = 43;
@@ -32,6 +38,16 @@ constexpr DWORD QEL_STATE_UNAVAILABLE = 0x1;
 constexpr DWORD QEL_STATE_FOCUSED = 0x4;
 constexpr DWORD QEL_STATE_CHECKED = 0x10;
 constexpr DWORD QEL_STATE_HASPOPUP = 0x40000000;
+
+// The keys that reach a part: its mnemonic letter (0 for none), whether the
+// letter needs Alt (an item on a bar) or is typed alone (an entry of an open
+// menu), and the accelerator's display text ("Ctrl+O", empty for none).
+struct QelAccKeys
+{
+    char16_t mnemonic = 0;
+    bool mnemonicWithAlt = false;
+    std::u16string accelerator;
+};
 
 // One accessible part. `child` 0 is the part itself, 1..count its children;
 // a child that is a part of its own answers it from AccChild, a simple child
@@ -46,6 +62,19 @@ public:
     virtual DWORD AccState(int child) = 0;
     virtual bool AccDefaultAction(int child, std::u16string* action) = 0;
     virtual bool AccDoDefaultAction(int child) = 0;
+    // Where the part lies on the screen; false when it offers no place.
+    virtual bool AccLocation(int child, RECT* screen) = 0;
+    // The window the part is drawn in (null when unknown): window-relative
+    // places are measured from its client area.
+    virtual HWND AccWindow() = 0;
+    // The part under a screen point: `*node` (this node or one further down
+    // the tree) and a child number of it (0 the node itself). False when
+    // the point is on nothing of this node.
+    virtual bool AccHitTest(POINT screen, IQelAccessibleNode** node, int* child) = 0;
+    // Gives the part the keyboard focus; false when it cannot take it.
+    virtual bool AccGrabFocus(int child) = 0;
+    // The keys that reach the part; false when there are none.
+    virtual bool AccKeys(int child, QelAccKeys* keys) = 0;
     // The proxy that shows this part, made on first request (null when it
     // cannot be made).
     virtual CQelAccessibleProxy* AccProxy() = 0;
@@ -82,3 +111,17 @@ private:
 // The ATK object of a window's drawing area, under which the frame's
 // accessible tree is parented (null for a headless window).
 void* QelGetWindowAccessible(HWND window);
+
+// The drawing area of the window layer: a drawing area whose accessible
+// object lists the nodes set for its window as its children (a plain
+// drawing area has none).
+_GtkWidget* QelNewAccessibleDrawingArea();
+// The nodes the window's drawing area lists, in order (each must outlive
+// the listing: set an empty list before destroying one). False for a
+// headless or destroyed window.
+bool QelSetWindowAccessibleChildren(HWND window, const std::vector<IQelAccessibleNode*>& children);
+
+// The accelerator's display text ("Ctrl+Shift+P", "Page Down") in the
+// desktop's key notation ("<Control><Shift>p", "Page_Down"); empty for an
+// empty text.
+std::string QelAccAcceleratorNotation(const std::u16string& text);

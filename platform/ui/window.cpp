@@ -3,6 +3,7 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/ui.h"
 #include "platform/win/dc.h"
 #include "platform/win/window.h"
@@ -315,7 +316,8 @@ void MakeWidgets(Window* w)
     if (w->style & DWORD(WS_POPUP)) gtk_window_set_decorated(GTK_WINDOW(w->window), FALSE);
     gtk_window_set_title(GTK_WINDOW(w->window), QelUtf16ToUtf8(w->title).c_str());
     gtk_window_set_resizable(GTK_WINDOW(w->window), TRUE);
-    w->area = gtk_drawing_area_new();
+    // The area's accessible object lists the frame's accessible parts.
+    w->area = QelNewAccessibleDrawingArea();
     gtk_widget_set_size_request(w->area, 1, 1);
     gtk_widget_set_can_focus(w->area, TRUE);
     w->overlay = gtk_overlay_new();

@@ -17,7 +17,10 @@
 #include "frame/panes/status/statusbar.h"
 #include "frame/panes/status/statusbaraccessible.h"
 #include "frame/panes/taskpane/taskpaneaccessible.h"
+#include "frame/toolbox/panelelement.h"
+#include "frame/toolbox/tabcontroller.h"
 #include "frame/toolbox/toolbox.h"
+#include "frame/toolbox/toolboxsection.h"
 #include "framefakes.h"
 
 #include <atk/atk.h>
@@ -154,7 +157,7 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
 TEST(FrameAccessible, PopupMenuListsItsEntriesAsMenuItems)
 {
     CQelMenu menu;
-    menu.AppendItem(0xDB01, u"Open (&O)");
+    menu.AppendItem(0xDB01, u"Open (&O)\tCtrl+O");
     CQelMenu* sub = menu.AppendSubMenu(u"Go &to");
     sub->AppendItem(0xDB11, u"&One");
     menu.AppendItem(0xDB04, u"&Cut", QEL_MF_GRAYED);
@@ -188,9 +191,13 @@ TEST(FrameAccessible, PopupMenuListsItsEntriesAsMenuItems)
     EXPECT_FALSE(Has(Child(root, 0), ATK_STATE_HAS_POPUP));
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(Child(root, 1)), 0), "Open");
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(Child(root, 0)), 0), "Press");
-    EXPECT_EQ(accessible.GetChildKeyboardShortcut(2), u't');
-    EXPECT_EQ(accessible.GetChildKeyboardShortcut(3), u'C');
-    EXPECT_EQ(accessible.GetChildKeyboardShortcut(9), 0);
+    // An open menu's entries are reached by their letter alone; the shown
+    // accelerator is the shortcut.
+    EXPECT_STREQ(atk_action_get_keybinding(ATK_ACTION(Child(root, 0)), 0), "o;;<Control>o");
+    EXPECT_STREQ(atk_action_get_keybinding(ATK_ACTION(Child(root, 1)), 0), "t;;");
+    EXPECT_STREQ(atk_action_get_keybinding(ATK_ACTION(Child(root, 2)), 0), "c;;");
+    QelAccKeys keys;
+    EXPECT_EQ(accessible.GetChildKeyboardShortcut(9, &keys), S_FALSE);
 }
 
 struct StatusOwner : IQelStatusBarOwner
@@ -225,27 +232,100 @@ TEST(FrameAccessible, StatusBarShowsItsLaidOutPanesAsText)
     EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(Child(root, 0))), 0);
 }
 
-TEST(FrameAccessible, ToolboxBarHasScrollButtonsAroundItsSet)
+// A manager whose tab controller gives the toolbox one page of one section:
+// a large button and a spacer.
+struct ToolboxManager : QelFrameFakes::Manager
+{
+    CQelTabController tabs{this};
+    CQelToolBar* toolbox = nullptr;
+    IQelTabController* GetTabController() override { return &tabs; }
+    IQelFrameBar* GetBar(int id) override { return id == QEL_TOOLBOX_BAR_ID ? toolbox : nullptr; }
+};
+
+struct ToolboxPage
+{
+    QelCtrlItemDesc desc{0x7400, 40, 0, 0, 0, 0, {}};
+    QelPanelLayoutRecord rows[3] = {{QEL_PANEL_GROUP_LARGE, 0, 1, 1, 0, nullptr, 0},
+                                    {QEL_PANEL_FROM_DESC, 0, 0, 0, 0, &desc, 0},
+                                    {QEL_PANEL_SPACER, 40, 20, 0, 0, nullptr, 0}};
+    QelToolboxLevel level{0, QEL_TOOLBOX_LEVEL_DEFAULT, 3, rows};
+    QelToolboxEntry entries[2] = {{1, 0, 1, &level}, {-1, 0, 0, nullptr}};
+    QelToolboxPageRecord pages[2] = {{23300, 0, 0, entries}, {0, 0, 0, nullptr}};
+};
+
+TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
 {
     GetCommandInfoRegistry()->LoadCtrlItemDescs();
-    Host host;
-    CQelToolBox toolbox(QEL_TOOLBOX_BAR_ID, 0, u"Toolbox", 1, &host.manager);
+    QelFrameFakes::RecordingWindow window;
+    ASSERT_TRUE(QelSetWindowScreenRect(window.hwnd, RECT{100, 50, 900, 250}));
+    ToolboxManager manager;
+    manager.window = window.hwnd;
+    CQelToolBox toolbox(QEL_TOOLBOX_BAR_ID, 0, u"Toolbox", 1, &manager);
+    toolbox.SetHostWindow(window.hwnd);
+    manager.toolbox = &toolbox;
     void* face = nullptr;
     ASSERT_TRUE(toolbox.QueryItem(QEL_QUERY_ACCESSIBLE, &face));
     AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
     EXPECT_EQ(Name(root), "툴박스툴바");
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_PANEL);
-    // An empty set is left out: the right button is the second child.
+    // Without sections the set is left out: the right button is the second
+    // child.
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"왼쪽툴박스스크롤", "오른쪽툴박스스크롤"}));
     EXPECT_EQ(atk_object_get_role(Child(root, 1)), ATK_ROLE_PUSH_BUTTON);
 
-    toolbox.InsertItem(MakeButton(0x7100, u"Shapes"), -1);
+    ToolboxPage page;
+    manager.tabs.SetPageTable(page.pages);
+    toolbox.SetDocked(true);
+    toolbox.FillItems(nullptr);
+    toolbox.SetItemRect(RECT{0, 0, 600, 90});
+    ASSERT_EQ(toolbox.GetSectionCount(), 1);
+    CQelToolBoxSection* section = toolbox.GetSection(0);
+    section->SetCaption(u"Font (&F)");
+
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
     AtkObject* set = Child(root, 1);
     EXPECT_EQ(Name(set), "ToolBoxSet");
     EXPECT_EQ(atk_object_get_role(set), ATK_ROLE_TOOL_BAR);
-    EXPECT_EQ(ChildNames(set), (std::vector<std::string>{"Shapes"}));
-    EXPECT_EQ(Name(Child(root, 2)), "오른쪽툴박스스크롤");
+    ASSERT_EQ(atk_object_get_n_accessible_children(set), 1);
+    AtkObject* object = Child(set, 0);
+    EXPECT_EQ(atk_object_get_parent(object), set);
+    // A section: its caption (read as the section gives it), its items and
+    // its grip.
+    EXPECT_EQ(Name(object), "Font (&F)");
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Font (&F)", "ToolBoxItemSet", "툴박스 구분선"}));
+    AtkObject* caption = Child(object, 0);
+    AtkObject* items = Child(object, 1);
+    AtkObject* grip = Child(object, 2);
+    EXPECT_EQ(atk_object_get_role(caption), ATK_ROLE_MENU_ITEM);
+    EXPECT_EQ(atk_object_get_role(items), ATK_ROLE_TOOL_BAR);
+    EXPECT_EQ(atk_object_get_role(grip), ATK_ROLE_SEPARATOR);
+    ASSERT_EQ(atk_object_get_n_accessible_children(items), 1);
+    CQelFrameCtrlItem* button = section->GetPanel()->GetGroup(0)->elements[0]->GetItem();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Child(items, 0), Atk(QelGetItemAccessible(button)));
+
+    // Places on the screen and hits: the section, its grip and its button.
+    gint x = 0, y = 0, width = 0, height = 0;
+    const RECT rect = section->GetItemRect();
+    atk_component_get_extents(ATK_COMPONENT(object), &x, &y, &width, &height, ATK_XY_SCREEN);
+    EXPECT_EQ(std::vector<gint>({x, y, width, height}),
+              std::vector<gint>({gint(rect.left + 100), gint(rect.top + 50), gint(rect.right - rect.left),
+                                 gint(rect.bottom - rect.top)}));
+    const RECT gripRect = section->GetGripRect();
+    ASSERT_LT(gripRect.left, gripRect.right);
+    AtkObject* hit = atk_component_ref_accessible_at_point(ATK_COMPONENT(object), gint(gripRect.left),
+                                                           gint(gripRect.top + 1), ATK_XY_WINDOW);
+    EXPECT_EQ(hit, grip);
+    if (hit) g_object_unref(hit);
+    const RECT buttonRect = button->GetItemRect();
+    hit = atk_component_ref_accessible_at_point(ATK_COMPONENT(root), gint(buttonRect.left + 101),
+                                                gint(buttonRect.top + 51), ATK_XY_SCREEN);
+    EXPECT_EQ(hit, object);
+    if (hit) g_object_unref(hit);
+    hit = atk_component_ref_accessible_at_point(ATK_COMPONENT(object), gint(buttonRect.left + 1),
+                                                gint(buttonRect.top + 1), ATK_XY_WINDOW);
+    EXPECT_EQ(hit, Child(items, 0));
+    if (hit) g_object_unref(hit);
 }
 
 struct Page final : IQelWorkspacePage

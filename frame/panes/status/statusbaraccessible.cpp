@@ -56,3 +56,31 @@ HRESULT CQelStatusBarAccessible::GetChildRole(int child, int* role)
     *role = QEL_ROLE_STATICTEXT;
     return S_OK;
 }
+
+HWND CQelStatusBarAccessible::GetHostWindow()
+{
+    return m_bar->GetOwner() ? m_bar->GetOwner()->GetWindow() : nullptr;
+}
+
+HRESULT CQelStatusBarAccessible::GetLocation(RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    return QelAccClientToScreen(GetHostWindow(), m_bar->GetItemRect(), screen) ? S_OK : E_FAIL;
+}
+
+HRESULT CQelStatusBarAccessible::GetChildLocation(int child, RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    const std::vector<CQelStatusBarPane*> panes = ShownPanes(m_bar);
+    if (child < 1 || child > int(panes.size())) return E_FAIL;
+    return QelAccClientToScreen(GetHostWindow(), panes[size_t(child - 1)]->GetItemRect(), screen) ? S_OK
+                                                                                                  : E_FAIL;
+}
+
+HRESULT CQelStatusBarAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return E_POINTER;
+    if (HitTestChildren(screen, object, child) == S_OK) return S_OK;
+    RECT place{};
+    return GetLocation(&place) == S_OK && QelAccRectContains(place, screen) ? S_OK : S_FALSE;
+}

@@ -16,6 +16,11 @@ public:
     HRESULT GetChildName(int child, CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
     HRESULT GetChildRole(int child, int* role) override;
+    HRESULT GetLocation(RECT* screen) override;
+    HRESULT GetChildLocation(int child, RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The pane under the point (the bar itself between panes).
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelStatusBar* m_bar;

@@ -22,6 +22,32 @@ HRESULT TaskPaneSetRole(int* out, int role)
     return S_OK;
 }
 
+HRESULT TaskPanePlace(HWND window, const RECT& client, RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    return QelAccClientToScreen(window, client, screen) ? S_OK : E_FAIL;
+}
+
+// A child object whose own hit test hits, as the answer.
+HRESULT TaskPaneHitChild(CQelFrameAccessible* candidate, POINT screen, CQelFrameAccessible** object,
+                         int* child)
+{
+    CQelFrameAccessible* deeper = nullptr;
+    int number = 0;
+    if (candidate->HitTest(screen, &deeper, &number) != S_OK) return S_FALSE;
+    *object = candidate;
+    *child = 0;
+    return S_OK;
+}
+
+bool TaskPaneHitArgs(CQelFrameAccessible** object, int* child)
+{
+    if (!object || !child) return false;
+    *object = nullptr;
+    *child = 0;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -52,6 +78,30 @@ HRESULT CQelTaskPaneItemAccessible::GetChildRole(int child, int* role)
     return TaskPaneSetRole(role, QEL_ROLE_PAGETAB);
 }
 
+HWND CQelTaskPaneItemAccessible::GetHostWindow()
+{
+    return m_pane->GetHost() ? m_pane->GetHost()->GetWindow() : nullptr;
+}
+
+HRESULT CQelTaskPaneItemAccessible::GetChildLocation(int child, RECT* screen)
+{
+    if (child != 1) return E_FAIL;
+    for (int i = 0; i < m_pane->GetPageCount(); ++i)
+        if (m_pane->GetPageAt(i) == m_page)
+            return TaskPanePlace(GetHostWindow(), m_pane->GetTabRect(i), screen);
+    return E_FAIL;
+}
+
+HRESULT CQelTaskPaneItemAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!TaskPaneHitArgs(object, child)) return E_POINTER;
+    POINT client{};
+    if (!QelAccScreenToClient(GetHostWindow(), screen, &client) || m_pane->PageTabAt(client) != m_page)
+        return S_FALSE;
+    *child = 1;
+    return S_OK;
+}
+
 // ---------------------------------------------------------------------------
 // The page collection of a pane
 
@@ -67,7 +117,7 @@ void CQelTaskPaneItemSetAccessible::Sync()
     if (same) return;
     m_items.clear();
     for (IQelWorkspacePage* page : pages)
-        m_items.push_back(std::make_unique<CQelTaskPaneItemAccessible>(page));
+        m_items.push_back(std::make_unique<CQelTaskPaneItemAccessible>(page, m_pane));
 }
 
 int CQelTaskPaneItemSetAccessible::GetChildCount()
@@ -92,6 +142,20 @@ HRESULT CQelTaskPaneItemSetAccessible::GetName(CQelStringW* name)
 HRESULT CQelTaskPaneItemSetAccessible::GetRole(int* role)
 {
     return TaskPaneSetRole(role, QEL_ROLE_BORDER);
+}
+
+HWND CQelTaskPaneItemSetAccessible::GetHostWindow()
+{
+    return m_pane->GetHost() ? m_pane->GetHost()->GetWindow() : nullptr;
+}
+
+HRESULT CQelTaskPaneItemSetAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!TaskPaneHitArgs(object, child)) return E_POINTER;
+    Sync();
+    for (const auto& item : m_items)
+        if (TaskPaneHitChild(item.get(), screen, object, child) == S_OK) return S_OK;
+    return S_FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -145,6 +209,37 @@ HRESULT CQelTaskPaneControlAccessible::GetChildRole(int child, int* role)
     return E_FAIL;
 }
 
+HWND CQelTaskPaneControlAccessible::GetHostWindow()
+{
+    return m_pane->GetHost() ? m_pane->GetHost()->GetWindow() : nullptr;
+}
+
+HRESULT CQelTaskPaneControlAccessible::GetLocation(RECT* screen)
+{
+    return TaskPanePlace(GetHostWindow(), m_pane->GetRect(), screen);
+}
+
+HRESULT CQelTaskPaneControlAccessible::GetChildLocation(int child, RECT* screen)
+{
+    if (child == 1 && HasCaption()) return TaskPanePlace(GetHostWindow(), m_pane->GetTitleRect(), screen);
+    CQelFrameAccessible* pages = nullptr;
+    if (GetChildAccessible(child, &pages) == S_OK)
+        return TaskPanePlace(GetHostWindow(), m_pane->GetRect(), screen);
+    return E_FAIL;
+}
+
+HRESULT CQelTaskPaneControlAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!TaskPaneHitArgs(object, child)) return E_POINTER;
+    RECT caption{};
+    if (HasCaption() && GetChildLocation(1, &caption) == S_OK && QelAccRectContains(caption, screen)) {
+        *child = 1;
+        return S_OK;
+    }
+    if (m_pages.GetChildCount() > 0) return TaskPaneHitChild(&m_pages, screen, object, child);
+    return S_FALSE;
+}
+
 // ---------------------------------------------------------------------------
 // The pane collection: one object per visible pane of the stack
 
@@ -187,10 +282,31 @@ HRESULT CQelTaskPaneControlSetAccessible::GetRole(int* role)
     return TaskPaneSetRole(role, QEL_ROLE_BORDER);
 }
 
+HWND CQelTaskPaneControlSetAccessible::GetHostWindow()
+{
+    return m_stack->GetWindow();
+}
+
+HRESULT CQelTaskPaneControlSetAccessible::GetLocation(RECT* screen)
+{
+    return TaskPanePlace(GetHostWindow(), m_stack->GetItemRect(), screen);
+}
+
+HRESULT CQelTaskPaneControlSetAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!TaskPaneHitArgs(object, child)) return E_POINTER;
+    Sync();
+    for (const auto& pane : m_panes)
+        if (TaskPaneHitChild(pane.get(), screen, object, child) == S_OK) return S_OK;
+    return S_FALSE;
+}
+
 // ---------------------------------------------------------------------------
 // The task-pane bar: its pane collection while that has panes
 
-CQelTaskPaneBarAccessible::CQelTaskPaneBarAccessible(CQelTaskPaneBar* bar) : m_panes(&bar->GetStack()) {}
+CQelTaskPaneBarAccessible::CQelTaskPaneBarAccessible(CQelTaskPaneBar* bar)
+    : m_bar(bar), m_panes(&bar->GetStack())
+{}
 
 int CQelTaskPaneBarAccessible::GetChildCount()
 {
@@ -213,4 +329,21 @@ HRESULT CQelTaskPaneBarAccessible::GetName(CQelStringW* name)
 HRESULT CQelTaskPaneBarAccessible::GetRole(int* role)
 {
     return TaskPaneSetRole(role, QEL_ROLE_BORDER);
+}
+
+HWND CQelTaskPaneBarAccessible::GetHostWindow()
+{
+    return m_bar->GetHostWindow();
+}
+
+HRESULT CQelTaskPaneBarAccessible::GetLocation(RECT* screen)
+{
+    return TaskPanePlace(GetHostWindow(), m_bar->GetBarRect(), screen);
+}
+
+HRESULT CQelTaskPaneBarAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)
+{
+    if (!TaskPaneHitArgs(object, child)) return E_POINTER;
+    if (m_panes.GetChildCount() > 0) return TaskPaneHitChild(&m_panes, screen, object, child);
+    return S_FALSE;
 }

@@ -16,7 +16,8 @@ class IQelWorkspacePage;
 class CQelTaskPaneItemAccessible final : public CQelFrameAccessible
 {
 public:
-    explicit CQelTaskPaneItemAccessible(IQelWorkspacePage* page) : m_page(page) {}
+    CQelTaskPaneItemAccessible(IQelWorkspacePage* page, CQelTabPanelBase* pane) : m_page(page), m_pane(pane)
+    {}
     IQelWorkspacePage* GetPage() const { return m_page; }
 
     // The page's tab (a simple child); the page's content has no dialog of
@@ -26,9 +27,15 @@ public:
     HRESULT GetChildName(int child, CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
     HRESULT GetChildRole(int child, int* role) override;
+    // The tab's place (the page offers none of its own).
+    HRESULT GetChildLocation(int child, RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The tab when the point is on it.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     IQelWorkspacePage* m_page;
+    CQelTabPanelBase* m_pane;
 };
 
 class CQelTaskPaneItemSetAccessible final : public CQelFrameAccessible
@@ -40,6 +47,9 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    HWND GetHostWindow() override;
+    // The first page whose own hit test hits.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     // Keeps the page objects while the pane shows the same pages in the same
@@ -61,6 +71,12 @@ public:
     HRESULT GetChildName(int child, CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
     HRESULT GetChildRole(int child, int* role) override;
+    // The pane's place; the caption's.
+    HRESULT GetLocation(RECT* screen) override;
+    HRESULT GetChildLocation(int child, RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The caption, else the page collection's hit.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     bool HasCaption() const;
@@ -77,6 +93,11 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    // The pane stack's place.
+    HRESULT GetLocation(RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The first pane whose own hit test hits.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     void Sync();
@@ -93,7 +114,13 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    // The bar's place on its window.
+    HRESULT GetLocation(RECT* screen) override;
+    HWND GetHostWindow() override;
+    // The pane collection when its hit test hits.
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
+    CQelTaskPaneBar* m_bar;
     CQelTaskPaneControlSetAccessible m_panes;
 };
