@@ -17,6 +17,7 @@
 #include "frame/panes/status/statusbar.h"
 #include "frame/panes/status/statusbaraccessible.h"
 #include "frame/panes/taskpane/taskpaneaccessible.h"
+#include "frame/panes/taskpane/taskpanebar.h"
 #include "frame/toolbox/panelelement.h"
 #include "frame/toolbox/tabcontroller.h"
 #include "frame/toolbox/toolbox.h"
@@ -86,7 +87,10 @@ std::unique_ptr<CQelFrameCtrlItem> MakeButton(int id, const char16_t* text, int 
 struct Popup final : IQelFramePopup
 {
     CQelPopupItem* content = nullptr;
-    HWND GetWindow() override { return nullptr; }
+    HWND window = nullptr;
+    CQelFrameAccessible* accessible = nullptr;
+    HWND GetWindow() override { return window; }
+    CQelFrameAccessible* GetAccessible() override { return accessible; }
     CQelPopupItem* GetContent() override { return content; }
     void SetContent(CQelPopupItem* item) override { content = item; }
     void Close(bool) override {}
@@ -152,6 +156,171 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
     const auto commands = host.window.Commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(LOWORD(commands[0].wParam), 0x7000);
+}
+
+// Extents as (x, y, width, height).
+std::vector<gint> Extents(AtkObject* object, AtkCoordType type)
+{
+    gint x = 0, y = 0, width = 0, height = 0;
+    atk_component_get_extents(ATK_COMPONENT(object), &x, &y, &width, &height, type);
+    return {x, y, width, height};
+}
+
+std::vector<gint> Extents(const RECT& r, int dx, int dy)
+{
+    return {gint(r.left + dx), gint(r.top + dy), gint(r.right - r.left), gint(r.bottom - r.top)};
+}
+
+// What lies under the point (no reference is handed back).
+AtkObject* At(AtkObject* object, int x, int y, AtkCoordType type)
+{
+    AtkObject* hit = atk_component_ref_accessible_at_point(ATK_COMPONENT(object), x, y, type);
+    if (hit) g_object_unref(hit);
+    return hit;
+}
+
+std::string Keys(AtkObject* object)
+{
+    const gchar* keys = atk_action_get_keybinding(ATK_ACTION(object), 0);
+    return keys ? keys : "(none)";
+}
+
+TEST(FrameAccessible, BarItemsHaveScreenPlacesHitsFocusAndKeys)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    Host host;
+    ASSERT_TRUE(QelSetWindowScreenRect(host.window.hwnd, RECT{200, 100, 600, 200}));
+    CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Standard", 1, &host.manager};
+    bar.SetHostWindow(host.window.hwnd);
+    bar.InsertItem(MakeButton(0x7000, u"&Print"), -1);
+    bar.InsertItem(MakeButton(0x7001, u"Save"), -1);
+    bar.InsertItem(MakeButton(0x7002, u"Close"), -1);
+    bar.GetItem(1)->SetSecondaryText(u"Ctrl+Shift+S");
+    bar.SetDocked(true);
+    bar.SetItemRect(RECT{0, 0, 400, 30});
+
+    void* face = nullptr;
+    ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &face));
+    AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
+    ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
+    AtkObject* print = Child(root, 0);
+    AtkObject* save = Child(root, 1);
+    AtkObject* close = Child(root, 2);
+    const RECT printRect = bar.GetItem(0)->GetItemRect();
+    const RECT saveRect = bar.GetItem(1)->GetItemRect();
+    ASSERT_LT(printRect.left, printRect.right);
+
+    // Screen places are the window's client places moved by the window's
+    // place on the screen; window places are the client places.
+    EXPECT_EQ(Extents(root, ATK_XY_SCREEN), Extents(bar.GetBarRect(), 200, 100));
+    EXPECT_EQ(Extents(print, ATK_XY_SCREEN), Extents(printRect, 200, 100));
+    EXPECT_EQ(Extents(print, ATK_XY_WINDOW), Extents(printRect, 0, 0));
+    EXPECT_TRUE(atk_component_contains(ATK_COMPONENT(save), gint(saveRect.left + 201),
+                                       gint(saveRect.top + 101), ATK_XY_SCREEN));
+
+    // The item under a point; nothing below an item itself.
+    EXPECT_EQ(At(root, int(saveRect.left + 201), int(saveRect.top + 101), ATK_XY_SCREEN), save);
+    EXPECT_EQ(At(root, int(printRect.left + 1), int(printRect.top + 1), ATK_XY_WINDOW), print);
+    EXPECT_EQ(At(root, 5, 5, ATK_XY_SCREEN), nullptr);
+    EXPECT_EQ(At(save, int(saveRect.left + 201), int(saveRect.top + 101), ATK_XY_SCREEN), nullptr);
+
+    // Taking the focus makes the item the bar's one hot item; a disabled
+    // item cannot take it.
+    EXPECT_TRUE(atk_component_grab_focus(ATK_COMPONENT(save)));
+    EXPECT_TRUE(Has(save, ATK_STATE_FOCUSED));
+    EXPECT_TRUE(atk_component_grab_focus(ATK_COMPONENT(print)));
+    EXPECT_TRUE(Has(print, ATK_STATE_FOCUSED));
+    EXPECT_FALSE(Has(save, ATK_STATE_FOCUSED));
+    bar.GetItem(2)->SetDisabled(true, false);
+    EXPECT_FALSE(atk_component_grab_focus(ATK_COMPONENT(close)));
+    EXPECT_FALSE(Has(close, ATK_STATE_FOCUSED));
+
+    // On a bar the mnemonic goes with Alt; the accelerator the item shows
+    // is its shortcut.
+    EXPECT_EQ(Keys(print), "<Alt>p;;");
+    EXPECT_EQ(Keys(save), ";;<Control><Shift>s");
+    EXPECT_EQ(Keys(close), "(none)");
+}
+
+TEST(FrameAccessible, AcceleratorTextsInTheDesktopsNotation)
+{
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"Ctrl+O", "<Control>o"},
+        {u"Ctrl+Shift+F5", "<Control><Shift>F5"},
+        {u"Alt+F4", "<Alt>F4"},
+        {u"Page Down", "Page_Down"},
+        {u"F1", "F1"},
+        {u"Ctrl+", "Ctrl+"},
+        {u"", ""},
+    };
+    for (const auto& [text, notation] : cases)
+        EXPECT_EQ(QelAccAcceleratorNotation(text), notation) << std::string(notation);
+}
+
+TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    Host host;
+    QelFrameFakes::RecordingWindow popupWindow;
+    ASSERT_TRUE(QelSetWindowScreenRect(popupWindow.hwnd, RECT{300, 200, 420, 260}));
+    CQelToolBar bar{QEL_BAR_MENUBAR, 7, 0, u"Menu", 1, &host.manager};
+    bar.SetHostWindow(host.window.hwnd);
+    QelCtrlItemDesc desc{};
+    desc.id = -1;
+    desc.type = QEL_ITEM_POPUP;
+    CQelDetachedCommandInfo info(desc);
+    auto owned = std::make_unique<CQelPopupItem>(info.info);
+    CQelPopupItem* menuItem = owned.get();
+    menuItem->SetText(u"&Edit");
+    CQelMenu menu;
+    menu.AppendItem(0xDB01, u"&Copy");
+    menu.AppendItem(0xDB02, u"&Paste");
+    menu.AppendItem(0xDB03, u"&Delete", QEL_MF_GRAYED);
+    ASSERT_TRUE(menuItem->BuildFromMenu(menu));
+    for (int i = 0; i < 3; ++i)
+        menuItem->GetChildAt(i)->SetItemRect(RECT{2, 2 + 20 * i, 118, 22 + 20 * i});
+    bar.InsertItem(std::move(owned), -1);
+
+    AtkObject* item = Atk(QelGetItemAccessible(menuItem));
+    EXPECT_EQ(atk_object_get_n_accessible_children(item), 0);
+
+    Popup popup;
+    popup.window = popupWindow.hwnd;
+    popup.content = menuItem;
+    CQelFramePopupAccessible popupAccessible(&popup);
+    popup.accessible = &popupAccessible;
+    menuItem->SetPopup(&popup);
+    // The open pop-up is the item's one child, a menu of the entries.
+    ASSERT_EQ(atk_object_get_n_accessible_children(item), 1);
+    AtkObject* list = Child(item, 0);
+    EXPECT_EQ(list, Atk(&popupAccessible));
+    EXPECT_EQ(atk_object_get_parent(list), item);
+    EXPECT_EQ(atk_object_get_role(list), ATK_ROLE_MENU);
+    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"&Copy", "&Paste", "&Delete"}));
+    EXPECT_STREQ(atk_action_get_name(ATK_ACTION(item), 0), "Close");
+
+    // The window and its entries on the screen; the entry under a point.
+    EXPECT_EQ(Extents(list, ATK_XY_SCREEN), (std::vector<gint>{300, 200, 120, 60}));
+    EXPECT_EQ(Extents(Child(list, 1), ATK_XY_SCREEN), (std::vector<gint>{302, 222, 116, 20}));
+    EXPECT_EQ(Extents(Child(list, 1), ATK_XY_WINDOW), (std::vector<gint>{2, 22, 116, 20}));
+    EXPECT_EQ(At(list, 310, 230, ATK_XY_SCREEN), Child(list, 1));
+    EXPECT_EQ(At(list, 10, 45, ATK_XY_WINDOW), Child(list, 2));
+    EXPECT_EQ(At(list, 301, 201, ATK_XY_SCREEN), nullptr); // the menu's margin
+    EXPECT_EQ(At(list, 10, 10, ATK_XY_SCREEN), nullptr);   // off the window
+    // Through the item too: the pop-up lies above.
+    EXPECT_EQ(At(item, 310, 230, ATK_XY_SCREEN), list);
+
+    // Moving the focus selects the entry; a disabled entry refuses.
+    EXPECT_TRUE(atk_component_grab_focus(ATK_COMPONENT(Child(list, 1))));
+    EXPECT_EQ(menuItem->GetHotChild(), menuItem->GetChildAt(1));
+    EXPECT_TRUE(Has(Child(list, 1), ATK_STATE_FOCUSED));
+    EXPECT_FALSE(atk_component_grab_focus(ATK_COMPONENT(Child(list, 2))));
+    EXPECT_EQ(menuItem->GetHotChild(), menuItem->GetChildAt(1));
+
+    // Closed again, the item has no child.
+    menuItem->SetPopup(nullptr);
+    EXPECT_EQ(atk_object_get_n_accessible_children(item), 0);
+    EXPECT_STREQ(atk_action_get_name(ATK_ACTION(item), 0), "Open");
 }
 
 TEST(FrameAccessible, PopupMenuListsItsEntriesAsMenuItems)
@@ -432,7 +601,8 @@ TEST(FrameAccessible, MnemonicBlankingAndMnemonicCharacter)
 struct ManagerFrame : IQelBarManagerFrame
 {
     QelFrameFakes::Site site;
-    HWND GetWindow() override { return nullptr; }
+    HWND window = nullptr;
+    HWND GetWindow() override { return window; }
     IQelFrameSite* GetFrameSite() override { return &site; }
     int LayoutStatusBar(const RECT&) override { return 24; }
     std::u16string GetRegistryName() override { return u""; }
@@ -476,6 +646,59 @@ TEST(FrameAccessible, FrameListsTheDockedBarsAndTheStatusBar)
         EXPECT_GE(atk_object_get_n_accessible_children(bar), 2);
     }
     EXPECT_EQ(atk_object_get_role(Child(object, 1)), ATK_ROLE_STATUSBAR);
+}
+
+TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    static const int items[] = {0x7300, 0x7301, 0};
+    static const QelBarDescriptor table[] = {
+        {100, 0, items, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    StatusOwner owner;
+    ASSERT_TRUE(QelSetWindowScreenRect(owner.window.hwnd, RECT{50, 40, 850, 640}));
+    ManagerFrame frame;
+    frame.window = owner.window.hwnd;
+    frame.site.window = owner.window.hwnd;
+    CQelFrameBarManager manager(&frame);
+    ASSERT_TRUE(manager.RegisterToolbarSet(u"Set", table, nullptr, 0));
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    CQelStatusBar status(&owner);
+    status.SetItemRect(RECT{0, 576, 800, 600});
+    StackHost stackHost;
+    CQelTaskPaneBar taskPane(owner.window.hwnd, &stackHost, 2);
+    taskPane.SetItemRect(RECT{560, 60, 800, 576});
+
+    CQelFrameRootAccessible root(&manager, nullptr, &status);
+    root.AttachToWindow(owner.window.hwnd);
+    AtkObject* object = Atk(&root);
+    EXPECT_EQ(Extents(object, ATK_XY_SCREEN), (std::vector<gint>{50, 40, 800, 600}));
+    // The task pane joins the frame's children before the status bar.
+    root.SetTaskPane(&taskPane);
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"툴바모음", "작업창툴바", "Status Bar"}));
+    AtkObject* taskPaneObject = Child(object, 1);
+    EXPECT_EQ(atk_object_get_parent(taskPaneObject), object);
+    EXPECT_EQ(Extents(taskPaneObject, ATK_XY_WINDOW), (std::vector<gint>{560, 60, 240, 516}));
+
+    AtkObject* bars = Child(object, 0);
+    ASSERT_EQ(atk_object_get_n_accessible_children(bars), 1);
+    AtkObject* bar = Child(bars, 0);
+    ASSERT_GE(atk_object_get_n_accessible_children(bar), 1);
+    const std::vector<gint> item = Extents(Child(bar, 0), ATK_XY_WINDOW);
+    ASSERT_GT(item[2], 0);
+    // The docked bar's item, the task pane, the status bar, else the frame
+    // itself (nothing below it).
+    EXPECT_EQ(At(object, item[0] + 1, item[1] + 1, ATK_XY_WINDOW), Child(bar, 0));
+    EXPECT_EQ(At(object, 50 + 600, 40 + 300, ATK_XY_SCREEN), taskPaneObject);
+    EXPECT_EQ(At(object, 10, 590, ATK_XY_WINDOW), Child(object, 2));
+    EXPECT_EQ(At(object, 300, 300, ATK_XY_WINDOW), nullptr);
+    EXPECT_EQ(At(object, 10, 10, ATK_XY_SCREEN), nullptr);
+
+    // Without the task pane the frame lists the bars and the status bar.
+    root.SetTaskPane(nullptr);
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"툴바모음", "Status Bar"}));
 }
 
 } // namespace AccessibleTest
