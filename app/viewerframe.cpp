@@ -177,9 +177,10 @@ LRESULT CZorViewerFrame::OnCreate()
     // The menus of the menu bar and the toolbar's chevron open there.
     if (m_bars) m_bars->SetPopupOwner(m_popupHost.get());
     // Screen readers find the bars and the status bar under the window's
-    // drawing area.
+    // drawing area, and the slide beside them.
+    m_slideAccessible = std::make_unique<CZorSlideAccessible>(this);
     m_accessible = std::make_unique<CQelFrameRootAccessible>(m_bars.get(), nullptr, m_statusBar.get());
-    m_accessible->AttachToWindow(GetHwnd());
+    m_accessible->AttachToWindow(GetHwnd(), {m_slideAccessible.get()});
     return 0;
 }
 

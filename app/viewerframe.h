@@ -12,6 +12,7 @@
 // destruction of the frame ends the message loop.
 #pragma once
 
+#include "app/slideaccessible.h"
 #include "app/slidepictures.h"
 #include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
@@ -251,7 +252,10 @@ private:
     std::unique_ptr<CQelStatusBar> m_statusBar;
     std::unique_ptr<CQelPopupHost> m_popupHost;
     std::unique_ptr<CQelFrameCtrlItem> m_slideMenu;
-    // What screen readers see of the bars and the status bar.
+    // What screen readers see of the bars and the status bar, and beside it
+    // the slide (which outlives the frame object's listing under the
+    // window).
+    std::unique_ptr<CZorSlideAccessible> m_slideAccessible;
     std::unique_ptr<CQelFrameRootAccessible> m_accessible;
     XProgress m_progress{this};
     CQelViewScroller m_scroller;

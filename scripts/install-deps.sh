@@ -44,6 +44,9 @@ PACKAGES=(
     # sounds and movies of the show (playbin, the frame sink and the decoders
     # and encoders of the base and good plug-ins; the tests make their media)
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    # the accessibility window test: a session bus, the desktop's
+    # accessibility bus, and GDBus from Python to read the tree there
+    dbus-daemon at-spi2-core python3-gi
 )
 # scripts/fuzz.sh also needs clang with its libFuzzer runtime.
 if [[ "${1:-}" == --fuzz ]]; then

@@ -491,6 +491,8 @@ GType AccessibleType()
 void AreaClassInit(gpointer klass, gpointer)
 {
     gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), AccessibleType());
+    // Setting the type takes the role of a plain accessible object.
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), ATK_ROLE_DRAWING_AREA);
 }
 
 GType AreaType()

@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""Reads the viewer's accessible tree from the desktop's accessibility bus,
+as a screen reader does, and checks it: the window's drawing area lists the
+frame's object and the slide; the frame lists its bars and the status bar;
+places and hits agree; a menu of the menu bar is reached by its letter with
+Alt; a toolbar button's action moves to the next slide.
+
+It speaks the accessibility bus's D-Bus interfaces itself (GDBus through
+GObject introspection): plain method calls, no event handling, so nothing
+arrives in the middle of a call. Run by accessibility_window_test.py with a
+Python that has python3-gi, on the session bus the viewer uses. Prints what
+went wrong and exits 1, or exits 0 when every check holds."""
+import argparse
+import sys
+import time
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+COMPONENT = "org.a11y.atspi.Component"
+ACTION = "org.a11y.atspi.Action"
+NULL_PATH = "/org/a11y/atspi/null"
+SCREEN, WINDOW = 0, 1
+FAILURES = []
+
+
+class Node:
+    """One object on the accessibility bus: its owner's bus name and path."""
+
+    def __init__(self, bus, name, path):
+        self.bus, self.name, self.path = bus, name, path
+
+    def __eq__(self, other):
+        return isinstance(other, Node) and (self.name, self.path) == (other.name, other.path)
+
+    def call(self, interface, method, args=None, reply=None):
+        result = self.bus.call_sync(self.name, self.path, interface, method, args,
+                                    GLib.VariantType.new(reply) if reply else None, Gio.DBusCallFlags.NONE,
+                                    60000, None)
+        return result.unpack() if result is not None else None
+
+    def prop(self, name):
+        return self.call("org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (ACCESSIBLE, name)),
+                         "(v)")[0]
+
+    def ref(self, pair):
+        name, path = pair
+        return None if path == NULL_PATH else Node(self.bus, name, path)
+
+    def label(self):
+        return self.prop("Name")
+
+    def role(self):
+        return self.call(ACCESSIBLE, "GetRoleName", None, "(s)")[0]
+
+    def children(self):
+        return [self.ref(pair) for pair in self.call(ACCESSIBLE, "GetChildren", None, "(a(so))")[0]]
+
+    def parent(self):
+        return self.ref(self.prop("Parent"))
+
+    def extents(self, kind=SCREEN):
+        return tuple(self.call(COMPONENT, "GetExtents", GLib.Variant("(u)", (kind,)), "((iiii))")[0])
+
+    def at(self, x, y, kind=SCREEN):
+        return self.ref(self.call(COMPONENT, "GetAccessibleAtPoint", GLib.Variant("(iiu)", (x, y, kind)),
+                                  "((so))")[0])
+
+    def action_name(self):
+        return self.call(ACTION, "GetName", GLib.Variant("(i)", (0,)), "(s)")[0]
+
+    def key_binding(self):
+        return self.call(ACTION, "GetKeyBinding", GLib.Variant("(i)", (0,)), "(s)")[0]
+
+    def do_action(self):
+        return self.call(ACTION, "DoAction", GLib.Variant("(i)", (0,)), "(b)")[0]
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+    return condition
+
+
+def find(node, test, depth=0):
+    """The first object of the subtree (depth first) that passes the test."""
+    if node is None or depth > 20:
+        return None
+    if test(node):
+        return node
+    for child in node.children():
+        found = find(child, test, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def centre(node):
+    x, y, w, h = node.extents()
+    return x + w // 2, y + h // 2
+
+
+def wait_for(test, wait, what):
+    deadline = time.time() + wait
+    while time.time() < deadline:
+        try:
+            value = test()
+        except GLib.Error:
+            value = None  # an object that went while it was read
+        if value:
+            return value
+        time.sleep(0.5)
+    FAILURES.append(what)
+    return None
+
+
+def accessibility_bus():
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType.new("(s)"), Gio.DBusCallFlags.NONE, 60000, None).unpack()[0]
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    return Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+
+
+def report():
+    print("\n".join(FAILURES))
+    return 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wait", type=float, default=300)
+    parser.add_argument("--slides", type=int, required=True)
+    args = parser.parse_args()
+
+    bus = accessibility_bus()
+    root = Node(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+    app = wait_for(lambda: next((a for a in root.children() if a and a.label() == "pellimore-viewer"), None),
+                   args.wait, "the viewer did not appear on the accessibility bus")
+    if app is None:
+        return report()
+    # The drawing area lists the frame's object and the slide.
+    area = wait_for(lambda: find(app, lambda n: n.role() == "drawing area" and len(n.children()) == 2),
+                    args.wait, "no drawing area with two children")
+    if area is None:
+        return report()
+    frame, slide = area.children()
+    check(frame.label() == "Frame" and frame.role() == "panel",
+          "the area's first child is %r (%s), not the frame" % (frame.label(), frame.role()))
+    first = "Slide 1 of %d" % args.slides
+    check(slide.role() == "document presentation" and slide.label() == first,
+          "the area's second child is %r (%s), not the slide" % (slide.label(), slide.role()))
+    check(frame.parent() == area and slide.parent() == area, "the area's children do not name it their parent")
+
+    # The frame: the toolbar collection and the status bar.
+    names = [child.label() for child in frame.children()]
+    check(names == ["툴바모음", "Status Bar"], "the frame's children are %r" % names)
+    bars = find(frame, lambda n: n.role() == "tool bar" and n.label() == "툴바모음")
+    status = find(frame, lambda n: n.role() == "statusbar")
+    check(status is not None and first in [child.label() for child in status.children()],
+          "the status bar does not show %r: %r" % (first, [c.label() for c in status.children()] if status else None))
+    button = find(bars, lambda n: n.role() == "push button" and n.label() == "Next Slide") if bars else None
+    menu = find(bars, lambda n: n.role() == "menu item" and n.label() == "&File") if bars else None
+    if not check(button is not None and menu is not None, "no Next Slide button or File menu under the bars"):
+        return report()
+
+    # Places: the slide inside the window's area; window-relative places
+    # are screen places less the area's.
+    ax, ay, aw, ah = area.extents()
+    sx, sy, sw, sh = slide.extents()
+    check(sw > 0 and sh > 0 and ax <= sx and sx + sw <= ax + aw and ay <= sy and sy + sh <= ay + ah,
+          "the slide's place %r is not inside the area %r" % ((sx, sy, sw, sh), (ax, ay, aw, ah)))
+    bx, by, bw, _ = button.extents()
+    wx, wy, _, _ = button.extents(WINDOW)
+    check(bw > 0 and (bx - wx, by - wy) == (ax, ay),
+          "the button's window place %r does not match its screen place %r" % ((wx, wy), (bx, by)))
+
+    # Hits: the slide's middle is the slide, the button's middle the button.
+    hit = area.at(*centre(slide))
+    check(hit == slide, "the area's hit at the slide's middle is %r" % (hit.label() if hit else None))
+    hit = frame.at(*centre(button))
+    check(hit == button, "the frame's hit at the button's middle is %r" % (hit.label() if hit else None))
+
+    # Keys: the menu of the menu bar by its letter with Alt.
+    binding = menu.key_binding()
+    check(binding.startswith("<Alt>f;"), "the File menu's key binding is %r" % binding)
+
+    # The button's action runs its command: the next slide is shown.
+    check(button.action_name() == "Press", "the button's action is %r" % button.action_name())
+    check(button.do_action(), "the button's action was refused")
+    second = "Slide 2 of %d" % args.slides
+    wait_for(lambda: slide.label() == second, args.wait, "the slide did not become %r after the action" % second)
+
+    if FAILURES:
+        return report()
+    print("the accessible tree holds")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

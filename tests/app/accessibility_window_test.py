@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""The viewer's accessible tree as a screen reader reads it: the program
+runs on a virtual X display with a session bus of its own, the desktop's
+accessibility bus is started on demand, and accessibility_reader.py reads
+the tree there (the window's drawing area, the frame, its bars and status
+bar, the slide, places, hits, a key binding and a button's action). The
+program must then end with status 0.
+
+Skipped (status 77) when Xvfb, xdotool or import is missing or the X server
+cannot start, or when there is no session bus program (dbus-daemon), no
+accessibility bus launcher (at-spi2-core) or no Python with GObject
+introspection (python3-gi).
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+from xdisplay import SKIP, WAIT, expect_window, fail, finish, press, run_on_display
+
+SLIDES = 6  # the slides of samples/welcome.pptx
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def python_with_gio():
+    """A Python that can load GDBus through GObject introspection, or None."""
+    probe = "import gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio"
+    for candidate in (sys.executable, "/usr/bin/python3", shutil.which("python3")):
+        if not candidate:
+            continue
+        try:
+            done = subprocess.run([candidate, "-c", probe], capture_output=True, timeout=60)
+        except (OSError, subprocess.TimeoutExpired):
+            continue
+        if done.returncode == 0:
+            return candidate
+    return None
+
+
+def start_session_bus(env):
+    """A session bus of the test's own: the process and its address."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    address = bus.stdout.readline().decode().strip()
+    if not address:
+        bus.kill()
+        bus.wait()
+        return None, None
+    return bus, address
+
+
+def run(args, tmp):
+    python = python_with_gio()
+    if not python:
+        print("SKIP: no Python with GObject introspection (python3-gi)")
+        return SKIP
+    if not shutil.which("dbus-daemon"):
+        print("SKIP: dbus-daemon is not installed")
+        return SKIP
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        print("SKIP: the accessibility bus launcher (at-spi2-core) is not installed")
+        return SKIP
+    env = dict(args.env)
+    # The accessibility bus puts its socket in the runtime folder: the
+    # test's own.
+    runtime = os.path.join(tmp, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    env["XDG_RUNTIME_DIR"] = runtime
+    # The program joins the accessibility bus (the other window tests keep
+    # it off).
+    env.pop("NO_AT_BRIDGE", None)
+    bus, address = start_session_bus(env)
+    if not bus:
+        print("SKIP: the session bus cannot start")
+        return SKIP
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+    try:
+        deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+        viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+        try:
+            read = subprocess.run([python, os.path.join(HERE, "accessibility_reader.py"), "--wait", str(WAIT),
+                                   "--slides", str(SLIDES)], env=env, capture_output=True, text=True,
+                                  timeout=WAIT * 3)
+        except subprocess.TimeoutExpired:
+            viewer.kill()
+            fail("reading the accessible tree did not end")
+        if read.returncode != 0:
+            viewer.kill()
+            fail("the accessible tree:\n" + read.stdout + read.stderr[-4000:])
+        press(window, "minus", env)
+        finish(viewer, "closing the window")
+    finally:
+        bus.terminate()
+        try:
+            bus.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            bus.kill()
+    print("accessibility window test passed")
+    return 0
+
+
+def main():
+    return run_on_display("accessibility-window-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
