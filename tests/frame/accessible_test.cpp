@@ -511,7 +511,8 @@ struct Page final : IQelWorkspacePage
 struct StackHost final : IQelPaneStackHost
 {
     std::map<int, Page*> pages;
-    HWND GetStackWindow() override { return nullptr; }
+    HWND window = nullptr;
+    HWND GetStackWindow() override { return window; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
     {
         return std::make_unique<CQelTabPanelBase>(stack);
@@ -558,6 +559,24 @@ TEST(FrameAccessible, PaneStackListsPanesAndTheirPageTabs)
     EXPECT_EQ(atk_object_ref_accessible_child(item, 1), nullptr);
     // The same pages keep their objects.
     EXPECT_EQ(Child(pages, 0), item);
+
+    // Places and hits on the stack's window: the tab of the second page,
+    // found from the pane collection down.
+    QelFrameFakes::RecordingWindow window;
+    ASSERT_TRUE(QelSetWindowScreenRect(window.hwnd, RECT{10, 20, 410, 520}));
+    host.window = window.hwnd;
+    stack.SetItemRect(RECT{0, 0, 240, 400});
+    const RECT tab = pane->GetTabRect(1);
+    ASSERT_LT(tab.left, tab.right);
+    AtkObject* secondTab = Child(Child(pages, 1), 0);
+    EXPECT_EQ(Extents(secondTab, ATK_XY_SCREEN), Extents(tab, 10, 20));
+    EXPECT_EQ(Extents(root, ATK_XY_WINDOW), (std::vector<gint>{0, 0, 240, 400}));
+    const int x = int(tab.left + 11), y = int(tab.top + 21);
+    EXPECT_EQ(At(root, x, y, ATK_XY_SCREEN), control);
+    EXPECT_EQ(At(control, x, y, ATK_XY_SCREEN), pages);
+    EXPECT_EQ(At(pages, x, y, ATK_XY_SCREEN), Child(pages, 1));
+    EXPECT_EQ(At(Child(pages, 1), x, y, ATK_XY_SCREEN), secondTab);
+    EXPECT_EQ(At(item, x, y, ATK_XY_SCREEN), nullptr);
 }
 
 TEST(FrameAccessible, ObjectOfAGoneControlAnswersNothing)
@@ -699,6 +718,15 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
     // Without the task pane the frame lists the bars and the status bar.
     root.SetTaskPane(nullptr);
     EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"툴바모음", "Status Bar"}));
+
+    // A caption item comes first and wins over the bar under it.
+    auto caption = MakeButton(0x7002, u"Title");
+    caption->SetItemRect(RECT{0, 0, 300, 40});
+    CQelFrameRootAccessible titled(&manager, caption.get(), &status);
+    titled.AttachToWindow(owner.window.hwnd);
+    AtkObject* titledObject = Atk(&titled);
+    EXPECT_EQ(ChildNames(titledObject), (std::vector<std::string>{"Title", "툴바모음", "Status Bar"}));
+    EXPECT_EQ(At(titledObject, item[0] + 1, item[1] + 1, ATK_XY_WINDOW), Child(titledObject, 0));
 }
 
 } // namespace AccessibleTest
