@@ -39,6 +39,8 @@ HRESULT CQelCtrlItemAccessible::GetState(DWORD* state)
     if (m_item->IsHot()) *state |= QEL_STATE_FOCUSED;
     if (m_item->IsChecked()) *state |= QEL_STATE_CHECKED;
     if (m_item->IsDisabled()) *state |= QEL_STATE_UNAVAILABLE;
+    // A submenu entry of a menu, as the menu reports it.
+    if (IsContainerType() && m_item->IsMenuMode()) *state |= QEL_STATE_HASPOPUP;
     return S_OK;
 }
 

@@ -24,6 +24,17 @@ int CQelFramePopupAccessible::GetChildCount()
     return int(Entries().size());
 }
 
+HRESULT CQelFramePopupAccessible::GetChildAccessible(int child, CQelFrameAccessible** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    CQelFrameCtrlItem* item = ChildItem(child);
+    IQelFrameItemContainer* container =
+        item && CQelPopupItem::IsSubmenuType(item) ? item->GetWindowItem() : nullptr;
+    if (container && container->GetPopupWindow()) *out = QelGetItemAccessible(item);
+    return *out ? S_OK : S_FALSE;
+}
+
 HRESULT CQelFramePopupAccessible::GetName(CQelStringW* name)
 {
     if (!name) return E_POINTER;

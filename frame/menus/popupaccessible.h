@@ -16,6 +16,9 @@ public:
     explicit CQelFramePopupAccessible(IQelFramePopup* popup) : m_popup(popup) {}
 
     int GetChildCount() override;
+    // An entry whose submenu is open is the entry's own object (its open
+    // submenu below it); other entries are simple children.
+    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetChildName(int child, CQelStringW* name) override;
     HRESULT GetRole(int* role) override;

@@ -276,8 +276,9 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     menu.AppendItem(0xDB01, u"&Copy");
     menu.AppendItem(0xDB02, u"&Paste");
     menu.AppendItem(0xDB03, u"&Delete", QEL_MF_GRAYED);
+    menu.AppendSubMenu(u"&More")->AppendItem(0xDB11, u"&Again");
     ASSERT_TRUE(menuItem->BuildFromMenu(menu));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         menuItem->GetChildAt(i)->SetItemRect(RECT{2, 2 + 20 * i, 118, 22 + 20 * i});
     bar.InsertItem(std::move(owned), -1);
 
@@ -296,8 +297,27 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     EXPECT_EQ(list, Atk(&popupAccessible));
     EXPECT_EQ(atk_object_get_parent(list), item);
     EXPECT_EQ(atk_object_get_role(list), ATK_ROLE_MENU);
-    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"&Copy", "&Paste", "&Delete"}));
+    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"&Copy", "&Paste", "&Delete", "&More"}));
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(item), 0), "Close");
+
+    // A submenu entry whose submenu is open holds that menu in turn.
+    CQelPopupItem* more = QelAsPopupItem(menuItem->GetChildAt(3));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(atk_object_get_n_accessible_children(Child(list, 3)), 0);
+    QelFrameFakes::RecordingWindow subWindow;
+    Popup sub;
+    sub.window = subWindow.hwnd;
+    sub.content = more;
+    CQelFramePopupAccessible subAccessible(&sub);
+    sub.accessible = &subAccessible;
+    more->SetPopup(&sub);
+    AtkObject* moreObject = Child(list, 3);
+    EXPECT_EQ(moreObject, Atk(QelGetItemAccessible(more)));
+    EXPECT_EQ(atk_object_get_parent(moreObject), list);
+    EXPECT_TRUE(Has(moreObject, ATK_STATE_HAS_POPUP));
+    ASSERT_EQ(atk_object_get_n_accessible_children(moreObject), 1);
+    EXPECT_EQ(ChildNames(Child(moreObject, 0)), (std::vector<std::string>{"&Again"}));
+    more->SetPopup(nullptr);
 
     // The window and its entries on the screen; the entry under a point.
     EXPECT_EQ(Extents(list, ATK_XY_SCREEN), (std::vector<gint>{300, 200, 120, 60}));
