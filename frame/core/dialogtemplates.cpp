@@ -80,6 +80,11 @@ std::u16string QelLoadText(UINT stringId)
     return text;
 }
 
+std::u16string QelDialogText(UINT stringId)
+{
+    return QelExpandEscapes(QelLoadText(stringId));
+}
+
 std::u16string QelExpandEscapes(const std::u16string& text)
 {
     std::u16string out;

@@ -36,6 +36,8 @@ int LoadResourceStdString(UINT stringId, HMODULE module, std::u16string& text);
 std::u16string QelLoadText(UINT stringId);
 // The text with its escapes \n, \t and \\ expanded.
 std::u16string QelExpandEscapes(const std::u16string& text);
+// The program's text of a string id with its escapes expanded.
+std::u16string QelDialogText(UINT stringId);
 
 class TZorDialogEx : public CQelParamDialogEx
 {
