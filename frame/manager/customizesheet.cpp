@@ -43,7 +43,7 @@ const QelDlgItem kToolbarPageItems[] = {
     {kQelResetToolbarButton, QelDlgCtl::Button, u"Re&set", 212, 168, 96, 30, 0},
     {kQelResetAllButton, QelDlgCtl::Button, u"Reset &All", 212, 202, 96, 30, 0},
     {22110, QelDlgCtl::Static, u"&Commands:", 318, 46, 190, 20, 0},
-    {kQelCommandList, QelDlgCtl::List, nullptr, 318, 66, 190, 210, 0},
+    {kQelCommandList, QelDlgCtl::List, nullptr, 318, 66, 190, 210, QEL_DLG_DRAGSOURCE},
     {22270, QelDlgCtl::Static, u"Button &labels:", 8, 292, 110, 20, 0},
     {kQelLabelCombo, QelDlgCtl::Combo, nullptr, 120, 286, 240, 30, 0},
 };
@@ -243,7 +243,7 @@ void CQelToolbarPage::ReloadToolbarList()
         }
     for (int i = 0; i < manager->GetBars().GetBarCount(); ++i) {
         CQelToolBar* bar = manager->GetBarAt(i);
-        if (bar && QelIsUserToolbarId(bar->GetBarId()))
+        if (bar && IsUserToolbar(bar->GetBarId()))
             m_toolbars.emplace_back(bar->GetBarId(), bar->GetName().GetString());
     }
 }
@@ -279,7 +279,7 @@ void CQelToolbarPage::UpdateButtons()
         return;
     }
     const int id = int(selected->data);
-    const bool user = QelIsUserToolbarId(id);
+    const bool user = IsUserToolbar(id);
     EnableItem(kQelRenameToolbarButton, user);
     EnableItem(kQelDeleteToolbarButton, user);
     CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
@@ -295,8 +295,15 @@ int CQelToolbarPage::FindFreeUserToolbarId() const
 {
     CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
     for (int id = kQelFirstUserToolbarId; id <= kQelLastUserToolbarId; ++id)
-        if (!manager || !manager->GetBars().FindBar(id)) return id;
+        if (!manager || (!manager->GetBars().FindBar(id) && !manager->FindBarDescriptor(id))) return id;
     return -1;
+}
+
+bool CQelToolbarPage::IsUserToolbar(int id) const
+{
+    // A bar of the set's own table is built in, whatever its id.
+    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+    return QelIsUserToolbarId(id) && !(manager && manager->FindBarDescriptor(id));
 }
 
 void CQelToolbarPage::OnCommand(int id, int code)
@@ -478,7 +485,7 @@ void CQelToolbarPage::OnDeleteToolbar()
     if (MessageBox(question, QelDialogText(22149), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
     // Only the user's own toolbars go; the last id of their range is
     // kQelLastUserToolbarId, never the one after it.
-    if (!QelDeleteUserToolbar(*manager, id)) return;
+    if (!IsUserToolbar(id) || !QelDeleteUserToolbar(*manager, id)) return;
     manager->RequestLayout();
     DeleteRow(kQelToolbarCheckList, row);
     ReloadToolbarList();

@@ -97,6 +97,8 @@ public:
     const std::vector<std::pair<int, std::u16string>>& GetToolbarList() const { return m_toolbars; }
     // The first free id of a user toolbar; -1 when every id is taken.
     int FindFreeUserToolbarId() const;
+    // A toolbar the user made (not one of the set's own table).
+    bool IsUserToolbar(int id) const;
     // Fills the set combo and selects the current set.
     void FillToolbarSetCombo();
     void UpdateButtons();

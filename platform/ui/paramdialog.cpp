@@ -143,9 +143,13 @@ struct CQelParamDialogEx::View
         gtk_tree_path_free(path);
         CQelParamDialogEx* dialog = Owner(data);
         const int id = IdOf(widget);
-        dialog->UserSelectRow(id, row);
+        const Control* control = dialog->FindControl(id);
+        if (!control || !(control->item.style & QEL_DLG_DRAGSOURCE)) return FALSE;
+        // The press is the drag's: the row is selected and the drag runs
+        // (it ends when the button is released).
+        dialog->SetCurSel(id, row);
         dialog->UserBeginDrag(id, row);
-        return FALSE;
+        return TRUE;
     }
     static void OnSwitchPage(GtkNotebook* notebook, GtkWidget*, guint index, gpointer data)
     {
@@ -191,7 +195,7 @@ struct CQelParamDialogEx::View
         GtkWidget* w = nullptr;
         switch (c.item.kind) {
         case QelDlgCtl::Static:
-            w = gtk_label_new(QelUtf16ToUtf8(c.text.c_str()).c_str());
+            w = gtk_label_new_with_mnemonic(Mnemonic(c.text).c_str());
             gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
             gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
             break;
@@ -286,7 +290,7 @@ struct CQelParamDialogEx::View
         gtk_widget_set_visible(outer, c.visible);
         switch (c.item.kind) {
         case QelDlgCtl::Static:
-            gtk_label_set_text(GTK_LABEL(w), QelUtf16ToUtf8(c.text.c_str()).c_str());
+            gtk_label_set_text_with_mnemonic(GTK_LABEL(w), Mnemonic(c.text).c_str());
             break;
         case QelDlgCtl::Button:
             gtk_button_set_label(GTK_BUTTON(w), Mnemonic(c.text).c_str());
@@ -1010,6 +1014,14 @@ bool CQelParamDialogEx::UserKey(UINT virtualKey, UINT modifiers)
     if (virtualKey == 0x1B) {
         OnCancel();
         return true;
+    }
+    // Enter presses the default button (OK) when it can be pressed.
+    if (virtualKey == 0x0D) {
+        const Control* ok = FindControl(1);
+        if (ok && ok->visible && ok->enabled && ok->item.kind == QelDlgCtl::Button) {
+            OnOK();
+            return true;
+        }
     }
     return false;
 }

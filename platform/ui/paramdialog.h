@@ -40,7 +40,8 @@ enum class QelDlgCtl
 constexpr DWORD QEL_DLG_HIDDEN = 0x1;
 constexpr DWORD QEL_DLG_DISABLED = 0x2;
 constexpr DWORD QEL_DLG_MULTISELECT = 0x4;
-constexpr DWORD QEL_DLG_DEFAULT = 0x8; // the default button (Enter)
+constexpr DWORD QEL_DLG_DEFAULT = 0x8;     // the default button (Enter)
+constexpr DWORD QEL_DLG_DRAGSOURCE = 0x10; // a press on a row of the list starts a drag
 
 struct QelDlgItem
 {
