@@ -27,6 +27,7 @@
 #include "frame/controls/commandinfo.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
+#include "frame/manager/fixmenustate.h"
 #include "frame/manager/toolbarsets.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
@@ -220,6 +221,7 @@ void CZorViewerFrame::CreateBars()
     m_bars->RegisterToolbarSet(kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, 0);
     RegisterCustomisations(*m_bars, m_barFrame.GetRegistryName());
     m_bars->SetBarsMenuExtra(kQelCustomizeCommand, kViewerCustomizeMenuText);
+    QelSetFixMenuFrameKey(m_barFrame.GetRegistryName());
     m_bars->SetToolboxPages(GetViewerToolboxPages());
     // The toolbar unless the user's default set is the toolbox's.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
