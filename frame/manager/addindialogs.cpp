@@ -38,7 +38,8 @@ const QelDlgItem kRegisterItems[] = {
     {kQelRegisterOK, QelDlgCtl::Button, u"OK", 256, 206, 86, 30, 0},
     {kQelRegisterCancel, QelDlgCtl::Button, u"Cancel", 348, 206, 86, 30, 0},
 };
-const QelDlgTemplate kRegisterTemplate = {22238, u"Add-in", 446, 246, kRegisterItems, std::size(kRegisterItems)};
+const QelDlgTemplate kRegisterTemplate = {22238, u"Add-in",      446,
+                                          246,   kRegisterItems, std::size(kRegisterItems)};
 
 const QelHelpIdPair kAddInHelp[] = {{22293, 12509}, {1, 12507},     {2, 12508}, {22220, 12510},
                                     {22221, 12511}, {22222, 12512}, {0, 0}};
@@ -70,7 +71,8 @@ std::u16string StatusText(int status)
 
 bool FileExists(const std::u16string& path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     return !path.empty() && stat(QelUtf16ToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -165,11 +167,12 @@ void CQelAddInDlg::FillList()
         for (size_t i = 0; i < entries.size(); ++i) {
             const QelAddInModule& e = entries[i];
             if (e.application != code || e.status == kQelAddInRemoved) continue;
-            AddRow(kQelAddInList, QelDlgRow{{e.name, KindText(e.kind, e.application),
-                                             QelDialogText(e.inUse ? 21341 : 21340), e.path, StatusText(e.status)},
-                                            intptr_t(i),
-                                            false,
-                                            false});
+            AddRow(kQelAddInList,
+                   QelDlgRow{{e.name, KindText(e.kind, e.application), QelDialogText(e.inUse ? 21341 : 21340),
+                              e.path, StatusText(e.status)},
+                             intptr_t(i),
+                             false,
+                             false});
         }
     UpdateButtons();
 }
@@ -220,7 +223,8 @@ void CQelAddInDlg::OnRemove()
     const int row = SingleSelection();
     const QelAddInModule* entry = row >= 0 ? GetRowEntry(row) : nullptr;
     if (!entry) return;
-    if (MessageBox(QelDialogText(21362), QelDialogText(21363), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+    if (MessageBox(QelDialogText(21362), QelDialogText(21363), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
     const QelAddInModule removed = *entry;
     m_list.MarkRemoved(removed);
     FillList();
@@ -264,10 +268,11 @@ void CQelAddInDlg::OnOK()
 // ---------------------------------------------------------------------------
 // The register dialog
 
-CQelAddInRegisterDlg::CQelAddInRegisterDlg(CQelAddInDlg* owner, bool registerMode, const QelAddInModule& entry)
-    : TZorDialogEx(&kRegisterTemplate), m_owner(owner), m_register(registerMode), m_changed(entry), m_values(entry)
-{
-}
+CQelAddInRegisterDlg::CQelAddInRegisterDlg(CQelAddInDlg* owner, bool registerMode,
+                                           const QelAddInModule& entry)
+    : TZorDialogEx(&kRegisterTemplate), m_owner(owner), m_register(registerMode), m_changed(entry),
+      m_values(entry)
+{}
 
 std::u16string CQelAddInRegisterDlg::GetCLSID() const
 {
@@ -345,7 +350,8 @@ void CQelAddInRegisterDlg::OnBrowse()
     }
     for (size_t i = 0; i + 1 < parts.size(); i += 2)
         if (!parts[i].empty()) filters.push_back(QelFileFilter{parts[i], {parts[i + 1]}});
-    if (!QelRunOpenFileDialog(GetOwner(), QelDialogText(21367).c_str(), filters, chosen) || chosen.empty()) return;
+    if (!QelRunOpenFileDialog(GetOwner(), QelDialogText(21367).c_str(), filters, chosen) || chosen.empty())
+        return;
     SetItemText(kQelRegisterPathEdit, chosen[0].substr(0, kMaxPath));
     UpdateOK();
 }

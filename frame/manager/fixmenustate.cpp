@@ -48,7 +48,8 @@ QelFixMenuList::iterator FindFixMenuRecord(QelFixMenuList& list, int id)
 
 int GetFixMenuSecondState(int id, const QelFixMenuList& list)
 {
-    const auto found = std::find_if(list.begin(), list.end(), [id](const QelFixMenuRecord& r) { return r.id == id; });
+    const auto found =
+        std::find_if(list.begin(), list.end(), [id](const QelFixMenuRecord& r) { return r.id == id; });
     return found == list.end() ? 1 : found->second;
 }
 
@@ -99,10 +100,12 @@ bool SaveFixMenuState(QelFixMenuList& list, int id)
     return registry.WriteDwordValue(nullptr, QelFixMenuImpl::ValueName(id).c_str(), value) != FALSE;
 }
 
-void GetPinButtonRects(const RECT& itemRect, const SIZE images[2], int state, RECT* buttonRect, RECT* imageRect)
+void GetPinButtonRects(const RECT& itemRect, const SIZE images[2], int state, RECT* buttonRect,
+                       RECT* imageRect)
 {
     if (!buttonRect && !imageRect) return;
-    const RECT button{std::max(itemRect.left, itemRect.right - 30), itemRect.top, itemRect.right, itemRect.bottom};
+    const RECT button{std::max(itemRect.left, itemRect.right - 30), itemRect.top, itemRect.right,
+                      itemRect.bottom};
     if (buttonRect) *buttonRect = button;
     if (!imageRect) return;
     const SIZE image = images ? images[state == 1 ? 0 : 1] : SIZE{0, 0};

@@ -43,4 +43,5 @@ int GetFixMenuSecondState(int id, const QelFixMenuList& list);
 // The fix button of an item: its rightmost 30 pixels, and the button image
 // of the state (the first image for state 1, the second otherwise) centred
 // in it (empty when it does not fit). Nothing when both outputs are null.
-void GetPinButtonRects(const RECT& itemRect, const SIZE images[2], int state, RECT* buttonRect, RECT* imageRect);
+void GetPinButtonRects(const RECT& itemRect, const SIZE images[2], int state, RECT* buttonRect,
+                       RECT* imageRect);
