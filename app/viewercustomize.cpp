@@ -9,7 +9,10 @@
 #include "commands/viewerhost.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/core/framewindowlist.h"
+#include "frame/manager/addindialogs.h"
 #include "frame/manager/toolbarsets.h"
+#include "frame/manager/windowslistdlg.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 
@@ -18,6 +21,9 @@ namespace ZorViewerCustomizeImpl {
 // Posted when the sheet closed: the frame lets it go after the message
 // that closed it.
 constexpr UINT kSheetClosedMessage = WM_USER + 0x121;
+// The frame's commands of the windows list and the add-in dialog.
+constexpr WORD kWindowsListCommand = 24122;
+constexpr WORD kAddInCommand = 24133;
 
 } // namespace ZorViewerCustomizeImpl
 
@@ -118,6 +124,23 @@ bool CZorViewerFrame::CustomizeMessage(HWND window, UINT message, WPARAM wParam,
     (void)window;
     if (message == WM_COMMAND && LOWORD(wParam) == kQelCustomizeCommand) {
         RuzuCustomizeSheet();
+        result = 0;
+        return true;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kWindowsListCommand) {
+        CQelSingleWindowListManager windows(GetHwnd());
+        CQelWindowsListDlg dialog({&windows}, 7, [this](int mode, const std::vector<HWND>& chosen) {
+            CQelFrameWindowList frames;
+            frames.Add(this);
+            TileFrameWindows(mode, frames, int(chosen.size()), chosen.empty() ? nullptr : chosen.data());
+        });
+        dialog.DoModal(GetHwnd());
+        result = 0;
+        return true;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kAddInCommand) {
+        CQelAddInDlg dialog(GetWindowClassName());
+        dialog.DoModal(GetHwnd());
         result = 0;
         return true;
     }
