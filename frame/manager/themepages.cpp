@@ -8,6 +8,7 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 
@@ -391,7 +392,10 @@ void CQelSkinPage::OnCommand(int id, int code)
 
 void CQelSkinPage::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
 {
-    if (id == kQelSkinPreview) QelDrawSkinPreview(ctx, rect, m_previewSkin, GetWindowText());
+    // The mock main window carries the program's window title.
+    HWND frame = m_frame ? m_frame->GetFrameWindow() : nullptr;
+    if (id == kQelSkinPreview)
+        QelDrawSkinPreview(ctx, rect, m_previewSkin, frame ? QelGetWindowText(frame) : std::u16string());
 }
 
 void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title)
@@ -436,7 +440,7 @@ void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u
     ctx.FrameRect(menu, color(kSkinBarBorder));
     for (int i = 0; i < 3; ++i) {
         const RECT entry{menu.left + 2, menu.top + 2 + i * 24, menu.right - 2, menu.top + 2 + (i + 1) * 24};
-        if (i == 0) ctx.FillRect(entry, color(kSkinPressedFace));
+        if (i == 0) ctx.FillRect(entry, color(kSkinCheckedFace));
         if (i == 1) {
             ctx.FillRect(entry, color(kSkinHotFace));
             ctx.FrameRect(entry, color(kSkinHotBorder));

@@ -11,7 +11,8 @@ grow by one. The sheet's Close button keeps it; the program ends and,
 started again, shows the toolbar with the new button. Then the sheet is
 opened again, another command dragged onto the toolbar, and the sheet
 cancelled with Escape: the toolbar has its buttons of before, also at the
-next start. Each run must end with status 0.
+next start. Last, the other skin chosen on the skin page and taken with OK
+repaints the bars in its colours. Each run must end with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -85,8 +86,18 @@ def close(viewer, window, env, what):
     finish(viewer, what)
 
 
-def open_sheet(window, env, buttons):
-    """Opens the sheet from the bars' menu and shows its toolbar page."""
+def bar_face(window, env):
+    """The colour of the bars' face at the right end of the menu bar."""
+    shot = screenshot(window, env)
+    if not shot:
+        return None
+    width, height, rows = shot
+    return tuple(rows[4][(width - 20) * 3:(width - 20) * 3 + 3])
+
+
+def open_sheet(window, env, buttons, page="ctrl+3"):
+    """Opens the sheet from the bars' menu and shows one of its pages (the
+    toolbar page unless told)."""
     row, spans = buttons
     y = (row[0] + row[1]) // 2
     x = (spans[1][0] + spans[1][1]) // 2
@@ -98,7 +109,7 @@ def open_sheet(window, env, buttons):
     sheet = wait_until(lambda: sheets(env), "the bars' menu did not open the customisation sheet")[0]
     xdotool(env, "windowmove", sheet, "320", "160")
     wait_until(lambda: geometry(sheet, env)[:2] == (320, 160), "the sheet did not move")
-    press(sheet, "ctrl+3", env)
+    press(sheet, page, env)
     time.sleep(1)
     return sheet
 
@@ -159,6 +170,18 @@ def run(args, tmp):
     viewer, window, buttons = start(args, deck)
     if len(buttons[1]) != before + 1:
         fail("after Cancel and a restart the toolbar has %d buttons, not %d" % (len(buttons[1]), before + 1))
+
+    # The other skin chosen on the skin page and taken with OK: the bars
+    # repaint in its colours.
+    face = bar_face(window, env)
+    sheet = open_sheet(window, env, buttons, page="ctrl+2")
+    xdotool(env, "mousemove", "--window", sheet, "297", "70", "sleep", "0.3", "click", "1", "sleep", "1")
+    subprocess.run(["xdotool", "key", "Down", "sleep", "0.3", "key", "Return"], env=env, check=True, timeout=60)
+    keep(env, "skin-chosen")
+    press(sheet, "Return", env)
+    wait_until(lambda: not sheets(env), "OK on the skin page did not close the sheet")
+    wait_until(lambda: bar_face(window, env) != face, "the bars were not repainted in the other skin")
+    keep(env, "skin")
     close(viewer, window, env, "closing the window at the last start")
     print("customize window test passed")
     return 0
