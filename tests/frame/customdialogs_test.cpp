@@ -555,6 +555,22 @@ TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
     page->UserClick(kQelNewToolbarButton);
     EXPECT_EQ(answers.boxes, (std::vector<std::u16string>{QelDialogText(22180)}));
 
+    // Toolbar sets: a built-in set is not deleted; a user set made here is.
+    answers.boxes.clear();
+    answers.boxAnswer = IDOK;
+    page->UserClick(kQelDeleteSetButton);
+    EXPECT_EQ(answers.boxes, (std::vector<std::u16string>{QelDialogText(22151)}));
+    answers.inputs = {u"Mine"};
+    page->UserClick(kQelNewSetButton);
+    ASSERT_EQ(page->GetRowCount(kQelToolbarSetCombo), 2);
+    EXPECT_EQ(page->GetCurSel(kQelToolbarSetCombo), 1);
+    EXPECT_EQ(frame.sets->ListSets().size(), 2u);
+    page->UserClick(kQelDeleteSetButton);
+    EXPECT_EQ(answers.boxes.back(), QelDialogText(22152));
+    EXPECT_EQ(page->GetRowCount(kQelToolbarSetCombo), 1);
+    EXPECT_EQ(frame.sets->ListSets().size(), 1u);
+    EXPECT_EQ(frame.manager->GetCurrentToolbarSet()->name, u"DefaultSet");
+
     // The label choices set the two options.
     const std::pair<bool, bool> labels[] = {{true, true}, {true, false}, {false, false}};
     for (int item = 0; item < 3; ++item) {
