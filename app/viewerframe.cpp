@@ -27,6 +27,7 @@
 #include "frame/controls/commandinfo.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
+#include "frame/manager/fixmenustate.h"
 #include "frame/manager/toolbarsets.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
@@ -220,6 +221,8 @@ void CZorViewerFrame::CreateBars()
     m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
     m_bars->RegisterToolbarSet(kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, 0);
     RegisterCustomisations(*m_bars, m_barFrame.GetRegistryName());
+    m_bars->SetBarsMenuExtra(kQelCustomizeCommand, kViewerCustomizeMenuText);
+    QelSetFixMenuFrameKey(m_barFrame.GetRegistryName());
     m_bars->SetToolboxPages(GetViewerToolboxPages());
     // The toolbar unless the user's default set is the toolbox's.
     const std::u16string set = m_bars->GetDefaultToolbarSet();
@@ -465,6 +468,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = OnCreate();
         return TRUE;
     }
+    if (CustomizeMessage(window, message, wParam, lParam, result)) return TRUE;
     if (message == WM_DESTROY && m_bars) {
         // The arrangement of the bars is kept for the next start.
         if (!m_bars->SaveDockLayout()) QelLogWarning("the bar layout was not saved");

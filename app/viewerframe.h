@@ -21,6 +21,7 @@
 #include "frame/controls/viewscroller.h"
 #include "frame/core/qelframe.h"
 #include "frame/manager/barmanager.h"
+#include "frame/manager/customizesheet.h"
 #include "frame/manager/framerootaccessible.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
@@ -193,7 +194,7 @@ private:
         std::u16string GetRegistryName() override { return m_owner->GetRegistryRoot(); }
         void RequestFrameLayout() override;
         // IQelFrameSite.
-        bool IsCustomizing() override { return false; }
+        bool IsCustomizing() override { return m_owner->m_customizing; }
         void RefreshCommandStates() override { m_owner->RefreshCommandUI(); }
         void ReturnFocusToView() override { m_owner->ReturnFocusToView(); }
         void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
@@ -213,11 +214,43 @@ private:
     };
 
     void CreateBars();
+    // The customisation sheet (the frame's command kQelCustomizeCommand):
+    // its messages, its showing, and the drag of a bar's button while it is
+    // open. True when the message was taken.
+    bool CustomizeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void RuzuCustomizeSheet();
+    bool DragBarItem(LPARAM lParam);
+    // The frame as the customisation sheet sees it.
+    class XCustomizeFrame final : public IQelCustomizeFrame
+    {
+    public:
+        explicit XCustomizeFrame(CZorViewerFrame* owner) : m_owner(owner) {}
+        HWND GetFrameWindow() override { return m_owner->GetHwnd(); }
+        CQelFrameBarManager* GetCustomizeBarManager() override { return m_owner->m_bars.get(); }
+        CQelToolbarSetStore* GetToolbarSetStore() override;
+        void SetCustomizeMode(bool on) override;
+        void OnCustomizeSheetClosed() override;
+        std::vector<int> GetCustomizeCommands() override;
+        std::u16string GetCommandName(int command) override;
+        bool GetButtonTextOption() override { return m_buttonText; }
+        void SetButtonTextOption(bool on) override { m_buttonText = on; }
+        bool GetButtonLabelOption() override { return m_buttonLabel; }
+        void SetButtonLabelOption(bool on) override { m_buttonLabel = on; }
+        void PostShowSheetCommand() override;
+        void RepaintAllWindows() override;
+
+    private:
+        CZorViewerFrame* m_owner;
+        bool m_buttonText = true;
+        bool m_buttonLabel = false;
+    };
     // The menu bar's slide list follows the document on screen.
     void UpdateSlideListMenu();
 
     XZorFrame m_face{this};
     XBarFrame m_barFrame{this};
+    XCustomizeFrame m_customizeFrame{this};
+    bool m_customizing = false;
     XCommandStates m_commandStates{this};
     std::unique_ptr<CQelFrameBarManager> m_bars;
     UINT m_prompt = 0;
@@ -261,6 +294,11 @@ private:
     CQelViewScroller m_scroller;
     int m_zoom = 0;
     int m_shownZoom = 100;
+    // The customisation sheet while it exists, and the store of toolbar
+    // sets it offers (both go before the bars).
+    std::unique_ptr<CQelToolbarSetStore> m_toolbarSets;
+    std::unique_ptr<CQelCustomizeSheet> m_customizeSheet;
+    std::unique_ptr<CQelBarCustomizeSite> m_customizeSite;
     // Where the view scrolls to once a new zoom is laid out.
     POINT m_pendingScroll{};
     bool m_scrollPending = false;

@@ -31,3 +31,6 @@ void RegisterViewerMenus();
 // Makes the entries of the slide list submenu anew: one per slide of the
 // frame's document (none without one).
 bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);
+// The last entry of the bars' menu (a right click on a bar), after a
+// separator: it opens the customisation sheet.
+constexpr const char16_t* kViewerCustomizeMenuText = u"&Customize...";

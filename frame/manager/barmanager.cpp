@@ -433,6 +433,10 @@ bool CQelFrameBarManager::OpenBarsMenu(POINT screen)
         menu.AppendItem(row->id, caption.GetString(), bar && bar->IsDocked() ? QEL_MF_CHECKED : 0u);
     }
     if (menu.GetMenuItemCount() == 0) return false;
+    if (m_barsMenuExtra != 0) {
+        menu.AppendSeparator();
+        menu.AppendItem(m_barsMenuExtra, m_barsMenuExtraText);
+    }
     owner->CloseChain();
     // Made afresh each time: the checks follow the bars shown now.
     m_barsMenu = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);

@@ -156,6 +156,13 @@ public:
     // the bar is shown; choosing one shows or hides that bar. It opens at
     // the screen point through the pop-up owner; false when it cannot.
     bool OpenBarsMenu(POINT screen);
+    // An entry the bars' menu ends with, after a separator (the frame's
+    // customisation command); command 0: none.
+    void SetBarsMenuExtra(int command, std::u16string text)
+    {
+        m_barsMenuExtra = command;
+        m_barsMenuExtraText = std::move(text);
+    }
     // A command of the bars' menu (the bar's id): shows the bar when it is
     // hidden, hides it when shown; false for an id of no bar of the set.
     bool OnBarCommand(int id);
@@ -283,6 +290,8 @@ private:
     std::map<int, QelCommandIdCallback> m_callbacks;
     CQelTabController m_tabs{this};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
+    int m_barsMenuExtra = 0;
+    std::u16string m_barsMenuExtraText;
     XFloatingHost m_floatingHost{this};
     std::vector<std::unique_ptr<CQelFloatingBarWnd>> m_floatingBars;
     CQelPaneManager m_panes;

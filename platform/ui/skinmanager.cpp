@@ -275,6 +275,13 @@ COLORREF CHDSSkinManager::GetColor(int index) const
                             : QelSkinManagerImpl::DefaultPalette()[size_t(index)];
 }
 
+COLORREF CHDSSkinManager::GetSkinColor(int skin, int index) const
+{
+    if (index < 0 || index >= kSkinColorCount) return RGB(0, 0, 0);
+    return skin == QEL_SKIN_HIGH_CONTRAST ? QelSkinManagerImpl::HighContrastPalette()[size_t(index)]
+                                          : QelSkinManagerImpl::DefaultPalette()[size_t(index)];
+}
+
 CHDSSkinManager::PartPainter CHDSSkinManager::GetPainter(int part)
 {
     if (part <= 0 || part >= kSkinPartCount) return nullptr;

@@ -97,6 +97,9 @@ public:
     int GetMetric(int id) const;
     // The colour of the current skin; black for an index out of range.
     COLORREF GetColor(int index) const;
+    // The colour of a given skin (a preview draws a skin that is not the
+    // current one); black for an index out of range.
+    COLORREF GetSkinColor(int skin, int index) const;
     // Whether the current skin is the high-contrast one.
     bool IsHighContrast() const;
 

@@ -1,0 +1,166 @@
+// The viewer window's customisation: the customisation sheet opened from
+// the bars' menu, the window's bars in customisation mode while it is
+// open, and the drag of a bar's button to another place.
+#include "app/viewerbars.h"
+#include "app/viewerframe.h"
+#include "app/viewermenus.h"
+#include "app/viewertoolbox.h"
+#include "commands/ruzuactionids.h"
+#include "commands/viewerhost.h"
+#include "frame/bars/toolbar.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/core/framewindowlist.h"
+#include "frame/manager/addindialogs.h"
+#include "frame/manager/toolbarsets.h"
+#include "frame/manager/windowslistdlg.h"
+#include "platform/ui/window.h"
+#include "platform/win/message.h"
+
+namespace ZorViewerCustomizeImpl {
+
+// Posted when the sheet closed: the frame lets it go after the message
+// that closed it.
+constexpr UINT kSheetClosedMessage = WM_USER + 0x121;
+// The frame's commands of the windows list and the add-in dialog.
+constexpr WORD kWindowsListCommand = 24122;
+constexpr WORD kAddInCommand = 24133;
+
+} // namespace ZorViewerCustomizeImpl
+
+using namespace ZorViewerCustomizeImpl;
+
+CQelToolbarSetStore* CZorViewerFrame::XCustomizeFrame::GetToolbarSetStore()
+{
+    if (!m_owner->m_toolbarSets)
+        m_owner->m_toolbarSets = std::make_unique<CQelToolbarSetStore>(
+            m_owner->GetRegistryRoot(),
+            std::vector<QelBuiltinToolbarSet>{
+                {kViewerToolbarSetName, GetViewerBarTable(), nullptr, nullptr, 1},
+                {kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, nullptr, 1}});
+    return m_owner->m_toolbarSets.get();
+}
+
+void CZorViewerFrame::XCustomizeFrame::SetCustomizeMode(bool on)
+{
+    if (m_owner->m_customizing == on) return;
+    m_owner->m_customizing = on;
+    CQelFrameBarManager* bars = m_owner->m_bars.get();
+    for (int i = 0; bars && i < bars->GetBars().GetBarCount(); ++i)
+        if (CQelToolBar* bar = bars->GetBarAt(i)) bar->SetCustomizeMode(on);
+    if (HWND window = m_owner->GetHwnd()) InvalidateRect(window, nullptr, FALSE);
+}
+
+void CZorViewerFrame::XCustomizeFrame::OnCustomizeSheetClosed()
+{
+    if (HWND window = m_owner->GetHwnd()) PostMessageW(window, kSheetClosedMessage, 0, 0);
+}
+
+std::vector<int> CZorViewerFrame::XCustomizeFrame::GetCustomizeCommands()
+{
+    // The commands the window's buttons can run: the toolbar's and closing.
+    std::vector<int> commands;
+    for (const int* id = GetViewerToolbarCommands(); id && *id; ++id)
+        if (*id != 1) commands.push_back(*id);
+    commands.push_back(int(kRuzuActionEnd));
+    return commands;
+}
+
+std::u16string CZorViewerFrame::XCustomizeFrame::GetCommandName(int command)
+{
+    CQelCommandInfo* info = GetCommandInfoRegistry()->FindOrCreateCommandInfo(command);
+    std::u16string name = info ? info->name.GetString() : u"";
+    // The shown name without its mnemonic marks.
+    std::u16string shown;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] != u'&' || (i + 1 < name.size() && name[i + 1] == u'&')) shown += name[i];
+    return shown;
+}
+
+void CZorViewerFrame::XCustomizeFrame::PostShowSheetCommand()
+{
+    if (HWND window = m_owner->GetHwnd())
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(WORD(kQelCustomizeCommand), 0), 0);
+}
+
+void CZorViewerFrame::XCustomizeFrame::RepaintAllWindows()
+{
+    CQelFrameBarManager* bars = m_owner->m_bars.get();
+    for (int i = 0; bars && i < bars->GetFloatingBarCount(); ++i)
+        if (CQelFloatingBarWnd* floating = bars->GetFloatingBarAt(i); floating && floating->GetWindow())
+            InvalidateRect(floating->GetWindow(), nullptr, TRUE);
+    for (int i = 0; bars && i < bars->GetBars().GetBarCount(); ++i)
+        if (CQelToolBar* bar = bars->GetBarAt(i)) bar->Invalidate();
+    if (HWND window = m_owner->GetHwnd()) InvalidateRect(window, nullptr, TRUE);
+}
+
+void CZorViewerFrame::RuzuCustomizeSheet()
+{
+    if (!m_bars || !GetHwnd()) return;
+    if (!m_customizeSheet) m_customizeSheet = std::make_unique<CQelCustomizeSheet>();
+    m_customizeSheet->RuzuSheet(&m_customizeFrame);
+}
+
+bool CZorViewerFrame::DragBarItem(LPARAM lParam)
+{
+    const POINT client{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+    CQelToolBar* bar = m_bars ? m_bars->HitTestBars(client) : nullptr;
+    CQelFrameCtrlItem* item = bar ? bar->ItemFromPoint(client) : nullptr;
+    // The gripper keeps dragging the bar itself.
+    if (!item || item == bar->GetGripperItem()) return false;
+    if (!m_customizeSite)
+        m_customizeSite =
+            std::make_unique<CQelBarCustomizeSite>(m_bars.get(), [this] { return m_customizing; });
+    m_customizeSite->Reset();
+    QelCustomizeDragState state;
+    state.site = m_customizeSite.get();
+    DragCustomizeItem(&state, 1);
+    m_customizeSite->Reset();
+    return state.startMode != -1;
+}
+
+bool CZorViewerFrame::CustomizeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                       LRESULT& result)
+{
+    (void)window;
+    if (message == WM_COMMAND && LOWORD(wParam) == kQelCustomizeCommand) {
+        RuzuCustomizeSheet();
+        result = 0;
+        return true;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kWindowsListCommand) {
+        CQelSingleWindowListManager windows(GetHwnd());
+        CQelWindowsListDlg dialog({&windows}, 7, [this](int mode, const std::vector<HWND>& chosen) {
+            CQelFrameWindowList frames;
+            frames.Add(this);
+            TileFrameWindows(mode, frames, int(chosen.size()), chosen.empty() ? nullptr : chosen.data());
+        });
+        dialog.DoModal(GetHwnd());
+        result = 0;
+        return true;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kAddInCommand) {
+        CQelAddInDlg dialog(GetWindowClassName());
+        dialog.DoModal(GetHwnd());
+        result = 0;
+        return true;
+    }
+    if (message == kSheetClosedMessage) {
+        // The sheet is made anew the next time it is asked for.
+        if (m_customizeSheet && !m_customizeSheet->IsWindowVisible()) m_customizeSheet.reset();
+        result = 0;
+        return true;
+    }
+    if (message == WM_DESTROY && m_customizeSheet) {
+        // Closing the window with the sheet open cancels the sheet: the bars
+        // go back to what they were before it opened.
+        if (m_customizeSheet->IsWindowVisible()) m_customizeSheet->SheetCancel();
+        m_customizeSheet.reset();
+        return false;
+    }
+    // While the sheet is open a press on a bar's button drags it.
+    if (message == WM_LBUTTONDOWN && m_customizing && DragBarItem(lParam)) {
+        result = 0;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""The customisation sheet on a virtual X display: a command dragged from
+the sheet onto the toolbar stays there after OK and a restart; with Cancel
+the toolbar is as it was.
+
+A right click on the toolbar opens the bars' menu, whose last entry opens
+the sheet ("Customize"). Ctrl+3 shows its toolbar page, whose command list
+offers the window's commands. A press on the list's first command dragged
+onto the toolbar and released there adds a button: the toolbar's captions
+grow by one. The sheet's Close button keeps it; the program ends and,
+started again, shows the toolbar with the new button. Then the sheet is
+opened again, another command dragged onto the toolbar, and the sheet
+cancelled with Escape: the toolbar has its buttons of before, also at the
+next start. Last, the other skin chosen on the skin page and taken with OK
+repaints the bars in its colours. Each run must end with status 0.
+
+Every wait polls with a time limit. The test is skipped (status 77) only when
+Xvfb, xdotool or import is missing or the X server cannot start.
+"""
+import os
+import subprocess
+import sys
+import time
+
+from xdisplay import (WAIT, caption_spans, expect_window, fail, finish, geometry, press, run_on_display, screenshot,
+                      text_bands, top_bars_height, wait_popups)
+
+# Where shots are written for a look, when the variable names a folder.
+SHOTS = os.environ.get("QEL_CUSTOMIZE_SHOTS")
+SHEET = "^Customize$"
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True,
+                          timeout=60).stdout
+
+
+def keep(env, name):
+    if SHOTS:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], env=env, timeout=60)
+
+
+def wait_until(test, what):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.3)
+    fail(what)
+
+
+def toolbar_buttons(window, env):
+    """The toolbar's row (the last band of captions above the slide area)
+    and the spans of its captions; None while the window shows no bars."""
+    shot = screenshot(window, env)
+    if not shot:
+        return None
+    bars = top_bars_height(shot)
+    bands = text_bands(shot, 0, bars - 1)
+    if len(bands) < 2:
+        return None
+    row = (max(bands[-1][0] - 3, bands[-2][1]), min(bands[-1][1] + 3, bars - 1))
+    spans = caption_spans(shot, row[0], row[1])
+    return (row, spans) if spans else None
+
+
+def sheets(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", SHEET], env=env, capture_output=True,
+                           text=True, timeout=30)
+    return found.stdout.split()
+
+
+def start(args, deck):
+    viewer = subprocess.Popen([args.viewer, deck], env=args.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    xdotool(args.env, "windowsize", window, "900", "600")
+    xdotool(args.env, "windowmove", window, "0", "0")
+    wait_until(lambda: geometry(window, args.env)[2] == 900, "the viewer's window did not take its size")
+    buttons = wait_until(lambda: toolbar_buttons(window, args.env), "no toolbar below the menu bar")
+    return viewer, window, buttons
+
+
+def close(viewer, window, env, what):
+    press(window, "minus", env)
+    finish(viewer, what)
+
+
+def bar_face(window, env):
+    """The colour of the bars' face at the right end of the menu bar."""
+    shot = screenshot(window, env)
+    if not shot:
+        return None
+    width, height, rows = shot
+    return tuple(rows[4][(width - 20) * 3:(width - 20) * 3 + 3])
+
+
+def open_sheet(window, env, buttons, page="ctrl+3"):
+    """Opens the sheet from the bars' menu and shows one of its pages (the
+    toolbar page unless told)."""
+    row, spans = buttons
+    y = (row[0] + row[1]) // 2
+    x = (spans[1][0] + spans[1][1]) // 2
+    xdotool(env, "mousemove", "--window", window, str(x), str(y), "sleep", "0.3", "click", "3")
+    menu = wait_popups(env, 1, "the right click on the toolbar opened no menu")[0]
+    # The last entry of the bars' menu opens the sheet.
+    width, height = geometry(menu, env)[2:]
+    xdotool(env, "mousemove", "--window", menu, str(width // 2), str(height - 14), "sleep", "0.3", "click", "1")
+    sheet = wait_until(lambda: sheets(env), "the bars' menu did not open the customisation sheet")[0]
+    xdotool(env, "windowmove", sheet, "320", "160")
+    wait_until(lambda: geometry(sheet, env)[:2] == (320, 160), "the sheet did not move")
+    press(sheet, page, env)
+    time.sleep(1)
+    return sheet
+
+
+def drag_command(sheet, window, env, buttons, target):
+    """Drags the sheet's first command onto the toolbar, before the
+    toolbar's button at index target."""
+    row, spans = buttons
+    # The command list's first row on the toolbar page.
+    xdotool(env, "mousemove", "--window", sheet, "380", "150", "sleep", "0.5", "mousedown", "1", "sleep", "0.5")
+    x0, y0 = geometry(window, env)[:2]
+    y = (row[0] + row[1]) // 2
+    x = spans[target][0] + 3
+    for step in range(1, 11):
+        xdotool(env, "mousemove", str(380 + 320 + (x0 + x - 700) * step // 10),
+                str(150 + 160 + (y0 + y - 310) * step // 10), "sleep", "0.15")
+    xdotool(env, "mousemove", str(x0 + x), str(y0 + y), "sleep", "0.4")
+    xdotool(env, "mouseup", "1")
+
+
+def run(args, tmp):
+    env = args.env
+    deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+
+    viewer, window, buttons = start(args, deck)
+    before = len(buttons[1])
+    keep(env, "start")
+    sheet = open_sheet(window, env, buttons)
+    keep(env, "sheet")
+    if os.environ.get("QEL_CUSTOMIZE_STOP"):
+        return 1
+    drag_command(sheet, window, env, buttons, 1)
+    added = wait_until(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(
+        toolbar_buttons(window, env)), "the command dragged onto the toolbar made no button")
+    keep(env, "dropped")
+    # Close (the sheet's OK) keeps it.
+    press(sheet, "Return", env)
+    wait_until(lambda: not sheets(env), "the sheet did not close")
+    close(viewer, window, env, "closing the window after the sheet's OK")
+
+    viewer, window, buttons = start(args, deck)
+    if len(buttons[1]) != before + 1:
+        fail("after a restart the toolbar has %d buttons, not %d" % (len(buttons[1]), before + 1))
+    keep(env, "restarted")
+
+    # Cancel puts the toolbar back.
+    sheet = open_sheet(window, env, buttons)
+    drag_command(sheet, window, env, buttons, 2)
+    wait_until(lambda: (lambda b: b if b and len(b[1]) == before + 2 else None)(toolbar_buttons(window, env)),
+               "the second command dragged onto the toolbar made no button")
+    press(sheet, "Escape", env)
+    wait_until(lambda: not sheets(env), "Escape did not close the sheet")
+    wait_until(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
+               "the cancelled sheet left the new button on the toolbar")
+    keep(env, "cancelled")
+    close(viewer, window, env, "closing the window after the sheet's Cancel")
+
+    viewer, window, buttons = start(args, deck)
+    if len(buttons[1]) != before + 1:
+        fail("after Cancel and a restart the toolbar has %d buttons, not %d" % (len(buttons[1]), before + 1))
+
+    # The other skin chosen on the skin page and taken with OK: the bars
+    # repaint in its colours.
+    face = bar_face(window, env)
+    sheet = open_sheet(window, env, buttons, page="ctrl+2")
+    xdotool(env, "mousemove", "--window", sheet, "297", "70", "sleep", "0.3", "click", "1", "sleep", "1")
+    subprocess.run(["xdotool", "key", "Down", "sleep", "0.3", "key", "Return"], env=env, check=True, timeout=60)
+    keep(env, "skin-chosen")
+    press(sheet, "Return", env)
+    wait_until(lambda: not sheets(env), "OK on the skin page did not close the sheet")
+    wait_until(lambda: bar_face(window, env) != face, "the bars were not repainted in the other skin")
+    keep(env, "skin")
+    close(viewer, window, env, "closing the window at the last start")
+    print("customize window test passed")
+    return 0
+
+
+def main():
+    return run_on_display("customize-window-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,898 @@
+// The customisation dialogs without a display: the property sheet's page
+// switching and OK, the customise drag and drop on a real bar, the
+// customisation sheet's toolbar page, theme and skin pages, the fixed-menu
+// settings, the add-in dialogs, the windows list and the workspace options.
+#include "frame/bars/toolbar.h"
+#include "frame/core/dialogtemplates.h"
+#include "frame/core/keysets.h"
+#include "frame/manager/addindialogs.h"
+#include "frame/manager/addinprobe.h"
+#include "frame/manager/barmanager.h"
+#include "frame/manager/customizedrag.h"
+#include "frame/manager/customizesheet.h"
+#include "frame/manager/fixmenustate.h"
+#include "frame/manager/themepages.h"
+#include "frame/manager/themesets.h"
+#include "frame/manager/toolbarsets.h"
+#include "frame/manager/windowslistdlg.h"
+#include "frame/manager/workspaceoptionsdlg.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "framefakes.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+#include "platform/win/message.h"
+#include "platform/win/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CustomDialogsTest {
+
+constexpr const char16_t* kRoot = u"Software\\Pellimore\\Test\\Customize";
+const int kItems[] = {0x7300, 0x7301, 0};
+const QelBarDescriptor kTable[] = {
+    {23680, 23680, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+};
+
+struct Settings
+{
+    std::string folder;
+    Settings()
+    {
+        char pattern[] = "/tmp/qel-customdialogs-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "";
+        QelRegistrySetFiles(folder + "/registry", "");
+    }
+    ~Settings()
+    {
+        QelRegistrySetFiles("", "");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+// What the dialogs ask of the user, answered by the test; cleared at the end.
+struct Answers
+{
+    std::vector<std::u16string> boxes;
+    int boxAnswer = IDOK;
+    std::vector<std::u16string> inputs;
+    QelDialogRunHook run;
+    Answers()
+    {
+        QelUiSetHeadless(true);
+        QelSetDialogMessageBoxHook([this](const std::u16string& text, const std::u16string&, UINT) {
+            boxes.push_back(text);
+            return boxAnswer;
+        });
+        QelSetSimpleInputHook([this](const std::u16string&, std::u16string& text) {
+            if (inputs.empty()) return IDCANCEL;
+            text = inputs.front();
+            inputs.erase(inputs.begin());
+            return IDOK;
+        });
+        QelSetDialogRunHook([this](CQelParamDialogEx& dialog) { return run ? run(dialog) : IDCANCEL; });
+    }
+    ~Answers()
+    {
+        QelSetDialogMessageBoxHook(nullptr);
+        QelSetSimpleInputHook(nullptr);
+        QelSetDialogRunHook(nullptr);
+    }
+};
+
+struct NullWindow final : IQelWindowProc
+{
+    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+struct Frame final : IQelBarManagerFrame, IQelCustomizeFrame
+{
+    QelFrameFakes::Site site;
+    NullWindow proc;
+    HWND window = nullptr;
+    std::unique_ptr<CQelFrameBarManager> manager;
+    std::unique_ptr<CQelToolbarSetStore> sets;
+    bool customizing = false;
+    bool text = true;
+    bool label = false;
+    int closed = 0;
+    Frame()
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.proc = &proc;
+        create.rect = RECT{0, 0, 800, 600};
+        window = QelCreateWindow(create);
+        site.window = window;
+        manager = std::make_unique<CQelFrameBarManager>(this);
+        manager->RegisterToolbarSet(u"DefaultSet", kTable, nullptr, 0);
+        manager->SelectToolbarSet(u"DefaultSet");
+        manager->RecalcLayout(RECT{0, 0, 800, 600});
+        manager->LoadDockLayout();
+        manager->RecalcLayout(RECT{0, 0, 800, 600});
+        sets = std::make_unique<CQelToolbarSetStore>(
+            kRoot, std::vector<QelBuiltinToolbarSet>{{u"DefaultSet", kTable, nullptr, nullptr, 1}});
+    }
+    ~Frame()
+    {
+        manager.reset();
+        DestroyWindow(window);
+    }
+    CQelToolBar* Bar() { return manager->GetBars().FindBar(23680); }
+    std::vector<int> Commands()
+    {
+        std::vector<int> ids;
+        CQelToolBar* bar = Bar();
+        for (int i = 1; bar && i + 1 < bar->GetItemCount(); ++i)
+            ids.push_back(bar->GetItem(i)->GetCommandId());
+        return ids;
+    }
+    // IQelBarManagerFrame.
+    HWND GetWindow() override { return window; }
+    IQelFrameSite* GetFrameSite() override { return &site; }
+    int LayoutStatusBar(const RECT&) override { return 0; }
+    std::u16string GetRegistryName() override { return kRoot; }
+    void RequestFrameLayout() override { manager->RecalcLayout(RECT{0, 0, 800, 600}); }
+    // IQelCustomizeFrame.
+    HWND GetFrameWindow() override { return window; }
+    CQelFrameBarManager* GetCustomizeBarManager() override { return manager.get(); }
+    CQelToolbarSetStore* GetToolbarSetStore() override { return sets.get(); }
+    void SetCustomizeMode(bool on) override { customizing = on; }
+    void OnCustomizeSheetClosed() override { ++closed; }
+    std::vector<int> GetCustomizeCommands() override { return {0x7300, 0x7302}; }
+    std::u16string GetCommandName(int command) override { return command == 0x7302 ? u"Third" : u"First"; }
+    bool GetButtonTextOption() override { return text; }
+    void SetButtonTextOption(bool on) override { text = on; }
+    bool GetButtonLabelOption() override { return label; }
+    void SetButtonLabelOption(bool on) override { label = on; }
+    void PostShowSheetCommand() override {}
+    void RepaintAllWindows() override {}
+};
+
+// A drag from outside the bars (the sheet's command list) run through the
+// real loop: the pointer's way is posted to the frame window first.
+void DragOntoBar(Frame& frame, int command, POINT client, bool ctrl = false)
+{
+    CQelBarCustomizeSite site(frame.manager.get(), [] { return true; });
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(command, 0);
+    QelCustomizeDragState state;
+    state.site = &site;
+    state.source.containerKind = 2;
+    state.source.item = item.get();
+    const LPARAM at = MAKELPARAM(WORD(client.x), WORD(client.y));
+    const WPARAM keys = ctrl ? 0x0008 : 0;
+    PostMessageW(frame.window, WM_MOUSEMOVE, keys, MAKELPARAM(WORD(client.x + 1), WORD(client.y + 1)));
+    PostMessageW(frame.window, WM_MOUSEMOVE, keys, at);
+    PostMessageW(frame.window, WM_LBUTTONUP, keys, at);
+    DragCustomizeItem(&state, 2);
+}
+
+POINT ItemCentre(CQelToolBar* bar, int index, int dx = 0)
+{
+    const RECT r = bar->GetItem(index)->GetItemRect();
+    return POINT{(r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2};
+}
+
+// ---------------------------------------------------------------------------
+// Templates
+
+const QelDlgItem kSheetItems[] = {{30, QelDlgCtl::Tabs, nullptr, 0, 0, 100, 100, 0},
+                                  {kQelHelpButtonId, QelDlgCtl::Button, u"Help", 0, 0, 10, 10, 0}};
+const QelDlgTemplate kSheet = {1, u"Sheet", 100, 100, kSheetItems, std::size(kSheetItems)};
+const QelDlgItem kPageItems[] = {{40, QelDlgCtl::Edit, nullptr, 0, 0, 10, 10, 0}};
+const QelDlgTemplate kPage = {2, u"Page", 100, 100, kPageItems, std::size(kPageItems)};
+
+struct Page final : THDPropertyPage
+{
+    Page() : THDPropertyPage(&kPage) {}
+    bool refuseLeave = false;
+    bool refuseApply = false;
+    int activations = 0;
+    bool OnSetActive() override
+    {
+        ++activations;
+        return THDPropertyPage::OnSetActive();
+    }
+    bool OnKillActivePage() override { return !refuseLeave; }
+    bool OnApply() override { return !refuseApply; }
+};
+
+struct Sheet final : THDPropertySheet
+{
+    Sheet() : THDPropertySheet(&kSheet) {}
+    std::u16string GetHelpTopicPath() const override { return u"/sheet.htm"; }
+};
+
+TEST(DialogTemplates, SheetSwitchesPagesByKeysAndAsksThePageItLeaves)
+{
+    Answers answers;
+    Sheet sheet;
+    Page pages[3];
+    for (Page& page : pages)
+        sheet.AddPage(&page);
+    sheet.AddPage(nullptr);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    EXPECT_EQ(sheet.GetTabCount(30), 3);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_TRUE(pages[0].HasWindow());
+    EXPECT_FALSE(pages[1].HasWindow());
+
+    struct Key
+    {
+        UINT key;
+        UINT modifiers;
+        int expected;
+    };
+    const Key keys[] = {
+        {0x09, QEL_KEY_CTRL | QEL_KEY_SHIFT, 2}, // backwards from the first page: the last
+        {0x09, QEL_KEY_CTRL, 0},                 // forwards from the last page: the first
+        {'5', QEL_KEY_CTRL, 0},                  // no fifth page
+        {'2', QEL_KEY_CTRL, 1},
+    };
+    for (const Key& k : keys) {
+        EXPECT_TRUE(sheet.UserKey(k.key, k.modifiers));
+        EXPECT_EQ(sheet.GetActiveIndex(), k.expected) << k.key;
+        EXPECT_EQ(sheet.GetSelectedTab(30), k.expected);
+    }
+    // A page that refuses to be left keeps the tab on itself.
+    pages[1].refuseLeave = true;
+    sheet.UserSelectTab(30, 2);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(sheet.GetSelectedTab(30), 1);
+    pages[1].refuseLeave = false;
+    EXPECT_EQ(sheet.SetActivePage(0), 1);
+    EXPECT_EQ(sheet.SetActivePage(3), 0);
+    // Each showing activates the page (three times for the first page).
+    EXPECT_EQ(pages[0].activations, 3);
+
+    // Removing a page before the current one moves the current index.
+    sheet.SetActivePage(2);
+    sheet.RemovePage(0);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(sheet.GetPage(1), &pages[2]);
+    EXPECT_EQ(sheet.GetTabCount(30), 2);
+    EXPECT_EQ(sheet.GetPageIndex(&pages[0]), -1);
+}
+
+TEST(DialogTemplates, OkNeedsEveryMadePageAndHelpKeepsTheDialogOpen)
+{
+    Answers answers;
+    std::vector<std::u16string> topics;
+    QelSetHelpTopicHandler([&topics](const std::u16string& topic) { topics.push_back(topic); });
+    Sheet sheet;
+    Page first, second;
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    sheet.ShowWindow(true);
+    sheet.UserClick(kQelHelpButtonId);
+    EXPECT_EQ(topics, (std::vector<std::u16string>{u"/sheet.htm"}));
+    EXPECT_TRUE(sheet.IsWindowVisible());
+    // The second page was never made: only the first is asked.
+    second.refuseApply = true;
+    first.refuseApply = true;
+    EXPECT_FALSE(sheet.SheetOK());
+    EXPECT_TRUE(sheet.IsWindowVisible());
+    first.refuseApply = false;
+    EXPECT_TRUE(sheet.SheetOK());
+    EXPECT_FALSE(sheet.IsWindowVisible());
+    QelSetHelpTopicHandler(nullptr);
+}
+
+TEST(DialogTemplates, StringsAreReadFromTheirBlock)
+{
+    HMODULE module = reinterpret_cast<HMODULE>(uintptr_t(0x5100));
+    QelRegisterStringResource(module, 35, u"thirty-five");
+    QelRegisterStringResource(module, 47, u"forty-seven");
+    std::u16string text = u"kept";
+    EXPECT_EQ(LoadResourceStdString(35, module, text), 11);
+    EXPECT_EQ(text, u"thirty-five");
+    EXPECT_EQ(LoadResourceStdString(47, module, text), 11);
+    EXPECT_EQ(text, u"forty-seven");
+    // An empty entry of a present block, and a missing block.
+    text = u"kept";
+    EXPECT_EQ(LoadResourceStdString(36, module, text), 0);
+    EXPECT_EQ(LoadResourceStdString(400, module, text), 0);
+    EXPECT_EQ(text, u"kept");
+    QelUnregisterStringResources(module);
+    EXPECT_EQ(QelExpandEscapes(u"a\\nb\\\\c\\x"), u"a\nb\\c\\x");
+}
+
+// ---------------------------------------------------------------------------
+// The customise drag
+
+TEST(CustomizeDrag, CommandsDropBeforeOrAfterTheEntryUnderThePointer)
+{
+    Settings settings;
+    Frame frame;
+    CQelToolBar* bar = frame.Bar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(frame.Commands(), (std::vector<int>{0x7300, 0x7301}));
+    // The left half of the second button: before it; the right half: after.
+    DragOntoBar(frame, 0x7302, ItemCentre(bar, 2, -2));
+    EXPECT_EQ(frame.Commands(), (std::vector<int>{0x7300, 0x7302, 0x7301}));
+    frame.manager->RecalcLayout(RECT{0, 0, 800, 600});
+    DragOntoBar(frame, 0x7303, ItemCentre(bar, 3, 2));
+    EXPECT_EQ(frame.Commands(), (std::vector<int>{0x7300, 0x7302, 0x7301, 0x7303}));
+    frame.manager->RecalcLayout(RECT{0, 0, 800, 600});
+    // Released where no bar is: nothing comes.
+    DragOntoBar(frame, 0x7304, POINT{400, 500});
+    EXPECT_EQ(frame.Commands(), (std::vector<int>{0x7300, 0x7302, 0x7301, 0x7303}));
+}
+
+// A container of command ids for the drop's cases.
+struct FakeContainer final : IQelCustomizeContainer
+{
+    std::vector<std::unique_ptr<CQelFrameCtrlItem>> items;
+    bool refuse = false;
+    int refreshes = 0;
+    int invalidated = 0;
+    explicit FakeContainer(std::vector<int> commands)
+    {
+        for (int c : commands)
+            items.push_back(CreateFrameCtrlItemForCommand(c, 0));
+    }
+    std::vector<int> Commands() const
+    {
+        std::vector<int> ids;
+        for (const auto& item : items)
+            ids.push_back(item->GetCommandId());
+        return ids;
+    }
+    int GetContainerKind() override { return 0; }
+    bool DropHitTest(POINT, QelCustomizeDropRecord&) override { return true; }
+    CQelFrameCtrlItem* InsertCopyOfItem(CQelFrameCtrlItem* item, int index) override
+    {
+        if (refuse) return nullptr;
+        auto copy = CreateFrameCtrlItemForCommand(item->GetCommandId(), 0);
+        CQelFrameCtrlItem* made = copy.get();
+        items.insert(items.begin() + std::min<size_t>(size_t(index), items.size()), std::move(copy));
+        return made;
+    }
+    bool RemoveItem(CQelFrameCtrlItem* item) override
+    {
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (it->get() == item) {
+                items.erase(it);
+                return true;
+            }
+        return false;
+    }
+    void RefreshContainer() override { ++refreshes; }
+    void InvalidateEntry(CQelFrameCtrlItem*) override { ++invalidated; }
+};
+
+struct FakeSite final : IQelCustomizeSite
+{
+    int cursor = 0;
+    int menus = 0;
+    IQelCustomizeContainer* ContainerFromPoint(POINT) override { return nullptr; }
+    void EnterDragMode() override {}
+    void LeaveDragMode() override {}
+    HWND GetSiteWindow() override { return nullptr; }
+    bool IsFrameCustomizing() override { return true; }
+    void SetDragCursor(int number) override { cursor = number; }
+    void RefreshFrame() override {}
+    bool OpenItemMenu(CQelFrameCtrlItem*) override { return ++menus > 0; }
+};
+
+TEST(CustomizeDrag, DropMovesCopiesRemovesOrLeavesTheItem)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool before;
+        bool refuse;
+        std::vector<int> source;
+        std::vector<int> target;
+    };
+    // The dragged item is the source's second (2); the target entry is the
+    // target's first (7).
+    const Case cases[] = {
+        {"move after", 2, false, false, {1, 3}, {7, 2, 8}},
+        {"copy before", 1, true, false, {1, 2, 3}, {2, 7, 8}},
+        {"dropped off every bar", 3, false, false, {1, 3}, {7, 8}},
+        {"cancelled", 0, false, false, {1, 2, 3}, {7, 8}},
+        {"refused copy", 2, false, true, {1, 2, 3}, {7, 8}},
+    };
+    for (const Case& c : cases) {
+        FakeSite site;
+        FakeContainer source({1, 2, 3}), target({7, 8});
+        target.refuse = c.refuse;
+        QelCustomizeDragState state;
+        state.site = &site;
+        state.mode = c.mode;
+        state.source = {0, &source, 1, false, source.items[1].get()};
+        state.target = {0, &target, 0, c.before, target.items[0].get()};
+        DropDraggedItem(&state, QelCustomizeDragKeys{});
+        EXPECT_EQ(source.Commands(), c.source) << c.what;
+        EXPECT_EQ(target.Commands(), c.target) << c.what;
+    }
+}
+
+TEST(CustomizeDrag, KeysDecideTheModeAndAPressInPlaceOpensASubmenu)
+{
+    FakeSite site;
+    FakeContainer target({7});
+    QelCustomizeDragState state;
+    state.site = &site;
+    state.target = {0, &target, 0, false, target.items[0].get()};
+    EXPECT_TRUE(UpdateDragMode(&state, true, QelCustomizeDragKeys{false, true, true, false}));
+    EXPECT_EQ(state.mode, 1);
+    EXPECT_EQ(site.cursor, 1);
+    EXPECT_TRUE(UpdateDragMode(&state, true, QelCustomizeDragKeys{false, true, false, false}));
+    EXPECT_EQ(state.mode, 2);
+    EXPECT_TRUE(UpdateDragMode(&state, false, QelCustomizeDragKeys{}));
+    EXPECT_EQ(state.mode, 3);
+    EXPECT_EQ(target.invalidated, 1);
+    // Released: stop with the mode of the last turn; Esc cancels.
+    EXPECT_FALSE(UpdateDragMode(&state, true, QelCustomizeDragKeys{false, false, false, false}));
+    EXPECT_EQ(state.mode, 3);
+    EXPECT_FALSE(UpdateDragMode(&state, true, QelCustomizeDragKeys{true, true, false, false}));
+    EXPECT_EQ(state.mode, 0);
+
+    // No target was ever hit: a submenu entry opens its menu (not with Alt).
+    FakeContainer bar({1});
+    auto submenu = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+    QelCustomizeDragState press;
+    press.site = &site;
+    press.mode = 2;
+    press.source = {0, &bar, 0, false, submenu.get()};
+    DropDraggedItem(&press, QelCustomizeDragKeys{false, false, false, true});
+    EXPECT_EQ(site.menus, 0);
+    DropDraggedItem(&press, QelCustomizeDragKeys{});
+    EXPECT_EQ(site.menus, 1);
+    EXPECT_EQ(bar.Commands(), (std::vector<int>{1}));
+}
+
+// ---------------------------------------------------------------------------
+// The customisation sheet
+
+TEST(CustomizeSheet, CancelPutsTheBarsBackAndOkStoresThem)
+{
+    Settings settings;
+    Answers answers;
+    {
+        Frame frame;
+        auto sheet = std::make_unique<CQelCustomizeSheet>();
+        ASSERT_TRUE(sheet->RuzuSheet(&frame));
+        EXPECT_TRUE(frame.customizing);
+        EXPECT_EQ(sheet->GetTabTitle(kQelCustomizeTabsId, 1), u"Skin");
+        DragOntoBar(frame, 0x7302, ItemCentre(frame.Bar(), 1));
+        EXPECT_EQ(frame.Commands().size(), 3u);
+        sheet->SheetCancel();
+        EXPECT_FALSE(frame.customizing);
+        EXPECT_EQ(frame.closed, 1);
+        EXPECT_EQ(frame.Commands(), (std::vector<int>{0x7300, 0x7301}));
+        // Shown again, a drag and OK: the layout is stored at once.
+        ASSERT_TRUE(sheet->RuzuSheet(&frame));
+        EXPECT_EQ(sheet->GetActiveIndex(), 0);
+        frame.manager->RecalcLayout(RECT{0, 0, 800, 600});
+        DragOntoBar(frame, 0x7302, ItemCentre(frame.Bar(), 1, 3));
+        EXPECT_TRUE(sheet->SheetOK());
+        EXPECT_EQ(frame.Commands().size(), 3u);
+    }
+    Frame again;
+    EXPECT_EQ(again.Commands(), (std::vector<int>{0x7300, 0x7302, 0x7301}));
+}
+
+TEST(CustomizeSheet, ToolbarPageMakesRenamesAndDeletesUserToolbars)
+{
+    Settings settings;
+    Answers answers;
+    Frame frame;
+    CQelCustomizeSheet sheet;
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    ASSERT_EQ(sheet.SetActivePage(2), 1);
+    CQelToolbarPage* page = sheet.GetToolbarPage();
+    ASSERT_EQ(page->GetRowCount(kQelToolbarCheckList), 1);
+    EXPECT_TRUE(page->GetRowCheck(kQelToolbarCheckList, 0));
+    // The set's own toolbar stays built in, though its id is in the user range.
+    EXPECT_FALSE(page->IsItemEnabled(kQelDeleteToolbarButton));
+    EXPECT_EQ(page->GetCurSel(kQelLabelCombo), 1);
+    EXPECT_EQ(page->GetRowCount(kQelCommandList), 2);
+
+    auto typeName = [](const std::u16string& name) {
+        return [name](CQelParamDialogEx& dialog) {
+            EXPECT_FALSE(dialog.IsItemEnabled(1));
+            dialog.UserSetText(kQelToolbarNameEdit, name);
+            dialog.UserClick(1);
+            return IDCANCEL;
+        };
+    };
+    answers.run = typeName(u"Mine");
+    page->UserClick(kQelNewToolbarButton);
+    ASSERT_NE(frame.manager->GetBars().FindBar(23681), nullptr);
+    EXPECT_TRUE(frame.manager->GetBars().FindBar(23681)->IsDocked());
+    ASSERT_EQ(page->GetRowCount(kQelToolbarCheckList), 2);
+    EXPECT_TRUE(page->IsItemEnabled(kQelDeleteToolbarButton));
+    // A second toolbar of that name is refused with the conflict message.
+    page->UserClick(kQelNewToolbarButton);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0], QelDialogText(22180));
+    EXPECT_EQ(frame.manager->GetBars().FindBar(23682), nullptr);
+
+    // Renamed: the row keeps its check.
+    answers.run = [](CQelParamDialogEx& dialog) {
+        EXPECT_EQ(dialog.GetItemText(kQelToolbarNameEdit), u"Mine");
+        dialog.UserSetText(kQelToolbarNameEdit, u"Yours");
+        dialog.UserClick(1);
+        return IDCANCEL;
+    };
+    page->UserClick(kQelRenameToolbarButton);
+    EXPECT_EQ(page->GetRow(kQelToolbarCheckList, 1)->cells[0], u"Yours");
+    EXPECT_TRUE(page->GetRowCheck(kQelToolbarCheckList, 1));
+    EXPECT_EQ(frame.manager->GetBars().FindBar(23681)->GetName(), u"Yours");
+
+    // Unchecked: hidden; deleted on Yes.
+    page->UserToggleRow(kQelToolbarCheckList, 1);
+    EXPECT_FALSE(frame.manager->GetBars().FindBar(23681)->IsDocked());
+    answers.boxAnswer = IDYES;
+    page->UserSelectRow(kQelToolbarCheckList, 1);
+    page->UserClick(kQelDeleteToolbarButton);
+    EXPECT_EQ(frame.manager->GetBars().FindBar(23681), nullptr);
+    EXPECT_EQ(page->GetRowCount(kQelToolbarCheckList), 1);
+
+    // With every user id taken, New shows the conflict message.
+    for (int id = kQelFirstUserToolbarId; id <= kQelLastUserToolbarId; ++id)
+        if (!frame.manager->GetBars().FindBar(id)) frame.manager->GetOrCreateBarOfKind(1, id, 1);
+    EXPECT_EQ(page->FindFreeUserToolbarId(), -1);
+    answers.boxes.clear();
+    answers.run = typeName(u"Another");
+    page->UserClick(kQelNewToolbarButton);
+    EXPECT_EQ(answers.boxes, (std::vector<std::u16string>{QelDialogText(22180)}));
+
+    // Toolbar sets: a built-in set is not deleted; a user set made here is.
+    answers.boxes.clear();
+    answers.boxAnswer = IDOK;
+    page->UserClick(kQelDeleteSetButton);
+    EXPECT_EQ(answers.boxes, (std::vector<std::u16string>{QelDialogText(22151)}));
+    answers.inputs = {u"Mine"};
+    page->UserClick(kQelNewSetButton);
+    ASSERT_EQ(page->GetRowCount(kQelToolbarSetCombo), 2);
+    EXPECT_EQ(page->GetCurSel(kQelToolbarSetCombo), 1);
+    EXPECT_EQ(frame.sets->ListSets().size(), 2u);
+    page->UserClick(kQelDeleteSetButton);
+    EXPECT_EQ(answers.boxes.back(), QelDialogText(22152));
+    EXPECT_EQ(page->GetRowCount(kQelToolbarSetCombo), 1);
+    EXPECT_EQ(frame.sets->ListSets().size(), 1u);
+    EXPECT_EQ(frame.manager->GetCurrentToolbarSet()->name, u"DefaultSet");
+
+    // The label choices set the two options.
+    const std::pair<bool, bool> labels[] = {{true, true}, {true, false}, {false, false}};
+    for (int item = 0; item < 3; ++item) {
+        page->UserSelectRow(kQelLabelCombo, item);
+        EXPECT_EQ(std::make_pair(frame.text, frame.label), labels[item]) << item;
+    }
+    frame.label = true;
+    page->OnSetActive();
+    EXPECT_EQ(page->GetCurSel(kQelLabelCombo), 2);
+}
+
+TEST(CustomizeSheet, SkinPageChangesTheSkinOnlyOnOkOrApply)
+{
+    Settings settings;
+    Answers answers;
+    Frame frame;
+    QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
+    CQelCustomizeSheet sheet;
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    EXPECT_FALSE(sheet.IsItemVisible(2));
+    ASSERT_EQ(sheet.SetActivePage(1), 1);
+    CQelSkinPage* page = sheet.GetSkinPage();
+    // The skin page shows Cancel and Apply.
+    EXPECT_TRUE(sheet.IsItemVisible(2));
+    EXPECT_TRUE(sheet.IsItemVisible(kQelApplyButtonId));
+    page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, QEL_SKIN_HIGH_CONTRAST));
+    EXPECT_EQ(page->GetPreviewSkin(), QEL_SKIN_HIGH_CONTRAST);
+    EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_DEFAULT);
+    sheet.SheetCancel();
+    EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_DEFAULT);
+
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    ASSERT_EQ(sheet.SetActivePage(1), 1);
+    page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, QEL_SKIN_HIGH_CONTRAST));
+    sheet.UserClick(kQelApplyButtonId);
+    EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_HIGH_CONTRAST);
+    page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, QEL_SKIN_DEFAULT));
+    EXPECT_TRUE(sheet.SheetOK());
+    EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_DEFAULT);
+    // Leaving the skin page puts the sheet's buttons back.
+    EXPECT_FALSE(sheet.IsItemVisible(2));
+}
+
+TEST(CustomizeSheet, ThemePageFindsTheThemeSetOfTheCurrentChoices)
+{
+    Settings settings;
+    Answers answers;
+    Frame frame;
+    QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
+    CQelKeySetStore& keys = QelGetKeySetStore();
+    keys.Clear();
+    keys.AddSet(std::make_unique<CQelKeySet>(u"Keys A"));
+    keys.AddSet(std::make_unique<CQelKeySet>(u"Keys B"));
+    ASSERT_TRUE(keys.SelectKeySet(u"Keys A"));
+    CQelThemeSetStore& themes = QelGetThemeSetStore();
+    while (themes.GetCount() > 0)
+        themes.RemoveThemeSet(0);
+    themes.AddEntry(QelThemeSetEntry{u"Plain", u"DefaultSet", QEL_SKIN_DEFAULT, u"Keys A", 0, 1});
+    themes.AddEntry(QelThemeSetEntry{u"Bright", u"DefaultSet", QEL_SKIN_HIGH_CONTRAST, u"Keys A", 0, 1});
+
+    CQelCustomizeSheet sheet;
+    ASSERT_TRUE(sheet.RuzuSheet(&frame));
+    CQelThemePage* page = sheet.GetThemePage();
+    EXPECT_EQ(page->GetCurSel(kQelThemeSetCombo), 0);
+    // A hotkey set no theme set uses: none selected, the combo says so.
+    page->UserSelectRow(kQelThemeHotkeyCombo, 1);
+    EXPECT_EQ(keys.GetCurrentKeySetName(), u"Keys B");
+    EXPECT_EQ(page->GetCurSel(kQelThemeSetCombo), -1);
+    EXPECT_EQ(page->GetItemText(kQelThemeSetCombo), QelDialogText(21318));
+    // Choosing a theme set applies its parts.
+    page->UserSelectRow(kQelThemeSetCombo, 1);
+    EXPECT_EQ(keys.GetCurrentKeySetName(), u"Keys A");
+    EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_HIGH_CONTRAST);
+    EXPECT_EQ(page->GetCurSel(kQelThemeSetCombo), 1);
+    // Built-in sets are not deleted; a saved set records layout mode 0.
+    page->UserClick(kQelThemeDeleteButton);
+    EXPECT_EQ(answers.boxes, (std::vector<std::u16string>{QelDialogText(22154)}));
+    answers.inputs = {u"Plain", u"Mine"};
+    page->UserClick(kQelThemeSaveButton);
+    ASSERT_EQ(themes.GetCount(), 3);
+    EXPECT_EQ(answers.boxes.back(), QelDialogText(22164));
+    EXPECT_EQ(themes.GetEntry(2)->name, u"Mine");
+    EXPECT_EQ(themes.GetEntry(2)->skin, QEL_SKIN_HIGH_CONTRAST);
+    EXPECT_EQ(themes.GetEntry(2)->orientation, 0);
+    while (themes.GetCount() > 0)
+        themes.RemoveThemeSet(0);
+    keys.Clear();
+    QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
+}
+
+// ---------------------------------------------------------------------------
+// Fixed menus
+
+TEST(FixMenuState, ValuesLoadAndSaveAsFixedFlagAndSecondState)
+{
+    Settings settings;
+    QelSetFixMenuFrameKey(kRoot);
+    CQelRegistry registry(QelGetFixMenuKey().c_str(), HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"500", 0x00010001));
+    ASSERT_TRUE(registry.WriteDwordValue(nullptr, u"501", 0));
+    QelFixMenuList list;
+    EXPECT_TRUE(LoadFixMenuState(list, 500));
+    EXPECT_TRUE(LoadFixMenuState(list, 501));
+    EXPECT_FALSE(LoadFixMenuState(list, 502));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ((std::vector<int>{list[0].fixable, list[0].fixed, list[0].second}),
+              (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ((std::vector<int>{list[1].fixable, list[1].fixed, list[1].second}),
+              (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(GetFixMenuSecondState(502, list), 1);
+
+    // An id never seen: not fixed, second state 1.
+    EXPECT_TRUE(SaveFixMenuState(list, 600));
+    DWORD value = 7;
+    ASSERT_TRUE(registry.GetDwordValue(nullptr, u"600", &value));
+    EXPECT_EQ(value, 0x00010000u);
+    // A record that may not be fixed is never written.
+    list.push_back(QelFixMenuRecord{700, 0, 1, 1});
+    EXPECT_TRUE(SaveFixMenuState(list, 700));
+    EXPECT_FALSE(ReadFixMenuValue(700));
+    QelSetFixMenuFrameKey(u"");
+}
+
+TEST(FixMenuState, PinButtonIsTheRightmostThirtyPixels)
+{
+    const SIZE images[2] = {{16, 16}, {40, 8}};
+    RECT button{}, image{};
+    GetPinButtonRects(RECT{0, 0, 200, 20}, images, 1, &button, &image);
+    EXPECT_EQ((std::vector<LONG>{button.left, button.top, button.right, button.bottom}),
+              (std::vector<LONG>{170, 0, 200, 20}));
+    EXPECT_EQ((std::vector<LONG>{image.left, image.top, image.right, image.bottom}),
+              (std::vector<LONG>{177, 2, 193, 18}));
+    // The second image is wider than the button: no image rectangle.
+    GetPinButtonRects(RECT{0, 0, 200, 20}, images, 0, nullptr, &image);
+    EXPECT_EQ(image.right - image.left, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Add-ins
+
+QelAddInModule Module(int application, int kind, const std::u16string& name, int status = 0)
+{
+    QelAddInModule m;
+    m.application = application;
+    m.kind = kind;
+    m.name = name;
+    m.path = u"/nowhere/" + name + u".so";
+    m.status = status;
+    return m;
+}
+
+TEST(AddInDialogs, ListShowsTheEntriesOfTheApplicationUnder)
+{
+    Answers answers;
+    EXPECT_EQ(QelAddInApplicationCode(u"DruApp : 8.0"), 1);
+    EXPECT_EQ(QelAddInApplicationCode(u"ZorFrame_8"), 3);
+    EXPECT_EQ(QelAddInApplicationCode(u"Other"), 0);
+    struct Case
+    {
+        const char16_t* windowClass;
+        std::vector<std::u16string> names;
+    };
+    const Case cases[] = {
+        {u"DruApp : 8.0", {u"w1", u"wc"}},
+        {u"Other", {u"w1", u"s2", u"wc"}},
+    };
+    for (const Case& c : cases) {
+        CQelAddInDlg dialog(c.windowClass, false);
+        dialog.GetList().AddEntry(Module(4, 4, u"wc"));
+        dialog.GetList().AddEntry(Module(2, 0, u"s2"));
+        dialog.GetList().AddEntry(Module(1, 0, u"w1"));
+        dialog.GetList().AddEntry(Module(1, 0, u"gone", kQelAddInRemoved));
+        std::vector<std::u16string> shown;
+        answers.run = [&shown](CQelParamDialogEx& d) {
+            for (int i = 0; i < d.GetRowCount(kQelAddInList); ++i)
+                shown.push_back(d.GetRow(kQelAddInList, i)->cells[0]);
+            return IDCANCEL;
+        };
+        dialog.DoModal(nullptr);
+        EXPECT_EQ(shown, c.names);
+    }
+}
+
+TEST(AddInDialogs, RegisterDialogChecksThePathAndKeepsEqualEntriesOnce)
+{
+    Answers answers;
+    int app = 1, group = 0;
+    QelNormalizeAddIn(4, app, group);
+    EXPECT_EQ(std::make_pair(app, group), std::make_pair(4, 2));
+    QelNormalizeAddIn(2, app, group);
+    EXPECT_EQ(std::make_pair(app, group), std::make_pair(1, 1));
+
+    CQelAddInDlg owner(u"ZorFrame_8", false);
+    owner.GetList().AddEntry(Module(3, 1, u"listed"));
+    // The presentation program offers one kind.
+    answers.run = [](CQelParamDialogEx& d) {
+        EXPECT_EQ(d.GetRowCount(kQelRegisterKindCombo), 1);
+        EXPECT_EQ(d.GetCurSel(kQelRegisterKindCombo), 0);
+        EXPECT_FALSE(d.IsItemEnabled(kQelRegisterOK));
+        d.UserSetText(kQelRegisterNameEdit, u"new");
+        d.UserSetText(kQelRegisterPathEdit, u"/nowhere/new.so");
+        d.UserClick(kQelRegisterOK);
+        return IDCANCEL;
+    };
+    CQelAddInRegisterDlg missing(&owner, true, Module(3, 1, u""));
+    EXPECT_EQ(missing.DoModal(nullptr), IDCANCEL);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0], u"/nowhere/new.so\n" + QelDialogText(21355));
+    EXPECT_EQ(owner.GetList().GetEntries().size(), 1u);
+}
+
+TEST(AddInDialogs, RemoveIsKeptInMemoryUntilOk)
+{
+    Answers answers;
+    CQelAddInDlg dialog(u"Other", false);
+    dialog.GetList().AddEntry(Module(1, 0, u"a"));
+    dialog.GetList().AddEntry(Module(1, 0, u"b"));
+    answers.boxAnswer = IDYES;
+    answers.run = [](CQelParamDialogEx& d) {
+        d.UserSelectRows(kQelAddInList, {0, 1});
+        d.UserClick(kQelAddInRemove); // two rows: refused with the message
+        d.UserSelectRows(kQelAddInList, {1});
+        d.UserClick(kQelAddInRemove);
+        EXPECT_EQ(d.GetRowCount(kQelAddInList), 1);
+        d.UserClick(2);
+        return IDCANCEL;
+    };
+    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    ASSERT_EQ(answers.boxes.size(), 2u);
+    EXPECT_EQ(answers.boxes[0], QelDialogText(21325));
+    EXPECT_EQ(answers.boxes[1], QelDialogText(21362));
+    EXPECT_EQ(dialog.GetList().GetEntries()[1].status, kQelAddInRemoved);
+}
+
+// ---------------------------------------------------------------------------
+// Windows list and workspace options
+
+struct Windows final : IQelFrameWindowListManager
+{
+    std::vector<QelFrameWindowRecord> records;
+    bool arrange = true;
+    HWND window = reinterpret_cast<HWND>(uintptr_t(0x77));
+    void ListWindows(std::vector<QelFrameWindowRecord>& out) override
+    {
+        for (QelFrameWindowRecord r : records) {
+            r.frame = this;
+            out.push_back(r);
+        }
+    }
+    void ActivateWindow(HWND) override {}
+    bool CanArrange(HWND) override { return arrange; }
+    HWND GetFrameWindow() override { return window; }
+};
+
+TEST(WindowsList, ArrangingNeedsOneWindowPerFrame)
+{
+    Answers answers;
+    Windows one, two;
+    one.records = {{nullptr, nullptr, u"a", u"", true, 0}, {nullptr, nullptr, u"nested", u"", false, 1}};
+    two.records = {{nullptr, nullptr, u"b", u"", false, 0}};
+    std::vector<size_t> tiled;
+    CQelWindowsListDlg dialog({&one, &two}, 7, [&tiled](int, const std::vector<HWND>& windows) {
+        tiled.push_back(windows.size());
+    });
+    answers.run = [&](CQelParamDialogEx& d) {
+        EXPECT_EQ(d.GetRow(kQelWindowsList, 1)->cells[0], u"  \u2517nested");
+        EXPECT_EQ(d.GetSelectedRows(kQelWindowsList), (std::vector<int>{0}));
+        EXPECT_FALSE(d.IsItemVisible(kQelWindowsExtraButton));
+        d.UserSelectRows(kQelWindowsList, {0, 2});
+        EXPECT_TRUE(d.IsItemEnabled(kQelWindowsTileVertical));
+        EXPECT_FALSE(d.IsItemEnabled(kQelWindowsActivate));
+        d.UserClick(kQelWindowsTileVertical);
+        d.UserSelectRows(kQelWindowsList, {0, 1});
+        EXPECT_FALSE(d.IsItemEnabled(kQelWindowsTileHorizontal));
+        return IDCANCEL;
+    };
+    dialog.DoModal(nullptr);
+    EXPECT_EQ(tiled, (std::vector<size_t>{2}));
+}
+
+struct Panes final : IQelWorkspacePanes
+{
+    std::map<int, bool> visible{{1, true}, {2, false}};
+    std::map<int, int> sides{{0, 2}, {2, 0}};
+    std::vector<int> gathered;
+    std::vector<std::pair<int, std::u16string>> ListPanes() override
+    {
+        return {{1, u"&Slides"}, {2, u"Notes(&N)"}};
+    }
+    bool IsPaneVisible(int id) override { return visible[id]; }
+    bool IsPaneVisibleByDefault(int id) override { return id == 1; }
+    void SetPaneVisible(int id, bool on, bool) override { visible[id] = on; }
+    int CountPanesOnSide(int side) override { return sides.count(side) ? sides[side] : -1; }
+    void GatherPanes(int argument) override { gathered.push_back(argument); }
+};
+
+TEST(WorkspaceOptions, ListsPanesAndOffersTheSideThatHasThem)
+{
+    Answers answers;
+    EXPECT_EQ(QelWorkspacePaneListName(u"&Slides"), u"");
+    EXPECT_EQ(QelWorkspacePaneListName(u"Notes(&N)"), u"Notes");
+    EXPECT_EQ(QelWorkspacePaneListName(u"Plain"), u"Plain");
+    Panes panes;
+    CQelWorkspaceOptionsDlg dialog(&panes);
+    answers.run = [&panes](CQelParamDialogEx& d) {
+        EXPECT_EQ(d.GetRowCount(kQelWorkspacePaneList), 2);
+        EXPECT_TRUE(d.GetRowCheck(kQelWorkspacePaneList, 0));
+        EXPECT_TRUE(d.IsItemEnabled(kQelWorkspaceGatherLeft));
+        EXPECT_FALSE(d.IsItemEnabled(kQelWorkspaceGatherRight));
+        // Reset with every pane at its default changes nothing.
+        d.UserClick(kQelWorkspaceReset);
+        EXPECT_EQ(panes.visible, (std::map<int, bool>{{1, true}, {2, false}}));
+        d.UserToggleRow(kQelWorkspacePaneList, 1);
+        EXPECT_TRUE(panes.visible[2]);
+        d.UserClick(kQelWorkspaceReset);
+        EXPECT_FALSE(panes.visible[2]);
+        EXPECT_FALSE(d.GetRowCheck(kQelWorkspacePaneList, 1));
+        d.UserClick(kQelWorkspaceGatherLeft);
+        return IDOK;
+    };
+    dialog.DoModal(nullptr);
+    EXPECT_EQ(panes.gathered, (std::vector<int>{0}));
+}
+
+} // namespace CustomDialogsTest
