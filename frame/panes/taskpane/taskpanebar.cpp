@@ -68,7 +68,9 @@ bool CQelPaneResizeEdge::OnMouseMessage(const CQelFrameItemMsg& msg)
 CQelTaskPaneBar::CQelTaskPaneBar(HWND hostWindow, IQelPaneStackHost* stackHost, int dockSide)
     : m_host(hostWindow), m_side(std::clamp(dockSide, 0, 3)),
       m_stack(std::make_unique<CQelPaneStack>(stackHost)), m_edge(std::make_unique<CQelPaneResizeEdge>(this))
-{}
+{
+    m_stack->SetDockSide(m_side);
+}
 
 CQelTaskPaneBar::~CQelTaskPaneBar() = default;
 
@@ -226,6 +228,7 @@ bool CQelTaskPaneBar::Serialize(CQelBarArchive& archive)
     if (!StreamReadInt32(side, stream) || !StreamReadInt32(extent, stream)) return false;
     if (side < 0 || side > 3) return false;
     m_side = int(side);
+    m_stack->SetDockSide(m_side);
     SetExtent(int(extent));
     return m_stack->Serialize(archive);
 }

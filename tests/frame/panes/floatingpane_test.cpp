@@ -1,0 +1,391 @@
+// Pages torn off a pane stack, panes moved between stacks, and the floating
+// pane window that holds torn-off pages (without a display).
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
+#include "frame/core/framebarsite.h"
+#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/stack/panestack.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+#include "platform/win/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct SheetPage final : IQelWorkspacePage
+{
+    int id;
+    bool visible = true;
+    CQelPaneStack* host = nullptr;
+    explicit SheetPage(int pageId) : id(pageId) {}
+    int GetPageId() override { return id; }
+    std::u16string GetTabText() override { return u"Page"; }
+    bool IsPageVisible() override { return visible; }
+    void DrawContent(CHDrawCtx&, const RECT&) override {}
+    void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+};
+
+struct StackHost final : IQelPaneStackHost
+{
+    bool insertBefore = true;
+    bool floatResult = true;
+    std::vector<IQelWorkspacePage*> floated;
+    std::vector<RECT> floatRects;
+    int stacksFloated = 0;
+    HWND GetStackWindow() override { return nullptr; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    bool FloatPage(CQelPaneStack*, IQelWorkspacePage* page, const RECT& screen, bool) override
+    {
+        if (!floatResult) return false;
+        floated.push_back(page);
+        floatRects.push_back(screen);
+        return true;
+    }
+    bool FloatStack(CQelPaneStack*, bool) override
+    {
+        ++stacksFloated;
+        return true;
+    }
+    bool AllowsInsertBefore() override { return insertBefore; }
+};
+
+// The pages of every pane of the stack, by id, pane by pane.
+std::vector<std::vector<int>> Layout(const CQelPaneStack& stack)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < stack.GetPaneCount(); ++i) {
+        out.emplace_back();
+        for (int p = 0; p < stack.GetPaneAt(i)->GetPageCount(); ++p)
+            out.back().push_back(stack.GetPaneAt(i)->GetPageAt(p)->GetPageId());
+    }
+    return out;
+}
+
+// A stack of one pane per list of page ids.
+void Fill(CQelPaneStack& stack, std::map<int, std::unique_ptr<SheetPage>>& pages,
+          const std::vector<std::vector<int>>& panes)
+{
+    for (const auto& ids : panes) {
+        CQelTabPanelBase* pane = stack.AppendPane();
+        for (const int id : ids) {
+            auto& page = pages[id];
+            if (!page) page = std::make_unique<SheetPage>(id);
+            pane->AddPage(page.get());
+        }
+        if (!ids.empty()) pane->ActivatePage(pages[ids.front()].get());
+    }
+}
+
+} // namespace
+
+TEST(PaneStack, PanesOfAnotherStackAreAddedOrMergedAndTheirPagesMove)
+{
+    struct Case
+    {
+        const char* what;
+        bool merge;
+        int atPane; // -1: null
+        std::vector<std::vector<int>> expected;
+        int activeInTarget; // the active page of the pane that held page 3
+    };
+    const Case cases[] = {
+        {"added before the target pane", false, 0, {{1}, {2}, {3}}, 3},
+        {"added before the first visible pane by default", false, -1, {{1}, {2}, {3}}, 3},
+        {"merged onto the target pane", true, 0, {{1}, {3, 2}}, 2},
+        {"merged onto the first visible pane by default", true, -1, {{1}, {3, 2}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StackHost host;
+        std::map<int, std::unique_ptr<SheetPage>> pages;
+        CQelPaneStack target(&host);
+        CQelPaneStack source(&host);
+        Fill(target, pages, {{3}});
+        Fill(source, pages, {{1}, {2}});
+        CQelTabPanelBase* at = c.atPane < 0 ? nullptr : target.GetPaneAt(c.atPane);
+        const bool moved = c.merge ? target.MergePanes(at, &source, true, false, true)
+                                   : target.AddPanes(at, &source, true, true);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(Layout(target), c.expected);
+        // The pages left the source, which keeps no empty pane.
+        EXPECT_EQ(source.GetPaneCount(), 0);
+        for (const auto& [id, page] : pages)
+            EXPECT_EQ(page->host, &target) << id;
+        CQelTabPanelBase* holder = target.FindPane(pages[3].get());
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->GetActivePage()->GetPageId(), c.activeInTarget);
+        // The new layout shares the height exactly.
+        target.SetItemRect(RECT{0, 0, 100, 600});
+        int sum = 0;
+        for (int i = 0; i < target.GetPaneCount(); ++i)
+            sum += target.GetPaneAt(i)->GetSize();
+        EXPECT_EQ(sum, 1000);
+        EXPECT_EQ(target.GetSplitterCount(), target.GetPaneCount() - 1);
+    }
+
+    // Nothing to give: a source without a visible pane, the stack itself.
+    StackHost host;
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    CQelPaneStack target(&host);
+    CQelPaneStack source(&host);
+    Fill(target, pages, {{3}});
+    Fill(source, pages, {{1}});
+    pages[1]->visible = false;
+    EXPECT_FALSE(target.AddPanes(nullptr, &source, true, true));
+    EXPECT_FALSE(target.MergePanes(nullptr, &source, true, true, true));
+    EXPECT_FALSE(target.AddPanes(nullptr, &target, true, true));
+    EXPECT_EQ(Layout(target), (std::vector<std::vector<int>>{{3}}));
+    EXPECT_EQ(Layout(source), (std::vector<std::vector<int>>{{1}}));
+}
+
+TEST(PaneStack, ADroppedPaneGoesBeforeAPaneByItsUpperHalfOrOntoIt)
+{
+    StackHost host;
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    CQelPaneStack stack(&host);
+    Fill(stack, pages, {{1}, {2}});
+    stack.SetItemRect(RECT{0, 0, 100, 400});
+    const RECT first = stack.GetPaneAt(0)->GetRect();
+    CQelTabPanelBase* target = nullptr;
+    bool before = false;
+    RECT feedback{};
+    ASSERT_TRUE(stack.FindDropTarget(POINT{50, first.top + 5}, target, before, feedback));
+    EXPECT_EQ(target, stack.GetPaneAt(0));
+    EXPECT_TRUE(before);
+    EXPECT_EQ(feedback.bottom, first.top + (first.bottom - first.top) / 2);
+    ASSERT_TRUE(stack.FindDropTarget(POINT{50, first.bottom - 2}, target, before, feedback));
+    EXPECT_EQ(target, stack.GetPaneAt(0));
+    EXPECT_FALSE(before);
+    EXPECT_EQ(feedback.bottom, first.bottom);
+    // Where insertion before a pane is not allowed, the upper half also
+    // takes the pane onto itself.
+    host.insertBefore = false;
+    ASSERT_TRUE(stack.FindDropTarget(POINT{50, first.top + 5}, target, before, feedback));
+    EXPECT_FALSE(before);
+    // Outside the stack, or over the splitter, nothing.
+    EXPECT_FALSE(stack.FindDropTarget(POINT{150, 10}, target, before, feedback));
+    EXPECT_EQ(target, nullptr);
+    EXPECT_FALSE(stack.FindDropTarget(POINT{50, first.bottom + 1}, target, before, feedback));
+}
+
+TEST(PaneStack, TearingAPageOffFloatsItAndAFailedFloatPutsItBack)
+{
+    StackHost host;
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    CQelPaneStack stack(&host);
+    Fill(stack, pages, {{1, 2}, {3}});
+    stack.SetItemRect(RECT{0, 0, 100, 400});
+    // The only page of its pane: the pane goes with it.
+    ASSERT_TRUE(stack.TearOffPage(pages[3].get(), true));
+    EXPECT_EQ(host.floated, std::vector<IQelWorkspacePage*>{pages[3].get()});
+    EXPECT_GT(host.floatRects[0].bottom - host.floatRects[0].top, 0);
+    EXPECT_EQ(Layout(stack), (std::vector<std::vector<int>>{{1, 2}}));
+    EXPECT_EQ(pages[3]->host, nullptr);
+    // No window for it: the page stays in the stack.
+    host.floatResult = false;
+    EXPECT_FALSE(stack.TearOffPage(pages[2].get(), false));
+    EXPECT_NE(stack.FindPane(pages[2].get()), nullptr);
+    EXPECT_EQ(pages[2]->host, &stack);
+    // A page the stack does not hold.
+    SheetPage stranger(9);
+    EXPECT_FALSE(stack.TearOffPage(&stranger, false));
+    // The stack's only page: the whole docked stack floats.
+    host.floatResult = true;
+    CQelPaneStack single(&host);
+    Fill(single, pages, {{4}});
+    EXPECT_TRUE(single.TearOffPage(pages[4].get(), true));
+    EXPECT_EQ(host.stacksFloated, 1);
+    EXPECT_NE(single.FindPane(pages[4].get()), nullptr);
+}
+
+namespace {
+
+struct PaneHost final : IQelFloatingPaneHost
+{
+    int workspaceType = 0;
+    CQelPaneStack* taskPane = nullptr;
+    std::vector<CQelFloatingPaneWnd*> gone;
+    int changes = 0;
+    HWND GetFrameWindow() override { return nullptr; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    int GetWorkspaceType() override { return workspaceType; }
+    CQelPaneStack* FindFloatingStackAt(CQelPaneStack*, POINT) override { return nullptr; }
+    CQelPaneStack* FindTaskPaneStackAt(POINT) override { return taskPane; }
+    void OnStackChanged(CQelPaneStack*) override { ++changes; }
+    void DockStackBack(CQelFloatingPaneWnd* window) override
+    {
+        if (taskPane) window->DropInto(taskPane, nullptr, false);
+    }
+    void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override { gone.push_back(window); }
+};
+
+struct FloatingFixture
+{
+    // The pages outlive the stacks that hold them.
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    PaneHost host;
+    StackHost taskHost;
+    CQelPaneStack taskPane{&taskHost};
+    std::unique_ptr<CQelFloatingPaneWnd> window;
+    FloatingFixture()
+    {
+        QelUiSetHeadless(true);
+        host.taskPane = &taskPane;
+        Fill(taskPane, pages, {{1}});
+        window = std::make_unique<CQelFloatingPaneWnd>(&host);
+        pages[2] = std::make_unique<SheetPage>(2);
+        window->GetStack().OpenFirstPane(pages[2].get(), true);
+        window->GetStack().SetFloatRect(RECT{40, 50, 100, 90});
+    }
+    // Handles what the window posted to itself.
+    void Pump()
+    {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+};
+
+std::vector<BYTE> StoreWindow(CQelFloatingPaneWnd& window)
+{
+    CQelMemoryIO io(std::malloc(1), 0);
+    CQelBufStream stream(&io, 4096);
+    CQelBarArchive archive;
+    archive.stream = &stream;
+    archive.storing = true;
+    EXPECT_TRUE(window.Serialize(archive));
+    return std::vector<BYTE>(io.GetData(), io.GetData() + io.GetSize());
+}
+
+bool LoadWindow(CQelFloatingPaneWnd& window, const std::vector<BYTE>& bytes)
+{
+    void* block = std::malloc(bytes.size() + 1);
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    CQelMemoryIO io(block, LONG(bytes.size()));
+    CQelBufStream stream(&io, 4096);
+    CQelBarArchive archive;
+    archive.stream = &stream;
+    return window.Serialize(archive);
+}
+
+} // namespace
+
+TEST(FloatingPaneWindow, IsNeverSmallerThanItsLeastSizeAndHoldsItsStack)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    RECT r{};
+    ASSERT_TRUE(QelGetWindowScreenRect(f.window->GetWindow(), &r));
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, CQelFloatingPaneWnd::kMinWidth);
+    EXPECT_EQ(r.bottom - r.top, CQelFloatingPaneWnd::kMinHeight);
+    EXPECT_TRUE(f.window->GetStack().IsFloating());
+    EXPECT_EQ(f.window->GetStack().GetWindow(), f.window->GetWindow());
+    EXPECT_EQ(f.pages[2]->host, &f.window->GetStack());
+    // The stack lies below the caption.
+    EXPECT_GE(f.window->GetStack().GetItemRect().top, f.window->GetCaptionRect().bottom);
+}
+
+TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    ShowWindow(f.window->GetWindow(), SW_SHOW);
+    SendMessageW(f.window->GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(f.window->IsClosedByUser());
+    EXPECT_FALSE(IsWindowVisible(f.window->GetWindow()));
+    EXPECT_EQ(f.window->GetStack().TotalPageCount(), 1);
+    // Saved hidden, it comes back hidden and closed by the user.
+    const std::vector<BYTE> record = StoreWindow(*f.window);
+    CQelFloatingPaneWnd loaded(&f.host);
+    ASSERT_TRUE(loaded.Create(nullptr));
+    ShowWindow(loaded.GetWindow(), SW_SHOW);
+    ASSERT_TRUE(LoadWindow(loaded, record));
+    EXPECT_TRUE(loaded.IsClosedByUser());
+    EXPECT_FALSE(IsWindowVisible(loaded.GetWindow()));
+
+    // Workspace type 1: closing docks the page back and the window goes.
+    f.host.workspaceType = 1;
+    SendMessageW(f.window->GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Layout(f.taskPane), (std::vector<std::vector<int>>{{1, 2}}));
+    EXPECT_EQ(f.pages[2]->host, &f.taskPane);
+    f.Pump();
+    EXPECT_EQ(f.window->GetWindow(), nullptr);
+    EXPECT_EQ(f.host.gone, std::vector<CQelFloatingPaneWnd*>{f.window.get()});
+}
+
+TEST(FloatingPaneWindow, StoredPlacementRoundTripsAndADamagedOneIsRefused)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    QelSetWindowScreenRect(f.window->GetWindow(), RECT{70, 80, 370, 480});
+    ShowWindow(f.window->GetWindow(), SW_SHOW);
+    const std::vector<BYTE> record = StoreWindow(*f.window);
+    {
+        CQelFloatingPaneWnd loaded(&f.host);
+        ASSERT_TRUE(loaded.Create(nullptr));
+        ASSERT_TRUE(LoadWindow(loaded, record));
+        RECT r{};
+        ASSERT_TRUE(QelGetWindowScreenRect(loaded.GetWindow(), &r));
+        EXPECT_EQ(r.left, 70);
+        EXPECT_EQ(r.top, 80);
+        EXPECT_EQ(r.right, 370);
+        EXPECT_EQ(r.bottom, 480);
+        EXPECT_TRUE(IsWindowVisible(loaded.GetWindow()));
+        EXPECT_FALSE(loaded.IsClosedByUser());
+    }
+    // The fields after the stack's record: the closed flag, the placement's
+    // length, its show command and its rectangle.
+    const size_t tail = record.size() - 12 * 4;
+    auto patched = [&](size_t field, LONG value) {
+        std::vector<BYTE> bytes = record;
+        std::memcpy(bytes.data() + tail + field * 4, &value, 4);
+        return bytes;
+    };
+    const std::vector<std::vector<BYTE>> damaged = {
+        patched(0, 7),            // closed neither 0 nor 1
+        patched(1, 40),           // a placement of another length
+        patched(10, 60),          // right left of left
+        patched(11, 80),          // no height
+        patched(8, -100000),      // far off any screen
+        patched(10, 70 + 100000), // wider than any screen
+        std::vector<BYTE>(record.begin(), record.end() - 4),
+    };
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        CQelFloatingPaneWnd loaded(&f.host);
+        EXPECT_FALSE(LoadWindow(loaded, damaged[i])) << i;
+    }
+}
+
+TEST(FloatingPaneWindow, DroppingItsPanesIntoAStackEmptiesAndEndsIt)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    f.taskPane.SetItemRect(RECT{0, 0, 100, 400});
+    // Before the task pane's only pane: a pane of its own above it.
+    ASSERT_TRUE(f.window->DropInto(&f.taskPane, f.taskPane.GetPaneAt(0), true));
+    EXPECT_EQ(Layout(f.taskPane), (std::vector<std::vector<int>>{{2}, {1}}));
+    EXPECT_EQ(f.host.changes, 1);
+    EXPECT_TRUE(f.window->IsClosing());
+    EXPECT_FALSE(IsWindowVisible(f.window->GetWindow()));
+    f.Pump();
+    EXPECT_EQ(f.window->GetWindow(), nullptr);
+    EXPECT_EQ(f.host.gone.size(), 1u);
+    // Nothing more to give.
+    EXPECT_FALSE(f.window->DropInto(&f.taskPane, nullptr, false));
+}
