@@ -5,6 +5,7 @@
 #include "frame/core/framebarsite.h"
 #include "frame/panes/floating/floatingpanewnd.h"
 #include "frame/panes/stack/panestack.h"
+#include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -388,4 +389,74 @@ TEST(FloatingPaneWindow, DroppingItsPanesIntoAStackEmptiesAndEndsIt)
     EXPECT_EQ(f.host.gone.size(), 1u);
     // Nothing more to give.
     EXPECT_FALSE(f.window->DropInto(&f.taskPane, nullptr, false));
+}
+
+TEST(WorkspaceFoldEdge, TheButtonFoldsAndUnfoldsThePaneAndTheEdgeOnlyWhenOpen)
+{
+    StackHost host;
+    SheetPage page(1);
+    CQelTaskPaneBar bar(nullptr, &host, 0);
+    bar.GetStack().OpenFirstPane(&page, true);
+    bar.SetWorkspaceType(1);
+    ASSERT_NE(bar.GetFoldEdge(), nullptr);
+    // Such a workspace starts folded: only the edge with its button.
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    RECT placed = bar.PlaceIn(RECT{0, 0, 1000, 600});
+    EXPECT_EQ(placed.right - placed.left, CQelTaskPaneBar::kFoldedExtent);
+    bar.SetItemRect(placed);
+    CQelWorkspaceFoldEdge& edge = *bar.GetFoldEdge();
+    RECT button = edge.GetButtonRect();
+    // Docked on the left: the button is flush with the edge's right side,
+    // centred from top to bottom.
+    EXPECT_EQ(button.right, placed.right);
+    EXPECT_EQ(button.top, 300 - CQelWorkspaceFoldEdge::kButtonHeight / 2);
+    auto click = [&](POINT p, UINT message) {
+        CQelFrameItemMsg msg{};
+        msg.message = message;
+        msg.x = p.x;
+        msg.y = p.y;
+        return bar.OnMouseMessage(msg);
+    };
+    const POINT onButton{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    click(onButton, WM_MOUSEMOVE);
+    EXPECT_TRUE(edge.IsButtonHot());
+    click(onButton, WM_LBUTTONDOWN);
+    click(onButton, WM_LBUTTONUP);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kOpen);
+    placed = bar.PlaceIn(RECT{0, 0, 1000, 600});
+    EXPECT_EQ(placed.right - placed.left, bar.GetExtent());
+    bar.SetItemRect(placed);
+    // Open: a double click on the edge (off the button) folds it again; a
+    // folded pane's edge takes no double click.
+    const POINT onEdge{edge.GetItemRect().right - 2, 20};
+    click(onEdge, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    bar.SetItemRect(bar.PlaceIn(RECT{0, 0, 1000, 600}));
+    click(POINT{edge.GetItemRect().left + 1, 20}, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    // Back to workspace type 0: the plain edge, open.
+    bar.SetWorkspaceType(0);
+    EXPECT_EQ(bar.GetFoldEdge(), nullptr);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kOpen);
+}
+
+TEST(WorkspaceFoldEdge, ADragToTheFarEndOfItsRangeSnapsToTheFoldedPosition)
+{
+    struct Case
+    {
+        int x, side;
+        int result;
+        bool snapped;
+    };
+    // Range 120 .. 800, fold position 30.
+    const Case cases[] = {
+        {400, 0, 400, false}, {121, 0, 121, false}, {120, 0, 30, true},   {5, 0, 30, true},
+        {900, 0, 800, false}, {800, 2, 30, true},   {799, 2, 799, false}, {120, 2, 120, false},
+    };
+    for (const Case& c : cases) {
+        bool snapped = !c.snapped;
+        EXPECT_EQ(CQelWorkspaceFoldEdge::SnapPosition(c.x, 120, 800, 30, c.side, snapped), c.result)
+            << c.x << " " << c.side;
+        EXPECT_EQ(snapped, c.snapped) << c.x << " " << c.side;
+    }
 }
