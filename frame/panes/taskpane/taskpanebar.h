@@ -104,6 +104,15 @@ public:
     void SetWorkspaceType(int type);
     int GetWorkspaceType() const { return m_workspaceType; }
     CQelWorkspaceFoldEdge* GetFoldEdge() const { return m_foldEdge.get(); }
+    // Auto-hide mode: the pane shows only its tab column and pages slide
+    // out of it on demand.
+    bool IsAutoHide() const { return m_autoHide; }
+    void SetAutoHide(bool on)
+    {
+        m_autoHide = on;
+        m_stack->SetLayoutValid(false);
+        RequestLayout();
+    }
     // The area the frame leaves to the document (client coordinates of the
     // host), which limits a drag of the edge.
     void SetDocumentRect(const RECT& rect) { m_documentRect = rect; }
@@ -159,6 +168,7 @@ private:
     IQelFrameLayoutPart& ActiveEdge();
     int m_dockState = kOpen;
     int m_workspaceType = 0;
+    bool m_autoHide = false;
     RECT m_documentRect{};
     void (*m_request)(void* context) = nullptr;
     void* m_requestContext = nullptr;

@@ -5,6 +5,7 @@
 #include "frame/core/framebarsite.h"
 #include "frame/panes/floating/floatingpanewnd.h"
 #include "frame/panes/stack/panestack.h"
+#include "frame/panes/taskpane/slidingtabpanel.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
@@ -459,4 +460,162 @@ TEST(WorkspaceFoldEdge, ADragToTheFarEndOfItsRangeSnapsToTheFoldedPosition)
             << c.x << " " << c.side;
         EXPECT_EQ(snapped, c.snapped) << c.x << " " << c.side;
     }
+}
+
+namespace {
+
+// A task pane docked on the side whose one pane is a sliding tab panel with
+// two pages, laid out in a frame window 1000 x 600.
+struct SlidingFixture : IQelPaneStackHost
+{
+    SheetPage first{1};
+    SheetPage second{2};
+    HWND window = nullptr;
+    CQelSlidingTabPanel* panel = nullptr;
+    std::unique_ptr<CQelTaskPaneBar> bar;
+    explicit SlidingFixture(int side)
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.rect = RECT{0, 0, 1000, 600};
+        window = QelCreateWindow(create);
+        bar = std::make_unique<CQelTaskPaneBar>(window, this, side);
+        bar->GetStack().OpenFirstPane(&first, true);
+        bar->GetStack().OpenFirstPane(&second, false);
+        panel = static_cast<CQelSlidingTabPanel*>(bar->GetStack().GetPaneAt(0));
+        bar->SetItemRect(bar->PlaceIn(RECT{0, 0, 1000, 600}));
+    }
+    ~SlidingFixture()
+    {
+        bar.reset();
+        DestroyWindow(window);
+    }
+    HWND GetStackWindow() override { return window; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelSlidingTabPanel>(stack, bar.get());
+    }
+    bool Move(POINT p, UINT message = WM_MOUSEMOVE)
+    {
+        CQelFrameItemMsg msg{};
+        msg.message = message;
+        msg.x = p.x;
+        msg.y = p.y;
+        return panel->OnMouseMessage(msg);
+    }
+    POINT TabCentre(int index) const
+    {
+        const RECT r = panel->GetSlidingTabRect(index);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+};
+
+} // namespace
+
+TEST(SlidingTabPanel, TabsStandInAColumnAtThePanesEdgeAndThePageBesideIt)
+{
+    for (const int side : {0, 2}) {
+        SCOPED_TRACE(side);
+        SlidingFixture f(side);
+        const RECT pane = f.panel->GetRect();
+        const RECT column = f.panel->GetColumnRect();
+        EXPECT_EQ(column.right - column.left, CQelSlidingTabPanel::kTabColumnWidth);
+        if (side == 0) {
+            EXPECT_EQ(column.left, pane.left);
+            EXPECT_EQ(f.panel->GetPageRect().left, column.right);
+        } else {
+            EXPECT_EQ(column.right, pane.right);
+            EXPECT_EQ(f.panel->GetPageRect().right, column.left);
+        }
+        // Stacked downwards from the column's top.
+        const RECT one = f.panel->GetSlidingTabRect(0);
+        const RECT two = f.panel->GetSlidingTabRect(1);
+        EXPECT_EQ(one.top, column.top + CQelSlidingTabPanel::kColumnTop);
+        EXPECT_EQ(two.top, one.bottom);
+        EXPECT_EQ(two.bottom - two.top, CQelSlidingTabPanel::kTabHeight);
+        // In auto-hide mode the pane is only its column.
+        f.bar->SetAutoHide(true);
+        f.panel->SetItemRect(pane);
+        EXPECT_EQ(f.panel->GetPageRect().right - f.panel->GetPageRect().left, 0);
+    }
+}
+
+TEST(SlidingTabPanel, AHeldTabOpensItsPageInASlidingWindowOutOfTheColumn)
+{
+    for (const int side : {0, 2}) {
+        SCOPED_TRACE(side);
+        SlidingFixture f(side);
+        f.bar->SetAutoHide(true);
+        f.panel->SetItemRect(f.panel->GetRect());
+        // Leaving the tab before the hover time opens nothing.
+        f.Move(f.TabCentre(1));
+        EXPECT_TRUE(f.panel->IsHoverTimerRunning());
+        f.Move(POINT{-50, -50});
+        EXPECT_FALSE(f.panel->IsHoverTimerRunning());
+        EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+        // Held there: the page opens beside the column, toward the frame.
+        f.Move(f.TabCentre(1));
+        f.panel->OnHoverTimer();
+        CQelSlidingWorkspaceWindow* sliding = f.panel->GetSlidingWindow();
+        ASSERT_NE(sliding, nullptr);
+        EXPECT_TRUE(sliding->IsShown());
+        EXPECT_EQ(sliding->GetPage(), &f.second);
+        EXPECT_EQ(f.panel->GetActivePage(), &f.second);
+        EXPECT_EQ(f.bar->GetDockState(), CQelTaskPaneBar::kOpen);
+        const RECT column = f.panel->GetColumnRect();
+        const RECT r = sliding->GetRect();
+        if (side == 0)
+            EXPECT_EQ(r.left, column.right);
+        else
+            EXPECT_EQ(r.right, column.left);
+        EXPECT_EQ(r.right - r.left, CQelSlidingTabPanel::kDefaultSlideWidth);
+        // The resize edge faces away from the column.
+        const RECT edge = sliding->GetEdgeRect();
+        if (side == 0)
+            EXPECT_EQ(edge.right, r.right - r.left);
+        else
+            EXPECT_EQ(edge.left, 0);
+
+        // It stays while the pointer is over it or its tab column, or the
+        // focus is in it; elsewhere it slides back.
+        const POINT inColumn{side == 0 ? column.left + 2 : column.right - 2, (r.top + r.bottom) / 2};
+        EXPECT_TRUE(sliding->ShouldStay(inColumn, false));
+        EXPECT_TRUE(sliding->ShouldStay(POINT{(r.left + r.right) / 2, r.top + 5}, false));
+        const POINT away{side == 0 ? r.right + 40 : r.left - 40, r.top + 5};
+        EXPECT_FALSE(sliding->ShouldStay(away, false));
+        EXPECT_TRUE(sliding->ShouldStay(away, true));
+
+        // A new width is the page's for the next opening.
+        sliding->SetWidth(300);
+        EXPECT_EQ(f.panel->GetSlideWidth(2), 300);
+        f.panel->HideSliding(true);
+        EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+        EXPECT_EQ(f.bar->GetDockState(), CQelTaskPaneBar::kTabsOnly);
+        f.Move(f.TabCentre(1), WM_LBUTTONDOWN);
+        ASSERT_NE(f.panel->GetSlidingWindow(), nullptr);
+        const RECT again = f.panel->GetSlidingWindow()->GetRect();
+        EXPECT_EQ(again.right - again.left, 300);
+        if (side == 0)
+            EXPECT_EQ(again.left, column.right);
+        else
+            EXPECT_EQ(again.right, column.left);
+    }
+}
+
+TEST(SlidingTabPanel, TogglingAutoHideOpensOrClosesTheSlidingWindow)
+{
+    SlidingFixture f(0);
+    f.panel->ToggleSliding();
+    EXPECT_TRUE(f.bar->IsAutoHide());
+    ASSERT_NE(f.panel->GetSlidingWindow(), nullptr);
+    EXPECT_EQ(f.panel->GetSlidingWindow()->GetPage(), &f.first);
+    f.panel->ToggleSliding();
+    EXPECT_FALSE(f.bar->IsAutoHide());
+    EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+    EXPECT_EQ(f.bar->GetDockState(), CQelTaskPaneBar::kOpen);
+    // Outside auto-hide mode a click shows the page beside the column and
+    // opens no window.
+    f.Move(f.TabCentre(1), WM_LBUTTONDOWN);
+    EXPECT_EQ(f.panel->GetActivePage(), &f.second);
+    EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
 }
