@@ -302,6 +302,13 @@ void CQelTaskPaneBar::SetItemRect(const RECT& rect)
     m_stack->SetItemRect(stack);
 }
 
+void CQelTaskPaneBar::SetDockSide(int side)
+{
+    m_side = std::clamp(side, 0, 3);
+    m_stack->SetDockSide(m_side);
+    m_stack->SetLayoutValid(false);
+}
+
 IQelFrameLayoutPart& CQelTaskPaneBar::ActiveEdge()
 {
     if (m_foldEdge) return *m_foldEdge;

@@ -125,7 +125,9 @@ public:
     CQelPaneStack& GetStack() { return *m_stack; }
     CQelPaneResizeEdge& GetResizeEdge() { return *m_edge; }
     HWND GetHostWindow() const { return m_host; }
+    void SetHostWindow(HWND window) { m_host = window; }
     int GetDockSide() const { return m_side; }
+    void SetDockSide(int side);
     bool IsHorizontal() const { return m_side == 1 || m_side == 3; }
     RECT GetBarRect() const { return m_barRect; }
     // The cross size the bar wants, clamped to the limits.
