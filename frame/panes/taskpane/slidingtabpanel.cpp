@@ -41,6 +41,7 @@ CQelSlidingWorkspaceWindow::CQelSlidingWorkspaceWindow(CQelSlidingTabPanel* pane
 CQelSlidingWorkspaceWindow::~CQelSlidingWorkspaceWindow()
 {
     m_timer.Stop();
+    m_slideTimer.Stop();
     if (m_window) {
         QelSetWindowProc(m_window, nullptr);
         DestroyWindow(m_window);
@@ -80,7 +81,7 @@ void CQelSlidingWorkspaceWindow::SetRect(const RECT& screen)
     m_titleRect = RECT{left, 0, right, std::min<LONG>(kTitleHeight, height)};
     m_contentRect = RECT{left, m_titleRect.bottom, right, height};
     if (m_window) {
-        QelSetWindowScreenRect(m_window, screen);
+        if (!IsSliding()) QelSetWindowScreenRect(m_window, screen);
         InvalidateRect(m_window, nullptr, FALSE);
     }
 }
@@ -97,13 +98,41 @@ void CQelSlidingWorkspaceWindow::SetWidth(int width)
     SetRect(r);
 }
 
-void CQelSlidingWorkspaceWindow::Ruzu(bool ruzu)
+void CQelSlidingWorkspaceWindow::Ruzu(bool ruzu, bool animate)
 {
     if (ruzu && m_bar) m_bar->SetDockState(CQelTaskPaneBar::kOpen);
     m_shown = ruzu;
+    m_slideTimer.Stop();
+    m_slideStep = 0;
     if (!m_window) return;
+    if (ruzu && animate) {
+        // Out of the tab column: the first step is a narrow strip beside it.
+        m_slideStep = 1;
+        SlideStep();
+        m_slideTimer.Start(
+            kSlideTimer, kSlidePeriod,
+            [](void* self, UINT_PTR) { static_cast<CQelSlidingWorkspaceWindow*>(self)->SlideStep(); }, this);
+    } else if (ruzu) {
+        QelSetWindowScreenRect(m_window, m_rect);
+    }
     ShowWindow(m_window, ruzu ? SW_SHOW : SW_HIDE);
     if (!ruzu && GetCapture() == m_window) ReleaseCapture();
+}
+
+void CQelSlidingWorkspaceWindow::SlideStep()
+{
+    if (!m_window || m_slideStep <= 0) return;
+    const LONG width = (m_rect.right - m_rect.left) * m_slideStep / kSlideSteps;
+    RECT r = m_rect;
+    if (m_bar && m_bar->GetDockSide() == 2)
+        r.left = r.right - std::max<LONG>(1, width);
+    else
+        r.right = r.left + std::max<LONG>(1, width);
+    QelSetWindowScreenRect(m_window, r);
+    if (++m_slideStep > kSlideSteps) {
+        m_slideStep = 0;
+        m_slideTimer.Stop();
+    }
 }
 
 bool CQelSlidingWorkspaceWindow::ShouldStay(POINT cursor, bool focusInside) const
@@ -351,7 +380,7 @@ void CQelSlidingTabPanel::ActivateFromUser(IQelWorkspacePage* page, bool byHover
         // A window that was hidden meanwhile is replaced by a new one.
         if (m_sliding && !m_sliding->IsShown()) m_sliding.reset();
         if (!m_sliding)
-            OpenSliding();
+            OpenSliding(true);
         else
             PlaceSliding();
     }
@@ -383,7 +412,7 @@ RECT CQelSlidingTabPanel::SlidingRectFor(IQelWorkspacePage* page) const
     return QelSlidingPanelImpl::ToScreen(GetHost() ? GetHost()->GetWindow() : nullptr, r);
 }
 
-void CQelSlidingTabPanel::OpenSliding()
+void CQelSlidingTabPanel::OpenSliding(bool animate)
 {
     IQelWorkspacePage* page = GetActivePage();
     HWND frame = GetHost() ? GetHost()->GetWindow() : nullptr;
@@ -394,7 +423,7 @@ void CQelSlidingTabPanel::OpenSliding()
         return;
     }
     m_sliding->SetPage(page);
-    m_sliding->Ruzu(true);
+    m_sliding->Ruzu(true, animate);
     PlaceSliding();
 }
 
@@ -403,7 +432,7 @@ void CQelSlidingTabPanel::PlaceSliding()
     if (!m_sliding) return;
     if (!m_sliding->IsShown()) {
         m_sliding.reset();
-        OpenSliding();
+        OpenSliding(true);
         return;
     }
     IQelWorkspacePage* page = GetActivePage();
@@ -433,7 +462,7 @@ void CQelSlidingTabPanel::ToggleSliding()
     } else {
         m_bar->SetAutoHide(true);
         if (!GetActivePage()) ActivatePage(NextVisiblePage(nullptr));
-        OpenSliding();
+        OpenSliding(false);
     }
     SetItemRect(GetRect());
 }

@@ -30,6 +30,9 @@ public:
     static constexpr int kEdgeWidth = 5;
     static constexpr int kTitleHeight = 20;
     static constexpr int kMinWidth = 80;
+    static constexpr UINT_PTR kSlideTimer = 101;
+    static constexpr UINT kSlidePeriod = 15;
+    static constexpr int kSlideSteps = 6;
 
     CQelSlidingWorkspaceWindow(CQelSlidingTabPanel* panel, CQelTaskPaneBar* bar);
     ~CQelSlidingWorkspaceWindow();
@@ -53,8 +56,10 @@ public:
     // A new width, the tab column's side kept; the panel remembers it for
     // the page.
     void SetWidth(int width);
-    // Shows (the task pane open) or hides the window.
-    void Ruzu(bool ruzu);
+    // Shows (the task pane open) or hides the window; shown with animate,
+    // it slides out of the tab column in a few steps.
+    void Ruzu(bool ruzu, bool animate = false);
+    bool IsSliding() const { return m_slideStep > 0; }
     bool IsShown() const { return m_shown; }
     // The watch: whether the window stays for the pointer at the screen
     // point with the keyboard focus in the window or not (the pointer over
@@ -77,7 +82,10 @@ private:
     RECT m_contentRect{};
     RECT m_edgeRect{};
     bool m_shown = false;
+    int m_slideStep = 0;
     CQelTimer m_timer;
+    CQelTimer m_slideTimer;
+    void SlideStep();
 };
 
 class CQelSlidingTabPanel final : public CQelTabPanelBase
@@ -112,7 +120,8 @@ public:
     // The page becomes active; in auto-hide mode (fromUser) its sliding
     // window opens or moves to it.
     void ActivateFromUser(IQelWorkspacePage* page, bool byHover);
-    void OpenSliding();
+    // Opens the active page's window (sliding out with animate).
+    void OpenSliding(bool animate);
     // The window's place beside the tab column for the active page (screen
     // coordinates), or an empty rectangle without one.
     RECT SlidingRectFor(IQelWorkspacePage* page) const;

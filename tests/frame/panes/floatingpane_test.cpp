@@ -569,6 +569,15 @@ TEST(SlidingTabPanel, AHeldTabOpensItsPageInASlidingWindowOutOfTheColumn)
         else
             EXPECT_EQ(r.right, column.left);
         EXPECT_EQ(r.right - r.left, CQelSlidingTabPanel::kDefaultSlideWidth);
+        // It slides out of the column: a narrow strip beside it at first.
+        EXPECT_TRUE(sliding->IsSliding());
+        RECT now{};
+        ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &now));
+        EXPECT_LT(now.right - now.left, r.right - r.left);
+        if (side == 0)
+            EXPECT_EQ(now.left, r.left);
+        else
+            EXPECT_EQ(now.right, r.right);
         // The resize edge faces away from the column.
         const RECT edge = sliding->GetEdgeRect();
         if (side == 0)
