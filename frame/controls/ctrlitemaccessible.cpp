@@ -4,6 +4,7 @@
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "platform/ui/window.h"
+#include "platform/win/message.h"
 #include "platform/win/window.h"
 
 bool CQelCtrlItemAccessible::IsContainerType()

@@ -18,6 +18,8 @@ CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(f
 {
     for (const int side : {1, 0, 2, 3})
         m_sites[side] = std::make_unique<CQelDockSite>(this, side);
+    // A task pane reaches its pages through the manager from the start.
+    m_bars.SetBarMadeHook([this](CQelToolBar* bar) { AttachTaskPane(bar); });
 }
 
 CQelFrameBarManager::~CQelFrameBarManager()
@@ -387,6 +389,7 @@ bool CQelFrameBarManager::DestroyBar(int id)
 
 void CQelFrameBarManager::DestroyAllBars()
 {
+    DestroyFloatingPaneWindows();
     DestroyFloatingBarWindows();
     for (auto& [side, site] : m_sites)
         site->Reset();
@@ -491,13 +494,15 @@ bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
         if (!m_bars.Serialize(archive)) return false;
         for (const int side : {0, 1, 2, 3})
             if (!GetDockSite(side)->Serialize(archive)) return false;
-        return SerializeFloatingBars(archive);
+        return SerializeFloatingBars(archive) && m_workspaceHost.SerializeState(archive) &&
+               SerializeFloatingPanes(archive);
     }
     DestroyAllBars();
     bool loaded = m_bars.Serialize(archive);
     for (const int side : {0, 1, 2, 3})
         loaded = loaded && GetDockSite(side)->Serialize(archive);
-    loaded = loaded && SerializeFloatingBars(archive);
+    loaded = loaded && SerializeFloatingBars(archive) && m_workspaceHost.SerializeState(archive) &&
+             SerializeFloatingPanes(archive);
     if (!loaded) {
         // A damaged layout: the set's own layout instead.
         DestroyAllBars();

@@ -13,9 +13,12 @@
 #include "frame/core/framebarsite.h"
 #include "frame/manager/barregistry.h"
 #include "frame/manager/panemanager.h"
+#include "frame/manager/workspacehost.h"
 #include "frame/manager/workspacetype.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/floating/floatingbarwnd.h"
+#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/taskpane/taskpanetoolbar.h"
 #include "frame/toolbox/tabcontroller.h"
 
 #include <functional>
@@ -192,6 +195,23 @@ public:
     // The docking pane list.
     CQelPaneManager& GetPaneManager() { return m_panes; }
 
+    // The task pane (a bar of kind QEL_BAR_TASKPANE) and the floating
+    // windows of the pages torn off it. The pages come from the source the
+    // frame gives (by page id).
+    void SetTaskPageSource(std::function<IQelWorkspacePage*(int id)> source)
+    {
+        m_taskPages = std::move(source);
+    }
+    CQelTaskPaneToolBar* FindTaskPaneBar() const;
+    // A window for the page at the screen rectangle (following the pointer
+    // with startMoving); null when none could be made.
+    CQelFloatingPaneWnd* FloatTaskPage(IQelWorkspacePage* page, const RECT& screen, bool startMoving);
+    int GetFloatingPaneCount() const { return int(m_floatingPanes.size()); }
+    CQelFloatingPaneWnd* GetFloatingPaneAt(int index) const;
+    static constexpr int kMaxStoredFloatingPanes = 64;
+    // What the menu bar shows per context.
+    CQelWorkspaceHost& GetWorkspaceHost() { return m_workspaceHost; }
+
     // The dock layout in the settings store, per toolbar set: the record
     // of SerializeDockLayout split into pieces under the frame's registry
     // key. Saving is refused (false) until a load was tried, so a stored
@@ -263,6 +283,63 @@ private:
     private:
         CQelFrameBarManager* m_owner;
     };
+    // The floating pane windows' host and the docked task pane's page host.
+    class XPaneHost final : public IQelFloatingPaneHost, public IQelTaskPanePageHost
+    {
+    public:
+        explicit XPaneHost(CQelFrameBarManager* owner) : m_owner(owner) {}
+        HWND GetFrameWindow() override { return m_owner->GetWindow(); }
+        std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override;
+        IQelWorkspacePage* FindPage(int id) override { return FindTaskPage(id); }
+        int GetWorkspaceType() override { return m_owner->m_workspace.IsVertical() ? 1 : 0; }
+        CQelPaneStack* FindFloatingStackAt(CQelPaneStack* own, POINT screen) override;
+        CQelPaneStack* FindTaskPaneStackAt(POINT screen) override;
+        void OnStackChanged(CQelPaneStack* stack) override;
+        void DockStackBack(CQelFloatingPaneWnd* window) override;
+        void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override;
+        bool FloatPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
+                       bool startMoving) override
+        {
+            return FloatTaskPage(from, page, screen, startMoving);
+        }
+        // IQelTaskPanePageHost.
+        IQelWorkspacePage* FindTaskPage(int id) override;
+        bool FloatTaskPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
+                           bool startMoving) override;
+        int GetTaskPaneWorkspaceType() override { return GetWorkspaceType(); }
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    // The workspace host's view of the bars.
+    class XWorkspaceHostOwner final : public IQelWorkspaceHostOwner
+    {
+    public:
+        explicit XWorkspaceHostOwner(CQelFrameBarManager* owner) : m_owner(owner) {}
+        bool HasBar(int id) override;
+        int GetBarKind(int id) override;
+        bool IsBarShown(int id) override;
+        void RuzuBar(int id, bool ruzu) override;
+        bool BarHasFocus(int id) override;
+        std::vector<int> GetRowCommands(int id) override;
+        void SetMenuBarButtons(const std::vector<int>& commands) override;
+        void RefreshBar(int id) override;
+        bool HasOpenWindows() override;
+        void RequestLayout() override { m_owner->RequestLayout(); }
+        bool CreateCompanionWindow(const RECT& rect) override;
+        void DestroyCompanionWindow() override;
+        bool HasCompanionWindow() override;
+        bool IsCompanionWindowVisible() override;
+        void RuzuCompanionWindow(bool ruzu) override;
+        void MoveCompanionWindow(const RECT& rect) override;
+
+    private:
+        CQelFloatingBarWnd* Window();
+        CQelFrameBarManager* m_owner;
+    };
+    void AttachTaskPane(CQelToolBar* bar);
+    void DestroyFloatingPaneWindows();
+    bool SerializeFloatingPanes(CQelBarArchive& archive);
     CQelFloatingBarWnd* CreateFloatingWindow(CQelToolBar* bar, POINT screen, bool useSavedRect);
     void DestroyFloatingBarWindows();
     // The site whose drop area holds the screen point; null when none.
@@ -297,4 +374,9 @@ private:
     CQelPaneManager m_panes;
     XWorkspaceOwner m_workspaceOwner{this};
     CQelWorkspaceType m_workspace{&m_workspaceOwner};
+    XPaneHost m_paneHost{this};
+    std::vector<std::unique_ptr<CQelFloatingPaneWnd>> m_floatingPanes;
+    std::function<IQelWorkspacePage*(int id)> m_taskPages;
+    XWorkspaceHostOwner m_hostOwner{this};
+    CQelWorkspaceHost m_workspaceHost{&m_hostOwner};
 };

@@ -4,6 +4,7 @@
 #include "foundation/string/qelstring.h"
 #include "frame/bars/menubar.h"
 #include "frame/bars/toolbar.h"
+#include "frame/panes/taskpane/taskpanetoolbar.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/toolbox.h"
 #include "platform/win/resource.h"
@@ -34,6 +35,7 @@ std::unique_ptr<CQelToolBar> CQelBarRegistry::CreateBarFromDescriptor(const QelB
     std::unique_ptr<CQelToolBar> bar =
         MakeBarOfKind(row.kind, row.id, DWORD(row.style), caption.GetString(), row.dockSide, m_manager);
     bar->SetOptionWord(row.optionWord);
+    if (m_barMade) m_barMade(bar.get());
     return bar;
 }
 
@@ -44,6 +46,8 @@ std::unique_ptr<CQelToolBar> CQelBarRegistry::MakeBarOfKind(int kind, int id, DW
     if (kind == QEL_BAR_TOOLBOX) return std::make_unique<CQelToolBox>(id, style, name, dockSide, manager);
     if (kind == QEL_BAR_MENUTABBAR)
         return std::make_unique<CQelMenuTabBar>(id, style, name, dockSide, manager);
+    if (kind == QEL_BAR_TASKPANE)
+        return std::make_unique<CQelTaskPaneToolBar>(id, style, name, dockSide, manager);
     return std::make_unique<CQelToolBar>(kind, id, style, name, dockSide, manager);
 }
 
@@ -79,6 +83,7 @@ CQelToolBar* CQelBarRegistry::GetOrCreateBarOfKind(int kind, int id, int dockSid
 {
     if (CQelToolBar* bar = FindBar(id)) return bar;
     std::unique_ptr<CQelToolBar> bar = MakeBarOfKind(kind, id, 0, u"", dockSide, m_manager);
+    if (m_barMade) m_barMade(bar.get());
     CQelToolBar* made = bar.get();
     m_bars[id] = std::move(bar);
     return made;

@@ -6,6 +6,7 @@
 
 #include "platform/base/wintypes.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -44,6 +45,9 @@ public:
     // The caption module: where captionId is loaded from (null: the
     // program's resources).
     explicit CQelBarRegistry(IQelFrameBarManager* manager, HMODULE captions = nullptr);
+    // Called with every bar the registry makes, before the bar loads or
+    // fills anything.
+    void SetBarMadeHook(std::function<void(CQelToolBar*)> hook) { m_barMade = std::move(hook); }
     ~CQelBarRegistry();
     CQelBarRegistry(const CQelBarRegistry&) = delete;
     CQelBarRegistry& operator=(const CQelBarRegistry&) = delete;
@@ -87,6 +91,7 @@ public:
 
 private:
     IQelFrameBarManager* m_manager;
+    std::function<void(CQelToolBar*)> m_barMade;
     HMODULE m_captions;
     std::map<int, std::unique_ptr<CQelToolBar>> m_bars;
 };

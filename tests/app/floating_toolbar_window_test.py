@@ -99,12 +99,13 @@ def run(args, tmp):
 
     # Docked by default: the toolbar along the top, below the menu bar; torn
     # off by its gripper. "bar" is the height of both rows; the toolbar's row
-    # is the last band of drawn captions in it.
+    # is the last band of drawn captions in it (the one-pixel line that
+    # closes the dock site below the rows is no band of captions).
     viewer, window = start(args, deck)
     bar = wait_until(lambda: toolbar_height(screenshot(window, env)), "no toolbar above the slide area")
-    bands = text_bands(screenshot(window, env), 0, bar)
-    if not bands:
-        fail("no bar draws anything above the slide area")
+    bands = [band for band in text_bands(screenshot(window, env), 0, bar) if band[1] - band[0] > 3]
+    if len(bands) < 2:
+        fail("the menu bar and the toolbar do not both draw above the slide area: %r" % bands)
     grip = (bands[-1][0] + bands[-1][1]) // 2
     keep(env, "docked")
     if floating_windows(env):
@@ -121,7 +122,9 @@ def run(args, tmp):
     time.sleep(0.5)
     placed = position(floating, env)
     keep(env, "floating")
-    wait_until(lambda: toolbar_height(screenshot(window, env)) < bar, "the toolbar's row stayed in the main window")
+    # What stays above the slide area is the menu bar's row alone.
+    menu = wait_until(lambda: 0 < toolbar_height(screenshot(window, env)) < bar and toolbar_height(
+        screenshot(window, env)), "the toolbar's row stayed in the main window")
     close(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.
@@ -135,10 +138,12 @@ def run(args, tmp):
     keep(env, "restarted")
 
     # Dragged by its caption slowly onto the top edge of the main window's
-    # client area, it docks there and its window goes.
+    # client area, just below the menu bar's row (a drop on that row would
+    # put the toolbar beside the menu bar), it docks there in a row of its
+    # own and its window goes.
     xdotool(env, "mousemove", "--window", floating, "30", "10", "sleep", "0.3", "mousedown", "1")
     x, y = placed[0] + 30, placed[1] + 10
-    target = FRAME_AT[1] + 4
+    target = FRAME_AT[1] + menu + 4
     while y > target + 40:
         y -= 40
         xdotool(env, "mousemove", str(x), str(y), "sleep", "0.15")

@@ -21,6 +21,9 @@ bool SameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Posted to a floating pane window: follow the pointer (its move loop).
+constexpr UINT kStartMoveMessage = WM_USER + 301;
+
 } // namespace QelPaneStackImpl
 
 // ---------------------------------------------------------------------------
@@ -81,6 +84,9 @@ void CQelPaneStack::Draw(CHDrawCtx& ctx)
         if (pane->IsPaneVisible()) pane->Draw(ctx);
     for (const auto& splitter : m_splitters)
         splitter->Draw(ctx);
+    // Where a dragged pane would go.
+    if (m_dropFeedback.right > m_dropFeedback.left && m_dropFeedback.bottom > m_dropFeedback.top)
+        ctx.FrameRect(m_dropFeedback, GetSysColor(COLOR_HIGHLIGHT), 3);
 }
 
 int CQelPaneStack::IndexOf(const CQelTabPanelBase* pane) const
@@ -523,4 +529,176 @@ bool CQelPaneStack::Serialize(CQelBarArchive& archive)
     StreamReadInt32(stored, stream);
     SetLayoutValid(false);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Tearing pages off and taking panes in
+
+bool CQelPaneStack::TearOffPage(IQelWorkspacePage* page, bool startMoving)
+{
+    CQelTabPanelBase* pane = page ? FindPane(page) : nullptr;
+    if (!pane) return false;
+    if (TotalPageCount() <= 1) {
+        // The only page: the window it is in moves, or the stack floats.
+        if (IsFloating()) {
+            if (startMoving && m_floatWindow)
+                PostMessageW(m_floatWindow, QelPaneStackImpl::kStartMoveMessage, 0, 0);
+            return true;
+        }
+        return m_host && m_host->FloatStack(this, startMoving);
+    }
+    // The page's rectangle on the screen: the pane's content area.
+    RECT rect = pane->GetRect();
+    RECT origin{};
+    if (HWND window = GetWindow(); window && QelGetWindowScreenRect(window, &origin))
+        rect = RECT{rect.left + origin.left, rect.top + origin.top, rect.right + origin.left,
+                    rect.bottom + origin.top};
+    if (!pane->RemovePage(page, true)) return false;
+    RemoveEmptyPanes();
+    SetLayoutValid(false);
+    SetItemRect(m_stackRect);
+    if (!m_host || !m_host->FloatPage(this, page, rect, startMoving)) {
+        // No window for it: the page comes back where it was.
+        OpenFirstPane(page, false);
+        SetLayoutValid(false);
+        SetItemRect(m_stackRect);
+        return false;
+    }
+    return true;
+}
+
+bool CQelPaneStack::FindDropTarget(POINT point, CQelTabPanelBase*& target, bool& before, RECT& feedback) const
+{
+    target = nullptr;
+    before = false;
+    feedback = RECT{};
+    if (!QelPaneStackImpl::Inside(m_stackRect, point)) return false;
+    const bool insertBefore = !m_host || m_host->AllowsInsertBefore();
+    for (const auto& pane : m_panes) {
+        if (!pane->IsPaneVisible()) continue;
+        const RECT r = pane->GetRect();
+        const RECT upper{r.left, r.top, r.right, r.top + (r.bottom - r.top) / 2};
+        if (insertBefore && QelPaneStackImpl::Inside(upper, point)) {
+            target = pane.get();
+            before = true;
+            feedback = upper;
+            return true;
+        }
+        if (QelPaneStackImpl::Inside(r, point)) {
+            target = pane.get();
+            feedback = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CQelPaneStack::TrackPaneDrop(CQelTabPanelBase*& target, bool& before)
+{
+    target = nullptr;
+    before = false;
+    HWND window = GetWindow();
+    RECT origin{};
+    POINT cursor{};
+    if (!window || !QelGetWindowScreenRect(window, &origin) || !QelGetCursorScreenPos(&cursor)) return false;
+    if (!QelPaneStackImpl::Inside(m_stackRect, POINT{cursor.x - origin.left, cursor.y - origin.top}))
+        return false;
+    auto show = [&](const RECT& feedback) {
+        if (QelPaneStackImpl::SameRect(feedback, m_dropFeedback)) return;
+        Invalidate();
+        m_dropFeedback = feedback;
+        Invalidate();
+    };
+    bool inside = true;
+    auto follow = [&](POINT screen) {
+        const POINT client{screen.x - origin.left, screen.y - origin.top};
+        RECT feedback{};
+        inside = QelPaneStackImpl::Inside(m_stackRect, client);
+        FindDropTarget(client, target, before, feedback);
+        show(feedback);
+        return inside;
+    };
+    follow(cursor);
+    QelDragLoopOptions options;
+    options.captureWindow = window;
+    options.anyKeyCancels = false;
+    const QelDragEnd end = QelRunDragLoop(options, follow);
+    show(RECT{});
+    if (end != QelDragEnd::Accepted || !inside || !target) {
+        target = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool CQelPaneStack::AddPanes(CQelTabPanelBase* atPane, CQelPaneStack* source, bool forward, bool quiet)
+{
+    (void)quiet;
+    if (!source || source == this || !source->HasVisiblePane()) return false;
+    if (!atPane) atPane = NextVisiblePane(nullptr);
+    int index = atPane ? IndexOf(atPane) : GetPaneCount();
+    if (index < 0) index = GetPaneCount();
+    if (atPane && IndexOf(atPane) >= 0) atPane->SetSize(std::max(1, atPane->GetSize()) / 2);
+    // The source's visible panes, in the order asked for.
+    std::vector<CQelTabPanelBase*> moving;
+    for (CQelTabPanelBase* pane = source->NextVisiblePane(nullptr); pane;
+         pane = source->NextVisiblePane(pane))
+        moving.push_back(pane);
+    if (!forward) std::reverse(moving.begin(), moving.end());
+    for (CQelTabPanelBase* from : moving) {
+        std::unique_ptr<CQelTabPanelBase> made =
+            m_host ? m_host->CreatePane(this) : std::make_unique<CQelTabPanelBase>(this);
+        if (!made) return false;
+        made->TakeOverPages(*from, true);
+        m_panes.insert(m_panes.begin() + index, std::move(made));
+        ++index;
+    }
+    RefreshFirstMarks();
+    SyncSplitters();
+    source->RemoveEmptyPanes();
+    source->SetLayoutValid(false);
+    SetLayoutValid(false);
+    return true;
+}
+
+bool CQelPaneStack::MergePanes(CQelTabPanelBase* target, CQelPaneStack* source, bool forward,
+                               bool fallbackToFirst, bool select)
+{
+    if (!source || source == this) return false;
+    if (!target) target = NextVisiblePane(nullptr);
+    if (!target && fallbackToFirst) target = GetPaneAt(0);
+    if (!target || IndexOf(target) < 0) return false;
+    std::vector<CQelTabPanelBase*> moving;
+    for (CQelTabPanelBase* pane = source->NextVisiblePane(nullptr); pane;
+         pane = source->NextVisiblePane(pane))
+        moving.push_back(pane);
+    if (moving.empty()) return false;
+    if (!forward) std::reverse(moving.begin(), moving.end());
+    if (moving.size() >= 2) target->SetSize(std::max(1, target->GetSize() / int(moving.size())));
+    const int share = target->GetSize();
+    for (size_t i = 0; i + 1 < moving.size(); ++i) {
+        std::unique_ptr<CQelTabPanelBase> made =
+            m_host ? m_host->CreatePane(this) : std::make_unique<CQelTabPanelBase>(this);
+        if (!made) return false;
+        made->TakeOverPages(*moving[i], true);
+        made->SetSize(share);
+        m_panes.insert(m_panes.begin() + IndexOf(target), std::move(made));
+    }
+    // The last source pane's pages join the target, which keeps its share.
+    target->TakeOverPages(*moving.back(), select);
+    target->SetSize(share);
+    RefreshFirstMarks();
+    SyncSplitters();
+    source->RemoveEmptyPanes();
+    source->SetLayoutValid(false);
+    SetLayoutValid(false);
+    return true;
+}
+
+RECT CQelPaneStack::GetResizeRect() const
+{
+    RECT r = m_stackRect;
+    if (m_dockSide == 0) r.right += 6;
+    if (m_dockSide == 2) r.left -= 6;
+    return r;
 }

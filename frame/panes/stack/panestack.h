@@ -51,6 +51,26 @@ public:
         (void)id;
         return nullptr;
     }
+    // A page torn off the stack goes into a floating pane window of its
+    // own at the screen rectangle (which then follows the pointer with
+    // startMoving); false when no window could be made.
+    virtual bool FloatPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen, bool startMoving)
+    {
+        (void)from;
+        (void)page;
+        (void)screen;
+        (void)startMoving;
+        return false;
+    }
+    // The docked stack's only page is torn off: the whole stack floats.
+    virtual bool FloatStack(CQelPaneStack* stack, bool startMoving)
+    {
+        (void)stack;
+        (void)startMoving;
+        return false;
+    }
+    // Whether a dropped pane may go before a pane (or only onto one).
+    virtual bool AllowsInsertBefore() { return true; }
 
 protected:
     ~IQelPaneStackHost() = default;
@@ -139,6 +159,33 @@ public:
     // was accepted.
     bool TrackSplitter(CQelPaneSplitter* splitter);
 
+    // Tearing a page off into a floating pane window (a stack that shows
+    // only that page floats whole, or its floating window starts moving).
+    bool TearOffPage(IQelWorkspacePage* page, bool startMoving);
+    // Where a pane dropped at the client point goes: onto a pane, or before
+    // it (its upper half, when the host allows insertion); the rectangle
+    // to show. False outside the stack or over no pane.
+    bool FindDropTarget(POINT point, CQelTabPanelBase*& target, bool& before, RECT& feedback) const;
+    // The drop of a dragged pane, followed with the pointer in a modal loop
+    // (the target framed); true when the left button went up over a target.
+    bool TrackPaneDrop(CQelTabPanelBase*& target, bool& before);
+    RECT GetDropFeedback() const { return m_dropFeedback; }
+    // The panes of another stack inserted before atPane (the first visible
+    // pane for null), each taking one source pane's pages, share and active
+    // page; the pages leave the source. False when the source has no
+    // visible pane.
+    bool AddPanes(CQelTabPanelBase* atPane, CQelPaneStack* source, bool forward, bool quiet);
+    // The panes of another stack merged onto the target (the first visible
+    // pane for null, or the first pane with fallbackToFirst): all but the
+    // last source pane go before it, the last one's pages join it.
+    bool MergePanes(CQelTabPanelBase* target, CQelPaneStack* source, bool forward, bool fallbackToFirst,
+                    bool select);
+    // The rectangle in which a floating pane is taken in: the stack's
+    // rectangle, widened by 6 pixels toward the document when the stack is
+    // docked on side 0 (left) or 2 (right).
+    RECT GetResizeRect() const;
+    void SetDockSide(int side) { m_dockSide = side; }
+
     // Stores the flags, the pane count, each pane and the splitter count,
     // or loads them (panes made by the host). False for a record that
     // cannot be read or holds more panes than a stack takes.
@@ -164,4 +211,6 @@ private:
     DWORD m_flags = kHotTracking;
     DWORD m_stackFlag = 0;
     std::vector<int> m_idList;
+    RECT m_dropFeedback{};
+    int m_dockSide = -1;
 };

@@ -77,6 +77,23 @@ bool CQelTabPanelBase::RemovePages(bool onlyHidden)
     return !going.empty();
 }
 
+void CQelTabPanelBase::TakeOverPages(CQelTabPanelBase& source, bool select)
+{
+    if (&source == this) return;
+    std::vector<IQelWorkspacePage*> moving = std::move(source.m_pages);
+    IQelWorkspacePage* active = source.m_active;
+    source.m_pages.clear();
+    source.m_history.clear();
+    source.m_active = nullptr;
+    source.m_hot = nullptr;
+    source.LayoutTabs();
+    for (IQelWorkspacePage* page : moving)
+        AddPage(page);
+    m_size = source.m_size;
+    if (active && (select || !m_active)) ActivatePage(active);
+    if (!m_active) m_active = NextVisiblePage(nullptr);
+}
+
 int CQelTabPanelBase::GetVisiblePageCount() const
 {
     return int(std::count_if(m_pages.begin(), m_pages.end(),
@@ -292,8 +309,14 @@ bool CQelTabPanelBase::OnMouseMessage(const CQelFrameItemMsg& msg)
     if (!window || !QelGetWindowScreenRect(window, &origin)) return true;
     QelDragLoopOptions options;
     options.captureWindow = window;
+    bool tearOff = false;
     QelRunDragLoop(options, [&](POINT screen) {
         const POINT client{screen.x - origin.left, screen.y - origin.top};
+        // Out of the panel: the page leaves it for a window of its own.
+        if (!QelTabPanelImpl::Inside(m_rect, client)) {
+            tearOff = true;
+            return false;
+        }
         for (size_t i = 0; i < m_pages.size() && i < m_tabRects.size(); ++i) {
             if (m_pages[i] == page || !m_pages[i]->IsPageVisible()) continue;
             if (client.x >= m_tabRects[i].left && client.x < m_tabRects[i].right) {
@@ -303,6 +326,9 @@ bool CQelTabPanelBase::OnMouseMessage(const CQelFrameItemMsg& msg)
         }
         return true;
     });
+    // The stack may destroy this panel when its last page goes: nothing of
+    // the panel is used after the request.
+    if (tearOff && m_host) m_host->TearOffPage(page, true);
     return true;
 }
 

@@ -75,6 +75,11 @@ public:
     // by one), as a tab drag does.
     bool MovePage(IQelWorkspacePage* page, int toIndex);
 
+    // Moves every page of the source panel here (the pages keep their
+    // order and leave the source), with the source's share and active
+    // page; with select the active page is selected here.
+    void TakeOverPages(CQelTabPanelBase& source, bool select);
+
     // The pane's visibility in its stack: a panel with a visible page.
     bool IsPaneVisible() const { return HasVisiblePage(); }
     int GetSize() const { return m_size; }

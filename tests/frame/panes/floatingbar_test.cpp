@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -216,9 +217,10 @@ TEST(DockLayoutStore, ADamagedRecordFallsBackToTheSetsLayout)
         good.resize(size);
         ASSERT_TRUE(registry.GetBinaryValue(nullptr, u"DockInfo0", good.data(), &size));
     }
-    // The floating part is the record's end: the bar id, then the placement
-    // (its length first) and a flag.
-    const size_t floating = good.size() - 4 * 13;
+    // The floating bars' part ends the record but for the command groups'
+    // and the floating panes' counts: the bar id, then the placement (its
+    // length first) and a flag.
+    const size_t floating = good.size() - 4 * 13 - 8;
     auto withInt = [&](size_t offset, int32_t value) {
         std::vector<BYTE> bytes = good;
         for (int i = 0; i < 4; ++i)
@@ -346,4 +348,120 @@ TEST(FloatingBar, ASideBorderRewrapsTheItemsAndTheWidthIsKept)
     EXPECT_EQ(r.left, narrow.left);
     EXPECT_EQ(r.top, narrow.top);
     EXPECT_EQ(r.right - r.left, narrow.right - narrow.left);
+}
+
+namespace {
+
+struct TaskPage final : IQelWorkspacePage
+{
+    int id;
+    CQelPaneStack* host = nullptr;
+    explicit TaskPage(int pageId) : id(pageId) {}
+    int GetPageId() override { return id; }
+    std::u16string GetTabText() override { return u"Task"; }
+    bool IsPageVisible() override { return true; }
+    void DrawContent(CHDrawCtx&, const RECT&) override {}
+    void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+};
+
+const QelBarDescriptor kTaskPaneTable[] = {
+    {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {110, 0, nullptr, 0, QEL_BAR_TASKPANE, 0, 2, 0, QEL_BAR_STYLE_VISIBLE},
+    {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+};
+
+// A manager with a task pane on the right holding pages 1 and 2.
+struct TaskPaneFrame
+{
+    // The pages outlive the manager's stacks.
+    TaskPage one{1};
+    TaskPage two{2};
+    Frame frame;
+    std::unique_ptr<CQelFrameBarManager> manager;
+    TaskPaneFrame()
+    {
+        manager = std::make_unique<CQelFrameBarManager>(&frame);
+        manager->SetTaskPageSource([this](int id) -> IQelWorkspacePage* {
+            return id == 1 ? static_cast<IQelWorkspacePage*>(&one) : id == 2 ? &two : nullptr;
+        });
+        manager->RegisterToolbarSet(u"Set", kTaskPaneTable, nullptr, 0);
+        manager->SelectToolbarSet(u"Set");
+        manager->LoadDockLayout();
+        manager->RecalcLayout(RECT{0, 0, 800, 600});
+    }
+    ~TaskPaneFrame() { manager.reset(); }
+};
+
+} // namespace
+
+TEST(DockLayoutStore, TheTaskPaneDocksInARowAndItsFloatingPagesComeBack)
+{
+    Settings settings;
+    RECT placed{};
+    {
+        TaskPaneFrame f;
+        CQelTaskPaneToolBar* pane = f.manager->FindTaskPaneBar();
+        ASSERT_NE(pane, nullptr);
+        // A member of the right site's rows, as thick as the pane's extent.
+        EXPECT_TRUE(pane->IsDocked());
+        const RECT bar = pane->GetBarRect();
+        EXPECT_EQ(bar.right, 800);
+        EXPECT_EQ(bar.right - bar.left, CQelTaskPaneBar::kDefaultExtent);
+        CQelPaneStack& stack = pane->GetTaskPane().GetStack();
+        stack.OpenFirstPane(&f.one, true);
+        stack.OpenFirstPane(&f.two, false);
+        f.manager->RecalcLayout(RECT{0, 0, 800, 600});
+        // Page 2 torn off into a window of its own.
+        ASSERT_TRUE(stack.TearOffPage(&f.two, false));
+        ASSERT_EQ(f.manager->GetFloatingPaneCount(), 1);
+        CQelFloatingPaneWnd* window = f.manager->GetFloatingPaneAt(0);
+        EXPECT_EQ(f.two.host, &window->GetStack());
+        QelSetWindowScreenRect(window->GetWindow(), RECT{120, 140, 420, 540});
+        ASSERT_TRUE(QelGetWindowScreenRect(window->GetWindow(), &placed));
+        ASSERT_TRUE(f.manager->SaveDockLayout());
+    }
+    TaskPaneFrame f;
+    ASSERT_EQ(f.manager->GetFloatingPaneCount(), 1);
+    CQelFloatingPaneWnd* window = f.manager->GetFloatingPaneAt(0);
+    RECT r{};
+    ASSERT_TRUE(QelGetWindowScreenRect(window->GetWindow(), &r));
+    EXPECT_EQ(r.left, placed.left);
+    EXPECT_EQ(r.top, placed.top);
+    EXPECT_EQ(r.right, placed.right);
+    EXPECT_EQ(f.two.host, &window->GetStack());
+    EXPECT_EQ(f.one.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
+    // Docked back: the page joins the task pane and the window goes.
+    window->DockBack();
+    Drain();
+    EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
+    EXPECT_EQ(f.two.host, &f.manager->FindTaskPaneBar()->GetTaskPane().GetStack());
+}
+
+TEST(DockLayoutStore, TooManyFloatingPanesMakeADamagedRecord)
+{
+    Settings settings;
+    std::vector<BYTE> good;
+    {
+        TaskPaneFrame f;
+        ASSERT_TRUE(f.manager->SaveDockLayout());
+        CQelRegistry registry(kKey, HKEY_CURRENT_USER);
+        DWORD size = 0;
+        ASSERT_TRUE(registry.GetDwordValue(nullptr, u"InfoSize", &size));
+        good.resize(size);
+        ASSERT_TRUE(registry.GetBinaryValue(nullptr, u"DockInfo0", good.data(), &size));
+    }
+    // The floating panes' count ends the record.
+    std::vector<BYTE> bad = good;
+    const int32_t many = CQelFrameBarManager::kMaxStoredFloatingPanes + 1;
+    std::memcpy(bad.data() + bad.size() - 4, &many, 4);
+    {
+        CQelRegistry registry(kKey, HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteBinaryValue(nullptr, u"DockInfo0", bad.data(), DWORD(bad.size())));
+    }
+    TaskPaneFrame f;
+    EXPECT_FALSE(f.manager->LoadDockLayout());
+    // The set's own layout: the task pane docked, nothing floating.
+    EXPECT_EQ(f.manager->GetFloatingPaneCount(), 0);
+    ASSERT_NE(f.manager->FindTaskPaneBar(), nullptr);
+    EXPECT_TRUE(f.manager->FindTaskPaneBar()->IsDocked());
 }

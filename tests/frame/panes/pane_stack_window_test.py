@@ -8,6 +8,13 @@ splitter between them moves it up, and the red pane ends where it was let
 go; a drag of the bar's resize edge to the left makes the task pane wider.
 Escape ends the program, which must end with status 0.
 
+Started again, the green page's tab dragged out of the pane floats that page
+in a window of its own ("Task Pane") that follows the pointer, and the task
+pane keeps only the red page. The floating window's caption dragged slowly
+back onto the lower half of the red pane puts the green page back into that
+pane (shown above the tab strip of both pages, and a click on the red page's
+tab shows the red page again) and the window goes.
+
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
 """
@@ -23,6 +30,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xdisplay import SKIP, WAIT, fail, find_window, screenshot, start_xvfb  # noqa: E402
 
 RED = (0xC0, 0x20, 0x20)
+# Where shots are written for a look, when the variable names a folder.
+SHOTS = os.environ.get("QEL_PANE_STACK_SHOTS")
 GREEN = (0x20, 0xA0, 0x20)
 
 
@@ -70,6 +79,105 @@ def drag(env, window, start, end, steps=8):
     xdotool(env, "mouseup", "1")
 
 
+def keep(env, name):
+    if SHOTS:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], env=env, timeout=60)
+
+
+def floating_panes(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Task Pane$"], env=env,
+                           capture_output=True, text=True, timeout=30)
+    return found.stdout.split()
+
+
+def wait_for(test, what):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.3)
+    fail(what)
+
+
+def finish(proc, env, window):
+    xdotool(env, "windowfocus", "--sync", window)
+    xdotool(env, "key", "Escape")
+    try:
+        _, err = proc.communicate(timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail("the program did not end")
+    err = err.decode(errors="replace")
+    if proc.returncode != 0 or "Sanitizer" in err:
+        fail("status %d\n%s" % (proc.returncode, err))
+
+
+def tear_off_and_dock_back(program, env):
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = find_window("^Pane stack$", env, time.time() + WAIT)
+    if not window:
+        proc.kill()
+        fail("the pane stack's window did not appear")
+    xdotool(env, "windowmove", window, "0", "0")
+    red = wait_until(window, env, lambda s: row(s, s[1] // 2, RED), "no red page in the task pane")
+    x = (red[0] + red[1]) // 2
+    shot = screenshot(window, env)
+    red_column = column(shot, x, RED)
+    # The tab strip follows the red content; the green page's tab is its
+    # right half.
+    tab = (red[0] + (red[1] - red[0]) * 3 // 4, red_column[1] + 11)
+    if floating_panes(env):
+        fail("a floating pane window before any drag")
+    # Out of the pane to the left: the page floats and follows the pointer.
+    xdotool(env, "mousemove", "--window", window, str(tab[0]), str(tab[1]), "sleep", "0.3", "mousedown", "1")
+    for step in range(1, 9):
+        xdotool(env, "mousemove", "--window", window, str(tab[0] - (tab[0] - 200) * step // 8),
+                str(tab[1] - (tab[1] - 200) * step // 8), "sleep", "0.15")
+    floating = wait_for(lambda: floating_panes(env), "dragging the tab out made no floating pane window")[0]
+    # It follows the pointer until the button is released.
+    before = xdotool(env, "getwindowgeometry", floating)
+    xdotool(env, "mousemove", "--window", window, "170", "170", "sleep", "0.3")
+    wait_for(lambda: xdotool(env, "getwindowgeometry", floating) != before,
+             "the floating pane window did not follow the pointer")
+    xdotool(env, "mousemove", "--window", window, "200", "200", "sleep", "0.3")
+    xdotool(env, "mouseup", "1")
+    wait_until(floating, env, lambda s: column(s, s[0] // 2, GREEN), "the floating window does not show the green page")
+    keep(env, "floating")
+    wait_until(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN) and
+               (column(s, x, RED)[1] > red_column[1] + 10), "the task pane still shows the green page's tab")
+    # The caption dragged slowly onto the red pane's lower half: the green
+    # page joins that pane and the window goes.
+    xdotool(env, "mousemove", "--window", floating, "60", "10", "sleep", "0.3", "mousedown", "1")
+    geometry = xdotool(env, "getwindowgeometry", floating)
+    fx, fy = [int(v) for v in geometry.split("Position: ")[1].split()[0].split(",")]
+    px, py = fx + 60, fy + 10
+    target = (red[0] + 40, red_column[0] + (red_column[1] - red_column[0]) * 3 // 4)
+    while px < red[0] - 30:
+        px, py = min(px + 40, red[0] - 30), py + (target[1] - py) // 3
+        xdotool(env, "mousemove", str(px), str(py), "sleep", "0.15")
+    while px < target[0] or py != target[1]:
+        px = min(target[0], px + 6)
+        py = py + max(-6, min(6, target[1] - py))
+        xdotool(env, "mousemove", str(px), str(py), "sleep", "0.2")
+    for _ in range(3):
+        xdotool(env, "mousemove", str(px), str(py + 6), "sleep", "0.2")
+        xdotool(env, "mousemove", str(px), str(py), "sleep", "0.2")
+    keep(env, "dropping")
+    xdotool(env, "mouseup", "1")
+    wait_for(lambda: not floating_panes(env), "the floating pane window did not go when dropped on the task pane")
+    keep(env, "docked-back")
+    # The green page shows there, above the tab strip of both pages again;
+    # a click on the red page's tab brings the red page back.
+    wait_until(window, env, lambda s: column(s, x, GREEN) and abs(column(s, x, GREEN)[1] - red_column[1]) <= 2,
+               "the green page did not come back into the pane beside the red one")
+    other = (red[0] + (red[1] - red[0]) // 4, tab[1])
+    xdotool(env, "mousemove", "--window", window, str(other[0]), str(other[1]), "sleep", "0.3", "click", "1")
+    wait_until(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN),
+               "a click on the red page's tab does not show it")
+    finish(proc, env, window)
+
+
 def run(program, env):
     proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     window = find_window("^Pane stack$", env, time.time() + WAIT)
@@ -105,15 +213,8 @@ def run(program, env):
                        "the resize edge did not widen the task pane")
     if abs((left - wider[0]) - 100) > 8:
         fail("the task pane grew by %d pixels, not 100" % (left - wider[0]))
-    xdotool(env, "key", "Escape")
-    try:
-        _, err = proc.communicate(timeout=WAIT)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        fail("the program did not end")
-    err = err.decode(errors="replace")
-    if proc.returncode != 0 or "Sanitizer" in err:
-        fail("status %d\n%s" % (proc.returncode, err))
+    finish(proc, env, window)
+    tear_off_and_dock_back(program, env)
     print("pane stack window test passed")
     return 0
 

@@ -2,8 +2,11 @@
 // the pane stack on a display: its one pane shows two coloured pages; the
 // key S splits the second page off into a pane of its own below the first;
 // the splitter between them and the bar's resize edge are dragged with the
-// mouse. Escape or closing the window ends the program.
+// mouse. A tab dragged out of the pane floats its page in a window of its
+// own, whose caption dragged back onto the task pane docks it again.
+// Escape or closing the window ends the program.
 #include "frame/core/framebarsite.h"
+#include "frame/panes/floating/floatingpanewnd.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,13 +34,71 @@ struct ColourPage final : IQelWorkspacePage
     void DrawContent(CHDrawCtx& ctx, const RECT& rect) override { ctx.FillRect(rect, colour); }
 };
 
-class PaneWindow final : public IQelWindowProc, public IQelPaneStackHost, public IQelMessageLoopHandler
+class PaneWindow final : public IQelWindowProc,
+                         public IQelPaneStackHost,
+                         public IQelFloatingPaneHost,
+                         public IQelMessageLoopHandler
 {
 public:
+    ~PaneWindow() { m_floating.clear(); }
+
     HWND GetStackWindow() override { return m_window; }
     std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
     {
         return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    bool FloatPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
+                   bool startMoving) override
+    {
+        (void)from;
+        auto window = std::make_unique<CQelFloatingPaneWnd>(static_cast<IQelFloatingPaneHost*>(this));
+        window->GetStack().OpenFirstPane(page, true);
+        window->GetStack().SetFloatRect(screen);
+        if (!window->Create(m_window)) return false;
+        ShowWindow(window->GetWindow(), SW_SHOW);
+        if (startMoving) PostMessageW(window->GetWindow(), CQelFloatingPaneWnd::kStartMoveMessage, 0, 0);
+        m_floating.push_back(std::move(window));
+        Layout();
+        return true;
+    }
+
+    // IQelFloatingPaneHost.
+    HWND GetFrameWindow() override { return m_window; }
+    CQelPaneStack* FindFloatingStackAt(CQelPaneStack* own, POINT screen) override
+    {
+        for (const auto& window : m_floating) {
+            RECT r{};
+            if (&window->GetStack() == own || window->IsClosing() || !window->GetWindow() ||
+                !IsWindowVisible(window->GetWindow()) || !QelGetWindowScreenRect(window->GetWindow(), &r))
+                continue;
+            if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom)
+                return &window->GetStack();
+        }
+        return nullptr;
+    }
+    CQelPaneStack* FindTaskPaneStackAt(POINT screen) override
+    {
+        RECT origin{};
+        if (!m_bar || !QelGetWindowScreenRect(m_window, &origin)) return nullptr;
+        const RECT r = m_bar->GetBarRect();
+        const POINT p{screen.x - origin.left, screen.y - origin.top};
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom ? &m_bar->GetStack()
+                                                                                : nullptr;
+    }
+    void OnStackChanged(CQelPaneStack*) override { Layout(); }
+    void DockStackBack(CQelFloatingPaneWnd* window) override
+    {
+        if (window && m_bar) window->DropInto(&m_bar->GetStack(), nullptr, false);
+    }
+    void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override
+    {
+        std::unique_ptr<CQelFloatingPaneWnd> gone;
+        for (auto it = m_floating.begin(); it != m_floating.end(); ++it)
+            if (it->get() == window) {
+                gone = std::move(*it);
+                m_floating.erase(it);
+                break;
+            }
     }
     bool RunIdle() override { return false; }
     void RunMessage(const MSG& msg) override { DispatchMessageW(&msg); }
@@ -83,6 +145,7 @@ public:
             DestroyWindow(window);
             return 0;
         case WM_DESTROY:
+            m_floating.clear();
             PostQuitMessage(0);
             return 0;
         case WM_MOUSEMOVE:
@@ -131,6 +194,7 @@ private:
     ColourPage m_red{1, RGB(0xC0, 0x20, 0x20), u"One"};
     ColourPage m_green{2, RGB(0x20, 0xA0, 0x20), u"Two"};
     std::unique_ptr<CQelTaskPaneBar> m_bar;
+    std::vector<std::unique_ptr<CQelFloatingPaneWnd>> m_floating;
 };
 
 } // namespace

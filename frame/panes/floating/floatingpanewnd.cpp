@@ -1,0 +1,440 @@
+#include "frame/panes/floating/floatingpanewnd.h"
+
+#include "foundation/stream/qelbufstream.h"
+#include "frame/core/framebarsite.h"
+#include "frame/panes/dock/dragloop.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/win/message.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace QelFloatingPaneImpl {
+
+// Docking needs the pointer to move over a stack at a moderate speed
+// (pixels per sample of at least 100 ms): a window flown across the task
+// pane stays floating.
+constexpr int kMinDockSpeed = 3;
+constexpr int kMaxDockSpeed = 29;
+// A second press on the caption within this time docks the panes back.
+constexpr long long kDoubleClickMs = 500;
+// The stored placement: the size of the record, flags, the show command,
+// the minimised and maximised positions and the normal rectangle, eleven
+// 32-bit values (44 bytes).
+constexpr LONG kPlacementLength = 44;
+constexpr LONG kMaxWindowExtent = 16384;
+constexpr LONG kMaxCoordinate = 32767;
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace QelFloatingPaneImpl
+
+CQelFloatingPaneWnd::CQelFloatingPaneWnd(IQelFloatingPaneHost* host)
+    : m_host(host), m_stack(std::make_unique<CQelPaneStack>(this))
+{
+    // A floating stack takes the panes of other floating windows.
+    m_stack->SetStackFlag(1);
+}
+
+CQelFloatingPaneWnd::~CQelFloatingPaneWnd()
+{
+    if (m_window) {
+        // The window goes with its object; the host is not told again.
+        QelSetWindowProc(m_window, nullptr);
+        DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+}
+
+std::unique_ptr<CQelTabPanelBase> CQelFloatingPaneWnd::CreatePane(CQelPaneStack* stack)
+{
+    std::unique_ptr<CQelTabPanelBase> pane = m_host ? m_host->CreatePane(stack) : nullptr;
+    return pane ? std::move(pane) : std::make_unique<CQelTabPanelBase>(stack);
+}
+
+bool CQelFloatingPaneWnd::Create(HWND owner)
+{
+    if (m_window) return false;
+    RECT rect = m_stack->GetFloatRect();
+    rect.right = rect.left + std::max<LONG>(kMinWidth, rect.right - rect.left);
+    rect.bottom = rect.top + std::max<LONG>(kMinHeight, rect.bottom - rect.top);
+    QelWindowCreate create;
+    create.className = u"QelFloatingPane";
+    create.title = kTitle;
+    create.style = DWORD(WS_POPUP);
+    create.proc = this;
+    create.toolOwner = owner;
+    create.rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    if (!QelCreateWindow(create) || !m_window) return false;
+    m_stack->SetFloatWindow(m_window);
+    QelSetWindowScreenRect(m_window, rect);
+    m_stack->SetFloatRect(rect);
+    UpdateLayout();
+    return true;
+}
+
+RECT CQelFloatingPaneWnd::GetCaptionRect() const
+{
+    RECT client{};
+    if (m_window) GetClientRect(m_window, &client);
+    return RECT{client.left + kBorder, client.top + kBorder, client.right - kBorder,
+                client.top + kBorder + kCaptionHeight};
+}
+
+RECT CQelFloatingPaneWnd::GetStackRect() const
+{
+    RECT client{};
+    if (m_window) GetClientRect(m_window, &client);
+    RECT r{client.left + kBorder, client.top + kBorder + kCaptionHeight + 2, client.right - kBorder,
+           client.bottom - kBorder};
+    r.right = std::max(r.left, r.right);
+    r.bottom = std::max(r.top, r.bottom);
+    return r;
+}
+
+void CQelFloatingPaneWnd::UpdateLayout()
+{
+    if (!m_window) return;
+    m_stack->SetLayoutValid(false);
+    m_stack->SetItemRect(GetStackRect());
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CQelFloatingPaneWnd::Paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_window, &paint);
+    if (!dc) return;
+    {
+        CHDrawCtx ctx(dc);
+        RECT client{};
+        GetClientRect(m_window, &client);
+        const CHDSSkinManager& skin = QelGetSkinManager();
+        skin.DrawPart(ctx, kSkinPartBar, client, 0x10000000);
+        ctx.FrameRect(client, skin.GetColor(kSkinFieldBorder));
+        const RECT caption = GetCaptionRect();
+        ctx.FillRect(caption, skin.GetColor(kSkinAccent));
+        RECT text = caption;
+        text.left += 4;
+        ctx.DrawText(kTitle, text, QEL_FONT_BOLD,
+                     QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS | QEL_DT_NOPREFIX,
+                     skin.GetColor(kSkinAccentText));
+        m_stack->Draw(ctx);
+    }
+    EndPaint(m_window, &paint);
+}
+
+void CQelFloatingPaneWnd::CloseLater()
+{
+    if (!m_window || m_closing) return;
+    m_closing = true;
+    ShowWindow(m_window, SW_HIDE);
+    PostMessageW(m_window, kEmptiedMessage, 0, 0);
+}
+
+void CQelFloatingPaneWnd::Emptied()
+{
+    if (m_stack->TotalPageCount() < 1) CloseLater();
+}
+
+void CQelFloatingPaneWnd::DockBack()
+{
+    if (!m_window || m_closing) return;
+    RECT rect{};
+    if (QelGetWindowScreenRect(m_window, &rect)) m_stack->SetFloatRect(rect);
+    if (m_host) m_host->DockStackBack(this);
+    Emptied();
+}
+
+void CQelFloatingPaneWnd::Close()
+{
+    if (!m_window || m_closing) return;
+    if (m_host && m_host->GetWorkspaceType() == 1) {
+        DockBack();
+        return;
+    }
+    ShowWindow(m_window, SW_HIDE);
+    m_closedByUser = true;
+}
+
+bool CQelFloatingPaneWnd::DropInto(CQelPaneStack* stack, CQelTabPanelBase* target, bool before)
+{
+    if (!stack || stack == m_stack.get()) return false;
+    bool moved = false;
+    if (!stack->HasVisiblePane()) {
+        // An empty stack: merged into its hidden panes when it has any,
+        // else added after them.
+        moved = stack->GetPaneCount() > 0 && stack->MergePanes(nullptr, m_stack.get(), true, true, true);
+        if (!moved) moved = stack->AddPanes(stack->PaneAfter(nullptr), m_stack.get(), true, true);
+    } else if (before) {
+        moved = stack->AddPanes(target, m_stack.get(), true, true);
+    } else {
+        moved = stack->MergePanes(target, m_stack.get(), true, false, true);
+    }
+    if (!moved) return false;
+    stack->SetLayoutValid(false);
+    stack->InvalidateSize();
+    stack->Invalidate();
+    m_stack->RemoveEmptyPanes();
+    UpdateLayout();
+    if (m_host) m_host->OnStackChanged(stack);
+    Emptied();
+    return true;
+}
+
+bool CQelFloatingPaneWnd::RunMoveLoop()
+{
+    if (!m_window || m_closing) return false;
+    RECT origin{};
+    POINT cursor{};
+    if (!QelGetWindowScreenRect(m_window, &origin) || !QelGetCursorScreenPos(&cursor)) return false;
+    const LONG width = origin.right - origin.left;
+    const LONG height = origin.bottom - origin.top;
+    // Before the first drag the window comes under the pointer by the
+    // middle of its caption.
+    POINT grab = m_grabOffset;
+    if (grab.x < 0 || grab.y < 0 || grab.x >= width || grab.y >= height)
+        grab = POINT{width / 2, kBorder + kCaptionHeight / 2};
+    long long sampleTime = QelFloatingPaneImpl::NowMs();
+    POINT samplePoint = cursor;
+    int speed = 0;
+    bool dropped = false;
+    auto follow = [&](POINT screen) {
+        const RECT rect{screen.x - grab.x, screen.y - grab.y, screen.x - grab.x + width,
+                        screen.y - grab.y + height};
+        QelSetWindowScreenRect(m_window, rect);
+        m_stack->SetFloatRect(rect);
+    };
+    // Hidden while the target stack shows where the panes would go; false
+    // when they did not go there (the window comes back at the pointer).
+    auto offer = [&](CQelPaneStack* stack, bool needsResizeRect) {
+        if (!stack->HasVisiblePane()) {
+            ShowWindow(m_window, SW_HIDE);
+            if (DropInto(stack, nullptr, false)) return true;
+            ShowWindow(m_window, SW_SHOW);
+            return false;
+        }
+        POINT now{};
+        RECT stackOrigin{};
+        if (needsResizeRect) {
+            HWND stackWindow = stack->GetWindow();
+            if (!stackWindow || !QelGetCursorScreenPos(&now) ||
+                !QelGetWindowScreenRect(stackWindow, &stackOrigin))
+                return false;
+            if (!QelFloatingPaneImpl::Inside(stack->GetResizeRect(),
+                                             POINT{now.x - stackOrigin.left, now.y - stackOrigin.top}))
+                return false;
+        }
+        ShowWindow(m_window, SW_HIDE);
+        CQelTabPanelBase* target = nullptr;
+        bool before = false;
+        if (stack->TrackPaneDrop(target, before) && DropInto(stack, target, before)) return true;
+        ShowWindow(m_window, SW_SHOW);
+        if (QelGetCursorScreenPos(&now)) follow(now);
+        return false;
+    };
+    QelDragLoopOptions options;
+    options.captureWindow = m_window;
+    options.anyKeyCancels = false;
+    options.cursor = QEL_IDC_SIZEALL;
+    QelRunDragLoop(options, [&](POINT screen) {
+        const long long now = QelFloatingPaneImpl::NowMs();
+        if (now - sampleTime > 100) {
+            speed = std::abs(int(screen.x - samplePoint.x)) + std::abs(int(screen.y - samplePoint.y));
+            samplePoint = screen;
+            sampleTime = now;
+        }
+        const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        if (m_host && !control && speed >= QelFloatingPaneImpl::kMinDockSpeed &&
+            speed <= QelFloatingPaneImpl::kMaxDockSpeed) {
+            CQelPaneStack* other = m_host->FindFloatingStackAt(m_stack.get(), screen);
+            if (other && other->HasVisiblePane() && other->IsStackFlagSet()) {
+                if (offer(other, false)) {
+                    dropped = true;
+                    return false;
+                }
+                return true;
+            }
+            if (CQelPaneStack* task = m_host->FindTaskPaneStackAt(screen)) {
+                if (offer(task, true)) {
+                    dropped = true;
+                    return false;
+                }
+                if (!IsWindowVisible(m_window)) return true;
+            }
+        }
+        follow(screen);
+        return true;
+    });
+    if (!dropped && IsWindow(m_window) && !m_closing) {
+        // The window stays where the drag left it, and shows again when a
+        // refused drop hid it.
+        if (!IsWindowVisible(m_window)) ShowWindow(m_window, SW_SHOW);
+        RECT now{};
+        if (QelGetWindowScreenRect(m_window, &now)) m_stack->SetFloatRect(now);
+    }
+    return dropped;
+}
+
+void CQelFloatingPaneWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
+    RECT client{};
+    GetClientRect(m_window, &client);
+    // The right and bottom borders resize the window (not below the
+    // smallest size).
+    const bool onRight = point.x >= client.right - kBorder;
+    const bool onBottom = point.y >= client.bottom - kBorder;
+    if ((onRight || onBottom) && !GetCapture()) {
+        if (message == WM_MOUSEMOVE)
+            QelSetWindowCursor(m_window, QelStandardCursor(onRight && onBottom ? QEL_IDC_SIZENWSE
+                                                           : onRight           ? QEL_IDC_SIZEWE
+                                                                               : QEL_IDC_SIZENS));
+        if (message == WM_LBUTTONDOWN) {
+            RECT start{};
+            POINT cursor{};
+            if (!QelGetWindowScreenRect(m_window, &start) || !QelGetCursorScreenPos(&cursor)) return;
+            QelDragLoopOptions options;
+            options.captureWindow = m_window;
+            options.anyKeyCancels = false;
+            QelRunDragLoop(options, [&](POINT screen) {
+                RECT next = start;
+                if (onRight)
+                    next.right = std::max<LONG>(start.left + kMinWidth, start.right + screen.x - cursor.x);
+                if (onBottom)
+                    next.bottom = std::max<LONG>(start.top + kMinHeight, start.bottom + screen.y - cursor.y);
+                QelSetWindowScreenRect(m_window, next);
+                m_stack->SetFloatRect(next);
+                UpdateLayout();
+                return true;
+            });
+        }
+        return;
+    }
+    if (message == WM_LBUTTONDOWN && QelFloatingPaneImpl::Inside(GetCaptionRect(), point)) {
+        const long long now = QelFloatingPaneImpl::NowMs();
+        const bool second =
+            m_lastCaptionPress && now - m_lastCaptionPress < QelFloatingPaneImpl::kDoubleClickMs;
+        m_lastCaptionPress = now;
+        if (second) {
+            m_lastCaptionPress = 0;
+            DockBack();
+            return;
+        }
+        m_grabOffset = point;
+        RunMoveLoop();
+        return;
+    }
+    CQelFrameItemMsg msg = InitFrameMouseEvent(nullptr, m_window, message, wParam, lParam);
+    if (message == WM_MOUSEMOVE) {
+        m_mouseTracking = true;
+    } else if (message != WM_MOUSELEAVE) {
+        m_mouseTracking = false;
+    }
+    m_stack->OnMouseMessage(msg);
+    // A change of the stack (a tab drag, a page torn off) is drawn.
+    if (m_stack->TotalPageCount() < 1) {
+        Emptied();
+        return;
+    }
+    if (!m_stack->IsLayoutValid()) UpdateLayout();
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+LRESULT CQelFloatingPaneWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        m_window = window;
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_SIZE:
+    case WM_MOVE:
+        UpdateLayout();
+        if (RECT rect{}; QelGetWindowScreenRect(window, &rect)) m_stack->SetFloatRect(rect);
+        return 0;
+    case WM_SETFOCUS:
+        m_closedByUser = false;
+        return 0;
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSELEAVE:
+        if (!m_closing) OnMouse(message, wParam, lParam);
+        return 0;
+    case kStartMoveMessage:
+        if (!m_closing) RunMoveLoop();
+        return 0;
+    case kEmptiedMessage:
+        DestroyWindow(window);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CQelFloatingPaneWnd::OnFinalMessage(HWND)
+{
+    m_window = nullptr;
+    m_stack->ClearFloatWindow();
+    if (m_host) m_host->OnFloatingPaneWindowDestroyed(this);
+}
+
+bool CQelFloatingPaneWnd::Serialize(CQelBarArchive& archive)
+{
+    using namespace QelFloatingPaneImpl;
+    if (!archive.stream || !m_stack->Serialize(archive)) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        RECT r = m_stack->GetFloatRect();
+        if (m_window) QelGetWindowScreenRect(m_window, &r);
+        const bool shown = m_window && IsWindowVisible(m_window);
+        const LONG placement[] = {
+            kPlacementLength, 0,       shown ? SW_SHOWNORMAL : SW_HIDE, -1, -1, -1, -1, r.left, r.top,
+            r.right,          r.bottom};
+        if (!StreamWriteInt32(stream, m_closedByUser ? 1 : 0)) return false;
+        for (const LONG v : placement)
+            if (!StreamWriteInt32(stream, v)) return false;
+        return true;
+    }
+    LONG closed = 0, placement[11] = {};
+    if (!StreamReadInt32(closed, stream)) return false;
+    for (LONG& v : placement)
+        if (!StreamReadInt32(v, stream)) return false;
+    const RECT r{placement[7], placement[8], placement[9], placement[10]};
+    const LONG w = r.right - r.left;
+    const LONG h = r.bottom - r.top;
+    if (placement[0] != kPlacementLength || (closed != 0 && closed != 1) || w <= 0 || h <= 0 ||
+        w > kMaxWindowExtent || h > kMaxWindowExtent || std::abs(r.left) > kMaxCoordinate ||
+        std::abs(r.top) > kMaxCoordinate)
+        return false;
+    m_closedByUser = closed != 0;
+    m_stack->SetFloatRect(r);
+    if (m_window) {
+        QelSetWindowScreenRect(m_window, RECT{r.left, r.top, r.left + std::max<LONG>(w, kMinWidth),
+                                              r.top + std::max<LONG>(h, kMinHeight)});
+        ShowWindow(m_window, placement[2] == SW_HIDE ? SW_HIDE : SW_SHOW);
+    }
+    UpdateLayout();
+    return true;
+}

@@ -1,0 +1,630 @@
+// Pages torn off a pane stack, panes moved between stacks, and the floating
+// pane window that holds torn-off pages (without a display).
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
+#include "frame/core/framebarsite.h"
+#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/stack/panestack.h"
+#include "frame/panes/taskpane/slidingtabpanel.h"
+#include "frame/panes/taskpane/taskpanebar.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+#include "platform/win/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct SheetPage final : IQelWorkspacePage
+{
+    int id;
+    bool visible = true;
+    CQelPaneStack* host = nullptr;
+    explicit SheetPage(int pageId) : id(pageId) {}
+    int GetPageId() override { return id; }
+    std::u16string GetTabText() override { return u"Page"; }
+    bool IsPageVisible() override { return visible; }
+    void DrawContent(CHDrawCtx&, const RECT&) override {}
+    void AttachToHost(CQelPaneStack* stack) override { host = stack; }
+};
+
+struct StackHost final : IQelPaneStackHost
+{
+    bool insertBefore = true;
+    bool floatResult = true;
+    std::vector<IQelWorkspacePage*> floated;
+    std::vector<RECT> floatRects;
+    int stacksFloated = 0;
+    HWND GetStackWindow() override { return nullptr; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    bool FloatPage(CQelPaneStack*, IQelWorkspacePage* page, const RECT& screen, bool) override
+    {
+        if (!floatResult) return false;
+        floated.push_back(page);
+        floatRects.push_back(screen);
+        return true;
+    }
+    bool FloatStack(CQelPaneStack*, bool) override
+    {
+        ++stacksFloated;
+        return true;
+    }
+    bool AllowsInsertBefore() override { return insertBefore; }
+};
+
+// The pages of every pane of the stack, by id, pane by pane.
+std::vector<std::vector<int>> Layout(const CQelPaneStack& stack)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < stack.GetPaneCount(); ++i) {
+        out.emplace_back();
+        for (int p = 0; p < stack.GetPaneAt(i)->GetPageCount(); ++p)
+            out.back().push_back(stack.GetPaneAt(i)->GetPageAt(p)->GetPageId());
+    }
+    return out;
+}
+
+// A stack of one pane per list of page ids.
+void Fill(CQelPaneStack& stack, std::map<int, std::unique_ptr<SheetPage>>& pages,
+          const std::vector<std::vector<int>>& panes)
+{
+    for (const auto& ids : panes) {
+        CQelTabPanelBase* pane = stack.AppendPane();
+        for (const int id : ids) {
+            auto& page = pages[id];
+            if (!page) page = std::make_unique<SheetPage>(id);
+            pane->AddPage(page.get());
+        }
+        if (!ids.empty()) pane->ActivatePage(pages[ids.front()].get());
+    }
+}
+
+} // namespace
+
+TEST(PaneStack, PanesOfAnotherStackAreAddedOrMergedAndTheirPagesMove)
+{
+    struct Case
+    {
+        const char* what;
+        bool merge;
+        int atPane; // -1: null
+        std::vector<std::vector<int>> expected;
+        int activeInTarget; // the active page of the pane that held page 3
+    };
+    const Case cases[] = {
+        {"added before the target pane", false, 0, {{1}, {2}, {3}}, 3},
+        {"added before the first visible pane by default", false, -1, {{1}, {2}, {3}}, 3},
+        {"merged onto the target pane", true, 0, {{1}, {3, 2}}, 2},
+        {"merged onto the first visible pane by default", true, -1, {{1}, {3, 2}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StackHost host;
+        std::map<int, std::unique_ptr<SheetPage>> pages;
+        CQelPaneStack target(&host);
+        CQelPaneStack source(&host);
+        Fill(target, pages, {{3}});
+        Fill(source, pages, {{1}, {2}});
+        CQelTabPanelBase* at = c.atPane < 0 ? nullptr : target.GetPaneAt(c.atPane);
+        const bool moved = c.merge ? target.MergePanes(at, &source, true, false, true)
+                                   : target.AddPanes(at, &source, true, true);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(Layout(target), c.expected);
+        // The pages left the source, which keeps no empty pane.
+        EXPECT_EQ(source.GetPaneCount(), 0);
+        for (const auto& [id, page] : pages)
+            EXPECT_EQ(page->host, &target) << id;
+        CQelTabPanelBase* holder = target.FindPane(pages[3].get());
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->GetActivePage()->GetPageId(), c.activeInTarget);
+        // The new layout shares the height exactly.
+        target.SetItemRect(RECT{0, 0, 100, 600});
+        int sum = 0;
+        for (int i = 0; i < target.GetPaneCount(); ++i)
+            sum += target.GetPaneAt(i)->GetSize();
+        EXPECT_EQ(sum, 1000);
+        EXPECT_EQ(target.GetSplitterCount(), target.GetPaneCount() - 1);
+    }
+
+    // Nothing to give: a source without a visible pane, the stack itself.
+    StackHost host;
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    CQelPaneStack target(&host);
+    CQelPaneStack source(&host);
+    Fill(target, pages, {{3}});
+    Fill(source, pages, {{1}});
+    pages[1]->visible = false;
+    EXPECT_FALSE(target.AddPanes(nullptr, &source, true, true));
+    EXPECT_FALSE(target.MergePanes(nullptr, &source, true, true, true));
+    EXPECT_FALSE(target.AddPanes(nullptr, &target, true, true));
+    EXPECT_EQ(Layout(target), (std::vector<std::vector<int>>{{3}}));
+    EXPECT_EQ(Layout(source), (std::vector<std::vector<int>>{{1}}));
+}
+
+TEST(PaneStack, ADroppedPaneGoesBeforeAPaneByItsUpperHalfOrOntoIt)
+{
+    StackHost host;
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    CQelPaneStack stack(&host);
+    Fill(stack, pages, {{1}, {2}});
+    stack.SetItemRect(RECT{0, 0, 100, 400});
+    const RECT first = stack.GetPaneAt(0)->GetRect();
+    CQelTabPanelBase* target = nullptr;
+    bool before = false;
+    RECT feedback{};
+    ASSERT_TRUE(stack.FindDropTarget(POINT{50, first.top + 5}, target, before, feedback));
+    EXPECT_EQ(target, stack.GetPaneAt(0));
+    EXPECT_TRUE(before);
+    EXPECT_EQ(feedback.bottom, first.top + (first.bottom - first.top) / 2);
+    ASSERT_TRUE(stack.FindDropTarget(POINT{50, first.bottom - 2}, target, before, feedback));
+    EXPECT_EQ(target, stack.GetPaneAt(0));
+    EXPECT_FALSE(before);
+    EXPECT_EQ(feedback.bottom, first.bottom);
+    // Where insertion before a pane is not allowed, the upper half also
+    // takes the pane onto itself.
+    host.insertBefore = false;
+    ASSERT_TRUE(stack.FindDropTarget(POINT{50, first.top + 5}, target, before, feedback));
+    EXPECT_FALSE(before);
+    // Outside the stack, or over the splitter, nothing.
+    EXPECT_FALSE(stack.FindDropTarget(POINT{150, 10}, target, before, feedback));
+    EXPECT_EQ(target, nullptr);
+    EXPECT_FALSE(stack.FindDropTarget(POINT{50, first.bottom + 1}, target, before, feedback));
+}
+
+TEST(PaneStack, TearingAPageOffFloatsItAndAFailedFloatPutsItBack)
+{
+    StackHost host;
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    CQelPaneStack stack(&host);
+    Fill(stack, pages, {{1, 2}, {3}});
+    stack.SetItemRect(RECT{0, 0, 100, 400});
+    // The only page of its pane: the pane goes with it.
+    ASSERT_TRUE(stack.TearOffPage(pages[3].get(), true));
+    EXPECT_EQ(host.floated, std::vector<IQelWorkspacePage*>{pages[3].get()});
+    EXPECT_GT(host.floatRects[0].bottom - host.floatRects[0].top, 0);
+    EXPECT_EQ(Layout(stack), (std::vector<std::vector<int>>{{1, 2}}));
+    EXPECT_EQ(pages[3]->host, nullptr);
+    // No window for it: the page stays in the stack.
+    host.floatResult = false;
+    EXPECT_FALSE(stack.TearOffPage(pages[2].get(), false));
+    EXPECT_NE(stack.FindPane(pages[2].get()), nullptr);
+    EXPECT_EQ(pages[2]->host, &stack);
+    // A page the stack does not hold.
+    SheetPage stranger(9);
+    EXPECT_FALSE(stack.TearOffPage(&stranger, false));
+    // The stack's only page: the whole docked stack floats.
+    host.floatResult = true;
+    CQelPaneStack single(&host);
+    Fill(single, pages, {{4}});
+    EXPECT_TRUE(single.TearOffPage(pages[4].get(), true));
+    EXPECT_EQ(host.stacksFloated, 1);
+    EXPECT_NE(single.FindPane(pages[4].get()), nullptr);
+}
+
+namespace {
+
+struct PaneHost final : IQelFloatingPaneHost
+{
+    int workspaceType = 0;
+    CQelPaneStack* taskPane = nullptr;
+    std::vector<CQelFloatingPaneWnd*> gone;
+    int changes = 0;
+    HWND GetFrameWindow() override { return nullptr; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelTabPanelBase>(stack);
+    }
+    int GetWorkspaceType() override { return workspaceType; }
+    CQelPaneStack* FindFloatingStackAt(CQelPaneStack*, POINT) override { return nullptr; }
+    CQelPaneStack* FindTaskPaneStackAt(POINT) override { return taskPane; }
+    void OnStackChanged(CQelPaneStack*) override { ++changes; }
+    void DockStackBack(CQelFloatingPaneWnd* window) override
+    {
+        if (taskPane) window->DropInto(taskPane, nullptr, false);
+    }
+    void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override { gone.push_back(window); }
+};
+
+struct FloatingFixture
+{
+    // The pages outlive the stacks that hold them.
+    std::map<int, std::unique_ptr<SheetPage>> pages;
+    PaneHost host;
+    StackHost taskHost;
+    CQelPaneStack taskPane{&taskHost};
+    std::unique_ptr<CQelFloatingPaneWnd> window;
+    FloatingFixture()
+    {
+        QelUiSetHeadless(true);
+        host.taskPane = &taskPane;
+        Fill(taskPane, pages, {{1}});
+        window = std::make_unique<CQelFloatingPaneWnd>(&host);
+        pages[2] = std::make_unique<SheetPage>(2);
+        window->GetStack().OpenFirstPane(pages[2].get(), true);
+        window->GetStack().SetFloatRect(RECT{40, 50, 100, 90});
+    }
+    // Handles what the window posted to itself.
+    void Pump()
+    {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+};
+
+std::vector<BYTE> StoreWindow(CQelFloatingPaneWnd& window)
+{
+    CQelMemoryIO io(std::malloc(1), 0);
+    CQelBufStream stream(&io, 4096);
+    CQelBarArchive archive;
+    archive.stream = &stream;
+    archive.storing = true;
+    EXPECT_TRUE(window.Serialize(archive));
+    return std::vector<BYTE>(io.GetData(), io.GetData() + io.GetSize());
+}
+
+bool LoadWindow(CQelFloatingPaneWnd& window, const std::vector<BYTE>& bytes)
+{
+    void* block = std::malloc(bytes.size() + 1);
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    CQelMemoryIO io(block, LONG(bytes.size()));
+    CQelBufStream stream(&io, 4096);
+    CQelBarArchive archive;
+    archive.stream = &stream;
+    return window.Serialize(archive);
+}
+
+} // namespace
+
+TEST(FloatingPaneWindow, IsNeverSmallerThanItsLeastSizeAndHoldsItsStack)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    RECT r{};
+    ASSERT_TRUE(QelGetWindowScreenRect(f.window->GetWindow(), &r));
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, CQelFloatingPaneWnd::kMinWidth);
+    EXPECT_EQ(r.bottom - r.top, CQelFloatingPaneWnd::kMinHeight);
+    EXPECT_TRUE(f.window->GetStack().IsFloating());
+    EXPECT_EQ(f.window->GetStack().GetWindow(), f.window->GetWindow());
+    EXPECT_EQ(f.pages[2]->host, &f.window->GetStack());
+    // The stack lies below the caption.
+    EXPECT_GE(f.window->GetStack().GetItemRect().top, f.window->GetCaptionRect().bottom);
+}
+
+TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    ShowWindow(f.window->GetWindow(), SW_SHOW);
+    SendMessageW(f.window->GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(f.window->IsClosedByUser());
+    EXPECT_FALSE(IsWindowVisible(f.window->GetWindow()));
+    EXPECT_EQ(f.window->GetStack().TotalPageCount(), 1);
+    // Saved hidden, it comes back hidden and closed by the user.
+    const std::vector<BYTE> record = StoreWindow(*f.window);
+    CQelFloatingPaneWnd loaded(&f.host);
+    ASSERT_TRUE(loaded.Create(nullptr));
+    ShowWindow(loaded.GetWindow(), SW_SHOW);
+    ASSERT_TRUE(LoadWindow(loaded, record));
+    EXPECT_TRUE(loaded.IsClosedByUser());
+    EXPECT_FALSE(IsWindowVisible(loaded.GetWindow()));
+
+    // Workspace type 1: closing docks the page back and the window goes.
+    f.host.workspaceType = 1;
+    SendMessageW(f.window->GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Layout(f.taskPane), (std::vector<std::vector<int>>{{1, 2}}));
+    EXPECT_EQ(f.pages[2]->host, &f.taskPane);
+    f.Pump();
+    EXPECT_EQ(f.window->GetWindow(), nullptr);
+    EXPECT_EQ(f.host.gone, std::vector<CQelFloatingPaneWnd*>{f.window.get()});
+}
+
+TEST(FloatingPaneWindow, StoredPlacementRoundTripsAndADamagedOneIsRefused)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    QelSetWindowScreenRect(f.window->GetWindow(), RECT{70, 80, 370, 480});
+    ShowWindow(f.window->GetWindow(), SW_SHOW);
+    const std::vector<BYTE> record = StoreWindow(*f.window);
+    {
+        CQelFloatingPaneWnd loaded(&f.host);
+        ASSERT_TRUE(loaded.Create(nullptr));
+        ASSERT_TRUE(LoadWindow(loaded, record));
+        RECT r{};
+        ASSERT_TRUE(QelGetWindowScreenRect(loaded.GetWindow(), &r));
+        EXPECT_EQ(r.left, 70);
+        EXPECT_EQ(r.top, 80);
+        EXPECT_EQ(r.right, 370);
+        EXPECT_EQ(r.bottom, 480);
+        EXPECT_TRUE(IsWindowVisible(loaded.GetWindow()));
+        EXPECT_FALSE(loaded.IsClosedByUser());
+    }
+    // The fields after the stack's record: the closed flag, the placement's
+    // length, its show command and its rectangle.
+    const size_t tail = record.size() - 12 * 4;
+    auto patched = [&](size_t field, LONG value) {
+        std::vector<BYTE> bytes = record;
+        std::memcpy(bytes.data() + tail + field * 4, &value, 4);
+        return bytes;
+    };
+    const std::vector<std::vector<BYTE>> damaged = {
+        patched(0, 7),            // closed neither 0 nor 1
+        patched(1, 40),           // a placement of another length
+        patched(10, 60),          // right left of left
+        patched(11, 80),          // no height
+        patched(8, -100000),      // far off any screen
+        patched(10, 70 + 100000), // wider than any screen
+        std::vector<BYTE>(record.begin(), record.end() - 4),
+    };
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        CQelFloatingPaneWnd loaded(&f.host);
+        EXPECT_FALSE(LoadWindow(loaded, damaged[i])) << i;
+    }
+}
+
+TEST(FloatingPaneWindow, DroppingItsPanesIntoAStackEmptiesAndEndsIt)
+{
+    FloatingFixture f;
+    ASSERT_TRUE(f.window->Create(nullptr));
+    f.taskPane.SetItemRect(RECT{0, 0, 100, 400});
+    // Before the task pane's only pane: a pane of its own above it.
+    ASSERT_TRUE(f.window->DropInto(&f.taskPane, f.taskPane.GetPaneAt(0), true));
+    EXPECT_EQ(Layout(f.taskPane), (std::vector<std::vector<int>>{{2}, {1}}));
+    EXPECT_EQ(f.host.changes, 1);
+    EXPECT_TRUE(f.window->IsClosing());
+    EXPECT_FALSE(IsWindowVisible(f.window->GetWindow()));
+    f.Pump();
+    EXPECT_EQ(f.window->GetWindow(), nullptr);
+    EXPECT_EQ(f.host.gone.size(), 1u);
+    // Nothing more to give.
+    EXPECT_FALSE(f.window->DropInto(&f.taskPane, nullptr, false));
+}
+
+TEST(WorkspaceFoldEdge, TheButtonFoldsAndUnfoldsThePaneAndTheEdgeOnlyWhenOpen)
+{
+    StackHost host;
+    SheetPage page(1);
+    CQelTaskPaneBar bar(nullptr, &host, 0);
+    bar.GetStack().OpenFirstPane(&page, true);
+    bar.SetWorkspaceType(1);
+    ASSERT_NE(bar.GetFoldEdge(), nullptr);
+    // Such a workspace starts folded: only the edge with its button.
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    RECT placed = bar.PlaceIn(RECT{0, 0, 1000, 600});
+    EXPECT_EQ(placed.right - placed.left, CQelTaskPaneBar::kFoldedExtent);
+    bar.SetItemRect(placed);
+    CQelWorkspaceFoldEdge& edge = *bar.GetFoldEdge();
+    RECT button = edge.GetButtonRect();
+    // Docked on the left: the button is flush with the edge's right side,
+    // centred from top to bottom.
+    EXPECT_EQ(button.right, placed.right);
+    EXPECT_EQ(button.top, 300 - CQelWorkspaceFoldEdge::kButtonHeight / 2);
+    auto click = [&](POINT p, UINT message) {
+        CQelFrameItemMsg msg{};
+        msg.message = message;
+        msg.x = p.x;
+        msg.y = p.y;
+        return bar.OnMouseMessage(msg);
+    };
+    const POINT onButton{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    click(onButton, WM_MOUSEMOVE);
+    EXPECT_TRUE(edge.IsButtonHot());
+    click(onButton, WM_LBUTTONDOWN);
+    click(onButton, WM_LBUTTONUP);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kOpen);
+    placed = bar.PlaceIn(RECT{0, 0, 1000, 600});
+    EXPECT_EQ(placed.right - placed.left, bar.GetExtent());
+    bar.SetItemRect(placed);
+    // Open: a double click on the edge (off the button) folds it again; a
+    // folded pane's edge takes no double click.
+    const POINT onEdge{edge.GetItemRect().right - 2, 20};
+    click(onEdge, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    bar.SetItemRect(bar.PlaceIn(RECT{0, 0, 1000, 600}));
+    click(POINT{edge.GetItemRect().left + 1, 20}, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kFolded);
+    // Back to workspace type 0: the plain edge, open.
+    bar.SetWorkspaceType(0);
+    EXPECT_EQ(bar.GetFoldEdge(), nullptr);
+    EXPECT_EQ(bar.GetDockState(), CQelTaskPaneBar::kOpen);
+}
+
+TEST(WorkspaceFoldEdge, ADragToTheFarEndOfItsRangeSnapsToTheFoldedPosition)
+{
+    struct Case
+    {
+        int x, side;
+        int result;
+        bool snapped;
+    };
+    // Range 120 .. 800, fold position 30.
+    const Case cases[] = {
+        {400, 0, 400, false}, {121, 0, 121, false}, {120, 0, 30, true},   {5, 0, 30, true},
+        {900, 0, 800, false}, {800, 2, 30, true},   {799, 2, 799, false}, {120, 2, 120, false},
+    };
+    for (const Case& c : cases) {
+        bool snapped = !c.snapped;
+        EXPECT_EQ(CQelWorkspaceFoldEdge::SnapPosition(c.x, 120, 800, 30, c.side, snapped), c.result)
+            << c.x << " " << c.side;
+        EXPECT_EQ(snapped, c.snapped) << c.x << " " << c.side;
+    }
+}
+
+namespace {
+
+// A task pane docked on the side whose one pane is a sliding tab panel with
+// two pages, laid out in a frame window 1000 x 600.
+struct SlidingFixture : IQelPaneStackHost
+{
+    SheetPage first{1};
+    SheetPage second{2};
+    HWND window = nullptr;
+    CQelSlidingTabPanel* panel = nullptr;
+    std::unique_ptr<CQelTaskPaneBar> bar;
+    explicit SlidingFixture(int side)
+    {
+        QelUiSetHeadless(true);
+        QelWindowCreate create;
+        create.rect = RECT{0, 0, 1000, 600};
+        window = QelCreateWindow(create);
+        bar = std::make_unique<CQelTaskPaneBar>(window, this, side);
+        bar->GetStack().OpenFirstPane(&first, true);
+        bar->GetStack().OpenFirstPane(&second, false);
+        panel = static_cast<CQelSlidingTabPanel*>(bar->GetStack().GetPaneAt(0));
+        bar->SetItemRect(bar->PlaceIn(RECT{0, 0, 1000, 600}));
+    }
+    ~SlidingFixture()
+    {
+        bar.reset();
+        DestroyWindow(window);
+    }
+    HWND GetStackWindow() override { return window; }
+    std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override
+    {
+        return std::make_unique<CQelSlidingTabPanel>(stack, bar.get());
+    }
+    bool Move(POINT p, UINT message = WM_MOUSEMOVE)
+    {
+        CQelFrameItemMsg msg{};
+        msg.message = message;
+        msg.x = p.x;
+        msg.y = p.y;
+        return panel->OnMouseMessage(msg);
+    }
+    POINT TabCentre(int index) const
+    {
+        const RECT r = panel->GetSlidingTabRect(index);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+};
+
+} // namespace
+
+TEST(SlidingTabPanel, TabsStandInAColumnAtThePanesEdgeAndThePageBesideIt)
+{
+    for (const int side : {0, 2}) {
+        SCOPED_TRACE(side);
+        SlidingFixture f(side);
+        const RECT pane = f.panel->GetRect();
+        const RECT column = f.panel->GetColumnRect();
+        EXPECT_EQ(column.right - column.left, CQelSlidingTabPanel::kTabColumnWidth);
+        if (side == 0) {
+            EXPECT_EQ(column.left, pane.left);
+            EXPECT_EQ(f.panel->GetPageRect().left, column.right);
+        } else {
+            EXPECT_EQ(column.right, pane.right);
+            EXPECT_EQ(f.panel->GetPageRect().right, column.left);
+        }
+        // Stacked downwards from the column's top.
+        const RECT one = f.panel->GetSlidingTabRect(0);
+        const RECT two = f.panel->GetSlidingTabRect(1);
+        EXPECT_EQ(one.top, column.top + CQelSlidingTabPanel::kColumnTop);
+        EXPECT_EQ(two.top, one.bottom);
+        EXPECT_EQ(two.bottom - two.top, CQelSlidingTabPanel::kTabHeight);
+        // In auto-hide mode the pane is only its column.
+        f.bar->SetAutoHide(true);
+        f.panel->SetItemRect(pane);
+        EXPECT_EQ(f.panel->GetPageRect().right - f.panel->GetPageRect().left, 0);
+    }
+}
+
+TEST(SlidingTabPanel, AHeldTabOpensItsPageInASlidingWindowOutOfTheColumn)
+{
+    for (const int side : {0, 2}) {
+        SCOPED_TRACE(side);
+        SlidingFixture f(side);
+        f.bar->SetAutoHide(true);
+        f.panel->SetItemRect(f.panel->GetRect());
+        // Leaving the tab before the hover time opens nothing.
+        f.Move(f.TabCentre(1));
+        EXPECT_TRUE(f.panel->IsHoverTimerRunning());
+        f.Move(POINT{-50, -50});
+        EXPECT_FALSE(f.panel->IsHoverTimerRunning());
+        EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+        // Held there: the page opens beside the column, toward the frame.
+        f.Move(f.TabCentre(1));
+        f.panel->OnHoverTimer();
+        CQelSlidingWorkspaceWindow* sliding = f.panel->GetSlidingWindow();
+        ASSERT_NE(sliding, nullptr);
+        EXPECT_TRUE(sliding->IsShown());
+        EXPECT_EQ(sliding->GetPage(), &f.second);
+        EXPECT_EQ(f.panel->GetActivePage(), &f.second);
+        EXPECT_EQ(f.bar->GetDockState(), CQelTaskPaneBar::kOpen);
+        const RECT column = f.panel->GetColumnRect();
+        const RECT r = sliding->GetRect();
+        if (side == 0)
+            EXPECT_EQ(r.left, column.right);
+        else
+            EXPECT_EQ(r.right, column.left);
+        EXPECT_EQ(r.right - r.left, CQelSlidingTabPanel::kDefaultSlideWidth);
+        // It slides out of the column: a narrow strip beside it at first.
+        EXPECT_TRUE(sliding->IsSliding());
+        RECT now{};
+        ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &now));
+        EXPECT_LT(now.right - now.left, r.right - r.left);
+        if (side == 0)
+            EXPECT_EQ(now.left, r.left);
+        else
+            EXPECT_EQ(now.right, r.right);
+        // The resize edge faces away from the column.
+        const RECT edge = sliding->GetEdgeRect();
+        if (side == 0)
+            EXPECT_EQ(edge.right, r.right - r.left);
+        else
+            EXPECT_EQ(edge.left, 0);
+
+        // It stays while the pointer is over it or its tab column, or the
+        // focus is in it; elsewhere it slides back.
+        const POINT inColumn{side == 0 ? column.left + 2 : column.right - 2, (r.top + r.bottom) / 2};
+        EXPECT_TRUE(sliding->ShouldStay(inColumn, false));
+        EXPECT_TRUE(sliding->ShouldStay(POINT{(r.left + r.right) / 2, r.top + 5}, false));
+        const POINT away{side == 0 ? r.right + 40 : r.left - 40, r.top + 5};
+        EXPECT_FALSE(sliding->ShouldStay(away, false));
+        EXPECT_TRUE(sliding->ShouldStay(away, true));
+
+        // A new width is the page's for the next opening.
+        sliding->SetWidth(300);
+        EXPECT_EQ(f.panel->GetSlideWidth(2), 300);
+        f.panel->HideSliding(true);
+        EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+        EXPECT_EQ(f.bar->GetDockState(), CQelTaskPaneBar::kTabsOnly);
+        f.Move(f.TabCentre(1), WM_LBUTTONDOWN);
+        ASSERT_NE(f.panel->GetSlidingWindow(), nullptr);
+        const RECT again = f.panel->GetSlidingWindow()->GetRect();
+        EXPECT_EQ(again.right - again.left, 300);
+        if (side == 0)
+            EXPECT_EQ(again.left, column.right);
+        else
+            EXPECT_EQ(again.right, column.left);
+    }
+}
+
+TEST(SlidingTabPanel, TogglingAutoHideOpensOrClosesTheSlidingWindow)
+{
+    SlidingFixture f(0);
+    f.panel->ToggleSliding();
+    EXPECT_TRUE(f.bar->IsAutoHide());
+    ASSERT_NE(f.panel->GetSlidingWindow(), nullptr);
+    EXPECT_EQ(f.panel->GetSlidingWindow()->GetPage(), &f.first);
+    f.panel->ToggleSliding();
+    EXPECT_FALSE(f.bar->IsAutoHide());
+    EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+    EXPECT_EQ(f.bar->GetDockState(), CQelTaskPaneBar::kOpen);
+    // Outside auto-hide mode a click shows the page beside the column and
+    // opens no window.
+    f.Move(f.TabCentre(1), WM_LBUTTONDOWN);
+    EXPECT_EQ(f.panel->GetActivePage(), &f.second);
+    EXPECT_EQ(f.panel->GetSlidingWindow(), nullptr);
+}
