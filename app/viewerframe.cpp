@@ -27,7 +27,9 @@
 #include "frame/controls/commandinfo.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
+#include "frame/manager/themesets.h"
 #include "frame/manager/toolbarsets.h"
+#include "frame/manager/toolbarsettables.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
@@ -170,6 +172,8 @@ LRESULT CZorViewerFrame::OnCreate()
     delete m_ruzuHost;
     m_ruzuHost = new CZorFrameRuzuManager(this);
     CreateStatusBar();
+    // The tooltip settings the user left (read only).
+    static_cast<void>(SaveTooltipSettings(false));
     CreateBars();
     // The frame's site lets an opening submenu of the menu bar show its
     // entries' states.
@@ -190,9 +194,9 @@ namespace {
 // hotkey file is refused and left as it is.
 void RegisterCustomisations(CQelFrameBarManager& bars, const std::u16string& frameKey)
 {
-    const CQelToolbarSetStore sets(
-        frameKey, {{kViewerToolbarSetName, GetViewerBarTable(), nullptr, nullptr, 1},
-                   {kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, nullptr, 1}});
+    size_t rowCount = 0;
+    const QelBuiltinToolbarSet* rows = GetViewerToolbarSetRows(&rowCount);
+    const CQelToolbarSetStore sets(frameKey, std::vector<QelBuiltinToolbarSet>(rows, rows + rowCount));
     sets.RegisterUserToolbarSets(bars);
     static bool s_hotkeysRead = false;
     if (s_hotkeysRead) return;
@@ -205,6 +209,33 @@ void RegisterCustomisations(CQelFrameBarManager& bars, const std::u16string& fra
 
 } // namespace
 
+namespace {
+
+// A built-in set is offered at once when a theme set names it.
+bool IsListedByThemeSet(const QelBuiltinToolbarSet& row)
+{
+    const CQelThemeSetStore& themes = QelGetThemeSetStore();
+    for (int i = 0; i < themes.GetCount(); ++i)
+        if (const QelThemeSetEntry* entry = themes.GetEntry(i);
+            entry && row.name && entry->toolbarSet == row.name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CZorViewerFrame::RegisterBuiltinToolbarSets(CQelFrameBarManager& bars)
+{
+    size_t rowCount = 0;
+    const QelBuiltinToolbarSet* rows = GetViewerToolbarSetRows(&rowCount);
+    QelRegisterStartupToolbarSets(bars, rows, rowCount, QelUserLanguageAbbreviation(), IsListedByThemeSet);
+    size_t remapCount = 0;
+    size_t styleCount = 0;
+    const QelToolbarSetRemap* remap = GetViewerRemapTable(&remapCount);
+    const QelToolbarStyleEntry* styles = GetViewerStyleTable(&styleCount);
+    bars.SetToolbarSetTables(remap, remapCount, styles, styleCount);
+}
+
 void CZorViewerFrame::CreateBars()
 {
     if (m_bars) return;
@@ -216,8 +247,7 @@ void CZorViewerFrame::CreateBars()
     QelRegisterPickerItemKinds();
     RegisterViewerMenus();
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
-    m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
-    m_bars->RegisterToolbarSet(kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, 0);
+    RegisterBuiltinToolbarSets(*m_bars);
     RegisterCustomisations(*m_bars, m_barFrame.GetRegistryName());
     m_bars->SetToolboxPages(GetViewerToolboxPages());
     // The toolbar unless the user's default set is the toolbox's.
@@ -267,6 +297,8 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
 {
     IQelCtrlItemCommandUI* ui = item ? item->GetCommandUI() : nullptr;
     if (!ui) return;
+    // The bars' entries, the window list and the customise command.
+    if (m_owner->UpdateFrameCommandUI(item)) return;
     const int command = item->GetCommandId();
     const bool shown = m_owner->m_shown != nullptr;
     const int slide = m_owner->m_slide;
@@ -466,7 +498,7 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     }
     if (message == WM_DESTROY && m_bars) {
         // The arrangement of the bars is kept for the next start.
-        if (!m_bars->SaveDockLayout()) QelLogWarning("the bar layout was not saved");
+        if (!SaveFrameSettings()) QelLogWarning("the bar layout or the tooltip settings were not saved");
         if (!QelGetKeySetStore().Save()) QelLogWarning("the hotkey sets were not saved");
     }
     // The floating bars come and go with the window.

@@ -5,6 +5,7 @@
 #include "platform/base/baselibrary.h"
 #include "platform/base/recovery.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skinmanager.h"
 #include "platform/win/window.h"
 
 #include <atomic>
@@ -71,6 +72,7 @@ HWND CQelFrame::Create(const RECT& rect)
     if (!window) return nullptr;
     m_hwnd = window;
     m_creationState = kCreated;
+    UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
     if ((GetQelExecuteOptionStr(u"EnableErrorRecovery") || GetQelExecuteOptionStr(u"ErrorReportQAMode")) &&
         !(QelGetRecoveryMode() & QEL_RECOVERY_ARMED))
         QelSetRecoveryMode(1);
@@ -180,6 +182,9 @@ LRESULT CQelFrame::OnSize(WPARAM, LPARAM)
         client.right != m_lastClient.right || client.bottom != m_lastClient.bottom)
         m_state |= kLayoutChanged;
     m_lastClient = client;
+    // The skin may have changed between the window system's frame and its
+    // own caption.
+    UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
     RecalcFrameLayout();
     InvalidateRect(m_hwnd, nullptr, FALSE);
     return 0;

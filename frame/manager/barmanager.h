@@ -26,6 +26,8 @@
 
 class CHDrawCtx;
 class CQelToolBar;
+struct QelToolbarSetRemap;
+struct QelToolbarStyleEntry;
 class CQelFrameCtrlItem;
 class IQelItemVisitor;
 
@@ -125,6 +127,13 @@ public:
     // the first registered set, else "DefaultSet".
     std::u16string GetDefaultToolbarSet();
     bool SetDefaultToolbarSet(const WCHAR* name);
+    // The built-in remap and style tables of the program's sets (not
+    // owned; null: none). MapCommandId answers the id shown in the current
+    // set for a command; GetToolbarStyle the style of the default set.
+    void SetToolbarSetTables(const QelToolbarSetRemap* remap, size_t remapCount,
+                             const QelToolbarStyleEntry* styles, size_t styleCount);
+    int MapCommandId(int id) const;
+    int GetToolbarStyle();
     bool IsBarInCurrentSet(int id) const;
     bool GetBarCaption(int id, CQelStringW& out) const;
     const QelBarDescriptor* FindBarDescriptor(int id) const;
@@ -281,6 +290,10 @@ private:
     bool m_statusShown = false;
     std::u16string m_defaultSetName;
     std::map<int, QelCommandIdCallback> m_callbacks;
+    const QelToolbarSetRemap* m_remap = nullptr;
+    size_t m_remapCount = 0;
+    const QelToolbarStyleEntry* m_styles = nullptr;
+    size_t m_styleCount = 0;
     CQelTabController m_tabs{this};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
     XFloatingHost m_floatingHost{this};
