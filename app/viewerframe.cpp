@@ -36,6 +36,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "shape/core/emu.h"
@@ -60,6 +61,8 @@ constexpr UINT kStepPrevious[] = {kRuzuActionPreviousStep, kRuzuActionPreviousPa
 constexpr UINT kStepFirst = kRuzuActionFirstPage;
 constexpr UINT kStepLast = kRuzuActionLastPage;
 constexpr UINT kEndShow = kRuzuActionEnd;
+// The text of the show's keys.
+constexpr UINT kShowKeysHelpText = 9413;
 
 // The status bar's texts: the slide number's format.
 constexpr UINT kSlideNumberFormat = 4011;
@@ -260,7 +263,20 @@ void CZorViewerFrame::CreateBars()
     // own layout when none was stored or it cannot be read.
     m_bars->LoadDockLayout();
     UpdateSlideListMenu();
+    UpdateWindowListMenu();
     RefreshCommandUI();
+}
+
+void CZorViewerFrame::UpdateWindowListMenu()
+{
+    CQelToolBar* bar = m_bars ? m_bars->GetBars().FindBar(kViewerMenuBarId) : nullptr;
+    for (int i = 0; bar && i < bar->GetItemCount(); ++i) {
+        CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i));
+        const WCHAR* name = title ? title->GetCommandName() : nullptr;
+        if (!name || std::u16string(name) != kWindowMenuName) continue;
+        if (title->GetPopup()) title->ClosePopup();
+        RebuildWindowListMenu(*title, *this);
+    }
 }
 
 void CZorViewerFrame::UpdateSlideListMenu()
@@ -654,6 +670,14 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
     if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) return m_ruzuHost->RunKeptShows();
+    if (!showRuns && command == kRuzuActionHelp) {
+        // The keys of the show, also from the window (a show answers F1
+        // itself).
+        CQelStringW text;
+        text.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kShowKeysHelpText);
+        QelMessageBox(GetHwnd(), text.GetString(), nullptr, MB_OK | MB_ICONINFORMATION);
+        return 1;
+    }
     IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
     if (!manager) return 0;
     const QelCommandRecord record{command, m_template ? m_template->GetMarker() : nullptr};
@@ -808,6 +832,7 @@ void CZorViewerFrame::UpdateCaption()
     if (m_shown && !m_shown->GetName().IsEmpty())
         title = std::u16string(m_shown->GetName().GetString()) + u" - " + title;
     SetWindowTextW(window, title.c_str());
+    UpdateWindowListMenu();
 }
 
 void CZorViewerFrame::DropPicture()

@@ -219,6 +219,8 @@ private:
     static void RegisterBuiltinToolbarSets(CQelFrameBarManager& bars);
     // The menu bar's slide list follows the document on screen.
     void UpdateSlideListMenu();
+    // The Window menu follows the program's windows and their captions.
+    void UpdateWindowListMenu();
 
     XZorFrame m_face{this};
     XBarFrame m_barFrame{this};

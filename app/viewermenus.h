@@ -20,14 +20,20 @@ const QelMenuRow* GetSlideContextMenuRows(size_t* count);
 // that lead nowhere from this slide disabled. Null when it cannot be made.
 std::unique_ptr<CQelFrameCtrlItem> BuildSlideContextMenu(CZorViewerFrame& frame);
 
-// The menu of the main window's menu bar: File, View and Slide Show, each
-// entry one of the viewer's own commands with its accelerator shown. View's
-// "Go to Slide" submenu lists the slides of the document on screen.
+// The menu of the main window's menu bar: File, View, Slide Show, Window
+// and Help, each entry one of the viewer's own commands with its
+// accelerator shown. View's "Go to Slide" submenu lists the slides of the
+// document on screen; Window lists the program's windows, the active one
+// first and checked.
 constexpr int kViewerMainMenuId = 23552;
 constexpr const char16_t* kSlideListMenuName = u"&Go to Slide";
+constexpr const char16_t* kWindowMenuName = u"&Window";
 const QelMenuRow* GetViewerMainMenuRows(size_t* count);
 // Registers the menu bar's menu with the frame's menu tables (once).
 void RegisterViewerMenus();
 // Makes the entries of the slide list submenu anew: one per slide of the
 // frame's document (none without one).
 bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);
+// Makes the entries of the Window menu anew: "&1 caption" ... one per
+// window of the frame's window list.
+bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);

@@ -131,6 +131,12 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_ERASEBKGND:
         result = 1;
         return TRUE;
+    case WM_SETFOCUS:
+        // The active frame leads the application's window list.
+        if (m_app) m_app->ActivateFrame(this);
+        return FALSE;
+    case WM_COMMAND:
+        return RunWindowListCommand(int(LOWORD(wParam))) ? TRUE : FALSE;
     case WM_KILLFOCUS:
         // Deactivated: a running menu mode ends and the bars stop tracking
         // the pointer; the message goes on to its default handling.

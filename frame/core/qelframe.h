@@ -11,6 +11,7 @@
 #pragma once
 
 #include "frame/core/frameapp.h"
+#include "frame/core/framewindowlist.h"
 #include "platform/ui/window.h"
 
 #include <string>
@@ -170,6 +171,13 @@ public:
     // The window-list commands (one per listed frame) and their count.
     static constexpr int kFirstWindowListCommand = 0x5D00;
     static constexpr int kWindowListCommandCount = 9;
+    // The entries of the application's window list, the active frame first
+    // (none when the application keeps no list), at most the number of
+    // window-list commands.
+    std::vector<QelWindowListItem> GetWindowListItems();
+    // A window-list command brings the frame of its entry to the front;
+    // false for another command or an entry that does not exist.
+    bool RunWindowListCommand(int id);
 
     // IQelBaseAppFrame.
     UINT GetFrameId() override { return m_frameId; }

@@ -26,6 +26,26 @@ std::u16string ResourceLanguageSuffix()
 
 } // namespace QelFrameOvrImpl
 
+std::vector<QelWindowListItem> CQelFrame::GetWindowListItems()
+{
+    std::vector<QelWindowListItem> items;
+    if (CQelFrameWindowList* list = m_app ? m_app->GetFrameWindowList() : nullptr)
+        list->CollectWindowListItems(items);
+    if (items.size() > size_t(kWindowListCommandCount)) items.resize(size_t(kWindowListCommandCount));
+    return items;
+}
+
+bool CQelFrame::RunWindowListCommand(int id)
+{
+    if (id < kFirstWindowListCommand || id >= kFirstWindowListCommand + kWindowListCommandCount) return false;
+    const std::vector<QelWindowListItem> items = GetWindowListItems();
+    const size_t index = size_t(id - kFirstWindowListCommand);
+    if (index >= items.size() || !items[index].window) return false;
+    ShowWindow(items[index].window, SW_SHOW);
+    SetForegroundWindow(items[index].window);
+    return true;
+}
+
 bool CQelFrame::SetRegistryName(const std::u16string& name)
 {
     if (name.empty()) return false;

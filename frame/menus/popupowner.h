@@ -34,6 +34,9 @@ public:
     // Runs or stops the scroll timer (every 10 ms the pointer's position
     // goes to the content's OnScrollPoint).
     virtual void SetScrollTimer(bool on) = 0;
+    // A captioned window of its own (a menu opened as a window): it stays
+    // open when another window becomes active and takes no pointer grab.
+    virtual bool IsFramed() { return false; }
 
 protected:
     ~IQelFramePopup() = default;
@@ -49,6 +52,13 @@ public:
     // A new pop-up window for the item, created and hidden; null when the
     // window system refuses one. The owner keeps the object.
     virtual IQelFramePopup* CreatePopup(CQelPopupItem* content, HWND parent) = 0;
+    // The same as a captioned window of its own (null when the owner makes
+    // none).
+    virtual IQelFramePopup* CreateFramedPopup(CQelPopupItem* content, HWND parent)
+    {
+        (void)content, (void)parent;
+        return nullptr;
+    }
     virtual void OnPopupOpened(IQelFramePopup* popup) = 0;
     virtual void OnPopupClosed(IQelFramePopup* popup) = 0;
     // Closes every open menu.

@@ -109,10 +109,6 @@ private:
     std::unique_ptr<CQelFrameBarManager> m_bars;
 };
 
-} // namespace QelFrameOvrTest
-
-using namespace QelFrameOvrTest;
-
 TEST(StartupToolbarSets, LanguageAndThemeListingDecideWhatIsRegistered)
 {
     const QelBuiltinToolbarSet rows[] = {
@@ -321,3 +317,5 @@ TEST(FrameOverridables, CommandStatesOfBarsAndTheBarsMenu)
     EXPECT_EQ(list[0].first, 1);
     EXPECT_EQ(list[1].first, CQelFrame::kCustomizeCommand);
 }
+
+} // namespace QelFrameOvrTest
