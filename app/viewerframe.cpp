@@ -30,10 +30,13 @@
 #include "frame/manager/themesets.h"
 #include "frame/manager/toolbarsets.h"
 #include "frame/manager/toolbarsettables.h"
+#include "frame/menus/contextmenus.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
+#include "platform/base/recovery.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
@@ -262,6 +265,12 @@ void CZorViewerFrame::CreateBars()
     // The arrangement the user left (docked or floating bars); the set's
     // own layout when none was stored or it cannot be read.
     m_bars->LoadDockLayout();
+    // The frame's context menus as the user left them (read only); the
+    // slide view's from its table when none was stored.
+    if (CQelContextMenuSet* menus = m_bars->GetMenuHost()) {
+        static_cast<void>(menus->Serialize(false));
+        if (!menus->FindMenu(kViewerSlideMenuId)) menus->AddMenu(kViewerSlideMenuId, u"");
+    }
     UpdateSlideListMenu();
     UpdateWindowListMenu();
     RefreshCommandUI();
@@ -515,6 +524,11 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     if (message == WM_DESTROY && m_bars) {
         // The arrangement of the bars is kept for the next start.
         if (!SaveFrameSettings()) QelLogWarning("the bar layout or the tooltip settings were not saved");
+        // A settings file that did not read cleanly is kept as it is.
+        if (CQelContextMenuSet* menus = m_bars->GetMenuHost();
+            menus && QelRegistryGetFileState(HKEY_CURRENT_USER) == QelSettingsFileState::Good &&
+            !(QelGetRecoveryMode() & QEL_RECOVERY_ARMED) && !menus->Serialize(true))
+            QelLogWarning("the context menus were not saved");
         if (!QelGetKeySetStore().Save()) QelLogWarning("the hotkey sets were not saved");
     }
     // The floating bars come and go with the window.

@@ -107,6 +107,8 @@ void RegisterViewerMenus()
 {
     QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kViewerMainMenuId, kMainMenu,
                          std::size(kMainMenu));
+    QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kViewerSlideMenuId, kSlideContextMenu,
+                         std::size(kSlideContextMenu));
 }
 
 bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)

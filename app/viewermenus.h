@@ -29,7 +29,11 @@ constexpr int kViewerMainMenuId = 23552;
 constexpr const char16_t* kSlideListMenuName = u"&Go to Slide";
 constexpr const char16_t* kWindowMenuName = u"&Window";
 const QelMenuRow* GetViewerMainMenuRows(size_t* count);
-// Registers the menu bar's menu with the frame's menu tables (once).
+// The slide view's context menu among the frame's menu tables (the frame
+// keeps it with its context menus, which the user may change).
+constexpr int kViewerSlideMenuId = 23560;
+// Registers the menu bar's menu and the slide view's context menu with the
+// frame's menu tables (once).
 void RegisterViewerMenus();
 // Makes the entries of the slide list submenu anew: one per slide of the
 // frame's document (none without one).

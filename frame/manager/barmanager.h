@@ -26,6 +26,7 @@
 
 class CHDrawCtx;
 class CQelToolBar;
+class CQelContextMenuSet;
 struct QelToolbarSetRemap;
 struct QelToolbarStyleEntry;
 class CQelFrameCtrlItem;
@@ -134,6 +135,9 @@ public:
                              const QelToolbarStyleEntry* styles, size_t styleCount);
     int MapCommandId(int id) const;
     int GetToolbarStyle();
+    // The frame's own context menus, kept for the user to change and saved
+    // under the frame's key; made on the first request.
+    CQelContextMenuSet* GetMenuHost();
     bool IsBarInCurrentSet(int id) const;
     bool GetBarCaption(int id, CQelStringW& out) const;
     const QelBarDescriptor* FindBarDescriptor(int id) const;
@@ -301,4 +305,6 @@ private:
     CQelPaneManager m_panes;
     XWorkspaceOwner m_workspaceOwner{this};
     CQelWorkspaceType m_workspace{&m_workspaceOwner};
+    // Last: its items go before anything they may point at.
+    std::unique_ptr<CQelContextMenuSet> m_menuHost;
 };

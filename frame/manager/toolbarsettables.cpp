@@ -1,5 +1,6 @@
 #include "frame/manager/toolbarsettables.h"
 
+#include "frame/menus/contextmenus.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/langtable.h"
 #include "platform/base/locale.h"
@@ -107,4 +108,11 @@ int CQelFrameBarManager::MapCommandId(int id) const
 int CQelFrameBarManager::GetToolbarStyle()
 {
     return QelToolbarStyleOf(m_styles, m_styleCount, GetDefaultToolbarSet(), GetQelExecuteOption(12) != 0);
+}
+
+CQelContextMenuSet* CQelFrameBarManager::GetMenuHost()
+{
+    if (!m_menuHost)
+        m_menuHost = std::make_unique<CQelContextMenuSet>(this, m_frame ? m_frame->GetRegistryName() : u"");
+    return m_menuHost.get();
 }

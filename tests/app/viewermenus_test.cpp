@@ -12,6 +12,7 @@
 #include "app/viewermenus.h"
 #include "commands/viewerhost.h"
 #include "frame/bars/toolbar.h"
+#include "frame/menus/contextmenus.h"
 #include "frame/menus/popupitem.h"
 #include "platform/ui/messageloop.h"
 #include "platform/win/message.h"
@@ -188,6 +189,31 @@ TEST_F(ViewerWindow, WindowMenuListsTheWindowsAndHelpShowsTheShowKeys)
         DispatchMessageW(&msg);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Show keys"), std::string::npos) << said;
+}
+
+TEST_F(ViewerWindow, ContextMenusAreKeptWithTheUsersChangesAcrossStarts)
+{
+    CQelContextMenuSet* menus = frame->GetBarManager()->GetMenuHost();
+    ASSERT_NE(menus, nullptr);
+    CQelContextMenuSet::Entry* entry = menus->FindMenu(kViewerSlideMenuId);
+    ASSERT_NE(entry, nullptr);
+    // One item per position of the table's top level.
+    ASSERT_GE(entry->items.size(), 5u);
+    EXPECT_EQ(entry->items[0]->GetCommandId(), int(kRuzuActionNextPage));
+    // The user renames the first entry; the window closes and a new start
+    // finds the renamed entry.
+    ASSERT_TRUE(entry->items[0]->SetText(u"Onward"));
+    const size_t items = entry->items.size();
+    EXPECT_EQ(app->ExitInstance(), 0);
+    app = std::make_unique<CZorViewerApp>();
+    app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+    EXPECT_EQ(app->InitInstance(), 0);
+    frame = GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    entry = frame->GetBarManager()->GetMenuHost()->FindMenu(kViewerSlideMenuId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->items.size(), items);
+    EXPECT_EQ(std::u16string(entry->items[0]->GetText()), u"Onward");
 }
 
 } // namespace ViewerMenusTest
