@@ -1,7 +1,8 @@
 // The base frame's overridable behaviour: its settings name, the tooltip
 // settings, the switch between the skinned caption and the window system's
-// frame, toolbar-set switching, the frame's part of the command-state pass
-// and the bars' menu.
+// frame, toolbar-set switching, the frame's part of the command-state pass,
+// the bars' menu and the window list. It lives with the bar manager because
+// that is what most of it works through.
 #include "frame/bars/toolbar.h"
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/qelframe.h"
