@@ -228,13 +228,6 @@ int CQelFrame::RefreshCommandUI()
     return 1;
 }
 
-void CQelFrame::SetModal(bool on)
-{
-    SetStateFlags(kModalLock, on ? kModalLock : 0);
-    if (!on) RefreshCommandUI();
-    OnFrameStateChanged();
-}
-
 bool CQelFrame::ToggleMenuMode()
 {
     if (m_state & kModalLock) return false;

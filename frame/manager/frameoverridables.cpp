@@ -7,6 +7,7 @@
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/qelframe.h"
 #include "frame/manager/barmanager.h"
+#include "frame/menus/popupowner.h"
 #include "platform/base/locale.h"
 #include "platform/base/recovery.h"
 #include "platform/registry/registry.h"
@@ -45,6 +46,17 @@ bool CQelFrame::RunWindowListCommand(int id)
     ShowWindow(items[index].window, SW_SHOW);
     SetForegroundWindow(items[index].window);
     return true;
+}
+
+void CQelFrame::SetModal(bool on)
+{
+    // Leaving a modal state: the menus that were open close first.
+    if (!on)
+        if (CQelFrameBarManager* bars = GetBarManager())
+            if (IQelPopupOwner* owner = bars->GetPopupOwner()) owner->CloseChain();
+    SetStateFlags(kModalLock, on ? kModalLock : 0);
+    if (!on) RefreshCommandUI();
+    OnFrameStateChanged();
 }
 
 bool CQelFrame::SetRegistryName(const std::u16string& name)

@@ -6,6 +6,10 @@
 #include "frame/core/qelframe.h"
 #include "frame/manager/barmanager.h"
 #include "frame/manager/toolbarsettables.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popuphost.h"
+#include "frame/menus/popupitem.h"
 #include "framefakes.h"
 #include "platform/base/recovery.h"
 #include "platform/registry/registry.h"
@@ -316,6 +320,37 @@ TEST(FrameOverridables, CommandStatesOfBarsAndTheBarsMenu)
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].first, 1);
     EXPECT_EQ(list[1].first, CQelFrame::kCustomizeCommand);
+}
+
+TEST(FrameOverridables, LeavingAModalStateClosesTheOpenMenus)
+{
+    QelUiSetHeadless(true);
+    QelUiSetHeadlessMonitors({RECT{0, 0, 1024, 768}});
+    {
+        Frame frame;
+        HWND window = frame.Create(RECT{0, 0, 300, 200});
+        ASSERT_NE(window, nullptr);
+        QelFrameFakes::Site site;
+        site.window = window;
+        CQelPopupHost host(window, &site);
+        frame.GetBarManager()->SetPopupOwner(&host);
+        CQelMenu menu;
+        menu.AppendItem(0xDB01, u"&Alpha");
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+        CQelPopupItem* popup = QelAsPopupItem(item.get());
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->BuildFromMenu(menu));
+        ASSERT_TRUE(host.OpenContextMenu(popup, POINT{20, 20}));
+        frame.SetModal(true);
+        EXPECT_TRUE(frame.IsModal());
+        EXPECT_TRUE(host.IsMenuOpen());
+        frame.SetModal(false);
+        EXPECT_FALSE(frame.IsModal());
+        EXPECT_FALSE(host.IsMenuOpen());
+        EXPECT_FALSE(popup->IsDroppedDown());
+        frame.GetBarManager()->SetPopupOwner(nullptr);
+    }
+    QelUiSetHeadlessMonitors({});
 }
 
 } // namespace QelFrameOvrTest
