@@ -109,10 +109,21 @@ IQelBaseAppFrame* CZorBaseApp::GetFrameById(UINT id)
     return nullptr;
 }
 
+CQelFrameWindowList* CZorBaseApp::GetFrameWindowList()
+{
+    if (!m_windowList) {
+        m_windowList = std::make_unique<CQelFrameWindowList>();
+        for (IQelBaseAppFrame* frame : m_frames)
+            m_windowList->Add(dynamic_cast<CQelFrame*>(frame));
+    }
+    return m_windowList.get();
+}
+
 int CZorBaseApp::AddFrame(IQelBaseAppFrame* frame)
 {
     if (!frame) return int(m_frames.size());
     m_frames.push_back(frame);
+    GetFrameWindowList()->Add(dynamic_cast<CQelFrame*>(frame));
     frame->SetFrameIndex(int(m_frames.size()) - 1);
     return int(m_frames.size());
 }
@@ -122,6 +133,7 @@ BOOL CZorBaseApp::RemoveFrame(IQelBaseAppFrame* frame)
     auto it = std::find(m_frames.begin(), m_frames.end(), frame);
     if (it == m_frames.end()) return FALSE;
     m_frames.erase(it);
+    if (m_windowList) m_windowList->Remove(dynamic_cast<CQelFrame*>(frame));
     return TRUE;
 }
 
@@ -137,6 +149,7 @@ void CZorBaseApp::ActivateFrame(IQelBaseAppFrame* frame)
 {
     auto it = std::find(m_frames.begin(), m_frames.end(), frame);
     if (it != m_frames.end()) std::iter_swap(m_frames.begin(), it);
+    if (it != m_frames.end()) GetFrameWindowList()->ActivateFrame(dynamic_cast<CQelFrame*>(frame));
 }
 
 CZorViewerApp::CZorViewerApp()

@@ -11,11 +11,13 @@
 
 #include "app/commandline.h"
 #include "frame/core/frameapp.h"
+#include "frame/core/framewindowlist.h"
 #include "platform/ui/messageloop.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +41,9 @@ public:
     void SetValue(int which, int value) override { m_values[which == 1 ? 1 : 0] = value; }
     IQelActionManager* GetActionManager() override { return m_actionManager; }
     void DeferDelete(CQelDeferredDelete* object) override;
+    // Made on the first request; frames enter it when added and leave it
+    // when removed, and move to its front when activated.
+    CQelFrameWindowList* GetFrameWindowList() override;
 
     void SetOwner(CZorViewerApp* app) { m_owner = app; }
     void SetActionManager(IQelActionManager* manager) { m_actionManager = manager; }
@@ -51,6 +56,7 @@ private:
     IQelActionManager* m_actionManager = nullptr;
     CZorEngine* m_engine = nullptr; // holds one reference while set
     CZorViewerApp* m_owner = nullptr;
+    std::unique_ptr<CQelFrameWindowList> m_windowList;
 };
 
 class CZorMessageLoop;

@@ -1,6 +1,8 @@
 #include "app/viewerbars.h"
 
 #include "app/viewermenus.h"
+#include "app/viewertoolbox.h"
+#include "frame/manager/toolbarsettables.h"
 
 #include "commands/ruzuactionids.h"
 #include "commands/viewerhost.h"
@@ -47,6 +49,14 @@ const QelBarDescriptor kBarTable[] = {
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 
+const QelBuiltinToolbarSet kSetRows[] = {
+    {kViewerToolbarSetName, kBarTable, nullptr, nullptr, 1},
+    {kViewerToolboxSetName, nullptr, nullptr, nullptr, 1},
+};
+
+const QelToolbarSetRemap kRemap[] = {{nullptr, {}}};
+const QelToolbarStyleEntry kStyles[] = {{nullptr, 23456}};
+
 } // namespace ZorViewerBarsImpl
 
 const QelBarDescriptor* GetViewerBarTable()
@@ -62,4 +72,30 @@ const QelCtrlItemDesc* GetViewerItemDescs()
 const int* GetViewerToolbarCommands()
 {
     return ZorViewerBarsImpl::kToolbarCommands;
+}
+
+const QelBuiltinToolbarSet* GetViewerToolbarSetRows(size_t* count)
+{
+    // The toolbox's table lives with the toolbox.
+    static const QelBuiltinToolbarSet* rows = [] {
+        static QelBuiltinToolbarSet made[std::size(ZorViewerBarsImpl::kSetRows)];
+        for (size_t i = 0; i < std::size(made); ++i)
+            made[i] = ZorViewerBarsImpl::kSetRows[i];
+        made[1].barTable = GetViewerToolboxBarTable();
+        return made;
+    }();
+    if (count) *count = std::size(ZorViewerBarsImpl::kSetRows);
+    return rows;
+}
+
+const QelToolbarSetRemap* GetViewerRemapTable(size_t* count)
+{
+    if (count) *count = std::size(ZorViewerBarsImpl::kRemap);
+    return ZorViewerBarsImpl::kRemap;
+}
+
+const QelToolbarStyleEntry* GetViewerStyleTable(size_t* count)
+{
+    if (count) *count = std::size(ZorViewerBarsImpl::kStyles);
+    return ZorViewerBarsImpl::kStyles;
 }

@@ -7,6 +7,12 @@
 
 #include "frame/controls/commandinfo.h"
 #include "frame/manager/barregistry.h"
+#include "frame/manager/toolbarsets.h"
+
+#include <cstddef>
+
+struct QelToolbarSetRemap;
+struct QelToolbarStyleEntry;
 
 // The menu bar (its titles from the viewer's menu table).
 constexpr int kViewerMenuBarId = 0x5C00;
@@ -21,3 +27,12 @@ const QelBarDescriptor* GetViewerBarTable();
 const QelCtrlItemDesc* GetViewerItemDescs();
 // The command ids of the standard toolbar, ended by 0 (1: a separator).
 const int* GetViewerToolbarCommands();
+
+// The viewer's built-in toolbar sets (the toolbar's and the toolbox's), as
+// the frame registers them at start-up and offers them for the user's sets.
+const QelBuiltinToolbarSet* GetViewerToolbarSetRows(size_t* count);
+// The remap table of the viewer's sets (its closing entry only: no set shows
+// another command in a command's place) and the style table (one entry of
+// no set).
+const QelToolbarSetRemap* GetViewerRemapTable(size_t* count);
+const QelToolbarStyleEntry* GetViewerStyleTable(size_t* count);

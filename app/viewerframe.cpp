@@ -28,13 +28,19 @@
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
 #include "frame/manager/fixmenustate.h"
+#include "frame/manager/themesets.h"
 #include "frame/manager/toolbarsets.h"
+#include "frame/manager/toolbarsettables.h"
+#include "frame/menus/contextmenus.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
+#include "platform/base/recovery.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "shape/core/emu.h"
@@ -59,6 +65,8 @@ constexpr UINT kStepPrevious[] = {kRuzuActionPreviousStep, kRuzuActionPreviousPa
 constexpr UINT kStepFirst = kRuzuActionFirstPage;
 constexpr UINT kStepLast = kRuzuActionLastPage;
 constexpr UINT kEndShow = kRuzuActionEnd;
+// The text of the show's keys.
+constexpr UINT kShowKeysHelpText = 9413;
 
 // The status bar's texts: the slide number's format.
 constexpr UINT kSlideNumberFormat = 4011;
@@ -171,6 +179,8 @@ LRESULT CZorViewerFrame::OnCreate()
     delete m_ruzuHost;
     m_ruzuHost = new CZorFrameRuzuManager(this);
     CreateStatusBar();
+    // The tooltip settings the user left (read only).
+    static_cast<void>(SaveTooltipSettings(false));
     CreateBars();
     // The frame's site lets an opening submenu of the menu bar show its
     // entries' states.
@@ -192,9 +202,9 @@ namespace {
 // hotkey file is refused and left as it is.
 void RegisterCustomisations(CQelFrameBarManager& bars, const std::u16string& frameKey)
 {
-    const CQelToolbarSetStore sets(
-        frameKey, {{kViewerToolbarSetName, GetViewerBarTable(), nullptr, nullptr, 1},
-                   {kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, nullptr, 1}});
+    size_t rowCount = 0;
+    const QelBuiltinToolbarSet* rows = GetViewerToolbarSetRows(&rowCount);
+    const CQelToolbarSetStore sets(frameKey, std::vector<QelBuiltinToolbarSet>(rows, rows + rowCount));
     sets.RegisterUserToolbarSets(bars);
     static bool s_hotkeysRead = false;
     if (s_hotkeysRead) return;
@@ -207,6 +217,33 @@ void RegisterCustomisations(CQelFrameBarManager& bars, const std::u16string& fra
 
 } // namespace
 
+namespace {
+
+// A built-in set is offered at once when a theme set names it.
+bool IsListedByThemeSet(const QelBuiltinToolbarSet& row)
+{
+    const CQelThemeSetStore& themes = QelGetThemeSetStore();
+    for (int i = 0; i < themes.GetCount(); ++i)
+        if (const QelThemeSetEntry* entry = themes.GetEntry(i);
+            entry && row.name && entry->toolbarSet == row.name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CZorViewerFrame::RegisterBuiltinToolbarSets(CQelFrameBarManager& bars)
+{
+    size_t rowCount = 0;
+    const QelBuiltinToolbarSet* rows = GetViewerToolbarSetRows(&rowCount);
+    QelRegisterStartupToolbarSets(bars, rows, rowCount, QelUserLanguageAbbreviation(), IsListedByThemeSet);
+    size_t remapCount = 0;
+    size_t styleCount = 0;
+    const QelToolbarSetRemap* remap = GetViewerRemapTable(&remapCount);
+    const QelToolbarStyleEntry* styles = GetViewerStyleTable(&styleCount);
+    bars.SetToolbarSetTables(remap, remapCount, styles, styleCount);
+}
+
 void CZorViewerFrame::CreateBars()
 {
     if (m_bars) return;
@@ -218,8 +255,7 @@ void CZorViewerFrame::CreateBars()
     QelRegisterPickerItemKinds();
     RegisterViewerMenus();
     m_bars = std::make_unique<CQelFrameBarManager>(&m_barFrame);
-    m_bars->RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
-    m_bars->RegisterToolbarSet(kViewerToolboxSetName, GetViewerToolboxBarTable(), nullptr, 0);
+    RegisterBuiltinToolbarSets(*m_bars);
     RegisterCustomisations(*m_bars, m_barFrame.GetRegistryName());
     m_bars->SetBarsMenuExtra(kQelCustomizeCommand, kViewerCustomizeMenuText);
     QelSetFixMenuFrameKey(m_barFrame.GetRegistryName());
@@ -233,8 +269,27 @@ void CZorViewerFrame::CreateBars()
     // The arrangement the user left (docked or floating bars); the set's
     // own layout when none was stored or it cannot be read.
     m_bars->LoadDockLayout();
+    // The frame's context menus as the user left them (read only); the
+    // slide view's from its table when none was stored.
+    if (CQelContextMenuSet* menus = m_bars->GetMenuHost()) {
+        static_cast<void>(menus->Serialize(false));
+        if (!menus->FindMenu(kViewerSlideMenuId)) menus->AddMenu(kViewerSlideMenuId, u"");
+    }
     UpdateSlideListMenu();
+    UpdateWindowListMenu();
     RefreshCommandUI();
+}
+
+void CZorViewerFrame::UpdateWindowListMenu()
+{
+    CQelToolBar* bar = m_bars ? m_bars->GetBars().FindBar(kViewerMenuBarId) : nullptr;
+    for (int i = 0; bar && i < bar->GetItemCount(); ++i) {
+        CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i));
+        const WCHAR* name = title ? title->GetCommandName() : nullptr;
+        if (!name || std::u16string(name) != kWindowMenuName) continue;
+        if (title->GetPopup()) title->ClosePopup();
+        RebuildWindowListMenu(*title, *this);
+    }
 }
 
 void CZorViewerFrame::UpdateSlideListMenu()
@@ -271,6 +326,8 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
 {
     IQelCtrlItemCommandUI* ui = item ? item->GetCommandUI() : nullptr;
     if (!ui) return;
+    // The bars' entries, the window list and the customise command.
+    if (m_owner->UpdateFrameCommandUI(item)) return;
     const int command = item->GetCommandId();
     const bool shown = m_owner->m_shown != nullptr;
     const int slide = m_owner->m_slide;
@@ -471,7 +528,12 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     if (CustomizeMessage(window, message, wParam, lParam, result)) return TRUE;
     if (message == WM_DESTROY && m_bars) {
         // The arrangement of the bars is kept for the next start.
-        if (!m_bars->SaveDockLayout()) QelLogWarning("the bar layout was not saved");
+        if (!SaveFrameSettings()) QelLogWarning("the bar layout or the tooltip settings were not saved");
+        // A settings file that did not read cleanly is kept as it is.
+        if (CQelContextMenuSet* menus = m_bars->GetMenuHost();
+            menus && QelRegistryGetFileState(HKEY_CURRENT_USER) == QelSettingsFileState::Good &&
+            !(QelGetRecoveryMode() & QEL_RECOVERY_ARMED) && !menus->Serialize(true))
+            QelLogWarning("the context menus were not saved");
         if (!QelGetKeySetStore().Save()) QelLogWarning("the hotkey sets were not saved");
     }
     // The floating bars come and go with the window.
@@ -627,6 +689,14 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
     if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) return m_ruzuHost->RunKeptShows();
+    if (!showRuns && command == kRuzuActionHelp) {
+        // The keys of the show, also from the window (a show answers F1
+        // itself).
+        CQelStringW text;
+        text.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kShowKeysHelpText);
+        QelMessageBox(GetHwnd(), text.GetString(), nullptr, MB_OK | MB_ICONINFORMATION);
+        return 1;
+    }
     IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
     if (!manager) return 0;
     const QelCommandRecord record{command, m_template ? m_template->GetMarker() : nullptr};
@@ -781,6 +851,7 @@ void CZorViewerFrame::UpdateCaption()
     if (m_shown && !m_shown->GetName().IsEmpty())
         title = std::u16string(m_shown->GetName().GetString()) + u" - " + title;
     SetWindowTextW(window, title.c_str());
+    UpdateWindowListMenu();
 }
 
 void CZorViewerFrame::DropPicture()

@@ -123,6 +123,8 @@ public:
     CQelFrameBarManager* GetBarManager() override { return m_bars.get(); }
     IQelItemVisitor* GetCommandStateVisitor() override { return &m_commandStates; }
     void RuzuCommandPrompt(UINT command) override;
+    // The tooltip settings live below the frame's key.
+    std::u16string GetTooltipRegistryKey() override { return GetRegistryRoot(); }
 
     // The slide view's context menu, opened at a screen point (its entries
     // run the frame's commands); false when it did not open.
@@ -198,6 +200,7 @@ private:
         void RefreshCommandStates() override { m_owner->RefreshCommandUI(); }
         void ReturnFocusToView() override { m_owner->ReturnFocusToView(); }
         void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
+        bool IsToolTipTracking() override { return m_owner->GetRuzuTooltips(); }
 
     private:
         CZorViewerFrame* m_owner;
@@ -244,8 +247,12 @@ private:
         bool m_buttonText = true;
         bool m_buttonLabel = false;
     };
+    // The viewer's built-in toolbar sets and their remap and style tables.
+    static void RegisterBuiltinToolbarSets(CQelFrameBarManager& bars);
     // The menu bar's slide list follows the document on screen.
     void UpdateSlideListMenu();
+    // The Window menu follows the program's windows and their captions.
+    void UpdateWindowListMenu();
 
     XZorFrame m_face{this};
     XBarFrame m_barFrame{this};

@@ -3,6 +3,7 @@
 #include "app/viewerframe.h"
 #include "commands/viewerhost.h"
 #include "frame/controls/commandinfo.h"
+#include "frame/core/qelframe.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 
@@ -46,6 +47,12 @@ const QelMenuRow kMainMenu[] = {
     {kMenuRowEnd, 0, nullptr, 0},
     {kMenuRowPopup, -1, u"&Slide Show", 0},
     {kMenuRowItem, int(kCmdRunShowsViewer), u"&Show Presentations\tF5", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowPopup, -1, kWindowMenuName, 0},
+    {kMenuRowItem, CQelFrame::kFirstWindowListCommand, u"&1 Pellimore Viewer", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowPopup, -1, u"&Help", 0},
+    {kMenuRowItem, int(kRuzuActionHelp), u"Slide Show &Keys...\tF1", 0},
     {kMenuRowEnd, 0, nullptr, 0},
 };
 
@@ -100,6 +107,22 @@ void RegisterViewerMenus()
 {
     QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kViewerMainMenuId, kMainMenu,
                          std::size(kMainMenu));
+    QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kViewerSlideMenuId, kSlideContextMenu,
+                         std::size(kSlideContextMenu));
+}
+
+bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)
+{
+    CQelMenu entries;
+    const std::vector<QelWindowListItem> items = frame.GetWindowListItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        entries.AppendItem(CQelFrame::kFirstWindowListCommand + int(i),
+                           u"&" + std::u16string(number.begin(), number.end()) + u" " + items[i].caption);
+    }
+    if (items.empty()) return false;
+    menu.RemoveAll();
+    return menu.BuildFromMenu(entries);
 }
 
 bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)

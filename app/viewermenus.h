@@ -20,13 +20,20 @@ const QelMenuRow* GetSlideContextMenuRows(size_t* count);
 // that lead nowhere from this slide disabled. Null when it cannot be made.
 std::unique_ptr<CQelFrameCtrlItem> BuildSlideContextMenu(CZorViewerFrame& frame);
 
-// The menu of the main window's menu bar: File, View and Slide Show, each
-// entry one of the viewer's own commands with its accelerator shown. View's
-// "Go to Slide" submenu lists the slides of the document on screen.
+// The menu of the main window's menu bar: File, View, Slide Show, Window
+// and Help, each entry one of the viewer's own commands with its
+// accelerator shown. View's "Go to Slide" submenu lists the slides of the
+// document on screen; Window lists the program's windows, the active one
+// first and checked.
 constexpr int kViewerMainMenuId = 23552;
 constexpr const char16_t* kSlideListMenuName = u"&Go to Slide";
+constexpr const char16_t* kWindowMenuName = u"&Window";
 const QelMenuRow* GetViewerMainMenuRows(size_t* count);
-// Registers the menu bar's menu with the frame's menu tables (once).
+// The slide view's context menu among the frame's menu tables (the frame
+// keeps it with its context menus, which the user may change).
+constexpr int kViewerSlideMenuId = 23560;
+// Registers the menu bar's menu and the slide view's context menu with the
+// frame's menu tables (once).
 void RegisterViewerMenus();
 // Makes the entries of the slide list submenu anew: one per slide of the
 // frame's document (none without one).
@@ -34,3 +41,6 @@ bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);
 // The last entry of the bars' menu (a right click on a bar), after a
 // separator: it opens the customisation sheet.
 constexpr const char16_t* kViewerCustomizeMenuText = u"&Customize...";
+// Makes the entries of the Window menu anew: "&1 caption" ... one per
+// window of the frame's window list.
+bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);

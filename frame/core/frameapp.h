@@ -39,6 +39,8 @@ protected:
 };
 
 // The face through which the frame library reaches the application.
+class CQelFrameWindowList;
+
 struct IQelBaseApp
 {
     // The first frame of the list; null for an empty list.
@@ -62,6 +64,9 @@ struct IQelBaseApp
     // The list of destroyed frames: deleted at the next idle time or at
     // shut-down, never inside the frame's own message handling.
     virtual void DeferDelete(CQelDeferredDelete* object) = 0;
+    // The window list of the application's frames, most recently activated
+    // first (null: the application keeps none).
+    virtual CQelFrameWindowList* GetFrameWindowList() { return nullptr; }
 
 protected:
     ~IQelBaseApp() = default;

@@ -5,6 +5,7 @@
 #include "platform/base/baselibrary.h"
 #include "platform/base/recovery.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/skinmanager.h"
 #include "platform/win/window.h"
 
 #include <atomic>
@@ -71,6 +72,7 @@ HWND CQelFrame::Create(const RECT& rect)
     if (!window) return nullptr;
     m_hwnd = window;
     m_creationState = kCreated;
+    UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
     if ((GetQelExecuteOptionStr(u"EnableErrorRecovery") || GetQelExecuteOptionStr(u"ErrorReportQAMode")) &&
         !(QelGetRecoveryMode() & QEL_RECOVERY_ARMED))
         QelSetRecoveryMode(1);
@@ -129,6 +131,12 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_ERASEBKGND:
         result = 1;
         return TRUE;
+    case WM_SETFOCUS:
+        // The active frame leads the application's window list.
+        if (m_app) m_app->ActivateFrame(this);
+        return FALSE;
+    case WM_COMMAND:
+        return RunWindowListCommand(int(LOWORD(wParam))) ? TRUE : FALSE;
     case WM_KILLFOCUS:
         // Deactivated: a running menu mode ends and the bars stop tracking
         // the pointer; the message goes on to its default handling.
@@ -180,6 +188,9 @@ LRESULT CQelFrame::OnSize(WPARAM, LPARAM)
         client.right != m_lastClient.right || client.bottom != m_lastClient.bottom)
         m_state |= kLayoutChanged;
     m_lastClient = client;
+    // The skin may have changed between the window system's frame and its
+    // own caption.
+    UpdateSystemFrame(QelGetSkinManager().GetMetric(kSystemFrameMetric));
     RecalcFrameLayout();
     InvalidateRect(m_hwnd, nullptr, FALSE);
     return 0;
@@ -215,13 +226,6 @@ int CQelFrame::RefreshCommandUI()
     if (CQelFrameBarManager* bars = GetBarManager())
         if (IQelItemVisitor* visitor = GetCommandStateVisitor()) bars->RefreshBars(visitor);
     return 1;
-}
-
-void CQelFrame::SetModal(bool on)
-{
-    SetStateFlags(kModalLock, on ? kModalLock : 0);
-    if (!on) RefreshCommandUI();
-    OnFrameStateChanged();
 }
 
 bool CQelFrame::ToggleMenuMode()

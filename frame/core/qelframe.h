@@ -11,11 +11,15 @@
 #pragma once
 
 #include "frame/core/frameapp.h"
+#include "frame/core/framewindowlist.h"
 #include "platform/ui/window.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class CQelFrameBarManager;
+class CQelFrameCtrlItem;
 class IQelItemVisitor;
 
 // The prompt of a command from its string resource: the text between the
@@ -111,6 +115,70 @@ public:
     // Alt alone); TRUE when the message must not be dispatched.
     BOOL PreTranslateFrameMessage(const MSG* msg);
 
+    // ---- Overridables of the base frame with their base behaviour.
+    // The frame's key in the settings store; SetRegistryName takes the text
+    // without its trailing backslash, then "_" and the resource language's
+    // suffix; false for an empty text.
+    virtual std::u16string GetRegistryName() { return m_registryName; }
+    virtual bool SetRegistryName(const std::u16string& name);
+    // The program's key that holds the frame's tooltip settings ("Tooltip"
+    // below it); the frame's registry name unless a frame says otherwise.
+    virtual std::u16string GetTooltipRegistryKey() { return GetRegistryName(); }
+    virtual void SetMenuKeyMode(int mode) { m_menuKeyMode = mode; }
+    virtual int GetMenuKeyMode() const { return m_menuKeyMode; }
+    virtual void SetMenuKeyParam(int value) { m_menuKeyParam = value; }
+    virtual int GetMenuKeyParam() const { return m_menuKeyParam; }
+    bool GetRuzuTooltips() const { return (m_state & kRuzuTooltips) != 0; }
+    void SetRuzuTooltips(bool on) { SetStateFlags(kRuzuTooltips, on ? kRuzuTooltips : 0); }
+    bool GetRuzuScreenTooltips() const { return (m_state & kRuzuScreenTooltips) != 0; }
+    void SetRuzuScreenTooltips(bool on) { SetStateFlags(kRuzuScreenTooltips, on ? kRuzuScreenTooltips : 0); }
+    // Writes both tooltip flags (1 on, 0 off), or reads them back: a value
+    // that is missing leaves its flag as it is. False when a write failed.
+    virtual bool SaveTooltipSettings(bool save);
+
+    // Display flags: the system frame (the window system's caption and
+    // border in place of the skinned caption item) follows the skin's
+    // metric 65570. A change applies the display mode and asks the bars
+    // for a layout; whether the flag changed.
+    static constexpr DWORD kDisplaySystemFrame = 0x80;
+    static constexpr int kSystemFrameMetric = 65570;
+    DWORD GetDisplayFlags() const { return m_displayFlags; }
+    DWORD GetPreviousDisplayFlags() const { return m_previousDisplayFlags; }
+    bool UpdateSystemFrame(int metric);
+    // Shows or hides the skinned caption item. The base frame has none: the
+    // window system draws the caption here.
+    virtual void ShowCaptionItem(bool show) { (void)show; }
+    // Shows or hides the caption item, gives the window the system frame's
+    // styles or takes them away and switches to the default toolbar set.
+    virtual void ApplyDisplayMode();
+    // The version code whose windows keep their sizing border without the
+    // system frame (9); 0 for other versions.
+    virtual int GetVersionCode() const { return 0; }
+    // Saves the frame's settings and makes the named set current; 1 when
+    // it switched, else 0.
+    virtual int SwitchToolbarSet(const WCHAR* name);
+    // The dock layout and the tooltip settings; nothing in safe mode. False
+    // when something was not saved.
+    virtual bool SaveFrameSettings();
+    // The frame's own part of the command-state pass for an item: 1 when
+    // the frame decided the item's state, 0 when it leaves it to others.
+    virtual int UpdateFrameCommandUI(CQelFrameCtrlItem* item);
+    // The entries of the bars' menu, pairs of command id and text: one per
+    // bar of the current set that may be listed; with extras a separator
+    // (command 1) and the customise command follow.
+    virtual int FillBarsMenu(std::vector<std::pair<int, std::u16string>>& list, bool extras);
+    static constexpr int kCustomizeCommand = 24103;
+    // The window-list commands (one per listed frame) and their count.
+    static constexpr int kFirstWindowListCommand = 0x5D00;
+    static constexpr int kWindowListCommandCount = 9;
+    // The entries of the application's window list, the active frame first
+    // (none when the application keeps no list), at most the number of
+    // window-list commands.
+    std::vector<QelWindowListItem> GetWindowListItems();
+    // A window-list command brings the frame of its entry to the front;
+    // false for another command or an entry that does not exist.
+    bool RunWindowListCommand(int id);
+
     // IQelBaseAppFrame.
     UINT GetFrameId() override { return m_frameId; }
     void SetFrameIndex(int index) override { m_frameIndex = index; }
@@ -142,4 +210,10 @@ private:
     int m_creationState = kConstructed;
     // Alt was used with a key or a click since it went down.
     bool m_altUsed = false;
+    std::u16string m_registryName;
+    int m_menuKeyMode = 0;
+    int m_menuKeyParam = 0;
+    DWORD m_displayFlags = 0;
+    DWORD m_previousDisplayFlags = 0;
+    bool m_displayApplied = false;
 };

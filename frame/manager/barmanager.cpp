@@ -1,6 +1,7 @@
 #include "frame/manager/barmanager.h"
 
 #include "frame/bars/toolbar.h"
+#include "frame/menus/contextmenus.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupitem.h"
@@ -24,6 +25,7 @@ CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(f
 
 CQelFrameBarManager::~CQelFrameBarManager()
 {
+    m_menuHost.reset();
     // The floating windows and the sites let go of the bars before the
     // registry deletes them.
     DestroyFloatingBarWindows();

@@ -29,6 +29,9 @@
 
 class CHDrawCtx;
 class CQelToolBar;
+class CQelContextMenuSet;
+struct QelToolbarSetRemap;
+struct QelToolbarStyleEntry;
 class CQelFrameCtrlItem;
 class IQelItemVisitor;
 
@@ -128,6 +131,16 @@ public:
     // the first registered set, else "DefaultSet".
     std::u16string GetDefaultToolbarSet();
     bool SetDefaultToolbarSet(const WCHAR* name);
+    // The built-in remap and style tables of the program's sets (not
+    // owned; null: none). MapCommandId answers the id shown in the current
+    // set for a command; GetToolbarStyle the style of the default set.
+    void SetToolbarSetTables(const QelToolbarSetRemap* remap, size_t remapCount,
+                             const QelToolbarStyleEntry* styles, size_t styleCount);
+    int MapCommandId(int id) const;
+    int GetToolbarStyle();
+    // The frame's own context menus, kept for the user to change and saved
+    // under the frame's key; made on the first request.
+    CQelContextMenuSet* GetMenuHost();
     bool IsBarInCurrentSet(int id) const;
     bool GetBarCaption(int id, CQelStringW& out) const;
     const QelBarDescriptor* FindBarDescriptor(int id) const;
@@ -365,6 +378,10 @@ private:
     bool m_statusShown = false;
     std::u16string m_defaultSetName;
     std::map<int, QelCommandIdCallback> m_callbacks;
+    const QelToolbarSetRemap* m_remap = nullptr;
+    size_t m_remapCount = 0;
+    const QelToolbarStyleEntry* m_styles = nullptr;
+    size_t m_styleCount = 0;
     CQelTabController m_tabs{this};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
     int m_barsMenuExtra = 0;
@@ -379,4 +396,6 @@ private:
     std::function<IQelWorkspacePage*(int id)> m_taskPages;
     XWorkspaceHostOwner m_hostOwner{this};
     CQelWorkspaceHost m_workspaceHost{&m_hostOwner};
+    // Last: its items go before anything they may point at.
+    std::unique_ptr<CQelContextMenuSet> m_menuHost;
 };

@@ -39,9 +39,23 @@ IQelFramePopup* CQelPopupHost::CreatePopup(CQelPopupItem* content, HWND parent)
     return m_windows.back().get();
 }
 
+IQelFramePopup* CQelPopupHost::CreateFramedPopup(CQelPopupItem* content, HWND parent)
+{
+    auto made = std::make_unique<CQelFramePopupWnd>(content, this);
+    if (!made->Create(parent, true)) return nullptr;
+    m_windows.push_back(std::move(made));
+    return m_windows.back().get();
+}
+
 void CQelPopupHost::OnPopupOpened(IQelFramePopup* popup)
 {
     if (m_workspace.OwnsWindow(popup->GetWindow())) return;
+    if (popup->IsFramed()) {
+        // A window of its own: closed with the others, but it leaves the
+        // pointer alone.
+        m_workspace.AddPopupWindow(popup);
+        return;
+    }
     const bool first = !m_workspace.HasOpenWindows();
     if (IsMenuContent(popup->GetContent()))
         m_workspace.AddMenuWindow(popup);

@@ -40,6 +40,7 @@ public:
     // IQelPopupOwner.
     IQelFrameBarManager* GetHost() override { return this; }
     IQelFramePopup* CreatePopup(CQelPopupItem* content, HWND parent) override;
+    IQelFramePopup* CreateFramedPopup(CQelPopupItem* content, HWND parent) override;
     void OnPopupOpened(IQelFramePopup* popup) override;
     void OnPopupClosed(IQelFramePopup* popup) override;
     void CloseChain() override;

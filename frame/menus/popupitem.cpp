@@ -820,6 +820,23 @@ bool CQelPopupItem::OpenAt(IQelFrameBarManager* host, POINT screen, bool filtere
     return OpenAtRect(host, parentWindow, screen, nullptr, filteredOnly);
 }
 
+bool CQelPopupItem::OpenAsWindow(IQelFrameBarManager* host, POINT screen)
+{
+    if (IsDroppedDown()) return true;
+    IQelPopupOwner* owner = host ? GetPopupOwner(host) : nullptr;
+    if (!owner) return false;
+    m_host = host;
+    const HWND parent = host->GetWindow();
+    if (!m_commandWindow) m_commandWindow = parent;
+    IQelFramePopup* popup = owner->CreateFramedPopup(this, parent);
+    if (!popup) return false;
+    const WCHAR* caption = GetText();
+    SetWindowTextW(popup->GetWindow(), caption ? caption : u"");
+    SetDroppedDown(true, false);
+    popup->RuzuAt(&screen, true);
+    return m_popup != nullptr;
+}
+
 int CQelPopupItem::TrackPopup(IQelFrameBarManager* host, POINT screen, HWND parentWindow)
 {
     if (!OpenAt(host, screen, false, parentWindow) || !m_popup) return 0;

@@ -155,6 +155,9 @@ public:
     bool OpenAtRect(IQelFrameBarManager* host, HWND parentWindow, POINT screen, const RECT* exclude,
                     bool filteredOnly);
     bool OpenAt(IQelFrameBarManager* host, POINT screen, bool filteredOnly, HWND parentWindow);
+    // Opens the menu as a captioned window of its own at the screen point,
+    // its caption the item's text; true when it is open (also when it was).
+    bool OpenAsWindow(IQelFrameBarManager* host, POINT screen);
     // Opens at the point and runs a modal loop until the menu closes; the
     // command chosen, 0 when none.
     int TrackPopup(IQelFrameBarManager* host, POINT screen, HWND parentWindow);

@@ -37,6 +37,9 @@ public:
     virtual void SetScrollTimer(bool on) = 0;
     // The window's accessible object (null when it has none).
     virtual CQelFrameAccessible* GetAccessible() { return nullptr; }
+    // A captioned window of its own (a menu opened as a window): it stays
+    // open when another window becomes active and takes no pointer grab.
+    virtual bool IsFramed() { return false; }
 
 protected:
     ~IQelFramePopup() = default;
@@ -52,6 +55,13 @@ public:
     // A new pop-up window for the item, created and hidden; null when the
     // window system refuses one. The owner keeps the object.
     virtual IQelFramePopup* CreatePopup(CQelPopupItem* content, HWND parent) = 0;
+    // The same as a captioned window of its own (null when the owner makes
+    // none).
+    virtual IQelFramePopup* CreateFramedPopup(CQelPopupItem* content, HWND parent)
+    {
+        (void)content, (void)parent;
+        return nullptr;
+    }
     virtual void OnPopupOpened(IQelFramePopup* popup) = 0;
     virtual void OnPopupClosed(IQelFramePopup* popup) = 0;
     // Closes every open menu.

@@ -1,5 +1,6 @@
 #include "frame/menus/popupwnd.h"
 
+#include "frame/menus/dropdownitems.h"
 #include "frame/menus/popupaccessible.h"
 
 #include "frame/menus/popuphost.h"
@@ -142,16 +143,18 @@ CQelFramePopupWnd::~CQelFramePopupWnd()
     }
 }
 
-bool CQelFramePopupWnd::Create(HWND parent)
+bool CQelFramePopupWnd::Create(HWND parent, bool framed)
 {
     m_parent = parent;
+    m_framed = framed;
     QelWindowCreate create;
     create.className = u"QelFramePopupWnd";
     create.title = u"QelPopup";
-    create.style = DWORD(WS_POPUP);
+    // A framed one is a window of the window system with its caption.
+    create.style = framed ? DWORD(WS_CAPTION) : DWORD(WS_POPUP);
     create.rect = RECT{0, 0, 100, 100};
     create.proc = this;
-    create.menuPopup = true;
+    create.menuPopup = !framed;
     m_window = QelCreateWindow(create);
     if (!m_window) return false;
     m_submenuDelay = QelGetMenuShowDelay();
@@ -318,6 +321,37 @@ void CQelFramePopupWnd::OnSubmenuTimer()
     m_hoverItem = nullptr;
 }
 
+bool QelIsGalleryPopup(CQelPopupItem* content)
+{
+    if (!content) return false;
+    const int type = content->GetItemType();
+    if (type == 8 || type == 13 || type == 33 || type >= 1024) return true;
+    if (content->GetItemsPerRow() > 1) return true;
+    return content->QueryItem(17, nullptr) && (content->GetStyle() & QEL_DROPDOWN_GALLERY);
+}
+
+void QelDrawPopupFrame(CHDrawCtx& ctx, const RECT& client, DWORD style)
+{
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    const bool gallery = (style & QEL_POPUP_GALLERY_LOOK) != 0;
+    const COLORREF face = skin.GetColor(gallery ? kSkinBarFace : kSkinFieldFace);
+    ctx.FillRect(client, face);
+    ctx.FrameRect(client, skin.GetColor(kSkinFieldBorder));
+    // The edge over the button stays open: the pop-up and its button read
+    // as one shape.
+    const LONG w = client.right - client.left;
+    const LONG h = client.bottom - client.top;
+    if (w < 3 || h < 3) return;
+    if (style & 0x8000000)
+        ctx.FillRect(RECT{client.left + 1, client.top, client.right - 1, client.top + 1}, face);
+    if (style & 0x2000000)
+        ctx.FillRect(RECT{client.left + 1, client.bottom - 1, client.right - 1, client.bottom}, face);
+    if (style & 0x4000000)
+        ctx.FillRect(RECT{client.left, client.top + 1, client.left + 1, client.bottom - 1}, face);
+    if (style & 0x1000000)
+        ctx.FillRect(RECT{client.right - 1, client.top + 1, client.right, client.bottom - 1}, face);
+}
+
 void CQelFramePopupWnd::Paint()
 {
     PAINTSTRUCT paint;
@@ -327,9 +361,8 @@ void CQelFramePopupWnd::Paint()
         CHDrawCtx ctx(dc);
         RECT client{};
         GetClientRect(m_window, &client);
-        const CHDSSkinManager& skin = QelGetSkinManager();
-        ctx.FillRect(client, skin.GetColor(kSkinFieldFace));
-        ctx.FrameRect(client, skin.GetColor(kSkinFieldBorder));
+        QelDrawPopupFrame(ctx, client,
+                          m_edgeFlags | (QelIsGalleryPopup(m_content) ? QEL_POPUP_GALLERY_LOOK : 0));
         if (m_content) {
             ctx.Save();
             ctx.Clip(RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1});

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class CHDrawCtx;
 class CQelPopupHost;
 
 // Placement flags of the screen fitting.
@@ -32,6 +33,16 @@ RECT QelFitPopupRect(const RECT& popup, const RECT& anchor, const RECT& work, bo
 // bottom; 0 when they share none.
 DWORD QelComputeEdgeFlags(RECT& popup, const RECT& anchor);
 
+// Whether the content shows as a gallery (picker cells on the bar's face
+// rather than a menu's column): gallery item types, a grid of several items
+// per row, or a drop-down whose style asks for it.
+bool QelIsGalleryPopup(CQelPopupItem* content);
+// The style of a pop-up's background: the edge flags of QelComputeEdgeFlags
+// (that edge is left open towards the button), with QEL_POPUP_GALLERY_LOOK.
+constexpr DWORD QEL_POPUP_GALLERY_LOOK = 0x10000000;
+// Paints a pop-up's background and border in its client rectangle.
+void QelDrawPopupFrame(CHDrawCtx& ctx, const RECT& client, DWORD style);
+
 class CQelFramePopupWnd final : public IQelFramePopup, public IQelWindowProc
 {
 public:
@@ -40,7 +51,9 @@ public:
     CQelFramePopupWnd(const CQelFramePopupWnd&) = delete;
     CQelFramePopupWnd& operator=(const CQelFramePopupWnd&) = delete;
 
-    bool Create(HWND parent);
+    // framed: a captioned window of its own instead of a menu pop-up.
+    bool Create(HWND parent, bool framed = false);
+    bool IsFramed() override { return m_framed; }
 
     // IQelFramePopup.
     HWND GetWindow() override { return m_window; }
@@ -82,6 +95,7 @@ private:
     HWND m_window = nullptr;
     HWND m_parent = nullptr;
     bool m_closing = false;
+    bool m_framed = false;
     CQelFrameCtrlItem* m_hoverItem = nullptr;
     POINT m_lastMouse{-1, -1};
     DWORD m_placement = 0;

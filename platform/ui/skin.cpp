@@ -19,14 +19,15 @@ std::mutex g_lock;
 std::map<int, int>& Metrics()
 {
     // The built-in skin: size grip 16 x 16, caption 24, toolbar images 16 x 16
-    // (large 32 x 32), and no menu in the caption. Then the sizes of the
+    // (large 32 x 32), no menu in the caption, and the window system's frame
+    // (65570: the window system draws the caption and the border here). Then the sizes of the
     // frame's bars and items, in logical pixels (the monitor's scale factor
     // applies on drawing): menu gaps, arrows, image cells, menu entries,
     // grippers, separators, glyph buttons, large items, gallery menus, the
     // status bar and its panes.
     static std::map<int, int> metrics = {
         {2, 16},        {3, 16},       {4, 24},       {65542, 16},    {65543, 16},   {65577, 32},
-        {65578, 32},    {65570, 0},    {65589, 0},    {0x10001, 24},  {0x10004, 4},  {0x10005, 12},
+        {65578, 32},    {65570, 1},    {65589, 0},    {0x10001, 24},  {0x10004, 4},  {0x10005, 12},
         {0x10008, 24},  {0x10009, 24}, {0x1000A, 22}, {0x10014, 20},  {0x10015, 22}, {0x10016, 8},
         {0x10017, 8},   {0x10018, 16}, {0x10019, 16}, {0x1001A, 16},  {0x1001B, 16}, {0x1001C, 12},
         {0x1001D, 12},  {0x1001E, 8},  {0x10027, 16}, {0x10028, 16},  {0x1002B, 40}, {0x1002C, 40},

@@ -30,6 +30,7 @@ struct Window
     std::u16string className;
     std::u16string title;
     DWORD style = 0;
+    DWORD exStyle = 0;
     int width = 0;
     int height = 0;
     bool visible = false;
@@ -439,7 +440,11 @@ public:
         Window* w = Find(window);
         return w ? LONG(w->style | (w->visible ? WS_VISIBLE : 0)) : 0;
     }
-    LONG ExStyle(HWND) override { return 0; }
+    LONG ExStyle(HWND window) override
+    {
+        Window* w = Find(window);
+        return w ? LONG(w->exStyle) : 0;
+    }
     BOOL Enable(HWND window, BOOL enable) override
     {
         Window* w = Find(window);
@@ -692,6 +697,22 @@ HWND SetFocus(HWND window)
 HWND GetFocus()
 {
     return QelWindowLayer::Handle(QelWindowLayer::g_focus);
+}
+
+BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    if (extended) {
+        w->exStyle = (w->exStyle & ~remove) | add;
+        return TRUE;
+    }
+    w->style = ((w->style & ~remove) | add) & ~WS_VISIBLE;
+    // Menus and tool windows never have the window system's frame.
+    if (w->window && !w->menuPopup && !w->toolOwner && !(w->style & DWORD(WS_POPUP)) &&
+        ((remove | add) & WS_CAPTION) == WS_CAPTION)
+        gtk_window_set_decorated(GTK_WINDOW(w->window), (w->style & WS_CAPTION) == WS_CAPTION);
+    return TRUE;
 }
 
 BOOL SetWindowTextW(HWND window, const WCHAR* text)

@@ -38,6 +38,8 @@ protected:
 
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -83,6 +85,11 @@ BOOL SetForegroundWindow(HWND window);
 BOOL QelShowFullScreen(HWND window, const RECT& monitor);
 HWND SetFocus(HWND window);
 HWND GetFocus();
+// Takes the bits of remove off the window's style word (the extended one
+// with extended) and adds those of add. A top-level window with a frame of
+// the window system shows that frame while its style has WS_CAPTION. FALSE
+// for a window that does not exist.
+BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended);
 BOOL SetWindowTextW(HWND window, const WCHAR* text);
 std::u16string QelGetWindowText(HWND window);
 // The client area, from (0, 0).

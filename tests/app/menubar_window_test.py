@@ -2,7 +2,7 @@
 """The main window's menu bar in a real window on a virtual X display.
 
 It opens a sample deck and finds the menu bar's titles (File, View, Slide
-Show) in the top band of captions above the toolbar. A click on File opens
+Show, Window, Help) in the top band of captions above the toolbar. A click on File opens
 its menu below the title; moving the pointer to View with the menu open
 switches to View's menu; Escape closes it. Alt+F opens File from the
 keyboard, Down and Up move the highlight, Right moves on to the View menu
@@ -10,7 +10,8 @@ and Left back to File; Return on "Open..." shows the file dialog, which
 Escape cancels. Alt+V and Return run "Next Slide" (the status bar's slide
 number changes); with the mouse, View and a click on its last entry show the
 last slide; End and Right open View's "Go to Slide" submenu and Escape
-closes both menus. F10 reaches the titles by keyboard and Escape leaves them. A
+closes both menus. F10 reaches the titles by keyboard and Escape leaves them.
+Alt+W opens the Window menu, which lists the viewer's window; Escape closes it. A
 right click on a bar opens the bars' menu. The program must end with status
 0.
 
@@ -102,8 +103,8 @@ def run(args, tmp):
     bands = text_bands(first, 0, top_bars_height(first) - 1)
     menu_rows = bands[0]
     titles = caption_spans(first, menu_rows[0], menu_rows[1])
-    if len(titles) != 3:
-        fail("the menu bar shows %d titles, not File, View and Slide Show: %r" % (len(titles), titles))
+    if len(titles) != 5:
+        fail("the menu bar shows %d titles, not File, View, Slide Show, Window and Help: %r" % (len(titles), titles))
     if not bands[0][1] <= bands[-1][0]:
         fail("the menu bar does not stand above the toolbar: %r" % bands)
     middle = (menu_rows[0] + menu_rows[1]) // 2
@@ -238,6 +239,17 @@ def run(args, tmp):
     keep(env, "8-f10")
     key(window, "Escape", env)
     wait_until(window, env, lambda s: bar_rows(s) == bar_rows(plain), "Escape did not leave the menu bar")
+
+    # Alt+W opens the Window menu below its title (the fourth); Escape
+    # closes it.
+    key(window, "alt+w", env)
+    window_menu = wait_popups(env, 1, "Alt+W")[0]
+    keep(env, "8-window-menu")
+    mx, my, mw, mh = geometry(window_menu, env)
+    if not abs(mx - (wx + titles[3][0])) <= 12:
+        fail("the Window menu is not below its title: %r" % ((mx, my, mw, mh),))
+    key(window, "Escape", env)
+    wait_popups(env, 0, "Escape in the Window menu")
 
     # A right click on a bar opens the bars' menu; Escape closes it.
     xdotool(env, "mousemove", "--window", window, str(ww - 40), str(middle), "sleep", "0.3", "click", "3")

@@ -740,4 +740,66 @@ TEST(LatchButton, DoubleClickSendsBothCommandsOnce)
     EXPECT_FALSE(item.OnMouseButton(host.Message(WM_LBUTTONDOWN, 5, 5)));
 }
 
+TEST(PopupWindow, OpenedAsAWindowItHasACaptionAndLeavesThePointerAlone)
+{
+    Frame frame;
+    RecordingWindow dragger;
+    SetCapture(dragger.hwnd);
+    auto popup = SampleMenu();
+    popup->SetText(u"Tools");
+    ASSERT_TRUE(popup->OpenAsWindow(frame.host.get(), POINT{60, 40}));
+    const HWND window = popup->GetPopupWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(popup->IsDroppedDown());
+    EXPECT_TRUE(popup->GetPopup()->IsFramed());
+    EXPECT_EQ(QelGetWindowText(window), u"Tools");
+    EXPECT_TRUE(IsWindowVisible(window));
+    // The grab stays where it was; a second request keeps the one window.
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    EXPECT_TRUE(popup->OpenAsWindow(frame.host.get(), POINT{90, 90}));
+    EXPECT_EQ(popup->GetPopupWindow(), window);
+    // It closes with the frame's other pop-ups.
+    frame.host->CloseChain();
+    EXPECT_EQ(popup->GetPopup(), nullptr);
+    EXPECT_FALSE(popup->IsDroppedDown());
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    ReleaseCapture();
+    // Without an owner of pop-ups nothing opens.
+    auto lone = SampleMenu();
+    EXPECT_FALSE(lone->OpenAsWindow(nullptr, POINT{0, 0}));
+    EXPECT_FALSE(lone->IsDroppedDown());
+}
+
+TEST(PopupWindow, GalleryLookAndTheEdgeOpenTowardsTheButton)
+{
+    // A menu's column is no gallery; a grid of several items per row is.
+    auto menu = SampleMenu();
+    EXPECT_FALSE(QelIsGalleryPopup(menu.get()));
+    EXPECT_FALSE(QelIsGalleryPopup(nullptr));
+
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    const auto rgb = [](COLORREF c) {
+        return 0xFF000000u | DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    struct Case
+    {
+        DWORD style;
+        int face;
+        bool topOpen;
+        bool leftOpen;
+    };
+    for (const Case& c : {Case{0, kSkinFieldFace, false, false}, Case{0x8000000, kSkinFieldFace, true, false},
+                          Case{QEL_POPUP_GALLERY_LOOK | 0x4000000, kSkinBarFace, false, true}}) {
+        CHImageSurface surface(40, 30);
+        QelDrawPopupFrame(surface.GetContext(), RECT{0, 0, 40, 30}, c.style);
+        const DWORD face = rgb(skin.GetColor(c.face));
+        const DWORD border = rgb(skin.GetColor(kSkinFieldBorder));
+        EXPECT_EQ(surface.GetPixel(20, 15), face) << c.style;
+        EXPECT_EQ(surface.GetPixel(20, 0), c.topOpen ? face : border) << c.style;
+        EXPECT_EQ(surface.GetPixel(0, 15), c.leftOpen ? face : border) << c.style;
+        EXPECT_EQ(surface.GetPixel(39, 15), border) << c.style;
+        EXPECT_EQ(surface.GetPixel(20, 29), border) << c.style;
+    }
+}
+
 } // namespace PopupMenuTest

@@ -1,0 +1,219 @@
+// The viewer's menus against what the window can do: every command the
+// window runs is an entry of the menu bar, each entry shows the key the
+// window gives its command, the Window menu lists the windows and runs its
+// entries, and Help shows the show's keys.
+#include "apptestsupport.h"
+
+#include "app/appcontext.h"
+#include "app/ruzuaccelerators.h"
+#include "app/viewerapp.h"
+#include "app/viewerbars.h"
+#include "app/viewerframe.h"
+#include "app/viewermenus.h"
+#include "commands/viewerhost.h"
+#include "frame/bars/toolbar.h"
+#include "frame/menus/contextmenus.h"
+#include "frame/menus/popupitem.h"
+#include "platform/ui/messageloop.h"
+#include "platform/win/message.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ViewerMenusTest {
+
+// The text a menu shows for a key: modifiers, then the key's name.
+std::u16string KeyName(DWORD key)
+{
+    const int vk = int(key & 0xFFFF);
+    const DWORD modifiers = key >> 16;
+    std::u16string name;
+    if (modifiers & QEL_HOTKEY_CONTROL) name += u"Ctrl+";
+    if (modifiers & QEL_HOTKEY_ALT) name += u"Alt+";
+    if (modifiers & QEL_HOTKEY_SHIFT) name += u"Shift+";
+    static const std::map<int, std::u16string> names = {
+        {VK_NEXT, u"Page Down"}, {VK_PRIOR, u"Page Up"},  {VK_HOME, u"Home"},    {VK_END, u"End"},
+        {VK_LEFT, u"Left"},      {VK_RIGHT, u"Right"},    {VK_UP, u"Up"},        {VK_DOWN, u"Down"},
+        {VK_SPACE, u"Space"},    {VK_BACK, u"Backspace"}, {VK_OEM_MINUS, u"-"},  {VK_OEM_PERIOD, u"."},
+        {VK_OEM_COMMA, u","},    {VK_APPS, u"Menu"},      {VK_RETURN, u"Enter"}, {VK_ESCAPE, u"Esc"},
+    };
+    if (const auto it = names.find(vk); it != names.end()) return name + it->second;
+    if (vk >= VK_F1 && vk <= VK_F24) {
+        const std::string number = std::to_string(vk - VK_F1 + 1);
+        return name + u"F" + std::u16string(number.begin(), number.end());
+    }
+    return name + char16_t(vk);
+}
+
+// The commands the window runs for the show keys while no show runs: the
+// steps of the show move through the slides.
+UINT WindowCommand(UINT command)
+{
+    if (command == kRuzuActionNextStepPastTransition || command == kRuzuActionNextStep)
+        return kRuzuActionNextPage;
+    if (command == kRuzuActionPreviousStep) return kRuzuActionPreviousPage;
+    return command;
+}
+
+// Every key of the window bound to its command: the frame's table and the
+// keys the frame takes itself.
+std::map<UINT, std::set<std::u16string>> KeysOfCommands()
+{
+    std::map<UINT, std::set<std::u16string>> keys;
+    for (const QEL_ACCEL* a = GetRuzuAcceleratorTable(); a->key || a->command; ++a)
+        keys[WindowCommand(a->command)].insert(KeyName(a->key));
+    keys[kCmdRunShowsViewer].insert(u"F5");
+    keys[kRuzuActionPopupMenu].insert(u"Menu");
+    return keys;
+}
+
+struct Entry
+{
+    int command;
+    std::u16string key; // after the tab; empty when none is shown
+};
+
+std::vector<Entry> MainMenuEntries()
+{
+    size_t count = 0;
+    const QelMenuRow* rows = GetViewerMainMenuRows(&count);
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < count; ++i) {
+        if (rows[i].kind != kMenuRowItem) continue;
+        const std::u16string text = rows[i].text ? rows[i].text : u"";
+        const size_t tab = text.find(u'\t');
+        entries.push_back({rows[i].id, tab == std::u16string::npos ? u"" : text.substr(tab + 1)});
+    }
+    return entries;
+}
+
+class ViewerWindow : public SettingsFiles
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFiles::SetUp();
+        app = std::make_unique<CZorViewerApp>();
+        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+        EXPECT_EQ(app->InitInstance(), 0);
+        frame = GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+        SettingsFiles::TearDown();
+    }
+    CQelPopupItem* MenuTitle(const char16_t* name)
+    {
+        CQelToolBar* bar = frame->GetBarManager()->GetBars().FindBar(kViewerMenuBarId);
+        for (int i = 0; bar && i < bar->GetItemCount(); ++i) {
+            CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i));
+            if (title && title->GetCommandName() && std::u16string(title->GetCommandName()) == name)
+                return title;
+        }
+        return nullptr;
+    }
+    std::unique_ptr<CZorViewerApp> app;
+    CZorViewerFrame* frame = nullptr;
+};
+
+TEST(ViewerMenus, EveryWindowCommandIsAnEntryShowingItsKey)
+{
+    const std::vector<Entry> entries = MainMenuEntries();
+    std::set<int> inMenu;
+    for (const Entry& e : entries)
+        inMenu.insert(e.command);
+
+    // What the window runs: the toolbar's buttons, the slide view's context
+    // menu, the Window menu's list and Help.
+    std::set<int> wanted{int(kRuzuActionHelp), CQelFrame::kFirstWindowListCommand};
+    for (const int* c = GetViewerToolbarCommands(); *c; ++c)
+        if (*c != 1) wanted.insert(*c);
+    size_t count = 0;
+    const QelMenuRow* context = GetSlideContextMenuRows(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (context[i].kind == kMenuRowItem && UINT(context[i].id) != kPageListPlaceholder)
+            wanted.insert(context[i].id);
+    for (const int command : wanted)
+        EXPECT_TRUE(inMenu.count(command)) << "command " << command << " is in no menu";
+    // The window's own commands in the menu's View: the slide list.
+    EXPECT_TRUE(inMenu.count(int(kPageListPlaceholder)));
+
+    // Each entry whose command has a key shows one of its keys, and an entry
+    // shows no key that does not run its command.
+    const auto keys = KeysOfCommands();
+    for (const Entry& e : entries) {
+        const auto it = keys.find(UINT(e.command));
+        if (it == keys.end()) {
+            EXPECT_TRUE(e.key.empty()) << "command " << e.command << " shows a key it does not have";
+            continue;
+        }
+        EXPECT_FALSE(e.key.empty()) << "command " << e.command << " does not show its key";
+        EXPECT_TRUE(it->second.count(e.key)) << "command " << e.command << " shows a key of another command";
+    }
+}
+
+TEST_F(ViewerWindow, WindowMenuListsTheWindowsAndHelpShowsTheShowKeys)
+{
+    // The Window menu holds this window, first and checked.
+    frame->UpdateCaption();
+    CQelPopupItem* windows = MenuTitle(kWindowMenuName);
+    ASSERT_NE(windows, nullptr);
+    ASSERT_EQ(windows->GetChildCount(), 1);
+    CQelFrameCtrlItem* entry = windows->GetChildAt(0);
+    EXPECT_EQ(entry->GetCommandId(), CQelFrame::kFirstWindowListCommand);
+    EXPECT_EQ(std::u16string(entry->GetText()), u"&1 " + QelGetWindowText(frame->GetHwnd()));
+    // Its state as the menu gets it when it opens.
+    frame->GetCommandStateVisitor()->VisitItem(0, entry);
+    EXPECT_TRUE(entry->IsChecked());
+    EXPECT_FALSE(entry->IsDisabled());
+    // Its command brings that window forward; one past the list does
+    // nothing.
+    EXPECT_TRUE(frame->RunWindowListCommand(CQelFrame::kFirstWindowListCommand));
+    EXPECT_FALSE(frame->RunWindowListCommand(CQelFrame::kFirstWindowListCommand + 1));
+    ASSERT_NE(app->GetBaseApp().GetFrameWindowList(), nullptr);
+    EXPECT_EQ(app->GetBaseApp().GetFrameWindowList()->GetFirst(), frame);
+
+    // F1 in the window shows the keys of the show.
+    testing::internal::CaptureStderr();
+    MSG msg{};
+    msg.hwnd = frame->GetHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = WPARAM(VK_F1);
+    if (!app->PreTranslateMessage(&msg)) DispatchMessageW(&msg);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Show keys"), std::string::npos) << said;
+}
+
+TEST_F(ViewerWindow, ContextMenusAreKeptWithTheUsersChangesAcrossStarts)
+{
+    CQelContextMenuSet* menus = frame->GetBarManager()->GetMenuHost();
+    ASSERT_NE(menus, nullptr);
+    CQelContextMenuSet::Entry* entry = menus->FindMenu(kViewerSlideMenuId);
+    ASSERT_NE(entry, nullptr);
+    // One item per position of the table's top level.
+    ASSERT_GE(entry->items.size(), 5u);
+    EXPECT_EQ(entry->items[0]->GetCommandId(), int(kRuzuActionNextPage));
+    // The user renames the first entry; the window closes and a new start
+    // finds the renamed entry.
+    ASSERT_TRUE(entry->items[0]->SetText(u"Onward"));
+    const size_t items = entry->items.size();
+    EXPECT_EQ(app->ExitInstance(), 0);
+    app = std::make_unique<CZorViewerApp>();
+    app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+    EXPECT_EQ(app->InitInstance(), 0);
+    frame = GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    entry = frame->GetBarManager()->GetMenuHost()->FindMenu(kViewerSlideMenuId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->items.size(), items);
+    EXPECT_EQ(std::u16string(entry->items[0]->GetText()), u"Onward");
+}
+
+} // namespace ViewerMenusTest
