@@ -12,6 +12,9 @@ struct IQelAction;
 struct ZorStampSetting;
 
 IQelAction* CreateRunShowsViewer();
+IQelAction* CreateHomepageViewer();
+IQelAction* CreateBuyProduct();
+IQelAction* CreatePagePreviewViewStateViewer();
 IQelAction* CreateOpenDocumentViewer();
 IQelAction* CreateOpenPasswordViewer();
 IQelAction* CreatePrintViewer();
