@@ -73,9 +73,10 @@ constexpr Row kRows[] = {
     {"ARuzuHelp", Family::Ruzu, &CreateRuzuHelp},
     {"ARuzuPreviewHandlerPage", Family::Ruzu, &CreateRuzuPreviewHandlerPage},
     {"ARuzuPreviewHandlerCopy", Family::Ruzu, &CreateRuzuPreviewHandlerCopy},
+    {"ARepasteSmartTag", Family::Plain, &CreateRepasteSmartTag},
 };
 constexpr size_t kCount = std::size(kRows);
-static_assert(kCount == 45);
+static_assert(kCount == 46);
 
 template <class Base>
 class CZorPendingAction final : public Base

@@ -12,6 +12,7 @@ struct IQelAction;
 struct ZorStampSetting;
 
 IQelAction* CreateRunShowsViewer();
+IQelAction* CreateRepasteSmartTag();
 IQelAction* CreateHomepageViewer();
 IQelAction* CreateBuyProduct();
 IQelAction* CreatePagePreviewViewStateViewer();
