@@ -12,6 +12,7 @@
 #include "commands/actionmodule.h"
 #include "commands/ruzuhost.h"
 #include "document/document.h"
+#include "document/shapes/oleclientitem.h"
 #include "editing/contentscursormanager.h"
 #include "editing/shapes/markertableactor.h"
 #include "formats/filter/filtermanager.h"
@@ -211,6 +212,8 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     const int added = manager->AddModule(module);
     module->Release();
     if (!added) return false;
+    // Embedded objects get their client item (which keeps their storage).
+    SetOleClientItemFactory(&CreateOleItem);
     // The paste options button's re-paste commands.
     if (IQelActionModule* paste = CreateActionPasteModule()) {
         if (!manager->AddModule(paste)) QelLogWarning("the paste options commands were not added");
