@@ -8,7 +8,7 @@
 #include "editing/clipboard/clipboarddata.h"
 #include "platform/win/resource.h"
 
-#include <new>
+#include <memory>
 
 namespace ZorViewerPasteCommands {
 
@@ -62,10 +62,12 @@ public:
 IQelActionModule* CreateActionPasteModule()
 {
     ZorViewerPasteCommands::g_pasteModuleInfo.resources = QelGetProgramInstance();
-    return new (std::nothrow) ZorViewerPasteCommands::CZorActionPasteModule;
+    // The caller takes the module's first reference.
+    return std::make_unique<ZorViewerPasteCommands::CZorActionPasteModule>().release();
 }
 
 IQelAction* CreateRepasteSmartTag()
 {
-    return new ZorViewerPasteCommands::ARepasteSmartTag;
+    // The caller takes the action\'s first reference.
+    return std::make_unique<ZorViewerPasteCommands::ARepasteSmartTag>().release();
 }

@@ -7,6 +7,8 @@
 #include "platform/ui/launcher.h"
 #include "platform/win/resource.h"
 
+#include <memory>
+
 namespace ZorViewerWebCommands {
 
 constexpr UINT kHomepageAddress = 450;
@@ -69,15 +71,18 @@ protected:
 
 IQelAction* CreateHomepageViewer()
 {
-    return new ZorViewerWebCommands::AHomepageViewer;
+    // The caller takes the action\'s first reference.
+    return std::make_unique<ZorViewerWebCommands::AHomepageViewer>().release();
 }
 
 IQelAction* CreateBuyProduct()
 {
-    return new ZorViewerWebCommands::ABuyProduct;
+    // The caller takes the action\'s first reference.
+    return std::make_unique<ZorViewerWebCommands::ABuyProduct>().release();
 }
 
 IQelAction* CreatePagePreviewViewStateViewer()
 {
-    return new ZorViewerWebCommands::ASetRuzuPagePreviewViewStateViewer;
+    // The caller takes the action\'s first reference.
+    return std::make_unique<ZorViewerWebCommands::ASetRuzuPagePreviewViewStateViewer>().release();
 }

@@ -25,8 +25,7 @@ private:
 };
 
 class FrameUISettings : public SettingsFiles
-{
-};
+{};
 
 TEST_F(FrameUISettings, PicksLandInTheGlobalSettings)
 {
