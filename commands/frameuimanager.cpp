@@ -1,6 +1,7 @@
 #include "commands/frameuimanager.h"
 
 #include "commands/actionmanager.h"
+#include "commands/dialogex.h"
 #include "formats/marker/izormarker.h"
 #include <algorithm>
 #include <initializer_list>
@@ -76,6 +77,8 @@ public:
     }
 
     IZorFrameUIMemory* Memory() override { return m_memory; }
+    // A command dialog's live preview is running.
+    bool IsPreviewing() override { return QelGetActionPreviewManager().IsPreviewing(); }
 
     IZorMarker* (*m_source)() = nullptr;
     IZorFrameUIMemory* m_memory = nullptr;
