@@ -12,6 +12,7 @@
 #include "commands/actionmodule.h"
 #include "commands/ruzuhost.h"
 #include "document/document.h"
+#include "document/shapes/oleclientitem.h"
 #include "editing/contentscursormanager.h"
 #include "editing/shapes/markertableactor.h"
 #include "formats/filter/filtermanager.h"
@@ -21,6 +22,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
+#include "platform/base/log.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/printdialog.h"
 #include "platform/ui/skin.h"
@@ -210,6 +212,13 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     const int added = manager->AddModule(module);
     module->Release();
     if (!added) return false;
+    // Embedded objects get their client item (which keeps their storage).
+    SetOleClientItemFactory(&CreateOleItem);
+    // The paste options button's re-paste commands.
+    if (IQelActionModule* paste = CreateActionPasteModule()) {
+        if (!manager->AddModule(paste)) QelLogWarning("the paste options commands were not added");
+        paste->Release();
+    }
     // An empty default accelerator table; frames add their own.
     manager->SetAcceleratorTable(nullptr, nullptr, -1);
     engine->ReadAdminSettings();

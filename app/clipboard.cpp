@@ -489,7 +489,9 @@ int CZorClipboard::Paste(IZorMarker* marker, int pasteMode)
     CZorClipboardData* data = m_source ? m_source->GetData() : nullptr;
     if (!data || !marker) return 0;
     data->pasteMode = pasteMode;
-    return data->Paste(marker);
+    const int pasted = data->Paste(marker);
+    if (IZorPasteOptions* options = GetZorPasteOptions(); pasted && options) options->OnPasted(marker);
+    return pasted;
 }
 
 int CZorClipboard::PasteClipboard(IZorMarker* marker, CZorFilterManager* manager, int pasteMode)

@@ -244,6 +244,11 @@ int CZorEngine::GetPagePreviewViewState()
     return GetGlobal()->GetPagePreviewViewState();
 }
 
+void CZorEngine::SetPagePreviewViewState(int state)
+{
+    GetGlobal()->SetPagePreviewViewState(state);
+}
+
 const ZorStampSetting* CZorEngine::GetRuzuStampSetting(int set)
 {
     return &GetGlobal()->GetStampSetting(set);

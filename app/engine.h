@@ -119,6 +119,7 @@ public:
 
     // The commands' view.
     int GetPagePreviewViewState() override;
+    void SetPagePreviewViewState(int state) override;
     const ZorStampSetting* GetRuzuStampSetting(int set) override;
     int StoreRuzuEmphasis(int enabled) override;
     int GetRuzuEmphasis() override;

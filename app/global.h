@@ -10,30 +10,12 @@
 #include "foundation/params/qelparameterset.h"
 #include "foundation/property/propertybag.h"
 #include "shape/style/color.h"
+#include "shape/style/qelcolor.h"
 #include "text/model/textbrush.h"
 
 #include <array>
 #include <string>
 #include <vector>
-
-// A remembered picker colour: a model colour, or no colour.
-class CQelColor
-{
-public:
-    static constexpr int kStateColor = 0;
-    static constexpr int kStateNone = 2;
-
-    CQelColor() = default;
-    explicit CQelColor(const Qel::Shape::Color& color) : m_state(kStateColor), m_color(color) {}
-
-    int GetState() const { return m_state; }
-    // Null for no colour.
-    const Qel::Shape::Color* GetColor() const { return m_state == kStateColor ? &m_color : nullptr; }
-
-private:
-    int m_state = kStateNone;
-    Qel::Shape::Color m_color;
-};
 
 // The plain numbers the settings keep for other parts of the program.
 enum class ZorGlobalNumber

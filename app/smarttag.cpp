@@ -6,6 +6,7 @@
 #include "commands/action.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/textdata.h"
+#include "editing/undo/undomanager.h"
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/baselibrary.h"
@@ -76,7 +77,10 @@ int CZorSmartTagManager::GetPasteMode() const
 void CZorSmartTagManager::SetTarget(CZorClipboardData* data, int owns, int enabled)
 {
     if (m_busy) return;
-    if (m_target != data) DropTarget();
+    if (m_target != data) {
+        DropTarget();
+        m_pasteStep = PasteStep{};
+    }
     m_target = data;
     m_owns = owns;
     m_enabled = enabled;
@@ -98,6 +102,7 @@ void CZorSmartTagManager::Reset()
 {
     if (m_busy) return;
     DropTarget();
+    m_pasteStep = PasteStep{};
     m_index = -1;
     m_pastedShape = Qel::Memory::SharePtr<Qel::Shape::Form>();
     m_owns = m_threeButtons = m_enabled = 0;
@@ -109,11 +114,37 @@ void CZorSmartTagManager::Reset()
     m_window = nullptr;
 }
 
+CZorSmartTagManager::PasteStep CZorSmartTagManager::NewestStep(IZorMarker* marker)
+{
+    PasteStep step;
+    auto* undo = marker ? dynamic_cast<CZorUndoManager*>(marker->GetUndoManager()) : nullptr;
+    if (!undo) return step;
+    int position = undo->LastGroupStart();
+    step.marker = marker;
+    step.item = position ? undo->GetUndoItem(&position) : nullptr;
+    step.steps = undo->CountUndoGroups();
+    return step;
+}
+
+void CZorSmartTagManager::OnPasted(IZorMarker* marker)
+{
+    m_pasteStep = m_target ? NewestStep(marker) : PasteStep{};
+}
+
 int CZorSmartTagManager::RepasteAs(IZorMarker* marker, int mode)
 {
     if (!m_target) return 0;
+    // The paste being replaced goes first, but only while nothing else was
+    // done since: an older step is never taken back.
+    const PasteStep newest = NewestStep(marker);
+    auto* undo = marker ? dynamic_cast<CZorUndoManager*>(marker->GetUndoManager()) : nullptr;
+    if (undo && newest.item && m_pasteStep.marker == marker && newest.item == m_pasteStep.item &&
+        newest.steps == m_pasteStep.steps && !undo->Undo(marker, 1))
+        return 0;
     m_target->pasteMode = mode;
-    return m_target->Paste(marker);
+    const int pasted = m_target->Paste(marker);
+    m_pasteStep = pasted ? NewestStep(marker) : PasteStep{};
+    return pasted;
 }
 
 int CZorSmartTagManager::IsSlidePaste() const

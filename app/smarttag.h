@@ -77,8 +77,12 @@ public:
     // area is repainted away and forgotten.
     void Reset() override;
     // The target takes the mode and pastes itself into the marker; 0 without
-    // target.
-    int RepasteAs(IZorMarker* marker, int mode);
+    // target. While the paste it made is still the document's newest undo
+    // step, that paste is taken back first, so that the new form replaces
+    // it and the whole change is one undo step.
+    int RepasteAs(IZorMarker* marker, int mode) override;
+    // Notes the undo step a paste of the target made.
+    void OnPasted(IZorMarker* marker) override;
     void SetBusy(int busy) { m_busy = busy; }
     int HasTarget() const { return m_target ? 1 : 0; }
     int IsEnabled() const { return m_enabled; }
@@ -139,7 +143,18 @@ private:
     void RunCommand(UINT command);
     void DropTarget();
 
+    // The newest undo step after the target's last paste: its first item
+    // and the number of steps then.
+    struct PasteStep
+    {
+        IZorMarker* marker = nullptr;
+        const void* item = nullptr;
+        int steps = -1;
+    };
+    static PasteStep NewestStep(IZorMarker* marker);
+
     CZorClipboardData* m_target = nullptr;
+    PasteStep m_pasteStep;
     std::array<Qel::Memory::SharePtr<Qel::Shape::Render::Image>, kPictureCount> m_images;
     bool m_imagesLoaded = false;
     int m_hover = 0;

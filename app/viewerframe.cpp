@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/doctemplate.h"
 #include "app/engine.h"
+#include "app/frameuisettings.h"
 #include "app/global.h"
 #include "app/registrypaths.h"
 #include "app/ruzuaccelerators.h"
@@ -172,6 +173,7 @@ LRESULT CZorViewerFrame::OnCreate()
 {
     CQelFrame::OnCreate();
     SetFrameUIMarkerSource(&FrameUIMarker);
+    SetFrameUIMemory(&GetFrameUISettings());
     CZorEngine* engine = GetEngine();
     if (m_template && engine) engine->CloseDocTemplate(m_template);
     m_template = engine ? engine->CreateDocTemplate(1) : nullptr;
@@ -518,6 +520,14 @@ void CZorViewerFrame::OnRuzuEnded()
     }
 }
 
+LRESULT CZorViewerFrame::OnFrameColorPicked(WPARAM wParam, LPARAM lParam)
+{
+    // A colour picker of the frame reported its colour: the command id is in
+    // the low word, the colour (null for none reported) in lParam.
+    return GetFrameUIManager().OnColorPicked(LOWORD(DWORD(wParam)),
+                                             reinterpret_cast<const CQelColor*>(lParam));
+}
+
 BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                            LRESULT& result)
 {
@@ -548,6 +558,11 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         // through the action manager; anything wider names no command.
         if (ULONG_PTR(lParam) <= 0xFFFF) GetFrameUIManager().ExecuteById(UINT(lParam));
         result = 1;
+        return TRUE;
+    }
+    if (const UINT picked = GetRegisteredMessage(ZorRegisteredMessage::QelColorChange);
+        picked != 0 && message == picked) {
+        result = OnFrameColorPicked(wParam, lParam);
         return TRUE;
     }
     if (message == GetStatusPaneCommandMessage()) {

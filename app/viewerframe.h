@@ -149,6 +149,7 @@ protected:
                               LRESULT& result) override;
     const WCHAR* GetWindowClassName() override { return u"TrelkViewerApp : 8.0"; }
     LRESULT OnCreate() override;
+    LRESULT OnFrameColorPicked(WPARAM wParam, LPARAM lParam);
     void RecalcFrameLayout() override;
     void PaintBars(HDC dc, const RECT& client, const RECT& paint) override;
     void OnFinalMessage(HWND window) override;

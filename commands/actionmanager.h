@@ -257,6 +257,8 @@ public:
     virtual IQelActionManager* GetActionManager() = 0;
     // The global page-preview view state (0 or 2).
     virtual int GetPagePreviewViewState() = 0;
+    // Stores the global page-preview view state.
+    virtual void SetPagePreviewViewState(int state) { (void)state; }
     // The stamp setting of the show's stamp command (set 1 or 2); null
     // when the engine keeps none.
     virtual const ZorStampSetting* GetRuzuStampSetting(int set)

@@ -1,6 +1,7 @@
 #include "commands/frameuimanager.h"
 
 #include "commands/actionmanager.h"
+#include "commands/dialogex.h"
 #include "formats/marker/izormarker.h"
 #include <algorithm>
 #include <initializer_list>
@@ -64,7 +65,23 @@ public:
         return manager->ExecuteCommand(&record);
     }
 
+    bool RunCommandWithDialog(IZorMarker* marker, UINT id, IQelParameterSet* set) override
+    {
+        const QelActionForCommand found = GetActionForCommand(id, marker);
+        if (!found.action) return false;
+        // The parameter step fills the set (the command's dialog); only a
+        // confirmation of 1 lets the command run.
+        if (found.action->GetParameters(set) && found.action->Confirm(set) == 1) found.action->Execute(set);
+        found.manager->ReleaseAction(found.action);
+        return true;
+    }
+
+    IZorFrameUIMemory* Memory() override { return m_memory; }
+    // A command dialog's live preview is running.
+    bool IsPreviewing() override { return QelGetActionPreviewManager().IsPreviewing(); }
+
     IZorMarker* (*m_source)() = nullptr;
+    IZorFrameUIMemory* m_memory = nullptr;
 };
 
 CEngineRoad& EngineRoad()
@@ -127,10 +144,12 @@ int CZorFrameUIManager::InitControl(UINT id, IZorFrameUICombo& combo)
 {
     if (id == 33281) {
         combo.RemoveAll();
-        combo.InsertItem(0, std::wstring(), 0xFFFF0001u, 6);
+        combo.InsertItem(0, std::u16string(), 0xFFFF0001u, 6);
         combo.SelectItem(0);
     } else if (id == 33808) {
         combo.RemoveAll();
+    } else if (id == 32945) {
+        LoadFindHistory(combo);
     }
     return 1;
 }
@@ -142,37 +161,61 @@ int CZorFrameUIManager::ExecuteById(UINT id)
     return 1;
 }
 
-int CZorFrameUIManager::OnColorPicked(UINT id, const DWORD* color)
-{
-    if (!color || !ZorFrameUIHandlesColor(id)) return 0;
-    return 1;
-}
-
-int CZorFrameUIManager::OnIndexPicked(UINT id, int index)
-{
-    (void)id;
-    (void)index;
-    return 1;
-}
-
 int CZorFrameUIManager::OnPairPicked(UINT id, int first, int second)
 {
-    (void)id;
-    (void)first;
-    (void)second;
+    if (id != 33121) return 1;
+    // The table grid: rows and columns.
+    IZorMarker* marker = m_road.CurrentMarker();
+    if (!marker) return 1;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(12408));
+    ParamSetInt(set, kZorFrameUIFirstItem, first, PARAM_UINT16);
+    ParamSetInt(set, kZorFrameUIDataItem, second, PARAM_UINT16);
+    m_road.RunCommandWithSet(marker, 33120, set.Get());
     return 1;
 }
 
-int CZorFrameUIManager::OnItemPicked(UINT id, int index, std::intptr_t data)
+int CZorFrameUIManager::OnItemPicked(UINT id, int index, std::intptr_t data, std::intptr_t extra)
 {
     const ZorItemPickRoute route = ZorRouteItemPicked(id);
+    // The sets' items are 32 bits wide: a wider data value is not sent cut
+    // short, nor taken as an index.
+    if (data < INT32_MIN || data > INT32_MAX) return 1;
     if (route.kind == ZorItemPickKind::Pair) {
-        // The set's items are 32 bits wide: a wider data value is not sent
-        // cut short.
-        if (data < INT32_MIN || data > INT32_MAX) return 1;
         RunCommandWithPair(route.command, route.firstIsIndex ? index : 0, LONG(data));
+        return 1;
+    }
+    if (route.kind != ZorItemPickKind::Handler) return 1;
+    if (id == 45545 || id == 45546 || InRange(id, 45558, 45563) || InRange(id, 45604, 45609) || id == 45537 ||
+        id == 45587 || InRange(id, 45588, 45590) || id == 45597) {
+        PickEffect(id, index, data);
+    } else if (id == 33844 || id == 33845) {
+        PickBullets(id == 33845, data);
+    } else if (id == 33289 || InRange(id, 33294, 33297)) {
+        PickWordArt(id, data);
+    } else if (id == 45533 || id == 45534) {
+        PickShapeTool(index, int(data));
+    } else if (id == 33644) {
+        PickShapeTool(8, int(data));
+    } else if (InRange(id, 33536, 33541) || InRange(id, 33545, 33548) || id == 33574 || id == 33577) {
+        PickChart(id, index, data);
+    } else if (id == 33192) {
+        // Command 33193 + data, when that is still a command id.
+        if (m_road.CurrentMarker() && data >= 0 && data <= 0xFFFF - 33193)
+            m_road.ExecuteCommand(m_road.CurrentMarker(), UINT(33193 + data));
+    } else if (id == 34309 || id == 34310) {
+        PickTransition(index, data, extra);
+    } else {
+        PickPage(id, index, data);
     }
     return 1;
+}
+
+bool CZorFrameUIManager::RunWithSet(UINT id, IQelParameterSet* set)
+{
+    IZorMarker* marker = m_road.CurrentMarker();
+    if (!marker) return false;
+    return m_road.RunCommandWithSet(marker, id, set);
 }
 
 bool CZorFrameUIManager::RunCommandWithPair(UINT id, LONG first, LONG data)
@@ -206,6 +249,11 @@ IZorFrameUIRoad& GetEngineFrameUIRoad()
 void SetFrameUIMarkerSource(IZorMarker* (*source)())
 {
     EngineRoad().m_source = source;
+}
+
+void SetFrameUIMemory(IZorFrameUIMemory* memory)
+{
+    EngineRoad().m_memory = memory;
 }
 
 CZorFrameUIManager& GetFrameUIManager()

@@ -6,14 +6,18 @@
 // loaded action module provides does nothing.
 
 #include "foundation/params/qelparameterset.h"
+#include "shape/style/qelcolor.h"
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 struct IQelParameterSet;
 struct IZorMarker;
+class CZorTextBrush;
+class IZorFrameUIMemory;
 
 // Where the manager's commands go. The program's own road goes to the
 // engine's action manager; tests give their own.
@@ -27,21 +31,288 @@ public:
     virtual bool RunCommandWithSet(IZorMarker* marker, UINT id, IQelParameterSet* set) = 0;
     // The full command road of the action manager.
     virtual int ExecuteCommand(IZorMarker* marker, UINT id) = 0;
+    // The command's parameter step (its dialog fills the set) and, when
+    // the confirmation answers 1, its execution.
+    virtual bool RunCommandWithDialog(IZorMarker* marker, UINT id, IQelParameterSet* set)
+    {
+        (void)marker;
+        (void)id;
+        (void)set;
+        return false;
+    }
+    // Whether a live preview of a command is in progress: remembered
+    // values are only written when none is.
+    virtual bool IsPreviewing() { return false; }
+    // Where the last used values are kept; null: nowhere.
+    virtual IZorFrameUIMemory* Memory() { return nullptr; }
+    // The document services the pickers use directly; null when the
+    // document shown offers none (a viewer without editing).
+    virtual class IZorFrameUIDocument* Document(IZorMarker* marker)
+    {
+        (void)marker;
+        return nullptr;
+    }
 
 protected:
     ~IZorFrameUIRoad() = default;
 };
 
-// The combo box operations the manager needs when a combo is created.
+// A numeric box's value (a double in the control's units).
+class IZorFrameUINumeric
+{
+public:
+    // False when the box holds no number.
+    virtual bool GetValue(double& value) = 0;
+    virtual void SetValue(double value) = 0;
+
+protected:
+    ~IZorFrameUINumeric() = default;
+};
+
+// The combo box operations the manager uses on a frame control.
 class IZorFrameUICombo
 {
 public:
+    virtual int GetCount() = 0;
     virtual void RemoveAll() = 0;
-    virtual void InsertItem(int index, const std::wstring& text, DWORD data, int image) = 0;
+    virtual void InsertItem(int index, const std::u16string& text, DWORD data, int image) = 0;
+    virtual void AddString(const std::u16string& text) = 0;
+    virtual void RemoveItem(int index) = 0;
+    virtual std::u16string GetItemText(int index) = 0;
+    virtual std::u16string GetCurrentText() = 0;
+    // -1 when nothing is selected.
+    virtual int GetCurSel() = 0;
     virtual void SelectItem(int index) = 0;
+    virtual LONG GetItemData(int index) = 0;
+    // The numeric face of a numeric box; null for a plain combo.
+    virtual IZorFrameUINumeric* GetNumeric() { return nullptr; }
 
 protected:
     ~IZorFrameUICombo() = default;
+};
+
+// Where the pickers keep the last values the user chose (the program's
+// global settings).
+class IZorFrameUIMemory
+{
+public:
+    virtual void SetFillColor(const CQelColor& color) = 0;
+    virtual void SetLineColor(const CQelColor& color) = 0;
+    virtual void SetTablePenColor(const CQelColor& color) = 0;
+    virtual void SetRuzuColor(COLORREF color) = 0;
+    virtual void SetFontColorBrush(const CZorTextBrush& brush) = 0;
+    virtual void SetFontSize(float size) = 0;
+    virtual void SetLastSymbol(const std::u16string& symbol) = 0;
+    virtual void SetRuzuMonitorIndex(int index) = 0;
+    // Stamp command 1 or 2.
+    virtual void SetStamp(int stamp, int kind, int width, int height) = 0;
+    // The edit option that makes a drawn shape keep its drawn size.
+    virtual bool GetDrawResize() = 0;
+
+protected:
+    ~IZorFrameUIMemory() = default;
+};
+
+// The page kinds a view edits, as the page pickers tell them apart.
+enum class ZorFrameUIPageType : int
+{
+    None = 0,
+    Slide = 1,
+    Layout = 2,
+    SlideMaster = 3,
+    NotesSlide = 4,
+    NotesMaster = 5,
+    HandoutMaster = 6,
+};
+
+// A transition written into the selected slides.
+struct ZorFrameUITransition
+{
+    int type = 0;
+    int option = 0;
+    int durationMs = 1000;
+    bool remove = false; // the "none" entry takes the slides' transitions away
+};
+
+// The current state editor's tool, as the shape-drawing gallery sees it.
+struct ZorFrameUITool
+{
+    int tool = 0;
+    int code = 0;
+};
+
+// What the document shown offers the pickers beyond its commands.
+class IZorFrameUIDocument
+{
+public:
+    // Selection reads (present or not).
+    virtual std::optional<double> GetSelectionFrameWidth() { return std::nullopt; }
+    virtual std::optional<double> GetSelectionFrameHeight() { return std::nullopt; }
+    virtual std::optional<double> GetSelectionRowHeight() { return std::nullopt; }
+    virtual std::optional<double> GetSelectionColumnWidth() { return std::nullopt; }
+    // The table rule: false when a selected aspect-locked table cannot take
+    // the smaller size because its rows are already at their least height.
+    virtual bool TableSizeAllowed(bool width, double value)
+    {
+        (void)width;
+        (void)value;
+        return true;
+    }
+    // The table drawing pen: colour, width in points, or dash style (-1:
+    // the eraser). False without a table engine and state editor.
+    virtual bool SetTablePenColor(const CQelColor& color)
+    {
+        (void)color;
+        return false;
+    }
+    virtual bool SetTablePenWidth(float points)
+    {
+        (void)points;
+        return false;
+    }
+    virtual bool SetTablePenStyle(int dashStyle)
+    {
+        (void)dashStyle;
+        return false;
+    }
+    // Gallery entries as parameter sets (one reference for the caller); null
+    // when the gallery has no such entry or the entry is of another kind.
+    virtual IQelParameterSet* GradientEntry(int entry, bool firstVariant)
+    {
+        (void)entry;
+        (void)firstVariant;
+        return nullptr;
+    }
+    virtual IQelParameterSet* HatchEntry(int entry)
+    {
+        (void)entry;
+        return nullptr;
+    }
+    // kind: 0 shadow, 1 reflection, 2 glow, 3 soft edge.
+    virtual IQelParameterSet* EffectEntry(int kind, int entry)
+    {
+        (void)kind;
+        (void)entry;
+        return nullptr;
+    }
+    // A duotone set from a recolour preset, or from a picked colour.
+    virtual IQelParameterSet* RecolorPreset(int preset)
+    {
+        (void)preset;
+        return nullptr;
+    }
+    virtual IQelParameterSet* RecolorFromColor(const CQelColor& color)
+    {
+        (void)color;
+        return nullptr;
+    }
+    // The shape state editor; false without one.
+    virtual bool GetCurrentTool(ZorFrameUITool& tool)
+    {
+        (void)tool;
+        return false;
+    }
+    virtual bool StartLine(int kind, bool arrow, bool curved, bool drawResize)
+    {
+        (void)kind;
+        (void)arrow;
+        (void)curved;
+        (void)drawResize;
+        return false;
+    }
+    // One of the three further line tools (0 to 2).
+    virtual bool StartLineTool(int tool, bool drawResize)
+    {
+        (void)tool;
+        (void)drawResize;
+        return false;
+    }
+    virtual bool StartPresetShape(int code, bool drawResize)
+    {
+        (void)code;
+        (void)drawResize;
+        return false;
+    }
+    // Word art: the set applied as part n; a new word-art shape from the
+    // text dialog.
+    virtual bool IsWordArtSelected() { return false; }
+    virtual bool ApplyWordArt(IQelParameterSet* set, int part)
+    {
+        (void)set;
+        (void)part;
+        return false;
+    }
+    virtual bool InsertWordArtFromDialog(int style)
+    {
+        (void)style;
+        return false;
+    }
+    // Charts: a new chart with nothing selected, the type of the one
+    // selected chart, or one of its settings (plug-in operation, value), as
+    // one undo step.
+    virtual bool SetChartType(int type, int option, LONG value)
+    {
+        (void)type;
+        (void)option;
+        (void)value;
+        return false;
+    }
+    virtual bool ApplyChartSetting(int operation, int undoKind, int undoText, LONG value)
+    {
+        (void)operation;
+        (void)undoKind;
+        (void)undoText;
+        (void)value;
+        return false;
+    }
+    // Pages.
+    virtual ZorFrameUIPageType GetCurrentPageType() { return ZorFrameUIPageType::None; }
+    virtual int GetSelectedSlideCount() { return 0; }
+    virtual int GetSelectedPageCount() { return 0; }
+    // Writes the transition into every selected slide (one undo entry per
+    // slide) and refreshes; withPreview runs the frame's transition
+    // preview first.
+    virtual bool ApplyTransition(const ZorFrameUITransition& transition, bool withPreview)
+    {
+        (void)transition;
+        (void)withPreview;
+        return false;
+    }
+    // Stores the theme show setting of the presentation.
+    virtual bool SetThemeRuzu(int themeType)
+    {
+        (void)themeType;
+        return false;
+    }
+    // The view option (53682) of the marker's views.
+    virtual bool SetViewOption(int index)
+    {
+        (void)index;
+        return false;
+    }
+    // The script flags of a face (which scripts it covers).
+    virtual DWORD GetFaceScriptFlags(const std::u16string& face)
+    {
+        (void)face;
+        return 0;
+    }
+    // The bullet-font mapping of a bullet character for the current view.
+    virtual LONG GetBulletFontMapping(char16_t bullet)
+    {
+        (void)bullet;
+        return 0;
+    }
+    // The document's current values into the set.
+    virtual bool FillCurrentValues(IQelParameterSet* set)
+    {
+        (void)set;
+        return false;
+    }
+    // Font sizes are shown in points; a numeric box holds document units.
+    virtual double UnitsToPoints(double units) { return units; }
+
+protected:
+    ~IZorFrameUIDocument() = default;
 };
 
 // The parameter sets the manager makes for its two generic roads.
@@ -84,24 +355,67 @@ struct ZorFramePopupItem
 // position; missing parts become separators.
 std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::wstring& text);
 
+// The find history's key and its length.
+inline constexpr const WCHAR* kZorFindHistoryKey = u"Software\\Brimvale\\PellimoreViewer\\FindReplace\\Find";
+inline constexpr int kZorFindHistoryMax = 16;
+
+// Gallery tables the pickers share.
+// The line width of a width-list index in points (2 for 9 and above).
+float ZorFrameUILineWidth(int index);
+// The transition of a gallery group and entry; type 0 for none.
+ZorFrameUITransition ZorFrameUITransitionEntry(int group, int entry);
+// The shape-drawing gallery: a tool to its position and back.
+bool ZorShapeToolToGalleryPos(const ZorFrameUITool& tool, int& group, int& position);
+int ZorGalleryPosToShapeCode(int group, int position);
+// The page command of a picker for the page type and the selection, 0 for
+// none.
+UINT ZorFrameUIPageCommand(UINT id, ZorFrameUIPageType type, int selectedSlides, int selectedPages);
+
 class CZorFrameUIManager
 {
 public:
     explicit CZorFrameUIManager(IZorFrameUIRoad& road) : m_road(road) {}
 
     int InitControl(UINT id, IZorFrameUICombo& combo);
+    int UpdateControl(UINT id, IZorFrameUICombo& combo);
+    int CommitControl(UINT id, IZorFrameUICombo& combo);
+    int StepControl(UINT id, int delta);
     int ExecuteById(UINT id);
-    // colour is the picked RGB value; null means no colour.
-    int OnColorPicked(UINT id, const DWORD* color);
+    // Null means no colour was reported.
+    int OnColorPicked(UINT id, const CQelColor* color);
+    int OnTextPicked(UINT id, const std::u16string& text);
     int OnIndexPicked(UINT id, int index);
     int OnPairPicked(UINT id, int first, int second);
-    int OnItemPicked(UINT id, int index, std::intptr_t data);
+    int OnItemPicked(UINT id, int index, std::intptr_t data, std::intptr_t extra = 0);
 
     // The two generic roads; both do nothing without a current marker.
     bool RunCommandWithPair(UINT id, LONG first, LONG data);
     bool RunCommandWithFloat(UINT id, float value);
 
+    // The find history of the find combo in the settings store.
+    static void LoadFindHistory(IZorFrameUICombo& combo);
+    // False when the count could not be written (nothing more is).
+    static bool SaveFindHistory(IZorFrameUICombo& combo);
+
 private:
+    bool RunWithSet(UINT id, IQelParameterSet* set);
+    void RememberPickedColor(UINT id, const CQelColor& color, bool none);
+    void TablePen(UINT id, const CQelColor* color, int index);
+    int CommitFind(IZorFrameUICombo& combo);
+    int CommitFontName(IZorFrameUICombo& combo);
+    int CommitFontSize(IZorFrameUICombo& combo, bool wordArt);
+    int CommitZoom(IZorFrameUICombo& combo);
+    int CommitSize(UINT id, IZorFrameUICombo& combo);
+    int CommitTableSize(bool width, IZorFrameUICombo& combo);
+    void PickGradient(int index, std::intptr_t data);
+    void PickEffect(UINT id, int index, std::intptr_t data);
+    void PickBullets(bool numbering, std::intptr_t data);
+    void PickShapeTool(int group, int position);
+    void PickChart(UINT id, int index, std::intptr_t data);
+    void PickPage(UINT id, int index, std::intptr_t data);
+    void PickTransition(int group, std::intptr_t entry, std::intptr_t extra);
+    void PickWordArt(UINT id, std::intptr_t data);
+
     IZorFrameUIRoad& m_road;
 };
 
@@ -109,6 +423,8 @@ private:
 IZorFrameUIRoad& GetEngineFrameUIRoad();
 // The source of the current marker for the engine road; null gives none.
 void SetFrameUIMarkerSource(IZorMarker* (*source)());
+// Where the engine road keeps the last used values; null: nowhere.
+void SetFrameUIMemory(IZorFrameUIMemory* memory);
 // The process-wide manager over the engine road.
 CZorFrameUIManager& GetFrameUIManager();
 

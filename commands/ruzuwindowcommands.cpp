@@ -1,6 +1,7 @@
 // The show's window commands: the help for the show's keys, the show's
 // context menu (the show is paused afterwards), and the taskbar command.
 #include "commands/action.h"
+#include "commands/dialogex.h"
 #include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
 #include "commands/viewercommands.h"
@@ -11,8 +12,6 @@
 
 namespace ZorRuzuWindowCommands {
 
-// The help text of the show.
-constexpr UINT kHelpText = 9413;
 constexpr UINT kPauseCommand = kRuzuActionPause;
 constexpr int kMenuFlags = 2;
 constexpr int kMenuFlagsSeveralDocuments = 38;
@@ -27,10 +26,9 @@ protected:
     {
         IZorFrameRuzuManager* host = GetRuzuManager();
         if (!host || !host->GetActiveView()) return 0;
-        CQelStringW text;
-        text.LoadShortString(QelGetProgramInstance(), kHelpText);
-        // Modal over the show; it answers by itself without a display.
-        QelMessageBox(GetDialogOwnerWindow(), text.GetString(), nullptr, MB_OK | MB_ICONINFORMATION);
+        // Modal over the show; without a display it answers at once.
+        CZorSlideRuzuHelpDlg dialog(GetDialogOwnerWindow());
+        dialog.DoModal();
         return 1;
     }
 };

@@ -30,12 +30,12 @@ struct Row
 constexpr Row kRows[] = {
     {"AOpenDocumentViewer", Family::Plain, &CreateOpenDocumentViewer},
     {"ARunShowsViewer", Family::Ruzu, &CreateRunShowsViewer},
-    {"ABuyProduct", Family::Plain},
-    {"AHomepageViewer", Family::Plain},
+    {"ABuyProduct", Family::Plain, &CreateBuyProduct},
+    {"AHomepageViewer", Family::Plain, &CreateHomepageViewer},
     {"APrintViewer", Family::Ruzu, &CreatePrintViewer},
     {"APrintCommandViewer", Family::Ruzu, &CreatePrintCommandViewer},
     {"AOpenPasswordViewer", Family::Plain, &CreateOpenPasswordViewer},
-    {"ASetRuzuPagePreviewViewStateViewer", Family::Ruzu},
+    {"ASetRuzuPagePreviewViewStateViewer", Family::Ruzu, &CreatePagePreviewViewStateViewer},
     {"ARuzuGoToNavigatorPage", Family::Ruzu, &CreateRuzuGoToNavigatorPage},
     {"ARuzuGoToNavigatorDocument", Family::Ruzu, &CreateRuzuGoToNavigatorDocument},
     {"ARuzuGoToDocumentPage", Family::Ruzu, &CreateRuzuGoToDocumentPage},
@@ -73,9 +73,10 @@ constexpr Row kRows[] = {
     {"ARuzuHelp", Family::Ruzu, &CreateRuzuHelp},
     {"ARuzuPreviewHandlerPage", Family::Ruzu, &CreateRuzuPreviewHandlerPage},
     {"ARuzuPreviewHandlerCopy", Family::Ruzu, &CreateRuzuPreviewHandlerCopy},
+    {"ARepasteSmartTag", Family::Plain, &CreateRepasteSmartTag},
 };
 constexpr size_t kCount = std::size(kRows);
-static_assert(kCount == 45);
+static_assert(kCount == 46);
 
 template <class Base>
 class CZorPendingAction final : public Base

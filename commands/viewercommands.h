@@ -12,6 +12,10 @@ struct IQelAction;
 struct ZorStampSetting;
 
 IQelAction* CreateRunShowsViewer();
+IQelAction* CreateRepasteSmartTag();
+IQelAction* CreateHomepageViewer();
+IQelAction* CreateBuyProduct();
+IQelAction* CreatePagePreviewViewStateViewer();
 IQelAction* CreateOpenDocumentViewer();
 IQelAction* CreateOpenPasswordViewer();
 IQelAction* CreatePrintViewer();

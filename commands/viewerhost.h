@@ -106,3 +106,6 @@ constexpr UINT kCmdPrintViewer = 34564;
 constexpr UINT kCmdOpenPasswordViewer = 34565;
 constexpr UINT kCmdPrintCommandViewer = 34566;
 constexpr UINT kCmdBuyProduct = 53483;
+// The paste options button: the last paste again in another form.
+constexpr UINT kCmdRepasteSource = 32948;
+constexpr UINT kCmdRepasteTextOnly = 32950;

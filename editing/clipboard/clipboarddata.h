@@ -70,6 +70,16 @@ public:
     virtual void SetIndex(int index) = 0;
     // The first pasted form (shape pastes).
     virtual void SetPastedShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) = 0;
+    // A paste into the marker is complete (its undo step closed).
+    virtual void OnPasted(IZorMarker* marker) { (void)marker; }
+    // Pastes the target again in the mode, in place of the paste it made; 0
+    // without a target.
+    virtual int RepasteAs(IZorMarker* marker, int mode)
+    {
+        (void)marker;
+        (void)mode;
+        return 0;
+    }
 
 protected:
     ~IZorPasteOptions() = default;

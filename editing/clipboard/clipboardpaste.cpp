@@ -113,7 +113,10 @@ int CZorClipboardPasteSite::PasteDocument(IZorMarker* marker, int kind, CZorDocu
     payload->pasteMode = PASTE_USE_DESTINATION;
     if (!payload->Paste(marker)) return 0;
     // The paste options button owns a pasted payload it was handed.
-    if (GetZorPasteOptions()) payload.release();
+    if (IZorPasteOptions* options = GetZorPasteOptions()) {
+        payload.release();
+        options->OnPasted(marker);
+    }
     return 1;
 }
 

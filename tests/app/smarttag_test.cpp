@@ -14,6 +14,9 @@
 #include "document/slidepage.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/textdata.h"
+#include "editing/marker.h"
+#include "editing/undo/undoitem.h"
+#include "editing/undo/undomanager.h"
 #include "platform/win/resource.h"
 #include "shape/form/forms.h"
 #include "shape/render/surface.h"
@@ -261,6 +264,89 @@ TEST_F(SmartTag, TargetsIndexesAndOwnership)
     EXPECT_TRUE(CZorSmartTagManager::ImageNames(u"Jpn")[9].IsEqual(u"Common/instant_option_PM.png"));
     EXPECT_TRUE(CZorSmartTagManager::ImageNames(u"Enu")[10].IsEqual(u"Common/instant_option3_enu.png"));
     EXPECT_NE(engine->GetSmartTag(), nullptr);
+}
+
+// A paste that leaves one copy of its content in the document per undo
+// step: undoing takes the copy away again.
+class CopyItem final : public CZorUndoItem
+{
+public:
+    explicit CopyItem(int& copies) : m_copies(copies) {}
+    int GetCode() override { return 1; }
+    int GetDescription(WCHAR* buffer, int capacity) override
+    {
+        return CopyDescription(CQelStringW(u"Paste"), buffer, capacity);
+    }
+    int Apply(CZorMarker*, int undo) override
+    {
+        m_copies += undo ? -1 : 1;
+        return 1;
+    }
+
+private:
+    int& m_copies;
+};
+
+class UndoablePaste final : public CZorClipboardData
+{
+public:
+    explicit UndoablePaste(int& copies) : m_copies(copies) {}
+    CZorClipboardData* Capture(IZorMarker*) override { return this; }
+    int Paste(IZorMarker* marker) override
+    {
+        ++m_copies;
+        modes.push_back(pasteMode);
+        auto* undo = dynamic_cast<CZorUndoManager*>(marker->GetUndoManager());
+        undo->Add(new CopyItem(m_copies), marker);
+        RegisterPasteOptions(marker);
+        return 1;
+    }
+    int GetKind() override { return kZorClipSlideShapes; }
+    std::vector<int> modes;
+
+private:
+    int& m_copies;
+};
+
+TEST_F(SmartTag, RepasteReplacesTheLastPasteAsOneUndoStep)
+{
+    struct Release
+    {
+        void operator()(CZorMarker* m) const { m->Release(); }
+    };
+    std::unique_ptr<CZorMarker, Release> marker(CZorMarker::Create(nullptr));
+    CZorUndoManager* undo = dynamic_cast<CZorUndoManager*>(marker->GetUndoManager());
+    ASSERT_NE(undo, nullptr);
+    int copies = 0;
+    UndoablePaste data(copies);
+    IZorPasteOptions* before = GetZorPasteOptions();
+    SetZorPasteOptions(&tag);
+    data.pasteMode = PASTE_USE_DESTINATION;
+    ASSERT_EQ(data.Paste(marker.get()), 1);
+    tag.OnPasted(marker.get());
+    ASSERT_EQ(undo->CountUndoGroups(), 1);
+
+    // The paste in the source's formatting takes the place of the first.
+    EXPECT_EQ(tag.RepasteAs(marker.get(), PASTE_KEEP_SOURCE), 1);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(undo->CountUndoGroups(), 1);
+    EXPECT_EQ(tag.RepasteAs(marker.get(), PASTE_USE_DESTINATION), 1);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(data.modes,
+              (std::vector<int>{PASTE_USE_DESTINATION, PASTE_KEEP_SOURCE, PASTE_USE_DESTINATION}));
+    // One undo takes the pasted content away altogether.
+    EXPECT_EQ(undo->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(copies, 0);
+
+    // After another edit, a re-paste never takes that edit back.
+    ASSERT_EQ(data.Paste(marker.get()), 1);
+    tag.OnPasted(marker.get());
+    int other = 0;
+    undo->Add(new CopyItem(other), marker.get());
+    EXPECT_EQ(tag.RepasteAs(marker.get(), PASTE_KEEP_SOURCE), 1);
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(other, 0);
+    SetZorPasteOptions(before);
 }
 
 } // namespace SmartTagTest

@@ -10,12 +10,12 @@ TEST(ActionClassRegistry, HoldsTheProgramsCommandClassesFoundByNameOnceSorted)
 {
     size_t count = 0;
     const QelRuntimeClass* const* classes = GetViewerActionClasses(&count);
-    ASSERT_EQ(count, 45u);
+    ASSERT_EQ(count, 46u);
     EXPECT_STREQ(classes[0]->className, "AOpenDocumentViewer");
     EXPECT_STREQ(classes[44]->className, "ARuzuPreviewHandlerCopy");
 
     ActionClassRegistry& registry = ActionClassRegistry::Instance();
-    ASSERT_GE(registry.GetCount(), 45u);
+    ASSERT_GE(registry.GetCount(), 46u);
     // A class registered again is held once.
     const size_t held = registry.GetCount();
     registry.Add(classes[3]);
@@ -45,7 +45,7 @@ TEST(ActionClassRegistry, ClassesDeriveFromTheirFamily)
         const std::string name = classes[i]->className;
         const bool plain = name == "AOpenDocumentViewer" || name == "ABuyProduct" ||
                            name == "AHomepageViewer" || name == "AOpenPasswordViewer" ||
-                           name == "ARuzuTrayWindow";
+                           name == "ARuzuTrayWindow" || name == "ARepasteSmartTag";
         EXPECT_EQ(classes[i]->base, plain ? &CZorAction::s_runtimeClass : &CZorRuzuAction::s_runtimeClass)
             << name;
         ASSERT_NE(classes[i]->create, nullptr);

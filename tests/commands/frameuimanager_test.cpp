@@ -135,7 +135,7 @@ TEST(FrameUIManager, ResultsForUnknownIdsAndNullColours)
     FakeRoad road;
     road.marker = FakeMarker();
     CZorFrameUIManager manager(road);
-    const DWORD red = 0xFF;
+    const CQelColor red(Qel::Shape::Color::FromRgb(255, 0, 0));
     EXPECT_EQ(manager.OnColorPicked(1, &red), 0);
     EXPECT_EQ(manager.OnColorPicked(33125, nullptr), 0);
     EXPECT_EQ(manager.OnColorPicked(33125, &red), 1);
@@ -154,20 +154,27 @@ TEST(FrameUIManager, ResultsForUnknownIdsAndNullColours)
 class FakeCombo final : public IZorFrameUICombo
 {
 public:
+    int GetCount() override { return int(items.size()); }
     void RemoveAll() override { items.clear(); }
-    void InsertItem(int index, const std::wstring& text, DWORD data, int image) override
+    void InsertItem(int index, const std::u16string& text, DWORD data, int image) override
     {
         items.insert(items.begin() + index, {text, data, image});
     }
+    void AddString(const std::u16string& text) override { items.push_back({text, 0, -1}); }
+    void RemoveItem(int index) override { items.erase(items.begin() + index); }
+    std::u16string GetItemText(int index) override { return items[size_t(index)].text; }
+    std::u16string GetCurrentText() override { return u""; }
+    int GetCurSel() override { return selected; }
     void SelectItem(int index) override { selected = index; }
+    LONG GetItemData(int index) override { return LONG(items[size_t(index)].data); }
 
     struct Item
     {
-        std::wstring text;
+        std::u16string text;
         DWORD data;
         int image;
     };
-    std::vector<Item> items{{L"old", 1, 0}, {L"older", 2, 0}};
+    std::vector<Item> items{{u"old", 1, 0}, {u"older", 2, 0}};
     int selected = -1;
 };
 
@@ -178,7 +185,7 @@ TEST(FrameUIManager, InitControlPreparesTheFaceCombos)
     FakeCombo wordArt;
     EXPECT_EQ(manager.InitControl(33281, wordArt), 1);
     ASSERT_EQ(wordArt.items.size(), 1u);
-    EXPECT_EQ(wordArt.items[0].text, L"");
+    EXPECT_EQ(wordArt.items[0].text, u"");
     EXPECT_EQ(wordArt.items[0].data, 0xFFFF0001u);
     EXPECT_EQ(wordArt.items[0].image, 6);
     EXPECT_EQ(wordArt.selected, 0);

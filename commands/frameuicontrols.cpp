@@ -1,0 +1,442 @@
+// The frame's typed controls: the find combo with its remembered history,
+// the font name, size and multiplier combos, bullets and numbering, symbol
+// insertion, word art, the zoom and view choice combos, the size boxes of
+// shapes and tables, the shape-drawing gallery and the chart pickers.
+#include "commands/frameuimanager.h"
+
+#include "formats/marker/izormarker.h"
+#include "platform/base/convert.h"
+#include "platform/base/log.h"
+#include "platform/registry/registry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr size_t kFindTextMax = 519;
+constexpr size_t kFaceNameMax = 259;
+constexpr DWORD kFindHistoryFirstRead = 2048;
+// A stored entry longer than this is not a search text.
+constexpr DWORD kFindHistoryEntryMax = 64 * 1024;
+
+CQelParameterSet ControlSet(DWORD id)
+{
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(id));
+    return set;
+}
+
+// The number a text starts with (leading blanks skipped); none when it
+// starts with no number.
+std::optional<double> NumberIn(const std::u16string& text)
+{
+    std::string narrow = QelUtf16ToUtf8(text);
+    size_t start = narrow.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::nullopt;
+    if (narrow[start] == '+') ++start;
+    double value = 0;
+    const auto [end, error] = std::from_chars(narrow.data() + start, narrow.data() + narrow.size(), value);
+    if (error != std::errc() || end == narrow.data() + start || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::u16string FindValueName(int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Find%d", index);
+    return std::u16string(name, name + std::char_traits<char>::length(name));
+}
+
+// The text of a stored entry: UTF-16 up to its terminator.
+std::u16string EntryText(const std::vector<BYTE>& bytes, DWORD size)
+{
+    std::u16string text;
+    for (DWORD i = 0; i + 1 < size && i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = char16_t(bytes[i] | bytes[i + 1] << 8);
+        if (!unit) break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+} // namespace
+
+void CZorFrameUIManager::LoadFindHistory(IZorFrameUICombo& combo)
+{
+    CQelRegistry registry(kZorFindHistoryKey, HKEY_CURRENT_USER);
+    DWORD count = 0;
+    if (!registry.GetDwordValue(nullptr, u"CountFind", &count)) return;
+    if (combo.GetCount() > 0) combo.RemoveAll();
+    // Only the last sixteen searches are ever kept.
+    count = std::min<DWORD>(count, kZorFindHistoryMax);
+    for (DWORD i = 0; i < count; ++i) {
+        const std::u16string name = FindValueName(int(i));
+        std::vector<BYTE> bytes(kFindHistoryFirstRead);
+        DWORD size = DWORD(bytes.size());
+        if (!registry.GetBinaryValue(nullptr, name.c_str(), bytes.data(), &size)) {
+            // A longer entry: once more with the size the store reports.
+            if (size <= bytes.size() || size > kFindHistoryEntryMax) break;
+            bytes.assign(size, 0);
+            if (!registry.GetBinaryValue(nullptr, name.c_str(), bytes.data(), &size)) break;
+        }
+        combo.AddString(EntryText(bytes, size));
+    }
+    if (combo.GetCount() > 0) combo.SelectItem(0);
+}
+
+bool CZorFrameUIManager::SaveFindHistory(IZorFrameUICombo& combo)
+{
+    CQelRegistry registry(kZorFindHistoryKey, HKEY_CURRENT_USER);
+    CQelRegistryTransaction transaction;
+    const int count = std::min(combo.GetCount(), kZorFindHistoryMax);
+    if (!registry.WriteDwordValue(nullptr, u"CountFind", DWORD(std::max(count, 0)))) return false;
+    for (int i = 0; i < count; ++i) {
+        std::u16string text = combo.GetItemText(i).substr(0, 1023);
+        const std::u16string name = FindValueName(i);
+        if (!registry.WriteBinaryValue(nullptr, name.c_str(), text.c_str(), DWORD((text.size() + 1) * 2)))
+            return false;
+    }
+    return transaction.Commit() != FALSE;
+}
+
+int CZorFrameUIManager::CommitFind(IZorFrameUICombo& combo)
+{
+    const std::u16string text = combo.GetCurrentText().substr(0, kFindTextMax);
+    if (text.empty()) return 1;
+    if (combo.GetCurSel() != 0) {
+        // The search goes to the top of the history, which keeps sixteen.
+        if (const int selected = combo.GetCurSel(); selected > 0) combo.RemoveItem(selected);
+        combo.InsertItem(0, text, 0, -1);
+        if (combo.GetCount() > kZorFindHistoryMax) combo.RemoveItem(kZorFindHistoryMax);
+    }
+    combo.SelectItem(0);
+    IZorMarker* marker = m_road.CurrentMarker();
+    if (!marker) return 1;
+    CQelParameterSet set = ControlSet(515);
+    ParamSetString(set, 0x4000, text.c_str());
+    ParamSetInt(set, 0x400A, 0, PARAM_UINT8);
+    // The history is saved only when a module provides the find command.
+    if (m_road.RunCommandWithSet(marker, 32931, set.Get()) && !SaveFindHistory(combo))
+        QelLogWarning("the find history was not saved");
+    return 1;
+}
+
+int CZorFrameUIManager::CommitFontName(IZorFrameUICombo& combo)
+{
+    IZorMarker* marker = m_road.CurrentMarker();
+    const int selected = combo.GetCurSel();
+    if (!marker || selected < 0) return 1;
+    const std::u16string face = combo.GetItemText(selected).substr(0, kFaceNameMax);
+    IZorFrameUIDocument* document = m_road.Document(marker);
+    const DWORD flags = document ? document->GetFaceScriptFlags(face) : 0;
+    // The face goes to the font slots of the scripts it covers.
+    CQelParameterSet set = ControlSet(12493);
+    if (flags & 0xBC) {
+        ParamSetString(set, 0x7013, face.c_str());
+        ParamSetString(set, 0x7012, face.c_str());
+    }
+    if (flags & 0x2300) ParamSetString(set, 0x7014, face.c_str());
+    if (flags & 0x2) ParamSetString(set, 0x7015, face.c_str());
+    if ((flags & 0x41) || (flags & 0x3DC00) || (flags & 0x2)) ParamSetString(set, 0x7012, face.c_str());
+    m_road.RunCommandWithSet(marker, 33808, set.Get());
+    return 1;
+}
+
+int CZorFrameUIManager::CommitFontSize(IZorFrameUICombo& combo, bool wordArt)
+{
+    IZorMarker* marker = m_road.CurrentMarker();
+    if (!marker) return 1;
+    IZorFrameUIDocument* document = m_road.Document(marker);
+    std::optional<double> value;
+    if (const int selected = combo.GetCurSel(); selected >= 0) {
+        value = NumberIn(combo.GetItemText(selected));
+    } else if (IZorFrameUINumeric* numeric = combo.GetNumeric()) {
+        double units = 0;
+        if (numeric->GetValue(units) && std::isfinite(units))
+            value = document ? document->UnitsToPoints(units) : units;
+    } else {
+        value = NumberIn(combo.GetCurrentText());
+    }
+    if (!value || !std::isfinite(*value)) return 1;
+    const double size = std::max(1.0, std::min(3000.0, *value));
+    if (wordArt) {
+        if (!document) return 1;
+        CQelParameterSet set = ControlSet(530);
+        ParamSetInt(set, 0x4001, LONG(size), PARAM_ULONG);
+        document->ApplyWordArt(set.Get(), 1);
+        return 1;
+    }
+    CQelParameterSet set = ControlSet(12493);
+    ParamSetFloat(set, 0x700B, float(size));
+    m_road.RunCommandWithSet(marker, 33809, set.Get());
+    if (IZorFrameUIMemory* memory = m_road.Memory(); memory && !m_road.IsPreviewing())
+        memory->SetFontSize(float(size));
+    return 1;
+}
+
+int CZorFrameUIManager::CommitZoom(IZorFrameUICombo& combo)
+{
+    IZorMarker* marker = m_road.CurrentMarker();
+    if (!marker) return 1;
+    LONG value = 0;
+    bool fit = false;
+    if (const int selected = combo.GetCurSel(); selected >= 0) {
+        value = combo.GetItemData(selected);
+        fit = value == 0;
+    } else {
+        const std::optional<double> typed = NumberIn(combo.GetCurrentText());
+        if (!typed || *typed < 0 || *typed > 100000) return 1;
+        value = LONG(*typed);
+    }
+    CQelParameterSet set = ControlSet(12465);
+    if (value == -1) {
+        // The custom entry asks the command's own dialog.
+        ParamSetInt(set, 0x7000, 1, PARAM_UINT8);
+        m_road.RunCommandWithDialog(marker, 53325, set.Get());
+        return 1;
+    }
+    ParamSetInt(set, 0x7001, fit ? 1 : 0, PARAM_UINT32);
+    ParamSetInt(set, 0x7002, value, PARAM_UINT32);
+    m_road.RunCommandWithSet(marker, 53325, set.Get());
+    return 1;
+}
+
+int CZorFrameUIManager::CommitSize(UINT id, IZorFrameUICombo& combo)
+{
+    IZorFrameUINumeric* numeric = combo.GetNumeric();
+    if (!numeric) return 1;
+    const bool width = id == 33633 || id == 33634 || id == 45570 || id == 45601 || id == 33632;
+    double value = 0;
+    const bool isNumber = numeric->GetValue(value) && !std::isnan(value);
+    IZorMarker* marker = m_road.CurrentMarker();
+    if (!marker) return 1;
+    if (isNumber && value >= 0) {
+        CQelParameterSet set = ControlSet(522);
+        ParamSetFloat(set, width ? 0x4000 : 0x4001, float(value));
+        m_road.RunCommandWithSet(marker, width ? 45480 : 45481, set.Get());
+    }
+    // The box shows the size the selection really has now.
+    if (IZorFrameUIDocument* document = m_road.Document(marker)) {
+        const std::optional<double> actual =
+            width ? document->GetSelectionFrameWidth() : document->GetSelectionFrameHeight();
+        if (actual) numeric->SetValue(std::max(0.0, *actual));
+    }
+    return 1;
+}
+
+int CZorFrameUIManager::CommitTableSize(bool width, IZorFrameUICombo& combo)
+{
+    IZorFrameUINumeric* numeric = combo.GetNumeric();
+    IZorMarker* marker = m_road.CurrentMarker();
+    IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
+    if (!numeric || !document) return 1;
+    double value = 0;
+    if (numeric->GetValue(value) && document->TableSizeAllowed(width, value))
+        return CommitSize(width ? 33632 : 33635, combo);
+    const std::optional<double> actual =
+        width ? document->GetSelectionFrameWidth() : document->GetSelectionFrameHeight();
+    if (actual) numeric->SetValue(std::max(0.0, *actual));
+    return 1;
+}
+
+int CZorFrameUIManager::UpdateControl(UINT id, IZorFrameUICombo& combo)
+{
+    (void)combo;
+    // The face combos are bound to the document's font list by their own
+    // items; the size lists keep their contents (the site declines a refill).
+    return ZorFrameUIHandlesUpdate(id) ? 1 : 0;
+}
+
+int CZorFrameUIManager::CommitControl(UINT id, IZorFrameUICombo& combo)
+{
+    if (!ZorFrameUIHandlesCommit(id)) return 0;
+    IZorMarker* marker = m_road.CurrentMarker();
+    switch (id) {
+    case 32945:
+        return CommitFind(combo);
+    case 33808:
+        return CommitFontName(combo);
+    case 33809:
+        return CommitFontSize(combo, false);
+    case 33282:
+        return CommitFontSize(combo, true);
+    case 33281:
+        if (IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
+            document && combo.GetCurSel() >= 0) {
+            CQelParameterSet set = ControlSet(530);
+            ParamSetString(set, 0x4004, combo.GetItemText(combo.GetCurSel()).c_str());
+            document->ApplyWordArt(set.Get(), 3);
+        }
+        return 1;
+    case 33854: {
+        // The multiplier combo: 1.5 sends 50.
+        const std::optional<double> number = NumberIn(combo.GetCurrentText());
+        if (!number || std::fabs(*number) > 1.0e6) return 1;
+        CQelParameterSet set = ControlSet(12490);
+        ParamSetInt(set, 0x7000, LONG(std::trunc(*number * 100 - 100)), PARAM_INT16);
+        if (marker) m_road.RunCommandWithSet(marker, 33854, set.Get());
+        return 1;
+    }
+    case 53325:
+    case 53683:
+        return CommitZoom(combo);
+    case 53451:
+        if (IZorFrameUIMemory* memory = m_road.Memory(); memory && combo.GetCurSel() >= 0)
+            memory->SetRuzuMonitorIndex(combo.GetCurSel());
+        return 1;
+    case 53682:
+        if (IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
+            document && combo.GetCurSel() >= 0)
+            document->SetViewOption(combo.GetCurSel());
+        return 1;
+    case 33393:
+        if (combo.GetCurSel() == 0) m_road.ExecuteCommand(marker, 33383);
+        if (combo.GetCurSel() == 1) m_road.ExecuteCommand(marker, 33384);
+        return 1;
+    case 33139:
+    case 33140: {
+        IZorFrameUINumeric* numeric = combo.GetNumeric();
+        double value = 0;
+        if (!numeric || !numeric->GetValue(value) || !std::isfinite(value)) return 1;
+        RunCommandWithFloat(id == 33139 ? 33141 : 33142, float(value));
+        if (IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr) {
+            const std::optional<double> actual =
+                id == 33139 ? document->GetSelectionRowHeight() : document->GetSelectionColumnWidth();
+            if (actual) numeric->SetValue(*actual);
+        }
+        return 1;
+    }
+    case 33632:
+    case 33635:
+        return CommitTableSize(id == 33632, combo);
+    default:
+        return CommitSize(id, combo);
+    }
+}
+
+int CZorFrameUIManager::StepControl(UINT id, int delta)
+{
+    if (id != 33809) return 0;
+    m_road.ExecuteCommand(m_road.CurrentMarker(), delta > 0 ? 33811 : 33810);
+    return 1;
+}
+
+int CZorFrameUIManager::OnTextPicked(UINT id, const std::u16string& text)
+{
+    // The symbol remembered is the text's last character (a surrogate pair
+    // whole).
+    IZorFrameUIMemory* memory = m_road.Memory();
+    if (!memory) return 0;
+    std::u16string symbol = text;
+    if (text.size() >= 2) {
+        const char16_t before = text[text.size() - 2];
+        symbol = text.substr(text.size() - (before >= 0xD800 && before <= 0xDBFF ? 2 : 1));
+    }
+    memory->SetLastSymbol(symbol);
+    IZorMarker* marker = m_road.CurrentMarker();
+    if (!marker) return 0;
+    CQelParameterSet set = ControlSet(12472);
+    ParamSetString(set, 0x7000, text.c_str());
+    m_road.RunCommandWithSet(marker, id, set.Get());
+    return 1;
+}
+
+void CZorFrameUIManager::PickBullets(bool numbering, std::intptr_t data)
+{
+    static constexpr char16_t kBullets[] = {0x2022, 0x0075, 0x00A7, 0x006C, 0x0076, 0x00D8, 0x00FC};
+    static constexpr LONG kSchemes[] = {0x1, 0x10, 0x21, 0x31, 0x2, 0x41, 0x51};
+    IZorMarker* marker = m_road.CurrentMarker();
+    // Indexes past the lists' last entry (8) name nothing.
+    if (!marker || data < 0 || data > 8) return;
+    IZorFrameUIDocument* document = m_road.Document(marker);
+    CQelParameterSet set = ControlSet(12491);
+    CQelParameterSet list;
+    ParamCreateSubSet(set, 0x7005, 12489, list);
+    if (data == 0) {
+        ParamSetInt(list, 0x7005, 0, PARAM_LONG);
+    } else if (data == 8) {
+        // The document's own list, as it is.
+        if (document) document->FillCurrentValues(set.Get());
+    } else {
+        ParamSetInt(list, 0x7005, numbering ? 32 : 16, PARAM_LONG);
+        if (!numbering) {
+            const char16_t bullet = kBullets[data - 1];
+            ParamSetInt(list, 0x7000, document ? document->GetBulletFontMapping(bullet) : 0, PARAM_LONG);
+            ParamSetInt(list, 0x7001, LONG(bullet), PARAM_UINT16);
+        } else {
+            ParamSetInt(list, 0x7001, kSchemes[data - 1], PARAM_UINT16);
+        }
+    }
+    m_road.RunCommandWithSet(marker, 33797, set.Get());
+}
+
+void CZorFrameUIManager::PickWordArt(UINT id, std::intptr_t data)
+{
+    IZorMarker* marker = m_road.CurrentMarker();
+    IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
+    if (!document) return;
+    if (id == 33295) {
+        document->InsertWordArtFromDialog(int(data));
+        return;
+    }
+    const bool shape = id == 33294 || id == 33296;
+    if (shape && !document->IsWordArtSelected()) return;
+    CQelParameterSet set = ControlSet(530);
+    ParamSetInt(set, shape ? 0x4005 : 0x4000, LONG(data), PARAM_ULONG);
+    document->ApplyWordArt(set.Get(), shape ? 5 : 0);
+}
+
+void CZorFrameUIManager::PickShapeTool(int group, int position)
+{
+    IZorMarker* marker = m_road.CurrentMarker();
+    IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
+    ZorFrameUITool current;
+    if (!document || !document->GetCurrentTool(current)) return;
+    IZorFrameUIMemory* memory = m_road.Memory();
+    const bool drawResize = memory && memory->GetDrawResize();
+    int currentGroup = -1, currentPosition = -1;
+    if (ZorShapeToolToGalleryPos(current, currentGroup, currentPosition) && currentGroup == group &&
+        currentPosition == position) {
+        // The active tool picked again.
+        m_road.ExecuteCommand(marker, 45541);
+        return;
+    }
+    if (group == 0) {
+        if (position >= 0 && position <= 8)
+            document->StartLine(position / 3, position % 3 == 2, position % 3 != 0, drawResize);
+        else if (position >= 9 && position <= 11)
+            document->StartLineTool(position - 9, drawResize);
+        return;
+    }
+    if (group == 2 && (position == 0 || position == 1)) {
+        m_road.ExecuteCommand(marker, position == 0 ? 45434 : 45435);
+        return;
+    }
+    document->StartPresetShape(ZorGalleryPosToShapeCode(group, position), drawResize);
+}
+
+void CZorFrameUIManager::PickChart(UINT id, int index, std::intptr_t data)
+{
+    struct Row
+    {
+        UINT id;
+        int undoKind, undoText, operation;
+    };
+    static constexpr Row kSettings[] = {
+        {33547, 155, 268, 46}, {33548, 156, 269, 50}, {33545, 158, 277, 63},
+        {33546, 158, 277, 63}, {33574, 159, 278, 59}, {33577, 160, 279, 61},
+    };
+    IZorMarker* marker = m_road.CurrentMarker();
+    IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
+    if (!document) return;
+    if (id >= 33536 && id <= 33541) {
+        document->SetChartType(int(id - 33536), index, LONG(data));
+        return;
+    }
+    for (const Row& row : kSettings)
+        if (row.id == id) document->ApplyChartSetting(row.operation, row.undoKind, row.undoText, LONG(data));
+}

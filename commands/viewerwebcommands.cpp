@@ -1,0 +1,88 @@
+// The viewer's small commands: its web page, the page where the full
+// program is bought, and the switch of the show's page preview.
+#include "commands/action.h"
+#include "commands/actionmanager.h"
+#include "commands/viewercommands.h"
+#include "foundation/string/qelstring.h"
+#include "platform/ui/launcher.h"
+#include "platform/win/resource.h"
+
+#include <memory>
+
+namespace ZorViewerWebCommands {
+
+constexpr UINT kHomepageAddress = 450;
+constexpr UINT kBuyAddress = 9415;
+constexpr int kAddressMax = 260;
+
+// Opens the address of the string resource with the desktop's handler for
+// web addresses; the address is never handed to a shell.
+int OpenResourceAddress(UINT id)
+{
+    CQelStringW address;
+    address.LoadShortString(QelGetProgramInstance(), id);
+    if (address.IsEmpty() || address.GetLength() >= kAddressMax) return 1;
+    // A launch that fails is not reported: the command has done its part.
+    QelOpenLinkTarget(nullptr, QelLinkKind::Address, address.GetString(), nullptr);
+    return 1;
+}
+
+class AHomepageViewer final : public CZorAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("AHomepageViewer");
+    }
+
+protected:
+    int OnExecute(CQelParameterSet&) override { return OpenResourceAddress(kHomepageAddress); }
+};
+
+class ABuyProduct final : public CZorAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ABuyProduct"); }
+
+protected:
+    int OnExecute(CQelParameterSet&) override { return OpenResourceAddress(kBuyAddress); }
+};
+
+class ASetRuzuPagePreviewViewStateViewer final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ASetRuzuPagePreviewViewStateViewer");
+    }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        // The state flips between 0 and 2; any other value counts as off.
+        IZorCommandEngine* engine = GetCommandEngine();
+        if (!engine) return 1;
+        engine->SetPagePreviewViewState(engine->GetPagePreviewViewState() == 2 ? 0 : 2);
+        return 1;
+    }
+};
+
+} // namespace ZorViewerWebCommands
+
+IQelAction* CreateHomepageViewer()
+{
+    // The caller takes the action\'s first reference.
+    return std::make_unique<ZorViewerWebCommands::AHomepageViewer>().release();
+}
+
+IQelAction* CreateBuyProduct()
+{
+    // The caller takes the action\'s first reference.
+    return std::make_unique<ZorViewerWebCommands::ABuyProduct>().release();
+}
+
+IQelAction* CreatePagePreviewViewStateViewer()
+{
+    // The caller takes the action\'s first reference.
+    return std::make_unique<ZorViewerWebCommands::ASetRuzuPagePreviewViewStateViewer>().release();
+}

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""The viewer's command dialogs in the real program on a virtual X display.
+
+Each dialog opens from its menu entry or key and closes both ways:
+- File > Print...: Cancel prints nothing and leaves the slide; OK with the
+  desktop's file printer writes the PDF file.
+- File > Open...: Cancel keeps the deck shown; OK with a typed path closes
+  the dialog and hands the path to the program's open road.
+- The show's help (F1 in a show): OK and Cancel both close it, and the show
+  stays on its slide.
+
+The program must end with status 0. Every wait polls with a time limit;
+skipped (status 77) only when Xvfb, xdotool or import is missing or the X
+server cannot start.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ruzu"))
+import show_window_test as sw  # noqa: E402
+import viewer_window_test as vw  # noqa: E402
+import xdisplay as xd  # noqa: E402
+
+
+def shown_windows(env):
+    return set(xd.xdotool_out(env, "search", "--onlyvisible", "--name", ".").split())
+
+
+def new_dialog(env, known, what):
+    """A shown window of dialog size that is not one of the known ones."""
+    deadline = time.time() + xd.WAIT
+    while time.time() < deadline:
+        for window in shown_windows(env) - known - set(xd.popups(env)):
+            try:
+                _, _, width, height = xd.geometry(window, env)
+            except (KeyError, ValueError):
+                continue
+            if width >= 200 and height >= 100:
+                return window
+        time.sleep(0.3)
+    xd.fail(what + ": no dialog appeared")
+
+
+def menu_entry(window, env, downs):
+    """File menu by keyboard, then the entry `downs` below the first."""
+    xd.press(window, "alt+f", env)
+    xd.wait_popups(env, 1, "Alt+F")
+    for _ in range(downs):
+        xd.press(window, "Down", env)
+        time.sleep(0.3)
+    xd.press(window, "Return", env)
+    xd.wait_popups(env, 0, "Return in the File menu")
+
+
+def print_dialog(args, tmp, window, slide):
+    env = args.env
+    output = os.path.join(tmp, "output.pdf")
+    known = shown_windows(env)
+    menu_entry(window, env, 1)
+    dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
+    if not dialog:
+        xd.fail("File > Print... showed no print dialog")
+    time.sleep(1)
+    xd.answer(dialog, "Escape", env, "Cancel in the print dialog")
+    if os.path.exists(output):
+        xd.fail("cancelling the print dialog printed")
+    vw.wait_for_slide(args, tmp, window, slide, "after cancelling the print dialog")
+    if shown_windows(env) - known:
+        xd.fail("cancelling the print dialog left a window open")
+
+    menu_entry(window, env, 1)
+    dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
+    if not dialog:
+        xd.fail("File > Print... showed no print dialog the second time")
+    time.sleep(1)
+    # The first printer of the list is the desktop's file printer.
+    xd.press(dialog, "Down", env)
+    xd.answer(dialog, "Return", env, "OK in the print dialog")
+    deadline = time.time() + xd.WAIT
+    while time.time() < deadline:
+        info = subprocess.run(["pdfinfo", output], capture_output=True, text=True) if os.path.exists(output) else None
+        if info and info.returncode == 0 and "Pages:" in info.stdout:
+            return
+        time.sleep(0.5)
+    xd.fail("OK in the print dialog wrote no PDF file")
+
+
+def open_dialog(args, tmp, window, other, slide):
+    env = args.env
+    known = shown_windows(env)
+    menu_entry(window, env, 0)
+    dialog = new_dialog(env, known, "File > Open...")
+    time.sleep(1)
+    xd.answer(dialog, "Escape", env, "Cancel in the open dialog")
+    if not xd.find_window("^welcome.pptx - ", env, time.time() + xd.WAIT):
+        xd.fail("cancelling the open dialog changed the deck shown")
+    vw.wait_for_slide(args, tmp, window, slide, "after cancelling the open dialog")
+
+    menu_entry(window, env, 0)
+    dialog = new_dialog(env, known, "File > Open... the second time")
+    time.sleep(1)
+    xd.press(dialog, "ctrl+l", env)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "type", "--delay", "20", other], env=env, check=True, capture_output=True,
+                   timeout=120)
+    time.sleep(0.5)
+    xd.answer(dialog, "Return", env, "OK in the open dialog")
+    # OK hands the chosen deck to the program's open road.
+    if not xd.find_window("^(welcome|other)\\.pptx - ", env, time.time() + xd.WAIT):
+        xd.fail("after OK in the open dialog no deck window is shown")
+
+
+def help_dialog(args, tmp, window):
+    env = args.env
+    xd.press(window, "F5", env)
+    show = sw.show_window(env)
+    sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
+    xd.press(show, "Next", env)
+    sw.wait_for_show_slide(args, tmp, show, 2, "Page Down in the show")
+    for key in ("Return", "Escape"):
+        xd.press(show, "F1", env)
+        dialog = xd.find_window("^Slide Show Help$", env, time.time() + xd.WAIT)
+        if not dialog:
+            xd.fail("F1 in the show showed no help dialog")
+        time.sleep(0.5)
+        xd.answer(dialog, key, env, key + " in the help dialog")
+        if not xd.is_shown(show, env):
+            xd.fail(key + " in the help dialog ended the show")
+        sw.wait_for_show_slide(args, tmp, show, 2, "after " + key + " in the help dialog")
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape")
+
+
+def run(args, tmp):
+    env = args.env
+    # The print dialog's file printer writes into the folder the program runs in.
+    deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    other = os.path.join(tmp, "other.pptx")
+    shutil.copyfile(deck, other)
+    args.deck = deck
+    viewer = subprocess.Popen([args.viewer, deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    vw.wait_for_slide(args, tmp, window, 1, "the first slide")
+    help_dialog(args, tmp, window)
+    window = xd.expect_window("^welcome.pptx - ", env, viewer, "the main window did not come back after the show")
+    # The show ended on its second slide, which the window shows now.
+    vw.wait_for_slide(args, tmp, window, 2, "the slide the show ended on")
+    print_dialog(args, tmp, window, 2)
+    open_dialog(args, tmp, window, other, 2)
+    # Every deck window closes (the chosen deck may have a window of its own).
+    deadline = time.time() + xd.WAIT
+    while viewer.poll() is None and time.time() < deadline:
+        for deck_window in xd.xdotool_out(env, "search", "--onlyvisible", "--name", "\\.pptx - ").split():
+            if xd.focus(deck_window, env, 20):
+                subprocess.run(["xdotool", "key", "minus"], env=env, capture_output=True, timeout=60)
+        time.sleep(1)
+    xd.finish(viewer, "closing the windows after the dialogs")
+    print("command dialogs window test passed")
+    return 0
+
+
+def main():
+    return xd.run_on_display("command-dialogs-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

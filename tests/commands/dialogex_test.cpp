@@ -1,0 +1,178 @@
+// The command dialog base (its live preview), the show's help dialog and the
+// viewer's web and page-preview commands.
+#include "commands/action.h"
+#include "commands/actionmanager.h"
+#include "commands/actionmodule.h"
+#include "commands/dialogex.h"
+#include "commands/viewerhost.h"
+#include "platform/ui/launcher.h"
+#include "platform/ui/ui.h"
+#include "platform/win/message.h"
+#include "platform/win/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace DialogExTest {
+
+std::vector<std::string> g_opened;
+
+int Opened(const std::string& uri)
+{
+    g_opened.push_back(uri);
+    return QEL_LINK_OPENED;
+}
+
+class CountingManager final : public CZorActionManager
+{
+public:
+    IQelAction* GetAction(const QelCommandRecord* record) override
+    {
+        ++asked;
+        return CZorActionManager::GetAction(record);
+    }
+    int asked = 0;
+};
+
+class Engine final : public IZorCommandEngine
+{
+public:
+    int CheckCommandConditions(void*, const DWORD*) override { return 1; }
+    IQelActionManager* GetActionManager() override { return manager; }
+    int GetPagePreviewViewState() override { return state; }
+    void SetPagePreviewViewState(int value) override { state = value; }
+    IQelActionManager* manager = nullptr;
+    int state = 0;
+};
+
+// A dialog with one edit box that goes to item 0x7000 of the set.
+class Dialog final : public TZorDialogEx<CQelParamDialogEx>
+{
+public:
+    Dialog() : TZorDialogEx<CQelParamDialogEx>(nullptr, u"Test", true) { AddEdit(1, u"typed", 0); }
+    using TZorDialogEx<CQelParamDialogEx>::OnDlgTmpItemCmdMsg;
+
+protected:
+    void DoDataExchange(BOOL save) override { DDX_Text(save, 1, GetParameterSet(), 0x7000); }
+};
+
+class CommandDialogs : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QelUiSetHeadless(true);
+        QelLoadProgramStringTable();
+        IQelActionModule* module = CreateActionRuzuModule();
+        manager.AddModule(module);
+        module->Release();
+        engine.manager = &manager;
+        SetCommandEngine(&engine);
+        g_opened.clear();
+        QelSetUriOpener(&Opened);
+    }
+    void TearDown() override
+    {
+        QelSetUriOpener(nullptr);
+        SetCommandEngine(nullptr);
+    }
+    int Run(UINT id)
+    {
+        const QelCommandRecord record{id, nullptr};
+        IQelAction* action = manager.GetAction(&record);
+        if (!action) return -1;
+        const int result = action->Execute(nullptr);
+        manager.ReleaseAction(action);
+        return result;
+    }
+
+    CountingManager manager;
+    Engine engine;
+};
+
+TEST_F(CommandDialogs, PreviewRunsOnChangesAndIsHandedBack)
+{
+    const QelCommandRecord record{kCmdBuyProduct, nullptr};
+    IQelAction* owner = manager.GetAction(&record);
+    ASSERT_NE(owner, nullptr);
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(0));
+    {
+        Dialog dialog;
+        // Headless the dialog answers Cancel without showing anything.
+        EXPECT_EQ(dialog.DoModalForAction(dynamic_cast<CQelAction*>(owner), set.Get()), IDCANCEL);
+        dialog.SetPreview(0, 0); // nothing held: nothing happens
+        const int before = manager.asked;
+        dialog.SetPreview(1, kCmdHomepageViewer);
+        dialog.SetPreview(1, kCmdHomepageViewer);
+        EXPECT_EQ(manager.asked, before + 1);
+        ASSERT_NE(dialog.GetPreviewAction(), nullptr);
+        EXPECT_EQ(dialog.GetPreviewCommand(), UINT(kCmdHomepageViewer));
+
+        // A notification that is no change posts nothing.
+        dialog.OnDlgTmpItemCmdMsg(WM_COMMAND, WPARAM(1) | WPARAM(2) << 16, 0);
+        dialog.DeliverPostedMessages();
+        EXPECT_TRUE(g_opened.empty());
+        // A changed control: the preview command runs with the dialog's set,
+        // which holds the control's text.
+        dialog.ReportControlChanged(1);
+        EXPECT_TRUE(g_opened.empty()); // posted, not yet delivered
+        dialog.DeliverPostedMessages();
+        ASSERT_EQ(g_opened.size(), 1u);
+        EXPECT_EQ(g_opened[0], "https://example.org/pellimore-viewer/");
+        EXPECT_EQ(ParamGetString(set, 0x7000), std::u16string(u"typed"));
+        EXPECT_TRUE(QelGetActionPreviewManager().IsPreviewing());
+        QelGetActionPreviewManager().EndPreview(nullptr);
+
+        dialog.SetPreview(0, 0);
+        EXPECT_EQ(dialog.GetPreviewAction(), nullptr);
+        EXPECT_EQ(dialog.GetPreviewCommand(), 0u);
+    }
+    manager.ReleaseAction(owner);
+}
+
+TEST_F(CommandDialogs, PreviewManagerRunsOneDocumentAtATime)
+{
+    CQelActionPreviewManager previews;
+    auto* first = reinterpret_cast<IZorMarker*>(&previews);
+    auto* second = reinterpret_cast<IZorMarker*>(&engine);
+    EXPECT_EQ(previews.StartPreview(first, 1, 0), 1);
+    EXPECT_EQ(previews.StartPreview(first, 2, 0), 1);
+    EXPECT_EQ(previews.StartPreview(second, 1, 0), 0);
+    previews.EndPreview(second);
+    EXPECT_TRUE(previews.IsPreviewing());
+    previews.EndPreview(first);
+    EXPECT_FALSE(previews.IsPreviewing());
+    EXPECT_EQ(previews.StartPreview(second, 1, 0), 1);
+}
+
+TEST_F(CommandDialogs, WebCommandsOpenTheirAddressesAndPagePreviewToggles)
+{
+    EXPECT_EQ(Run(kCmdHomepageViewer), 1);
+    EXPECT_EQ(Run(kCmdBuyProduct), 1);
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"https://example.org/pellimore-viewer/",
+                                                  "https://example.org/pellimore-viewer/full-program/"}));
+    // A failing launch is not reported.
+    QelSetUriOpener([](const std::string&) { return QEL_LINK_NO_HANDLER; });
+    EXPECT_EQ(Run(kCmdHomepageViewer), 1);
+
+    EXPECT_EQ(Run(kCmdPagePreviewViewStateViewer), 1);
+    EXPECT_EQ(engine.state, 2);
+    EXPECT_EQ(Run(kCmdPagePreviewViewStateViewer), 1);
+    EXPECT_EQ(engine.state, 0);
+    engine.state = 5;
+    Run(kCmdPagePreviewViewStateViewer);
+    EXPECT_EQ(engine.state, 2);
+}
+
+TEST_F(CommandDialogs, HelpDialogHoldsTheKeysAndAnswersHeadless)
+{
+    CZorSlideRuzuHelpDlg dialog(nullptr);
+    EXPECT_NE(dialog.GetControlText(CZorSlideRuzuHelpDlg::kKeysText).find(u"Escape"), std::u16string::npos);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(CZorSlideRuzuHelpDlg::GetClassId().Data1, 0xBFEBC1D6u);
+}
+
+} // namespace DialogExTest
