@@ -66,13 +66,13 @@ CQelActionPreviewManager& QelGetActionPreviewManager()
     return manager;
 }
 
-BOOL CQelParamDialogEx::UpdateData(BOOL save)
+BOOL CQelParamExchangeDialog::UpdateData(BOOL save)
 {
     DoDataExchange(save);
     return TRUE;
 }
 
-void CQelParamDialogEx::DDX_Text(BOOL save, UINT controlId, const CQelParameterSet& set, DWORD itemId)
+void CQelParamExchangeDialog::DDX_Text(BOOL save, UINT controlId, const CQelParameterSet& set, DWORD itemId)
 {
     if (!set) return;
     if (save) {
@@ -83,18 +83,18 @@ void CQelParamDialogEx::DDX_Text(BOOL save, UINT controlId, const CQelParameterS
 }
 
 template <class Base>
-TZorDialogEx<Base>::TZorDialogEx(HWND parent, std::u16string title, bool withCancel)
+TZorCommandDialog<Base>::TZorCommandDialog(HWND parent, std::u16string title, bool withCancel)
     : Base(parent ? parent : GetDialogOwnerWindow(), std::move(title), withCancel)
 {}
 
 template <class Base>
-TZorDialogEx<Base>::~TZorDialogEx()
+TZorCommandDialog<Base>::~TZorCommandDialog()
 {
     SetPreview(0, 0);
 }
 
 template <class Base>
-INT_PTR TZorDialogEx<Base>::DoModalForAction(CQelAction* action, IQelParameterSet* set)
+INT_PTR TZorCommandDialog<Base>::DoModalForAction(CQelAction* action, IQelParameterSet* set)
 {
     m_ownerAction = m_action = action;
     m_parameters = CQelParameterSet(set);
@@ -102,7 +102,7 @@ INT_PTR TZorDialogEx<Base>::DoModalForAction(CQelAction* action, IQelParameterSe
 }
 
 template <class Base>
-IQelActionManager* TZorDialogEx<Base>::PreviewManagerSite() const
+IQelActionManager* TZorCommandDialog<Base>::PreviewManagerSite() const
 {
     if (m_ownerAction && m_ownerAction->GetSite()) return m_ownerAction->GetSite();
     IZorCommandEngine* engine = GetCommandEngine();
@@ -110,13 +110,13 @@ IQelActionManager* TZorDialogEx<Base>::PreviewManagerSite() const
 }
 
 template <class Base>
-IZorMarker* TZorDialogEx<Base>::ActionMarker() const
+IZorMarker* TZorCommandDialog<Base>::ActionMarker() const
 {
     return m_action ? m_action->GetMarker() : nullptr;
 }
 
 template <class Base>
-void TZorDialogEx<Base>::SetPreview(int mode, UINT commandId)
+void TZorCommandDialog<Base>::SetPreview(int mode, UINT commandId)
 {
     if (mode == m_previewMode) return;
     m_previewMode = mode;
@@ -137,13 +137,13 @@ void TZorDialogEx<Base>::SetPreview(int mode, UINT commandId)
 }
 
 template <class Base>
-BOOL TZorDialogEx<Base>::OnInitDialog()
+BOOL TZorCommandDialog<Base>::OnInitDialog()
 {
     return Base::OnInitDialog();
 }
 
 template <class Base>
-void TZorDialogEx<Base>::OnEndDialog(INT_PTR result)
+void TZorCommandDialog<Base>::OnEndDialog(INT_PTR result)
 {
     Base::OnEndDialog(result);
     if (m_action) QelGetActionPreviewManager().EndPreview(ActionMarker());
@@ -151,7 +151,7 @@ void TZorDialogEx<Base>::OnEndDialog(INT_PTR result)
 }
 
 template <class Base>
-BOOL TZorDialogEx<Base>::OnDlgTmpItemCmdMsg(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL TZorCommandDialog<Base>::OnDlgTmpItemCmdMsg(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A changed value: the preview follows once the change is through.
     if (IsControlChangeMessage(message, wParam)) Base::PostDialogMessage(DialogControlChanged(), 0, 0);
@@ -159,7 +159,7 @@ BOOL TZorDialogEx<Base>::OnDlgTmpItemCmdMsg(UINT message, WPARAM wParam, LPARAM 
 }
 
 template <class Base>
-BOOL TZorDialogEx<Base>::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL TZorCommandDialog<Base>::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_previewMode == 1 && m_action &&
         (message == DialogControlChanged() || IsControlChangeMessage(message, wParam)) &&
@@ -174,10 +174,10 @@ BOOL TZorDialogEx<Base>::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM
     return Base::PreTranslateMessage(message, wParam, lParam);
 }
 
-template class TZorDialogEx<CQelParamDialogEx>;
+template class TZorCommandDialog<CQelParamExchangeDialog>;
 
 CZorSlideRuzuHelpDlg::CZorSlideRuzuHelpDlg(HWND parent)
-    : TZorDialogEx<CQelParamDialogEx>(parent, ResourceText(kHelpTitle), false)
+    : TZorCommandDialog<CQelParamExchangeDialog>(parent, ResourceText(kHelpTitle), false)
 {
     AddText(kVersionText, u"");
     AddPicture(kPicture, 1, 1);
@@ -192,7 +192,7 @@ const GUID& CZorSlideRuzuHelpDlg::GetClassId()
 
 BOOL CZorSlideRuzuHelpDlg::OnInitDialog()
 {
-    TZorDialogEx<CQelParamDialogEx>::OnInitDialog();
+    TZorCommandDialog<CQelParamExchangeDialog>::OnInitDialog();
     // The picture's place is only a frame for the program's picture, which
     // this installation does not carry.
     ShowControl(kPicture, false);

@@ -34,7 +34,7 @@ private:
 CQelActionPreviewManager& QelGetActionPreviewManager();
 
 // A dialog whose edit boxes exchange their texts with parameter set items.
-class CQelParamDialogEx : public CQelDialogWindow
+class CQelParamExchangeDialog : public CQelDialogWindow
 {
 public:
     using CQelDialogWindow::CQelDialogWindow;
@@ -49,12 +49,12 @@ protected:
 };
 
 template <class Base>
-class TZorDialogEx : public Base
+class TZorCommandDialog : public Base
 {
 public:
     // A null parent is the program's dialog owner window.
-    TZorDialogEx(HWND parent, std::u16string title, bool withCancel);
-    ~TZorDialogEx() override;
+    TZorCommandDialog(HWND parent, std::u16string title, bool withCancel);
+    ~TZorCommandDialog() override;
 
     // Runs the dialog for the action on the set (both kept for the run):
     // IDOK or IDCANCEL.
@@ -89,10 +89,10 @@ private:
     UINT m_previewCommand = 0;
 };
 
-extern template class TZorDialogEx<CQelParamDialogEx>;
+extern template class TZorCommandDialog<CQelParamExchangeDialog>;
 
 // The show's help: the program's version and the show's keys.
-class CZorSlideRuzuHelpDlg final : public TZorDialogEx<CQelParamDialogEx>
+class CZorSlideRuzuHelpDlg final : public TZorCommandDialog<CQelParamExchangeDialog>
 {
 public:
     static constexpr UINT kVersionText = 9401;

@@ -48,11 +48,11 @@ public:
 };
 
 // A dialog with one edit box that goes to item 0x7000 of the set.
-class Dialog final : public TZorDialogEx<CQelParamDialogEx>
+class Dialog final : public TZorCommandDialog<CQelParamExchangeDialog>
 {
 public:
-    Dialog() : TZorDialogEx<CQelParamDialogEx>(nullptr, u"Test", true) { AddEdit(1, u"typed", 0); }
-    using TZorDialogEx<CQelParamDialogEx>::OnDlgTmpItemCmdMsg;
+    Dialog() : TZorCommandDialog<CQelParamExchangeDialog>(nullptr, u"Test", true) { AddEdit(1, u"typed", 0); }
+    using TZorCommandDialog<CQelParamExchangeDialog>::OnDlgTmpItemCmdMsg;
 
 protected:
     void DoDataExchange(BOOL save) override { DDX_Text(save, 1, GetParameterSet(), 0x7000); }
