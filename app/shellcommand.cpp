@@ -102,16 +102,6 @@ std::u16string AbsoluteIn(const std::u16string& path, const std::u16string& fold
     return folder + path;
 }
 
-// The current folder with a trailing '/'; empty when it cannot be read.
-std::u16string CurrentFolder()
-{
-    char buffer[PATH_MAX];
-    if (!getcwd(buffer, sizeof(buffer))) return {};
-    std::u16string folder = Wide(buffer);
-    if (folder.empty() || folder.back() != u'/') folder += u'/';
-    return folder;
-}
-
 bool IsFolder(const std::string& path)
 {
     struct stat st
@@ -308,36 +298,33 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
         return 0;
     }
-    // The documents are opened by absolute path; the current folder is never
-    // changed (libraries and data are found from the program's own folder).
-    const std::u16string current = CurrentFolder();
-    for (std::u16string& entry : m_paths)
-        entry = AbsoluteIn(entry, current);
-    CQelParameterSet set;
-    set.Attach(CreateParameterSet(12393));
-    if (!set) return 0;
-    CQelParameterArrayPtr array;
-    if (!ParamCreateArray(set, 0x7000, int(m_paths.size()), array) || !array) return 0;
-    for (size_t i = 0; i < m_paths.size(); ++i)
-        ParamArraySetString(array, int(i), m_paths[i].c_str());
-    return RunShows(set.Get(), autoPlay);
+    // The expansion made every entry absolute (the argument was resolved
+    // first, and a list's entries against the list's folder): the documents
+    // are opened by these paths, and the current folder is never changed.
+    return RunShows(m_paths, autoPlay);
 }
 
-int CZorViewerShellCommand::RunShows(IQelParameterSet* paths, int autoPlay)
+int CZorViewerShellCommand::RunShows(const std::vector<std::u16string>& paths, int autoPlay)
 {
+    // The command keeps its enable state and its record; the paths go to the
+    // open road as they are.
     ZorShellCommandImpl::ActionHold hold(kCmdRunShowsViewer);
     IQelAction* action = hold.Get();
     if (!action) return 0;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(12480));
     if (!set) return 0;
-    ParamSetSubSet(set, 0x7000, paths);
+    CQelParameterArrayPtr array;
+    if (!ParamCreateArray(set, 0x7000, int(paths.size()), array) || !array) return 0;
+    for (size_t i = 0; i < paths.size(); ++i)
+        ParamArraySetString(array, int(i), paths[i].c_str());
     ParamSetInt(set, 0x7001, autoPlay ? 1 : 0, PARAM_UINT8);
     return action->GetParameters(set.Get()) ? action->Execute(set.Get()) : 0;
 }
 
 int CZorViewerShellCommand::OpenWithDialog()
 {
+    // The open command asks for the files and opens them on the open road.
     ZorShellCommandImpl::ActionHold hold(kCmdOpenDocumentViewer);
     IQelAction* action = hold.Get();
     if (!action) return 0;
@@ -345,7 +332,7 @@ int CZorViewerShellCommand::OpenWithDialog()
     set.Attach(CreateParameterSet(12393));
     if (!set) return 0;
     if (action->Confirm(set.Get()) != 1) return 0;
-    return RunShows(set.Get(), 0);
+    return action->Execute(set.Get());
 }
 
 int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind, int handoutCode,
@@ -492,19 +479,19 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
     return done;
 }
 
-int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCommandLineInfo* frameInfo)
+int DispatchViewRequest(const ZorViewRequest& request)
 {
     CZorViewerShellCommand shell;
-    const std::u16string path = parser.GetPath();
-    switch (parser.GetMode()) {
-    case CZorViewerCommandParser::kOpen:
+    const std::u16string& path = request.path;
+    switch (request.mode) {
+    case ZorRequestMode::Open:
         if (const int result = shell.OpenPaths(path, 0)) return result;
         return shell.OpenWithDialog();
-    case CZorViewerCommandParser::kPrint: {
-        // The frame library's PDF mode names the file to print into: the PDF
-        // file printer becomes the current printer for the job.
-        const bool toPdf = frameInfo && frameInfo->mode == 10 && !frameInfo->output.empty();
-        if (frameInfo && frameInfo->mode == 10 && frameInfo->output.empty()) {
+    case ZorRequestMode::Print: {
+        // "/pdf" names the file to print into: the PDF file printer becomes
+        // the current printer for the job.
+        const bool toPdf = request.toPdf && !request.output.empty();
+        if (request.toPdf && request.output.empty()) {
             // "/pdf FILE" without the PDF file: nothing goes to a printer.
             std::fprintf(stderr, "/pdf needs the PDF file to write: /pdf FILE OUT.pdf\n");
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
@@ -513,14 +500,14 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
         CQelStringW previous;
         if (PrinterInfo* current = GetCurrentPrinter()) previous = current->name;
         if (toPdf) {
-            QelSetPdfPrinterOutput(ZorShellCommandImpl::FullPath(frameInfo->output).c_str());
+            QelSetPdfPrinterOutput(ZorShellCommandImpl::FullPath(request.output).c_str());
             SetCurrentPrinterByName(kQelPdfPrinterName);
         }
         // Only a job that delivered its pages counts as printed: one that
         // printed no page has failed.
-        const int printed = shell.PrintPath(path, parser.GetPrintKind(), parser.GetHandoutCode(),
-                                            parser.GetPrintModeCode()) &&
-                            GetLastPrintOutcome() == kPrintDelivered;
+        const int printed =
+            shell.PrintPath(path, request.printKind, request.handoutCode, request.printModeCode) &&
+            GetLastPrintOutcome() == kPrintDelivered;
         if (toPdf) {
             QelSetPdfPrinterOutput(nullptr);
             if (!previous.IsEmpty()) SetCurrentPrinterByName(previous.GetString());
@@ -531,22 +518,23 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
         return 0;
     }
-    case CZorViewerCommandParser::kAutoPlay: {
+    case ZorRequestMode::AutoPlay: {
         // Nothing shown ends the program: its status says it failed.
         if (path.empty()) std::fprintf(stderr, "/l needs the presentation to show: /l FILE\n");
-        const int shown = shell.OpenPaths(path, parser.autoPlay);
+        const int shown = shell.OpenPaths(path, request.autoPlay ? 1 : 0);
         if (!shown)
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
         return shown;
     }
-    case CZorViewerCommandParser::kExportImages: {
+    case ZorRequestMode::ExportImages: {
         // Like printing, the export ends the program; its status tells
         // whether every slide was written.
-        const int done = shell.ExportImages(path, parser.GetOutput(), parser.GetImageSizeCode());
+        const int done = shell.ExportImages(path, request.output, request.imageSizeCode);
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(done ? 0 : 1);
         return 0;
     }
-    default:
-        return shell.OpenWithDialog();
+    case ZorRequestMode::OpenDialog:
+        break;
     }
+    return shell.OpenWithDialog();
 }
