@@ -92,16 +92,13 @@ void CZorPrintWhatSlideNoteRender::DrawNotesPage(HDC dc, uint32_t index, const Q
 
 int CZorPrintWhatSlideNoteRender::GetPageSlide(uint32_t page)
 {
-    return page < m_pages.size() ? int(m_pages[page]) : 0;
+    return PageSlideOf(m_pages, page);
 }
 
 SizeF CZorPrintWhatSlideNoteRender::PaperSize(HDC dc)
 {
-    SizeF paper = GetPrintPaperSize(dc);
     IZorPrintProperty* settings = GetSettings();
-    if (settings && settings->IsNotesPageLandscape() == 1 && paper.height > paper.width)
-        std::swap(paper.width, paper.height);
-    return paper;
+    return GetPrintPaperSizeTurned(dc, settings && settings->IsNotesPageLandscape() == 1);
 }
 
 SizeF CZorPrintWhatSlideNoteRender::SlideSize()

@@ -16,6 +16,7 @@
 #include "shape/style/theme.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace Qel::Shape;
 
@@ -160,6 +161,18 @@ void CZorPrintWhatRender::DrawSlideInRect(Render::Surface& surface, uint32_t sli
         DrawSlidePage(dc, origin, float(zoom), slide, level, frame, printPreset348);
     }
     surface.ReleaseDC(dc);
+}
+
+SizeF GetPrintPaperSizeTurned(HDC dc, bool landscape)
+{
+    SizeF paper = GetPrintPaperSize(dc);
+    if (landscape && paper.height > paper.width) std::swap(paper.width, paper.height);
+    return paper;
+}
+
+int PageSlideOf(const std::vector<uint32_t>& pages, uint32_t page)
+{
+    return page < pages.size() ? int(pages[page]) : 0;
 }
 
 SizeF GetPrintPaperSize(HDC dc)

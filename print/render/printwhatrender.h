@@ -93,6 +93,12 @@ private:
 // on printers, plotters, cameras, character streams, metafiles and display
 // files; a display keeps A4.
 Qel::Shape::SizeF GetPrintPaperSize(HDC dc);
+// That paper turned to landscape (a portrait paper's sides swapped) when
+// landscape is true.
+Qel::Shape::SizeF GetPrintPaperSizeTurned(HDC dc, bool landscape);
+// The slide of a page of renderers that print one slide a page (the page's
+// entry of the list); 0 for a page past the end.
+int PageSlideOf(const std::vector<uint32_t>& pages, uint32_t page);
 // 14 mm on both axes.
 Qel::Shape::SizeF GetPrintMargin();
 // 1 on a display, else LOGPIXELSY / 96.

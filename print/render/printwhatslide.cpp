@@ -34,16 +34,13 @@ void CZorPrintWhatSlideRender::PrintPage(HDC dc, uint32_t page)
 
 int CZorPrintWhatSlideRender::GetPageSlide(uint32_t page)
 {
-    return page < m_pages.size() ? int(m_pages[page]) : 0;
+    return PageSlideOf(m_pages, page);
 }
 
 SizeF CZorPrintWhatSlideRender::PaperSize(HDC dc)
 {
-    SizeF paper = GetPrintPaperSize(dc);
     IZorPrintProperty* settings = GetSettings();
-    if (settings && settings->IsSlideLandscape() == 1 && paper.height > paper.width)
-        std::swap(paper.width, paper.height);
-    return paper;
+    return GetPrintPaperSizeTurned(dc, settings && settings->IsSlideLandscape() == 1);
 }
 
 SizeF CZorPrintWhatSlideRender::SlideSize()
