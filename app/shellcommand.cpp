@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "editing/marker.h"
+#include "foundation/file/filenames.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/print/printerinfo.h"
 #include "foundation/string/qelstring.h"
@@ -49,31 +50,6 @@ std::string Narrow(const std::u16string& text)
 std::u16string Wide(const std::string& text)
 {
     return QelUtf8ToUtf16(text);
-}
-
-// The text after the last '.' of the last path element, lower-cased; empty
-// when there is none.
-std::u16string LowerExtension(const std::u16string& path)
-{
-    const size_t dot = path.find_last_of(u'.');
-    const size_t slash = path.find_last_of(u"\\/");
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && slash > dot)) return {};
-    std::u16string ext = path.substr(dot + 1);
-    for (char16_t& c : ext)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return ext;
-}
-
-// The extension of a picture target's last path element (without its dot,
-// as typed); empty when it has none (a name that starts with its only dot
-// has none).
-std::u16string PictureExtension(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    const size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
-    const size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string::npos || dot <= nameStart || dot + 1 >= path.size()) return {};
-    return path.substr(dot + 1);
 }
 
 // Whether the export writes pictures of this extension.
@@ -166,7 +142,7 @@ private:
 
 bool CZorViewerShellCommand::HasPresentationExtension(const std::u16string& name)
 {
-    const std::u16string ext = ZorShellCommandImpl::LowerExtension(name);
+    const std::u16string ext = LowerPathExtension(std::u16string_view(name));
     for (const char16_t* known :
          {u"tolv", u"kxp", u"pptx", u"vqt", u"ppt", u"odp", u"slide", u"vmtp", u"potx", u"ppsx", u"pps"})
         if (ext == known) return true;
@@ -186,7 +162,7 @@ bool CZorViewerShellCommand::ExpandArgument(const std::u16string& path)
 
 bool CZorViewerShellCommand::ExpandPath(const std::u16string& path)
 {
-    const std::u16string ext = ZorShellCommandImpl::LowerExtension(path);
+    const std::u16string ext = LowerPathExtension(std::u16string_view(path));
     if (ext.empty()) return ExpandFolder(path);
     if (ext == u"txt") return ReadListFile(path);
     AddMatchingFiles(path);
@@ -436,7 +412,7 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
         // The pictures go into the folder the target names without its
         // extension (out/deck.png: out/deck/Slide1.png ...), a deck of one
         // slide too, which the export would write as the target file itself.
-        const std::u16string extension = PictureExtension(where);
+        const std::u16string extension = PathExtension(std::u16string_view(where));
         const std::string folder = extension.empty()
                                        ? narrowTarget
                                        : narrowTarget.substr(0, narrowTarget.size() - extension.size() - 1);
