@@ -46,27 +46,15 @@ std::u16string W(const std::string& text)
     return QelUtf8ToUtf16(text);
 }
 
-class Viewer : public SettingsFiles
+class Viewer : public StartedViewer
 {
 protected:
     void SetUp() override
     {
-        SettingsFiles::SetUp();
-        app = std::make_unique<CZorViewerApp>();
-        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
-        // Nothing named and no display: the open dialog is cancelled, the
-        // engine and the hidden main frame stay for the test.
-        EXPECT_EQ(app->InitInstance(), 0);
+        StartedViewer::SetUp();
         frame = GetMainFrame();
         ASSERT_NE(frame, nullptr);
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(app->ExitInstance(), 0);
-        app.reset();
-        SettingsFiles::TearDown();
-    }
-
     // A key as the window layer delivers it: through the frame's filter.
     void Press(int key)
     {
@@ -77,7 +65,6 @@ protected:
         if (!app->PreTranslateMessage(&msg)) DispatchMessageW(&msg);
     }
 
-    std::unique_ptr<CZorViewerApp> app;
     CZorViewerFrame* frame = nullptr;
 };
 
