@@ -38,15 +38,10 @@ void CZorPrintWhatSlideNoteRender::Paginate(HDC, const std::vector<uint32_t>& sl
 void CZorPrintWhatSlideNoteRender::PrintPage(HDC dc, uint32_t page)
 {
     if (page >= m_pages.size()) return;
-    IZorPrintProperty* settings = GetSettings();
-    float scale = 1.0f;
-    if (settings && settings->GetScaleToFitPaper()) scale = ComputeFitToPaperScale(*this, dc);
-    const Qel::Shape::PointF origin = ComputePageOrigin(dc, *this, scale);
-    const int level = PrintColorLevelOf(settings ? settings->GetColorMode() : kPrintColor);
-    const bool frame = settings && settings->GetFrameSlides() != 0;
-    const bool preset348 = !settings || settings->GetPrintPreset348Shapes() != 0;
+    const PrintPageSetup setup = ComputePrintPageSetup(*this, dc);
     PrintDcState state(dc);
-    DrawNotesPage(dc, m_pages[page], origin, GetPrintScale() * scale, level, frame, preset348);
+    DrawNotesPage(dc, m_pages[page], setup.origin, GetPrintScale() * setup.scale, setup.level, setup.frame,
+                  setup.preset348);
 }
 
 void CZorPrintWhatSlideNoteRender::DrawNotesPage(HDC dc, uint32_t index, const Qel::Shape::PointF& origin,

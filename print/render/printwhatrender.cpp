@@ -208,6 +208,18 @@ float GetDeviceFactor(HDC dc)
     return float(DeviceFactorOf(dc));
 }
 
+PrintPageSetup ComputePrintPageSetup(CZorPrintWhatRender& renderer, HDC dc)
+{
+    IZorPrintProperty* settings = renderer.GetSettings();
+    PrintPageSetup setup;
+    if (settings && settings->GetScaleToFitPaper()) setup.scale = ComputeFitToPaperScale(renderer, dc);
+    setup.origin = ComputePageOrigin(dc, renderer, setup.scale);
+    setup.level = PrintColorLevelOf(settings ? settings->GetColorMode() : kPrintColor);
+    setup.frame = settings && settings->GetFrameSlides() != 0;
+    setup.preset348 = !settings || settings->GetPrintPreset348Shapes() != 0;
+    return setup;
+}
+
 float ComputeFitToPaperScale(CZorPrintWhatRender& renderer, HDC dc)
 {
     const double res = Resolution();

@@ -109,6 +109,18 @@ float ComputeFitToPaperScale(CZorPrintWhatRender& renderer, HDC dc);
 // The top-left corner of the content, scaled and centred on the paper,
 // relative to the printable area, in 96-dpi pixels.
 Qel::Shape::PointF ComputePageOrigin(HDC dc, CZorPrintWhatRender& renderer, float scale);
+// What a page of one slide prints with, from the renderer's settings: the
+// fit-to-paper scale (1 unless asked for), the page's origin, the colour
+// level and whether slides are framed and take-off shapes printed.
+struct PrintPageSetup
+{
+    float scale = 1.0f;
+    Qel::Shape::PointF origin;
+    int level = 0;
+    bool frame = false;
+    bool preset348 = true;
+};
+PrintPageSetup ComputePrintPageSetup(CZorPrintWhatRender& renderer, HDC dc);
 // The draw flags of a printed page's forms at the colour level: {0xE00 plus
 // the grey or black-and-white bit, 0x20}.
 Qel::Type::Flag PrintFormsFlags(int level);

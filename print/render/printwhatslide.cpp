@@ -21,15 +21,10 @@ void CZorPrintWhatSlideRender::Paginate(HDC, const std::vector<uint32_t>& slides
 void CZorPrintWhatSlideRender::PrintPage(HDC dc, uint32_t page)
 {
     if (page >= m_pages.size()) return;
-    IZorPrintProperty* settings = GetSettings();
-    float scale = 1.0f;
-    if (settings && settings->GetScaleToFitPaper()) scale = ComputeFitToPaperScale(*this, dc);
-    const Qel::Shape::PointF origin = ComputePageOrigin(dc, *this, scale);
-    const int level = PrintColorLevelOf(settings ? settings->GetColorMode() : kPrintColor);
-    const bool frame = settings && settings->GetFrameSlides() != 0;
-    const bool preset348 = !settings || settings->GetPrintPreset348Shapes() != 0;
+    const PrintPageSetup setup = ComputePrintPageSetup(*this, dc);
     PrintDcState state(dc);
-    DrawSlidePage(dc, origin, GetPrintScale() * scale, m_pages[page], level, frame, preset348);
+    DrawSlidePage(dc, setup.origin, GetPrintScale() * setup.scale, m_pages[page], setup.level, setup.frame,
+                  setup.preset348);
 }
 
 int CZorPrintWhatSlideRender::GetPageSlide(uint32_t page)
