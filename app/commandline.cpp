@@ -28,13 +28,83 @@ bool StartsWith(const std::u16string& text, const char16_t* prefix)
 
 } // namespace ZorCommandLineImpl
 
-ZorCommandLine PrepareZorCommandLine(int argc, const char* const* argv)
+namespace ZorCommandLineImpl {
+
+// A mode switch ("/o", "/l", "/pt", "/images", "/p...", "/pdf"); the last one
+// given wins.
+void ReadModeSwitch(const std::u16string& s, ZorViewRequest& request)
+{
+    if (StartsWith(s, u"o") || StartsWith(s, u"O"))
+        request.mode = ZorRequestMode::Open;
+    else if (StartsWith(s, u"l") || StartsWith(s, u"L"))
+        request.mode = ZorRequestMode::AutoPlay;
+    else if (s == u"pt")
+        request.mode = ZorRequestMode::OpenDialog;
+    else if (s == u"images")
+        request.mode = ZorRequestMode::ExportImages;
+    else if (StartsWith(s, u"p"))
+        request.mode = ZorRequestMode::Print;
+    else
+        return;
+    request.toPdf = s == u"pdf";
+}
+
+// An option switch: the print settings, the picture width and -AutoPlay.
+void ReadOptionSwitch(const std::u16string& s, ZorViewRequest& request)
+{
+    if (s == u"AutoPlay") {
+        request.autoPlay = true;
+    } else if (StartsWith(s, u"s") || StartsWith(s, u"S")) {
+        request.printKind = 1;
+    } else if (StartsWith(s, u"pn") || StartsWith(s, u"PN")) {
+        if (s.size() > 2 && s[2] == u'+') {
+            request.printKind = 3;
+            request.handoutCode = HandoutCodeFromText(s.substr(3));
+        }
+    } else if (StartsWith(s, u"p") || StartsWith(s, u"P")) {
+        if (s.size() > 1 && s[1] == u'+') {
+            request.printKind = 2;
+            request.handoutCode = HandoutCodeFromText(s.substr(2));
+        }
+    } else if (StartsWith(s, u"n") || StartsWith(s, u"N")) {
+        request.printKind = 4;
+    } else if (StartsWith(s, u"m") || StartsWith(s, u"M")) {
+        request.printKind = 5;
+    } else if (StartsWith(s, u"c") || StartsWith(s, u"C")) {
+        request.printModeCode = ColorModeCodeFromText(s.substr(1));
+    } else if (s.size() > 1 && s[0] == u'i' && s[1] >= u'0' && s[1] <= u'9') {
+        request.imageSizeCode = ImageSizeCodeFromText(s.substr(1));
+    }
+}
+
+// A path argument: the first is the path (a quoted one loses its quotes),
+// the second the output; later ones are passed over. False for a quote
+// that is not closed.
+bool ReadPath(const std::u16string& arg, ZorViewRequest& request)
+{
+    if (!request.path.empty()) {
+        if (request.output.empty()) request.output = arg;
+        return true;
+    }
+    const size_t open = arg.find(u'"');
+    if (open == std::u16string::npos) {
+        request.path = arg;
+        return true;
+    }
+    const size_t close = arg.find(u'"', open + 1);
+    if (close == std::u16string::npos) return false;
+    request.path = arg.substr(open + 1, close - open - 1);
+    return true;
+}
+
+} // namespace ZorCommandLineImpl
+
+ZorViewRequest ParseViewRequest(int argc, const char* const* argv)
 {
     using namespace ZorCommandLineImpl;
-    ZorCommandLine line;
-    line.arguments.push_back({QelUtf8ToUtf16(argc > 0 && argv && argv[0] ? argv[0] : ""), false});
+    ZorViewRequest request;
     bool switches = true;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && argv; ++i) {
         const char* arg = argv[i];
         if (!arg) continue;
         if (switches && std::strcmp(arg, "--") == 0) {
@@ -42,22 +112,28 @@ ZorCommandLine PrepareZorCommandLine(int argc, const char* const* argv)
             continue;
         }
         if (switches && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-            line.result = ZorCommandLine::Result::Help;
-            return line;
+            request.result = ZorViewRequest::Result::Help;
+            return request;
         }
         if (switches && std::strcmp(arg, "--print") == 0) {
-            line.arguments.push_back({u"/p", true});
+            ReadModeSwitch(u"p", request);
             continue;
         }
         if (switches && arg[0] == '-' && arg[1] == '-') {
-            if (line.unknownSwitch.empty()) line.unknownSwitch = arg;
-            line.result = ZorCommandLine::Result::Usage;
+            if (request.unknownSwitch.empty()) request.unknownSwitch = arg;
+            request.result = ZorViewRequest::Result::Usage;
             continue;
         }
-        const bool isSwitch = switches && ((arg[0] == '-' && arg[1] != 0) || IsSlashSwitch(arg));
-        line.arguments.push_back({QelUtf8ToUtf16(arg), isSwitch});
+        const std::u16string text = QelUtf8ToUtf16(arg);
+        if (switches && arg[0] == '-' && arg[1] != 0) {
+            ReadOptionSwitch(text.substr(1), request);
+        } else if (switches && IsSlashSwitch(arg)) {
+            ReadModeSwitch(text.substr(1), request);
+        } else if (!ReadPath(text, request) && request.result == ZorViewRequest::Result::Run) {
+            request.result = ZorViewRequest::Result::UnclosedQuote;
+        }
     }
-    return line;
+    return request;
 }
 
 std::string ZorCommandLineUsage(const char* program)
@@ -112,29 +188,6 @@ int HandoutCodeFromText(const std::u16string& text)
     return 1;
 }
 
-bool IsViewerOptionSwitch(const std::u16string& text)
-{
-    using ZorCommandLineImpl::StartsWith;
-    if (text.empty()) return false;
-    if (text == u"AutoPlay") return true;
-    switch (text[0]) {
-    case u's':
-    case u'S':
-    case u'n':
-    case u'N':
-    case u'm':
-    case u'M':
-    case u'c':
-    case u'C':
-        return true;
-    case u'i':
-        return text.size() > 1 && text[1] >= u'0' && text[1] <= u'9';
-    default:
-        return StartsWith(text, u"p+") || StartsWith(text, u"P+") || StartsWith(text, u"pn+") ||
-               StartsWith(text, u"PN+");
-    }
-}
-
 int ImageSizeCodeFromText(const std::u16string& text)
 {
     static const char16_t* const kWidths[] = {u"640", u"800", u"1024", u"1152", u"1280", u"1600"};
@@ -149,67 +202,4 @@ int ColorModeCodeFromText(const std::u16string& text)
     if (text == u"2") return 2;
     if (text == u"3") return 3;
     return 1;
-}
-
-int CZorViewerCommandParser::Parse(const std::vector<QelArgument>& arguments)
-{
-    using ZorCommandLineImpl::StartsWith;
-    m_mode = kOpen;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const std::u16string& arg = arguments[i].text;
-        if (arguments[i].isSwitch && !arg.empty() && arg[0] == u'/') {
-            const std::u16string s = arg.substr(1);
-            if (StartsWith(s, u"o") || StartsWith(s, u"O"))
-                m_mode = kOpen;
-            else if (StartsWith(s, u"l") || StartsWith(s, u"L"))
-                m_mode = kAutoPlay;
-            else if (s == u"pt")
-                m_mode = kOpenDialog;
-            else if (s == u"images")
-                m_mode = kExportImages;
-            else if (StartsWith(s, u"p"))
-                m_mode = kPrint;
-            continue;
-        }
-        if (arguments[i].isSwitch && !arg.empty() && arg[0] == u'-') {
-            const std::u16string s = arg.substr(1);
-            if (s == u"AutoPlay") {
-                autoPlay = 1;
-            } else if (StartsWith(s, u"s") || StartsWith(s, u"S")) {
-                m_printKind = 1;
-            } else if (StartsWith(s, u"pn") || StartsWith(s, u"PN")) {
-                if (s.size() > 2 && s[2] == u'+') {
-                    m_printKind = 3;
-                    m_handoutCode = HandoutCodeFromText(s.substr(3));
-                }
-            } else if (StartsWith(s, u"p") || StartsWith(s, u"P")) {
-                if (s.size() > 1 && s[1] == u'+') {
-                    m_printKind = 2;
-                    m_handoutCode = HandoutCodeFromText(s.substr(2));
-                }
-            } else if (StartsWith(s, u"n") || StartsWith(s, u"N")) {
-                m_printKind = 4;
-            } else if (StartsWith(s, u"m") || StartsWith(s, u"M")) {
-                m_printKind = 5;
-            } else if (StartsWith(s, u"c") || StartsWith(s, u"C")) {
-                m_printModeCode = ColorModeCodeFromText(s.substr(1));
-            } else if (s.size() > 1 && s[0] == u'i' && s[1] >= u'0' && s[1] <= u'9') {
-                m_imageSizeCode = ImageSizeCodeFromText(s.substr(1));
-            }
-            continue;
-        }
-        if (!m_path.empty()) {
-            if (m_output.empty()) m_output = arg;
-            continue;
-        }
-        const size_t open = arg.find(u'"');
-        if (open == std::u16string::npos) {
-            m_path = arg;
-            continue;
-        }
-        const size_t close = arg.find(u'"', open + 1);
-        if (close == std::u16string::npos) return kUnclosedQuote;
-        m_path = arg.substr(open + 1, close - open - 1);
-    }
-    return 0;
 }

@@ -12,6 +12,7 @@
 #include "formats/filter/slideitem.h"
 #include "formats/marker/izorautosavemanager.h"
 #include "formats/marker/izormarker.h"
+#include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/sdinfo.h"
@@ -63,16 +64,11 @@ private:
 std::mutex g_tokenLock;
 std::unique_ptr<int> g_token;
 
+// The extension with its dot (".pptx"), lower-cased; empty without one.
 std::u16string LowerExtension(const WCHAR* path)
 {
-    const std::u16string text = path ? path : u"";
-    const size_t dot = text.find_last_of(u'.');
-    const size_t slash = text.find_last_of(u"\\/");
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && slash > dot)) return {};
-    std::u16string ext = text.substr(dot);
-    for (char16_t& c : ext)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return ext;
+    const std::u16string ext = LowerPathExtension(std::u16string_view(path ? path : u""));
+    return ext.empty() ? ext : u"." + ext;
 }
 
 bool IsNativeExtension(const std::u16string& ext)

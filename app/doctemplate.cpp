@@ -15,6 +15,7 @@
 #include "formats/catalog/themecatalog.h"
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/drivers/themeimport.h"
+#include "foundation/file/filenames.h"
 #include "foundation/property/propertybag.h"
 #include "platform/base/convert.h"
 #include "shape/core/optrect.h"
@@ -46,17 +47,6 @@ IZorDocument* FaceOf(CZorDocument* document)
     // document's own.
     face->Release();
     return face;
-}
-
-bool HasExtension(const std::u16string& path, const char16_t* extension)
-{
-    const size_t dot = path.find_last_of(u'.');
-    const size_t slash = path.find_last_of(u"\\/");
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && slash > dot)) return false;
-    std::u16string ext = path.substr(dot);
-    for (char16_t& c : ext)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return ext == extension;
 }
 
 bool IsEmptyFile(const std::u16string& path)
@@ -248,7 +238,8 @@ int CZorDocTemplate::Open(const WCHAR* path)
     if (!face) return 0;
     GetDocSerializeToken();
     int result = LoadIntoDocument(path, ZorDocTemplateImpl::DocumentOf(face));
-    if (!result && ZorDocTemplateImpl::HasExtension(path, u".vqt") && ZorDocTemplateImpl::IsEmptyFile(path)) {
+    if (!result && LowerPathExtension(std::u16string_view(path)) == u"vqt" &&
+        ZorDocTemplateImpl::IsEmptyFile(path)) {
         CZorDocument* document = ZorDocTemplateImpl::DocumentOf(face);
         LoadDefaultContent(document);
         document->SetSummary(NewDocumentSummary());

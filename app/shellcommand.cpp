@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "editing/marker.h"
+#include "foundation/file/filenames.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/print/printerinfo.h"
 #include "foundation/string/qelstring.h"
@@ -51,31 +52,6 @@ std::u16string Wide(const std::string& text)
     return QelUtf8ToUtf16(text);
 }
 
-// The text after the last '.' of the last path element, lower-cased; empty
-// when there is none.
-std::u16string LowerExtension(const std::u16string& path)
-{
-    const size_t dot = path.find_last_of(u'.');
-    const size_t slash = path.find_last_of(u"\\/");
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && slash > dot)) return {};
-    std::u16string ext = path.substr(dot + 1);
-    for (char16_t& c : ext)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return ext;
-}
-
-// The extension of a picture target's last path element (without its dot,
-// as typed); empty when it has none (a name that starts with its only dot
-// has none).
-std::u16string PictureExtension(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    const size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
-    const size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string::npos || dot <= nameStart || dot + 1 >= path.size()) return {};
-    return path.substr(dot + 1);
-}
-
 // Whether the export writes pictures of this extension.
 bool IsPictureExtension(const std::u16string& extension)
 {
@@ -100,16 +76,6 @@ std::u16string AbsoluteIn(const std::u16string& path, const std::u16string& fold
 {
     if (path.empty() || path[0] == u'/' || folder.empty()) return path;
     return folder + path;
-}
-
-// The current folder with a trailing '/'; empty when it cannot be read.
-std::u16string CurrentFolder()
-{
-    char buffer[PATH_MAX];
-    if (!getcwd(buffer, sizeof(buffer))) return {};
-    std::u16string folder = Wide(buffer);
-    if (folder.empty() || folder.back() != u'/') folder += u'/';
-    return folder;
 }
 
 bool IsFolder(const std::string& path)
@@ -176,7 +142,7 @@ private:
 
 bool CZorViewerShellCommand::HasPresentationExtension(const std::u16string& name)
 {
-    const std::u16string ext = ZorShellCommandImpl::LowerExtension(name);
+    const std::u16string ext = LowerPathExtension(std::u16string_view(name));
     for (const char16_t* known :
          {u"tolv", u"kxp", u"pptx", u"vqt", u"ppt", u"odp", u"slide", u"vmtp", u"potx", u"ppsx", u"pps"})
         if (ext == known) return true;
@@ -196,7 +162,7 @@ bool CZorViewerShellCommand::ExpandArgument(const std::u16string& path)
 
 bool CZorViewerShellCommand::ExpandPath(const std::u16string& path)
 {
-    const std::u16string ext = ZorShellCommandImpl::LowerExtension(path);
+    const std::u16string ext = LowerPathExtension(std::u16string_view(path));
     if (ext.empty()) return ExpandFolder(path);
     if (ext == u"txt") return ReadListFile(path);
     AddMatchingFiles(path);
@@ -308,36 +274,33 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
         return 0;
     }
-    // The documents are opened by absolute path; the current folder is never
-    // changed (libraries and data are found from the program's own folder).
-    const std::u16string current = CurrentFolder();
-    for (std::u16string& entry : m_paths)
-        entry = AbsoluteIn(entry, current);
-    CQelParameterSet set;
-    set.Attach(CreateParameterSet(12393));
-    if (!set) return 0;
-    CQelParameterArrayPtr array;
-    if (!ParamCreateArray(set, 0x7000, int(m_paths.size()), array) || !array) return 0;
-    for (size_t i = 0; i < m_paths.size(); ++i)
-        ParamArraySetString(array, int(i), m_paths[i].c_str());
-    return RunShows(set.Get(), autoPlay);
+    // The expansion made every entry absolute (the argument was resolved
+    // first, and a list's entries against the list's folder): the documents
+    // are opened by these paths, and the current folder is never changed.
+    return RunShows(m_paths, autoPlay);
 }
 
-int CZorViewerShellCommand::RunShows(IQelParameterSet* paths, int autoPlay)
+int CZorViewerShellCommand::RunShows(const std::vector<std::u16string>& paths, int autoPlay)
 {
+    // The command keeps its enable state and its record; the paths go to the
+    // open road as they are.
     ZorShellCommandImpl::ActionHold hold(kCmdRunShowsViewer);
     IQelAction* action = hold.Get();
     if (!action) return 0;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(12480));
     if (!set) return 0;
-    ParamSetSubSet(set, 0x7000, paths);
+    CQelParameterArrayPtr array;
+    if (!ParamCreateArray(set, 0x7000, int(paths.size()), array) || !array) return 0;
+    for (size_t i = 0; i < paths.size(); ++i)
+        ParamArraySetString(array, int(i), paths[i].c_str());
     ParamSetInt(set, 0x7001, autoPlay ? 1 : 0, PARAM_UINT8);
     return action->GetParameters(set.Get()) ? action->Execute(set.Get()) : 0;
 }
 
 int CZorViewerShellCommand::OpenWithDialog()
 {
+    // The open command asks for the files and opens them on the open road.
     ZorShellCommandImpl::ActionHold hold(kCmdOpenDocumentViewer);
     IQelAction* action = hold.Get();
     if (!action) return 0;
@@ -345,7 +308,7 @@ int CZorViewerShellCommand::OpenWithDialog()
     set.Attach(CreateParameterSet(12393));
     if (!set) return 0;
     if (action->Confirm(set.Get()) != 1) return 0;
-    return RunShows(set.Get(), 0);
+    return action->Execute(set.Get());
 }
 
 int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind, int handoutCode,
@@ -449,7 +412,7 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
         // The pictures go into the folder the target names without its
         // extension (out/deck.png: out/deck/Slide1.png ...), a deck of one
         // slide too, which the export would write as the target file itself.
-        const std::u16string extension = PictureExtension(where);
+        const std::u16string extension = PathExtension(std::u16string_view(where));
         const std::string folder = extension.empty()
                                        ? narrowTarget
                                        : narrowTarget.substr(0, narrowTarget.size() - extension.size() - 1);
@@ -492,19 +455,19 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
     return done;
 }
 
-int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCommandLineInfo* frameInfo)
+int DispatchViewRequest(const ZorViewRequest& request)
 {
     CZorViewerShellCommand shell;
-    const std::u16string path = parser.GetPath();
-    switch (parser.GetMode()) {
-    case CZorViewerCommandParser::kOpen:
+    const std::u16string& path = request.path;
+    switch (request.mode) {
+    case ZorRequestMode::Open:
         if (const int result = shell.OpenPaths(path, 0)) return result;
         return shell.OpenWithDialog();
-    case CZorViewerCommandParser::kPrint: {
-        // The frame library's PDF mode names the file to print into: the PDF
-        // file printer becomes the current printer for the job.
-        const bool toPdf = frameInfo && frameInfo->mode == 10 && !frameInfo->output.empty();
-        if (frameInfo && frameInfo->mode == 10 && frameInfo->output.empty()) {
+    case ZorRequestMode::Print: {
+        // "/pdf" names the file to print into: the PDF file printer becomes
+        // the current printer for the job.
+        const bool toPdf = request.toPdf && !request.output.empty();
+        if (request.toPdf && request.output.empty()) {
             // "/pdf FILE" without the PDF file: nothing goes to a printer.
             std::fprintf(stderr, "/pdf needs the PDF file to write: /pdf FILE OUT.pdf\n");
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
@@ -513,14 +476,14 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
         CQelStringW previous;
         if (PrinterInfo* current = GetCurrentPrinter()) previous = current->name;
         if (toPdf) {
-            QelSetPdfPrinterOutput(ZorShellCommandImpl::FullPath(frameInfo->output).c_str());
+            QelSetPdfPrinterOutput(ZorShellCommandImpl::FullPath(request.output).c_str());
             SetCurrentPrinterByName(kQelPdfPrinterName);
         }
         // Only a job that delivered its pages counts as printed: one that
         // printed no page has failed.
-        const int printed = shell.PrintPath(path, parser.GetPrintKind(), parser.GetHandoutCode(),
-                                            parser.GetPrintModeCode()) &&
-                            GetLastPrintOutcome() == kPrintDelivered;
+        const int printed =
+            shell.PrintPath(path, request.printKind, request.handoutCode, request.printModeCode) &&
+            GetLastPrintOutcome() == kPrintDelivered;
         if (toPdf) {
             QelSetPdfPrinterOutput(nullptr);
             if (!previous.IsEmpty()) SetCurrentPrinterByName(previous.GetString());
@@ -531,22 +494,23 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
         return 0;
     }
-    case CZorViewerCommandParser::kAutoPlay: {
+    case ZorRequestMode::AutoPlay: {
         // Nothing shown ends the program: its status says it failed.
         if (path.empty()) std::fprintf(stderr, "/l needs the presentation to show: /l FILE\n");
-        const int shown = shell.OpenPaths(path, parser.autoPlay);
+        const int shown = shell.OpenPaths(path, request.autoPlay ? 1 : 0);
         if (!shown)
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
         return shown;
     }
-    case CZorViewerCommandParser::kExportImages: {
+    case ZorRequestMode::ExportImages: {
         // Like printing, the export ends the program; its status tells
         // whether every slide was written.
-        const int done = shell.ExportImages(path, parser.GetOutput(), parser.GetImageSizeCode());
+        const int done = shell.ExportImages(path, request.output, request.imageSizeCode);
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(done ? 0 : 1);
         return 0;
     }
-    default:
-        return shell.OpenWithDialog();
+    case ZorRequestMode::OpenDialog:
+        break;
     }
+    return shell.OpenWithDialog();
 }

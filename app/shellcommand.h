@@ -1,8 +1,9 @@
 // The shell command: what the command line asks for. The path argument is
-// expanded into a list of presentation files (a folder gives the
-// presentations in it, a .txt file is read as a list of paths, anything else
-// is a pattern), which are opened and shown, or printed; without one the
-// open-file dialog asks.
+// expanded into a list of presentation files, each resolved once to an
+// absolute path (a folder gives the presentations in it, a .txt file is read
+// as a list of paths, anything else is a pattern), which go to the open road
+// (OpenForViewing, through the run-shows command) or are printed; without
+// one the open-file dialog asks.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -10,9 +11,7 @@
 #include <string>
 #include <vector>
 
-class CZorViewerCommandParser;
-struct CQelFrameCommandLineInfo;
-struct IQelParameterSet;
+struct ZorViewRequest;
 
 class CZorViewerShellCommand
 {
@@ -33,8 +32,8 @@ public:
     // 1 when every slide was written, else 0 after a message on standard
     // error.
     int ExportImages(const std::u16string& path, const std::u16string& target, int sizeCode);
-    // The run-shows command with the set of paths (set 12393).
-    int RunShows(IQelParameterSet* paths, int autoPlay);
+    // The run-shows command with the absolute paths.
+    int RunShows(const std::vector<std::u16string>& paths, int autoPlay);
     // Fills the path list; false (after the message) when the argument cannot
     // be expanded at all. An expansion that finds nothing succeeds.
     bool ExpandArgument(const std::u16string& path);
@@ -53,7 +52,6 @@ private:
     std::vector<std::u16string> m_paths;
 };
 
-// Acts on the parsed command line; non-zero when the message loop must run.
-// frameInfo, when given, is the frame library's parse of the same line: in
-// its PDF mode the print road prints into its output file.
-int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCommandLineInfo* frameInfo);
+// Acts on the command line's request; non-zero when the message loop must
+// run.
+int DispatchViewRequest(const ZorViewRequest& request);

@@ -191,21 +191,26 @@ void CZorViewerApp::SetCommandLine(int argc, const char* const* argv)
     std::vector<const char*> pointers;
     for (const std::string& a : m_arguments)
         pointers.push_back(a.c_str());
-    m_commandLine = PrepareZorCommandLine(int(pointers.size()), pointers.data());
+    m_request = ParseViewRequest(int(pointers.size()), pointers.data());
 }
 
 int CZorViewerApp::Main(int argc, const char* const* argv)
 {
     BuildProgramStatics();
     SetCommandLine(argc, argv);
-    if (m_commandLine.result == ZorCommandLine::Result::Help) {
+    switch (m_request.result) {
+    case ZorViewRequest::Result::Help:
         std::fputs(ZorCommandLineUsage(m_program.c_str()).c_str(), stdout);
         return 0;
-    }
-    if (m_commandLine.result == ZorCommandLine::Result::Usage) {
-        std::fprintf(stderr, "%s: unknown option %s\n%s", m_program.c_str(),
-                     m_commandLine.unknownSwitch.c_str(), ZorCommandLineUsage(m_program.c_str()).c_str());
+    case ZorViewRequest::Result::Usage:
+        std::fprintf(stderr, "%s: unknown option %s\n%s", m_program.c_str(), m_request.unknownSwitch.c_str(),
+                     ZorCommandLineUsage(m_program.c_str()).c_str());
         return 1;
+    case ZorViewRequest::Result::UnclosedQuote:
+        std::fprintf(stderr, "%s: a quoted file name is not closed\n", m_program.c_str());
+        return 1;
+    case ZorViewRequest::Result::Run:
+        break;
     }
     ReadExecuteOptions();
     GetQelExecuteOption(0);
@@ -230,7 +235,6 @@ int CZorViewerApp::InitInstance()
     module->instance = QelGetProgramInstance();
     m_resources = QelInitModule(module);
     if (!m_resources) QelLogWarning("the program's string table cannot be read: texts are missing");
-    ParseFrameCommandLine(m_commandLine.arguments, m_frameCommandLine, IsViewerOptionSwitch);
     EnsureImageSetForSkin();
     // The item descriptors of the frame's commands, before any bar is built.
     GetCommandInfoRegistry()->LoadCtrlItemDescs();
@@ -265,17 +269,12 @@ int CZorViewerApp::InitInstance()
         if (!notice.empty()) QelMessageBox(nullptr, notice.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
     }
 
-    CZorViewerCommandParser parser;
-    if (parser.Parse(m_commandLine.arguments) == CZorViewerCommandParser::kUnclosedQuote) {
-        std::fprintf(stderr, "%s: a quoted file name is not closed\n", m_program.c_str());
-        m_exitStatus = 1;
-        return 0;
-    }
+    ZorViewRequest request = m_request;
     // Modified presentations are copied into the state folder while they are
     // edited; copies a crashed run left are offered back.
     const std::string autoSaveFolder = DefaultAutoSaveFolder();
     InstallAutoSave(autoSaveFolder);
-    if (!QelUiIsHeadless() && parser.GetPath().empty()) {
+    if (!QelUiIsHeadless() && request.path.empty()) {
         const std::vector<ZorRecoverableDeck> left = FindRecoverableAutoSaves(autoSaveFolder);
         if (!left.empty()) {
             std::u16string text = u"The program ended unexpectedly while presentations were being edited. "
@@ -294,13 +293,15 @@ int CZorViewerApp::InitInstance()
                 if (opened.empty()) opened = copy;
             }
             // The viewer shows one presentation: the first copy.
-            if (!opened.empty())
-                parser.Parse(std::vector<QelArgument>{QelArgument{QelUtf8ToUtf16(opened), false}});
+            if (!opened.empty()) {
+                request.mode = ZorRequestMode::Open;
+                request.path = QelUtf8ToUtf16(opened);
+            }
         }
     }
     // Without a display nothing can be shown: only printing works.
-    if (QelUiIsHeadless() && parser.GetMode() != CZorViewerCommandParser::kPrint &&
-        parser.GetMode() != CZorViewerCommandParser::kExportImages && !parser.GetPath().empty() &&
+    if (QelUiIsHeadless() && request.mode != ZorRequestMode::Print &&
+        request.mode != ZorRequestMode::ExportImages && !request.path.empty() &&
         !ZorViewerAppImpl::g_runHeadlessLoop) {
         std::fprintf(stderr,
                      "%s: no display: presentations can only be printed (/print FILE, /pdf FILE OUT.pdf) or "
@@ -309,7 +310,7 @@ int CZorViewerApp::InitInstance()
         m_exitStatus = 1;
         return 0;
     }
-    const int run = DispatchCommandLine(parser, &m_frameCommandLine);
+    const int run = DispatchViewRequest(request);
     // The message loop runs only while the main frame shows something.
     CZorViewerFrame* frame = GetMainFrame();
     if (!run || !frame || !frame->GetShownDocument()) return 0;

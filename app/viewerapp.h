@@ -101,9 +101,8 @@ public:
     HINSTANCE GetResourceInstance() const { return m_resources; }
     void SetVersionQuestion(VersionQuestion question) { m_versionQuestion = std::move(question); }
     void SetCommandLine(int argc, const char* const* argv);
-    const ZorCommandLine& GetCommandLine() const { return m_commandLine; }
-    // The frame library's parse of the command line (made by InitInstance).
-    const CQelFrameCommandLineInfo& GetFrameCommandLine() const { return m_frameCommandLine; }
+    // What the command line asks for (read once by SetCommandLine).
+    const ZorViewRequest& GetViewRequest() const { return m_request; }
     void SetExitStatus(int status) { m_exitStatus = status; }
 
     // The message loop of a thread while it runs (null otherwise).
@@ -119,8 +118,7 @@ private:
 
     std::vector<std::string> m_arguments;
     std::string m_program = "pellimore-viewer";
-    ZorCommandLine m_commandLine;
-    CQelFrameCommandLineInfo m_frameCommandLine;
+    ZorViewRequest m_request;
     int m_exitStatus = 0;
     HINSTANCE m_resources = nullptr;
     CZorBaseApp m_baseApp;

@@ -26,8 +26,8 @@
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
 #include "frame/panes/status/statusbar.h"
-#include "frame/ruzu/frameruzumanager.h"
 #include "platform/win/accelerator.h"
+#include "ruzu/frameruzumanager.h"
 
 #include <memory>
 #include <string>

@@ -9,7 +9,6 @@
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
 #include "app/viewerframe.h"
-#include "frame/ruzu/frameruzumanager.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
+#include "ruzu/frameruzumanager.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>

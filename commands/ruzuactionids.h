@@ -8,6 +8,8 @@
 
 enum ZorRuzuAction : UINT
 {
+    // No action (a key or click that asks for nothing).
+    kRuzuActionNone = 0,
     kRuzuActionBlackScreen = 34465,
     kRuzuActionWhiteScreen = 34466,
     kRuzuActionVisibleInk = 34467,
@@ -72,6 +74,9 @@ enum ZorRuzuAction : UINT
     // The navigator's page list, its document list and the pages of another
     // document: one id per entry.
     kRuzuActionFirstNavigatorPage = 35073,
+    // The first id with a set: the page index is in item 0x7000 (the
+    // presenter's typed slide number).
+    kRuzuActionGoToPage = kRuzuActionFirstNavigatorPage,
     kRuzuActionLastNavigatorPage = 35327,
     kRuzuActionFirstNavigatorDocument = 35329,
     kRuzuActionLastNavigatorDocument = 35583,

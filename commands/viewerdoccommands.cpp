@@ -1,12 +1,12 @@
-// The viewer's document commands: "RunShowsViewer" opens the presentations
-// the command line named and hands them to the frame's show host,
-// "OpenDocumentViewer" runs the open-documents workflow, and
+// The viewer's document commands and the open road: "RunShowsViewer" takes
+// the presentations the command line named and "OpenDocumentViewer" runs
+// the open-documents workflow, and both hand the paths to OpenForViewing,
+// which opens them and gives them to the frame's show host;
 // "OpenPasswordViewer" asks for a document's open password.
 #include "commands/viewercommands.h"
 
 #include "commands/actionmanager.h"
 #include "commands/ruzuhost.h"
-#include "commands/ruzuuiproperty.h"
 #include "commands/viewerhost.h"
 #include "document/document.h"
 #include "formats/marker/izormarker.h"
@@ -27,7 +27,6 @@ namespace ZorViewerDocCommands {
 
 std::atomic<IZorViewerHost*> g_host{nullptr};
 
-constexpr DWORD kShowsSet = 12469;
 constexpr DWORD kPasswordSet = 12437;
 constexpr UINT kMissingPathText = 360;
 constexpr UINT kLongPathText = 419;
@@ -49,135 +48,53 @@ CZorDocument* MarkerDocument(IZorMarker* marker)
     return marker ? DocumentOf(marker->GetDocumentInterface()) : nullptr;
 }
 
-// The file name part of a path (after the last '\' or '/').
-std::u16string FileNamePart(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u"\\/");
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
 bool IsEncryptedFile(const WCHAR* path)
 {
     sd::CSDInfo info;
     return GetSDDocInfo(path, &info) && info.encrypted;
 }
 
-// One document per opened path, each held by one reference.
-struct ShowItem
+// The paths of item 0x7000 of a set (an array of strings).
+std::vector<std::u16string> PathsOf(CQelParameterSet& set)
 {
-    std::u16string name;
-    CZorDocument* document = nullptr;
-};
-
-void ReleaseItems(std::vector<ShowItem>& items)
-{
-    for (ShowItem& item : items)
-        if (item.document) item.document->Release();
-    items.clear();
+    std::vector<std::u16string> result;
+    CQelParameterArrayPtr paths;
+    if (!set || !set->HasItem(0x7000) || !ParamGetArray(set, 0x7000, paths) || !paths) return result;
+    for (int i = 0; i < paths->GetCount(); ++i) {
+        ParameterItem item{};
+        if (paths->GetAt(i, &item) && item.type == PARAM_STRING && item.value.bstrVal)
+            result.emplace_back(item.value.bstrVal);
+    }
+    return result;
 }
 
+// The command line's road to OpenForViewing: the set holds the paths
+// (item 0x7000) and the automatic play (item 0x7001), which is what the
+// command records.
 class ARunShowsViewer final : public CZorRuzuAction
 {
 public:
     const QelRuntimeClass* GetRuntimeClass() const override;
-    ~ARunShowsViewer() override { ReleaseItems(m_items); }
 
 protected:
     DWORD OnGetParameterSetId() override { return 12480; }
-    int OnGetParameters(CQelParameterSet& set) override;
-    int OnExecute(CQelParameterSet& set) override;
+    int OnGetParameters(CQelParameterSet& set) override
+    {
+        m_paths = PathsOf(set);
+        m_options.autoPlay = set && set->HasItem(0x7001) && ParamGetInt(set, 0x7001) != 0;
+        return m_paths.empty() ? 0 : 1;
+    }
+    int OnExecute(CQelParameterSet&) override
+    {
+        const std::vector<std::u16string> paths = std::move(m_paths);
+        m_paths.clear();
+        return paths.empty() ? 0 : OpenForViewing(paths, m_options);
+    }
 
 private:
-    CQelParameterSet m_shows;
-    std::vector<ShowItem> m_items;
-    int m_autoPlay = 0;
+    std::vector<std::u16string> m_paths;
+    ZorViewOptions m_options;
 };
-
-int ARunShowsViewer::OnGetParameters(CQelParameterSet& set)
-{
-    if (!set || !set->HasItem(0x7000)) return 0;
-    CQelParameterSet nested;
-    if (!ParamGetSubSet(set, 0x7000, nested) || !nested || !nested->HasItem(0x7000)) return 0;
-    CQelParameterArrayPtr paths;
-    if (!ParamGetArray(nested, 0x7000, paths) || !paths || paths->GetCount() <= 0) return 0;
-    const int autoPlay = set->HasItem(0x7001) ? int(ParamGetInt(set, 0x7001)) : 0;
-    m_autoPlay = autoPlay;
-
-    CQelParameterSet shows;
-    shows.Attach(CreateParameterSet(kShowsSet));
-    if (!shows) return 0;
-    m_shows = shows.Get();
-    ReleaseItems(m_items);
-
-    IZorViewerHost* host = GetZorViewerHost();
-    CQelStringW password;
-    std::vector<ShowItem> items;
-    bool stopped = false;
-    for (int i = 0; i < paths->GetCount(); ++i) {
-        ParameterItem item{};
-        if (!paths->GetAt(i, &item) || item.type != PARAM_STRING || !item.value.bstrVal) continue;
-        const std::u16string path = item.value.bstrVal;
-        IZorDocument* face = OpenViewerDocument(path.c_str(), password.GetString());
-        // The first document's password is tried for the later ones of an
-        // automatic-play run; when it does not open an encrypted one, the
-        // user is asked for that document's own.
-        if (!face && autoPlay && !password.IsEmpty() && IsEncryptedFile(path.c_str()))
-            face = OpenViewerDocument(path.c_str(), u"");
-        CZorDocument* document = DocumentOf(face);
-        if (!document) {
-            if (face) face->Release();
-            if (autoPlay) {
-                stopped = true;
-                break;
-            }
-            continue;
-        }
-        if (autoPlay && i == 0) password = document->GetOpenPassword();
-        items.push_back({FileNamePart(path), document});
-        if (i == 0 && host) {
-            IZorFrame* frame = host->GetMainFrame();
-            IZorDocTemplate* docTemplate = frame ? frame->GetDocTemplate() : nullptr;
-            if (docTemplate) docTemplate->SetDocument(face);
-        }
-    }
-    if (autoPlay && host) host->SetOpenPassword(u"");
-    if (stopped || items.empty()) {
-        ReleaseItems(items);
-        return 0;
-    }
-    // The list of shows names each document by its place in the held list
-    // (counted from 1).
-    Stsa::CZorRuzuUIShowsConfig list;
-    for (size_t i = 0; i < items.size(); ++i)
-        list.AddEntry(Stsa::CZorRuzuUIShowsItem(CQelStringW(items[i].name.c_str()), DWORD(i + 1)));
-    if (!list.SaveTo(m_shows)) {
-        ReleaseItems(items);
-        return 0;
-    }
-    m_items = std::move(items);
-    return 1;
-}
-
-int ARunShowsViewer::OnExecute(CQelParameterSet&)
-{
-    if (!m_shows || m_items.empty()) return 0;
-    Stsa::CZorRuzuUIShowsConfig list;
-    if (!list.LoadFrom(m_shows)) return 0;
-    // The documents in the list's order; a handle that names no held
-    // document is passed over.
-    std::vector<CZorDocument*> documents;
-    for (const Stsa::CZorRuzuUIShowsItem& entry : list.GetEntries()) {
-        const DWORD handle = entry.GetDocument();
-        if (handle >= 1 && handle <= m_items.size()) documents.push_back(m_items[handle - 1].document);
-    }
-    if (documents.empty()) return 0;
-    IZorFrameRuzuManager* host = FindRuzuHostOfMarker(GetMarker());
-    if (!host) return 0;
-    // Automatic play starts the show at once; otherwise the frame shows the
-    // documents and the presenter starts the show.
-    if (m_autoPlay) return host->RunShows(1, documents, documents);
-    return host->OpenShows(documents);
-}
 
 class AOpenDocumentViewer final : public CZorAction
 {
@@ -190,6 +107,13 @@ protected:
     {
         IZorViewerHost* host = GetZorViewerHost();
         return host && host->RunOpenDocumentWorkflow(set.Get()) ? 1 : 2;
+    }
+    // The chosen files go to the open road (the menu's and the toolbar's
+    // "Open..." as much as the command line's open dialog).
+    int OnExecute(CQelParameterSet& set) override
+    {
+        const std::vector<std::u16string> paths = PathsOf(set);
+        return paths.empty() ? 0 : OpenForViewing(paths, ZorViewOptions{});
     }
 };
 
@@ -264,6 +188,52 @@ IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password)
     IZorViewerHost* host = GetZorViewerHost();
     IZorDocument* face = host ? host->OpenNativeDocument(text.c_str(), password ? password : u"") : nullptr;
     return face;
+}
+
+int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)
+{
+    using namespace ZorViewerDocCommands;
+    IZorViewerHost* host = GetZorViewerHost();
+    IZorFrame* frame = host ? host->GetMainFrame() : nullptr;
+    IZorFrameRuzuManager* shows = frame ? frame->GetRuzuManager() : nullptr;
+    if (!shows) return 0;
+    // Each document is held by one reference until the show host keeps it.
+    struct Held
+    {
+        std::vector<CZorDocument*> documents;
+        ~Held()
+        {
+            for (CZorDocument* document : documents)
+                document->Release();
+        }
+    } held;
+    CQelStringW password;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::u16string& path = paths[i];
+        IZorDocument* face = OpenViewerDocument(path.c_str(), password.GetString());
+        // The first document's password is tried for the later ones of an
+        // automatic-play run; when it does not open an encrypted one, the
+        // user is asked for that document's own.
+        if (!face && options.autoPlay && !password.IsEmpty() && IsEncryptedFile(path.c_str()))
+            face = OpenViewerDocument(path.c_str(), u"");
+        CZorDocument* document = DocumentOf(face);
+        if (!document) {
+            if (face) face->Release();
+            if (options.autoPlay) break;
+            continue;
+        }
+        if (options.autoPlay && i == 0) password = document->GetOpenPassword();
+        held.documents.push_back(document);
+        if (i == 0)
+            if (IZorDocTemplate* docTemplate = frame->GetDocTemplate()) docTemplate->SetDocument(face);
+    }
+    if (options.autoPlay) host->SetOpenPassword(u"");
+    // A document that does not open ends an automatic-play run.
+    if (held.documents.empty() || (options.autoPlay && held.documents.size() != paths.size())) return 0;
+    // Automatic play starts the show at once; otherwise the frame shows the
+    // documents and the presenter starts the show.
+    if (options.autoPlay) return shows->RunShows(1, held.documents, held.documents);
+    return shows->OpenShows(held.documents);
 }
 
 const QelRuntimeClass* ZorViewerDocCommands::ARunShowsViewer::GetRuntimeClass() const

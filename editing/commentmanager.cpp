@@ -1,5 +1,7 @@
 #include "editing/commentmanager.h"
 
+#include "editing/commentdrawing.h"
+
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
 #include "editing/undo/undorecorder.h"
@@ -33,17 +35,9 @@ constexpr AuthorColors kAuthorColors[8] = {
 constexpr COLORREF kHotColor = 0x993333;
 constexpr COLORREF kSelectedColor = 0x99CCFF;
 constexpr COLORREF kCornerColor = 0x00A0A4;
-// The desktop's menu font: nine points of the system's sans-serif face.
-constexpr int kFontHeight = -12;
-const WCHAR* const kFontFace = u"DejaVu Sans";
 
-struct CommentFonts
-{
-    HFONT regular = nullptr;
-    HFONT bold = nullptr;
-};
+} // namespace
 
-// Made together on first use and kept for the life of the process.
 const CommentFonts& Fonts()
 {
     static const CommentFonts fonts = [] {
@@ -73,7 +67,6 @@ void Outline(HDC dc, COLORREF colour, const RECT& r, bool filled)
     DeleteObject(pen);
 }
 
-// One pixel toward the centre on every side, also for a negative size.
 RECT Inset(RECT r)
 {
     r.left += r.left <= r.right ? 1 : -1;
@@ -82,8 +75,6 @@ RECT Inset(RECT r)
     r.bottom += r.top <= r.bottom ? -1 : 1;
     return r;
 }
-
-} // namespace
 
 AuthorColors ColorsOfAuthor(int authorId)
 {
@@ -174,267 +165,6 @@ void SetAt(ZorCommentList& list, int index, const SharePtr<Comment>& comment)
 }
 
 } // namespace ZorComments
-
-// ---- The balloon window
-
-CZorCommentWnd::CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
-                               bool extendsDown)
-    : m_owner(owner), m_comment(comment), m_mode(mode), m_extendsRight(extendsRight),
-      m_extendsDown(extendsDown)
-{}
-
-int CZorCommentWnd::FitHeight(const std::u16string& text, int width, int lineHeight, int mode,
-                              const std::function<int(const std::u16string&)>& measure, bool& textFits)
-{
-    textFits = false;
-    if (text.empty()) {
-        if (mode == CZorCommentStateEditor::kBalloonView) textFits = true;
-        return 24 + (mode == CZorCommentStateEditor::kBalloonView ? lineHeight : 0);
-    }
-    const int w = width > 0 ? width : 1;
-    int lines = 0;
-    size_t start = 0;
-    while (lines < kMaxFittedLines) {
-        const size_t end = text.find(u'\n', start);
-        const std::u16string line =
-            text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-        lines += 1 + measure(line) / w;
-        if (end == std::u16string::npos) break;
-        start = end + 1;
-    }
-    if (lines >= kMaxFittedLines) return CZorCommentStateEditor::kBalloonHeight;
-    textFits = true;
-    return (lines + 1) * lineHeight + 5;
-}
-
-void CZorCommentWnd::FitToText()
-{
-    if (m_mode == CZorCommentStateEditor::kBalloonEdit || !m_comment) return;
-    HDC dc = QelGetScreenDC();
-    if (!dc) return;
-    HGDIOBJ old = SelectObject(dc, ZorComments::Fonts().regular);
-    const CQelStringW date = m_comment->GetDateText();
-    SIZE dateSize{0, 0};
-    GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
-    const int height = FitHeight(
-        m_comment->text.GetString(), m_rect.right - m_rect.left, dateSize.cy, m_mode,
-        [dc](const std::u16string& line) {
-            SIZE size{0, 0};
-            GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
-            return int(size.cx);
-        },
-        m_textFits);
-    if (old) SelectObject(dc, old);
-    QelReleaseScreenDC(dc);
-    if (m_extendsDown)
-        m_rect.bottom = m_rect.top + height;
-    else
-        m_rect.top = m_rect.bottom - height;
-}
-
-CZorCommentWnd::~CZorCommentWnd() = default;
-
-std::vector<POINT> CZorCommentWnd::BalloonShape(int width, int height)
-{
-    const LONG W = width, H = height;
-    return {{4, 0},     {W - 4, 0},     {W - 3, 1},     {W - 2, 1},     {W - 1, 3},     {W, 4},
-            {W, H - 5}, {W - 1, H - 4}, {W - 1, H - 3}, {W - 2, H - 2}, {W - 4, H - 1}, {W - 5, H},
-            {5, H},     {4, H - 1},     {3, H - 1},     {2, H - 2},     {1, H - 3},     {0, H - 5},
-            {0, 4},     {1, 3},         {1, 2},         {2, 1},         {3, 1},         {4, 0}};
-}
-
-RECT CZorCommentWnd::PlaceOnScreen(const RECT& rect, POINT viewOrigin, const RECT& workArea)
-{
-    const LONG width = rect.right - rect.left;
-    const LONG height = rect.bottom - rect.top;
-    LONG left = rect.left + viewOrigin.x;
-    LONG top = rect.top + viewOrigin.y;
-    // Kept inside the work area; a balloon larger than it keeps its top
-    // left corner there.
-    if (left + width > workArea.right) left = workArea.right - width;
-    if (top + height > workArea.bottom) top = workArea.bottom - height;
-    if (left < workArea.left) left = workArea.left;
-    if (top < workArea.top) top = workArea.top;
-    return RECT{left, top, left + width, top + height};
-}
-
-void CZorCommentWnd::CreateEdit(int width, int height)
-{
-    m_edit = std::make_unique<CQelTextControl>(QelTextControlKind::Multiline, this);
-    // The hover and view balloons only show the text; the hover balloon
-    // never scrolls, the others do when the text does not fit.
-    m_edit->SetReadOnly(m_mode != CZorCommentStateEditor::kBalloonEdit);
-    m_edit->SetScrollBar(m_mode != CZorCommentStateEditor::kBalloonHover && !m_textFits);
-    if (m_comment) {
-        m_edit->SetBackground(ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment)).fill);
-        m_edit->SetText(m_comment->text.GetString());
-    }
-    m_edit->SetHost(m_hwnd);
-    m_edit->SetRect(RECT{3, 20, width - 3, height - 4});
-    if (m_mode != CZorCommentStateEditor::kBalloonEdit) m_edit->MoveCaretHome();
-    m_edit->Show(true);
-}
-
-void CZorCommentWnd::OnTextEdited()
-{
-    if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment && m_edit)
-        m_comment->text = m_edit->GetText().c_str();
-}
-
-void CZorCommentWnd::OnTextEscape()
-{
-    // The manager destroys this balloon: nothing of it is touched after.
-    if (m_owner) m_owner->CloseBalloons();
-}
-
-bool CZorCommentWnd::Create(const RECT& rect)
-{
-    m_rect = rect;
-    FitToText();
-    QelWindowCreate create;
-    create.className = kClassName;
-    create.style = DWORD(WS_POPUP);
-    create.rect = {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
-    create.proc = this;
-    m_hwnd = QelCreateWindow(create);
-    if (!m_hwnd) {
-        delete this;
-        return false;
-    }
-    const int width = int(m_rect.right - m_rect.left);
-    const int height = int(m_rect.bottom - m_rect.top);
-    // The rectangle is in the view window's client coordinates.
-    POINT origin{0, 0};
-    RECT view{};
-    if (HWND viewWindow = m_owner && m_owner->GetSite() ? m_owner->GetSite()->GetWindow() : nullptr)
-        if (QelGetWindowScreenRect(viewWindow, &view)) origin = POINT{view.left, view.top};
-    const RECT work = QelMonitorAreaFromPoint(int(m_rect.left + origin.x), int(m_rect.top + origin.y));
-    QelSetWindowScreenRect(m_hwnd, PlaceOnScreen(m_rect, origin, work));
-    const std::vector<POINT> shape = BalloonShape(width, height);
-    QelSetWindowShape(m_hwnd, shape.data(), int(shape.size()));
-    CreateEdit(width, height);
-    // The hover balloon shows once it has sized itself; the others at once.
-    ShowWindow(m_hwnd, SW_SHOW);
-    if (m_mode != CZorCommentStateEditor::kBalloonView) SetFocus(m_hwnd);
-    return true;
-}
-
-void CZorCommentWnd::Close()
-{
-    if (m_hwnd && IsWindow(m_hwnd))
-        DestroyWindow(m_hwnd);
-    else
-        delete this;
-}
-
-void CZorCommentWnd::OnFinalMessage(HWND)
-{
-    m_hwnd = nullptr;
-    delete this;
-}
-
-LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) {
-            // The manager destroys this balloon: nothing of it is touched after.
-            if (m_owner) m_owner->CloseBalloons();
-            return 0;
-        }
-        // Without a display the window takes the typing itself; with one,
-        // the text control has the keys.
-        if (wParam == VK_BACK && m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
-            !m_comment->text.IsEmpty()) {
-            std::u16string text = m_comment->text.GetString();
-            text.pop_back();
-            m_comment->text = text.c_str();
-            if (m_edit) m_edit->ReplaceText(text);
-            InvalidateRect(window, nullptr, FALSE);
-        }
-        return 0;
-    case WM_CHAR:
-        if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
-            (wParam >= 0x20 || wParam == '\r')) {
-            std::u16string text = m_comment->text.GetString();
-            text += wParam == '\r' ? u'\n' : char16_t(wParam);
-            m_comment->text = text.c_str();
-            if (m_edit) m_edit->ReplaceText(text);
-            InvalidateRect(window, nullptr, FALSE);
-        }
-        return 0;
-    case WM_SETFOCUS:
-        if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_edit) m_edit->SetFocus();
-        return 1;
-    case WM_DESTROY:
-        // The control's widget goes before the window's.
-        m_edit.reset();
-        return 0;
-    case WM_KILLFOCUS:
-        if (wParam == 0 && m_owner) m_owner->CloseBalloons();
-        return 0;
-    case WM_PAINT:
-        OnPaint(window);
-        return 0;
-    default:
-        (void)lParam;
-        return 0;
-    }
-}
-
-void CZorCommentWnd::OnPaint(HWND window)
-{
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    if (!dc || !m_comment) {
-        EndPaint(window, &paint);
-        return;
-    }
-    RECT client{};
-    GetClientRect(window, &client);
-    const ZorComments::AuthorColors colors = ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment));
-    QelPaintFillRect(dc, client, 0xFFFFFF);
-    ZorComments::Outline(dc, colors.frame, client, false);
-    ZorComments::Outline(dc, colors.fill, ZorComments::Inset(client), true);
-    std::unique_ptr<Qel::Gdiplus::Graphics> graphics(Qel::Gdiplus::Graphics::FromHDC(dc));
-    if (graphics) {
-        const Qel::Gdiplus::FontFamily family(ZorComments::kFontFace);
-        const Qel::Gdiplus::Font bold(&family, float(-ZorComments::kFontHeight), Qel::Gdiplus::FontStyleBold,
-                                      Qel::Gdiplus::Unit::Pixel);
-        const Qel::Gdiplus::Font regular(&family, float(-ZorComments::kFontHeight),
-                                         Qel::Gdiplus::FontStyleRegular, Qel::Gdiplus::Unit::Pixel);
-        const Qel::Gdiplus::SolidBrush black(0xFF000000);
-        const CQelStringW date = m_comment->GetDateText();
-        SIZE dateSize{0, 0};
-        HGDIOBJ old = SelectObject(dc, ZorComments::Fonts().bold);
-        GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
-        if (old) SelectObject(dc, old);
-        Qel::Gdiplus::RectF at;
-        at.X = float(client.right - dateSize.cx - 3);
-        at.Y = float(client.top + 3);
-        at.Width = float(dateSize.cx + 2);
-        at.Height = float(dateSize.cy + 2);
-        graphics->DrawString(date.GetString(), date.GetLength(), &bold, at, nullptr, &black);
-        if (m_comment->author && !m_comment->author->name.IsEmpty()) {
-            at.X = float(client.left + 3);
-            at.Width = float(client.right - dateSize.cx - 8 - (client.left + 3));
-            graphics->DrawString(m_comment->author->name.GetString(), m_comment->author->name.GetLength(),
-                                 &bold, at, nullptr, &black);
-        }
-        // The text control shows the text where there is a display.
-        if (m_edit && m_edit->HasWidget()) {
-            EndPaint(window, &paint);
-            return;
-        }
-        at.X = float(client.left + 3);
-        at.Y = float(client.top + 20);
-        at.Width = float(client.right - client.left - 6);
-        at.Height = float(client.bottom - at.Y);
-        graphics->DrawString(m_comment->text.GetString(), m_comment->text.GetLength(), &regular, at, nullptr,
-                             &black);
-    }
-    EndPaint(window, &paint);
-}
 
 // ---- The drag tracker
 

@@ -300,20 +300,11 @@ void CZorOutlineEntries::RemoveEntry(int body)
         std::vector<CZorTextParaData> data;
         for (int i = 0; i < document->ParagraphCount(); ++i)
             data.emplace_back(document->ParagraphAt(i)->GetParaData());
-        int position = targetText->GetString(0)->Length() - 1;
-        if (!targetText->IsEmpty()) {
-            CZorTextInsertChanger breakLine(CQelStringW(u"\n"));
-            breakLine.relayoutSuppressed = 1;
-            const TextPosition here(0, WORD(position));
-            breakLine.ApplyToRange(targetText, TextRange{here, here, 0});
-            position = targetText->GetString(0)->Length() - 1;
-        }
-        int first = 0;
-        targetText->GetDocument(0)->ParagraphOfChar(position, first);
         const int length = text->GetString(0)->Length() - 1;
         std::unique_ptr<CZorTextObject> copy =
             CopyTextRange(*text, TextRange{TextPosition(0, 0), TextPosition(0, WORD(length)), 0});
-        if (!copy || !MoveTextIntoBody(*copy, *targetText, 0, position)) continue;
+        const int first = copy ? AppendTextAsParagraphs(*copy, *targetText) : -1;
+        if (first < 0) continue;
         CZorTextDocument& joined = *targetText->GetDocument(0);
         for (size_t i = 0; i < data.size() && first + int(i) < joined.ParagraphCount(); ++i) {
             joined.ParagraphAt(first + int(i))->SetParaData(data[i]);

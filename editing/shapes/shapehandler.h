@@ -374,6 +374,16 @@ private:
                                   std::initializer_list<unsigned> locks);
     void FinishPlaceholderPut(CZorPlaceholder& placeholder, int position, bool animationsRemoved, int clear,
                               int select);
+    // Puts the content into the placeholder with its animations taken off
+    // in one step, then selects it (clear: the selection is emptied first);
+    // 0 done, 1 when the placeholder is not on the edited page, 10 without
+    // one.
+    int FillPlaceholder(CZorPlaceholder& placeholder, const Qel::Memory::SharePtr<Qel::Shape::Form>& content,
+                        const Qel::Shape::Transformation& frame, std::initializer_list<unsigned> locks,
+                        int clear, int select);
+    // Groups (or ungroups) the selection in one step with the animations of
+    // its forms.
+    int RegroupSelection(bool group);
 
     CZorMarker* m_marker; // not owned
 };

@@ -47,6 +47,51 @@ IZorDocPages* PageItemCollection(IZorMarker& marker, int kind)
     return container ? container->GetPages(kind) : nullptr;
 }
 
+// What an item's Apply works on: the pages of the kind and the
+// presentation, after the item's view mode is shown; false when either is
+// missing.
+bool PageItemTargets(CZorMarker& marker, int viewMode, int kind, IZorDocPages*& pages,
+                     PresentationModel*& presentation)
+{
+    CZorUndoItem::EnsureViewMode(&marker, viewMode);
+    pages = PageItemCollection(marker, kind);
+    presentation = marker.GetPresentation();
+    return pages && presentation;
+}
+
+// The insert and remove items of a page kind undo one another: one puts the
+// page at its index and selects it, the other takes it out and selects the
+// page now at its place (or the last). Masters:
+void PageItemPutMaster(IZorDocPages& pages, PresentationModel& presentation,
+                       const SharePtr<CZorSlideMaster>& master, int index)
+{
+    presentation.InsertMaster(master, UINT(index));
+    pages.SelectPage(master.Get(), TRUE);
+}
+
+void PageItemTakeMaster(IZorDocPages& pages, PresentationModel& presentation,
+                        const SharePtr<CZorSlideMaster>& master)
+{
+    const int index = pages.IndexOf(master.Get());
+    presentation.RemoveMaster(master);
+    PageItemSelectIndexOrLast(pages, index);
+}
+
+// Layouts, in their master:
+void PageItemPutLayout(IZorDocPages& pages, CZorSlideMaster& master, const SharePtr<CZorSlideLayout>& layout,
+                       int index)
+{
+    master.InsertLayout(layout, UINT(index));
+    pages.SelectPage(layout.Get(), TRUE);
+}
+
+// Slides, with the page list of their layout:
+void PageItemPutSlide(PresentationModel& presentation, const SharePtr<CZorSlidePage>& slide, int index)
+{
+    presentation.InsertSlide(slide, UINT(index));
+    if (CZorSlideLayout* layout = slide->GetLayout()) layout->AddPage(slide.Get());
+}
+
 void PageItemNoteSelection(IZorDocPages* pages, std::vector<int32_t>& selection, int& current)
 {
     if (!pages) return;
@@ -180,20 +225,16 @@ void CZorUndoItemInsertSlideMaster::OnRecorded(IZorMarker* marker)
 
 int CZorUndoItemInsertSlideMaster::Apply(CZorMarker* marker, int undo)
 {
-    if (!marker || m_master.IsEmpty()) return 0;
-    EnsureViewMode(marker, m_viewMode);
-    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlideMasters);
-    PresentationModel* presentation = marker->GetPresentation();
-    if (!pages || !presentation) return 0;
+    IZorDocPages* pages = nullptr;
+    PresentationModel* presentation = nullptr;
+    if (!marker || m_master.IsEmpty() ||
+        !PageItemTargets(*marker, m_viewMode, kZorPagesSlideMasters, pages, presentation))
+        return 0;
     pages->ClearSelection();
-    if (undo) {
-        const int index = pages->IndexOf(m_master.Get());
-        presentation->RemoveMaster(m_master);
-        PageItemSelectIndexOrLast(*pages, index);
-    } else {
-        presentation->InsertMaster(m_master, UINT(m_index));
-        pages->SelectPage(m_master.Get(), TRUE);
-    }
+    if (undo)
+        PageItemTakeMaster(*pages, *presentation, m_master);
+    else
+        PageItemPutMaster(*pages, *presentation, m_master, m_index);
     ZorMarkPageStateChanged(*marker);
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
@@ -233,8 +274,7 @@ int CZorUndoItemInsertSlideLayout::Apply(CZorMarker* marker, int undo)
         m_master->RemoveLayout(m_layout.Get());
         PageItemSelectIndexOrLast(*pages, index);
     } else {
-        m_master->InsertLayout(m_layout, UINT(m_index));
-        pages->SelectPage(m_layout.Get(), TRUE);
+        PageItemPutLayout(*pages, *m_master, m_layout, m_index);
     }
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
@@ -262,25 +302,23 @@ void CZorUndoItemInsertSlidePage::OnRecorded(IZorMarker* marker)
 
 int CZorUndoItemInsertSlidePage::Apply(CZorMarker* marker, int undo)
 {
-    if (!marker || m_slide.IsEmpty()) return 0;
-    EnsureViewMode(marker, m_viewMode);
-    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlides);
-    PresentationModel* presentation = marker->GetPresentation();
-    if (!pages || !presentation) return 0;
+    IZorDocPages* pages = nullptr;
+    PresentationModel* presentation = nullptr;
+    if (!marker || m_slide.IsEmpty() ||
+        !PageItemTargets(*marker, m_viewMode, kZorPagesSlides, pages, presentation))
+        return 0;
     std::vector<int32_t> noted;
     int current = 0;
     PageItemNoteSelection(pages, noted, current);
     pages->ClearSelection();
 
-    CZorSlideLayout* layout = m_slide->GetLayout();
     if (undo) {
         const int index = presentation->IndexOfSlide(m_slide.Get());
         presentation->RemoveSlide(m_slide);
         if (index >= 0) presentation->RenumberSlidesFrom(UINT(index));
-        if (layout) layout->RemovePage(m_slide.Get());
+        if (CZorSlideLayout* layout = m_slide->GetLayout()) layout->RemovePage(m_slide.Get());
     } else {
-        presentation->InsertSlide(m_slide, UINT(m_index));
-        if (layout) layout->AddPage(m_slide.Get());
+        PageItemPutSlide(*presentation, m_slide, m_index);
     }
     PageItemReselect(pages, m_selection, m_current);
     if (!undo) RefreshSelectedPages(*marker);
@@ -320,20 +358,17 @@ void CZorUndoItemRemoveSlideMaster::OnRecorded(IZorMarker* marker)
 
 int CZorUndoItemRemoveSlideMaster::Apply(CZorMarker* marker, int undo)
 {
-    if (!marker || m_master.IsEmpty()) return 0;
-    EnsureViewMode(marker, m_viewMode);
-    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlideMasters);
-    PresentationModel* presentation = marker->GetPresentation();
-    if (!pages || !presentation) return 0;
+    IZorDocPages* pages = nullptr;
+    PresentationModel* presentation = nullptr;
+    if (!marker || m_master.IsEmpty() ||
+        !PageItemTargets(*marker, m_viewMode, kZorPagesSlideMasters, pages, presentation))
+        return 0;
     pages->ClearSelection();
     if (undo) {
-        presentation->InsertMaster(m_master, UINT(m_index));
-        pages->SelectPage(m_master.Get(), TRUE);
+        PageItemPutMaster(*pages, *presentation, m_master, m_index);
         RefreshSelectedPages(*marker);
     } else {
-        const int index = pages->IndexOf(m_master.Get());
-        presentation->RemoveMaster(m_master);
-        PageItemSelectIndexOrLast(*pages, index);
+        PageItemTakeMaster(*pages, *presentation, m_master);
     }
     UpdateAllViews(*marker, 0);
     return 1;
@@ -393,8 +428,7 @@ int CZorUndoItemRemoveSlideLayout::Apply(CZorMarker* marker, int undo)
     m_master = presentation->GetMasters().GetAt(UINT(masterIndex));
 
     if (undo) {
-        m_master->InsertLayout(m_layout, UINT(m_index));
-        pages->SelectPage(m_layout.Get(), TRUE);
+        PageItemPutLayout(*pages, *m_master, m_layout, m_index);
         RefreshSelectedPages(*marker);
     } else {
         const int index = pages->IndexOf(m_layout.Get());
@@ -430,16 +464,15 @@ void CZorUndoItemRemoveSlidePage::OnRecorded(IZorMarker* marker)
 
 int CZorUndoItemRemoveSlidePage::Apply(CZorMarker* marker, int undo)
 {
-    if (!marker || m_slide.IsEmpty()) return 0;
-    EnsureViewMode(marker, m_viewMode);
-    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlides);
-    PresentationModel* presentation = marker->GetPresentation();
-    if (!pages || !presentation) return 0;
+    IZorDocPages* pages = nullptr;
+    PresentationModel* presentation = nullptr;
+    if (!marker || m_slide.IsEmpty() ||
+        !PageItemTargets(*marker, m_viewMode, kZorPagesSlides, pages, presentation))
+        return 0;
     pages->ClearSelection();
     CZorSlideLayout* layout = m_slide->GetLayout();
     if (undo) {
-        presentation->InsertSlide(m_slide, UINT(m_index));
-        if (layout) layout->AddPage(m_slide.Get());
+        PageItemPutSlide(*presentation, m_slide, m_index);
         pages->Select(m_index, TRUE);
         RefreshSelectedPages(*marker);
     } else {

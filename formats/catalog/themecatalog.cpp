@@ -71,18 +71,6 @@ std::vector<std::string> FolderEntries(const std::string& folder, bool files)
     return entries;
 }
 
-// The extension without its dot, lower-cased; empty without one.
-std::string LowerExtension(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
-
 std::string FileName(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -135,7 +123,8 @@ void ExternThemeManager::ScanStyleFolder()
     GetStyleTemplateFolder(folder);
     std::vector<CQelStringW> documents;
     for (const std::string& path : FolderEntries(QelUtf16ToUtf8(folder), true))
-        if (LowerExtension(path) == "tolv") documents.emplace_back(QelUtf8ToUtf16(path).c_str());
+        if (LowerPathExtension(std::string_view(path)) == "tolv")
+            documents.emplace_back(QelUtf8ToUtf16(path).c_str());
     if (!documents.empty())
         m_styleDocuments = std::make_unique<std::vector<CQelStringW>>(std::move(documents));
 }
@@ -146,7 +135,7 @@ CQelStringW ExternThemeManager::GetDefaultThemePath()
     GetUserDocThemeFolder(folder);
     std::string result;
     for (const std::string& path : FolderEntries(QelUtf16ToUtf8(folder.GetString()), true)) {
-        const std::string ext = LowerExtension(path);
+        const std::string ext = LowerPathExtension(std::string_view(path));
         if (ext != "tolv" && ext != "kxp" && ext != "ztheme" && ext != "pptx" && ext != "thmx") continue;
         const std::string name = FileName(path);
         if (name == "Default Theme.ztheme") return CQelStringW(QelUtf8ToUtf16(path).c_str());

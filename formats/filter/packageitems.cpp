@@ -9,6 +9,7 @@
 #include "formats/ooxml/drivers/themeexport.h"
 #include "formats/ooxml/drivers/themeimport.h"
 #include "formats/strings.h"
+#include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
@@ -21,24 +22,13 @@
 
 namespace {
 
-// The text after the last '.' when that dot follows the last separator,
-// upper-cased (ASCII); empty when there is none.
+// The path's extension upper-cased (ASCII); empty when there is none.
 CQelStringW UpperExtension(const WCHAR* path)
 {
-    const WCHAR* dot = nullptr;
-    for (const WCHAR* p = path; *p; ++p) {
-        if (*p == u'.')
-            dot = p;
-        else if (*p == u'\\' || *p == u'/')
-            dot = nullptr;
-    }
-    CQelStringW ext;
-    if (!dot) return ext;
-    for (const WCHAR* p = dot + 1; *p; ++p) {
-        const WCHAR c = (*p >= u'a' && *p <= u'z') ? static_cast<WCHAR>(*p - u'a' + u'A') : *p;
-        ext.Append(&c, 1);
-    }
-    return ext;
+    std::u16string ext = PathExtension(std::u16string_view(path ? path : u""));
+    for (char16_t& c : ext)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    return CQelStringW(ext.c_str());
 }
 
 // The document type the probe must report for each package row.

@@ -125,6 +125,47 @@ void AssignRight(CQelStringW& out, const CQelStringW& source, int count)
     out = CQelStringW(source.GetString() + source.GetLength() - n, n);
 }
 
+namespace {
+
+template <class Char>
+constexpr Char kPathSeparators[] = {Char('\\'), Char('/'), Char(0)};
+
+template <class Char>
+std::basic_string<Char> ExtensionOfName(std::basic_string_view<Char> path, bool lower)
+{
+    const size_t separator = path.find_last_of(std::basic_string_view<Char>(kPathSeparators<Char>));
+    const size_t nameStart = separator == std::basic_string_view<Char>::npos ? 0 : separator + 1;
+    const size_t dot = path.rfind(Char('.'));
+    if (dot == std::basic_string_view<Char>::npos || dot <= nameStart || dot + 1 >= path.size()) return {};
+    std::basic_string<Char> extension(path.substr(dot + 1));
+    if (lower)
+        for (Char& c : extension)
+            if (c >= Char('A') && c <= Char('Z')) c = Char(c - Char('A') + Char('a'));
+    return extension;
+}
+
+} // namespace
+
+std::u16string PathExtension(std::u16string_view path)
+{
+    return ExtensionOfName(path, false);
+}
+
+std::string PathExtension(std::string_view path)
+{
+    return ExtensionOfName(path, false);
+}
+
+std::u16string LowerPathExtension(std::u16string_view path)
+{
+    return ExtensionOfName(path, true);
+}
+
+std::string LowerPathExtension(std::string_view path)
+{
+    return ExtensionOfName(path, true);
+}
+
 bool GetFileExtension(const CQelStringW& path, CQelStringW& out)
 {
     const std::u16string_view p = view(path);

@@ -8,6 +8,9 @@
 
 #include "foundation/string/qelstring.h"
 
+#include <string>
+#include <string_view>
+
 // out = the first (last) count units of source; a negative count is 0, a
 // count beyond the length copies all. out may be source.
 void AssignLeft(CQelStringW& out, const CQelStringW& source, int count);
@@ -17,6 +20,15 @@ void AssignRight(CQelStringW& out, const CQelStringW& source, int count);
 // empty path, a name without '.', or a name whose only '.' is the path's
 // first unit.
 bool GetFileExtension(const CQelStringW& path, CQelStringW& out);
+// The extension of a path's file name (after its last '\' or '/') without
+// its dot, as written: the text after the name's last '.'. Empty for a name
+// without a '.', one whose only '.' is its first character (".profile") and
+// one that ends in '.'.
+std::u16string PathExtension(std::u16string_view path);
+std::string PathExtension(std::string_view path);
+// The same, lower-cased (ASCII letters only).
+std::u16string LowerPathExtension(std::u16string_view path);
+std::string LowerPathExtension(std::string_view path);
 // Keeps the text after the last separator (unchanged without one).
 void StripToFileName(CQelStringW& path);
 // Keeps the text up to and including the last separator (unchanged without).

@@ -283,11 +283,6 @@ bool CQelComboItem::QueryItem(int kind, void** out)
     return false;
 }
 
-bool CQelComboItem::IsVerticalButton()
-{
-    return !IsMenuMode() && m_ownerBar && !m_ownerBar->IsHorizontal();
-}
-
 SIZE CQelComboItem::CalcSize()
 {
     if (!GetDesc()) return CQelFrameCtrlItem::CalcSize();
@@ -304,38 +299,15 @@ void CQelComboItem::SetMenuMode(bool menuMode)
                           menuMode ? QelComboItemImpl::kStatusMenuMode : 0);
 }
 
-RECT CQelComboItem::GetControlRect()
-{
-    RECT r = m_itemRect;
-    if (IsRuzuText()) {
-        const CQelStringW text = GetDrawText();
-        r.left += QelMeasureUiText(text.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE).cx + 4;
-    }
-    r.top += 1;
-    r.bottom -= 1;
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
 void CQelComboItem::SetItemRect(const RECT& rect)
 {
     CQelFrameCtrlItem::SetItemRect(rect);
-    if (TextControl().IsShown() && !IsVerticalButton()) PlaceControl(GetControlRect());
+    FollowItemRect();
 }
 
 void CQelComboItem::Draw(CHDrawCtx& ctx)
 {
-    if (IsVerticalButton()) {
-        HideControl();
-        CQelFrameCtrlItem::Draw(ctx);
-        return;
-    }
-    if (IsRuzuText()) {
-        RECT label = m_itemRect;
-        label.right = GetControlRect().left;
-        QelGetSkinManager().DrawItemText(ctx, label, GetDrawText().GetString(), GetDrawState() & ~0x80u);
-    }
+    if (DrawButtonOrLabel(ctx)) return;
     // The font list is made when the box is first shown, not with the bar.
     m_combo->EnsureFontList();
     PlaceControl(GetControlRect());

@@ -231,11 +231,6 @@ public:
     void SetMenuMode(bool menuMode) override;
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
-    // The control's rectangle inside the item.
-    RECT GetControlRect();
-
 private:
-    bool IsVerticalButton();
-
     std::unique_ptr<CQelFrameCombo> m_combo;
 };

@@ -74,11 +74,6 @@ bool CQelComboSpinItem::QueryItem(int kind, void** out)
     return false;
 }
 
-bool CQelComboSpinItem::IsVerticalButton()
-{
-    return !IsMenuMode() && m_ownerBar && !m_ownerBar->IsHorizontal();
-}
-
 SIZE CQelComboSpinItem::CalcSize()
 {
     if (m_state & kSizeValid) return m_size;
@@ -109,38 +104,15 @@ SIZE CQelComboSpinItem::CalcSize()
     return m_size;
 }
 
-RECT CQelComboSpinItem::GetControlRect()
-{
-    RECT r = m_itemRect;
-    if (IsRuzuText()) {
-        const CQelStringW text = GetDrawText();
-        r.left += QelMeasureUiText(text.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE).cx + 4;
-    }
-    r.top += 1;
-    r.bottom -= 1;
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
 void CQelComboSpinItem::SetItemRect(const RECT& rect)
 {
     CQelFrameCtrlItem::SetItemRect(rect);
-    if (TextControl().IsShown() && !IsVerticalButton()) PlaceControl(GetControlRect());
+    FollowItemRect();
 }
 
 void CQelComboSpinItem::Draw(CHDrawCtx& ctx)
 {
-    if (IsVerticalButton()) {
-        HideControl();
-        CQelFrameCtrlItem::Draw(ctx);
-        return;
-    }
-    if (IsRuzuText()) {
-        RECT label = m_itemRect;
-        label.right = GetControlRect().left;
-        QelGetSkinManager().DrawItemText(ctx, label, GetDrawText().GetString(), GetDrawState() & ~0x80u);
-    }
+    if (DrawButtonOrLabel(ctx)) return;
     PlaceControl(GetControlRect());
 }
 

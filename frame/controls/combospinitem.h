@@ -48,10 +48,8 @@ public:
 
     // The height the control was created with (cy, else 50).
     int GetCreateHeight() const { return m_createHeight; }
-    RECT GetControlRect();
 
 private:
-    bool IsVerticalButton();
     bool FollowsDefaultUnit() const;
 
     std::unique_ptr<CQelFrameComboSpinCtrl> m_ctrl;

@@ -364,6 +364,27 @@ private:
     friend class CQelUnsupportedImpl;
 };
 
+// The command-UI calls of an item's face (enable, check, text, data,
+// image) answered by the outer item's command UI; the face adds what its
+// kind has.
+template <class Face, class Outer>
+class CQelCommandUITearOff : public CQelTearOff<Face, Outer>
+{
+public:
+    using CQelTearOff<Face, Outer>::CQelTearOff;
+    HRESULT Enable(BOOL enable) override { return UI()->Enable(enable); }
+    HRESULT SetCheck(int state) override { return UI()->SetCheck(state); }
+    HRESULT SetText(const WCHAR* text) override { return UI()->SetText(text); }
+    int GetData() override { return UI()->GetData(); }
+    int GetImageId() override { return UI()->GetImageId(); }
+    BOOL IsEnabled() override { return UI()->IsEnabled(); }
+    const WCHAR* GetText() override { return UI()->GetText(); }
+    HRESULT SetData(int value) override { return UI()->SetData(value); }
+
+protected:
+    IQelCtrlItemCommandUI* UI() { return this->m_outer->GetCommandUI(); }
+};
+
 // Measuring helpers of the items (the skin's metrics and fonts).
 int GetImageCellWidth(CQelFrameCtrlItem* item);
 int GetImageCellHeight(CQelFrameCtrlItem* item);

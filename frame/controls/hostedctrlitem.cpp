@@ -1,6 +1,8 @@
 #include "frame/controls/hostedctrlitem.h"
 
+#include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
 #include "platform/ui/textcontrol.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
@@ -8,6 +10,45 @@
 #include <algorithm>
 
 CQelHostedCtrlItem::CQelHostedCtrlItem(const CQelCommandInfo& info) : CQelFrameCtrlItem(info) {}
+
+bool CQelHostedCtrlItem::IsVerticalButton()
+{
+    return !IsMenuMode() && m_ownerBar && !m_ownerBar->IsHorizontal();
+}
+
+RECT CQelHostedCtrlItem::GetControlRect()
+{
+    RECT r = m_itemRect;
+    if (IsRuzuText()) {
+        const CQelStringW text = GetDrawText();
+        r.left += QelMeasureUiText(text.GetString(), QEL_FONT_BAR, QEL_DT_SINGLELINE).cx + 4;
+    }
+    r.top += 1;
+    r.bottom -= 1;
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+bool CQelHostedCtrlItem::DrawButtonOrLabel(CHDrawCtx& ctx)
+{
+    if (IsVerticalButton()) {
+        HideControl();
+        CQelFrameCtrlItem::Draw(ctx);
+        return true;
+    }
+    if (IsRuzuText()) {
+        RECT label = m_itemRect;
+        label.right = GetControlRect().left;
+        QelGetSkinManager().DrawItemText(ctx, label, GetDrawText().GetString(), GetDrawState() & ~0x80u);
+    }
+    return false;
+}
+
+void CQelHostedCtrlItem::FollowItemRect()
+{
+    if (TextControl().IsShown() && !IsVerticalButton()) PlaceControl(GetControlRect());
+}
 
 void CQelHostedCtrlItem::UpdateHost()
 {

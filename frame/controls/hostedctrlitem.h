@@ -52,7 +52,20 @@ public:
     bool EndWidthDrag(bool accept);
     bool IsDraggingWidth() const { return m_dragging; }
 
+    // The control's rectangle inside the item: right of the item's text when
+    // the text shows, one pixel in at the top and the bottom.
+    RECT GetControlRect();
+
 protected:
+    // On a vertical bar (not in menu mode) the item is a button and its
+    // control is hidden.
+    bool IsVerticalButton();
+    // The drawing of the combo kinds: as a button on a vertical bar (true:
+    // nothing more to draw), else the item's text left of the control
+    // (false: the caller places the control).
+    bool DrawButtonOrLabel(CHDrawCtx& ctx);
+    // Keeps a shown control on the item after the item moved.
+    void FollowItemRect();
     // Places the control at the rectangle and shows it.
     void PlaceControl(const RECT& rect);
     void HideControl();

@@ -456,18 +456,10 @@ private:
     // The drop-down's gallery face: operations 1-11 on the drop-down
     // itself, the others forwarded to the gallery child; without a child
     // each answers a failure (E_FAIL, -1, 0, null or an empty size).
-    class XGallery final : public CQelTearOff<CQelGroupFaceForwarder, CQelGalleryDropDownItem>
+    class XGallery final : public CQelCommandUITearOff<CQelGroupFaceForwarder, CQelGalleryDropDownItem>
     {
     public:
-        using CQelTearOff::CQelTearOff;
-        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
-        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
-        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
-        BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
-        const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
-        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        using CQelCommandUITearOff::CQelCommandUITearOff;
 
     protected:
         IQelGroupPickItem* ForwardTarget() override { return m_outer->GetGallery(); }

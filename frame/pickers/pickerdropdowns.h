@@ -52,18 +52,10 @@ public:
     IQelColorPickItem* GetPicker();
 
 private:
-    class XColor final : public CQelTearOff<IQelColorPickItem, CQelColorDropDownItem>
+    class XColor final : public CQelCommandUITearOff<IQelColorPickItem, CQelColorDropDownItem>
     {
     public:
-        using CQelTearOff::CQelTearOff;
-        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
-        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
-        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
-        BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
-        const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
-        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        using CQelCommandUITearOff::CQelCommandUITearOff;
         void SetColor(COLORREF color) override { m_outer->SetColor(color); }
         void SetQelColor(const CQelPickColor& color) override;
         CQelPickColor GetQelColor() override;
@@ -97,18 +89,10 @@ public:
     const WCHAR* GetStoredCode() const { return m_mostRecentCode.c_str(); }
 
 private:
-    class XRecent final : public CQelTearOff<IQelRecentCodePickItem, CQelRecentCodeDropDownItem>
+    class XRecent final : public CQelCommandUITearOff<IQelRecentCodePickItem, CQelRecentCodeDropDownItem>
     {
     public:
-        using CQelTearOff::CQelTearOff;
-        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
-        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
-        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
-        BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
-        const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
-        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        using CQelCommandUITearOff::CQelCommandUITearOff;
         void SetMostRecent(const WCHAR* code) override { m_outer->SetMostRecent(code); }
         const WCHAR* GetMostRecentCode() override { return m_outer->GetMostRecentCode(); }
     };
@@ -127,18 +111,10 @@ public:
     int GetIndex() const { return m_selectedIndex; }
 
 private:
-    class XImage final : public CQelTearOff<IQelImagePickItem, CQelImageDropDownItem>
+    class XImage final : public CQelCommandUITearOff<IQelImagePickItem, CQelImageDropDownItem>
     {
     public:
-        using CQelTearOff::CQelTearOff;
-        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override { return m_outer->GetCommandUI()->SetText(text); }
-        int GetData() override { return m_outer->GetCommandUI()->GetData(); }
-        int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
-        BOOL IsEnabled() override { return m_outer->GetCommandUI()->IsEnabled(); }
-        const WCHAR* GetText() override { return m_outer->GetCommandUI()->GetText(); }
-        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        using CQelCommandUITearOff::CQelCommandUITearOff;
         void SetIndex(int index) override { m_outer->SetIndex(index); }
         // The button keeps no item styles.
         void ModifyItemStyle(int, DWORD, DWORD) override {}

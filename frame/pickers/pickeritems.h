@@ -197,32 +197,16 @@ public:
     HRESULT QueryInterface(REFIID iid, void** out) { return QelQueryItemInterface(this, iid, out); }
 
 protected:
-    // The eleven shared operations of every control interface: the COM trio
-    // through the item, the command-UI operations through GetCommandUI.
+    // The control interfaces' faces: the COM trio through the item, the
+    // command-UI operations through GetCommandUI.
     template <class Face, class Outer>
-    class XControlFace : public CQelTearOff<Face, Outer>
-    {
-    public:
-        using CQelTearOff<Face, Outer>::CQelTearOff;
-        HRESULT Enable(BOOL enable) override { return Ui()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return Ui()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override { return Ui()->SetText(text); }
-        int GetData() override { return Ui()->GetData(); }
-        int GetImageId() override { return Ui()->GetImageId(); }
-        BOOL IsEnabled() override { return Ui()->IsEnabled(); }
-        const WCHAR* GetText() override { return Ui()->GetText(); }
-        HRESULT SetData(int value) override { return Ui()->SetData(value); }
-
-    protected:
-        using CQelTearOff<Face, Outer>::m_outer;
-        IQelCtrlItemCommandUI* Ui() { return m_outer->GetCommandUI(); }
-    };
+    using XControlFace = CQelCommandUITearOff<Face, Outer>;
 
 private:
     class XMenuPick final : public XControlFace<IQelMenuPickItem, CQelFrameMenuPickerItem>
     {
     public:
-        using XControlFace::XControlFace;
+        using CQelCommandUITearOff::CQelCommandUITearOff;
         void ModifyMenuItemStyle(int index, DWORD remove, DWORD add) override
         {
             m_outer->ModifyMenuItemStyle(index, remove, add);
@@ -260,7 +244,7 @@ private:
     class XColor final : public XControlFace<IQelColorPickItem, CQelColorPickItem>
     {
     public:
-        using XControlFace::XControlFace;
+        using CQelCommandUITearOff::CQelCommandUITearOff;
         void SetColor(COLORREF color) override { Ctrl().SetColor(color); }
         void SetQelColor(const CQelPickColor& color) override { Ctrl().SetColor(color); }
         CQelPickColor GetQelColor() override { return Ctrl().GetQelColor(); }
@@ -314,7 +298,7 @@ private:
     class XImage final : public XControlFace<IQelImagePickItem, CQelImagePickItem>
     {
     public:
-        using XControlFace::XControlFace;
+        using CQelCommandUITearOff::CQelCommandUITearOff;
         void SetIndex(int index) override { m_outer->SetIndex(index); }
         void ModifyItemStyle(int index, DWORD remove, DWORD add) override
         {
@@ -352,7 +336,7 @@ private:
     class XRecent final : public XControlFace<IQelRecentCodePickItem, CQelRecentCodePickItem>
     {
     public:
-        using XControlFace::XControlFace;
+        using CQelCommandUITearOff::CQelCommandUITearOff;
         void SetMostRecent(const WCHAR* code) override { m_outer->SetMostRecent(code); }
         const WCHAR* GetMostRecentCode() override { return m_outer->m_control.GetMostRecentCode(); }
     };

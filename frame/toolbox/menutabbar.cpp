@@ -195,19 +195,8 @@ void CQelMenuTabBar::ScrollTabsTo(int target)
 
 bool CQelMenuTabBar::StepScroll()
 {
-    if (m_frame >= m_frames.size()) {
-        m_frames.clear();
-        m_frame = 0;
-        m_scrollTimer.Stop();
-        return false;
-    }
-    m_scrollOffset = m_frames[m_frame++];
+    if (!QelTakeScrollFrame(m_frames, m_frame, m_scrollTimer, m_scrollOffset)) return false;
     Relayout();
-    if (m_frame >= m_frames.size()) {
-        m_frames.clear();
-        m_frame = 0;
-        m_scrollTimer.Stop();
-    }
     return true;
 }
 
@@ -225,10 +214,9 @@ void CQelMenuTabBar::OnTimer(void* context, UINT_PTR id)
     }
     self->m_repeatTimer.Stop();
     if (GetKeyState(VK_LBUTTON) >= 0) return;
-    if (self->m_left.pressed && QelMenuTabBarImpl::Inside(self->m_left.rect, self->m_lastPoint))
-        self->PageBack(true);
-    if (self->m_right.pressed && QelMenuTabBarImpl::Inside(self->m_right.rect, self->m_lastPoint))
-        self->PageForward(true);
+    const int held = QelHeldScrollArrow(self->m_left, self->m_right, self->m_lastPoint);
+    if (held < 0) self->PageBack(true);
+    if (held > 0) self->PageForward(true);
 }
 
 void CQelMenuTabBar::PageBack(bool toStart)
@@ -292,19 +280,11 @@ void CQelMenuTabBar::EnsureCurrentTabVisible()
 
 bool CQelMenuTabBar::OnArrowButton(const CQelFrameItemMsg& msg)
 {
-    const POINT point{msg.x, msg.y};
-    QelScrollArrow* arrow = nullptr;
     bool left = false;
-    if (m_left.visible && QelMenuTabBarImpl::Inside(m_left.rect, point)) {
-        arrow = &m_left;
-        left = true;
-    } else if (m_right.visible && QelMenuTabBarImpl::Inside(m_right.rect, point)) {
-        arrow = &m_right;
-    }
+    QelScrollArrow* arrow = QelScrollArrowAt(m_left, m_right, POINT{msg.x, msg.y}, left);
     if (msg.message == WM_LBUTTONUP) {
         m_repeatTimer.Stop();
-        const bool was = m_left.pressed || m_right.pressed;
-        m_left.pressed = m_right.pressed = false;
+        const bool was = QelReleaseScrollArrows(m_left, m_right);
         if (was) Invalidate();
         return arrow != nullptr || was;
     }

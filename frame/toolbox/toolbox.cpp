@@ -83,6 +83,39 @@ std::vector<int> QelToolboxScrollFrames(int current, int target)
     return frames;
 }
 
+QelScrollArrow* QelScrollArrowAt(QelScrollArrow& left, QelScrollArrow& right, POINT point, bool& isLeft)
+{
+    isLeft = left.visible && QelToolBoxImpl::Inside(left.rect, point);
+    if (isLeft) return &left;
+    return right.visible && QelToolBoxImpl::Inside(right.rect, point) ? &right : nullptr;
+}
+
+bool QelReleaseScrollArrows(QelScrollArrow& left, QelScrollArrow& right)
+{
+    const bool was = left.pressed || right.pressed;
+    left.pressed = right.pressed = false;
+    return was;
+}
+
+int QelHeldScrollArrow(const QelScrollArrow& left, const QelScrollArrow& right, POINT point)
+{
+    if (left.pressed && QelToolBoxImpl::Inside(left.rect, point)) return -1;
+    if (right.pressed && QelToolBoxImpl::Inside(right.rect, point)) return 1;
+    return 0;
+}
+
+bool QelTakeScrollFrame(std::vector<int>& frames, size_t& next, CQelTimer& timer, int& offset)
+{
+    const bool any = next < frames.size();
+    if (any) offset = frames[next++];
+    if (next >= frames.size()) {
+        frames.clear();
+        next = 0;
+        timer.Stop();
+    }
+    return any;
+}
+
 void QelDrawScrollArrow(CHDrawCtx& ctx, const QelScrollArrow& arrow, bool left)
 {
     if (!arrow.visible) return;
@@ -400,18 +433,9 @@ void CQelToolBox::ApplyOffset(int offset)
 
 bool CQelToolBox::StepScroll()
 {
-    if (m_frame >= m_frames.size()) {
-        m_frames.clear();
-        m_frame = 0;
-        m_scrollTimer.Stop();
-        return false;
-    }
-    ApplyOffset(m_frames[m_frame++]);
-    if (m_frame >= m_frames.size()) {
-        m_frames.clear();
-        m_frame = 0;
-        m_scrollTimer.Stop();
-    }
+    int offset = 0;
+    if (!QelTakeScrollFrame(m_frames, m_frame, m_scrollTimer, offset)) return false;
+    ApplyOffset(offset);
     return true;
 }
 
@@ -430,28 +454,18 @@ void CQelToolBox::OnTimer(void* context, UINT_PTR id)
     // The arrow held down: after a period the row runs to its end.
     self->m_repeatTimer.Stop();
     if (GetKeyState(VK_LBUTTON) >= 0) return;
-    if (self->m_left.pressed && QelToolBoxImpl::Inside(self->m_left.rect, self->m_lastPoint))
-        self->ScrollBackward(true);
-    if (self->m_right.pressed && QelToolBoxImpl::Inside(self->m_right.rect, self->m_lastPoint))
-        self->ScrollForward(true);
+    const int held = QelHeldScrollArrow(self->m_left, self->m_right, self->m_lastPoint);
+    if (held < 0) self->ScrollBackward(true);
+    if (held > 0) self->ScrollForward(true);
 }
 
 bool CQelToolBox::OnArrowButton(const CQelFrameItemMsg& msg)
 {
-    const POINT point{msg.x, msg.y};
-    QelScrollArrow* arrow = nullptr;
     bool left = false;
-    if (m_left.visible && QelToolBoxImpl::Inside(m_left.rect, point)) {
-        arrow = &m_left;
-        left = true;
-    } else if (m_right.visible && QelToolBoxImpl::Inside(m_right.rect, point)) {
-        arrow = &m_right;
-    }
+    QelScrollArrow* arrow = QelScrollArrowAt(m_left, m_right, POINT{msg.x, msg.y}, left);
     if (msg.message == WM_LBUTTONUP) {
         m_repeatTimer.Stop();
-        const bool was = m_left.pressed || m_right.pressed;
-        m_left.pressed = m_right.pressed = false;
-        if (was) Invalidate();
+        if (QelReleaseScrollArrows(m_left, m_right)) Invalidate();
         return arrow != nullptr;
     }
     if (!arrow) return false;

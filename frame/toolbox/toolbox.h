@@ -35,6 +35,17 @@ struct QelScrollArrow
 };
 // Draws an arrow button pointing left or right.
 void QelDrawScrollArrow(CHDrawCtx& ctx, const QelScrollArrow& arrow, bool left);
+// The visible arrow under the point (isLeft tells which); null for none.
+QelScrollArrow* QelScrollArrowAt(QelScrollArrow& left, QelScrollArrow& right, POINT point, bool& isLeft);
+// Lets both arrows go; whether one was pressed.
+bool QelReleaseScrollArrows(QelScrollArrow& left, QelScrollArrow& right);
+// The arrow held down under the pointer when the repeat delay ends: -1 the
+// left one, 1 the right one, 0 none.
+int QelHeldScrollArrow(const QelScrollArrow& left, const QelScrollArrow& right, POINT point);
+// One frame of an animated scroll: the next offset of the frames (next
+// counts them); false when none is left. After the last one the frames are
+// emptied and the timer that steps them stops.
+bool QelTakeScrollFrame(std::vector<int>& frames, size_t& next, CQelTimer& timer, int& offset);
 
 class CQelToolBox : public CQelToolBar
 {

@@ -29,17 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
 
-    const ZorCommandLine line = PrepareZorCommandLine(int(arguments.size()), argv.data());
+    const ZorViewRequest line = ParseViewRequest(int(arguments.size()), argv.data());
     auto given = [&](const std::string& text) {
         return std::find(arguments.begin() + 1, arguments.end(), text) != arguments.end();
     };
-    // Every argument is kept once (the "--" that ends the switches aside),
-    // as a switch or as a path.
-    QEL_FUZZ_CHECK(line.arguments.size() <= arguments.size());
-    if (line.result == ZorCommandLine::Result::Usage)
+    // A path is only taken from a path argument: without one the request
+    // has none.
+    if (arguments.size() == 1) QEL_FUZZ_CHECK(line.path.empty() && line.output.empty());
+    if (line.result == ZorViewRequest::Result::Usage)
         QEL_FUZZ_CHECK(!line.unknownSwitch.empty() && line.unknownSwitch[0] == '-' &&
                        given(line.unknownSwitch));
-    if (line.result == ZorCommandLine::Result::Help) QEL_FUZZ_CHECK(given("--help") || given("-h"));
+    if (line.result == ZorViewRequest::Result::Help) QEL_FUZZ_CHECK(given("--help") || given("-h"));
     const std::string usage = ZorCommandLineUsage(arguments[1 % arguments.size()].c_str());
     QEL_FUZZ_CHECK(!usage.empty() && usage.back() == '\n');
     return 0;

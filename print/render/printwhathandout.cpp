@@ -75,11 +75,8 @@ SizeF CZorPrintWhatHandoutRender::SlideSize()
 
 SizeF HandoutPaperSize(CZorPrintWhatRender& renderer, HDC dc)
 {
-    SizeF paper = GetPrintPaperSize(dc);
     IZorPrintProperty* settings = renderer.GetSettings();
-    if (settings && settings->IsNotesPageLandscape() == 1 && paper.height > paper.width)
-        std::swap(paper.width, paper.height);
-    return paper;
+    return GetPrintPaperSizeTurned(dc, settings && settings->IsNotesPageLandscape() == 1);
 }
 
 SizeF HandoutPageSize(CZorPrintWhatRender& renderer)

@@ -38,15 +38,10 @@ void CZorPrintWhatSlideNoteRender::Paginate(HDC, const std::vector<uint32_t>& sl
 void CZorPrintWhatSlideNoteRender::PrintPage(HDC dc, uint32_t page)
 {
     if (page >= m_pages.size()) return;
-    IZorPrintProperty* settings = GetSettings();
-    float scale = 1.0f;
-    if (settings && settings->GetScaleToFitPaper()) scale = ComputeFitToPaperScale(*this, dc);
-    const Qel::Shape::PointF origin = ComputePageOrigin(dc, *this, scale);
-    const int level = PrintColorLevelOf(settings ? settings->GetColorMode() : kPrintColor);
-    const bool frame = settings && settings->GetFrameSlides() != 0;
-    const bool preset348 = !settings || settings->GetPrintPreset348Shapes() != 0;
+    const PrintPageSetup setup = ComputePrintPageSetup(*this, dc);
     PrintDcState state(dc);
-    DrawNotesPage(dc, m_pages[page], origin, GetPrintScale() * scale, level, frame, preset348);
+    DrawNotesPage(dc, m_pages[page], setup.origin, GetPrintScale() * setup.scale, setup.level, setup.frame,
+                  setup.preset348);
 }
 
 void CZorPrintWhatSlideNoteRender::DrawNotesPage(HDC dc, uint32_t index, const Qel::Shape::PointF& origin,
@@ -92,16 +87,13 @@ void CZorPrintWhatSlideNoteRender::DrawNotesPage(HDC dc, uint32_t index, const Q
 
 int CZorPrintWhatSlideNoteRender::GetPageSlide(uint32_t page)
 {
-    return page < m_pages.size() ? int(m_pages[page]) : 0;
+    return PageSlideOf(m_pages, page);
 }
 
 SizeF CZorPrintWhatSlideNoteRender::PaperSize(HDC dc)
 {
-    SizeF paper = GetPrintPaperSize(dc);
     IZorPrintProperty* settings = GetSettings();
-    if (settings && settings->IsNotesPageLandscape() == 1 && paper.height > paper.width)
-        std::swap(paper.width, paper.height);
-    return paper;
+    return GetPrintPaperSizeTurned(dc, settings && settings->IsNotesPageLandscape() == 1);
 }
 
 SizeF CZorPrintWhatSlideNoteRender::SlideSize()

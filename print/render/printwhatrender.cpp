@@ -16,6 +16,7 @@
 #include "shape/style/theme.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace Qel::Shape;
 
@@ -162,6 +163,18 @@ void CZorPrintWhatRender::DrawSlideInRect(Render::Surface& surface, uint32_t sli
     surface.ReleaseDC(dc);
 }
 
+SizeF GetPrintPaperSizeTurned(HDC dc, bool landscape)
+{
+    SizeF paper = GetPrintPaperSize(dc);
+    if (landscape && paper.height > paper.width) std::swap(paper.width, paper.height);
+    return paper;
+}
+
+int PageSlideOf(const std::vector<uint32_t>& pages, uint32_t page)
+{
+    return page < pages.size() ? int(pages[page]) : 0;
+}
+
 SizeF GetPrintPaperSize(HDC dc)
 {
     const double res = Resolution();
@@ -193,6 +206,18 @@ SizeF GetPrintMargin()
 float GetDeviceFactor(HDC dc)
 {
     return float(DeviceFactorOf(dc));
+}
+
+PrintPageSetup ComputePrintPageSetup(CZorPrintWhatRender& renderer, HDC dc)
+{
+    IZorPrintProperty* settings = renderer.GetSettings();
+    PrintPageSetup setup;
+    if (settings && settings->GetScaleToFitPaper()) setup.scale = ComputeFitToPaperScale(renderer, dc);
+    setup.origin = ComputePageOrigin(dc, renderer, setup.scale);
+    setup.level = PrintColorLevelOf(settings ? settings->GetColorMode() : kPrintColor);
+    setup.frame = settings && settings->GetFrameSlides() != 0;
+    setup.preset348 = !settings || settings->GetPrintPreset348Shapes() != 0;
+    return setup;
 }
 
 float ComputeFitToPaperScale(CZorPrintWhatRender& renderer, HDC dc)

@@ -93,6 +93,12 @@ private:
 // on printers, plotters, cameras, character streams, metafiles and display
 // files; a display keeps A4.
 Qel::Shape::SizeF GetPrintPaperSize(HDC dc);
+// That paper turned to landscape (a portrait paper's sides swapped) when
+// landscape is true.
+Qel::Shape::SizeF GetPrintPaperSizeTurned(HDC dc, bool landscape);
+// The slide of a page of renderers that print one slide a page (the page's
+// entry of the list); 0 for a page past the end.
+int PageSlideOf(const std::vector<uint32_t>& pages, uint32_t page);
 // 14 mm on both axes.
 Qel::Shape::SizeF GetPrintMargin();
 // 1 on a display, else LOGPIXELSY / 96.
@@ -103,6 +109,18 @@ float ComputeFitToPaperScale(CZorPrintWhatRender& renderer, HDC dc);
 // The top-left corner of the content, scaled and centred on the paper,
 // relative to the printable area, in 96-dpi pixels.
 Qel::Shape::PointF ComputePageOrigin(HDC dc, CZorPrintWhatRender& renderer, float scale);
+// What a page of one slide prints with, from the renderer's settings: the
+// fit-to-paper scale (1 unless asked for), the page's origin, the colour
+// level and whether slides are framed and take-off shapes printed.
+struct PrintPageSetup
+{
+    float scale = 1.0f;
+    Qel::Shape::PointF origin;
+    int level = 0;
+    bool frame = false;
+    bool preset348 = true;
+};
+PrintPageSetup ComputePrintPageSetup(CZorPrintWhatRender& renderer, HDC dc);
 // The draw flags of a printed page's forms at the colour level: {0xE00 plus
 // the grey or black-and-white bit, 0x20}.
 Qel::Type::Flag PrintFormsFlags(int level);

@@ -21,29 +21,21 @@ void CZorPrintWhatSlideRender::Paginate(HDC, const std::vector<uint32_t>& slides
 void CZorPrintWhatSlideRender::PrintPage(HDC dc, uint32_t page)
 {
     if (page >= m_pages.size()) return;
-    IZorPrintProperty* settings = GetSettings();
-    float scale = 1.0f;
-    if (settings && settings->GetScaleToFitPaper()) scale = ComputeFitToPaperScale(*this, dc);
-    const Qel::Shape::PointF origin = ComputePageOrigin(dc, *this, scale);
-    const int level = PrintColorLevelOf(settings ? settings->GetColorMode() : kPrintColor);
-    const bool frame = settings && settings->GetFrameSlides() != 0;
-    const bool preset348 = !settings || settings->GetPrintPreset348Shapes() != 0;
+    const PrintPageSetup setup = ComputePrintPageSetup(*this, dc);
     PrintDcState state(dc);
-    DrawSlidePage(dc, origin, GetPrintScale() * scale, m_pages[page], level, frame, preset348);
+    DrawSlidePage(dc, setup.origin, GetPrintScale() * setup.scale, m_pages[page], setup.level, setup.frame,
+                  setup.preset348);
 }
 
 int CZorPrintWhatSlideRender::GetPageSlide(uint32_t page)
 {
-    return page < m_pages.size() ? int(m_pages[page]) : 0;
+    return PageSlideOf(m_pages, page);
 }
 
 SizeF CZorPrintWhatSlideRender::PaperSize(HDC dc)
 {
-    SizeF paper = GetPrintPaperSize(dc);
     IZorPrintProperty* settings = GetSettings();
-    if (settings && settings->IsSlideLandscape() == 1 && paper.height > paper.width)
-        std::swap(paper.width, paper.height);
-    return paper;
+    return GetPrintPaperSizeTurned(dc, settings && settings->IsSlideLandscape() == 1);
 }
 
 SizeF CZorPrintWhatSlideRender::SlideSize()

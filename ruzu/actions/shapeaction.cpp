@@ -122,7 +122,7 @@ bool CZorRuzuShapeAnimationLinkAction::ActAt(int, RuzuActionContext& context, PO
     set.Attach(CreateParameterSet(kTriggerSet));
     if (!set) return false;
     ParamSetInt(set, kShapeItem, RuzuShapeId(*shape), PARAM_INT32);
-    m_target->ExecuteRuzuCommand(kRuzuCmdShapeTrigger, set.Get());
+    m_target->ExecuteRuzuCommand(kRuzuActionShapeTrigger, set.Get());
     return true;
 }
 
@@ -156,7 +156,7 @@ bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT 
     if (!set) return false;
     ParamSetInt(set, kShapeItem, RuzuShapeId(*shape), PARAM_INT32);
     ParamSetSubSet(set, kHyperlinkItem, link.Get());
-    m_target->ExecuteRuzuCommand(kRuzuCmdShapeHyperlink, set.Get());
+    m_target->ExecuteRuzuCommand(kRuzuActionShapeHyperlink, set.Get());
     return true;
 }
 

@@ -26,10 +26,6 @@ class CZorRuzuPage;
 class IZorRuzuStateEditorView;
 class RuzuFrameBuffers;
 
-// Show commands of the click actions.
-constexpr int kRuzuCmdShapeTrigger = 112;
-constexpr int kRuzuCmdShapeHyperlink = 113;
-
 // What the hit tests of one call draw against: a surface of the current
 // page and the view's zoom.
 struct RuzuActionContext

@@ -32,7 +32,7 @@ int CZorRuzuBreakStateEditor::OnLButtonUp(HDC, POINT point)
     CZorRuzuMarker* marker = m_view->GetEditorMarker();
     if (marker && marker->IsPaused()) {
         if (!m_view->HasEditorFocus()) m_view->TakeEditorFocus();
-        m_view->ExecuteRuzuCommand(kRuzuCmdResume, nullptr);
+        m_view->ExecuteRuzuCommand(kRuzuActionResume, nullptr);
     }
     EndBreak();
     return 0;
@@ -48,7 +48,8 @@ int CZorRuzuBreakStateEditor::OnMouseMove(HDC, POINT point)
 int CZorRuzuBreakStateEditor::OnMouseWheel(HDC, POINT, int, int delta)
 {
     if (!m_view) return 0;
-    m_view->ExecuteRuzuCommand(delta <= 0 ? kRuzuCmdNextStepPastTransition : kRuzuCmdPreviousStep, nullptr);
+    m_view->ExecuteRuzuCommand(delta <= 0 ? kRuzuActionNextStepPastTransition : kRuzuActionPreviousStep,
+                               nullptr);
     return 1;
 }
 

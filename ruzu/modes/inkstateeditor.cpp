@@ -218,7 +218,8 @@ int CZorRuzuInkStateEditor::OnLButtonUp(HDC, POINT point)
 int CZorRuzuInkStateEditor::OnMouseWheel(HDC, POINT, int, int delta)
 {
     if (!m_view) return 0;
-    m_view->ExecuteRuzuCommand(delta <= 0 ? kRuzuCmdNextStepPastTransition : kRuzuCmdPreviousStep, nullptr);
+    m_view->ExecuteRuzuCommand(delta <= 0 ? kRuzuActionNextStepPastTransition : kRuzuActionPreviousStep,
+                               nullptr);
     return 1;
 }
 

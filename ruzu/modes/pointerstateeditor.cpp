@@ -72,12 +72,12 @@ int CZorRuzuDefaultStateEditor::OnLButtonUp(HDC, POINT point)
     if (!marker) return 0;
     if (marker->IsPaused()) {
         if (!m_view->HasEditorFocus()) m_view->TakeEditorFocus();
-        m_view->ExecuteRuzuCommand(kRuzuCmdResume, nullptr);
+        m_view->ExecuteRuzuCommand(kRuzuActionResume, nullptr);
     } else if (!m_view->HasEditorFocus()) {
         // The first click into a window without the focus only focuses it.
         m_view->TakeEditorFocus();
     } else {
-        m_view->ExecuteRuzuCommand(kRuzuCmdNextStep, nullptr);
+        m_view->ExecuteRuzuCommand(kRuzuActionNextStep, nullptr);
     }
     return 1;
 }
@@ -100,9 +100,9 @@ int CZorRuzuDefaultStateEditor::OnMouseWheel(HDC, POINT, int, int delta)
         CZorRuzuMarker* marker = m_view->GetEditorMarker();
         // Nothing moves on from the end page.
         if (marker && marker->GetPosition() >= marker->GetPageCount() - 1) return 1;
-        m_view->ExecuteRuzuCommand(kRuzuCmdNextStepPastTransition, nullptr);
+        m_view->ExecuteRuzuCommand(kRuzuActionNextStepPastTransition, nullptr);
     } else {
-        m_view->ExecuteRuzuCommand(kRuzuCmdPreviousStep, nullptr);
+        m_view->ExecuteRuzuCommand(kRuzuActionPreviousStep, nullptr);
     }
     return 1;
 }
@@ -113,7 +113,7 @@ int CZorRuzuDefaultStateEditor::OnKeyDown(int key, int, int)
     if (!marker) return 0;
     if (marker->IsPaused() && key == VK_ESCAPE) {
         // Escape resumes a paused show instead of ending it.
-        m_view->ExecuteRuzuCommand(kRuzuCmdResume, nullptr);
+        m_view->ExecuteRuzuCommand(kRuzuActionResume, nullptr);
         return 1;
     }
     RunKey(key);
@@ -125,14 +125,14 @@ void CZorRuzuDefaultStateEditor::RunKey(int key)
     CZorRuzuMarker* marker = m_view ? m_view->GetEditorMarker() : nullptr;
     if (!marker) return;
     int target = 0;
-    const int command = m_keys.OnKey(key, marker->GetPageCount(), &target);
-    if (command == kRuzuCmdGoToPage) {
+    const ZorRuzuAction action = m_keys.OnKey(key, marker->GetPageCount(), &target);
+    if (action == kRuzuActionGoToPage) {
         CQelParameterSet set;
         set.Attach(CreateParameterSet(RuzuPointerEditorImpl::kGoToPageSet));
         ParamSetInt(set, RuzuPointerEditorImpl::kPageItem, target, PARAM_INT32);
-        m_view->ExecuteRuzuCommand(command, set.Get());
-    } else if (command) {
-        m_view->ExecuteRuzuCommand(command, nullptr);
+        m_view->ExecuteRuzuCommand(action, set.Get());
+    } else if (action != kRuzuActionNone) {
+        m_view->ExecuteRuzuCommand(action, nullptr);
     }
 }
 

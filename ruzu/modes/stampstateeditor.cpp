@@ -139,7 +139,8 @@ int CZorRuzuStampStateEditor::OnMouseMove(HDC, POINT point)
 int CZorRuzuStampStateEditor::OnMouseWheel(HDC, POINT, int, int delta)
 {
     if (!m_view) return 0;
-    m_view->ExecuteRuzuCommand(delta <= 0 ? kRuzuCmdNextStepPastTransition : kRuzuCmdPreviousStep, nullptr);
+    m_view->ExecuteRuzuCommand(delta <= 0 ? kRuzuActionNextStepPastTransition : kRuzuActionPreviousStep,
+                               nullptr);
     return 1;
 }
 

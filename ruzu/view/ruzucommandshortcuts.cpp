@@ -1,6 +1,5 @@
 #include "ruzu/view/ruzucommandshortcuts.h"
 
-#include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
 #include "ruzu/view/ruzuviewsite.h"
 
@@ -8,10 +7,8 @@ namespace Stsa {
 
 namespace RuzuShortcutsImpl {
 
-constexpr UINT kFirstNavigatorPage = kRuzuActionFirstNavigatorPage;
 // The page list has commands for its first 255 pages.
 constexpr LONG kNavigatorPages = 255;
-constexpr UINT kFirstImageCursor = kRuzuActionFirstImageCursor;
 
 void Run(IZorRuzuViewSite* runner, UINT id)
 {
@@ -20,34 +17,9 @@ void Run(IZorRuzuViewSite* runner, UINT id)
 
 } // namespace RuzuShortcutsImpl
 
-void RunRuzuQuit(IZorRuzuViewSite* runner)
+void RunRuzuAction(IZorRuzuViewSite* runner, ZorRuzuAction action)
 {
-    RuzuShortcutsImpl::Run(runner, kRuzuActionQuit);
-}
-
-void RunRuzuQuitRunRuzu(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionEnd);
-}
-
-void RunRuzuNextPage(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionNextPage);
-}
-
-void RunRuzuPreviousPage(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionPreviousPage);
-}
-
-void RunRuzuFirstPage(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionFirstPage);
-}
-
-void RunRuzuLastPage(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionLastPage);
+    if (action != kRuzuActionNone) RuzuShortcutsImpl::Run(runner, action);
 }
 
 void RunRuzuGoToPage(IZorRuzuViewSite* runner, const CQelParameterSet& set)
@@ -57,63 +29,13 @@ void RunRuzuGoToPage(IZorRuzuViewSite* runner, const CQelParameterSet& set)
     const LONG page = set ? ParamGetInt(set, 0x7000) : 0;
     // Any other number would name another command.
     if (page < 0 || page >= kNavigatorPages) return;
-    Run(runner, kFirstNavigatorPage + UINT(page));
-}
-
-void RunRuzuInkPen1(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionInkPen1);
-}
-
-void RunRuzuInkPen2(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionInkPen2);
-}
-
-void RunRuzuInkPen4(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionInkPen4);
-}
-
-void RunRuzuCursorArrow(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionCursorArrow);
+    Run(runner, kRuzuActionFirstNavigatorPage + UINT(page));
 }
 
 void RunRuzuImageCursor(IZorRuzuViewSite* runner, int number)
 {
     if (number >= 1 && number <= 9)
-        RuzuShortcutsImpl::Run(runner, RuzuShortcutsImpl::kFirstImageCursor + number - 1);
-}
-
-void RunRuzuSpotlighting(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionSpotlighting);
-}
-
-void RunRuzuNextStep(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionNextStep);
-}
-
-void RunRuzuPreviousStep(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionPreviousStep);
-}
-
-void RunRuzuNextStepAlt(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionNextStepPastTransition);
-}
-
-void RunRuzuPause(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionPause);
-}
-
-void RunRuzuResume(IZorRuzuViewSite* runner)
-{
-    RuzuShortcutsImpl::Run(runner, kRuzuActionResume);
+        RuzuShortcutsImpl::Run(runner, kRuzuActionFirstImageCursor + UINT(number) - 1);
 }
 
 } // namespace Stsa

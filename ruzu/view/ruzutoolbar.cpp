@@ -230,25 +230,25 @@ void CZorRuzuToolbarHost::OnToolbarCommand(const POINT&, int code)
 {
     switch (code) {
     case 0:
-        RunRuzuPreviousStep(m_runner);
+        RunRuzuAction(m_runner, kRuzuActionPreviousStep);
         break;
     case 4:
-        RunRuzuNextStepAlt(m_runner);
+        RunRuzuAction(m_runner, kRuzuActionNextStepPastTransition);
         break;
     case 5:
-        RunRuzuInkPen1(m_runner);
+        RunRuzuAction(m_runner, kRuzuActionInkPen1);
         break;
     case 6:
-        RunRuzuInkPen2(m_runner);
+        RunRuzuAction(m_runner, kRuzuActionInkPen2);
         break;
     case 7:
-        RunRuzuInkPen4(m_runner);
+        RunRuzuAction(m_runner, kRuzuActionInkPen4);
         break;
     case 8:
-        RunRuzuCursorArrow(m_runner);
+        RunRuzuAction(m_runner, kRuzuActionCursorArrow);
         break;
     case 20:
-        RunRuzuSpotlighting(m_runner);
+        RunRuzuAction(m_runner, kRuzuActionSpotlighting);
         break;
     case 21:
         SetupStrip(true);

@@ -69,42 +69,6 @@ POINT PointOf(LPARAM lParam)
 
 } // namespace RuzuViewImpl
 
-UINT RuzuCommandAction(int command)
-{
-    switch (command) {
-    case kRuzuCmdQuit:
-        return kRuzuActionQuit;
-    case kRuzuCmdEnd:
-        return kRuzuActionEnd;
-    case kRuzuCmdPreviousStep:
-        return kRuzuActionPreviousStep;
-    case kRuzuCmdNextStep:
-        return kRuzuActionNextStep;
-    case kRuzuCmdNextStepPastTransition:
-        return kRuzuActionNextStepPastTransition;
-    case kRuzuCmdFirstPage:
-        return kRuzuActionFirstPage;
-    case kRuzuCmdNextPage:
-        return kRuzuActionNextPage;
-    case kRuzuCmdPreviousPage:
-        return kRuzuActionPreviousPage;
-    case kRuzuCmdLastPage:
-        return kRuzuActionLastPage;
-    case kRuzuCmdGoToPage:
-        return kRuzuActionFirstNavigatorPage;
-    case kRuzuCmdPause:
-        return kRuzuActionPause;
-    case kRuzuCmdResume:
-        return kRuzuActionResume;
-    case kRuzuCmdShapeTrigger:
-        return kRuzuActionShapeTrigger;
-    case kRuzuCmdShapeHyperlink:
-        return kRuzuActionShapeHyperlink;
-    default:
-        return 0;
-    }
-}
-
 UINT RuzuMediaKeyAction(int virtualKey)
 {
     switch (virtualKey) {
@@ -121,7 +85,7 @@ UINT RuzuMediaKeyAction(int virtualKey)
     }
 }
 
-int CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
+ZorRuzuAction CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
 {
     int digit = -1;
     if (key >= '0' && key <= '9') digit = key - '0';
@@ -130,20 +94,20 @@ int CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
         // A number too long for any show stays too large.
         const int typed = m_typed < 0 ? 0 : m_typed;
         m_typed = typed > (INT_MAX - 9) / 10 ? typed : typed * 10 + digit;
-        return 0;
+        return kRuzuActionNone;
     }
     const int typed = m_typed;
     m_typed = -1;
-    if (key == VK_ESCAPE) return kRuzuCmdEnd;
-    if (key != VK_RETURN) return 0;
+    if (key == VK_ESCAPE) return kRuzuActionEnd;
+    if (key != VK_RETURN) return kRuzuActionNone;
     const int index = typed - 1;
-    if (index < 0) return kRuzuCmdNextStepPastTransition;
+    if (index < 0) return kRuzuActionNextStepPastTransition;
     // The last entry is the end page, which a number never reaches.
     if (index < pageCount - 1) {
         if (target) *target = index;
-        return kRuzuCmdGoToPage;
+        return kRuzuActionGoToPage;
     }
-    return 0;
+    return kRuzuActionNone;
 }
 
 CZorRuzuRunRuzuView::CZorRuzuRunRuzuView()
@@ -222,20 +186,19 @@ Qel::Shape::PointF CZorRuzuRunRuzuView::GetPageOrigin() const
     return Qel::Shape::PointF{float(page.left) / m_zoom, float(page.top) / m_zoom};
 }
 
-void CZorRuzuRunRuzuView::Execute(int command, IQelParameterSet* set)
+void CZorRuzuRunRuzuView::Execute(ZorRuzuAction action, IQelParameterSet* set)
 {
     if (m_container && m_container->GetActiveView() != this) m_container->SetActiveView(this);
     // A trigger shape's sequence plays here, in the view that shows it.
-    if (command == kRuzuCmdShapeTrigger) {
+    if (action == kRuzuActionShapeTrigger) {
         const CQelParameterSet held(set);
         if (set) TriggerShape(int(ParamGetInt(held, 0x7000)));
         return;
     }
-    const UINT action = RuzuCommandAction(command);
-    if (!action || !m_site) return;
+    if (action == kRuzuActionNone || !m_site) return;
     // The action may end the show and with it this view: nothing of the
     // view is touched after it.
-    const bool withSet = command == kRuzuCmdGoToPage || command == kRuzuCmdShapeHyperlink;
+    const bool withSet = action == kRuzuActionGoToPage || action == kRuzuActionShapeHyperlink;
     m_site->ExecuteFrameCommand(action, withSet ? set : nullptr);
 }
 
@@ -602,13 +565,13 @@ void CZorRuzuRunRuzuView::NextStep(int flag)
     // A slide that leaves only by time stays unless the step insists.
     const CNextTransitionInfo* transition = TransitionOf(page);
     if (transition && flag == 0 && transition->advanceOnClick == 0) return;
-    Execute(kRuzuCmdNextPage, nullptr);
+    Execute(kRuzuActionNextPage, nullptr);
 }
 
 void CZorRuzuRunRuzuView::PreviousStep()
 {
     // No click groups play yet: a step back is a page back.
-    if (m_marker && m_marker->GetRuzuPage()) Execute(kRuzuCmdPreviousPage, nullptr);
+    if (m_marker && m_marker->GetRuzuPage()) Execute(kRuzuActionPreviousPage, nullptr);
 }
 
 void CZorRuzuRunRuzuView::RequestNotification(int code)
@@ -737,7 +700,7 @@ void CZorRuzuRunRuzuView::OnTimer(UINT_PTR id)
     if (m_holder) m_holder->OnTimer(id);
     m_inTick = false;
     // The move may end the show and this view with it: the last thing here.
-    if (advance) Execute(kRuzuCmdNextPage, nullptr);
+    if (advance) Execute(kRuzuActionNextPage, nullptr);
 }
 
 void CZorRuzuRunRuzuView::SetRuzuState(int state)

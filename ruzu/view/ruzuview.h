@@ -59,8 +59,9 @@ public:
     // Makes this view the container's active view and gives it the focus.
     void Activate();
 
-    // Runs the show command (see RuzuCommand) through the site.
-    void Execute(int command, IQelParameterSet* set);
+    // Runs the show action through the site (a shape's trigger plays in
+    // this view).
+    void Execute(ZorRuzuAction action, IQelParameterSet* set);
 
     // IZorRuzuView.
     IZorRuzuMarker* GetRuzuMarker() override;
@@ -117,7 +118,7 @@ public:
     Qel::Shape::PointF GetEditorPageOrigin() override { return GetPageOrigin(); }
     RECT GetEditorPageRect() override { return GetPageRect(); }
     COLORREF GetEditorBackground() override { return m_background; }
-    void ExecuteRuzuCommand(int command, IQelParameterSet* set) override { Execute(command, set); }
+    void ExecuteRuzuCommand(ZorRuzuAction action, IQelParameterSet* set) override { Execute(action, set); }
     void ShowRuzuToolbar(bool shown) override;
     void SetEditorCursor(HCURSOR cursor) override;
     bool GetPointerClientPos(POINT* point) override;

@@ -14,6 +14,7 @@
 // at the end of that paint.
 #pragma once
 
+#include "commands/ruzuactionids.h"
 #include "commands/ruzutools.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
@@ -32,25 +33,6 @@ class CZorRuzuMarker;
 class CZorRuzuStateEditorHolder;
 class RuzuFrameBuffers;
 
-// Show command numbers (Execute).
-enum RuzuCommand : int
-{
-    kRuzuCmdQuit = 1,
-    kRuzuCmdEnd = 2,
-    kRuzuCmdPreviousStep = 102,
-    kRuzuCmdNextStep = 103,
-    kRuzuCmdNextStepPastTransition = 104,
-    kRuzuCmdFirstPage = 105,
-    kRuzuCmdNextPage = 106,
-    kRuzuCmdPreviousPage = 107,
-    kRuzuCmdLastPage = 108,
-    kRuzuCmdGoToPage = 109, // the page index in item 0x7000 of the set
-    kRuzuCmdPause = 110,
-    kRuzuCmdResume = 111,
-};
-
-// The frame action a show command runs; 0 for a number that is none.
-UINT RuzuCommandAction(int command);
 // The frame action of the keyboard's browser-back and media keys (the
 // application commands back, next track, previous track, play/pause: the
 // second pen, the next and previous steps and the black screen); 0 for any
@@ -61,9 +43,9 @@ UINT RuzuMediaKeyAction(int virtualKey);
 class CZorRuzuKeyEntry
 {
 public:
-    // What the key asks for: 0 nothing, else a show command (for 109 the
-    // page index is in target).
-    int OnKey(int virtualKey, int pageCount, int* target);
+    // What the key asks for: kRuzuActionNone for nothing, else a show
+    // action (for kRuzuActionGoToPage the page index is in target).
+    ZorRuzuAction OnKey(int virtualKey, int pageCount, int* target);
     int GetTypedNumber() const { return m_typed; }
 
 private:
@@ -161,8 +143,8 @@ public:
     // The page's rectangle in the window; empty without a page.
     virtual RECT GetEditorPageRect() { return RECT{}; }
     virtual COLORREF GetEditorBackground() { return 0; }
-    // Runs a show command number (the view's Execute).
-    virtual void ExecuteRuzuCommand(int command, IQelParameterSet* set) { (void)command, (void)set; }
+    // Runs a show action (the view's Execute).
+    virtual void ExecuteRuzuCommand(ZorRuzuAction action, IQelParameterSet* set) { (void)action, (void)set; }
     virtual void ShowRuzuToolbar(bool shown) { (void)shown; }
     // The window's pointer shape from now on (null: no pointer shows).
     virtual void SetEditorCursor(HCURSOR cursor) { (void)cursor; }

@@ -1,5 +1,9 @@
-// Each test gets its own settings files and no display.
+// Each test gets its own settings files and no display; StartedViewer also
+// starts the program (engine, actions and the hidden main frame) for the
+// test and ends it after.
 #pragma once
+
+#include "app/viewerapp.h"
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/tempfile.h"
@@ -10,8 +14,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class SettingsFiles : public ::testing::Test
 {
@@ -41,4 +47,26 @@ protected:
     }
 
     std::string folder, user, machine;
+};
+
+class StartedViewer : public SettingsFiles
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFiles::SetUp();
+        app = std::make_unique<CZorViewerApp>();
+        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+        // Nothing named and no display: the open dialog is cancelled, the
+        // engine and the hidden main frame stay for the test.
+        EXPECT_EQ(app->InitInstance(), 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+        SettingsFiles::TearDown();
+    }
+
+    std::unique_ptr<CZorViewerApp> app;
 };

@@ -31,15 +31,12 @@ int CountingHandler(IZorMarker*)
     return g_answer;
 }
 
-class AutoSave : public SettingsFiles
+class AutoSave : public StartedViewer
 {
 protected:
     void SetUp() override
     {
-        SettingsFiles::SetUp();
-        app = std::make_unique<CZorViewerApp>();
-        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
-        EXPECT_EQ(app->InitInstance(), 0);
+        StartedViewer::SetUp();
         deck = folder + "/deck.pptx";
         std::filesystem::copy_file(QEL_SAMPLES_DIR "/welcome.pptx", deck);
         store = folder + "/state/autosave";
@@ -47,9 +44,7 @@ protected:
     void TearDown() override
     {
         InstallAutoSave({});
-        EXPECT_EQ(app->ExitInstance(), 0);
-        app.reset();
-        SettingsFiles::TearDown();
+        StartedViewer::TearDown();
     }
     struct Open
     {
@@ -71,7 +66,6 @@ protected:
         IZorDocument* face = nullptr;
         EditingTest::MarkerPtr marker;
     };
-    std::unique_ptr<CZorViewerApp> app;
     std::string deck, store;
 };
 

@@ -121,25 +121,16 @@ FORMATETC Wanted(UINT format, DWORD medium)
     return f;
 }
 
-class ProgramClipboard : public SettingsFiles
+class ProgramClipboard : public StartedViewer
 {
 protected:
     void SetUp() override
     {
-        SettingsFiles::SetUp();
-        app = std::make_unique<CZorViewerApp>();
-        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
-        EXPECT_EQ(app->InitInstance(), 0);
+        StartedViewer::SetUp();
         engine = GetEngine();
         ASSERT_NE(engine, nullptr);
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(app->ExitInstance(), 0);
-        app.reset();
-        SettingsFiles::TearDown();
-    }
-    std::unique_ptr<CZorViewerApp> app;
+    void TearDown() override { StartedViewer::TearDown(); }
     CZorEngine* engine = nullptr;
 };
 

@@ -7,98 +7,106 @@
 
 namespace CommandLineTest {
 
-ZorCommandLine Prepare(std::vector<const char*> args)
+ZorViewRequest Parse(std::vector<const char*> args)
 {
     args.insert(args.begin(), "pellimore-viewer");
-    return PrepareZorCommandLine(int(args.size()), args.data());
-}
-
-CZorViewerCommandParser Parse(std::vector<const char*> args, int* result = nullptr)
-{
-    CZorViewerCommandParser parser;
-    const int r = parser.Parse(Prepare(std::move(args)).arguments);
-    if (result) *result = r;
-    return parser;
+    return ParseViewRequest(int(args.size()), args.data());
 }
 
 TEST(CommandLine, SlashArgumentsAreSwitchesOnlyWhenTheyNameNothing)
 {
-    const ZorCommandLine line =
-        Prepare({"/print", "/tmp", "/home/me/deck.pptx", "-s", "--", "-odd.pptx", "/l"});
-    ASSERT_EQ(line.result, ZorCommandLine::Result::Run);
-    ASSERT_EQ(line.arguments.size(), 7u);
-    EXPECT_TRUE(line.arguments[1].isSwitch);  // a known word, nothing of that name
-    EXPECT_FALSE(line.arguments[2].isSwitch); // an existing folder
-    EXPECT_FALSE(line.arguments[3].isSwitch); // an absolute path
-    EXPECT_TRUE(line.arguments[4].isSwitch);
-    EXPECT_FALSE(line.arguments[5].isSwitch); // after "--"
-    EXPECT_FALSE(line.arguments[6].isSwitch);
-    EXPECT_EQ(Prepare({"a.pptx", "--help"}).result, ZorCommandLine::Result::Help);
-    const ZorCommandLine unknown = Prepare({"--show"});
-    EXPECT_EQ(unknown.result, ZorCommandLine::Result::Usage);
+    // "/print" is a known word naming nothing; "/tmp" an existing folder and
+    // "/home/me/deck.pptx" an absolute path are paths; after "--" "/l" is a
+    // path too.
+    const ZorViewRequest line =
+        Parse({"/print", "/tmp", "/home/me/deck.pptx", "-s", "--", "-odd.pptx", "/l"});
+    ASSERT_EQ(line.result, ZorViewRequest::Result::Run);
+    EXPECT_EQ(line.mode, ZorRequestMode::Print);
+    EXPECT_EQ(line.path, u"/tmp");
+    EXPECT_EQ(line.output, u"/home/me/deck.pptx");
+    const ZorViewRequest after = Parse({"--", "/l", "-n"});
+    EXPECT_EQ(after.mode, ZorRequestMode::Open);
+    EXPECT_EQ(after.path, u"/l");
+    EXPECT_EQ(after.output, u"-n");
+    EXPECT_EQ(after.printKind, 1);
+    EXPECT_EQ(Parse({"a.pptx", "--help"}).result, ZorViewRequest::Result::Help);
+    const ZorViewRequest unknown = Parse({"--show"});
+    EXPECT_EQ(unknown.result, ZorViewRequest::Result::Usage);
     EXPECT_EQ(unknown.unknownSwitch, "--show");
-    EXPECT_EQ(Parse({"--print", "a.pptx"}).GetMode(), CZorViewerCommandParser::kPrint);
+    EXPECT_EQ(Parse({"--print", "a.pptx"}).mode, ZorRequestMode::Print);
     EXPECT_NE(ZorCommandLineUsage("pellimore-viewer").find("/print FILE"), std::string::npos);
 }
 
 TEST(CommandLine, ModesAndPrintSettings)
 {
+    using M = ZorRequestMode;
     struct Case
     {
         std::vector<const char*> args;
-        int mode, kind, handout, colour, autoPlay;
+        ZorRequestMode mode;
+        int kind, handout, colour;
+        bool autoPlay;
     };
     const Case cases[] = {
-        {{"a.pptx"}, 0, 1, 1, 1, 0},
-        {{"/print", "a.pptx"}, 1, 1, 1, 1, 0},
-        {{"/P", "a.pptx"}, 0, 1, 1, 1, 0}, // upper-case P changes nothing
-        {{"/pt"}, 2, 1, 1, 1, 0},
-        {{"/l", "-AutoPlay", "a.pptx"}, 3, 1, 1, 1, 1},
-        {{"/print", "/o", "a.pptx"}, 0, 1, 1, 1, 0}, // the last mode wins
-        {{"-p+6"}, 0, 2, 5, 1, 0},
-        {{"-p+5"}, 0, 2, 1, 1, 0},
-        {{"-p6"}, 0, 1, 1, 1, 0},
-        {{"-pn+9"}, 0, 3, 6, 1, 0},
-        {{"-Pn+2"}, 0, 1, 1, 1, 0}, // "P" then "n": no "+"
-        {{"-n"}, 0, 4, 1, 1, 0},
-        {{"-m"}, 0, 5, 1, 1, 0},
-        {{"-p+2", "-s"}, 0, 1, 2, 1, 0},
-        {{"-c3"}, 0, 1, 1, 3, 0},
-        {{"-c7"}, 0, 1, 1, 1, 0},
+        {{"a.pptx"}, M::Open, 1, 1, 1, false},
+        {{"/print", "a.pptx"}, M::Print, 1, 1, 1, false},
+        {{"/P", "a.pptx"}, M::Open, 1, 1, 1, false}, // upper-case P changes nothing
+        {{"/pt"}, M::OpenDialog, 1, 1, 1, false},
+        {{"/l", "-AutoPlay", "a.pptx"}, M::AutoPlay, 1, 1, 1, true},
+        {{"/images", "a.pptx", "out.png"}, M::ExportImages, 1, 1, 1, false},
+        {{"/print", "/o", "a.pptx"}, M::Open, 1, 1, 1, false}, // the last mode wins
+        {{"-p+6"}, M::Open, 2, 5, 1, false},
+        {{"-p+5"}, M::Open, 2, 1, 1, false},
+        {{"-p6"}, M::Open, 1, 1, 1, false},
+        {{"-pn+9"}, M::Open, 3, 6, 1, false},
+        {{"-Pn+2"}, M::Open, 1, 1, 1, false}, // "P" then "n": no "+"
+        {{"-n"}, M::Open, 4, 1, 1, false},
+        {{"-m"}, M::Open, 5, 1, 1, false},
+        {{"-p+2", "-s"}, M::Open, 1, 2, 1, false},
+        {{"-c3"}, M::Open, 1, 1, 3, false},
+        {{"-c7"}, M::Open, 1, 1, 1, false},
     };
     for (const Case& c : cases) {
-        const CZorViewerCommandParser p = Parse(c.args);
-        EXPECT_EQ(p.GetMode(), c.mode) << c.args[0];
-        EXPECT_EQ(p.GetPrintKind(), c.kind) << c.args[0];
-        EXPECT_EQ(p.GetHandoutCode(), c.handout) << c.args[0];
-        EXPECT_EQ(p.GetPrintModeCode(), c.colour) << c.args[0];
-        EXPECT_EQ(p.autoPlay, c.autoPlay) << c.args[0];
+        const ZorViewRequest r = Parse(c.args);
+        EXPECT_EQ(r.result, ZorViewRequest::Result::Run) << c.args[0];
+        EXPECT_EQ(r.mode, c.mode) << c.args[0];
+        EXPECT_EQ(r.printKind, c.kind) << c.args[0];
+        EXPECT_EQ(r.handoutCode, c.handout) << c.args[0];
+        EXPECT_EQ(r.printModeCode, c.colour) << c.args[0];
+        EXPECT_EQ(r.autoPlay, c.autoPlay) << c.args[0];
     }
 }
 
-TEST(CommandLine, TheViewersOptionsLeaveTheFrameLibrarysModeAlone)
+TEST(CommandLine, PdfPrintKeepsItsFileWhateverOptionsStandAround)
 {
-    // "/pdf" is the frame library's PDF mode; the print options around it
-    // are the viewer's and must not reset it.
-    CQelFrameCommandLineInfo info;
-    ParseFrameCommandLine(Prepare({"/pdf", "-p+6", "-n", "-c2", "-AutoPlay", "a.pptx", "out.pdf"}).arguments,
-                          info, IsViewerOptionSwitch);
-    EXPECT_EQ(info.mode, 10);
-    EXPECT_EQ(info.file, u"a.pptx");
-    EXPECT_EQ(info.output, u"out.pdf");
-    // The frame library's own switches stay its own.
-    for (const char16_t* own : {u"pt", u"p", u"pdf", u"Embedding", u"Automation", u"Register", u"P"})
-        EXPECT_FALSE(IsViewerOptionSwitch(own)) << QelUtf16ToUtf8(own);
+    // "/pdf" prints into its second path; the print options around it leave
+    // the mode and the file alone.
+    const ZorViewRequest pdf = Parse({"/pdf", "-p+6", "-n", "-c2", "-AutoPlay", "a.pptx", "out.pdf"});
+    EXPECT_EQ(pdf.mode, ZorRequestMode::Print);
+    EXPECT_TRUE(pdf.toPdf);
+    EXPECT_EQ(pdf.path, u"a.pptx");
+    EXPECT_EQ(pdf.output, u"out.pdf");
+    EXPECT_EQ(pdf.printKind, 4);
+    EXPECT_EQ(pdf.handoutCode, 5);
+    EXPECT_EQ(pdf.printModeCode, 2);
+    // An unknown switch does not turn a PDF print into a printer's job.
+    EXPECT_TRUE(Parse({"/pdf", "-x", "a.pptx", "out.pdf"}).toPdf);
+    // A later mode switch ends the PDF print; "/print" is no PDF print.
+    EXPECT_FALSE(Parse({"/pdf", "/print", "a.pptx", "out.pdf"}).toPdf);
+    EXPECT_FALSE(Parse({"/pdf", "/o", "a.pptx"}).toPdf);
+    EXPECT_FALSE(Parse({"/print", "a.pptx", "out.pdf"}).toPdf);
 }
 
 TEST(CommandLine, Paths)
 {
-    EXPECT_EQ(Parse({"first.pptx", "second.pptx"}).GetPath(), u"first.pptx");
-    EXPECT_EQ(Parse({"\"my deck.pptx\""}).GetPath(), u"my deck.pptx");
-    int result = 0;
-    Parse({"\"open.pptx"}, &result);
-    EXPECT_EQ(result, CZorViewerCommandParser::kUnclosedQuote);
-    EXPECT_EQ(Parse({"/home/me/deck.pptx"}).GetPath(), u"/home/me/deck.pptx");
+    EXPECT_EQ(Parse({"first.pptx", "second.pptx"}).path, u"first.pptx");
+    EXPECT_EQ(Parse({"\"my deck.pptx\""}).path, u"my deck.pptx");
+    EXPECT_EQ(Parse({"\"open.pptx"}).result, ZorViewRequest::Result::UnclosedQuote);
+    EXPECT_EQ(Parse({"/home/me/deck.pptx"}).path, u"/home/me/deck.pptx");
+    const ZorViewRequest images = Parse({"/images", "-i1024", "a.pptx", "out/deck.png"});
+    EXPECT_EQ(images.output, u"out/deck.png");
+    EXPECT_EQ(images.imageSizeCode, 2);
+    EXPECT_EQ(Parse({"-i999"}).imageSizeCode, -1);
 }
 
 } // namespace CommandLineTest

@@ -31,15 +31,12 @@ public:
     std::vector<int> positions;
 };
 
-class SlideImages : public SettingsFiles
+class SlideImages : public StartedViewer
 {
 protected:
     void SetUp() override
     {
-        SettingsFiles::SetUp();
-        app = std::make_unique<CZorViewerApp>();
-        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
-        EXPECT_EQ(app->InitInstance(), 0);
+        StartedViewer::SetUp();
         document = OpenNativeDocument(W(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
         ASSERT_NE(document, nullptr);
         ASSERT_EQ(document->GetDocument()->GetSlideCount(), 6u);
@@ -49,9 +46,7 @@ protected:
     void TearDown() override
     {
         if (document) document->Release();
-        EXPECT_EQ(app->ExitInstance(), 0);
-        app.reset();
-        SettingsFiles::TearDown();
+        StartedViewer::TearDown();
     }
 
     // A request for the slides at the target; base name and kind when given.
@@ -86,7 +81,6 @@ protected:
         return ReadText(out + "/" + relative).substr(0, count);
     }
 
-    std::unique_ptr<CZorViewerApp> app;
     IZorDocument* document = nullptr;
     std::string out;
 };

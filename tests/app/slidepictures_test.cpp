@@ -19,15 +19,12 @@
 
 namespace SlidePicturesTest {
 
-class SlidePictures : public SettingsFiles
+class SlidePictures : public StartedViewer
 {
 protected:
     void SetUp() override
     {
-        SettingsFiles::SetUp();
-        app = std::make_unique<CZorViewerApp>();
-        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
-        EXPECT_EQ(app->InitInstance(), 0);
+        StartedViewer::SetUp();
         opened = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
         ASSERT_NE(opened, nullptr);
         document = opened->GetDocument();
@@ -36,9 +33,7 @@ protected:
     void TearDown() override
     {
         if (opened) opened->Release();
-        EXPECT_EQ(app->ExitInstance(), 0);
-        app.reset();
-        SettingsFiles::TearDown();
+        StartedViewer::TearDown();
     }
 
     // Runs the default main context until the cache holds the slide (or
@@ -49,7 +44,6 @@ protected:
             if (!g_main_context_iteration(nullptr, FALSE)) break;
     }
 
-    std::unique_ptr<CZorViewerApp> app;
     IZorDocument* opened = nullptr;
     CZorDocument* document = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "app/viewerapp.h"
 #include "app/viewerbars.h"
 #include "app/viewerframe.h"
+#include "commands/action.h"
+#include "commands/actionmanager.h"
 #include "commands/viewerhost.h"
 #include "document/document.h"
 #include "document/presentation.h"
@@ -19,6 +21,7 @@
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "formats/marker/izorprintproperty.h"
+#include "foundation/params/qelparameterset.h"
 #include "frame/bars/toolbar.h"
 #include "frame/panes/status/zoompane.h"
 #include "ooxml/ooxmlpackage.h"
@@ -43,27 +46,15 @@ std::u16string W(const std::string& text)
     return QelUtf8ToUtf16(text);
 }
 
-class Viewer : public SettingsFiles
+class Viewer : public StartedViewer
 {
 protected:
     void SetUp() override
     {
-        SettingsFiles::SetUp();
-        app = std::make_unique<CZorViewerApp>();
-        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
-        // Nothing named and no display: the open dialog is cancelled, the
-        // engine and the hidden main frame stay for the test.
-        EXPECT_EQ(app->InitInstance(), 0);
+        StartedViewer::SetUp();
         frame = GetMainFrame();
         ASSERT_NE(frame, nullptr);
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(app->ExitInstance(), 0);
-        app.reset();
-        SettingsFiles::TearDown();
-    }
-
     // A key as the window layer delivers it: through the frame's filter.
     void Press(int key)
     {
@@ -74,7 +65,6 @@ protected:
         if (!app->PreTranslateMessage(&msg)) DispatchMessageW(&msg);
     }
 
-    std::unique_ptr<CZorViewerApp> app;
     CZorViewerFrame* frame = nullptr;
 };
 
@@ -268,6 +258,37 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     // A list of files that all fail opens nothing.
     WriteText(list, missing + "\n");
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
+}
+
+TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
+{
+    // The menu's and the toolbar's "Open...": once the dialog has put the
+    // chosen files in the set, running the command opens and shows them.
+    IQelActionManager* manager = GetAppActionManager();
+    ASSERT_NE(manager, nullptr);
+    const QelCommandRecord record{kCmdOpenDocumentViewer, frame->GetActiveMarker()};
+    IQelAction* action = manager->GetAction(&record);
+    ASSERT_NE(action, nullptr);
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(action->GetParameterSetId()));
+    ASSERT_TRUE(set);
+    CQelParameterArrayPtr paths;
+    ASSERT_TRUE(ParamCreateArray(set, 0x7000, 2, paths) && paths);
+    ParamArraySetString(paths, 0, W(kSamples + "/text.pptx").c_str());
+    ParamArraySetString(paths, 1, W(kSamples + "/welcome.pptx").c_str());
+    EXPECT_EQ(action->Execute(set.Get()), 1);
+    // Nothing chosen opens nothing, and says so.
+    CQelParameterSet none;
+    none.Attach(CreateParameterSet(action->GetParameterSetId()));
+    EXPECT_EQ(action->Execute(none.Get()), 0);
+    manager->ReleaseAction(action);
+    auto* host = frame->GetRuzuHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->GetDocuments().size(), 2u);
+    EXPECT_EQ(host->GetDocuments()[0]->GetName(), CQelStringW(u"text.pptx"));
+    EXPECT_EQ(host->GetDocuments()[1]->GetName(), CQelStringW(u"welcome.pptx"));
+    ASSERT_NE(frame->GetShownDocument(), nullptr);
+    EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), host->GetDocuments()[0]);
 }
 
 TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)

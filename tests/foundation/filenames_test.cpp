@@ -53,6 +53,30 @@ TEST(FileNames, PathsAreTakenApartAtBothSeparators)
         EXPECT_EQ(u(out), e.ext);
     }
 
+    // The extension of a file name alone, in both string kinds.
+    const struct
+    {
+        const char* path;
+        const char* ext;
+        const char* lower;
+    } names[] = {
+        {"dir/Deck.PPTX", "PPTX", "pptx"},
+        {"a.b/c.tar.gz", "gz", "gz"},
+        {"a.b/file", "", ""},
+        {"a.b\\file", "", ""},
+        {"dir/.profile", "", ""},
+        {"x/name.", "", ""},
+        {"", "", ""},
+        {"slide1.Png", "Png", "png"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.path);
+        EXPECT_EQ(PathExtension(std::string_view(n.path)), n.ext);
+        EXPECT_EQ(LowerPathExtension(std::string_view(n.path)), n.lower);
+        EXPECT_EQ(PathExtension(std::u16string_view(QelUtf8ToUtf16(n.path))), QelUtf8ToUtf16(n.ext));
+        EXPECT_EQ(LowerPathExtension(std::u16string_view(QelUtf8ToUtf16(n.path))), QelUtf8ToUtf16(n.lower));
+    }
+
     CQelStringW p(u"C:\\a/b\\c.txt");
     StripToFileName(p);
     EXPECT_EQ(u(p), u"c.txt");

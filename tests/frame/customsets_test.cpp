@@ -1,6 +1,7 @@
 // The customisation stores: toolbar sets kept in the settings store (names
 // encoded as key names, create / choose / delete), hotkey sets and their
 // configuration file, and theme sets.
+#include "barframefixtures.h"
 #include "frame/core/keysets.h"
 #include "frame/manager/barmanager.h"
 #include "frame/manager/themesets.h"
@@ -41,47 +42,16 @@ std::vector<QelBuiltinToolbarSet> Builtins()
             {u"KoreanSet", kKoreanTable, nullptr, u"Korean", 1}};
 }
 
-struct NullWindow final : IQelWindowProc
+// A frame with a window of its own (a record without a display).
+struct Frame final : QelFrameFakes::BarFrame
 {
-    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    Frame() : BarFrame(kRoot) {}
 };
 
-struct Frame final : IQelBarManagerFrame
+// The settings store in a folder of the test's own.
+struct Settings final : QelFrameFakes::SettingsFolder
 {
-    QelFrameFakes::Site site;
-    NullWindow proc;
-    HWND window = nullptr;
-    Frame()
-    {
-        QelUiSetHeadless(true);
-        QelWindowCreate create;
-        create.proc = &proc;
-        create.rect = RECT{0, 0, 800, 600};
-        window = QelCreateWindow(create);
-    }
-    ~Frame() { DestroyWindow(window); }
-    HWND GetWindow() override { return window; }
-    IQelFrameSite* GetFrameSite() override { return &site; }
-    int LayoutStatusBar(const RECT&) override { return 0; }
-    std::u16string GetRegistryName() override { return kRoot; }
-    void RequestFrameLayout() override {}
-};
-
-struct Settings
-{
-    std::string folder;
-    Settings()
-    {
-        char pattern[] = "/tmp/qel-customsets-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "";
-        QelRegistrySetFiles(folder + "/registry", "");
-    }
-    ~Settings()
-    {
-        QelRegistrySetFiles("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    Settings() : SettingsFolder("qelcustomsets") {}
 };
 
 std::unique_ptr<CQelFrameBarManager> MakeManager(Frame& frame)

@@ -1,6 +1,7 @@
 // The status bar: panes laid out by priority into their groups, pane
 // visibility kept in the settings, the zoom pane's steps and commands, and
 // the progress bar's smoothing.
+#include "barframefixtures.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/panes/status/buttonpane.h"
 #include "frame/panes/status/progresssmoother.h"
@@ -53,21 +54,9 @@ StatusPaneInfo Pane(int id, int width, int priority, uint32_t kind = 0)
 }
 
 // The settings store in a folder of the test's own.
-struct Settings
+struct Settings final : QelFrameFakes::SettingsFolder
 {
-    std::string folder;
-    Settings()
-    {
-        char pattern[] = "/tmp/qel-statusbar-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "";
-        QelRegistrySetFiles(folder + "/registry", "");
-    }
-    ~Settings()
-    {
-        QelRegistrySetFiles("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    Settings() : SettingsFolder("qelstatusbar") {}
 };
 
 TEST(StatusBar, PanesByPriorityIntoTheirGroups)

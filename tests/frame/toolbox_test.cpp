@@ -2,6 +2,7 @@
 // toolbox bar chooses for its sections, scrolling the row by its arrows and
 // the wheel, the levels the sections keep in the settings, and the menu tab
 // bar's tabs, page switching and the click that folds the toolbox away.
+#include "barframefixtures.h"
 #include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/slidingtoolbox.h"
@@ -38,23 +39,9 @@ struct MetricOverride
 };
 
 // The settings store in a folder of the test's own.
-struct Settings
+struct Settings final : QelFrameFakes::SettingsFolder
 {
-    std::string folder;
-    Settings()
-    {
-        char pattern[] = "/tmp/qel-toolbox-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "";
-        QelRegistrySetFiles(folder + "/registry", "");
-    }
-    ~Settings()
-    {
-        QelRegistrySetFiles("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
+    Settings() : SettingsFolder("qeltoolbox") {}
 };
 
 constexpr QelPanelLayoutRecord Group(int kind, int flags, int rows, int columns)

@@ -1,6 +1,7 @@
 // The zoom pane's slider pop-up: the slider's map that lines the presets up
 // with their buttons, the pop-up's keys and mouse, and the drop button that
 // opens it.
+#include "barframefixtures.h"
 #include "foundation/string/qelstring.h"
 #include "frame/panes/status/statusbar.h"
 #include "frame/panes/status/zoompane.h"
@@ -37,21 +38,9 @@ struct Owner : IQelStatusBarOwner
 };
 
 // The settings store in a folder of the test's own.
-struct Settings
+struct Settings final : QelFrameFakes::SettingsFolder
 {
-    std::string folder;
-    Settings()
-    {
-        char pattern[] = "/tmp/qel-zoomslider-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "";
-        QelRegistrySetFiles(folder + "/registry", "");
-    }
-    ~Settings()
-    {
-        QelRegistrySetFiles("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    Settings() : SettingsFolder("qelzoomslider") {}
 };
 
 // A bar with a zoom pane (id 300) that has a quick item of mode 1.

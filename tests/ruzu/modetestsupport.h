@@ -88,9 +88,9 @@ public:
     RuzuFrameBuffers* GetEditorFrameBuffers() override { return m_buffers; }
     CZorRuzuStateEditorHolder* GetEditorHolder() override { return &holder; }
     float GetEditorZoom() override { return zoom; }
-    void ExecuteRuzuCommand(int command, IQelParameterSet* set) override
+    void ExecuteRuzuCommand(ZorRuzuAction action, IQelParameterSet* set) override
     {
-        commands.push_back(command);
+        commands.push_back(action);
         const CQelParameterSet held(set);
         sets.push_back(set ? int(ParamGetInt(held, 0x7000)) : -1);
     }

@@ -1,5 +1,5 @@
-// The show's command shortcuts: which command id each one runs, the page
-// list's ids, and a missing runner.
+// The show's command shortcuts: which command id each action runs, the
+// page list's and the picture cursors' ids, and a missing runner.
 #include "ruzu/view/ruzucommandshortcuts.h"
 
 #include "foundation/params/qelparameterset.h"
@@ -32,29 +32,32 @@ CQelParameterSet PageSet(bool withItem, LONG page)
 
 } // namespace
 
-TEST(RuzuShortcuts, EachShortcutRunsItsCommand)
+TEST(RuzuShortcuts, EachActionRunsItsCommand)
 {
-    using Run = void (*)(Stsa::IZorRuzuViewSite*);
+    // The ids are the ones the show's command table registers.
     const struct
     {
-        Run run;
+        ZorRuzuAction action;
         UINT id;
     } cases[] = {
-        {Stsa::RunRuzuQuit, 34499},         {Stsa::RunRuzuQuitRunRuzu, 34500},
-        {Stsa::RunRuzuNextPage, 34505},     {Stsa::RunRuzuPreviousPage, 34506},
-        {Stsa::RunRuzuFirstPage, 34507},    {Stsa::RunRuzuLastPage, 34508},
-        {Stsa::RunRuzuInkPen1, 34470},      {Stsa::RunRuzuInkPen2, 34471},
-        {Stsa::RunRuzuInkPen4, 34473},      {Stsa::RunRuzuCursorArrow, 34476},
-        {Stsa::RunRuzuSpotlighting, 34486}, {Stsa::RunRuzuNextStep, 34501},
-        {Stsa::RunRuzuPreviousStep, 34502}, {Stsa::RunRuzuNextStepAlt, 34520},
-        {Stsa::RunRuzuPause, 34503},        {Stsa::RunRuzuResume, 34504},
+        {kRuzuActionQuit, 34499},         {kRuzuActionEnd, 34500},
+        {kRuzuActionNextPage, 34505},     {kRuzuActionPreviousPage, 34506},
+        {kRuzuActionFirstPage, 34507},    {kRuzuActionLastPage, 34508},
+        {kRuzuActionInkPen1, 34470},      {kRuzuActionInkPen2, 34471},
+        {kRuzuActionInkPen4, 34473},      {kRuzuActionCursorArrow, 34476},
+        {kRuzuActionSpotlighting, 34486}, {kRuzuActionNextStep, 34501},
+        {kRuzuActionPreviousStep, 34502}, {kRuzuActionNextStepPastTransition, 34520},
+        {kRuzuActionPause, 34503},        {kRuzuActionResume, 34504},
     };
     for (const auto& c : cases) {
         RecordingRunner runner;
-        c.run(&runner);
+        Stsa::RunRuzuAction(&runner, c.action);
         EXPECT_EQ(runner.ids, std::vector<UINT>{c.id});
-        c.run(nullptr); // nothing to run it on
+        Stsa::RunRuzuAction(nullptr, c.action); // nothing to run it on
     }
+    RecordingRunner none;
+    Stsa::RunRuzuAction(&none, kRuzuActionNone);
+    EXPECT_TRUE(none.ids.empty());
 
     RecordingRunner cursors;
     for (int n = 0; n <= 10; ++n)

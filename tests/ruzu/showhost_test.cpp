@@ -2,10 +2,10 @@
 // documents alive until it ends, ends once whichever way it ends, and reads
 // the documents' timelines without changing them.
 #include "document/animationrecords.h"
-#include "frame/ruzu/frameruzumanager.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/ui.h"
 #include "platform/win/window.h"
+#include "ruzu/frameruzumanager.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"

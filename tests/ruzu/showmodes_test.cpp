@@ -74,7 +74,7 @@ TEST(RuzuClickActions, TriggerWinsOverHyperlinkAndIsFoundUnderOtherShapes)
     // On the part that only rectangle 0 covers: the trigger runs, not the
     // link.
     tracker.ActAt(POINT{110, 144});
-    ASSERT_EQ(view.commands, std::vector<int>{kRuzuCmdShapeTrigger});
+    ASSERT_EQ(view.commands, std::vector<int>{kRuzuActionShapeTrigger});
     EXPECT_EQ(view.sets[0], s.ids[0]);
     // Where rectangle 1 lies over it the trigger is still found (triggers
     // go by the timeline, not by drawing order) ...
@@ -98,7 +98,7 @@ TEST(RuzuClickActions, HyperlinkCommandCarriesTheLinkAndItsTooltip)
     FakeView view(&s.buffers);
     CZorRuzuShapeActionTracker tracker(&view, &s.buffers);
     tracker.ActAt(Centre(1.0f));
-    ASSERT_EQ(view.commands, std::vector<int>{kRuzuCmdShapeHyperlink});
+    ASSERT_EQ(view.commands, std::vector<int>{kRuzuActionShapeHyperlink});
     EXPECT_EQ(view.sets[0], s.ids[0]);
     // The link set: URL target kind 7 with the mail flag and the target.
     const CQelParameterSet link = BuildHyperlinkParameterSet(s.Form(0)->GetHyperlink());
@@ -573,7 +573,7 @@ TEST(RuzuBreakScreen, FillsTheWindowAndAClickEndsItEverywhere)
     // The click resumes the paused show and ends the break in both views.
     one.holder.OnLButtonDown(nullptr, POINT{5, 5});
     one.holder.OnLButtonUp(nullptr, POINT{5, 5});
-    EXPECT_EQ(one.commands, std::vector<int>{kRuzuCmdResume});
+    EXPECT_EQ(one.commands, std::vector<int>{kRuzuActionResume});
     EXPECT_EQ(one.holder.GetMode(), kRuzuModeDefault);
     EXPECT_EQ(two.holder.GetMode(), kRuzuModeDefault);
     EXPECT_TRUE(two.commands.empty());

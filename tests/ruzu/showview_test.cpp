@@ -199,17 +199,17 @@ TEST(RuzuKeys, TypedSlideNumbers)
         int command;
         int target;
     } cases[] = {
-        {{'1', '2', VK_RETURN}, 21, Stsa::kRuzuCmdGoToPage, 11},
-        {{VK_NUMPAD0 + 3, VK_RETURN}, 21, Stsa::kRuzuCmdGoToPage, 2},
-        {{'6', '0', '0', VK_RETURN}, 701, Stsa::kRuzuCmdGoToPage, 599},
-        {{VK_RETURN}, 21, Stsa::kRuzuCmdNextStepPastTransition, -1},
-        {{'0', VK_RETURN}, 21, Stsa::kRuzuCmdNextStepPastTransition, -1},
+        {{'1', '2', VK_RETURN}, 21, kRuzuActionGoToPage, 11},
+        {{VK_NUMPAD0 + 3, VK_RETURN}, 21, kRuzuActionGoToPage, 2},
+        {{'6', '0', '0', VK_RETURN}, 701, kRuzuActionGoToPage, 599},
+        {{VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
+        {{'0', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
         // The end page is never reached by number, nor anything past it.
         {{'2', '1', VK_RETURN}, 21, 0, -1},
-        {{'2', '0', VK_RETURN}, 21, Stsa::kRuzuCmdGoToPage, 19},
+        {{'2', '0', VK_RETURN}, 21, kRuzuActionGoToPage, 19},
         // Another key forgets the digits.
-        {{'5', 'X', VK_RETURN}, 21, Stsa::kRuzuCmdNextStepPastTransition, -1},
-        {{'5', VK_ESCAPE}, 21, Stsa::kRuzuCmdEnd, -1},
+        {{'5', 'X', VK_RETURN}, 21, kRuzuActionNextStepPastTransition, -1},
+        {{'5', VK_ESCAPE}, 21, kRuzuActionEnd, -1},
         // A number longer than any show does nothing.
         {std::vector<int>(25, '9'), 21, 0, -1},
     };

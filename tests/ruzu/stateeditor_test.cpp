@@ -82,9 +82,10 @@ TEST(RuzuStateEditor, DefaultPointerStepsTheShow)
     // The wheel: towards the user a step, away a step back.
     holder.OnMouseWheel(nullptr, empty, 0, -120);
     holder.OnMouseWheel(nullptr, empty, 0, 120);
-    EXPECT_EQ(view.commands, (std::vector<int>{kRuzuCmdNextStep, kRuzuCmdGoToPage,
-                                               kRuzuCmdNextStepPastTransition, kRuzuCmdNextStepPastTransition,
-                                               kRuzuCmdNextStepPastTransition, kRuzuCmdPreviousStep}));
+    EXPECT_EQ(view.commands,
+              (std::vector<int>{kRuzuActionNextStep, kRuzuActionGoToPage, kRuzuActionNextStepPastTransition,
+                                kRuzuActionNextStepPastTransition, kRuzuActionNextStepPastTransition,
+                                kRuzuActionPreviousStep}));
     EXPECT_EQ(view.sets[1], 11);
     // Typing one more than the slides (the end page) and Enter does nothing.
     view.commands.clear();
@@ -102,10 +103,10 @@ TEST(RuzuStateEditor, DefaultPointerStepsTheShow)
     holder.OnKeyDown(VK_ESCAPE, 1, 0);
     holder.OnLButtonDown(nullptr, empty);
     holder.OnLButtonUp(nullptr, empty);
-    EXPECT_EQ(view.commands, (std::vector<int>{kRuzuCmdResume, kRuzuCmdResume}));
+    EXPECT_EQ(view.commands, (std::vector<int>{kRuzuActionResume, kRuzuActionResume}));
     view.GetEditorMarker()->Resume();
     holder.OnKeyDown(VK_ESCAPE, 1, 0);
-    EXPECT_EQ(view.commands.back(), kRuzuCmdEnd);
+    EXPECT_EQ(view.commands.back(), kRuzuActionEnd);
 }
 
 TEST(RuzuStateEditor, ArrowPointerHidesAfterARestWithTheToolbar)

@@ -367,22 +367,14 @@ void CZorTextOutlineEditor::MoveParagraphsToEntry(int target, int sourceBody, in
     if (!targetSlide || !sourceDocument || paragraph < 0 || paragraph >= sourceDocument->ParagraphCount())
         return;
     // The paragraph goes behind the target's text.
-    int position = targetSlide->GetString(0)->Length() - 1;
-    if (!targetSlide->IsEmpty()) {
-        CZorTextInsertChanger breakLine(CQelStringW(u"\n"));
-        breakLine.relayoutSuppressed = 1;
-        const TextPosition at(0, WORD(position));
-        breakLine.ApplyToRange(targetSlide, TextRange{at, at, 0});
-        position = targetSlide->GetString(0)->Length() - 1;
-    }
     const CZorTextParagraph& moved = *sourceDocument->ParagraphAt(paragraph);
     const TextRange range{TextPosition(0, WORD(moved.GetStart())),
                           TextPosition(0, WORD(moved.GetStart() + moved.GetLength())), 0};
     std::unique_ptr<CZorTextObject> copy = CopyTextRange(*sourceSlide, range);
-    if (copy && copy->GetDocument(0) && !copy->GetDocument(0)->IsStale()) {
-        int first = 0;
-        targetSlide->GetDocument(0)->ParagraphOfChar(position, first);
-        MoveTextIntoBody(*copy, *targetSlide, 0, position);
+    const int first = copy && copy->GetDocument(0) && !copy->GetDocument(0)->IsStale()
+                          ? AppendTextAsParagraphs(*copy, *targetSlide)
+                          : -1;
+    if (first >= 0) {
         // The moved paragraph keeps its own data (its text joined the
         // paragraph the break made), at its level moved by the change.
         CZorTextDocument& document = *targetSlide->GetDocument(0);

@@ -198,6 +198,12 @@ bool DeleteInBody(CZorTextObject& text, int body, int start, int end, bool remov
 // data come along and those behind the position move. The source's body
 // settings stay behind. False when the body or the position is not there.
 bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position);
+// Appends the whole text of the source to body 0 of the target as new
+// paragraphs: after a paragraph break when the target holds text (the
+// break's relayout left to the caller), else into its empty paragraph. The
+// index of the target's paragraph the source's first one joined, -1 when
+// the text could not be moved (the break stays).
+int AppendTextAsParagraphs(const CZorTextObject& source, CZorTextObject& target);
 
 // What a document changer changes: the types of its edits, kept in the
 // order the setters were called.

@@ -218,6 +218,23 @@ bool CZorTextDeleteChanger::EditRange(CZorTextObject* text, const TextRange& ran
     return DeleteInBody(*text, range.start.body, range.start.offset, end, removeCovered, listener);
 }
 
+int AppendTextAsParagraphs(const CZorTextObject& source, CZorTextObject& target)
+{
+    const CZorTextString* string = target.GetString(0);
+    if (!string || !target.GetDocument(0)) return -1;
+    int position = string->Length() - 1;
+    if (!target.IsEmpty()) {
+        CZorTextInsertChanger breakLine(CQelStringW(u"\n"));
+        breakLine.relayoutSuppressed = 1;
+        const TextPosition here(0, WORD(position));
+        breakLine.ApplyToRange(&target, TextRange{here, here, 0});
+        position = target.GetString(0)->Length() - 1;
+    }
+    int first = 0;
+    target.GetDocument(0)->ParagraphOfChar(position, first);
+    return MoveTextIntoBody(source, target, 0, position) ? first : -1;
+}
+
 bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position)
 {
     const CZorTextString* from = source.GetString(0);

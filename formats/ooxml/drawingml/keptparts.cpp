@@ -1,5 +1,6 @@
 #include "formats/ooxml/drawingml/keptparts.h"
 
+#include "foundation/file/filenames.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/partname.h"
 #include "platform/base/convert.h"
@@ -21,11 +22,8 @@ std::u16string KeptPartsText(const CQelStringW& text)
 // The extension of a name ("png"), "bin" without one.
 std::string KeptPartsExtensionOf(const std::u16string& name)
 {
-    const size_t slash = name.rfind(u'/');
-    const std::u16string file = slash == std::u16string::npos ? name : name.substr(slash + 1);
-    const size_t dot = file.rfind(u'.');
-    if (dot == std::u16string::npos || dot + 1 == file.size()) return "bin";
-    return QelUtf16ToUtf8(file.substr(dot + 1).c_str());
+    const std::u16string extension = PathExtension(std::u16string_view(name));
+    return extension.empty() ? "bin" : QelUtf16ToUtf8(extension.c_str());
 }
 
 // The folder a target names ("../media/x.png" gives "media/"), empty when it

@@ -37,15 +37,6 @@ void RemoveFile(const CQelStringW& path)
     if (!path.IsEmpty()) ::unlink(QelUtf16ToUtf8(path.GetString()).c_str());
 }
 
-// The extension of a path without its dot; empty when there is none.
-std::string FilterBaseExtensionOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return path.substr(dot + 1);
-}
-
 bool CopyFileTo(const std::string& from, const std::string& to)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -108,7 +99,8 @@ void CZorFilterItemOOXMLBase::SetWorkingPath(const CQelStringW& path)
 
 CQelStringW CZorFilterItemOOXMLBase::NewCopyPath(const CQelStringW& like)
 {
-    const std::string path = QelCreateTempFile("~X", FilterBaseExtensionOf(QelUtf16ToUtf8(like.GetString())));
+    const std::string path =
+        QelCreateTempFile("~X", PathExtension(std::string_view(QelUtf16ToUtf8(like.GetString()))));
     return CQelStringW(QelUtf8ToUtf16(path).c_str());
 }
 

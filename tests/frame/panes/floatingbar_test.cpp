@@ -1,6 +1,7 @@
 // Floating bars and the dock layout kept in the settings store: floating and
 // docking a bar, the stored arrangement read back at the next start, and a
 // damaged record falling back to the set's own layout.
+#include "../barframefixtures.h"
 #include "../framefakes.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
@@ -43,49 +44,16 @@ std::unique_ptr<CQelFrameCtrlItem> MakeWideItem(int id)
     return std::make_unique<CQelFrameCtrlItem>(info);
 }
 
-struct FrameTestWindow final : IQelWindowProc
+// A frame with a window of its own (a record without a display).
+struct Frame final : QelFrameFakes::BarFrame
 {
-    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    Frame() : BarFrame(kRoot) {}
 };
 
-// A frame with a window of its own (a record without a display) and a
-// settings file of its own.
-struct Frame final : IQelBarManagerFrame
+// The settings store in a folder of the test's own.
+struct Settings final : QelFrameFakes::SettingsFolder
 {
-    QelFrameFakes::Site site;
-    FrameTestWindow proc;
-    HWND window = nullptr;
-    Frame()
-    {
-        QelUiSetHeadless(true);
-        QelWindowCreate create;
-        create.proc = &proc;
-        create.rect = RECT{0, 0, 800, 600};
-        window = QelCreateWindow(create);
-    }
-    ~Frame() { DestroyWindow(window); }
-    HWND GetWindow() override { return window; }
-    IQelFrameSite* GetFrameSite() override { return &site; }
-    int LayoutStatusBar(const RECT&) override { return 0; }
-    std::u16string GetRegistryName() override { return kRoot; }
-    void RequestFrameLayout() override {}
-};
-
-struct Settings
-{
-    std::string folder;
-    Settings()
-    {
-        char pattern[] = "/tmp/qel-floatingbar-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "";
-        QelRegistrySetFiles(folder + "/registry", "");
-    }
-    ~Settings()
-    {
-        QelRegistrySetFiles("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    Settings() : SettingsFolder("qelfloatingbar") {}
 };
 
 // A manager of the frame with the test's set, laid out in 800 x 600.

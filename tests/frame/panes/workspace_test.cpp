@@ -1,6 +1,7 @@
 // The workspace's orientation: its stored value, the dock sides it leaves,
 // the switch between the orientations' stored layouts, and the two layouts
 // of the workspace bar.
+#include "../barframefixtures.h"
 #include "../framefakes.h"
 #include "frame/bars/toolbar.h"
 #include "frame/manager/barmanager.h"
@@ -21,21 +22,10 @@ namespace workspace_test {
 
 constexpr const char16_t* kRoot = u"Software\\Pellimore\\Test\\Workspace";
 
-struct Settings
+// The settings store in a folder of the test's own.
+struct Settings final : QelFrameFakes::SettingsFolder
 {
-    std::string folder;
-    Settings()
-    {
-        char pattern[] = "/tmp/qel-workspace-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "";
-        QelRegistrySetFiles(folder + "/registry", "");
-    }
-    ~Settings()
-    {
-        QelRegistrySetFiles("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    Settings() : SettingsFolder("qelworkspace") {}
 };
 
 // Records what a change of orientation asks, with the orientation's name
@@ -159,30 +149,10 @@ const QelBarDescriptor kTable[] = {
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 
-struct NullProc final : IQelWindowProc
+// A frame with a window of its own (a record without a display).
+struct Frame final : QelFrameFakes::BarFrame
 {
-    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-};
-
-struct Frame final : IQelBarManagerFrame
-{
-    QelFrameFakes::Site site;
-    NullProc proc;
-    HWND window = nullptr;
-    Frame()
-    {
-        QelUiSetHeadless(true);
-        QelWindowCreate create;
-        create.proc = &proc;
-        create.rect = RECT{0, 0, 800, 600};
-        window = QelCreateWindow(create);
-    }
-    ~Frame() { DestroyWindow(window); }
-    HWND GetWindow() override { return window; }
-    IQelFrameSite* GetFrameSite() override { return &site; }
-    int LayoutStatusBar(const RECT&) override { return 0; }
-    std::u16string GetRegistryName() override { return kRoot; }
-    void RequestFrameLayout() override {}
+    Frame() : BarFrame(kRoot) {}
 };
 
 bool Docked(CQelFrameBarManager& manager, int id)

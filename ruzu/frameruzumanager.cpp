@@ -1,4 +1,4 @@
-#include "frame/ruzu/frameruzumanager.h"
+#include "ruzu/frameruzumanager.h"
 
 #include "commands/actionmanager.h"
 #include "document/document.h"

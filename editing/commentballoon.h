@@ -1,0 +1,93 @@
+// The comment balloon: the window that shows one comment beside its marker
+// (the comment model and its markers are the comment manager's,
+// editing/commentmanager.h).
+#pragma once
+
+#include "platform/base/wintypes.h"
+#include "platform/ui/textcontrol.h"
+#include "platform/ui/window.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Comment;
+class CZorCommentManager;
+
+// The balloon beside a comment marker: the comment's date and author over
+// its text, in the author's colours. Mode 0 is the hover balloon, 1 the view
+// balloon (read-only), 2 the edit balloon, whose typed text goes into the
+// comment copy it shows. Esc and losing the focus to no window ask the
+// manager to close the balloons; the state editor destroys the window, and
+// the balloon deletes itself with its window.
+//
+// The window has no frame and cut corners, stands on the screen beside the
+// marker (kept inside the monitor's work area), and shows the text in a
+// multi-line text control of the platform (typing, input methods, the
+// clipboard and the scroll bar of a long text are the toolkit's). Without a
+// display the balloon takes typed characters as messages and paints the
+// text itself.
+class CZorCommentWnd final : public IQelWindowProc, public IQelTextControlSink
+{
+public:
+    static constexpr const char16_t* kClassName = u"CZorCommentWnd";
+    static constexpr int kMaxFittedLines = 8;
+
+    // comment: the copy shown (not owned; it outlives the balloon).
+    CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
+                   bool extendsDown);
+    // Creates the window in the rectangle (screen pixels), its height fitted
+    // to the text in modes 0 and 1; false (and the balloon deleted) when
+    // the window cannot be made.
+    bool Create(const RECT& rect);
+    // Destroys the window; the balloon goes with it.
+    void Close();
+
+    HWND GetHwnd() const { return m_hwnd; }
+    const RECT& GetRect() const { return m_rect; }
+    bool TextFits() const { return m_textFits; }
+    int GetMode() const { return m_mode; }
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND window) override;
+
+    // The height of a balloon for the text in modes 0 and 1: lines counted
+    // as their width over the balloon's width (plus one each), up to 8; with
+    // fewer, (lines + 1) x lineHeight + 5 and the text fits; an empty text
+    // gives 24 (plus one line in mode 1). textFits stays false for a long
+    // text (and an empty hover balloon).
+    static int FitHeight(const std::u16string& text, int width, int lineHeight, int mode,
+                         const std::function<int(const std::u16string&)>& measure, bool& textFits);
+    // The outline of a balloon of the size: 24 points around the client
+    // area with its corners cut.
+    static std::vector<POINT> BalloonShape(int width, int height);
+    // The balloon's rectangle on the screen: the rectangle (view client
+    // coordinates) moved by the view's place on the screen, then moved
+    // inside the work area where it would stand out of it.
+    static RECT PlaceOnScreen(const RECT& rect, POINT viewOrigin, const RECT& workArea);
+    // The text control (null before the window exists).
+    CQelTextControl* GetEditControl() const { return m_edit.get(); }
+
+    // IQelTextControlSink: typed text goes into the comment copy; Esc asks
+    // the manager to close the balloons.
+    void OnTextCommit() override {}
+    void OnTextEdited() override;
+    void OnTextEscape() override;
+
+private:
+    ~CZorCommentWnd();
+    void FitToText();
+    void OnPaint(HWND window);
+    void CreateEdit(int width, int height);
+
+    CZorCommentManager* m_owner;
+    Comment* m_comment;
+    int m_mode;
+    bool m_textFits = false;
+    bool m_extendsRight;
+    bool m_extendsDown;
+    RECT m_rect{};
+    HWND m_hwnd = nullptr;
+    std::unique_ptr<CQelTextControl> m_edit;
+};
