@@ -4,16 +4,25 @@
 // whole keeps its file beside its pixels (cairo's JPEG MIME data, with an id
 // made from the file's bytes), so a PDF surface embeds the file as it is and
 // embeds a picture drawn on several pages once.
+//
+// A clean single-scan file of that kind is not decoded when it is read: its
+// frame is a surface of the picture's size whose pixels are filled from the
+// file the first time anything needs them, so a PDF that embeds the file
+// never decodes it and never holds its pixels.
 #include "platform/crypto/crypto.h"
 #include "platform/gdiplus/internal.h"
 
 #include <cstdio> // jpeglib.h needs FILE
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,7 +64,17 @@ struct DecodeState
     BYTE* cmykRow = nullptr;
 };
 
-Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& out)
+// What a read does: decodes every row, reads the header and makes the frame
+// without filling it, or fills a frame made before (of the same size).
+enum class ReadMode
+{
+    Whole,
+    HeaderOnly,
+    Into
+};
+
+Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& out, ReadMode mode,
+                cairo_surface_t* into)
 {
     st.cinfo.err = jpeg_std_error(&st.err.base);
     st.err.base.error_exit = errorExit;
@@ -78,14 +97,26 @@ Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& 
         out.dpiY = float(std::round(st.cinfo.Y_density * 254.0) / 100);
     }
     out.pixelFormat = cmyk ? 0x0000200F /* 32bpp CMYK */ : PixelFormat24bppRGB;
-    st.surface = out.AddFrame(w, h, true);
-    if (!st.surface) return Status::OutOfMemory;
+    if (mode == ReadMode::Into) {
+        if (cmyk || !into || UINT(cairo_image_surface_get_width(into)) != w ||
+            UINT(cairo_image_surface_get_height(into)) != h)
+            return Status::UnknownImageFormat;
+        st.surface = into;
+    } else {
+        // Only pictures of one or three components wait to be decoded.
+        if (mode == ReadMode::HeaderOnly && cmyk) return Status::NotImplemented;
+        st.surface = out.AddFrame(w, h, true);
+        if (!st.surface) return Status::OutOfMemory;
+    }
     if (cmyk) {
         st.cmykRow = static_cast<BYTE*>(std::malloc(size_t(w) * 4));
         if (!st.cmykRow) return Status::OutOfMemory;
     }
+    // Starting checks the tables the scan uses, so a file that cannot start
+    // is turned down when read, whether or not its pixels wait.
     jpeg_start_decompress(&st.cinfo);
     st.started = true; // from here on a truncated file keeps the rows it has
+    if (mode == ReadMode::HeaderOnly) return Status::Ok;
     unsigned char* px = cairo_image_surface_get_data(st.surface);
     const int stride = cairo_image_surface_get_stride(st.surface);
     // Adobe writes CMYK inverted (0 = full ink); files without its marker are plain.
@@ -152,13 +183,163 @@ void KeepJpegFile(cairo_surface_t* surface, const BYTE* data, size_t size)
         std::free(idBytes);
 }
 
+uint16_t be16(const BYTE* p)
+{
+    return uint16_t((p[0] << 8) | p[1]);
+}
+
+// Whether the file is one baseline (or extended sequential) scan whose
+// entropy-coded data runs to the end-of-image marker: such a file decodes
+// whole, so its pixels can wait until they are needed. Progressive and
+// multi-scan files, and files cut short or with stray markers, are decoded
+// when read, as a damaged file keeps only the rows it has.
+bool canWait(const BYTE* data, size_t size)
+{
+    size_t at = 2; // after the start-of-image marker
+    bool frame = false;
+    while (at + 1 < size) {
+        if (data[at] != 0xFF) return false;
+        BYTE m = data[at + 1];
+        if (m == 0xFF) { // fill bytes before a marker
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (m == 0xD8 || m == 0xD9 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) return false;
+        if (at + 2 > size) return false;
+        const size_t length = be16(data + at);
+        if (length < 2 || length > size - at) return false;
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (m != 0xC0 && m != 0xC1) return false; // progressive, lossless, arithmetic
+            if (frame) return false;
+            frame = true;
+        }
+        at += length;
+        if (m != 0xDA) continue;
+        if (!frame) return false;
+        // The scan: 0xFF is followed by 0 (a stuffed byte) or a restart marker
+        // inside it; the first other marker ends it and must end the image.
+        while (at < size) {
+            const void* ff = std::memchr(data + at, 0xFF, size - at);
+            if (!ff) return false;
+            at = size_t(static_cast<const BYTE*>(ff) - data) + 1;
+            while (at < size && data[at] == 0xFF)
+                ++at;
+            if (at >= size) return false;
+            m = data[at++];
+            if (m == 0x00 || (m >= 0xD0 && m <= 0xD7)) continue;
+            return m == 0xD9;
+        }
+        return false;
+    }
+    return false;
+}
+
+// Marks a frame whose pixels are still in its file (the JPEG MIME data).
+const cairo_user_data_key_t kWaitingKey{};
+// The frames drawn on a PDF surface without their pixels, kept with the surface.
+const cairo_user_data_key_t kDrawnWaitingKey{};
+// Set on a PDF surface once something was drawn on it that cairo may draw
+// again as pixels (operators a PDF cannot express).
+const cairo_user_data_key_t kNeedsPixelsKey{};
+
+std::mutex& waitingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+struct WaitingFrames
+{
+    std::vector<cairo_surface_t*> frames; // referenced
+
+    ~WaitingFrames()
+    {
+        for (cairo_surface_t* s : frames)
+            cairo_surface_destroy(s);
+    }
+};
+
+void dropWaitingFrames(void* p)
+{
+    std::unique_ptr<WaitingFrames>(static_cast<WaitingFrames*>(p));
+}
+
+uint64_t g_decodedJpegPixels = 0; // under waitingLock
+
+// Fills a waiting frame from its file; the caller holds waitingLock. The
+// frame is written in place: cairo's snapshots of it (a page of a PDF that
+// holds it) see the pixels it stands for. A file that turns out damaged
+// leaves the frame as a damaged file read whole would: the rows read, the
+// rest transparent, and no file beside it.
+void fillFrame(cairo_surface_t*& frame, const BYTE* bytes, size_t length)
+{
+    DecodeState st{};
+    DecodedPicture unused;
+    const Status s = bytes && length ? readJpeg(st, bytes, length, unused, ReadMode::Into, frame)
+                                     : Status::UnknownImageFormat;
+    const bool complete = s == Status::Ok && st.complete;
+    const JDIMENSION rows = s == Status::Ok && st.started ? st.cinfo.output_scanline : 0;
+    jpeg_destroy_decompress(&st.cinfo);
+    std::free(st.cmykRow);
+    cairo_surface_set_user_data(frame, &kWaitingKey, nullptr, nullptr);
+    g_decodedJpegPixels +=
+        uint64_t(cairo_image_surface_get_width(frame)) * uint64_t(cairo_image_surface_get_height(frame));
+    if (complete) return;
+    cairo_surface_t* partial = CopySurface(frame);
+    if (!partial) return;
+    unsigned char* px = cairo_image_surface_get_data(partial);
+    const int stride = cairo_image_surface_get_stride(partial);
+    const int h = cairo_image_surface_get_height(partial);
+    for (int y = int(rows); y < h; ++y)
+        std::memset(px + size_t(y) * size_t(stride), 0, size_t(stride));
+    cairo_surface_mark_dirty(partial);
+    cairo_surface_destroy(frame);
+    frame = partial;
+}
+
+bool hasJpegFile(cairo_surface_t* frame)
+{
+    const unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    cairo_surface_get_mime_data(frame, CAIRO_MIME_TYPE_JPEG, &bytes, &length);
+    return bytes && length;
+}
+
+void fillWaiting(cairo_surface_t*& frame)
+{
+    if (!cairo_surface_get_user_data(frame, &kWaitingKey)) return;
+    const unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    cairo_surface_get_mime_data(frame, CAIRO_MIME_TYPE_JPEG, &bytes, &length);
+    fillFrame(frame, bytes, length);
+}
+
 } // namespace
 
 Status DecodeJpeg(const BYTE* data, size_t size, DecodedPicture& out)
 {
-    DecodeState st{};
     out.rawFormat = ImageFormatJPEG;
-    const Status s = readJpeg(st, data, size, out);
+    if (canWait(data, size)) {
+        DecodeState st{};
+        const Status s = readJpeg(st, data, size, out, ReadMode::HeaderOnly, nullptr);
+        jpeg_destroy_decompress(&st.cinfo);
+        if (s == Status::Ok && st.surface) {
+            // Nothing is written into the frame before its pixels are filled.
+            cairo_surface_mark_dirty(st.surface);
+            KeepJpegFile(st.surface, data, size);
+            // Without its file beside it the frame is filled now.
+            if (!hasJpegFile(st.surface) || cairo_surface_set_user_data(st.surface, &kWaitingKey, st.surface,
+                                                                        nullptr) != CAIRO_STATUS_SUCCESS) {
+                std::lock_guard<std::mutex> g(waitingLock());
+                fillFrame(out.frames.back(), data, size);
+            }
+            return Status::Ok;
+        }
+        if (s != Status::NotImplemented) return s;
+    }
+    DecodeState st{};
+    const Status s = readJpeg(st, data, size, out, ReadMode::Whole, nullptr);
     const J_COLOR_SPACE space = st.cinfo.jpeg_color_space;
     jpeg_destroy_decompress(&st.cinfo);
     std::free(st.cmykRow);
@@ -242,6 +423,74 @@ Status EncodeJpeg(cairo_surface_t* s, float dpiX, float dpiY, int quality, std::
     }
     std::free(st.buffer);
     return r;
+}
+
+void FillWaitingFrame(cairo_surface_t*& frame)
+{
+    if (!frame) return;
+    std::lock_guard<std::mutex> g(waitingLock());
+    fillWaiting(frame);
+}
+
+bool IsWaitingFrame(cairo_surface_t* frame)
+{
+    if (!frame) return false;
+    std::lock_guard<std::mutex> g(waitingLock());
+    return cairo_surface_get_user_data(frame, &kWaitingKey) != nullptr;
+}
+
+bool DrawWaitingOnPdf(cairo_t* cr, cairo_surface_t* frame)
+{
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (!frame || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_PDF) return false;
+    std::lock_guard<std::mutex> g(waitingLock());
+    if (!cairo_surface_get_user_data(frame, &kWaitingKey)) return false;
+    if (cairo_surface_get_user_data(target, &kNeedsPixelsKey)) return false;
+    auto* drawn = static_cast<WaitingFrames*>(cairo_surface_get_user_data(target, &kDrawnWaitingKey));
+    if (!drawn) {
+        auto made = std::make_unique<WaitingFrames>();
+        if (cairo_surface_set_user_data(target, &kDrawnWaitingKey, made.get(), dropWaitingFrames) !=
+            CAIRO_STATUS_SUCCESS)
+            return false;
+        drawn = made.release();
+    }
+    if (std::find(drawn->frames.begin(), drawn->frames.end(), frame) != drawn->frames.end()) return true;
+    try {
+        drawn->frames.push_back(cairo_surface_reference(frame));
+    } catch (const std::bad_alloc&) {
+        cairo_surface_destroy(frame);
+        return false;
+    }
+    return true;
+}
+
+void NotePixelsNeeded(cairo_t* cr)
+{
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_PDF) return;
+    std::lock_guard<std::mutex> g(waitingLock());
+    if (cairo_surface_get_user_data(target, &kNeedsPixelsKey)) return;
+    static const int kMark = 1;
+    if (cairo_surface_set_user_data(target, &kNeedsPixelsKey, const_cast<int*>(&kMark), nullptr) !=
+        CAIRO_STATUS_SUCCESS)
+        return;
+    // The frames drawn so far get their pixels in place: the pages that hold
+    // them may be drawn again as pixels when they are written.
+    if (auto* drawn = static_cast<WaitingFrames*>(cairo_surface_get_user_data(target, &kDrawnWaitingKey)))
+        for (cairo_surface_t* s : drawn->frames)
+            if (cairo_surface_get_user_data(s, &kWaitingKey)) {
+                // A damaged file becomes a new frame; the one drawn keeps the
+                // rows it could read in place.
+                cairo_surface_t* frame = cairo_surface_reference(s);
+                fillWaiting(frame);
+                cairo_surface_destroy(frame);
+            }
+}
+
+uint64_t DecodedJpegPixelCount()
+{
+    std::lock_guard<std::mutex> g(waitingLock());
+    return g_decodedJpegPixels;
 }
 
 } // namespace Qel::Gdiplus

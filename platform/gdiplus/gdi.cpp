@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/glyphrun.h"
+#include "platform/gdiplus/internal.h"
 #include "platform/win/dc.h"
 
 #include <cairo.h>
@@ -248,6 +249,7 @@ void FillWith(cairo_t* cr, const RopSource& src)
         cairo_new_path(cr);
         return;
     }
+    if (src.op != CAIRO_OPERATOR_OVER) Qel::Gdiplus::NotePixelsNeeded(cr);
     cairo_set_operator(cr, src.op);
     cairo_set_source_rgb(cr, (src.colour & 0xFF) / 255.0, ((src.colour >> 8) & 0xFF) / 255.0,
                          ((src.colour >> 16) & 0xFF) / 255.0);
@@ -644,6 +646,7 @@ BOOL LineTo(HDC dc, int x, int y)
         cairo_set_line_width(d.cr, pen->width);
         const RopSource src = SourceFor(s->rop2, pen->colour);
         if (!src.draw) return TRUE;
+        if (src.op != CAIRO_OPERATOR_OVER) Qel::Gdiplus::NotePixelsNeeded(d.cr);
         cairo_set_operator(d.cr, src.op);
         cairo_set_source_rgb(d.cr, (src.colour & 0xFF) / 255.0, ((src.colour >> 8) & 0xFF) / 255.0,
                              ((src.colour >> 16) & 0xFF) / 255.0);

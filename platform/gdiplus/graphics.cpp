@@ -344,6 +344,7 @@ struct Graphics::Data
         cairo_set_operator(cr, cairoOperator >= 0 ? cairo_operator_t(cairoOperator)
                                : st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
                                                                                : CAIRO_OPERATOR_OVER);
+        if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) NotePixelsNeeded(cr);
         cairo_set_tolerance(cr, 0.1);
         return true;
     }
@@ -844,6 +845,7 @@ Status Graphics::Clear(ARGB color)
     d_->applyClip();
     cairo_save(cr);
     cairo_set_matrix(cr, &d_->base);
+    if (AlphaOf(color) != 255) NotePixelsNeeded(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, RedOf(color) / 255.0, GreenOf(color) / 255.0, BlueOf(color) / 255.0,
                           AlphaOf(color) / 255.0);
@@ -1124,8 +1126,8 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     const ImageData& id = DataOf(*image);
     // Source rectangles of vector pictures count from their bounds' origin.
     const RectF src{srcIn.X - float(id.originX), srcIn.Y - float(id.originY), srcIn.Width, srcIn.Height};
-    if (!id.Current() && !id.vector) return setStatus(Status::InvalidArgument);
-    if (d_->image && d_->image->Current() && id.Current() == d_->image->Current())
+    if (!id.CurrentAsIs() && !id.vector) return setStatus(Status::InvalidArgument);
+    if (d_->image && d_->image->CurrentAsIs() && id.CurrentAsIs() == d_->image->CurrentAsIs())
         return setStatus(Status::Busy); // a bitmap cannot be drawn into itself
     if (id.locked) return setStatus(Status::WrongState);
     if (dest.Width == 0 || dest.Height == 0 || src.Width == 0 || src.Height == 0) return Status::Ok;
@@ -1143,7 +1145,14 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
     cairo_clip(cr);
 
-    cairo_surface_t* pixels = id.Current();
+    // A JPEG picture drawn whole and plainly on a PDF surface is embedded as
+    // its file and needs no pixels.
+    const bool whole =
+        src.X == 0 && src.Y == 0 && src.Width == float(id.width) && src.Height == float(id.height);
+    cairo_surface_t* pixels = alphaOnly && whole && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
+                                      DrawWaitingOnPdf(cr, id.CurrentAsIs())
+                                  ? id.CurrentAsIs()
+                                  : id.Current();
     const WrapMode wrap = attributes ? attributes->GetWrapMode() : WrapMode::Clamp;
     if (!pixels && alphaOnly) {
         // A vector picture drawn straight.

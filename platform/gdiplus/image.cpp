@@ -191,9 +191,16 @@ bool DecodedPicture::KeepPartialFrame()
     return true;
 }
 
+cairo_surface_t* ImageData::Current() const
+{
+    if (frames.empty()) return nullptr;
+    FillWaitingFrame(frames[active]);
+    return frames[active];
+}
+
 bool MakeFrameWritable(ImageData& d)
 {
-    cairo_surface_t* s = d.frames.empty() ? nullptr : d.frames[d.active];
+    cairo_surface_t* s = d.Current();
     if (!s || cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) return true;
     cairo_surface_t* copy = CopySurface(s);
     if (!copy) return false;
@@ -389,7 +396,8 @@ Image* Image::Clone() const
     d->vector = d_->vector;
     d->originX = d_->originX;
     d->originY = d_->originY;
-    for (cairo_surface_t* s : d_->frames) {
+    for (cairo_surface_t*& s : d_->frames) {
+        FillWaitingFrame(s);
         cairo_surface_t* c = CopySurface(s);
         if (!c) {
             setStatus(Status::OutOfMemory);

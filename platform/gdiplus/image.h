@@ -44,6 +44,10 @@ struct EncoderParameters
     INT Quality = -1; // -1: the encoder's default (75)
 };
 
+// Pixels of JPEG pictures decoded after their file was read (the pixels of
+// a clean JPEG file are decoded when first needed), counted over the process.
+uint64_t DecodedJpegPixelCount();
+
 class Image
 {
 public:

@@ -76,7 +76,9 @@ struct ImageData
 {
     ImageType type = ImageType::Unknown;
     GUID rawFormat = GUID_NULL;
-    std::vector<cairo_surface_t*> frames; // owned, one per frame, all of one size
+    // Owned, one per frame, all of one size; mutable: a waiting JPEG frame
+    // gets its pixels when they are first needed.
+    mutable std::vector<cairo_surface_t*> frames;
     std::vector<UINT> delays;
     GUID frameDimension = GUID_NULL;
     UINT loopCount = 0;
@@ -101,8 +103,26 @@ struct ImageData
     ImageData& operator=(const ImageData&) = delete;
     ~ImageData();
 
-    cairo_surface_t* Current() const { return frames.empty() ? nullptr : frames[active]; }
+    // The active frame with its pixels (a JPEG frame waiting for them is
+    // decoded here), or null.
+    cairo_surface_t* Current() const;
+    // The active frame as it is: a JPEG frame may still wait for its pixels.
+    cairo_surface_t* CurrentAsIs() const { return frames.empty() ? nullptr : frames[active]; }
 };
+
+// JPEG frames whose pixels wait in their file (the JPEG MIME data) until
+// something needs them. Filling may replace the frame (a damaged file keeps
+// the rows it has, the rest transparent); a frame that does not wait is left.
+void FillWaitingFrame(cairo_surface_t*& frame);
+bool IsWaitingFrame(cairo_surface_t* frame);
+// Whether a waiting frame may be drawn as it is on the PDF surface of cr
+// (which then embeds the file); the surface keeps the frame so that it can
+// fill it later. False for other targets and frames: fill it first.
+bool DrawWaitingOnPdf(cairo_t* cr, cairo_surface_t* frame);
+// Called before drawing on cr with what a PDF surface draws as pixels (the
+// operators it cannot express): every waiting frame drawn on that PDF
+// surface gets its pixels, and later ones are filled before they are drawn.
+void NotePixelsNeeded(cairo_t* cr);
 
 // Makes the active frame of d one that can be drawn into and written:
 // an RGB24 frame is copied to ARGB32 (the same words). False when memory

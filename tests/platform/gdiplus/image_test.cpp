@@ -1,11 +1,14 @@
 // Picture decoding and encoding. Fixtures are made here: by our encoders, by
 // giflib and libtiff for multi-frame pictures, and byte by byte for BMP.
+#include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/startup.h"
 #include "tests/platform/gdiplus/testsupport.h"
 
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <cstdio> // jpeglib.h needs FILE
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -755,4 +759,225 @@ TEST(ImageCodecs, OpaquePicturesCutShortKeepTheMissingRowsTransparent)
     ASSERT_EQ(canvas.g->DrawImage(picture.get(), Rect{0, 0, 400, 300}), Status::Ok);
     EXPECT_EQ(canvas.at(10, 299), 0xFFFFFFFFu);
     EXPECT_NE(canvas.at(10, 0), 0xFFFFFFFFu);
+}
+
+// ---- JPEG pixels decoded when first needed ----
+
+namespace {
+
+// A 40x30 colour gradient as a JPEG written by libjpeg: baseline, or
+// progressive (several scans).
+std::vector<BYTE> gradientJpeg(bool progressive)
+{
+    const int w = 40, h = 30;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<BYTE> row(size_t(w) * 3);
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < w; ++x) {
+            row[size_t(x) * 3] = BYTE(x * 6);
+            row[size_t(x) * 3 + 1] = BYTE(c.next_scanline * 8);
+            row[size_t(x) * 3 + 2] = BYTE(255 - x * 3);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<BYTE> out(buffer, buffer + length);
+    std::free(buffer);
+    return out;
+}
+
+// The pixels libjpeg decodes from the file, as opaque ARGB.
+std::vector<ARGB> libjpegPixels(const std::vector<BYTE>& bytes)
+{
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    err.output_message = [](j_common_ptr) {}; // a file cut short warns
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&d);
+    std::vector<ARGB> out(size_t(d.output_width) * d.output_height);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW r = reinterpret_cast<JSAMPROW>(out.data() + size_t(d.output_scanline) * d.output_width);
+        jpeg_read_scanlines(&d, &r, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    for (ARGB& p : out)
+        p |= 0xFF000000u;
+    return out;
+}
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::vector<BYTE>*>(closure)->insert(static_cast<std::vector<BYTE>*>(closure)->end(), data,
+                                                     data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool contains(const std::vector<BYTE>& haystack, const std::vector<BYTE>& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+} // namespace
+
+TEST(JpegPixelsOnDemand, PixelsAreThoseOfTheWholeFileWhenFirstNeeded)
+{
+    const std::vector<BYTE> baseline = gradientJpeg(false);
+    // Cut inside the scan, after the tables: read whole when read (libjpeg
+    // ends it as it ends any file cut short).
+    ASSERT_GT(baseline.size(), 800u);
+    std::vector<BYTE> truncated(baseline.begin(), baseline.end() - 100);
+    struct Case
+    {
+        const char* name;
+        std::vector<BYTE> bytes;
+        bool waits; // decoded when first needed rather than when read
+    };
+    const Case cases[] = {{"baseline", baseline, true},
+                          {"progressive", gradientJpeg(true), false},
+                          {"cut short", truncated, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t before = DecodedJpegPixelCount();
+        auto image = decode(c.bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetWidth(), 40u);
+        EXPECT_EQ(image->GetHeight(), 30u);
+        EXPECT_EQ(image->GetPixelFormat(), PixelFormat24bppRGB);
+        EXPECT_EQ(DecodedJpegPixelCount(), before) << "nothing decoded after the read";
+        pixel(*image, 0, 0);
+        EXPECT_EQ(DecodedJpegPixelCount() - before, c.waits ? 40u * 30u : 0u);
+        const std::vector<ARGB> want = libjpegPixels(c.bytes);
+        std::unique_ptr<Image> copy(image->Clone());
+        ASSERT_TRUE(copy);
+        int wrong = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                wrong += pixel(*image, x, y) != want[size_t(y) * 40 + x];
+                wrong += pixel(*copy, x, y) != want[size_t(y) * 40 + x];
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(DecodedJpegPixelCount() - before, c.waits ? 40u * 30u : 0u) << "decoded once";
+    }
+    // A picture drawn onto a bitmap is drawn from its pixels.
+    auto image = decode(baseline);
+    ASSERT_TRUE(image);
+    Bitmap target(40, 30);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+        ASSERT_EQ(g->DrawImage(image.get(), RectF{0, 0, 40, 30}), Status::Ok);
+    }
+    const std::vector<ARGB> want = libjpegPixels(baseline);
+    EXPECT_EQ(pixel(target, 17, 11), want[11 * 40 + 17]);
+}
+
+TEST(JpegPixelsOnDemand, DamagedHeadersAreTurnedDownWhenRead)
+{
+    std::vector<BYTE> bytes = gradientJpeg(false);
+    // The scan names a component the frame does not have.
+    const std::vector<BYTE> sos{0xFF, 0xDA};
+    auto at = std::search(bytes.begin(), bytes.end(), sos.begin(), sos.end());
+    ASSERT_NE(at, bytes.end());
+    at[5] = 0x7E; // the first component id of the scan
+    Status s = Status::Ok;
+    EXPECT_FALSE(decode(bytes, &s));
+    EXPECT_NE(s, Status::Ok);
+}
+
+TEST(JpegPixelsOnDemand, APdfEmbedsTheFileWithoutDecodingIt)
+{
+    const std::vector<BYTE> bytes = gradientJpeg(false);
+    auto image = decode(bytes);
+    ASSERT_TRUE(image);
+    const uint64_t before = DecodedJpegPixelCount();
+    std::vector<BYTE> pdf;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &pdf, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 10, 80, 60}), Status::Ok);
+        EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 100, 40, 30}), Status::Ok);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    EXPECT_EQ(DecodedJpegPixelCount(), before);
+    EXPECT_TRUE(contains(pdf, bytes)) << "the file is embedded as it is";
+    EXPECT_LT(pdf.size(), bytes.size() + 4000) << "and only once, without pixels beside it";
+    // The picture still draws its pixels after the PDF has gone.
+    EXPECT_EQ(pixel(*image, 3, 4), libjpegPixels(bytes)[4 * 40 + 3]);
+}
+
+TEST(JpegPixelsOnDemand, APdfPageThatMayBeDrawnAsPixelsGetsThem)
+{
+    // Drawings a PDF cannot express are drawn as pixels, with the pictures
+    // under them: a picture drawn before or after such a drawing is decoded.
+    // A recoloured picture is drawn from its pixels too.
+    enum class Then
+    {
+        CopyTranslucent,
+        ClearTranslucent,
+        Recolour
+    };
+    for (const Then then : {Then::CopyTranslucent, Then::ClearTranslucent, Then::Recolour}) {
+        SCOPED_TRACE(int(then));
+        auto image = decode(gradientJpeg(false));
+        ASSERT_TRUE(image);
+        const uint64_t before = DecodedJpegPixelCount();
+        std::vector<BYTE> pdf;
+        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &pdf, 200, 200);
+        cairo_t* cr = cairo_create(surface);
+        {
+            std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+            ASSERT_TRUE(g);
+            if (then == Then::Recolour) {
+                ImageAttributes grey;
+                ColorMatrix m{};
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j)
+                        m.m[i][j] = 1.0f / 3;
+                m.m[3][3] = m.m[4][4] = 1;
+                grey.SetColorMatrix(&m);
+                EXPECT_EQ(g->DrawImage(image.get(), Rect{10, 10, 40, 30}, 0, 0, 40, 30, Unit::Pixel, &grey),
+                          Status::Ok);
+            } else {
+                EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 10, 80, 60}), Status::Ok);
+                EXPECT_EQ(DecodedJpegPixelCount(), before);
+                if (then == Then::CopyTranslucent) {
+                    g->SetCompositingMode(CompositingMode::SourceCopy);
+                    SolidBrush half(0x80FF0000);
+                    EXPECT_EQ(g->FillRectangle(&half, RectF{20, 20, 30, 30}), Status::Ok);
+                } else {
+                    EXPECT_EQ(g->Clear(0x40FFFFFF), Status::Ok);
+                }
+            }
+        }
+        EXPECT_EQ(DecodedJpegPixelCount() - before, 40u * 30u);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(surface);
+    }
 }
