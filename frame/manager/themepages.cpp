@@ -8,6 +8,7 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>

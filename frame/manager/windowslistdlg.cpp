@@ -1,5 +1,6 @@
 #include "frame/manager/windowslistdlg.h"
 
+#include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
