@@ -541,3 +541,37 @@ int CZorClipboardMarker::GetDataKind(int resolveOutline) const
     if (outline->GetSlides()) return outline->GetSlides()->GetKind();
     return kind;
 }
+
+IZorDocument* CZorClipboardMarker::GetSourceDocument() const
+{
+    CZorClipboardData* data = Data();
+    return data ? data->GetSourceDocument() : nullptr;
+}
+
+Qel::Memory::SharePtr<Qel::Shape::Form> CZorClipboardMarker::GetItem(int index) const
+{
+    CZorClipboardData* data = Data();
+    return data ? data->GetItem(index) : Qel::Memory::SharePtr<Qel::Shape::Form>();
+}
+
+IZorShape* CZorClipboardMarker::GetItemShape(int index) const
+{
+    CZorClipboardData* data = Data();
+    return data ? data->GetItemShape(index) : nullptr;
+}
+
+DocTextBody* CZorClipboardMarker::GetItemContents(int index) const
+{
+    CZorClipboardData* data = Data();
+    return data ? data->GetItemContents(index) : nullptr;
+}
+
+bool CZorClipboardMarker::GetValue(ZorClipboardValue& out, int key) const
+{
+    CZorClipboardData* data = Data();
+    if (!data) {
+        out = ZorClipboardValue();
+        return false;
+    }
+    return data->GetValue(out, key);
+}

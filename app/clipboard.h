@@ -10,6 +10,7 @@
 // made, from what was copied, and the data object answers exactly for them.
 #pragma once
 
+#include "editing/clipboard/clipboarddata.h"
 #include "formats/filter/clipboardcontent.h"
 #include "platform/win/oleclipboard.h"
 #include "platform/win/refcounted.h"
@@ -162,6 +163,16 @@ public:
     // The content's kind; with resolveOutline, the kind of the text or
     // shapes an outline copy holds.
     int GetDataKind(int resolveOutline) const;
+    // The document the content was copied from (null for another program's
+    // content); it stays valid while the copy is held.
+    IZorDocument* GetSourceDocument() const;
+    // The copied forms, their slide shapes and their texts, by index.
+    Qel::Memory::SharePtr<Qel::Shape::Form> GetItem(int index) const;
+    IZorShape* GetItemShape(int index) const;
+    DocTextBody* GetItemContents(int index) const;
+    // A value of the copied content by key (ZorClipboardValueKey); without
+    // content the record's set word is 0.
+    bool GetValue(ZorClipboardValue& out, int key) const;
 
 private:
     CZorClipboardData* Data() const;

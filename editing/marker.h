@@ -225,8 +225,12 @@ public:
     // shape locked against text editing; 10 when nothing can be edited.
     int BeginTextEdit();
     int EndTextEdit(int flag);
-    void CommitTextEdit();
-    void RefreshTextEdit();
+    // Forwarded to the editor of the text being edited: committing the edit,
+    // refreshing it, and refreshing every view of it (with the flag). 1 once
+    // forwarded; 0 (and nothing forwarded) while no text is edited.
+    int CommitTextEdit();
+    int RefreshTextEdit();
+    int RefreshAllTextEdit(int flag);
     // Typing at the caret of the edited text (the selection is replaced).
     int InsertText(const CQelStringW& text);
     // Deletes the selection, or the character after (forward) or before the

@@ -103,15 +103,28 @@ int CZorMarker::EndTextEdit(int flag)
     return 0;
 }
 
-void CZorMarker::CommitTextEdit()
-{
-    if (IZorTextEditController* controller = TextEditController()) controller->Commit();
-}
-
-void CZorMarker::RefreshTextEdit()
+int CZorMarker::CommitTextEdit()
 {
     IZorTextEditController* controller = TextEditController();
-    if (controller && controller->IsEditing()) controller->Refresh(0);
+    if (!controller || !controller->IsEditing()) return 0;
+    controller->Commit();
+    return 1;
+}
+
+int CZorMarker::RefreshTextEdit()
+{
+    IZorTextEditController* controller = TextEditController();
+    if (!controller || !controller->IsEditing()) return 0;
+    controller->Refresh(0);
+    return 1;
+}
+
+int CZorMarker::RefreshAllTextEdit(int flag)
+{
+    IZorTextEditController* controller = TextEditController();
+    if (!controller || !controller->IsEditing()) return 0;
+    controller->RefreshAll(flag);
+    return 1;
 }
 
 int CZorMarker::InsertText(const CQelStringW& text)

@@ -195,8 +195,19 @@ constexpr Allowed kAllowed[] = {
 // for a value of its own when they match placeholders; defaults written out
 // on shapes make a second program's save differ for nothing).
 constexpr const char* kWrittenAsRead[] = {
-    "*/p:nvPr/p:ph",     "*/p:nvSpPr/p:cNvPr", "*/p:nvPicPr/p:cNvPr",  "*/p:nvCxnSpPr/p:cNvPr",
-    "*/p:nvSpPr/p:nvPr", "*/p:nvPicPr/p:nvPr", "*/p:nvCxnSpPr/p:nvPr",
+    "*/p:nvPr/p:ph",
+    "*/p:nvSpPr/p:cNvPr",
+    "*/p:nvPicPr/p:cNvPr",
+    "*/p:nvCxnSpPr/p:cNvPr",
+    "*/p:nvSpPr/p:nvPr",
+    "*/p:nvPicPr/p:nvPr",
+    "*/p:nvCxnSpPr/p:nvPr",
+    // Placements and the shadows and reflections of shapes.
+    "*/p:spPr/a:xfrm",
+    "*/p:grpSpPr/a:xfrm",
+    "*/p:graphicFrame/p:xfrm",
+    "*/p:spPr/a:effectLst/a:outerShdw",
+    "*/p:spPr/a:effectLst/a:reflection",
 };
 
 bool IsWrittenAsRead(const std::string& path, const std::string& attribute)
@@ -267,6 +278,7 @@ bool IsRepeatedId(const std::string& path, const std::string& attribute, const s
 
 constexpr const char* kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kOfficeNs = "urn:schemas-microsoft-com:office:office";
 
 // The short name of a relationship type: its last path segment.
 std::string ShortType(const CQelStringW& type)
@@ -487,7 +499,8 @@ private:
             std::string value = a.value;
             std::string name = QualifiedName(a.ns, a.local);
             if (drawn && name == "r:embed") name += "#drawn";
-            if (a.ns == kRelationshipsNs) {
+            // Relationship ids (VML's o:relid among them) compare by what they lead to.
+            if (a.ns == kRelationshipsNs || (a.ns == kOfficeNs && a.local == "relid")) {
                 OOXML::COOXMLRelationship rel;
                 value = m_part->GetRelationshipByID(QelUtf8ToUtf16(a.value).c_str(), &rel)
                             ? "-> " + Target(rel)

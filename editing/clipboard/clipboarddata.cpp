@@ -281,7 +281,50 @@ std::unique_ptr<CZorClipboardData> MakeClipboardData(IZorMarker* marker)
 {
     std::unique_ptr<CZorClipboardData> data = CreateClipboardData(marker);
     if (!data || !data->Capture(marker)) return nullptr;
+    data->SetSourceDocument(marker->GetDocumentInterface());
     return data;
+}
+
+Qel::Memory::SharePtr<Qel::Shape::Form> CZorClipboardData::GetItem(int index)
+{
+    CZorBaseSlide* page = GetContentPage();
+    if (!page || index < 0) return {};
+    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+    if (index >= forms.GetCount()) return {};
+    return forms.GetAt(index);
+}
+
+IZorShape* CZorClipboardData::GetItemShape(int index)
+{
+    return AsZorShape(GetItem(index).Get());
+}
+
+DocTextBody* CZorClipboardData::GetItemContents(int index)
+{
+    IZorShape* shape = GetItemShape(index);
+    return shape ? shape->GetTextBody(false) : nullptr;
+}
+
+bool CZorClipboardData::GetValue(ZorClipboardValue& out, int key)
+{
+    out = ZorClipboardValue();
+    switch (key) {
+    case kZorClipValueItemCount: {
+        CZorBaseSlide* page = GetContentPage();
+        out.value = page ? page->GetContent().GetForms().GetCount() : 0;
+        break;
+    }
+    case kZorClipValuePasteMode:
+        out.value = pasteMode;
+        break;
+    case kZorClipValueForeign:
+        out.value = foreign;
+        break;
+    default:
+        return false;
+    }
+    out.set = 1;
+    return true;
 }
 
 CZorPasteUndoStep::CZorPasteUndoStep(IZorMarker* marker) : m_marker(marker)

@@ -89,6 +89,24 @@ protected:
 IZorPasteOptions* GetZorPasteOptions();
 void SetZorPasteOptions(IZorPasteOptions* options);
 
+class DocTextBody;
+class IZorShape;
+
+// A value of copied content, asked for by key: set is 0 when the content
+// has no value of that key (or there is no content).
+struct ZorClipboardValue
+{
+    int set = 0;
+    int value = 0;
+};
+
+enum ZorClipboardValueKey : int
+{
+    kZorClipValueItemCount = 1, // the captured forms of the content page
+    kZorClipValuePasteMode = 2,
+    kZorClipValueForeign = 3, // read from another program's clipboard data
+};
+
 class CZorClipboardData
 {
 public:
@@ -127,6 +145,21 @@ public:
     // The readers hand the read document over (the previous one goes).
     void SetDocument(CZorDocumentPtr document) { m_document = std::move(document); }
 
+    // The document the content was copied from, held by a counted reference
+    // so that it stays valid for as long as the copy lives (null for content
+    // another program put on the clipboard).
+    void SetSourceDocument(IZorDocument* document) { m_source = document; }
+    IZorDocument* GetSourceDocument() const { return m_source.Get(); }
+    // The captured forms of the content page, in order: the form, its slide
+    // shape and that shape's text (null past the end, for content without
+    // forms, or for a form without a slide shape or text).
+    Qel::Memory::SharePtr<Qel::Shape::Form> GetItem(int index);
+    IZorShape* GetItemShape(int index);
+    DocTextBody* GetItemContents(int index);
+    // Fills the record with the value of the key; false (and set 0) for a
+    // key the content has no value of.
+    bool GetValue(ZorClipboardValue& out, int key);
+
     int pasteMode = PASTE_USE_DESTINATION;
     int ownedByPasteOptions = 0;
     int foreign = 0;
@@ -143,6 +176,7 @@ protected:
     static bool PasteOptionsWanted(int themesDiffer);
 
     CZorDocumentPtr m_document;
+    CQelComPtr<IZorDocument> m_source;
 };
 
 // One paste is one undo step: every record made while it lives joins the

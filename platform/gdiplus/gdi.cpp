@@ -686,6 +686,39 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     return TRUE;
 }
 
+BOOL Polygon(HDC dc, const POINT* points, int count)
+{
+    DcState* s = StateOf(dc);
+    if (!s || !points || count < 2) return FALSE;
+    DeviceDraw d(dc);
+    if (!d.cr) return FALSE;
+    const bool pen = s->pen && !s->pen->null;
+    const bool brush = s->brush && !s->brush->null;
+    auto figure = [&] {
+        cairo_move_to(d.cr, points[0].x - d.origin.x, points[0].y - d.origin.y);
+        for (int i = 1; i < count; ++i)
+            cairo_line_to(d.cr, points[i].x - d.origin.x, points[i].y - d.origin.y);
+        cairo_close_path(d.cr);
+    };
+    if (brush) {
+        figure();
+        FillWith(d.cr, SourceFor(s->rop2, s->brush->colour));
+    }
+    if (pen && !(brush && s->pen->colour == s->brush->colour)) {
+        figure();
+        const RopSource src = SourceFor(s->rop2, s->pen->colour);
+        if (src.draw) {
+            cairo_set_operator(d.cr, src.op);
+            cairo_set_source_rgb(d.cr, (src.colour & 0xFF) / 255.0, ((src.colour >> 8) & 0xFF) / 255.0,
+                                 ((src.colour >> 16) & 0xFF) / 255.0);
+            cairo_set_line_width(d.cr, 1.0);
+            cairo_stroke(d.cr);
+        }
+        cairo_new_path(d.cr);
+    }
+    return TRUE;
+}
+
 // ---- the screen ----
 
 namespace {

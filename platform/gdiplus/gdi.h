@@ -190,6 +190,9 @@ int GetROP2(HDC dc);
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+// A closed figure through the points, filled with the brush (winding rule);
+// the pen outlines it unless the brush fills it in the pen's own colour.
+BOOL Polygon(HDC dc, const POINT* points, int count);
 
 // The screen's device context: the window layer's when it offers one, else
 // a device context of the layer's own (96 dots per inch) for measuring.

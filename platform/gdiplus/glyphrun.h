@@ -11,6 +11,10 @@
 
 #include <vector>
 
+namespace Qel::Gdiplus {
+class GraphicsPath;
+}
+
 namespace Qel::Gdiplus::Detail {
 
 enum class GlyphTurn : int
@@ -50,6 +54,11 @@ bool PlaceGlyphs(const FontFace& face, double em, const WORD* text, int length, 
 
 // The cell of the face at the em.
 GlyphCell CellOf(const FontFace& face, double em);
+
+// Adds the outline of a placed glyph to the path, as it is drawn: turned
+// glyphs turned a quarter clockwise about their origin. False when the face
+// has no outline for it.
+bool AddGlyphOutline(GraphicsPath& path, const FontFace& face, double em, const PlacedGlyph& glyph);
 
 // The bounding box of the glyph cells.
 RectF CellBounds(const FontFace& face, double em, const std::vector<PlacedGlyph>& glyphs);

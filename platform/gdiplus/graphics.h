@@ -166,6 +166,10 @@ public:
     // the glyphs and their positions into world units.
     Status DrawDriverString(const WORD* text, INT length, const Font* font, const Brush* brush,
                             const PointF* positions, INT flags, const Matrix* matrix = nullptr);
+    // The outlines of the glyphs DrawDriverString would draw, stroked with the
+    // pen and not filled (hollow text; vertical runs turn as they draw).
+    Status DrawDriverStringOutline(const WORD* text, INT length, const Font* font, const Pen* pen,
+                                   const PointF* positions, INT flags);
     // The cells of those glyphs (advance by ascent plus descent) in world units.
     Status MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
                                INT flags, const Matrix* matrix, RectF* bounds) const;

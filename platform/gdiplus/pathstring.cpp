@@ -16,7 +16,7 @@ namespace {
 // One contour in path points: starts at an on-curve point; two control
 // points and an end make a cubic curve.
 void AppendContour(GraphicsPath& path, const std::vector<Detail::GlyphOutline::Point>& contour, double scale,
-                   double x0, double y0)
+                   double x0, double y0, bool turned = false)
 {
     const size_t n = contour.size();
     size_t start = 0;
@@ -25,6 +25,8 @@ void AppendContour(GraphicsPath& path, const std::vector<Detail::GlyphOutline::P
     if (start == n) return;
     auto at = [&](size_t i) {
         const Detail::GlyphOutline::Point& p = contour[(start + i) % n];
+        // Turned a quarter clockwise: the glyph's up points right.
+        if (turned) return PointF{float(x0 + p.y * scale), float(y0 + p.x * scale)};
         return PointF{float(x0 + p.x * scale), float(y0 - p.y * scale)};
     };
     std::vector<PointF> points{at(0)};
@@ -53,6 +55,16 @@ void AppendContour(GraphicsPath& path, const std::vector<Detail::GlyphOutline::P
 }
 
 } // namespace
+
+bool Detail::AddGlyphOutline(GraphicsPath& path, const FontFace& face, double em, const PlacedGlyph& glyph)
+{
+    Detail::GlyphOutline outline;
+    if (!face.Outline(glyph.index, outline)) return false;
+    const double scale = em / std::max(1, face.metrics.unitsPerEm);
+    for (const auto& contour : outline.contours)
+        AppendContour(path, contour, scale, glyph.x, glyph.y, glyph.turn == GlyphTurn::Rotated);
+    return true;
+}
 
 Status GraphicsPath::AddString(const WCHAR* text, INT length, const FontFamily* family, INT style,
                                float emSize, const PointF& origin)

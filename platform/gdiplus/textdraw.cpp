@@ -7,6 +7,7 @@
 #include "platform/gdiplus/glyphrun.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/internal.h"
+#include "platform/gdiplus/path.h"
 #include "platform/gdiplus/text.h"
 
 #include <algorithm>
@@ -376,6 +377,26 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
     }
     cairo_restore(cr);
     return setStatus(st);
+}
+
+Status Graphics::DrawDriverStringOutline(const WORD* text, INT length, const Font* font, const Pen* pen,
+                                         const PointF* positions, INT flags)
+{
+    Status checked =
+        pen ? DriverArgs(text, length, font, positions, flags, nullptr) : Status::InvalidArgument;
+    if (checked != Status::Ok) return setStatus(checked);
+    if (length == 0) return Status::Ok;
+    const double em = fontEm(*font);
+    FacePtr face;
+    if ((checked = FaceAt(*font, em, face)) != Status::Ok) return setStatus(checked);
+    std::vector<PlacedGlyph> glyphs;
+    if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs))
+        return setStatus(Status::OutOfMemory);
+    GraphicsPath path(FillMode::Winding);
+    for (const PlacedGlyph& glyph : glyphs)
+        Detail::AddGlyphOutline(path, *face, em, glyph);
+    if (path.Points().empty()) return Status::Ok;
+    return strokePath(pen, path);
 }
 
 Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,

@@ -622,6 +622,71 @@ TEST_F(ProgramClipboard, CopiedShapesGoOutAsHtmlWithPicturesThatLastAsLongAsTheC
     deck->Release();
 }
 
+// Paste code reads what the program copied through the clipboard marker:
+// the source deck (still valid once that deck is closed, while the copy is
+// held), the copied shapes with their texts, and values by key; nothing
+// once the copy is let go.
+TEST_F(ProgramClipboard, TheClipboardMarkerAnswersForTheProgramsOwnCopy)
+{
+    CZorClipboard* clipboard = engine->GetClipboard();
+    CZorClipboardMarker* own = engine->GetClipboardMarker();
+    ZorClipboardValue value;
+    value.set = 7;
+    EXPECT_FALSE(own->GetValue(value, kZorClipValueItemCount));
+    EXPECT_EQ(value.set, 0);
+    EXPECT_EQ(own->GetSourceDocument(), nullptr);
+    EXPECT_EQ(own->GetItem(0).Get(), nullptr);
+
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    CZorDocument* model = deck->GetDocument();
+    EditingTest::EditingView site(ZorViewSlide);
+    std::vector<std::u16string> texts;
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(model)};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+        CZorSlidePage* slide = model->GetPresentation()->GetSlides().GetAt(0).Get();
+        slide->EnsureLoaded();
+        const Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+        ASSERT_GE(forms.GetCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            site.Select(forms.GetAt(i), i);
+        ASSERT_EQ(clipboard->Copy(marker.get(), engine->GetFilterManager()), 1);
+    }
+    // The deck is closed; the copy keeps it valid.
+    deck->Release();
+    IZorDocument* source = own->GetSourceDocument();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetDocument(), model);
+    EXPECT_GE(model->GetPresentation()->GetSlides().GetCount(), 1u);
+
+    ASSERT_TRUE(own->GetValue(value, kZorClipValueItemCount));
+    EXPECT_EQ(value.set, 1);
+    EXPECT_EQ(value.value, 2);
+    ASSERT_TRUE(own->GetValue(value, kZorClipValueForeign));
+    EXPECT_EQ(value.value, 0);
+    EXPECT_FALSE(own->GetValue(value, 999));
+    EXPECT_EQ(value.set, 0);
+    int withText = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(own->GetItem(i).Get(), nullptr) << i;
+        EXPECT_NE(own->GetItemShape(i), nullptr) << i;
+        withText += own->GetItemContents(i) != nullptr;
+    }
+    EXPECT_GE(withText, 1);
+    EXPECT_EQ(own->GetItem(2).Get(), nullptr);
+    EXPECT_EQ(own->GetItem(-1).Get(), nullptr);
+    EXPECT_EQ(own->GetItemShape(5), nullptr);
+
+    // Let go: the marker answers nothing, and the deck goes with the copy.
+    clipboard->ReleaseData();
+    EXPECT_EQ(own->GetSourceDocument(), nullptr);
+    EXPECT_EQ(own->GetItem(0).Get(), nullptr);
+    EXPECT_FALSE(own->GetValue(value, kZorClipValueItemCount));
+}
+
 // What another program reads from the desktop's clipboard under the target
 // (with xclip, while this program answers); empty when nothing came.
 std::string ReadDesktopTarget(const char* target)

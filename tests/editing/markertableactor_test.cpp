@@ -12,6 +12,7 @@
 #include "editing/markertext.h"
 #include "editing/shapes/markertableactor.h"
 #include "editing/shapes/shapehandler.h"
+#include "editing/tableeditorhost.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "formats/engine/zorengine.h"
@@ -252,6 +253,55 @@ TEST_F(MarkerTableActorTest, TheEditorsGesturesReachTheSelectedTableThroughTheMa
     const std::unique_ptr<Qel::Shape::Table::TableEditor> again = table()->CreateEditor(site);
     EXPECT_TRUE(again->OnKeyDown(VK_ESCAPE));
     EXPECT_FALSE(table()->GetCellSelection().valid);
+}
+
+// The marker's table editor host: the selected table's editor is made for
+// it, a border dragged through it is one undo step that undoes exactly, Esc
+// clears the cell selection, and a selection without a table has no editor.
+TEST_F(MarkerTableActorTest, AnEditThroughTheHostedTableEditorIsOneUndoStep)
+{
+    ZorTableEditorHost host(*marker);
+    host.SetKeyState([](int) { return false; });
+    Qel::Shape::Table::TableEditor* editor = host.Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(&editor->GetGraphic(), table());
+    EXPECT_EQ(host.Editor(), editor); // kept while the selection stays
+
+    Qel::Shape::Table::EnsureTableLaidOut(*table());
+    const Qel::Shape::OptRectF cell = table()->GetLayout().GetCellRect(1, 1);
+    const float border = cell.x + cell.width, middle = cell.y + cell.height / 2;
+    // Over a column border the cursor is the vertical line's.
+    EXPECT_EQ(host.CursorAt({border, middle}), 3);
+
+    MSG stale;
+    while (PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {}
+    const std::vector<float> widths = ColumnWidths();
+    const Parts before = Save();
+    ASSERT_TRUE(host.PointerDown({border, middle}));
+    PostMessageW(nullptr, WM_LBUTTONUP, 0, 0);
+    EXPECT_TRUE(host.PointerMove({border + 300000, middle}, true));
+    host.PointerUp();
+    EXPECT_FALSE(host.IsTracking());
+    EXPECT_EQ(UndoCodes(), std::vector<int>{62});
+    const std::vector<float> moved = ColumnWidths();
+    EXPECT_GT(moved[1], widths[1]);
+    EXPECT_LT(moved[2], widths[2]);
+    ExpectExactUndoRedo(before);
+
+    table()->SetCellSelection(CellSelection::Between(0, 0, 1, 1));
+    EXPECT_TRUE(host.KeyDown(VK_ESCAPE));
+    EXPECT_FALSE(table()->GetCellSelection().valid);
+
+    // The title is no table: no editor, and events are not taken.
+    Select({0});
+    EXPECT_EQ(host.Editor(), nullptr);
+    EXPECT_FALSE(host.PointerDown({border, middle}));
+    EXPECT_FALSE(host.KeyDown(VK_ESCAPE));
+    EXPECT_EQ(host.CursorAt({border, middle}), -1);
+    // The table again: a new editor for it.
+    Select({tableIndex});
+    ASSERT_NE(host.Editor(), nullptr);
+    EXPECT_EQ(&host.Editor()->GetGraphic(), table());
 }
 
 TEST_F(MarkerTableActorTest, PenBorderAndGridEditsAreOneStepOfTheirKind)

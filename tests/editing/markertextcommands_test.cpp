@@ -133,8 +133,23 @@ TEST_F(MarkerTextCommandsTest, TypingAndDeletingAtTheCaretAreSaved)
     const std::string& slide = saved.at("/ppt/slides/slide3.xml");
     EXPECT_NE(slide.find("First, Finthe file"), std::string::npos);
 
+    // The commands forwarded to the editor while the text is edited.
+    EXPECT_EQ(marker->CommitTextEdit(), 1);
+    EXPECT_EQ(marker->RefreshTextEdit(), 1);
+    EXPECT_EQ(marker->RefreshAllTextEdit(3), 1);
+    EXPECT_EQ(view.controller.commits, 1);
+    EXPECT_EQ(view.controller.refreshes, 1);
+    EXPECT_EQ(view.controller.refreshAllFlags, std::vector<int>{3});
+
     // Without editing, the selection's text is its first shape's.
     marker->EndTextEdit(1);
+    // Nothing is forwarded either.
+    EXPECT_EQ(marker->CommitTextEdit(), 0);
+    EXPECT_EQ(marker->RefreshTextEdit(), 0);
+    EXPECT_EQ(marker->RefreshAllTextEdit(3), 0);
+    EXPECT_EQ(view.controller.commits, 1);
+    EXPECT_EQ(view.controller.refreshes, 1);
+    EXPECT_EQ(view.controller.refreshAllFlags.size(), 1u);
     EXPECT_EQ(marker->IsTextEditing(), 0);
     EXPECT_EQ(marker->InsertText(u"x"), 0);
     EXPECT_EQ(marker->DeleteAtCaret(1), 0);

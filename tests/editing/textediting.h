@@ -7,6 +7,7 @@
 #include "text/edit/texteditor.h"
 
 #include <memory>
+#include <vector>
 
 namespace EditingTest {
 
@@ -37,16 +38,20 @@ public:
         return 1;
     }
     void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
-    void Commit() override {}
+    void Commit() override { ++commits; }
     CZorTextEditor* GetEditor() override { return &editor; }
     int IsOutlineEditing() override { return 0; }
-    void Refresh(int) override {}
-    void RefreshAll(int) override {}
+    void Refresh(int) override { ++refreshes; }
+    void RefreshAll(int flag) override { refreshAllFlags.push_back(flag); }
 
     Start start;
     CZorTextEditor editor;
-    // How many edits began.
+    // How many edits began, commits and refreshes came, and the flags of
+    // the refreshes of every view.
     int begun = 0;
+    int commits = 0;
+    int refreshes = 0;
+    std::vector<int> refreshAllFlags;
 };
 
 } // namespace EditingTest

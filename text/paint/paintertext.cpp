@@ -283,9 +283,28 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
         count > run.GetLength() - start)
         return;
     Graphics* g = m_impl->graphics;
-    // Outlines are laid out upright only: vertical runs keep their fill.
-    if (!g || m_impl->vertical) return;
+    if (!g) return;
     std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    if (m_impl->vertical) {
+        // Vertical runs: each glyph's outline where the vertical run draws
+        // it (turned or upright as its script stands in the line).
+        Pen pen(brush, width);
+        pen.SetLineJoin(LineJoin::Round);
+        const SmoothingMode smoothing = g->GetSmoothingMode();
+        g->SetSmoothingMode(SmoothingMode::HighQuality);
+        const WCHAR* text = run.GetString() + start;
+        for (int i = 0; i < count; ++i) {
+            if (text[i] == u' ' || text[i] == 0xA0 || text[i] == 0x3000) continue;
+            Font* font = GetFontForChar(text[i]);
+            if (!font) continue;
+            const PointF at{positions[i].x, positions[i].y};
+            g->DrawDriverStringOutline(reinterpret_cast<const WORD*>(text + i), 1, font, &pen, &at,
+                                       kVerticalOptions);
+        }
+        g->SetSmoothingMode(smoothing);
+        RestoreTransform(std::move(saved));
+        return;
+    }
     // Each glyph's outline from its face at the run's pixel size, its cell
     // top an ascent above the baseline point the layout gives.
     GraphicsPath path(FillMode::Winding);

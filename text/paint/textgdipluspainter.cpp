@@ -513,7 +513,17 @@ int CZorTextGdiplusPainter::InvertWithGdi(int what, const RECT* rect, const POIN
     switch (what) {
     case kInvertRect:
     case kInvertInterior:
-        Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+        if (m_impl->rotation != 0 || m_impl->baseRotation != 0) {
+            // Turned text: the mark turns with it, about the same centres.
+            POINT corners[4] = {{rect->left, rect->top},
+                                {rect->right, rect->top},
+                                {rect->right, rect->bottom},
+                                {rect->left, rect->bottom}};
+            TurnDevicePoints(corners, 4);
+            Polygon(dc, corners, 4);
+        } else {
+            Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+        }
         break;
     case kInvertLine:
         result = MoveToEx(dc, from->x, from->y, nullptr);
@@ -530,6 +540,24 @@ int CZorTextGdiplusPainter::InvertWithGdi(int what, const RECT* rect, const POIN
     if (dotted) DeleteObject(dotted);
     g->ReleaseHDC(dc);
     return what == kInvertLine ? result : int(g->GetLastStatus());
+}
+
+void CZorTextGdiplusPainter::TurnDevicePoints(POINT* points, int count) const
+{
+    // The turns the text transform appends in device space: the base
+    // rotation, then the rotation, each about its centre.
+    auto turn = [&](int degrees, const POINT& centre) {
+        if (degrees == 0) return;
+        const double a = double(degrees) * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(a), s = std::sin(a);
+        for (int i = 0; i < count; ++i) {
+            const double x = double(points[i].x - centre.x), y = double(points[i].y - centre.y);
+            points[i] = POINT{LONG(std::lround(centre.x + x * c - y * s)),
+                              LONG(std::lround(centre.y + x * s + y * c))};
+        }
+    };
+    turn(m_impl->baseRotation, m_impl->baseRotationCentre);
+    turn(m_impl->rotation, m_impl->rotationCentre);
 }
 
 int CZorTextGdiplusPainter::InvertRectangle(const RECT* rect)

@@ -194,6 +194,8 @@ private:
     void DropFonts();
     void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);
     int InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to);
+    // Device points turned as the text transform turns the text.
+    void TurnDevicePoints(POINT* points, int count) const;
 
     std::unique_ptr<Impl> m_impl;
     int m_drawFlag = 1;

@@ -7,6 +7,7 @@
 #include "document/shapes/zorshape.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/keptparts.h"
+#include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shapetree.h"
@@ -196,8 +197,18 @@ SharePtr<Form> BuildDiagram(const OOXMLElement* frame, CPartBase& part)
     CZOR_DiagramGroupShape importer(tree, &part, *placement);
     importer.ImportDiagram();
     // The diagram's parts go back into the file unchanged when it is saved.
-    if (auto* group = dynamic_cast<CZorShape*>(importer.GetGroup().Get()))
+    if (auto* group = dynamic_cast<CZorShape*>(importer.GetGroup().Get())) {
         group->SetKeptSource(KeepDiagram(frame, drawing));
+        // The frame's own id, name and non-visual markup stay the diagram's
+        // (its drawing's shapes took ids above every id the page read).
+        const OOXMLElement* nv = frame->GetFirstChild(El::p_nvGraphicFramePr);
+        if (OOXMLElement* cNvPr = nv ? nv->GetFirstChild(El::p_cNvPr) : nullptr) {
+            if (IZorShape* shape = AsZorShape(group)) {
+                CZORD_NonVisualDrawingProps props(cNvPr, &part, *shape);
+                props.ImportProperties();
+            }
+        }
+    }
     return importer.GetGroup();
 }
 

@@ -49,11 +49,22 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
     const auto* kind = Qel::Shape::OOXml::FindShapeElementKind(context.element);
     OOXMLElement* cNvPr =
         kind && context.nonVisual ? context.nonVisual->GetFirstChild(kind->drawingProps) : nullptr;
-    if (!cNvPr) return true;
+    // The placement and effect defaults the file wrote out.
+    auto keepDefaults = [&](IZorShape& target) {
+        auto kept = std::make_unique<KeptElements>();
+        Qel::Shape::OOXml::KeepPlacementAndEffectDefaults(context.element, *kept);
+        if (!kept->IsEmpty())
+            target.SetKeptMarkup(KeptElements::Join(target.GetKeptMarkup(), std::move(kept), nullptr));
+    };
+    if (!cNvPr) {
+        if (IZorShape* shape = AsZorShape(form)) keepDefaults(*shape);
+        return true;
+    }
     if (CZorPlaceholder* placeholder = AsPlaceholder(form)) {
         auto kept = std::make_unique<KeptElements>();
         kept->KeepChildren(cNvPr, {El::a_extLst});
         kept->KeepDefaultAttributes(cNvPr, {At::descr, At::hidden});
+        Qel::Shape::OOXml::KeepPlacementAndEffectDefaults(context.element, *kept);
         placeholder->SetKeptMarkup(
             KeptElements::Join(placeholder->GetKeptMarkup(), std::move(kept), cNvPr->GetPart()));
         return false;
@@ -62,6 +73,7 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
     if (!shape) return false;
     CZORD_NonVisualDrawingProps importer(cNvPr, part, *shape);
     importer.ImportProperties();
+    keepDefaults(*shape);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "formats/ooxml/drawingml/graphicobjects.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "formats/ooxml/drawingml/textbody.h"
@@ -249,7 +250,11 @@ void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPart
     // A shape read from an alternate content block goes back inside the
     // block when it is written as it was read.
     const auto& children = parent->GetChildList();
-    if (children.size() == before + 1) Qel::Shape::OOXml::WriteAlternateBlockOf(form.Get(), children.back());
+    if (children.size() != before + 1) return;
+    // The placement and effect defaults go out only where the file had them.
+    if (IZorShape* shape = AsZorShape(form.Get()))
+        LeaveOutPlacementAndEffectDefaults(shape->GetKeptMarkup(), children.back());
+    Qel::Shape::OOXml::WriteAlternateBlockOf(form.Get(), children.back());
 }
 
 namespace {

@@ -13,13 +13,15 @@ void KeepPageMarkup(OOXMLElement* cSld, CZorBaseSlide& page)
     auto kept = std::make_unique<KeptElements>();
     kept->KeepOtherChildren(cSld, {OOXML::El::p_bg, OOXML::El::p_spTree});
     // Parts the page's part relates without naming them (and that the
-    // export does not write for the page itself) travel with the page.
+    // export does not write for the page itself) travel with the page. A
+    // diagram's drawing is written with its diagram.
     kept->KeepLooseRelations(cSld->GetPart(),
                              {OOXML::OOX_RELATIONSHIP_SLIDE, OOXML::OOX_RELATIONSHIP_SLIDELAYOUT,
                               OOXML::OOX_RELATIONSHIP_SLIDEMASTER, OOXML::OOX_RELATIONSHIP_NOTESSLIDE,
                               OOXML::OOX_RELATIONSHIP_NOTESMASTER, OOXML::OOX_RELATIONSHIP_HANDOUTMASTER,
                               OOXML::OOX_RELATIONSHIP_COMMENTS, OOXML::OOX_RELATIONSHIP_THEME,
-                              OOXML::OOX_RELATIONSHIP_THEMEOVERRIDE, OOXML::OOX_RELATIONSHIP_VMLDRAWING});
+                              OOXML::OOX_RELATIONSHIP_THEMEOVERRIDE, OOXML::OOX_RELATIONSHIP_VMLDRAWING,
+                              OOXML::OOX_RELATIONSHIP_DIAGRAMDRAWING});
     page.SetKeptMarkup(KeptElements::Share(std::move(kept), cSld->GetPart()));
 }
 

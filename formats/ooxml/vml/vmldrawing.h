@@ -8,6 +8,7 @@
 #include "formats/ooxml/drawingml/keptparts.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/core/optrect.h"
 
 #include <map>
@@ -70,6 +71,11 @@ public:
     // compatibility frame names) keep their drawing. Not kept for a drawing
     // that held ink.
     std::vector<KeptRelation> readDrawing;
+    // The drawing's top-level shapes and groups that were not read as ink,
+    // with the pictures they name: the shapes a compatibility frame or a
+    // control names go into a drawing the save makes for other reasons (the
+    // page's objects or ink), where the read drawing cannot go whole.
+    Qel::Shape::KeptMarkupPtr readShapes;
 };
 
 // The page's record, or null.

@@ -6,6 +6,7 @@
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace El = OOXML::El;
@@ -270,20 +272,81 @@ int ExportSlideInk(CPartBase& part, CZorBaseSlide& basePage)
     return result;
 }
 
+namespace {
+
+// The spids the written page names: those of its compatibility frames and of
+// its controls.
+void CollectNamedSpids(const CSDObject* e, std::set<std::u16string>& spids)
+{
+    if (!e) return;
+    CQelStringW spid;
+    if ((e->GetType() == El::p_control && e->GetString(At::spid, &spid)) ||
+        (e->GetLocalName().Compare(u"legacyDrawing") == 0 && e->GetUnknownAttribute("", "spid", &spid)))
+        spids.insert(std::u16string(spid.GetString()));
+    for (const CSDObject* child : e->GetChildList())
+        CollectNamedSpids(child, spids);
+}
+
+// The ids of the shapes a drawing holds.
+void CollectShapeIds(const CSDObject* e, std::set<std::u16string>& ids)
+{
+    if (!e) return;
+    CQelStringW id;
+    if (e->GetString(At::id, &id)) ids.insert(std::u16string(id.GetString()));
+    if (e->GetString(At::o_spid, &id)) ids.insert(std::u16string(id.GetString()));
+    for (const CSDObject* child : e->GetChildList())
+        CollectShapeIds(child, ids);
+}
+
+bool HasVmlDrawing(OOXML::COOXMLPart* part)
+{
+    const WCHAR* type = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_VMLDRAWING);
+    for (int i = 0; type && i < part->GetRelationshipCount(); ++i) {
+        OOXML::COOXMLRelationship rel;
+        if (part->GetRelationshipAt(i, &rel) && rel.type.Compare(type) == 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int ExportReadLegacyDrawing(CPartBase& part, CZorBaseSlide& page)
 {
     const VmlDrawingInfo* info = GetVmlDrawingInfo(page);
-    if (!info || info->readDrawing.empty()) return 1;
+    if (!info || (info->readDrawing.empty() && !info->readShapes)) return 1;
     OOXML::COOXMLPart* packagePart = part.GetPackagePart();
     if (!packagePart) return 0;
-    // A drawing another writer made (the ink's, the objects') stays the
-    // page's only one.
-    const WCHAR* type = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_VMLDRAWING);
-    for (int i = 0; type && i < packagePart->GetRelationshipCount(); ++i) {
-        OOXML::COOXMLRelationship rel;
-        if (packagePart->GetRelationshipAt(i, &rel) && rel.type.Compare(type) == 0) return 1;
+    const bool made = HasVmlDrawing(packagePart);
+    if (!made && !info->readDrawing.empty()) {
+        WriteRelations(packagePart, info->readDrawing);
+        return 1;
     }
-    WriteRelations(packagePart, info->readDrawing);
+    // A drawing another writer made (the ink's, the objects') stays the
+    // page's only one: the read shapes the page names (those behind its
+    // compatibility frames and controls) go into it, with their pictures.
+    const auto* shapes = dynamic_cast<const Qel::Shape::OOXml::KeptElements*>(info->readShapes.get());
+    if (!shapes) return 1;
+    std::set<std::u16string> named;
+    CollectNamedSpids(packagePart->GetRootElement(), named);
+    if (named.empty()) return 1;
+    CSDObject* root = LegacyDrawing(part, true);
+    if (!root) return 0;
+    std::set<std::u16string> present;
+    CollectShapeIds(root, present);
+    auto wanted = [&](const CSDObject* shape) {
+        std::set<std::u16string> ids;
+        CQelStringW id;
+        if (shape->GetString(At::id, &id)) ids.insert(std::u16string(id.GetString()));
+        if (shape->GetString(At::o_spid, &id)) ids.insert(std::u16string(id.GetString()));
+        bool isNamed = false;
+        for (const std::u16string& one : ids) {
+            if (present.count(one)) return false;
+            isNamed |= named.count(one) != 0;
+        }
+        return isNamed;
+    };
+    shapes->WriteChildrenInto(root, wanted);
+    if (root->GetPart()) root->GetPart()->MarkModified();
     return 1;
 }
 

@@ -28,6 +28,7 @@ namespace At = OOXML::At;
 using OOXML::CSDObject;
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
+using Qel::Shape::OOXml::KeptElements;
 using namespace Qel::Shape;
 
 // ---- the page's record ----
@@ -48,7 +49,8 @@ VmlShapeLayoutInfo& VmlShapeLayoutInfo::operator=(const VmlShapeLayoutInfo& othe
 VmlDrawingInfo::VmlDrawingInfo(const VmlDrawingInfo& other)
     : LegacyDrawingLayout(other),
       shapeLayout(other.shapeLayout ? std::make_unique<VmlShapeLayoutInfo>(*other.shapeLayout) : nullptr),
-      hasShapeType(other.hasShapeType), pictureForms(other.pictureForms), readDrawing(other.readDrawing)
+      hasShapeType(other.hasShapeType), pictureForms(other.pictureForms), readDrawing(other.readDrawing),
+      readShapes(other.readShapes)
 {}
 
 const VmlDrawingInfo* GetVmlDrawingInfo(const CZorBaseSlide& page)
@@ -321,9 +323,18 @@ int CZORV_VmlDrawing::Place(const VmlFormPtr& form)
     return 1;
 }
 
+int CZORV_VmlDrawing::PlaceOrKeep(const VmlFormPtr& form, const CSDObject* element)
+{
+    if (form.Get()) return Place(form);
+    // Not ink: kept as read for a save that makes a drawing of its own.
+    if (!m_notInk) m_notInk = std::make_unique<KeptElements>();
+    m_notInk->KeepChild(element);
+    return 1;
+}
+
 int CZORV_VmlDrawing::ReadShape(CSDObject* element)
 {
-    return Place(ImportVmlShape(element, nullptr));
+    return PlaceOrKeep(ImportVmlShape(element, nullptr), element);
 }
 
 int CZORV_VmlDrawing::ReadPolyline(CSDObject* element)
@@ -333,7 +344,7 @@ int CZORV_VmlDrawing::ReadPolyline(CSDObject* element)
 
 int CZORV_VmlDrawing::ReadGroup(CSDObject* element)
 {
-    return Place(ImportVmlGroup(element, nullptr, GetPart()));
+    return PlaceOrKeep(ImportVmlGroup(element, nullptr, GetPart()), element);
 }
 
 namespace {
@@ -387,6 +398,13 @@ int ImportLegacyDrawingRoot(CSDObject* root, CCommonSlidePartBase& part)
     const int inkBefore = slide ? slide->GetInk().GetCount() : 0;
     CZORV_VmlDrawing importer(root, &part);
     const int result = importer.Import();
+    if (page && root) {
+        if (std::unique_ptr<KeptElements> notInk = importer.TakeNotInk()) {
+            std::unique_ptr<VmlDrawingInfo> info = CopyOfInfo(*page);
+            info->readShapes = KeptElements::Share(std::move(notInk), root->GetPart());
+            SetVmlDrawingInfo(*page, std::move(info));
+        }
+    }
     // The drawing's bytes and pictures are kept with the page as read, when
     // the page's part is the one that relates this drawing. A drawing that
     // held ink is not kept: the ink is written from the page (erased ink

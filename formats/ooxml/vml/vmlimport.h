@@ -15,6 +15,7 @@
 #pragma once
 
 #include "formats/ooxml/base/importhelper.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/vml/vmldrawing.h"
 #include "shape/core/points.h"
 
@@ -90,8 +91,16 @@ private:
     int ReadShapeType(OOXML::CSDObject* element);
     // Appends a top-level form to the slide's ink list; 0 on any other page.
     int Place(const VmlFormPtr& form);
+    // Places the form, or keeps the element it came from when it was no ink.
+    int PlaceOrKeep(const VmlFormPtr& form, const OOXML::CSDObject* element);
 
+public:
+    // The top-level elements that were not read as ink (null: none).
+    std::unique_ptr<Qel::Shape::OOXml::KeptElements> TakeNotInk() { return std::move(m_notInk); }
+
+private:
     CCommonSlidePartBase* m_slidePart;
+    std::unique_ptr<Qel::Shape::OOXml::KeptElements> m_notInk;
 };
 
 // The children of a v:group, appended to the group form.

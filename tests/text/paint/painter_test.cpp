@@ -466,6 +466,31 @@ TEST_F(Painter, InvertedMarksUndoThemselves)
     EXPECT_EQ(At(31, 8), 0xFFFFFFFFu);
 }
 
+// The selection of turned text turns with it: a wide flat mark turned a
+// quarter about its centre stands tall, and a second inversion undoes it.
+TEST_F(Painter, InvertedMarksOfTurnedTextTurnWithIt)
+{
+    const RECT box{20, 20, 60, 30};
+    const POINT centre{40, 25};
+    painter->SetRotation(90, &centre);
+    painter->InvertRectangle(&box);
+    // Turned, the mark covers x 35..45 and y 5..45.
+    EXPECT_EQ(At(40, 8), 0xFF000000u);
+    EXPECT_EQ(At(40, 42), 0xFF000000u);
+    EXPECT_EQ(At(25, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(At(50, 25), 0xFFFFFFFFu);
+    painter->InvertRectangle(&box);
+    EXPECT_EQ(At(40, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(At(40, 25), 0xFFFFFFFFu);
+    // A base rotation turns it too.
+    painter->ResetRotations();
+    painter->SetBaseRotation(90, &centre);
+    painter->InvertRectangleInterior(&box);
+    EXPECT_EQ(At(40, 8), 0xFF000000u);
+    EXPECT_EQ(At(25, 25), 0xFFFFFFFFu);
+    painter->ResetRotations();
+}
+
 TEST_F(Painter, SmallTextIsDrawnWithTheClearTypeHintAndLeavesTheUsualOne)
 {
     const std::vector<TextPointF> at = {{10, 40}};

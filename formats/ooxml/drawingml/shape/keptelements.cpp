@@ -6,6 +6,7 @@
 #include "platform/base/convert.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,9 +16,9 @@ namespace Qel::Shape::OOXml {
 namespace {
 
 // The attributes that hold relationship ids.
-constexpr DWORD kKeptRelationshipAttributes[] = {OOXML::At::r_id,   OOXML::At::r_embed, OOXML::At::r_link,
-                                                 OOXML::At::r_pict, OOXML::At::r_href,  OOXML::At::r_dm,
-                                                 OOXML::At::r_lo,   OOXML::At::r_qs,    OOXML::At::r_cs};
+constexpr DWORD kKeptRelationshipAttributes[] = {
+    OOXML::At::r_id, OOXML::At::r_embed, OOXML::At::r_link, OOXML::At::r_pict, OOXML::At::r_href,
+    OOXML::At::r_dm, OOXML::At::r_lo,    OOXML::At::r_qs,   OOXML::At::r_cs,   OOXML::At::o_relid};
 
 void RenameKeptIds(OOXML::CSDObject* e, const RelationshipRenames& renames)
 {
@@ -141,6 +142,47 @@ void KeptElements::KeepDefaultAttributes(const OOXML::CSDObject* e, std::initial
     }
 }
 
+namespace {
+
+// Whether an attribute's text says the same as the schema default's text:
+// numbers as numbers, yes/no in any of their spellings, other texts as they
+// are.
+bool SameAsDefault(std::string_view text, std::string_view value)
+{
+    auto truth = [](std::string_view t) {
+        if (t == "1" || t == "true" || t == "t" || t == "on") return 1;
+        if (t == "0" || t == "false" || t == "f" || t == "off") return 0;
+        return -1;
+    };
+    if (value == "true" || value == "false") return truth(text) == truth(value);
+    if (text == value) return true;
+    char* end = nullptr;
+    const std::string a(text), b(value);
+    const long long x = std::strtoll(a.c_str(), &end, 10);
+    if (a.empty() || *end) return false;
+    const long long y = std::strtoll(b.c_str(), &end, 10);
+    if (b.empty() || *end) return false;
+    return x == y;
+}
+
+} // namespace
+
+void KeptElements::KeepSchemaDefaults(const OOXML::CSDObject* e,
+                                      std::initializer_list<SchemaDefault> defaults)
+{
+    if (!e) return;
+    for (const SchemaDefault& d : defaults)
+        if (const char* value = e->GetAttributeText(d.attribute); value && SameAsDefault(value, d.value))
+            m_defaults.push_back({e->GetType(), d.attribute, std::string(value)});
+}
+
+const std::string* KeptElements::HeldDefault(DWORD element, DWORD attribute) const
+{
+    for (const DefaultAttribute& d : m_defaults)
+        if (d.element == element && d.attribute == attribute) return &d.value;
+    return nullptr;
+}
+
 void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled)
 {
     if (!part) return;
@@ -190,6 +232,13 @@ void KeptElements::WriteInto(OOXML::CSDObject* e) const
     for (const DefaultAttribute& kept : m_defaults)
         if (kept.element == e->GetType() && !e->HasAttribute(kept.attribute))
             e->SetAttributeText(kept.attribute, kept.value);
+    WriteChildrenInto(e, nullptr);
+}
+
+void KeptElements::WriteChildrenInto(OOXML::CSDObject* e,
+                                     const std::function<bool(const OOXML::CSDObject*)>& wanted) const
+{
+    if (!e) return;
     // What the model wrote wins: a kept element of a kind e holds with the
     // same attributes is left out (an extension list the model wrote, but not
     // an extension of another uri).
@@ -200,7 +249,8 @@ void KeptElements::WriteInto(OOXML::CSDObject* e) const
     std::set<std::string> named;
     for (const Entry& entry : m_kept) {
         if (entry.parent != e->GetType() ||
-            written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy)}))
+            written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy)}) ||
+            (wanted && !wanted(entry.copy)))
             continue;
         entries.push_back(&entry);
         CollectKeptIds(entry.copy, named);
@@ -282,6 +332,86 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
 void WriteKeptElements(const KeptMarkupPtr& kept, OOXML::CSDObject* e)
 {
     if (const auto* elements = dynamic_cast<const KeptElements*>(kept.get())) elements->WriteInto(e);
+}
+
+void LeaveOutAddedDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* e,
+                           std::initializer_list<KeptElements::SchemaDefault> defaults)
+{
+    if (!e) return;
+    const auto* elements = dynamic_cast<const KeptElements*>(kept.get());
+    for (const KeptElements::SchemaDefault& d : defaults) {
+        const char* value = e->GetAttributeText(d.attribute);
+        if (!value || !SameAsDefault(value, d.value)) continue;
+        // A default the file wrote goes out as the file spelled it.
+        if (const std::string* held = elements ? elements->HeldDefault(e->GetType(), d.attribute) : nullptr)
+            e->SetAttributeText(d.attribute, *held);
+        else
+            e->RemoveAttribute(d.attribute);
+    }
+}
+
+namespace {
+
+using SchemaDefault = KeptElements::SchemaDefault;
+
+constexpr std::initializer_list<SchemaDefault> kPlacementDefaults = {
+    {OOXML::At::rot, "0"}, {OOXML::At::flipH, "false"}, {OOXML::At::flipV, "false"}};
+constexpr std::initializer_list<SchemaDefault> kShadowDefaults = {
+    {OOXML::At::blurRad, "0"}, {OOXML::At::dist, "0"},    {OOXML::At::dir, "0"},
+    {OOXML::At::sx, "100000"}, {OOXML::At::sy, "100000"}, {OOXML::At::kx, "0"},
+    {OOXML::At::ky, "0"},      {OOXML::At::algn, "b"},    {OOXML::At::rotWithShape, "true"}};
+constexpr std::initializer_list<SchemaDefault> kReflectionDefaults = {
+    {OOXML::At::blurRad, "0"},     {OOXML::At::stA, "100000"},
+    {OOXML::At::stPos, "0"},       {OOXML::At::endA, "0"},
+    {OOXML::At::endPos, "100000"}, {OOXML::At::dist, "0"},
+    {OOXML::At::dir, "0"},         {OOXML::At::fadeDir, "5400000"},
+    {OOXML::At::sx, "100000"},     {OOXML::At::sy, "100000"},
+    {OOXML::At::kx, "0"},          {OOXML::At::ky, "0"},
+    {OOXML::At::algn, "b"},        {OOXML::At::rotWithShape, "true"}};
+
+// The placement elements of a drawing element (a shape's, picture's,
+// connector's or group's properties, a frame's own placement) and the
+// effect list of its properties, each with the defaults its writer writes.
+template <class Element, class Visit>
+void ForPlacementAndEffects(Element* element, Visit&& visit)
+{
+    if (!element) return;
+    for (auto* child : element->GetChildList()) {
+        switch (child->GetType()) {
+        case OOXML::El::p_xfrm:
+            visit(child, kPlacementDefaults);
+            break;
+        case OOXML::El::p_spPr:
+        case OOXML::El::p_grpSpPr:
+            for (auto* property : child->GetChildList()) {
+                if (property->GetType() == OOXML::El::a_xfrm) visit(property, kPlacementDefaults);
+                if (property->GetType() != OOXML::El::a_effectLst) continue;
+                for (auto* effect : property->GetChildList()) {
+                    if (effect->GetType() == OOXML::El::a_outerShdw) visit(effect, kShadowDefaults);
+                    if (effect->GetType() == OOXML::El::a_reflection) visit(effect, kReflectionDefaults);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void KeepPlacementAndEffectDefaults(const OOXML::CSDObject* element, KeptElements& kept)
+{
+    ForPlacementAndEffects(element, [&](const OOXML::CSDObject* e, std::initializer_list<SchemaDefault> d) {
+        kept.KeepSchemaDefaults(e, d);
+    });
+}
+
+void LeaveOutPlacementAndEffectDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* element)
+{
+    ForPlacementAndEffects(element, [&](OOXML::CSDObject* e, std::initializer_list<SchemaDefault> d) {
+        LeaveOutAddedDefaults(kept, e, d);
+    });
 }
 
 } // namespace Qel::Shape::OOXml

@@ -12,6 +12,7 @@
 #include "ooxml/sdobject.h"
 #include "shape/core/keptmarkup.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -43,6 +44,21 @@ public:
     // to an element of e's kind that a writer left without them, so that a
     // save writes what was read and adds no defaults of its own.
     void KeepDefaultAttributes(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes);
+    // An attribute with the value the schema gives it when it is absent.
+    struct SchemaDefault
+    {
+        DWORD attribute;
+        const char* value;
+    };
+    // The attributes of e among the given ones that the file wrote out with
+    // their schema default: HoldsDefault answers for them, so that a writer
+    // that writes every value can leave out the defaults the file had not.
+    void KeepSchemaDefaults(const OOXML::CSDObject* e, std::initializer_list<SchemaDefault> defaults);
+    // Whether the file wrote the attribute out on an element of the kind with
+    // the value a writer leaves out.
+    bool HoldsDefault(DWORD element, DWORD attribute) const { return HeldDefault(element, attribute); }
+    // Its text as the file wrote it (null when the file did not).
+    const std::string* HeldDefault(DWORD element, DWORD attribute) const;
     bool IsEmpty() const { return m_kept.empty() && m_loose.empty() && !m_alternate && m_defaults.empty(); }
     // The alternate content block the element of the model object was read
     // from (see alternateblock.h).
@@ -54,6 +70,10 @@ public:
     // out (what the model wrote wins). The parts those copies name are
     // related from e's part first.
     void WriteInto(OOXML::CSDObject* e) const;
+    // The same for the kept children the filter answers true for (the
+    // defaults of attributes are not written).
+    void WriteChildrenInto(OOXML::CSDObject* e,
+                           const std::function<bool(const OOXML::CSDObject*)>& wanted) const;
     // Relates the loose parts from the part again.
     void WriteLooseRelations(OOXML::COOXMLPart* part) const;
 
@@ -87,5 +107,19 @@ private:
 // The kept children of an element of e's kind, written into e (nothing
 // without kept markup or when it is of another sort).
 void WriteKeptElements(const KeptMarkupPtr& kept, OOXML::CSDObject* e);
+
+// Removes from e the attributes among the given ones that hold their schema
+// default and that the kept markup does not say the file wrote out (kept may
+// be null: every such default goes).
+void LeaveOutAddedDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* e,
+                           std::initializer_list<KeptElements::SchemaDefault> defaults);
+
+// A drawing element's placement (rotation, flips) and its shadow and
+// reflection, whose writers write every value: the defaults the file wrote
+// out there are kept on read, and the defaults a save added are left out of
+// the written element, so that a shape goes out with the attributes it came
+// with.
+void KeepPlacementAndEffectDefaults(const OOXML::CSDObject* element, KeptElements& kept);
+void LeaveOutPlacementAndEffectDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* element);
 
 } // namespace Qel::Shape::OOXml

@@ -344,6 +344,39 @@ void ThemeLoader::ReadBodyProperties(DefaultProperty&, const CSDObject*) {}
 
 void ThemeLoader::ReadListStyle(DefaultProperty&, const CSDObject*) {}
 
+namespace {
+
+// The schema defaults of the effect styles' shadows and reflections, which
+// the effect writer writes out whatever the file had.
+constexpr std::initializer_list<KeptElements::SchemaDefault> kStyleShadowDefaults = {
+    {At::blurRad, "0"}, {At::dist, "0"}, {At::dir, "0"},  {At::sx, "100000"},        {At::sy, "100000"},
+    {At::kx, "0"},      {At::ky, "0"},   {At::algn, "b"}, {At::rotWithShape, "true"}};
+constexpr std::initializer_list<KeptElements::SchemaDefault> kStyleReflectionDefaults = {
+    {At::blurRad, "0"},     {At::stA, "100000"},       {At::stPos, "0"}, {At::endA, "0"},
+    {At::endPos, "100000"}, {At::dist, "0"},           {At::dir, "0"},   {At::fadeDir, "5400000"},
+    {At::sx, "100000"},     {At::sy, "100000"},        {At::kx, "0"},    {At::ky, "0"},
+    {At::algn, "b"},        {At::rotWithShape, "true"}};
+
+// Each shadow and reflection of the effect styles of a theme element.
+template <class Element, class Visit>
+void ForEffectStyleEffects(Element* elements, Visit&& visit)
+{
+    auto* formats = elements ? elements->GetFirstChild(El::a_fmtScheme) : nullptr;
+    auto* list = formats ? formats->GetFirstChild(El::a_effectStyleLst) : nullptr;
+    if (!list) return;
+    for (auto* style : list->GetChildList()) {
+        auto* effects =
+            style->GetType() == El::a_effectStyle ? style->GetFirstChild(El::a_effectLst) : nullptr;
+        if (!effects) continue;
+        for (auto* effect : effects->GetChildList()) {
+            if (effect->GetType() == El::a_outerShdw) visit(effect, kStyleShadowDefaults);
+            if (effect->GetType() == El::a_reflection) visit(effect, kStyleReflectionDefaults);
+        }
+    }
+}
+
+} // namespace
+
 std::unique_ptr<Theme> ThemeLoader::Load(const CSDObject* e)
 {
     std::unique_ptr<Theme> theme = Theme::CreateDefault(false);
@@ -370,6 +403,11 @@ std::unique_ptr<Theme> ThemeLoader::Load(const CSDObject* e)
     }
     kept->KeepOtherChildren(e->GetFirstChild(El::a_themeElements),
                             {El::a_clrScheme, El::a_fontScheme, El::a_fmtScheme});
+    // The defaults the effect styles spelled out.
+    ForEffectStyleEffects(e->GetFirstChild(El::a_themeElements),
+                          [&](const CSDObject* effect, std::initializer_list<KeptElements::SchemaDefault> d) {
+                              kept->KeepSchemaDefaults(effect, d);
+                          });
     theme->SetKeptMarkup(KeptElements::Share(std::move(kept)));
     return theme;
 }
@@ -403,6 +441,11 @@ void ThemeSaver::Save(CSDObject* e, const Theme& theme, PictureExportContext* co
             DrawingFormatSchemeExport(*formats, f, context);
         }
     }
+    // The effect styles' defaults go out only where the file had them.
+    ForEffectStyleEffects(e->GetFirstChild(El::a_themeElements),
+                          [&](CSDObject* effect, std::initializer_list<KeptElements::SchemaDefault> d) {
+                              LeaveOutAddedDefaults(theme.GetKeptMarkup(), effect, d);
+                          });
     WriteKeptElements(theme.GetKeptMarkup(), e);
     WriteKeptElements(theme.GetKeptMarkup(), e->GetFirstChild(El::a_themeElements));
     const ObjectDefaults* defaults = theme.GetObjectDefaults(false);

@@ -20,6 +20,7 @@
 #include "tests/formats/packagefixtures.h"
 #include "tests/formats/testelements.h"
 #include "tests/formats/testengine.h"
+#include "tests/platform/gdiplus/metafile_builder.h"
 #include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +382,74 @@ TEST_F(DrawFidelity, VerticalTextInShapesAndTableCells)
     }
 }
 
+// A picture that is an enhanced metafile drawn wholly at negative device
+// coordinates (a mapping of 1824 x 654 logical units onto 608 x 218 device
+// pixels, bounds at negative y, a filled path of Beziers, two polygons in
+// one record, an extended pen) draws its figures on the slide.
+TEST_F(DrawFidelity, AMetafileDrawnAtNegativeDeviceCoordinatesShowsOnTheSlide)
+{
+    using Qel::Gdiplus::Test::Bytes;
+    using Qel::Gdiplus::Test::Emf;
+    // Record types and colour references (blue and red as 0x00BBGGRR).
+    enum : uint32_t
+    {
+        kSetWindowExt = 9,
+        kSetViewportExt = 11,
+        kSetMapMode = 17,
+        kMoveTo = 27,
+        kSelectObject = 37,
+        kCreateBrush = 39,
+        kBeginPath = 59,
+        kEndPath = 60,
+        kCloseFigure = 61,
+        kFillPath = 62,
+        kPolyBezierTo16 = 88,
+        kPolyPolygon16 = 91,
+        kExtCreatePen = 95,
+    };
+    Emf e(608, 218);
+    e.bounds(20, -207, 593, -13);
+    e.rec(kSetMapMode, {8}).rec(kSetWindowExt, {1824, 654}).rec(kSetViewportExt, {608, 218});
+    e.rec(kExtCreatePen,
+          Bytes().words({1, 0, 0, 0, 0}).u32(0x10000).u32(6).u32(0).i32(0x000080).u32(0).u32(0));
+    e.rec(kSelectObject, {1});
+    e.rec(kCreateBrush, {2, 0, 0xFF0000, 0}).rec(kSelectObject, {2});
+    e.rec(kBeginPath).rec(kMoveTo, {60, -330});
+    Bytes curve;
+    curve.words({0, 0, 0, 0}).u32(6);
+    for (const int v : {60, -620, 900, -620, 900, -330, 900, -40, 60, -40, 60, -330})
+        curve.i16(v);
+    e.rec(kPolyBezierTo16, curve);
+    e.rec(kCloseFigure).rec(kEndPath).rec(kFillPath, {0, 0, 0, 0});
+    e.rec(kCreateBrush, {3, 0, 0x0000FF, 0}).rec(kSelectObject, {3});
+    Bytes polygons;
+    polygons.words({0, 0, 0, 0}).u32(2).u32(8).u32(4).u32(4);
+    for (const int v :
+         {1000, -600, 1360, -600, 1360, -60, 1000, -60, 1420, -600, 1780, -600, 1780, -60, 1420, -60})
+        polygons.i16(v);
+    e.rec(kPolyPolygon16, polygons);
+    const std::vector<uint8_t> emf = e.bytes();
+
+    std::vector<Entry> entries = OneSlideDeck(
+        "<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"Logo\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+        "<a:blip r:embed=\"rId5\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off "
+        "x=\"914400\" y=\"914400\"/><a:ext cx=\"5467350\" cy=\"1857375\"/></a:xfrm><a:prstGeom "
+        "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>");
+    AddPart(entries, "ppt/media/image1.emf", "image/x-emf", std::string(emf.begin(), emf.end()));
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId5", std::string(kRelations) + "image",
+                    "../media/image1.emf");
+    const SlidePicture picture = Draw(entries, "negative_metafile");
+    ASSERT_NE(picture.Get(), nullptr);
+    // The picture covers (96, 96) to (670, 291): its bounds at their own size.
+    const auto near = [&](int x, int y, uint32_t rgb) {
+        return ShapeTest::Near(0xFF000000u | Pixel(picture, x, y), 0xFF000000u | rgb, 0x40);
+    };
+    EXPECT_TRUE(near(96 + 140, 96 + 97, 0x0000FF)) << std::hex << Pixel(picture, 236, 193);
+    EXPECT_TRUE(near(96 + 373, 96 + 97, 0xFF0000)) << std::hex << Pixel(picture, 469, 193);
+    EXPECT_TRUE(near(96 + 513, 96 + 97, 0xFF0000)) << std::hex << Pixel(picture, 609, 193);
+    EXPECT_TRUE(near(96 + 443, 96 + 97, 0xFFFFFF)) << std::hex << Pixel(picture, 539, 193);
+}
+
 // Text without a fill of its own but with a line of its own draws hollow:
 // the glyphs' outlines in the line's colour, their insides left as they
 // were; without the line it draws nothing.
@@ -428,6 +497,35 @@ TEST_F(DrawFidelity, HollowOutlinedText)
             black += ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
         }
     EXPECT_EQ(black, 0);
+
+    // Vertical text outlines its glyphs where they stand in the vertical
+    // line: a column across the turned stems shows both edges of each.
+    const SlidePicture standing = Draw(
+        OneSlideDeck(Rectangle(
+            2, 914400, 914400, 1371600, 5029200, "",
+            "<p:txBody><a:bodyPr vert=\"vert\" wrap=\"none\"/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\" "
+            "sz=\"6000\" b=\"1\"><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>"
+            "</a:ln><a:noFill/><a:latin typeface=\"DejaVu Sans\"/></a:rPr><a:t>Hollow</a:t></a:r></a:p>"
+            "</p:txBody>")),
+        "hollow_vertical_text");
+    ASSERT_NE(standing.Get(), nullptr);
+    int columnRuns = 0, standingRed = 0, standingBlack = 0;
+    for (int x = 96; x < 240; ++x) {
+        int runs = 0;
+        bool inRun = false;
+        for (int y = 96; y < 624; ++y) {
+            const uint32_t c = Pixel(standing, x, y);
+            const bool on = ShapeTest::Near(0xFF000000u | c, 0xFFC00000u, 0x50);
+            standingRed += on;
+            standingBlack += ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
+            if (on && !inRun) ++runs;
+            inRun = on;
+        }
+        columnRuns = std::max(columnRuns, runs);
+    }
+    EXPECT_GT(standingRed, 200);
+    EXPECT_EQ(standingBlack, 0);
+    EXPECT_GE(columnRuns, 16);
 
     const SlidePicture invisible = Draw(OneSlideDeck(word("<a:noFill/>")), "unfilled_text");
     ASSERT_NE(invisible.Get(), nullptr);

@@ -183,9 +183,11 @@ TEST(GraphicFrames, DiagramsDrawFromTheirDrawingPartAsAGroupPlacedInTheFrame)
     Form* group = forms.GetAt(0).Get();
     ASSERT_EQ(group->GetChildCount(), 3);
     // The scan left the counter at 19, the largest id in use: the shapes
-    // take 20, 21, 22 and the group 23 (no number is given twice).
-    EXPECT_EQ(group->GetId(), 23u);
-    EXPECT_EQ(part.shapeIdCounter, 23u);
+    // take 20, 21, 22 and the group keeps the frame's id (no number is
+    // given twice; the counter has moved past the numbers given).
+    EXPECT_EQ(group->GetId(), 19u);
+    EXPECT_GE(part.shapeIdCounter, 22u);
+    EXPECT_EQ(std::u16string(group->GetName().GetString()), u"Frame");
     SharePtr<Form> second;
     group->GetChild(second, 1);
     EXPECT_EQ(second->GetId(), 21u);
@@ -217,7 +219,9 @@ TEST(GraphicFrames, DiagramsDrawFromTheirDrawingPartAsAGroupPlacedInTheFrame)
     const OOXMLElement* frame = out->GetFirstChild(El::p_graphicFrame);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Attr(frame->GetFirstChild(El::p_nvGraphicFramePr)->GetFirstChild(El::p_cNvPr), OOXML::At::id),
-              "23");
+              "19");
+    EXPECT_EQ(Attr(frame->GetFirstChild(El::p_nvGraphicFramePr)->GetFirstChild(El::p_cNvPr), OOXML::At::name),
+              "Frame");
     const OOXMLElement* ids =
         frame->GetFirstChild(El::a_graphic)->GetFirstChild(El::a_graphicData)->GetFirstChild(El::dgm_relIds);
     ASSERT_NE(ids, nullptr);

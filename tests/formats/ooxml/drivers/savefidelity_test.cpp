@@ -141,9 +141,10 @@ TEST(SaveFidelity, EveryFuzzSeedPresentationKeepsEverythingItHad)
         for (const std::string& file : FilesOf(std::string(QEL_FUZZ_CORPUS_DIR "/") + target, ".pptx"))
             decks.push_back(file);
     // The part lists that hold a presentation (the theme and clipboard seeds
-    // are no presentations). The seed of many part kinds holds an object
-    // whose embedding is missing and diagram, object and legacy drawing
-    // parts whose saving is not yet faithful: it is left out until it is.
+    // are no presentations). The seed of many part kinds is left out: its
+    // embedded object names an embedding the package does not hold, so the
+    // object is read as a shape that cannot be read (left out, the rest of
+    // its slide shown) and a save has nothing to write for it.
     for (const std::string& file : FilesOf(QEL_FUZZ_CORPUS_DIR "/deck_open", ".parts")) {
         if (std::filesystem::path(file).filename() == "parts.parts") continue;
         const std::vector<Entry> parts = PartList(file);
@@ -631,18 +632,33 @@ void WithDefaultsAndTransitions(std::vector<Entry>& deck)
 // them out: each comes back as it was, with no default added to the others.
 void WithExplicitDefaults(std::vector<Entry>& deck)
 {
-    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
-            "<p:sp><p:nvSpPr><p:cNvPr id=\"21\" name=\"Spelled out\" descr=\"\" hidden=\"0\"/><p:cNvSpPr/>"
-            "<p:nvPr userDrawn=\"0\"/></p:nvSpPr><p:spPr><a:xfrm><a:off "
-            "x=\"914400\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom "
-            "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>"
-            "<p:sp><p:nvSpPr><p:cNvPr id=\"22\" name=\"Turned\" descr=\"A note\" hidden=\"1\"/><p:cNvSpPr/>"
-            "<p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm rot=\"5400000\" flipV=\"1\"><a:off "
-            "x=\"2743200\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom "
-            "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>"
-            "<p:sp><p:nvSpPr><p:cNvPr id=\"23\" name=\"Plain\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
-            "<a:xfrm><a:off x=\"4572000\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm>"
-            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp></p:spTree>");
+    Replace(
+        deck, "ppt/slides/slide1.xml", "</p:spTree>",
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"21\" name=\"Spelled out\" descr=\"\" hidden=\"0\"/><p:cNvSpPr/>"
+        "<p:nvPr userDrawn=\"0\"/></p:nvSpPr><p:spPr><a:xfrm><a:off "
+        "x=\"914400\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom "
+        "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"22\" name=\"Turned\" descr=\"A note\" hidden=\"1\"/><p:cNvSpPr/>"
+        "<p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm rot=\"5400000\" flipV=\"1\"><a:off "
+        "x=\"2743200\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom "
+        "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"23\" name=\"Plain\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+        "<a:xfrm><a:off x=\"4572000\" y=\"914400\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>"
+        // A placement and effects that spell their defaults out, and
+        // effects that leave them to the schema.
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"24\" name=\"Spelled placement\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+        "<p:spPr><a:xfrm rot=\"0\" flipH=\"0\" flipV=\"false\"><a:off x=\"914400\" y=\"2743200\"/><a:ext "
+        "cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+        "<a:effectLst><a:outerShdw blurRad=\"0\" dist=\"38100\" dir=\"2700000\" sx=\"100000\" sy=\"100000\" "
+        "kx=\"0\" ky=\"0\" algn=\"b\" rotWithShape=\"1\"><a:srgbClr val=\"000000\"/></a:outerShdw>"
+        "<a:reflection blurRad=\"6350\" stA=\"52000\" endA=\"300\" endPos=\"35000\" dir=\"5400000\" "
+        "sy=\"-100000\" algn=\"bl\" rotWithShape=\"0\"/></a:effectLst></p:spPr></p:sp>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"25\" name=\"Schema defaults\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+        "<p:spPr><a:xfrm><a:off x=\"2743200\" y=\"2743200\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:effectLst><a:outerShdw blurRad=\"40000\" "
+        "dist=\"23000\" dir=\"5400000\" rotWithShape=\"0\"><a:srgbClr val=\"000000\"><a:alpha "
+        "val=\"35000\"/></a:srgbClr></a:outerShdw><a:reflection/></a:effectLst></p:spPr></p:sp></p:spTree>");
 }
 
 // Alternate content blocks: a shape whose markup only newer programs read,
@@ -835,6 +851,102 @@ TEST(SaveFidelity, ACompatibilityFrameAndItsLegacyShapeComeBackAsRead)
     });
     ASSERT_NE(drawing, saved.end());
     EXPECT_NE(drawing->data.find("_x0000_s1026"), std::string::npos) << drawing->data;
+}
+
+// A compatibility frame on a slide whose save makes a legacy drawing of its
+// own (for an embedded object's twin, or for ink): the shape the frame names
+// goes into that drawing with its picture, beside what the save wrote.
+TEST(SaveFidelity, ACompatibilityFrameKeepsItsShapeBesideAnObjectOrInk)
+{
+    const std::string compatShape =
+        "<v:shape id=\"_x0000_s1030\" o:spid=\"_x0000_s1030\" type=\"#_x0000_t75\" "
+        "style=\"position:absolute;left:300pt;top:72pt;width:144pt;height:72pt\"><v:imagedata "
+        "o:relid=\"rId1\" o:title=\"\"/></v:shape>";
+    const std::string compatFrame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"5\" name=\"Organization Chart 4\"/>"
+        "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"3810000\" "
+        "y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\"><com:legacyDrawing "
+        "xmlns:com=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\" "
+        "spid=\"_x0000_s1030\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    const std::string objectTwin =
+        "<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" o:preferrelative=\"t\" "
+        "path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" stroked=\"f\"><v:path o:extrusionok=\"f\" "
+        "gradientshapeok=\"t\" o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" aspectratio=\"t\"/>"
+        "</v:shapetype><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t75\" "
+        "style=\"position:absolute;left:72pt;top:144pt;width:180pt;height:180pt\"><v:imagedata "
+        "o:relid=\"rId1\" o:title=\"\"/></v:shape>";
+    const std::string ink =
+        "<v:shape style=\"position:absolute;left:72pt;top:36pt;width:1in;height:36pt\" coordorigin=\"0,0\" "
+        "coordsize=\"200,100\" path=\"m0,0c50,0,100,50,200,100e\" strokecolor=\"#c0504d\" "
+        "strokeweight=\"3pt\"/>";
+    const std::string layout =
+        "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>";
+    struct Case
+    {
+        const char* name;
+        std::string drawing;
+        bool object;
+        bool faithful; // the round trip finds nothing lost or changed
+    };
+    const Case cases[] = {
+        {"object", layout + objectTwin + compatShape, true, true},
+        {"ink", layout + ink + compatShape, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<Entry> deck = WithLegacyDrawing(Drawing(c.drawing), true);
+        std::string shapes = compatFrame;
+        if (c.object)
+            shapes += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"7\" name=\"Object "
+                      "6\"/><p:cNvGraphicFramePr/>"
+                      "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" y=\"1828800\"/><a:ext "
+                      "cx=\"2286000\" cy=\"2286000\"/></p:xfrm><a:graphic><a:graphicData "
+                      "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><p:oleObj "
+                      "spid=\"_x0000_s1026\" "
+                      "name=\"Package\" r:id=\"rId91\" imgW=\"952500\" imgH=\"952500\" "
+                      "progId=\"Package\"><p:embed/>"
+                      "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>";
+        Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>", shapes + "</p:spTree>");
+        if (c.object) {
+            Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId91", "oleObject",
+                   "../embeddings/oleObject1.bin");
+            AddPart(deck, "ppt/embeddings/oleObject1.bin",
+                    "application/vnd.openxmlformats-officedocument.oleObject",
+                    std::string("\1\0 an object", 12));
+        }
+        const std::string file = dir.File(std::string("compatibility-") + c.name + ".pptx");
+        ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+        const std::string kept = dir.File("kept");
+        const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+        if (c.faithful) {
+            EXPECT_EQ(result.status, 0) << result.report;
+        }
+        std::vector<Entry> saved;
+        ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved)) << result.report;
+        std::vector<const Entry*> drawings;
+        for (const Entry& e : saved)
+            if (e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".vml") == 0)
+                drawings.push_back(&e);
+        // One drawing, holding the frame's shape and what the save wrote.
+        ASSERT_EQ(drawings.size(), 1u);
+        const std::string& drawing = drawings[0]->data;
+        EXPECT_NE(drawing.find("_x0000_s1030"), std::string::npos) << drawing;
+        if (c.object) {
+            EXPECT_NE(drawing.find("_x0000_s1026"), std::string::npos) << drawing;
+        } else {
+            EXPECT_NE(drawing.find("strokecolor"), std::string::npos) << drawing;
+        }
+        // Written once.
+        const std::string id = " id=\"_x0000_s1030\"";
+        EXPECT_EQ(drawing.find(id), drawing.rfind(id)) << drawing;
+        // The shape's picture is related from the drawing.
+        const std::string rels =
+            "ppt/drawings/_rels/" + drawings[0]->name.substr(drawings[0]->name.rfind('/') + 1) + ".rels";
+        const std::string relations = EntryData(saved, rels);
+        EXPECT_NE(relations.find("image"), std::string::npos) << relations;
+    }
 }
 
 // A shape without text takes no face: after a symbol bullet face was the
