@@ -118,3 +118,27 @@ enum ZorRuzuNotification : int
     kRuzuNotifyPlayMedia = 17,
     kRuzuNotifyPlaySound = 18,
 };
+
+// The sets a hyperlink's media and sound notifications carry.
+namespace ZorRuzuNotifySetId {
+constexpr DWORD Media = 12458;
+constexpr DWORD Sound = 12459;
+} // namespace ZorRuzuNotifySetId
+
+// The keys of the notifications' sets.
+namespace ZorRuzuNotifyKey {
+// A repaint's dirty rectangle in page units.
+constexpr DWORD DirtyLeft = 0x7000;
+constexpr DWORD DirtyTop = 0x7001;
+constexpr DWORD DirtyRight = 0x7002;
+constexpr DWORD DirtyBottom = 0x7003;
+// The shape whose animation a hyperlink starts.
+constexpr DWORD TriggerShape = 0x7000;
+// A hyperlink's media: its shape, media type and file.
+constexpr DWORD MediaShape = 0x7000;
+constexpr DWORD MediaType = 0x7001;
+constexpr DWORD MediaPath = 0x7002;
+// A hyperlink's sound: the flag that stops the sound playing, and its file.
+constexpr DWORD SoundStop = 0x7000;
+constexpr DWORD SoundPath = 0x7001;
+} // namespace ZorRuzuNotifyKey

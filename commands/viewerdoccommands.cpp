@@ -9,6 +9,7 @@
 #include "commands/ruzuuiproperty.h"
 #include "commands/viewerhost.h"
 #include "document/document.h"
+#include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
@@ -83,7 +84,7 @@ public:
     ~ARunShowsViewer() override { ReleaseItems(m_items); }
 
 protected:
-    DWORD OnGetParameterSetId() override { return 12480; }
+    DWORD OnGetParameterSetId() override { return ZorViewerSetId::RunShows; }
     int OnGetParameters(CQelParameterSet& set) override;
     int OnExecute(CQelParameterSet& set) override;
 
@@ -95,12 +96,16 @@ private:
 
 int ARunShowsViewer::OnGetParameters(CQelParameterSet& set)
 {
-    if (!set || !set->HasItem(0x7000)) return 0;
+    if (!set || !set->HasItem(ZorRunShowsKey::Documents)) return 0;
     CQelParameterSet nested;
-    if (!ParamGetSubSet(set, 0x7000, nested) || !nested || !nested->HasItem(0x7000)) return 0;
+    if (!ParamGetSubSet(set, ZorRunShowsKey::Documents, nested) || !nested ||
+        !nested->HasItem(ZorOpenDocumentsKey::Paths))
+        return 0;
     CQelParameterArrayPtr paths;
-    if (!ParamGetArray(nested, 0x7000, paths) || !paths || paths->GetCount() <= 0) return 0;
-    const int autoPlay = set->HasItem(0x7001) ? int(ParamGetInt(set, 0x7001)) : 0;
+    if (!ParamGetArray(nested, ZorOpenDocumentsKey::Paths, paths) || !paths || paths->GetCount() <= 0)
+        return 0;
+    const int autoPlay =
+        set->HasItem(ZorRunShowsKey::AutoPlay) ? int(ParamGetInt(set, ZorRunShowsKey::AutoPlay)) : 0;
     m_autoPlay = autoPlay;
 
     CQelParameterSet shows;
@@ -185,7 +190,7 @@ public:
     const QelRuntimeClass* GetRuntimeClass() const override;
 
 protected:
-    DWORD OnGetParameterSetId() override { return 12393; }
+    DWORD OnGetParameterSetId() override { return ZorViewerSetId::OpenDocuments; }
     int OnConfirm(CQelParameterSet& set) override
     {
         IZorViewerHost* host = GetZorViewerHost();
@@ -206,24 +211,24 @@ protected:
         if (!document) return 0;
         const CQelStringW password = document->GetOpenPassword();
         ParamSetString(set, 0x4000, password.GetString());
-        ParamSetString(set, 0x7001, document->GetPath().GetString());
+        ParamSetString(set, ZorPasswordSetKey::Path, document->GetPath().GetString());
         return 1;
     }
     int OnConfirm(CQelParameterSet& set) override
     {
         IZorViewerHost* host = GetZorViewerHost();
         if (!host) return 2;
-        const WCHAR* path = ParamGetString(set, 0x7001);
+        const WCHAR* path = ParamGetString(set, ZorPasswordSetKey::Path);
         CQelStringW password;
         const int answer = host->AskOpenPassword(path ? path : u"", password);
-        if (answer == 1) ParamSetString(set, 0x7000, password.GetString());
+        if (answer == 1) ParamSetString(set, ZorPasswordSetKey::Password, password.GetString());
         return answer == 1 ? 1 : 2;
     }
     int OnExecute(CQelParameterSet& set) override
     {
         CZorDocument* document = MarkerDocument(GetMarker());
-        if (!document || !set->HasItem(0x7000)) return 0;
-        const WCHAR* password = ParamGetString(set, 0x7000);
+        if (!document || !set->HasItem(ZorPasswordSetKey::Password)) return 0;
+        const WCHAR* password = ParamGetString(set, ZorPasswordSetKey::Password);
         document->SetOpenPassword(password ? password : u"");
         return 1;
     }
