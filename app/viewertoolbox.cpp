@@ -112,8 +112,8 @@ const QelCtrlItemDesc kItemDescs[] = {
     {kViewerPageHome, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {kViewerPageSlides, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {kViewerPageHelp, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {kCmdSlidePreview, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {kCmdHomePage, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {kSlidePreview, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {kHomePage, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {0, 0, 0, 0, 0, 0, {}},
 };
 
