@@ -119,6 +119,17 @@ enum ZorRuzuNotification : int
     kRuzuNotifyPlaySound = 18,
 };
 
+// The keys of the show's command sets: the page a go-to-page command names,
+// and the shape whose sequence a trigger command plays (set Trigger).
+namespace ZorRuzuCommandKey {
+constexpr DWORD Page = 0x7000;
+constexpr DWORD TriggerShape = 0x7000;
+} // namespace ZorRuzuCommandKey
+
+namespace ZorRuzuCommandSetId {
+constexpr DWORD Trigger = 12457;
+} // namespace ZorRuzuCommandSetId
+
 // The sets a hyperlink's media and sound notifications carry.
 namespace ZorRuzuNotifySetId {
 constexpr DWORD Media = 12458;

@@ -48,7 +48,7 @@ int ReplaceFoundOnce(CZorTextEditor& editor, const CQelStringW& replacement);
 
 // The editor's items in a hyperlink's record set: the text the link shows
 // and whether there is one. They take the keys of the record's own tooltip
-// and plain text, which the editor's get overwrites.
+// and plain text (ZorTextLinkRecordKey), which the editor's get overwrites.
 namespace ZorLinkDisplayKey {
 constexpr DWORD Text = 0x7001;
 constexpr DWORD HasText = 0x7002;
