@@ -201,12 +201,12 @@ private:
 
 } // namespace ZorRuzuLinkCommands
 
-IQelAction* CreateRuzuShapeAnimationLink()
+QelRefHolder<IQelAction> CreateRuzuShapeAnimationLink()
 {
-    return new ZorRuzuLinkCommands::ARuzuShapeAnimationLink;
+    return QelMakeCounted<ZorRuzuLinkCommands::ARuzuShapeAnimationLink>();
 }
 
-IQelAction* CreateRuzuShapeHyperlink()
+QelRefHolder<IQelAction> CreateRuzuShapeHyperlink()
 {
-    return new ZorRuzuLinkCommands::ARuzuShapeHyperlink;
+    return QelMakeCounted<ZorRuzuLinkCommands::ARuzuShapeHyperlink>();
 }

@@ -286,17 +286,17 @@ const QelRuntimeClass* ZorViewerDocCommands::AOpenPasswordViewer::GetRuntimeClas
     return FindViewerActionClass("AOpenPasswordViewer");
 }
 
-IQelAction* CreateRunShowsViewer()
+QelRefHolder<IQelAction> CreateRunShowsViewer()
 {
-    return new ZorViewerDocCommands::ARunShowsViewer;
+    return QelMakeCounted<ZorViewerDocCommands::ARunShowsViewer>();
 }
 
-IQelAction* CreateOpenDocumentViewer()
+QelRefHolder<IQelAction> CreateOpenDocumentViewer()
 {
-    return new ZorViewerDocCommands::AOpenDocumentViewer;
+    return QelMakeCounted<ZorViewerDocCommands::AOpenDocumentViewer>();
 }
 
-IQelAction* CreateOpenPasswordViewer()
+QelRefHolder<IQelAction> CreateOpenPasswordViewer()
 {
-    return new ZorViewerDocCommands::AOpenPasswordViewer;
+    return QelMakeCounted<ZorViewerDocCommands::AOpenPasswordViewer>();
 }

@@ -156,12 +156,12 @@ bool ApplyPrintPreset(IZorPrintProperty* settings, DWORD value)
     return true;
 }
 
-IQelAction* CreatePrintViewer()
+QelRefHolder<IQelAction> CreatePrintViewer()
 {
-    return new ZorViewerPrintCommands::APrintViewer;
+    return QelMakeCounted<ZorViewerPrintCommands::APrintViewer>();
 }
 
-IQelAction* CreatePrintCommandViewer()
+QelRefHolder<IQelAction> CreatePrintCommandViewer()
 {
-    return new ZorViewerPrintCommands::APrintCommandViewer;
+    return QelMakeCounted<ZorViewerPrintCommands::APrintCommandViewer>();
 }
