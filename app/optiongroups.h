@@ -21,7 +21,7 @@ constexpr DWORD kZorOptionsSetId = 12431;
 void LoadOptionGroups(IQelParameterSet* options);
 // Writes every group the set holds to the user's settings, all in one
 // change of the settings file; false when the file could not be written.
-bool SaveOptionGroups(IQelParameterSet* options);
+[[nodiscard]] bool SaveOptionGroups(IQelParameterSet* options);
 
 // The default initial of a user name: its first character when that is
 // below 0x80, else the whole name.

@@ -30,8 +30,8 @@ public:
     // success.
     virtual int Open(const WCHAR* path) = 0;
     // 1 saved, 0 failed.
-    virtual int Save(const WCHAR* path, int keepPath, int rememberPath) = 0;
-    virtual int SaveCopy(const WCHAR* path) = 0;
+    [[nodiscard]] virtual int Save(const WCHAR* path, int keepPath, int rememberPath) = 0;
+    [[nodiscard]] virtual int SaveCopy(const WCHAR* path) = 0;
 
 protected:
     ~IZorDocTemplate() = default;
