@@ -9,6 +9,7 @@
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/textstrings.h"
 #include "text/model/textfont.h"
+#include "text/model/textparadata.h"
 
 #include <cmath>
 #include <new>
@@ -141,11 +142,11 @@ void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int coun
     const int flags = vertical ? kVerticalMeasure : kHorizontalMeasure;
     m_runStart = static_cast<int>(m_word->pieces.size());
     if (m_text && m_text->fontScale <= 0) m_text->fontScale = GetZoom();
-    const int flag1 = font && font->GetInt(0x7004) > 0 ? 1 : 0;
-    const int flag2 = font && font->GetInt(0x7005) > 0 ? 1 : 0;
+    const int flag1 = font && font->GetInt(ZorFontKey::Underline) > 0 ? 1 : 0;
+    const int flag2 = font && font->GetInt(ZorFontKey::Strikeout) > 0 ? 1 : 0;
     CZorTextFont pieceFont = font ? *font : CZorTextFont();
-    pieceFont.SetInt(0x7004, 1, PARAM_LONG);
-    pieceFont.SetInt(0x7005, 1, PARAM_LONG);
+    pieceFont.SetInt(ZorFontKey::Underline, 1, PARAM_LONG);
+    pieceFont.SetInt(ZorFontKey::Strikeout, 1, PARAM_LONG);
     pieceFont.UpdateRegularFlag();
     const bool oldHangul = !IsOldHangulOff();
 
@@ -234,7 +235,7 @@ void CZorTextAnimationContainerPainter::DrawPicture(const CZorTextBulletRecord& 
     using namespace TextAnimationPainterImpl;
     if (!m_word || !rect) return;
     const CQelParameterSet& set = bullet.Set();
-    const int code = set.Get() && set->HasItem(0x7001) ? ParamGetInt(set, 0x7001) : 0;
+    const int code = set.Get() && set->HasItem(ZorBulletKey::Code) ? ParamGetInt(set, ZorBulletKey::Code) : 0;
     if (m_text && m_text->fontScale <= 0) m_text->fontScale = GetZoom();
     auto piece = std::make_unique<CZorTextAnimationPiece>(WCHAR(code), bullet);
     const float zoom = float(GetZoom());

@@ -6,6 +6,7 @@
 #include "text/model/texteffective.h"
 #include "text/model/textnumbering.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
 
@@ -148,7 +149,8 @@ int TextBuildNumbering(int* letters, CZorTextObject* text, int* words, int parag
             const CZorTextParaData data = DrawnData(*text, *entry);
             const int level = entry->GetLevel();
             const bool counted = whole || p == paragraph;
-            const int kind = data.HasBullet() ? data.GetBulletKind() : int(BulletItem(data, 0x7005));
+            const int kind =
+                data.HasBullet() ? data.GetBulletKind() : int(BulletItem(data, ZorBulletKey::Kind));
             const WORD counter = numbering.Before(data, level);
             if ((kind == ZorBulletCharacter || kind == ZorBulletPicture) && counted) {
                 ++letterCount;

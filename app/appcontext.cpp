@@ -41,7 +41,7 @@
 
 namespace ZorAppContextImpl {
 
-constexpr int kPasswordCommand = 34565;
+constexpr int kPasswordCommand = kZorOpenPasswordCommand;
 constexpr int kPasswordLength = 44;
 constexpr UINT kNoPasswordPromptText = 424;
 

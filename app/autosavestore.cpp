@@ -146,10 +146,10 @@ void ArmAutoSave(IZorMarker* marker)
     LONG periodic = 1, minutes = 10, idle = 1, seconds = 30;
     if (CZorEngine* engine = GetEngine()) {
         CZorGlobal* global = engine->GetGlobal();
-        global->GetOptionIntIfPresent(kOptionGroupFile, 0x7000, &periodic);
-        global->GetOptionIntIfPresent(kOptionGroupFile, 0x7001, &minutes);
-        global->GetOptionIntIfPresent(kOptionGroupFile, 0x7002, &idle);
-        global->GetOptionIntIfPresent(kOptionGroupFile, 0x7003, &seconds);
+        global->GetOptionIntIfPresent(kOptionGroupFile, ZorFileOption::AutoSave, &periodic);
+        global->GetOptionIntIfPresent(kOptionGroupFile, ZorFileOption::AutoSaveMinutes, &minutes);
+        global->GetOptionIntIfPresent(kOptionGroupFile, ZorFileOption::IdleAutoSave, &idle);
+        global->GetOptionIntIfPresent(kOptionGroupFile, ZorFileOption::IdleAutoSaveSeconds, &seconds);
     }
     manager->SetPeriodicAutoSave(periodic ? 1 : 0);
     manager->SetPeriodicMinutes(std::max<LONG>(minutes, 1));

@@ -26,7 +26,7 @@ void InstallAutoSave(const std::string& folder);
 std::string GetAutoSaveFolder();
 
 // Writes the copy of the marker's document; 1 written, 0 failed.
-int WriteAutoSaveCopy(IZorMarker* marker);
+[[nodiscard]] int WriteAutoSaveCopy(IZorMarker* marker);
 
 // Arms the marker's autosave with the user's options (the file options'
 // switches and intervals).

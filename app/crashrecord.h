@@ -49,7 +49,7 @@ ZorCrashRecordSetup CurrentCrashRecordSetup();
 // Installs the handlers on an alternate signal stack of this thread; false
 // (and nothing installed) when the stack or the folder cannot be had.
 // Installing again replaces the setup.
-bool InstallCrashRecord(const ZorCrashRecordSetup& setup);
+[[nodiscard]] bool InstallCrashRecord(const ZorCrashRecordSetup& setup);
 // Puts the handlers that were there before back; the stack stays.
 void UninstallCrashRecord();
 bool IsCrashRecordInstalled();

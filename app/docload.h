@@ -39,10 +39,10 @@ int LoadNativePackage(const WCHAR* path, IZorMarker* marker);
 // written beside the target and renamed over it, so a failed save leaves
 // the target as it was; the document's path and modified state change only
 // after a successful save.
-int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int rememberPath);
+[[nodiscard]] int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int rememberPath);
 // Saves a copy; the document's path and modified state do not change.
-int SaveCopyThroughMarker(IZorMarker* marker, const WCHAR* path);
-int SaveNativePackage(IZorMarker* marker, const WCHAR* path, int copy);
+[[nodiscard]] int SaveCopyThroughMarker(IZorMarker* marker, const WCHAR* path);
+[[nodiscard]] int SaveNativePackage(IZorMarker* marker, const WCHAR* path, int copy);
 
 // The kind of the active document by its extension: 1 native, 2 older
 // template, 3 OOXML, 4 binary, 5 OpenDocument, 0 anything else.

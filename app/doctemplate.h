@@ -89,8 +89,8 @@ public:
     void NewDocument() override;
     IZorMarker* GetMarker() override;
     int Open(const WCHAR* path) override;
-    int Save(const WCHAR* path, int keepPath, int rememberPath) override;
-    int SaveCopy(const WCHAR* path) override;
+    [[nodiscard]] int Save(const WCHAR* path, int keepPath, int rememberPath) override;
+    [[nodiscard]] int SaveCopy(const WCHAR* path) override;
 
     CZorDocumentContainer* GetDocumentContainer();
     void SetList(CZorDocTemplateList* list) { m_list = list; }

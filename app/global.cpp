@@ -214,51 +214,52 @@ CZorGlobal& CZorGlobal::SetLastSymbol(const WCHAR* text)
 int CZorGlobal::GetFontPreview()
 {
     LONG v = 1;
-    return GetOptionIntIfPresent(kOptionGroupFont, 0x7000, &v) ? int(v) : 1;
+    return GetOptionIntIfPresent(kOptionGroupFont, ZorFontOption::Preview, &v) ? int(v) : 1;
 }
 
 int CZorGlobal::GetFontRecent()
 {
     LONG v = 1;
-    return GetOptionIntIfPresent(kOptionGroupFont, 0x7001, &v) ? int(v) : 1;
+    return GetOptionIntIfPresent(kOptionGroupFont, ZorFontOption::Recent, &v) ? int(v) : 1;
 }
 
 int CZorGlobal::GetFontRecentCount()
 {
     LONG v = 5;
-    return GetOptionIntIfPresent(kOptionGroupFont, 0x7002, &v) ? int(v) : 5;
+    return GetOptionIntIfPresent(kOptionGroupFont, ZorFontOption::RecentCount, &v) ? int(v) : 5;
 }
 
 int CZorGlobal::SetFontPreview(int value)
 {
-    return SetOptionFlag(kOptionGroupFont, 0x7000, value);
+    return SetOptionFlag(kOptionGroupFont, ZorFontOption::Preview, value);
 }
 
 int CZorGlobal::SetFontRecent(int value)
 {
-    return SetOptionFlag(kOptionGroupFont, 0x7001, value);
+    return SetOptionFlag(kOptionGroupFont, ZorFontOption::Recent, value);
 }
 
 int CZorGlobal::SetFontRecentCount(int value)
 {
     IQelParameterSet* group = Group(kOptionGroupFont);
-    return group && ParamSetInt(CQelParameterSet(group), 0x7002, value, PARAM_UINT32) ? 1 : 0;
+    return group && ParamSetInt(CQelParameterSet(group), ZorFontOption::RecentCount, value, PARAM_UINT32) ? 1
+                                                                                                          : 0;
 }
 
 void CZorGlobal::GetIntPair(IQelParameterSet* set, int index) const
 {
     if (!set || index < 0 || index > 2) return;
     const CQelParameterSet holder(set);
-    ParamSetInt(holder, 0x7000, m_intPairs[size_t(index)][0], PARAM_INT32);
-    ParamSetInt(holder, 0x7002, m_intPairs[size_t(index)][1], PARAM_INT32);
+    ParamSetInt(holder, ZorIntPairKey::First, m_intPairs[size_t(index)][0], PARAM_INT32);
+    ParamSetInt(holder, ZorIntPairKey::Second, m_intPairs[size_t(index)][1], PARAM_INT32);
 }
 
 void CZorGlobal::SetIntPair(IQelParameterSet* set, int index)
 {
     if (!set || index < 0 || index > 2) return;
     const CQelParameterSet holder(set);
-    m_intPairs[size_t(index)][0] = int(ParamGetInt(holder, 0x7000));
-    m_intPairs[size_t(index)][1] = int(ParamGetInt(holder, 0x7002));
+    m_intPairs[size_t(index)][0] = int(ParamGetInt(holder, ZorIntPairKey::First));
+    m_intPairs[size_t(index)][1] = int(ParamGetInt(holder, ZorIntPairKey::Second));
 }
 
 CZorGlobal& CZorGlobal::SetPagePreviewViewState(int state)
@@ -375,9 +376,10 @@ int CZorGlobal::SetOptionString(DWORD group, DWORD item, const WCHAR* text)
 int CZorGlobal::SetOptionNumber(DWORD group, DWORD item, LONG value)
 {
     IQelParameterSet* set = Group(group);
-    const WORD type = item == 0x7003 && (group == kOptionGroupFont || group == kOptionGroupOther)
-                          ? PARAM_UINT8
-                          : PARAM_UINT32;
+    // The flags among the numbers are stored as bytes.
+    const bool flag = (group == kOptionGroupFont && item == ZorFontOption::UseCategory) ||
+                      (group == kOptionGroupOther && item == ZorOtherOption::LobbyStyle);
+    const WORD type = flag ? PARAM_UINT8 : PARAM_UINT32;
     return set && ParamSetInt(CQelParameterSet(set), item, value, type) ? 1 : 0;
 }
 

@@ -36,6 +36,12 @@ enum class ZorGlobalNumber
     Count,
 };
 
+// The items a remembered pair of integers is handed over in.
+namespace ZorIntPairKey {
+constexpr DWORD First = 0x7000;
+constexpr DWORD Second = 0x7002;
+} // namespace ZorIntPairKey
+
 class CZorGlobal final : public IZorGlobal
 {
 public:
@@ -101,8 +107,8 @@ public:
     int SetFontRecent(int value);
     int SetFontRecentCount(int value);
 
-    // Pair 0 to 2 into the set as items 0x7000 and 0x7002 (other indexes
-    // write nothing), and back.
+    // Pair 0 to 2 into the set as its items ZorIntPairKey::First and Second
+    // (other indexes write nothing), and back.
     void GetIntPair(IQelParameterSet* set, int index) const;
     void SetIntPair(IQelParameterSet* set, int index);
 

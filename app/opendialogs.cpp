@@ -3,6 +3,7 @@
 #include "app/engine.h"
 #include "app/filedialog.h"
 #include "app/global.h"
+#include "app/optiongroups.h"
 #include "formats/engine/zorengine.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
@@ -19,8 +20,8 @@ constexpr UINT kPrintFileDialog = 362;
 constexpr UINT kFilterList = 436;
 constexpr DWORD kPathItem = 0x7000;
 constexpr size_t kMaxPath = 260;
-constexpr DWORD kFileOptions = 0x7001;
-constexpr DWORD kDocumentFormatOption = 0x700A;
+constexpr DWORD kFileOptions = kOptionGroupFile;
+constexpr DWORD kDocumentFormatOption = ZorFileOption::DocumentFormat;
 
 // The slots of remembered filter indexes.
 enum Slot : size_t

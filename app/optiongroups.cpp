@@ -28,43 +28,42 @@ struct Row
 };
 
 const Row kEdit[] = {
-    {0x7000, u"OptionEditUndoCount", PARAM_UINT32, 20, Source::User},
-    {0x7001, u"OptionEditRecentCount", PARAM_UINT32, 9, Source::User},
-    {0x7002, u"OptionEditDrawResize", PARAM_UINT8, 0, Source::User},
-    {0x7003, u"OptionEditAutoTitle", PARAM_UINT8, 1, Source::User},
-    {0x7004, u"OptionEditAutoBody", PARAM_UINT8, 1, Source::User},
-    {0x7005, u"OptionEditSmartTag", PARAM_UINT8, 1, Source::User},
-    {0x7006, u"OptionRuzuTempDoc", PARAM_UINT8, 1, Source::User},
+    {ZorEditOption::UndoCount, u"OptionEditUndoCount", PARAM_UINT32, 20, Source::User},
+    {ZorEditOption::RecentCount, u"OptionEditRecentCount", PARAM_UINT32, 9, Source::User},
+    {ZorEditOption::DrawResize, u"OptionEditDrawResize", PARAM_UINT8, 0, Source::User},
+    {ZorEditOption::AutoTitle, u"OptionEditAutoTitle", PARAM_UINT8, 1, Source::User},
+    {ZorEditOption::AutoBody, u"OptionEditAutoBody", PARAM_UINT8, 1, Source::User},
+    {ZorEditOption::SmartTag, u"OptionEditSmartTag", PARAM_UINT8, 1, Source::User},
+    {ZorEditOption::RuzuTempDoc, u"OptionRuzuTempDoc", PARAM_UINT8, 1, Source::User},
 };
 
 const Row kFile[] = {
-    {0x7000, u"OptionFileAutoSave", PARAM_UINT8, 1, Source::Policy},
-    {0x7001, u"OptionFileAutoSaveMinute", PARAM_UINT32, 10, Source::Policy},
-    {0x7002, u"OptionFileIdleAutoSave", PARAM_UINT8, 1, Source::Policy},
-    {0x7003, u"OptionFileIdleAutoSaveSecond", PARAM_UINT32, 30, Source::Policy},
-    {0x7004, u"OptionFileCompress", PARAM_UINT8, 1, Source::User},
-    {0x7005, u"OptionFileBackup", PARAM_UINT8, 0, Source::Policy},
-    {0x7006, u"OptionFileSavePassword", PARAM_UINT8, 0, Source::User},
-    {0x7007, u"OptionFileWarnTempFolder", PARAM_UINT8, 0, Source::User},
-    {0x7008, u"OptionResolution", PARAM_UINT8, 0, Source::User},
-    {0x7009, u"OptionResolutionValue", PARAM_UINT32, 1, Source::User},
-    {0x700A, u"SaveDocumenFormat", PARAM_ULONG, 0, Source::AppState},
+    {ZorFileOption::AutoSave, u"OptionFileAutoSave", PARAM_UINT8, 1, Source::Policy},
+    {ZorFileOption::AutoSaveMinutes, u"OptionFileAutoSaveMinute", PARAM_UINT32, 10, Source::Policy},
+    {ZorFileOption::IdleAutoSave, u"OptionFileIdleAutoSave", PARAM_UINT8, 1, Source::Policy},
+    {ZorFileOption::IdleAutoSaveSeconds, u"OptionFileIdleAutoSaveSecond", PARAM_UINT32, 30, Source::Policy},
+    {ZorFileOption::Compress, u"OptionFileCompress", PARAM_UINT8, 1, Source::User},
+    {ZorFileOption::Backup, u"OptionFileBackup", PARAM_UINT8, 0, Source::Policy},
+    {ZorFileOption::SavePassword, u"OptionFileSavePassword", PARAM_UINT8, 0, Source::User},
+    {ZorFileOption::WarnTempFolder, u"OptionFileWarnTempFolder", PARAM_UINT8, 0, Source::User},
+    {ZorFileOption::Resolution, u"OptionResolution", PARAM_UINT8, 0, Source::User},
+    {ZorFileOption::ResolutionValue, u"OptionResolutionValue", PARAM_UINT32, 1, Source::User},
+    {ZorFileOption::DocumentFormat, u"SaveDocumenFormat", PARAM_ULONG, 0, Source::AppState},
 };
 
 const Row kFont[] = {
-    {0x7000, u"OptionFontPreview", PARAM_UINT8, 1, Source::User},
-    {0x7001, u"OptionFontRecent", PARAM_UINT8, 1, Source::User},
-    {0x7002, u"OptionFontRecentCount", PARAM_UINT32, 5, Source::User},
-    {0x7003, u"OptionFontUseCategory", PARAM_UINT8, 0, Source::User},
+    {ZorFontOption::Preview, u"OptionFontPreview", PARAM_UINT8, 1, Source::User},
+    {ZorFontOption::Recent, u"OptionFontRecent", PARAM_UINT8, 1, Source::User},
+    {ZorFontOption::RecentCount, u"OptionFontRecentCount", PARAM_UINT32, 5, Source::User},
+    {ZorFontOption::UseCategory, u"OptionFontUseCategory", PARAM_UINT8, 0, Source::User},
 };
 
-// Item 0x7001 of this group is a text kept for the run only.
 const Row kOther[] = {
-    {0x7000, u"OptionEtcRuzuDialog", PARAM_UINT8, 1, Source::User},
-    {0x7002, u"OptionEtcRuzuLivePreview", PARAM_UINT8, 1, Source::User},
-    {0x7003, u"OptionEtcLobbyStyle", PARAM_UINT8, 0, Source::User},
+    {ZorOtherOption::RuzuDialog, u"OptionEtcRuzuDialog", PARAM_UINT8, 1, Source::User},
+    {ZorOtherOption::RuzuLivePreview, u"OptionEtcRuzuLivePreview", PARAM_UINT8, 1, Source::User},
+    {ZorOtherOption::LobbyStyle, u"OptionEtcLobbyStyle", PARAM_UINT8, 0, Source::User},
 };
-constexpr DWORD kOtherTextItem = 0x7001;
+constexpr DWORD kOtherTextItem = ZorOtherOption::RunText;
 
 struct TextRow
 {
@@ -74,8 +73,9 @@ struct TextRow
 // In the order they are read: the defaults of the later ones depend on
 // nothing read before.
 const TextRow kUser[] = {
-    {0x7000, u"UserName"},  {0x7004, u"UserInitial"},  {0x7003, u"CompanyName"},
-    {0x7002, u"AdminName"}, {0x7001, u"DivisionName"},
+    {ZorUserOption::UserName, u"UserName"},         {ZorUserOption::UserInitial, u"UserInitial"},
+    {ZorUserOption::CompanyName, u"CompanyName"},   {ZorUserOption::AdminName, u"AdminName"},
+    {ZorUserOption::DivisionName, u"DivisionName"},
 };
 
 struct Group
@@ -186,13 +186,13 @@ void LoadUser(IQelParameterSet* set)
             continue;
         }
         switch (row.item) {
-        case 0x7000:
+        case ZorUserOption::UserName:
             value = user;
             break;
-        case 0x7004:
+        case ZorUserOption::UserInitial:
             value = DefaultUserInitial(user);
             break;
-        case 0x7003:
+        case ZorUserOption::CompanyName:
             if (!ReadText(HKEY_LOCAL_MACHINE, kRegRowSystem, u"RegisteredOrganization", value)) value.clear();
             break;
         default:

@@ -7,6 +7,7 @@
 // when none of them has it. Options without a policy are the user's only.
 #pragma once
 
+#include "formats/engine/optionkeys.h"
 #include "platform/base/wintypes.h"
 
 #include <string>
@@ -14,18 +15,13 @@
 struct IQelParameterSet;
 
 constexpr DWORD kZorOptionsSetId = 12431;
-constexpr DWORD kOptionGroupEdit = 0x7000;  // set 12432
-constexpr DWORD kOptionGroupFile = 0x7001;  // set 12433
-constexpr DWORD kOptionGroupFont = 0x7002;  // set 12434
-constexpr DWORD kOptionGroupUser = 0x7003;  // set 12435
-constexpr DWORD kOptionGroupOther = 0x7004; // set 12436
 
 // Creates the five groups in the set (which must be empty) and loads each
 // from the settings store.
 void LoadOptionGroups(IQelParameterSet* options);
 // Writes every group the set holds to the user's settings, all in one
 // change of the settings file; false when the file could not be written.
-bool SaveOptionGroups(IQelParameterSet* options);
+[[nodiscard]] bool SaveOptionGroups(IQelParameterSet* options);
 
 // The default initial of a user name: its first character when that is
 // below 0x80, else the whole name.

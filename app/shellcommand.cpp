@@ -288,13 +288,13 @@ int CZorViewerShellCommand::RunShows(const std::vector<std::u16string>& paths, i
     IQelAction* action = hold.Get();
     if (!action) return 0;
     CQelParameterSet set;
-    set.Attach(CreateParameterSet(12480));
+    set.Attach(CreateParameterSet(ZorViewerSetId::RunShows));
     if (!set) return 0;
     CQelParameterArrayPtr array;
-    if (!ParamCreateArray(set, 0x7000, int(paths.size()), array) || !array) return 0;
+    if (!ParamCreateArray(set, ZorRunShowsKey::Documents, int(paths.size()), array) || !array) return 0;
     for (size_t i = 0; i < paths.size(); ++i)
         ParamArraySetString(array, int(i), paths[i].c_str());
-    ParamSetInt(set, 0x7001, autoPlay ? 1 : 0, PARAM_UINT8);
+    ParamSetInt(set, ZorRunShowsKey::AutoPlay, autoPlay ? 1 : 0, PARAM_UINT8);
     return action->GetParameters(set.Get()) ? action->Execute(set.Get()) : 0;
 }
 
@@ -305,7 +305,7 @@ int CZorViewerShellCommand::OpenWithDialog()
     IQelAction* action = hold.Get();
     if (!action) return 0;
     CQelParameterSet set;
-    set.Attach(CreateParameterSet(12393));
+    set.Attach(CreateParameterSet(ZorViewerSetId::OpenDocuments));
     if (!set) return 0;
     if (action->Confirm(set.Get()) != 1) return 0;
     return action->Execute(set.Get());
@@ -320,9 +320,9 @@ int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind,
     const std::string narrow = Narrow(path);
     if (path.empty() || stat(narrow.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
     CQelParameterSet set;
-    set.Attach(CreateParameterSet(12481));
+    set.Attach(CreateParameterSet(ZorViewerSetId::PrintCommand));
     if (!set) return 0;
-    ParamSetString(set, 0x7000, path.c_str());
+    ParamSetString(set, ZorPrintCommandKey::Path, path.c_str());
     int what = 0, flag = 0;
     switch (printKind) {
     case 2:
@@ -341,9 +341,13 @@ int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind,
     default:
         break;
     }
-    ParamSetInt(set, 0x7001, what, PARAM_UINT8);
-    ParamSetInt(set, 0x7002, flag, PARAM_UINT8);
-    ParamSetInt(set, 0x7003, printModeCode == 1 ? 2 : printModeCode == 2 ? 1 : 0, PARAM_UINT8);
+    ParamSetInt(set, ZorPrintCommandKey::PrintWhat, what, PARAM_UINT8);
+    ParamSetInt(set, ZorPrintCommandKey::HandoutNoteLines, flag, PARAM_UINT8);
+    ParamSetInt(set, ZorPrintCommandKey::ColorMode,
+                printModeCode == 1   ? 2
+                : printModeCode == 2 ? 1
+                                     : 0,
+                PARAM_UINT8);
     ActionHold hold(kCmdPrintCommandViewer);
     IQelAction* action = hold.Get();
     return action ? action->Execute(set.Get()) : 0;
@@ -400,7 +404,7 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
     CQelParameterSet set;
     set.Attach(CreateParameterSet(0));
     CQelParameterArrayPtr indexes;
-    if (set && ParamCreateArray(set, 0x7001, int(slides), indexes) && indexes) {
+    if (set && ParamCreateArray(set, ZorSlideImageKey::Slides, int(slides), indexes) && indexes) {
         for (UINT i = 0; i < slides; ++i)
             ParamArraySetInt(indexes, int(i), LONG(i), PARAM_INT32);
         // A relative target is taken from the current folder.
@@ -429,9 +433,9 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
             where = whereFolder + u"/" + std::u16string(base.GetString(), size_t(base.GetLength())) + u"1." +
                     extension;
         }
-        ParamSetString(set, 0x7000, where.c_str());
-        ParamSetInt(set, 0x7003, sizeCode, PARAM_INT32);
-        ParamSetInt(set, 0x7005, 0, PARAM_INT32);
+        ParamSetString(set, ZorSlideImageKey::Target, where.c_str());
+        ParamSetInt(set, ZorSlideImageKey::PixelSize, sizeCode, PARAM_INT32);
+        ParamSetInt(set, ZorSlideImageKey::ClosingMessage, 0, PARAM_INT32);
         ConsoleExportProgress progress(slides > 5 ? int(slides) : 0);
         CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
         if (site) site->SetProgress(&progress);

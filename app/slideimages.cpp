@@ -187,13 +187,13 @@ int ExportSlideImages(IZorDocument* face, IQelParameterSet* request, ProgressSin
     using namespace ZorSlideImagesImpl;
     CZorDocument* document = face ? face->GetDocument() : nullptr;
     const CQelParameterSet set(request);
-    const WCHAR* target = set ? ParamGetString(set, 0x7000) : nullptr;
+    const WCHAR* target = set ? ParamGetString(set, ZorSlideImageKey::Target) : nullptr;
     if (!document || !target || !*target) return 0;
     const std::u16string path = target;
 
     std::vector<int> slides;
     CQelParameterArrayPtr array;
-    if (ParamGetArray(set, 0x7001, array) && array) {
+    if (ParamGetArray(set, ZorSlideImageKey::Slides, array) && array) {
         for (int i = 0; i < array->GetCount(); ++i) {
             ParameterItem item;
             slides.push_back(array->GetAt(i, &item) ? int(item.GetInt()) : 0);
@@ -201,7 +201,7 @@ int ExportSlideImages(IZorDocument* face, IQelParameterSet* request, ProgressSin
     }
 
     CQelStringW base;
-    if (const WCHAR* name = ParamGetString(set, 0x7006))
+    if (const WCHAR* name = ParamGetString(set, ZorSlideImageKey::BaseName))
         base = name;
     else
         base = ResourceText(kDefaultBaseNameId);
@@ -214,12 +214,16 @@ int ExportSlideImages(IZorDocument* face, IQelParameterSet* request, ProgressSin
     const size_t dot = ExtensionDot(path);
     const std::u16string ownExtension = dot == std::u16string::npos ? std::u16string() : path.substr(dot + 1);
     if (!ownExtension.empty() && !MimeOfExtension(ownExtension)) return 0;
-    const int kind = set.Get()->HasItem(0x7002) ? int(ParamGetInt(set, 0x7002)) : 3;
+    const int kind =
+        set.Get()->HasItem(ZorSlideImageKey::Kind) ? int(ParamGetInt(set, ZorSlideImageKey::Kind)) : 3;
     const std::u16string kindExtension = kind >= 1 && kind <= 5 ? kKinds[kind - 1].extension : u"png";
     const std::u16string extension = ownExtension.empty() ? kindExtension : ownExtension;
     int boxWidth = 0, boxHeight = 0;
-    SlideImagePixelBox(set.Get()->HasItem(0x7003) ? int(ParamGetInt(set, 0x7003)) : 1, boxWidth, boxHeight);
-    const float quality = ParamGetFloat(set, 0x7004);
+    SlideImagePixelBox(set.Get()->HasItem(ZorSlideImageKey::PixelSize)
+                           ? int(ParamGetInt(set, ZorSlideImageKey::PixelSize))
+                           : 1,
+                       boxWidth, boxHeight);
+    const float quality = ParamGetFloat(set, ZorSlideImageKey::Quality);
     const int encoderQuality = quality >= 1.0f && quality <= 100.0f ? int(std::lround(quality)) : -1;
 
     const CQelStringW progressText = ResourceText(kProgressTextId);
@@ -255,7 +259,8 @@ int ExportSlideImages(IZorDocument* face, IQelParameterSet* request, ProgressSin
             Progress(progress, int(90 * k / count + 10), progressText.GetString());
         }
         Progress(progress, 100, progressText.GetString());
-        if (!set.Get()->HasItem(0x7005) || ParamGetInt(set, 0x7005) != 0) {
+        if (!set.Get()->HasItem(ZorSlideImageKey::ClosingMessage) ||
+            ParamGetInt(set, ZorSlideImageKey::ClosingMessage) != 0) {
             CQelStringW message;
             message.FormatResource(Resources(), kDoneMessageId, folder.c_str());
             RuzuMessageBox(MB_OK | MB_ICONINFORMATION, message.GetString(), nullptr);

@@ -14,12 +14,12 @@ constexpr int kCaptionGoTo = 23312;
 constexpr int kCaptionHelp = 23313;
 
 // Commands without a constant of their own in the command headers.
-constexpr int kCmdSlidePreview = 34561;
-constexpr int kCmdHomePage = 34563;
 
 constexpr int kOpen = int(kCmdOpenDocumentViewer);
 constexpr int kPrint = int(kCmdPrintViewer);
 constexpr int kShow = int(kCmdRunShowsViewer);
+constexpr int kSlidePreview = int(kCmdPagePreviewViewStateViewer);
+constexpr int kHomePage = int(kCmdHomepageViewer);
 constexpr int kFirst = int(kRuzuActionFirstPage);
 constexpr int kPrevious = int(kRuzuActionPreviousPage);
 constexpr int kNext = int(kRuzuActionNextPage);
@@ -49,10 +49,10 @@ const QelToolboxLevel kPresentationLevels[] = {
 // The show: one small button; wide, the show as a large button and the
 // slide preview beside it.
 const QelPanelLayoutRecord kShowSmall[] = {Group(QEL_PANEL_GROUP_SMALL2, QEL_PANEL_FILL_BY_COLUMN, 3, 1),
-                                           Item(kShow), Item(kCmdSlidePreview)};
+                                           Item(kShow), Item(kSlidePreview)};
 const QelPanelLayoutRecord kShowLarge[] = {Group(QEL_PANEL_GROUP_LARGE, 0, 1, 1), Item(kShow),
                                            Group(QEL_PANEL_GROUP_SMALL2, QEL_PANEL_FILL_BY_COLUMN, 3, 1),
-                                           Item(kCmdSlidePreview)};
+                                           Item(kSlidePreview)};
 const QelToolboxLevel kShowLevels[] = {
     {0, 0, int(std::size(kShowSmall)), kShowSmall},
     {1, QEL_TOOLBOX_LEVEL_DEFAULT, int(std::size(kShowLarge)), kShowLarge},
@@ -75,8 +75,8 @@ const QelToolboxLevel kGoToLevels[] = {
     {1, QEL_TOOLBOX_LEVEL_DEFAULT, int(std::size(kGoToLarge)), kGoToLarge},
 };
 
-const QelPanelLayoutRecord kHelpSmall[] = {Group(QEL_PANEL_GROUP_SMALL2, 0, 3, 1), Item(kCmdHomePage)};
-const QelPanelLayoutRecord kHelpLarge[] = {Group(QEL_PANEL_GROUP_LARGE, 0, 1, 1), Item(kCmdHomePage)};
+const QelPanelLayoutRecord kHelpSmall[] = {Group(QEL_PANEL_GROUP_SMALL2, 0, 3, 1), Item(kHomePage)};
+const QelPanelLayoutRecord kHelpLarge[] = {Group(QEL_PANEL_GROUP_LARGE, 0, 1, 1), Item(kHomePage)};
 const QelToolboxLevel kHelpLevels[] = {
     {0, 0, int(std::size(kHelpSmall)), kHelpSmall},
     {1, QEL_TOOLBOX_LEVEL_DEFAULT, int(std::size(kHelpLarge)), kHelpLarge},
@@ -112,8 +112,8 @@ const QelCtrlItemDesc kItemDescs[] = {
     {kViewerPageHome, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {kViewerPageSlides, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {kViewerPageHelp, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {kCmdSlidePreview, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {kCmdHomePage, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {kSlidePreview, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
+    {kHomePage, 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
     {0, 0, 0, 0, 0, 0, {}},
 };
 

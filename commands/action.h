@@ -30,7 +30,7 @@ struct QelCommandRecord
 struct QelRuntimeClass
 {
     const char* className;
-    IQelAction* (*create)();
+    QelRefHolder<IQelAction> (*create)();
     const QelRuntimeClass* base;
     DWORD reserved;
 };

@@ -36,7 +36,7 @@ bool IsDigit(char c)
 
 } // namespace ZorActionModuleImpl
 
-IQelAction* ActionTableEntry::CreateAction()
+QelRefHolder<IQelAction> ActionTableEntry::CreateAction()
 {
     if (!runtimeClass) runtimeClass = FindActionClass(className);
     if (!runtimeClass || !runtimeClass->create) return nullptr;
@@ -272,7 +272,8 @@ const char* CQelActionModule::GetEntrySubModuleName(ActionPosition position)
 IQelAction* CQelActionModule::CreateAction(ActionPosition position)
 {
     ActionTableEntry* e = GetEntry(position);
-    return e ? e->CreateAction() : nullptr;
+    // The interface hands the new action's reference to the caller.
+    return e ? e->CreateAction().release() : nullptr;
 }
 
 int CQelActionModule::IsEnabled(ActionPosition position, const QelCommandRecord* record)

@@ -49,7 +49,7 @@ struct ActionTableEntry
     // A new action of the entry's class (the class record is looked up once
     // and kept); null for an unknown or abstract class or when memory runs
     // out (error 2).
-    IQelAction* CreateAction();
+    QelRefHolder<IQelAction> CreateAction();
 };
 
 // A named group of entries; a row whose entries pointer is null ends the

@@ -123,3 +123,38 @@ enum ZorRuzuNotification : int
     kRuzuNotifyPlayMedia = 17,
     kRuzuNotifyPlaySound = 18,
 };
+
+// The keys of the show's command sets: the page a go-to-page command names,
+// and the shape whose sequence a trigger command plays (set Trigger).
+namespace ZorRuzuCommandKey {
+constexpr DWORD Page = 0x7000;
+constexpr DWORD TriggerShape = 0x7000;
+} // namespace ZorRuzuCommandKey
+
+namespace ZorRuzuCommandSetId {
+constexpr DWORD Trigger = 12457;
+} // namespace ZorRuzuCommandSetId
+
+// The sets a hyperlink's media and sound notifications carry.
+namespace ZorRuzuNotifySetId {
+constexpr DWORD Media = 12458;
+constexpr DWORD Sound = 12459;
+} // namespace ZorRuzuNotifySetId
+
+// The keys of the notifications' sets.
+namespace ZorRuzuNotifyKey {
+// A repaint's dirty rectangle in page units.
+constexpr DWORD DirtyLeft = 0x7000;
+constexpr DWORD DirtyTop = 0x7001;
+constexpr DWORD DirtyRight = 0x7002;
+constexpr DWORD DirtyBottom = 0x7003;
+// The shape whose animation a hyperlink starts.
+constexpr DWORD TriggerShape = 0x7000;
+// A hyperlink's media: its shape, media type and file.
+constexpr DWORD MediaShape = 0x7000;
+constexpr DWORD MediaType = 0x7001;
+constexpr DWORD MediaPath = 0x7002;
+// A hyperlink's sound: the flag that stops the sound playing, and its file.
+constexpr DWORD SoundStop = 0x7000;
+constexpr DWORD SoundPath = 0x7001;
+} // namespace ZorRuzuNotifyKey

@@ -25,11 +25,12 @@ std::unique_ptr<HyperlinkSound> ReadHyperlinkSound(const CQelParameterSet& set)
 {
     using namespace ZorRuzuHyperlinkSet;
     if (!set.Get()) return nullptr;
-    const CQelStringW name = Text(set, 0x7001);
-    const uint32_t gallery = ParamGetInt(set, 0x7002) ? 1 : 0;
-    if (set->HasItem(0x7004) && ParamGetInt(set, 0x7004))
-        return std::make_unique<HyperlinkSound>(int32_t(ParamGetInt(set, 0x7003)), name, gallery);
-    return std::make_unique<HyperlinkSound>(Text(set, 0x7000), name, gallery);
+    namespace Key = ZorHyperlinkSoundKey;
+    const CQelStringW name = Text(set, Key::Name);
+    const uint32_t gallery = ParamGetInt(set, Key::Gallery) ? 1 : 0;
+    if (set->HasItem(Key::Stored) && ParamGetInt(set, Key::Stored))
+        return std::make_unique<HyperlinkSound>(int32_t(ParamGetInt(set, Key::CacheId)), name, gallery);
+    return std::make_unique<HyperlinkSound>(Text(set, Key::Path), name, gallery);
 }
 
 std::unique_ptr<IZorHyperlinkAction> ReadMediaFileAction(const CQelParameterSet& set, int mediaKind)
@@ -50,11 +51,11 @@ std::unique_ptr<IZorHyperlinkAction> ReadMediaFileAction(const CQelParameterSet&
     default:
         return nullptr;
     }
-    if (set.Get() && ParamGetInt(set, 0x7002)) {
+    if (set.Get() && ParamGetInt(set, ZorHyperlinkMediaFileKey::Stored)) {
         action->stored = 1;
-        action->cacheId = ParamGetInt(set, 0x7001);
+        action->cacheId = ParamGetInt(set, ZorHyperlinkMediaFileKey::CacheId);
     } else if (set.Get()) {
-        action->path = Text(set, 0x7000);
+        action->path = Text(set, ZorHyperlinkMediaFileKey::Path);
     }
     return action;
 }
@@ -64,45 +65,49 @@ std::unique_ptr<IZorHyperlinkAction> ReadHyperlinkActionFromParameterSet(const C
 {
     using namespace ZorRuzuHyperlinkSet;
     if (!set.Get()) return nullptr;
+    namespace Key = ZorHyperlinkSetKey;
+    using ZorHyperlinkActionKey::Value;
     CQelParameterSet sub;
-    switch (ParamGetInt(set, 0x7000)) {
+    switch (ParamGetInt(set, Key::ActionKind)) {
     case kHyperlinkActionRuzuJump:
-        if (!Sub(set, 0x7007, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkRuzuJumpAction>(ParamGetInt(sub, 0x7000));
+        if (!Sub(set, Key::JumpSet, sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkRuzuJumpAction>(ParamGetInt(sub, Value));
     case kHyperlinkActionSlideJump: {
-        if (!Sub(set, 0x7006, sub)) return nullptr;
-        const LONG index = ParamGetInt(sub, 0x7000);
+        if (!Sub(set, Key::SlideSet, sub)) return nullptr;
+        const LONG index = ParamGetInt(sub, Value);
         CZorSlidePage* slide = nullptr;
         if (presentation && index >= 0 && size_t(index) < presentation->GetSlides().GetCount())
             slide = presentation->GetSlides().GetAt(UINT(index)).Get();
         return std::make_unique<CZorHyperlinkSlideJumpAction>(slide);
     }
     case kHyperlinkActionCustomRuzu:
-        if (!Sub(set, 0x7008, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkCustomRuzuAction>(ParamGetInt(sub, 0x7000), 0);
+        if (!Sub(set, Key::CustomRuzuSet, sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkCustomRuzuAction>(ParamGetInt(sub, Value), 0);
     case kHyperlinkActionFile:
-        if (!Sub(set, 0x7005, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkFileAction>(Text(sub, 0x7000));
+        if (!Sub(set, Key::FileSet, sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkFileAction>(Text(sub, Value));
     case kHyperlinkActionProgram:
-        if (!Sub(set, 0x700A, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkProgramAction>(Text(sub, 0x7000));
+        if (!Sub(set, Key::ProgramSet, sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkProgramAction>(Text(sub, Value));
     case kHyperlinkActionTarget:
-        if (!Sub(set, 0x7009, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkTargetAction>(Text(sub, 0x7001));
+        if (!Sub(set, Key::TargetSet, sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkTargetAction>(Text(sub, ZorHyperlinkActionKey::Target));
     case kHyperlinkActionMedia: {
-        if (!Sub(set, 0x700B, sub)) return nullptr;
-        const int mediaKind = ParamGetInt(sub, 0x7000);
+        if (!Sub(set, Key::MediaSet, sub)) return nullptr;
+        const int mediaKind = ParamGetInt(sub, Value);
         CQelParameterSet inner;
         if (mediaKind == kHyperlinkMediaWavAudio) {
             CQelParameterSet soundSet;
-            if (!Sub(sub, 0x7001, inner) || !Sub(inner, 0x7002, soundSet)) return nullptr;
+            if (!Sub(sub, ZorHyperlinkActionKey::MediaInner, inner) ||
+                !Sub(inner, ZorHyperlinkWavKey::SoundSet, soundSet))
+                return nullptr;
             auto wav = std::make_unique<CZorHyperlinkWavAudioFileAction>(ReadHyperlinkSound(soundSet));
-            wav->name = Text(inner, 0x7000);
-            wav->builtIn = ParamGetInt(inner, 0x7001);
+            wav->name = Text(inner, ZorHyperlinkWavKey::Name);
+            wav->builtIn = ParamGetInt(inner, ZorHyperlinkWavKey::BuiltIn);
             return wav;
         }
         if (mediaKind < kHyperlinkMediaAudioFile || mediaKind > kHyperlinkMediaFlash) return nullptr;
-        if (!Sub(sub, 0x7001, inner)) return nullptr;
+        if (!Sub(sub, ZorHyperlinkActionKey::MediaInner, inner)) return nullptr;
         return ReadMediaFileAction(inner, mediaKind);
     }
     default:
@@ -115,14 +120,15 @@ std::unique_ptr<HyperlinkInfo> ReadHyperlinkFromParameterSet(const CQelParameter
                                                              PresentationModel* presentation)
 {
     using namespace ZorRuzuHyperlinkSet;
-    if (!set.Get() || !set->HasItem(0x7000)) return nullptr;
+    namespace Key = ZorHyperlinkSetKey;
+    if (!set.Get() || !set->HasItem(Key::ActionKind)) return nullptr;
     auto link = std::make_unique<HyperlinkInfo>();
-    if (set->HasItem(0x7004)) link->highlightClick = ParamGetInt(set, 0x7004);
-    if (set->HasItem(0x7003)) link->endSound = ParamGetInt(set, 0x7003);
+    if (set->HasItem(Key::HighlightClick)) link->highlightClick = ParamGetInt(set, Key::HighlightClick);
+    if (set->HasItem(Key::EndSound)) link->endSound = ParamGetInt(set, Key::EndSound);
     if (auto action = ReadHyperlinkActionFromParameterSet(set, presentation))
         link->SetAction(std::move(action));
     CQelParameterSet sound;
-    if (Sub(set, 0x700C, sound)) link->SetSound(ReadHyperlinkSound(sound));
+    if (Sub(set, Key::SoundSet, sound)) link->SetSound(ReadHyperlinkSound(sound));
     if (!link->GetAction() && !link->GetSound() && !link->highlightClick && !link->endSound) return nullptr;
     return link;
 }

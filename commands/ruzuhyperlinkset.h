@@ -20,7 +20,86 @@
 // without their nested set rebuild without an action.
 #pragma once
 
+#include "platform/base/wintypes.h"
+
 #include <memory>
+
+// The sets of a show hyperlink and their keys, shared by the show (which
+// builds the set from a clicked shape's link) and the command (which reads
+// it back).
+namespace ZorHyperlinkSetId {
+// The command's own set: the clicked shape and its link set.
+constexpr DWORD Command = 12460;
+constexpr DWORD Link = 12417;
+constexpr DWORD File = 12418;
+constexpr DWORD Slide = 12419;
+constexpr DWORD Jump = 12420;
+constexpr DWORD CustomRuzu = 12421;
+constexpr DWORD Target = 12422;
+constexpr DWORD Program = 12423;
+constexpr DWORD Media = 12424;
+constexpr DWORD MediaFile = 12425;
+constexpr DWORD WavSound = 12426;
+constexpr DWORD Sound = 12427;
+} // namespace ZorHyperlinkSetId
+
+// Keys of the command's set.
+namespace ZorHyperlinkCommandKey {
+constexpr DWORD Shape = 0x7000;
+constexpr DWORD Link = 0x7001;
+} // namespace ZorHyperlinkCommandKey
+
+// Keys of the link set itself. In place of its fields, the set may carry a
+// copy of the link's record (a custom item) under Record.
+namespace ZorHyperlinkSetKey {
+constexpr DWORD Record = 0x7000;
+constexpr DWORD ActionKind = 0x7000;
+constexpr DWORD EndSound = 0x7003;
+constexpr DWORD HighlightClick = 0x7004;
+// The nested set of each action kind, and of the link's sound.
+constexpr DWORD FileSet = 0x7005;
+constexpr DWORD SlideSet = 0x7006;
+constexpr DWORD JumpSet = 0x7007;
+constexpr DWORD CustomRuzuSet = 0x7008;
+constexpr DWORD TargetSet = 0x7009;
+constexpr DWORD ProgramSet = 0x700A;
+constexpr DWORD MediaSet = 0x700B;
+constexpr DWORD SoundSet = 0x700C;
+} // namespace ZorHyperlinkSetKey
+
+// Keys of an action's nested set: its value (the jump, the slide index, the
+// custom show id, the file, the program, the target's mail flag, the media
+// kind) and what some kinds carry after it.
+namespace ZorHyperlinkActionKey {
+constexpr DWORD Value = 0x7000;
+constexpr DWORD CustomRuzuReturn = 0x7001;
+constexpr DWORD Target = 0x7001;
+// A media set's file set (kinds 3 to 6) or WAV set (kind 2).
+constexpr DWORD MediaInner = 0x7001;
+} // namespace ZorHyperlinkActionKey
+
+// Keys of a media file set.
+namespace ZorHyperlinkMediaFileKey {
+constexpr DWORD Path = 0x7000;
+constexpr DWORD CacheId = 0x7001;
+constexpr DWORD Stored = 0x7002;
+} // namespace ZorHyperlinkMediaFileKey
+
+// Keys of a WAV set.
+namespace ZorHyperlinkWavKey {
+constexpr DWORD Name = 0x7000;
+constexpr DWORD BuiltIn = 0x7001;
+constexpr DWORD SoundSet = 0x7002;
+} // namespace ZorHyperlinkWavKey
+
+// Keys of a sound set.
+namespace ZorHyperlinkSoundKey {
+constexpr DWORD Path = 0x7000;
+constexpr DWORD Name = 0x7001;
+constexpr DWORD Gallery = 0x7002;
+constexpr DWORD CacheId = 0x7003;
+constexpr DWORD Stored = 0x7004;
+} // namespace ZorHyperlinkSoundKey
 
 class CQelParameterSet;
 class HyperlinkInfo;

@@ -18,10 +18,8 @@
 
 namespace ZorRuzuLinkCommands {
 
-constexpr DWORD kShapeItem = 0x7000;
-constexpr DWORD kLinkItem = 0x7001;
-constexpr DWORD kSoundSet = 12459;
-constexpr DWORD kMediaSet = 12458;
+constexpr DWORD kShapeItem = ZorHyperlinkCommandKey::Shape;
+constexpr DWORD kLinkItem = ZorHyperlinkCommandKey::Link;
 constexpr UINT kFirstDocumentPage = kRuzuActionFirstDocumentPage;
 constexpr UINT kLastDocumentPage = kRuzuActionLastDocumentPage;
 
@@ -81,7 +79,7 @@ protected:
         // The link as a copy of its record, or as the fields of the show's
         // hyperlink set.
         const std::unique_ptr<HyperlinkInfo> link =
-            ParamGetCustom(sub, 0x7000)
+            ParamGetCustom(sub, ZorHyperlinkSetKey::Record)
                 ? HyperlinkInfoFromParameterSet(sub)
                 : ReadHyperlinkFromParameterSet(sub, GetMarker() ? GetMarker()->GetPresentation() : nullptr);
         if (!link) return 0;
@@ -102,24 +100,24 @@ private:
     {
         if (!HasRuzu()) return;
         CQelParameterSet request;
-        request.Attach(CreateParameterSet(kSoundSet));
+        request.Attach(CreateParameterSet(ZorRuzuNotifySetId::Sound));
         if (!request.Get()) return;
-        ParamSetInt(request, 0x7000, link.endSound, PARAM_INT32);
+        ParamSetInt(request, ZorRuzuNotifyKey::SoundStop, link.endSound, PARAM_INT32);
         const HyperlinkSound* sound = link.GetSound();
         const CQelStringW path =
             sound ? GetHyperlinkSoundPath(*sound, DocumentOf(GetMarker())) : CQelStringW();
-        ParamSetString(request, 0x7001, path.GetString());
+        ParamSetString(request, ZorRuzuNotifyKey::SoundPath, path.GetString());
         NotifyViews(kRuzuNotifyPlaySound, request.Get());
     }
 
     void PlayShapeMedia(LONG shapeId, int mode, const CQelStringW& path) const
     {
         CQelParameterSet request;
-        request.Attach(CreateParameterSet(kMediaSet));
+        request.Attach(CreateParameterSet(ZorRuzuNotifySetId::Media));
         if (!request.Get()) return;
-        ParamSetInt(request, 0x7000, shapeId, PARAM_INT32);
-        ParamSetInt(request, 0x7001, mode, PARAM_INT32);
-        ParamSetString(request, 0x7002, path.GetString());
+        ParamSetInt(request, ZorRuzuNotifyKey::MediaShape, shapeId, PARAM_INT32);
+        ParamSetInt(request, ZorRuzuNotifyKey::MediaType, mode, PARAM_INT32);
+        ParamSetString(request, ZorRuzuNotifyKey::MediaPath, path.GetString());
         NotifyViews(kRuzuNotifyPlayMedia, request.Get());
     }
 
@@ -203,12 +201,12 @@ private:
 
 } // namespace ZorRuzuLinkCommands
 
-IQelAction* CreateRuzuShapeAnimationLink()
+QelRefHolder<IQelAction> CreateRuzuShapeAnimationLink()
 {
-    return new ZorRuzuLinkCommands::ARuzuShapeAnimationLink;
+    return QelMakeCounted<ZorRuzuLinkCommands::ARuzuShapeAnimationLink>();
 }
 
-IQelAction* CreateRuzuShapeHyperlink()
+QelRefHolder<IQelAction> CreateRuzuShapeHyperlink()
 {
-    return new ZorRuzuLinkCommands::ARuzuShapeHyperlink;
+    return QelMakeCounted<ZorRuzuLinkCommands::ARuzuShapeHyperlink>();
 }

@@ -1,5 +1,7 @@
 #include "commands/ruzulinks.h"
 
+#include "commands/ruzuhyperlinkset.h"
+
 #include "document/docengine.h"
 #include "document/document.h"
 #include "document/shapes/hyperlinkactions.h"
@@ -46,7 +48,7 @@ struct HyperlinkValueHandler final : CQelNotCounted<IQelParameterValueHandler>
 
 HyperlinkValueHandler g_hyperlinkValues;
 
-constexpr DWORD kRecordItem = 0x7000;
+constexpr DWORD kRecordItem = ZorHyperlinkSetKey::Record;
 
 } // namespace ZorRuzuLinks
 

@@ -280,27 +280,27 @@ CQelStringW ZorMemoClipboardText(const Comment& memo)
     return CQelStringW(out.c_str(), int(out.size()));
 }
 
-IQelAction* CreateRuzuVisibleMemo()
+QelRefHolder<IQelAction> CreateRuzuVisibleMemo()
 {
-    return new ZorRuzuMemoCommands::ARuzuVisibleMemo;
+    return QelMakeCounted<ZorRuzuMemoCommands::ARuzuVisibleMemo>();
 }
 
-IQelAction* CreateRuzuAddMemo()
+QelRefHolder<IQelAction> CreateRuzuAddMemo()
 {
-    return new ZorRuzuMemoCommands::ARuzuAddMemo;
+    return QelMakeCounted<ZorRuzuMemoCommands::ARuzuAddMemo>();
 }
 
-IQelAction* CreateRuzuEditMemo()
+QelRefHolder<IQelAction> CreateRuzuEditMemo()
 {
-    return new ZorRuzuMemoCommands::ARuzuEditMemo;
+    return QelMakeCounted<ZorRuzuMemoCommands::ARuzuEditMemo>();
 }
 
-IQelAction* CreateRuzuCopyMemo()
+QelRefHolder<IQelAction> CreateRuzuCopyMemo()
 {
-    return new ZorRuzuMemoCommands::ARuzuCopyMemo;
+    return QelMakeCounted<ZorRuzuMemoCommands::ARuzuCopyMemo>();
 }
 
-IQelAction* CreateRuzuRemoveMeno()
+QelRefHolder<IQelAction> CreateRuzuRemoveMeno()
 {
-    return new ZorRuzuMemoCommands::ARuzuRemoveMeno;
+    return QelMakeCounted<ZorRuzuMemoCommands::ARuzuRemoveMeno>();
 }

@@ -10,13 +10,18 @@ namespace Stsa {
 namespace RuzuUIPropertyImpl {
 
 constexpr DWORD kEntrySetId = 12470;
+// An entry's items.
+constexpr DWORD kNameItem = 0x7000;
+constexpr DWORD kDocumentItem = 0x7001;
+// The list's items.
+constexpr DWORD kFlagItem = 0x7000;
 constexpr DWORD kEntriesItem = 0x7001;
 constexpr DWORD kValuesItem = 0x7002;
 constexpr LONG kNone = -1;
 constexpr BYTE kWhole = PSF_WHOLE_FIELD;
 
 const ParameterSetFieldEntry kItemTable[] = {
-    {0x7000,
+    {kNameItem,
      kNone,
      LONG(offsetof(CZorRuzuUIShowsItem::Fields, name)),
      {kNone},
@@ -25,7 +30,7 @@ const ParameterSetFieldEntry kItemTable[] = {
      kWhole,
      nullptr,
      nullptr},
-    {0x7001,
+    {kDocumentItem,
      kNone,
      LONG(offsetof(CZorRuzuUIShowsItem::Fields, document)),
      {kNone},
@@ -95,7 +100,7 @@ BOOL BindValues(void* structure, int direction, const CQelParameterSet& set, DWO
 }
 
 const ParameterSetFieldEntry kConfigTable[] = {
-    {0x7000,
+    {kFlagItem,
      kNone,
      LONG(offsetof(CZorRuzuUIShowsConfig::Fields, flag)),
      {kNone},

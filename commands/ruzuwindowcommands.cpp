@@ -72,17 +72,17 @@ protected:
 
 } // namespace ZorRuzuWindowCommands
 
-IQelAction* CreateRuzuHelp()
+QelRefHolder<IQelAction> CreateRuzuHelp()
 {
-    return new ZorRuzuWindowCommands::ARuzuHelp;
+    return QelMakeCounted<ZorRuzuWindowCommands::ARuzuHelp>();
 }
 
-IQelAction* CreateRuzuSlideRuzuPopupMenu()
+QelRefHolder<IQelAction> CreateRuzuSlideRuzuPopupMenu()
 {
-    return new ZorRuzuWindowCommands::ARuzuSlideRuzuPopupMenu;
+    return QelMakeCounted<ZorRuzuWindowCommands::ARuzuSlideRuzuPopupMenu>();
 }
 
-IQelAction* CreateRuzuTrayWindow()
+QelRefHolder<IQelAction> CreateRuzuTrayWindow()
 {
-    return new ZorRuzuWindowCommands::ARuzuTrayWindow;
+    return QelMakeCounted<ZorRuzuWindowCommands::ARuzuTrayWindow>();
 }

@@ -22,7 +22,7 @@ struct Row
 {
     const char* name;
     Family family;
-    IQelAction* (*create)() = nullptr; // null: a pending action of the family
+    QelRefHolder<IQelAction> (*create)() = nullptr; // null: a pending action of the family
 };
 
 // "ARuzuRemoveMeno" and "ARuzuEmpasisEffect" are spelled as the action table
@@ -93,7 +93,7 @@ private:
 };
 
 template <size_t I>
-IQelAction* Create();
+QelRefHolder<IQelAction> Create();
 
 template <size_t... I>
 constexpr std::array<QelRuntimeClass, kCount> MakeRecords(std::index_sequence<I...>)
@@ -115,12 +115,13 @@ constexpr std::array<const QelRuntimeClass*, kCount> kPointers =
     MakePointers(std::make_index_sequence<kCount>());
 
 template <size_t I>
-IQelAction* Create()
+QelRefHolder<IQelAction> Create()
 {
-    IQelAction* (*const volatile create)() = kRows[I].create;
+    QelRefHolder<IQelAction> (*const volatile create)() = kRows[I].create;
     if (create) return create();
-    if (kRows[I].family == Family::Ruzu) return new CZorPendingAction<CZorRuzuAction>(&kRecords[I]);
-    return new CZorPendingAction<CZorAction>(&kRecords[I]);
+    if (kRows[I].family == Family::Ruzu)
+        return QelMakeCounted<CZorPendingAction<CZorRuzuAction>>(&kRecords[I]);
+    return QelMakeCounted<CZorPendingAction<CZorAction>>(&kRecords[I]);
 }
 
 } // namespace ZorViewerCommands

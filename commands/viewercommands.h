@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/wintypes.h"
+#include "platform/win/refcounted.h"
 
 #include <string>
 #include <vector>
@@ -28,55 +29,55 @@ struct ZorViewOptions
 // come here.
 int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options);
 
-IQelAction* CreateRunShowsViewer();
-IQelAction* CreateRepasteSmartTag();
-IQelAction* CreateHomepageViewer();
-IQelAction* CreateBuyProduct();
-IQelAction* CreatePagePreviewViewStateViewer();
-IQelAction* CreateOpenDocumentViewer();
-IQelAction* CreateOpenPasswordViewer();
-IQelAction* CreatePrintViewer();
-IQelAction* CreatePrintCommandViewer();
-IQelAction* CreateRuzuPage();
-IQelAction* CreateRuzuGoto();
-IQelAction* CreateRuzuGoToNavigatorPage();
-IQelAction* CreateRuzuPauseResume();
-IQelAction* CreateRuzuQuitRunRuzu();
-IQelAction* CreateRuzuGoToNavigatorDocument();
-IQelAction* CreateRuzuGoToDocumentPage();
-IQelAction* CreateRuzuLastWorkingPage();
-IQelAction* CreateRuzuPreviewHandlerPage();
-IQelAction* CreateRuzuPreviewHandlerCopy();
-IQelAction* CreateRuzuAutoTransition();
-IQelAction* CreateRuzuQuit();
-IQelAction* CreateRuzuSync();
-IQelAction* CreateRuzuCursorArrow();
-IQelAction* CreateRuzuImageCursor();
-IQelAction* CreateRuzuLaserCursor();
-IQelAction* CreateRuzuSpotlighting();
-IQelAction* CreateRuzuInkPen();
-IQelAction* CreateRuzuInkColor();
-IQelAction* CreateRuzuStamp();
-IQelAction* CreateRuzuBreakScreenColor();
-IQelAction* CreateRuzuVisibleInk();
-IQelAction* CreateRuzuInkErase();
-IQelAction* CreateRuzuEraseStamp();
-IQelAction* CreateRuzuArrowMode();
-IQelAction* CreateRuzuArrowRuzuHide();
-IQelAction* CreateRuzuEmpasisEffect();
-IQelAction* CreateRuzuShapeAnimationLink();
-IQelAction* CreateRuzuShapeHyperlink();
-IQelAction* CreateRuzuVisibleMemo();
+QelRefHolder<IQelAction> CreateRunShowsViewer();
+QelRefHolder<IQelAction> CreateRepasteSmartTag();
+QelRefHolder<IQelAction> CreateHomepageViewer();
+QelRefHolder<IQelAction> CreateBuyProduct();
+QelRefHolder<IQelAction> CreatePagePreviewViewStateViewer();
+QelRefHolder<IQelAction> CreateOpenDocumentViewer();
+QelRefHolder<IQelAction> CreateOpenPasswordViewer();
+QelRefHolder<IQelAction> CreatePrintViewer();
+QelRefHolder<IQelAction> CreatePrintCommandViewer();
+QelRefHolder<IQelAction> CreateRuzuPage();
+QelRefHolder<IQelAction> CreateRuzuGoto();
+QelRefHolder<IQelAction> CreateRuzuGoToNavigatorPage();
+QelRefHolder<IQelAction> CreateRuzuPauseResume();
+QelRefHolder<IQelAction> CreateRuzuQuitRunRuzu();
+QelRefHolder<IQelAction> CreateRuzuGoToNavigatorDocument();
+QelRefHolder<IQelAction> CreateRuzuGoToDocumentPage();
+QelRefHolder<IQelAction> CreateRuzuLastWorkingPage();
+QelRefHolder<IQelAction> CreateRuzuPreviewHandlerPage();
+QelRefHolder<IQelAction> CreateRuzuPreviewHandlerCopy();
+QelRefHolder<IQelAction> CreateRuzuAutoTransition();
+QelRefHolder<IQelAction> CreateRuzuQuit();
+QelRefHolder<IQelAction> CreateRuzuSync();
+QelRefHolder<IQelAction> CreateRuzuCursorArrow();
+QelRefHolder<IQelAction> CreateRuzuImageCursor();
+QelRefHolder<IQelAction> CreateRuzuLaserCursor();
+QelRefHolder<IQelAction> CreateRuzuSpotlighting();
+QelRefHolder<IQelAction> CreateRuzuInkPen();
+QelRefHolder<IQelAction> CreateRuzuInkColor();
+QelRefHolder<IQelAction> CreateRuzuStamp();
+QelRefHolder<IQelAction> CreateRuzuBreakScreenColor();
+QelRefHolder<IQelAction> CreateRuzuVisibleInk();
+QelRefHolder<IQelAction> CreateRuzuInkErase();
+QelRefHolder<IQelAction> CreateRuzuEraseStamp();
+QelRefHolder<IQelAction> CreateRuzuArrowMode();
+QelRefHolder<IQelAction> CreateRuzuArrowRuzuHide();
+QelRefHolder<IQelAction> CreateRuzuEmpasisEffect();
+QelRefHolder<IQelAction> CreateRuzuShapeAnimationLink();
+QelRefHolder<IQelAction> CreateRuzuShapeHyperlink();
+QelRefHolder<IQelAction> CreateRuzuVisibleMemo();
 // The text a memo goes to the clipboard as: author, date (year-month-day),
 // a line break and the memo's text, every line break as CR LF.
 CQelStringW ZorMemoClipboardText(const Comment& memo);
-IQelAction* CreateRuzuAddMemo();
-IQelAction* CreateRuzuEditMemo();
-IQelAction* CreateRuzuCopyMemo();
-IQelAction* CreateRuzuRemoveMeno();
-IQelAction* CreateRuzuHelp();
-IQelAction* CreateRuzuSlideRuzuPopupMenu();
-IQelAction* CreateRuzuTrayWindow();
+QelRefHolder<IQelAction> CreateRuzuAddMemo();
+QelRefHolder<IQelAction> CreateRuzuEditMemo();
+QelRefHolder<IQelAction> CreateRuzuCopyMemo();
+QelRefHolder<IQelAction> CreateRuzuRemoveMeno();
+QelRefHolder<IQelAction> CreateRuzuHelp();
+QelRefHolder<IQelAction> CreateRuzuSlideRuzuPopupMenu();
+QelRefHolder<IQelAction> CreateRuzuTrayWindow();
 
 // The stamp commands' picture and size for a stamp setting: the picture of
 // the setting's kind in the shared data folder (kinds 8 and 9 by the user

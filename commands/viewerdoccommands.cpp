@@ -9,6 +9,7 @@
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 #include "document/document.h"
+#include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
@@ -59,7 +60,9 @@ std::vector<std::u16string> PathsOf(CQelParameterSet& set)
 {
     std::vector<std::u16string> result;
     CQelParameterArrayPtr paths;
-    if (!set || !set->HasItem(0x7000) || !ParamGetArray(set, 0x7000, paths) || !paths) return result;
+    if (!set || !set->HasItem(ZorOpenDocumentsKey::Paths) ||
+        !ParamGetArray(set, ZorOpenDocumentsKey::Paths, paths) || !paths)
+        return result;
     for (int i = 0; i < paths->GetCount(); ++i) {
         ParameterItem item{};
         if (paths->GetAt(i, &item) && item.type == PARAM_STRING && item.value.bstrVal)
@@ -77,11 +80,12 @@ public:
     const QelRuntimeClass* GetRuntimeClass() const override;
 
 protected:
-    DWORD OnGetParameterSetId() override { return 12480; }
+    DWORD OnGetParameterSetId() override { return ZorViewerSetId::RunShows; }
     int OnGetParameters(CQelParameterSet& set) override
     {
         m_paths = PathsOf(set);
-        m_options.autoPlay = set && set->HasItem(0x7001) && ParamGetInt(set, 0x7001) != 0;
+        m_options.autoPlay =
+            set && set->HasItem(ZorRunShowsKey::AutoPlay) && ParamGetInt(set, ZorRunShowsKey::AutoPlay) != 0;
         return m_paths.empty() ? 0 : 1;
     }
     int OnExecute(CQelParameterSet&) override
@@ -102,7 +106,7 @@ public:
     const QelRuntimeClass* GetRuntimeClass() const override;
 
 protected:
-    DWORD OnGetParameterSetId() override { return 12393; }
+    DWORD OnGetParameterSetId() override { return ZorViewerSetId::OpenDocuments; }
     int OnConfirm(CQelParameterSet& set) override
     {
         IZorViewerHost* host = GetZorViewerHost();
@@ -130,24 +134,24 @@ protected:
         if (!document) return 0;
         const CQelStringW password = document->GetOpenPassword();
         ParamSetString(set, 0x4000, password.GetString());
-        ParamSetString(set, 0x7001, document->GetPath().GetString());
+        ParamSetString(set, ZorPasswordSetKey::Path, document->GetPath().GetString());
         return 1;
     }
     int OnConfirm(CQelParameterSet& set) override
     {
         IZorViewerHost* host = GetZorViewerHost();
         if (!host) return 2;
-        const WCHAR* path = ParamGetString(set, 0x7001);
+        const WCHAR* path = ParamGetString(set, ZorPasswordSetKey::Path);
         CQelStringW password;
         const int answer = host->AskOpenPassword(path ? path : u"", password);
-        if (answer == 1) ParamSetString(set, 0x7000, password.GetString());
+        if (answer == 1) ParamSetString(set, ZorPasswordSetKey::Password, password.GetString());
         return answer == 1 ? 1 : 2;
     }
     int OnExecute(CQelParameterSet& set) override
     {
         CZorDocument* document = MarkerDocument(GetMarker());
-        if (!document || !set->HasItem(0x7000)) return 0;
-        const WCHAR* password = ParamGetString(set, 0x7000);
+        if (!document || !set->HasItem(ZorPasswordSetKey::Password)) return 0;
+        const WCHAR* password = ParamGetString(set, ZorPasswordSetKey::Password);
         document->SetOpenPassword(password ? password : u"");
         return 1;
     }
@@ -251,17 +255,17 @@ const QelRuntimeClass* ZorViewerDocCommands::AOpenPasswordViewer::GetRuntimeClas
     return FindViewerActionClass("AOpenPasswordViewer");
 }
 
-IQelAction* CreateRunShowsViewer()
+QelRefHolder<IQelAction> CreateRunShowsViewer()
 {
-    return new ZorViewerDocCommands::ARunShowsViewer;
+    return QelMakeCounted<ZorViewerDocCommands::ARunShowsViewer>();
 }
 
-IQelAction* CreateOpenDocumentViewer()
+QelRefHolder<IQelAction> CreateOpenDocumentViewer()
 {
-    return new ZorViewerDocCommands::AOpenDocumentViewer;
+    return QelMakeCounted<ZorViewerDocCommands::AOpenDocumentViewer>();
 }
 
-IQelAction* CreateOpenPasswordViewer()
+QelRefHolder<IQelAction> CreateOpenPasswordViewer()
 {
-    return new ZorViewerDocCommands::AOpenPasswordViewer;
+    return QelMakeCounted<ZorViewerDocCommands::AOpenPasswordViewer>();
 }

@@ -30,8 +30,8 @@ public:
     // success.
     virtual int Open(const WCHAR* path) = 0;
     // 1 saved, 0 failed.
-    virtual int Save(const WCHAR* path, int keepPath, int rememberPath) = 0;
-    virtual int SaveCopy(const WCHAR* path) = 0;
+    [[nodiscard]] virtual int Save(const WCHAR* path, int keepPath, int rememberPath) = 0;
+    [[nodiscard]] virtual int SaveCopy(const WCHAR* path) = 0;
 
 protected:
     ~IZorDocTemplate() = default;
@@ -52,6 +52,33 @@ public:
 protected:
     ~IZorFrame() = default;
 };
+
+// The sets the command line and the open dialog hand to the viewer's
+// commands, and their keys.
+namespace ZorViewerSetId {
+// The documents picked: an array of paths.
+constexpr DWORD OpenDocuments = 12393;
+// Shows to run: an open-documents set and whether they play at once.
+constexpr DWORD RunShows = 12480;
+// A document printed from the command line and its options.
+constexpr DWORD PrintCommand = 12481;
+} // namespace ZorViewerSetId
+
+namespace ZorOpenDocumentsKey {
+constexpr DWORD Paths = 0x7000;
+} // namespace ZorOpenDocumentsKey
+
+namespace ZorRunShowsKey {
+constexpr DWORD Documents = 0x7000;
+constexpr DWORD AutoPlay = 0x7001;
+} // namespace ZorRunShowsKey
+
+namespace ZorPrintCommandKey {
+constexpr DWORD Path = 0x7000;
+constexpr DWORD PrintWhat = 0x7001;
+constexpr DWORD HandoutNoteLines = 0x7002;
+constexpr DWORD ColorMode = 0x7003;
+} // namespace ZorPrintCommandKey
 
 class IZorViewerHost
 {

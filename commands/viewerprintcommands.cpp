@@ -96,7 +96,7 @@ public:
     }
 
 protected:
-    DWORD OnGetParameterSetId() override { return 12481; }
+    DWORD OnGetParameterSetId() override { return ZorViewerSetId::PrintCommand; }
     int OnExecute(CQelParameterSet& set) override;
 };
 
@@ -107,9 +107,9 @@ int ApplyPrintSettings(const CQelParameterSet& set, IZorMarker* marker)
     if (!settings) return 0;
     DWORD preset = 0;
     if (ReadPrintPresetValue(&preset) && ApplyPrintPreset(settings, preset)) return 1;
-    settings->SetPrintWhat(int(ParamGetInt(set, 0x7001)));
-    settings->SetHandoutNoteLines(int(ParamGetInt(set, 0x7002)));
-    settings->SetColorMode(int(ParamGetInt(set, 0x7003)));
+    settings->SetPrintWhat(int(ParamGetInt(set, ZorPrintCommandKey::PrintWhat)));
+    settings->SetHandoutNoteLines(int(ParamGetInt(set, ZorPrintCommandKey::HandoutNoteLines)));
+    settings->SetColorMode(int(ParamGetInt(set, ZorPrintCommandKey::ColorMode)));
     return 1;
 }
 
@@ -118,8 +118,8 @@ int APrintCommandViewer::OnExecute(CQelParameterSet& set)
     IZorViewerHost* host = GetZorViewerHost();
     IZorFrame* frame = host ? host->GetMainFrame() : nullptr;
     IZorDocTemplate* docTemplate = frame ? frame->GetDocTemplate() : nullptr;
-    if (!GetMarker() || !docTemplate || !set || !set->HasItem(0x7000)) return 0;
-    const WCHAR* path = ParamGetString(set, 0x7000);
+    if (!GetMarker() || !docTemplate || !set || !set->HasItem(ZorPrintCommandKey::Path)) return 0;
+    const WCHAR* path = ParamGetString(set, ZorPrintCommandKey::Path);
     IZorDocument* document = OpenViewerDocument(path, u"");
     if (!document) return 0;
     // The template holds a reference of its own; this one goes when the print
@@ -156,12 +156,12 @@ bool ApplyPrintPreset(IZorPrintProperty* settings, DWORD value)
     return true;
 }
 
-IQelAction* CreatePrintViewer()
+QelRefHolder<IQelAction> CreatePrintViewer()
 {
-    return new ZorViewerPrintCommands::APrintViewer;
+    return QelMakeCounted<ZorViewerPrintCommands::APrintViewer>();
 }
 
-IQelAction* CreatePrintCommandViewer()
+QelRefHolder<IQelAction> CreatePrintCommandViewer()
 {
-    return new ZorViewerPrintCommands::APrintCommandViewer;
+    return QelMakeCounted<ZorViewerPrintCommands::APrintCommandViewer>();
 }

@@ -25,7 +25,7 @@ constexpr UINT kFirstNavigatorDocument = kRuzuActionFirstNavigatorDocument;
 constexpr UINT kFirstDocumentPage = kRuzuActionFirstDocumentPage;
 constexpr UINT kFirstPageCommand = kRuzuActionFirstPage;
 constexpr UINT kArrowCommand = kRuzuActionCursorArrow;
-constexpr DWORD kPageItem = 0x7000;
+constexpr DWORD kPageItem = ZorRuzuCommandKey::Page;
 constexpr int kBreakMode = 4;
 constexpr int kArrowMode = 2;
 
@@ -413,67 +413,67 @@ protected:
 
 } // namespace ZorViewerRuzuCommands
 
-IQelAction* CreateRuzuPage()
+QelRefHolder<IQelAction> CreateRuzuPage()
 {
-    return new ZorViewerRuzuCommands::ARuzuPage;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuPage>();
 }
 
-IQelAction* CreateRuzuGoto()
+QelRefHolder<IQelAction> CreateRuzuGoto()
 {
-    return new ZorViewerRuzuCommands::ARuzuGoto;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuGoto>();
 }
 
-IQelAction* CreateRuzuGoToNavigatorPage()
+QelRefHolder<IQelAction> CreateRuzuGoToNavigatorPage()
 {
-    return new ZorViewerRuzuCommands::ARuzuGoToNavigatorPage;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuGoToNavigatorPage>();
 }
 
-IQelAction* CreateRuzuGoToNavigatorDocument()
+QelRefHolder<IQelAction> CreateRuzuGoToNavigatorDocument()
 {
-    return new ZorViewerRuzuCommands::ARuzuGoToNavigatorDocument;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuGoToNavigatorDocument>();
 }
 
-IQelAction* CreateRuzuGoToDocumentPage()
+QelRefHolder<IQelAction> CreateRuzuGoToDocumentPage()
 {
-    return new ZorViewerRuzuCommands::ARuzuGoToDocumentPage;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuGoToDocumentPage>();
 }
 
-IQelAction* CreateRuzuLastWorkingPage()
+QelRefHolder<IQelAction> CreateRuzuLastWorkingPage()
 {
-    return new ZorViewerRuzuCommands::ARuzuLastWorkingPage;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuLastWorkingPage>();
 }
 
-IQelAction* CreateRuzuPreviewHandlerPage()
+QelRefHolder<IQelAction> CreateRuzuPreviewHandlerPage()
 {
-    return new ZorViewerRuzuCommands::ARuzuPreviewHandlerPage;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuPreviewHandlerPage>();
 }
 
-IQelAction* CreateRuzuPreviewHandlerCopy()
+QelRefHolder<IQelAction> CreateRuzuPreviewHandlerCopy()
 {
-    return new ZorViewerRuzuCommands::ARuzuPreviewHandlerCopy;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuPreviewHandlerCopy>();
 }
 
-IQelAction* CreateRuzuPauseResume()
+QelRefHolder<IQelAction> CreateRuzuPauseResume()
 {
-    return new ZorViewerRuzuCommands::ARuzuPauseResume;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuPauseResume>();
 }
 
-IQelAction* CreateRuzuAutoTransition()
+QelRefHolder<IQelAction> CreateRuzuAutoTransition()
 {
-    return new ZorViewerRuzuCommands::ARuzuAutoTransition;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuAutoTransition>();
 }
 
-IQelAction* CreateRuzuQuit()
+QelRefHolder<IQelAction> CreateRuzuQuit()
 {
-    return new ZorViewerRuzuCommands::ARuzuQuit;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuQuit>();
 }
 
-IQelAction* CreateRuzuQuitRunRuzu()
+QelRefHolder<IQelAction> CreateRuzuQuitRunRuzu()
 {
-    return new ZorViewerRuzuCommands::ARuzuQuitRunRuzu;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuQuitRunRuzu>();
 }
 
-IQelAction* CreateRuzuSync()
+QelRefHolder<IQelAction> CreateRuzuSync()
 {
-    return new ZorViewerRuzuCommands::ARuzuSync;
+    return QelMakeCounted<ZorViewerRuzuCommands::ARuzuSync>();
 }

@@ -493,72 +493,72 @@ SIZE RuzuStampSize(const ZorStampSetting& setting, const std::u16string& path)
     return ZorViewerRuzuTools::ARuzuStamp::StampSize(setting, path);
 }
 
-IQelAction* CreateRuzuCursorArrow()
+QelRefHolder<IQelAction> CreateRuzuCursorArrow()
 {
-    return new ZorViewerRuzuTools::ARuzuCursorArrow;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuCursorArrow>();
 }
 
-IQelAction* CreateRuzuImageCursor()
+QelRefHolder<IQelAction> CreateRuzuImageCursor()
 {
-    return new ZorViewerRuzuTools::ARuzuImageCursor;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuImageCursor>();
 }
 
-IQelAction* CreateRuzuLaserCursor()
+QelRefHolder<IQelAction> CreateRuzuLaserCursor()
 {
-    return new ZorViewerRuzuTools::ARuzuLaserCursor;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuLaserCursor>();
 }
 
-IQelAction* CreateRuzuSpotlighting()
+QelRefHolder<IQelAction> CreateRuzuSpotlighting()
 {
-    return new ZorViewerRuzuTools::ARuzuSpotlighting;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuSpotlighting>();
 }
 
-IQelAction* CreateRuzuInkPen()
+QelRefHolder<IQelAction> CreateRuzuInkPen()
 {
-    return new ZorViewerRuzuTools::ARuzuInkPen;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuInkPen>();
 }
 
-IQelAction* CreateRuzuInkColor()
+QelRefHolder<IQelAction> CreateRuzuInkColor()
 {
-    return new ZorViewerRuzuTools::ARuzuInkColor;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuInkColor>();
 }
 
-IQelAction* CreateRuzuStamp()
+QelRefHolder<IQelAction> CreateRuzuStamp()
 {
-    return new ZorViewerRuzuTools::ARuzuStamp;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuStamp>();
 }
 
-IQelAction* CreateRuzuBreakScreenColor()
+QelRefHolder<IQelAction> CreateRuzuBreakScreenColor()
 {
-    return new ZorViewerRuzuTools::ARuzuBreakScreenColor;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuBreakScreenColor>();
 }
 
-IQelAction* CreateRuzuVisibleInk()
+QelRefHolder<IQelAction> CreateRuzuVisibleInk()
 {
-    return new ZorViewerRuzuTools::ARuzuVisibleInk;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuVisibleInk>();
 }
 
-IQelAction* CreateRuzuInkErase()
+QelRefHolder<IQelAction> CreateRuzuInkErase()
 {
-    return new ZorViewerRuzuTools::ARuzuInkErase;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuInkErase>();
 }
 
-IQelAction* CreateRuzuEraseStamp()
+QelRefHolder<IQelAction> CreateRuzuEraseStamp()
 {
-    return new ZorViewerRuzuTools::ARuzuEraseStamp;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuEraseStamp>();
 }
 
-IQelAction* CreateRuzuArrowMode()
+QelRefHolder<IQelAction> CreateRuzuArrowMode()
 {
-    return new ZorViewerRuzuTools::ARuzuArrowMode;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuArrowMode>();
 }
 
-IQelAction* CreateRuzuArrowRuzuHide()
+QelRefHolder<IQelAction> CreateRuzuArrowRuzuHide()
 {
-    return new ZorViewerRuzuTools::ARuzuArrowRuzuHide;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuArrowRuzuHide>();
 }
 
-IQelAction* CreateRuzuEmpasisEffect()
+QelRefHolder<IQelAction> CreateRuzuEmpasisEffect()
 {
-    return new ZorViewerRuzuTools::ARuzuEmpasisEffect;
+    return QelMakeCounted<ZorViewerRuzuTools::ARuzuEmpasisEffect>();
 }

@@ -5,6 +5,7 @@
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
 #include "editing/undo/undorecorder.h"
+#include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
@@ -728,8 +729,8 @@ bool CZorCommentManager::OnLButtonDblClk()
     CQelParameterSet user;
     user.Attach(CreateParameterSet(12435));
     if (global && user.Get()) global->GetParameters(user.Get());
-    const WCHAR* name = user.Get() ? ParamGetString(user, 0x7000) : nullptr;
-    const WCHAR* initials = user.Get() ? ParamGetString(user, 0x7004) : nullptr;
+    const WCHAR* name = user.Get() ? ParamGetString(user, ZorUserOption::UserName) : nullptr;
+    const WCHAR* initials = user.Get() ? ParamGetString(user, ZorUserOption::UserInitial) : nullptr;
 
     IZorMarker* marker = ZorCommentManagerDetail::ActiveMarker();
     IZorPresentation* actor = marker ? marker->GetPresentationActor() : nullptr;

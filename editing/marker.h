@@ -88,6 +88,13 @@ protected:
     ~IQelOfficeMarker() = default;
 };
 
+// The items of a face replacement request: the face replaced and the face
+// that takes its place.
+namespace ZorReplaceFontKey {
+constexpr DWORD OldFace = 0x7000;
+constexpr DWORD NewFace = 0x7001;
+} // namespace ZorReplaceFontKey
+
 class CZorMarker final : public CQelRefCounted<IZorMarker>
 {
 public:
@@ -279,8 +286,8 @@ public:
     // the set; 0 when the form has no text.
     int GetShapeTextBrush(Qel::Shape::Form* form, CQelParameterSet& out);
 
-    // Replaces the face of the request's item 0x7000 by the face of its item
-    // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).
+    // Replaces the request's old face by its new face (ZorReplaceFontKey)
+    // wherever runs and styles name it (editing/markerfaces.cpp).
     void ReplaceFontTypeface(const CQelParameterSet& request);
 
     // Brings the paragraph events of the shape on the current slide in step

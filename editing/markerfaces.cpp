@@ -183,8 +183,8 @@ int CZorMarker::ReplaceFaceInTable(const CQelStringW& oldFace, const CQelStringW
 void CZorMarker::ReplaceFontTypeface(const CQelParameterSet& request)
 {
     if (!GetSelection()) return;
-    const WCHAR* oldText = ParamGetString(request, 0x7000);
-    const WCHAR* newText = ParamGetString(request, 0x7001);
+    const WCHAR* oldText = ParamGetString(request, ZorReplaceFontKey::OldFace);
+    const WCHAR* newText = ParamGetString(request, ZorReplaceFontKey::NewFace);
     const CQelStringW oldFace(oldText ? oldText : u"");
     const CQelStringW newFace(newText ? newText : u"");
     PresentationModel* presentation = GetPresentation();

@@ -14,6 +14,7 @@
 #include "editing/undo/textundoitems.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/engine/contentsfactory.h"
+#include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
@@ -52,7 +53,7 @@ int FormatsWholeWord()
     IZorEngine* engine = GetZorEngine();
     IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
     LONG value = 0;
-    if (!global || !global->GetOption(0x7004, 0x7002, &value)) return 0;
+    if (!global || !global->GetOption(kOptionGroupOther, ZorOtherOption::RuzuLivePreview, &value)) return 0;
     return value ? 1 : 0;
 }
 

@@ -15,7 +15,9 @@
 #include "text/edit/textchanger.h"
 #include "text/edit/texteditcommands.h"
 #include "text/edit/textformatcommands.h"
+#include "text/edit/textformatsets.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparameterset.h"
 
 #include <algorithm>
@@ -357,8 +359,9 @@ int CZorOutlineEntries::ApplyFormat(CZorTextOutlineEditor& editor, const CQelPar
     if (editor.GetTextObject() != m_outline || !m_outline || !set.Get()) return 0;
     // The level commands record the slides they touch themselves.
     ParameterItem item;
-    const bool level = set->GetSetId() == ZorTextClass::ParaData && set->GetItem(0x7007, &item) &&
-                       (item.GetInt() == 33823 || item.GetInt() == 33824);
+    const bool level = set->GetSetId() == ZorTextClass::ParaData &&
+                       set->GetItem(ZorParaKey::Command, &item) &&
+                       (item.GetInt() == ZorTextCommand::Promote || item.GetInt() == ZorTextCommand::Demote);
     if (!level) RecordSlidesOf(editor);
     return SetSelectionFormat(editor, set, false);
 }

@@ -365,19 +365,21 @@ void ApplyParagraphSetToLevel(DocTextParagraphProperties& level, const DocTextPa
     const CQelParameterSet& attributes = level.GetAttributes();
     if (FmtHas(set, ZorParaKey::Command)) {
         const LONG command = ParamGetInt(set, ZorParaKey::Command);
-        if (command == 33823 || command == 33824) {
+        if (command == ZorTextCommand::Promote || command == ZorTextCommand::Demote) {
             LONG current = 0;
             if (paragraph)
                 current = paragraph->level;
             else if (!FmtAttr(&level, DocParaKey::Lvl, current))
                 FmtAttr(inherited, DocParaKey::Lvl, current);
-            const LONG moved = std::clamp<LONG>(current + (command == 33824 ? 1 : -1), 0, 8);
+            const LONG moved = std::clamp<LONG>(current + (command == ZorTextCommand::Demote ? 1 : -1), 0, 8);
             ParamSetInt(attributes, DocParaKey::Lvl, moved, PARAM_LONG);
             if (paragraph) paragraph->level = moved;
-        } else if (command == 33825 || command == 33826) {
+        } else if (command == ZorTextCommand::MoreLineSpacing || command == ZorTextCommand::LessLineSpacing) {
             const TextSpacing* own = level.GetLineSpacing().Get();
             const TextSpacing* from = own ? own : inherited ? inherited->GetLineSpacing().Get() : nullptr;
-            if (from) FmtSetSpacing(level, 0, from->value + (command == 33825 ? 500 : -500));
+            if (from)
+                FmtSetSpacing(level, 0,
+                              from->value + (command == ZorTextCommand::MoreLineSpacing ? 500 : -500));
         }
     }
     if (FmtHas(set, ZorParaKey::Alignment))
@@ -454,11 +456,12 @@ void ApplyFontSetToLevel(DocTextParagraphProperties& level, const DocTextParagra
         return FmtRunAttr(inherited, key, out);
     };
     const LONG command = FmtHas(set, ZorFontKey::Command) ? ParamGetInt(set, ZorFontKey::Command) : 0;
-    if (command == 33810 || command == 33811) {
+    if (command == ZorTextCommand::ShrinkFont || command == ZorTextCommand::GrowFont) {
         LONG size = 0;
         value(DocRunKey::Sz, size);
-        ParamSetInt(attributes, DocRunKey::Sz, size + (command == 33811 ? 100 : -100), PARAM_ULONG);
-    } else if (command == 33821 || command == 33822) {
+        ParamSetInt(attributes, DocRunKey::Sz, size + (command == ZorTextCommand::GrowFont ? 100 : -100),
+                    PARAM_ULONG);
+    } else if (command == ZorTextCommand::WidenSpacing || command == ZorTextCommand::NarrowSpacing) {
         // Spacing steps of a fifth of the font size; without a known size
         // there is nothing to measure the step by and nothing changes.
         LONG size = 0;
@@ -470,7 +473,7 @@ void ApplyFontSetToLevel(DocTextParagraphProperties& level, const DocTextParagra
             const LONG spacingPoints = spacing / 100;
             float percent =
                 FmtRoundAway(static_cast<float>(spacingPoints) / static_cast<float>(sizePoints) * 100.0f);
-            percent += command == 33821 ? 20.0f : -20.0f;
+            percent += command == ZorTextCommand::WidenSpacing ? 20.0f : -20.0f;
             const LONG points =
                 static_cast<LONG>(FmtRoundAway(percent / 100.0f * static_cast<float>(sizePoints)));
             ParamSetInt(attributes, DocRunKey::Spc, points * 100, PARAM_LONG);

@@ -19,10 +19,11 @@ void CZorTextHyperlinkRecord::Save(CQelParameterSet& set) const
 {
     if (!set.Get()) return;
     const IZorHyperlinkAction* action = m_info->GetAction();
-    ParamSetInt(set, 0x7000, action ? action->GetKind() : 0, PARAM_LONG);
+    ParamSetInt(set, ZorTextLinkRecordKey::ActionKind, action ? action->GetKind() : 0, PARAM_LONG);
     const CQelStringW tooltip = m_info->GetTooltip();
-    if (tooltip.GetLength() != 0) ParamSetString(set, 0x7001, tooltip.GetString());
-    if (m_info->text.GetLength() != 0) ParamSetString(set, 0x7002, m_info->text.GetString());
+    if (tooltip.GetLength() != 0) ParamSetString(set, ZorTextLinkRecordKey::Tooltip, tooltip.GetString());
+    if (m_info->text.GetLength() != 0)
+        ParamSetString(set, ZorTextLinkRecordKey::PlainText, m_info->text.GetString());
 }
 
 const HyperlinkInfo* HyperlinkOfTextLink(const IZorTextLinkRecord* record)

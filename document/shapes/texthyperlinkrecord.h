@@ -16,8 +16,8 @@ public:
     std::unique_ptr<IZorTextLinkRecord> Clone() const override;
     // Another run hyperlink with an equal record.
     bool IsEqual(const IZorTextLinkRecord& other) const override;
-    // Key 0x7000: the action's kind (0 without an action); key 0x7001 the
-    // tooltip, 0x7002 the plain text. The full saved layout of the actions
+    // The action's kind, the tooltip and the plain text (ZorTextLinkRecordKey).
+    // The full saved layout of the actions
     // belongs to the reader of saved records, which is not registered yet.
     void Save(CQelParameterSet& set) const override;
 

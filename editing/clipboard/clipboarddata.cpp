@@ -13,6 +13,7 @@
 #include "editing/clipboard/shapedata.h"
 #include "editing/clipboard/textdata.h"
 #include "editing/markersite.h"
+#include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
@@ -59,7 +60,7 @@ bool CZorClipboardData::PasteOptionsWanted(int themesDiffer)
     LONG option = 1;
     IZorEngine* engine = GetZorEngine();
     IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
-    if (!global || !global->GetOption(0x7000, 0x7005, &option)) option = 1;
+    if (!global || !global->GetOption(kOptionGroupEdit, ZorEditOption::SmartTag, &option)) option = 1;
     return option != 0 && themesDiffer == 1;
 }
 

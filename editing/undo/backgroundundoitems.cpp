@@ -93,12 +93,11 @@ void CZorUndoItemPageBackground::Notify(CZorMarker& marker, bool allPages)
     UpdateAllViews(marker, 1);
 }
 
-CZorUndoItemSetBackgroundStyle* CZorUndoItemSetBackgroundStyle::Create(IZorMarker& marker,
-                                                                       CZorBaseSlide* page, int viewMode,
-                                                                       int code,
-                                                                       const CQelStringW& description)
+QelRefHolder<CZorUndoItemSetBackgroundStyle>
+CZorUndoItemSetBackgroundStyle::Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code,
+                                       const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemSetBackgroundStyle;
+    QelRefHolder<CZorUndoItemSetBackgroundStyle> item(new CZorUndoItemSetBackgroundStyle);
     item->Fill(marker, page, viewMode, code, description);
     return item;
 }
@@ -118,12 +117,11 @@ int CZorUndoItemSetBackgroundStyle::Apply(CZorMarker* marker, int)
     return 1;
 }
 
-CZorUndoItemOriginalBackground* CZorUndoItemOriginalBackground::Create(IZorMarker& marker,
-                                                                       CZorBaseSlide* page, int viewMode,
-                                                                       int code,
-                                                                       const CQelStringW& description)
+QelRefHolder<CZorUndoItemOriginalBackground>
+CZorUndoItemOriginalBackground::Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code,
+                                       const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemOriginalBackground;
+    QelRefHolder<CZorUndoItemOriginalBackground> item(new CZorUndoItemOriginalBackground);
     item->Fill(marker, page, viewMode, code, description);
     return item;
 }
@@ -147,10 +145,10 @@ int CZorUndoItemOriginalBackground::Apply(CZorMarker* marker, int undo)
 CZorUndoItemThemeScheme::CZorUndoItemThemeScheme() = default;
 CZorUndoItemThemeScheme::~CZorUndoItemThemeScheme() = default;
 
-CZorUndoItemThemeScheme* CZorUndoItemThemeScheme::Create(CZorBaseSlide* page, int viewMode, int code,
-                                                         const CQelStringW& description)
+QelRefHolder<CZorUndoItemThemeScheme>
+CZorUndoItemThemeScheme::Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemThemeScheme;
+    QelRefHolder<CZorUndoItemThemeScheme> item(new CZorUndoItemThemeScheme);
     item->SetLabel(viewMode, code, description);
     item->m_page = page;
     const Qel::Shape::Theme* theme = page ? page->GetTheme().Get() : nullptr;
@@ -217,10 +215,10 @@ int CZorUndoItemThemeScheme::Apply(CZorMarker* marker, int)
 CZorUndoItemThemeOverride::CZorUndoItemThemeOverride() = default;
 CZorUndoItemThemeOverride::~CZorUndoItemThemeOverride() = default;
 
-CZorUndoItemThemeOverride* CZorUndoItemThemeOverride::Create(CZorBaseSlide* page, int viewMode, int code,
-                                                             const CQelStringW& description)
+QelRefHolder<CZorUndoItemThemeOverride>
+CZorUndoItemThemeOverride::Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemThemeOverride;
+    QelRefHolder<CZorUndoItemThemeOverride> item(new CZorUndoItemThemeOverride);
     item->SetLabel(viewMode, code, description);
     const int type = page ? page->GetPageType() : 0;
     if (type == kPageSlide || type == kPageLayout || type == kPageNotesSlide) {
@@ -252,10 +250,10 @@ int CZorUndoItemThemeOverride::Apply(CZorMarker* marker, int)
 
 // Page setup.
 
-CZorUndoItemSetupPage* CZorUndoItemSetupPage::Create(IZorMarker& marker, int mask, int viewMode, int code,
-                                                     const CQelStringW& description)
+QelRefHolder<CZorUndoItemSetupPage> CZorUndoItemSetupPage::Create(IZorMarker& marker, int mask, int viewMode,
+                                                                  int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemSetupPage;
+    QelRefHolder<CZorUndoItemSetupPage> item(new CZorUndoItemSetupPage);
     item->SetLabel(viewMode, code, description);
     item->m_mask = mask;
     if (PresentationModel* presentation = marker.GetPresentation()) {
@@ -363,14 +361,14 @@ bool HasOwnPlacement(const CZorPlaceholder& placeholder)
 CZorUndoItemPlaceholderProperty::CZorUndoItemPlaceholderProperty() = default;
 CZorUndoItemPlaceholderProperty::~CZorUndoItemPlaceholderProperty() = default;
 
-CZorUndoItemPlaceholderProperty*
+QelRefHolder<CZorUndoItemPlaceholderProperty>
 CZorUndoItemPlaceholderProperty::Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& holder, int stateMask,
                                         int captureMask, std::unique_ptr<ShapeEditForms> selection,
                                         int pageIndex, int viewMode, int code, const CQelStringW& description)
 {
     CZorPlaceholder* placeholder = AsPlaceholder(holder.Get());
     if (!placeholder) return nullptr;
-    auto* item = new CZorUndoItemPlaceholderProperty;
+    QelRefHolder<CZorUndoItemPlaceholderProperty> item(new CZorUndoItemPlaceholderProperty);
     item->SetLabel(viewMode, code, description);
     item->m_holder = holder;
     item->m_stateMask = stateMask;

@@ -52,16 +52,16 @@ protected:
 class CZorUndoItemSetBackgroundStyle final : public CZorUndoItemPageBackground
 {
 public:
-    static CZorUndoItemSetBackgroundStyle* Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode,
-                                                  int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemSetBackgroundStyle>
+    Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 };
 
 class CZorUndoItemOriginalBackground final : public CZorUndoItemPageBackground
 {
 public:
-    static CZorUndoItemOriginalBackground* Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode,
-                                                  int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemOriginalBackground>
+    Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 };
 
@@ -70,8 +70,8 @@ class CZorUndoItemThemeScheme final : public CZorPageUndoItem
 public:
     // Code 112 the format scheme, 113 the font scheme, 116 the colour
     // scheme of the page's theme; any other code keeps nothing.
-    static CZorUndoItemThemeScheme* Create(CZorBaseSlide* page, int viewMode, int code,
-                                           const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemThemeScheme> Create(CZorBaseSlide* page, int viewMode, int code,
+                                                        const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -88,8 +88,8 @@ class CZorUndoItemThemeOverride final : public CZorPageUndoItem
 {
 public:
     // A slide page, a layout or a notes slide (other pages record none).
-    static CZorUndoItemThemeOverride* Create(CZorBaseSlide* page, int viewMode, int code,
-                                             const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemThemeOverride> Create(CZorBaseSlide* page, int viewMode, int code,
+                                                          const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -108,8 +108,8 @@ public:
     static constexpr int kNotesSize = 0x20;
     static constexpr int kFirstNumber = 0x40;
     // Keeps the present values the mask names.
-    static CZorUndoItemSetupPage* Create(IZorMarker& marker, int mask, int viewMode, int code,
-                                         const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemSetupPage> Create(IZorMarker& marker, int mask, int viewMode, int code,
+                                                      const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -137,10 +137,10 @@ public:
     static constexpr int kStatePlacement = 0x04;
 
     // Null unless the handle holds a placeholder.
-    static CZorUndoItemPlaceholderProperty* Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& holder,
-                                                   int stateMask, int captureMask,
-                                                   std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                                   int viewMode, int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemPlaceholderProperty>
+    Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& holder, int stateMask, int captureMask,
+           std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode, int code,
+           const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
     int GetStateMask() const { return m_stateMask; }

@@ -31,9 +31,9 @@ void PointEditRef::Restore() const
     state->Reselect(state->GetPathIndex(), state->GetPointIndex());
 }
 
-CZorFormUndoItem* CZorFormUndoItem::Create()
+QelRefHolder<CZorFormUndoItem> CZorFormUndoItem::Create()
 {
-    return new CZorFormUndoItem;
+    return QelRefHolder<CZorFormUndoItem>(new CZorFormUndoItem);
 }
 
 CZorFormUndoItem::~CZorFormUndoItem()

@@ -70,12 +70,12 @@ void RepaintSelection(CZorMarker& marker)
 
 } // namespace ZorObjectUndo
 
-CZorUndoItemEditComment* CZorUndoItemEditComment::Create(const SharePtr<Comment>& comment,
-                                                         CZorBaseSlide* page, int code,
-                                                         const CQelStringW& description)
+QelRefHolder<CZorUndoItemEditComment> CZorUndoItemEditComment::Create(const SharePtr<Comment>& comment,
+                                                                      CZorBaseSlide* page, int code,
+                                                                      const CQelStringW& description)
 {
     if (comment.IsEmpty() || !page) return nullptr;
-    auto* item = new CZorUndoItemEditComment;
+    QelRefHolder<CZorUndoItemEditComment> item(new CZorUndoItemEditComment);
     item->SetLabel(0, code, description);
     item->m_comment = comment;
     item->m_page = page;
@@ -100,12 +100,12 @@ int CZorUndoItemEditComment::Apply(CZorMarker* marker, int)
     return 1;
 }
 
-CZorUndoItemSaveInks* CZorUndoItemSaveInks::Create(PresentationModel* presentation,
-                                                   const SharePtr<CZorSlidePage>& slide,
-                                                   const FormHandles& inks, int code,
-                                                   const CQelStringW& description)
+QelRefHolder<CZorUndoItemSaveInks> CZorUndoItemSaveInks::Create(PresentationModel* presentation,
+                                                                const SharePtr<CZorSlidePage>& slide,
+                                                                const FormHandles& inks, int code,
+                                                                const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemSaveInks;
+    QelRefHolder<CZorUndoItemSaveInks> item(new CZorUndoItemSaveInks);
     item->SetLabel(0, code, description);
     item->m_presentation = presentation;
     item->m_slide = slide;
@@ -145,10 +145,11 @@ int CZorUndoItemSaveInks::Apply(CZorMarker* marker, int undo)
     return 1;
 }
 
-CZorUndoItemAddInks* CZorUndoItemAddInks::Create(const FormHandles& inks, int pageIndex, int viewMode,
-                                                 int code, const CQelStringW& description)
+QelRefHolder<CZorUndoItemAddInks> CZorUndoItemAddInks::Create(const FormHandles& inks, int pageIndex,
+                                                              int viewMode, int code,
+                                                              const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemAddInks;
+    QelRefHolder<CZorUndoItemAddInks> item(new CZorUndoItemAddInks);
     item->SetLabel(viewMode, code, description);
     item->m_pageIndex = pageIndex;
     for (const SharePtr<Form>& form : inks)
@@ -188,15 +189,14 @@ int CZorUndoItemAddInks::Apply(CZorMarker* marker, int undo)
 CZorUndoItemChangeChartProperty::CZorUndoItemChangeChartProperty() = default;
 CZorUndoItemChangeChartProperty::~CZorUndoItemChangeChartProperty() = default;
 
-CZorUndoItemChangeChartProperty* CZorUndoItemChangeChartProperty::Create(CZorMarker& marker, Form* chart,
-                                                                         int pageIndex, int viewMode,
-                                                                         int code,
-                                                                         const CQelStringW& description)
+QelRefHolder<CZorUndoItemChangeChartProperty>
+CZorUndoItemChangeChartProperty::Create(CZorMarker& marker, Form* chart, int pageIndex, int viewMode,
+                                        int code, const CQelStringW& description)
 {
     CZorChart* graphic = ZorObjectUndo::ChartOf(chart);
     std::vector<BYTE> state;
     if (!graphic || !graphic->SaveData(state)) return nullptr;
-    auto* item = new CZorUndoItemChangeChartProperty;
+    QelRefHolder<CZorUndoItemChangeChartProperty> item(new CZorUndoItemChangeChartProperty);
     item->SetLabel(viewMode, code, description);
     item->m_pageIndex = pageIndex;
     item->m_state = std::move(state);
@@ -246,11 +246,11 @@ Qel::Type::Flag CZorUndoItemGlyphora::MaskOfKind(int kind)
     return Qel::Type::Flag(low, 1);
 }
 
-CZorUndoItemGlyphora* CZorUndoItemGlyphora::Create(const FormHandles& forms,
-                                                   std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                                   int viewMode, int code)
+QelRefHolder<CZorUndoItemGlyphora> CZorUndoItemGlyphora::Create(const FormHandles& forms,
+                                                                std::unique_ptr<ShapeEditForms> selection,
+                                                                int pageIndex, int viewMode, int code)
 {
-    auto* item = new CZorUndoItemGlyphora;
+    QelRefHolder<CZorUndoItemGlyphora> item(new CZorUndoItemGlyphora);
     item->SetLabel(viewMode, code, ZorUndoDescription(13103));
     item->m_pageIndex = pageIndex;
     item->m_forms = forms;

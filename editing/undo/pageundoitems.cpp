@@ -205,10 +205,10 @@ int CZorPageUndoItem::GetDescription(WCHAR* buffer, int capacity)
 
 // Inserted master.
 
-CZorUndoItemInsertSlideMaster* CZorUndoItemInsertSlideMaster::Create(const SharePtr<CZorSlideMaster>& master,
-                                                                     int index, int viewMode)
+QelRefHolder<CZorUndoItemInsertSlideMaster>
+CZorUndoItemInsertSlideMaster::Create(const SharePtr<CZorSlideMaster>& master, int index, int viewMode)
 {
-    auto* item = new CZorUndoItemInsertSlideMaster;
+    QelRefHolder<CZorUndoItemInsertSlideMaster> item(new CZorUndoItemInsertSlideMaster);
     item->SetLabel(viewMode, 76, ZorUndoDescription(244));
     item->m_master = master;
     item->m_index = index;
@@ -243,11 +243,11 @@ int CZorUndoItemInsertSlideMaster::Apply(CZorMarker* marker, int undo)
 
 // Inserted layout.
 
-CZorUndoItemInsertSlideLayout* CZorUndoItemInsertSlideLayout::Create(const SharePtr<CZorSlideLayout>& layout,
-                                                                     const SharePtr<CZorSlideMaster>& master,
-                                                                     int index, int viewMode)
+QelRefHolder<CZorUndoItemInsertSlideLayout>
+CZorUndoItemInsertSlideLayout::Create(const SharePtr<CZorSlideLayout>& layout,
+                                      const SharePtr<CZorSlideMaster>& master, int index, int viewMode)
 {
-    auto* item = new CZorUndoItemInsertSlideLayout;
+    QelRefHolder<CZorUndoItemInsertSlideLayout> item(new CZorUndoItemInsertSlideLayout);
     item->SetLabel(viewMode, 75, ZorUndoDescription(243));
     item->m_layout = layout;
     item->m_master = master;
@@ -283,11 +283,11 @@ int CZorUndoItemInsertSlideLayout::Apply(CZorMarker* marker, int undo)
 
 // Inserted slide.
 
-CZorUndoItemInsertSlidePage* CZorUndoItemInsertSlidePage::Create(IZorMarker& marker,
-                                                                 const SharePtr<CZorSlidePage>& slide,
-                                                                 int index, int viewMode)
+QelRefHolder<CZorUndoItemInsertSlidePage>
+CZorUndoItemInsertSlidePage::Create(IZorMarker& marker, const SharePtr<CZorSlidePage>& slide, int index,
+                                    int viewMode)
 {
-    auto* item = new CZorUndoItemInsertSlidePage;
+    QelRefHolder<CZorUndoItemInsertSlidePage> item(new CZorUndoItemInsertSlidePage);
     item->SetLabel(viewMode, 74, ZorUndoDescription(245));
     item->m_slide = slide;
     item->m_index = index;
@@ -332,16 +332,16 @@ int CZorUndoItemInsertSlidePage::Apply(CZorMarker* marker, int undo)
 
 // Removed master.
 
-CZorUndoItemRemoveSlideMaster* CZorUndoItemRemoveSlideMaster::Create(IZorMarker& marker,
-                                                                     const SharePtr<CZorSlideMaster>& master,
-                                                                     int viewMode)
+QelRefHolder<CZorUndoItemRemoveSlideMaster>
+CZorUndoItemRemoveSlideMaster::Create(IZorMarker& marker, const SharePtr<CZorSlideMaster>& master,
+                                      int viewMode)
 {
     PresentationModel* presentation = marker.GetPresentation();
     const int index = presentation && master.Get()
                           ? SharePtrListOps::IndexOf(presentation->GetMasters(), master.Get())
                           : -1;
     if (index < 0) return nullptr;
-    auto* item = new CZorUndoItemRemoveSlideMaster;
+    QelRefHolder<CZorUndoItemRemoveSlideMaster> item(new CZorUndoItemRemoveSlideMaster);
     item->SetLabel(viewMode, 88, ZorUndoDescription(13096));
     item->m_master = master;
     item->m_index = index;
@@ -376,12 +376,12 @@ int CZorUndoItemRemoveSlideMaster::Apply(CZorMarker* marker, int undo)
 
 // Removed layout.
 
-CZorUndoItemRemoveSlideLayout* CZorUndoItemRemoveSlideLayout::Create(const SharePtr<CZorSlideLayout>& layout,
-                                                                     const SharePtr<CZorSlideMaster>& master,
-                                                                     int viewMode, int code,
-                                                                     const CQelStringW& description)
+QelRefHolder<CZorUndoItemRemoveSlideLayout>
+CZorUndoItemRemoveSlideLayout::Create(const SharePtr<CZorSlideLayout>& layout,
+                                      const SharePtr<CZorSlideMaster>& master, int viewMode, int code,
+                                      const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemRemoveSlideLayout;
+    QelRefHolder<CZorUndoItemRemoveSlideLayout> item(new CZorUndoItemRemoveSlideLayout);
     item->SetLabel(viewMode, code, description);
     item->m_layout = layout;
     item->m_master = master;
@@ -441,13 +441,13 @@ int CZorUndoItemRemoveSlideLayout::Apply(CZorMarker* marker, int undo)
 
 // Removed slide.
 
-CZorUndoItemRemoveSlidePage*
+QelRefHolder<CZorUndoItemRemoveSlidePage>
 CZorUndoItemRemoveSlidePage::Create(IZorMarker& marker, const SharePtr<CZorSlidePage>& slide, int viewMode)
 {
     PresentationModel* presentation = marker.GetPresentation();
     const int index = presentation && slide.Get() ? presentation->IndexOfSlide(slide.Get()) : -1;
     if (index < 0) return nullptr;
-    auto* item = new CZorUndoItemRemoveSlidePage;
+    QelRefHolder<CZorUndoItemRemoveSlidePage> item(new CZorUndoItemRemoveSlidePage);
     item->SetLabel(viewMode, 100, ZorUndoDescription(237));
     item->m_slide = slide;
     item->m_index = index;
@@ -498,9 +498,10 @@ int CZorUndoItemRemoveSlidePage::Apply(CZorMarker* marker, int undo)
 
 // Swapped slide.
 
-CZorUndoItemSwapSlidePage* CZorUndoItemSwapSlidePage::Create(IZorMarker& marker, int index, int viewMode)
+QelRefHolder<CZorUndoItemSwapSlidePage> CZorUndoItemSwapSlidePage::Create(IZorMarker& marker, int index,
+                                                                          int viewMode)
 {
-    auto* item = new CZorUndoItemSwapSlidePage;
+    QelRefHolder<CZorUndoItemSwapSlidePage> item(new CZorUndoItemSwapSlidePage);
     item->SetLabel(viewMode, 141, ZorUndoDescription(13097));
     item->m_index = index;
     PresentationModel* presentation = marker.GetPresentation();
@@ -535,12 +536,11 @@ int CZorUndoItemSwapSlidePage::Apply(CZorMarker* marker, int)
 
 // A slide hooked into its layout.
 
-CZorUndoItemSetLayoutSlidePage* CZorUndoItemSetLayoutSlidePage::Create(IZorMarker& marker,
-                                                                       const SharePtr<CZorSlidePage>& slide,
-                                                                       int viewMode, int code,
-                                                                       const CQelStringW& description)
+QelRefHolder<CZorUndoItemSetLayoutSlidePage>
+CZorUndoItemSetLayoutSlidePage::Create(IZorMarker& marker, const SharePtr<CZorSlidePage>& slide, int viewMode,
+                                       int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemSetLayoutSlidePage;
+    QelRefHolder<CZorUndoItemSetLayoutSlidePage> item(new CZorUndoItemSetLayoutSlidePage);
     item->SetLabel(viewMode, code, description);
     item->m_slide = slide;
     PageItemNoteSelection(ZorViewPages(marker), item->m_selection, item->m_current);
@@ -572,12 +572,12 @@ int CZorUndoItemSetLayoutSlidePage::Apply(CZorMarker* marker, int undo)
 
 // A master's preserve flag.
 
-CZorUndoItemSlideMasterPreserve*
+QelRefHolder<CZorUndoItemSlideMasterPreserve>
 CZorUndoItemSlideMasterPreserve::Create(const SharePtr<CZorSlideMaster>& master, int viewMode, int code,
                                         const CQelStringW& description)
 {
     if (master.IsEmpty()) return nullptr;
-    auto* item = new CZorUndoItemSlideMasterPreserve;
+    QelRefHolder<CZorUndoItemSlideMasterPreserve> item(new CZorUndoItemSlideMasterPreserve);
     item->SetLabel(viewMode, code, description);
     item->m_master = master;
     item->m_preserve = master->preserve;
@@ -601,10 +601,11 @@ int CZorUndoItemSlideMasterPreserve::Apply(CZorMarker* marker, int)
 
 // A page's name.
 
-CZorUndoItemChangeSlideName* CZorUndoItemChangeSlideName::Create(CZorBaseSlide* page, int viewMode, int code,
-                                                                 const CQelStringW& description)
+QelRefHolder<CZorUndoItemChangeSlideName> CZorUndoItemChangeSlideName::Create(CZorBaseSlide* page,
+                                                                              int viewMode, int code,
+                                                                              const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemChangeSlideName;
+    QelRefHolder<CZorUndoItemChangeSlideName> item(new CZorUndoItemChangeSlideName);
     item->SetLabel(viewMode, code, description);
     item->m_page = page;
     if (page) item->m_name = page->GetName();
@@ -628,11 +629,11 @@ int CZorUndoItemChangeSlideName::Apply(CZorMarker* marker, int)
 
 // A page's switch for showing master shapes.
 
-CZorUndoItemRuzuMasterShapes* CZorUndoItemRuzuMasterShapes::Create(IZorMarker& marker, CZorBaseSlide* page,
-                                                                   int viewMode, int code,
-                                                                   const CQelStringW& description)
+QelRefHolder<CZorUndoItemRuzuMasterShapes>
+CZorUndoItemRuzuMasterShapes::Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code,
+                                     const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemRuzuMasterShapes;
+    QelRefHolder<CZorUndoItemRuzuMasterShapes> item(new CZorUndoItemRuzuMasterShapes);
     item->SetLabel(viewMode, code, description);
     if (const int32_t* flag = RuzuMasterShapesOf(page)) {
         item->m_page = page;

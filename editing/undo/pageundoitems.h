@@ -72,8 +72,8 @@ class CZorUndoItemInsertSlideMaster final : public CZorPageUndoItem
 {
 public:
     // Code 76.
-    static CZorUndoItemInsertSlideMaster* Create(const Qel::Memory::SharePtr<CZorSlideMaster>& master,
-                                                 int index, int viewMode);
+    static QelRefHolder<CZorUndoItemInsertSlideMaster>
+    Create(const Qel::Memory::SharePtr<CZorSlideMaster>& master, int index, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -86,9 +86,9 @@ class CZorUndoItemInsertSlideLayout final : public CZorPageUndoItem
 {
 public:
     // Code 75.
-    static CZorUndoItemInsertSlideLayout* Create(const Qel::Memory::SharePtr<CZorSlideLayout>& layout,
-                                                 const Qel::Memory::SharePtr<CZorSlideMaster>& master,
-                                                 int index, int viewMode);
+    static QelRefHolder<CZorUndoItemInsertSlideLayout>
+    Create(const Qel::Memory::SharePtr<CZorSlideLayout>& layout,
+           const Qel::Memory::SharePtr<CZorSlideMaster>& master, int index, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -102,7 +102,7 @@ class CZorUndoItemInsertSlidePage final : public CZorPageUndoItem
 {
 public:
     // Code 74; the slide collection's selection and current index are noted.
-    static CZorUndoItemInsertSlidePage*
+    static QelRefHolder<CZorUndoItemInsertSlidePage>
     Create(IZorMarker& marker, const Qel::Memory::SharePtr<CZorSlidePage>& slide, int index, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
@@ -118,7 +118,7 @@ class CZorUndoItemRemoveSlideMaster final : public CZorPageUndoItem
 {
 public:
     // Code 88; null when the presentation does not hold the master.
-    static CZorUndoItemRemoveSlideMaster*
+    static QelRefHolder<CZorUndoItemRemoveSlideMaster>
     Create(IZorMarker& marker, const Qel::Memory::SharePtr<CZorSlideMaster>& master, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
@@ -134,9 +134,10 @@ public:
     // The layout's place: the first layout of the master with the same type
     // and name, else the first of the same type, else 0; -1 when the layout
     // belongs to another master.
-    static CZorUndoItemRemoveSlideLayout* Create(const Qel::Memory::SharePtr<CZorSlideLayout>& layout,
-                                                 const Qel::Memory::SharePtr<CZorSlideMaster>& master,
-                                                 int viewMode, int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemRemoveSlideLayout>
+    Create(const Qel::Memory::SharePtr<CZorSlideLayout>& layout,
+           const Qel::Memory::SharePtr<CZorSlideMaster>& master, int viewMode, int code,
+           const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -150,7 +151,7 @@ class CZorUndoItemRemoveSlidePage final : public CZorPageUndoItem
 {
 public:
     // Code 100; null when the presentation does not hold the slide.
-    static CZorUndoItemRemoveSlidePage*
+    static QelRefHolder<CZorUndoItemRemoveSlidePage>
     Create(IZorMarker& marker, const Qel::Memory::SharePtr<CZorSlidePage>& slide, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
@@ -165,7 +166,7 @@ class CZorUndoItemSwapSlidePage final : public CZorPageUndoItem
 public:
     // Code 141; keeps the slide standing at the index now, which each Apply
     // exchanges with the one standing there then.
-    static CZorUndoItemSwapSlidePage* Create(IZorMarker& marker, int index, int viewMode);
+    static QelRefHolder<CZorUndoItemSwapSlidePage> Create(IZorMarker& marker, int index, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -179,9 +180,9 @@ private:
 class CZorUndoItemSetLayoutSlidePage final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemSetLayoutSlidePage* Create(IZorMarker& marker,
-                                                  const Qel::Memory::SharePtr<CZorSlidePage>& slide,
-                                                  int viewMode, int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemSetLayoutSlidePage>
+    Create(IZorMarker& marker, const Qel::Memory::SharePtr<CZorSlidePage>& slide, int viewMode, int code,
+           const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -195,8 +196,9 @@ class CZorUndoItemSlideMasterPreserve final : public CZorPageUndoItem
 {
 public:
     // Null without a master.
-    static CZorUndoItemSlideMasterPreserve* Create(const Qel::Memory::SharePtr<CZorSlideMaster>& master,
-                                                   int viewMode, int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemSlideMasterPreserve>
+    Create(const Qel::Memory::SharePtr<CZorSlideMaster>& master, int viewMode, int code,
+           const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -208,8 +210,8 @@ private:
 class CZorUndoItemChangeSlideName final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemChangeSlideName* Create(CZorBaseSlide* page, int viewMode, int code,
-                                               const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemChangeSlideName> Create(CZorBaseSlide* page, int viewMode, int code,
+                                                            const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -222,8 +224,8 @@ class CZorUndoItemRuzuMasterShapes final : public CZorPageUndoItem
 {
 public:
     // Masters (slide, notes, handout) record no page.
-    static CZorUndoItemRuzuMasterShapes* Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode,
-                                                int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemRuzuMasterShapes>
+    Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 

@@ -57,10 +57,11 @@ IZorRuzuOptions* GetZorRuzuOptions()
 
 // Hidden slide.
 
-CZorUndoItemHideSlide* CZorUndoItemHideSlide::Create(const SharePtr<CZorSlidePage>& slide, int viewMode,
-                                                     int code, const CQelStringW& description)
+QelRefHolder<CZorUndoItemHideSlide> CZorUndoItemHideSlide::Create(const SharePtr<CZorSlidePage>& slide,
+                                                                  int viewMode, int code,
+                                                                  const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemHideSlide;
+    QelRefHolder<CZorUndoItemHideSlide> item(new CZorUndoItemHideSlide);
     item->SetLabel(viewMode, code, description);
     item->m_slide = slide;
     if (slide.Get()) {
@@ -91,10 +92,10 @@ int CZorUndoItemHideSlide::Apply(CZorMarker* marker, int)
 CZorUndoItemHyperlink::CZorUndoItemHyperlink() = default;
 CZorUndoItemHyperlink::~CZorUndoItemHyperlink() = default;
 
-CZorUndoItemHyperlink* CZorUndoItemHyperlink::Create(IZorMarker& marker, int code,
-                                                     const CQelStringW& description)
+QelRefHolder<CZorUndoItemHyperlink> CZorUndoItemHyperlink::Create(IZorMarker& marker, int code,
+                                                                  const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemHyperlink;
+    QelRefHolder<CZorUndoItemHyperlink> item(new CZorUndoItemHyperlink);
     IZorMarkerSite* site = marker.GetSite();
     item->SetLabel(site ? site->GetViewMode() : 0, code, description);
     IZorShapeScan* scan = GetSelectionScan(&marker);
@@ -146,12 +147,13 @@ int CZorUndoItemHyperlink::Apply(CZorMarker* marker, int)
 CZorUndoItemDefaultProperty::CZorUndoItemDefaultProperty() = default;
 CZorUndoItemDefaultProperty::~CZorUndoItemDefaultProperty() = default;
 
-CZorUndoItemDefaultProperty* CZorUndoItemDefaultProperty::Create(IZorMarker& marker, int viewMode, int code,
-                                                                 const CQelStringW& description)
+QelRefHolder<CZorUndoItemDefaultProperty> CZorUndoItemDefaultProperty::Create(IZorMarker& marker,
+                                                                              int viewMode, int code,
+                                                                              const CQelStringW& description)
 {
     Qel::Shape::Theme* theme = marker.GetCurrentTheme();
     if (!theme) return nullptr;
-    auto* item = new CZorUndoItemDefaultProperty;
+    QelRefHolder<CZorUndoItemDefaultProperty> item(new CZorUndoItemDefaultProperty);
     item->SetLabel(viewMode, code, description);
     item->m_defaults = SharePtr<Qel::Shape::ObjectDefaults>::Adopt(
         Qel::Shape::ObjectDefaults::Clone(theme->GetObjectDefaults(true)));
@@ -187,10 +189,10 @@ std::unique_ptr<HeaderFooterSettings> SettingItemOwnHeaderFooter(CZorBaseSlide& 
 
 } // namespace
 
-CZorUndoItemHeaderFooter* CZorUndoItemHeaderFooter::Create(CZorBaseSlide* page, int viewMode, int code,
-                                                           const CQelStringW& description)
+QelRefHolder<CZorUndoItemHeaderFooter>
+CZorUndoItemHeaderFooter::Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemHeaderFooter;
+    QelRefHolder<CZorUndoItemHeaderFooter> item(new CZorUndoItemHeaderFooter);
     item->SetLabel(viewMode, code, description);
     item->m_page = page;
     if (page) item->m_settings = SettingItemOwnHeaderFooter(*page);
@@ -219,10 +221,10 @@ int CZorUndoItemHeaderFooter::Apply(CZorMarker* marker, int)
 CZorUndoItemTransition::CZorUndoItemTransition() = default;
 CZorUndoItemTransition::~CZorUndoItemTransition() = default;
 
-CZorUndoItemTransition* CZorUndoItemTransition::Create(CZorActiveSlide* slide, int viewMode, int code,
-                                                       const CQelStringW& description)
+QelRefHolder<CZorUndoItemTransition> CZorUndoItemTransition::Create(CZorActiveSlide* slide, int viewMode,
+                                                                    int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemTransition;
+    QelRefHolder<CZorUndoItemTransition> item(new CZorUndoItemTransition);
     item->SetLabel(viewMode, code, description);
     item->m_slide = slide;
     if (slide && slide->GetTransition()) item->m_transition = slide->GetTransition()->Clone();
@@ -247,11 +249,11 @@ int CZorUndoItemTransition::Apply(CZorMarker* marker, int)
 CZorUndoItemTimeline::CZorUndoItemTimeline() = default;
 CZorUndoItemTimeline::~CZorUndoItemTimeline() = default;
 
-CZorUndoItemTimeline* CZorUndoItemTimeline::Create(CZorActiveSlide* slide, int viewMode, int code,
-                                                   const CQelStringW& description,
-                                                   std::unique_ptr<ShapeEditForms> selection)
+QelRefHolder<CZorUndoItemTimeline> CZorUndoItemTimeline::Create(CZorActiveSlide* slide, int viewMode,
+                                                                int code, const CQelStringW& description,
+                                                                std::unique_ptr<ShapeEditForms> selection)
 {
-    auto* item = new CZorUndoItemTimeline;
+    QelRefHolder<CZorUndoItemTimeline> item(new CZorUndoItemTimeline);
     item->SetLabel(viewMode, code, description);
     item->m_slide = slide;
     if (slide && slide->GetTimeline()) item->m_timeline = slide->GetTimeline()->Clone();
@@ -285,10 +287,10 @@ int CZorUndoItemTimeline::Apply(CZorMarker* marker, int)
 CZorUndoItemSetupRuzu::CZorUndoItemSetupRuzu() = default;
 CZorUndoItemSetupRuzu::~CZorUndoItemSetupRuzu() = default;
 
-CZorUndoItemSetupRuzu* CZorUndoItemSetupRuzu::Create(const RuzuSettings* settings, int viewMode, int code,
-                                                     const CQelStringW& description)
+QelRefHolder<CZorUndoItemSetupRuzu> CZorUndoItemSetupRuzu::Create(const RuzuSettings* settings, int viewMode,
+                                                                  int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemSetupRuzu;
+    QelRefHolder<CZorUndoItemSetupRuzu> item(new CZorUndoItemSetupRuzu);
     item->SetLabel(viewMode, code, description);
     if (settings) item->m_settings = settings->Clone();
     if (IZorRuzuOptions* options = GetZorRuzuOptions()) {
@@ -344,10 +346,11 @@ std::vector<SharePtr<CustomRuzu>> SettingItemCopyShows(const std::vector<SharePt
 
 } // namespace
 
-CZorUndoItemCustomRuzu* CZorUndoItemCustomRuzu::Create(PresentationModel& presentation, int viewMode,
-                                                       int code, const CQelStringW& description)
+QelRefHolder<CZorUndoItemCustomRuzu> CZorUndoItemCustomRuzu::Create(PresentationModel& presentation,
+                                                                    int viewMode, int code,
+                                                                    const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemCustomRuzu;
+    QelRefHolder<CZorUndoItemCustomRuzu> item(new CZorUndoItemCustomRuzu);
     item->SetLabel(viewMode, code, description);
     item->m_shows = SettingItemCopyShows(presentation.GetCustomShows());
     return item;
@@ -366,9 +369,10 @@ int CZorUndoItemCustomRuzu::Apply(CZorMarker* marker, int)
 
 // Layout type and title-slide setting.
 
-CZorUndoItemSetSlideLayoutType* CZorUndoItemSetSlideLayoutType::Create(CZorSlideLayout* layout, int viewMode)
+QelRefHolder<CZorUndoItemSetSlideLayoutType> CZorUndoItemSetSlideLayoutType::Create(CZorSlideLayout* layout,
+                                                                                    int viewMode)
 {
-    auto* item = new CZorUndoItemSetSlideLayoutType;
+    QelRefHolder<CZorUndoItemSetSlideLayoutType> item(new CZorUndoItemSetSlideLayoutType);
     item->SetLabel(viewMode, 164, ZorUndoDescription(13092));
     item->m_layout = layout;
     if (layout) {
@@ -387,10 +391,10 @@ int CZorUndoItemSetSlideLayoutType::Apply(CZorMarker* marker, int)
     return 1;
 }
 
-CZorUndoItemRuzuOnTitleSlide* CZorUndoItemRuzuOnTitleSlide::Create(PresentationModel& presentation,
-                                                                   int viewMode)
+QelRefHolder<CZorUndoItemRuzuOnTitleSlide>
+CZorUndoItemRuzuOnTitleSlide::Create(PresentationModel& presentation, int viewMode)
 {
-    auto* item = new CZorUndoItemRuzuOnTitleSlide;
+    QelRefHolder<CZorUndoItemRuzuOnTitleSlide> item(new CZorUndoItemRuzuOnTitleSlide);
     item->SetLabel(viewMode, 171, ZorUndoDescription(13107));
     item->m_value = presentation.ruzuSpecialPlsOnTitleSld;
     return item;

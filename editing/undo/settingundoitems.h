@@ -52,8 +52,8 @@ IZorRuzuOptions* GetZorRuzuOptions();
 class CZorUndoItemHideSlide final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemHideSlide* Create(const Qel::Memory::SharePtr<CZorSlidePage>& slide, int viewMode,
-                                         int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemHideSlide> Create(const Qel::Memory::SharePtr<CZorSlidePage>& slide,
+                                                      int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -67,7 +67,8 @@ class CZorUndoItemHyperlink final : public CZorPageUndoItem
 public:
     // Records the single selected form's hyperlink; with no or several
     // forms selected the item holds no shape and its Apply fails.
-    static CZorUndoItemHyperlink* Create(IZorMarker& marker, int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemHyperlink> Create(IZorMarker& marker, int code,
+                                                      const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -84,8 +85,8 @@ class CZorUndoItemDefaultProperty final : public CZorPageUndoItem
 {
 public:
     // Null when the marker gives no theme.
-    static CZorUndoItemDefaultProperty* Create(IZorMarker& marker, int viewMode, int code,
-                                               const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemDefaultProperty> Create(IZorMarker& marker, int viewMode, int code,
+                                                            const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -98,8 +99,8 @@ private:
 class CZorUndoItemHeaderFooter final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemHeaderFooter* Create(CZorBaseSlide* page, int viewMode, int code,
-                                            const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemHeaderFooter> Create(CZorBaseSlide* page, int viewMode, int code,
+                                                         const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -114,8 +115,8 @@ private:
 class CZorUndoItemTransition final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemTransition* Create(CZorActiveSlide* slide, int viewMode, int code,
-                                          const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemTransition> Create(CZorActiveSlide* slide, int viewMode, int code,
+                                                       const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // 0 after the exchange when the program has no frame to tell.
     int Apply(CZorMarker* marker, int undo) override;
@@ -131,9 +132,9 @@ private:
 class CZorUndoItemTimeline final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemTimeline* Create(CZorActiveSlide* slide, int viewMode, int code,
-                                        const CQelStringW& description,
-                                        std::unique_ptr<ShapeEditForms> selection);
+    static QelRefHolder<CZorUndoItemTimeline> Create(CZorActiveSlide* slide, int viewMode, int code,
+                                                     const CQelStringW& description,
+                                                     std::unique_ptr<ShapeEditForms> selection);
     void OnRecorded(IZorMarker* marker) override;
     // 0 after the exchange when the program has no frame to tell.
     int Apply(CZorMarker* marker, int undo) override;
@@ -154,8 +155,8 @@ class CZorUndoItemSetupRuzu final : public CZorPageUndoItem
 {
 public:
     // The document's show settings (may be null) and the global options.
-    static CZorUndoItemSetupRuzu* Create(const RuzuSettings* settings, int viewMode, int code,
-                                         const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemSetupRuzu> Create(const RuzuSettings* settings, int viewMode, int code,
+                                                      const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -171,8 +172,8 @@ private:
 class CZorUndoItemCustomRuzu final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemCustomRuzu* Create(PresentationModel& presentation, int viewMode, int code,
-                                          const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemCustomRuzu> Create(PresentationModel& presentation, int viewMode,
+                                                       int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -183,7 +184,7 @@ class CZorUndoItemSetSlideLayoutType final : public CZorPageUndoItem
 {
 public:
     // Code 164.
-    static CZorUndoItemSetSlideLayoutType* Create(CZorSlideLayout* layout, int viewMode);
+    static QelRefHolder<CZorUndoItemSetSlideLayoutType> Create(CZorSlideLayout* layout, int viewMode);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -195,7 +196,7 @@ class CZorUndoItemRuzuOnTitleSlide final : public CZorPageUndoItem
 {
 public:
     // Code 171.
-    static CZorUndoItemRuzuOnTitleSlide* Create(PresentationModel& presentation, int viewMode);
+    static QelRefHolder<CZorUndoItemRuzuOnTitleSlide> Create(PresentationModel& presentation, int viewMode);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:

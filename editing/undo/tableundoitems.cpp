@@ -18,12 +18,13 @@ using Qel::Memory::SharePtr;
 CZorUndoItemTable::CZorUndoItemTable() = default;
 CZorUndoItemTable::~CZorUndoItemTable() = default;
 
-CZorUndoItemTable* CZorUndoItemTable::Create(IZorMarker& marker, int code, const CQelStringW& description,
-                                             std::unique_ptr<ShapeEditForms> selection)
+QelRefHolder<CZorUndoItemTable> CZorUndoItemTable::Create(IZorMarker& marker, int code,
+                                                          const CQelStringW& description,
+                                                          std::unique_ptr<ShapeEditForms> selection)
 {
     IZorShapeScan* scan = GetSelectionScan(&marker);
     if (!scan || !IsSingleTableSelected(&marker)) return nullptr;
-    auto* item = new CZorUndoItemTable;
+    QelRefHolder<CZorUndoItemTable> item(new CZorUndoItemTable);
     IZorMarkerSite* site = marker.GetSite();
     item->SetLabel(site ? site->GetViewMode() : 0, code, description);
     IZorDocPages* pages = ZorViewPages(marker);
@@ -85,11 +86,11 @@ int CZorUndoItemTable::Apply(CZorMarker* marker, int)
     return 1;
 }
 
-CZorUndoItemComments* CZorUndoItemComments::Create(int slideIndex,
-                                                   const std::vector<SharePtr<Comment>>& comments,
-                                                   int viewMode, int code, const CQelStringW& description)
+QelRefHolder<CZorUndoItemComments>
+CZorUndoItemComments::Create(int slideIndex, const std::vector<SharePtr<Comment>>& comments, int viewMode,
+                             int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemComments;
+    QelRefHolder<CZorUndoItemComments> item(new CZorUndoItemComments);
     item->SetLabel(viewMode, code, description);
     item->m_slideIndex = slideIndex;
     for (const SharePtr<Comment>& comment : comments)
@@ -121,10 +122,10 @@ int CZorUndoItemComments::Apply(CZorMarker* marker, int)
     return 1;
 }
 
-CZorUndoItemVisibleComments* CZorUndoItemVisibleComments::Create(int visible, int code,
-                                                                 const CQelStringW& description)
+QelRefHolder<CZorUndoItemVisibleComments> CZorUndoItemVisibleComments::Create(int visible, int code,
+                                                                              const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemVisibleComments;
+    QelRefHolder<CZorUndoItemVisibleComments> item(new CZorUndoItemVisibleComments);
     item->SetLabel(0, code, description);
     item->m_visible = visible;
     return item;

@@ -19,8 +19,9 @@ class CZorUndoItemTable final : public CZorPageUndoItem
 public:
     // Null unless exactly one table is selected. The item takes the
     // selection snapshot.
-    static CZorUndoItemTable* Create(IZorMarker& marker, int code, const CQelStringW& description,
-                                     std::unique_ptr<ShapeEditForms> selection);
+    static QelRefHolder<CZorUndoItemTable> Create(IZorMarker& marker, int code,
+                                                  const CQelStringW& description,
+                                                  std::unique_ptr<ShapeEditForms> selection);
     void OnRecorded(IZorMarker* marker) override;
     // The same exchange in both directions.
     int Apply(CZorMarker* marker, int undo) override;
@@ -39,9 +40,9 @@ class CZorUndoItemComments final : public CZorPageUndoItem
 {
 public:
     // Keeps a copy of the comments of the slide at the index.
-    static CZorUndoItemComments* Create(int slideIndex,
-                                        const std::vector<Qel::Memory::SharePtr<Comment>>& comments,
-                                        int viewMode, int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemComments>
+    Create(int slideIndex, const std::vector<Qel::Memory::SharePtr<Comment>>& comments, int viewMode,
+           int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // 0 when the presentation has no slide at the index.
     int Apply(CZorMarker* marker, int undo) override;
@@ -55,7 +56,8 @@ class CZorUndoItemVisibleComments final : public CZorPageUndoItem
 {
 public:
     // The visibility the next Apply sets.
-    static CZorUndoItemVisibleComments* Create(int visible, int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemVisibleComments> Create(int visible, int code,
+                                                            const CQelStringW& description);
     // 0 when the view has no comment editor.
     int Apply(CZorMarker* marker, int undo) override;
 

@@ -231,9 +231,9 @@ void CZorTextSnapshotItem::Reopen(CZorMarker& marker, int undo)
     if (!controller->IsEditing()) NotifyKind9Views(marker);
 }
 
-CZorTextUndoItem* CZorTextUndoItem::Create()
+QelRefHolder<CZorTextUndoItem> CZorTextUndoItem::Create()
 {
-    return new CZorTextUndoItem;
+    return QelRefHolder<CZorTextUndoItem>(new CZorTextUndoItem);
 }
 
 CZorTextUndoItem::CZorTextUndoItem()
@@ -241,29 +241,31 @@ CZorTextUndoItem::CZorTextUndoItem()
     SetLabel(0, 134, ZorUndoDescription(13025));
 }
 
-CZorUndoItemInputText* CZorUndoItemInputText::Create(int code, const CQelStringW& description)
+QelRefHolder<CZorUndoItemInputText> CZorUndoItemInputText::Create(int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemInputText;
+    QelRefHolder<CZorUndoItemInputText> item(new CZorUndoItemInputText);
     item->SetLabel(0, code, description);
     item->m_plainForms = true;
     item->m_rangeOnUndoOnly = true;
     return item;
 }
 
-CZorUndoItemTextReplaceAll* CZorUndoItemTextReplaceAll::Create(int code, const CQelStringW& description)
+QelRefHolder<CZorUndoItemTextReplaceAll> CZorUndoItemTextReplaceAll::Create(int code,
+                                                                            const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemTextReplaceAll;
+    QelRefHolder<CZorUndoItemTextReplaceAll> item(new CZorUndoItemTextReplaceAll);
     item->SetLabel(0, code, description);
     item->m_plainForms = true;
     return item;
 }
 
-CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, const SharePtr<Form>& handle,
-                                                           int pageIndex, int viewMode, int code,
-                                                           const CQelStringW& description)
+QelRefHolder<CZorUndoItemTextProperty> CZorUndoItemTextProperty::Create(Form* form,
+                                                                        const SharePtr<Form>& handle,
+                                                                        int pageIndex, int viewMode, int code,
+                                                                        const CQelStringW& description)
 {
     if (!form) return nullptr;
-    auto* item = new CZorUndoItemTextProperty;
+    QelRefHolder<CZorUndoItemTextProperty> item(new CZorUndoItemTextProperty);
     item->m_form = handle;
     item->SetLabel(viewMode, code, description);
     item->m_pageIndex = pageIndex;
@@ -284,15 +286,15 @@ int CZorUndoItemTextProperty::Apply(CZorMarker* marker, int)
 CZorUndoItemReplaceFontTypeface::CZorUndoItemReplaceFontTypeface() = default;
 CZorUndoItemReplaceFontTypeface::~CZorUndoItemReplaceFontTypeface() = default;
 
-CZorUndoItemReplaceFontTypeface*
+QelRefHolder<CZorUndoItemReplaceFontTypeface>
 CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const CQelParameterSet& request,
                                         std::unique_ptr<ShapeEditForms> selection, int pageIndex,
                                         int viewMode)
 {
-    auto* item = new CZorUndoItemReplaceFontTypeface;
+    QelRefHolder<CZorUndoItemReplaceFontTypeface> item(new CZorUndoItemReplaceFontTypeface);
     item->SetLabel(viewMode, 150, ZorUndoDescription(13030));
-    const WCHAR* oldFace = ParamGetString(request, 0x7000);
-    const WCHAR* newFace = ParamGetString(request, 0x7001);
+    const WCHAR* oldFace = ParamGetString(request, ZorReplaceFontKey::OldFace);
+    const WCHAR* newFace = ParamGetString(request, ZorReplaceFontKey::NewFace);
     item->m_oldFace = CQelStringW(oldFace ? oldFace : u"");
     item->m_newFace = CQelStringW(newFace ? newFace : u"");
     item->m_faces.Capture();
@@ -361,12 +363,13 @@ CZorTextDocument* CZorUndoItemTabStop::FindDocument()
     return text ? text->GetDocument(0) : nullptr;
 }
 
-CZorUndoItemTabStop* CZorUndoItemTabStop::Create(const SharePtr<Form>& form,
-                                                 std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                                 int viewMode, int code, const CQelStringW& description)
+QelRefHolder<CZorUndoItemTabStop> CZorUndoItemTabStop::Create(const SharePtr<Form>& form,
+                                                              std::unique_ptr<ShapeEditForms> selection,
+                                                              int pageIndex, int viewMode, int code,
+                                                              const CQelStringW& description)
 {
     if (form.IsEmpty()) return nullptr;
-    auto* item = new CZorUndoItemTabStop;
+    QelRefHolder<CZorUndoItemTabStop> item(new CZorUndoItemTabStop);
     item->SetLabel(viewMode, code, description);
     item->m_form = form;
     item->m_pageIndex = pageIndex;
@@ -382,10 +385,7 @@ CZorUndoItemTabStop* CZorUndoItemTabStop::Create(const SharePtr<Form>& form,
         item->m_cellIndex = item->m_row * int(table->GetColumnCount()) + item->m_column;
     }
     CZorTextDocument* document = item->FindDocument();
-    if (!document || !document->TabStops()) {
-        item->Release();
-        return nullptr;
-    }
+    if (!document || !document->TabStops()) return nullptr;
     item->m_stops.assign(document->TabStops(), document->TabStops() + ZorTabStopCount);
     item->m_count = document->GetTabCount();
     item->m_selection = std::move(selection);
@@ -423,7 +423,8 @@ int CZorUndoItemTabStop::Apply(CZorMarker* marker, int)
 CZorUndoItemTextPreview::CZorUndoItemTextPreview() = default;
 CZorUndoItemTextPreview::~CZorUndoItemTextPreview() = default;
 
-CZorUndoItemTextPreview* CZorUndoItemTextPreview::Create(CZorBaseSlide* page, const SharePtr<Form>& form)
+QelRefHolder<CZorUndoItemTextPreview> CZorUndoItemTextPreview::Create(CZorBaseSlide* page,
+                                                                      const SharePtr<Form>& form)
 {
     if (form.IsEmpty()) return nullptr;
     int cellIndex = 0;
@@ -437,7 +438,7 @@ CZorUndoItemTextPreview* CZorUndoItemTextPreview::Create(CZorBaseSlide* page, co
     }
     CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), cellIndex);
     if (!text) return nullptr;
-    auto* item = new CZorUndoItemTextPreview;
+    QelRefHolder<CZorUndoItemTextPreview> item(new CZorUndoItemTextPreview);
     item->SetLabel(0, 134, ZorUndoDescription(13025));
     item->m_page = page;
     item->m_form = form;
@@ -473,14 +474,15 @@ int CZorUndoItemTextPreview::Apply(CZorMarker* marker, int)
 CZorUndoItemOutlineData::CZorUndoItemOutlineData() = default;
 CZorUndoItemOutlineData::~CZorUndoItemOutlineData() = default;
 
-CZorUndoItemOutlineData* CZorUndoItemOutlineData::Create(PresentationModel& presentation, int firstSlide,
-                                                         int lastSlide, std::vector<int32_t> selectedPages,
-                                                         int pageIndex, int viewMode, int code,
-                                                         const CQelStringW& description)
+QelRefHolder<CZorUndoItemOutlineData> CZorUndoItemOutlineData::Create(PresentationModel& presentation,
+                                                                      int firstSlide, int lastSlide,
+                                                                      std::vector<int32_t> selectedPages,
+                                                                      int pageIndex, int viewMode, int code,
+                                                                      const CQelStringW& description)
 {
     const auto& slides = presentation.GetSlides().GetItems();
     if (firstSlide < 0 || lastSlide < firstSlide || size_t(lastSlide) >= slides.size()) return nullptr;
-    auto* item = new CZorUndoItemOutlineData;
+    QelRefHolder<CZorUndoItemOutlineData> item(new CZorUndoItemOutlineData);
     item->SetLabel(viewMode, code, description);
     item->m_pageIndex = pageIndex;
     item->m_selectedPages = std::move(selectedPages);

@@ -107,7 +107,7 @@ private:
 class CZorTextUndoItem final : public CZorTextSnapshotItem
 {
 public:
-    static CZorTextUndoItem* Create();
+    static QelRefHolder<CZorTextUndoItem> Create();
 
 private:
     CZorTextUndoItem();
@@ -117,7 +117,7 @@ private:
 class CZorUndoItemInputText final : public CZorTextSnapshotItem
 {
 public:
-    static CZorUndoItemInputText* Create(int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemInputText> Create(int code, const CQelStringW& description);
 
 private:
     CZorUndoItemInputText() = default;
@@ -128,7 +128,7 @@ private:
 class CZorUndoItemTextReplaceAll final : public CZorTextSnapshotItem
 {
 public:
-    static CZorUndoItemTextReplaceAll* Create(int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemTextReplaceAll> Create(int code, const CQelStringW& description);
 
 private:
     CZorUndoItemTextReplaceAll() = default;
@@ -140,9 +140,9 @@ class CZorUndoItemTabStop final : public CZorPageUndoItem
 {
 public:
     // Null unless the form has a text document.
-    static CZorUndoItemTabStop* Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
-                                       std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode,
-                                       int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemTabStop> Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                                    std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                                    int viewMode, int code, const CQelStringW& description);
     // 0 when the text can no longer be found (nothing changed). A kept
     // count above 20 is not written back.
     int Apply(CZorMarker* marker, int undo) override;
@@ -170,8 +170,8 @@ class CZorUndoItemTextPreview final : public CZorPageUndoItem
 {
 public:
     // Null unless the form has a text.
-    static CZorUndoItemTextPreview* Create(CZorBaseSlide* page,
-                                           const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+    static QelRefHolder<CZorUndoItemTextPreview> Create(CZorBaseSlide* page,
+                                                        const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
     // 0 when the text cannot be found or the view has no text editing.
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -192,9 +192,10 @@ class CZorUndoItemOutlineData final : public CZorPageUndoItem
 public:
     // The texts of the forms on the slides first to last of the
     // presentation.
-    static CZorUndoItemOutlineData* Create(PresentationModel& presentation, int firstSlide, int lastSlide,
-                                           std::vector<int32_t> selectedPages, int pageIndex, int viewMode,
-                                           int code, const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemOutlineData> Create(PresentationModel& presentation, int firstSlide,
+                                                        int lastSlide, std::vector<int32_t> selectedPages,
+                                                        int pageIndex, int viewMode, int code,
+                                                        const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -214,10 +215,9 @@ class CZorUndoItemTextProperty final : public CZorPageUndoItem
 {
 public:
     // The item keeps the form alive through the handle when it has one.
-    static CZorUndoItemTextProperty* Create(Qel::Shape::Form* form,
-                                            const Qel::Memory::SharePtr<Qel::Shape::Form>& handle,
-                                            int pageIndex, int viewMode, int code,
-                                            const CQelStringW& description);
+    static QelRefHolder<CZorUndoItemTextProperty>
+    Create(Qel::Shape::Form* form, const Qel::Memory::SharePtr<Qel::Shape::Form>& handle, int pageIndex,
+           int viewMode, int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -233,11 +233,11 @@ private:
 class CZorUndoItemReplaceFontTypeface final : public CZorPageUndoItem
 {
 public:
-    // The request names the old face (0x7000) and the new one (0x7001).
-    static CZorUndoItemReplaceFontTypeface* Create(PresentationModel* presentation,
-                                                   const CQelParameterSet& request,
-                                                   std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                                   int viewMode);
+    // The request names the old face and the new one (ZorReplaceFontKey).
+    static QelRefHolder<CZorUndoItemReplaceFontTypeface> Create(PresentationModel* presentation,
+                                                                const CQelParameterSet& request,
+                                                                std::unique_ptr<ShapeEditForms> selection,
+                                                                int pageIndex, int viewMode);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:

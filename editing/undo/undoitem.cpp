@@ -77,9 +77,9 @@ int CZorUndoItem::CopyDescription(const CQelStringW& text, WCHAR* buffer, int ca
     return 1;
 }
 
-CZorUndoItemNull* CZorUndoItemNull::Create(int code, const CQelStringW& description)
+QelRefHolder<CZorUndoItemNull> CZorUndoItemNull::Create(int code, const CQelStringW& description)
 {
-    auto* item = new CZorUndoItemNull;
+    QelRefHolder<CZorUndoItemNull> item(new CZorUndoItemNull);
     item->m_code = code;
     item->m_description = description;
     return item;

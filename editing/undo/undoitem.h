@@ -105,7 +105,8 @@ class CZorUndoItemNull final : public CZorUndoItem
 {
 public:
     // A new item with one reference.
-    static CZorUndoItemNull* Create(int code = 0, const CQelStringW& description = CQelStringW());
+    static QelRefHolder<CZorUndoItemNull> Create(int code = 0,
+                                                 const CQelStringW& description = CQelStringW());
 
     int GetCode() override { return m_code; }
     int GetDescription(WCHAR* buffer, int capacity) override;

@@ -2,8 +2,10 @@
 
 #include "document/document.h"
 #include "editing/undo/undoitem.h"
+#include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
 #include "platform/base/error.h"
+#include "platform/base/qelassert.h"
 
 #include <new>
 
@@ -19,7 +21,7 @@ int ReadUndoStepLimit()
     IZorEngine* engine = GetZorEngine();
     IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
     LONG value = -1;
-    if (!global || !global->GetOption(0x7000, 0x7000, &value)) value = -1;
+    if (!global || !global->GetOption(kOptionGroupEdit, ZorEditOption::UndoCount, &value)) value = -1;
     // Above 256 taken as unsigned (every negative value too): no limit.
     return static_cast<ULONG>(value) > 256 ? -1 : int(value);
 }
@@ -114,6 +116,13 @@ bool CZorUndoManager::StoreAt(const Element& element)
     }
 }
 
+void CZorUndoManager::CheckPositions() const
+{
+    // Done steps below the position, undone ones up to the top; elements
+    // above the top wait to be released.
+    QEL_ASSERT(m_position >= 0 && m_position <= m_top && m_top <= int(m_elements.size()));
+}
+
 void CZorUndoManager::EnforceLimit()
 {
     if (g_undoStepLimit == 0) g_undoStepLimit = ReadUndoStepLimit();
@@ -122,13 +131,12 @@ void CZorUndoManager::EnforceLimit()
     if (CountUndoGroups() >= g_undoStepLimit) Clear(1);
 }
 
-int CZorUndoManager::Add(IZorUndoItem* item, IZorMarker* marker)
+int CZorUndoManager::Add(QelRefHolder<IZorUndoItem> item, IZorMarker* marker)
 {
     if (!item) return 0;
     int result = 1;
-    if (m_counter > 0) {
-        item->Release();
-    } else {
+    // While recording is suspended the item is dropped (with its holder).
+    if (m_counter <= 0) {
         if (marker) {
             marker->SetModified(1);
             item->OnRecorded(marker);
@@ -149,26 +157,21 @@ int CZorUndoManager::Add(IZorUndoItem* item, IZorMarker* marker)
         int merged = 0;
         if (candidate >= 0 && m_elements[size_t(candidate)].link == m_depth &&
             m_elements[size_t(candidate)].item)
-            merged = m_elements[size_t(candidate)].item->Merge(GetOwnerInterface(), item);
+            merged = m_elements[size_t(candidate)].item->Merge(GetOwnerInterface(), item.get());
         // A new edit cuts the redo range off.
         RemoveRange(m_position, int(m_elements.size()));
         m_top = m_position;
-        if (merged) {
-            item->Release();
-        } else {
+        // An absorbed item is dropped with its holder.
+        if (!merged) {
             EnforceLimit();
-            if (g_undoStepLimit == 0) {
-                item->Release();
-                return 1;
-            }
-            const Element element{item, m_depth};
+            if (g_undoStepLimit == 0) return 1;
+            const Element element{item.get(), m_depth};
             if (!StoreAt(element)) {
                 Clear(-1);
-                if (!StoreAt(element)) {
-                    item->Release();
-                    return 0;
-                }
+                if (!StoreAt(element)) return 0;
             }
+            // The history keeps the item's reference from here on.
+            static_cast<void>(item.release());
             ++m_position;
             m_top = m_position;
         }
@@ -177,12 +180,13 @@ int CZorUndoManager::Add(IZorUndoItem* item, IZorMarker* marker)
         m_depth += m_pending;
         m_pending = 0;
     }
+    CheckPositions();
     return result;
 }
 
 int CZorUndoManager::AddSeparator()
 {
-    CZorUndoItemNull* item = nullptr;
+    QelRefHolder<IZorUndoItem> item;
     try {
         item = CZorUndoItemNull::Create();
     } catch (const std::bad_alloc&) {
@@ -190,7 +194,7 @@ int CZorUndoManager::AddSeparator()
         QelSetError(QEL_ERROR_OUTOFMEMORY);
         return 0;
     }
-    return Add(item, nullptr);
+    return Add(std::move(item), nullptr);
 }
 
 int CZorUndoManager::Undo(IZorMarker* marker, int n)
@@ -216,6 +220,7 @@ int CZorUndoManager::Undo(IZorMarker* marker, int n)
     }
     m_state = 0;
     AdjustCounter(0);
+    CheckPositions();
     return result;
 }
 
@@ -247,6 +252,7 @@ int CZorUndoManager::Redo(IZorMarker* marker, int n)
     }
     m_state = 0;
     AdjustCounter(0);
+    CheckPositions();
     return result;
 }
 
@@ -271,6 +277,7 @@ void CZorUndoManager::Clear(int n)
     m_top -= count;
     if (m_position < 0) m_position = 0;
     if (m_top < 0) m_top = 0;
+    CheckPositions();
 }
 
 int CZorUndoManager::DropLast(int n)
@@ -288,6 +295,7 @@ int CZorUndoManager::DropLast(int n)
         m_position = target;
     }
     m_top = m_position;
+    CheckPositions();
     return 1;
 }
 

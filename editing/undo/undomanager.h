@@ -11,6 +11,7 @@
 #pragma once
 
 #include "formats/marker/izormarker.h"
+#include "platform/win/refcounted.h"
 
 #include <vector>
 
@@ -43,11 +44,11 @@ public:
     void AdjustBatch(int flag);
     int GetBatch() const { return m_batch; }
 
-    // Records an item, taking over the caller's reference in every case; 1
+    // Records an item, taking over the holder's reference in every case; 1
     // when stored, absorbed or dropped by the rules (suspended, no steps
     // kept), 0 for a null item or when memory ran out. With a marker the
     // document is marked modified and the item told it was recorded.
-    int Add(IZorUndoItem* item, IZorMarker* marker);
+    int Add(QelRefHolder<IZorUndoItem> item, IZorMarker* marker);
     // Records a null item (a separator).
     int AddSeparator();
     // Undoes n steps, last item first; 1 (also with nothing to undo), 0 when
@@ -106,6 +107,9 @@ private:
     };
 
     void EnforceLimit();
+    // Aborts (where invariants are checked) when the position, the top and
+    // the element count are out of order.
+    void CheckPositions() const;
     void RemoveRange(int from, int to);    // releases and removes [from, to)
     int PreviousStepStart(int from) const; // index of the nearest link-0 element at or below from; -1
     bool StoreAt(const Element& element);

@@ -110,14 +110,10 @@ CQelStringW CZorUndoRecorder::Description(UINT id)
     return ZorUndoDescription(id);
 }
 
-int CZorUndoRecorder::AddItem(CZorUndoManager* manager, CZorUndoItem* item)
+int CZorUndoRecorder::AddItem(CZorUndoManager* manager, QelRefHolder<IZorUndoItem> item)
 {
-    if (!manager) {
-        if (item) item->Release();
-        return 0;
-    }
-    if (!item) return 0;
-    return manager->Add(item, m_marker);
+    if (!manager || !item) return 0;
+    return manager->Add(std::move(item), m_marker);
 }
 
 // Most operations make one item from what the marker has now.
@@ -460,10 +456,10 @@ int CZorUndoRecorder::RecordReplaceAllInRange(Form* form, int pageIndex, int cod
         Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(forms.begin(), forms.end()),
                                                    {share});
     }
-    CZorUndoItemTextReplaceAll* item = CZorUndoItemTextReplaceAll::Create(code, Description(id));
+    auto item = CZorUndoItemTextReplaceAll::Create(code, Description(id));
     item->Init(page, {share}, connectors, m_marker->SnapshotEditorSelection(), ZorCaretRecord(), 0, pageIndex,
                ViewMode());
-    return AddItem(manager, item);
+    return AddItem(manager, std::move(item));
 }
 
 int CZorUndoRecorder::RecordGlyphora(IZorShapeScan* scan, int code)
@@ -489,10 +485,10 @@ int CZorUndoRecorder::RecordTextChange(IZorShapeScan* scan, CZorBaseSlide* page,
             scan->GetCount() == 1 ? ZorMarkerText::ShareOnPage(*page, scan->GetFormAt(0)) : SharePtr<Form>();
         return AddItem(manager, CZorUndoItemTextPreview::Create(page, form));
     }
-    CZorTextUndoItem* item = CZorTextUndoItem::Create();
+    auto item = CZorTextUndoItem::Create();
     item->Init(page, ZorUndoRecording::ScanRange(scan, page), touched ? *touched : FormHandles(),
                m_marker->SnapshotEditorSelection(), caret, reopen, CurrentPageIndex(), ViewMode());
-    return AddItem(manager, item);
+    return AddItem(manager, std::move(item));
 }
 
 int CZorUndoRecorder::RecordSelectionText(IZorShapeScan* scan, Form* textForm, const ZorCaretRecord& caret,
@@ -511,10 +507,10 @@ int CZorUndoRecorder::RecordSelectionText(IZorShapeScan* scan, Form* textForm, c
         Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(forms.begin(), forms.end()),
                                                    range);
     }
-    CZorUndoItemInputText* item = CZorUndoItemInputText::Create(code, Description(id));
+    auto item = CZorUndoItemInputText::Create(code, Description(id));
     item->Init(page, range, connectors, m_marker->SnapshotEditorSelection(), caret, editing,
                CurrentPageIndex(), ViewMode());
-    return AddItem(manager, item);
+    return AddItem(manager, std::move(item));
 }
 
 int CZorUndoRecorder::RecordTextInput(const ZorCaretRecord& caret, CZorTextObject* text, int pageIndex,
@@ -545,10 +541,10 @@ int CZorUndoRecorder::RecordTextInput(const ZorCaretRecord& caret, CZorTextObjec
             range.push_back(share);
     if (range.empty()) range = ZorUndoRecording::ScanRange(m_marker->GetEditorSelection(), page);
     if (range.empty()) return 0;
-    CZorUndoItemInputText* item = CZorUndoItemInputText::Create(code, Description(id));
+    auto item = CZorUndoItemInputText::Create(code, Description(id));
     item->Init(page, range, FormHandles(), m_marker->SnapshotEditorSelection(), caret, 1, pageIndex,
                viewMode);
-    return AddItem(manager, item);
+    return AddItem(manager, std::move(item));
 }
 
 int CZorUndoRecorder::RecordShapeAction(int kind, UINT id,
@@ -563,10 +559,10 @@ int CZorUndoRecorder::RecordShapeAction(int kind, UINT id,
     CZorUndoManager* manager = ChooseManager();
     if (!manager) return 0;
     if (!page) page = m_marker->EditedPage();
-    CZorFormUndoItem* item = CZorFormUndoItem::Create();
+    auto item = CZorFormUndoItem::Create();
     item->Init(CurrentPageIndex(), ViewMode(), page, kind, Description(id), result, std::move(before),
                std::move(after), std::move(pointEdit));
-    return AddItem(manager, item);
+    return AddItem(manager, std::move(item));
 }
 
 #undef ZOR_RECORD

@@ -195,7 +195,7 @@ public:
     int RecordSetupPage(int mask, int code, UINT id);
     int RecordRuzuOnTitleSlide();
 
-    // Replacing the request's face 0x7000 by its face 0x7001 throughout the
+    // Replacing the request's old face by its new face throughout the
     // presentation (code 150).
     int RecordReplaceFontTypeface(const CQelParameterSet& request);
     // Every match replaced in the text of a form of the edited page (null:
@@ -248,7 +248,7 @@ private:
     // The handle of a form of the edited page (empty when it is not there).
     Qel::Memory::SharePtr<Qel::Shape::Form> EditedShare(Qel::Shape::Form* form);
     // Adds a made item to the manager (null item: history cleared, 0).
-    int AddItem(CZorUndoManager* manager, CZorUndoItem* item);
+    int AddItem(CZorUndoManager* manager, QelRefHolder<IZorUndoItem> item);
     static CQelStringW Description(UINT id);
 
     CZorMarker* m_marker; // not owned

@@ -40,7 +40,7 @@ public:
     int WriteToString(HtmlContext& context, std::string& out);
     // The same written to the file at path (replaced whole, or left as it
     // was on failure).
-    int Write(const std::string& path, HtmlContext& context);
+    [[nodiscard]] int Write(const std::string& path, HtmlContext& context);
 
     // The steps, for the VML and table writers and for tests.
     int WriteHeadAndBody();

@@ -417,12 +417,12 @@ void XhtmlApplyCharacterItems(const CZorHtmlNode& entry, CZorTextFont& font, Xht
             format.faces[slot] = face;
     if (value(0x502A)) font.SetBold(true);
     if (value(0x502B)) font.SetItalic(true);
-    if (value(0x502D)) font.SetInt(0x7008, 1, PARAM_LONG);
+    if (value(0x502D)) font.SetInt(ZorFontKey::Embossed, 1, PARAM_LONG);
     if (value(0x502F)) font.SetSuperscript(true, 30);
     if (value(0x5030)) font.SetSubscript(true, -24);
-    if (value(0x5031)) font.SetInt(0x7004, 1, PARAM_LONG);
-    if (value(0x5033)) font.SetInt(0x700A, 1, PARAM_LONG);
-    if (value(0x503B)) font.SetInt(0x7005, 1, PARAM_LONG);
+    if (value(0x5031)) font.SetInt(ZorFontKey::Underline, 1, PARAM_LONG);
+    if (value(0x5033)) font.SetInt(ZorFontKey::Shadow, 1, PARAM_LONG);
+    if (value(0x503B)) font.SetInt(ZorFontKey::Strikeout, 1, PARAM_LONG);
     font.UpdateRegularFlag();
     // Whole points: the fraction of a point is dropped.
     if (const LONG size = value(0x503F); size >= 100) font.SetSize(float(size / 100));

@@ -154,7 +154,9 @@ protected:
     ~IQelItemVisitor() = default;
 };
 
-class CQelFrameCtrlItem : public IQelFrameLayoutPart
+// An item lives as long as its bar or pop-up keeps it: the references its
+// tear-offs and hosted controls take count nothing.
+class CQelFrameCtrlItem : public CQelNotCounted<IQelFrameLayoutPart>
 {
 public:
     // State word bits.
@@ -297,8 +299,6 @@ public:
     void ShowItemTooltip(const CQelFrameItemMsg& msg);
     // COM identity of the tear-offs; items that hold a control ask it first.
     virtual HRESULT QueryInterface(REFIID riid, void** ppv);
-    ULONG AddRef() { return m_refs.AddRefImpl(); }
-    ULONG Release() { return m_refs.ReleaseImpl(); }
 
 protected:
     // Sets a state bit; when it changed and redraw, invalidates. The
@@ -356,7 +356,6 @@ private:
         CQelUnsupportedImpl* GetUnsupportedImpl() override { return &m_outer->m_unsupported; }
     };
 
-    CQelComRefCount m_refs;
     XCommandUI m_commandUI{this};
     XImage m_image{this};
     XUnsupportedHost m_unsupportedHost{this};

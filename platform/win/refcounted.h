@@ -19,6 +19,33 @@
 #include "platform/base/wintypes.h"
 
 #include <atomic>
+#include <memory>
+#include <utility>
+
+// The holder of one reference a factory hands out: the reference an object is
+// born with, or one the holder took. It drops the reference when it goes;
+// release() hands it over to a taker that owns references itself (a
+// history that keeps its items, say). A holder of a derived class moves into
+// a holder of its base or interface.
+struct QelReleaseRef
+{
+    template <class T>
+    void operator()(T* object) const
+    {
+        if (object) object->Release();
+    }
+};
+template <class T>
+using QelRefHolder = std::unique_ptr<T, QelReleaseRef>;
+
+// Makes a counted object and hands the reference it is born with to a
+// holder (a class whose constructor is private wraps its own new in a
+// holder the same way, in its factory).
+template <class T, class... Args>
+QelRefHolder<T> QelMakeCounted(Args&&... args)
+{
+    return QelRefHolder<T>(new T(std::forward<Args>(args)...));
+}
 
 // Whether an object's references may be taken and dropped on several threads.
 enum class QelRefThreads

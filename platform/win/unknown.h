@@ -18,20 +18,6 @@ protected:
     ~IUnknown() = default;
 };
 
-// Reference count shared by the program's COM objects. Release deletes the
-// object through its virtual destructor when the count reaches zero.
-class CQelComRefCount
-{
-public:
-    ULONG AddRefImpl() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
-    // Returns the new count; the caller deletes the object at zero.
-    ULONG ReleaseImpl() { return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
-    ULONG Count() const { return m_count.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<ULONG> m_count{1};
-};
-
 // Lock count of the program's COM module: every live COM object of the
 // program holds one, so a count of 0 means none is left.
 inline std::atomic<LONG> g_qelModuleLocks{0};

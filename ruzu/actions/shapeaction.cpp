@@ -1,5 +1,7 @@
 #include "ruzu/actions/shapeaction.h"
 
+#include "commands/ruzuactionids.h"
+#include "commands/ruzuhyperlinkset.h"
 #include "document/animationrecords.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
@@ -20,11 +22,11 @@ namespace Stsa {
 
 namespace RuzuShapeActionImpl {
 
-constexpr DWORD kTriggerSet = 12457;
-constexpr DWORD kHyperlinkCommandSet = 12460;
-constexpr DWORD kHyperlinkSet = 12417;
-constexpr DWORD kShapeItem = 0x7000;
-constexpr DWORD kHyperlinkItem = 0x7001;
+constexpr DWORD kTriggerSet = ZorRuzuCommandSetId::Trigger;
+constexpr DWORD kHyperlinkCommandSet = ZorHyperlinkSetId::Command;
+constexpr DWORD kHyperlinkSet = ZorHyperlinkSetId::Link;
+constexpr DWORD kShapeItem = ZorHyperlinkCommandKey::Shape;
+constexpr DWORD kHyperlinkItem = ZorHyperlinkCommandKey::Link;
 
 // The ids of the shapes that trigger a sequence of the page's slide, in
 // group order (a shape with two sequences comes twice).
@@ -189,58 +191,64 @@ CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZo
     CQelParameterSet set;
     set.Attach(CreateParameterSet(kHyperlinkSet));
     if (!set) return set;
-    ParamSetInt(set, 0x7004, link && link->highlightClick ? 1 : 0, PARAM_UINT8);
-    ParamSetInt(set, 0x7003, link && link->endSound ? 1 : 0, PARAM_UINT8);
+    ParamSetInt(set, ZorHyperlinkSetKey::HighlightClick, link && link->highlightClick ? 1 : 0, PARAM_UINT8);
+    ParamSetInt(set, ZorHyperlinkSetKey::EndSound, link && link->endSound ? 1 : 0, PARAM_UINT8);
     CQelParameterSet sub;
     if (const HyperlinkSound* sound = link ? link->GetSound() : nullptr) {
-        if (ParamCreateSubSet(set, 0x700C, 12427, sub)) {
-            ParamSetString(sub, 0x7000, sound->path.GetString());
-            ParamSetString(sub, 0x7001, sound->name.GetString());
-            ParamSetInt(sub, 0x7002, sound->builtIn ? 1 : 0, PARAM_UINT8);
-            if (sound->kind == 1) ParamSetInt(sub, 0x7003, sound->cacheId, PARAM_UINT32);
-            ParamSetInt(sub, 0x7004, sound->kind == 1 ? 1 : 0, PARAM_UINT8);
+        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::SoundSet, ZorHyperlinkSetId::Sound, sub)) {
+            namespace Sound = ZorHyperlinkSoundKey;
+            ParamSetString(sub, Sound::Path, sound->path.GetString());
+            ParamSetString(sub, Sound::Name, sound->name.GetString());
+            ParamSetInt(sub, Sound::Gallery, sound->builtIn ? 1 : 0, PARAM_UINT8);
+            if (sound->kind == 1) ParamSetInt(sub, Sound::CacheId, sound->cacheId, PARAM_UINT32);
+            ParamSetInt(sub, Sound::Stored, sound->kind == 1 ? 1 : 0, PARAM_UINT8);
         }
         sub = CQelParameterSet();
     }
     const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
     const int kind = action ? action->GetKind() : kHyperlinkActionNone;
-    ParamSetInt(set, 0x7000, kind, PARAM_UINT32);
+    ParamSetInt(set, ZorHyperlinkSetKey::ActionKind, kind, PARAM_UINT32);
     if (const auto* jump = dynamic_cast<const CZorHyperlinkRuzuJumpAction*>(action)) {
-        if (ParamCreateSubSet(set, 0x7007, 12420, sub))
-            ParamSetInt(sub, 0x7000, jump->jumpType, PARAM_UINT32);
+        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::JumpSet, ZorHyperlinkSetId::Jump, sub))
+            ParamSetInt(sub, ZorHyperlinkActionKey::Value, jump->jumpType, PARAM_UINT32);
     } else if (const auto* slide = dynamic_cast<const CZorHyperlinkSlideJumpAction*>(action)) {
-        if (ParamCreateSubSet(set, 0x7006, 12419, sub))
-            ParamSetInt(sub, 0x7000, SlideIndexInShow(marker, slide->slide), PARAM_UINT32);
+        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::SlideSet, ZorHyperlinkSetId::Slide, sub))
+            ParamSetInt(sub, ZorHyperlinkActionKey::Value, SlideIndexInShow(marker, slide->slide),
+                        PARAM_UINT32);
     } else if (const auto* custom = dynamic_cast<const CZorHyperlinkCustomRuzuAction*>(action)) {
-        if (ParamCreateSubSet(set, 0x7008, 12421, sub)) {
-            ParamSetInt(sub, 0x7000, custom->customRuzuId, PARAM_UINT32);
-            ParamSetInt(sub, 0x7001, custom->returnFlag ? 1 : 0, PARAM_UINT8);
+        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::CustomRuzuSet, ZorHyperlinkSetId::CustomRuzu, sub)) {
+            ParamSetInt(sub, ZorHyperlinkActionKey::Value, custom->customRuzuId, PARAM_UINT32);
+            ParamSetInt(sub, ZorHyperlinkActionKey::CustomRuzuReturn, custom->returnFlag ? 1 : 0,
+                        PARAM_UINT8);
         }
     } else if (const auto* presentation = dynamic_cast<const CZorHyperlinkPresAction*>(action)) {
-        if (ParamCreateSubSet(set, 0x7005, 12418, sub))
-            ParamSetString(sub, 0x7000, presentation->path.GetString());
+        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::FileSet, ZorHyperlinkSetId::File, sub))
+            ParamSetString(sub, ZorHyperlinkActionKey::Value, presentation->path.GetString());
     } else if (const auto* target = dynamic_cast<const CZorHyperlinkTargetAction*>(action)) {
         if (kind == kHyperlinkActionFile) {
-            if (ParamCreateSubSet(set, 0x7005, 12418, sub))
-                ParamSetString(sub, 0x7000, target->target.GetString());
+            if (ParamCreateSubSet(set, ZorHyperlinkSetKey::FileSet, ZorHyperlinkSetId::File, sub))
+                ParamSetString(sub, ZorHyperlinkActionKey::Value, target->target.GetString());
         } else if (kind == kHyperlinkActionProgram) {
-            if (ParamCreateSubSet(set, 0x700A, 12423, sub))
-                ParamSetString(sub, 0x7000, target->target.GetString());
-        } else if (ParamCreateSubSet(set, 0x7009, 12422, sub)) {
-            ParamSetInt(sub, 0x7000, StartsWithMailto(target->target) ? 1 : 0, PARAM_UINT8);
-            ParamSetString(sub, 0x7001, target->target.GetString());
+            if (ParamCreateSubSet(set, ZorHyperlinkSetKey::ProgramSet, ZorHyperlinkSetId::Program, sub))
+                ParamSetString(sub, ZorHyperlinkActionKey::Value, target->target.GetString());
+        } else if (ParamCreateSubSet(set, ZorHyperlinkSetKey::TargetSet, ZorHyperlinkSetId::Target, sub)) {
+            ParamSetInt(sub, ZorHyperlinkActionKey::Value, StartsWithMailto(target->target) ? 1 : 0,
+                        PARAM_UINT8);
+            ParamSetString(sub, ZorHyperlinkActionKey::Target, target->target.GetString());
         }
     } else if (const auto* media = dynamic_cast<const CZorHyperlinkMediaFileAction*>(action);
                media && media->GetMediaKind() >= 3 && media->GetMediaKind() <= 6) {
-        if (ParamCreateSubSet(set, 0x700B, 12424, sub)) {
-            ParamSetInt(sub, 0x7000, media->GetMediaKind(), PARAM_UINT8);
+        if (ParamCreateSubSet(set, ZorHyperlinkSetKey::MediaSet, ZorHyperlinkSetId::Media, sub)) {
+            ParamSetInt(sub, ZorHyperlinkActionKey::Value, media->GetMediaKind(), PARAM_UINT8);
             CQelParameterSet file;
-            if (ParamCreateSubSet(sub, 0x7001, 12425, file)) {
-                ParamSetInt(file, 0x7002, media->stored ? 1 : 0, PARAM_UINT8);
+            if (ParamCreateSubSet(sub, ZorHyperlinkActionKey::MediaInner, ZorHyperlinkSetId::MediaFile,
+                                  file)) {
+                namespace File = ZorHyperlinkMediaFileKey;
+                ParamSetInt(file, File::Stored, media->stored ? 1 : 0, PARAM_UINT8);
                 if (media->stored)
-                    ParamSetInt(file, 0x7001, media->cacheId, PARAM_UINT32);
+                    ParamSetInt(file, File::CacheId, media->cacheId, PARAM_UINT32);
                 else
-                    ParamSetString(file, 0x7000, media->path.GetString());
+                    ParamSetString(file, File::Path, media->path.GetString());
             }
         }
     } else if (action) {

@@ -33,16 +33,17 @@ bool CZorRuzuViewMedia::Notify(int code, IQelParameterSet* set)
         return true;
     case kRuzuNotifyPlayMedia: {
         if (!held.Get()) return true;
-        const WCHAR* path = ParamGetString(held, 0x7002);
-        m_media->PlayShapeMediaById(ParamGetInt(held, 0x7000), ParamGetInt(held, 0x7001),
+        const WCHAR* path = ParamGetString(held, ZorRuzuNotifyKey::MediaPath);
+        m_media->PlayShapeMediaById(ParamGetInt(held, ZorRuzuNotifyKey::MediaShape),
+                                    ParamGetInt(held, ZorRuzuNotifyKey::MediaType),
                                     path ? CQelStringW(path) : CQelStringW());
         return true;
     }
     case kRuzuNotifyPlaySound: {
         if (!held.Get()) return true;
-        const WCHAR* text = ParamGetString(held, 0x7001);
+        const WCHAR* text = ParamGetString(held, ZorRuzuNotifyKey::SoundPath);
         const CQelStringW path = text ? CQelStringW(text) : CQelStringW();
-        m_media->PlaySoundCommand(text ? &path : nullptr, ParamGetInt(held, 0x7000));
+        m_media->PlaySoundCommand(text ? &path : nullptr, ParamGetInt(held, ZorRuzuNotifyKey::SoundStop));
         return true;
     }
     default:

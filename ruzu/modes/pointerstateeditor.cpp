@@ -1,5 +1,6 @@
 #include "ruzu/modes/pointerstateeditor.h"
 
+#include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/win/message.h"
 #include "ruzu/modes/emphasisaction.h"
@@ -11,7 +12,7 @@ namespace Stsa {
 namespace RuzuPointerEditorImpl {
 
 constexpr DWORD kGoToPageSet = 12456;
-constexpr DWORD kPageItem = 0x7000;
+constexpr DWORD kPageItem = ZorRuzuCommandKey::Page;
 
 } // namespace RuzuPointerEditorImpl
 

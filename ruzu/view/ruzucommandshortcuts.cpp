@@ -26,7 +26,7 @@ void RunRuzuGoToPage(IZorRuzuViewSite* runner, const CQelParameterSet& set)
 {
     using namespace RuzuShortcutsImpl;
     if (!runner) return;
-    const LONG page = set ? ParamGetInt(set, 0x7000) : 0;
+    const LONG page = set ? ParamGetInt(set, ZorRuzuCommandKey::Page) : 0;
     // Any other number would name another command.
     if (page < 0 || page >= kNavigatorPages) return;
     Run(runner, kRuzuActionFirstNavigatorPage + UINT(page));

@@ -41,7 +41,7 @@ constexpr UINT kTitleString = 15006;
 constexpr UINT_PTR kAutoAdvanceTimer = 5000;
 constexpr UINT kAutoAdvanceStep = 500;
 constexpr DWORD kGoToPageSet = 12456;
-constexpr DWORD kPageItem = 0x7000;
+constexpr DWORD kPageItem = ZorRuzuCommandKey::Page;
 
 // The page's transition record; null without one.
 const CNextTransitionInfo* TransitionOf(const CZorRuzuPage* page)
@@ -192,7 +192,7 @@ void CZorRuzuRunRuzuView::Execute(ZorRuzuAction action, IQelParameterSet* set)
     // A trigger shape's sequence plays here, in the view that shows it.
     if (action == kRuzuActionShapeTrigger) {
         const CQelParameterSet held(set);
-        if (set) TriggerShape(int(ParamGetInt(held, 0x7000)));
+        if (set) TriggerShape(int(ParamGetInt(held, ZorRuzuCommandKey::TriggerShape)));
         return;
     }
     if (action == kRuzuActionNone || !m_site) return;
@@ -225,8 +225,10 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
     case kRuzuNotifyRepaint:
     case kRuzuNotifyInvalidate: {
         const CQelParameterSet held(set);
-        const RECT dirty{ParamGetInt(held, 0x7000), ParamGetInt(held, 0x7001), ParamGetInt(held, 0x7002),
-                         ParamGetInt(held, 0x7003)};
+        const RECT dirty{ParamGetInt(held, ZorRuzuNotifyKey::DirtyLeft),
+                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyTop),
+                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyRight),
+                         ParamGetInt(held, ZorRuzuNotifyKey::DirtyBottom)};
         RepaintPageRect(dirty, code == kRuzuNotifyRepaint);
         break;
     }

@@ -49,10 +49,9 @@ TEST(ActionClassRegistry, ClassesDeriveFromTheirFamily)
         EXPECT_EQ(classes[i]->base, plain ? &CZorAction::s_runtimeClass : &CZorRuzuAction::s_runtimeClass)
             << name;
         ASSERT_NE(classes[i]->create, nullptr);
-        IQelAction* action = classes[i]->create();
+        const QelRefHolder<IQelAction> action = classes[i]->create();
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(dynamic_cast<CQelAction*>(action)->GetRuntimeClass(), classes[i]) << name;
-        action->Release();
+        EXPECT_EQ(dynamic_cast<CQelAction*>(action.get())->GetRuntimeClass(), classes[i]) << name;
     }
     EXPECT_EQ(CZorRuzuAction::s_runtimeClass.base, &CZorAction::s_runtimeClass);
     EXPECT_EQ(CQelAction::s_runtimeClass.base, &CQelCmdTarget::s_runtimeClass);
@@ -116,10 +115,9 @@ TEST(Action, CommandsNotWrittenYetReportFailure)
     ActionClassRegistry::Instance().Sort();
     const QelRuntimeClass* record = FindActionClass("ARuzuQuit");
     ASSERT_NE(record, nullptr);
-    IQelAction* action = record->create();
+    const QelRefHolder<IQelAction> action = record->create();
     ASSERT_NE(action, nullptr);
     const QelCommandRecord command{34499, nullptr};
     EXPECT_EQ(action->Init(nullptr, &command), 1);
     EXPECT_EQ(action->Execute(nullptr), 0);
-    action->Release();
 }

@@ -65,9 +65,9 @@ protected:
     void OnUpdateCommandUI(IQelCommandUI* ui) override { ui->SetCheck(1); }
 };
 
-IQelAction* CreateRecorder()
+QelRefHolder<IQelAction> CreateRecorder()
 {
-    return new Recorder;
+    return QelMakeCounted<Recorder>();
 }
 
 // Thirty-one classes, all made as recorders.
@@ -312,7 +312,7 @@ struct Probe final : public CZorAction
     }
 };
 
-QelRuntimeClass g_probe = {"ATestProbe", [] { return static_cast<IQelAction*>(new Probe); },
+QelRuntimeClass g_probe = {"ATestProbe", [] { return QelRefHolder<IQelAction>(QelMakeCounted<Probe>()); },
                            &CZorAction::s_runtimeClass, 0};
 ActionTableEntry g_probeEntries[] = {
     {2000, 0, "Probe", "ATestProbe", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},

@@ -55,13 +55,11 @@ TEST_F(BackgroundUndoItemsTest, BackgroundsComeBackExactly)
     ASSERT_NE(master.GetContent().GetBackground(), nullptr);
 
     // A page without a background of its own stays without one both ways.
-    CZorUndoItemOriginalBackground* none =
-        CZorUndoItemOriginalBackground::Create(*marker, &slide, 1, 121, CQelStringW(u"Reset"));
+    auto none = CZorUndoItemOriginalBackground::Create(*marker, &slide, 1, 121, CQelStringW(u"Reset"));
     for (int undo : {1, 0, 1}) {
         EXPECT_EQ(none->Apply(marker.get(), undo), 1);
         EXPECT_EQ(slide.GetContent().GetBackground(), nullptr);
     }
-    none->Release();
 }
 
 TEST_F(BackgroundUndoItemsTest, ThemeSchemesAndOverridesComeBackExactly)
@@ -71,16 +69,13 @@ TEST_F(BackgroundUndoItemsTest, ThemeSchemesAndOverridesComeBackExactly)
     ExpectExactUndo(CZorUndoItemThemeScheme::Create(&Slide(0), 1, 113, CQelStringW(u"Fonts")), [&] {
         theme.SetFontScheme(Qel::Shape::FontScheme::Clone(ThemeOf(1).GetFontScheme(false)));
     });
-    CZorUndoItemThemeScheme* fonts =
-        CZorUndoItemThemeScheme::Create(&Slide(0), 1, 113, CQelStringW(u"Fonts"));
+    auto fonts = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 113, CQelStringW(u"Fonts"));
     theme.SetColorScheme(Qel::Shape::ColorScheme::Clone(ThemeOf(1).GetColorScheme(false)));
     EXPECT_EQ(fonts->Apply(marker.get(), 1), 1);
     EXPECT_TRUE(*theme.GetColorScheme(false) == *ThemeOf(1).GetColorScheme(false));
-    fonts->Release();
 
-    CZorUndoItemThemeScheme* other = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 114, CQelStringW(u"?"));
+    auto other = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 114, CQelStringW(u"?"));
     EXPECT_EQ(other->Apply(marker.get(), 1), 0);
-    other->Release();
 
     CZorSlidePage& slide = Slide(2);
     ExpectExactUndo(CZorUndoItemThemeOverride::Create(&slide, 1, 117, CQelStringW(u"Override")), [&] {
@@ -103,9 +98,9 @@ TEST_F(BackgroundUndoItemsTest, PageSetupExchangesWhatTheMaskNames)
     // A new slide size scales the pages; undo puts the size back.
     SlideSizeRecord before;
     presentation().GetSlideSize(before);
-    CZorUndoItemSetupPage* item = CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kSlideSize, 1,
-                                                                130, CQelStringW(u"Setup"));
-    ASSERT_EQ(history().Add(item, marker.get()), 1);
+    auto item = CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kSlideSize, 1, 130,
+                                              CQelStringW(u"Setup"));
+    ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
     SlideSizeRecord wide = before;
     wide.cx = before.cx * 2;
     presentation().SetSlideSize(wide);

@@ -58,10 +58,10 @@ protected:
     void Record(CZorBaseSlide* page, const ResultPtr& result, std::unique_ptr<ShapeEditForms> before,
                 std::unique_ptr<ShapeEditForms> after, int kind = 41)
     {
-        CZorFormUndoItem* item = CZorFormUndoItem::Create();
+        auto item = CZorFormUndoItem::Create();
         item->Init(0, 1, page, kind, CQelStringW(u"Edit"), result, std::move(before), std::move(after),
                    nullptr);
-        ASSERT_EQ(history().Add(item, marker.get()), 1);
+        ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
     }
 };
 
@@ -216,10 +216,10 @@ TEST_F(FormUndoItemTest, ThePointBeingEditedSurvivesOnlyWhereTheOutlineStillHasI
     shorter->GetAt(0).RemoveAt(size_t(last - 1));
     shape.SetGeometry(ShapeGeometry(std::move(shorter)));
 
-    CZorFormUndoItem* item = CZorFormUndoItem::Create();
+    auto item = CZorFormUndoItem::Create();
     item->Init(0, 1, slide, 60, CQelStringW(u"Delete point"), ResultPtr::Adopt(std::move(result)),
                view.SnapshotSelection(), nullptr, std::make_unique<PointEditRef>(PointEditRef{&points}));
-    ASSERT_EQ(history().Add(item, marker.get()), 1);
+    ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
 
     ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     EXPECT_EQ(points.GetPathIndex(), 0);

@@ -36,8 +36,8 @@ protected:
 TEST_F(PageUndoItemsTest, RemovedSlideComesBackAtItsPlace)
 {
     const SharePtr<CZorSlidePage> slide = presentation().GetSlides().GetAt(1);
-    CZorUndoItemRemoveSlidePage* item = CZorUndoItemRemoveSlidePage::Create(*marker, slide, 1);
-    ExpectExactUndo(item, [&] {
+    auto item = CZorUndoItemRemoveSlidePage::Create(*marker, slide, 1);
+    ExpectExactUndo(std::move(item), [&] {
         presentation().RemoveSlideAt(1);
         presentation().RenumberSlidesFrom(1);
         slide->GetLayout()->RemovePage(slide.Get());
@@ -57,8 +57,8 @@ TEST_F(PageUndoItemsTest, InsertedSlideGoesAndComesBackWithTheSelectionOfItsTime
     CZorSlidePage& source = *presentation().GetSlides().GetAt(3);
     SharePtr<CZorSlidePage> copy = SharePtr<CZorSlidePage>::Adopt(CZorSlidePage::Clone(source));
     CZorSlidePage::SetLayout(*copy, source.GetLayout());
-    CZorUndoItemInsertSlidePage* item = CZorUndoItemInsertSlidePage::Create(*marker, copy, 1, 1);
-    ExpectExactUndo(item, [&] {
+    auto item = CZorUndoItemInsertSlidePage::Create(*marker, copy, 1, 1);
+    ExpectExactUndo(std::move(item), [&] {
         presentation().InsertSlide(copy, 1);
         slides().ClearSelection();
         slides().Select(1, TRUE);
@@ -187,10 +187,8 @@ TEST_F(PageUndoItemsTest, MastersAndLayoutsGoAndComeBack)
     EXPECT_EQ(first->GetLayouts().GetAt(last).Get(), layout.Get());
 
     // The layout of another master is not placed, and its item does nothing.
-    CZorUndoItemRemoveSlideLayout* stray =
-        CZorUndoItemRemoveSlideLayout::Create(layout, second, 4, 89, CQelStringW(u"Delete layout"));
+    auto stray = CZorUndoItemRemoveSlideLayout::Create(layout, second, 4, 89, CQelStringW(u"Delete layout"));
     EXPECT_EQ(stray->Apply(marker.get(), 1), 0);
-    stray->Release();
 }
 
 TEST_F(PageUndoItemsTest, InsertedMasterSelectsItselfOnRedoAndTheFollowingPageOnUndo)
@@ -199,8 +197,8 @@ TEST_F(PageUndoItemsTest, InsertedMasterSelectsItselfOnRedoAndTheFollowingPageOn
     IZorDocPages& masters = *marker->GetPagesContainer()->GetPages(kZorPagesSlideMasters);
     const int place = masters.IndexOf(second.Get());
     presentation().RemoveMaster(second);
-    CZorUndoItemInsertSlideMaster* item = CZorUndoItemInsertSlideMaster::Create(second, 1, 4);
-    ASSERT_EQ(history().Add(item, marker.get()), 1);
+    auto item = CZorUndoItemInsertSlideMaster::Create(second, 1, 4);
+    ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
     presentation().InsertMaster(second, 1);
     EXPECT_EQ(history().Undo(marker.get(), 1), 1);
     EXPECT_EQ(presentation().GetMasters().GetCount(), 1u);
@@ -238,21 +236,18 @@ TEST_F(PageUndoItemsTest, ExchangingItemsAlternate)
     EXPECT_EQ(presentation().GetSlides().GetAt(0).Get(), slide);
 
     // Two undos without a redo between them exchange twice.
-    CZorUndoItemSlideMasterPreserve* preserve =
-        CZorUndoItemSlideMasterPreserve::Create(master, 4, 32, CQelStringW(u"Preserve"));
+    auto preserve = CZorUndoItemSlideMasterPreserve::Create(master, 4, 32, CQelStringW(u"Preserve"));
     const int before = master->preserve;
     master->preserve = 7;
     EXPECT_EQ(preserve->Apply(marker.get(), 1), 1);
     EXPECT_EQ(master->preserve, before);
     EXPECT_EQ(preserve->Apply(marker.get(), 1), 1);
     EXPECT_EQ(master->preserve, 7);
-    preserve->Release();
 
     // A master's own switch is not recorded.
-    CZorUndoItemRuzuMasterShapes* none =
+    auto none =
         CZorUndoItemRuzuMasterShapes::Create(*marker, master.Get(), 4, 31, CQelStringW(u"Master shapes"));
     EXPECT_EQ(none->Apply(marker.get(), 1), 0);
-    none->Release();
 }
 
 } // namespace

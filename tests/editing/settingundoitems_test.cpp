@@ -60,24 +60,21 @@ TEST_F(SettingUndoItemsTest, ExchangingItemsAlternateAndFailWithoutTheirObject)
 {
     CZorSlideLayout* layout = presentation().GetMasters().GetAt(0)->GetLayouts().GetAt(0).Get();
     const int32_t type = layout->layoutType;
-    CZorUndoItemSetSlideLayoutType* item = CZorUndoItemSetSlideLayoutType::Create(layout, 4);
+    auto item = CZorUndoItemSetSlideLayoutType::Create(layout, 4);
     EXPECT_EQ(item->GetCode(), 164);
     layout->layoutType = 12;
     EXPECT_EQ(item->Apply(marker.get(), 1), 1);
     EXPECT_EQ(layout->layoutType, type);
     EXPECT_EQ(item->Apply(marker.get(), 1), 1);
     EXPECT_EQ(layout->layoutType, 12);
-    item->Release();
 
-    for (CZorUndoItem* empty : std::initializer_list<CZorUndoItem*>{
-             CZorUndoItemHideSlide::Create({}, 1, 40, CQelStringW()),
-             CZorUndoItemHeaderFooter::Create(nullptr, 1, 41, CQelStringW()),
-             CZorUndoItemTransition::Create(nullptr, 1, 42, CQelStringW()),
-             CZorUndoItemHyperlink::Create(*marker, 43, CQelStringW()), // nothing selected
-         }) {
+    std::vector<QelRefHolder<CZorUndoItem>> empties;
+    empties.push_back(CZorUndoItemHideSlide::Create({}, 1, 40, CQelStringW()));
+    empties.push_back(CZorUndoItemHeaderFooter::Create(nullptr, 1, 41, CQelStringW()));
+    empties.push_back(CZorUndoItemTransition::Create(nullptr, 1, 42, CQelStringW()));
+    empties.push_back(CZorUndoItemHyperlink::Create(*marker, 43, CQelStringW())); // nothing selected
+    for (const QelRefHolder<CZorUndoItem>& empty : empties)
         EXPECT_EQ(empty->Apply(marker.get(), 1), 0);
-        empty->Release();
-    }
 }
 
 TEST_F(SettingUndoItemsTest, CustomShowsComeBackAsIndependentCopies)
@@ -87,9 +84,8 @@ TEST_F(SettingUndoItemsTest, CustomShowsComeBackAsIndependentCopies)
     show->name = CQelStringW(u"Short");
     show->slides = {&Slide(0), &Slide(2)};
     shows.push_back(SharePtr<CustomRuzu>::Adopt(std::move(show)));
-    CZorUndoItemCustomRuzu* item =
-        CZorUndoItemCustomRuzu::Create(presentation(), 1, 44, CQelStringW(u"Shows"));
-    ASSERT_EQ(history().Add(item, marker.get()), 1);
+    auto item = CZorUndoItemCustomRuzu::Create(presentation(), 1, 44, CQelStringW(u"Shows"));
+    ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
     // The show that was live when the item was made stays alive here: a change
     // to it must not reach the item's copy, nor the other way round.
     const SharePtr<CustomRuzu> before = shows[0];

@@ -109,10 +109,10 @@ TEST_F(TableUndoItemsTest, TableEditsUndoAndRedoExactly)
     };
     std::vector<std::map<std::string, std::string>> states{original};
     for (const Edit& edit : edits) {
-        CZorUndoItemTable* item =
+        auto item =
             CZorUndoItemTable::Create(*marker, edit.code, CQelStringW(u"Table"), view.SnapshotSelection());
         ASSERT_NE(item, nullptr);
-        ASSERT_EQ(history().Add(item, marker.get()), 1);
+        ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
         edit.run(*Qel::Shape::Table::TableFromForm(table.Get()));
         table->Changed(0, true);
         states.push_back(Save());
@@ -141,9 +141,8 @@ TEST_F(TableUndoItemsTest, CommentListsAreExchanged)
     slide->GetComments().push_back(SharePtr<Comment>::Adopt(std::move(comment)));
 
     // The item keeps copies: a later change of the live comment is not in it.
-    CZorUndoItemComments* item =
-        CZorUndoItemComments::Create(1, slide->GetComments(), 1, 10, CQelStringW(u"Comments"));
-    ASSERT_EQ(history().Add(item, marker.get()), 1);
+    auto item = CZorUndoItemComments::Create(1, slide->GetComments(), 1, 10, CQelStringW(u"Comments"));
+    ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
     slide->GetComments()[0]->text = CQelStringW(u"Changed");
     slide->GetComments().push_back(SharePtr<Comment>::Adopt(std::make_unique<Comment>()));
 
@@ -156,26 +155,23 @@ TEST_F(TableUndoItemsTest, CommentListsAreExchanged)
     EXPECT_EQ(slide->GetComments()[0]->text, CQelStringW(u"Changed"));
 
     // A slide that is gone fails the step, and the history is dropped.
-    CZorUndoItemComments* stray = CZorUndoItemComments::Create(40, {}, 1, 10, CQelStringW(u"Comments"));
-    ASSERT_EQ(history().Add(stray, marker.get()), 1);
+    auto stray = CZorUndoItemComments::Create(40, {}, 1, 10, CQelStringW(u"Comments"));
+    ASSERT_EQ(history().Add(std::move(stray), marker.get()), 1);
     EXPECT_EQ(history().Undo(marker.get(), 1), 0);
     EXPECT_EQ(history().CountUndoGroups(), 0);
 }
 
 TEST_F(TableUndoItemsTest, VisibilityAlternatesAndNeedsACommentEditor)
 {
-    CZorUndoItemVisibleComments* item =
-        CZorUndoItemVisibleComments::Create(0, 11, CQelStringW(u"Show comments"));
-    ASSERT_EQ(history().Add(item, marker.get()), 1);
+    auto item = CZorUndoItemVisibleComments::Create(0, 11, CQelStringW(u"Show comments"));
+    ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
     ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     ASSERT_EQ(history().Redo(marker.get(), 1), 1);
     EXPECT_EQ(view.visible, (std::vector<int>{0, 1}));
 
     view.withEditor = false;
-    CZorUndoItemVisibleComments* lone =
-        CZorUndoItemVisibleComments::Create(1, 11, CQelStringW(u"Show comments"));
+    auto lone = CZorUndoItemVisibleComments::Create(1, 11, CQelStringW(u"Show comments"));
     EXPECT_EQ(lone->Apply(marker.get(), 1), 0);
-    lone->Release();
 }
 
 } // namespace

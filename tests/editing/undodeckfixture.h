@@ -73,12 +73,12 @@ protected:
 
     // Records the item, makes the edit, then checks that undo, redo and undo
     // again give the deck before, after and before the edit.
-    void ExpectExactUndo(CZorUndoItem* item, const std::function<void()>& edit)
+    void ExpectExactUndo(QelRefHolder<IZorUndoItem> item, const std::function<void()>& edit)
     {
         ASSERT_NE(item, nullptr);
         const auto original = Save();
         ASSERT_FALSE(original.empty());
-        ASSERT_EQ(history().Add(item, marker.get()), 1);
+        ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
         edit();
         const auto changed = Save();
         ASSERT_FALSE(Differences(changed, original).empty());

@@ -18,9 +18,10 @@ using EditingTest::MarkerPtr;
 class UndoLogItem final : public CZorUndoItem
 {
 public:
-    static UndoLogItem* Make(std::vector<std::string>& log, const std::string& name, bool fails = false)
+    static QelRefHolder<UndoLogItem> Make(std::vector<std::string>& log, const std::string& name,
+                                          bool fails = false)
     {
-        auto* item = new UndoLogItem(log, name);
+        QelRefHolder<UndoLogItem> item(new UndoLogItem(log, name));
         item->fails = fails;
         return item;
     }
@@ -200,8 +201,9 @@ TEST_F(UndoManagerTest, AFailingUndoClearsTheHistoryAndAFailingRedoStopsAtTheIte
     TakeLog();
 
     AddSteps({"x"});
-    auto* failing = UndoLogItem::Make(log, "r-fails");
-    ASSERT_EQ(undo.Add(failing, marker.get()), 1);
+    auto failingHolder = UndoLogItem::Make(log, "r-fails");
+    UndoLogItem* failing = failingHolder.get();
+    ASSERT_EQ(undo.Add(std::move(failingHolder), marker.get()), 1);
     AddSteps({"z"});
     ASSERT_EQ(undo.Undo(marker.get(), 3), 1);
     failing->fails = true;
@@ -263,8 +265,9 @@ TEST_F(UndoManagerTest, TheCurrentItemIsTheFirstOfTheStepBeingRecordedOrReplayed
     AddSteps({"a"});
     EXPECT_EQ(undo.GetCurrentItem(), nullptr); // idle at depth 0
     undo.EnterNested();
-    auto* first = UndoLogItem::Make(log, "first");
-    undo.Add(first, marker.get());
+    auto firstHolder = UndoLogItem::Make(log, "first");
+    UndoLogItem* first = firstHolder.get();
+    undo.Add(std::move(firstHolder), marker.get());
     AddSteps({"second"});
     EXPECT_EQ(undo.GetCurrentItem(), first);
     undo.LeaveNested();
@@ -273,11 +276,11 @@ TEST_F(UndoManagerTest, TheCurrentItemIsTheFirstOfTheStepBeingRecordedOrReplayed
 
 TEST(UndoItemTest, InterfaceQueriesDescriptionsAndTheNullItem)
 {
-    CZorUndoItemNull* item = CZorUndoItemNull::Create(7, CQelStringW(u"Label"));
+    auto item = CZorUndoItemNull::Create(7, CQelStringW(u"Label"));
     void* face = nullptr;
     EXPECT_EQ(item->QueryInterface(IID_IZorUndoItem, &face), S_OK);
-    EXPECT_EQ(face, static_cast<IZorUndoItem*>(item));
-    item->Release();
+    EXPECT_EQ(face, static_cast<IZorUndoItem*>(item.get()));
+    static_cast<IZorUndoItem*>(face)->Release();
     EXPECT_EQ(item->QueryInterface(IID_IZorMarker, &face), E_NOINTERFACE);
     EXPECT_EQ(face, nullptr);
 
@@ -287,14 +290,13 @@ TEST(UndoItemTest, InterfaceQueriesDescriptionsAndTheNullItem)
     buffer[0] = u'x';
     item->GetDescription(buffer, 5); // too small: an empty text
     EXPECT_EQ(buffer[0], 0);
-    EXPECT_EQ(item->Merge(nullptr, item), 0);
+    EXPECT_EQ(item->Merge(nullptr, item.get()), 0);
 
     // Only the program's own marker can replay an item.
     MarkerPtr marker(CZorMarker::Create(nullptr));
     EXPECT_EQ(item->Undo(nullptr), 0);
     EXPECT_EQ(item->Undo(marker.get()), 1);
     EXPECT_EQ(item->Redo(marker.get()), 1);
-    item->Release();
 
     EXPECT_EQ(CZorUndoItem::ViewCommandOf(1), 53315);
     EXPECT_EQ(CZorUndoItem::ViewCommandOf(4), 53312);

@@ -1,6 +1,7 @@
 #include "platform/base/tempfile.h"
 #include "platform/win/bstr.h"
 #include "platform/win/module.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/resource.h"
 #include "platform/win/unknown.h"
 
@@ -78,9 +79,8 @@ TEST(StringResources, WindowsBlockLayout)
 }
 
 namespace {
-struct Counted final : IUnknown
+struct Counted final : CQelRefCounted<IUnknown>
 {
-    CQelComRefCount ref;
     bool* destroyed;
     explicit Counted(bool* d) : destroyed(d) {}
     virtual ~Counted() { *destroyed = true; }
@@ -94,13 +94,6 @@ struct Counted final : IUnknown
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ref.AddRefImpl(); }
-    ULONG Release() override
-    {
-        const ULONG n = ref.ReleaseImpl();
-        if (n == 0) delete this;
-        return n;
     }
 };
 } // namespace

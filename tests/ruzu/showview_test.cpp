@@ -260,15 +260,13 @@ struct HostScope
     }
 };
 
-int RunAction(IQelAction* (*create)(), UINT id, IQelParameterSet* set)
+int RunAction(QelRefHolder<IQelAction> (*create)(), UINT id, IQelParameterSet* set)
 {
     static int anchor = 0;
-    IQelAction* action = create();
+    const QelRefHolder<IQelAction> action = create();
     const QelCommandRecord record{id, reinterpret_cast<IZorMarker*>(&anchor)};
     action->Init(nullptr, &record);
-    const int result = action->Execute(set);
-    action->Release();
-    return result;
+    return action->Execute(set);
 }
 
 TEST(RuzuCommands, GoToPageTakesItsIndexFromTheSetWithinTheShow)

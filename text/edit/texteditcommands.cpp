@@ -105,8 +105,8 @@ void TecSaveLink(IZorTextRangeData& link, CQelParameterSet& out, const CQelStrin
     if (!target) target = out->CreateSubSet(ZorHyperlinkKey::Record, ZorTextLinkRecordClass);
     if (!target) return;
     CQelParameterSet holder(target);
-    ParamSetString(holder, 0x7001, display ? display->GetString() : u"");
-    ParamSetInt(holder, 0x7002, display ? 1 : 0, PARAM_LONG);
+    ParamSetString(holder, ZorLinkDisplayKey::Text, display ? display->GetString() : u"");
+    ParamSetInt(holder, ZorLinkDisplayKey::HasText, display ? 1 : 0, PARAM_LONG);
 }
 
 } // namespace
@@ -334,8 +334,8 @@ int SetHyperlink(CZorTextEditor& editor, const CQelParameterSet& record)
     const TextPosition caret = editor.CaretHolder()->position;
     document->RangeDatas().ClearRange(range.start.offset, range.end.offset, ZorRangeHyperlink);
     ParameterItem item;
-    if (ParamGetInt(record, 0x7002) && record->GetItem(0x7001, &item)) {
-        const WCHAR* display = ParamGetString(record, 0x7001);
+    if (ParamGetInt(record, ZorLinkDisplayKey::HasText) && record->GetItem(ZorLinkDisplayKey::Text, &item)) {
+        const WCHAR* display = ParamGetString(record, ZorLinkDisplayKey::Text);
         const CQelStringW wanted(display ? display : u"");
         if (!wanted.IsEmpty() && wanted != TecRangeText(*text, range.start, range.end)) {
             TecSelect(editor, range.start, range.end);

@@ -46,13 +46,21 @@ void RedrawEditorWindow(CZorTextEditor& editor, bool erase);
 // character's format; the caret goes behind the replacement. 1 when done.
 int ReplaceFoundOnce(CZorTextEditor& editor, const CQelStringW& replacement);
 
+// The editor's items in a hyperlink's record set: the text the link shows
+// and whether there is one. They take the keys of the record's own tooltip
+// and plain text (ZorTextLinkRecordKey), which the editor's get overwrites.
+namespace ZorLinkDisplayKey {
+constexpr DWORD Text = 0x7001;
+constexpr DWORD HasText = 0x7002;
+} // namespace ZorLinkDisplayKey
+
 // Hyperlinks (range data of type 3). The output set of a get takes the
 // hyperlink's element set; its record set (key 0x7007, class 0x3081) gets
-// the display text (0x7001) and whether there is one (0x7002).
+// the display text and whether there is one (ZorLinkDisplayKey).
 int GetHyperlinkAtCaret(CZorTextEditor& editor, CQelParameterSet& out);
 // The selection, or the hyperlink under the caret, or the caret's paragraph
-// becomes a hyperlink with the record set; a display text (0x7001, when
-// 0x7002 is set) that differs from the selected text replaces it.
+// becomes a hyperlink with the record set; a display text (when HasText is
+// set) that differs from the selected text replaces it.
 int SetHyperlink(CZorTextEditor& editor, const CQelParameterSet& record);
 int SetHyperlinkOnWholeText(CZorTextObject& text, const CQelParameterSet& record);
 // The hyperlinks over the selection, or the one under the caret.

@@ -268,7 +268,7 @@ int TfcGetHeaderFooter(CZorTextObject& text, CQelParameterSet& holder)
     const CQelStringW plain = text.GetPlainText();
     switch (kind) {
     case 4: {
-        ParamSetInt(holder, 0x7000, 1, PARAM_LONG);
+        ParamSetInt(holder, ZorHeaderFooterKey::DateShown, 1, PARAM_LONG);
         const CZorTextDocument* document = text.GetDocument(0);
         const CZorTextMetaString* field = nullptr;
         for (int i = 0; document && i < document->RangeDatas().GetCount() && !field; ++i)
@@ -276,29 +276,29 @@ int TfcGetHeaderFooter(CZorTextObject& text, CQelParameterSet& holder)
         if (field) {
             const CQelStringW name = field->GetFieldName();
             const int index = MetaStringFieldIndex(name.GetString());
-            ParamSetInt(holder, 0x7002, index >= 0 ? index : -1, PARAM_LONG);
+            ParamSetInt(holder, ZorHeaderFooterKey::DateFormat, index >= 0 ? index : -1, PARAM_LONG);
             const CZorTextString* string = text.GetString(0);
             CQelStringW tag;
             if (string && field->GetStart() < string->Length())
                 tag = string->At(field->GetStart()).GetRunFormat().GetFont().GetLanguage();
-            ParamSetInt(holder, 0x7003, TfcFieldLanguage(tag), PARAM_LONG);
-            ParamSetInt(holder, 0x7001, 0, PARAM_LONG);
+            ParamSetInt(holder, ZorHeaderFooterKey::DateLanguage, TfcFieldLanguage(tag), PARAM_LONG);
+            ParamSetInt(holder, ZorHeaderFooterKey::FixedDate, 0, PARAM_LONG);
         } else {
-            ParamSetString(holder, 0x7005, plain.IsEmpty() ? u"" : plain.GetString());
-            ParamSetInt(holder, 0x7001, 1, PARAM_LONG);
+            ParamSetString(holder, ZorHeaderFooterKey::DateText, plain.IsEmpty() ? u"" : plain.GetString());
+            ParamSetInt(holder, ZorHeaderFooterKey::FixedDate, 1, PARAM_LONG);
         }
         return 1;
     }
     case 5:
-        ParamSetInt(holder, 0x7008, 1, PARAM_LONG);
+        ParamSetInt(holder, ZorHeaderFooterKey::SlideNumberShown, 1, PARAM_LONG);
         return 1;
     case 6:
-        ParamSetInt(holder, 0x7009, 1, PARAM_LONG);
-        ParamSetString(holder, 0x700A, plain.IsEmpty() ? u"" : plain.GetString());
+        ParamSetInt(holder, ZorHeaderFooterKey::HeaderShown, 1, PARAM_LONG);
+        ParamSetString(holder, ZorHeaderFooterKey::HeaderText, plain.IsEmpty() ? u"" : plain.GetString());
         return 1;
     default:
-        ParamSetInt(holder, 0x7006, 1, PARAM_LONG);
-        ParamSetString(holder, 0x7007, plain.IsEmpty() ? u"" : plain.GetString());
+        ParamSetInt(holder, ZorHeaderFooterKey::FooterShown, 1, PARAM_LONG);
+        ParamSetString(holder, ZorHeaderFooterKey::FooterText, plain.IsEmpty() ? u"" : plain.GetString());
         return 1;
     }
 }
@@ -551,11 +551,12 @@ int SetSelectionFormat(CZorTextEditor& editor, const CQelParameterSet& set, bool
         if (brush) result |= TfcApply(editor, CreateBrushChangerFromSet(text, brush));
         if (font) result |= TfcApply(editor, CreateFontChangerFromSet(text, font));
         if (!selected || widened) restore();
-    } else if (classId == ZorTextClass::ParaData && (TfcAction(set, ZorParaKey::Command) == 33823 ||
-                                                     TfcAction(set, ZorParaKey::Command) == 33824)) {
+    } else if (classId == ZorTextClass::ParaData &&
+               (TfcAction(set, ZorParaKey::Command) == ZorTextCommand::Promote ||
+                TfcAction(set, ZorParaKey::Command) == ZorTextCommand::Demote)) {
         // Level steps: across entries on outline text, else the paragraphs'
         // own levels.
-        const bool promote = TfcAction(set, ZorParaKey::Command) == 33823;
+        const bool promote = TfcAction(set, ZorParaKey::Command) == ZorTextCommand::Promote;
         auto* outline = text->IsOutlineText() ? dynamic_cast<CZorTextOutlineEditor*>(&editor) : nullptr;
         if (outline)
             result = promote ? outline->Promote() : outline->Demote();

@@ -14,6 +14,23 @@
 
 #include <memory>
 
+// The header and footer settings a placeholder's text gives (class 0x307A):
+// a date placeholder's shown flag and either its field (format index and
+// language, FixedDate 0) or its fixed text (FixedDate 1); a slide number's
+// shown flag; a header's and a footer's shown flag and text.
+namespace ZorHeaderFooterKey {
+constexpr DWORD DateShown = 0x7000;
+constexpr DWORD FixedDate = 0x7001;
+constexpr DWORD DateFormat = 0x7002;
+constexpr DWORD DateLanguage = 0x7003;
+constexpr DWORD DateText = 0x7005;
+constexpr DWORD FooterShown = 0x7006;
+constexpr DWORD FooterText = 0x7007;
+constexpr DWORD SlideNumberShown = 0x7008;
+constexpr DWORD HeaderShown = 0x7009;
+constexpr DWORD HeaderText = 0x700A;
+} // namespace ZorHeaderFooterKey
+
 class CZorTextChanger;
 class CZorTextEditor;
 class CZorTextObject;

@@ -52,12 +52,13 @@ std::unique_ptr<CZorTextChanger> CreateFontChangerFromSet(CZorTextObject* text, 
 {
     if (!set) return nullptr;
     const LONG action = TfsCounts(set, ZorFontKey::Command) ? TfsInt(set, ZorFontKey::Command) : 0;
-    if (action == 33810 || action == 33811 || action == 33821 || action == 33822) {
+    if (action == ZorTextCommand::ShrinkFont || action == ZorTextCommand::GrowFont ||
+        action == ZorTextCommand::WidenSpacing || action == ZorTextCommand::NarrowSpacing) {
         auto step = std::make_unique<CZorTextFontIncreaseChanger>(text);
-        if (action == 33810) step->sizeStep = -1;
-        if (action == 33811) step->sizeStep = 1;
-        if (action == 33821) step->spacingStep = 20;
-        if (action == 33822) step->spacingStep = -20;
+        if (action == ZorTextCommand::ShrinkFont) step->sizeStep = -1;
+        if (action == ZorTextCommand::GrowFont) step->sizeStep = 1;
+        if (action == ZorTextCommand::WidenSpacing) step->spacingStep = 20;
+        if (action == ZorTextCommand::NarrowSpacing) step->spacingStep = -20;
         return step;
     }
     auto font = std::make_unique<CZorTextFontChanger>(text);
@@ -118,16 +119,16 @@ std::unique_ptr<CZorTextChanger> CreateParagraphChangerFromSet(CZorTextObject* t
     auto paragraph = std::make_unique<CZorTextParagraphChanger>(text);
     const LONG action = TfsCounts(set, ZorParaKey::Command) ? TfsInt(set, ZorParaKey::Command) : 0;
     switch (action) {
-    case 33823:
+    case ZorTextCommand::Promote:
         paragraph->Promote();
         return paragraph;
-    case 33824:
+    case ZorTextCommand::Demote:
         paragraph->Demote();
         return paragraph;
-    case 33825:
+    case ZorTextCommand::MoreLineSpacing:
         paragraph->IncreaseLineSpacing();
         return paragraph;
-    case 33826:
+    case ZorTextCommand::LessLineSpacing:
         paragraph->DecreaseLineSpacing();
         return paragraph;
     default:

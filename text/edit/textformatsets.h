@@ -27,12 +27,26 @@ constexpr DWORD Font = 0x7001;
 constexpr DWORD Brush = 0x7002;
 } // namespace ZorCombinedFormatKey
 
-// Font set: action 33810/33811 shrinks/grows the size by a point, 33821/33822
-// widens/narrows the spacing by 20; otherwise a font changer with the set's
-// flags, size, spacing, raised/lowered state and faces.
+// The step commands a font set (key ZorFontKey::Command) or a paragraph set
+// (ZorParaKey::Command) carries in place of its values.
+namespace ZorTextCommand {
+constexpr LONG ShrinkFont = 33810;
+constexpr LONG GrowFont = 33811;
+constexpr LONG WidenSpacing = 33821;
+constexpr LONG NarrowSpacing = 33822;
+constexpr LONG Promote = 33823;
+constexpr LONG Demote = 33824;
+constexpr LONG MoreLineSpacing = 33825;
+constexpr LONG LessLineSpacing = 33826;
+} // namespace ZorTextCommand
+
+// Font set: ShrinkFont/GrowFont shrinks/grows the size by a point,
+// WidenSpacing/NarrowSpacing widens/narrows the spacing by 20; otherwise a
+// font changer with the set's flags, size, spacing, raised/lowered state and
+// faces.
 std::unique_ptr<CZorTextChanger> CreateFontChangerFromSet(CZorTextObject* text, const CQelParameterSet& set);
-// Paragraph set: action 33823/33824 promotes/demotes, 33825/33826 adds or
-// takes 5 from the line spacing; otherwise alignment, indents, line-break
+// Paragraph set: Promote/Demote promotes/demotes, MoreLineSpacing and
+// LessLineSpacing add or take 5 from the line spacing; otherwise alignment, indents, line-break
 // flags, spacing and bullet settings.
 std::unique_ptr<CZorTextChanger> CreateParagraphChangerFromSet(CZorTextObject* text,
                                                                const CQelParameterSet& set);

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr DWORD kActionKindKey = 0x7000;
+constexpr DWORD kActionKindKey = ZorTextLinkRecordKey::ActionKind;
 
 TextLinkRecordReader g_reader = nullptr;
 

@@ -31,8 +31,16 @@ using TextLinkRecordReader = std::unique_ptr<IZorTextLinkRecord> (*)(const CQelP
 // Registers the reader of saved records; null goes back to keeping sets.
 void SetTextLinkRecordReader(TextLinkRecordReader reader);
 // The record of a saved set through the registered reader: none for a set
-// without an action kind (key 0x7000).
+// without an action kind.
 std::unique_ptr<IZorTextLinkRecord> ReadTextLinkRecord(const CQelParameterSet& set);
+
+// Keys of the record set a hyperlink record saves: its action's kind (0
+// without an action), its tooltip and its plain text.
+namespace ZorTextLinkRecordKey {
+constexpr DWORD ActionKind = 0x7000;
+constexpr DWORD Tooltip = 0x7001;
+constexpr DWORD PlainText = 0x7002;
+} // namespace ZorTextLinkRecordKey
 
 // Keys of a hyperlink's element set beside the shared ones (ZorRangeKey).
 namespace ZorHyperlinkKey {

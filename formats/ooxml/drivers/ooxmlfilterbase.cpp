@@ -1,6 +1,7 @@
 #include "formats/ooxml/drivers/ooxmlfilterbase.h"
 
 #include "document/document.h"
+#include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/drivers/exportdriver.h"
@@ -141,7 +142,7 @@ bool CZorFilterItemOOXMLBase::DecryptPackage(const WCHAR* sourcePath, IZorMarker
         answer = 1;
     } else if (IZorEngine* engine = GetZorEngine()) {
         if (IZorEngineSite* site = engine->GetSite()) {
-            int command = 34565;
+            int command = kZorOpenPasswordCommand;
             site->RunFrameCommand(&command);
             answer = command;
         }
@@ -201,9 +202,10 @@ float CZorFilterItemOOXMLBase::GetPictureResolution()
     IZorEngine* engine = GetZorEngine();
     IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
     LONG compress = 0;
-    if (!global || !global->GetOption(0x7001, 0x7008, &compress) || !compress) return 0.0f;
+    if (!global || !global->GetOption(kOptionGroupFile, ZorFileOption::Resolution, &compress) || !compress)
+        return 0.0f;
     LONG index = 1;
-    if (!global->GetOption(0x7001, 0x7009, &index)) index = 1;
+    if (!global->GetOption(kOptionGroupFile, ZorFileOption::ResolutionValue, &index)) index = 1;
     switch (index) {
     case 0:
         return 300.0f;
