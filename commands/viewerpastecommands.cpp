@@ -66,8 +66,7 @@ IQelActionModule* CreateActionPasteModule()
     return std::make_unique<ZorViewerPasteCommands::CZorActionPasteModule>().release();
 }
 
-IQelAction* CreateRepasteSmartTag()
+QelRefHolder<IQelAction> CreateRepasteSmartTag()
 {
-    // The caller takes the action\'s first reference.
-    return std::make_unique<ZorViewerPasteCommands::ARepasteSmartTag>().release();
+    return QelMakeCounted<ZorViewerPasteCommands::ARepasteSmartTag>();
 }

@@ -69,20 +69,17 @@ protected:
 
 } // namespace ZorViewerWebCommands
 
-IQelAction* CreateHomepageViewer()
+QelRefHolder<IQelAction> CreateHomepageViewer()
 {
-    // The caller takes the action\'s first reference.
-    return std::make_unique<ZorViewerWebCommands::AHomepageViewer>().release();
+    return QelMakeCounted<ZorViewerWebCommands::AHomepageViewer>();
 }
 
-IQelAction* CreateBuyProduct()
+QelRefHolder<IQelAction> CreateBuyProduct()
 {
-    // The caller takes the action\'s first reference.
-    return std::make_unique<ZorViewerWebCommands::ABuyProduct>().release();
+    return QelMakeCounted<ZorViewerWebCommands::ABuyProduct>();
 }
 
-IQelAction* CreatePagePreviewViewStateViewer()
+QelRefHolder<IQelAction> CreatePagePreviewViewStateViewer()
 {
-    // The caller takes the action\'s first reference.
-    return std::make_unique<ZorViewerWebCommands::ASetRuzuPagePreviewViewStateViewer>().release();
+    return QelMakeCounted<ZorViewerWebCommands::ASetRuzuPagePreviewViewStateViewer>();
 }
