@@ -297,7 +297,7 @@ public:
         ++m_copies;
         modes.push_back(pasteMode);
         auto* undo = dynamic_cast<CZorUndoManager*>(marker->GetUndoManager());
-        undo->Add(new CopyItem(m_copies), marker);
+        undo->Add(QelMakeCounted<CopyItem>(m_copies), marker);
         RegisterPasteOptions(marker);
         return 1;
     }
@@ -342,7 +342,7 @@ TEST_F(SmartTag, RepasteReplacesTheLastPasteAsOneUndoStep)
     ASSERT_EQ(data.Paste(marker.get()), 1);
     tag.OnPasted(marker.get());
     int other = 0;
-    undo->Add(new CopyItem(other), marker.get());
+    undo->Add(QelMakeCounted<CopyItem>(other), marker.get());
     EXPECT_EQ(tag.RepasteAs(marker.get(), PASTE_KEEP_SOURCE), 1);
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(other, 0);
