@@ -242,8 +242,11 @@ def finish(viewer, what):
 def start_xvfb():
     read_end, write_end = os.pipe()
     try:
+        # -noreset: by default the server resets when its last client
+        # leaves, and a program started again at that moment (a test that
+        # restarts the viewer) cannot open the display.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
     finally:
         os.close(write_end)
