@@ -210,19 +210,11 @@ void CQelFloatingBarWnd::Paint()
         CHDrawCtx ctx(dc);
         RECT client{};
         GetClientRect(m_window, &client);
-        const CHDSSkinManager& skin = QelGetSkinManager();
-        skin.DrawPart(ctx, kSkinPartBar, client, 0x20000000);
-        ctx.FrameRect(client, skin.GetColor(kSkinFieldBorder));
         const RECT caption = GetCaptionRect();
-        ctx.FillRect(caption, skin.GetColor(kSkinAccent));
-        RECT text = caption;
-        text.left += 4;
         const RECT close = GetCloseRect();
-        if (close.right > close.left) text.right = close.left - 2;
-        if (m_bar)
-            ctx.DrawText(m_bar->GetName().GetString(), text, QEL_FONT_BOLD,
-                         QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS | QEL_DT_NOPREFIX,
-                         skin.GetColor(kSkinAccentText));
+        QelDrawFloatFrame(ctx, client, caption, close.right > close.left ? close.left - 2 : caption.right,
+                          m_bar ? m_bar->GetName().GetString() : nullptr, 0x20000000);
+        const CHDSSkinManager& skin = QelGetSkinManager();
         if (close.right > close.left) skin.DrawGlyph(ctx, close, kSkinGlyphClose, m_closePressed ? 0x200 : 0);
         if (m_bar) m_bar->Draw(ctx);
     }

@@ -5,7 +5,6 @@
 #include "frame/panes/dock/dragloop.h"
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
-#include "platform/ui/skinmanager.h"
 #include "platform/win/message.h"
 
 #include <algorithm>
@@ -114,16 +113,8 @@ void CQelFloatingPaneWnd::Paint()
         CHDrawCtx ctx(dc);
         RECT client{};
         GetClientRect(m_window, &client);
-        const CHDSSkinManager& skin = QelGetSkinManager();
-        skin.DrawPart(ctx, kSkinPartBar, client, 0x10000000);
-        ctx.FrameRect(client, skin.GetColor(kSkinFieldBorder));
         const RECT caption = GetCaptionRect();
-        ctx.FillRect(caption, skin.GetColor(kSkinAccent));
-        RECT text = caption;
-        text.left += 4;
-        ctx.DrawText(kTitle, text, QEL_FONT_BOLD,
-                     QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS | QEL_DT_NOPREFIX,
-                     skin.GetColor(kSkinAccentText));
+        QelDrawFloatFrame(ctx, client, caption, caption.right, kTitle, 0x10000000);
         m_stack->Draw(ctx);
     }
     EndPaint(m_window, &paint);
