@@ -5,6 +5,7 @@
 #include "frame/panes/dock/dragloop.h"
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/paintwindow.h"
 #include "platform/win/message.h"
 
 #include <algorithm>
@@ -106,18 +107,11 @@ void CQelFloatingPaneWnd::UpdateLayout()
 
 void CQelFloatingPaneWnd::Paint()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(m_window, &paint);
-    if (!dc) return;
-    {
-        CHDrawCtx ctx(dc);
-        RECT client{};
-        GetClientRect(m_window, &client);
+    QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         const RECT caption = GetCaptionRect();
         QelDrawFloatFrame(ctx, client, caption, caption.right, kTitle, 0x10000000);
         m_stack->Draw(ctx);
-    }
-    EndPaint(m_window, &paint);
+    });
 }
 
 void CQelFloatingPaneWnd::CloseLater()
