@@ -246,9 +246,7 @@ int CZorShapeHandler::AlignSelection(int kind, const OptRectF* reference)
     CZorBaseSlide* page = EditedPage();
     if (!page) return 10;
     const FormHandles range = SelectionRange(*page);
-    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
-    FormHandles connectors;
-    Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(forms.begin(), forms.end()), range);
+    FormHandles connectors = ZorShapeHandling::AttachedConnectors(page->GetContent().GetForms(), range);
     const OptRectF bounds = SelectionBounds(&connectors);
     auto before = Snapshot();
     SharePtr<Qel::Shape::Api::FormResult> arranged = ArrangeForms(range, kind, reference, connectors);
@@ -288,9 +286,7 @@ int CZorShapeHandler::RerouteConnectors()
     CZorBaseSlide* page = EditedPage();
     if (!page) return 10;
     const FormHandles range = SelectionRange(*page);
-    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
-    FormHandles connectors;
-    Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(forms.begin(), forms.end()), range);
+    FormHandles connectors = ZorShapeHandling::AttachedConnectors(page->GetContent().GetForms(), range);
     const OptRectF bounds = SelectionBounds(&connectors);
     if (!connectors.empty()) {
         auto before = Snapshot();

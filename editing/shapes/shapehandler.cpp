@@ -64,6 +64,13 @@ using Qel::Shape::Transformation;
 
 namespace ZorShapeHandling {
 
+FormHandles AttachedConnectors(const Qel::Shape::Forms& forms, const FormHandles& range)
+{
+    FormHandles connectors;
+    Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(forms.begin(), forms.end()), range);
+    return connectors;
+}
+
 int IndexOfForm(const Qel::Shape::Forms& forms, const Form* form)
 {
     for (int i = 0; i < forms.GetCount(); ++i)

@@ -23,6 +23,9 @@ using ActionPtr = Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>;
 
 // The form's index in the page's forms; -1 when it is not there.
 int IndexOfForm(const Qel::Shape::Forms& forms, const Qel::Shape::Form* form);
+// The page's connectors with an end on a form of the range (or inside one).
+Qel::Shape::FormHandles AttachedConnectors(const Qel::Shape::Forms& forms,
+                                           const Qel::Shape::FormHandles& range);
 // A shape that takes text and has none gets its empty text.
 void GiveDefaultContents(CZorMarker& marker, Qel::Shape::Form* form);
 // A new table takes the engine's default style (its option flags stay) and

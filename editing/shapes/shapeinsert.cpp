@@ -267,8 +267,7 @@ int CZorShapeHandler::DeleteSelection(CZorBaseSlide* pageData)
     const FormHandles range = SelectionRange(*page);
     if (range.empty()) return 7;
     Qel::Shape::Forms& forms = page->GetContent().GetForms();
-    FormHandles connectors;
-    Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(forms.begin(), forms.end()), range);
+    FormHandles connectors = ZorShapeHandling::AttachedConnectors(forms, range);
     OptRectF bounds{};
     bool animationsRemoved{};
     {

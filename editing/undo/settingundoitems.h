@@ -17,6 +17,7 @@ class CZorActiveSlide;
 class CZorSlideLayout;
 class CZorSlidePage;
 class HyperlinkInfo;
+class IZorKeptMarkup;
 class IZorSlideTimeline;
 class IZorSlideTransition;
 class RuzuSettings;

@@ -6,6 +6,7 @@
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/paintwindow.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/ui.h"
 #include "platform/win/window.h"
@@ -354,13 +355,7 @@ void QelDrawPopupFrame(CHDrawCtx& ctx, const RECT& client, DWORD style)
 
 void CQelFramePopupWnd::Paint()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(m_window, &paint);
-    if (!dc) return;
-    {
-        CHDrawCtx ctx(dc);
-        RECT client{};
-        GetClientRect(m_window, &client);
+    QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         QelDrawPopupFrame(ctx, client,
                           m_edgeFlags | (QelIsGalleryPopup(m_content) ? QEL_POPUP_GALLERY_LOOK : 0));
         if (m_content) {
@@ -369,8 +364,7 @@ void CQelFramePopupWnd::Paint()
             m_content->DrawContent(ctx);
             ctx.Restore();
         }
-    }
-    EndPaint(m_window, &paint);
+    });
 }
 
 void CQelFramePopupWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)

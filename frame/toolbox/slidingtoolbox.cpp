@@ -3,6 +3,7 @@
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolbox.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/paintwindow.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/message.h"
 
@@ -134,20 +135,13 @@ void CQelSlidingToolboxWindow::OnTimer(void* context, UINT_PTR)
 
 void CQelSlidingToolboxWindow::Paint()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(m_window, &paint);
-    if (!dc) return;
-    {
-        CHDrawCtx ctx(dc);
-        RECT client{};
-        GetClientRect(m_window, &client);
+    QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         const CHDSSkinManager& skin = QelGetSkinManager();
         ctx.FillRect(client, skin.GetColor(kSkinBarFace));
         if (m_toolbox) m_toolbox->Draw(ctx);
         // A line along the bottom edge, and the sides, against the slide.
         ctx.FrameRect(client, skin.GetColor(kSkinBarBorder));
-    }
-    EndPaint(m_window, &paint);
+    });
 }
 
 LRESULT CQelSlidingToolboxWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

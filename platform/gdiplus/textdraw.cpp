@@ -144,6 +144,16 @@ Status FaceAt(const Font& font, double em, FacePtr& face)
     return face ? Status::Ok : Status::FontFamilyNotFound;
 }
 
+// The face of a driver string's font at the em and its glyphs placed at
+// their positions.
+Status DriverGlyphs(const Font& font, double em, const WORD* text, INT length, const PointF* positions,
+                    INT flags, FacePtr& face, std::vector<PlacedGlyph>& glyphs)
+{
+    if (const Status checked = FaceAt(font, em, face); checked != Status::Ok) return checked;
+    if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs)) return Status::OutOfMemory;
+    return Status::Ok;
+}
+
 // One line of a plain string, shaped from the origin.
 struct Line
 {
@@ -388,10 +398,9 @@ Status Graphics::DrawDriverStringOutline(const WORD* text, INT length, const Fon
     if (length == 0) return Status::Ok;
     const double em = fontEm(*font);
     FacePtr face;
-    if ((checked = FaceAt(*font, em, face)) != Status::Ok) return setStatus(checked);
     std::vector<PlacedGlyph> glyphs;
-    if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs))
-        return setStatus(Status::OutOfMemory);
+    if ((checked = DriverGlyphs(*font, em, text, length, positions, flags, face, glyphs)) != Status::Ok)
+        return setStatus(checked);
     GraphicsPath path(FillMode::Winding);
     for (const PlacedGlyph& glyph : glyphs)
         Detail::AddGlyphOutline(path, *face, em, glyph);
@@ -409,10 +418,9 @@ Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* f
     if (length == 0) return Status::Ok;
     const double em = fontEm(*font);
     FacePtr face;
-    if ((checked = FaceAt(*font, em, face)) != Status::Ok) return setStatus(checked);
     std::vector<PlacedGlyph> glyphs;
-    if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs))
-        return setStatus(Status::OutOfMemory);
+    if ((checked = DriverGlyphs(*font, em, text, length, positions, flags, face, glyphs)) != Status::Ok)
+        return setStatus(checked);
     RectF box = Detail::CellBounds(*face, em, glyphs);
     if (matrix && !glyphs.empty()) {
         PointF corners[4] = {{box.X, box.Y},

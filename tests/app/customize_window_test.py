@@ -22,32 +22,12 @@ import subprocess
 import sys
 import time
 
-from xdisplay import (WAIT, caption_spans, expect_window, fail, finish, geometry, press, run_on_display, screenshot,
-                      text_bands, top_bars_height, wait_popups)
+from xdisplay import (caption_spans, expect_window, fail, finish, geometry, keep_screen, poll, press, run_on_display,
+                      screenshot, text_bands, top_bars_height, wait_popups, xdotool)
 
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_CUSTOMIZE_SHOTS")
 SHEET = "^Customize$"
-
-
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True,
-                          timeout=60).stdout
-
-
-def keep(env, name):
-    if SHOTS:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], env=env, timeout=60)
-
-
-def wait_until(test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.3)
-    fail(what)
 
 
 def toolbar_buttons(window, env):
@@ -76,8 +56,8 @@ def start(args, deck):
     window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     xdotool(args.env, "windowsize", window, "900", "600")
     xdotool(args.env, "windowmove", window, "0", "0")
-    wait_until(lambda: geometry(window, args.env)[2] == 900, "the viewer's window did not take its size")
-    buttons = wait_until(lambda: toolbar_buttons(window, args.env), "no toolbar below the menu bar")
+    poll(lambda: geometry(window, args.env)[2] == 900, "the viewer's window did not take its size")
+    buttons = poll(lambda: toolbar_buttons(window, args.env), "no toolbar below the menu bar")
     return viewer, window, buttons
 
 
@@ -106,9 +86,9 @@ def open_sheet(window, env, buttons, page="ctrl+3"):
     # The last entry of the bars' menu opens the sheet.
     width, height = geometry(menu, env)[2:]
     xdotool(env, "mousemove", "--window", menu, str(width // 2), str(height - 14), "sleep", "0.3", "click", "1")
-    sheet = wait_until(lambda: sheets(env), "the bars' menu did not open the customisation sheet")[0]
+    sheet = poll(lambda: sheets(env), "the bars' menu did not open the customisation sheet")[0]
     xdotool(env, "windowmove", sheet, "320", "160")
-    wait_until(lambda: geometry(sheet, env)[:2] == (320, 160), "the sheet did not move")
+    poll(lambda: geometry(sheet, env)[:2] == (320, 160), "the sheet did not move")
     press(sheet, page, env)
     time.sleep(1)
     return sheet
@@ -136,35 +116,35 @@ def run(args, tmp):
 
     viewer, window, buttons = start(args, deck)
     before = len(buttons[1])
-    keep(env, "start")
+    keep_screen(SHOTS, env, "start")
     sheet = open_sheet(window, env, buttons)
-    keep(env, "sheet")
+    keep_screen(SHOTS, env, "sheet")
     if os.environ.get("QEL_CUSTOMIZE_STOP"):
         return 1
     drag_command(sheet, window, env, buttons, 1)
-    added = wait_until(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(
+    added = poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(
         toolbar_buttons(window, env)), "the command dragged onto the toolbar made no button")
-    keep(env, "dropped")
+    keep_screen(SHOTS, env, "dropped")
     # Close (the sheet's OK) keeps it.
     press(sheet, "Return", env)
-    wait_until(lambda: not sheets(env), "the sheet did not close")
+    poll(lambda: not sheets(env), "the sheet did not close")
     close(viewer, window, env, "closing the window after the sheet's OK")
 
     viewer, window, buttons = start(args, deck)
     if len(buttons[1]) != before + 1:
         fail("after a restart the toolbar has %d buttons, not %d" % (len(buttons[1]), before + 1))
-    keep(env, "restarted")
+    keep_screen(SHOTS, env, "restarted")
 
     # Cancel puts the toolbar back.
     sheet = open_sheet(window, env, buttons)
     drag_command(sheet, window, env, buttons, 2)
-    wait_until(lambda: (lambda b: b if b and len(b[1]) == before + 2 else None)(toolbar_buttons(window, env)),
+    poll(lambda: (lambda b: b if b and len(b[1]) == before + 2 else None)(toolbar_buttons(window, env)),
                "the second command dragged onto the toolbar made no button")
     press(sheet, "Escape", env)
-    wait_until(lambda: not sheets(env), "Escape did not close the sheet")
-    wait_until(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
+    poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
                "the cancelled sheet left the new button on the toolbar")
-    keep(env, "cancelled")
+    keep_screen(SHOTS, env, "cancelled")
     close(viewer, window, env, "closing the window after the sheet's Cancel")
 
     viewer, window, buttons = start(args, deck)
@@ -177,11 +157,11 @@ def run(args, tmp):
     sheet = open_sheet(window, env, buttons, page="ctrl+2")
     xdotool(env, "mousemove", "--window", sheet, "297", "70", "sleep", "0.3", "click", "1", "sleep", "1")
     subprocess.run(["xdotool", "key", "Down", "sleep", "0.3", "key", "Return"], env=env, check=True, timeout=60)
-    keep(env, "skin-chosen")
+    keep_screen(SHOTS, env, "skin-chosen")
     press(sheet, "Return", env)
-    wait_until(lambda: not sheets(env), "OK on the skin page did not close the sheet")
-    wait_until(lambda: bar_face(window, env) != face, "the bars were not repainted in the other skin")
-    keep(env, "skin")
+    poll(lambda: not sheets(env), "OK on the skin page did not close the sheet")
+    poll(lambda: bar_face(window, env) != face, "the bars were not repainted in the other skin")
+    keep_screen(SHOTS, env, "skin")
     close(viewer, window, env, "closing the window at the last start")
     print("customize window test passed")
     return 0

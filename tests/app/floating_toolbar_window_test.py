@@ -20,38 +20,14 @@ import subprocess
 import sys
 import time
 
-from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot, text_bands
+from xdisplay import (expect_window, fail, finish, keep_screen, pixel, poll, press, run_on_display, screenshot,
+                      text_bands, xdotool)
 
 BACKGROUND = (0x40, 0x40, 0x40)
 BAR_NAME = "^Standard$"
 FRAME_AT = (100, 100)
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_FLOATING_SHOTS")
-
-
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True,
-                          timeout=60).stdout
-
-
-def keep(env, name):
-    if SHOTS:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], env=env, timeout=60)
-
-
-def wait_until(test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.3)
-    fail(what)
-
-
-def pixel(shot, x, y):
-    width, height, rows = shot
-    return tuple(rows[y][x * 3:x * 3 + 3])
 
 
 def toolbar_height(shot):
@@ -83,7 +59,7 @@ def start(args, deck):
     window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     xdotool(args.env, "windowsize", window, "900", "600")
     xdotool(args.env, "windowmove", window, str(FRAME_AT[0]), str(FRAME_AT[1]))
-    wait_until(lambda: position(window, args.env) == FRAME_AT and (screenshot(window, args.env) or [0])[0] == 900,
+    poll(lambda: position(window, args.env) == FRAME_AT and (screenshot(window, args.env) or [0])[0] == 900,
                "the viewer's window did not take its place and size")
     return viewer, window
 
@@ -102,40 +78,40 @@ def run(args, tmp):
     # is the last band of drawn captions in it (the one-pixel line that
     # closes the dock site below the rows is no band of captions).
     viewer, window = start(args, deck)
-    bar = wait_until(lambda: toolbar_height(screenshot(window, env)), "no toolbar above the slide area")
+    bar = poll(lambda: toolbar_height(screenshot(window, env)), "no toolbar above the slide area")
     bands = [band for band in text_bands(screenshot(window, env), 0, bar) if band[1] - band[0] > 3]
     if len(bands) < 2:
         fail("the menu bar and the toolbar do not both draw above the slide area: %r" % bands)
     grip = (bands[-1][0] + bands[-1][1]) // 2
-    keep(env, "docked")
+    keep_screen(SHOTS, env, "docked")
     if floating_windows(env):
         fail("a floating toolbar before any drag")
     xdotool(env, "mousemove", "--window", window, "4", str(grip), "sleep", "0.3", "mousedown", "1")
     for y in range(grip + 10, 300, 20):
         xdotool(env, "mousemove", "--window", window, "60", str(y), "sleep", "0.15")
-    floating = wait_until(lambda: floating_windows(env), "dragging the gripper made no floating toolbar")[0]
+    floating = poll(lambda: floating_windows(env), "dragging the gripper made no floating toolbar")[0]
     # The floating window follows the pointer until the button is released.
     before = position(floating, env)
     xdotool(env, "mousemove", "--window", window, "160", "330", "sleep", "0.3")
-    wait_until(lambda: position(floating, env) != before, "the floating toolbar did not follow the pointer")
+    poll(lambda: position(floating, env) != before, "the floating toolbar did not follow the pointer")
     xdotool(env, "mouseup", "1")
     time.sleep(0.5)
     placed = position(floating, env)
-    keep(env, "floating")
+    keep_screen(SHOTS, env, "floating")
     # What stays above the slide area is the menu bar's row alone.
-    menu = wait_until(lambda: 0 < toolbar_height(screenshot(window, env)) < bar and toolbar_height(
+    menu = poll(lambda: 0 < toolbar_height(screenshot(window, env)) < bar and toolbar_height(
         screenshot(window, env)), "the toolbar's row stayed in the main window")
     close(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.
     viewer, window = start(args, deck)
-    floating = wait_until(lambda: floating_windows(env), "the toolbar did not float again at the next start")[0]
+    floating = poll(lambda: floating_windows(env), "the toolbar did not float again at the next start")[0]
     if position(floating, env) != placed:
         fail("the toolbar floats at %r, not at %r" % (position(floating, env), placed))
     shot = screenshot(window, env)
     if toolbar_height(shot) >= bar:
         fail("the main window shows a docked toolbar beside the floating one")
-    keep(env, "restarted")
+    keep_screen(SHOTS, env, "restarted")
 
     # Dragged by its caption slowly onto the top edge of the main window's
     # client area, just below the menu bar's row (a drop on that row would
@@ -154,14 +130,14 @@ def run(args, tmp):
         xdotool(env, "mousemove", str(x + 6), str(y), "sleep", "0.2")
         xdotool(env, "mousemove", str(x), str(y), "sleep", "0.2")
     xdotool(env, "mouseup", "1")
-    wait_until(lambda: not floating_windows(env), "the toolbar did not dock when dropped on the top edge")
-    wait_until(lambda: toolbar_height(screenshot(window, env)) >= bar, "the docked toolbar is not along the top")
-    keep(env, "docked-again")
+    poll(lambda: not floating_windows(env), "the toolbar did not dock when dropped on the top edge")
+    poll(lambda: toolbar_height(screenshot(window, env)) >= bar, "the docked toolbar is not along the top")
+    keep_screen(SHOTS, env, "docked-again")
     close(viewer, window, env, "closing the window with the toolbar docked again")
 
     # And docked it stays.
     viewer, window = start(args, deck)
-    wait_until(lambda: toolbar_height(screenshot(window, env)) >= bar,
+    poll(lambda: toolbar_height(screenshot(window, env)) >= bar,
                "the toolbar was not docked at the last start")
     if floating_windows(env):
         fail("the toolbar floats again after it was docked")

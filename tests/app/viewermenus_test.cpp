@@ -89,23 +89,14 @@ std::vector<Entry> MainMenuEntries()
     return entries;
 }
 
-class ViewerWindow : public SettingsFiles
+class ViewerWindow : public StartedViewer
 {
 protected:
     void SetUp() override
     {
-        SettingsFiles::SetUp();
-        app = std::make_unique<CZorViewerApp>();
-        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
-        EXPECT_EQ(app->InitInstance(), 0);
+        StartedViewer::SetUp();
         frame = GetMainFrame();
         ASSERT_NE(frame, nullptr);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(app->ExitInstance(), 0);
-        app.reset();
-        SettingsFiles::TearDown();
     }
     CQelPopupItem* MenuTitle(const char16_t* name)
     {
@@ -117,7 +108,6 @@ protected:
         }
         return nullptr;
     }
-    std::unique_ptr<CZorViewerApp> app;
     CZorViewerFrame* frame = nullptr;
 };
 

@@ -133,6 +133,37 @@ def xdotool_out(env, *args):
     return done.stdout if done.returncode == 0 else ""
 
 
+def xdotool(env, *args):
+    """What xdotool prints; a failure or a hang ends the test with an error."""
+    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True,
+                          timeout=60).stdout
+
+
+def pixel(shot, x, y):
+    """The (red, green, blue) of one pixel of a screenshot."""
+    width, height, rows = shot
+    return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def poll(test, what):
+    """The first true value of test(), asked every 0.3 s; the test fails with
+    `what` when none comes within WAIT."""
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.3)
+    fail(what)
+
+
+def keep_screen(folder, env, name):
+    """The whole screen saved as folder/name.png for a look, when a folder is
+    given."""
+    if folder:
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env, timeout=60)
+
+
 def is_shown(window, env):
     """Whether the window is mapped and viewable."""
     return window in xdotool_out(env, "search", "--onlyvisible", "--name", ".").split()

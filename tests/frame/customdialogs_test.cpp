@@ -2,6 +2,7 @@
 // switching and OK, the customise drag and drop on a real bar, the
 // customisation sheet's toolbar page, theme and skin pages, the fixed-menu
 // settings, the add-in dialogs, the windows list and the workspace options.
+#include "barframefixtures.h"
 #include "frame/bars/toolbar.h"
 #include "frame/core/dialogtemplates.h"
 #include "frame/core/keysets.h"
@@ -45,21 +46,10 @@ const QelBarDescriptor kTable[] = {
     {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
 };
 
-struct Settings
+// The settings store in a private folder of this test's own.
+struct Settings : QelFrameFakes::SettingsFolder
 {
-    std::string folder;
-    Settings()
-    {
-        char pattern[] = "/tmp/qel-customdialogs-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "";
-        QelRegistrySetFiles(folder + "/registry", "");
-    }
-    ~Settings()
-    {
-        QelRegistrySetFiles("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    Settings() : SettingsFolder("qel-customdialogs") {}
 };
 
 // What the dialogs ask of the user, answered by the test; cleared at the end.

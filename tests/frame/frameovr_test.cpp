@@ -2,6 +2,7 @@
 // switch to the window system's frame, settings kept in safe mode, the
 // frame's command states and the bars' menu) and the built-in toolbar-set
 // tables (start-up registration, the command remap and the style table).
+#include "barframefixtures.h"
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/qelframe.h"
 #include "frame/manager/barmanager.h"
@@ -46,21 +47,10 @@ const QelBarDescriptor kKoreanTable[] = {
 };
 constexpr const char16_t* kRoot = u"Software\\Pellimore\\Test\\FrameOvr";
 
-struct Settings
+// The settings store in a private folder of this test's own.
+struct Settings : QelFrameFakes::SettingsFolder
 {
-    std::string folder;
-    Settings()
-    {
-        char pattern[] = "/tmp/qel-frameovr-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "";
-        QelRegistrySetFiles(folder + "/registry", "");
-    }
-    ~Settings()
-    {
-        QelRegistrySetFiles("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    Settings() : SettingsFolder("qel-frameovr") {}
 };
 
 struct NullFrame final : IQelBarManagerFrame

@@ -12,6 +12,7 @@
 #include "frame/pickers/pickeritems.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/paintwindow.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -191,13 +192,7 @@ private:
 
     void Paint(HWND window)
     {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (!dc) return;
-        {
-            CHDrawCtx ctx(dc);
-            RECT client{};
-            GetClientRect(window, &client);
+        QelPaintWindow(window, [&](CHDrawCtx& ctx, const RECT& client) {
             const CHDSSkinManager& skin = QelGetSkinManager();
             ctx.FillRect(client, RGB(255, 255, 255));
             ctx.FillRect(RECT{0, 0, client.right, kBarHeight}, skin.GetColor(kSkinBarFace));
@@ -208,8 +203,7 @@ private:
             // The last colour picked, as a swatch.
             if (m_lastColor != QEL_NO_COLOR)
                 ctx.FillRect(RECT{10, kBarHeight + 50, 90, kBarHeight + 90}, m_lastColor);
-        }
-        EndPaint(window, &paint);
+        });
     }
 
     HWND m_hwnd = nullptr;

@@ -4,6 +4,7 @@
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/panes/dock/dragloop.h"
+#include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
@@ -18,11 +19,6 @@ constexpr int kMinWidth = 80;
 constexpr int kCloseSize = 14;
 // A second press on the caption within this time docks the bar back.
 constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
-// Docking needs the pointer to move over a site at a moderate speed (pixels
-// per sample of at least 100 ms): a window flown across a site stays
-// floating.
-constexpr int kMinDockSpeed = 3;
-constexpr int kMaxDockSpeed = 29;
 
 bool Inside(const RECT& r, POINT p)
 {
@@ -158,10 +154,7 @@ bool CQelFloatingBarWnd::Create(HWND owner, POINT screen, bool useSavedRect)
 
 RECT CQelFloatingBarWnd::GetCaptionRect() const
 {
-    RECT client{};
-    if (m_window) GetClientRect(m_window, &client);
-    return RECT{client.left + kBorder, client.top + kBorder, client.right - kBorder,
-                client.top + kBorder + kCaptionHeight};
+    return QelFloatCaptionRect(m_window, kBorder, kCaptionHeight);
 }
 
 RECT CQelFloatingBarWnd::GetCloseRect() const
@@ -217,19 +210,11 @@ void CQelFloatingBarWnd::Paint()
         CHDrawCtx ctx(dc);
         RECT client{};
         GetClientRect(m_window, &client);
-        const CHDSSkinManager& skin = QelGetSkinManager();
-        skin.DrawPart(ctx, kSkinPartBar, client, 0x20000000);
-        ctx.FrameRect(client, skin.GetColor(kSkinFieldBorder));
         const RECT caption = GetCaptionRect();
-        ctx.FillRect(caption, skin.GetColor(kSkinAccent));
-        RECT text = caption;
-        text.left += 4;
         const RECT close = GetCloseRect();
-        if (close.right > close.left) text.right = close.left - 2;
-        if (m_bar)
-            ctx.DrawText(m_bar->GetName().GetString(), text, QEL_FONT_BOLD,
-                         QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS | QEL_DT_NOPREFIX,
-                         skin.GetColor(kSkinAccentText));
+        QelDrawFloatFrame(ctx, client, caption, close.right > close.left ? close.left - 2 : caption.right,
+                          m_bar ? m_bar->GetName().GetString() : nullptr, 0x20000000);
+        const CHDSSkinManager& skin = QelGetSkinManager();
         if (close.right > close.left) skin.DrawGlyph(ctx, close, kSkinGlyphClose, m_closePressed ? 0x200 : 0);
         if (m_bar) m_bar->Draw(ctx);
     }
@@ -257,24 +242,16 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
     const LONG width = origin.right - origin.left;
     const LONG height = origin.bottom - origin.top;
     const bool mayDock = !noDocking && !(m_bar->GetBarStyle() & kStyleNoDocking);
-    auto sampleTime = std::chrono::steady_clock::now();
-    POINT samplePoint{origin.left + grab.x, origin.top + grab.y};
-    int speed = 0;
+    CQelDragSpeed speed(POINT{origin.left + grab.x, origin.top + grab.y});
     bool docked = false;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
     options.anyKeyCancels = false;
     options.cursor = QEL_IDC_SIZEALL;
     QelRunDragLoop(options, [&](POINT screen) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - sampleTime > std::chrono::milliseconds(100)) {
-            speed = std::abs(int(screen.x - samplePoint.x)) + std::abs(int(screen.y - samplePoint.y));
-            samplePoint = screen;
-            sampleTime = now;
-        }
+        speed.Sample(screen);
         const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-        if (mayDock && !control && speed >= QelFloatingBarImpl::kMinDockSpeed &&
-            speed <= QelFloatingBarImpl::kMaxDockSpeed && m_host && m_host->IsOverDockSite(screen)) {
+        if (mayDock && !control && speed.MayDock() && m_host && m_host->IsOverDockSite(screen)) {
             // Over a site: the bar docks when the site takes it, otherwise
             // the window waits where it is.
             if (m_host->DropFloatingBar(this, screen)) {

@@ -3,8 +3,9 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/core/framebarsite.h"
 #include "frame/panes/dock/dragloop.h"
+#include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
-#include "platform/ui/skinmanager.h"
+#include "platform/ui/paintwindow.h"
 #include "platform/win/message.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 
 namespace QelFloatingPaneImpl {
 
-// Docking needs the pointer to move over a stack at a moderate speed
-// (pixels per sample of at least 100 ms): a window flown across the task
-// pane stays floating.
-constexpr int kMinDockSpeed = 3;
-constexpr int kMaxDockSpeed = 29;
 // A second press on the caption within this time docks the panes back.
 constexpr long long kDoubleClickMs = 500;
 // The stored placement: the size of the record, flags, the show command,
@@ -87,10 +83,7 @@ bool CQelFloatingPaneWnd::Create(HWND owner)
 
 RECT CQelFloatingPaneWnd::GetCaptionRect() const
 {
-    RECT client{};
-    if (m_window) GetClientRect(m_window, &client);
-    return RECT{client.left + kBorder, client.top + kBorder, client.right - kBorder,
-                client.top + kBorder + kCaptionHeight};
+    return QelFloatCaptionRect(m_window, kBorder, kCaptionHeight);
 }
 
 RECT CQelFloatingPaneWnd::GetStackRect() const
@@ -114,26 +107,11 @@ void CQelFloatingPaneWnd::UpdateLayout()
 
 void CQelFloatingPaneWnd::Paint()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(m_window, &paint);
-    if (!dc) return;
-    {
-        CHDrawCtx ctx(dc);
-        RECT client{};
-        GetClientRect(m_window, &client);
-        const CHDSSkinManager& skin = QelGetSkinManager();
-        skin.DrawPart(ctx, kSkinPartBar, client, 0x10000000);
-        ctx.FrameRect(client, skin.GetColor(kSkinFieldBorder));
+    QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         const RECT caption = GetCaptionRect();
-        ctx.FillRect(caption, skin.GetColor(kSkinAccent));
-        RECT text = caption;
-        text.left += 4;
-        ctx.DrawText(kTitle, text, QEL_FONT_BOLD,
-                     QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_END_ELLIPSIS | QEL_DT_NOPREFIX,
-                     skin.GetColor(kSkinAccentText));
+        QelDrawFloatFrame(ctx, client, caption, caption.right, kTitle, 0x10000000);
         m_stack->Draw(ctx);
-    }
-    EndPaint(m_window, &paint);
+    });
 }
 
 void CQelFloatingPaneWnd::CloseLater()
@@ -207,9 +185,7 @@ bool CQelFloatingPaneWnd::RunMoveLoop()
     POINT grab = m_grabOffset;
     if (grab.x < 0 || grab.y < 0 || grab.x >= width || grab.y >= height)
         grab = POINT{width / 2, kBorder + kCaptionHeight / 2};
-    long long sampleTime = QelFloatingPaneImpl::NowMs();
-    POINT samplePoint = cursor;
-    int speed = 0;
+    CQelDragSpeed speed(cursor);
     bool dropped = false;
     auto follow = [&](POINT screen) {
         const RECT rect{screen.x - grab.x, screen.y - grab.y, screen.x - grab.x + width,
@@ -250,15 +226,9 @@ bool CQelFloatingPaneWnd::RunMoveLoop()
     options.anyKeyCancels = false;
     options.cursor = QEL_IDC_SIZEALL;
     QelRunDragLoop(options, [&](POINT screen) {
-        const long long now = QelFloatingPaneImpl::NowMs();
-        if (now - sampleTime > 100) {
-            speed = std::abs(int(screen.x - samplePoint.x)) + std::abs(int(screen.y - samplePoint.y));
-            samplePoint = screen;
-            sampleTime = now;
-        }
+        speed.Sample(screen);
         const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-        if (m_host && !control && speed >= QelFloatingPaneImpl::kMinDockSpeed &&
-            speed <= QelFloatingPaneImpl::kMaxDockSpeed) {
+        if (m_host && !control && speed.MayDock()) {
             CQelPaneStack* other = m_host->FindFloatingStackAt(m_stack.get(), screen);
             if (other && other->HasVisiblePane() && other->IsStackFlagSet()) {
                 if (offer(other, false)) {

@@ -185,6 +185,15 @@ void CQelPaneStack::SetLayoutValid(bool valid)
     m_flags = valid ? (m_flags | kLayoutValid) : (m_flags & ~kLayoutValid);
 }
 
+void CQelPaneStack::FinishTakingFrom(CQelPaneStack* source)
+{
+    RefreshFirstMarks();
+    SyncSplitters();
+    source->RemoveEmptyPanes();
+    source->SetLayoutValid(false);
+    SetLayoutValid(false);
+}
+
 void CQelPaneStack::RefreshFirstMarks()
 {
     for (size_t i = 0; i < m_panes.size(); ++i)
@@ -653,11 +662,7 @@ bool CQelPaneStack::AddPanes(CQelTabPanelBase* atPane, CQelPaneStack* source, bo
         m_panes.insert(m_panes.begin() + index, std::move(made));
         ++index;
     }
-    RefreshFirstMarks();
-    SyncSplitters();
-    source->RemoveEmptyPanes();
-    source->SetLayoutValid(false);
-    SetLayoutValid(false);
+    FinishTakingFrom(source);
     return true;
 }
 
@@ -687,11 +692,7 @@ bool CQelPaneStack::MergePanes(CQelTabPanelBase* target, CQelPaneStack* source, 
     // The last source pane's pages join the target, which keeps its share.
     target->TakeOverPages(*moving.back(), select);
     target->SetSize(share);
-    RefreshFirstMarks();
-    SyncSplitters();
-    source->RemoveEmptyPanes();
-    source->SetLayoutValid(false);
-    SetLayoutValid(false);
+    FinishTakingFrom(source);
     return true;
 }
 

@@ -196,6 +196,10 @@ private:
     void SyncSplitters();
     void NormalizeShares();
     void RefreshFirstMarks();
+    // After panes or pages came from `source`: the marks and splitters of
+    // this stack, the panes the source has left empty removed, and both laid
+    // out again.
+    void FinishTakingFrom(CQelPaneStack* source);
     void UpdateCaptions();
     int IndexOf(const CQelTabPanelBase* pane) const;
 

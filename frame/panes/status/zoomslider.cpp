@@ -4,6 +4,7 @@
 #include "frame/menus/popupwnd.h"
 #include "frame/panes/status/statusbar.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/paintwindow.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
@@ -670,13 +671,7 @@ void CQelZoomSliderWnd::OnMouse(UINT message, WPARAM keyState, int x, int y)
 
 void CQelZoomSliderWnd::Paint()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(m_window, &paint);
-    if (!dc) return;
-    {
-        CHDrawCtx ctx(dc);
-        RECT client{};
-        GetClientRect(m_window, &client);
+    QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         if (client.right != m_lastWidth || client.bottom != m_lastHeight)
             LayOut(int(client.right), int(client.bottom));
         const CHDSSkinManager& skin = QelGetSkinManager();
@@ -736,8 +731,7 @@ void CQelZoomSliderWnd::Paint()
                          skin.GetColor(kSkinText));
             ++index;
         }
-    }
-    EndPaint(m_window, &paint);
+    });
 }
 
 LRESULT CQelZoomSliderWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

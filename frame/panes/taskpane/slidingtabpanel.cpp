@@ -5,6 +5,7 @@
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/paintwindow.h"
 #include "platform/win/syscolor.h"
 
 #include <algorithm>
@@ -163,13 +164,7 @@ void CQelSlidingWorkspaceWindow::OnTimer(void* context, UINT_PTR)
 
 void CQelSlidingWorkspaceWindow::Paint()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(m_window, &paint);
-    if (!dc) return;
-    {
-        CHDrawCtx ctx(dc);
-        RECT client{};
-        GetClientRect(m_window, &client);
+    QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
         ctx.FillRect(client, GetSysColor(COLOR_BTNFACE));
         if (m_page) {
             const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
@@ -187,8 +182,7 @@ void CQelSlidingWorkspaceWindow::Paint()
             ctx.Line(x, int(m_edgeRect.top), x, int(m_edgeRect.bottom), shadow);
         }
         ctx.FrameRect(client, GetSysColor(COLOR_BTNSHADOW));
-    }
-    EndPaint(m_window, &paint);
+    });
 }
 
 bool CQelSlidingWorkspaceWindow::TrackEdge()

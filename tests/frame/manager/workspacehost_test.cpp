@@ -1,5 +1,6 @@
 // The workspace host: the menu bar's buttons per context, the selection kept
 // per set of buttons, the companion bars and their floating window.
+#include "../barrecord.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/core/framebarsite.h"
@@ -12,6 +13,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+using QelFrameFakes::LoadRecord;
+using QelFrameFakes::StoreRecord;
 
 namespace {
 
@@ -178,36 +182,6 @@ TEST(WorkspaceHost, CompanionBarsToggleTogetherAndFloatAtTheRememberedRectangle)
     EXPECT_FALSE(owner.window);
 }
 
-namespace {
-
-std::vector<BYTE> StoreGroups(IQelCommandGroupSource& groups)
-{
-    CQelMemoryIO io(std::malloc(1), 0);
-    std::vector<BYTE> out;
-    {
-        CQelBufStream stream(&io, 4096);
-        CQelBarArchive archive;
-        archive.stream = &stream;
-        archive.storing = true;
-        EXPECT_TRUE(groups.Serialize(archive));
-    }
-    out.assign(io.GetData(), io.GetData() + io.GetSize());
-    return out;
-}
-
-bool LoadGroups(IQelCommandGroupSource& groups, const std::vector<BYTE>& bytes)
-{
-    void* block = std::malloc(bytes.size() + 1);
-    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-    CQelMemoryIO io(block, LONG(bytes.size()));
-    CQelBufStream stream(&io, 4096);
-    CQelBarArchive archive;
-    archive.stream = &stream;
-    return groups.Serialize(archive);
-}
-
-} // namespace
-
 TEST(WorkspaceHost, CommandGroupsAreRowsOfTheirOwnAndTheirRecordIsChecked)
 {
     HostOwner owner;
@@ -227,9 +201,9 @@ TEST(WorkspaceHost, CommandGroupsAreRowsOfTheirOwnAndTheirRecordIsChecked)
     host.UpdateForContext(&none);
     EXPECT_EQ(owner.buttons, (std::vector<int>{100, 23240}));
 
-    const std::vector<BYTE> record = StoreGroups(*groups);
+    const std::vector<BYTE> record = StoreRecord(*groups);
     CQelCommandGroupTable loaded;
-    ASSERT_TRUE(LoadGroups(loaded, record));
+    ASSERT_TRUE(LoadRecord(loaded, record));
     ASSERT_NE(loaded.FindGroupRow(23240), nullptr);
     EXPECT_EQ(loaded.FindGroupRow(23240)->value[0], 1);
     auto patched = [&](size_t at, LONG value) {
@@ -242,6 +216,6 @@ TEST(WorkspaceHost, CommandGroupsAreRowsOfTheirOwnAndTheirRecordIsChecked)
     for (const auto& damaged : {patched(0, 1000), patched(0, -1), patched(4, 500),
                                 std::vector<BYTE>(record.begin(), record.end() - 2)}) {
         CQelCommandGroupTable refused;
-        EXPECT_FALSE(LoadGroups(refused, damaged));
+        EXPECT_FALSE(LoadRecord(refused, damaged));
     }
 }

@@ -1,5 +1,6 @@
 // Pages torn off a pane stack, panes moved between stacks, and the floating
 // pane window that holds torn-off pages (without a display).
+#include "../barrecord.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/core/framebarsite.h"
@@ -19,6 +20,9 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+using QelFrameFakes::LoadRecord;
+using QelFrameFakes::StoreRecord;
 
 namespace {
 
@@ -262,28 +266,6 @@ struct FloatingFixture
     }
 };
 
-std::vector<BYTE> StoreWindow(CQelFloatingPaneWnd& window)
-{
-    CQelMemoryIO io(std::malloc(1), 0);
-    CQelBufStream stream(&io, 4096);
-    CQelBarArchive archive;
-    archive.stream = &stream;
-    archive.storing = true;
-    EXPECT_TRUE(window.Serialize(archive));
-    return std::vector<BYTE>(io.GetData(), io.GetData() + io.GetSize());
-}
-
-bool LoadWindow(CQelFloatingPaneWnd& window, const std::vector<BYTE>& bytes)
-{
-    void* block = std::malloc(bytes.size() + 1);
-    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-    CQelMemoryIO io(block, LONG(bytes.size()));
-    CQelBufStream stream(&io, 4096);
-    CQelBarArchive archive;
-    archive.stream = &stream;
-    return window.Serialize(archive);
-}
-
 } // namespace
 
 TEST(FloatingPaneWindow, IsNeverSmallerThanItsLeastSizeAndHoldsItsStack)
@@ -313,11 +295,11 @@ TEST(FloatingPaneWindow, ClosingHidesItUnlessTheWorkspaceKeepsEveryPageDocked)
     EXPECT_FALSE(IsWindowVisible(f.window->GetWindow()));
     EXPECT_EQ(f.window->GetStack().TotalPageCount(), 1);
     // Saved hidden, it comes back hidden and closed by the user.
-    const std::vector<BYTE> record = StoreWindow(*f.window);
+    const std::vector<BYTE> record = StoreRecord(*f.window);
     CQelFloatingPaneWnd loaded(&f.host);
     ASSERT_TRUE(loaded.Create(nullptr));
     ShowWindow(loaded.GetWindow(), SW_SHOW);
-    ASSERT_TRUE(LoadWindow(loaded, record));
+    ASSERT_TRUE(LoadRecord(loaded, record));
     EXPECT_TRUE(loaded.IsClosedByUser());
     EXPECT_FALSE(IsWindowVisible(loaded.GetWindow()));
 
@@ -337,11 +319,11 @@ TEST(FloatingPaneWindow, StoredPlacementRoundTripsAndADamagedOneIsRefused)
     ASSERT_TRUE(f.window->Create(nullptr));
     QelSetWindowScreenRect(f.window->GetWindow(), RECT{70, 80, 370, 480});
     ShowWindow(f.window->GetWindow(), SW_SHOW);
-    const std::vector<BYTE> record = StoreWindow(*f.window);
+    const std::vector<BYTE> record = StoreRecord(*f.window);
     {
         CQelFloatingPaneWnd loaded(&f.host);
         ASSERT_TRUE(loaded.Create(nullptr));
-        ASSERT_TRUE(LoadWindow(loaded, record));
+        ASSERT_TRUE(LoadRecord(loaded, record));
         RECT r{};
         ASSERT_TRUE(QelGetWindowScreenRect(loaded.GetWindow(), &r));
         EXPECT_EQ(r.left, 70);
@@ -370,7 +352,7 @@ TEST(FloatingPaneWindow, StoredPlacementRoundTripsAndADamagedOneIsRefused)
     };
     for (size_t i = 0; i < damaged.size(); ++i) {
         CQelFloatingPaneWnd loaded(&f.host);
-        EXPECT_FALSE(LoadWindow(loaded, damaged[i])) << i;
+        EXPECT_FALSE(LoadRecord(loaded, damaged[i])) << i;
     }
 }
 

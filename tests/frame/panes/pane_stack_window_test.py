@@ -27,22 +27,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
-from xdisplay import SKIP, WAIT, fail, find_window, screenshot, start_xvfb  # noqa: E402
+from xdisplay import (SKIP, WAIT, fail, find_window, keep_screen, pixel, poll, screenshot, start_xvfb,  # noqa: E402
+                      xdotool)
 
 RED = (0xC0, 0x20, 0x20)
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_PANE_STACK_SHOTS")
 GREEN = (0x20, 0xA0, 0x20)
-
-
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True,
-                          timeout=60).stdout
-
-
-def pixel(shot, x, y):
-    width, height, rows = shot
-    return tuple(rows[y][x * 3:x * 3 + 3])
 
 
 def column(shot, x, colour):
@@ -79,25 +70,10 @@ def drag(env, window, start, end, steps=8):
     xdotool(env, "mouseup", "1")
 
 
-def keep(env, name):
-    if SHOTS:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], env=env, timeout=60)
-
-
 def floating_panes(env):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Task Pane$"], env=env,
                            capture_output=True, text=True, timeout=30)
     return found.stdout.split()
-
-
-def wait_for(test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.3)
-    fail(what)
 
 
 def finish(proc, env, window):
@@ -134,16 +110,16 @@ def tear_off_and_dock_back(program, env):
     for step in range(1, 9):
         xdotool(env, "mousemove", "--window", window, str(tab[0] - (tab[0] - 200) * step // 8),
                 str(tab[1] - (tab[1] - 200) * step // 8), "sleep", "0.15")
-    floating = wait_for(lambda: floating_panes(env), "dragging the tab out made no floating pane window")[0]
+    floating = poll(lambda: floating_panes(env), "dragging the tab out made no floating pane window")[0]
     # It follows the pointer until the button is released.
     before = xdotool(env, "getwindowgeometry", floating)
     xdotool(env, "mousemove", "--window", window, "170", "170", "sleep", "0.3")
-    wait_for(lambda: xdotool(env, "getwindowgeometry", floating) != before,
+    poll(lambda: xdotool(env, "getwindowgeometry", floating) != before,
              "the floating pane window did not follow the pointer")
     xdotool(env, "mousemove", "--window", window, "200", "200", "sleep", "0.3")
     xdotool(env, "mouseup", "1")
     wait_until(floating, env, lambda s: column(s, s[0] // 2, GREEN), "the floating window does not show the green page")
-    keep(env, "floating")
+    keep_screen(SHOTS, env, "floating")
     wait_until(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN) and
                (column(s, x, RED)[1] > red_column[1] + 10), "the task pane still shows the green page's tab")
     # The caption dragged slowly onto the red pane's lower half: the green
@@ -163,10 +139,10 @@ def tear_off_and_dock_back(program, env):
     for _ in range(3):
         xdotool(env, "mousemove", str(px), str(py + 6), "sleep", "0.2")
         xdotool(env, "mousemove", str(px), str(py), "sleep", "0.2")
-    keep(env, "dropping")
+    keep_screen(SHOTS, env, "dropping")
     xdotool(env, "mouseup", "1")
-    wait_for(lambda: not floating_panes(env), "the floating pane window did not go when dropped on the task pane")
-    keep(env, "docked-back")
+    poll(lambda: not floating_panes(env), "the floating pane window did not go when dropped on the task pane")
+    keep_screen(SHOTS, env, "docked-back")
     # The green page shows there, above the tab strip of both pages again;
     # a click on the red page's tab brings the red page back.
     wait_until(window, env, lambda s: column(s, x, GREEN) and abs(column(s, x, GREEN)[1] - red_column[1]) <= 2,

@@ -1,5 +1,6 @@
 // Pane stacks and their splitters, tab panels, the pane manager and the
 // drag loop's ends.
+#include "../barrecord.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/ctrlitem.h"
@@ -20,6 +21,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using QelFrameFakes::LoadRecord;
+using QelFrameFakes::StoreRecord;
 
 namespace {
 
@@ -242,33 +246,6 @@ TEST(TabPanel, TabsReorderAndTheActivationHistoryPicksTheReplacement)
     EXPECT_EQ(panel.GetActivePage(), &c); // passes the hidden page
 }
 
-namespace {
-
-// A stack's record stored into memory, and a stack loaded from bytes.
-std::vector<BYTE> Store(CQelPaneStack& stack)
-{
-    CQelMemoryIO io(std::malloc(1), 0);
-    CQelBufStream stream(&io, 4096);
-    CQelBarArchive archive;
-    archive.stream = &stream;
-    archive.storing = true;
-    EXPECT_TRUE(stack.Serialize(archive));
-    return std::vector<BYTE>(io.GetData(), io.GetData() + io.GetSize());
-}
-
-bool Load(CQelPaneStack& stack, const std::vector<BYTE>& bytes)
-{
-    void* block = std::malloc(bytes.size() + 1);
-    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-    CQelMemoryIO io(block, LONG(bytes.size()));
-    CQelBufStream stream(&io, 4096);
-    CQelBarArchive archive;
-    archive.stream = &stream;
-    return stack.Serialize(archive);
-}
-
-} // namespace
-
 TEST(PaneStack, StoredPanesRoundTripAndADamagedRecordIsRefused)
 {
     Fixture f({250, 750});
@@ -277,9 +254,9 @@ TEST(PaneStack, StoredPanesRoundTripAndADamagedRecordIsRefused)
     f.stack.GetPaneAt(1)->AddPage(&extra);
     f.stack.GetPaneAt(1)->ActivatePage(&extra);
     f.stack.SetItemRect(RECT{0, 0, 100, 400});
-    const std::vector<BYTE> record = Store(f.stack);
+    const std::vector<BYTE> record = StoreRecord(f.stack);
     CQelPaneStack loaded(&f.host);
-    ASSERT_TRUE(Load(loaded, record));
+    ASSERT_TRUE(LoadRecord(loaded, record));
     ASSERT_EQ(loaded.GetPaneCount(), 2);
     EXPECT_EQ(loaded.GetPaneAt(0)->GetSize(), 250);
     EXPECT_EQ(loaded.GetPaneAt(1)->GetSize(), 750);
@@ -292,11 +269,12 @@ TEST(PaneStack, StoredPanesRoundTripAndADamagedRecordIsRefused)
     std::vector<BYTE> huge = record;
     huge[9] = 0xFF;
     CQelPaneStack refused(&f.host);
-    EXPECT_FALSE(Load(refused, huge));
+    EXPECT_FALSE(LoadRecord(refused, huge));
     EXPECT_EQ(refused.GetPaneCount(), 0);
     for (size_t cut = 0; cut + 4 < record.size(); cut += 4) {
         CQelPaneStack shortened(&f.host);
-        EXPECT_FALSE(Load(shortened, std::vector<BYTE>(record.begin(), record.begin() + std::ptrdiff_t(cut))))
+        EXPECT_FALSE(
+            LoadRecord(shortened, std::vector<BYTE>(record.begin(), record.begin() + std::ptrdiff_t(cut))))
             << cut;
         EXPECT_LE(shortened.GetPaneCount(), 2);
     }

@@ -10,6 +10,7 @@
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/paintwindow.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
@@ -177,17 +178,10 @@ private:
 
     void Paint()
     {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(m_window, &paint);
-        if (!dc) return;
-        {
-            CHDrawCtx ctx(dc);
-            RECT client{};
-            GetClientRect(m_window, &client);
+        QelPaintWindow(m_window, [&](CHDrawCtx& ctx, const RECT& client) {
             ctx.FillRect(client, RGB(0x40, 0x40, 0x40));
             if (m_bar) m_bar->Draw(ctx);
-        }
-        EndPaint(m_window, &paint);
+        });
     }
 
     HWND m_window = nullptr;

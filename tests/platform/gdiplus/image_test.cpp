@@ -838,6 +838,28 @@ bool contains(const std::vector<BYTE>& haystack, const std::vector<BYTE>& needle
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
+// A 200 x 200 PDF page written into memory; Finish ends the page and
+// checks that cairo wrote it without an error.
+struct PdfPage
+{
+    std::vector<BYTE> bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &bytes, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    void Finish()
+    {
+        if (!cr) return;
+        cairo_destroy(cr);
+        cr = nullptr;
+        cairo_surface_finish(surface);
+        EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    }
+    ~PdfPage()
+    {
+        if (cr) cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
 } // namespace
 
 TEST(JpegPixelsOnDemand, PixelsAreThoseOfTheWholeFileWhenFirstNeeded)
@@ -910,19 +932,15 @@ TEST(JpegPixelsOnDemand, APdfEmbedsTheFileWithoutDecodingIt)
     auto image = decode(bytes);
     ASSERT_TRUE(image);
     const uint64_t before = DecodedJpegPixelCount();
-    std::vector<BYTE> pdf;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &pdf, 200, 200);
-    cairo_t* cr = cairo_create(surface);
+    PdfPage page;
     {
-        std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+        std::unique_ptr<Graphics> g(Graphics::FromCairo(page.cr));
         ASSERT_TRUE(g);
         EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 10, 80, 60}), Status::Ok);
         EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 100, 40, 30}), Status::Ok);
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
+    page.Finish();
+    const std::vector<BYTE>& pdf = page.bytes;
     EXPECT_EQ(DecodedJpegPixelCount(), before);
     EXPECT_TRUE(contains(pdf, bytes)) << "the file is embedded as it is";
     EXPECT_LT(pdf.size(), bytes.size() + 4000) << "and only once, without pixels beside it";
@@ -946,11 +964,9 @@ TEST(JpegPixelsOnDemand, APdfPageThatMayBeDrawnAsPixelsGetsThem)
         auto image = decode(gradientJpeg(false));
         ASSERT_TRUE(image);
         const uint64_t before = DecodedJpegPixelCount();
-        std::vector<BYTE> pdf;
-        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &pdf, 200, 200);
-        cairo_t* cr = cairo_create(surface);
+        PdfPage page;
         {
-            std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+            std::unique_ptr<Graphics> g(Graphics::FromCairo(page.cr));
             ASSERT_TRUE(g);
             if (then == Then::Recolour) {
                 ImageAttributes grey;
@@ -975,9 +991,6 @@ TEST(JpegPixelsOnDemand, APdfPageThatMayBeDrawnAsPixelsGetsThem)
             }
         }
         EXPECT_EQ(DecodedJpegPixelCount() - before, 40u * 30u);
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(surface);
+        page.Finish();
     }
 }
