@@ -120,6 +120,16 @@ void CZorCommentWnd::OnTextEscape()
     if (m_owner) m_owner->CloseBalloons();
 }
 
+CZorCommentWnd* CZorCommentWnd::Open(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
+                                     bool extendsDown, const RECT& rect)
+{
+    std::unique_ptr<CZorCommentWnd> balloon(
+        new CZorCommentWnd(owner, comment, mode, extendsRight, extendsDown));
+    if (!balloon->Create(rect)) return nullptr;
+    // The window owns the balloon from here (OnFinalMessage).
+    return balloon.release();
+}
+
 bool CZorCommentWnd::Create(const RECT& rect)
 {
     m_rect = rect;
@@ -130,10 +140,7 @@ bool CZorCommentWnd::Create(const RECT& rect)
     create.rect = {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
     create.proc = this;
     m_hwnd = QelCreateWindow(create);
-    if (!m_hwnd) {
-        delete this;
-        return false;
-    }
+    if (!m_hwnd) return false;
     const int width = int(m_rect.right - m_rect.left);
     const int height = int(m_rect.bottom - m_rect.top);
     // The rectangle is in the view window's client coordinates.
@@ -154,10 +161,9 @@ bool CZorCommentWnd::Create(const RECT& rect)
 
 void CZorCommentWnd::Close()
 {
-    if (m_hwnd && IsWindow(m_hwnd))
-        DestroyWindow(m_hwnd);
-    else
-        delete this;
+    // A balloon lives exactly as long as its window (Open makes both), so
+    // destroying the window ends it in OnFinalMessage.
+    if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
 }
 
 void CZorCommentWnd::OnFinalMessage(HWND)

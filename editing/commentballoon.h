@@ -34,13 +34,13 @@ public:
     static constexpr const char16_t* kClassName = u"CZorCommentWnd";
     static constexpr int kMaxFittedLines = 8;
 
-    // comment: the copy shown (not owned; it outlives the balloon).
-    CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
-                   bool extendsDown);
-    // Creates the window in the rectangle (screen pixels), its height fitted
-    // to the text in modes 0 and 1; false (and the balloon deleted) when
-    // the window cannot be made.
-    bool Create(const RECT& rect);
+    // Opens a balloon showing comment (the copy shown: not owned; it
+    // outlives the balloon) in the rectangle (screen pixels), its height
+    // fitted to the text in modes 0 and 1. The balloon then belongs to its
+    // window and goes with it; null (and nothing left) when the window
+    // cannot be made.
+    static CZorCommentWnd* Open(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
+                                bool extendsDown, const RECT& rect);
     // Destroys the window; the balloon goes with it.
     void Close();
 
@@ -76,7 +76,13 @@ public:
     void OnTextEscape() override;
 
 private:
+    CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
+                   bool extendsDown);
+    // Makes the window; false when it cannot be made.
+    bool Create(const RECT& rect);
     ~CZorCommentWnd();
+    // Open holds a balloon whose window is not made yet.
+    friend struct std::default_delete<CZorCommentWnd>;
     void FitToText();
     void OnPaint(HWND window);
     void CreateEdit(int width, int height);

@@ -499,8 +499,8 @@ void CZorCommentStateEditor::OpenBalloon(std::unique_ptr<Comment> comment, int m
     m_balloon = std::move(comment);
     m_mode = mode;
     if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
-        auto* balloon = new CZorCommentWnd(m_owner, m_balloon.get(), mode, m_extendsRight, m_extendsDown);
-        if (balloon->Create(m_balloonRect)) m_balloonWnd = balloon;
+        m_balloonWnd = CZorCommentWnd::Open(m_owner, m_balloon.get(), mode, m_extendsRight, m_extendsDown,
+                                            m_balloonRect);
     }
 }
 
@@ -511,9 +511,8 @@ void CZorCommentStateEditor::OpenHoverBalloon(std::unique_ptr<Comment> comment)
     CloseHoverBalloon();
     m_hoverBalloon = std::move(comment);
     if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
-        auto* balloon =
-            new CZorCommentWnd(m_owner, m_hoverBalloon.get(), kBalloonHover, m_extendsRight, m_extendsDown);
-        if (balloon->Create(m_balloonRect)) m_hoverWnd = balloon;
+        m_hoverWnd = CZorCommentWnd::Open(m_owner, m_hoverBalloon.get(), kBalloonHover, m_extendsRight,
+                                          m_extendsDown, m_balloonRect);
     }
 }
 
