@@ -38,7 +38,7 @@ LAYERS = {
     "animation": ["shapes", "transitions"],
     "ruzu": ["navigation", "host", "render", "actions", "media", "text", "view", "modes"],
     "print": ["dialog", "render"],
-    "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager", "ruzu"],
+    "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
     "app": ["startup"],
 }
 
