@@ -6,7 +6,6 @@
 #include "app/frameuisettings.h"
 #include "app/global.h"
 #include "app/registrypaths.h"
-#include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "app/viewerbars.h"
 #include "app/viewermenus.h"
@@ -44,6 +43,7 @@
 #include "platform/ui/ui.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
+#include "ruzu/view/ruzukeytable.h"
 #include "shape/core/emu.h"
 #include "shape/core/flag.h"
 #include "shape/render/renderimpl.h"
@@ -487,18 +487,6 @@ IZorMarker* CZorViewerFrame::GetActiveMarker()
     return m_template ? m_template->GetMarker() : nullptr;
 }
 
-int CZorViewerFrame::ExecuteAction(UINT actionId, IQelParameterSet* set)
-{
-    IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
-    if (!manager) return 0;
-    const QelCommandRecord record{actionId, GetActiveMarker()};
-    IQelAction* action = manager->GetAction(&record);
-    if (!action) return 0;
-    const int result = action->Execute(set);
-    manager->ReleaseAction(action);
-    return result;
-}
-
 int CZorViewerFrame::GetRuzuMonitorIndex()
 {
     CZorEngine* engine = GetEngine();
@@ -736,11 +724,12 @@ BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
         m_statusBar->OnKeyMessage(msg->message, msg->wParam, msg->lParam);
         return TRUE;
     }
-    // The show keys of the frame's table reach the show from its window too.
+    // The show's window takes its keys itself (the show view looks them up
+    // in the show's key table); Alt alone does nothing there.
     const HWND show = m_ruzuHost ? m_ruzuHost->GetActiveViewWindow() : nullptr;
     if (show && msg->hwnd == show && msg->message == WM_SYSKEYDOWN && msg->wParam == WPARAM(VK_MENU))
         return TRUE;
-    if (m_accelerators && (msg->hwnd == GetHwnd() || (show && msg->hwnd == show)) &&
+    if (m_accelerators && msg->hwnd == GetHwnd() &&
         QelTranslateAcceleratorEx(GetHwnd(), m_accelerators, msg, nullptr))
         return TRUE;
     // F5 in the frame starts the show of its documents.

@@ -140,7 +140,6 @@ public:
 
     // IZorRuzuHostFrame.
     IZorMarker* GetActiveMarker() override;
-    int ExecuteAction(UINT actionId, IQelParameterSet* set) override;
     int GetRuzuMonitorIndex() override;
     void OnRuzuEnded() override;
 

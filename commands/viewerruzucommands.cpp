@@ -282,7 +282,8 @@ protected:
         IZorRuzuStateEditor* current = holder->GetCurrentEditor();
         if (current && current->GetMode() == kBreakMode)
             if (auto* tools = dynamic_cast<IZorRuzuToolHolder*>(holder)) tools->ExitCurrentTool();
-        NotifyViews(code);
+        // Straight to the show's views, which play the step.
+        target.views->Broadcast(target.marker, code, nullptr);
         return 1;
     }
 };

@@ -206,7 +206,28 @@ void CZorFrameRuzuManager::OnViewClosing(Stsa::CZorRuzuRunRuzuView* view)
     if (m_frame) m_frame->OnRuzuEnded();
 }
 
-int CZorFrameRuzuManager::ExecuteFrameCommand(UINT actionId, IQelParameterSet* set)
+IQelActionManager* CZorFrameRuzuManager::ActionManager()
 {
-    return m_frame ? m_frame->ExecuteAction(actionId, set) : 0;
+    IZorCommandEngine* engine = GetCommandEngine();
+    return engine ? engine->GetActionManager() : nullptr;
+}
+
+int CZorFrameRuzuManager::RunAction(ZorRuzuAction action, IQelParameterSet* set)
+{
+    IQelActionManager* manager = ActionManager();
+    if (!manager || action == kRuzuActionNone) return 0;
+    const QelCommandRecord record{action, m_frame ? m_frame->GetActiveMarker() : nullptr};
+    IQelAction* run = manager->GetAction(&record);
+    if (!run) return 0;
+    const int result = run->Execute(set);
+    manager->ReleaseAction(run);
+    return result;
+}
+
+int CZorFrameRuzuManager::RunKeyAction(ZorRuzuAction action)
+{
+    IQelActionManager* manager = ActionManager();
+    if (!manager || action == kRuzuActionNone) return 0;
+    const QelCommandRecord record{action, m_frame ? m_frame->GetActiveMarker() : nullptr};
+    return manager->ExecuteCommand(&record);
 }

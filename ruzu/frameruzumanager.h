@@ -1,7 +1,8 @@
 // CZorFrameRuzuManager: the show host of a main frame. It keeps the
 // documents the frame was given, starts full-screen shows of them (their
 // show documents, the navigator, the view on the chosen monitor), owns the
-// container of open show views, runs the frame's actions for the views,
+// container of open show views, runs the show's actions for the views
+// (through the command engine's action manager, on the frame's document),
 // ends shows and releases what each show was asked to keep alive until its
 // end. The frame reaches it through IZorFrameRuzuManager; the views through
 // IZorRuzuViewSite.
@@ -14,6 +15,7 @@
 #include <vector>
 
 class CZorDocument;
+struct IQelActionManager;
 struct IUnknown;
 
 namespace Stsa {
@@ -25,10 +27,8 @@ class CZorRuzuRunRuzuView;
 class IZorRuzuHostFrame
 {
 public:
-    // The marker of the frame's document (the show commands' record).
+    // The marker of the frame's document (the show actions' record).
     virtual IZorMarker* GetActiveMarker() = 0;
-    // Runs the frame action with the parameter set (may be null).
-    virtual int ExecuteAction(UINT actionId, IQelParameterSet* set) = 0;
     // Shows the document in the frame's own slide area.
     virtual void ShowDocument(CZorDocument* document) = 0;
     // The monitor index the settings choose for shows.
@@ -72,8 +72,11 @@ public:
     // The window of the active show view; null when no show runs.
     HWND GetActiveViewWindow() const;
 
-    // IZorRuzuViewSite.
-    int ExecuteFrameCommand(UINT actionId, IQelParameterSet* set) override;
+    // IZorRuzuViewSite: the actions run through the command engine's action
+    // manager on the frame's document; 0 when no engine or no such action
+    // is there.
+    int RunAction(ZorRuzuAction action, IQelParameterSet* set) override;
+    int RunKeyAction(ZorRuzuAction action) override;
     void OnViewClosing(Stsa::CZorRuzuRunRuzuView* view) override;
 
 private:
@@ -85,6 +88,7 @@ private:
     void KeepDocuments(const std::vector<CZorDocument*>& documents);
     void ReleaseDocuments();
     void ReleaseRecordOf(IZorRuzuMarker* key);
+    static IQelActionManager* ActionManager();
 
     IZorRuzuHostFrame* m_frame;
     std::unique_ptr<Stsa::CZorRuzuViewContainer> m_container;

@@ -12,7 +12,7 @@ constexpr LONG kNavigatorPages = 255;
 
 void Run(IZorRuzuViewSite* runner, UINT id)
 {
-    if (runner) runner->ExecuteFrameCommand(id, nullptr);
+    if (runner) runner->RunAction(ZorRuzuAction(id), nullptr);
 }
 
 } // namespace RuzuShortcutsImpl

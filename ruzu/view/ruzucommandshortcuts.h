@@ -1,7 +1,7 @@
-// The show view's reactions (keys, the popup menu, the on-screen toolbar)
-// run the frame's show commands through the view's site, by their named
-// action (ZorRuzuAction), so a command behaves the same whichever way the
-// presenter reaches it. A null site runs nothing.
+// The show view's on-screen toolbar runs the show's commands through the
+// view's site (the show host), by their named action (ZorRuzuAction), so a
+// command behaves the same whichever way the presenter reaches it. A null
+// site runs nothing.
 #pragma once
 
 #include "commands/ruzuactionids.h"

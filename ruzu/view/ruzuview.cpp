@@ -19,6 +19,7 @@
 #include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzucommentsite.h"
+#include "ruzu/view/ruzukeytable.h"
 #include "ruzu/view/ruzutimeline.h"
 #include "ruzu/view/ruzutoolbar.h"
 #include "ruzu/view/ruzuviewsite.h"
@@ -61,6 +62,16 @@ LONG Hundredths(float zoom)
     return LONG(std::lround(double(zoom) * 100.0));
 }
 
+// The modifier keys held down, as the key table names them.
+DWORD HeldModifiers()
+{
+    DWORD modifiers = 0;
+    if (GetKeyState(VK_SHIFT) & 0x8000) modifiers |= QEL_HOTKEY_SHIFT;
+    if (GetKeyState(VK_CONTROL) & 0x8000) modifiers |= QEL_HOTKEY_CONTROL;
+    if (GetKeyState(VK_MENU) & 0x8000) modifiers |= QEL_HOTKEY_ALT;
+    return modifiers;
+}
+
 // The client point of a pointer message.
 POINT PointOf(LPARAM lParam)
 {
@@ -69,7 +80,7 @@ POINT PointOf(LPARAM lParam)
 
 } // namespace RuzuViewImpl
 
-UINT RuzuMediaKeyAction(int virtualKey)
+ZorRuzuAction RuzuMediaKeyAction(int virtualKey)
 {
     switch (virtualKey) {
     case VK_BROWSER_BACK:
@@ -81,7 +92,7 @@ UINT RuzuMediaKeyAction(int virtualKey)
     case VK_MEDIA_PLAY_PAUSE:
         return kRuzuActionBlackScreen;
     default:
-        return 0;
+        return kRuzuActionNone;
     }
 }
 
@@ -199,7 +210,7 @@ void CZorRuzuRunRuzuView::Execute(ZorRuzuAction action, IQelParameterSet* set)
     // The action may end the show and with it this view: nothing of the
     // view is touched after it.
     const bool withSet = action == kRuzuActionGoToPage || action == kRuzuActionShapeHyperlink;
-    m_site->ExecuteFrameCommand(action, withSet ? set : nullptr);
+    m_site->RunAction(action, withSet ? set : nullptr);
 }
 
 void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
@@ -778,16 +789,24 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_ERASEBKGND:
         return 1;
     case WM_KEYDOWN:
-        // The media keys run their show actions instead of reaching the mode.
-        if (const UINT action = RuzuMediaKeyAction(int(wParam))) {
-            if (m_site) m_site->ExecuteFrameCommand(action, nullptr);
+    case WM_SYSKEYDOWN: {
+        // The show's keys and the media keys run their show actions instead
+        // of reaching the mode. The action may end the show and with it this
+        // view: nothing of the view is touched after it.
+        if (const ZorRuzuAction key = RuzuKeyAction(int(wParam), RuzuViewImpl::HeldModifiers());
+            key != kRuzuActionNone) {
+            if (m_site) m_site->RunKeyAction(key);
             return 0;
         }
-        if (m_marker && m_holder)
+        if (const ZorRuzuAction media = RuzuMediaKeyAction(int(wParam)); media != kRuzuActionNone) {
+            Execute(media, nullptr);
+            return 0;
+        }
+        if (message == WM_KEYDOWN && m_marker && m_holder)
             m_holder->OnKeyDown(int(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam))));
         return 0;
+    }
     case WM_KEYUP:
-    case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         return 0;
     // The toolbar takes the pointer first (a press on one of its buttons

@@ -1,8 +1,9 @@
-// What a show view needs of the frame that hosts it: the frame's actions
-// (the show commands end up there) and the news that a view closes.
+// What a show view needs of the show host that holds it: the show's actions
+// (every click, key and toolbar button of the show ends up there, by its
+// named action) and the news that a view closes.
 #pragma once
 
-#include "platform/base/wintypes.h"
+#include "commands/ruzuactionids.h"
 
 struct IQelParameterSet;
 
@@ -13,9 +14,13 @@ class CZorRuzuRunRuzuView;
 class IZorRuzuViewSite
 {
 public:
-    // Runs the frame action with the id for the frame's document with the
-    // parameter set (may be null); the action's result.
-    virtual int ExecuteFrameCommand(UINT actionId, IQelParameterSet* set) = 0;
+    // Runs the show action with the parameter set (may be null) as it is;
+    // the action's result.
+    virtual int RunAction(ZorRuzuAction action, IQelParameterSet* set) = 0;
+    // Runs the action of a key of the show's key table as a command of the
+    // menus runs: only while enabled, with the parameters it gathers itself,
+    // recorded; the command's result.
+    virtual int RunKeyAction(ZorRuzuAction action) { return RunAction(action, nullptr); }
     // The view's window is closing (not while the host ends the show).
     virtual void OnViewClosing(CZorRuzuRunRuzuView* view) = 0;
 

@@ -33,11 +33,11 @@ class CZorRuzuMarker;
 class CZorRuzuStateEditorHolder;
 class RuzuFrameBuffers;
 
-// The frame action of the keyboard's browser-back and media keys (the
+// The show action of the keyboard's browser-back and media keys (the
 // application commands back, next track, previous track, play/pause: the
-// second pen, the next and previous steps and the black screen); 0 for any
-// other key.
-UINT RuzuMediaKeyAction(int virtualKey);
+// second pen, the next and previous steps and the black screen);
+// kRuzuActionNone for any other key.
+ZorRuzuAction RuzuMediaKeyAction(int virtualKey);
 
 // The typed slide number of the presenter's keys.
 class CZorRuzuKeyEntry

@@ -1,11 +1,11 @@
 #include "app/commandline.h"
 #include "app/engine.h"
-#include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "apptestsupport.h"
 #include "commands/actionmanager.h"
 #include "platform/base/recovery.h"
 #include "platform/win/message.h"
+#include "ruzu/view/ruzukeytable.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,6 @@
 #include "apptestsupport.h"
 
 #include "app/appcontext.h"
-#include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "app/viewerbars.h"
 #include "app/viewerframe.h"
@@ -16,6 +15,7 @@
 #include "frame/menus/popupitem.h"
 #include "platform/ui/messageloop.h"
 #include "platform/win/message.h"
+#include "ruzu/view/ruzukeytable.h"
 
 #include <map>
 #include <set>

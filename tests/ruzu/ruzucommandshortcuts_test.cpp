@@ -13,7 +13,7 @@ namespace {
 
 struct RecordingRunner final : Stsa::IZorRuzuViewSite
 {
-    int ExecuteFrameCommand(UINT actionId, IQelParameterSet*) override
+    int RunAction(ZorRuzuAction actionId, IQelParameterSet*) override
     {
         ids.push_back(actionId);
         return 1;

@@ -26,7 +26,7 @@ using Stsa::CZorRuzuViewCommentSite;
 
 struct QuietSite final : Stsa::IZorRuzuViewSite
 {
-    int ExecuteFrameCommand(UINT, IQelParameterSet*) override { return 1; }
+    int RunAction(ZorRuzuAction, IQelParameterSet*) override { return 1; }
     void OnViewClosing(Stsa::CZorRuzuRunRuzuView*) override {}
 };
 

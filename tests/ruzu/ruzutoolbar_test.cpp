@@ -252,7 +252,7 @@ TEST_F(RuzuToolbar, PaintsEachButtonsPictureInItsCell)
 // The view's site: records the show commands; one of them may end the show.
 struct RecordingRunner final : Stsa::IZorRuzuViewSite
 {
-    int ExecuteFrameCommand(UINT actionId, IQelParameterSet*) override
+    int RunAction(ZorRuzuAction actionId, IQelParameterSet*) override
     {
         ids.push_back(actionId);
         if (onRun) onRun();

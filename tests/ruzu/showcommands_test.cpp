@@ -1,5 +1,5 @@
 // The show's commands run through the action manager against a show running
-// in a frame's host, the way the show's keys reach them: the pages move, the
+// in a frame's host, the way the show's input reaches them: the pages move, the
 // document's slide selection follows, pausing and automatic advance switch,
 // and the show ends past its end page or on the end command.
 #include "commands/actionmanager.h"
@@ -22,23 +22,18 @@ namespace RuzuShowCommandsTest {
 
 using PrintTest::DocDeck;
 
-// A frame that runs the show's actions through the action manager, as the
-// viewer's frame does.
-struct ShowFrame final : IZorRuzuHostFrame
+// A frame that names its document, and the command engine whose action
+// manager the host runs the show's actions through.
+struct ShowFrame final : IZorRuzuHostFrame, IZorCommandEngine
 {
     IZorMarker* GetActiveMarker() override { return marker; }
-    int ExecuteAction(UINT actionId, IQelParameterSet* set) override
-    {
-        const QelCommandRecord record{actionId, marker};
-        IQelAction* action = manager.GetAction(&record);
-        if (!action) return 0;
-        const int result = action->Execute(set);
-        manager.ReleaseAction(action);
-        return result;
-    }
     void ShowDocument(CZorDocument*) override {}
     int GetRuzuMonitorIndex() override { return 0; }
     void OnRuzuEnded() override { ++ended; }
+
+    int CheckCommandConditions(void*, const DWORD*) override { return 1; }
+    IQelActionManager* GetActionManager() override { return &manager; }
+    int GetPagePreviewViewState() override { return 0; }
 
     IZorMarker* marker = nullptr;
     CQelActionManager manager;
@@ -71,18 +66,20 @@ struct RunningShow
         g_host = &host;
         g_document = deck.marker;
         SetRuzuHostLookup(&HostOfDocument);
+        SetCommandEngine(&frame);
     }
     ~RunningShow()
     {
         host.EndRuzu(1);
+        SetCommandEngine(nullptr);
         SetRuzuHostLookup(nullptr);
         g_host = nullptr;
         g_document = nullptr;
     }
 
     bool Start() { return host.RunShows(1, {deck.document.get()}, {deck.document.get()}) == 1; }
-    // The way the show's keys run a command.
-    int Run(UINT id) { return host.ExecuteFrameCommand(id, nullptr); }
+    // The way the show's clicks and its toolbar run a command.
+    int Run(UINT id) { return host.RunAction(ZorRuzuAction(id), nullptr); }
     Stsa::CZorRuzuMarker* Marker() { return static_cast<Stsa::CZorRuzuMarker*>(host.GetRuzuMarker()); }
     // "2" for the second slide, "E" for the end page, "-" for no show.
     std::string Page()
@@ -154,6 +151,18 @@ TEST(ShowCommands, PageAndJumpCommandsMoveTheRunningShowAndTheSelectionFollows)
     // Without a show every command finds nothing to act on.
     for (UINT id : {34505u, 34501u, 34503u, 34498u, 34500u, 35073u, 34519u, 34515u})
         EXPECT_EQ(show.Run(id), 0) << id;
+}
+
+TEST(ShowCommands, AKeyRunsItsCommandOnlyWhileTheCommandIsEnabled)
+{
+    RunningShow show(3);
+    ASSERT_TRUE(show.Start());
+    // No page before the first: the key's command is disabled and runs not.
+    EXPECT_EQ(show.host.RunKeyAction(kRuzuActionPreviousPage), kActionFailed);
+    EXPECT_EQ(show.Page(), "1");
+    EXPECT_EQ(show.host.RunKeyAction(kRuzuActionNextPage), 1);
+    EXPECT_EQ(show.Page(), "2");
+    EXPECT_EQ(show.Selection(), "2");
 }
 
 TEST(ShowCommands, TheSelectionStaysWhenTheShownSlideLeftTheDocument)

@@ -23,16 +23,10 @@ using PrintTest::DocDeck;
 struct FakeFrame final : IZorRuzuHostFrame
 {
     IZorMarker* GetActiveMarker() override { return nullptr; }
-    int ExecuteAction(UINT actionId, IQelParameterSet*) override
-    {
-        actions.push_back(actionId);
-        return 1;
-    }
     void ShowDocument(CZorDocument* document) override { shown = document; }
     int GetRuzuMonitorIndex() override { return monitor; }
     void OnRuzuEnded() override { ++ended; }
 
-    std::vector<UINT> actions;
     CZorDocument* shown = nullptr;
     int monitor = 0;
     int ended = 0;

@@ -330,15 +330,21 @@ TEST(RuzuCommands, PageCommandsMoveTheShowAndNextEndsItAfterTheEndPage)
 // A view site that keeps the actions the view ran.
 struct RecordingSite final : Stsa::IZorRuzuViewSite
 {
-    int ExecuteFrameCommand(UINT actionId, IQelParameterSet* set) override
+    int RunAction(ZorRuzuAction actionId, IQelParameterSet* set) override
     {
         actions.push_back(actionId);
         const CQelParameterSet held(set);
         pages.push_back(set ? int(ParamGetInt(held, 0x7000)) : -1);
         return 1;
     }
+    int RunKeyAction(ZorRuzuAction actionId) override
+    {
+        keys.push_back(actionId);
+        return 1;
+    }
     void OnViewClosing(Stsa::CZorRuzuRunRuzuView*) override { ++closing; }
     std::vector<UINT> actions;
+    std::vector<UINT> keys;
     std::vector<int> pages;
     int closing = 0;
 };
@@ -381,6 +387,14 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     for (int key : {VK_BROWSER_BACK, VK_MEDIA_NEXT_TRACK, VK_MEDIA_PREV_TRACK, VK_MEDIA_PLAY_PAUSE})
         SendMessageW(window, WM_KEYDOWN, WPARAM(key), 0);
     EXPECT_EQ(site.actions, (std::vector<UINT>{34471, 34501, 34502, 34465}));
+    // The keys of the show's key table run as the menus' commands run: the
+    // black screen, the next step past a transition, the help; a digit
+    // still goes to the typed slide number.
+    site.actions.clear();
+    for (int key : {int('B'), int(VK_RIGHT), int(VK_F1), int('3')})
+        SendMessageW(window, WM_KEYDOWN, WPARAM(key), 0);
+    EXPECT_EQ(site.keys, (std::vector<UINT>{34465, 34520, 34497}));
+    EXPECT_TRUE(site.actions.empty());
 
     // The views of a show go together; another show's view stays.
     auto* other = new Stsa::CZorRuzuRunRuzuView;
@@ -543,7 +557,7 @@ TEST(RuzuView, ModesPaintOverThePageAndAStepLeavesTheBreakScreen)
 // A site whose every action ends the show (as the last step does).
 struct EndingSite final : Stsa::IZorRuzuViewSite
 {
-    int ExecuteFrameCommand(UINT, IQelParameterSet*) override
+    int RunAction(ZorRuzuAction, IQelParameterSet*) override
     {
         if (container && marker) container->RemoveViewsOfRuzu(marker, nullptr);
         return 1;

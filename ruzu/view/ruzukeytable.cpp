@@ -1,6 +1,5 @@
-#include "app/ruzuaccelerators.h"
+#include "ruzu/view/ruzukeytable.h"
 
-#include "commands/ruzuactionids.h"
 #include "platform/win/message.h"
 
 #include <iterator>
@@ -63,4 +62,12 @@ static_assert(std::size(kTable) == 45);
 const QEL_ACCEL* GetRuzuAcceleratorTable()
 {
     return ZorRuzuAccelerators::kTable;
+}
+
+ZorRuzuAction RuzuKeyAction(int virtualKey, DWORD modifiers)
+{
+    const DWORD key = QelHotKey(virtualKey, modifiers);
+    for (const QEL_ACCEL* entry = ZorRuzuAccelerators::kTable; entry->key || entry->command; ++entry)
+        if (entry->key == key) return ZorRuzuAction(entry->command);
+    return kRuzuActionNone;
 }
