@@ -124,6 +124,16 @@ IZorDocument* CZorFrameAppDemon::OpenNativeDocument(const WCHAR* path, const WCH
     return ::OpenNativeDocument(path, password);
 }
 
+IZorDocument* CZorFrameAppDemon::OpenViewerDocument(const WCHAR* path, const WCHAR* password)
+{
+    return ::OpenViewerPath(path, password);
+}
+
+int CZorFrameAppDemon::OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)
+{
+    return ::OpenForViewing(paths, options);
+}
+
 int CZorFrameAppDemon::RunOpenDocumentWorkflow(IQelParameterSet* set)
 {
     return OpenDocumentsDialog(kCmdOpenDocumentViewer, set);

@@ -1,7 +1,11 @@
 #include "app/docload.h"
 
+#include "app/appcontext.h"
 #include "app/crashrecord.h"
 #include "app/doctemplate.h"
+#include "app/engine.h"
+#include "app/viewerframe.h"
+#include "commands/viewerhost.h"
 
 #include "document/document.h"
 #include "document/presentation.h"
@@ -23,6 +27,7 @@
 #include "platform/base/readfile.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "ruzu/frameruzumanager.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +37,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ZorDocLoadImpl {
 
@@ -359,4 +365,95 @@ int DocumentKindOfPath(const WCHAR* path)
     if (ext == u".ppt" || ext == u".pps") return 4;
     if (ext == u".odp") return 5;
     return 0;
+}
+
+namespace ZorDocLoadImpl {
+
+constexpr UINT kMissingPathText = 360;
+constexpr UINT kLongPathText = 419;
+constexpr size_t kMaxViewerPath = 260;
+
+void RefuseWithMessage(const CQelStringW& text)
+{
+    if (GetPresetMessageBoxAnswer(MB_ICONEXCLAMATION)) return;
+    QelMessageBox(GetDialogOwnerWindow(), text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool IsEncryptedFile(const WCHAR* path)
+{
+    sd::CSDInfo info;
+    return GetSDDocInfo(path, &info) && info.encrypted;
+}
+
+} // namespace ZorDocLoadImpl
+
+IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password)
+{
+    using namespace ZorDocLoadImpl;
+    const std::u16string text = path ? path : u"";
+    struct stat st
+    {};
+    if (text.empty() || stat(QelUtf16ToUtf8(text).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        CQelStringW format;
+        format.LoadShortString(QelGetProgramInstance(), kMissingPathText);
+        CQelStringW message;
+        message.Format(format.GetString(), text.c_str());
+        RefuseWithMessage(message);
+        return nullptr;
+    }
+    if (text.size() >= kMaxViewerPath) {
+        CQelStringW message;
+        message.LoadShortString(QelGetProgramInstance(), kLongPathText);
+        RefuseWithMessage(message);
+        return nullptr;
+    }
+    if (CZorEngine* engine = GetEngine()) engine->GetGlobal()->SetErrorReported(0);
+    GetDocSerializeToken();
+    return OpenNativeDocument(text.c_str(), password ? password : u"");
+}
+
+int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)
+{
+    using namespace ZorDocLoadImpl;
+    CZorViewerFrame* frame = GetMainFrame();
+    CZorFrameRuzuManager* shows = frame ? frame->GetRuzuHost() : nullptr;
+    if (!shows) return 0;
+    // Each document is held by one reference until the show host keeps it.
+    struct Held
+    {
+        std::vector<CZorDocument*> documents;
+        ~Held()
+        {
+            for (CZorDocument* document : documents)
+                document->Release();
+        }
+    } held;
+    CQelStringW password;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::u16string& path = paths[i];
+        IZorDocument* face = OpenViewerPath(path.c_str(), password.GetString());
+        // The first document's password is tried for the later ones of an
+        // automatic-play run; when it does not open an encrypted one, the
+        // user is asked for that document's own.
+        if (!face && options.autoPlay && !password.IsEmpty() && IsEncryptedFile(path.c_str()))
+            face = OpenViewerPath(path.c_str(), u"");
+        CZorDocument* document = face ? face->GetDocument() : nullptr;
+        if (!document) {
+            if (face) face->Release();
+            if (options.autoPlay) break;
+            continue;
+        }
+        if (options.autoPlay && i == 0) password = document->GetOpenPassword();
+        held.documents.push_back(document);
+        if (i == 0)
+            if (IZorDocTemplate* docTemplate = frame->GetFrameFace()->GetDocTemplate())
+                docTemplate->SetDocument(face);
+    }
+    if (options.autoPlay) GetZorFilterManager().SetDocumentPassword(nullptr);
+    // A document that does not open ends an automatic-play run.
+    if (held.documents.empty() || (options.autoPlay && held.documents.size() != paths.size())) return 0;
+    // Automatic play starts the show at once; otherwise the frame shows the
+    // documents and the presenter starts the show.
+    if (options.autoPlay) return shows->RunShows(1, held.documents, held.documents);
+    return shows->OpenShows(held.documents);
 }

@@ -5,10 +5,14 @@
 
 #include "platform/base/wintypes.h"
 
+#include <string>
+#include <vector>
+
 class CZorDocument;
 class CZorFilterManager;
 class IZorMarker;
 struct IZorDocument;
+struct ZorViewOptions;
 
 // The process's filter manager, made on first use.
 CZorFilterManager& GetZorFilterManager();
@@ -25,6 +29,17 @@ void ReleaseDocSerializeToken();
 // package of the strict conformance class or a damaged file is refused with
 // a message that names the file and the reason.
 IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password);
+// The same for a path the viewer is asked to show: a missing path, a folder
+// and a path of 260 units or more are refused with a message (no document is
+// made for them); the engine's reported-error flag is cleared first.
+IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password);
+// The open road: the documents of the absolute paths are opened (each once,
+// by OpenViewerPath), the first becomes the main frame's current document
+// and all go to the frame's show host, which shows the first in the frame
+// or, with automatic play, starts the show (a document that does not open
+// then ends the run). Non-zero when they are shown. The command line, the
+// open dialog's command and the menu's open command all come here.
+int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options);
 
 // The marker of the document being read (the password step acts on it);
 // null outside a load.

@@ -277,25 +277,9 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
     // The expansion made every entry absolute (the argument was resolved
     // first, and a list's entries against the list's folder): the documents
     // are opened by these paths, and the current folder is never changed.
-    return RunShows(m_paths, autoPlay);
-}
-
-int CZorViewerShellCommand::RunShows(const std::vector<std::u16string>& paths, int autoPlay)
-{
-    // The command keeps its enable state and its record; the paths go to the
-    // open road as they are.
-    ZorShellCommandImpl::ActionHold hold(kCmdRunShowsViewer);
-    IQelAction* action = hold.Get();
-    if (!action) return 0;
-    CQelParameterSet set;
-    set.Attach(CreateParameterSet(ZorViewerSetId::RunShows));
-    if (!set) return 0;
-    CQelParameterArrayPtr array;
-    if (!ParamCreateArray(set, ZorRunShowsKey::Documents, int(paths.size()), array) || !array) return 0;
-    for (size_t i = 0; i < paths.size(); ++i)
-        ParamArraySetString(array, int(i), paths[i].c_str());
-    ParamSetInt(set, ZorRunShowsKey::AutoPlay, autoPlay ? 1 : 0, PARAM_UINT8);
-    return action->GetParameters(set.Get()) ? action->Execute(set.Get()) : 0;
+    ZorViewOptions options;
+    options.autoPlay = autoPlay != 0;
+    return OpenForViewing(m_paths, options);
 }
 
 int CZorViewerShellCommand::OpenWithDialog()

@@ -2,8 +2,7 @@
 // expanded into a list of presentation files, each resolved once to an
 // absolute path (a folder gives the presentations in it, a .txt file is read
 // as a list of paths, anything else is a pattern), which go to the open road
-// (OpenForViewing, through the run-shows command) or are printed; without
-// one the open-file dialog asks.
+// (OpenForViewing) or are printed; without one the open-file dialog asks.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -19,10 +18,10 @@ public:
     CZorViewerShellCommand() = default;
     virtual ~CZorViewerShellCommand() = default;
 
-    // The run-shows command's result for the expanded argument; 0 on any
-    // earlier failure.
+    // The open road's result for the expanded argument; 0 on any earlier
+    // failure.
     int OpenPaths(const std::u16string& path, int autoPlay);
-    // The run-shows command's result after a confirmed open dialog, else 0.
+    // The open command's result after a confirmed open dialog, else 0.
     int OpenWithDialog();
     // The print command's result; 0 for an empty path, a folder or a file
     // that cannot be read.
@@ -32,8 +31,6 @@ public:
     // 1 when every slide was written, else 0 after a message on standard
     // error.
     int ExportImages(const std::u16string& path, const std::u16string& target, int sizeCode);
-    // The run-shows command with the absolute paths.
-    int RunShows(const std::vector<std::u16string>& paths, int autoPlay);
     // Fills the path list; false (after the message) when the argument cannot
     // be expanded at all. An expansion that finds nothing succeeds.
     bool ExpandArgument(const std::u16string& path);

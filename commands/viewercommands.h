@@ -6,28 +6,11 @@
 #include "platform/win/refcounted.h"
 
 #include <string>
-#include <vector>
 
 class Comment;
 class CQelStringW;
 struct IQelAction;
 struct ZorStampSetting;
-
-// How OpenForViewing shows what it opens.
-struct ZorViewOptions
-{
-    // The show plays at once, and a document that does not open ends the
-    // run; otherwise the frame shows the first document and the presenter
-    // starts the show.
-    bool autoPlay = false;
-};
-
-// The open road: the documents of the absolute paths are opened (each
-// once), the first becomes the frame's current document and all go to the
-// frame's show host. Non-zero when they are shown. The command line (through
-// the run-shows command), the open dialog and the menu's open command all
-// come here.
-int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options);
 
 QelRefHolder<IQelAction> CreateRunShowsViewer();
 QelRefHolder<IQelAction> CreateRepasteSmartTag();

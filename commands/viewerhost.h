@@ -7,6 +7,9 @@
 
 #include "platform/base/wintypes.h"
 
+#include <string>
+#include <vector>
+
 class CQelStringW;
 class CZorDocument;
 class IZorFrameRuzuManager;
@@ -80,15 +83,31 @@ constexpr DWORD HandoutNoteLines = 0x7002;
 constexpr DWORD ColorMode = 0x7003;
 } // namespace ZorPrintCommandKey
 
+// How the open road shows what it opens.
+struct ZorViewOptions
+{
+    // The show plays at once, and a document that does not open ends the
+    // run; otherwise the frame shows the first document and the presenter
+    // starts the show.
+    bool autoPlay = false;
+};
+
 class IZorViewerHost
 {
 public:
     // The main frame; null when there is none.
     virtual IZorFrame* GetMainFrame() = 0;
-    // The viewer's open road: a new document read from the file, with a
-    // reference for the caller; null when it cannot be opened (the user has
-    // been told why).
+    // A new document read from the file, with a reference for the caller;
+    // null when it cannot be opened (the user has been told why).
     virtual IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password) = 0;
+    // The same for a path a command names: a missing path, a folder and a
+    // path of 260 units or more are refused with a message first.
+    virtual IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password) = 0;
+    // The open road: the documents of the absolute paths are opened (each
+    // once), the first becomes the frame's current document and all go to
+    // the frame's show host. Non-zero when they are shown. The command line,
+    // the open dialog and the menu's open command all come here.
+    virtual int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options) = 0;
     // The open-documents workflow: fills item 0x7000 of the set with the
     // chosen paths; non-zero when something was chosen.
     virtual int RunOpenDocumentWorkflow(IQelParameterSet* set) = 0;
@@ -111,9 +130,9 @@ void SetZorViewerHost(IZorViewerHost* host);
 IZorViewerHost* GetZorViewerHost();
 
 // The commands of the viewer's document and print roads.
-// Opens a document for a command: folders, missing files and paths of 260
-// units or more are refused with a message; null when nothing opened. The
-// caller owns the reference.
+// Opens a document for a command through the host (IZorViewerHost::
+// OpenViewerDocument); null when nothing opened or no host is registered.
+// The caller owns the reference.
 IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password);
 // The settings value "PrintProperty" applied to print settings (values 1-9
 // and 11-19; anything else changes nothing). Answers whether it applied.
