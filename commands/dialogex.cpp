@@ -4,8 +4,10 @@
 #include "commands/actionmanager.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
-#include "platform/ui/window.h"
+#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+
+#include <iterator>
 
 namespace {
 
@@ -14,24 +16,12 @@ constexpr UINT kHelpKeys = 9413;
 constexpr UINT kHelpTitle = 9418;
 constexpr const WCHAR* kVersion = u"8.11.2.1132";
 
-// The control notifications that mean "a value changed": clicked, selection
-// changed, and the framework's two change codes.
-bool IsChangeNotification(UINT code)
+// The notifications that mean "a value changed": a button, check or radio
+// clicked, a selection changed, a text typed, a row checked.
+bool IsChangeNotification(int code)
 {
-    return code == 0 || code == 1 || code == 256 || code == 259;
-}
-
-bool IsControlChangeMessage(UINT message, WPARAM wParam)
-{
-    if (message == WM_COMMAND) return IsChangeNotification(UINT(HIWORD(DWORD(wParam))));
-    return message == RegisterWindowMessageW(u"HCWN_QELCOLOR_CHANGE") ||
-           message == RegisterWindowMessageW(u"HCWN_COLOR_CHANGE") ||
-           message == RegisterWindowMessageW(u"HCWN_GROUP_CHANGE");
-}
-
-UINT DialogControlChanged()
-{
-    return RegisterWindowMessageW(u"HDWM_DLGCTRL_CHANGED");
+    return code == QEL_BN_CLICKED || code == QEL_CBN_SELCHANGE || code == QEL_EN_CHANGE ||
+           code == QEL_CLN_CHECKCHANGE || code == QEL_LVN_ITEMCHANGED;
 }
 
 std::u16string ResourceText(UINT id)
@@ -40,6 +30,16 @@ std::u16string ResourceText(UINT id)
     text.LoadShortString(QelGetProgramInstance(), id);
     return std::u16string(text.GetString());
 }
+
+// The help dialog: the version line, the place of the program's picture
+// (hidden: this installation carries none), the keys of the show, OK.
+constexpr QelDlgItem kHelpItems[] = {
+    {CZorSlideRuzuHelpDlg::kVersionText, QelDlgCtl::Static, u"", 12, 16, 465, 20, 0},
+    {CZorSlideRuzuHelpDlg::kPicture, QelDlgCtl::Preview, u"", 12, 40, 1, 1, QEL_DLG_HIDDEN},
+    {CZorSlideRuzuHelpDlg::kKeysText, QelDlgCtl::Static, u"", 12, 45, 465, 120, 0},
+    {IDOK, QelDlgCtl::Button, u"OK", 393, 186, 84, 32, QEL_DLG_DEFAULT},
+};
+constexpr QelDlgTemplate kHelpTemplate = {0, u"", 489, 230, kHelpItems, std::size(kHelpItems)};
 
 } // namespace
 
@@ -66,57 +66,51 @@ CQelActionPreviewManager& QelGetActionPreviewManager()
     return manager;
 }
 
-BOOL CQelParamExchangeDialog::UpdateData(BOOL save)
-{
-    DoDataExchange(save);
-    return TRUE;
-}
-
-void CQelParamExchangeDialog::DDX_Text(BOOL save, UINT controlId, const CQelParameterSet& set, DWORD itemId)
-{
-    if (!set) return;
-    if (save) {
-        ParamSetString(set, itemId, GetControlText(controlId).c_str());
-    } else if (const WCHAR* text = ParamGetString(set, itemId)) {
-        SetControlText(controlId, text);
-    }
-}
-
-template <class Base>
-TZorCommandDialog<Base>::TZorCommandDialog(HWND parent, std::u16string title, bool withCancel)
-    : Base(parent ? parent : GetDialogOwnerWindow(), std::move(title), withCancel)
+CZorCommandDialog::CZorCommandDialog(const QelDlgTemplate* dialogTemplate, HWND owner)
+    : CQelParamDialogEx(dialogTemplate), m_ownerWindow(owner ? owner : GetDialogOwnerWindow())
 {}
 
-template <class Base>
-TZorCommandDialog<Base>::~TZorCommandDialog()
+CZorCommandDialog::~CZorCommandDialog()
 {
     SetPreview(0, 0);
 }
 
-template <class Base>
-INT_PTR TZorCommandDialog<Base>::DoModalForAction(CQelAction* action, IQelParameterSet* set)
+int CZorCommandDialog::DoModalForAction(CQelAction* action, IQelParameterSet* set)
 {
     m_ownerAction = m_action = action;
     m_parameters = CQelParameterSet(set);
-    return Base::DoModal();
+    return DoModal();
 }
 
-template <class Base>
-IQelActionManager* TZorCommandDialog<Base>::PreviewManagerSite() const
+bool CZorCommandDialog::UpdateData(bool save)
+{
+    DoDataExchange(save);
+    return true;
+}
+
+void CZorCommandDialog::DDX_Text(bool save, int controlId, const CQelParameterSet& set, DWORD itemId)
+{
+    if (!set) return;
+    if (save) {
+        ParamSetString(set, itemId, GetItemText(controlId).c_str());
+    } else if (const WCHAR* text = ParamGetString(set, itemId)) {
+        SetItemText(controlId, text);
+    }
+}
+
+IQelActionManager* CZorCommandDialog::PreviewManagerSite() const
 {
     if (m_ownerAction && m_ownerAction->GetSite()) return m_ownerAction->GetSite();
     IZorCommandEngine* engine = GetCommandEngine();
     return engine ? engine->GetActionManager() : nullptr;
 }
 
-template <class Base>
-IZorMarker* TZorCommandDialog<Base>::ActionMarker() const
+IZorMarker* CZorCommandDialog::ActionMarker() const
 {
     return m_action ? m_action->GetMarker() : nullptr;
 }
 
-template <class Base>
-void TZorCommandDialog<Base>::SetPreview(int mode, UINT commandId)
+void CZorCommandDialog::SetPreview(int mode, UINT commandId)
 {
     if (mode == m_previewMode) return;
     m_previewMode = mode;
@@ -136,52 +130,32 @@ void TZorCommandDialog<Base>::SetPreview(int mode, UINT commandId)
     m_previewCommand = 0;
 }
 
-template <class Base>
-BOOL TZorCommandDialog<Base>::OnInitDialog()
+void CZorCommandDialog::OnCommand(int id, int code)
 {
-    return Base::OnInitDialog();
+    CQelParamDialogEx::OnCommand(id, code);
+    // The control's state already holds the change: the preview runs with
+    // the set the controls are written into.
+    if (m_previewMode != 1 || !m_action || !IsChangeNotification(code)) return;
+    if (QelGetActionPreviewManager().StartPreview(ActionMarker(), m_previewCommand, 0) != 1 ||
+        !UpdateData(true))
+        return;
+    IQelParameterSet* set = m_parameters.Get();
+    if (m_previewAction)
+        m_previewAction->Execute(set);
+    else
+        m_action->Execute(set);
 }
 
-template <class Base>
-void TZorCommandDialog<Base>::OnEndDialog(INT_PTR result)
+void CZorCommandDialog::OnDestroyWindow()
 {
-    Base::OnEndDialog(result);
+    CQelParamDialogEx::OnDestroyWindow();
     if (m_action) QelGetActionPreviewManager().EndPreview(ActionMarker());
     SetPreview(0, 0);
 }
 
-template <class Base>
-BOOL TZorCommandDialog<Base>::OnDlgTmpItemCmdMsg(UINT message, WPARAM wParam, LPARAM lParam)
+CZorSlideRuzuHelpDlg::CZorSlideRuzuHelpDlg(HWND owner) : CZorCommandDialog(&kHelpTemplate, owner)
 {
-    // A changed value: the preview follows once the change is through.
-    if (IsControlChangeMessage(message, wParam)) Base::PostDialogMessage(DialogControlChanged(), 0, 0);
-    return Base::OnDlgTmpItemCmdMsg(message, wParam, lParam);
-}
-
-template <class Base>
-BOOL TZorCommandDialog<Base>::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (m_previewMode == 1 && m_action &&
-        (message == DialogControlChanged() || IsControlChangeMessage(message, wParam)) &&
-        QelGetActionPreviewManager().StartPreview(ActionMarker(), m_previewCommand, 0) == 1 &&
-        Base::UpdateData(TRUE)) {
-        IQelParameterSet* set = m_parameters.Get();
-        if (m_previewAction)
-            m_previewAction->Execute(set);
-        else
-            m_action->Execute(set);
-    }
-    return Base::PreTranslateMessage(message, wParam, lParam);
-}
-
-template class TZorCommandDialog<CQelParamExchangeDialog>;
-
-CZorSlideRuzuHelpDlg::CZorSlideRuzuHelpDlg(HWND parent)
-    : TZorCommandDialog<CQelParamExchangeDialog>(parent, ResourceText(kHelpTitle), false)
-{
-    AddText(kVersionText, u"");
-    AddPicture(kPicture, 1, 1);
-    AddText(kKeysText, ResourceText(kHelpKeys));
+    SetWindowText(ResourceText(kHelpTitle));
 }
 
 const GUID& CZorSlideRuzuHelpDlg::GetClassId()
@@ -192,12 +166,10 @@ const GUID& CZorSlideRuzuHelpDlg::GetClassId()
 
 BOOL CZorSlideRuzuHelpDlg::OnInitDialog()
 {
-    TZorCommandDialog<CQelParamExchangeDialog>::OnInitDialog();
-    // The picture's place is only a frame for the program's picture, which
-    // this installation does not carry.
-    ShowControl(kPicture, false);
+    CZorCommandDialog::OnInitDialog();
     CQelStringW version;
     version.FormatResource(QelGetProgramInstance(), kHelpVersionFormat, kVersion);
-    SetControlText(kVersionText, std::u16string(version.GetString()));
+    SetItemText(kVersionText, std::u16string(version.GetString()));
+    SetItemText(kKeysText, ResourceText(kHelpKeys));
     return TRUE;
 }

@@ -1,11 +1,12 @@
-// The base of the program's command dialogs: a dialog that exchanges its
-// controls with a parameter set and, while open, can run a live preview of
-// a command each time one of its controls changes. The show's help dialog
-// is one of them.
+// The base of the program's command dialogs: the dialog framework's
+// template-table dialog (CQelParamDialogEx) run for a command with its
+// parameter set, which exchanges its controls with the set and, while open,
+// can run a live preview of a command each time one of its controls
+// changes. The show's help dialog is one of them.
 #pragma once
 
 #include "foundation/params/qelparameterset.h"
-#include "platform/ui/dialogwindow.h"
+#include "platform/ui/paramdialog.h"
 
 #include <string>
 
@@ -33,32 +34,18 @@ private:
 
 CQelActionPreviewManager& QelGetActionPreviewManager();
 
-// A dialog whose edit boxes exchange their texts with parameter set items.
-class CQelParamExchangeDialog : public CQelDialogWindow
+class CZorCommandDialog : public CQelParamDialogEx
 {
 public:
-    using CQelDialogWindow::CQelDialogWindow;
+    // A null owner is the program's dialog owner window.
+    CZorCommandDialog(const QelDlgTemplate* dialogTemplate, HWND owner);
+    ~CZorCommandDialog() override;
 
-    // Writes the controls into the set (save) or fills them from it.
-    BOOL UpdateData(BOOL save);
-
-protected:
-    virtual void DoDataExchange(BOOL save) { (void)save; }
-    // An edit box and a string item of the set.
-    void DDX_Text(BOOL save, UINT controlId, const CQelParameterSet& set, DWORD itemId);
-};
-
-template <class Base>
-class TZorCommandDialog : public Base
-{
-public:
-    // A null parent is the program's dialog owner window.
-    TZorCommandDialog(HWND parent, std::u16string title, bool withCancel);
-    ~TZorCommandDialog() override;
-
-    // Runs the dialog for the action on the set (both kept for the run):
-    // IDOK or IDCANCEL.
-    INT_PTR DoModalForAction(CQelAction* action, IQelParameterSet* set);
+    // Runs the dialog: IDOK or IDCANCEL (headless without a run hook:
+    // IDCANCEL, nothing shown).
+    int DoModal() { return CQelParamDialogEx::DoModal(m_ownerWindow); }
+    // Runs the dialog for the action on the set (both kept for the run).
+    int DoModalForAction(CQelAction* action, IQelParameterSet* set);
     // Mode 1 runs the command's preview on each control change; mode 0
     // hands a held preview action back.
     void SetPreview(int mode, UINT commandId);
@@ -69,19 +56,26 @@ public:
     const CQelParameterSet& GetParameterSet() const { return m_parameters; }
     void SetAction(CQelAction* action) { m_ownerAction = m_action = action; }
 
+    // Writes the controls into the set (save) or fills them from it.
+    bool UpdateData(bool save);
+
 protected:
-    BOOL OnInitDialog() override;
-    void OnEndDialog(INT_PTR result) override;
-    BOOL OnDlgTmpItemCmdMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual void DoDataExchange(bool save) { (void)save; }
+    // An edit box (or any control's text) and a string item of the set.
+    void DDX_Text(bool save, int controlId, const CQelParameterSet& set, DWORD itemId);
+
+    // A control's change runs the preview (in mode 1) with the set the
+    // controls were written into.
+    void OnCommand(int id, int code) override;
+    void OnDestroyWindow() override;
 
 private:
     IQelActionManager* PreviewManagerSite() const;
     IZorMarker* ActionMarker() const;
 
+    HWND m_ownerWindow;
     CQelParameterSet m_parameters;
     CQelAction* m_ownerAction = nullptr;
-    DWORD m_reserved = 0;
     CQelAction* m_action = nullptr;
     int m_previewMode = 0;
     IQelAction* m_previewAction = nullptr;
@@ -89,17 +83,15 @@ private:
     UINT m_previewCommand = 0;
 };
 
-extern template class TZorCommandDialog<CQelParamExchangeDialog>;
-
 // The show's help: the program's version and the show's keys.
-class CZorSlideRuzuHelpDlg final : public TZorCommandDialog<CQelParamExchangeDialog>
+class CZorSlideRuzuHelpDlg final : public CZorCommandDialog
 {
 public:
-    static constexpr UINT kVersionText = 9401;
-    static constexpr UINT kPicture = 9402;
-    static constexpr UINT kKeysText = 9403;
+    static constexpr int kVersionText = 9401;
+    static constexpr int kPicture = 9402;
+    static constexpr int kKeysText = 9403;
 
-    explicit CZorSlideRuzuHelpDlg(HWND parent);
+    explicit CZorSlideRuzuHelpDlg(HWND owner);
     static const GUID& GetClassId();
     static const WCHAR* GetHelpTopic() { return u"/ruzu_function/ruzu_help.htm"; }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,14 +50,27 @@ public:
 };
 
 // A dialog with one edit box that goes to item 0x7000 of the set.
-class Dialog final : public TZorCommandDialog<CQelParamExchangeDialog>
+constexpr QelDlgItem kEditItems[] = {
+    {1000, QelDlgCtl::Edit, u"typed", 10, 10, 200, 24, 0},
+    {1001, QelDlgCtl::Static, u"A label", 10, 40, 200, 20, 0},
+    {IDOK, QelDlgCtl::Button, u"OK", 10, 70, 80, 30, QEL_DLG_DEFAULT},
+};
+constexpr QelDlgTemplate kEditTemplate = {0, u"Test", 220, 110, kEditItems, std::size(kEditItems)};
+
+class Dialog final : public CZorCommandDialog
 {
 public:
-    Dialog() : TZorCommandDialog<CQelParamExchangeDialog>(nullptr, u"Test", true) { AddEdit(1, u"typed", 0); }
-    using TZorCommandDialog<CQelParamExchangeDialog>::OnDlgTmpItemCmdMsg;
+    Dialog() : CZorCommandDialog(&kEditTemplate, nullptr) {}
 
 protected:
-    void DoDataExchange(BOOL save) override { DDX_Text(save, 1, GetParameterSet(), 0x7000); }
+    void DoDataExchange(bool save) override { DDX_Text(save, 1000, GetParameterSet(), 0x7000); }
+};
+
+// Acts as the user while a dialog runs (the framework's run hook).
+struct RunAs
+{
+    explicit RunAs(std::function<int(CQelParamDialogEx&)> run) { QelSetDialogRunHook(std::move(run)); }
+    ~RunAs() { QelSetDialogRunHook(nullptr); }
 };
 
 class CommandDialogs : public testing::Test
@@ -101,7 +116,8 @@ TEST_F(CommandDialogs, PreviewRunsOnChangesAndIsHandedBack)
     set.Attach(CreateParameterSet(0));
     {
         Dialog dialog;
-        // Headless the dialog answers Cancel without showing anything.
+        // Headless without a run hook the dialog answers Cancel without
+        // showing anything.
         EXPECT_EQ(dialog.DoModalForAction(dynamic_cast<CQelAction*>(owner), set.Get()), IDCANCEL);
         dialog.SetPreview(0, 0); // nothing held: nothing happens
         const int before = manager.asked;
@@ -111,22 +127,23 @@ TEST_F(CommandDialogs, PreviewRunsOnChangesAndIsHandedBack)
         ASSERT_NE(dialog.GetPreviewAction(), nullptr);
         EXPECT_EQ(dialog.GetPreviewCommand(), UINT(kCmdHomepageViewer));
 
-        // A notification that is no change posts nothing.
-        dialog.OnDlgTmpItemCmdMsg(WM_COMMAND, WPARAM(1) | WPARAM(2) << 16, 0);
-        dialog.DeliverPostedMessages();
-        EXPECT_TRUE(g_opened.empty());
-        // A changed control: the preview command runs with the dialog's set,
-        // which holds the control's text.
-        dialog.ReportControlChanged(1);
-        EXPECT_TRUE(g_opened.empty()); // posted, not yet delivered
-        dialog.DeliverPostedMessages();
+        std::vector<std::string> openedWhileOpen;
+        const RunAs user([&](CQelParamDialogEx& shown) {
+            // A click on a label changes nothing: no preview.
+            shown.UserClick(1001);
+            openedWhileOpen = g_opened;
+            // A typed text: the preview command runs with the dialog's set,
+            // which holds the control's text.
+            shown.UserSetText(1000, u"changed");
+            return IDOK;
+        });
+        EXPECT_EQ(dialog.DoModalForAction(dynamic_cast<CQelAction*>(owner), set.Get()), IDOK);
+        EXPECT_TRUE(openedWhileOpen.empty());
         ASSERT_EQ(g_opened.size(), 1u);
         EXPECT_EQ(g_opened[0], "https://example.org/pellimore-viewer/");
-        EXPECT_EQ(ParamGetString(set, 0x7000), std::u16string(u"typed"));
-        EXPECT_TRUE(QelGetActionPreviewManager().IsPreviewing());
-        QelGetActionPreviewManager().EndPreview(nullptr);
-
-        dialog.SetPreview(0, 0);
+        EXPECT_EQ(ParamGetString(set, 0x7000), std::u16string(u"changed"));
+        // The dialog's end ended the preview and handed the action back.
+        EXPECT_FALSE(QelGetActionPreviewManager().IsPreviewing());
         EXPECT_EQ(dialog.GetPreviewAction(), nullptr);
         EXPECT_EQ(dialog.GetPreviewCommand(), 0u);
     }
@@ -167,11 +184,26 @@ TEST_F(CommandDialogs, WebCommandsOpenTheirAddressesAndPagePreviewToggles)
     EXPECT_EQ(engine.state, 2);
 }
 
-TEST_F(CommandDialogs, HelpDialogHoldsTheKeysAndAnswersHeadless)
+TEST_F(CommandDialogs, HelpDialogHoldsTheVersionAndTheKeysAndClosesBothWays)
 {
     CZorSlideRuzuHelpDlg dialog(nullptr);
-    EXPECT_NE(dialog.GetControlText(CZorSlideRuzuHelpDlg::kKeysText).find(u"Escape"), std::u16string::npos);
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.GetWindowText(), u"Slide Show Help");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL); // headless: nothing shown
+    std::u16string version, keys;
+    bool pictureShown = true;
+    for (const UINT key : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
+        const RunAs user([&](CQelParamDialogEx& shown) {
+            version = shown.GetItemText(CZorSlideRuzuHelpDlg::kVersionText);
+            keys = shown.GetItemText(CZorSlideRuzuHelpDlg::kKeysText);
+            pictureShown = shown.IsItemVisible(CZorSlideRuzuHelpDlg::kPicture);
+            EXPECT_TRUE(shown.UserKey(key, 0));
+            return 0;
+        });
+        EXPECT_EQ(dialog.DoModal(), key == VK_RETURN ? IDOK : IDCANCEL);
+    }
+    EXPECT_EQ(version, u"Pellimore Viewer, version 8.11.2.1132");
+    EXPECT_NE(keys.find(u"Escape"), std::u16string::npos);
+    EXPECT_FALSE(pictureShown);
     EXPECT_EQ(CZorSlideRuzuHelpDlg::GetClassId().Data1, 0xBFEBC1D6u);
 }
 
