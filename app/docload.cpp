@@ -445,7 +445,10 @@ int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOption
         }
         if (options.autoPlay && i == 0) password = document->GetOpenPassword();
         held.documents.push_back(document);
-        if (i == 0)
+        // The first document that opens is the one the frame shows: it is
+        // the template's current document too (whatever paths before it
+        // were refused).
+        if (held.documents.size() == 1)
             if (IZorDocTemplate* docTemplate = frame->GetFrameFace()->GetDocTemplate())
                 docTemplate->SetDocument(face);
     }

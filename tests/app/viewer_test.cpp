@@ -291,6 +291,21 @@ TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
     EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), host->GetDocuments()[0]);
 }
 
+TEST_F(Viewer, TheFirstDocumentThatOpensIsTheOneShownAndCurrent)
+{
+    // A first path that does not open (refused with its message): the frame
+    // shows the next one, and the template's document is that one too.
+    ASSERT_EQ(OpenForViewing({W(folder + "/missing.pptx"), W(kSamples + "/welcome.pptx")}, ZorViewOptions{}),
+              1);
+    auto* host = frame->GetRuzuHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->GetDocuments().size(), 1u);
+    EXPECT_EQ(host->GetDocuments()[0]->GetName(), CQelStringW(u"welcome.pptx"));
+    EXPECT_EQ(frame->GetShownDocument(), host->GetDocuments()[0]);
+    ASSERT_NE(frame->GetCurrentDocument(), nullptr);
+    EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), host->GetDocuments()[0]);
+}
+
 TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)
 {
     std::filesystem::create_directories(folder + "/sub");
