@@ -1,8 +1,11 @@
 // The show's command shortcuts: which command id each action runs, the
-// page list's and the picture cursors' ids, and a missing runner.
+// page list's and the picture cursors' ids, a missing runner, and the
+// show's key table with its modifiers.
 #include "ruzu/view/ruzucommandshortcuts.h"
 
 #include "foundation/params/qelparameterset.h"
+#include "platform/win/message.h"
+#include "ruzu/view/ruzukeytable.h"
 #include "ruzu/view/ruzuviewsite.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +93,27 @@ TEST(RuzuShortcuts, GoToPageRunsThePageListsCommand)
     Stsa::RunRuzuGoToPage(&runner, CQelParameterSet());
     EXPECT_EQ(runner.ids, std::vector<UINT>{35073});
     Stsa::RunRuzuGoToPage(nullptr, PageSet(true, 1));
+}
+
+TEST(RuzuShortcuts, TheKeyTableTellsKeysApartByTheirModifiers)
+{
+    struct Case
+    {
+        int key;
+        DWORD modifiers;
+        ZorRuzuAction action;
+    } cases[] = {
+        {'1', QEL_HOTKEY_CONTROL, kRuzuActionFirstImageCursor},
+        {'1', 0, kRuzuActionNone}, // a typed slide number
+        {'P', 0, kRuzuActionPreviousStep},
+        {'P', QEL_HOTKEY_CONTROL, kRuzuActionInkPen2},
+        {'P', QEL_HOTKEY_ALT, ZorRuzuAction(34564)}, // the print command
+        {'P', QEL_HOTKEY_SHIFT, kRuzuActionNone},
+        {VK_F10, QEL_HOTKEY_SHIFT, kRuzuActionPopupMenu},
+        {VK_F11, 0, kRuzuActionAddMemo},
+        {VK_F11, QEL_HOTKEY_ALT, kRuzuActionVisibleMemo},
+        {VK_ESCAPE, 0, kRuzuActionNone}, // the mode's own key
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RuzuKeyAction(c.key, c.modifiers), c.action) << c.key << " " << c.modifiers;
 }
