@@ -1,4 +1,4 @@
-#include "editing/animation/paragraphbuilds.h"
+#include "animation/timeline/paragraphbuilds.h"
 
 #include "document/animationrecords.h"
 #include "text/model/textdocument.h"
