@@ -46,7 +46,7 @@ enum AnimationPlayState : int
 // play before each repetition) before it starts.
 constexpr unsigned kEventStartLatency = 100;
 
-class CPlayableAnimationGroup final : public IStsaDeletable
+class CPlayableAnimationGroup final
 {
 public:
     enum State : int
@@ -59,7 +59,6 @@ public:
     };
 
     explicit CPlayableAnimationGroup(AnimationGroup* played) : group(played) {}
-    void Delete() override { delete this; }
 
     // Milliseconds since the start (unsigned, so a wrap of the tick count
     // does no harm).

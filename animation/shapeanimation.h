@@ -1,6 +1,7 @@
 // The contract between the engine and the shape animations: the event being
 // played as an animation sees it, the animation's catalog record and the
-// animation itself. One animation object serves every event of its id.
+// animation itself. One animation object serves every event of its id; the
+// catalog owns it (std::unique_ptr<IShapeAnimation>).
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -62,13 +63,10 @@ void InitShapeAnimationInfo(ShapeAnimationInfo& record);
 class IShapeAnimation
 {
 public:
+    virtual ~IShapeAnimation() = default;
     // Draws the event's frame at the progress (0 to 1); 0 when it cannot.
     virtual int Play(IPlayAnimationEvent* event, double progress) = 0;
     virtual int GetInfo(ShapeAnimationInfo* record) = 0;
-    virtual void Delete() = 0;
-
-protected:
-    virtual ~IShapeAnimation() = default;
 };
 
 } // namespace Stsa

@@ -18,7 +18,7 @@ class IRuzuText;
 class ITransform;
 struct TextPart;
 
-class CShapeAnimationBase : public IShapeAnimation, public IStsaDeletable
+class CShapeAnimationBase : public IShapeAnimation
 {
 public:
     CShapeAnimationBase() = default;
@@ -27,11 +27,8 @@ public:
 
     int Play(IPlayAnimationEvent* event, double progress) override;
     int GetInfo(ShapeAnimationInfo* record) override { return record ? FillInfo(record) : 0; }
-    void Delete() override { delete this; }
 
 protected:
-    ~CShapeAnimationBase() override = default;
-
     // The class's state for the stored progress; 0 when the target cannot be
     // reached.
     virtual int DrawFrame() = 0;

@@ -73,28 +73,25 @@ void CShapeAnimationCatalog::Build()
 
 void CShapeAnimationCatalog::Clear()
 {
-    std::vector<std::pair<int, IShapeAnimation*>> entries;
+    // The list is empty before the animations go.
+    std::vector<std::pair<int, std::unique_ptr<IShapeAnimation>>> entries;
     entries.swap(m_entries);
-    for (auto& entry : entries)
-        if (entry.second) entry.second->Delete();
     m_built = false;
 }
 
-void CShapeAnimationCatalog::Register(IShapeAnimation* animation)
+void CShapeAnimationCatalog::Register(std::unique_ptr<IShapeAnimation> animation)
 {
     if (!animation) return;
     ShapeAnimationInfo record;
     const int id = animation->GetInfo(&record) ? record.id : 0;
-    m_entries.emplace_back(id, animation);
+    m_entries.emplace_back(id, std::move(animation));
 }
 
 int CShapeAnimationCatalog::Remove(int id)
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
         if (it->first == id) {
-            IShapeAnimation* animation = it->second;
             m_entries.erase(it);
-            if (animation) animation->Delete();
             break;
         }
     return 1;
@@ -108,7 +105,7 @@ int CShapeAnimationCatalog::IdAt(int index) const
 IShapeAnimation* CShapeAnimationCatalog::Find(int id) const
 {
     for (const auto& entry : m_entries)
-        if (entry.first == id) return entry.second;
+        if (entry.first == id) return entry.second.get();
     return nullptr;
 }
 

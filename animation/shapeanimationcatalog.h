@@ -6,6 +6,7 @@
 
 #include "animation/shapeanimation.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,7 @@ public:
     bool IsBuilt() const { return m_built; }
     // Takes the animation over under the id its record reports (0 when it
     // reports none).
-    void Register(IShapeAnimation* animation);
+    void Register(std::unique_ptr<IShapeAnimation> animation);
 
     int Remove(int id) override;
     int IdAt(int index) const override;
@@ -66,7 +67,7 @@ public:
     int PickRandom(CAnimationRandom& random, int classMask = 0) override;
 
 private:
-    std::vector<std::pair<int, IShapeAnimation*>> m_entries;
+    std::vector<std::pair<int, std::unique_ptr<IShapeAnimation>>> m_entries;
     int m_motionPathId = kMotionPathId;
     int m_mediaControlId = kMediaControlId;
     int m_randomId = kRandomId;

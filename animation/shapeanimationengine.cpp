@@ -19,8 +19,8 @@ template <class Counter>
 CPlayableAnimationGroup* CActivityScheduler<Counter>::Find(const AnimationGroup* group) const
 {
     if (!group) return nullptr;
-    for (CPlayableAnimationGroup* playable : m_groups)
-        if (playable->group == group) return playable;
+    for (const std::unique_ptr<CPlayableAnimationGroup>& playable : m_groups)
+        if (playable->group == group) return playable.get();
     return nullptr;
 }
 
@@ -28,7 +28,7 @@ template <class Counter>
 int CActivityScheduler<Counter>::Add(AnimationGroup* group)
 {
     if (!group) return 0;
-    if (!Find(group)) m_groups.push_back(new CPlayableAnimationGroup(group));
+    if (!Find(group)) m_groups.push_back(std::make_unique<CPlayableAnimationGroup>(group));
     return 1;
 }
 
@@ -44,10 +44,16 @@ int CActivityScheduler<Counter>::StartOne(AnimationGroup* group)
 template <class Counter>
 int CActivityScheduler<Counter>::StartAll()
 {
-    const std::vector<CPlayableAnimationGroup*> groups = m_groups;
-    for (CPlayableAnimationGroup* playable : groups)
-        if (playable->state == CPlayableAnimationGroup::kIdle)
+    // The notify site may stop (and so delete) groups as each one starts:
+    // each group is looked up again.
+    std::vector<AnimationGroup*> groups;
+    for (const std::unique_ptr<CPlayableAnimationGroup>& playable : m_groups)
+        groups.push_back(playable->group);
+    for (AnimationGroup* group : groups) {
+        CPlayableAnimationGroup* playable = Find(group);
+        if (playable && playable->state == CPlayableAnimationGroup::kIdle)
             StartPlayableGroup(*playable, m_counter.Now(), m_site);
+    }
     return 1;
 }
 
@@ -63,7 +69,7 @@ int CActivityScheduler<Counter>::StopAll()
 {
     // The notify site may change the list: each group is looked up again.
     std::vector<AnimationGroup*> groups;
-    for (CPlayableAnimationGroup* playable : m_groups)
+    for (const std::unique_ptr<CPlayableAnimationGroup>& playable : m_groups)
         groups.push_back(playable->group);
     for (AnimationGroup* group : groups)
         if (CPlayableAnimationGroup* playable = Find(group)) StopPlayableGroup(*playable, m_site);
@@ -84,7 +90,7 @@ template <class Counter>
 int CActivityScheduler<Counter>::PauseAll()
 {
     m_state = kPaused;
-    for (CPlayableAnimationGroup* playable : m_groups)
+    for (const std::unique_ptr<CPlayableAnimationGroup>& playable : m_groups)
         if (playable->state == CPlayableAnimationGroup::kRunning) {
             playable->pauseTick = m_counter.Now();
             playable->state = CPlayableAnimationGroup::kPaused;
@@ -113,7 +119,7 @@ template <class Counter>
 int CActivityScheduler<Counter>::ResumeAll()
 {
     m_state = kResumed;
-    for (CPlayableAnimationGroup* playable : m_groups)
+    for (const std::unique_ptr<CPlayableAnimationGroup>& playable : m_groups)
         if (playable->state == CPlayableAnimationGroup::kPaused) Resume(*playable, m_counter.Now());
     return 1;
 }
@@ -126,7 +132,7 @@ int CActivityScheduler<Counter>::Tick()
     // The notify site may stop groups while they are ticked: the groups
     // are walked by what they play and looked up afresh.
     std::vector<AnimationGroup*> groups;
-    for (CPlayableAnimationGroup* playable : m_groups)
+    for (const std::unique_ptr<CPlayableAnimationGroup>& playable : m_groups)
         groups.push_back(playable->group);
     std::vector<AnimationGroup*> ended;
     m_ticking = true;
@@ -141,7 +147,7 @@ int CActivityScheduler<Counter>::Tick()
         if (Remove(group) && m_site.HasNotifySite()) m_site.GetNotifySite()->OnGroupFinished(group);
     if (IShapeAnimationViewSite* view = m_site.GetViewSite()) view->FlushDirtyRect();
     const bool allDone = std::all_of(m_groups.begin(), m_groups.end(),
-                                     [](const auto* playable) { return AllEventsDone(*playable); });
+                                     [](const auto& playable) { return AllEventsDone(*playable); });
     if (allDone) {
         m_state = kIdle;
         return 0;
@@ -152,36 +158,34 @@ int CActivityScheduler<Counter>::Tick()
 template <class Counter>
 bool CActivityScheduler<Counter>::Remove(AnimationGroup* group)
 {
-    CPlayableAnimationGroup* playable = Find(group);
-    if (!playable) return false;
-    m_groups.erase(std::find(m_groups.begin(), m_groups.end(), playable));
-    if (m_ticking)
-        m_removed.push_back(playable);
-    else
-        playable->Delete();
+    const auto it = std::find_if(m_groups.begin(), m_groups.end(),
+                                 [group](const auto& playable) { return group && playable->group == group; });
+    if (it == m_groups.end()) return false;
+    std::unique_ptr<CPlayableAnimationGroup> playable = std::move(*it);
+    m_groups.erase(it);
+    // A tick that runs may still be stepping it: it goes at the tick's end.
+    if (m_ticking) m_removed.push_back(std::move(playable));
     return true;
 }
 
 template <class Counter>
 void CActivityScheduler<Counter>::DeleteRemoved()
 {
-    std::vector<CPlayableAnimationGroup*> removed;
+    std::vector<std::unique_ptr<CPlayableAnimationGroup>> removed;
     removed.swap(m_removed);
-    for (CPlayableAnimationGroup* playable : removed)
-        playable->Delete();
 }
 
 template <class Counter>
 void CActivityScheduler<Counter>::DeleteAll()
 {
-    std::vector<CPlayableAnimationGroup*> groups;
+    std::vector<std::unique_ptr<CPlayableAnimationGroup>> groups;
     groups.swap(m_groups);
     if (m_ticking) {
-        m_removed.insert(m_removed.end(), groups.begin(), groups.end());
+        for (std::unique_ptr<CPlayableAnimationGroup>& playable : groups)
+            m_removed.push_back(std::move(playable));
         return;
     }
-    for (CPlayableAnimationGroup* playable : groups)
-        playable->Delete();
+    groups.clear();
     DeleteRemoved();
 }
 

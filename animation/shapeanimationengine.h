@@ -8,6 +8,7 @@
 #include "animation/animationrandom.h"
 #include "animation/playableanimation.h"
 
+#include <memory>
 #include <vector>
 
 namespace Stsa {
@@ -92,12 +93,12 @@ private:
 
     IShapeAnimationEngineSite& m_site;
     Counter m_counter;
-    std::vector<CPlayableAnimationGroup*> m_groups; // owned
+    std::vector<std::unique_ptr<CPlayableAnimationGroup>> m_groups;
     int m_state = kIdle;
     // While a tick runs, groups the notify site removes are deleted at its
     // end (the tick may still be stepping them).
     bool m_ticking = false;
-    std::vector<CPlayableAnimationGroup*> m_removed; // owned
+    std::vector<std::unique_ptr<CPlayableAnimationGroup>> m_removed;
 };
 
 class IShapeAnimationEngine

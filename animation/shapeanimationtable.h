@@ -6,6 +6,8 @@
 
 #include "animation/shapeanimation.h"
 
+#include <memory>
+
 namespace Stsa {
 
 struct ShapeAnimationRow
@@ -17,13 +19,13 @@ struct ShapeAnimationRow
     int nameId;        // string id of the name
     int markedWord;    // option word set to 1, 0 for none
     int word2;         // option word 2 is set too
-    IShapeAnimation* (*make)();
+    std::unique_ptr<IShapeAnimation> (*make)();
 };
 
 template <class T>
-IShapeAnimation* MakeShapeAnimation()
+std::unique_ptr<IShapeAnimation> MakeShapeAnimation()
 {
-    return new T;
+    return std::make_unique<T>();
 }
 
 int ShapeAnimationRowCount();

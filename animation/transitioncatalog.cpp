@@ -41,7 +41,7 @@ void CTransitionCatalog::Build()
         const int count = table->GetAdditionalTypeCount();
         for (int i = 0; i < count; ++i)
             if (const int typeId = table->GetAdditionalTypeId(i))
-                Register(typeId, new CExtTransition(typeId));
+                Register(typeId, std::make_unique<CExtTransition>(typeId));
     }
     for (int i = 0; i < TransitionRowCount(); ++i)
         if (const auto make = TransitionRowAt(i).make) Register(make());
@@ -50,32 +50,30 @@ void CTransitionCatalog::Build()
 
 void CTransitionCatalog::Clear()
 {
-    std::vector<std::pair<int, ITransition*>> entries;
+    // The list is empty before the transitions go.
+    std::vector<std::pair<int, std::unique_ptr<ITransition>>> entries;
     entries.swap(m_entries);
-    for (auto& entry : entries)
-        if (entry.second) entry.second->Delete();
     m_built = false;
 }
 
-void CTransitionCatalog::Register(ITransition* transition)
+void CTransitionCatalog::Register(std::unique_ptr<ITransition> transition)
 {
     if (!transition) return;
     TransitionInfo info;
-    Register(transition->GetInfo(&info) ? info.id : 0, transition);
+    const int id = transition->GetInfo(&info) ? info.id : 0;
+    Register(id, std::move(transition));
 }
 
-void CTransitionCatalog::Register(int id, ITransition* transition)
+void CTransitionCatalog::Register(int id, std::unique_ptr<ITransition> transition)
 {
-    if (transition) m_entries.emplace_back(id, transition);
+    if (transition) m_entries.emplace_back(id, std::move(transition));
 }
 
 int CTransitionCatalog::Remove(int id)
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
         if (it->first == id) {
-            ITransition* transition = it->second;
             m_entries.erase(it);
-            if (transition) transition->Delete();
             break;
         }
     return 1;
@@ -89,7 +87,7 @@ int CTransitionCatalog::IdAt(int index) const
 ITransition* CTransitionCatalog::Find(int id) const
 {
     for (const auto& entry : m_entries)
-        if (entry.first == id) return entry.second;
+        if (entry.first == id) return entry.second.get();
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "animation/transitions/transition.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,8 +55,8 @@ public:
     bool IsBuilt() const { return m_built; }
     // Takes the transition over under the id its record reports (0 when it
     // reports none), or under the given id.
-    void Register(ITransition* transition);
-    void Register(int id, ITransition* transition);
+    void Register(std::unique_ptr<ITransition> transition);
+    void Register(int id, std::unique_ptr<ITransition> transition);
 
     int Remove(int id) override;
     int IdAt(int index) const override;
@@ -66,7 +67,7 @@ public:
     int PickRandom(CAnimationRandom& random) override;
 
 private:
-    std::vector<std::pair<int, ITransition*>> m_entries;
+    std::vector<std::pair<int, std::unique_ptr<ITransition>>> m_entries;
     int m_randomId = 0;
     bool m_built = false;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <memory>
 
 namespace Stsa {
 
@@ -12,9 +12,9 @@ CAnimationMotionPath::CAnimationMotionPath(std::vector<Figure> figures, int rela
     std::erase_if(m_figures, [](const Figure& figure) { return figure.empty(); });
 }
 
-IPolyPolygon* CAnimationMotionPath::Clone() const
+std::unique_ptr<IPolyPolygon> CAnimationMotionPath::Clone() const
 {
-    return new CAnimationMotionPath(m_figures, m_relative);
+    return std::make_unique<CAnimationMotionPath>(m_figures, m_relative);
 }
 
 int CAnimationMotionPath::PointCount() const

@@ -66,9 +66,9 @@ int AnimationEventProperty::GetMotionPath(IPolyPolygon** out) const
     return m_motionPath ? 1 : 0;
 }
 
-void AnimationEventProperty::SetMotionPath(IPolyPolygon* path)
+void AnimationEventProperty::SetMotionPath(std::unique_ptr<IPolyPolygon> path)
 {
-    if (path != m_motionPath.get()) m_motionPath.reset(path);
+    m_motionPath = std::move(path);
 }
 
 void AnimationEventProperty::CopyFrom(const AnimationEventProperty& other)
@@ -77,7 +77,7 @@ void AnimationEventProperty::CopyFrom(const AnimationEventProperty& other)
     mediaKind = other.mediaKind;
     durationMode = other.durationMode;
     direction = other.direction;
-    m_motionPath.reset(other.m_motionPath ? other.m_motionPath->Clone() : nullptr);
+    m_motionPath = other.m_motionPath ? other.m_motionPath->Clone() : nullptr;
     motionPathId = other.motionPathId;
     value2 = other.value2;
     effectClass = other.effectClass;
@@ -151,20 +151,22 @@ AnimationGroup::~AnimationGroup()
 
 AnimationEvent* AnimationGroup::EventAt(int index) const
 {
-    return index >= 0 && index < EventCount() ? m_events[size_t(index)] : nullptr;
+    return index >= 0 && index < EventCount() ? m_events[size_t(index)].get() : nullptr;
 }
 
 int AnimationGroup::IndexOf(const AnimationEvent* event) const
 {
     if (!event) return -1;
-    const auto it = std::find(m_events.begin(), m_events.end(), event);
+    const auto it =
+        std::find_if(m_events.begin(), m_events.end(),
+                     [event](const std::unique_ptr<AnimationEvent>& held) { return held.get() == event; });
     return it == m_events.end() ? -1 : static_cast<int>(it - m_events.begin());
 }
 
 AnimationEvent* AnimationGroup::PreviousEvent(const AnimationEvent* event) const
 {
     const int index = IndexOf(event);
-    return index > 0 ? m_events[size_t(index - 1)] : nullptr;
+    return index > 0 ? m_events[size_t(index - 1)].get() : nullptr;
 }
 
 AnimationEvent* AnimationGroup::NextEvent(const AnimationEvent* event) const
@@ -175,47 +177,42 @@ AnimationEvent* AnimationGroup::NextEvent(const AnimationEvent* event) const
 
 AnimationEvent* AnimationGroup::AppendNewEvent()
 {
-    return AppendEvent(new AnimationEvent);
+    return AppendEvent(std::make_unique<AnimationEvent>());
 }
 
 AnimationEvent* AnimationGroup::AddEvent(int shapeId, int animationId, int begin, int duration)
 {
-    return AppendEvent(new AnimationEvent(shapeId, animationId, begin, duration));
+    return AppendEvent(std::make_unique<AnimationEvent>(shapeId, animationId, begin, duration));
 }
 
-AnimationEvent* AnimationGroup::AppendEvent(AnimationEvent* event)
+AnimationEvent* AnimationGroup::AppendEvent(std::unique_ptr<AnimationEvent> event)
 {
     if (!event) return nullptr;
-    m_events.push_back(event);
-    return event;
+    m_events.push_back(std::move(event));
+    return m_events.back().get();
 }
 
 AnimationEvent* AnimationGroup::InsertNewEventAt(int index)
 {
-    if (index < 0 || index >= EventCount()) return AppendNewEvent();
-    auto* event = new AnimationEvent;
-    m_events.insert(m_events.begin() + index, event);
-    return event;
+    return InsertEventAt(index, std::make_unique<AnimationEvent>());
 }
 
-AnimationEvent* AnimationGroup::InsertEventAt(int index, AnimationEvent* event)
+AnimationEvent* AnimationGroup::InsertEventAt(int index, std::unique_ptr<AnimationEvent> event)
 {
     if (!event) return nullptr;
-    if (index < 0 || index >= EventCount())
-        m_events.push_back(event);
-    else
-        m_events.insert(m_events.begin() + index, event);
-    return event;
+    if (index < 0 || index >= EventCount()) return AppendEvent(std::move(event));
+    return m_events.insert(m_events.begin() + index, std::move(event))->get();
 }
 
-AnimationEvent* AnimationGroup::DetachEvent(AnimationEvent* event)
+std::unique_ptr<AnimationEvent> AnimationGroup::DetachEvent(AnimationEvent* event)
 {
     const int index = IndexOf(event);
     if (index < 0) return nullptr;
     const bool afterPrevious = event->startType == 1;
+    std::unique_ptr<AnimationEvent> detached = std::move(m_events[size_t(index)]);
     m_events.erase(m_events.begin() + index);
     RepairAfterRemoval(index, afterPrevious);
-    return event;
+    return detached;
 }
 
 void AnimationGroup::CopyFrom(const AnimationGroup& other)
@@ -224,8 +221,8 @@ void AnimationGroup::CopyFrom(const AnimationGroup& other)
     DeleteAllEvents();
     triggerKind = other.triggerKind;
     triggerShape = other.triggerShape;
-    for (const AnimationEvent* event : other.m_events)
-        m_events.push_back(new AnimationEvent(*event));
+    for (const std::unique_ptr<AnimationEvent>& event : other.m_events)
+        m_events.push_back(std::make_unique<AnimationEvent>(*event));
 }
 
 void AnimationGroup::RepairAfterRemoval(int position, bool removedAfterPrevious)
@@ -242,7 +239,6 @@ int AnimationGroup::RemoveEvent(AnimationEvent* event)
     if (index < 0) return 0;
     const bool afterPrevious = event->startType == 1;
     m_events.erase(m_events.begin() + index);
-    event->Delete();
     RepairAfterRemoval(index, afterPrevious);
     return 1;
 }
@@ -252,7 +248,7 @@ bool AnimationGroup::RemoveSiblingEvents(const AnimationEvent* event, int buildI
     if (!event) return false;
     bool removed = false;
     for (int i = 0; i < EventCount();) {
-        AnimationEvent* other = m_events[size_t(i)];
+        AnimationEvent* other = m_events[size_t(i)].get();
         if (other != event && other->shapeId == event->shapeId &&
             other->property.GetBuildKey() == buildIndex) {
             RemoveEvent(other);
@@ -273,7 +269,7 @@ bool AnimationGroup::RemoveShapeEvents(int shapeId)
     bool removed = false;
     for (int i = 0; i < EventCount();) {
         if (m_events[size_t(i)]->shapeId == shapeId) {
-            RemoveEvent(m_events[size_t(i)]);
+            RemoveEvent(m_events[size_t(i)].get());
             removed = true;
         } else {
             ++i;
@@ -292,7 +288,7 @@ bool AnimationGroup::RemoveUnknownAnimations()
     bool removed = false;
     for (int i = 0; i < EventCount();) {
         if (!query->IsKnownAnimation(m_events[size_t(i)]->animationId)) {
-            RemoveEvent(m_events[size_t(i)]);
+            RemoveEvent(m_events[size_t(i)].get());
             removed = true;
         } else {
             ++i;
@@ -304,21 +300,16 @@ bool AnimationGroup::RemoveUnknownAnimations()
 void AnimationGroup::MoveEventsTo(AnimationGroup& other)
 {
     if (&other == this) return;
-    for (AnimationEvent* event : m_events)
-        other.m_events.push_back(event);
-}
-
-void AnimationGroup::DetachAllEvents()
-{
+    for (std::unique_ptr<AnimationEvent>& event : m_events)
+        other.m_events.push_back(std::move(event));
     m_events.clear();
 }
 
 void AnimationGroup::DeleteAllEvents()
 {
-    std::vector<AnimationEvent*> events;
+    // The list is empty before the events go.
+    std::vector<std::unique_ptr<AnimationEvent>> events;
     events.swap(m_events);
-    for (AnimationEvent* event : events)
-        event->Delete();
 }
 
 int AnimationGroup::SetEventDuration(AnimationEvent* event, int duration)
@@ -333,25 +324,26 @@ int AnimationGroup::SetEventDuration(AnimationEvent* event, int duration)
 
 AnimationEvent* AnimationGroup::FindEventOfShape(int shapeId) const
 {
-    for (AnimationEvent* event : m_events)
-        if (event->shapeId == shapeId) return event;
+    for (const std::unique_ptr<AnimationEvent>& event : m_events)
+        if (event->shapeId == shapeId) return event.get();
     return nullptr;
 }
 
 AnimationEvent* AnimationGroup::FindBuildEvent(int shapeId, int buildIndex) const
 {
-    for (AnimationEvent* event : m_events)
-        if (event->shapeId == shapeId && event->property.GetBuildKey() == buildIndex) return event;
+    for (const std::unique_ptr<AnimationEvent>& event : m_events)
+        if (event->shapeId == shapeId && event->property.GetBuildKey() == buildIndex) return event.get();
     return nullptr;
 }
 
 AnimationEvent* AnimationGroup::FindLeadBuildEvent(int shapeId, int buildIndex, int mode) const
 {
     AnimationEvent* lead = nullptr;
-    for (AnimationEvent* event : m_events) {
+    for (const std::unique_ptr<AnimationEvent>& event : m_events) {
         if (event->shapeId != shapeId || event->property.GetBuildKey() != buildIndex) continue;
-        if (mode == 3) return event;
-        if (!lead || event->property.GetParagraphIndex() < lead->property.GetParagraphIndex()) lead = event;
+        if (mode == 3) return event.get();
+        if (!lead || event->property.GetParagraphIndex() < lead->property.GetParagraphIndex())
+            lead = event.get();
     }
     return lead;
 }
@@ -365,14 +357,14 @@ int AnimationGroup::ReferenceTime(const AnimationEvent* event) const
     // the first event, every event before counts.
     unsigned latestEnd = 0;
     for (int i = index - 1; i >= 0; --i) {
-        const AnimationEvent* before = m_events[size_t(i)];
+        const AnimationEvent* before = m_events[size_t(i)].get();
         latestEnd = std::max(latestEnd, before->End());
         if (before->startType == 0 || before->startType == 1) break;
     }
     if (event->startType == 1) return static_cast<int>(latestEnd);
     // Starting with the event before: from that event's own start, without
     // its delay.
-    const AnimationEvent* before = m_events[size_t(index - 1)];
+    const AnimationEvent* before = m_events[size_t(index - 1)].get();
     return static_cast<int>(static_cast<unsigned>(before->begin) - static_cast<unsigned>(before->delay));
 }
 
@@ -382,7 +374,7 @@ void AnimationGroup::Recompute(const AnimationEvent* skip)
     unsigned runningEnd = 0;
     bool propagate = true;
     for (int i = 0; i < count; ++i) {
-        AnimationEvent* event = m_events[size_t(i)];
+        AnimationEvent* event = m_events[size_t(i)].get();
         if (i == 0 && triggerKind == kOnClick && event->startType != 0) triggerKind = kAutomatic;
         if (event != skip) {
             switch (event->startType) {
@@ -412,7 +404,7 @@ int AnimationGroup::Propagate(int position)
     const long long previousEnd = m_events[size_t(position - 1)]->End();
     bool pushed = false;
     for (int i = position; i < EventCount(); ++i) {
-        AnimationEvent* event = m_events[size_t(i)];
+        AnimationEvent* event = m_events[size_t(i)].get();
         const int reference = ReferenceTime(event);
         if (event->startType == 1 || pushed) {
             pushed = previousEnd >= static_cast<long long>(reference);
@@ -570,7 +562,6 @@ AnimationGroup* AnimationTimeline::MergeWithPrevious(AnimationGroup* group)
                                  : PreviousClickGroup(group);
     if (!target) return nullptr;
     group->MoveEventsTo(*target);
-    group->DetachAllEvents();
     RemoveGroup(group);
     return target;
 }
@@ -669,21 +660,21 @@ AnimationGroup* AnimationTimeline::FindLeadBuildGroup(int shapeId, int buildInde
     return nullptr;
 }
 
-void AnimationTimeline::CopyEvents(std::vector<AnimationEvent*>& list) const
+void AnimationTimeline::CopyEvents(std::vector<std::unique_ptr<AnimationEvent>>& list) const
 {
     for (const auto& group : m_groups)
         for (int i = 0; i < group->EventCount(); ++i)
-            list.push_back(new AnimationEvent(*group->EventAt(i)));
+            list.push_back(std::make_unique<AnimationEvent>(*group->EventAt(i)));
 }
 
-void AnimationTimeline::RebuildFromEvents(const std::vector<AnimationEvent*>& list)
+void AnimationTimeline::RebuildFromEvents(std::vector<std::unique_ptr<AnimationEvent>> list)
 {
     m_groups.clear();
     AnimationGroup* current = nullptr;
-    for (AnimationEvent* event : list) {
+    for (std::unique_ptr<AnimationEvent>& event : list) {
         if (!event) continue;
         if (!current || event->startType == 0) current = AddGroup();
-        current->AppendEvent(event);
+        current->AppendEvent(std::move(event));
     }
     RecomputeAll();
 }

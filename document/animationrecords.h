@@ -20,21 +20,13 @@
 
 namespace Stsa {
 
-// An object the engine hands out or keeps and deletes through Delete.
-class IStsaDeletable
-{
-public:
-    virtual ~IStsaDeletable() = default;
-    virtual void Delete() = 0;
-};
-
 // The path of a motion-path event: made by the motion behaviour import,
 // owned by the event's property bag, cloned with it.
 class IPolyPolygon
 {
 public:
     virtual ~IPolyPolygon() = default;
-    virtual IPolyPolygon* Clone() const = 0;
+    virtual std::unique_ptr<IPolyPolygon> Clone() const = 0;
     // 1 when the points are offsets from the shape's rest position.
     virtual int IsRelative() const = 0;
     // The point at the fraction of the path's length (progress clamped to
@@ -151,7 +143,7 @@ public:
 
     void SetDirection(int value) { direction = {1, value}; }
     // Takes the path over (null drops the one held).
-    void SetMotionPath(IPolyPolygon* path);
+    void SetMotionPath(std::unique_ptr<IPolyPolygon> path);
 
     int mediaKind = 0;    // 0 none, 1 video, 2 audio
     int durationMode = 0; // 0 timed; 1 and 2 last until stopped
@@ -198,7 +190,7 @@ private:
 };
 
 // One effect on one shape.
-class AnimationEvent final : public IStsaDeletable
+class AnimationEvent final
 {
 public:
     // The sound name holds at most this many characters.
@@ -210,8 +202,7 @@ public:
     // begin, the random choice), which keep their defaults.
     AnimationEvent(const AnimationEvent& other);
     AnimationEvent& operator=(const AnimationEvent&) = delete;
-    ~AnimationEvent() override;
-    void Delete() override { delete this; }
+    ~AnimationEvent();
 
     // The end of one play (begin + duration, unsigned).
     unsigned End() const { return unsigned(begin) + unsigned(duration); }
@@ -239,7 +230,7 @@ public:
 };
 
 // The events of one click (or of one automatic start or trigger shape).
-class AnimationGroup final : public IStsaDeletable
+class AnimationGroup final
 {
 public:
     enum TriggerKind
@@ -252,8 +243,7 @@ public:
     AnimationGroup() = default;
     AnimationGroup(const AnimationGroup&) = delete;
     AnimationGroup& operator=(const AnimationGroup&) = delete;
-    ~AnimationGroup() override;
-    void Delete() override { delete this; }
+    ~AnimationGroup();
 
     int EventCount() const { return static_cast<int>(m_events.size()); }
     AnimationEvent* EventAt(int index) const;
@@ -266,15 +256,15 @@ public:
     AnimationEvent* AppendNewEvent();
     AnimationEvent* AddEvent(int shapeId, int animationId, int begin, int duration);
     // Takes the event over; null for null.
-    AnimationEvent* AppendEvent(AnimationEvent* event);
+    AnimationEvent* AppendEvent(std::unique_ptr<AnimationEvent> event);
     // Appends when the index is not below the count.
     AnimationEvent* InsertNewEventAt(int index);
     // Takes the event over at the index (appended when the index is not
     // below the count); null for null.
-    AnimationEvent* InsertEventAt(int index, AnimationEvent* event);
+    AnimationEvent* InsertEventAt(int index, std::unique_ptr<AnimationEvent> event);
     // Takes the event out without deleting it and repairs the begin times
     // after it; the event, null when absent.
-    AnimationEvent* DetachEvent(AnimationEvent* event);
+    std::unique_ptr<AnimationEvent> DetachEvent(AnimationEvent* event);
 
     // Replaces the events by copies of the other's and takes its trigger.
     void CopyFrom(const AnimationGroup& other);
@@ -289,10 +279,9 @@ public:
     // Removes the events whose animation the catalog does not know.
     bool RemoveUnknownAnimations();
 
-    // Hands the event pointers to the other group (this one still lists
-    // them until DetachAllEvents).
+    // Hands the events over to the end of the other group; this one is left
+    // empty.
     void MoveEventsTo(AnimationGroup& other);
-    void DetachAllEvents();
     void DeleteAllEvents();
 
     // Sets the duration and moves the events that start after it; 0 when absent.
@@ -323,7 +312,7 @@ public:
 private:
     void RepairAfterRemoval(int position, bool removedAfterPrevious);
 
-    std::vector<AnimationEvent*> m_events; // owned
+    std::vector<std::unique_ptr<AnimationEvent>> m_events;
 };
 
 // One build paragraph of a shape (shape id, build index).
@@ -433,12 +422,11 @@ public:
     AnimationEvent* FindLeadBuildEvent(int shapeId, int buildIndex, int mode) const;
     AnimationGroup* FindLeadBuildGroup(int shapeId, int buildIndex, int mode) const;
 
-    // Appends copies of every main event, in order, to the caller's list
-    // (the caller owns them).
-    void CopyEvents(std::vector<AnimationEvent*>& list) const;
+    // Appends copies of every main event, in order, to the caller's list.
+    void CopyEvents(std::vector<std::unique_ptr<AnimationEvent>>& list) const;
     // Replaces the main groups by groups made from the events (taken over):
     // an on-click event opens a group, the others join the current one.
-    void RebuildFromEvents(const std::vector<AnimationEvent*>& list);
+    void RebuildFromEvents(std::vector<std::unique_ptr<AnimationEvent>> list);
 
     // Build list.
     int BuildEntryCount() const { return static_cast<int>(m_buildList.size()); }

@@ -2,10 +2,10 @@
 // shape whose text is animated paragraph by paragraph follow the text as it
 // is typed, and each such text command is one undo step with the slide's
 // timeline, so that undo gives back the events exactly as they were.
+#include "animation/timeline/paragraphbuilds.h"
 #include "document/animationrecords.h"
 #include "document/docpages.h"
 #include "document/slidepage.h"
-#include "editing/animation/paragraphbuilds.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"

@@ -5,9 +5,9 @@
 # presentations, the built-in table styles, the effect templates, the show
 # toolbar's, the stamps', the shape editor's and the textures' pictures, the
 # picture styles and the gallery sounds match their generators, no new
-# hand-managed lifetime or broad catch came in, the subfolders of the large
-# folders and the folders of formats/ooxml include no higher layer, and every
-# C++ file follows .clang-format.
+# hand-managed lifetime or broad catch came in, the top-level folders, the
+# subfolders of the large folders and the folders of formats/ooxml include no
+# higher layer, and every C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -35,10 +35,12 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 # (scripts/ownership-ratchet.py explains the kinds and what to use instead).
 "$python" scripts/ownership-ratchet.py
 
-# Inside each large folder the subfolders include one way only, lower ones
-# from higher ones (the layers are in the script, docs/architecture.md
-# explains them; the upward includes still there are listed in
-# scripts/include-directions-allowlist.txt and may only go).
+# The top-level folders, and inside each large folder the subfolders, include
+# one way only, lower ones from higher ones; a subfolder placed in another
+# folder's layers (the animation tree's) takes that place (the layers are in
+# the script, docs/architecture.md explains them; the upward includes still
+# there are listed in scripts/include-directions-allowlist.txt and may only
+# go).
 "$python" scripts/include-directions.py
 
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):

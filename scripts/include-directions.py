@@ -1,12 +1,21 @@
 #!/usr/bin/env python3
-"""Keeps the subfolders of each product folder in one include direction.
+"""Keeps the product folders and their subfolders in one include direction.
 
-Inside a top-level folder (shape/, text/, ruzu/ ...) the subfolders form
-layers, lowest first, listed in LAYERS below and explained in
+The top-level folders form layers, lowest first, listed in TOP below: a file
+includes headers of its own folder and of lower folders, never of a higher
+one. Inside a folder (shape/, text/, ruzu/ ...) the subfolders form layers
+too, lowest first, listed in LAYERS below and explained in
 docs/architecture.md. A file of a subfolder includes headers of its own
 subfolder, of lower ones and of the folder's own top level, never of a
 higher one: two subfolders that include each other cannot be understood,
 built or moved one without the other.
+
+A subfolder may sit in the layers of another folder: an entry of LAYERS
+that names a folder and subfolder ("animation/show" among ruzu's) places
+that subfolder there. Its files then include and are included as the files
+of that layer: the animation tree keeps its parts together by name while
+each part sits at the layer of what it serves (animation/timeline/ with the
+editing marker, animation/show/ over the show's render shapes).
 
 Includes that went upward when the check began are listed, one per line
 (FILE INCLUDED-HEADER), in scripts/include-directions-allowlist.txt. The
@@ -25,7 +34,12 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 LIST = ROOT / "scripts" / "include-directions-allowlist.txt"
 
-# Lowest first: a subfolder may include the ones before it.
+# The top-level folders, lowest first: a folder may include the ones before it.
+TOP = ["platform", "foundation", "ooxml", "shape", "text", "document", "formats", "editing", "commands",
+       "animation", "ruzu", "print", "frame", "app"]
+
+# Lowest first: a subfolder may include the ones before it. "folder/sub"
+# places a subfolder of another folder at that layer.
 LAYERS = {
     "platform": ["base", "crypto", "media", "registry", "win", "gdiplus", "storage", "ui", "print"],
     "foundation": ["string", "regex", "process", "memory", "container", "file", "params", "print",
@@ -34,9 +48,9 @@ LAYERS = {
     "text": ["fonts", "paint", "model", "layout", "edit"],
     "document": ["shapes"],
     "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
-    "editing": ["animation", "services", "undo", "actors", "shapes", "clipboard"],
-    "animation": ["shapes", "transitions"],
-    "ruzu": ["navigation", "host", "render", "actions", "media", "text", "view", "modes"],
+    "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard"],
+    "animation": ["text", "shapes", "transitions"],
+    "ruzu": ["navigation", "host", "render", "actions", "media", "animation/show", "view", "modes"],
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
     "app": ["startup"],
@@ -67,6 +81,38 @@ def tracked_sources():
                 if p.suffix in (".h", ".cpp") and not str(p.relative_to(ROOT)).startswith(EXCLUDED + ("build/",))]
 
 
+# Where a subfolder placed in another folder's layers sits: "animation/show"
+# -> ("ruzu", "animation/show").
+PLACED = {entry: (folder, entry) for folder, subs in LAYERS.items() for entry in subs if "/" in entry}
+
+
+def place(path):
+    """The layer of a file or header: (top folder, subfolder or None for the
+    folder's top level), the subfolder placed where LAYERS puts it; None
+    outside the product folders. A subfolder without a place is reported."""
+    parts = path.split("/")
+    if parts[0] not in TOP:
+        return None
+    if len(parts) < 3:
+        return (parts[0], None)
+    placed = PLACED.get(f"{parts[0]}/{parts[1]}")
+    if placed:
+        return placed
+    if parts[0] in LAYERS and parts[1] not in LAYERS[parts[0]]:
+        raise LookupError(f"{parts[0]}/{parts[1]}")
+    return (parts[0], parts[1] if parts[0] in LAYERS else None)
+
+
+def is_upward(own, target):
+    """Whether a file at layer own including a header at layer target goes up."""
+    if own[0] != target[0]:
+        return TOP.index(target[0]) > TOP.index(own[0])
+    if own[1] is None or target[1] is None or own[1] == target[1]:
+        return False
+    layers = LAYERS[own[0]]
+    return layers.index(target[1]) > layers.index(own[1])
+
+
 def scan():
     """The upward includes as (file, header) pairs, and the problems that no
     list can allow (a subfolder without a place)."""
@@ -74,23 +120,21 @@ def scan():
     problems = []
     unplaced = set()
     for path in tracked_sources():
-        parts = path.split("/")
-        if len(parts) < 3 or parts[0] not in LAYERS:
+        try:
+            own = place(path)
+        except LookupError as error:
+            unplaced.add(str(error))
             continue
-        layers = LAYERS[parts[0]]
-        if parts[1] not in layers:
-            unplaced.add(f"{parts[0]}/{parts[1]}")
+        if own is None:
             continue
-        own = layers.index(parts[1])
         text = (ROOT / path).read_text(errors="replace")
         for header in INCLUDE.findall(text):
-            target = header.split("/")
-            if len(target) < 3 or target[0] != parts[0] or target[1] == parts[1]:
+            try:
+                target = place(header)
+            except LookupError as error:
+                unplaced.add(str(error))
                 continue
-            if target[1] not in layers:
-                unplaced.add(f"{target[0]}/{target[1]}")
-                continue
-            if layers.index(target[1]) > own:
+            if target is not None and is_upward(own, target):
                 upward.add((path, header))
     for folder in sorted(unplaced):
         problems.append(f"{folder}/ has no place in the LAYERS of scripts/include-directions.py")
@@ -108,6 +152,13 @@ def read_list():
     return allowed
 
 
+def layer_name(layer):
+    folder, sub = layer
+    if sub is None:
+        return f"{folder}/"
+    return f"{sub}/" if "/" in sub else f"{folder}/{sub}/"
+
+
 def main(argv):
     upward, problems = scan()
     if "--write" in argv:
@@ -116,9 +167,9 @@ def main(argv):
         return 1 if problems else 0
     allowed = read_list()
     for path, header in sorted(upward - allowed):
-        top, below, above = path.split("/")[0], path.split("/")[1], header.split("/")[1]
-        problems.append(f"{path} includes {header}: {top}/{below}/ is below {top}/{above}/ "
-                        f"(move the declaration down, or let {below}/ name an interface that {above}/ implements)")
+        below, above = layer_name(place(path)), layer_name(place(header))
+        problems.append(f"{path} includes {header}: {below} is below {above} "
+                        f"(move the declaration down, or let {below} name an interface that {above} implements)")
     for path, header in sorted(allowed - upward):
         problems.append(f"{path} no longer includes {header}: remove its line from "
                         f"{LIST.relative_to(ROOT)}")

@@ -67,9 +67,6 @@ HEADER = """\
 # that end themselves at the edge of their layer:
 #   windows on their last message: app/splash.cpp, the comment balloons of
 #     editing/commentmanager.cpp, the show window of ruzu/view/ruzuview.cpp;
-#   the Delete of the animation and transition interfaces
-#     (animation/playableanimation.h, animation/shapeanimationbase.h,
-#     animation/transitions/transitionbase.h, document/animationrecords.h);
 #   a command object's DeleteThis, the end of its last reference
 #     (commands/action.h);
 #   a filter library's item, the one heap item of the filter list

@@ -389,7 +389,7 @@ public:
 class SheetPath final : public Stsa::IPolyPolygon
 {
 public:
-    IPolyPolygon* Clone() const override { return new SheetPath; }
+    std::unique_ptr<IPolyPolygon> Clone() const override { return std::make_unique<SheetPath>(); }
     int IsRelative() const override { return 1; }
     int GetPointAtProgress(double p, double* x, double* y) const override
     {
@@ -412,7 +412,7 @@ public:
         bag.fontStyle = 7;
         bag.durationMode = 1;
         bag.mediaCommand = {1, 1};
-        bag.SetMotionPath(new SheetPath);
+        bag.SetMotionPath(std::make_unique<SheetPath>());
         if (unit >= 0) {
             bag.textUnit = {1, 2};
             bag.paragraphIndex = 0;

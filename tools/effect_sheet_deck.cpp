@@ -7,6 +7,10 @@
 //
 //   effect_sheet --deck DECK.pptx SLIDE OUTPUT.png   (SLIDE counted from 1)
 #include "animation/shapeanimationengine.h"
+#include "animation/show/animatedtextlayout.h"
+#include "animation/show/ruzustartanimation.h"
+#include "animation/show/ruzutimeline.h"
+#include "animation/show/shapeanimationmanager.h"
 #include "app/startup/engines.h"
 #include "app/startup/headlessengine.h"
 #include "document/animationrecords.h"
@@ -26,10 +30,6 @@
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/text/animatedtextlayout.h"
-#include "ruzu/view/ruzustartanimation.h"
-#include "ruzu/view/ruzutimeline.h"
-#include "ruzu/view/shapeanimationmanager.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -84,9 +84,12 @@ public:
     virtual void Unlock() = 0;
 };
 
+// One object per kind serves every slide; the catalog owns it
+// (std::unique_ptr<ITransition>).
 class ITransition
 {
 public:
+    virtual ~ITransition() = default;
     // Keeps the site and lock (not owned) and the direction option; 1.
     virtual int Begin(ITransitionSite* site, int option, ITransitionLock* lock) = 0;
     // 1.
@@ -95,10 +98,6 @@ public:
     virtual int OnProgress(double progress) = 0;
     // 1 when the record is filled.
     virtual int GetInfo(TransitionInfo* info) = 0;
-    virtual void Delete() = 0;
-
-protected:
-    virtual ~ITransition() = default;
 };
 
 } // namespace Stsa

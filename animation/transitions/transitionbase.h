@@ -8,13 +8,12 @@
 #pragma once
 
 #include "animation/transitions/transition.h"
-#include "document/animationrecords.h"
 
 #include <string>
 
 namespace Stsa {
 
-class CTransitionBase : public ITransition, public IStsaDeletable
+class CTransitionBase : public ITransition
 {
 public:
     CTransitionBase() = default;
@@ -25,14 +24,10 @@ public:
     int OnEnd() override;
     int OnProgress(double progress) override;
     int GetInfo(TransitionInfo* info) override { return info ? FillInfo(info) : 0; }
-    void Delete() override { delete this; }
-
     int GetOption() const { return m_option; }
     int GetStepCount() const { return m_stepCount; }
 
 protected:
-    ~CTransitionBase() override = default;
-
     virtual int OnBegin() { return 1; }
     virtual int OnFinish() { return 1; }
     // Draws one frame.

@@ -6,6 +6,8 @@
 
 #include "animation/transitions/transition.h"
 
+#include <memory>
+
 namespace Stsa {
 
 struct TransitionRow
@@ -15,13 +17,13 @@ struct TransitionRow
     int optionMask; // the direction codes it accepts
     int nameId;     // string ids of the name and description
     int descriptionId;
-    ITransition* (*make)();
+    std::unique_ptr<ITransition> (*make)();
 };
 
 template <class T>
-ITransition* MakeTransition()
+std::unique_ptr<ITransition> MakeTransition()
 {
-    return new T;
+    return std::make_unique<T>();
 }
 
 constexpr int kBuiltinTransitionFrames = 30;

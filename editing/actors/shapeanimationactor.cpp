@@ -14,6 +14,7 @@
 #include "shape/form/forms.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -130,9 +131,9 @@ int CZorShapeAnimationActor::CopyShapeAnimations(CZorSlidePage* target, CZorSlid
                 }
                 group = newGroup;
             }
-            auto* copy = new Stsa::AnimationEvent(*event);
+            auto copy = std::make_unique<Stsa::AnimationEvent>(*event);
             copy->shapeId = newId;
-            group->AppendEvent(copy);
+            group->AppendEvent(std::move(copy));
             ++copied;
         }
     }

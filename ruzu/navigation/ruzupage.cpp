@@ -1,12 +1,12 @@
 #include "ruzu/navigation/ruzupage.h"
 
 #include "animation/ruzutext.h"
+#include "animation/text/textunitops.h"
 #include "document/pagequeries.h"
 #include "document/slidebackground.h"
 #include "document/slidepage.h"
 #include "ruzu/render/pageinklayer.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/text/textunitops.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"

@@ -1,5 +1,8 @@
 #include "ruzu/render/framebuffers.h"
 
+#include "animation/ruzutext.h"
+#include "animation/text/animatedtextdrawer.h"
+#include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "foundation/string/qelstring.h"
 #include "platform/gdiplus/brush.h"
@@ -13,8 +16,6 @@
 #include "ruzu/render/pageinklayer.h"
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/text/animatedtextdrawer.h"
-#include "ruzu/text/animatedtextlayout.h"
 #include "shape/form/form.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/theme.h"
@@ -22,6 +23,36 @@
 #include <algorithm>
 
 namespace Stsa {
+
+CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape,
+                                                int* bodyMoves)
+{
+    if (bodyMoves) *bodyMoves = 0;
+    int id = 0;
+    if (!shape.IsAnimated() || !shape.GetId(&id)) return nullptr;
+    CZorTextAnimationContainer* container = page.GetTextContainers().FindContainer(id);
+    CZorSlidePage* slide = page.GetSlidePage();
+    const auto* timeline = slide ? dynamic_cast<const AnimationTimeline*>(slide->GetTimeline()) : nullptr;
+    if (!container || !timeline) return nullptr;
+    const ShapeBuildEntry* entry = shape.GetBuildKey() < 0
+                                       ? timeline->FindFirstShapeEntry(id)
+                                       : timeline->FindShapeEntry(id, shape.GetBuildKey());
+    if (!entry) return nullptr;
+    // A whole build with its background plays as one picture, text included.
+    constexpr int kWholeBuild = 3;
+    if (shape.GetTextUnit() == 0 && entry->build == kWholeBuild && entry->animBg && entry->flag1 &&
+        !shape.IsTextColorAnimating())
+        return nullptr;
+    if (bodyMoves) *bodyMoves = entry->animBg;
+    return container;
+}
+
+bool PageHasTurnedText(CZorRuzuPage& page)
+{
+    for (const auto& container : page.GetTextContainers().containers)
+        if (container && container->rotate && container->rotation != 0.0f) return true;
+    return false;
+}
 
 namespace RuzuFrameDrawing {
 

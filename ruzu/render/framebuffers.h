@@ -24,6 +24,19 @@ class CZorRuzuShape;
 class CZorRuzuShapeContainer;
 class CZorTextAnimationContainer;
 
+// The container whose pieces draw the shape's text in this frame; null when
+// the shape is drawn whole with its text (no container, no timeline entry,
+// or a whole build that plays as one picture).
+// bodyMoves tells whether the shape's body moves with its effects (the
+// build animates the background) or stays where the slide has it.
+CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape,
+                                                int* bodyMoves);
+
+// Whether a text of the page turns with its shape. The engine repaints the
+// places of a moving unit as if it were upright, so frames of such a page are
+// composed whole.
+bool PageHasTurnedText(CZorRuzuPage& page);
+
 class RuzuFrameBuffers
 {
 public:

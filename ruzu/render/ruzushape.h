@@ -6,8 +6,8 @@
 #pragma once
 
 #include "animation/animationsite.h"
+#include "animation/ruzupath.h"
 #include "foundation/memory/shareptr.h"
-#include "ruzu/render/ruzupath.h"
 
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "ruzu/view/ruzuview.h"
 
+#include "animation/show/ruzutimeline.h"
 #include "commands/ruzuactionids.h"
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
@@ -20,7 +21,6 @@
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzucommentsite.h"
 #include "ruzu/view/ruzukeytable.h"
-#include "ruzu/view/ruzutimeline.h"
 #include "ruzu/view/ruzutoolbar.h"
 #include "ruzu/view/ruzuviewsite.h"
 #include "shape/form/shapeengine.h"

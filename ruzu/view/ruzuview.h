@@ -9,13 +9,13 @@
 // itself when its window ends.
 #pragma once
 
+#include "animation/show/shapeanimationmanager.h"
+#include "animation/show/transitionmanager.h"
 #include "commands/ruzuhost.h"
 #include "platform/ui/window.h"
 #include "platform/win/timer.h"
 #include "ruzu/render/framebuffers.h"
-#include "ruzu/view/shapeanimationmanager.h"
 #include "ruzu/view/stateeditor.h"
-#include "ruzu/view/transitionmanager.h"
 
 #include <memory>
 

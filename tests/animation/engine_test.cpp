@@ -42,7 +42,6 @@ public:
         *record = info;
         return 1;
     }
-    void Delete() override {}
 
     ShapeAnimationInfo info;
     std::vector<Frame> frames;
@@ -331,6 +330,27 @@ TEST_F(EngineTest, TheShowMayStopGroupsFromItsNotifications)
     RunTo(300);
     EXPECT_FALSE(engine.IsScheduled(&group));
     show.onEventFinished = nullptr;
+
+    // Or, as one group starts, stops another that waits to start: starting
+    // them all goes on with the groups that are left.
+    engine.StopAll();
+    AnimationGroup first;
+    first.AddEvent(1, 11, 0, 100);
+    AnimationGroup second;
+    second.AddEvent(2, 11, 0, 100);
+    AnimationGroup third;
+    third.AddEvent(1, 11, 0, 100);
+    for (AnimationGroup* scheduled : {&first, &second, &third})
+        ASSERT_EQ(engine.Schedule(scheduled), 1);
+    show.onGroupStarted = [this, &first, &second](AnimationGroup* started) {
+        if (started == &first) engine.StopGroup(&second);
+    };
+    EXPECT_EQ(engine.StartAll(), 1);
+    show.onGroupStarted = nullptr;
+    EXPECT_FALSE(engine.IsScheduled(&second));
+    ASSERT_NE(engine.GetScheduler().Find(&third), nullptr);
+    EXPECT_EQ(engine.GetScheduler().Find(&third)->state, CPlayableAnimationGroup::kRunning);
+    engine.GetScheduler().DeleteAll();
 }
 
 TEST_F(EngineTest, PausesHoldTheGroupsAndMoveTheirStartOn)

@@ -365,7 +365,12 @@ public:
     }
 
     // Notify site.
-    int OnGroupStarted(AnimationGroup*) override { return Note("GroupStarted"); }
+    int OnGroupStarted(AnimationGroup* group) override
+    {
+        Note("GroupStarted");
+        if (onGroupStarted) onGroupStarted(group);
+        return 1;
+    }
     int OnGroupFinished(AnimationGroup*) override { return Note("GroupFinished"); }
     int OnGroupStopped(AnimationGroup*) override { return Note("GroupStopped"); }
     int OnGroupProgress(AnimationGroup*, DWORD) override
@@ -400,6 +405,8 @@ public:
     std::string log;
     // What the show does when an event ends (it may stop the group).
     std::function<void(AnimationGroup*)> onEventFinished;
+    // What the show does when a group starts (it may stop another).
+    std::function<void(AnimationGroup*)> onGroupStarted;
 };
 
 // An event as an animation sees it, over the fake show.

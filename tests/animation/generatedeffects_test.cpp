@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -123,7 +124,8 @@ void AddEveryGeneratedEffect(Stsa::AnimationTimeline& timeline)
         AddGeneratedEvent(timeline, Stsa::CShapeAnimationCatalog::kMotionPathId, 1, 0, kPathShape);
     path->property.effectClass = {0, 1};
     path->property.direction = {0, 0};
-    path->property.SetMotionPath(new Stsa::CAnimationMotionPath({{{0, 0}, {96, 72}}}, 1));
+    path->property.SetMotionPath(std::make_unique<Stsa::CAnimationMotionPath>(
+        std::vector<Stsa::CAnimationMotionPath::Figure>{{{0, 0}, {96, 72}}}, 1));
     for (int command : {1, 2, 3}) {
         Stsa::AnimationEvent* media =
             AddGeneratedEvent(timeline, Stsa::CShapeAnimationCatalog::kMediaControlId, 8, 0);

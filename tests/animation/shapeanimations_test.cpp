@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -219,7 +220,7 @@ TEST_F(ShapeAnimationTest, ClipRevealsGoParagraphByParagraphOrWhole)
 
 TEST_F(ShapeAnimationTest, FadingInFromAnEdgeStartsOffThePageAndEndsInPlace)
 {
-    COpacityAppearAnimation* appear = new COpacityAppearAnimation;
+    auto appear = std::make_unique<COpacityAppearAnimation>();
     // Without a direction the target is left alone.
     shape.opacity = 0.7f;
     EXPECT_EQ(appear->Play(&event, 0.5), 0);
@@ -250,7 +251,6 @@ TEST_F(ShapeAnimationTest, FadingInFromAnEdgeStartsOffThePageAndEndsInPlace)
     event.bag.SetDirection(1);
     appear->Play(&event, 0.55);
     EXPECT_FLOAT_EQ(shape.opacity, 0.5f);
-    appear->Delete();
 }
 
 TEST_F(ShapeAnimationTest, AppearanceFramesByProgress)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
     FamilyLinePath(double x0, double y0, double x1, double y1, int relative)
         : m_x0(x0), m_y0(y0), m_x1(x1), m_y1(y1), m_relative(relative)
     {}
-    IPolyPolygon* Clone() const override { return new FamilyLinePath(*this); }
+    std::unique_ptr<IPolyPolygon> Clone() const override { return std::make_unique<FamilyLinePath>(*this); }
     int IsRelative() const override { return m_relative; }
     int GetPointAtProgress(double p, double* x, double* y) const override
     {
@@ -145,10 +146,10 @@ TEST_F(ShapeFamilyTest, FlyAndMotionPlaceTheTargetOnItsWay)
 
     // A motion path: relative points are offsets from the rest; fixed
     // points carry the shape's centre.
-    event.bag.SetMotionPath(new FamilyLinePath(0, 0, 100, 50, 1));
+    event.bag.SetMotionPath(std::make_unique<FamilyLinePath>(0, 0, 100, 50, 1));
     EXPECT_EQ(PlayFresh(100, 1, 0, 0.5), 1);
     EXPECT_EQ(FamilyRectText(shape.current), FamilyRectText(RECT{150, 225, 349, 324}));
-    event.bag.SetMotionPath(new FamilyLinePath(500, 300, 500, 300, 0));
+    event.bag.SetMotionPath(std::make_unique<FamilyLinePath>(500, 300, 500, 300, 0));
     EXPECT_EQ(PlayFresh(100, 1, 0, 0.5), 1);
     EXPECT_EQ(FamilyRectText(shape.current), FamilyRectText(RECT{400, 250, 599, 349}));
     event.bag.SetMotionPath(nullptr);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -16,7 +17,7 @@ class CountedPath final : public IPolyPolygon
 public:
     explicit CountedPath(int mark) : mark(mark) { ++alive; }
     ~CountedPath() override { --alive; }
-    IPolyPolygon* Clone() const override { return new CountedPath(mark); }
+    std::unique_ptr<IPolyPolygon> Clone() const override { return std::make_unique<CountedPath>(mark); }
     int IsRelative() const override { return 1; }
     int GetPointAtProgress(double p, double* x, double* y) const override
     {
@@ -56,7 +57,7 @@ TEST(AnimationTimeline, BagsAndEventsCopyTheirSettingsButNotTheirRunTimeState)
         source.savedRepeatCount = 2;
         source.resolvedAnimationId = 66;
         source.property.SetDirection(8);
-        source.property.SetMotionPath(new CountedPath(5));
+        source.property.SetMotionPath(std::make_unique<CountedPath>(5));
         source.property.fontStyle = 6;
         source.property.currentUnit = 4;
         source.property.textUnit = {1, 2};
@@ -367,13 +368,14 @@ TEST(AnimationTimeline, CopiesBackupsAndRebuildsKeepEveryEvent)
     EXPECT_EQ(timeline.BackupGroupCount(), 0);
 
     // Events taken out and put back as groups: a click opens a group.
-    std::vector<AnimationEvent*> events;
+    std::vector<std::unique_ptr<AnimationEvent>> events;
     timeline.CopyEvents(events);
     ASSERT_EQ(events.size(), 3u);
-    timeline.RebuildFromEvents(events);
+    const AnimationEvent* third = events[2].get();
+    timeline.RebuildFromEvents(std::move(events));
     ASSERT_EQ(timeline.GroupCount(), 2);
     EXPECT_EQ(timeline.GroupAt(0)->EventCount(), 2);
-    EXPECT_EQ(timeline.GroupAt(1)->FirstEvent(), events[2]);
+    EXPECT_EQ(timeline.GroupAt(1)->FirstEvent(), third);
     EXPECT_EQ(timeline.GroupAt(1)->FirstEvent()->begin, 250);
 }
 

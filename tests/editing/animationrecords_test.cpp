@@ -1,4 +1,4 @@
-#include "editing/animation/animationrecords.h"
+#include "animation/timeline/animationrecords.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // paragraph while its text is typed: a new paragraph gets its event, a
 // deleted one loses it, a demoted paragraph follows its parent's click, and
 // each text command is one undo step that gives the events back exactly.
+#include "animation/timeline/paragraphbuilds.h"
 #include "document/animationrecords.h"
 #include "document/docpages.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
-#include "editing/animation/paragraphbuilds.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/textformatops.h"

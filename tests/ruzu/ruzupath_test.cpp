@@ -1,7 +1,7 @@
 // Walking along a show path: its length over the stored points (control
 // points and the jumps between figures included) and the point at a
 // fraction of that length, for lines, curves and closed figures.
-#include "ruzu/render/ruzupath.h"
+#include "animation/ruzupath.h"
 
 #include <gtest/gtest.h>
 

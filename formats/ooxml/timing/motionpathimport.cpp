@@ -15,6 +15,7 @@
 #include "shape/render/surface.h"
 
 #include <cmath>
+#include <memory>
 
 namespace At = OOXML::At;
 
@@ -86,9 +87,8 @@ int ImportMotionPath(const OOXML::CSDObject& motion, CPartBase* part)
         info->endPoints.emplace(event->shapeId, std::make_pair(end.x, end.y));
     }
     impl->Flatten();
-    auto* motionPath = new Stsa::CAnimationMotionPath(MotionPathImportImpl::FiguresOf(*impl),
-                                                      mode == MotionPathFixed ? 0 : 1);
-    event->property.SetMotionPath(motionPath);
+    event->property.SetMotionPath(std::make_unique<Stsa::CAnimationMotionPath>(
+        MotionPathImportImpl::FiguresOf(*impl), mode == MotionPathFixed ? 0 : 1));
     event->property.motionPathId = {1, info->motionPathId.value_or(0)};
     return 1;
 }

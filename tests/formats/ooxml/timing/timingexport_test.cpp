@@ -659,7 +659,8 @@ TEST_F(TimingExport, MotionPathsAreWrittenInFractionsOfTheSlide)
     for (const Case& c : cases) {
         Stsa::AnimationEvent* event = ExportAddEvent(own.timeline->AddGroup(), 4, 100, 0, 2000);
         event->property.effectClass = {0, 1};
-        event->property.SetMotionPath(new Stsa::CAnimationMotionPath({c.points}, c.relative));
+        event->property.SetMotionPath(std::make_unique<Stsa::CAnimationMotionPath>(
+            std::vector<Stsa::CAnimationMotionPath::Figure>{c.points}, c.relative));
     }
     const std::string saved = dir.File("paths.pptx");
     ASSERT_TRUE(ExportSaveDocument(own.opened.document.get(), saved));

@@ -1,14 +1,14 @@
-#include "ruzu/text/animatedtextlayout.h"
+#include "animation/show/animatedtextlayout.h"
 
 #include "animation/ruzutext.h"
+#include "animation/text/animatedtextpainter.h"
+#include "animation/text/textunitops.h"
 #include "document/animationrecords.h"
 #include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushape.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/text/animatedtextpainter.h"
-#include "ruzu/text/textunitops.h"
 #include "shape/form/form.h"
 #include "shape/render/shapesurface.h"
 #include "text/model/textobject.h"
@@ -67,36 +67,6 @@ void LayOutPageAnimatedText(CZorRuzuPage& page)
             if (CZorTextAnimationContainer* container = list.ContainerAt(i))
                 SetAllUnitsVisible(*container, hidden ? 0 : 1);
     }
-}
-
-CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape,
-                                                int* bodyMoves)
-{
-    if (bodyMoves) *bodyMoves = 0;
-    int id = 0;
-    if (!shape.IsAnimated() || !shape.GetId(&id)) return nullptr;
-    CZorTextAnimationContainer* container = page.GetTextContainers().FindContainer(id);
-    CZorSlidePage* slide = page.GetSlidePage();
-    const auto* timeline = slide ? dynamic_cast<const AnimationTimeline*>(slide->GetTimeline()) : nullptr;
-    if (!container || !timeline) return nullptr;
-    const ShapeBuildEntry* entry = shape.GetBuildKey() < 0
-                                       ? timeline->FindFirstShapeEntry(id)
-                                       : timeline->FindShapeEntry(id, shape.GetBuildKey());
-    if (!entry) return nullptr;
-    // A whole build with its background plays as one picture, text included.
-    constexpr int kWholeBuild = 3;
-    if (shape.GetTextUnit() == 0 && entry->build == kWholeBuild && entry->animBg && entry->flag1 &&
-        !shape.IsTextColorAnimating())
-        return nullptr;
-    if (bodyMoves) *bodyMoves = entry->animBg;
-    return container;
-}
-
-bool PageHasTurnedText(CZorRuzuPage& page)
-{
-    for (const auto& container : page.GetTextContainers().containers)
-        if (container && container->rotate && container->rotation != 0.0f) return true;
-    return false;
 }
 
 } // namespace Stsa

@@ -1,6 +1,7 @@
-#include "ruzu/view/ruzutimeline.h"
+#include "animation/show/ruzutimeline.h"
 
 #include "animation/shapeanimationcatalog.h"
+#include "animation/show/animatedtextlayout.h"
 #include "animation/textbuildnumbering.h"
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
@@ -10,7 +11,6 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/text/animatedtextlayout.h"
 #include "shape/style/theme.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"

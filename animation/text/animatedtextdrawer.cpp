@@ -1,12 +1,12 @@
-#include "ruzu/text/animatedtextdrawer.h"
+#include "animation/text/animatedtextdrawer.h"
 
+#include "animation/ruzupath.h"
 #include "animation/ruzutext.h"
+#include "animation/text/animatedtextpainter.h"
+#include "animation/text/textunitops.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/matrix.h"
 #include "platform/gdiplus/path.h"
-#include "ruzu/render/ruzupath.h"
-#include "ruzu/text/animatedtextpainter.h"
-#include "ruzu/text/textunitops.h"
 
 #include <memory>
 

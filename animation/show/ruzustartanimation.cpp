@@ -1,4 +1,4 @@
-#include "ruzu/view/ruzustartanimation.h"
+#include "animation/show/ruzustartanimation.h"
 
 #include "animation/shapeanimationengine.h"
 #include "document/animationrecords.h"

@@ -1,4 +1,4 @@
-#include "ruzu/text/animatedtextpainter.h"
+#include "animation/text/animatedtextpainter.h"
 
 #include "animation/ruzutext.h"
 #include "platform/base/jamo.h"

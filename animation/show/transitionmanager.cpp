@@ -1,4 +1,4 @@
-#include "ruzu/view/transitionmanager.h"
+#include "animation/show/transitionmanager.h"
 
 #include "animation/transitioncatalog.h"
 #include "document/slidetransition.h"

@@ -1,4 +1,4 @@
-#include "ruzu/render/ruzupath.h"
+#include "animation/ruzupath.h"
 
 #include "platform/gdiplus/path.h"
 

@@ -1,8 +1,8 @@
-#include "ruzu/text/textunitops.h"
+#include "animation/text/textunitops.h"
 
+#include "animation/ruzupath.h"
 #include "animation/ruzutext.h"
 #include "platform/gdiplus/matrix.h"
-#include "ruzu/render/ruzupath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "ruzu/view/shapeanimationmanager.h"
+#include "animation/show/shapeanimationmanager.h"
 
 #include "animation/shapeanimationengine.h"
+#include "animation/text/textunitops.h"
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/text/textunitops.h"
 
 #include <algorithm>
 

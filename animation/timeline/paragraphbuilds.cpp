@@ -1,4 +1,4 @@
-#include "editing/animation/paragraphbuilds.h"
+#include "animation/timeline/paragraphbuilds.h"
 
 #include "document/animationrecords.h"
 #include "text/model/textdocument.h"
@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace ZorParagraphBuilds {
@@ -203,13 +204,14 @@ int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& en
         AnimationEvent* source = next == byParagraph.begin() ? next->second : std::prev(next)->second;
         AnimationGroup* group = GroupOf(timeline, source);
         if (!group) continue;
-        auto* copy = new AnimationEvent(*source);
+        auto made = std::make_unique<AnimationEvent>(*source);
+        AnimationEvent* copy = nullptr;
         if (next == byParagraph.begin()) {
-            group->InsertEventAt(group->IndexOf(source), copy);
+            copy = group->InsertEventAt(group->IndexOf(source), std::move(made));
             source->startType = deeperStart;
         } else {
-            copy->startType = deeperStart;
-            group->InsertEventAt(group->IndexOf(source) + 1, copy);
+            made->startType = deeperStart;
+            copy = group->InsertEventAt(group->IndexOf(source) + 1, std::move(made));
         }
         byParagraph[p] = copy;
         changed = true;

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "animation/animationsite.h"
-#include "ruzu/view/ruzustartanimation.h"
+#include "animation/show/ruzustartanimation.h"
 
 #include <memory>
 
