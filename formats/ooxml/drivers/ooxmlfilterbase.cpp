@@ -10,6 +10,7 @@
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/base/copyfile.h"
 #include "platform/base/paths.h"
@@ -262,9 +263,9 @@ void CZorFilterItemOOXMLBase::ShowProgress(ProgressSink* progress, int position,
     progress->SetProgress(position, 100, textId ? text.GetString() : nullptr);
 }
 
-int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, const WCHAR* path, int donePosition)
+int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, CZorFileSource& source, int donePosition)
 {
-    if (m_workingPath.IsEmpty() && path) SetWorkingPath(CQelStringW(path));
+    if (m_workingPath.IsEmpty() && source.HasPath()) SetWorkingPath(CQelStringW(source.GetPath()));
     CZorDocument* document = MarkerDocument(marker);
     IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
     if (!document || !engine || m_workingPath.IsEmpty()) return 0;
@@ -273,7 +274,9 @@ int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, const WCHAR*
     // A decrypted copy goes with the package that reads from it.
     const bool copy = m_ownsWorkingPath;
     m_ownsWorkingPath = false;
-    const bool read = ImportPresentationPackage(m_workingPath.GetString(), document, progress, copy);
+    const bool read = m_workingPath.Compare(source.GetPath()) == 0
+                          ? ImportPresentationPackage(source, document, progress, copy)
+                          : ImportPresentationPackage(m_workingPath.GetString(), document, progress, copy);
     ShowProgress(progress, donePosition, donePosition < 100 ? 319 : 0);
     return read ? 1 : 0;
 }

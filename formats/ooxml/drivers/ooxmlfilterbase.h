@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class CZorDocument;
+class CZorFileSource;
 class IZorEngine;
 class IZorMarker;
 class ProgressSink;
@@ -55,11 +56,13 @@ public:
     // document's password to the destination, then deletes the plain copy.
     bool EncryptPackage(IZorMarker* marker, const WCHAR* destination);
     // The package import the presentation items and the native item share:
-    // the package at the working path (the given path when none is set)
+    // the package at the working path (the source's path when none is set)
     // read into the marker's document, with the engine's progress (10 and
-    // "reading" first, donePosition at the end). 0 without a marker, its
-    // document or the engine, or when the package cannot be read.
-    int ImportPresentation(IZorMarker* marker, const WCHAR* path, int donePosition);
+    // "reading" first, donePosition at the end). The source's file itself
+    // is read through the source, not opened again; a decrypted copy is
+    // read from its own path. 0 without a marker, its document or the
+    // engine, or when the package cannot be read.
+    int ImportPresentation(IZorMarker* marker, CZorFileSource& source, int donePosition);
     // The package export they share: the marker's document written as a
     // package of the export mode at the path. A document with an open
     // password is written to a private plain copy first and encrypted into
