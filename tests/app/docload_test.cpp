@@ -21,7 +21,9 @@ using namespace FormatsTest;
 
 // Counts the opens of one file, by whatever name or road: the kernel
 // reports each open of the file to a watch on it. Reads and closes are
-// watched as well, so that two opens never arrive as one merged report.
+// watched as well: the kernel merges two identical reports in a row, so two
+// opens count apart whenever the file is read or closed between them (as
+// every reader of the road does).
 class OpenCounter
 {
 public:
