@@ -111,7 +111,7 @@ int CZorFilterItemPackage::Detect(CZorFileSource& source)
         return local.encrypted ? RefuseEncrypted() : 1;
     }
     if (!GetSDDocInfo(source, &m_docInfo) || m_docInfo.docType != ProbeTypeOf(row)) return 0;
-    return CheckEncryptedPackage(path) ? 1 : 0;
+    return CheckEncryptedPackage(source) ? 1 : 0;
 }
 
 bool CZorFilterItemPackage::IsPresentationRow() const

@@ -13,7 +13,7 @@ int CZorFilterItemSlide::Probe(CZorFileSource& source)
     if (m_docInfo.docType != sd::SD_DOCTYPE_PRESENTATION_NATIVE &&
         m_docInfo.docType != sd::SD_DOCTYPE_PRESENTATION_OTHER)
         return 0;
-    return CheckEncryptedPackage(source.GetPath()) ? 1 : 0;
+    return CheckEncryptedPackage(source) ? 1 : 0;
 }
 
 int CZorFilterItemSlide::Prepare(CZorFileSource& source, IZorMarker* marker, const WCHAR* password)

@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidemaster.h"
+#include "formats/ooxml/package/encryptedpackage.h"
 #include "platform/base/convert.h"
 #include "tests/formats/packagefixtures.h"
 
@@ -77,29 +78,35 @@ class DocLoad : public StartedViewer
 protected:
     // Opens the file as the open road does; the document's face or null,
     // and the message boxes shown on the way.
-    IZorDocument* Open(const std::string& path, std::string* messages = nullptr)
+    IZorDocument* Open(const std::string& path, std::string* messages = nullptr,
+                       const char16_t* password = u"")
     {
         testing::internal::CaptureStderr();
-        IZorDocument* face = OpenNativeDocument(QelUtf8ToUtf16(path).c_str(), u"");
+        IZorDocument* face = OpenNativeDocument(QelUtf8ToUtf16(path).c_str(), password);
         const std::string err = testing::internal::GetCapturedStderr();
         if (messages) *messages = err;
         return face;
     }
 };
 
+// A presentation, a theme, one of the program's own packages and a
+// presentation protected with a password (whose compound file is read from
+// a private copy of the opened file).
 TEST_F(DocLoad, APresentationAThemeAndANativePackageAreEachOpenedOnce)
 {
     const std::string deck = folder + "/deck.pptx", native = folder + "/deck.tolv",
-                      theme = folder + "/look.thmx";
+                      theme = folder + "/look.thmx", locked = folder + "/locked.pptx";
     std::filesystem::copy_file(QEL_SAMPLES_DIR "/welcome.pptx", deck);
     std::filesystem::copy_file(QEL_SAMPLES_DIR "/welcome.pptx", native);
     ASSERT_TRUE(OOXMLTest::WriteZip(theme, ThemeManagerPackage()));
+    ASSERT_EQ(EncryptPackageFile(QelUtf8ToUtf16(locked).c_str(), u"secret", QelUtf8ToUtf16(deck).c_str()),
+              kCodecOk);
     // Each twice: the second open follows a detection that remembers the
     // item of the first.
-    for (const std::string& path : {deck, native, theme, theme, deck, native}) {
+    for (const std::string& path : {deck, native, theme, locked, theme, deck, locked, native}) {
         OpenCounter counter(path);
         ASSERT_TRUE(counter.Watching()) << path;
-        IZorDocument* face = Open(path);
+        IZorDocument* face = Open(path, nullptr, path == locked ? u"secret" : u"");
         ASSERT_NE(face, nullptr) << path;
         CZorDocument* document = face->GetDocument();
         ASSERT_NE(document->GetPresentation(), nullptr) << path;
