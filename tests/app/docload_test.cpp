@@ -125,6 +125,15 @@ TEST_F(DocLoad, FilesThatCannotBeReadAreRefusedWithTheirReason)
 {
     const std::string sample = OOXMLTest::ReadFile(QEL_SAMPLES_DIR "/welcome.pptx");
     ASSERT_GT(sample.size(), 1000u);
+    std::vector<Entry> entries;
+    ASSERT_TRUE(OOXMLTest::ReadZip(QEL_SAMPLES_DIR "/welcome.pptx", entries));
+    AddPart(entries, "ppt/presentation.xml",
+            "application/vnd.openxmlformats-officedocument.presentationml."
+            "presentation.main+xml",
+            "no XML at all");
+    const std::string brokenPath = folder + "/broken.zip";
+    ASSERT_TRUE(OOXMLTest::WriteZip(brokenPath, entries));
+    const std::string brokenDeck = OOXMLTest::ReadFile(brokenPath);
     const struct
     {
         const char* name;
@@ -140,6 +149,10 @@ TEST_F(DocLoad, FilesThatCannotBeReadAreRefusedWithTheirReason)
         // The first half of a deck: its index is gone.
         {"cut.pptx", sample.substr(0, sample.size() / 2), "damaged"},
         {"cut.thmx", sample.substr(0, sample.size() / 2), "damaged"},
+        // A whole index whose presentation part is no XML: the probe takes
+        // it, the import cannot read it and tells so.
+        {"broken.pptx", brokenDeck, "could not be read"},
+        {"broken.tolv", brokenDeck, "could not be read"},
     };
     for (const auto& c : cases) {
         const std::string path = folder + "/" + c.name;
