@@ -11,6 +11,7 @@
 #include "document/presentation.h"
 #include "editing/marker.h"
 #include "editing/markerengine.h"
+#include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/slideitem.h"
@@ -19,6 +20,7 @@
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
+#include "ooxml/filesource.h"
 #include "ooxml/sdinfo.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
@@ -48,6 +50,7 @@ constexpr UINT kNotPresentationText = 421;
 constexpr UINT kStrictPackageText = 422;
 constexpr UINT kTooLargeText = 423;
 constexpr UINT kDamagedText = 291;
+constexpr UINT kChangedText = 425;
 
 IZorMarker* g_loadingMarker = nullptr;
 
@@ -125,12 +128,12 @@ bool IsOpenableFormat(const WCHAR* name)
 
 // The message for a file the open road refuses: the probe of the file
 // tells a damaged or too large package and the strict conformance class
-// from a file of another kind.
-UINT RefusalText(const WCHAR* path)
+// from a file of another kind (the source's probe is not run again).
+UINT RefusalText(CZorFileSource& source)
 {
     sd::CSDInfo info;
     QelSetError(0);
-    GetSDDocInfo(path, &info);
+    GetSDDocInfo(source, &info);
     if (info.strict) return kStrictPackageText;
     if (QelGetError() == sd::kSDDamagedPackage) return kDamagedText;
     if (QelGetError() == ERROR_FILE_TOO_LARGE) return kTooLargeText;
@@ -138,35 +141,51 @@ UINT RefusalText(const WCHAR* path)
 }
 
 // Reads the file through the filter manager; a file it cannot take is
-// refused with the reason.
-int ImportThroughFilters(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
+// refused with the reason. The detection and the import read the one
+// opened file of the source.
+int ImportThroughFilters(IZorMarker* marker, CZorFileSource& source, const WCHAR* password)
 {
     CZorFilterManager& filters = GetZorFilterManager();
+    const WCHAR* path = source.GetPath();
     WCHAR format[32] = {};
-    if (!filters.DetectFormatEx(path, format, 32) || !IsOpenableFormat(format)) {
-        Tell(RefusalText(path), path);
+    if (!filters.DetectFormatEx(source, format, 32) || !IsOpenableFormat(format)) {
+        Tell(RefusalText(source), path);
         return 0;
     }
     filters.SetDocumentPassword(password);
-    const int result = filters.ImportEx(marker, path, format, u"", 260);
+    const int result = filters.ImportEx(marker, source, format, u"", 260);
     return result;
 }
 
-int ImportNative(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
+bool ErrorReported()
 {
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    return global && global->IsErrorReported();
+}
+
+// The program's own packages: probe, preparation and import read the one
+// opened file of the source. A package that probes well and then cannot be
+// read is refused with a message: written over since the probe, or damaged
+// past its index.
+int ImportNative(IZorMarker* marker, CZorFileSource& source, const WCHAR* password)
+{
+    const WCHAR* path = source.GetPath();
     sd::CSDInfo info;
-    if (!GetSDDocInfo(path, &info) || (info.docType != sd::SD_DOCTYPE_PRESENTATION_NATIVE &&
-                                       info.docType != sd::SD_DOCTYPE_PRESENTATION_OTHER)) {
-        Tell(RefusalText(path), path);
+    if (!GetSDDocInfo(source, &info) || (info.docType != sd::SD_DOCTYPE_PRESENTATION_NATIVE &&
+                                         info.docType != sd::SD_DOCTYPE_PRESENTATION_OTHER)) {
+        Tell(RefusalText(source), path);
         return 0;
     }
     CZorFilterItemSlide item;
-    if (!item.Probe(path)) {
+    if (!item.Probe(source)) {
         Tell(kNotPresentationText, path);
         return 0;
     }
-    if (!item.Prepare(path, marker, password)) return 0;
-    return item.Import(marker, path);
+    if (!item.Prepare(source, marker, password)) return 0;
+    const int imported = item.Import(marker, source);
+    if (!imported && !ErrorReported()) Tell(source.IsUnchanged() ? kDamagedText : kChangedText, path);
+    return imported;
 }
 
 // Writes the document through write(tempPath) into a fresh file beside the
@@ -266,8 +285,10 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password)
     }
     const std::u16string ext = LowerExtension(path);
     LoadingMarkerScope loading(marker);
-    const int imported = IsNativeExtension(ext) ? ImportNative(marker, path, password)
-                                                : ImportThroughFilters(marker, path, password);
+    // The file is opened once, here, for the whole road.
+    CZorFileSource source(path);
+    const int imported = IsNativeExtension(ext) ? ImportNative(marker, source, password)
+                                                : ImportThroughFilters(marker, source, password);
     GetZorFilterManager().SetDocumentPassword(nullptr);
     marker->Release();
     if (!imported || !document->GetPresentation()) {
@@ -281,7 +302,8 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password)
 
 int LoadNativePackage(const WCHAR* path, IZorMarker* marker)
 {
-    return ZorDocLoadImpl::ImportNative(marker, path, u"");
+    CZorFileSource source(path);
+    return ZorDocLoadImpl::ImportNative(marker, source, u"");
 }
 
 int LoadIntoDocument(const WCHAR* path, CZorDocument* document)
@@ -294,10 +316,11 @@ int LoadIntoDocument(const WCHAR* path, CZorDocument* document)
     if (!marker) return 0;
     int result = 0;
     LoadingMarkerScope loading(marker);
+    CZorFileSource source(path);
     if (IsNativeExtension(ext) || ext == u".slide" || ext == u".vma" || ext == u".vmbk")
-        result = LoadNativePackage(path, marker);
+        result = ImportNative(marker, source, u"");
     else
-        result = ImportThroughFilters(marker, path, u"");
+        result = ImportThroughFilters(marker, source, u"");
     marker->Release();
     return result;
 }

@@ -32,6 +32,7 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/print/printerinfo.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/gdiplus/startup.h"
@@ -106,12 +107,12 @@ struct OpenDeck
     {
         const std::u16string wide = QelUtf8ToUtf16(path);
         WCHAR format[32] = {};
-        if (!Filters().DetectFormatEx(wide.c_str(), format, 32)) return;
+        CZorFileSource source(wide.c_str());
+        if (!Filters().DetectFormatEx(source, format, 32)) return;
         document->SetName(u"bench");
         document->SetPath(wide.c_str());
         marker = CZorMarker::Create(document.get());
-        if (!Filters().ImportEx(marker, wide.c_str(), format, u"", 260) || !document->GetPresentation())
-            return;
+        if (!Filters().ImportEx(marker, source, format, u"", 260) || !document->GetPresentation()) return;
         marker->AttachDocument(document.get());
         opened = true;
     }

@@ -24,6 +24,17 @@ BOOL CRURIRUvizeviv::Open(const WCHAR* path, const WCHAR*)
     return TRUE;
 }
 
+BOOL CRURIRUvizeviv::Open(CZorFileSource& source)
+{
+    m_error = m_package.Open(source);
+    if (FAILED(m_error)) return FALSE;
+    if (!GetMainPart()) {
+        m_error = OOXML_E_NOTFOUND;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CRURIRUvizeviv::Save(const WCHAR* path)
 {
     m_error = m_package.Save(path);

@@ -23,6 +23,8 @@ public:
     // are read from the package file itself; a working folder given by the
     // caller is not used (nothing is extracted).
     BOOL Open(const WCHAR* path, const WCHAR* workFolder = nullptr);
+    // The same from a file already opened on the open road (not opened again).
+    BOOL Open(CZorFileSource& source);
     // Writes the package (see COOXMLPackage::Save).
     BOOL Save(const WCHAR* path);
     HRESULT GetLastError() const { return m_error; }

@@ -2,6 +2,7 @@
 #include "ooxml/utf.h"
 
 #include "ooxml/elementaccess.h"
+#include "ooxml/filesource.h"
 #include "ooxml/ooxmlerror.h"
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/partname.h"
@@ -869,6 +870,26 @@ HRESULT COOXMLPackage::OpenUtf8(const std::string& path)
         Fail(hr, text);
         return hr;
     }
+    return OpenArchive(std::move(zip), path);
+}
+
+HRESULT COOXMLPackage::Open(CZorFileSource& source)
+{
+    Reset();
+    m_errorText.clear();
+    HRESULT hr = S_OK;
+    std::string text;
+    std::shared_ptr<CZipFile> zip = source.GetZip(&hr, &text);
+    if (!zip) {
+        Fail(hr, text);
+        return hr;
+    }
+    return OpenArchive(std::move(zip), QelUtf16ToUtf8(source.GetPath()));
+}
+
+HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::string& path)
+{
+    HRESULT hr = S_OK;
     const CZipFile::Entry* types = nullptr;
     std::map<std::string, const CZipFile::Entry*> rels;
     std::string typesKey = PartName::Key(kContentTypesName);

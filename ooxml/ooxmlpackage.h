@@ -25,9 +25,12 @@
 #include <string_view>
 #include <vector>
 
+class CZorFileSource;
+
 namespace OOXML {
 
 class CSDObject;
+class CZipFile;
 class COOXMLPackage;
 
 constexpr int OOXML_TARGETMODE_INTERNAL = 0;
@@ -169,6 +172,11 @@ public:
     // state of the base library is set for file errors.
     HRESULT Open(const WCHAR* path);
     HRESULT OpenUtf8(const std::string& path);
+    // Opens the package of a file already on the open road: the source's zip
+    // archive is shared, the file is not opened again. The source's archive
+    // was read with the default entry limits; this package's own limits
+    // still govern the parsing of its parts.
+    HRESULT Open(CZorFileSource& source);
     // Writes the package to a path (which may be the file it was read from).
     HRESULT Save(const WCHAR* path);
     HRESULT SaveUtf8(const std::string& path);
@@ -205,6 +213,7 @@ private:
 
     void Reset();
     void Fail(HRESULT hr, std::string text);
+    HRESULT OpenArchive(std::shared_ptr<CZipFile> zip, const std::string& path);
     COOXMLPart* AddPart(std::string name);
     std::string MakeTempFile(std::string_view extension, int* fd);
     COOXMLPart* CopyPart(COOXMLPart* source, const std::string& relationshipType, void* adoption);

@@ -1,6 +1,7 @@
 #include "ooxml/sdinfo.h"
 #include "ooxml/utf.h"
 
+#include "ooxml/filesource.h"
 #include "ooxml/ooxmlerror.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
@@ -63,16 +64,19 @@ int TypeOfMainPart(int contentType, bool native)
 }
 
 // Whether a compound file holds the two streams of an encrypted package.
-bool IsEncryptedPackage(const std::string& path)
+bool IsEncryptedPackage(CZorFileSource& source)
 {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
-    GError* error = nullptr;
-    GsfInput* input = gsf_input_stdio_new(path.c_str(), &error);
+    FILE* stream = source.NewStream();
+    if (!stream) return false;
+    // The input owns the stream from here on.
+    GsfInput* input = gsf_input_stdio_new_FILE(ToUtf8(source.GetPath()).c_str(), stream, FALSE);
     if (!input) {
-        if (error) g_error_free(error);
+        fclose(stream);
         return false;
     }
+    GError* error = nullptr;
     GsfInfile* storage = QelOpenMsoleInfile(input, &error);
     g_object_unref(input);
     if (!storage) {
@@ -88,25 +92,18 @@ bool IsEncryptedPackage(const std::string& path)
     return encrypted;
 }
 
-} // namespace
-
-BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
+BOOL ProbeSource(CZorFileSource& source, sd::CSDInfo* info)
 {
-    if (!path || !info) return FALSE;
-    *info = sd::CSDInfo();
-    std::string file = ToUtf8(path);
-    info->path = path;
-    std::string ext = PartName::Extension(file);
+    info->path = source.GetPath();
+    std::string ext = PartName::Extension(ToUtf8(source.GetPath()));
 
     unsigned char magic[8] = {};
-    FILE* f = fopen(file.c_str(), "rb");
-    if (!f) return FALSE;
-    size_t n = fread(magic, 1, sizeof magic, f);
-    fclose(f);
+    if (!source.Open()) return FALSE;
+    const size_t n = source.ReadAt(0, magic, sizeof magic);
 
     static const unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (n == 8 && memcmp(magic, kCompound, 8) == 0) {
-        if (!IsEncryptedPackage(file)) return FALSE;
+        if (!IsEncryptedPackage(source)) return FALSE;
         info->encrypted = 1;
         info->docType = TypeOfExtension(ext);
         return TRUE;
@@ -114,10 +111,7 @@ BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
     if (n < 4 || magic[0] != 'P' || magic[1] != 'K') return FALSE;
 
     // OpenDocument: a "mimetype" entry; everything else must be a package.
-    HRESULT hr = S_OK;
-    std::string text;
-    COOXMLPackageLimits limits;
-    if (auto zip = CZipFile::Open(file, limits, &hr, &text)) {
+    if (auto zip = source.GetZip(nullptr, nullptr)) {
         for (const CZipFile::Entry& e : zip->GetEntries()) {
             if (e.rawName != "mimetype") continue;
             std::string mime;
@@ -131,7 +125,7 @@ BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
         }
     }
     COOXMLPackage package;
-    const HRESULT opened = package.OpenUtf8(file);
+    const HRESULT opened = package.Open(source);
     if (opened != S_OK) {
         // A zip archive that is no package is another kind of file; one that
         // cannot be read, or whose package index cannot, is damaged.
@@ -154,4 +148,31 @@ BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
     info->contentType = main->GetContentType();
     info->mainPart = main->GetName();
     return info->docType != 0 ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
+{
+    if (!path || !info) return FALSE;
+    CZorFileSource source(path);
+    return GetSDDocInfo(source, info);
+}
+
+BOOL GetSDDocInfo(CZorFileSource& source, sd::CSDInfo* info)
+{
+    if (!info) return FALSE;
+    CZorFileSource::ProbeRecord& probe = source.GetProbeRecord();
+    if (!probe.done) {
+        // The probe's own error is told apart from one set before it.
+        const DWORD before = QelGetError();
+        QelSetError(0);
+        probe.result = ProbeSource(source, &probe.info);
+        probe.error = QelGetError();
+        probe.done = true;
+        if (!probe.error) QelSetError(before);
+    }
+    if (probe.error) QelSetError(probe.error);
+    *info = probe.info;
+    return probe.result;
 }

@@ -27,6 +27,17 @@ std::shared_ptr<CZipFile> CZipFile::Open(const std::string& path, const COOXMLPa
         *text = "cannot open the file";
         return nullptr;
     }
+    return Open(file, limits, hr, text);
+}
+
+std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& limits, HRESULT* hr,
+                                         std::string* text)
+{
+    if (!file) {
+        *hr = OOXML_E_NOTZIP;
+        *text = "cannot read the file";
+        return nullptr;
+    }
     zip_error_t error;
     zip_error_init(&error);
     // The source owns the file from here on and keeps it open while the

@@ -6,6 +6,7 @@
 #include "ooxml/ooxmlpackage.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     // Opens an archive; null with a result and a text on failure.
     static std::shared_ptr<CZipFile> Open(const std::string& path, const COOXMLPackageLimits& limits,
                                           HRESULT* hr, std::string* text);
+    // Opens an archive on a stream the archive owns from here on (closed on
+    // failure too); null with a result and a text on failure.
+    static std::shared_ptr<CZipFile> Open(FILE* file, const COOXMLPackageLimits& limits, HRESULT* hr,
+                                          std::string* text);
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
     // Reads a whole entry (at most maxSize bytes).

@@ -38,6 +38,7 @@
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/print/printerinfo.h"
 #include "foundation/string/qelstring.h"
+#include "ooxml/filesource.h"
 #include "ooxml/sdinfo.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
@@ -265,18 +266,19 @@ int WritePngs(CZorDocument& document, const Options& options)
 
 // What can be told before the engines start: the file can be read, holds a
 // presentation format, and whether it is encrypted.
-int Check(const Options& options, CZorFilterManager& filters, WCHAR (&format)[32], bool& encrypted)
+int Check(const Options& options, CZorFilterManager& filters, CZorFileSource& source, WCHAR (&format)[32],
+          bool& encrypted)
 {
-    const std::u16string path = Wide(options.file);
-    const int fd = open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(kUnreadable, "cannot read " + options.file + ": " + std::strerror(errno));
-    struct stat st
-    {};
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    if (!regular) return Fail(kUnreadable, "cannot read " + options.file + ": not a file");
+    // The file is opened once: the detection, the probe and the import read
+    // the same opened file.
+    if (!source.Open()) {
+        const int error = source.GetOpenError();
+        return Fail(kUnreadable,
+                    "cannot read " + options.file + ": " +
+                        (error == EISDIR || error == EINVAL ? "not a file" : std::strerror(error)));
+    }
 
-    if (!filters.DetectFormatEx(path.c_str(), format, 32) || !IsPresentationFormat(format)) {
+    if (!filters.DetectFormatEx(source, format, 32) || !IsPresentationFormat(format)) {
         // The detection leaves the cause of a package it could not read.
         const DWORD cause = QelGetError();
         if (cause == sd::kSDDamagedPackage)
@@ -287,14 +289,15 @@ int Check(const Options& options, CZorFilterManager& filters, WCHAR (&format)[32
     }
 
     sd::CSDInfo info;
-    encrypted = GetSDDocInfo(path.c_str(), &info) && info.encrypted;
+    encrypted = GetSDDocInfo(source, &info) && info.encrypted;
     if (encrypted && !options.passwordFromStdin)
         return Fail(kPassword, options.file + " is protected with a password; give it on standard input "
                                               "with --password-stdin");
     return kDone;
 }
 
-int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format, bool encrypted)
+int Run(const Options& options, CZorFilterManager& filters, CZorFileSource& source, const WCHAR* format,
+        bool encrypted)
 {
     const std::u16string path = Wide(options.file);
     if (encrypted) {
@@ -312,7 +315,7 @@ int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format,
         Wide(slash == std::string::npos ? options.file : options.file.substr(slash + 1)).c_str());
     document->SetPath(path.c_str());
     CZorMarker* marker = CZorMarker::Create(document.get());
-    const int imported = filters.ImportEx(marker, path.c_str(), format, u"", 260);
+    const int imported = filters.ImportEx(marker, source, format, u"", 260);
     filters.SetDocumentPassword(nullptr);
     int status = kDone;
     if (!imported || !document->GetPresentation()) {
@@ -362,7 +365,9 @@ int main(int argc, char** argv)
     CZorFilterManager filters;
     WCHAR format[32] = {};
     bool encrypted = false;
-    if (const int status = Check(options, filters, format, encrypted)) return status;
+    const std::u16string path = Wide(options.file);
+    CZorFileSource source(path.c_str());
+    if (const int status = Check(options, filters, source, format, encrypted)) return status;
 
     // The engines start as the viewer starts them; without one of their
     // services every page would come out blank.
@@ -372,7 +377,7 @@ int main(int argc, char** argv)
     }
     CZorHeadlessEngine engine;
     SetZorEngine(&engine);
-    const int status = Run(options, filters, format, encrypted);
+    const int status = Run(options, filters, source, format, encrypted);
     SetZorEngine(nullptr);
     // The engines and the caches of the drawing and font layers go before
     // exit, so that nothing is left behind.

@@ -19,6 +19,7 @@
 #include "editing/marker.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/filtermanager.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/graphics.h"
@@ -111,9 +112,9 @@ int Run(const std::string& deck, int slideNumber, const char* output)
             if (marker) marker->Release();
         }
     } release{marker};
-    if (!filters.DetectFormat(path.c_str(), format) ||
-        !filters.ImportEx(marker, path.c_str(), format, u"", 260) || slideNumber < 1 ||
-        UINT(slideNumber) > document->GetSlideCount()) {
+    CZorFileSource source(path.c_str());
+    if (!filters.DetectFormatEx(source, format, 32) || !filters.ImportEx(marker, source, format, u"", 260) ||
+        slideNumber < 1 || UINT(slideNumber) > document->GetSlideCount()) {
         std::fprintf(stderr, "effect_sheet: %s has no slide %d\n", deck.c_str(), slideNumber);
         return 1;
     }

@@ -64,6 +64,7 @@
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
 #include "foundation/string/qelstring.h"
+#include "ooxml/filesource.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
@@ -864,8 +865,9 @@ int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::
                 const std::string& again = "")
 {
     const std::u16string path = QelUtf8ToUtf16(from);
+    CZorFileSource source(path.c_str());
     WCHAR format[32] = {};
-    if (!filters.DetectFormatEx(path.c_str(), format, 32) || !IsPresentationFormat(format))
+    if (!filters.DetectFormatEx(source, format, 32) || !IsPresentationFormat(format))
         return Fail(kUnsupported, from + " is not a presentation this program reads");
     CZorDocumentPtr document = CreateDocument();
     const size_t slash = from.find_last_of('/');
@@ -873,7 +875,7 @@ int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::
     document->SetPath(path.c_str());
     CZorMarker* marker = CZorMarker::Create(document.get());
     int status = kDone;
-    if (!filters.ImportEx(marker, path.c_str(), format, u"", 260) || !document->GetPresentation()) {
+    if (!filters.ImportEx(marker, source, format, u"", 260) || !document->GetPresentation()) {
         status = Fail(kOpenFailed, from + " could not be opened");
     } else {
         marker->AttachDocument(document.get());

@@ -10,6 +10,7 @@
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/ui/ui.h"
@@ -232,8 +233,10 @@ void SetZorClipboardPasteSite(IZorClipboardPasteSite* site)
     g_clipboardPasteSite = site;
 }
 
-int CZorBuiltInFilterItem::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+int CZorBuiltInFilterItem::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR*, int)
 {
+    // Clipboard files: each is read once, by its own reader, from its path.
+    const WCHAR* path = source.HasPath() ? source.GetPath() : nullptr;
     if (m_row == kFilterSlideNative) {
         // The path holds the clipboard's compound file.
         int kind = 0;

@@ -76,7 +76,7 @@ public:
     // ANSI code page, UNICODETXT as UTF-16), through the clipboard paste
     // site (formats/filter/clipboardcontent.h). 1 when pasted; an empty text
     // pastes nothing and answers 1.
-    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
 
 private:
     int m_row;

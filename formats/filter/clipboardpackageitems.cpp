@@ -4,6 +4,7 @@
 #include "formats/filter/msdofilter.h"
 #include "formats/filter/nativeclipboard.h"
 #include "formats/ooxml/drivers/clipboarddrawingimport.h"
+#include "ooxml/filesource.h"
 #include "platform/win/clipboard.h"
 
 namespace {
@@ -16,8 +17,10 @@ constexpr int kPackageTableKind = 11;
 
 } // namespace
 
-int CZorFilterItemPPTXInternalBase::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+int CZorFilterItemPPTXInternalBase::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR*, int)
 {
+    // The clipboard's package is read by the document reader, from its path.
+    const WCHAR* path = source.GetPath();
     IZorClipboardPasteSite* site = GetZorClipboardPasteSite();
     if (!site || !marker || !path || !*path) return 0;
     CZorDocumentPtr document = ReadDocument(path);
@@ -53,8 +56,9 @@ CZorFilterItemPPTXInternalTable::CZorFilterItemPPTXInternalTable()
 
 CZorFilterItemMSDO::CZorFilterItemMSDO() : CZorBuiltInFilterItem(kFilterMSDO) {}
 
-int CZorFilterItemMSDO::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+int CZorFilterItemMSDO::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR*, int)
 {
+    const WCHAR* path = source.HasPath() ? source.GetPath() : nullptr;
     if (!marker) return 0;
     CMSDOFilter<IZorMarker> filter(marker);
     if (!filter.ImportFile(path)) return 0;

@@ -16,7 +16,7 @@ public:
     CZorFilterItemPPTXInternalBase(int row, int kind) : CZorBuiltInFilterItem(row), m_kind(kind) {}
     // 1 when the content was pasted; 0 when the data could not be read or
     // nothing was pasted.
-    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
     // Nothing is written; answers success.
     int Export(IZorMarker*, const WCHAR*, const WCHAR*) override { return 1; }
 
@@ -73,7 +73,7 @@ public:
     CZorFilterItemMSDO();
     // 1 when a paragraph was inserted, or when the file's document holds
     // nothing to insert; 0 when it cannot be read or no insert succeeded.
-    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
 };
 
 // Whether a row of the built-in table is one of these items, and a new item

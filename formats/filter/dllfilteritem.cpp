@@ -11,6 +11,7 @@
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/drivers/themeimport.h"
 #include "formats/strings.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/base/tempfile.h"
@@ -203,12 +204,6 @@ CZorDllFilterItem::CZorDllFilterItem(const WCHAR* libraryPath, CZorFilterManager
     : m_path(libraryPath), m_manager(manager)
 {}
 
-int CZorDllFilterItem::Release()
-{
-    delete this;
-    return 1;
-}
-
 void* CZorDllFilterItem::GetFilterProc(const char* name)
 {
     void* module = AcquireFilterLibrary(m_path);
@@ -224,10 +219,10 @@ void CZorDllFilterItem::ReleaseFilterProc(void* function)
     if (function) ReleaseFilterLibrary(m_path);
 }
 
-int CZorDllFilterItem::Detect(const WCHAR* path)
+int CZorDllFilterItem::Detect(CZorFileSource& source)
 {
     auto detect = reinterpret_cast<ZorFilterDetectFn>(GetFilterProc("DetectFormat"));
-    const int result = detect ? detect(path, info.name) : 0;
+    const int result = detect ? detect(source.GetPath(), info.name) : 0;
     ReleaseFilterProc(reinterpret_cast<void*>(detect));
     return result;
 }
@@ -240,9 +235,10 @@ int CZorDllFilterItem::Setup(int flags, const WCHAR* path)
     return result;
 }
 
-int CZorDllFilterItem::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity)
+int CZorDllFilterItem::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity)
 {
     using namespace ZorDllFilterImpl;
+    const WCHAR* path = source.HasPath() ? source.GetPath() : nullptr;
     if (!marker || !marker->GetEngine() || !path) return 0;
     if (!PrepareDocumentForLibraryImport(marker)) return 0;
     if (info.flags & FILTER_DIRECT) {

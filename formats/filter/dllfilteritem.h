@@ -41,10 +41,10 @@ class CZorDllFilterItem final : public CQelFilterItem<IZorMarker>
 public:
     CZorDllFilterItem(const WCHAR* libraryPath, CZorFilterManager* manager);
 
-    int Release() override;
-    int Detect(const WCHAR* path) override;
+    // The library reads the file itself: it gets the source's path.
+    int Detect(CZorFileSource& source) override;
     int Setup(int flags, const WCHAR* path) override;
-    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
     int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options) override;
 
     const CQelStringW& GetLibraryPath() const { return m_path; }

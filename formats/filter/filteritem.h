@@ -7,8 +7,8 @@
 // The items form one process-wide singly linked list, the filter list. An
 // item is pushed at its head, so the list holds the items in the reverse
 // order of their linking. Built-in items live for the whole process; items
-// of external filter libraries are made at run time and free themselves in
-// Release.
+// of external filter libraries are made at run time and owned by the filter
+// manager that loaded them.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -17,6 +17,7 @@
 #include <cstdint>
 
 struct STGMEDIUM;
+class CZorFileSource;
 
 // FilterInfo::flags.
 constexpr uint32_t FILTER_IMPORT = 0x1;
@@ -71,7 +72,9 @@ void SetFilterText(WCHAR (&field)[N], const WCHAR* text)
 }
 
 // The base of every item. Every operation has a default body; all answer an
-// int, non-zero for success.
+// int, non-zero for success. The operations of a read take the file's source
+// (ooxml/filesource.h): the detection opens the file once, and the
+// preparation and the import read the same opened file.
 template <class Marker>
 class CQelFilterItem
 {
@@ -81,21 +84,14 @@ public:
     CQelFilterItem& operator=(const CQelFilterItem&) = delete;
     virtual ~CQelFilterItem() = default;
 
-    // A heap item frees itself and answers non-zero; a static item answers 0
-    // and stays in the filter list.
-    virtual int Release() { return 0; }
     // Fills the FilterInfo (every field); run once by the manager's first load.
     virtual void Init() {}
     // Non-zero when the file is in this item's format. May set the base
     // library's error state to stop the detection.
-    virtual int Detect(const WCHAR* /*path*/) { return 0; }
-    virtual int Import(Marker* marker, const WCHAR* path, WCHAR* options)
-    {
-        return ImportEx(marker, path, options, 260);
-    }
+    virtual int Detect(CZorFileSource& /*source*/) { return 0; }
     // Reads the file (or the file holding clipboard data) into the marker's
     // document; options is a text in a buffer of the given capacity.
-    virtual int ImportEx(Marker* /*marker*/, const WCHAR* /*path*/, WCHAR* /*options*/, int /*capacity*/)
+    virtual int ImportEx(Marker* /*marker*/, CZorFileSource& /*source*/, WCHAR* /*options*/, int /*capacity*/)
     {
         return 0;
     }
@@ -103,7 +99,7 @@ public:
     // Per-format preparation (FILTER_SETUP_*).
     virtual int Setup(int /*flags*/, const WCHAR* /*path*/) { return 0; }
     // Called by the manager right before ImportEx; 0 stops the import.
-    virtual int PrepareImport(Marker* /*marker*/, const WCHAR* /*path*/, const WCHAR* /*password*/)
+    virtual int PrepareImport(Marker* /*marker*/, CZorFileSource& /*source*/, const WCHAR* /*password*/)
     {
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "foundation/file/filteroption.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/ui/messagebox.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/paths.h"
@@ -176,12 +177,12 @@ void CQelFilterManager<Marker>::LoadFilterLibraries()
         if (ext != ".DFT") continue;
         const std::u16string path = QelUtf8ToUtf16(dir + "/" + name);
         ZorLoadFilterLibrary(path, [this, &path](const FilterInfo& record) {
-            Item* item = CreateLibraryItem(path.c_str());
-            if (!item) return false;
+            std::unique_ptr<Item> made = CreateLibraryItem(path.c_str());
+            if (!made) return false;
+            Item* item = made.get();
             try {
-                m_libraryItems.push_back(item);
+                m_libraryItems.push_back(std::move(made));
             } catch (const std::bad_alloc&) {
-                item->Release();
                 return false;
             }
             item->info = record;
@@ -197,7 +198,8 @@ void CQelFilterManager<Marker>::LoadFilterLibraries()
 }
 
 template <class Marker>
-typename CQelFilterManager<Marker>::Item* CQelFilterManager<Marker>::CreateLibraryItem(const WCHAR*)
+std::unique_ptr<typename CQelFilterManager<Marker>::Item>
+CQelFilterManager<Marker>::CreateLibraryItem(const WCHAR*)
 {
     return nullptr;
 }
@@ -219,26 +221,13 @@ void CQelFilterManager<Marker>::ReleaseItems()
 {
     if (m_state & kReleased) return;
     // The last detection (remembered for every manager) may name an item
-    // that goes now.
-    for (Item* item : m_libraryItems) {
-        if (LastDetectedFilter() == item) LastDetectedFilter() = nullptr;
-        item->Release();
-    }
-    m_libraryItems.clear();
+    // that goes now. The lists go first: they point at the items.
     for (std::vector<Item*>& list : m_lists)
         list.clear();
+    for (const std::unique_ptr<Item>& item : m_libraryItems)
+        if (LastDetectedFilter() == item.get()) LastDetectedFilter() = nullptr;
+    m_libraryItems.clear();
     m_state &= ~(kBuiltInListed | kLoaded);
-    Item** link = &Item::Head();
-    while (Item* item = *link) {
-        Item* next = item->next;
-        const bool lastDetected = LastDetectedFilter() == item;
-        if (item->Release()) {
-            if (lastDetected) LastDetectedFilter() = nullptr;
-            *link = next; // a heap item freed itself
-        } else {
-            link = &item->next;
-        }
-    }
     m_state |= kReleased;
 }
 
@@ -308,11 +297,24 @@ int CQelFilterManager<Marker>::DetectFormat(const WCHAR* path, WCHAR* name, int 
 template <class Marker>
 int CQelFilterManager<Marker>::DetectFormatEx(const WCHAR* path, WCHAR* name, int capacity)
 {
+    if (!path) {
+        if (name && capacity > 0) name[0] = 0;
+        EnsureLoaded(false);
+        QelSetError(0);
+        return 0;
+    }
+    CZorFileSource source(path);
+    return DetectFormatEx(source, name, capacity);
+}
+
+template <class Marker>
+int CQelFilterManager<Marker>::DetectFormatEx(CZorFileSource& source, WCHAR* name, int capacity)
+{
     if (name && capacity > 0) name[0] = 0;
     EnsureLoaded(false);
     QelSetError(0);
-    if (!path) return 0;
-    const WCHAR* ext = ExtensionOf(path);
+    if (!source.HasPath()) return 0;
+    const WCHAR* ext = ExtensionOf(source.GetPath());
 
     std::vector<Item*> candidates;
     Item* last = LastDetectedFilter();
@@ -325,7 +327,7 @@ int CQelFilterManager<Marker>::DetectFormatEx(const WCHAR* path, WCHAR* name, in
         if (!(item->info.flags & FILTER_IMPORT)) continue;
         const bool accepted = (item->info.flags & FILTER_DETECT_BY_EXTENSION)
                                   ? SameTextNoCase(ext, item->info.defaultExtension)
-                                  : item->Detect(path) != 0;
+                                  : item->Detect(source) != 0;
         if (accepted) {
             CopyOut(name, capacity, item->info.name);
             LastDetectedFilter() = item;
@@ -358,17 +360,14 @@ int CQelFilterManager<Marker>::RunSetup(int flags, const WCHAR* path, const WCHA
 }
 
 template <class Marker>
-bool CQelFilterManager<Marker>::IsProtectedTemplate(const WCHAR* path)
+bool CQelFilterManager<Marker>::IsProtectedTemplate(CZorFileSource& source)
 {
-    if (!path) return false;
-    FILE* f = fopen(QelUtf16ToUtf8(path).c_str(), "rb");
-    if (!f) {
-        QelSetFileError(errno);
+    if (!source.Open()) {
+        QelSetFileError(source.GetOpenError());
         return false;
     }
     unsigned char word[4] = {};
-    const bool read = fseek(f, 236, SEEK_SET) == 0 && fread(word, 1, 4, f) == 4;
-    fclose(f);
+    const bool read = source.ReadAt(236, word, 4) == 4;
     const uint32_t value = static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
                            static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24;
     return read && (value & 0x2);
@@ -406,7 +405,16 @@ template <class Marker>
 int CQelFilterManager<Marker>::ImportEx(Marker* marker, const WCHAR* path, const WCHAR* format,
                                         const WCHAR* options, int optionsLimit)
 {
+    CZorFileSource source(path);
+    return ImportEx(marker, source, format, options, optionsLimit);
+}
+
+template <class Marker>
+int CQelFilterManager<Marker>::ImportEx(Marker* marker, CZorFileSource& source, const WCHAR* format,
+                                        const WCHAR* options, int optionsLimit)
+{
     if (!format) return 0;
+    const WCHAR* path = source.HasPath() ? source.GetPath() : nullptr;
     WCHAR buffer[kOptionsSize] = {};
     const int limit = std::min(optionsLimit, kOptionsSize - 1);
     for (int i = 0; options && i < limit && options[i]; ++i)
@@ -436,12 +444,12 @@ int CQelFilterManager<Marker>::ImportEx(Marker* marker, const WCHAR* path, const
         };
         if (!SameText(chosen->info.name, u"VQT")) {
             const CQelStringW password = m_password.Get();
-            if (!chosen->PrepareImport(marker, path, password.GetString())) {
+            if (!chosen->PrepareImport(marker, source, password.GetString())) {
                 resume();
                 explicit_bzero(buffer, sizeof buffer);
                 return 0;
             }
-        } else if (IsProtectedTemplate(path)) {
+        } else if (IsProtectedTemplate(source)) {
             CQelStringW password = m_password.Get();
             if (password.IsEmpty() && !AskTemplatePassword(marker, path, password)) {
                 resume();
@@ -450,7 +458,7 @@ int CQelFilterManager<Marker>::ImportEx(Marker* marker, const WCHAR* path, const
             // Added only when the text stays below 260 units.
             SetPasswordOption(password.GetString(), buffer);
         }
-        result = chosen->ImportEx(marker, path, buffer, kOptionsSize);
+        result = chosen->ImportEx(marker, source, buffer, kOptionsSize);
         resume();
     }
     explicit_bzero(buffer, sizeof buffer);
@@ -544,8 +552,8 @@ CZorFilterManager::~CZorFilterManager()
     EmptyFilterDllCache();
 }
 
-CZorFilterManager::Item* CZorFilterManager::CreateLibraryItem(const WCHAR* libraryPath)
+std::unique_ptr<CZorFilterManager::Item> CZorFilterManager::CreateLibraryItem(const WCHAR* libraryPath)
 {
     if (!libraryPath) return nullptr;
-    return new CZorDllFilterItem(libraryPath, this);
+    return std::make_unique<CZorDllFilterItem>(libraryPath, this);
 }

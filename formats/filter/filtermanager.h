@@ -22,8 +22,10 @@
 #include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 
+#include <memory>
 #include <vector>
 
+class CZorFileSource;
 class IZorMarker;
 
 // Positions of GetFirst / GetNext: list << 24 | mask & 3 << 16 | index.
@@ -74,14 +76,23 @@ public:
 
     int DetectFormat(const WCHAR* path, WCHAR* name) { return DetectFormatEx(path, name, 32); }
     // 1 and the name of the format of the file, or 0 (the name is then empty).
-    virtual int DetectFormatEx(const WCHAR* path, WCHAR* name, int capacity);
+    // The path's file is opened once for every item that looks at it.
+    int DetectFormatEx(const WCHAR* path, WCHAR* name, int capacity);
+    // The same for a file on the open road: the items read the source, which
+    // the import that follows reads again without opening the file anew.
+    virtual int DetectFormatEx(CZorFileSource& source, WCHAR* name, int capacity);
     int Import(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options)
     {
         return ImportEx(marker, path, format, options, 260);
     }
     // The item's import result, or 0; a failed file import shows the open
-    // error message unless another component already reported one.
-    virtual int ImportEx(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options,
+    // error message unless another component already reported one. For a
+    // caller that has only a path (clipboard files): the file is opened once.
+    int ImportEx(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options,
+                 int optionsLimit);
+    // The same from the source the detection read: the preparation and the
+    // item's import read the file already opened.
+    virtual int ImportEx(Marker* marker, CZorFileSource& source, const WCHAR* format, const WCHAR* options,
                          int optionsLimit);
     // The item's export result, or 0. No message of its own.
     virtual int Export(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options);
@@ -91,9 +102,9 @@ public:
     }
     // The default extension of the file-list item of that name, else ".TMP".
     virtual int GetDefaultExtensionEx(const WCHAR* format, WCHAR* out, int capacity);
-    // An item for an external filter library, linked into the filter list;
-    // null when the library cannot serve.
-    virtual Item* CreateLibraryItem(const WCHAR* libraryPath);
+    // An item for an external filter library (the manager keeps it in its
+    // lists and owns it); null when the library cannot serve.
+    virtual std::unique_ptr<Item> CreateLibraryItem(const WCHAR* libraryPath);
     int GetFilterFolder(WCHAR* out) { return GetFilterFolderEx(out, 260); }
     // The folder of the external filter libraries ("${Trelk}" without its
     // trailing separator).
@@ -131,7 +142,7 @@ protected:
     bool IsHiddenName(const WCHAR* name) const;
     int RunSetup(int flags, const WCHAR* path, const WCHAR* format, const WCHAR* options);
     // Whether the file is a template protected with a password.
-    static bool IsProtectedTemplate(const WCHAR* path);
+    static bool IsProtectedTemplate(CZorFileSource& source);
     // Asks for the password of a protected template through command 34565;
     // false when the user gave none.
     bool AskTemplatePassword(Marker* marker, const WCHAR* path, CQelStringW& password);
@@ -147,7 +158,7 @@ protected:
     std::vector<Item*> m_lists[4];
     // The items of the filter libraries this manager loaded: its own, not in
     // the process-wide list of built-in items that every manager walks.
-    std::vector<Item*> m_libraryItems;
+    std::vector<std::unique_ptr<Item>> m_libraryItems;
     DWORD m_hiddenNames = 4;
     SecretText m_password;
 };
@@ -160,7 +171,6 @@ public:
     CZorFilterManager();
     // Frees the items and the cached filter libraries.
     ~CZorFilterManager() override;
-    // An item for one format of an external filter library, linked into
-    // the filter list.
-    Item* CreateLibraryItem(const WCHAR* libraryPath) override;
+    // An item for one format of an external filter library.
+    std::unique_ptr<Item> CreateLibraryItem(const WCHAR* libraryPath) override;
 };

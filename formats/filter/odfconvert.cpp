@@ -1,5 +1,7 @@
 #include "formats/filter/odfconvert.h"
 
+#include "ooxml/filesource.h"
+
 #include "platform/base/atomicfile.h"
 #include "platform/base/childprocess.h"
 #include "platform/base/convert.h"
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,11 +25,12 @@ std::string Converter()
     return QelFindProgram("soffice");
 }
 
-// Runs the converter on the source (a file of the extension from) into a
-// private work folder and answers the path of the file of the extension to
-// that it wrote there, or empty. The work folder is returned for the caller
-// to remove.
-std::string Convert(const std::string& source, const char* from, const char* to, std::string* work)
+// Runs the converter on the source (a file of the extension from, which
+// writeInput writes at the path it is given) into a private work folder and
+// answers the path of the file of the extension to that it wrote there, or
+// empty. The work folder is returned for the caller to remove.
+std::string Convert(const std::function<bool(const std::string&)>& writeInput, const char* from,
+                    const char* to, std::string* work)
 {
     const std::string program = Converter();
     if (program.empty()) return {};
@@ -38,7 +42,7 @@ std::string Convert(const std::string& source, const char* from, const char* to,
     // A copy under a fixed name: the source's own name never reaches the
     // converter's command line, where a leading '-' would read as an option.
     const std::string input = *work + "/in." + from;
-    if (!std::filesystem::copy_file(source, input, error)) return {};
+    if (!writeInput(input)) return {};
     // The converter's own profile: no settings of the user's are read or
     // changed, and a converter the user is running does not take the job.
     const std::vector<std::string> argv = {program,
@@ -56,13 +60,6 @@ std::string Convert(const std::string& source, const char* from, const char* to,
     return std::filesystem::is_regular_file(result, error) ? result : std::string();
 }
 
-std::string Absolute(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    return error ? std::string() : full.string();
-}
-
 } // namespace
 
 bool OpenDocumentConverterAvailable()
@@ -70,14 +67,19 @@ bool OpenDocumentConverterAvailable()
     return !Converter().empty();
 }
 
-std::string ConvertOpenDocumentToPackage(const WCHAR* path)
+std::string ConvertOpenDocumentToPackage(CZorFileSource& source)
 {
-    if (!path) return {};
-    const std::string source = Absolute(QelUtf16ToUtf8(path));
-    if (source.empty()) return {};
+    if (!source.Open()) return {};
     std::string work;
     std::string package;
-    const std::string converted = Convert(source, "odp", "pptx", &work);
+    // The converter gets a private copy of the opened file.
+    const auto copyOpened = [&source](const std::string& input) {
+        const int fd = ::open(input.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const bool copied = source.CopyInto(fd);
+        return ::close(fd) == 0 && copied;
+    };
+    const std::string converted = Convert(copyOpened, "odp", "pptx", &work);
     if (!converted.empty()) {
         package = QelCreateTempFile("~odp", "pptx");
         std::error_code error;
@@ -98,7 +100,11 @@ bool ConvertPackageToOpenDocument(const std::string& packagePath, const WCHAR* t
 {
     if (!target) return false;
     std::string work;
-    const std::string converted = Convert(packagePath, "pptx", "odp", &work);
+    const auto copyPackage = [&packagePath](const std::string& input) {
+        std::error_code error;
+        return std::filesystem::copy_file(packagePath, input, error);
+    };
+    const std::string converted = Convert(copyPackage, "pptx", "odp", &work);
     bool ok = false;
     if (!converted.empty()) {
         const int in = ::open(converted.c_str(), O_RDONLY | O_CLOEXEC);

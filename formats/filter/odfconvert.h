@@ -10,6 +10,7 @@
 #include <string>
 
 class CZorDocument;
+class CZorFileSource;
 class ProgressSink;
 
 // Whether a converter is installed.
@@ -18,7 +19,9 @@ bool OpenDocumentConverterAvailable();
 // Converts the OpenDocument presentation at the path into a private
 // temporary OOXML presentation (0600) and returns its path; empty when
 // there is no converter or the conversion failed.
-std::string ConvertOpenDocumentToPackage(const WCHAR* path);
+// The presentation is read through its source (the file the detection
+// opened), not opened again by name.
+std::string ConvertOpenDocumentToPackage(CZorFileSource& source);
 
 // Converts the OOXML presentation at packagePath into an OpenDocument
 // presentation written to the target (beside it first, then renamed over

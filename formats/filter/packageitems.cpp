@@ -12,6 +12,7 @@
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/tempfile.h"
@@ -73,6 +74,19 @@ int RefuseEncrypted()
     return 0;
 }
 
+// A file written over between its detection and its import.
+int RefuseChanged(const WCHAR* path)
+{
+    CQelStringW format;
+    format.LoadShortString(FormatsResourceModule(), 425);
+    CQelStringW text;
+    text.Format(format.GetString(), path ? path : u"");
+    RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
+    if (IZorEngine* engine = GetZorEngine())
+        if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);
+    return 0;
+}
+
 // OpenDocument presentations need the office suite's converter.
 int RefuseWithoutConverter()
 {
@@ -81,22 +95,23 @@ int RefuseWithoutConverter()
 
 } // namespace
 
-int CZorFilterItemPackage::Detect(const WCHAR* path)
+int CZorFilterItemPackage::Detect(CZorFileSource& source)
 {
     const int row = GetRow();
     if (row == kFilterPDF) return 1;
-    if (!path) return 0;
+    if (!source.HasPath()) return 0;
+    const WCHAR* path = source.GetPath();
     if (row == kFilterVMTP || row == kFilterPOTX) {
         const CQelStringW ext = UpperExtension(path);
         if (ext.IsEmpty() || ext.Compare(info.name) != 0) return 0;
     }
     if (row == kFilterZTHEME || row == kFilterTHMX || row == kFilterODP) {
         sd::CSDInfo local;
-        if (!GetSDDocInfo(path, &local) || local.docType != ProbeTypeOf(row)) return 0;
+        if (!GetSDDocInfo(source, &local) || local.docType != ProbeTypeOf(row)) return 0;
         return local.encrypted ? RefuseEncrypted() : 1;
     }
-    if (!GetSDDocInfo(path, &m_docInfo) || m_docInfo.docType != ProbeTypeOf(row)) return 0;
-    return CheckEncryptedPackage(path) ? 1 : 0;
+    if (!GetSDDocInfo(source, &m_docInfo) || m_docInfo.docType != ProbeTypeOf(row)) return 0;
+    return CheckEncryptedPackage(source) ? 1 : 0;
 }
 
 bool CZorFilterItemPackage::IsPresentationRow() const
@@ -105,26 +120,31 @@ bool CZorFilterItemPackage::IsPresentationRow() const
     return row == kFilterVMTP || row == kFilterPPTX || row == kFilterPOTX || row == kFilterPPSX;
 }
 
-int CZorFilterItemPackage::PrepareImport(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
+int CZorFilterItemPackage::PrepareImport(IZorMarker* marker, CZorFileSource& source, const WCHAR* password)
 {
     if (!IsPresentationRow()) return 1;
-    if (!path) return 0;
-    // A file the item did not detect last is probed now.
-    if (m_docInfo.path.Compare(path) != 0 && !GetSDDocInfo(path, &m_docInfo)) return 0;
+    if (!source.HasPath()) return 0;
+    const WCHAR* path = source.GetPath();
+    // The source's probe, kept since the detection (or made now for a file
+    // imported without one).
+    if (!GetSDDocInfo(source, &m_docInfo)) return 0;
     SetWorkingPath(CQelStringW(path));
     if (!m_docInfo.encrypted) return 1;
     return DecryptPackage(path, marker, password) ? 1 : 0;
 }
 
-int CZorFilterItemPackage::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+int CZorFilterItemPackage::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR*, int)
 {
     const int row = GetRow();
-    if (IsPresentationRow()) return ImportPresentation(marker, path, 100);
+    // A file written over since the detection opened it is refused with
+    // its own message.
+    if (source.Open() && !source.IsUnchanged()) return RefuseChanged(source.GetPath());
+    if (IsPresentationRow()) return ImportPresentation(marker, source, 100);
     if (row == kFilterZTHEME || row == kFilterTHMX) {
         CZorDocument* document = MarkerDocument(marker);
-        return document && path && ImportThemePackage(path, document) ? 1 : 0;
+        return document && source.HasPath() && ImportThemePackage(source, document) ? 1 : 0;
     }
-    if (row == kFilterODP) return ImportOpenDocument(marker, path);
+    if (row == kFilterODP) return ImportOpenDocument(marker, source);
     return 0;
 }
 
@@ -159,17 +179,17 @@ int CZorFilterItemPackage::Export(IZorMarker* marker, const WCHAR* path, const W
     }
 }
 
-int CZorFilterItemPackage::ImportOpenDocument(IZorMarker* marker, const WCHAR* path)
+int CZorFilterItemPackage::ImportOpenDocument(IZorMarker* marker, CZorFileSource& source)
 {
     CZorDocument* document = MarkerDocument(marker);
     IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
-    if (!document || !engine || !path) return 0;
+    if (!document || !engine || !source.HasPath()) return 0;
     if (!OpenDocumentConverterAvailable()) return RefuseWithoutConverter();
     ProgressSink* progress = EngineProgress(engine);
     ShowProgress(progress, 10, 319);
     // The converted package is a private temporary file that goes with the
     // document once nothing is read from it any more.
-    const std::string package = ConvertOpenDocumentToPackage(path);
+    const std::string package = ConvertOpenDocumentToPackage(source);
     const bool read = !package.empty() &&
                       ImportPresentationPackage(QelUtf8ToUtf16(package).c_str(), document, progress, true);
     ShowProgress(progress, 100, 0);

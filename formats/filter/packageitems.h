@@ -13,25 +13,25 @@ class CZorFilterItemPackage : public CZorBuiltInFilterItem, public CZorFilterIte
 {
 public:
     explicit CZorFilterItemPackage(int row) : CZorBuiltInFilterItem(row) {}
-    int Detect(const WCHAR* path) override;
+    int Detect(CZorFileSource& source) override;
     // Presentations, templates and shows: the package read into the marker's
     // document through the OOXML import.
     // Themes: the theme package's masters, layouts and themes read into the
     // document. OpenDocument presentations: converted into a private
     // temporary package, which is read.
-    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
     // Presentations, templates and shows: the document written as a package
     // of the item's kind (encrypted when the document has an open password).
     // OpenDocument: a private temporary package converted into the target.
     // PDF: the marker prints into the file. Themes are not written yet (0).
     int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options) override;
-    // The path becomes the working path; an encrypted package is decrypted
-    // with the password first (0 when that fails).
-    int PrepareImport(IZorMarker* marker, const WCHAR* path, const WCHAR* password) override;
+    // The source's path becomes the working path; an encrypted package is
+    // decrypted with the password first (0 when that fails).
+    int PrepareImport(IZorMarker* marker, CZorFileSource& source, const WCHAR* password) override;
 
 private:
     bool IsPresentationRow() const;
-    int ImportOpenDocument(IZorMarker* marker, const WCHAR* path);
+    int ImportOpenDocument(IZorMarker* marker, CZorFileSource& source);
     int ExportOpenDocument(IZorMarker* marker, const WCHAR* path);
 };
 

@@ -2,30 +2,31 @@
 
 #include "document/document.h"
 #include "formats/ooxml/drivers/exportdriver.h"
+#include "ooxml/filesource.h"
 #include "platform/base/error.h"
 
 #include <new>
 
-int CZorFilterItemSlide::Probe(const WCHAR* path)
+int CZorFilterItemSlide::Probe(CZorFileSource& source)
 {
-    if (!path || !GetSDDocInfo(path, &m_docInfo)) return 0;
+    if (!source.HasPath() || !GetSDDocInfo(source, &m_docInfo)) return 0;
     if (m_docInfo.docType != sd::SD_DOCTYPE_PRESENTATION_NATIVE &&
         m_docInfo.docType != sd::SD_DOCTYPE_PRESENTATION_OTHER)
         return 0;
-    return CheckEncryptedPackage(path) ? 1 : 0;
+    return CheckEncryptedPackage(source) ? 1 : 0;
 }
 
-int CZorFilterItemSlide::Prepare(const WCHAR* path, IZorMarker* marker, const WCHAR* password)
+int CZorFilterItemSlide::Prepare(CZorFileSource& source, IZorMarker* marker, const WCHAR* password)
 {
-    if (!path) return 0;
-    SetWorkingPath(CQelStringW(path));
+    if (!source.HasPath()) return 0;
+    SetWorkingPath(CQelStringW(source.GetPath()));
     if (!m_docInfo.encrypted) return 1;
-    return DecryptPackage(path, marker, password) ? 1 : 0;
+    return DecryptPackage(source.GetPath(), marker, password) ? 1 : 0;
 }
 
-int CZorFilterItemSlide::Import(IZorMarker* marker, const WCHAR* path)
+int CZorFilterItemSlide::Import(IZorMarker* marker, CZorFileSource& source)
 {
-    return ImportPresentation(marker, path, 99);
+    return ImportPresentation(marker, source, 99);
 }
 
 int CZorFilterItemSlide::Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options)

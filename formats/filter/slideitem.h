@@ -7,18 +7,21 @@
 #include "formats/ooxml/drivers/ooxmlfilterbase.h"
 
 class CZorDocument;
+class CZorFileSource;
 
 class CZorFilterItemSlide : public CZorFilterItemOOXMLBase
 {
 public:
     // Non-zero when the file is a presentation package under a native
-    // extension that another program does not hold beyond reading.
-    int Probe(const WCHAR* path);
+    // extension that another program does not hold beyond reading. The
+    // three steps read the one opened file of the source.
+    int Probe(CZorFileSource& source);
     // Non-zero when the package can be read (an encrypted one decrypted with
     // the password, or with the one the user enters).
-    int Prepare(const WCHAR* path, IZorMarker* marker, const WCHAR* password);
+    int Prepare(CZorFileSource& source, IZorMarker* marker, const WCHAR* password);
     // Reads the package into the marker's document; non-zero on success.
-    int Import(IZorMarker* marker, const WCHAR* path);
+    // A file written over since the probe is not read (0).
+    int Import(IZorMarker* marker, CZorFileSource& source);
     // Writes the marker's document as a presentation package at the path
     // (encrypted when the document has an open password); non-zero on success.
     int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options);

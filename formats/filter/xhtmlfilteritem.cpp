@@ -5,31 +5,30 @@
 #include "formats/xhtml/htmlformatwalk.h"
 #include "formats/xhtml/xhtmlimport.h"
 #include "formats/xhtml/xhtmlplacement.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace {
 
 // Office HTML larger than this is not read.
-constexpr std::streamoff kMaxHtmlBytes = 64 << 20;
+constexpr uint64_t kMaxHtmlBytes = 64 << 20;
 
-bool ReadWholeFile(const WCHAR* path, std::string& out)
+bool ReadWholeFile(CZorFileSource& source, std::string& out)
 {
     out.clear();
-    if (!path || !*path) return false;
-    std::ifstream in(QelUtf16ToUtf8(path), std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxHtmlBytes) return false;
-    in.seekg(0);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (!source.Open() || source.GetSize() > kMaxHtmlBytes) return false;
+    out.resize(static_cast<size_t>(source.GetSize()));
+    if (source.ReadAt(0, out.data(), out.size()) != out.size()) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 class CXhtmlParagraphImport final : public IZorHtmlParagraphImport
@@ -76,10 +75,10 @@ void CZorFilterItemXHTML::Init()
     m_source = -1;
 }
 
-int CZorFilterItemXHTML::Detect(const WCHAR* path)
+int CZorFilterItemXHTML::Detect(CZorFileSource& source)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return 0;
+    if (!ReadWholeFile(source, bytes)) return 0;
     const std::string_view text(bytes);
     const size_t open = text.find('<'), close = text.find('>');
     // Without a first tag the last detection stands.
@@ -88,11 +87,12 @@ int CZorFilterItemXHTML::Detect(const WCHAR* path)
     return m_source != -1 ? 1 : 0;
 }
 
-int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR*, int)
 {
     if (!marker) return 0;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.empty()) return 0;
+    if (!ReadWholeFile(source, bytes) || bytes.empty()) return 0;
+    const WCHAR* path = source.GetPath();
     // The clipboard's header goes first; the document behind it decides.
     const std::string document = CfHtmlDocument(bytes);
     const size_t open = document.find('<'), close = document.find('>');

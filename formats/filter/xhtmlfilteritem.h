@@ -22,10 +22,10 @@ public:
     CZorFilterItemXHTML();
     void Init() override;
     // Non-zero when the file's first tag declares a known source.
-    int Detect(const WCHAR* path) override;
+    int Detect(CZorFileSource& source) override;
     // Pastes the HTML file into the marker's document (the clipboard's
     // header, when it has one, skipped); 1 when something was pasted.
-    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
     // The source of the last detection that found a first tag.
     int GetSource() const { return m_source; }
 

@@ -15,6 +15,7 @@
 #include "formats/filter/builtinitems.h"
 #include "foundation/property/propertybag.h"
 #include "foundation/string/qelstring.h"
+#include "ooxml/filesource.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "tests/editing/editingview.h"
@@ -125,7 +126,8 @@ protected:
         const std::string name = path.string();
         const std::u16string wide(name.begin(), name.end());
         WCHAR options[260] = u"clipboard:1";
-        return item.ImportEx(marker.get(), wide.c_str(), options, 260);
+        CZorFileSource source(wide.c_str());
+        return item.ImportEx(marker.get(), source, options, 260);
     }
 
     FormatsTest::TestEngine engine;

@@ -15,6 +15,7 @@
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "formats/xhtml/xhtmlimport.h"
+#include "ooxml/filesource.h"
 #include "shape/core/flag.h"
 #include "shape/form/contents.h"
 #include "shape/form/forms.h"
@@ -175,7 +176,8 @@ protected:
         CZorFilterItemXHTML& item = static_cast<CZorFilterItemXHTML&>(*CreateXhtmlFilterItem());
         item.Init();
         WCHAR options[260] = u"clipboard:1";
-        return item.ImportEx(marker.get(), path.c_str(), options, 260);
+        CZorFileSource source(path.c_str());
+        return item.ImportEx(marker.get(), source, options, 260);
     }
     // The pasted shapes: the forms of the slide behind its first `before`.
     std::vector<Form*> Added(CZorSlidePage* page, size_t before)

@@ -55,6 +55,21 @@ std::vector<Entry> ThemePackage()
     };
 }
 
+std::vector<Entry> ThemeManagerPackage(bool relatesPresentation)
+{
+    std::vector<Entry> e = PresentationOfKind(kPresentationMain, 0);
+    AddPart(e, "theme/theme/themeManager.xml",
+            "application/vnd.openxmlformats-officedocument.themeManager+xml",
+            std::string(kXmlDecl) +
+                "<a:themeManager xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
+    std::erase_if(e, [](const Entry& entry) { return entry.name == "_rels/.rels"; });
+    AddRelationship(e, "", "rId1", "officeDocument", "theme/theme/themeManager.xml");
+    if (relatesPresentation)
+        AddRelationship(e, "theme/theme/themeManager.xml", "rId1", "officeDocument",
+                        "../../ppt/presentation.xml");
+    return e;
+}
+
 std::vector<Entry> OpenDocumentPresentation()
 {
     return {{"mimetype", "application/vnd.oasis.opendocument.presentation"},

@@ -22,6 +22,10 @@ extern const char* const kShowMain;
 std::vector<Entry> PresentationOfKind(const char* mainContentType, int slides = 1);
 // A theme package: a theme as the main part.
 std::vector<Entry> ThemePackage();
+// A theme package the theme import reads: a theme manager main part that
+// relates the fixture's presentation (one master with its layout and theme,
+// no slides) unless relatesPresentation is false.
+std::vector<Entry> ThemeManagerPackage(bool relatesPresentation = true);
 // An OpenDocument presentation (its mimetype entry first).
 std::vector<Entry> OpenDocumentPresentation();
 // Adds a part (with its content type) to fixture entries, or replaces the

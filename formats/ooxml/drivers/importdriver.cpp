@@ -15,6 +15,7 @@
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/strings.h"
+#include "ooxml/filesource.h"
 #include "ooxml/ooxmldoc.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
@@ -404,14 +405,25 @@ bool ImportPresentationPackage(const WCHAR* path, CZorDocument* document, Progre
                                bool temporaryFile)
 {
     if (!path) return false;
+    CZorFileSource source(path);
+    const bool read = ImportPresentationPackage(source, document, progress, temporaryFile);
+    return read;
+}
+
+bool ImportPresentationPackage(CZorFileSource& source, CZorDocument* document, ProgressSink* progress,
+                               bool temporaryFile)
+{
     auto package = std::make_unique<OOXML::CPresentationDoc>();
-    if (!document || !package->Open(path)) {
-        if (temporaryFile) ::unlink(QelUtf16ToUtf8(path).c_str());
+    // A file written over since it was opened is not read: what the
+    // detection saw is no longer what the import would read.
+    const bool opened = document && source.Open() && source.IsUnchanged() && package->Open(source);
+    if (!opened) {
+        if (temporaryFile && source.HasPath()) ::unlink(QelUtf16ToUtf8(source.GetPath()).c_str());
         return false;
     }
     auto* importer = new COOXMLFilter_Import(progress);
     importer->AdoptPackageDocument(std::move(package));
-    if (temporaryFile) importer->AdoptTemporaryFile(CQelStringW(path));
+    if (temporaryFile) importer->AdoptTemporaryFile(CQelStringW(source.GetPath()));
     const bool result = importer->ImportPackage(document);
     importer->Release();
     return result;

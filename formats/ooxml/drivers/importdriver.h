@@ -32,6 +32,7 @@ class CSlideMasterPart;
 class CSlidePart;
 class CThemePart;
 class CZorBaseSlide;
+class CZorFileSource;
 class CZorNotesMaster;
 class CZorSlideLayout;
 class CZorSlideMaster;
@@ -112,4 +113,9 @@ bool ImportMasterLayouts(CSlideMasterPart& master, COOXMLFilterBase& filter,
 // package once the document no longer reads from it, or at once when it
 // cannot be opened.
 bool ImportPresentationPackage(const WCHAR* path, CZorDocument* document, ProgressSink* progress,
+                               bool temporaryFile = false);
+// The same for a file already opened on the open road: the package opens
+// from the source (sharing its zip archive) and the file is not opened
+// again. A file written over since the source opened it is not read.
+bool ImportPresentationPackage(CZorFileSource& source, CZorDocument* document, ProgressSink* progress,
                                bool temporaryFile = false);

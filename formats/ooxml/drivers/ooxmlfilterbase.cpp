@@ -10,8 +10,8 @@
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
-#include "platform/base/copyfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/tempfile.h"
 #include "platform/crypto/crypto.h"
@@ -38,15 +38,13 @@ void RemoveFile(const CQelStringW& path)
     if (!path.IsEmpty()) ::unlink(QelUtf16ToUtf8(path.GetString()).c_str());
 }
 
-bool CopyFileTo(const std::string& from, const std::string& to)
+// Copies the source's opened file into an existing file.
+bool CopySourceTo(CZorFileSource& source, const std::string& to)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = out >= 0 && QelCopyFileData(in, out) == 0;
-    ::close(in);
-    if (out >= 0) ok = ::close(out) == 0 && ok;
-    return ok;
+    if (out < 0) return false;
+    const bool copied = source.CopyInto(out);
+    return ::close(out) == 0 && copied;
 }
 
 uint64_t TreeSize(const std::string& folder, int depth)
@@ -105,20 +103,19 @@ CQelStringW CZorFilterItemOOXMLBase::NewCopyPath(const CQelStringW& like)
     return CQelStringW(QelUtf8ToUtf16(path).c_str());
 }
 
-bool CZorFilterItemOOXMLBase::CheckEncryptedPackage(const WCHAR* path)
+bool CZorFilterItemOOXMLBase::CheckEncryptedPackage(CZorFileSource& source)
 {
     if (!m_docInfo.encrypted) return true;
-    CQelStringW probed(path);
-    if (IsFileLocked(probed)) {
-        // Another program holds the file: read a copy of it.
+    // The compound file's readers take a name: they read a private copy of
+    // the opened file, which is also what a file another program holds open
+    // needs. Without a copy the file is read by its own name.
+    CQelStringW probed(source.GetPath());
+    DropLockedCopy();
+    m_lockedCopyPath = NewCopyPath(probed);
+    if (m_lockedCopyPath.IsEmpty() || !CopySourceTo(source, QelUtf16ToUtf8(m_lockedCopyPath.GetString())))
         DropLockedCopy();
-        m_lockedCopyPath = NewCopyPath(probed);
-        if (m_lockedCopyPath.IsEmpty() ||
-            !CopyFileTo(QelUtf16ToUtf8(path), QelUtf16ToUtf8(m_lockedCopyPath.GetString())))
-            DropLockedCopy();
-        else
-            probed = m_lockedCopyPath;
-    }
+    else
+        probed = m_lockedCopyPath;
     if (ProbeEncryptedPackage(probed.GetString()) == kProbeNeedsPassword) return true;
     CQelStringW text;
     text.LoadShortString(FormatsResourceModule(), 280);
@@ -148,6 +145,7 @@ bool CZorFilterItemOOXMLBase::DecryptPackage(const WCHAR* sourcePath, IZorMarker
         }
     }
     if (answer != 1 || !document) {
+        DropLockedCopy();
         SetErrorReported();
         return false;
     }
@@ -159,6 +157,8 @@ bool CZorFilterItemOOXMLBase::DecryptPackage(const WCHAR* sourcePath, IZorMarker
             ? kCodecFailed
             : DecryptPackageFile(source.GetString(), m_workingPath.GetString(), stored.GetString());
     QelWipe(stored.GetBuffer(stored.GetLength()), static_cast<size_t>(stored.GetLength()) * sizeof(WCHAR));
+    // The encrypted copy has been read: only the decrypted one is needed now.
+    DropLockedCopy();
     if (result == kCodecOk) return true;
     DropWorkingCopy();
     m_workingPath = CQelStringW();
@@ -262,9 +262,9 @@ void CZorFilterItemOOXMLBase::ShowProgress(ProgressSink* progress, int position,
     progress->SetProgress(position, 100, textId ? text.GetString() : nullptr);
 }
 
-int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, const WCHAR* path, int donePosition)
+int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, CZorFileSource& source, int donePosition)
 {
-    if (m_workingPath.IsEmpty() && path) SetWorkingPath(CQelStringW(path));
+    if (m_workingPath.IsEmpty() && source.HasPath()) SetWorkingPath(CQelStringW(source.GetPath()));
     CZorDocument* document = MarkerDocument(marker);
     IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
     if (!document || !engine || m_workingPath.IsEmpty()) return 0;
@@ -273,7 +273,9 @@ int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, const WCHAR*
     // A decrypted copy goes with the package that reads from it.
     const bool copy = m_ownsWorkingPath;
     m_ownsWorkingPath = false;
-    const bool read = ImportPresentationPackage(m_workingPath.GetString(), document, progress, copy);
+    const bool read = m_workingPath.Compare(source.GetPath()) == 0
+                          ? ImportPresentationPackage(source, document, progress, copy)
+                          : ImportPresentationPackage(m_workingPath.GetString(), document, progress, copy);
     ShowProgress(progress, donePosition, donePosition < 100 ? 319 : 0);
     return read ? 1 : 0;
 }

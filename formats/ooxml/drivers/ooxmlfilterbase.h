@@ -2,9 +2,10 @@
 // packages share. It keeps what the item learned of the package when it
 // detected it (the document probe's record), the path the package is
 // actually read from or written to (the working path: the user's file, or a
-// decrypted private copy) and a copy of a package that another program held
-// open. It offers the password step of encrypted packages, re-encryption on
-// save, the export option that asks for screen-resolution pictures, the
+// decrypted private copy) and the private copy of an encrypted package
+// that the compound file's readers read (the opened file copied, so that the
+// user's file is opened once and one another program holds open is read). It offers the password step of
+// encrypted packages, re-encryption on save, the export option that asks for screen-resolution pictures, the
 // picture resolution of saved pictures and the size of a folder tree.
 //
 // Decrypted copies are private temporary files (0600 in the program's 0700
@@ -19,6 +20,7 @@
 #include <cstdint>
 
 class CZorDocument;
+class CZorFileSource;
 class IZorEngine;
 class IZorMarker;
 class ProgressSink;
@@ -43,7 +45,7 @@ public:
     // At detection: true when the item may take the file. An encrypted package
     // that needs no password but the standard's default one, or whose
     // encryption is not supported, is refused with a message.
-    bool CheckEncryptedPackage(const WCHAR* path);
+    bool CheckEncryptedPackage(CZorFileSource& source);
     // At import: decrypts an encrypted package into a private copy that becomes
     // the working path, with the password given or, without one, the one the
     // user enters. False ends the import (its message has been shown).
@@ -55,11 +57,13 @@ public:
     // document's password to the destination, then deletes the plain copy.
     bool EncryptPackage(IZorMarker* marker, const WCHAR* destination);
     // The package import the presentation items and the native item share:
-    // the package at the working path (the given path when none is set)
+    // the package at the working path (the source's path when none is set)
     // read into the marker's document, with the engine's progress (10 and
-    // "reading" first, donePosition at the end). 0 without a marker, its
-    // document or the engine, or when the package cannot be read.
-    int ImportPresentation(IZorMarker* marker, const WCHAR* path, int donePosition);
+    // "reading" first, donePosition at the end). The source's file itself
+    // is read through the source, not opened again; a decrypted copy is
+    // read from its own path. 0 without a marker, its document or the
+    // engine, or when the package cannot be read.
+    int ImportPresentation(IZorMarker* marker, CZorFileSource& source, int donePosition);
     // The package export they share: the marker's document written as a
     // package of the export mode at the path. A document with an open
     // password is written to a private plain copy first and encrypted into

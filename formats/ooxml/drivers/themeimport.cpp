@@ -11,6 +11,7 @@
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/package/themeparts.h"
+#include "ooxml/filesource.h"
 #include "ooxml/ooxmldoc.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
@@ -86,8 +87,16 @@ bool COOXMLTheme_Import::ImportThemeMasters()
 
 bool ImportThemePackage(const WCHAR* path, CZorDocument* document)
 {
+    if (!path) return false;
+    CZorFileSource source(path);
+    return ImportThemePackage(source, document);
+}
+
+bool ImportThemePackage(CZorFileSource& source, CZorDocument* document)
+{
     auto package = std::make_unique<CThemeDoc>();
-    if (!path || !document || !package->Open(path)) return false;
+    // A file written over since it was opened is not read.
+    if (!document || !source.Open() || !source.IsUnchanged() || !package->Open(source)) return false;
     auto* importer = new COOXMLTheme_Import();
     importer->AdoptPackageDocument(std::move(package));
     const bool result = importer->ImportThemeDocument(document);

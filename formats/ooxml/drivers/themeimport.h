@@ -11,6 +11,7 @@
 class CPresentationPart;
 class CSlideLayoutPart;
 class CThemePart;
+class CZorFileSource;
 
 class COOXMLTheme_Import : public COOXMLFilterBase
 {
@@ -42,5 +43,7 @@ private:
 
 // Opens the theme package at the path and imports it into the document.
 bool ImportThemePackage(const WCHAR* path, CZorDocument* document);
+// The same for a file already opened on the open road (not opened again).
+bool ImportThemePackage(CZorFileSource& source, CZorDocument* document);
 // Gives the document the built-in default master, layouts and theme.
 bool ImportDefaultPresentation(CZorDocument* document);

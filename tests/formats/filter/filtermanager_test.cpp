@@ -3,6 +3,7 @@
 #include "formats/filter/builtinitems.h"
 #include "formats/ooxml/package/encryptedpackage.h"
 #include "foundation/params/qelparameterset.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/win/clipboard.h"
@@ -58,17 +59,17 @@ public:
         SetFilterText(info.description, m_name);
         SetFilterText(info.defaultExtension, m_extension);
     }
-    int Detect(const WCHAR* path) override
+    int Detect(CZorFileSource& source) override
     {
         ++detects;
-        return detect ? detect(path) : 0;
+        return detect ? detect(source.GetPath()) : 0;
     }
-    int PrepareImport(IZorMarker*, const WCHAR*, const WCHAR* password) override
+    int PrepareImport(IZorMarker*, CZorFileSource&, const WCHAR* password) override
     {
         preparedPassword = FilterManagerUtf8(password);
         return prepare;
     }
-    int ImportEx(IZorMarker*, const WCHAR*, WCHAR* options, int) override
+    int ImportEx(IZorMarker*, CZorFileSource&, WCHAR* options, int) override
     {
         importOptions = FilterManagerUtf8(options);
         return importResult;

@@ -6,6 +6,7 @@
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/slideitem.h"
 #include "formats/ooxml/package/encryptedpackage.h"
+#include "ooxml/filesource.h"
 #include "ooxml/sdinfo.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
@@ -202,7 +203,8 @@ TEST_F(PackageItemsTest, OpenDocumentGoesThroughTheInstalledConverterOrIsRefused
         CZorDocumentPtr document = CreateDocument();
         TestMarker marker(document.get());
         testing::internal::CaptureStderr();
-        EXPECT_EQ(odp->ImportEx(&marker, Wide(deck).c_str(), nullptr, 0), 0);
+        CZorFileSource source(Wide(deck).c_str());
+        EXPECT_EQ(odp->ImportEx(&marker, source, nullptr, 0), 0);
         EXPECT_NE(testing::internal::GetCapturedStderr().find("message box"), std::string::npos);
         EXPECT_EQ(m_engine.errorReported, 1);
     }
@@ -224,7 +226,8 @@ TEST_F(PackageItemsTest, OpenDocumentGoesThroughTheInstalledConverterOrIsRefused
     const size_t leftBefore = ConversionLeftovers();
     CZorDocumentPtr document = CreateDocument();
     TestMarker marker(document.get());
-    ASSERT_EQ(odp->ImportEx(&marker, Wide(deck).c_str(), nullptr, 0), 1);
+    CZorFileSource source(Wide(deck).c_str());
+    ASSERT_EQ(odp->ImportEx(&marker, source, nullptr, 0), 1);
     EXPECT_EQ(document->GetPresentation()->GetSlides().GetCount(), 3u);
     const std::string arguments = OOXMLTest::ReadFile(log);
     EXPECT_NE(arguments.find("--headless\n"), std::string::npos);
@@ -259,11 +262,12 @@ TEST_F(PackageItemsTest, TheNativeItemReadsAndWritesPackagesUnderTheNativeExtens
     TestMarker marker(document.get());
     {
         CZorFilterItemSlide item;
-        EXPECT_EQ(item.Probe(Wide(other).c_str()), 0);
-        ASSERT_EQ(item.Probe(Wide(path).c_str()), 1);
-        ASSERT_EQ(item.Prepare(Wide(path).c_str(), &marker, nullptr), 1);
+        CZorFileSource otherSource(Wide(other).c_str()), source(Wide(path).c_str());
+        EXPECT_EQ(item.Probe(otherSource), 0);
+        ASSERT_EQ(item.Probe(source), 1);
+        ASSERT_EQ(item.Prepare(source, &marker, nullptr), 1);
         m_engine.progress.clear();
-        ASSERT_EQ(item.Import(&marker, Wide(path).c_str()), 1);
+        ASSERT_EQ(item.Import(&marker, source), 1);
         EXPECT_EQ(m_engine.progress.back(), 99);
     }
     EXPECT_EQ(document->GetPresentation()->GetSlides().GetCount(), 3u);
@@ -273,11 +277,12 @@ TEST_F(PackageItemsTest, TheNativeItemReadsAndWritesPackagesUnderTheNativeExtens
         ASSERT_EQ(item.Export(&marker, Wide(saved).c_str(), nullptr), 1);
     }
     CZorFilterItemSlide item;
-    ASSERT_EQ(item.Probe(Wide(saved).c_str()), 1);
+    CZorFileSource source(Wide(saved).c_str());
+    ASSERT_EQ(item.Probe(source), 1);
     CZorDocumentPtr reopened = CreateDocument();
     TestMarker reader(reopened.get());
-    ASSERT_EQ(item.Prepare(Wide(saved).c_str(), &reader, nullptr), 1);
-    ASSERT_EQ(item.Import(&reader, Wide(saved).c_str()), 1);
+    ASSERT_EQ(item.Prepare(source, &reader, nullptr), 1);
+    ASSERT_EQ(item.Import(&reader, source), 1);
     EXPECT_EQ(reopened->GetPresentation()->GetSlides().GetCount(), 3u);
 }
 

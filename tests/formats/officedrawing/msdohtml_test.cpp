@@ -4,6 +4,7 @@
 #include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/msdofilter.h"
 #include "msdofixtures.h"
+#include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/gdiplus/image.h"
@@ -235,6 +236,13 @@ struct TempData
     std::string path;
 };
 
+// The item's import of the clipboard file at the path.
+int ImportClip(CZorFilterItemMSDO& item, FormatsTest::TestMarker& marker, const WCHAR* path)
+{
+    CZorFileSource source(path);
+    return item.ImportEx(&marker, source, nullptr, 0);
+}
+
 TEST(MsdoHtml, ClipboardItemInsertsTheDrawingsParagraph)
 {
     const TempData drawing(Drawing({}, {Shape({ShapeRecord(1, 5)}), Shape({ShapeRecord(3, 6)})}));
@@ -246,18 +254,18 @@ TEST(MsdoHtml, ClipboardItemInsertsTheDrawingsParagraph)
 
     // Without a paragraph import nothing can be inserted.
     SetZorHtmlParagraphImport(nullptr);
-    EXPECT_EQ(item.ImportEx(&marker, drawing.Wide().c_str(), nullptr, 0), 0);
+    EXPECT_EQ(ImportClip(item, marker, drawing.Wide().c_str()), 0);
 
     CountingImport import;
     SetZorHtmlParagraphImport(&import);
-    EXPECT_EQ(item.ImportEx(&marker, drawing.Wide().c_str(), nullptr, 0), 1);
+    EXPECT_EQ(ImportClip(item, marker, drawing.Wide().c_str()), 1);
     EXPECT_EQ(import.calls, 1);
     EXPECT_EQ(import.elements, 2);
     import.answer = 0;
-    EXPECT_EQ(item.ImportEx(&marker, drawing.Wide().c_str(), nullptr, 0), 0);
+    EXPECT_EQ(ImportClip(item, marker, drawing.Wide().c_str()), 0);
     import.answer = 1;
-    EXPECT_EQ(item.ImportEx(&marker, noDrawing.Wide().c_str(), nullptr, 0), 0);
-    EXPECT_EQ(item.ImportEx(&marker, u"/nonexistent/clip.bin", nullptr, 0), 0);
+    EXPECT_EQ(ImportClip(item, marker, noDrawing.Wide().c_str()), 0);
+    EXPECT_EQ(ImportClip(item, marker, u"/nonexistent/clip.bin"), 0);
     EXPECT_EQ(import.calls, 2);
     SetZorHtmlParagraphImport(nullptr);
 

@@ -5,6 +5,7 @@
 
 #include "formats/filter/xhtmlfilteritem.h"
 #include "formats/xhtml/xhtmlplacement.h"
+#include "ooxml/filesource.h"
 #include "shape/core/streamdata.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/surface.h"
@@ -270,7 +271,8 @@ TEST(XhtmlImport, TheItemReportsFailuresAsFailures)
         const std::string path = folder.File(name);
         if (!bytes.empty() || name != "missing") std::ofstream(path, std::ios::binary) << bytes;
         const std::u16string wide(path.begin(), path.end());
-        return item.ImportEx(&marker, wide.c_str(), options, 260);
+        CZorFileSource source(wide.c_str());
+        return item.ImportEx(&marker, source, options, 260);
     };
     const std::string word =
         "<html xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body><p>Text</p></body></html>";
@@ -280,7 +282,8 @@ TEST(XhtmlImport, TheItemReportsFailuresAsFailures)
     // Read, but with no slide to place it on.
     EXPECT_EQ(import("word", word), 0);
     EXPECT_EQ(item.GetSource(), 3);
-    EXPECT_EQ(item.Detect(u"/nonexistent/file.html"), 0);
+    CZorFileSource missing(u"/nonexistent/file.html");
+    EXPECT_EQ(item.Detect(missing), 0);
     EXPECT_EQ(item.GetSource(), 3);
 }
 
