@@ -1,5 +1,6 @@
 #include "document/docsummary.h"
 #include "foundation/print/printerinfo.h"
+#include "platform/gdiplus/image.h"
 #include "print/printercache.h"
 #include "print/printservice.h"
 #include "shape/render/imagesource.h"
@@ -9,6 +10,7 @@
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/testsupport.h"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -145,8 +147,23 @@ TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
     }
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_FALSE(objects[1].empty());
-    EXPECT_EQ(objects[1], objects[2]);
-    EXPECT_EQ(objects[1], objects[3]);
+    EXPECT_FALSE(objects[2].empty());
+    EXPECT_EQ(objects[2], objects[3]);
+    // The first page draws the glow as a mask; from the second page on it
+    // is painted as one image, which the PDF holds once: only the first
+    // page carries a mask group (a group is written for every page that
+    // draws a mask).
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string pdf = bytes.str();
+        int groups = 0;
+        for (size_t at = pdf.find("/Type /Mask"); at != std::string::npos;
+             at = pdf.find("/Type /Mask", at + 1))
+            ++groups;
+        EXPECT_LE(groups, 1);
+    }
 
     // The glow drawn again from what the first page made looks as it did.
     auto glowArea = [&](int page) {
@@ -162,7 +179,70 @@ TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
     ASSERT_GT(first.size(), 160u * 80u);
     // The area holds the shape and its glow (not only paper).
     EXPECT_NE(first.find_first_not_of('\xFF', first.size() - 160u * 80u), std::string::npos);
-    EXPECT_EQ(glowArea(3), first);
+    // The image the later pages paint looks as the mask of the first (its
+    // colours are stored unpremultiplied: a step of rounding at most).
+    const std::string third = glowArea(3);
+    ASSERT_EQ(third.size(), first.size());
+    int differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += std::abs(int(BYTE(first[i])) - int(BYTE(third[i]))) > 2;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(glowArea(2), third);
+    ZorPrinterCache().current = nullptr;
+}
+
+// The glow of a picture without alpha that covers its form is made from the
+// form alone: the picture is not decoded for it (the PDF embeds its file as
+// it is), and the glow is that of a rectangle of the same place.
+TEST(MarkerPrinting, TheGlowOfAnOpaquePictureNeedsNoDecoding)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    const std::string folder = TempFolder();
+    // One slide with a glowing rectangle of the fill beside the slide's own
+    // rectangle, printed and drawn in grey at 30 dots per inch.
+    auto print = [&](UniquePtr<Qel::Shape::Brush> fill, const std::string& name) {
+        DocDeck deck(1);
+        auto glowing = std::make_unique<Qel::Shape::Shape>(
+            Qel::Shape::OptRectF{1, 5.5f * kInch, kInch, 3 * kInch, 2 * kInch}, fill,
+            UniquePtr<Qel::Shape::Pen>(),
+            FormTest::EffectList({FormTest::ShareEffect(
+                Qel::Shape::Glow::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x00), kInch / 8))}),
+            UniquePtr<Qel::Shape::Scene3D>(), UniquePtr<Qel::Shape::Sp3D>());
+        GiveRectangle(*glowing);
+        Add(*deck.Slide(0), SharePtr<Qel::Shape::Form>::Adopt(
+                                NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::move(glowing)))));
+        const std::string path = folder + "/" + name + ".pdf";
+        EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+        KeepPdf(path, name);
+        PrintTest::Run("pdftoppm -r 30 -gray -singlefile '" + path + "' '" + folder + "/" + name + "'");
+        std::ifstream in(folder + "/" + name + ".pgm", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const auto source = Qel::Shape::Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"print-test-glowing.jpg"),
+        ShapeTest::Bytes(ShapeTest::EncodedPicture(300, 200, 0xFF3080C0, u"image/jpeg")), true);
+    const uint64_t decoded = Qel::Gdiplus::DecodedJpegPixelCount();
+    const std::string picture = print(
+        UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::ImageBrush::Create(
+            source, Qel::Shape::Render::TileNone, 0, 0, 1, 1, nullptr, Qel::Shape::Render::OffsetRect{})),
+        "glowing-picture");
+    EXPECT_EQ(Qel::Gdiplus::DecodedJpegPixelCount(), decoded);
+    const std::string images = PrintTest::Run("pdfimages -list '" + folder + "/glowing-picture.pdf'");
+    EXPECT_NE(images.find(" 300   200 "), std::string::npos) << images;
+    EXPECT_NE(images.find("jpeg"), std::string::npos) << images;
+
+    const std::string rectangle = print(Solid(0x30, 0x80, 0xC0), "glowing-rectangle");
+    ASSERT_EQ(picture.size(), rectangle.size());
+    ASSERT_GT(picture.size(), 1000u);
+    // The pages look alike: the glows match, and the picture's colour is
+    // the rectangle's but for the JPEG file's rounding.
+    int differing = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        differing += std::abs(int(BYTE(picture[i])) - int(BYTE(rectangle[i]))) > 6;
+    EXPECT_EQ(differing, 0);
     ZorPrinterCache().current = nullptr;
 }
 
