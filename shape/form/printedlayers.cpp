@@ -112,6 +112,13 @@ void Touch(Shape* shape)
     if (it != s.holders.end()) it->second = s.pageNumber;
 }
 
+size_t HeldShapeCount()
+{
+    State& s = Kept();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.holders.size();
+}
+
 void Release(Shape* shape)
 {
     State& s = Kept();

@@ -6,6 +6,7 @@
 // they are made once, at the page's resolution, and the PDF holds one copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -35,6 +36,8 @@ void HoldFor(Shape* shape);
 void Release(Shape* shape);
 // Marks that a shape holding layers for the job drew them on this page.
 void Touch(Shape* shape);
+// How many shapes hold layers for the job.
+size_t HeldShapeCount();
 
 // Ends a job on every way out of a scope.
 class JobScope

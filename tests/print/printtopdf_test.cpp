@@ -3,6 +3,7 @@
 #include "platform/gdiplus/image.h"
 #include "print/printercache.h"
 #include "print/printservice.h"
+#include "shape/form/printedlayers.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/glow.h"
 #include "shape/style/imagebrush.h"
@@ -214,7 +215,7 @@ TEST(MarkerPrinting, TheGlowOfAnOpaquePictureNeedsNoDecoding)
                                 NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::move(glowing)))));
         const std::string path = folder + "/" + name + ".pdf";
         EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
-        KeepPdf(path, name);
+        KeepPdf(path, name.c_str());
         PrintTest::Run("pdftoppm -r 30 -gray -singlefile '" + path + "' '" + folder + "/" + name + "'");
         std::ifstream in(folder + "/" + name + ".pgm", std::ios::binary);
         std::ostringstream bytes;
@@ -236,13 +237,84 @@ TEST(MarkerPrinting, TheGlowOfAnOpaquePictureNeedsNoDecoding)
 
     const std::string rectangle = print(Solid(0x30, 0x80, 0xC0), "glowing-rectangle");
     ASSERT_EQ(picture.size(), rectangle.size());
-    ASSERT_GT(picture.size(), 1000u);
-    // The pages look alike: the glows match, and the picture's colour is
-    // the rectangle's but for the JPEG file's rounding.
-    int differing = 0;
-    for (size_t i = 0; i < picture.size(); ++i)
-        differing += std::abs(int(BYTE(picture[i])) - int(BYTE(rectangle[i]))) > 6;
+    // The pages (grey maps: "P5", width, height, 255, then the bytes) look
+    // alike outside the form, whose edges a picture and a path cover
+    // differently: the glows match.
+    std::istringstream header(picture);
+    std::string magic;
+    int width = 0, height = 0, top = 0;
+    header >> magic >> width >> height >> top;
+    ASSERT_EQ(magic, "P5");
+    ASSERT_GT(width * height, 1000);
+    ASSERT_GE(picture.size(), size_t(width) * size_t(height));
+    const size_t start = picture.size() - size_t(width) * size_t(height);
+    auto at = [&](const std::string& page, int x, int y) {
+        return int(BYTE(page[start + size_t(y) * size_t(width) + size_t(x)]));
+    };
+    // The form: where the picture page shows the picture's grey (about 111).
+    int left = width, right = -1, upper = height, lower = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (std::abs(at(picture, x, y) - 111) <= 8) {
+                left = std::min(left, x), right = std::max(right, x);
+                upper = std::min(upper, y), lower = std::max(lower, y);
+            }
+    ASSERT_GT(right - left, 40);
+    ASSERT_GT(lower - upper, 20);
+    int differing = 0, glow = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (x >= left - 1 && x <= right + 1 && y >= upper - 1 && y <= lower + 1) continue;
+            differing += std::abs(at(picture, x, y) - at(rectangle, x, y)) > 2;
+            // The glow's yellow just outside the form.
+            glow += x >= left - 4 && x <= right + 4 && y >= upper - 4 && y <= lower + 4 &&
+                    at(picture, x, y) < 250;
+        }
     EXPECT_EQ(differing, 0);
+    EXPECT_GT(glow, right - left);
+    ZorPrinterCache().current = nullptr;
+}
+
+// Shapes keep their printed layers for the job only while they draw page
+// after page: a slide's own glowing shape lets them go once a page it did
+// not draw on ends, so that a job does not hold every page's layers.
+TEST(MarkerPrinting, JobLayersOfShapesNotDrawnAgainAreLetGo)
+{
+    RecordingPrintSystem system;
+    std::vector<size_t> held; // before each page
+    struct Counting final : IZorPrintingPanel
+    {
+        explicit Counting(std::vector<size_t>& out) : held(out) {}
+        void Ruzu() override {}
+        void Update(int, int, int) override { held.push_back(Qel::Shape::PrintedLayers::HeldShapeCount()); }
+        void Hide() override {}
+        std::vector<size_t>& held;
+    };
+    SetPrintingPanelFactory([&held] { return std::make_unique<Counting>(held); });
+    DocDeck deck(5);
+    auto glowing = [] {
+        auto shape = std::make_unique<Qel::Shape::Shape>(
+            Qel::Shape::OptRectF{1, 5.5f * kInch, kInch, 2 * kInch, kInch}, Solid(0x20, 0x40, 0xC0),
+            UniquePtr<Qel::Shape::Pen>(),
+            FormTest::EffectList({FormTest::ShareEffect(
+                Qel::Shape::Glow::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x00), kInch / 8))}),
+            UniquePtr<Qel::Shape::Scene3D>(), UniquePtr<Qel::Shape::Sp3D>());
+        GiveRectangle(*shape);
+        return SharePtr<Qel::Shape::Form>::Adopt(
+            NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::move(shape))));
+    };
+    Add(*deck.master, glowing());
+    for (int i = 0; i < 5; ++i)
+        Add(*deck.Slide(i), glowing());
+    const std::string path = TempFolder() + "/glows.pdf";
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    SetPrintingPanelFactory(nullptr);
+    ASSERT_EQ(held.size(), 5u);
+    // The master's shape and the shape of the page before at most.
+    for (size_t page = 0; page < held.size(); ++page)
+        EXPECT_LE(held[page], 2u) << "before page " << page + 1;
+    EXPECT_EQ(Qel::Shape::PrintedLayers::HeldShapeCount(), 0u);
+    EXPECT_EQ(PdfPages(path), 5);
     ZorPrinterCache().current = nullptr;
 }
 
