@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -1197,29 +1198,108 @@ uint64_t RecolouredPixelCount()
     return g_graphicsRecolouredPixels.load(std::memory_order_relaxed);
 }
 
+MaskPicture::~MaskPicture()
+{
+    if (picture) cairo_surface_destroy(picture);
+}
+
+namespace {
+
+// Names a surface for a PDF surface, which writes the surfaces of one name
+// once.
+void nameSurface(cairo_surface_t* surface, const std::string& name)
+{
+    auto* bytes = static_cast<unsigned char*>(std::malloc(name.size()));
+    if (!bytes) return;
+    std::memcpy(bytes, name.data(), name.size());
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, name.size(), std::free,
+                                    bytes) != CAIRO_STATUS_SUCCESS)
+        std::free(bytes);
+}
+
+// The picture of the mask in the colour rgb (premultiplied ARGB32) kept in
+// slot, made when it is missing or of another colour; a new reference, or
+// null when memory runs out.
+cairo_surface_t* maskPicture(cairo_surface_t*& slot, ARGB& slotRgb, ARGB rgb, const BYTE* alpha, INT width,
+                             INT height, INT stride, uint64_t identity)
+{
+    if (slot && slotRgb == rgb) return cairo_surface_reference(slot);
+    cairo_surface_t* made = NewImageSurface(UINT(width), UINT(height));
+    if (!made) return nullptr;
+    cairo_surface_flush(made);
+    unsigned char* px = cairo_image_surface_get_data(made);
+    const int pitch = cairo_image_surface_get_stride(made);
+    for (INT y = 0; y < height; ++y) {
+        const BYTE* in = alpha + size_t(y) * size_t(stride);
+        auto* out = reinterpret_cast<uint32_t*>(px + size_t(y) * size_t(pitch));
+        for (INT x = 0; x < width; ++x)
+            out[x] = Premultiply(uint32_t(in[x]) << 24 | (rgb & 0x00FFFFFFu));
+    }
+    cairo_surface_mark_dirty(made);
+    char name[64];
+    std::snprintf(name, sizeof name, "qel-mask-%llu-%06x", static_cast<unsigned long long>(identity),
+                  unsigned(rgb & 0x00FFFFFFu));
+    nameSurface(made, name);
+    if (slot) cairo_surface_destroy(slot);
+    slot = made;
+    slotRgb = rgb;
+    return cairo_surface_reference(made);
+}
+
+} // namespace
+
 Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride,
-                               const RectF& dest, uint64_t identity)
+                               const RectF& dest, uint64_t identity, MaskPicture* picture)
 {
     if (!alpha || width <= 0 || height <= 0 || stride < width || stride % 4 != 0 || !IsFinite(dest))
         return setStatus(Status::InvalidArgument);
     if (dest.Width == 0 || dest.Height == 0 || (color >> 24) == 0) return Status::Ok;
     if (!d_->prepare()) return Status::Ok;
+    if (picture && identity != 0 &&
+        cairo_surface_get_type(cairo_get_group_target(d_->cr)) == CAIRO_SURFACE_TYPE_PDF) {
+        // A PDF page paints the mask's picture: one image for every page.
+        // A mask drawn once (a page's own layer) stays a mask, as its
+        // picture would take four bytes a pixel for one page; from its
+        // second page on it is painted as its picture.
+        cairo_surface_t* coloured = nullptr;
+        {
+            std::lock_guard<std::mutex> g(picture->lock);
+            if (!picture->picture && !picture->drawnOnce)
+                picture->drawnOnce = true;
+            else
+                coloured = maskPicture(picture->picture, picture->rgb, color & 0x00FFFFFFu, alpha, width,
+                                       height, stride, identity);
+        }
+        if (coloured) {
+            cairo_t* cr = d_->cr;
+            cairo_save(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
+            cairo_clip(cr);
+            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(coloured);
+            cairo_matrix_t pm;
+            cairo_matrix_init_scale(&pm, width / dest.Width, height / dest.Height);
+            cairo_matrix_translate(&pm, -dest.X, -dest.Y);
+            cairo_pattern_set_matrix(pattern, &pm);
+            cairo_pattern_set_filter(pattern, filterFor(d_->st.interpolation));
+            cairo_set_source(cr, pattern);
+            if ((color >> 24) == 255)
+                cairo_paint(cr);
+            else
+                cairo_paint_with_alpha(cr, (color >> 24) / 255.0);
+            cairo_pattern_destroy(pattern);
+            cairo_restore(cr);
+            cairo_surface_destroy(coloured);
+            return setStatus(d_->finish());
+        }
+    }
     cairo_surface_t* mask =
         cairo_image_surface_create_for_data(const_cast<BYTE*>(alpha), CAIRO_FORMAT_A8, width, height, stride);
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(mask);
         return setStatus(Status::InvalidArgument);
     }
-    if (identity != 0) {
-        // A PDF surface writes the surfaces of one identity once.
-        const std::string id = "qel-mask-" + std::to_string(identity);
-        if (auto* bytes = static_cast<unsigned char*>(std::malloc(id.size()))) {
-            std::memcpy(bytes, id.data(), id.size());
-            if (cairo_surface_set_mime_data(mask, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, id.size(), std::free,
-                                            bytes) != CAIRO_STATUS_SUCCESS)
-                std::free(bytes);
-        }
-    }
+    if (identity != 0) nameSurface(mask, "qel-mask-" + std::to_string(identity));
     cairo_t* cr = d_->cr;
     cairo_save(cr);
     cairo_new_path(cr);

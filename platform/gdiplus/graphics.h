@@ -21,8 +21,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
-struct _cairo; // cairo_t
+struct _cairo;         // cairo_t
+struct _cairo_surface; // cairo_surface_t
 
 namespace Qel::Gdiplus {
 
@@ -33,6 +35,27 @@ class Image;
 class ImageAttributes;
 class Pen;
 class StringFormat;
+
+// The picture a PDF page paints for a mask that never changes: the mask's
+// colour over its alpha. Whoever keeps the mask keeps this beside it, so
+// that every page paints the same picture and the PDF writes it once, as an
+// image the pages refer to (a mask painted as a mask is written again on
+// every page with the groups that carry it).
+class MaskPicture
+{
+public:
+    MaskPicture() = default;
+    ~MaskPicture();
+    MaskPicture(const MaskPicture&) = delete;
+    MaskPicture& operator=(const MaskPicture&) = delete;
+
+private:
+    friend class Graphics;
+    std::mutex lock;
+    _cairo_surface* picture = nullptr; // owned; null until a PDF page needs it
+    ARGB rgb = 0;                      // the colour it was made in
+    bool drawnOnce = false;            // drawn as a mask on a PDF page
+};
 
 class Graphics;
 // Layer use (internal.h).
@@ -144,9 +167,10 @@ public:
     // alone (a shape's shadow or glow) is drawn so. A mask that never
     // changes may name itself with an identity of its own (not 0, never
     // given to other bytes): a PDF then holds it once however often it is
-    // drawn.
+    // drawn; with a picture kept beside the mask, each page refers to one
+    // image the PDF holds (see MaskPicture).
     Status FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride, const RectF& dest,
-                         uint64_t identity = 0);
+                         uint64_t identity = 0, MaskPicture* picture = nullptr);
 
     // Text: lines broken at line feeds and, inside a layout width, at spaces.
     // A layout rectangle of zero width or height neither wraps nor clips.

@@ -431,6 +431,11 @@ GUID Image::GetRawFormat() const
 {
     return d_->rawFormat;
 }
+bool Image::IsOpaque() const
+{
+    cairo_surface_t* frame = d_->CurrentAsIs();
+    return !d_->vector && frame && cairo_image_surface_get_format(frame) == CAIRO_FORMAT_RGB24;
+}
 PixelFormat Image::GetPixelFormat() const
 {
     return d_->pixelFormat;

@@ -72,6 +72,10 @@ public:
     ImageType GetType() const;
     GUID GetRawFormat() const;
     PixelFormat GetPixelFormat() const;
+    // Whether every pixel of the active frame is opaque, told without
+    // decoding it: a raster frame held without alpha (a JPEG file, a PNG
+    // file without transparency). False for vector pictures.
+    bool IsOpaque() const;
     UINT GetWidth() const;
     UINT GetHeight() const;
     // Dots per inch; 0 when the file gave none (callers take 96 then).

@@ -221,6 +221,12 @@ void Picture::EndFillRender(Surface& surface, const PathList& paths, const Trans
                                    PathSubset::kFilledPaths, colorMode);
 }
 
+bool Picture::FillCoversOpaquely(const Theme*)
+{
+    const ImageBrush* brush = GetImageBrush();
+    return brush && brush->FillsOpaquely();
+}
+
 // ---- Queries ----
 
 const ImageBrush* Picture::GetImageBrush() const

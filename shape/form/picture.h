@@ -65,6 +65,8 @@ public:
     void EndFillRender(Surface& surface, const PathList& paths, const Transformation& transform,
                        ColorOutputMode colorMode) override;
     bool DrawsInFillSteps() const override { return true; }
+    // The picture is painted over the whole form.
+    bool FillCoversOpaquely(const Theme* theme) override;
 
     PictureImageFill& GetImageFill() { return *m_imageFill; }
     // The image fill as an image brush; null for a fill of another kind.

@@ -4,7 +4,7 @@
 #include "shape/render/renderpipeline.h"
 
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace Qel::Shape::PrintedLayers {
@@ -16,8 +16,10 @@ struct State
     std::mutex lock;
     int depth = 0;
     uint64_t job = 0, lastJob = 0;
+    uint64_t pageNumber = 0; // of the page being drawn, counted over the job
     std::vector<std::unique_ptr<ShapeRenderCache>> page;
-    std::unordered_set<Shape*> holders;
+    // The shapes holding layers for the job, with the page they last drew.
+    std::unordered_map<Shape*, uint64_t> holders;
 };
 
 State& Kept()
@@ -39,10 +41,21 @@ void EndPage()
 {
     std::vector<std::unique_ptr<ShapeRenderCache>> released;
     State& s = Kept();
-    {
-        std::lock_guard<std::mutex> g(s.lock);
-        released.swap(s.page);
+    std::lock_guard<std::mutex> g(s.lock);
+    released.swap(s.page);
+    // Shapes that did not draw on this page (a slide's own pictures, drawn
+    // on their page alone) let their layers go: only those drawn page after
+    // page (a layout's or master's) keep them, and the job does not grow
+    // with every page printed.
+    for (auto it = s.holders.begin(); it != s.holders.end();) {
+        if (it->second == s.pageNumber) {
+            ++it;
+            continue;
+        }
+        it->first->ReleasePrintLayers();
+        it = s.holders.erase(it);
     }
+    ++s.pageNumber;
 }
 
 void EndJob()
@@ -52,10 +65,11 @@ void EndJob()
     std::lock_guard<std::mutex> g(s.lock);
     if (s.depth == 0 || --s.depth > 0) return;
     s.job = 0;
+    s.pageNumber = 0;
     released.swap(s.page);
     // A shape being destroyed waits on the lock before it leaves the set.
-    for (Shape* shape : s.holders)
-        shape->ReleasePrintLayers();
+    for (const auto& held : s.holders)
+        held.first->ReleasePrintLayers();
     s.holders.clear();
 }
 
@@ -84,10 +98,25 @@ void HoldFor(Shape* shape)
     State& s = Kept();
     std::lock_guard<std::mutex> g(s.lock);
     try {
-        s.holders.insert(shape);
+        s.holders[shape] = s.pageNumber;
     } catch (const std::bad_alloc&) {
         shape->ReleasePrintLayers();
     }
+}
+
+void Touch(Shape* shape)
+{
+    State& s = Kept();
+    std::lock_guard<std::mutex> g(s.lock);
+    const auto it = s.holders.find(shape);
+    if (it != s.holders.end()) it->second = s.pageNumber;
+}
+
+size_t HeldShapeCount()
+{
+    State& s = Kept();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.holders.size();
 }
 
 void Release(Shape* shape)

@@ -6,6 +6,7 @@
 // they are made once, at the page's resolution, and the PDF holds one copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -18,7 +19,8 @@ namespace PrintedLayers {
 
 // Starts a print job; jobs nest (the outermost one ends the keeping).
 void BeginJob();
-// Releases the layers of the page that was just shown.
+// Releases the layers of the page that was just shown, and the job layers
+// of shapes that did not draw on it.
 void EndPage();
 // Releases every layer the job kept (call it after the document is
 // finished, so that nothing printed is copied on its release).
@@ -27,10 +29,15 @@ void EndJob();
 uint64_t CurrentJob();
 // Keeps the layers of a page's drawing until the page ends.
 void KeepForPage(std::unique_ptr<ShapeRenderCache> layers);
-// Marks that the shape holds layers for the current job (released at its
-// end), or that it no longer does.
+// Marks that the shape holds layers for the current job and drew them on
+// the page being drawn (released at the job's end, or at the end of a page
+// it did not draw on), or that it no longer does.
 void HoldFor(Shape* shape);
 void Release(Shape* shape);
+// Marks that a shape holding layers for the job drew them on this page.
+void Touch(Shape* shape);
+// How many shapes hold layers for the job.
+size_t HeldShapeCount();
 
 // Ends a job on every way out of a scope.
 class JobScope

@@ -84,8 +84,10 @@ ShapeRenderCache* Shape::PrintLayersFor(const SizeF& scale, BlackWhiteMode mode,
     const ColorMap& map = colorMap ? *colorMap : plain;
     PrintLayers* kept = m_printLayers.get();
     if (kept && kept->job == job && kept->scale == scale && kept->mode == mode && kept->theme == theme &&
-        kept->colorMap == map)
+        kept->colorMap == map) {
+        PrintedLayers::Touch(this);
         return &kept->cache;
+    }
     auto fresh = std::make_unique<PrintLayers>();
     fresh->job = job;
     fresh->scale = scale;

@@ -178,6 +178,10 @@ public:
     // picture hook in here).
     virtual void BeginFillRender(Surface&, const PathList&, const Transformation&, ColorOutputMode) {}
     virtual void EndFillRender(Surface&, const PathList&, const Transformation&, ColorOutputMode) {}
+    // Whether the fill steps cover the whole form with opaque pixels, told
+    // without decoding a picture: layers that take only the form's coverage
+    // (a printed glow or shadow) then need no picture drawn for them.
+    virtual bool FillCoversOpaquely(const Theme* theme);
     // Whether those steps draw anything: such a shape is not drawn again
     // from its paths over cached effect layers but keeps its base image.
     virtual bool DrawsInFillSteps() const { return false; }
@@ -235,6 +239,8 @@ public:
     OptRectF GetLineBounds(const Theme* theme);
     void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
                   ColorOutputMode colorMode);
+    // The form's coverage: its filled paths in opaque black.
+    void DrawCoverage(Surface& surface, const PathList& paths, const Transformation& transform);
     void DrawDirect(Surface& surface, BlackWhiteMode mode);
     // The base image; neither side exceeds sideLimit device pixels. A draft
     // image (for effect layers only, which take its shape) draws pictures

@@ -17,6 +17,7 @@
 #include "shape/style/dashedoutline.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/solidbrush.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +170,21 @@ void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformati
     EndFillRender(surface, paths, transform, colorMode);
 }
 
+bool Shape::FillCoversOpaquely(const Theme* theme)
+{
+    UniquePtr<Brush> fill;
+    GetEffectiveFill(fill, theme);
+    return fill.Get() && fill->GetType() == Brush::kImage &&
+           static_cast<const ImageBrush*>(fill.Get())->FillsOpaquely() && !FindGroupFillSource(*this);
+}
+
+void Shape::DrawCoverage(Surface& surface, const PathList& paths, const Transformation& transform)
+{
+    const SolidBrush opaque(Color::FromRgb(0, 0, 0));
+    Transformation frame = transform;
+    opaque.Fill(surface, paths, &frame.frame, &frame, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
+}
+
 void Shape::DrawDirect(Surface& surface, BlackWhiteMode mode)
 {
     const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
@@ -222,11 +238,17 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     GetGeometryPath(paths);
     if (!paths.Get()) return {};
     const ColorOutputMode colorMode = BlackWhiteModeToColorMode(mode);
-    DrawFill(*offscreen, *paths, world, colorMode);
-
     const Theme* theme = surface.GetTheme();
     UniquePtr<Effects> effects;
     GetEffectiveEffects(effects, theme);
+    // A draft for layers that take only the form's coverage (not a
+    // reflection, which mirrors the colours) of a form an opaque picture
+    // covers whole is the coverage alone: the picture is not decoded for it.
+    if (draft && !in3D && colorMode == kColorOutputAsIs && effects.Get() &&
+        !effects->Contains(EffectType::Reflection) && FillCoversOpaquely(theme))
+        DrawCoverage(*offscreen, *paths, world);
+    else
+        DrawFill(*offscreen, *paths, world, colorMode);
     if (!in3D && Render::HasPictureEffects(effects.Get())) {
         // The picture effects change the fill's pixels; the outline is drawn
         // over the result.

@@ -132,6 +132,9 @@ public:
     virtual ImageImplBase* Redraw(const SizeI& size, bool fast) const = 0;
     virtual bool IsValid() const = 0;
     virtual bool IsMetafile() const = 0;
+    // Whether every pixel is opaque, told without decoding the picture
+    // (false when that is not known).
+    virtual bool IsOpaque() const { return false; }
     virtual StreamDataPtr SaveToStream(int imageKind) const = 0;
     virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
 };

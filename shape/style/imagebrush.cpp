@@ -378,6 +378,26 @@ Render::OffsetRect RectOf(const ImageBrush& brush, LONG key)
 
 } // namespace
 
+bool ImageBrush::FillsOpaquely() const
+{
+    if (m_effects && m_effects->GetCount() > 0) return false;
+    if (TileStyleOf(*this) != Render::TileNone) return false;
+    const Render::OffsetRect fill = RectOf(*this, BrushKey::ImageFillRect);
+    const Render::OffsetRect crop = RectOf(*this, BrushKey::ImageSourceRect);
+    // The picture reaches every side of the box, and the crop keeps a part
+    // of it (more than a pixel's worth is left to the size checks of the
+    // drawing; a crop past the picture's edges would add transparent bands).
+    if (!(fill.left <= 0 && fill.top <= 0 && fill.right <= 0 && fill.bottom <= 0)) return false;
+    if (!(crop.left >= 0 && crop.top >= 0 && crop.right >= 0 && crop.bottom >= 0 &&
+          crop.left + crop.right < 0.99f && crop.top + crop.bottom < 0.99f))
+        return false;
+    const Render::ImageSourcePtr source = GetImageSource();
+    if (source.IsEmpty()) return false;
+    const Render::ImagePtr picture = source->GetImage(SizeF{});
+    return !picture.IsEmpty() && picture->GetImpl() && picture->GetImpl()->IsValid() &&
+           picture->GetImpl()->IsOpaque();
+}
+
 SizeF PictureStretchFactors(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF& box)
 {
     OptRectF target = box;

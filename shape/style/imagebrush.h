@@ -162,6 +162,10 @@ public:
     // The shading alpha of darkened and lightened paths: the amount of the
     // fixed-alpha effect (1.0 without one) as a byte cut toward zero.
     BYTE GetShadingAlpha() const;
+    // Whether the fill covers its whole box with opaque pixels: a picture
+    // without alpha stretched over the box (or past it), without effects,
+    // told without decoding the picture.
+    bool FillsOpaquely() const;
     // The horizontal and vertical tile offsets in 96-dpi pixels.
     void GetTileOffsetPixels(float& x, float& y) const;
 

@@ -1,7 +1,9 @@
 #include "document/docsummary.h"
 #include "foundation/print/printerinfo.h"
+#include "platform/gdiplus/image.h"
 #include "print/printercache.h"
 #include "print/printservice.h"
+#include "shape/form/printedlayers.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/glow.h"
 #include "shape/style/imagebrush.h"
@@ -9,6 +11,7 @@
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/testsupport.h"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -145,8 +148,23 @@ TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
     }
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_FALSE(objects[1].empty());
-    EXPECT_EQ(objects[1], objects[2]);
-    EXPECT_EQ(objects[1], objects[3]);
+    EXPECT_FALSE(objects[2].empty());
+    EXPECT_EQ(objects[2], objects[3]);
+    // The first page draws the glow as a mask; from the second page on it
+    // is painted as one image, which the PDF holds once: only the first
+    // page carries a mask group (a group is written for every page that
+    // draws a mask).
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string pdf = bytes.str();
+        int groups = 0;
+        for (size_t at = pdf.find("/Type /Mask"); at != std::string::npos;
+             at = pdf.find("/Type /Mask", at + 1))
+            ++groups;
+        EXPECT_LE(groups, 1);
+    }
 
     // The glow drawn again from what the first page made looks as it did.
     auto glowArea = [&](int page) {
@@ -162,7 +180,141 @@ TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
     ASSERT_GT(first.size(), 160u * 80u);
     // The area holds the shape and its glow (not only paper).
     EXPECT_NE(first.find_first_not_of('\xFF', first.size() - 160u * 80u), std::string::npos);
-    EXPECT_EQ(glowArea(3), first);
+    // The image the later pages paint looks as the mask of the first (its
+    // colours are stored unpremultiplied: a step of rounding at most).
+    const std::string third = glowArea(3);
+    ASSERT_EQ(third.size(), first.size());
+    int differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += std::abs(int(BYTE(first[i])) - int(BYTE(third[i]))) > 2;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(glowArea(2), third);
+    ZorPrinterCache().current = nullptr;
+}
+
+// The glow of a picture without alpha that covers its form is made from the
+// form alone: the picture is not decoded for it (the PDF embeds its file as
+// it is), and the glow is that of a rectangle of the same place.
+TEST(MarkerPrinting, TheGlowOfAnOpaquePictureNeedsNoDecoding)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    const std::string folder = TempFolder();
+    // One slide with a glowing rectangle of the fill beside the slide's own
+    // rectangle, printed and drawn in grey at 30 dots per inch.
+    auto print = [&](UniquePtr<Qel::Shape::Brush> fill, const std::string& name) {
+        DocDeck deck(1);
+        auto glowing = std::make_unique<Qel::Shape::Shape>(
+            Qel::Shape::OptRectF{1, 5.5f * kInch, kInch, 3 * kInch, 2 * kInch}, fill,
+            UniquePtr<Qel::Shape::Pen>(),
+            FormTest::EffectList({FormTest::ShareEffect(
+                Qel::Shape::Glow::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x00), kInch / 8))}),
+            UniquePtr<Qel::Shape::Scene3D>(), UniquePtr<Qel::Shape::Sp3D>());
+        GiveRectangle(*glowing);
+        Add(*deck.Slide(0), SharePtr<Qel::Shape::Form>::Adopt(
+                                NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::move(glowing)))));
+        const std::string path = folder + "/" + name + ".pdf";
+        EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+        KeepPdf(path, name.c_str());
+        PrintTest::Run("pdftoppm -r 30 -gray -singlefile '" + path + "' '" + folder + "/" + name + "'");
+        std::ifstream in(folder + "/" + name + ".pgm", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const auto source = Qel::Shape::Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"print-test-glowing.jpg"),
+        ShapeTest::Bytes(ShapeTest::EncodedPicture(300, 200, 0xFF3080C0, u"image/jpeg")), true);
+    const uint64_t decoded = Qel::Gdiplus::DecodedJpegPixelCount();
+    const std::string picture = print(
+        UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::ImageBrush::Create(
+            source, Qel::Shape::Render::TileNone, 0, 0, 1, 1, nullptr, Qel::Shape::Render::OffsetRect{})),
+        "glowing-picture");
+    EXPECT_EQ(Qel::Gdiplus::DecodedJpegPixelCount(), decoded);
+    const std::string images = PrintTest::Run("pdfimages -list '" + folder + "/glowing-picture.pdf'");
+    EXPECT_NE(images.find(" 300   200 "), std::string::npos) << images;
+    EXPECT_NE(images.find("jpeg"), std::string::npos) << images;
+
+    const std::string rectangle = print(Solid(0x30, 0x80, 0xC0), "glowing-rectangle");
+    ASSERT_EQ(picture.size(), rectangle.size());
+    // The pages (grey maps: "P5", width, height, 255, then the bytes) look
+    // alike outside the form, whose edges a picture and a path cover
+    // differently: the glows match.
+    std::istringstream header(picture);
+    std::string magic;
+    int width = 0, height = 0, top = 0;
+    header >> magic >> width >> height >> top;
+    ASSERT_EQ(magic, "P5");
+    ASSERT_GT(width * height, 1000);
+    ASSERT_GE(picture.size(), size_t(width) * size_t(height));
+    const size_t start = picture.size() - size_t(width) * size_t(height);
+    auto at = [&](const std::string& page, int x, int y) {
+        return int(BYTE(page[start + size_t(y) * size_t(width) + size_t(x)]));
+    };
+    // The form: where the picture page shows the picture's grey (about 111).
+    int left = width, right = -1, upper = height, lower = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (std::abs(at(picture, x, y) - 111) <= 8) {
+                left = std::min(left, x), right = std::max(right, x);
+                upper = std::min(upper, y), lower = std::max(lower, y);
+            }
+    ASSERT_GT(right - left, 40);
+    ASSERT_GT(lower - upper, 20);
+    int differing = 0, glow = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (x >= left - 1 && x <= right + 1 && y >= upper - 1 && y <= lower + 1) continue;
+            differing += std::abs(at(picture, x, y) - at(rectangle, x, y)) > 2;
+            // The glow's yellow just outside the form.
+            glow += x >= left - 4 && x <= right + 4 && y >= upper - 4 && y <= lower + 4 &&
+                    at(picture, x, y) < 250;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(glow, right - left);
+    ZorPrinterCache().current = nullptr;
+}
+
+// Shapes keep their printed layers for the job only while they draw page
+// after page: a slide's own glowing shape lets them go once a page it did
+// not draw on ends, so that a job does not hold every page's layers.
+TEST(MarkerPrinting, JobLayersOfShapesNotDrawnAgainAreLetGo)
+{
+    RecordingPrintSystem system;
+    std::vector<size_t> held; // before each page
+    struct Counting final : IZorPrintingPanel
+    {
+        explicit Counting(std::vector<size_t>& out) : held(out) {}
+        void Ruzu() override {}
+        void Update(int, int, int) override { held.push_back(Qel::Shape::PrintedLayers::HeldShapeCount()); }
+        void Hide() override {}
+        std::vector<size_t>& held;
+    };
+    SetPrintingPanelFactory([&held] { return std::make_unique<Counting>(held); });
+    DocDeck deck(5);
+    auto glowing = [] {
+        auto shape = std::make_unique<Qel::Shape::Shape>(
+            Qel::Shape::OptRectF{1, 5.5f * kInch, kInch, 2 * kInch, kInch}, Solid(0x20, 0x40, 0xC0),
+            UniquePtr<Qel::Shape::Pen>(),
+            FormTest::EffectList({FormTest::ShareEffect(
+                Qel::Shape::Glow::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x00), kInch / 8))}),
+            UniquePtr<Qel::Shape::Scene3D>(), UniquePtr<Qel::Shape::Sp3D>());
+        GiveRectangle(*shape);
+        return SharePtr<Qel::Shape::Form>::Adopt(
+            NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::move(shape))));
+    };
+    Add(*deck.master, glowing());
+    for (int i = 0; i < 5; ++i)
+        Add(*deck.Slide(i), glowing());
+    const std::string path = TempFolder() + "/glows.pdf";
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    SetPrintingPanelFactory(nullptr);
+    ASSERT_EQ(held.size(), 5u);
+    // The master's shape and the shape of the page before at most.
+    for (size_t page = 0; page < held.size(); ++page)
+        EXPECT_LE(held[page], 2u) << "before page " << page + 1;
+    EXPECT_EQ(Qel::Shape::PrintedLayers::HeldShapeCount(), 0u);
+    EXPECT_EQ(PdfPages(path), 5);
     ZorPrinterCache().current = nullptr;
 }
 

@@ -82,6 +82,7 @@ public:
     ImageImplBase* Redraw(const SizeI& size, bool fast) const override;
     bool IsValid() const override { return !m_image.IsEmpty(); }
     bool IsMetafile() const override;
+    bool IsOpaque() const override;
     StreamDataPtr SaveToStream(int imageKind) const override;
     bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
@@ -123,6 +124,7 @@ public:
     UINT GetFrameCount() const override { return 1; }
     ImageImplBase* Redraw(const SizeI& size, bool fast) const override;
     bool IsValid() const override;
+    bool IsOpaque() const override { return false; }
     StreamDataPtr SaveToStream(int imageKind) const override;
     bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
@@ -132,6 +134,8 @@ public:
     // What names the plane, which never changes, wherever it is drawn (a PDF
     // holds a mask drawn on several pages once); no other mask has it.
     uint64_t GetIdentity() const { return m_identity; }
+    // The picture a PDF page paints for the mask, kept as long as the mask.
+    Gdiplus::MaskPicture& PdfPicture() const { return m_pdfPicture; }
 
 protected:
     void Materialize() const override;
@@ -141,6 +145,7 @@ private:
     uint32_t m_rgb;
     int32_t m_width, m_height;
     uint64_t m_identity;
+    mutable Gdiplus::MaskPicture m_pdfPicture;
 };
 
 // A downcast that refuses objects of another implementation (bad_cast); null

@@ -307,6 +307,12 @@ ImageImplBase* ImageImpl::Redraw(const SizeI& requested, bool fast) const
     return surface->DetachImage();
 }
 
+bool ImageImpl::IsOpaque() const
+{
+    const Gdiplus::Image* image = GetImage();
+    return image && image->IsOpaque();
+}
+
 bool ImageImpl::IsMetafile() const
 {
     return !m_image.IsEmpty() && m_image->GetType() == Gdiplus::ImageType::Metafile;

@@ -477,7 +477,7 @@ bool SurfaceImpl::DrawMask(const OptRect& target, const MaskImageImpl& mask, boo
                               float(target.height)};
     const Gdiplus::ARGB color = Gdiplus::ARGB(std::lround(alpha * 255.0f)) << 24 | mask.GetColor();
     const Status s = m_graphics->FillAlphaMask(color, plane->bytes.data(), plane->width, plane->height,
-                                               plane->stride, dest, mask.GetIdentity());
+                                               plane->stride, dest, mask.GetIdentity(), &mask.PdfPicture());
     m_graphics->Restore(state);
     return s == Status::Ok;
 }
