@@ -192,6 +192,7 @@ TEST(RuzuFrames, APageDrawnAheadIsThePagePictureItsChangeWouldDraw)
     buffers.RenderPage(&first.page, 0);
     EXPECT_TRUE(SamePictures(buffers.GetPageBitmap(), firstReference.GetPageBitmap()));
     EXPECT_TRUE(SamePictures(buffers.GetFrameBitmap(), firstReference.GetFrameBitmap()));
+    buffers.RenderPage(&second.page, 0);
 
     // A new zoom or size drops what was drawn at the old one.
     ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
