@@ -461,8 +461,12 @@ int DispatchViewRequest(const ZorViewRequest& request)
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
             return 0;
         }
+        // The printer chosen before the job is chosen again after it; when
+        // none was chosen none is afterwards: the default printer is not
+        // looked up (a job printed into a file never asks the print system).
+        PrinterList& printers = ZorPrinterCache();
         CQelStringW previous;
-        if (PrinterInfo* current = GetCurrentPrinter()) previous = current->name;
+        if (printers.current) previous = printers.current->name;
         if (toPdf) {
             QelSetPdfPrinterOutput(ZorShellCommandImpl::FullPath(request.output).c_str());
             SetCurrentPrinterByName(kQelPdfPrinterName);
@@ -474,7 +478,10 @@ int DispatchViewRequest(const ZorViewRequest& request)
             GetLastPrintOutcome() == kPrintDelivered;
         if (toPdf) {
             QelSetPdfPrinterOutput(nullptr);
-            if (!previous.IsEmpty()) SetCurrentPrinterByName(previous.GetString());
+            if (!previous.IsEmpty())
+                SetCurrentPrinterByName(previous.GetString());
+            else
+                printers.current = nullptr;
         }
         // The print road always ends the program; its status tells how the
         // print went.

@@ -26,9 +26,21 @@ namespace ZorSlidePicturesImpl {
 
 // The picture's straight ARGB words into a premultiplied surface, cut to
 // width x height of its top-left corner.
-ZorSlideSurface SurfaceOfWords(const DWORD* words, int stride, int width, int height)
+ZorSlideSurface SurfaceOfWords(const DWORD* words, int stride, int width, int height, ZorSlideSurface reuse)
 {
-    ZorSlideSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    ZorSlideSurface surface;
+    // A surface of the same size that only the caller holds is written over
+    // whole.
+    if (reuse && cairo_surface_get_reference_count(reuse.get()) == 1 &&
+        cairo_surface_status(reuse.get()) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_format(reuse.get()) == CAIRO_FORMAT_ARGB32 &&
+        cairo_image_surface_get_width(reuse.get()) == width &&
+        cairo_image_surface_get_height(reuse.get()) == height) {
+        surface = std::move(reuse);
+        cairo_surface_flush(surface.get());
+    } else {
+        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    }
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int rowBytes = cairo_image_surface_get_stride(surface.get());
@@ -54,7 +66,7 @@ ZorSlideSurface SurfaceOfWords(const DWORD* words, int stride, int width, int he
 } // namespace ZorSlidePicturesImpl
 
 ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, int width, int height,
-                                       int zoom)
+                                       int zoom, ZorSlideSurface reuse)
 {
     ZorSlidePicture made;
     made.slide = slideIndex;
@@ -101,7 +113,7 @@ ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, i
     // rest); a fitted one is cut to the area.
     made.width = zoom > 0 ? std::max(w - 1, 1) : std::min(std::max(w - 1, 1), width);
     made.height = zoom > 0 ? std::max(h - 1, 1) : std::min(std::max(h - 1, 1), height);
-    made.surface = ZorSlidePicturesImpl::SurfaceOfWords(bits, w, made.width, made.height);
+    made.surface = ZorSlidePicturesImpl::SurfaceOfWords(bits, w, made.width, made.height, std::move(reuse));
     if (!made.surface) made.width = made.height = 0;
     return made;
 }
@@ -122,6 +134,7 @@ void CZorSlidePictures::Drop()
 {
     StopIdle();
     m_pictures.clear();
+    m_spare.reset();
     m_document = nullptr;
     m_width = m_height = m_zoom = 0;
 }
@@ -155,7 +168,12 @@ void CZorSlidePictures::DrawAhead(int slide)
 {
     if (!m_document) return;
     // Only the slide and its neighbours are kept.
-    std::erase_if(m_pictures, [slide](const ZorSlidePicture& p) { return std::abs(p.slide - slide) > 1; });
+    // The surface of one that goes is kept to draw the next one into.
+    std::erase_if(m_pictures, [this, slide](ZorSlidePicture& p) {
+        if (std::abs(p.slide - slide) <= 1) return false;
+        if (p.surface) m_spare = std::move(p.surface);
+        return true;
+    });
     m_waiting.clear();
     const int count = int(m_document->GetSlideCount());
     for (const int next : {slide + 1, slide - 1})
@@ -180,7 +198,8 @@ bool CZorSlidePictures::DrawNextWaiting()
     const int slide = m_waiting.front();
     m_waiting.erase(m_waiting.begin());
     try {
-        m_pictures.push_back(DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom));
+        m_pictures.push_back(
+            DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom, std::move(m_spare)));
     } catch (const std::bad_alloc&) {
         // Too large to keep now: the slide is drawn when it is shown.
         QelLogWarning("a slide could not be drawn ahead: out of memory");

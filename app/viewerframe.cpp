@@ -35,6 +35,7 @@
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/base/convert.h"
+#include "platform/base/firstpaint.h"
 #include "platform/base/log.h"
 #include "platform/base/recovery.h"
 #include "platform/registry/registry.h"
@@ -982,6 +983,7 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
             cairo_set_source_surface(cr, m_picture.get(), double(slide.left), double(slide.top));
             cairo_paint(cr);
             cairo_restore(cr);
+            QelNoteSlidePainted();
         }
         // The slides on both sides are drawn while the window waits.
         m_pictures.DrawAhead(m_slide);

@@ -4,7 +4,8 @@
 // first slide fitted into a 1024 x 768 window. Runs without a display: the
 // window is painted into a picture as a snapshot does. Each benchmark also
 // reports the process's peak resident size so far (the decks run in the
-// order below).
+// order below). Slide changes in the main window and page changes in the
+// show, key to painted picture, follow.
 #include "app/appcontext.h"
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
 #include "ruzu/frameruzumanager.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/view/ruzuview.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -117,6 +120,88 @@ void SlideChange(benchmark::State& state, const char* deck, bool idle)
     frame->GetRuzuHost()->EndRuzu(1);
     frame->ShowDocument(nullptr);
 }
+
+// A page change in the show: the key that steps to the next (or previous)
+// page sent to the show's window, then the show window painted into a
+// picture (1024 x 768, the size the show runs at here). The keys walk to the
+// last page and back, so each change is one page in either direction. With
+// idle turns between the keys the show draws the pages on both sides ahead
+// as it does while the presenter talks; without them each change draws its
+// page when it comes.
+void ShowPageChange(benchmark::State& state, const char* deck, bool idle)
+{
+    CZorViewerApp* app = Viewer();
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!frame) {
+        state.SkipWithError("the viewer did not start");
+        return;
+    }
+    QelUiSetHeadlessMonitors({RECT{0, 0, 1024, 768}});
+    CZorViewerShellCommand shell;
+    if (!shell.OpenPaths(QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR "/") + deck), 0)) {
+        QelUiSetHeadlessMonitors({});
+        state.SkipWithError("the deck did not open");
+        return;
+    }
+    // The frame shows the deck; the show starts as from the frame's F5.
+    CZorFrameRuzuManager* host = frame->GetRuzuHost();
+    if (host) host->RunKeptShows();
+    Stsa::CZorRuzuRunRuzuView* view = host ? host->GetActiveRunView() : nullptr;
+    const HWND show = host ? host->GetActiveViewWindow() : nullptr;
+    Stsa::CZorRuzuMarker* marker = view ? view->GetMarker() : nullptr;
+    if (!show || !marker || marker->GetPageCount() < 2) {
+        if (host) host->EndRuzu(1);
+        frame->ShowDocument(nullptr);
+        QelUiSetHeadlessMonitors({});
+        state.SkipWithError("no show of two pages or more runs");
+        return;
+    }
+    const int count = marker->GetPageCount();
+    const auto press = [&](int key) {
+        MSG msg;
+        msg.hwnd = show;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = WPARAM(key);
+        if (!app->PreTranslateMessage(&msg)) DispatchMessageW(&msg);
+    };
+    QelFreeWindowPicture(QelPaintWindowTo(show));
+    int step = 1;
+    int position = -1;
+    int unchanged = 0; // keys that did not change the page (counted, not timed)
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (marker->GetPosition() == position) ++unchanged;
+        position = marker->GetPosition();
+        if (position + step < 0 || position + step >= count) step = -step;
+        if (idle)
+            while (g_main_context_iteration(nullptr, FALSE)) {}
+        state.ResumeTiming();
+        press(step > 0 ? VK_NEXT : VK_PRIOR);
+        QelFreeWindowPicture(QelPaintWindowTo(show));
+    }
+    // After the loop: not timed.
+    state.counters["pages"] = count;
+    state.counters["unchanged"] = unchanged;
+    RECT client{};
+    GetClientRect(show, &client);
+    state.counters["width"] = double(client.right - client.left);
+    host->EndRuzu(1);
+    frame->ShowDocument(nullptr);
+    QelUiSetHeadlessMonitors({});
+}
+
+BENCHMARK_CAPTURE(ShowPageChange, text_drawn_ahead, "text.pptx", true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(ShowPageChange, text_drawn_at_paint, "text.pptx", false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(ShowPageChange, fidelity_drawn_ahead, "fidelity.pptx", true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(ShowPageChange, fidelity_drawn_at_paint, "fidelity.pptx", false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 BENCHMARK_CAPTURE(SlideChange, text_drawn_ahead, "text.pptx", true)
     ->Unit(benchmark::kMillisecond)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <mutex>
 #include <new>
 #include <set>
@@ -32,24 +33,71 @@ const char16_t* const kHtmlFetchPicturesValue = u"FetchWebPictures";
 
 namespace {
 
+// libcurl is loaded the first time a picture address is resolved or a
+// picture fetched, by its fixed system name: the programs that never paste
+// web pictures (the print roads, the tools) neither load it nor the network
+// and security libraries it brings. Without it no address resolves and
+// nothing is fetched.
+struct CurlApi
+{
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_easy_perform) easyPerform = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_set) urlSet = nullptr;
+    decltype(&::curl_url_get) urlGet = nullptr;
+    decltype(&::curl_url_cleanup) urlCleanup = nullptr;
+    decltype(&::curl_free) freeText = nullptr;
+};
+
+template <typename Function>
+bool LoadCurlFunction(void* module, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(module, name));
+    return function != nullptr;
+}
+
+const CurlApi* Curl()
+{
+    static const CurlApi* const api = []() -> const CurlApi* {
+        void* module = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!module) return nullptr;
+        static CurlApi loaded;
+        const bool complete = LoadCurlFunction(module, "curl_global_init", loaded.globalInit) &&
+                              LoadCurlFunction(module, "curl_easy_init", loaded.easyInit) &&
+                              LoadCurlFunction(module, "curl_easy_setopt", loaded.easySetopt) &&
+                              LoadCurlFunction(module, "curl_easy_perform", loaded.easyPerform) &&
+                              LoadCurlFunction(module, "curl_easy_cleanup", loaded.easyCleanup) &&
+                              LoadCurlFunction(module, "curl_url", loaded.url) &&
+                              LoadCurlFunction(module, "curl_url_set", loaded.urlSet) &&
+                              LoadCurlFunction(module, "curl_url_get", loaded.urlGet) &&
+                              LoadCurlFunction(module, "curl_url_cleanup", loaded.urlCleanup) &&
+                              LoadCurlFunction(module, "curl_free", loaded.freeText);
+        if (!complete) {
+            ::dlclose(module);
+            return nullptr;
+        }
+        // The library stays loaded for the rest of the run.
+        loaded.globalInit(CURL_GLOBAL_DEFAULT);
+        return &loaded;
+    }();
+    return api;
+}
+
 struct CurlDeleter
 {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { Curl()->easyCleanup(curl); }
 };
 struct CurlUrlDeleter
 {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { Curl()->urlCleanup(url); }
 };
 struct CurlTextDeleter
 {
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(char* text) const { Curl()->freeText(text); }
 };
-
-void InitialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct FetchSink
 {
@@ -96,25 +144,27 @@ bool HtmlCurlFetch(const std::string& url, const HtmlFetchLimits& limits, long t
                    std::string& bytes)
 {
     bytes.clear();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl || timeoutSeconds <= 0) return false;
+    const CurlApi* api = Curl();
+    if (!api || timeoutSeconds <= 0) return false;
+    std::unique_ptr<CURL, CurlDeleter> curl(api->easyInit());
+    if (!curl) return false;
     FetchSink sink{&bytes, limits.maxBytes};
     CURL* handle = curl.get();
     const bool set =
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 10L)) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes)) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteFetched) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+        api->easySetopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_TIMEOUT, timeoutSeconds) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 10L)) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes)) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_WRITEFUNCTION, WriteFetched) == CURLE_OK &&
+        api->easySetopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
     if (!set) return false;
-    return curl_easy_perform(handle) == CURLE_OK;
+    return api->easyPerform(handle) == CURLE_OK;
 }
 
 std::string SniffPictureKind(std::string_view bytes)
@@ -129,22 +179,23 @@ std::string SniffPictureKind(std::string_view bytes)
 std::string ResolveRemotePicture(const std::string& baseUrl, const std::string& source)
 {
     if (source.empty() || source.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) return {};
-    InitialiseCurl();
-    std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+    const CurlApi* api = Curl();
+    if (!api) return {};
+    std::unique_ptr<CURLU, CurlUrlDeleter> url(api->url());
     if (!url) return {};
     const bool hasScheme = source.find(':') != std::string::npos;
     if (!hasScheme) {
-        if (baseUrl.empty() || curl_url_set(url.get(), CURLUPART_URL, baseUrl.c_str(), 0) != CURLUE_OK)
+        if (baseUrl.empty() || api->urlSet(url.get(), CURLUPART_URL, baseUrl.c_str(), 0) != CURLUE_OK)
             return {};
     }
     // Set over a base address, a relative reference resolves against it.
-    if (curl_url_set(url.get(), CURLUPART_URL, source.c_str(), 0) != CURLUE_OK) return {};
+    if (api->urlSet(url.get(), CURLUPART_URL, source.c_str(), 0) != CURLUE_OK) return {};
     char* scheme = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return {};
+    if (api->urlGet(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return {};
     std::unique_ptr<char, CurlTextDeleter> schemeHolder(scheme);
     if (!HtmlEqualsNoCase(scheme, "http") && !HtmlEqualsNoCase(scheme, "https")) return {};
     char* whole = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_URL, &whole, 0) != CURLUE_OK) return {};
+    if (api->urlGet(url.get(), CURLUPART_URL, &whole, 0) != CURLUE_OK) return {};
     std::unique_ptr<char, CurlTextDeleter> wholeHolder(whole);
     return whole;
 }
@@ -185,7 +236,6 @@ size_t HtmlPictureDownloads::Fetch(const std::vector<std::string>& urls, const H
                                    const HtmlFetcher& fetcher)
 {
     if (urls.empty() || !fetcher) return 0;
-    InitialiseCurl();
     std::vector<std::pair<std::string, std::string>> kept;
     // The network is used on a worker thread only; each download has its
     // own time limit within what is left of the paste's.

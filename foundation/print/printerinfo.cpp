@@ -72,9 +72,8 @@ void PrinterInfo::Refresh()
     port = CQelStringW();
     comment = CQelStringW();
     status = 0;
-    const std::u16string me = printerInfoText(name);
-    for (const QelPrinterEntry& e : QelEnumPrinters()) {
-        if (e.name != me) continue;
+    QelPrinterEntry e;
+    if (QelFindPrinter(printerInfoText(name), e)) {
         driver = e.driver.c_str();
         port = e.port.c_str();
         comment = e.comment.c_str();

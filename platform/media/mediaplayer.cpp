@@ -6,24 +6,124 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
+
+namespace {
+
+// GStreamer is loaded the first time a sound or a movie is asked for, by
+// its libraries' fixed system names: programs that never play one (the print
+// roads, the viewer until a show meets a movie) neither load it nor the
+// libraries it needs. Without it nothing plays and no movie has a picture.
+struct GstApi
+{
+    decltype(&::gst_init_check) gst_init_check = nullptr;
+    decltype(&::gst_deinit) gst_deinit = nullptr;
+    decltype(&::gst_element_factory_find) gst_element_factory_find = nullptr;
+    decltype(&::gst_element_factory_make) gst_element_factory_make = nullptr;
+    decltype(&::gst_object_unref) gst_object_unref = nullptr;
+    decltype(&::gst_object_ref) gst_object_ref = nullptr;
+    decltype(&::gst_object_ref_sink) gst_object_ref_sink = nullptr;
+    decltype(&::gst_parse_bin_from_description) gst_parse_bin_from_description = nullptr;
+    decltype(&::gst_caps_new_simple) gst_caps_new_simple = nullptr;
+    decltype(&::gst_mini_object_unref) gst_mini_object_unref = nullptr;
+    decltype(&::gst_sample_get_caps) gst_sample_get_caps = nullptr;
+    decltype(&::gst_sample_get_buffer) gst_sample_get_buffer = nullptr;
+    decltype(&::gst_buffer_map) gst_buffer_map = nullptr;
+    decltype(&::gst_buffer_unmap) gst_buffer_unmap = nullptr;
+    decltype(&::gst_filename_to_uri) gst_filename_to_uri = nullptr;
+    decltype(&::gst_element_seek_simple) gst_element_seek_simple = nullptr;
+    decltype(&::gst_element_get_bus) gst_element_get_bus = nullptr;
+    decltype(&::gst_bus_add_watch) gst_bus_add_watch = nullptr;
+    decltype(&::gst_element_set_state) gst_element_set_state = nullptr;
+    decltype(&::gst_element_get_state) gst_element_get_state = nullptr;
+    decltype(&::gst_app_sink_pull_sample) gst_app_sink_pull_sample = nullptr;
+    decltype(&::gst_app_sink_pull_preroll) gst_app_sink_pull_preroll = nullptr;
+    decltype(&::gst_app_sink_set_callbacks) gst_app_sink_set_callbacks = nullptr;
+    decltype(&::gst_app_sink_try_pull_preroll) gst_app_sink_try_pull_preroll = nullptr;
+    decltype(&::gst_video_info_from_caps) gst_video_info_from_caps = nullptr;
+};
+
+GstApi g_api;
+
+const GstApi& Gst()
+{
+    return g_api;
+}
+
+template <typename Function>
+bool LoadGstFunction(void* module, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(module, name));
+    return function != nullptr;
+}
+
+// The libraries stay loaded for the rest of the run once they all load.
+bool LoadGStreamer()
+{
+    void* core = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* app = core ? ::dlopen("libgstapp-1.0.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
+    void* video = app ? ::dlopen("libgstvideo-1.0.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
+    GstApi api;
+    const bool complete =
+        video && LoadGstFunction(core, "gst_init_check", api.gst_init_check) &&
+        LoadGstFunction(core, "gst_deinit", api.gst_deinit) &&
+        LoadGstFunction(core, "gst_element_factory_find", api.gst_element_factory_find) &&
+        LoadGstFunction(core, "gst_element_factory_make", api.gst_element_factory_make) &&
+        LoadGstFunction(core, "gst_object_unref", api.gst_object_unref) &&
+        LoadGstFunction(core, "gst_object_ref", api.gst_object_ref) &&
+        LoadGstFunction(core, "gst_object_ref_sink", api.gst_object_ref_sink) &&
+        LoadGstFunction(core, "gst_parse_bin_from_description", api.gst_parse_bin_from_description) &&
+        LoadGstFunction(core, "gst_caps_new_simple", api.gst_caps_new_simple) &&
+        LoadGstFunction(core, "gst_mini_object_unref", api.gst_mini_object_unref) &&
+        LoadGstFunction(core, "gst_sample_get_caps", api.gst_sample_get_caps) &&
+        LoadGstFunction(core, "gst_sample_get_buffer", api.gst_sample_get_buffer) &&
+        LoadGstFunction(core, "gst_buffer_map", api.gst_buffer_map) &&
+        LoadGstFunction(core, "gst_buffer_unmap", api.gst_buffer_unmap) &&
+        LoadGstFunction(core, "gst_filename_to_uri", api.gst_filename_to_uri) &&
+        LoadGstFunction(core, "gst_element_seek_simple", api.gst_element_seek_simple) &&
+        LoadGstFunction(core, "gst_element_get_bus", api.gst_element_get_bus) &&
+        LoadGstFunction(core, "gst_bus_add_watch", api.gst_bus_add_watch) &&
+        LoadGstFunction(core, "gst_element_set_state", api.gst_element_set_state) &&
+        LoadGstFunction(core, "gst_element_get_state", api.gst_element_get_state) &&
+        LoadGstFunction(app, "gst_app_sink_pull_sample", api.gst_app_sink_pull_sample) &&
+        LoadGstFunction(app, "gst_app_sink_pull_preroll", api.gst_app_sink_pull_preroll) &&
+        LoadGstFunction(app, "gst_app_sink_set_callbacks", api.gst_app_sink_set_callbacks) &&
+        LoadGstFunction(app, "gst_app_sink_try_pull_preroll", api.gst_app_sink_try_pull_preroll) &&
+        LoadGstFunction(video, "gst_video_info_from_caps", api.gst_video_info_from_caps);
+    if (!complete) {
+        for (void* module : {video, app, core})
+            if (module) ::dlclose(module);
+        return false;
+    }
+    g_api = api;
+    return true;
+}
+
+void StopGStreamer()
+{
+    Gst().gst_deinit();
+}
+
+} // namespace
 
 namespace QelMediaPlayerImpl {
 
 bool StartGStreamer()
 {
     static const bool started = [] {
+        if (!LoadGStreamer()) return false;
         GError* error = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &error)) {
+        if (!Gst().gst_init_check(nullptr, nullptr, &error)) {
             if (error) g_error_free(error);
             return false;
         }
-        GstElementFactory* factory = gst_element_factory_find("playbin");
+        GstElementFactory* factory = Gst().gst_element_factory_find("playbin");
         if (!factory) return false;
-        gst_object_unref(factory);
+        Gst().gst_object_unref(factory);
         // GStreamer's own state goes at exit, after the players (made
         // later, so gone earlier).
-        std::atexit(&gst_deinit);
+        std::atexit(&StopGStreamer);
         return true;
     }();
     return started;
@@ -39,11 +139,11 @@ GstElement* MakeAudioSink()
     if (!name || !*name) return nullptr;
     if (std::strchr(name, '!')) {
         GError* error = nullptr;
-        GstElement* bin = gst_parse_bin_from_description(name, TRUE, &error);
+        GstElement* bin = Gst().gst_parse_bin_from_description(name, TRUE, &error);
         if (error) g_error_free(error);
         return bin;
     }
-    GstElement* sink = gst_element_factory_make(name, nullptr);
+    GstElement* sink = Gst().gst_element_factory_make(name, nullptr);
     if (sink && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
         g_object_set(sink, "sync", TRUE, nullptr);
     return sink;
@@ -51,11 +151,11 @@ GstElement* MakeAudioSink()
 
 GstElement* MakeFrameSink(bool sync)
 {
-    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    GstElement* sink = Gst().gst_element_factory_make("appsink", nullptr);
     if (!sink) return nullptr;
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    GstCaps* caps = Gst().gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
     g_object_set(sink, "caps", caps, "sync", sync ? TRUE : FALSE, "max-buffers", 1u, "drop", TRUE, nullptr);
-    gst_caps_unref(caps);
+    Gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(caps));
     return sink;
 }
 
@@ -63,16 +163,16 @@ GstElement* MakeFrameSink(bool sync)
 bool CopySample(GstSample* sample, QelVideoFrame& frame)
 {
     if (!sample) return false;
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = Gst().gst_sample_get_caps(sample);
+    GstBuffer* buffer = Gst().gst_sample_get_buffer(sample);
     GstVideoInfo info;
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return false;
+    if (!caps || !buffer || !Gst().gst_video_info_from_caps(&info, caps)) return false;
     const int width = GST_VIDEO_INFO_WIDTH(&info);
     const int height = GST_VIDEO_INFO_HEIGHT(&info);
     const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || stride < width * 4) return false;
     GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return false;
+    if (!Gst().gst_buffer_map(buffer, &map, GST_MAP_READ)) return false;
     const size_t offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, 0);
     const size_t need = offset + size_t(stride) * size_t(height - 1) + size_t(width) * 4;
     const bool fits = map.size >= need;
@@ -84,14 +184,14 @@ bool CopySample(GstSample* sample, QelVideoFrame& frame)
             std::memcpy(frame.pixels.data() + size_t(row) * size_t(width),
                         map.data + offset + size_t(row) * size_t(stride), size_t(width) * 4);
     }
-    gst_buffer_unmap(buffer, &map);
+    Gst().gst_buffer_unmap(buffer, &map);
     return fits;
 }
 
 std::string FileUri(const std::string& path)
 {
     GError* error = nullptr;
-    gchar* uri = gst_filename_to_uri(path.c_str(), &error);
+    gchar* uri = Gst().gst_filename_to_uri(path.c_str(), &error);
     if (error) g_error_free(error);
     if (!uri) return std::string();
     std::string text(uri);
@@ -158,21 +258,21 @@ void CQelMediaPlayer::State::Take(GstSample* sample, const std::shared_ptr<State
 
 GstFlowReturn CQelMediaPlayer::State::OnSample(GstAppSink* sink, gpointer data)
 {
-    GstSample* sample = gst_app_sink_pull_sample(sink);
+    GstSample* sample = Gst().gst_app_sink_pull_sample(sink);
     if (!sample) return GST_FLOW_EOS;
     if (auto state = static_cast<QelMediaPlayerImpl::SinkLink*>(data)->state.lock())
         state->Take(sample, state);
-    gst_sample_unref(sample);
+    Gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(sample));
     return GST_FLOW_OK;
 }
 
 GstFlowReturn CQelMediaPlayer::State::OnPreroll(GstAppSink* sink, gpointer data)
 {
-    GstSample* sample = gst_app_sink_pull_preroll(sink);
+    GstSample* sample = Gst().gst_app_sink_pull_preroll(sink);
     if (!sample) return GST_FLOW_OK;
     if (auto state = static_cast<QelMediaPlayerImpl::SinkLink*>(data)->state.lock())
         state->Take(sample, state);
-    gst_sample_unref(sample);
+    Gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(sample));
     return GST_FLOW_OK;
 }
 
@@ -204,8 +304,8 @@ gboolean CQelMediaPlayer::State::OnBus(GstBus*, GstMessage* message, gpointer da
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
         if (state->loop &&
-            gst_element_seek_simple(state->pipeline, GST_FORMAT_TIME,
-                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0))
+            Gst().gst_element_seek_simple(state->pipeline, GST_FORMAT_TIME,
+                                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0))
             break;
         state->ended = true;
         break;
@@ -236,31 +336,33 @@ bool CQelMediaPlayer::Open(const std::string& path, bool video, int timeoutMs)
     if (m_state->pipeline || path.empty() || !StartGStreamer()) return false;
     const std::string uri = FileUri(path);
     if (uri.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return false;
-    GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
+    GstElement* pipeline = Gst().gst_element_factory_make("playbin", nullptr);
     if (!pipeline) return false;
     g_object_set(pipeline, "uri", uri.c_str(), nullptr);
     if (GstElement* audio = MakeAudioSink()) g_object_set(pipeline, "audio-sink", audio, nullptr);
-    GstElement* pictures = video ? MakeFrameSink(true) : gst_element_factory_make("fakesink", nullptr);
+    GstElement* pictures = video ? MakeFrameSink(true) : Gst().gst_element_factory_make("fakesink", nullptr);
     if (!pictures) {
-        gst_object_unref(pipeline);
+        Gst().gst_object_unref(pipeline);
         return false;
     }
     if (video) {
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = &State::OnSample;
         callbacks.new_preroll = &State::OnPreroll;
-        gst_app_sink_set_callbacks(GST_APP_SINK(pictures), &callbacks, new SinkLink{m_state}, &FreeSinkLink);
+        Gst().gst_app_sink_set_callbacks(reinterpret_cast<GstAppSink*>(pictures), &callbacks,
+                                         new SinkLink{m_state}, &FreeSinkLink);
     }
     g_object_set(pipeline, "video-sink", pictures, nullptr);
     m_state->pipeline = pipeline;
     m_state->ended = false;
-    GstBus* bus = gst_element_get_bus(pipeline);
-    m_state->busWatch = gst_bus_add_watch(bus, &State::OnBus, m_state.get());
-    gst_object_unref(bus);
+    GstBus* bus = Gst().gst_element_get_bus(pipeline);
+    m_state->busWatch = Gst().gst_bus_add_watch(bus, &State::OnBus, m_state.get());
+    Gst().gst_object_unref(bus);
 
-    GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    GstStateChangeReturn result = Gst().gst_element_set_state(pipeline, GST_STATE_PAUSED);
     if (result == GST_STATE_CHANGE_ASYNC)
-        result = gst_element_get_state(pipeline, nullptr, nullptr, GstClockTime(timeoutMs) * GST_MSECOND);
+        result =
+            Gst().gst_element_get_state(pipeline, nullptr, nullptr, GstClockTime(timeoutMs) * GST_MSECOND);
     if (result == GST_STATE_CHANGE_FAILURE || result == GST_STATE_CHANGE_ASYNC) {
         Close();
         return false;
@@ -279,22 +381,23 @@ bool CQelMediaPlayer::Play()
     if (!state.pipeline) return false;
     if (state.ended) {
         state.ended = false;
-        gst_element_seek_simple(state.pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+        Gst().gst_element_seek_simple(state.pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
     }
-    return gst_element_set_state(state.pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    return Gst().gst_element_set_state(state.pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool CQelMediaPlayer::Pause()
 {
     if (!m_state->pipeline) return false;
-    return gst_element_set_state(m_state->pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    return Gst().gst_element_set_state(m_state->pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool CQelMediaPlayer::Stop()
 {
     State& state = *m_state;
     if (!state.pipeline) return false;
-    if (gst_element_set_state(state.pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
+    if (Gst().gst_element_set_state(state.pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
+        return false;
     state.ended = false;
     return true;
 }
@@ -308,10 +411,10 @@ void CQelMediaPlayer::Close()
         state.context = nullptr;
     }
     if (!state.pipeline) return;
-    gst_element_set_state(state.pipeline, GST_STATE_NULL);
+    Gst().gst_element_set_state(state.pipeline, GST_STATE_NULL);
     if (state.busWatch) g_source_remove(state.busWatch);
     state.busWatch = 0;
-    gst_object_unref(state.pipeline);
+    Gst().gst_object_unref(state.pipeline);
     state.pipeline = nullptr;
     state.ended = false;
 }
@@ -378,28 +481,29 @@ bool QelGrabFirstVideoFrame(const std::string& path, int timeoutMs, QelVideoFram
     if (path.empty() || !StartGStreamer() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return false;
     const std::string uri = FileUri(path);
     if (uri.empty()) return false;
-    GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
+    GstElement* pipeline = Gst().gst_element_factory_make("playbin", nullptr);
     GstElement* sink = MakeFrameSink(false);
-    GstElement* silence = gst_element_factory_make("fakesink", nullptr);
+    GstElement* silence = Gst().gst_element_factory_make("fakesink", nullptr);
     if (!pipeline || !sink || !silence) {
         for (GstElement* element : {pipeline, sink, silence})
-            if (element) gst_object_unref(gst_object_ref_sink(element));
+            if (element) Gst().gst_object_unref(Gst().gst_object_ref_sink(element));
         return false;
     }
-    gst_object_ref(sink);
+    Gst().gst_object_ref(sink);
     g_object_set(pipeline, "uri", uri.c_str(), "video-sink", sink, "audio-sink", silence, nullptr);
     bool grabbed = false;
-    GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    GstStateChangeReturn result = Gst().gst_element_set_state(pipeline, GST_STATE_PAUSED);
     if (result == GST_STATE_CHANGE_ASYNC)
-        result = gst_element_get_state(pipeline, nullptr, nullptr, GstClockTime(timeoutMs) * GST_MSECOND);
+        result =
+            Gst().gst_element_get_state(pipeline, nullptr, nullptr, GstClockTime(timeoutMs) * GST_MSECOND);
     if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL) {
-        if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), 0)) {
+        if (GstSample* sample = Gst().gst_app_sink_try_pull_preroll(reinterpret_cast<GstAppSink*>(sink), 0)) {
             grabbed = CopySample(sample, frame);
-            gst_sample_unref(sample);
+            Gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(sample));
         }
     }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(sink);
-    gst_object_unref(pipeline);
+    Gst().gst_element_set_state(pipeline, GST_STATE_NULL);
+    Gst().gst_object_unref(sink);
+    Gst().gst_object_unref(pipeline);
     return grabbed;
 }

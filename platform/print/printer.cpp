@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -41,20 +42,68 @@ std::u16string text(const char* s)
     return s ? QelUtf8ToUtf16(s) : std::u16string();
 }
 
+// The print system's library (CUPS) is loaded the first time the printers
+// are asked for or a job is spooled, by its fixed system name: programs
+// that only print into files (the PDF file printer) neither load it nor the
+// network and security libraries it needs. Without it there are no printers
+// but the PDF file printer.
+struct CupsApi
+{
+    decltype(&::cupsGetDests2) getDests = nullptr;
+    decltype(&::cupsGetDest) getDest = nullptr;
+    decltype(&::cupsFreeDests) freeDests = nullptr;
+    decltype(&::cupsGetOption) getOption = nullptr;
+    decltype(&::cupsAddOption) addOption = nullptr;
+    decltype(&::cupsFreeOptions) freeOptions = nullptr;
+    decltype(&::cupsPrintFile2) printFile = nullptr;
+};
+
+template <typename Function>
+bool LoadCupsFunction(void* module, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(module, name));
+    return function != nullptr;
+}
+
+const CupsApi* Cups()
+{
+    static const CupsApi* const api = []() -> const CupsApi* {
+        void* module = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!module) return nullptr;
+        static CupsApi loaded;
+        const bool complete = LoadCupsFunction(module, "cupsGetDests2", loaded.getDests) &&
+                              LoadCupsFunction(module, "cupsGetDest", loaded.getDest) &&
+                              LoadCupsFunction(module, "cupsFreeDests", loaded.freeDests) &&
+                              LoadCupsFunction(module, "cupsGetOption", loaded.getOption) &&
+                              LoadCupsFunction(module, "cupsAddOption", loaded.addOption) &&
+                              LoadCupsFunction(module, "cupsFreeOptions", loaded.freeOptions) &&
+                              LoadCupsFunction(module, "cupsPrintFile2", loaded.printFile);
+        if (!complete) {
+            ::dlclose(module);
+            return nullptr;
+        }
+        // The library stays loaded for the rest of the run.
+        return &loaded;
+    }();
+    return api;
+}
+
 class CupsPrintSystem final : public IQelPrintSystem
 {
 public:
     std::vector<QelPrinterEntry> Printers() override
     {
         std::vector<QelPrinterEntry> out;
+        const CupsApi* cups = Cups();
+        if (!cups) return out;
         cups_dest_t* dests = nullptr;
-        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        const int n = cups->getDests(CUPS_HTTP_DEFAULT, &dests);
         for (int i = 0; i < n; ++i) {
             const cups_dest_t& d = dests[i];
             QelPrinterEntry e;
             e.name = text(d.name);
             if (d.instance) e.name += u"/" + text(d.instance);
-            auto option = [&](const char* key) { return cupsGetOption(key, d.num_options, d.options); };
+            auto option = [&](const char* key) { return cups->getOption(key, d.num_options, d.options); };
             e.driver = text(option("printer-make-and-model"));
             e.port = text(option("device-uri"));
             e.comment = text(option("printer-info"));
@@ -82,7 +131,7 @@ public:
                 e.settings.dmDefaultSource = DMBIN_MANUAL;
             out.push_back(std::move(e));
         }
-        cupsFreeDests(n, dests);
+        cups->freeDests(n, dests);
         return out;
     }
 
@@ -91,6 +140,8 @@ public:
     {
         // "queue/instance": the instance's saved options come first, the job's
         // own settings override them.
+        const CupsApi* cups = Cups();
+        if (!cups) return false;
         const std::string full = QelUtf16ToUtf8(printer);
         const size_t slash = full.find('/');
         const std::string queue = full.substr(0, slash);
@@ -98,49 +149,51 @@ public:
         cups_option_t* options = nullptr;
         int count = 0;
         cups_dest_t* dests = nullptr;
-        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        const int n = cups->getDests(CUPS_HTTP_DEFAULT, &dests);
         if (const cups_dest_t* d =
-                cupsGetDest(queue.c_str(), instance.empty() ? nullptr : instance.c_str(), n, dests))
+                cups->getDest(queue.c_str(), instance.empty() ? nullptr : instance.c_str(), n, dests))
             for (int i = 0; i < d->num_options; ++i)
-                count = cupsAddOption(d->options[i].name, d->options[i].value, count, &options);
-        cupsFreeDests(n, dests);
+                count = cups->addOption(d->options[i].name, d->options[i].value, count, &options);
+        cups->freeDests(n, dests);
         const std::string copies = std::to_string(std::clamp<int>(settings.dmCopies, 1, 999));
-        count = cupsAddOption("copies", copies.c_str(), count, &options);
-        count = cupsAddOption("multiple-document-handling",
-                              settings.dmCollate == DMCOLLATE_TRUE ? "separate-documents-collated-copies"
-                                                                   : "separate-documents-uncollated-copies",
-                              count, &options);
-        count = cupsAddOption("sides",
-                              settings.dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
-                              : settings.dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
-                                                                      : "one-sided",
-                              count, &options);
+        count = cups->addOption("copies", copies.c_str(), count, &options);
+        count = cups->addOption("multiple-document-handling",
+                                settings.dmCollate == DMCOLLATE_TRUE ? "separate-documents-collated-copies"
+                                                                     : "separate-documents-uncollated-copies",
+                                count, &options);
+        count = cups->addOption("sides",
+                                settings.dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                                : settings.dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                                                        : "one-sided",
+                                count, &options);
         count =
-            cupsAddOption("print-color-mode", settings.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color",
-                          count, &options);
+            cups->addOption("print-color-mode",
+                            settings.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color", count, &options);
         for (const Media& m : kMedia)
             if (m.paper == settings.dmPaperSize) {
-                count = cupsAddOption("media", m.keyword, count, &options);
+                count = cups->addOption("media", m.keyword, count, &options);
                 break;
             }
         if (settings.dmDefaultSource == DMBIN_MANUAL)
-            count = cupsAddOption("media-source", "manual", count, &options);
-        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), pdfFile.c_str(),
-                                       QelUtf16ToUtf8(title).c_str(), count, options);
-        cupsFreeOptions(count, options);
+            count = cups->addOption("media-source", "manual", count, &options);
+        const int job = cups->printFile(CUPS_HTTP_DEFAULT, queue.c_str(), pdfFile.c_str(),
+                                        QelUtf16ToUtf8(title).c_str(), count, options);
+        cups->freeOptions(count, options);
         return job > 0;
     }
 
     std::u16string DefaultPrinter() override
     {
-        cups_dest_t* dests = nullptr;
-        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
         std::u16string name;
-        if (const cups_dest_t* d = cupsGetDest(nullptr, nullptr, n, dests)) {
+        const CupsApi* cups = Cups();
+        if (!cups) return name;
+        cups_dest_t* dests = nullptr;
+        const int n = cups->getDests(CUPS_HTTP_DEFAULT, &dests);
+        if (const cups_dest_t* d = cups->getDest(nullptr, nullptr, n, dests)) {
             name = text(d->name);
             if (d->instance) name += u"/" + text(d->instance);
         }
-        cupsFreeDests(n, dests);
+        cups->freeDests(n, dests);
         return name;
     }
 };
@@ -167,16 +220,40 @@ void QelSetPrintSystem(IQelPrintSystem* system)
     g_system.store(system);
 }
 
-std::vector<QelPrinterEntry> QelEnumPrinters()
+namespace {
+
+QelPrinterEntry PdfPrinterEntry()
 {
-    std::vector<QelPrinterEntry> printers = printSystem().Printers();
     QelPrinterEntry file;
     file.name = kQelPdfPrinterName;
     file.driver = u"PDF";
     file.port = u"file:";
     QelInitDevMode(file.settings, file.name);
-    printers.push_back(std::move(file));
+    return file;
+}
+
+} // namespace
+
+std::vector<QelPrinterEntry> QelEnumPrinters()
+{
+    std::vector<QelPrinterEntry> printers = printSystem().Printers();
+    printers.push_back(PdfPrinterEntry());
     return printers;
+}
+
+bool QelFindPrinter(const std::u16string& name, QelPrinterEntry& entry)
+{
+    if (name.empty()) return false;
+    if (name == kQelPdfPrinterName) {
+        entry = PdfPrinterEntry();
+        return true;
+    }
+    for (QelPrinterEntry& e : printSystem().Printers())
+        if (e.name == name) {
+            entry = std::move(e);
+            return true;
+        }
+    return false;
 }
 
 bool QelSubmitPrintJob(const std::u16string& printer, const std::string& pdfFile, const std::u16string& title,
@@ -194,9 +271,9 @@ std::u16string QelGetDefaultPrinterName()
 HANDLE QelOpenPrinter(const WCHAR* name)
 {
     if (!name || !*name) return nullptr;
-    for (QelPrinterEntry& e : QelEnumPrinters())
-        if (e.name == name) return new OpenPrinter{std::move(e)};
-    return nullptr;
+    QelPrinterEntry entry;
+    if (!QelFindPrinter(name, entry)) return nullptr;
+    return new OpenPrinter{std::move(entry)};
 }
 
 void QelClosePrinter(HANDLE printer)

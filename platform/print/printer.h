@@ -50,6 +50,10 @@ void QelSetPrintSystem(IQelPrintSystem* system);
 // The local and connected printers in the print system's order, then the
 // PDF file printer (printdc.h), which is always there.
 std::vector<QelPrinterEntry> QelEnumPrinters();
+// The entry of the printer of that exact name, false when there is none.
+// The PDF file printer's comes without asking the print system, so that a
+// job printed into a file never loads it.
+bool QelFindPrinter(const std::u16string& name, QelPrinterEntry& entry);
 // Spools a PDF file to a printer of the print system (IQelPrintSystem::Submit).
 bool QelSubmitPrintJob(const std::u16string& printer, const std::string& pdfFile, const std::u16string& title,
                        const DEVMODEW& settings);

@@ -169,11 +169,22 @@ bool RuzuFrameBuffers::DrawPageAhead(CZorRuzuPage* page, const CZorRuzuShapeCont
     using namespace RuzuFrameDrawing;
     if (!page || page == m_page || !m_frame) return false;
     std::erase_if(m_ahead, [page](const PageAhead& ahead) { return ahead.page == page; });
-    std::unique_ptr<Bitmap> picture = MakeBitmap(INT(m_frame->GetWidth()), INT(m_frame->GetHeight()));
+    const INT width = INT(m_frame->GetWidth()), height = INT(m_frame->GetHeight());
+    std::unique_ptr<Bitmap> picture;
+    if (m_spare && INT(m_spare->GetWidth()) == width && INT(m_spare->GetHeight()) == height)
+        picture = std::move(m_spare);
+    else
+        picture = MakeBitmap(width, height);
+    m_spare.reset();
     if (!picture) return false;
+    // The picture is cleared to the background first, so a spare one shows
+    // nothing of the page it held.
     DrawPagePicture(*picture, *page, shapes, background);
     constexpr size_t kKept = 2;
-    if (m_ahead.size() >= kKept) m_ahead.erase(m_ahead.begin());
+    if (m_ahead.size() >= kKept) {
+        m_spare = std::move(m_ahead.front().picture);
+        m_ahead.erase(m_ahead.begin());
+    }
     m_ahead.push_back(PageAhead{page, background, std::move(picture)});
     return true;
 }
@@ -187,6 +198,7 @@ void RuzuFrameBuffers::SetZoom(float zoom)
 void RuzuFrameBuffers::DropPagesAhead()
 {
     m_ahead.clear();
+    m_spare.reset();
 }
 
 bool RuzuFrameBuffers::HasPageAhead(const CZorRuzuPage* page) const
@@ -210,6 +222,7 @@ void RuzuFrameBuffers::RenderPage(CZorRuzuPage* page, COLORREF background)
                kept.picture->GetHeight() == m_pageBitmap->GetHeight();
     });
     if (ahead != m_ahead.end() && CopyBitmapPixels(*m_pageBitmap, *ahead->picture)) {
+        m_spare = std::move(ahead->picture);
         m_ahead.erase(ahead);
     } else {
         DrawPagePicture(*m_pageBitmap, *page, page->GetRuzuShapes(), background);

@@ -118,6 +118,10 @@ private:
         std::unique_ptr<Qel::Gdiplus::Bitmap> picture;
     };
     std::vector<PageAhead> m_ahead;
+    // The picture of a page ahead that was shown or pushed out, drawn over
+    // by the next page ahead of its size: a page change neither frees nor
+    // maps a picture's memory.
+    std::unique_ptr<Qel::Gdiplus::Bitmap> m_spare;
 };
 
 } // namespace Stsa

@@ -8,6 +8,7 @@
 #include "editing/commentmanager.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
+#include "platform/base/firstpaint.h"
 #include "platform/base/log.h"
 #include "platform/win/resource.h"
 #include "ruzu/actions/shapeaction.h"
@@ -745,6 +746,7 @@ void CZorRuzuRunRuzuView::Paint()
                            transitions->PaintTransition(m_window, dc, page);
         if (!drawn) m_buffers.BlitFrame(dc, page);
         if (!drawn) m_media->Paint(dc);
+        QelNoteSlidePainted();
     }
     // The comment marks and the toolbar lie over the page (the spotlight
     // hides the toolbar); the mode draws last.

@@ -17,10 +17,13 @@ struct Outcome
     std::string output;
 };
 
-Outcome RunProgram(const std::string& config, const std::string& arguments)
+// The viewer run with the arguments; `environment` adds NAME=VALUE settings.
+Outcome RunProgram(const std::string& config, const std::string& arguments,
+                   const std::string& environment = "")
 {
-    const std::string command = "env QEL_HEADLESS=1 XDG_CONFIG_HOME='" + config + "' XDG_STATE_HOME='" +
-                                config + "/state' '" QEL_VIEWER_PROGRAM "' " + arguments + " 2>&1";
+    const std::string command = "env " + environment + " QEL_HEADLESS=1 XDG_CONFIG_HOME='" + config +
+                                "' XDG_STATE_HOME='" + config + "/state' '" QEL_VIEWER_PROGRAM "' " +
+                                arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
@@ -131,6 +134,33 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
     // A file that is missing: the message names it, the status says so.
     const auto missing = RunProgram(folder, "--print '" + folder + "/none.pptx'");
     EXPECT_EQ(missing.status, 1) << missing.output;
+}
+
+// Printing into a PDF file, from the viewer and from the renderer, loads
+// neither the print system's library nor the network library (the dynamic
+// loader names every file it loads), and still writes the pages.
+TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
+{
+    const auto loadedNone = [](const std::string& output, const std::string& what) {
+        for (const char* library : {"libcups.so", "libcurl.so"})
+            EXPECT_EQ(output.find(library), std::string::npos) << what << " loaded " << library;
+    };
+    const std::string pdf = folder + "/viewer.pdf";
+    const auto traced =
+        RunProgram(folder, "/pdf '" QEL_SAMPLES_DIR "/welcome.pptx' '" + pdf + "'", "LD_DEBUG=files");
+    EXPECT_EQ(traced.status, 0);
+    EXPECT_NE(Capture("pdfinfo '" + pdf + "' 2>&1").find("Pages:           6\n"), std::string::npos);
+    EXPECT_NE(traced.output.find("libcairo"), std::string::npos) << "the loader named no files";
+    loadedNone(traced.output, "the viewer's /pdf");
+#ifdef QEL_DECK_RENDER_PROGRAM
+    const std::string rendered = folder + "/rendered.pdf";
+    const std::string output = Capture("env LD_DEBUG=files '" QEL_DECK_RENDER_PROGRAM "' '" QEL_SAMPLES_DIR
+                                       "/welcome.pptx' --pdf '" +
+                                       rendered + "' 2>&1");
+    EXPECT_NE(Capture("pdfinfo '" + rendered + "' 2>&1").find("Pages:           6\n"), std::string::npos)
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+    loadedNone(output, "deck-render --pdf");
+#endif
 }
 
 // The pixels of a picture file, re-encoded without the file's own settings

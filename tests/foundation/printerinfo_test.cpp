@@ -2,6 +2,7 @@
 #include "foundation/ui/messagebox.h"
 #include "foundation/ui/monitorlist.h"
 
+#include "platform/print/printdc.h"
 #include "platform/print/printer.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
@@ -104,6 +105,30 @@ TEST_F(Printers, RecordsKeepSettingsUntilTheDriverChanges)
     auto empty = CreatePrinterList();
     EXPECT_EQ(GetPrinterInfo(*empty, nullptr), nullptr); // no default printer: nothing added
     EXPECT_TRUE(empty->printers.empty());
+}
+
+// The PDF file printer is known without the print system: a job printed
+// into a file never asks it (nor loads its library); other names still do.
+TEST_F(Printers, ThePdfFilePrinterNeedsNoPrintSystem)
+{
+    auto list = CreatePrinterList();
+    PrinterInfo* pdf = GetPrinterInfo(*list, kQelPdfPrinterName);
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_TRUE(pdf->driver.IsEqual(u"PDF"));
+    EXPECT_TRUE(pdf->port.IsEqual(u"file:"));
+    ASSERT_NE(pdf->GetDevMode(), nullptr);
+    EXPECT_EQ(pdf->GetCopies(), 1);
+    EXPECT_EQ(system.listed, 0);
+
+    PrinterInfo* lab = GetPrinterInfo(*list, u"Lab");
+    ASSERT_NE(lab, nullptr);
+    EXPECT_TRUE(lab->driver.IsEqual(u"Generic PDF"));
+    EXPECT_GT(system.listed, 0);
+    // Listing the printers still ends with the PDF file printer.
+    const std::vector<QelPrinterEntry> all = QelEnumPrinters();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all.back().name, std::u16string(kQelPdfPrinterName));
+    DeletePrinterList(std::move(list));
 }
 
 TEST_F(Printers, UsableNamesAndTheSettingsDialog)

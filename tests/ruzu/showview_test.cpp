@@ -180,6 +180,20 @@ TEST(RuzuFrames, APageDrawnAheadIsThePagePictureItsChangeWouldDraw)
     EXPECT_EQ(PixelAt(buffers.GetPageBitmap(), 75, 150), kWhite);
     EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 75, 150), kGreen);
 
+    // The picture the change took is drawn over by the next page ahead: the
+    // first page drawn into it keeps nothing of the second (whose page
+    // picture is white where the first's rectangle stands).
+    Stsa::RuzuFrameBuffers firstReference;
+    firstReference.SetZoom(0.5f);
+    ASSERT_TRUE(firstReference.CreateFrameBitmaps(480, 360));
+    firstReference.RenderPage(&first.page, 0);
+    ASSERT_NE(PixelAt(firstReference.GetPageBitmap(), 75, 150), kWhite);
+    ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
+    buffers.RenderPage(&first.page, 0);
+    EXPECT_TRUE(SamePictures(buffers.GetPageBitmap(), firstReference.GetPageBitmap()));
+    EXPECT_TRUE(SamePictures(buffers.GetFrameBitmap(), firstReference.GetFrameBitmap()));
+    buffers.RenderPage(&second.page, 0);
+
     // A new zoom or size drops what was drawn at the old one.
     ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
     buffers.SetZoom(0.25f);
