@@ -365,6 +365,9 @@ TEST(DriverStrings, StackedLettersStandEveryCharacterUpright)
         EXPECT_GT(g.x, 50 - 12);
     }
     EXPECT_LT(placed[1].x, placed[0].x); // the wider letter starts further left
+    // East Asian and Latin characters of one line stand alike.
+    for (const auto& g : Place(u"Noto Sans CJK JP", u"\x4E00l", stacked, {{50, 10}, {50, 40}}))
+        EXPECT_EQ(g.turn, Detail::GlyphTurn::Vertical);
     // Each in the cell below its position (the face has no vertical
     // metrics: the glyph stands in the middle of a cell of its height).
     EXPECT_GT(placed[0].y, 10 + 10);
