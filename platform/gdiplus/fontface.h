@@ -75,14 +75,17 @@ struct ShapedGlyph
 using ShapedText = std::vector<std::vector<ShapedGlyph>>;
 
 // Texts shaped in one face, kept so that drawing the same text again does
-// not shape it again. Shaping depends on the face, the text units and
-// whether the text is vertical only. Bounded: it forgets everything once it
-// holds too many units. Safe to use from several threads.
+// not shape it again. Shaping depends on the face, the text units and the
+// line's orientation only. Bounded: it forgets everything once it holds too
+// many units. Safe to use from several threads.
 class ShapedTextCache
 {
 public:
-    std::shared_ptr<const ShapedText> Find(std::u16string_view text, bool vertical) const;
-    void Keep(std::u16string_view text, bool vertical, std::shared_ptr<const ShapedText> shaped);
+    // How the text stands: 0 horizontal, 1 vertical (East Asian characters
+    // upright, others turned), 2 vertical with every character upright.
+    static constexpr int kOrientations = 3;
+    std::shared_ptr<const ShapedText> Find(std::u16string_view text, int orientation) const;
+    void Keep(std::u16string_view text, int orientation, std::shared_ptr<const ShapedText> shaped);
 
 private:
     struct Hash
@@ -92,7 +95,7 @@ private:
     };
     using Map = std::unordered_map<std::u16string, std::shared_ptr<const ShapedText>, Hash, std::equal_to<>>;
     mutable std::mutex m_lock;
-    Map m_texts[2]; // horizontal, vertical
+    Map m_texts[kOrientations];
     size_t m_units = 0;
 };
 

@@ -50,10 +50,14 @@ bool IsPlainLeftToRight(char16_t u)
 }
 
 // Splits the text into runs of one direction (horizontal text) or of one
-// orientation (vertical text).
-void Itemize(const char16_t* text, int length, bool vertical, std::vector<Item>& items)
+// orientation (vertical text); upright vertical text is one upright run.
+void Itemize(const char16_t* text, int length, bool vertical, bool upright, std::vector<Item>& items)
 {
     items.clear();
+    if (vertical && upright) {
+        if (length > 0) items.push_back(Item{0, length, HB_DIRECTION_TTB});
+        return;
+    }
     if (!vertical) {
         int i = 0;
         while (i < length && (IsPlainLeftToRight(text[i]) || !IsRightToLeft(text[i])))
@@ -134,6 +138,8 @@ try {
     const double k = Scale(face, em);
     const bool realized = (flags & kDriverRealizedAdvance) != 0;
     const bool vertical = (flags & kDriverVertical) != 0;
+    const bool upright = vertical && (flags & kDriverUpright) != 0;
+    const int orientation = !vertical ? 0 : upright ? 2 : 1;
     double penX = length > 0 ? positions[0].X : 0, penY = length > 0 ? positions[0].Y : 0;
     const GlyphCell cell = CellOf(face, em);
     // A turned glyph's cell is centred on the line.
@@ -173,9 +179,9 @@ try {
     const char16_t* units = reinterpret_cast<const char16_t*>(text);
     if (!face.hb) return true;
     thread_local std::vector<Item> items;
-    Itemize(units, length, vertical, items);
+    Itemize(units, length, vertical, upright, items);
     const std::u16string_view key(units, size_t(length));
-    std::shared_ptr<const ShapedText> shaped = face.shaped.Find(key, vertical);
+    std::shared_ptr<const ShapedText> shaped = face.shaped.Find(key, orientation);
     if (!shaped) {
         hb_buffer_t* buffer = ThreadShapingBuffer();
         if (!buffer) return false;
@@ -214,7 +220,7 @@ try {
                 glyphs.push_back(ShapedGlyph{info[i].codepoint, info[i].cluster, pos[i].x_advance,
                                              pos[i].y_advance, pos[i].x_offset, pos[i].y_offset});
         }
-        if (complete) face.shaped.Keep(key, vertical, made);
+        if (complete) face.shaped.Keep(key, orientation, made);
         shaped = std::move(made);
     }
     // Every glyph gets its place in the output, written in turn.
@@ -299,26 +305,28 @@ try {
     return false;
 }
 
-std::shared_ptr<const ShapedText> ShapedTextCache::Find(std::u16string_view text, bool vertical) const
+std::shared_ptr<const ShapedText> ShapedTextCache::Find(std::u16string_view text, int orientation) const
 {
+    if (orientation < 0 || orientation >= kOrientations) return nullptr;
     std::lock_guard<std::mutex> g(m_lock);
-    const Map& texts = m_texts[vertical ? 1 : 0];
+    const Map& texts = m_texts[orientation];
     const auto it = texts.find(text);
     return it == texts.end() ? nullptr : it->second;
 }
 
-void ShapedTextCache::Keep(std::u16string_view text, bool vertical, std::shared_ptr<const ShapedText> shaped)
+void ShapedTextCache::Keep(std::u16string_view text, int orientation,
+                           std::shared_ptr<const ShapedText> shaped)
 {
+    if (orientation < 0 || orientation >= kOrientations) return;
     // Under a MiB of texts and glyphs for a face.
     constexpr size_t kMostUnits = size_t(1) << 15;
     std::lock_guard<std::mutex> g(m_lock);
     if (m_units + text.size() > kMostUnits) {
-        m_texts[0].clear();
-        m_texts[1].clear();
+        for (Map& texts : m_texts)
+            texts.clear();
         m_units = 0;
     }
-    if (m_texts[vertical ? 1 : 0].emplace(std::u16string(text), std::move(shaped)).second)
-        m_units += text.size();
+    if (m_texts[orientation].emplace(std::u16string(text), std::move(shaped)).second) m_units += text.size();
 }
 
 RectF CellBounds(const FontFace& face, double em, const std::vector<PlacedGlyph>& glyphs)

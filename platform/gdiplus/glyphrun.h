@@ -38,6 +38,7 @@ struct PlacedGlyph
 constexpr int kDriverCmapLookup = 0x1;
 constexpr int kDriverVertical = 0x2;
 constexpr int kDriverRealizedAdvance = 0x4;
+constexpr int kDriverUpright = 0x10; // with kDriverVertical: every character upright
 
 struct GlyphCell
 {

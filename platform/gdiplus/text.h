@@ -107,6 +107,10 @@ enum DriverStringOptions : INT
     DriverStringOptionsVertical = 0x2,        // a vertical line: East Asian characters upright, others turned
     DriverStringOptionsRealizedAdvance = 0x4, // one position, the glyphs' advances place the rest
     DriverStringOptionsLimitSubpixel = 0x8,
+    // With DriverStringOptionsVertical: every character stands upright, one
+    // below the other (stacked letters), each centred on its position's x
+    // with its cell's top at the position's y.
+    DriverStringOptionsUpright = 0x10,
 };
 
 // String format flags.

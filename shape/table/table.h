@@ -62,6 +62,8 @@ enum CellTextCode : int32_t
     kCellTextVerticalEastAsian = 0,
     kCellTextHorizontal = 1,
     kCellTextVertical270 = 4, // the file's other kinds keep their codes 2 to 6
+    kCellTextWordArt = 5,     // stacked letters, lines following rightwards
+    kCellTextWordArtRtl = 6,  // stacked letters, lines following leftwards
     kCellAnchorBottom = 0,
     kCellAnchorCenter = 1,
     kCellAnchorDistributed = 2,

@@ -215,6 +215,7 @@ void TextDrawContext::Reset()
     outlineIndent = 0;
     title = 0;
     vertical = 0;
+    stacked = false;
     colours = TextDrawColours();
     colourMode = 0;
     outputMode = Qel::Shape::kColorOutputAsIs;
@@ -318,9 +319,11 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     ApplyHostBodySettings(ctx.target, &painter, vertical);
     if (!vertical && text.GetDocument() && text.GetDocument()->IsVertical()) {
         vertical = 1;
-        painter.SetVertical(1);
+        painter.SetVertical(text.GetDocument()->GetStackedLetters() != ZorStackedNone ? ZorPainterStacked
+                                                                                      : ZorPainterVertical);
     }
     ctx.vertical = vertical;
+    ctx.stacked = vertical && painter.IsVertical() == ZorPainterStacked;
 
     Pass pass(holder, ctx, painter, selection, single);
     pass.DrawBodies();
@@ -643,9 +646,10 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
     };
     setRunFont();
     const WCHAR firstCode = ctx.working[start + first];
-    // Only a vertical line places its baseline by the face's ascent.
+    // Only a vertical line places its baseline by the face's ascent; stacked
+    // letters stand centred in their line.
     float ascent = 0, descent = 0, height = 0;
-    if (ctx.vertical) painter.GetFontMetrics(firstCode, &ascent, &descent, &height);
+    if (ctx.vertical && !ctx.stacked) painter.GetFontMetrics(firstCode, &ascent, &descent, &height);
 
     const float position = LinePosition(line, originX, originY);
     float baseline = ctx.vertical ? position - 0.5f * line.height + float(LONG(ascent) / 2)
@@ -874,6 +878,7 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
     painter.SetZoom(100);
     float ascent = 0, descent = 0, height = 0;
     painter.GetFontMetrics(text[0], &ascent, &descent, &height);
+    if (ctx.stacked) ascent = 0; // stacked letters stand centred in their line
     const float baseline = ctx.vertical ? position - 0.5f * line.height + float(LONG(ascent) / 2)
                                         : position + 0.85f * line.height;
     std::vector<TextPointF> positions(static_cast<size_t>(text.GetLength()));

@@ -63,6 +63,9 @@ struct TextDrawContext
     int outlineIndent = 0;
     int title = 0;
     int vertical = 0;
+    // Vertical lines of stacked letters: every glyph upright, centred in
+    // its line.
+    bool stacked = false;
     LONG selectionLeft = 0, selectionBottom = 0;
     TextStyleContext target;
     TextDrawColours colours;

@@ -71,7 +71,7 @@ void CZorTextAxisFormater::StackParagraphs(TextStyleContext& context, int count,
     TextFloatRect extent;
     bool any = false;
     for (int k = 0; k < count; ++k) {
-        const int p = m_vertical ? count - 1 - k : k;
+        const int p = m_vertical && !m_rightward ? count - 1 - k : k;
         CZorTextParagraph* paragraph = document.ParagraphAt(p);
         CZorTextParagraphSite* paraSite = site.ParagraphSiteAt(p);
         if (!paragraph || !paraSite) continue;
@@ -90,6 +90,14 @@ void CZorTextAxisFormater::StackParagraphs(TextStyleContext& context, int count,
                 const float after = firstLine * TextSpacingPercent(data, false, firstLine) / 100.0f;
                 paraSite->spaceAfter = LONG(after);
                 size += after;
+            }
+            if (m_rightward) {
+                // The space before stands left of the lines, the space after
+                // right of them; line tops count from the space after.
+                const float shift =
+                    float((p != 0 ? paraSite->spaceBefore : 0) - (p != count - 1 ? paraSite->spaceAfter : 0));
+                for (int i = 0; i < paraSite->LineCount(); ++i)
+                    paraSite->LineAt(i)->top += shift;
             }
         }
         const float start = position > 0 ? position : 0;
@@ -121,7 +129,9 @@ bool CZorTextAxisFormater::LayOutEmptyParagraph(TextStyleContext& context, IZorT
         float ascent = 0, descent = 0, cell = 0;
         painter.GetFontMetrics(u' ', &ascent, &descent, &cell);
         const float extra = cell * float(data.GetLineSpacing()) / 100.0f;
-        line.top = cell;
+        // The spacing stands before the line: right of it, or left of it
+        // when lines follow rightwards.
+        line.top = m_rightward ? cell + extra : cell;
         line.height = cell;
         line.ascent = ascent;
         site.AddLine(line);
@@ -173,10 +183,18 @@ void CZorTextAxisFormater::SetParagraphExtent(CZorTextParagraphSite& site, float
         return;
     }
     site.box = {0, lowestStart, across, highestEnd};
-    // Lines run right to left: a line's top becomes its distance from the
-    // box's left edge to the line's right edge.
+    // A line's top becomes its distance from the box's left edge to the
+    // line's right edge: lines following rightwards are only moved by their
+    // height, lines following leftwards are turned round.
     const int count = site.LineCount();
     if (count == 0) return;
+    if (m_rightward) {
+        for (int i = 0; i < count; ++i) {
+            CZorTextParagraphLine& line = *site.LineAt(i);
+            line.top += line.height;
+        }
+        return;
+    }
     const CZorTextParagraphLine& last = *site.LineAt(count - 1);
     const float flip = float(LONG(last.top + last.height));
     for (int i = 0; i < count; ++i) {
@@ -196,10 +214,11 @@ bool CZorTextAxisFormater::FitFrameToText(const RECT& text, int anchor, int, int
         const LONG width = Width(text);
         const LONG d = width - Width(frame);
         if (d == 0) return false;
+        // The frame keeps the side the text is anchored to.
         if (anchor == ZorAnchorMiddle) {
             frame.right += d / 2;
             frame.left -= d / 2;
-        } else if (anchor == ZorAnchorBottom) {
+        } else if ((anchor == ZorAnchorBottom) != m_rightward) {
             frame.right = frame.left + width;
         } else {
             frame.left -= d;
@@ -255,7 +274,7 @@ bool CZorTextAxisFormater::FitRectToText(const RECT& text, int anchor, int align
     if (d != 0) {
         if (anchor == ZorAnchorMiddle)
             *acrossStart -= m_vertical ? d / 2 : LONG(float(d) * 0.5f - 0.5f);
-        else if (anchor == (m_vertical ? ZorAnchorTop : ZorAnchorBottom))
+        else if (anchor == (AcrossStartsLow() ? ZorAnchorBottom : ZorAnchorTop))
             *acrossStart = *acrossEnd - (textAcrossEnd - textAcrossStart);
         *acrossEnd = textAcrossEnd + *acrossStart - textAcrossStart;
         changed = true;
@@ -278,7 +297,8 @@ void CZorTextAxisFormater::GetAnchorOffsets(const RECT& frame, const RECT& exten
     offsets[0] = 0;
     offsets[1] = 0;
     // Along the lines: the alignment of text without wrap; across: the
-    // anchoring (top is the right side of vertical text).
+    // anchoring (top is the right side of vertical text, the left side of
+    // vertical text whose lines follow rightwards).
     float& along = m_vertical ? offsets[1] : offsets[0];
     float& across = m_vertical ? offsets[0] : offsets[1];
     const float alongSlack =
@@ -286,7 +306,8 @@ void CZorTextAxisFormater::GetAnchorOffsets(const RECT& frame, const RECT& exten
     const float acrossSlack =
         float(m_vertical ? Width(frame) - Width(extent) : Height(frame) - Height(extent));
     if (m_vertical && inCell && document.IsVertical() && Width(extent) > Width(frame)) {
-        across = acrossSlack;
+        // Too wide for its cell: the first line stays in sight.
+        across = m_rightward ? 0.0f : acrossSlack;
         return;
     }
     if ((m_vertical || !inCell) && !document.GetWordWrap() && document.GetAutofitKind() != ZorAutofitShape) {
@@ -305,6 +326,6 @@ void CZorTextAxisFormater::GetAnchorOffsets(const RECT& frame, const RECT& exten
     const int anchor = document.GetAnchor();
     if (anchor == ZorAnchorMiddle)
         across = acrossSlack < 0 && inCell ? 0 : acrossSlack * 0.5f;
-    else if (anchor != (m_vertical ? ZorAnchorBottom : ZorAnchorTop))
+    else if (anchor != (AcrossStartsLow() ? ZorAnchorTop : ZorAnchorBottom))
         across = acrossSlack;
 }

@@ -2,7 +2,12 @@
 // vertical text. Along is the direction of the lines (x for horizontal, y for
 // vertical text), across the stacking direction. Horizontal text lays its
 // lines left to right and stacks paragraphs top to bottom; vertical text lays
-// its lines top to bottom and stacks paragraphs right to left.
+// its lines top to bottom and stacks paragraphs right to left, or left to
+// right (word art's stacked letters, whose first line stands at the left).
+//
+// A vertical line's top is the distance from its paragraph box's left edge
+// (after the paragraph's space after) to the line's right edge, whichever
+// way the lines follow each other.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -59,7 +64,10 @@ public:
 class CZorTextAxisFormater : public CZorTextFormaterBase
 {
 public:
-    explicit CZorTextAxisFormater(bool vertical) : m_vertical(vertical) {}
+    // rightward: vertical lines follow each other left to right.
+    explicit CZorTextAxisFormater(bool vertical, bool rightward = false)
+        : m_vertical(vertical), m_rightward(vertical && rightward)
+    {}
     bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter, ZorLayoutKind layoutKind,
                               CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int start) override;
     void StackParagraphs(TextStyleContext& context, int count, CZorTextDocument& document,
@@ -77,7 +85,13 @@ public:
                           const CZorTextParaData& data, bool inCell) const override;
 
 private:
+    // Whether the across start (where the text begins: the top of
+    // horizontal text, the right of vertical text, the left of rightward
+    // vertical text) is at a rectangle's low coordinate.
+    bool AcrossStartsLow() const { return !m_vertical || m_rightward; }
+
     bool m_vertical;
+    bool m_rightward;
 };
 
 class CZorTextHorizontalFormater final : public CZorTextAxisFormater
@@ -90,4 +104,11 @@ class CZorTextVerticalFormater final : public CZorTextAxisFormater
 {
 public:
     CZorTextVerticalFormater() : CZorTextAxisFormater(true) {}
+};
+
+// Vertical text whose lines follow each other rightwards.
+class CZorTextRightwardFormater final : public CZorTextAxisFormater
+{
+public:
+    CZorTextRightwardFormater() : CZorTextAxisFormater(true, true) {}
 };

@@ -103,7 +103,8 @@ void ReleaseTextFormater()
 
 CZorTextFormater::CZorTextFormater()
     : m_horizontal(std::make_unique<CZorTextHorizontalFormater>()),
-      m_verticalAxis(std::make_unique<CZorTextVerticalFormater>()), m_axis(m_horizontal.get())
+      m_verticalAxis(std::make_unique<CZorTextVerticalFormater>()),
+      m_rightwardAxis(std::make_unique<CZorTextRightwardFormater>()), m_axis(m_horizontal.get())
 {}
 
 CZorTextFormater::~CZorTextFormater()
@@ -222,6 +223,9 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     ApplyHostBodySettings(m_context, painter, vertical);
     m_vertical = vertical;
     m_axis = vertical ? m_verticalAxis.get() : m_horizontal.get();
+    // Stacked letters whose lines follow rightwards stack them the other way.
+    if (CZorTextDocument* first = vertical ? text->GetDocument(0) : nullptr)
+        if (first->GetStackedLetters() == ZorStackedRightward) m_axis = m_rightwardAxis.get();
 
     int laidOut = 0;
     m_attribute = text->GetDrawAttribute();

@@ -277,6 +277,7 @@ private:
     IZorTextScaleObserver* m_scaleObserver = nullptr;
     std::unique_ptr<CZorTextFormaterBase> m_horizontal;
     std::unique_ptr<CZorTextFormaterBase> m_verticalAxis;
+    std::unique_ptr<CZorTextFormaterBase> m_rightwardAxis;
     CZorTextFormaterBase* m_axis = nullptr;
     FaceTableKey m_key;
     int m_inProgress = 0;

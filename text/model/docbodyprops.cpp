@@ -174,6 +174,13 @@ void CZorDocTextBodyProperties::ReleaseCache()
     m_cachedAttributes = CQelParameterSet();
 }
 
+int StackedLettersOfVert(int vert)
+{
+    if (vert == kVertWordArt) return ZorStackedRightward;
+    if (vert == kVertWordArtRtl) return ZorStackedLeftward;
+    return ZorStackedNone;
+}
+
 bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyProperties& properties)
 {
     CZorTextDocument* document = text.GetDocument();
@@ -220,8 +227,13 @@ bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyPr
         if (shape->GetEffectiveGeometry().presetType == kRectanglePreset)
             ParamSetInt(target, ZorBodyKey::WordWrap, 1, PARAM_LONG);
     }
-    if (BodyPropsHas(source, DocBodyKey::Vert))
+    if (BodyPropsHas(source, DocBodyKey::Vert)) {
         ParamSetInt(target, ZorBodyKey::Vertical, vertical ? 1 : 0, PARAM_LONG);
+        // Word art's vertical kinds stack upright letters, their lines
+        // following rightwards (wordArtVert) or leftwards (wordArtVertRtl).
+        const int stacked = StackedLettersOfVert(int(value(DocBodyKey::Vert)));
+        if (stacked != ZorStackedNone) ParamSetInt(target, ZorBodyKey::StackedLetters, stacked, PARAM_LONG);
+    }
     if (BodyPropsHas(source, DocBodyKey::AnchorCtr))
         ParamSetInt(target, ZorBodyKey::AnchorCentred, value(DocBodyKey::AnchorCtr) ? 1 : 0, PARAM_LONG);
     if (BodyPropsHas(source, DocBodyKey::Anchor)) {

@@ -24,7 +24,7 @@ constexpr DWORD Rot = 0x4000; // degrees
 constexpr DWORD SpcFirstLastPara = 0x4001;
 constexpr DWORD VertOverflow = 0x4002;
 constexpr DWORD HorzOverflow = 0x4003;
-constexpr DWORD Vert = 0x4004; // 4 is eaVert
+constexpr DWORD Vert = 0x4004; // the ST_TextVerticalType code: 4 is eaVert
 constexpr DWORD Wrap = 0x4005; // 0 none, 1 square
 constexpr DWORD LIns = 0x4006;
 constexpr DWORD TIns = 0x4007;
@@ -144,6 +144,13 @@ private:
     // The attributes the cache was made from.
     CQelParameterSet m_cachedAttributes;
 };
+
+// The word art codes of the vertical kinds (DocBodyKey::Vert).
+constexpr int kVertWordArt = 3;
+constexpr int kVertWordArtRtl = 6;
+
+// The document's stacked letters (ZorStacked...) of a vertical kind code.
+int StackedLettersOfVert(int vert);
 
 // Writes the body properties into the text object's document settings;
 // false without a document.

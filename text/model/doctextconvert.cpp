@@ -732,7 +732,13 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
         body->SetAutofit(shrink());
     }
     if (Has(settings, ZorBodyKey::WordWrap)) body->SetWrap(document->GetWordWrap() ? 1 : 0);
-    if (Has(settings, ZorBodyKey::Vertical)) body->SetVert(turnedLeft ? 2 : vertical ? 4 : 0);
+    if (Has(settings, ZorBodyKey::Vertical)) {
+        const LONG stacked = vertical ? ParamGetInt(settings, ZorBodyKey::StackedLetters) : ZorStackedNone;
+        const int wordArt = stacked == ZorStackedRightward  ? kVertWordArt
+                            : stacked == ZorStackedLeftward ? kVertWordArtRtl
+                                                            : 0;
+        body->SetVert(wordArt != 0 ? wordArt : turnedLeft ? 2 : vertical ? 4 : 0);
+    }
     if (Has(settings, ZorBodyKey::AnchorCentred))
         ParamSetInt(out, DocBodyKey::AnchorCtr, document->IsAnchorCentred() ? 1 : 0, PARAM_UINT8);
     if (Has(settings, ZorBodyKey::Anchor)) {

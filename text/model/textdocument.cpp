@@ -35,6 +35,14 @@ void CopyMissingFloat(const CQelParameterSet& source, const CQelParameterSet& ta
     ParamSetFloat(target, key, ParamGetFloat(source, key));
 }
 
+// Stacked letters go with the direction they belong to: a text that names
+// its own direction takes no kind of letters from elsewhere.
+void CopyMissingStacked(const CQelParameterSet& source, const CQelParameterSet& target)
+{
+    if (target.Get() && !target->HasItem(ZorBodyKey::Vertical))
+        CopyMissingAs(source, target, ZorBodyKey::StackedLetters, PARAM_LONG);
+}
+
 } // namespace
 
 float DefaultHorizontalInset()
@@ -376,6 +384,15 @@ bool CZorTextDocument::IsVertical()
     return vertical;
 }
 
+int CZorTextDocument::GetStackedLetters()
+{
+    const int kept = m_body->useOverride;
+    if (m_body->override_.Get()) m_body->useOverride = 1;
+    const int stacked = (GetVertical() & 1) != 0 ? int(SettingInt(ZorBodyKey::StackedLetters, 0)) : 0;
+    m_body->useOverride = kept;
+    return stacked == ZorStackedRightward || stacked == ZorStackedLeftward ? stacked : ZorStackedNone;
+}
+
 int CZorTextDocument::GetWordWrap() const
 {
     return SettingInt(ZorBodyKey::WordWrap, 1);
@@ -442,6 +459,7 @@ int CZorTextDocument::FillMissingSettings(const CQelParameterSet& source)
     const CQelParameterSet& base = m_body->base;
     CopyMissingAs(source, base, ZorBodyKey::Rotation, PARAM_INT16);
     CopyMissingAs(source, base, ZorBodyKey::Anchor, PARAM_LONG);
+    CopyMissingStacked(source, base);
     CopyMissingAs(source, base, ZorBodyKey::Vertical, PARAM_LONG);
     CopyMissingAs(source, base, ZorBodyKey::WordWrap, PARAM_LONG);
     for (DWORD key = ZorBodyKey::LeftInset; key <= ZorBodyKey::BottomInset; ++key)
@@ -474,6 +492,7 @@ int CZorTextDocument::BuildOverrideSettings(const CQelParameterSet& source)
     };
     CopyMissingAs(source, over, ZorBodyKey::Rotation, PARAM_INT16);
     withDefault(ZorBodyKey::Anchor, ZorAnchorTop, PARAM_LONG);
+    CopyMissingStacked(source, over);
     withDefault(ZorBodyKey::Vertical, 0, PARAM_LONG);
     withDefault(ZorBodyKey::WordWrap, 1, PARAM_LONG);
     floatWithDefault(ZorBodyKey::LeftInset, DefaultHorizontalInset());

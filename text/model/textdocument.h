@@ -37,7 +37,15 @@ constexpr DWORD AnchorCentred = 0x7011;
 constexpr DWORD PlaceholderText = 0x7012;
 constexpr DWORD HasTextSpacing = 0x7013;
 constexpr DWORD FlatTextDepth = 0x7014;
+constexpr DWORD StackedLetters = 0x7015;
 } // namespace ZorBodyKey
+
+// Stacked letters (key 0x7015) of vertical text: every character stands
+// upright, one below the other, and the lines follow each other rightwards
+// or leftwards. Horizontal text ignores the key.
+constexpr int ZorStackedNone = 0;
+constexpr int ZorStackedRightward = 1;
+constexpr int ZorStackedLeftward = 2;
 
 // Anchors (key 0x7001).
 constexpr int ZorAnchorTop = 8;
@@ -112,6 +120,9 @@ public:
     void SetAnchor(int anchor);
     int GetVertical() const;
     bool IsVertical();
+    // ZorStackedRightward or ZorStackedLeftward for vertical text of
+    // stacked letters, else ZorStackedNone (read as IsVertical reads).
+    int GetStackedLetters();
     int GetWordWrap() const;
     ZorAutofitKind GetAutofitKind() const;
     int GetFontScale() const;

@@ -354,7 +354,9 @@ bool ApplyHostBodySettings(const TextStyleContext& context, IZorTextPainter* pai
     // keeps the text's own settings, its direction included.
     if (document->GetVertical() != 1) return true;
     vertical = 1;
-    if (painter) painter->SetVertical(1);
+    if (painter)
+        painter->SetVertical(document->GetStackedLetters() != ZorStackedNone ? ZorPainterStacked
+                                                                             : ZorPainterVertical);
     return true;
 }
 

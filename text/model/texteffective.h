@@ -72,7 +72,8 @@ bool ResolveParaDataInto(const CZorTextParagraph& paragraph, CZorTextParaData& o
                          const TextStyleContext& context);
 
 // Gives the host's body settings to the document before layout; vertical
-// becomes 1 for vertical text.
+// becomes 1 for vertical text, and the painter is told the line direction
+// (stacked letters included).
 bool ApplyHostBodySettings(const TextStyleContext& context, IZorTextPainter* painter, int& vertical);
 
 void ApplyDrawAttributeBrush(const CZorTextBrush& brush, const TextStyleContext& context, CZorTextBrush& out);

@@ -9,6 +9,7 @@
 #include "text/model/texthost.h"
 #include "text/model/textmetastring.h"
 #include "text/model/textservices.h"
+#include "text/model/textstyleapply.h"
 #include "text/paint/textpainter.h"
 
 #include <algorithm>
@@ -683,6 +684,9 @@ void CZorTextObject::TakeCellBodySettings()
     ParamSetInt(m_document->BaseSet(), ZorBodyKey::Vertical, vertical ? 1 : 0, PARAM_LONG);
     ParamSetInt(m_document->BaseSet(), ZorBodyKey::Rotation,
                 cell->verticalText == Table::kCellTextVertical270 ? 180 : 0, PARAM_INT16);
+    const int stacked = m_document->GetStackedLetters();
+    SetCellStackedLetters(*m_document, cell->verticalText);
+    if (stacked != m_document->GetStackedLetters()) m_layoutDirty = 1;
 }
 
 void CZorTextObject::LayoutInFrame(const OptRectF& given)

@@ -113,6 +113,19 @@ TextStyleScope::~TextStyleScope()
     m_context.Clear();
 }
 
+void SetCellStackedLetters(CZorTextDocument& document, int32_t verticalText)
+{
+    namespace Table = Qel::Shape::Table;
+    const int stacked = verticalText == Table::kCellTextWordArt      ? ZorStackedRightward
+                        : verticalText == Table::kCellTextWordArtRtl ? ZorStackedLeftward
+                                                                     : ZorStackedNone;
+    CQelParameterSet& base = document.BaseSet();
+    if (stacked != ZorStackedNone)
+        ParamSetInt(base, ZorBodyKey::StackedLetters, stacked, PARAM_LONG);
+    else if (base.Get() && base->HasItem(ZorBodyKey::StackedLetters))
+        base->RemoveItem(ZorBodyKey::StackedLetters);
+}
+
 void CopyHostBodyPropertiesInto(const CZorTextObject& hosted, CZorTextObject& target)
 {
     Qel::Shape::ContentsSite* host = hosted.GetHost(0);
@@ -126,6 +139,7 @@ void CopyHostBodyPropertiesInto(const CZorTextObject& hosted, CZorTextObject& ta
                     cell->verticalText != Table::kCellTextHorizontal ? 1 : 0, PARAM_LONG);
         ParamSetInt(document->BaseSet(), ZorBodyKey::Rotation,
                     cell->verticalText == Table::kCellTextVertical270 ? 180 : 0, PARAM_INT16);
+        SetCellStackedLetters(*document, cell->verticalText);
         document->SetAnchorCentred(cell->anchorCentered);
         int anchor = ZorAnchorTop; // top, justified and distributed
         if (cell->anchor == Qel::Shape::Table::kCellAnchorBottom) anchor = ZorAnchorBottom;

@@ -17,6 +17,7 @@
 
 class CZorDocTextListStyle;
 class CZorTextBrush;
+class CZorTextDocument;
 class CZorTextObject;
 struct TextStyleContext;
 
@@ -60,6 +61,9 @@ private:
 void CopyHostBodyProperties(CZorTextObject& text);
 // The same from the host of one text into the document of another.
 void CopyHostBodyPropertiesInto(const CZorTextObject& hosted, CZorTextObject& target);
+// A table cell's stacked letters (its word art vertical kinds) from its
+// vertical text code into the document's base settings.
+void SetCellStackedLetters(CZorTextDocument& document, int32_t verticalText);
 
 // Characters whose run font names face set 0 lose that face index when face
 // set 0 of the text's face table key is empty (it names no face).

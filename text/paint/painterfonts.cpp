@@ -297,7 +297,9 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     if (d.table) face = RunFaceName(ch);
     if (d.table && RunFaceBoldStandIn(ch)) lf.lfWeight = FW_BOLD;
     const CQelStringW chosen = face;
-    if (d.format->GetFormatFlags() & StringFormatFlagsDirectionVertical) {
+    // Vertical lines turn the font; stacked letters stand upright in it.
+    if ((d.format->GetFormatFlags() & StringFormatFlagsDirectionVertical) &&
+        d.vertical != ZorPainterStacked) {
         face = CQelStringW(u"@") + face;
         lf.lfEscapement = lf.lfOrientation = 2700;
     }
@@ -397,8 +399,11 @@ int CZorTextGdiplusPainter::MeasureCharWithGdi(const WCHAR* text, unsigned count
     float width = 0;
     GetCharWidthFromLogFont(lf, text[0], text[0], &width);
     size[0] = width;
-    size[1] = float((m_impl->format->GetFormatFlags() & StringFormatFlagsDirectionVertical) ? extent.cx
-                                                                                            : extent.cy);
+    // A turned font's extent runs across its height; an upright one's
+    // (stacked letters) is its height.
+    const bool turned = (m_impl->format->GetFormatFlags() & StringFormatFlagsDirectionVertical) &&
+                        m_impl->vertical != ZorPainterStacked;
+    size[1] = float(turned ? extent.cx : extent.cy);
     return 1;
 }
 
@@ -407,6 +412,19 @@ int CZorTextGdiplusPainter::MeasureCharWithFont(Font* font, const WCHAR* text, u
     if (!font) return MeasureCharWithGdi(text, count, size);
     Graphics* g = m_impl->graphics;
     RectF box;
+    if (m_impl->vertical == ZorPainterStacked) {
+        // Stacked letters advance down the line by their upright cells, as
+        // the run draws them: size[1] is the advance, size[0] the width.
+        const PointF origin{0, 0};
+        constexpr INT kStacked = DriverStringOptionsCmapLookup | DriverStringOptionsVertical |
+                                 DriverStringOptionsUpright | DriverStringOptionsRealizedAdvance;
+        if (!g || g->MeasureDriverString(reinterpret_cast<const WORD*>(text), INT(count), font, &origin,
+                                         kStacked, nullptr, &box) != Status::Ok)
+            return 0;
+        size[0] = box.Width;
+        size[1] = box.Height;
+        return 1;
+    }
     if (!g || g->MeasureString(text, INT(count), font, RectF{}, m_impl->format.get(), &box) != Status::Ok)
         return 0;
     float width = box.Width;

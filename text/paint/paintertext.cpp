@@ -20,6 +20,14 @@ namespace {
 
 constexpr int kNormalOptions = DriverStringOptionsCmapLookup | DriverStringOptionsLimitSubpixel;
 constexpr int kVerticalOptions = kNormalOptions | DriverStringOptionsVertical;
+constexpr int kStackedOptions = kVerticalOptions | DriverStringOptionsUpright;
+
+// The options of a run drawn in the painter's line direction.
+int RunOptions(int vertical)
+{
+    if (vertical == ZorPainterStacked) return kStackedOptions;
+    return vertical ? kVerticalOptions : kNormalOptions;
+}
 
 std::vector<PointF> ToPoints(const TextPointF* positions, int count)
 {
@@ -166,13 +174,27 @@ void CZorTextGdiplusPainter::DrawGlyphPaths(const WCHAR* text, int count, const 
     LOGFONTW lf;
     if (GetObjectW(font, sizeof lf, &lf) != int(sizeof lf)) return;
     const CQelStringW prefix = GlyphKeyPrefix(lf);
-    float shift = 0;
+    const bool stacked = m_impl->vertical == ZorPainterStacked;
+    float shift = 0, drop = 0;
+    std::vector<float> halfWidths(stacked ? size_t(count) : 0, 0.0f);
     if (m_impl->vertical) {
         HDC dc = QelGetScreenDC();
         if (dc) {
             HGDIOBJ old = SelectObject(dc, font);
             TEXTMETRICW tm;
-            if (old && GetTextMetricsW(dc, &tm)) shift = -float(tm.tmAscent - tm.tmInternalLeading) * 0.5f;
+            if (old && GetTextMetricsW(dc, &tm)) {
+                // Stacked letters stand upright, centred on the position
+                // with their cell's top at it; turned ones lie centred.
+                if (stacked)
+                    drop = float(tm.tmAscent);
+                else
+                    shift = -float(tm.tmAscent - tm.tmInternalLeading) * 0.5f;
+            }
+            for (int k = 0; old && k < int(halfWidths.size()); ++k) {
+                SIZE extent;
+                if (GetTextExtentPoint32W(dc, text + k, 1, &extent))
+                    halfWidths[size_t(k)] = float(extent.cx) * 0.5f;
+            }
             if (old) SelectObject(dc, old);
             QelReleaseScreenDC(dc);
         }
@@ -185,11 +207,12 @@ void CZorTextGdiplusPainter::DrawGlyphPaths(const WCHAR* text, int count, const 
             AddGlyphOutlineToPath(font, text[k], path.get());
             it = m_impl->glyphPaths.emplace(key, std::move(path)).first;
         }
+        const float dx = shift - (stacked ? halfWidths[size_t(k)] : 0.0f);
         g->TranslateTransform(positions[k].x, positions[k].y, MatrixOrder::Prepend);
-        if (shift != 0) g->TranslateTransform(shift, 0, MatrixOrder::Prepend);
+        if (dx != 0 || drop != 0) g->TranslateTransform(dx, drop, MatrixOrder::Prepend);
         g->SetSmoothingMode(SmoothingMode::HighQuality);
         g->FillPath(m_impl->brush.get(), it->second.get());
-        if (shift != 0) g->TranslateTransform(-shift, 0, MatrixOrder::Prepend);
+        if (dx != 0 || drop != 0) g->TranslateTransform(-dx, -drop, MatrixOrder::Prepend);
         g->TranslateTransform(-positions[k].x, -positions[k].y, MatrixOrder::Prepend);
     }
 }
@@ -266,8 +289,7 @@ void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const Tex
                 for (int i = start; i < end; ++i)
                     at[size_t(i - start)] = PointF{positions[i].x, positions[i].y};
                 d.graphics->DrawDriverString(reinterpret_cast<const WORD*>(text + start), end - start, font,
-                                             d.brush.get(), at.data(),
-                                             d.vertical ? kVerticalOptions : kNormalOptions);
+                                             d.brush.get(), at.data(), RunOptions(d.vertical));
             }
         } else {
             DrawGlyphPaths(text + start, end - start, positions + start);
@@ -287,7 +309,8 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
     std::unique_ptr<Matrix> saved = ApplyTextTransform();
     if (m_impl->vertical) {
         // Vertical runs: each glyph's outline where the vertical run draws
-        // it (turned or upright as its script stands in the line).
+        // it (turned or upright as its script stands in the line, upright
+        // throughout in stacked lines).
         Pen pen(brush, width);
         pen.SetLineJoin(LineJoin::Round);
         const SmoothingMode smoothing = g->GetSmoothingMode();
@@ -299,7 +322,7 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
             if (!font) continue;
             const PointF at{positions[i].x, positions[i].y};
             g->DrawDriverStringOutline(reinterpret_cast<const WORD*>(text + i), 1, font, &pen, &at,
-                                       kVerticalOptions);
+                                       RunOptions(m_impl->vertical));
         }
         g->SetSmoothingMode(smoothing);
         RestoreTransform(std::move(saved));
@@ -426,7 +449,7 @@ void CZorTextGdiplusPainter::DrawOldHangulRun(CZorTextOldHangulChecker& checker,
     if (!plain) return;
     const std::vector<PointF> at = ToPoints(positions, segment.GetLength());
     g->DrawDriverString(reinterpret_cast<const WORD*>(segment.GetString()), segment.GetLength(), plain, brush,
-                        at.data(), m_impl->vertical ? kVerticalOptions : kNormalOptions);
+                        at.data(), RunOptions(m_impl->vertical));
 }
 
 void CZorTextGdiplusPainter::MeasureOldHangulRun(CZorTextOldHangulChecker& checker, const WCHAR* text,

@@ -596,8 +596,9 @@ void CZorTextGdiplusPainter::DrawImageInRect(Image* image, const RectF& destinat
     g->SetInterpolationMode(InterpolationMode::Default);
     g->SetTextRenderingHint(TextRenderingHint::SystemDefault);
     std::unique_ptr<Matrix> saved = ApplyTextTransform();
-    if (m_impl->vertical) {
-        // Vertical text stands pictures on their side about their centre.
+    if (m_impl->vertical == ZorPainterVertical) {
+        // Vertical text stands pictures on their side about their centre
+        // (stacked letters keep them upright, as their letters).
         Matrix world;
         g->GetTransform(&world);
         PointF corners[2] = {{destination.X, destination.Y},

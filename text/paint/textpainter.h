@@ -36,6 +36,14 @@ struct TextXPosition
     LONG reserved = 0;
 };
 
+// Line directions of a painter. Vertical lines run top to bottom: East
+// Asian characters stand upright in them and other characters lie turned a
+// quarter clockwise; stacked lines (word art stacked letters) stand every
+// character upright, one below the other, centred in the line.
+constexpr int ZorPainterHorizontal = 0;
+constexpr int ZorPainterVertical = 1;
+constexpr int ZorPainterStacked = 2;
+
 class IZorTextPainter
 {
 public:
@@ -107,6 +115,9 @@ public:
     virtual SHORT GetDpi() = 0;
     virtual void GetBounds(RECT* out) = 0;
     virtual void SetBounds(const RECT* bounds) = 0;
+    // The line direction: ZorPainterHorizontal, ZorPainterVertical or
+    // ZorPainterStacked; IsVertical gives it back (non-zero for both
+    // vertical kinds).
     virtual void SetVertical(int vertical) = 0;
     virtual int IsVertical() = 0;
     virtual WORD GetFontPixelHeight() = 0;

@@ -351,6 +351,68 @@ TEST(DriverStrings, VerticalLinesStandEastAsianUprightAndTurnTheRest)
     }
 }
 
+// Stacked letters: every character upright, Latin as East Asian, centred on
+// its position's x with its cell's top at the position; one after another,
+// each a cell of the face's height below the one before.
+TEST(DriverStrings, StackedLettersStandEveryCharacterUpright)
+{
+    const int stacked = Detail::kDriverCmapLookup | Detail::kDriverVertical | Detail::kDriverUpright;
+    const auto placed = Place(u"DejaVu Sans", u"lW", stacked, {{50, 10}, {50, 40}});
+    ASSERT_EQ(placed.size(), 2u);
+    for (const auto& g : placed) {
+        EXPECT_EQ(g.turn, Detail::GlyphTurn::Vertical);
+        EXPECT_LT(g.x, 50);
+        EXPECT_GT(g.x, 50 - 12);
+    }
+    EXPECT_LT(placed[1].x, placed[0].x); // the wider letter starts further left
+    // East Asian and Latin characters of one line stand alike.
+    for (const auto& g : Place(u"Noto Sans CJK JP", u"\x4E00l", stacked, {{50, 10}, {50, 40}}))
+        EXPECT_EQ(g.turn, Detail::GlyphTurn::Vertical);
+    // Each in the cell below its position (the face has no vertical
+    // metrics: the glyph stands in the middle of a cell of its height).
+    EXPECT_GT(placed[0].y, 10 + 10);
+    EXPECT_LT(placed[0].y, 10 + 23.3);
+    EXPECT_GT(placed[1].y, 40 + 10);
+    EXPECT_LT(placed[1].y, 40 + 23.3);
+    // One position, the advances place the rest: the face's height (its
+    // ascent and descent, 1.16 em) apart.
+    const auto advanced = Place(u"DejaVu Sans", u"lll", stacked | Detail::kDriverRealizedAdvance, {{50, 10}});
+    ASSERT_EQ(advanced.size(), 3u);
+    EXPECT_NEAR(advanced[0].advance, 20 * 1.164, 0.3);
+    EXPECT_NEAR(advanced[1].y - advanced[0].y, advanced[0].advance, 0.01);
+    EXPECT_NEAR(advanced[2].y - advanced[1].y, advanced[0].advance, 0.01);
+    EXPECT_DOUBLE_EQ(advanced[2].x, advanced[0].x);
+
+    // Drawn: the "l" stands upright below the top of its cell, centred on
+    // the line, where a vertical line of the East Asian kind turns it.
+    const FontFamily sans(u"DejaVu Sans");
+    const Font font(&sans, 20, FontStyleRegular, Unit::Pixel);
+    SolidBrush black(kFontTextBlack);
+    FontTextCanvas c(60, 60);
+    const WORD ch = 'l';
+    const PointF at{30, 10};
+    ASSERT_EQ(c.g->DrawDriverString(&ch, 1, &font, &black, &at,
+                                    DriverStringOptionsCmapLookup | DriverStringOptionsVertical |
+                                        DriverStringOptionsUpright),
+              Status::Ok);
+    const Rect ink = c.Ink();
+    ASSERT_LE(ink.X, ink.Width);
+    EXPECT_GT(ink.Height - ink.Y, 3 * (ink.Width - ink.X)); // higher than wide
+    EXPECT_NEAR((ink.X + ink.Width) / 2.0, 30, 2);
+    EXPECT_GE(ink.Y, 10);
+    EXPECT_LE(ink.Height, 10 + 24);
+    // Measured as drawn: the advance down the line and the glyph's width.
+    RectF box;
+    const PointF origin{0, 0};
+    ASSERT_EQ(c.g->MeasureDriverString(&ch, 1, &font, &origin,
+                                       DriverStringOptionsCmapLookup | DriverStringOptionsVertical |
+                                           DriverStringOptionsUpright | DriverStringOptionsRealizedAdvance,
+                                       nullptr, &box),
+              Status::Ok);
+    EXPECT_NEAR(box.Height, 20 * 1.164, 0.3);
+    EXPECT_LT(box.Width, 10);
+}
+
 TEST(Faces, SymbolFacesDrawTheCharactersTheirCodesStandFor)
 {
     // The symbol face itself is not installed: its stand-in draws alpha for

@@ -49,6 +49,11 @@ TEST(DocBodyProperties, AttributesReachTheDocumentSettings)
          },
          ZorBodyKey::Rotation, true, 270},
         {"wordArtVert", [](auto& b) { b.SetVert(3); }, ZorBodyKey::Vertical, true, 1},
+        // Word art's kinds stack upright letters, lines following rightwards
+        // or leftwards; the other kinds stack none.
+        {"wordArtVert stacks", [](auto& b) { b.SetVert(3); }, ZorBodyKey::StackedLetters, true, 1},
+        {"wordArtVertRtl stacks", [](auto& b) { b.SetVert(6); }, ZorBodyKey::StackedLetters, true, 2},
+        {"eaVert stacks none", [](auto& b) { b.SetVert(4); }, ZorBodyKey::StackedLetters, false, 0},
         {"horz", [](auto& b) { b.SetVert(0); }, ZorBodyKey::Vertical, true, 0},
         {"horz clears a turn", [](auto& b) { b.SetVert(0); }, ZorBodyKey::Rotation, true, 0},
         {"wrap none", [](auto& b) { b.SetWrap(0); }, ZorBodyKey::WordWrap, true, 0},

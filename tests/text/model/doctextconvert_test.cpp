@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -524,6 +525,15 @@ TEST_F(DocTextConvert, BodySettingsAndTabStops)
     EXPECT_EQ(body.GetAutofit()->kind, 1);
     ASSERT_NE(body.GetAutofit()->values.Get(), nullptr);
     EXPECT_EQ(body.GetAutofit()->values->fontScale, 90000);
+
+    // Stacked letters go back as word art's kinds.
+    for (const auto& [stacked, vert] :
+         {std::pair{ZorStackedRightward, 3}, std::pair{ZorStackedLeftward, 6}}) {
+        ParamSetInt(settings, ZorBodyKey::StackedLetters, stacked, PARAM_LONG);
+        CZorDocTextBodyProperties wordArt;
+        DocumentToBodyProperties(text.get(), &wordArt);
+        EXPECT_EQ(ParamGetInt(wordArt.GetAttributes(), DocBodyKey::Vert), vert);
+    }
 
     ParamSetInt(settings, ZorBodyKey::Vertical, 3, PARAM_LONG);
     CZorDocTextBodyProperties other;

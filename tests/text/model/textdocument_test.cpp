@@ -127,6 +127,48 @@ TEST(TextDocument, BodySettingsAndTheOverride)
     EXPECT_FALSE(fresh.GetUseOverride());
 }
 
+// Stacked letters go with the direction that names them: a text takes them
+// from its host only when it names no direction of its own, and horizontal
+// text has none.
+TEST(TextDocument, StackedLettersFollowTheirDirection)
+{
+    CZorTextString string;
+    CQelParameterSet host;
+    host.Attach(CreateParameterSet(ZorTextClass::Document));
+    ParamSetInt(host, ZorBodyKey::Vertical, 1, PARAM_LONG);
+    ParamSetInt(host, ZorBodyKey::StackedLetters, ZorStackedLeftward, PARAM_LONG);
+    struct Case
+    {
+        const char* what;
+        int ownVertical; // -1: none of its own
+        int ownStacked;  // -1: none of its own
+        int expected;
+    };
+    const Case cases[] = {
+        {"inherited with the direction", -1, -1, ZorStackedLeftward},
+        {"own direction, letters of its own", 1, ZorStackedRightward, ZorStackedRightward},
+        {"own vertical kind of the turned letters", 1, -1, ZorStackedNone},
+        {"own horizontal text", 0, -1, ZorStackedNone},
+        {"stacked key of horizontal text", 0, ZorStackedRightward, ZorStackedNone},
+        {"an unknown kind", 1, 7, ZorStackedNone},
+    };
+    for (const Case& c : cases) {
+        for (const bool filled : {false, true}) {
+            CZorTextDocument doc(&string);
+            if (c.ownVertical >= 0)
+                ParamSetInt(doc.BaseSet(), ZorBodyKey::Vertical, c.ownVertical, PARAM_LONG);
+            if (c.ownStacked >= 0)
+                ParamSetInt(doc.BaseSet(), ZorBodyKey::StackedLetters, c.ownStacked, PARAM_LONG);
+            if (filled)
+                doc.FillMissingSettings(host);
+            else
+                doc.BuildOverrideSettings(host);
+            EXPECT_EQ(doc.GetStackedLetters(), c.expected)
+                << c.what << (filled ? " (filled)" : " (override)");
+        }
+    }
+}
+
 TEST(TextDocument, SaveLoadAndCopy)
 {
     const auto locale = UsEnglish();
