@@ -20,6 +20,7 @@
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -233,7 +234,15 @@ TEST_F(ImportDriverTest, EncryptedPresentationsOpenThroughTheFilterManagerFromAP
     ASSERT_TRUE(OOXMLTest::WriteZip(plain, RichDeck()));
     const std::u16string locked = QelUtf8ToUtf16(m_dir.File("locked.pptx"));
     ASSERT_EQ(EncryptPackageFile(locked.c_str(), u"secret", QelUtf8ToUtf16(plain).c_str()), kCodecOk);
-    const size_t before = DecryptedCopies().size();
+    // Other tests of this program may leave temporary files of the same
+    // kind behind them: only the copies this open makes are counted.
+    const std::vector<std::string> before = DecryptedCopies();
+    const auto madeHere = [&before] {
+        std::vector<std::string> made;
+        for (const std::string& copy : DecryptedCopies())
+            if (std::find(before.begin(), before.end(), copy) == before.end()) made.push_back(copy);
+        return made;
+    };
 
     CZorFilterManager manager;
     WCHAR name[32] = {};
@@ -246,15 +255,15 @@ TEST_F(ImportDriverTest, EncryptedPresentationsOpenThroughTheFilterManagerFromAP
     }
     EXPECT_EQ(Presentation()->GetSlides().GetCount(), 3u);
     EXPECT_EQ(ImportUtf8(m_document->GetOpenPassword()), "secret");
-    const std::vector<std::string> copies = DecryptedCopies();
-    ASSERT_EQ(copies.size(), before + 1);
+    const std::vector<std::string> copies = madeHere();
+    ASSERT_EQ(copies.size(), 1u);
     struct stat st;
     ASSERT_EQ(stat(copies.back().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // The copy serves the pages still to be read, and goes with the document.
     EXPECT_EQ(Slide(2)->EnsureLoaded(), kPageLoadRead);
     m_document.reset();
-    EXPECT_EQ(DecryptedCopies().size(), before);
+    EXPECT_TRUE(madeHere().empty());
 
     // A wrong password and a cancelled prompt open nothing and leave nothing.
     for (const char16_t* password : {u"wrong", u""}) {
@@ -268,7 +277,7 @@ TEST_F(ImportDriverTest, EncryptedPresentationsOpenThroughTheFilterManagerFromAP
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_EQ(MessageBoxes(told), *password ? 1 : 0) << told; // the password message, no open error
         EXPECT_EQ(m_engine.errorReported, 1);
-        EXPECT_EQ(DecryptedCopies().size(), before);
+        EXPECT_TRUE(madeHere().empty());
     }
 }
 
