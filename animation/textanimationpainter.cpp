@@ -23,9 +23,17 @@ namespace Stsa {
 
 namespace TextAnimationPainterImpl {
 
-// How clusters are measured: horizontally, or in vertical text.
+// How clusters are measured: horizontally, in vertical text, or standing
+// upright one below the other (stacked letters).
 constexpr int kHorizontalMeasure = 9;
 constexpr int kVerticalMeasure = 11;
+constexpr int kStackedMeasure = kVerticalMeasure | Qel::Gdiplus::DriverStringOptionsUpright;
+
+int MeasureFlags(int vertical)
+{
+    if (vertical == ZorPainterStacked) return kStackedMeasure;
+    return vertical ? kVerticalMeasure : kHorizontalMeasure;
+}
 
 // Rounds half away from zero.
 int RoundAway(float v)
@@ -138,8 +146,9 @@ void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int coun
     const Matrix device = DeviceMatrix();
     const PointF origin = Map(device, 0, 0);
     const float em = GetPixelFontSize();
-    const int vertical = IsVertical() ? 1 : 0;
-    const int flags = vertical ? kVerticalMeasure : kHorizontalMeasure;
+    // The pieces keep the line direction: horizontal, vertical or stacked.
+    const int vertical = IsVertical();
+    const int flags = MeasureFlags(vertical);
     m_runStart = static_cast<int>(m_word->pieces.size());
     if (m_text && m_text->fontScale <= 0) m_text->fontScale = GetZoom();
     const int flag1 = font && font->GetInt(ZorFontKey::Underline) > 0 ? 1 : 0;
@@ -191,7 +200,9 @@ void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int coun
             piece->y = Trunc(box.Y);
             piece->width = Trunc(box.Width);
             piece->height = Trunc(box.Height);
-            if (vertical && first > 0xFF) {
+            // A turned line's East Asian letter takes a whole em down the
+            // line; stacked letters keep their upright cells.
+            if (vertical == ZorPainterVertical && first > 0xFF) {
                 PointF unit{0, em};
                 device.TransformVectors(&unit, 1);
                 piece->height = std::max(piece->height, Trunc(std::hypot(unit.X, unit.Y)));
@@ -245,7 +256,7 @@ void CZorTextAnimationContainerPainter::DrawPicture(const CZorTextBulletRecord& 
     PointF size{float(RoundAway(zoom * float(rect->right - rect->left) / 100.0f)),
                 float(RoundAway(zoom * float(rect->bottom - rect->top) / 100.0f))};
     device.TransformVectors(&size, 1);
-    piece->vertical = IsVertical() ? 1 : 0;
+    piece->vertical = IsVertical();
     piece->originX = topLeft.X;
     piece->originY = topLeft.Y;
     piece->x = Trunc(topLeft.X);

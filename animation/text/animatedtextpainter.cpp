@@ -204,11 +204,13 @@ void DrawTextPiece(Qel::Gdiplus::Graphics* graphics, CZorTextAnimationPiece* pie
         lf.lfCharSet = 1;
         lf.lfOutPrecision = 0;
         lf.lfQuality = 4;
-        std::u16string name = piece->vertical ? std::u16string(u"@") : std::u16string();
+        // A vertical line turns the font; stacked letters stand upright in it.
+        const bool turned = piece->vertical && piece->vertical != kPieceStacked;
+        std::u16string name = turned ? std::u16string(u"@") : std::u16string();
         name += face.IsEmpty() ? u"" : face.GetString();
         name.resize(std::min<size_t>(name.size(), LF_FACESIZE - 1));
         std::copy(name.begin(), name.end(), lf.lfFaceName);
-        if (piece->vertical) lf.lfEscapement = lf.lfOrientation = 2700;
+        if (turned) lf.lfEscapement = lf.lfOrientation = 2700;
     } else if (!IsOldHangulOff() && IsHangulJamo(first)) {
         const CQelStringW oldHangul = TextEngineString(IDS_TEXT_FACE_OLD_HANGUL);
         const FontFamily hangul(oldHangul.IsEmpty() ? u"" : oldHangul.GetString());
@@ -217,7 +219,9 @@ void DrawTextPiece(Qel::Gdiplus::Graphics* graphics, CZorTextAnimationPiece* pie
         font = std::make_unique<Font>(&family, size, style, Unit::Point);
     }
 
-    const INT options = piece->vertical ? kPieceVerticalTextOptions : kPieceTextOptions;
+    const INT options = piece->vertical == kPieceStacked ? kPieceStackedTextOptions
+                        : piece->vertical                ? kPieceVerticalTextOptions
+                                                         : kPieceTextOptions;
     const PointF at{piece->originX + offsetX, piece->originY + offsetY};
     const WCHAR* text = piece->text.GetString();
     const int count = piece->text.GetLength();
@@ -275,7 +279,7 @@ void DrawJamoText(CZorTextOldHangulChecker* checker, const Qel::Gdiplus::Brush* 
 {
     using namespace TextPiecePainterImpl;
     if (!checker || !graphics || !font || !text) return;
-    const INT options = vertical ? 2 : 0;
+    const INT options = vertical == kPieceStacked ? 2 | 16 : vertical ? 2 : 0;
     const int count = Length(text);
     LOGFONTW lf{};
     if (font->GetLogFontW(graphics, &lf) != Status::Ok || FAILED(checker->LoadCompositionTable(lf)) ||
@@ -349,9 +353,20 @@ void DrawOutlineText(Qel::Gdiplus::ARGB colour, Qel::Gdiplus::Graphics* graphics
     HFONT font = CreateFontIndirectW(logFont);
     if (!font) return;
     TEXTMETRICW metrics{};
+    const bool stacked = vertical == kPieceStacked;
+    // Stacked letters stand upright, each centred on its position with its
+    // cell's top at it: half its width to the left, its ascent down.
+    std::vector<float> halfWidths(stacked ? size_t(count) : 0, 0.0f);
     if (vertical) {
         ScreenFontDc dc(font);
-        if (dc.Dc()) GetTextMetricsW(dc.Dc(), &metrics);
+        if (dc.Dc()) {
+            GetTextMetricsW(dc.Dc(), &metrics);
+            for (int i = 0; i < int(halfWidths.size()); ++i) {
+                SIZE extent{};
+                if (GetTextExtentPoint32W(dc.Dc(), text + i, 1, &extent))
+                    halfWidths[size_t(i)] = float(extent.cx) / 2.0f;
+            }
+        }
     }
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<GraphicsPath>& path = OutlineCache()[OutlineKey(*logFont, text[i])];
@@ -361,11 +376,14 @@ void DrawOutlineText(Qel::Gdiplus::ARGB colour, Qel::Gdiplus::Graphics* graphics
         }
         graphics->TranslateTransform(positions[i].X, positions[i].Y);
         const SolidBrush brush(colour);
-        const float shift = float(metrics.tmAscent - metrics.tmInternalLeading) / 2.0f;
-        if (vertical) graphics->TranslateTransform(-shift, 0);
+        const float dx = stacked    ? -halfWidths[size_t(i)]
+                         : vertical ? -float(metrics.tmAscent - metrics.tmInternalLeading) / 2.0f
+                                    : 0.0f;
+        const float dy = stacked ? float(metrics.tmAscent) : 0.0f;
+        if (vertical) graphics->TranslateTransform(dx, dy);
         graphics->SetSmoothingMode(SmoothingMode::HighQuality);
         graphics->FillPath(&brush, path.get());
-        if (vertical) graphics->TranslateTransform(shift, 0);
+        if (vertical) graphics->TranslateTransform(-dx, -dy);
         graphics->TranslateTransform(-positions[i].X, -positions[i].Y);
     }
     DeleteObject(font);

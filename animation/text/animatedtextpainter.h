@@ -25,9 +25,15 @@ namespace Stsa {
 class CZorTextAnimationPiece;
 
 // Driver-string options: 1 character map, 2 vertical, 4 realized advance,
-// 8 limit subpixel.
+// 8 limit subpixel, 16 upright (with 2: stacked letters).
 constexpr INT kPieceTextOptions = 5;
 constexpr INT kPieceVerticalTextOptions = 7;
+constexpr INT kPieceStackedTextOptions = kPieceVerticalTextOptions | 16;
+
+// A piece's line direction (its `vertical`): 0 horizontal, 1 vertical
+// (other than East Asian letters lie turned), 2 stacked (every letter
+// upright, centred on the piece's x with its cell's top at its y).
+constexpr int kPieceStacked = 2;
 
 // Draws one piece; a null graphics or piece draws nothing. The font scale
 // (percent) is the container's; the override colour (0x00BBGGRR) replaces

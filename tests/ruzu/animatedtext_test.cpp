@@ -18,6 +18,7 @@
 #include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
 #include "document/animationrecords.h"
+#include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
@@ -38,12 +39,15 @@
 #include "text/fonts/facetablekey.h"
 #include "text/fonts/oldhangul.h"
 #include "text/model/textbulletpicture.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
 #include "text/model/textparadata.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -465,6 +469,27 @@ TEST(AnimatedTextPainting, SizesAndTheOutlineRoad)
     EXPECT_NEAR(c.bottom, a.bottom, 2); // on the same baseline
     SetTextPieceReleaseHook(nullptr);
 
+    // Stacked letters stand upright on both roads, centred on the piece's x
+    // with their cell's top at its y, as tall and wide as in a line.
+    Canvas inLine, stackedFont, stackedOutline;
+    for (Canvas* canvas : {&inLine, &stackedFont, &stackedOutline}) {
+        auto l = BigLetter(u'l', 24);
+        if (canvas != &inLine) l->vertical = kPieceStacked, l->originY = 100;
+        if (canvas == &stackedOutline) l->SetFaceOverride(CQelStringW(u"No Such Face Anywhere"));
+        DrawTextPiece(canvas->g.get(), l.get(), 0, 100, 0, 0, key, 0, 0);
+    }
+    DrawOutlineText(0, nullptr, nullptr, nullptr, 0, nullptr, 0);
+    const RECT line = inLine.Ink();
+    ASSERT_GT(line.bottom - line.top, 2 * (line.right - line.left));
+    for (const RECT& s : {stackedFont.Ink(), stackedOutline.Ink()}) {
+        EXPECT_NEAR((s.left + s.right) / 2, 50, 2);
+        EXPECT_GT(s.top, 100);
+        EXPECT_LT(s.top, 100 + (line.bottom - line.top) / 2);
+        EXPECT_NEAR(s.bottom - s.top, line.bottom - line.top, 3);
+        EXPECT_NEAR(s.right - s.left, line.right - line.left, 2);
+    }
+    EXPECT_NEAR(stackedOutline.Ink().top, stackedFont.Ink().top, 3);
+
     // Conjoining jamo are drawn as characters when the old-Hangul face is
     // missing, and when the face drawing them has no composition table.
     const bool wasOff = IsOldHangulOff();
@@ -545,7 +570,9 @@ struct SampleShow
 {
     // The letters' shape may be turned (degrees, clockwise) before the page
     // is built.
-    explicit SampleShow(float turnLetters = 0.0f, const std::function<void(AnimationTimeline&)>& edit = {})
+    // The letters' text may be edited too (before the page is built).
+    explicit SampleShow(float turnLetters = 0.0f, const std::function<void(AnimationTimeline&)>& edit = {},
+                        const std::function<void(Qel::Shape::Form&, CZorTextObject&)>& editLetters = {})
     {
         StartShapeEngines();
         RegisterPresentationElementReaders();
@@ -571,6 +598,13 @@ struct SampleShow
                     turned.rotation = Qel::Util::Degree(turnLetters);
                     form->SetTransform(turned);
                 }
+        if (editLetters)
+            for (const auto& form : slide->GetContent().GetForms())
+                if (form.Get() && form->GetId() == 4)
+                    if (CZorTextObject* text = GetTextObjectOfForm(form.Get())) {
+                        editLetters(*form, *text);
+                        text->SetLayoutDirty(1);
+                    }
         page->SetRuzuShapes(BuildRuzuPageShapes(page.get()));
         LayOutPageAnimatedText(*page);
         buffers.SetZoom(1.0f);
@@ -794,6 +828,83 @@ TEST(AnimatedTextShow, ATurnedTextIsRecordedUprightAndDrawnTurned)
     // The frames composed along the way end as the whole frame composed
     // again: no letter lost, no trail left.
     EXPECT_LT(show.DifferingFromWholeFrame(), 20);
+}
+
+// Letters built one by one stand where the still slide draws them, as the
+// still slide draws them: in a line, or upright one below the other in
+// stacked text (word art's vertical kind).
+TEST(AnimatedTextShow, LettersBuiltOneByOneStandAsTheStillSlideDrawsThem)
+{
+    struct Case
+    {
+        const char* name;
+        int stacked; // ZorStacked...
+    };
+    for (const Case& c : {Case{"horizontal", ZorStackedNone}, Case{"stacked", ZorStackedRightward}}) {
+        SCOPED_TRACE(c.name);
+        const auto stack = [&c](Qel::Shape::Form& form, CZorTextObject& text) {
+            if (c.stacked == ZorStackedNone) return;
+            CQelParameterSet& set = text.GetDocument()->BaseSet();
+            ParamSetInt(set, ZorBodyKey::Vertical, 1, PARAM_LONG);
+            ParamSetInt(set, ZorBodyKey::StackedLetters, c.stacked, PARAM_LONG);
+            // A frame tall enough for a word's letters one below the other
+            // (from 270 to 710 pixels down the page, below the words).
+            Qel::Shape::Transformation tall = form.GetTransform();
+            tall.frame.y = 2571750.0f;
+            tall.frame.height = 4191000.0f;
+            form.SetTransform(tall);
+        };
+        // The still slide: the letters' shape has no animation.
+        SampleShow still(
+            0.0f, [](AnimationTimeline& timeline) { timeline.RemoveShape(4); }, stack);
+        SampleShow show(0.0f, {}, stack);
+        ASSERT_TRUE(still.opened && show.opened);
+        CZorTextAnimationContainer* letters = show.Text(4);
+        ASSERT_TRUE(letters);
+        int count = 0;
+        CountUnits(-1, letters, &count, 2);
+        ASSERT_EQ(count, 12); // "Letters fly in" without its blanks
+        still.Run(200);
+        show.Click();
+        show.Run(3000);
+        show.Click();
+        show.Run(600);
+        // QEL_TEXT_PNG_DIR keeps the frame midway for a look.
+        if (const char* dir = std::getenv("QEL_TEXT_PNG_DIR")) {
+            CLSID png{};
+            Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png);
+            const std::string name = std::string(dir) + "/letters_" + c.name + "_midway.png";
+            show.buffers.GetFrameBitmap()->Save(name.c_str(), &png);
+        }
+        show.Run(4000);
+
+        std::vector<RECT> boxes;
+        for (int i = 0; i < count; ++i) {
+            RECT box{};
+            GetUnitBounds(-1, letters, 1, &box, i, 2);
+            boxes.push_back(RECT{box.left - 3, box.top - 3, box.right + 3, box.bottom + 3});
+        }
+        for (int i = 0; i < count; ++i) {
+            const RECT drawn = show.Ink(boxes[size_t(i)]);
+            const RECT expected = still.Ink(boxes[size_t(i)]);
+            ASSERT_LT(expected.left, expected.right) << "letter " << i;
+            EXPECT_NEAR(drawn.left, expected.left, 1) << "letter " << i;
+            EXPECT_NEAR(drawn.top, expected.top, 1) << "letter " << i;
+            EXPECT_NEAR(drawn.right, expected.right, 1) << "letter " << i;
+            EXPECT_NEAR(drawn.bottom, expected.bottom, 1) << "letter " << i;
+        }
+        // "L" then "e": side by side in a line, one below the other when
+        // stacked; the "l" of "fly" stands upright (taller than wide).
+        const RECT first = boxes[0], second = boxes[1];
+        if (c.stacked != ZorStackedNone) {
+            EXPECT_GE(second.top, first.bottom - 8);
+            EXPECT_NEAR((first.left + first.right) / 2, (second.left + second.right) / 2, 4);
+        } else {
+            EXPECT_GE(second.left, first.right - 8);
+        }
+        const RECT l = show.Ink(boxes[8]);
+        EXPECT_GT(l.bottom - l.top, 3 * (l.right - l.left) / 2);
+    }
 }
 
 } // namespace RuzuAnimatedTextTest

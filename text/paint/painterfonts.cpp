@@ -489,7 +489,9 @@ int CZorTextGdiplusPainter::MeasureGlyphBox(Font* font, RectF* out, WCHAR ch, co
     TEXTMETRICW tm;
     SIZE extent;
     if (!GetTextMetricsW(screen.Dc(), &tm) || !GetTextExtentPoint32W(screen.Dc(), &ch, 1, &extent)) return 0;
-    if (flags & DriverStringOptionsVertical)
+    if ((flags & DriverStringOptionsVertical) && (flags & DriverStringOptionsUpright))
+        *out = RectF{position.X - float(extent.cx) * 0.5f, position.Y, float(extent.cx), float(extent.cy)};
+    else if (flags & DriverStringOptionsVertical)
         *out = RectF{position.X - float(tm.tmAscent - tm.tmInternalLeading) * 0.5f, position.Y,
                      float(extent.cy), float(extent.cx)};
     else
