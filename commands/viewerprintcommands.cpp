@@ -1,7 +1,8 @@
 // The viewer's print commands: "Print" asks for the settings and prints the
 // command's document; "PrintCommandViewer" is the command line's print road:
 // it opens the file, shows it in the main frame and prints it with the
-// options of the command line, without a dialog. Both start from the
+// options of the command line, without a dialog (and leaves the printed
+// document to the program's exit). Both start from the
 // settings value "PrintProperty" when it holds a print preset.
 #include "commands/viewercommands.h"
 
@@ -100,6 +101,14 @@ protected:
     int OnExecute(CQelParameterSet& set) override;
 };
 
+// The document the command line's print road printed, left for the exit to
+// take: the road ends the program, and tearing the document down would copy
+// every picture a PDF page painted (cairo keeps a snapshot of each and copies
+// it out when the picture goes, even after the PDF is finished). It stays
+// reachable, so that the leak checker of the sanitizer build still reports
+// whatever else is lost.
+IZorDocument* g_printedDocument = nullptr;
+
 // Applies the command line's print options, unless a print preset is set.
 int ApplyPrintSettings(const CQelParameterSet& set, IZorMarker* marker)
 {
@@ -129,7 +138,10 @@ int APrintCommandViewer::OnExecute(CQelParameterSet& set)
     IZorMarker* marker = docTemplate->GetMarker();
     int result = 0;
     if (ApplyPrintSettings(set, marker)) result = marker->PrintDocument(1, 0);
-    document->Release();
+    if (result && !g_printedDocument)
+        g_printedDocument = document;
+    else
+        document->Release();
     return result;
 }
 

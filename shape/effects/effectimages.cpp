@@ -22,7 +22,7 @@ AlphaPlane ReadAlpha(Pixels& pixels)
 {
     const uint32_t w = pixels.GetWidth(), h = pixels.GetHeight();
     if (!EffectCanvasFits(w, h)) return AlphaPlane();
-    AlphaPlane plane{int32_t(w), int32_t(h)};
+    AlphaPlane plane{int32_t(w), int32_t(h), AlphaPlane::WrittenWhole{}};
     if (!pixels.ReadAlpha(plane.bytes.data(), size_t(plane.stride))) return AlphaPlane();
     return plane;
 }

@@ -52,7 +52,7 @@ Point SoftEdge::Apply(Pixels& pixels, const OptRect&, const SizeF& scale)
     const uint32_t w = picture.width, h = picture.height;
     if (!picture.bits || !EffectCanvasFits(w, h)) return Point{};
     try {
-        AlphaPlane mask{int32_t(w), int32_t(h)};
+        AlphaPlane mask{int32_t(w), int32_t(h), AlphaPlane::WrittenWhole{}};
         for (uint32_t y = 0; y < h; ++y) {
             const uint32_t* row = picture.bits + size_t(y) * w;
             uint8_t* m = mask.Row(int32_t(y));
@@ -63,7 +63,7 @@ Point SoftEdge::Apply(Pixels& pixels, const OptRect&, const SizeF& scale)
             // The mask is made at one pixel per unit and scaled back.
             const int64_t sw = CeilToInt(w / double(scale.width)), sh = CeilToInt(h / double(scale.height));
             if (!EffectCanvasFits(double(sw), double(sh))) return Point{};
-            AlphaPlane small{int32_t(sw), int32_t(sh)};
+            AlphaPlane small{int32_t(sw), int32_t(sh), AlphaPlane::WrittenWhole{}};
             const float r = rad * 0.5f + 1;
             if (ResizeImage(mask, small) != 0 || !SoftEdgeGlowDetail::ErodeMask(small, r, r) ||
                 ResizeImage(small, mask) != 0)
@@ -120,13 +120,13 @@ Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
             if (!EffectCanvasFits(double(sw), double(sh)) ||
                 !EffectCanvasFits(double(sw) + 2.0 * double(px), double(sh) + 2.0 * double(py)))
                 return empty();
-            AlphaPlane small{int32_t(sw), int32_t(sh)};
+            AlphaPlane small{int32_t(sw), int32_t(sh), AlphaPlane::WrittenWhole{}};
             if (ResizeImage(picture, small) != 0) return empty();
             AlphaPlane glow{int32_t(sw + 2 * px), int32_t(sh + 2 * py)};
             PlaceAlpha(glow, small, int32_t(px), int32_t(py));
             if (!SoftEdgeGlowDetail::SpreadMask(glow, rad / 3, rad / 3)) return empty();
             ColorizeMask(glow, color >> 24);
-            layer = AlphaPlane(int32_t(outWidth), int32_t(outHeight));
+            layer = AlphaPlane(int32_t(outWidth), int32_t(outHeight), AlphaPlane::WrittenWhole{});
             if (ResizeImage(glow, layer) != 0) return empty();
         } else {
             layer = AlphaPlane(int32_t(outWidth), int32_t(outHeight));

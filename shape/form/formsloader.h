@@ -21,6 +21,20 @@ public:
     virtual unsigned GetCount() = 0;
     // Throws std::out_of_range("GetAt") for an index past the end.
     virtual Qel::Memory::SharePtr<Form> GetAt(unsigned index) = 0;
+
+    // Reading on demand: Index takes a drawing's bytes and counts its forms,
+    // and Make makes the form at an index of the last drawing indexed (empty
+    // past the end or when the form cannot be read). A loader that cannot
+    // read forms one at a time reads them all in Index.
+    virtual unsigned Index(const Qel::Shape::StreamDataPtr& data)
+    {
+        Load(data);
+        return GetCount();
+    }
+    virtual Qel::Memory::SharePtr<Form> Make(unsigned index)
+    {
+        return index < GetCount() ? GetAt(index) : Qel::Memory::SharePtr<Form>();
+    }
 };
 
 } // namespace Qel::Shape

@@ -16,6 +16,7 @@
 #include "shape/render/renderengine.h"
 #include "shape/style/theme.h"
 
+#include <mutex>
 #include <new>
 
 namespace Qel::Shape {
@@ -44,13 +45,17 @@ CQelStringW AbsoluteLibraryFolder(const CQelStringW& folder)
 PresetCatalog::PresetCatalog(const Qel::Memory::SharePtr<FormsLoader>& loader, const CQelStringW& libraryPath,
                              HMODULE stringModule)
     : m_loader(loader), m_libraryPath(libraryPath), m_stringModule(stringModule)
-{
-    m_entries.reserve(20);
-}
+{}
 
 PresetCatalog::~PresetCatalog() = default;
 
 void PresetCatalog::Load()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    LoadLocked();
+}
+
+void PresetCatalog::LoadLocked()
 {
     m_loadTried = true;
     if (m_loader.IsEmpty()) {
@@ -62,13 +67,21 @@ void PresetCatalog::Load()
     Qel::Shape::StreamDataPtr data =
         LoadResourceData(u"XML_BINARY", MAKEINTRESOURCEW(kCatalogResourceId), library);
     if (IsEmpty(data)) return;
-    std::vector<Qel::Memory::SharePtr<Form>> forms;
-    forms.reserve(20);
-    m_loader->Load(data);
-    const unsigned n = m_loader->GetCount();
-    for (unsigned i = 0; i < n; ++i)
-        forms.push_back(m_loader->GetAt(i));
-    m_entries.swap(forms);
+    // Only counted here: each preset's form is made the first time it is
+    // asked for, so a deck that uses a handful of presets reads a handful.
+    const unsigned n = m_loader->Index(data);
+    m_entries.assign(n, Qel::Memory::SharePtr<Form>());
+    m_made.assign(n, false);
+}
+
+Qel::Memory::SharePtr<Form> PresetCatalog::EntryLocked(unsigned index)
+{
+    if (index >= m_entries.size()) return Qel::Memory::SharePtr<Form>();
+    if (!m_made[index]) {
+        m_made[index] = true;
+        m_entries[index] = m_loader.IsEmpty() ? Qel::Memory::SharePtr<Form>() : m_loader->Make(index);
+    }
+    return m_entries[index];
 }
 
 namespace {
@@ -84,10 +97,14 @@ std::unique_ptr<Form> DefaultShape()
 
 std::unique_ptr<Form> PresetCatalog::CreateForm(int presetId, const Theme*)
 {
-    // An empty catalog is read once; a missing library does not make every
-    // new shape try again.
-    if (m_entries.empty() && !m_loadTried) Load();
-    const Qel::Memory::SharePtr<Form> entry = GetEntry(IndexOfPreset(presetId));
+    Qel::Memory::SharePtr<Form> entry;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        // An empty catalog is read once; a missing library does not make
+        // every new shape try again.
+        if (m_entries.empty() && !m_loadTried) LoadLocked();
+        entry = EntryLocked(IndexOfPreset(presetId));
+    }
     if (!entry.Get()) return DefaultShape();
     std::unique_ptr<Form> clone = entry->Clone();
     if (!clone) return DefaultShape();
@@ -111,10 +128,10 @@ std::unique_ptr<Form> PresetCatalog::CreateConnection(int presetId, const Theme*
     return form;
 }
 
-Qel::Memory::SharePtr<Form> PresetCatalog::GetEntry(unsigned index) const
+Qel::Memory::SharePtr<Form> PresetCatalog::GetEntry(unsigned index)
 {
-    if (index >= m_entries.size()) return Qel::Memory::SharePtr<Form>();
-    return m_entries[index];
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return EntryLocked(index);
 }
 
 CQelStringW PresetCatalog::GetPresetName(int presetId) const

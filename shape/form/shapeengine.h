@@ -8,6 +8,7 @@
 #include "shape/core/emu.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Qel::Shape {
@@ -27,8 +28,9 @@ public:
     ~PresetCatalog();
 
     // Reads the catalog: the library's resource bytes handed to the loader,
-    // whose forms replace the entries. A missing library, resource or loader
-    // leaves the entries as they were.
+    // which counts its forms; the entries are replaced by that many, each
+    // made by the loader when first asked for. A missing library, resource
+    // or loader leaves the entries as they were.
     void Load();
 
     // A new form of the preset: a clone of the catalog's form (a shape
@@ -53,14 +55,20 @@ public:
 
     const CQelStringW& GetLibraryPath() const { return m_libraryPath; }
     size_t GetCount() const { return m_entries.size(); }
-    // The entry at a catalog index, or an empty handle past the end.
-    Qel::Memory::SharePtr<Form> GetEntry(unsigned index) const;
+    // The entry at a catalog index (made on first use), or an empty handle
+    // past the end.
+    Qel::Memory::SharePtr<Form> GetEntry(unsigned index);
 
 private:
+    void LoadLocked();
+    Qel::Memory::SharePtr<Form> EntryLocked(unsigned index);
+
+    std::mutex m_mutex;
     Qel::Memory::SharePtr<FormsLoader> m_loader;
     CQelStringW m_libraryPath;
     HMODULE m_stringModule;
     std::vector<Qel::Memory::SharePtr<Form>> m_entries;
+    std::vector<bool> m_made;
     bool m_loadTried = false;
 };
 

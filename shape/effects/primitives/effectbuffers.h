@@ -7,6 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Qel::Shape::Render {
@@ -24,21 +29,61 @@ struct PixelBuffer
     std::vector<uint32_t> words;
 };
 
+// An allocator that leaves the elements a vector grows by as they are
+// (default-initialised): a buffer that is written whole is not zero-filled
+// first. Elements given a value are still written.
+template <class T>
+struct NoFillAllocator : std::allocator<T>
+{
+    NoFillAllocator() noexcept = default;
+    template <class U>
+    NoFillAllocator(const NoFillAllocator<U>&) noexcept
+    {}
+    template <class U>
+    struct rebind
+    {
+        using other = NoFillAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // An 8-bit alpha plane. Rows are stride bytes apart, a multiple of four, so
 // that the drawing layer can use the plane as it lies.
 struct AlphaPlane
 {
+    // Marks a plane whose maker writes every pixel: only the gaps at the
+    // rows' ends are cleared, the pixels are not zero-filled first.
+    struct WrittenWhole
+    {};
+
     AlphaPlane() = default;
+    // A clear plane.
     AlphaPlane(int32_t w, int32_t h)
         : width(w), height(h), stride((w + 3) & ~3), bytes(size_t(stride) * size_t(h), 0)
     {}
+    AlphaPlane(int32_t w, int32_t h, WrittenWhole)
+        : width(w), height(h), stride((w + 3) & ~3), bytes(size_t(stride) * size_t(h))
+    {
+        if (stride > width)
+            for (int32_t y = 0; y < height; ++y)
+                std::memset(Row(y) + width, 0, size_t(stride - width));
+    }
     uint8_t* Row(int32_t y) { return bytes.data() + size_t(y) * size_t(stride); }
     const uint8_t* Row(int32_t y) const { return bytes.data() + size_t(y) * size_t(stride); }
 
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t, NoFillAllocator<uint8_t>> bytes;
 };
 
 // The largest working canvas of an effect: at most 32767 pixels a side (the

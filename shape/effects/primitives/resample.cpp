@@ -286,7 +286,7 @@ int ResizeImage(const AlphaPlane& src, AlphaPlane& dst)
     return ResampleDetail::Resize(
         Rows<const uint8_t>{src.bytes.data(), size_t(src.stride), src.width, src.height},
         Rows<uint8_t>{dst.bytes.data(), size_t(dst.stride), dst.width, dst.height}, [](int64_t w, int64_t h) {
-            Temporary t{AlphaPlane(int32_t(w), int32_t(h)), {}, nullptr};
+            Temporary t{AlphaPlane(int32_t(w), int32_t(h), AlphaPlane::WrittenWhole{}), {}, nullptr};
             t.rows = Rows<uint8_t>{t.plane.bytes.data(), size_t(t.plane.stride), w, h};
             t.base = t.plane.bytes.data();
             return t;

@@ -41,8 +41,10 @@ TEST(PointOps, AlphaOperations)
     AlphaPlane solid = plane;
     SolidifyAlpha(solid);
     ClearPartialAlpha(plane);
-    EXPECT_EQ(solid.bytes, (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(plane.bytes, (std::vector<uint8_t>{0x00, 0x00, 0x00, 0xFF}));
+    EXPECT_EQ(std::vector<uint8_t>(solid.bytes.begin(), solid.bytes.end()),
+              (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(std::vector<uint8_t>(plane.bytes.begin(), plane.bytes.end()),
+              (std::vector<uint8_t>{0x00, 0x00, 0x00, 0xFF}));
 }
 
 TEST(PointOps, ReplaceColourByDistance)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qel::Shape;
@@ -144,4 +145,28 @@ TEST(Resample, WhereEffectImagesLand)
                                              Util::Degree(0), 2, 2);
     EXPECT_NEAR(scaled.x, 6, 1e-4);
     EXPECT_NEAR(scaled.width, 18, 1e-4);
+}
+
+TEST(Resample, APlaneLeftUnclearedIsWrittenWhole)
+{
+    // A source with a different value at every pixel, resized each way into a
+    // plane left uncleared (filled with a stray value here) and into a clear
+    // one: the same pixels, and the gaps at the rows' ends stay clear.
+    AlphaPlane src(7, 5);
+    for (int32_t y = 0; y < src.height; ++y)
+        for (int32_t x = 0; x < src.width; ++x)
+            src.Row(y)[x] = uint8_t(1 + 7 * y + x);
+    const int32_t sizes[][2] = {{7, 5}, {3, 5}, {13, 5}, {7, 2}, {7, 11}, {3, 11}, {13, 2}, {1, 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        AlphaPlane clear(size[0], size[1]), left(size[0], size[1], AlphaPlane::WrittenWhole{});
+        for (int32_t y = 0; y < left.height; ++y) {
+            for (int32_t x = left.width; x < left.stride; ++x)
+                EXPECT_EQ(left.Row(y)[x], 0);
+            std::fill(left.Row(y), left.Row(y) + left.width, uint8_t(0xAB));
+        }
+        ASSERT_EQ(ResizeImage(src, clear), 0);
+        ASSERT_EQ(ResizeImage(src, left), 0);
+        EXPECT_TRUE(std::equal(clear.bytes.begin(), clear.bytes.end(), left.bytes.begin(), left.bytes.end()));
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace Qel::Shape::OOXml {
 
@@ -21,6 +22,109 @@ struct ElementDeleter
     }
 };
 using ElementPtr = std::unique_ptr<OOXML::CSDObject, ElementDeleter>;
+
+// Whether a child of a shape tree named so (with its prefix) is one the
+// loaders make a form of.
+bool IsFormElement(std::string_view name)
+{
+    const size_t colon = name.find(':');
+    const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    return local == "sp" || local == "cxnSp" || local == "grpSp" || local == "pic" ||
+           local == "graphicFrame" || local == "glyphora" || local == "lockedCanvas";
+}
+
+// The layout of a drawing's bytes: where the shape tree's children begin,
+// the names of the elements open there (outermost first), and the byte range
+// of each form among the children. False when the bytes hold no shape tree
+// at the third level or a tag, comment or the tree is left open.
+struct DrawingLayout
+{
+    size_t childrenStart = 0;
+    std::vector<std::string> open;
+    std::vector<std::pair<size_t, size_t>> forms;
+};
+
+bool ScanDrawing(std::string_view xml, DrawingLayout& layout)
+{
+    std::vector<std::string_view> stack;
+    size_t treeDepth = 0; // the stack's size inside the tree; 0 before it
+    size_t childStart = 0;
+    std::string_view childName;
+    size_t pos = 0;
+    while ((pos = xml.find('<', pos)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(pos);
+        const auto skipTo = [&](std::string_view end) {
+            const size_t at = xml.find(end, pos);
+            if (at == std::string_view::npos) return false;
+            pos = at + end.size();
+            return true;
+        };
+        if (rest.starts_with("<?")) {
+            if (!skipTo("?>")) return false;
+            continue;
+        }
+        if (rest.starts_with("<!--")) {
+            if (!skipTo("-->")) return false;
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            if (!skipTo("]]>")) return false;
+            continue;
+        }
+        if (rest.starts_with("<!")) {
+            if (!skipTo(">")) return false;
+            continue;
+        }
+        const size_t start = pos;
+        // The tag's end, past quoted attribute values.
+        char quote = 0;
+        size_t end = pos + 1;
+        for (; end < xml.size(); ++end) {
+            const char c = xml[end];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (end >= xml.size()) return false;
+        pos = end + 1;
+        if (rest.starts_with("</")) {
+            if (stack.empty()) return false;
+            stack.pop_back();
+            if (treeDepth == 0) continue;
+            if (stack.size() < treeDepth) return true; // the tree's end
+            if (stack.size() == treeDepth && IsFormElement(childName))
+                layout.forms.emplace_back(childStart, pos);
+            continue;
+        }
+        const size_t nameEnd = xml.find_first_of(" \t\r\n/>", start + 1);
+        const std::string_view name = xml.substr(start + 1, nameEnd - start - 1);
+        const bool empty = xml[end - 1] == '/';
+        if (treeDepth == 0) {
+            if (empty) continue;
+            stack.push_back(name);
+            const size_t colon = name.find(':');
+            if (stack.size() == 3 &&
+                name.substr(colon == std::string_view::npos ? 0 : colon + 1) == "spTree") {
+                treeDepth = stack.size();
+                layout.childrenStart = pos;
+                for (const std::string_view open : stack)
+                    layout.open.emplace_back(open);
+            }
+            continue;
+        }
+        if (stack.size() == treeDepth) {
+            childStart = start;
+            childName = name;
+            if (empty && IsFormElement(name)) layout.forms.emplace_back(start, pos);
+        }
+        if (!empty) stack.push_back(name);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -45,6 +149,53 @@ Memory::SharePtr<Form> OOXmlFormsLoader::GetAt(unsigned index)
 {
     if (index >= m_forms.size()) throw std::out_of_range("GetAt");
     return m_forms[index];
+}
+
+unsigned OOXmlFormsLoader::Index(const StreamDataPtr& data)
+{
+    m_indexed = false;
+    m_head.clear();
+    m_tail.clear();
+    m_bytes.clear();
+    m_ranges.clear();
+    if (IsEmpty(data)) return GetCount();
+    ULONG size = 0;
+    const BYTE* bytes = data->GetBytes(&size);
+    if (!bytes) return GetCount();
+    const std::string_view xml(reinterpret_cast<const char*>(bytes), size);
+    DrawingLayout layout;
+    if (!ScanDrawing(xml, layout)) {
+        Load(data);
+        return GetCount();
+    }
+    m_bytes.assign(xml);
+    m_head.assign(xml.substr(0, layout.childrenStart));
+    for (auto open = layout.open.rbegin(); open != layout.open.rend(); ++open)
+        m_tail += "</" + *open + ">";
+    m_ranges = std::move(layout.forms);
+    m_indexed = true;
+    return static_cast<unsigned>(m_ranges.size());
+}
+
+Memory::SharePtr<Form> OOXmlFormsLoader::Make(unsigned index)
+{
+    if (!m_indexed) return FormsLoader::Make(index);
+    if (index >= m_ranges.size()) return {};
+    // The form's own element between the drawing's head (which declares the
+    // namespaces) and the closing tags.
+    const auto [begin, end] = m_ranges[index];
+    std::string one;
+    one.reserve(m_head.size() + (end - begin) + m_tail.size());
+    one.append(m_head).append(m_bytes, begin, end - begin).append(m_tail);
+    ElementPtr drawing(OOXML::CSDObject::Create(OOXML::El::zp_drawing));
+    OOXML::COOXMLSaxReader reader;
+    if (!drawing || !reader.ParseMemory(one.data(), one.size(), drawing.get())) return {};
+    const OOXML::CSDObject* body = drawing->GetFirstChild(OOXML::El::zp_body);
+    const OOXML::CSDObject* tree = body ? body->GetFirstChild(OOXML::El::p_spTree) : nullptr;
+    if (!tree) return {};
+    for (const OOXML::CSDObject* child : tree->GetChildList())
+        if (Memory::SharePtr<Form> form = LoadChild(child); !form.IsEmpty()) return form;
+    return {};
 }
 
 void OOXmlFormsLoader::LoadDrawing(const OOXML::CSDObject* drawing)

@@ -2,11 +2,16 @@
 // kind (zp:drawing, whose body holds a p:spTree) from bytes or a file; the
 // shape engine reads its preset catalogue through it. Each child of the shape
 // tree goes to the loaders' child dispatcher; the forms it makes are kept in
-// document order. A second load appends.
+// document order. A second load appends. Indexed, a drawing is not parsed
+// whole: its bytes are kept with the byte range of each form of the shape
+// tree, and a form is parsed and made from its own range when asked for.
 #pragma once
 
 #include "shape/form/formsloader.h"
 
+#include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace OOXML {
@@ -25,10 +30,23 @@ public:
     unsigned GetCount() override { return static_cast<unsigned>(m_forms.size()); }
     Memory::SharePtr<Form> GetAt(unsigned index) override;
 
+    // Bytes that cannot be split into forms (no shape tree, a tag left open)
+    // are read whole, as Load reads them.
+    unsigned Index(const StreamDataPtr& data) override;
+    Memory::SharePtr<Form> Make(unsigned index) override;
+
 private:
     void LoadDrawing(const OOXML::CSDObject* drawing);
 
     std::vector<Memory::SharePtr<Form>> m_forms;
+    // The indexed drawing: its bytes up to the start of the shape tree's
+    // children, the closing tags of the elements open there, and each form's
+    // byte range. Empty when the drawing was read whole.
+    std::string m_head;
+    std::string m_tail;
+    std::string m_bytes;
+    std::vector<std::pair<size_t, size_t>> m_ranges;
+    bool m_indexed = false;
 };
 
 } // namespace Qel::Shape::OOXml

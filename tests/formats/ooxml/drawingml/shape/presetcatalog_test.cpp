@@ -3,9 +3,11 @@
 #include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "formats/ooxml/drawingml/shape/drawinggeometry.h"
+#include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
 #include "formats/ooxml/drawingml/shape/presettypes.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "ooxml/ooxmlids.h"
+#include "shape/core/streamdata.h"
 #include "shape/form/connection.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
@@ -17,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace OOXML;
 using namespace Qel::Shape;
@@ -264,4 +270,101 @@ TEST_F(PresetCatalogTest, ConnectorPresetsMakeConnectors)
     std::unique_ptr<Form> rectangle = Catalog().CreateForm(200, nullptr);
     EXPECT_TRUE(ShapeHolder(rectangle.get()).Get());
     EXPECT_FALSE(ConnectionHolder(rectangle.get()).Get());
+}
+
+namespace {
+
+Qel::Shape::StreamDataPtr Bytes(const std::string& text)
+{
+    return Qel::Shape::CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(text.data()),
+                                                 ULONG(text.size()));
+}
+
+// The preset type, path count and guide count of a form that is a shape or
+// connector (-1 for anything else).
+std::array<int, 3> Outline(const Qel::Memory::SharePtr<Form>& form)
+{
+    const ShapeGeometry* g = nullptr;
+    if (Shape* s = ShapeHolder(form.Get()).Get())
+        g = &s->GetShapeProperties().geometry;
+    else if (Connection* c = ConnectionHolder(form.Get()).Get())
+        g = &c->GetShapeProperties().geometry;
+    if (!g) return {-1, -1, -1};
+    return {g->presetType, g->pathList.Get() ? int(g->pathList->GetCount()) : 0,
+            g->guideValues.Get() ? int(g->guideValues->GetCount()) : 0};
+}
+
+} // namespace
+
+TEST_F(PresetCatalogTest, FormsMadeOneAtATimeMatchTheWholeReading)
+{
+    FILE* f = std::fopen(QEL_SAMPLES_DIR "/../data/catalog/presets.xml", "rb");
+    ASSERT_TRUE(f);
+    std::string xml;
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        xml.append(chunk, n);
+    std::fclose(f);
+
+    OOXmlFormsLoader whole, indexed;
+    whole.Load(Bytes(xml));
+    ASSERT_EQ(whole.GetCount(), 188u);
+    ASSERT_EQ(indexed.Index(Bytes(xml)), 188u);
+    EXPECT_EQ(indexed.GetCount(), 0u); // nothing is made while indexing
+    // Made out of order, each form is the one the whole reading gives.
+    for (unsigned i = 188; i-- > 0;) {
+        const auto made = indexed.Make(i);
+        ASSERT_FALSE(made.IsEmpty()) << i;
+        EXPECT_EQ(Outline(made), Outline(whole.GetAt(i))) << i;
+        EXPECT_NE(Outline(made)[0], -1) << i;
+    }
+    EXPECT_TRUE(indexed.Make(188).IsEmpty());
+}
+
+TEST_F(PresetCatalogTest, IndexingFindsTheTreesFormsOrReadsTheDrawingWhole)
+{
+    const std::string head = R"(<?xml version="1.0"?><!-- <p:sp> in a comment -->)"
+                             R"(<zp:drawing xmlns:zp="urn:pellimore-viewer:ooxml:2010:main")"
+                             R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+                             R"( xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main">)"
+                             R"(<zp:body><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/></p:nvGrpSpPr>)"
+                             R"(<p:grpSpPr/>)";
+    const std::string rect = R"(<p:sp><p:nvSpPr><p:cNvPr id="2" name="a > b"/><p:cNvSpPr/><p:nvPr/>)"
+                             R"(</p:nvSpPr><p:spPr><a:prstGeom prst="rect"/></p:spPr></p:sp>)";
+    const std::string line = R"(<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="3" name=""/><p:cNvCxnSpPr/><p:nvPr/>)"
+                             R"(</p:nvCxnSpPr><p:spPr><a:prstGeom prst="line"/></p:spPr></p:cxnSp>)";
+    const std::string tail = "</p:spTree></zp:body></zp:drawing>";
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        unsigned count;
+        std::vector<int> types; // the preset types the forms are made with
+    };
+    constexpr unsigned kWhole = ~0u; // as many as reading the bytes whole gives
+    const Case cases[] = {
+        {"two forms after the tree's own properties", head + rect + line + tail, 2, {200, 100}},
+        {"an empty element among the forms is no form",
+         head + rect + "<p:extLst/>" + line + tail,
+         2,
+         {200, 100}},
+        {"an empty tree", head + tail, 0, {}},
+        // Bytes that cannot be split are read whole: the parser decides.
+        {"a tag left open", head + rect + "<p:sp", kWhole, {}},
+        {"no shape tree", R"(<zp:drawing xmlns:zp="urn:pellimore-viewer:ooxml:2010:main"/>)", 0, {}},
+        {"no bytes", "", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OOXmlFormsLoader loader, whole;
+        whole.Load(Bytes(c.xml));
+        const unsigned count = c.count == kWhole ? whole.GetCount() : c.count;
+        EXPECT_EQ(whole.GetCount(), count);
+        ASSERT_EQ(loader.Index(Bytes(c.xml)), count);
+        for (unsigned i = 0; i < c.types.size(); ++i)
+            EXPECT_EQ(Outline(loader.Make(i))[0], c.types[i]) << i;
+        for (unsigned i = 0; i < count; ++i)
+            EXPECT_EQ(Outline(loader.Make(i)), Outline(whole.GetAt(i))) << i;
+        EXPECT_TRUE(loader.Make(count).IsEmpty());
+    }
 }
