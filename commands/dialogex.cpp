@@ -166,10 +166,12 @@ BOOL TZorCommandDialog<Base>::PreTranslateMessage(UINT message, WPARAM wParam, L
         QelGetActionPreviewManager().StartPreview(ActionMarker(), m_previewCommand, 0) == 1 &&
         Base::UpdateData(TRUE)) {
         IQelParameterSet* set = m_parameters.Get();
+        // A preview that cannot be shown leaves the slide as it was; the
+        // dialog goes on either way.
         if (m_previewAction)
-            m_previewAction->Execute(set);
+            (void)m_previewAction->Execute(set);
         else
-            m_action->Execute(set);
+            (void)m_action->Execute(set);
     }
     return Base::PreTranslateMessage(message, wParam, lParam);
 }

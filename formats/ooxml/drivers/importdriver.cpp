@@ -409,10 +409,9 @@ bool ImportPresentationPackage(const WCHAR* path, CZorDocument* document, Progre
         if (temporaryFile) ::unlink(QelUtf16ToUtf8(path).c_str());
         return false;
     }
-    auto* importer = new COOXMLFilter_Import(progress);
+    const auto importer = QelMakeCounted<COOXMLFilter_Import>(progress);
     importer->AdoptPackageDocument(std::move(package));
     if (temporaryFile) importer->AdoptTemporaryFile(CQelStringW(path));
     const bool result = importer->ImportPackage(document);
-    importer->Release();
     return result;
 }

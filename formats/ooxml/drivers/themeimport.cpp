@@ -88,18 +88,16 @@ bool ImportThemePackage(const WCHAR* path, CZorDocument* document)
 {
     auto package = std::make_unique<CThemeDoc>();
     if (!path || !document || !package->Open(path)) return false;
-    auto* importer = new COOXMLTheme_Import();
+    const auto importer = QelMakeCounted<COOXMLTheme_Import>();
     importer->AdoptPackageDocument(std::move(package));
     const bool result = importer->ImportThemeDocument(document);
-    importer->Release();
     return result;
 }
 
 bool ImportDefaultPresentation(CZorDocument* document)
 {
     if (!document) return false;
-    auto* importer = new COOXMLTheme_Import();
+    const auto importer = QelMakeCounted<COOXMLTheme_Import>();
     const bool result = importer->ImportDefaultThemeDocument(document);
-    importer->Release();
     return result;
 }
