@@ -177,10 +177,7 @@ int CZorFrameAppDemon::RunPrintDialog(IZorMarker* marker)
     return ::RunPrintDialog(marker);
 }
 
-CZorViewerAppCtx::~CZorViewerAppCtx()
-{
-    delete m_site;
-}
+CZorViewerAppCtx::~CZorViewerAppCtx() = default;
 
 CZorViewerAppCtx& GetViewerAppContext()
 {
@@ -197,12 +194,12 @@ CZorViewerFrame* GetMainFrame()
 bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
 {
     CZorBaseApp& base = app.GetBaseApp();
-    if (!m_site) m_site = new CZorFrameAppDemon;
+    if (!m_site) m_site = std::make_unique<CZorFrameAppDemon>();
     if (base.GetEngine()) return true;
     CZorEngine* engine = CreateEngine();
     if (!engine) return false;
     base.SetEngine(engine);
-    engine->SetSite(m_site);
+    engine->SetSite(m_site.get());
     CZorActionManager* manager = engine->GetActionManager();
     base.SetActionManager(manager);
     m_closed = false;
@@ -213,7 +210,7 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     // The table editor's edits go through the active document's marker, and
     // the editor shows the text cursor over text.
     Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(
-        std::make_unique<CZorTableActorFactory>(m_site));
+        std::make_unique<CZorTableActorFactory>(m_site.get()));
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager(
         Qel::Memory::SharePtr<Qel::Shape::Editor::ContentsCursorManager>::Adopt(
             std::make_unique<CZorContentsCursorManager>()));
@@ -268,8 +265,7 @@ void CZorViewerAppCtx::Close(CZorViewerApp& app)
     // The actor factory knows the site that goes now.
     Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(nullptr);
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
-    delete m_site;
-    m_site = nullptr;
+    m_site.reset();
     if (engine) {
         engine->Shutdown();
         base.SetActionManager(nullptr);

@@ -9,6 +9,7 @@
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
 
+#include <memory>
 #include <string>
 
 class CZorEngine;
@@ -75,13 +76,13 @@ public:
     // the engine shut down and released.
     void Close(CZorViewerApp& app);
     bool IsClosed() const { return m_closed; }
-    CZorFrameAppDemon* GetSite() const { return m_site; }
+    CZorFrameAppDemon* GetSite() const { return m_site.get(); }
 
 private:
     bool CreateMainFrame(CZorViewerApp& app);
 
     bool m_closed = true;
-    CZorFrameAppDemon* m_site = nullptr;
+    std::unique_ptr<CZorFrameAppDemon> m_site;
 };
 
 CZorViewerAppCtx& GetViewerAppContext();

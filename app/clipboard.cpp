@@ -10,6 +10,7 @@
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
+#include "platform/base/log.h"
 #include "platform/gdiplus/image.h"
 #include "platform/win/stream.h"
 #include "shape/form/contents.h"
@@ -202,8 +203,10 @@ HRESULT CZorEnumFormatEtc::Reset()
 HRESULT CZorEnumFormatEtc::Clone(IEnumFORMATETC** out)
 {
     if (!out) return E_INVALIDARG;
-    *out = new (std::nothrow) CZorEnumFormatEtc(m_formats);
-    return *out ? S_OK : E_OUTOFMEMORY;
+    auto formats = QelMakeCountedNoThrow<CZorEnumFormatEtc>(m_formats);
+    const bool made = formats != nullptr;
+    *out = formats.release();
+    return made ? S_OK : E_OUTOFMEMORY;
 }
 
 // ---- CZorClipboardDataSource ----
@@ -302,8 +305,10 @@ HRESULT CZorClipboardDataSource::EnumFormatEtc(DWORD direction, IEnumFORMATETC**
     if (!out) return E_INVALIDARG;
     *out = nullptr;
     if (direction != DATADIR_GET) return E_NOTIMPL;
-    *out = new (std::nothrow) CZorEnumFormatEtc(m_formats);
-    return *out ? S_OK : E_OUTOFMEMORY;
+    auto formats = QelMakeCountedNoThrow<CZorEnumFormatEtc>(m_formats);
+    const bool made = formats != nullptr;
+    *out = formats.release();
+    return made ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CZorClipboardDataSource::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD* connection)
@@ -443,20 +448,19 @@ int CZorClipboardDataSource::HasPlainContent() const
 
 CZorClipboard::~CZorClipboard()
 {
-    if (!m_source) return;
-    if (OleIsCurrentClipboard(m_source) == S_OK) OleSetClipboard(nullptr);
-    m_source->Release();
+    // Taking the content off the clipboard is best effort: another program
+    // may hold it.
+    if (m_source && OleIsCurrentClipboard(m_source.get()) == S_OK) (void)OleSetClipboard(nullptr);
 }
 
 int CZorClipboard::Copy(IZorMarker* marker, CZorFilterManager* renderer)
 {
-    auto* source = new (std::nothrow) CZorClipboardDataSource;
+    auto source = QelMakeCountedNoThrow<CZorClipboardDataSource>();
     if (!source) return 0;
     // The clipboard keeps its own reference to the content it holds.
-    if (m_source) m_source->Release();
-    m_source = source;
-    if (!source->SetSource(marker, renderer)) return 0;
-    return SUCCEEDED(OleSetClipboard(source)) ? 1 : 0;
+    m_source = std::move(source);
+    if (!m_source->SetSource(marker, renderer)) return 0;
+    return SUCCEEDED(OleSetClipboard(m_source.get())) ? 1 : 0;
 }
 
 int CZorClipboard::IsOwnDataOnClipboard() const
@@ -473,15 +477,16 @@ void CZorClipboard::ReleaseData()
 {
     Flush();
     if (!m_source) return;
-    if (OleIsCurrentClipboard(m_source) == S_OK) OleSetClipboard(nullptr);
+    // Best effort, as in the destructor.
+    if (OleIsCurrentClipboard(m_source.get()) == S_OK) (void)OleSetClipboard(nullptr);
     m_source->DropData();
-    m_source->Release();
-    m_source = nullptr;
+    m_source.reset();
 }
 
 void CZorClipboard::Flush()
 {
-    if (IsOwnDataOnClipboard()) OleFlushClipboard();
+    if (IsOwnDataOnClipboard() && FAILED(OleFlushClipboard()))
+        QelLogWarning("the copied content could not be left on the clipboard");
 }
 
 int CZorClipboard::Paste(IZorMarker* marker, int pasteMode)

@@ -133,7 +133,7 @@ public:
     int Copy(IZorMarker* marker, CZorFilterManager* renderer);
     // 1 while the clipboard holds the program's own content.
     int IsOwnDataOnClipboard() const;
-    CZorClipboardDataSource* GetDataSource() const { return m_source; }
+    CZorClipboardDataSource* GetDataSource() const { return m_source.get(); }
     // Leaves the rendered content on the clipboard (when it is still ours)
     // and lets go of the data.
     void ReleaseData();
@@ -150,7 +150,7 @@ public:
     int PasteClipboard(IZorMarker* marker, CZorFilterManager* manager, int pasteMode);
 
 private:
-    CZorClipboardDataSource* m_source = nullptr; // one reference
+    QelRefHolder<CZorClipboardDataSource> m_source;
 };
 
 // What paste code reads of the program's own copied content.

@@ -170,25 +170,25 @@ CZorGlobal* CZorEngine::GetGlobal()
 CZorClipboardManager* CZorEngine::GetClipboardManager()
 {
     MarkerEngine* engine = GetMarkerEngine();
-    return engine ? engine->clipboardManager : nullptr;
+    return engine ? engine->clipboardManager.get() : nullptr;
 }
 
 CZorFilterManager* CZorEngine::GetFilterManager()
 {
     MarkerEngine* engine = GetMarkerEngine();
-    return engine ? engine->filterManager : nullptr;
+    return engine ? engine->filterManager.get() : nullptr;
 }
 
 DesignCatalogue* CZorEngine::GetDesignCatalogue()
 {
     MarkerEngine* engine = GetMarkerEngine();
-    return engine ? engine->designCatalogue : nullptr;
+    return engine ? engine->designCatalogue.get() : nullptr;
 }
 
 std::unique_ptr<PrinterList>* CZorEngine::GetPrinterCache()
 {
     MarkerEngine* engine = GetMarkerEngine();
-    return engine ? engine->printerCache : nullptr;
+    return engine ? engine->printerCache.get() : nullptr;
 }
 
 void CZorEngine::AddTemporaryFile(const WCHAR* path)

@@ -5,6 +5,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/log.h"
+#include "platform/base/nodestructor.h"
 #include "platform/registry/registry.h"
 #include "shape/core/guidtext.h"
 #include "text/layout/textformater.h"
@@ -33,7 +34,7 @@ public:
 
 TextOptions& TheTextOptions()
 {
-    static TextOptions* options = new TextOptions; // stays for exit handlers
+    static QelNoDestructor<TextOptions> options; // stays for exit handlers
     return *options;
 }
 

@@ -37,8 +37,6 @@ void OnTimer(void* context, UINT_PTR)
 
 } // namespace ZorSplashImpl
 
-CZorSplashWnd::CZorSplashWnd(CZorSplashWnd** slot) : m_slot(slot) {}
-
 CZorSplashWnd::~CZorSplashWnd()
 {
     m_timer.Stop();
@@ -47,7 +45,6 @@ CZorSplashWnd::~CZorSplashWnd()
         QelSetWindowProc(m_window, nullptr);
         DestroyWindow(m_window);
     }
-    if (m_slot && *m_slot == this) *m_slot = nullptr;
 }
 
 void CZorSplashWnd::SetDialogQuery(DialogQuery query)
@@ -107,16 +104,6 @@ void CZorSplashWnd::Close()
     if (!m_window) return;
     ShowWindow(m_window, SW_HIDE);
     DestroyWindow(m_window);
-}
-
-void CZorSplashWnd::Delete()
-{
-    if (m_window && IsWindow(m_window)) {
-        m_deleteOnFinalMessage = true;
-        DestroyWindow(m_window);
-        return;
-    }
-    delete this;
 }
 
 void CZorSplashWnd::SetStatusText(const std::u16string& text)
@@ -211,16 +198,15 @@ void CZorSplashWnd::OnFinalMessage(HWND)
 {
     m_window = nullptr;
     m_status.clear();
-    if (m_deleteOnFinalMessage) delete this;
 }
 
-CZorSplashWnd* RuzuSplash(CZorSplashWnd*& slot)
+CZorSplashWnd* RuzuSplash(std::unique_ptr<CZorSplashWnd>& slot)
 {
     if (QelUiIsHeadless()) return nullptr;
     if (!slot) {
-        slot = new CZorSplashWnd(&slot);
+        slot = std::make_unique<CZorSplashWnd>();
         slot->SetPicturePath(ZorSplashImpl::kPicture);
     }
     slot->Show();
-    return slot;
+    return slot.get();
 }

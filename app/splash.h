@@ -3,21 +3,22 @@
 // stands in the middle of the first monitor, above the other windows and
 // without taking the focus. A click or a key removes it, and so does a
 // dialog or message box coming up (checked every 100 ms), which it would
-// otherwise hide. Start-up destroys the window when it ends; shut-down
-// deletes the object.
+// otherwise hide. Start-up destroys the window when it ends; the program
+// owns the object and deletes it at shut-down (its window goes with it).
 #pragma once
 
 #include "platform/ui/window.h"
 #include "platform/win/timer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CZorSplashWnd final : public IQelWindowProc
 {
 public:
-    // slot: the owner's pointer to this object, cleared when it goes.
-    explicit CZorSplashWnd(CZorSplashWnd** slot = nullptr);
+    CZorSplashWnd() = default;
+    // Destroys the window when there is one.
     ~CZorSplashWnd();
     CZorSplashWnd(const CZorSplashWnd&) = delete;
     CZorSplashWnd& operator=(const CZorSplashWnd&) = delete;
@@ -31,8 +32,6 @@ public:
     bool Show();
     // Hides and destroys the window (the object stays).
     void Close();
-    // Shut-down: the object goes now, or with its window's final message.
-    void Delete();
 
     // Kept only while the window exists; the status area is repainted.
     void SetStatusText(const std::u16string& text);
@@ -61,15 +60,13 @@ private:
     HWND m_window = nullptr;
     int m_width = 0;
     int m_height = 0;
-    bool m_deleteOnFinalMessage = false;
     bool m_pictureTried = false;
     std::u16string m_status;
     std::u16string m_picturePath;
     std::vector<DWORD> m_pixels; // straight ARGB rows of m_width
-    CZorSplashWnd** m_slot = nullptr;
     CQelTimer m_timer;
 };
 
 // Start-up's splash: made on first use with the program's picture and
 // shown; the same object and window on later calls. Null without a display.
-CZorSplashWnd* RuzuSplash(CZorSplashWnd*& slot);
+CZorSplashWnd* RuzuSplash(std::unique_ptr<CZorSplashWnd>& slot);

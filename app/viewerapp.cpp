@@ -160,7 +160,7 @@ CZorViewerApp::CZorViewerApp()
 
 CZorViewerApp::~CZorViewerApp()
 {
-    delete m_splash;
+    m_splash.reset();
     DestroyFrames();
     DeleteDeferred();
     CloseAppContext();
@@ -243,7 +243,7 @@ int CZorViewerApp::InitInstance()
     RuzuSplash(m_splash);
     struct SplashEnd
     {
-        CZorSplashWnd*& splash;
+        std::unique_ptr<CZorSplashWnd>& splash;
         ~SplashEnd()
         {
             if (splash) splash->Close();
@@ -351,7 +351,7 @@ int CZorViewerApp::ExitInstance()
 {
     // A clean end leaves no copies to recover.
     RemoveOwnAutoSaves(GetAutoSaveFolder());
-    if (m_splash) m_splash->Delete();
+    m_splash.reset();
     // The run's usage record ends here when usage data is recorded.
     if (GetQelExecuteOption(0)) QelUfbAppEnd(0);
     DestroyFrames();

@@ -108,7 +108,7 @@ public:
     // The message loop of a thread while it runs (null otherwise).
     CZorMessageLoop* GetMessageLoop(std::thread::id thread);
     // The splash of start-up (null when none was shown or it is gone).
-    CZorSplashWnd* GetSplash() const { return m_splash; }
+    CZorSplashWnd* GetSplash() const { return m_splash.get(); }
 
 private:
     bool InitEngineAndActions();
@@ -134,7 +134,7 @@ private:
     VersionQuestion m_versionQuestion;
     std::mutex m_loopLock;
     std::map<std::thread::id, CZorMessageLoop*> m_loops;
-    CZorSplashWnd* m_splash = nullptr; // the splash clears it when it goes
+    std::unique_ptr<CZorSplashWnd> m_splash;
 };
 
 // The message loop of the UI thread: idle calls and messages, each under its

@@ -139,8 +139,10 @@ void CZorRuzuAction::RunRuzuSync(int value) const
         QelSetError(2);
     } else {
         ParamSetInt(set, kZorRuzuSyncItem, value, PARAM_INT32);
-        // Straight to the command: no enabled check, no parameter dialog.
-        sync->Execute(set.Get());
+        // Straight to the command: no enabled check, no parameter dialog. A
+        // show that cannot follow stays where it is; the command reports that
+        // itself, and the caller has nothing to undo.
+        (void)sync->Execute(set.Get());
     }
     manager->ReleaseAction(sync);
 }

@@ -45,11 +45,11 @@ struct IQelAction : IUnknown
     virtual void Deactivate() = 0;
     virtual void UpdateCommandUI(IQelCommandUI* ui) = 0;
     // Non-zero when the parameters are complete.
-    virtual int GetParameters(IQelParameterSet* set) = 0;
+    [[nodiscard]] virtual int GetParameters(IQelParameterSet* set) = 0;
     // 0 or 1 go on, 2 cancelled, negative failed.
-    virtual int Confirm(IQelParameterSet* set) = 0;
+    [[nodiscard]] virtual int Confirm(IQelParameterSet* set) = 0;
     // The command's result: non-zero for success.
-    virtual int Execute(IQelParameterSet* set) = 0;
+    [[nodiscard]] virtual int Execute(IQelParameterSet* set) = 0;
     // The id of the parameter set the command wants (0: none).
     virtual DWORD GetParameterSetId() = 0;
 
@@ -61,8 +61,6 @@ class CQelCmdTarget
 {
 public:
     virtual ~CQelCmdTarget() = default;
-    // Destroys the object.
-    virtual void DeleteThis() { delete this; }
     virtual const QelRuntimeClass* GetRuntimeClass() const;
 
     static const QelRuntimeClass s_runtimeClass;
@@ -82,9 +80,9 @@ public:
     int Init(IQelActionManager* site, const QelCommandRecord* record) final;
     void Deactivate() final;
     void UpdateCommandUI(IQelCommandUI* ui) final;
-    int GetParameters(IQelParameterSet* set) final;
-    int Confirm(IQelParameterSet* set) final;
-    int Execute(IQelParameterSet* set) override;
+    [[nodiscard]] int GetParameters(IQelParameterSet* set) final;
+    [[nodiscard]] int Confirm(IQelParameterSet* set) final;
+    [[nodiscard]] int Execute(IQelParameterSet* set) override;
     DWORD GetParameterSetId() final;
 
     const QelRuntimeClass* GetRuntimeClass() const override;
@@ -97,8 +95,6 @@ public:
 protected:
     CQelAction() = default;
     ~CQelAction() override = default;
-    // The last release ends a command through DeleteThis.
-    void OnFinalRelease() final { DeleteThis(); }
 
     virtual int OnInit() { return 1; }
     virtual void OnDeactivate() {}
@@ -145,7 +141,7 @@ public:
 class CZorRuzuAction : public CZorAction
 {
 public:
-    int Execute(IQelParameterSet* set) override;
+    [[nodiscard]] int Execute(IQelParameterSet* set) override;
     const QelRuntimeClass* GetRuntimeClass() const override;
     static const QelRuntimeClass s_runtimeClass;
 

@@ -140,10 +140,12 @@ void CZorCommandDialog::OnCommand(int id, int code)
         !UpdateData(true))
         return;
     IQelParameterSet* set = m_parameters.Get();
+    // A preview that cannot be shown leaves the slide as it was; the dialog
+    // goes on either way.
     if (m_previewAction)
-        m_previewAction->Execute(set);
+        (void)m_previewAction->Execute(set);
     else
-        m_action->Execute(set);
+        (void)m_action->Execute(set);
 }
 
 void CZorCommandDialog::OnDestroyWindow()

@@ -51,7 +51,9 @@ public:
     {
         const QelActionForCommand found = GetActionForCommand(id, marker);
         if (!found.action) return false;
-        found.action->Execute(set);
+        // The answer is whether an action ran; a command reports its own
+        // failure to the user.
+        (void)found.action->Execute(set);
         found.manager->ReleaseAction(found.action);
         return true;
     }

@@ -210,7 +210,10 @@ protected:
         if (!parts.marker || !parts.views || !parts.host->GetActiveView()) return 0;
         const WCHAR* text = set.Get() && set->HasItem(kMemoText) ? ParamGetString(set, kMemoText) : nullptr;
         if (!text || !OpenClipboard(nullptr)) return 0;
-        EmptyClipboard();
+        if (!EmptyClipboard()) {
+            CloseClipboard();
+            return 0;
+        }
         const size_t length = std::char_traits<char16_t>::length(text);
         HGLOBAL block = GlobalAlloc(GMEM_DDESHARE, 2 * length + 2);
         if (!block) {
@@ -219,9 +222,11 @@ protected:
         }
         std::memcpy(GlobalLock(block), text, 2 * length + 2);
         GlobalUnlock(block);
-        SetClipboardData(CF_UNICODETEXT, block);
+        // The clipboard takes the block only when it takes the text.
+        const bool copied = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        if (!copied) GlobalFree(block);
         CloseClipboard();
-        return 1;
+        return copied ? 1 : 0;
     }
 };
 

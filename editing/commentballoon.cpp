@@ -65,7 +65,14 @@ void CZorCommentWnd::FitToText()
         m_rect.top = m_rect.bottom - height;
 }
 
-CZorCommentWnd::~CZorCommentWnd() = default;
+CZorCommentWnd::~CZorCommentWnd()
+{
+    // A balloon whose window was made but not handed over takes it along.
+    if (m_hwnd && IsWindow(m_hwnd)) {
+        QelSetWindowProc(m_hwnd, nullptr);
+        DestroyWindow(m_hwnd);
+    }
+}
 
 std::vector<POINT> CZorCommentWnd::BalloonShape(int width, int height)
 {
@@ -126,8 +133,11 @@ CZorCommentWnd* CZorCommentWnd::Open(CZorCommentManager* owner, Comment* comment
     std::unique_ptr<CZorCommentWnd> balloon(
         new CZorCommentWnd(owner, comment, mode, extendsRight, extendsDown));
     if (!balloon->Create(rect)) return nullptr;
-    // The window owns the balloon from here (OnFinalMessage).
-    return balloon.release();
+    // The window keeps the balloon from here and deletes it after its final
+    // message.
+    CZorCommentWnd* shown = balloon.get();
+    if (!QelAdoptWindowProc(shown->m_hwnd, std::move(balloon))) return nullptr;
+    return shown;
 }
 
 bool CZorCommentWnd::Create(const RECT& rect)
@@ -161,15 +171,14 @@ bool CZorCommentWnd::Create(const RECT& rect)
 
 void CZorCommentWnd::Close()
 {
-    // A balloon lives exactly as long as its window (Open makes both), so
-    // destroying the window ends it in OnFinalMessage.
+    // A balloon lives exactly as long as its window (Open makes both and
+    // hands the balloon to the window), so destroying the window ends it.
     if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
 }
 
 void CZorCommentWnd::OnFinalMessage(HWND)
 {
     m_hwnd = nullptr;
-    delete this;
 }
 
 LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

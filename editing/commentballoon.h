@@ -20,7 +20,7 @@ class CZorCommentManager;
 // balloon (read-only), 2 the edit balloon, whose typed text goes into the
 // comment copy it shows. Esc and losing the focus to no window ask the
 // manager to close the balloons; the state editor destroys the window, and
-// the balloon deletes itself with its window.
+// the balloon goes with its window (the window keeps it).
 //
 // The window has no frame and cut corners, stands on the screen beside the
 // marker (kept inside the monitor's work area), and shows the text in a
@@ -28,7 +28,7 @@ class CZorCommentManager;
 // clipboard and the scroll bar of a long text are the toolkit's). Without a
 // display the balloon takes typed characters as messages and paints the
 // text itself.
-class CZorCommentWnd final : public IQelWindowProc, public IQelTextControlSink
+class CZorCommentWnd final : public IQelOwnedWindowProc, public IQelTextControlSink
 {
 public:
     static constexpr const char16_t* kClassName = u"CZorCommentWnd";
@@ -37,8 +37,8 @@ public:
     // Opens a balloon showing comment (the copy shown: not owned; it
     // outlives the balloon) in the rectangle (screen pixels), its height
     // fitted to the text in modes 0 and 1. The balloon then belongs to its
-    // window and goes with it; null (and nothing left) when the window
-    // cannot be made.
+    // window, which keeps it, and goes with it; null (and nothing left) when
+    // the window cannot be made.
     static CZorCommentWnd* Open(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
                                 bool extendsDown, const RECT& rect);
     // Destroys the window; the balloon goes with it.
@@ -48,6 +48,8 @@ public:
     const RECT& GetRect() const { return m_rect; }
     bool TextFits() const { return m_textFits; }
     int GetMode() const { return m_mode; }
+
+    ~CZorCommentWnd() override;
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND window) override;
@@ -80,9 +82,6 @@ private:
                    bool extendsDown);
     // Makes the window; false when it cannot be made.
     bool Create(const RECT& rect);
-    ~CZorCommentWnd();
-    // Open holds a balloon whose window is not made yet.
-    friend struct std::default_delete<CZorCommentWnd>;
     void FitToText();
     void OnPaint(HWND window);
     void CreateEdit(int width, int height);

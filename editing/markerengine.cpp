@@ -9,6 +9,7 @@
 #include "platform/base/processobject.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -42,19 +43,25 @@ MarkerEngine* GetMarkerEngine()
     return g_markerEngine;
 }
 
+MarkerEngine::MarkerEngine() = default;
+MarkerEngine::~MarkerEngine() = default;
+MarkerEngine::MarkerEngine(MarkerEngine&&) noexcept = default;
+MarkerEngine& MarkerEngine::operator=(MarkerEngine&&) noexcept = default;
+
 void InitMarkerEngine(MarkerEngine* engine)
 {
     if (!engine) return;
-    if (!engine->printerCache) engine->printerCache = new std::unique_ptr<PrinterList>(CreatePrinterList());
-    if (!engine->filterManager) engine->filterManager = new CZorFilterManager();
+    if (!engine->printerCache)
+        engine->printerCache = std::make_unique<std::unique_ptr<PrinterList>>(CreatePrinterList());
+    if (!engine->filterManager) engine->filterManager = std::make_unique<CZorFilterManager>();
     if (!engine->clipboardManager) {
-        ZorRegisterClipboardFormats(engine->filterManager);
-        engine->clipboardManager = new CZorClipboardManager();
+        ZorRegisterClipboardFormats(engine->filterManager.get());
+        engine->clipboardManager = std::make_unique<CZorClipboardManager>();
     }
     if (!engine->designCatalogue) {
         const std::u16string folder = QelPathToAbsolute(std::u16string(u"${SharedData}"));
         const std::u16string path = folder + u"/RuzuTemplate/Design/category.ini";
-        engine->designCatalogue = new DesignCatalogue(CQelStringW(path.c_str()));
+        engine->designCatalogue = std::make_unique<DesignCatalogue>(CQelStringW(path.c_str()));
     }
     engine->initialised = 1;
 }
@@ -62,12 +69,12 @@ void InitMarkerEngine(MarkerEngine* engine)
 void ShutdownMarkerEngine(MarkerEngine* engine)
 {
     if (!engine) return;
-    delete engine->designCatalogue;
-    delete engine->clipboardManager;
-    delete engine->filterManager;
+    engine->designCatalogue.reset();
+    engine->clipboardManager.reset();
+    engine->filterManager.reset();
     if (engine->printerCache) {
         DeletePrinterList(std::move(*engine->printerCache));
-        delete engine->printerCache;
+        engine->printerCache.reset();
     }
     *engine = MarkerEngine();
 }

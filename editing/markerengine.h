@@ -14,13 +14,19 @@ class CZorClipboardManager;
 
 struct MarkerEngine
 {
+    // Out of line: the members' types are complete only there.
+    MarkerEngine();
+    ~MarkerEngine();
+    MarkerEngine(MarkerEngine&&) noexcept;
+    MarkerEngine& operator=(MarkerEngine&&) noexcept;
+
     int initialised = 0;
     // A cell holding the process's printer records.
-    std::unique_ptr<PrinterList>* printerCache = nullptr;
-    CZorFilterManager* filterManager = nullptr;
+    std::unique_ptr<std::unique_ptr<PrinterList>> printerCache;
+    std::unique_ptr<CZorFilterManager> filterManager;
     // The history of captured clipboard contents.
-    CZorClipboardManager* clipboardManager = nullptr;
-    DesignCatalogue* designCatalogue = nullptr;
+    std::unique_ptr<CZorClipboardManager> clipboardManager;
+    std::unique_ptr<DesignCatalogue> designCatalogue;
 };
 
 // The record, made on the first call (and released when the process ends).

@@ -47,9 +47,9 @@ Pool* ThreadPool()
 
 } // namespace
 
-ElementArena* ElementArena::Create()
+QelRefHolder<ElementArena> ElementArena::Create()
 {
-    return new ElementArena();
+    return QelRefHolder<ElementArena>(new ElementArena());
 }
 
 ElementArena::~ElementArena()

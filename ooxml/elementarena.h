@@ -2,11 +2,14 @@
 // built or copied tree), their attribute arrays, attribute values and texts,
 // and the part's XML text that attribute values point into, all carved from
 // a few blocks instead of one heap block each. Every element holds the arena
-// it was made in; the last one to go gives the blocks back at once. Blocks
+// it was made in (a reference of the shared count); the last one to go gives
+// the blocks back at once. Blocks
 // are kept for the next tree of the thread (up to a bound), so that reading
 // part after part reuses memory the thread already has. Internal to ooxml;
 // an arena belongs to one thread at a time, like its tree.
 #pragma once
+
+#include "platform/win/refcounted.h"
 
 #include <cstddef>
 #include <string_view>
@@ -16,11 +19,12 @@ namespace OOXML {
 
 class CSDObject;
 
-class ElementArena
+class ElementArena final : public CQelRefCounted<QelNoInterface, QelRefThreads::One>
 {
 public:
-    // A new arena that nothing holds yet.
-    static ElementArena* Create();
+    // A new arena, held by its maker through the holder until the elements
+    // made in it hold it themselves.
+    static QelRefHolder<ElementArena> Create();
 
     // Memory for an object of size bytes, aligned for any element member;
     // throws std::bad_alloc like new.
@@ -51,12 +55,13 @@ public:
     void AddOwner(CSDObject* e) { m_owners.push_back(e); }
     const std::vector<CSDObject*>& Owners() const { return m_owners; }
 
-    void Hold() { ++m_holders; }
-    // Frees the arena when the last holder lets go (count holders at once).
-    void Release(size_t count = 1)
+    void Hold() { AddRef(); }
+    using CQelRefCounted::Release;
+    // Lets go of count holds at once; the arena goes with the last.
+    void Release(size_t count)
     {
-        m_holders -= count;
-        if (m_holders == 0) delete this;
+        for (; count > 0; --count)
+            CQelRefCounted::Release();
     }
 
     ElementArena(const ElementArena&) = delete;
@@ -70,14 +75,13 @@ private:
     };
 
     ElementArena() = default;
-    ~ElementArena();
+    ~ElementArena() override;
     void* Grow(size_t size);
     void* NewBlock(size_t size);
 
     char* m_cursor = nullptr;
     char* m_end = nullptr;
     Block* m_blocks = nullptr;
-    size_t m_holders = 0;
     char* m_text = nullptr;
     size_t m_textSize = 0;
     const CSDObject* m_wholeRoot = nullptr;

@@ -386,11 +386,9 @@ HRESULT COOXMLPart::ParseRoot()
         // Read straight into the tree's memory, which keeps the text.
         if (d.entry->status != S_OK) return d.entry->status;
         if (d.entry->size > maxSize) return OOXML_E_TOOLARGE;
-        ElementArena* arena = ElementArena::Create();
-        arena->Hold();
+        const QelRefHolder<ElementArena> arena = ElementArena::Create();
         hr = d.zip->ReadInto(*d.entry, arena->AllocateText(static_cast<size_t>(d.entry->size)));
-        if (hr == S_OK) m_root = ParseElementTree(arena, this, m_package->m_limits, &hr);
-        arena->Release();
+        if (hr == S_OK) m_root = ParseElementTree(arena.get(), this, m_package->m_limits, &hr);
         return hr;
     }
     std::string xml;

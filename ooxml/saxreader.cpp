@@ -94,24 +94,14 @@ BOOL COOXMLSerialize::WriteFile(const CSDObject* root, const WCHAR* path)
     return TRUE;
 }
 
-COOXMLSaxReader* OOXMLCreateSaxReader()
+std::unique_ptr<COOXMLSaxReader> OOXMLCreateSaxReader()
 {
-    return new COOXMLSaxReader;
+    return std::make_unique<COOXMLSaxReader>();
 }
 
-void OOXMLReleaseSaxReader(COOXMLSaxReader* reader)
+std::unique_ptr<COOXMLSerialize> OOXMLCreateSerialize()
 {
-    delete reader;
-}
-
-COOXMLSerialize* OOXMLCreateSerialize()
-{
-    return new COOXMLSerialize;
-}
-
-void OOXMLReleaseSerialize(COOXMLSerialize* serialize)
-{
-    delete serialize;
+    return std::make_unique<COOXMLSerialize>();
 }
 
 } // namespace OOXML

@@ -6,6 +6,7 @@
 #include "platform/base/wintypes.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace OOXML {
 
@@ -39,9 +40,7 @@ private:
     HRESULT m_error = S_OK;
 };
 
-COOXMLSaxReader* OOXMLCreateSaxReader();
-void OOXMLReleaseSaxReader(COOXMLSaxReader* reader);
-COOXMLSerialize* OOXMLCreateSerialize();
-void OOXMLReleaseSerialize(COOXMLSerialize* serialize);
+std::unique_ptr<COOXMLSaxReader> OOXMLCreateSaxReader();
+std::unique_ptr<COOXMLSerialize> OOXMLCreateSerialize();
 
 } // namespace OOXML

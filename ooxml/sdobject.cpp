@@ -368,7 +368,7 @@ CSDObject::Extra& CSDObject::GetExtra()
 CSDObject* CSDObject::Create(DWORD type)
 {
     const Schema::ElementInfo* info = Schema::FindElementById(type);
-    return info ? Make(ElementArena::Create(), type, info->defaultType) : nullptr;
+    return info ? Make(ElementArena::Create().get(), type, info->defaultType) : nullptr;
 }
 
 void CSDObject::Destroy()
@@ -387,7 +387,7 @@ void CSDObject::Destroy()
 
 CSDObject* CSDObject::Clone() const
 {
-    return CopyInto(ElementArena::Create());
+    return CopyInto(ElementArena::Create().get());
 }
 
 CSDObject* CSDObject::CopyInto(ElementArena* arena) const

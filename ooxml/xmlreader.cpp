@@ -1427,10 +1427,10 @@ std::unique_ptr<CSDObject> ParseElementTree(ElementArena* arena, COOXMLPart* par
 std::unique_ptr<CSDObject> ParseElementTree(std::string_view xml, COOXMLPart* part,
                                             const COOXMLPackageLimits& limits, HRESULT* hr)
 {
-    ElementArena* arena = ElementArena::Create();
+    const QelRefHolder<ElementArena> arena = ElementArena::Create();
     char* text = arena->AllocateText(xml.size());
     if (!xml.empty()) std::memcpy(text, xml.data(), xml.size());
-    return ParseElementTree(arena, part, limits, hr);
+    return ParseElementTree(arena.get(), part, limits, hr);
 }
 
 bool IsWellFormedFragment(std::string_view xml)

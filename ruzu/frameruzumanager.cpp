@@ -142,13 +142,9 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
     if (IZorCommandEngine* engine = GetCommandEngine())
         marker->GetRuzuSettings()->emphasis = engine->GetRuzuEmphasis();
 
-    auto* view = new Stsa::CZorRuzuRunRuzuView;
-    m_container->AddView(view);
-    if (!view->Create(monitor, marker, this, DWORD(WS_POPUP) | WS_VISIBLE, 0)) {
-        m_container->ForgetView(view);
-        if (!view->GetWindow()) delete view;
-        return 0;
-    }
+    Stsa::CZorRuzuRunRuzuView* view =
+        Stsa::CZorRuzuRunRuzuView::Open(*m_container, monitor, marker, this, DWORD(WS_POPUP) | WS_VISIBLE, 0);
+    if (!view) return 0;
     // The presenter starts with the pointer that hides itself after a rest.
     if (Stsa::CZorRuzuStateEditorHolder* holder = view->GetHolder())
         holder->SetArrowTool(34476, nullptr, marker->GetPointerMode(), 1);

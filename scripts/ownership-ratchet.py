@@ -63,16 +63,15 @@ HEADER = """\
 # shared implementations themselves; foundation/memory/uniqueptr.h's addref is
 # the handle's own count of its block. A factory hands a new counted object
 # out in a QelRefHolder (QelMakeCounted, or the holder's constructor where the
-# object's constructor is private). The other delete-this lines are objects
+# object's constructor is private). A window that ends itself hands its
+# procedure to the window (QelAdoptWindowProc, platform/ui/window.h), which
+# deletes it after the final message. The other delete-this lines are objects
 # that end themselves at the edge of their layer:
-#   windows on their last message: app/splash.cpp, the comment balloons of
-#     editing/commentmanager.cpp, the show window of ruzu/view/ruzuview.cpp;
-#   a command object's DeleteThis, the end of its last reference
-#     (commands/action.h);
-#   a filter library's item, the one heap item of the filter list
-#     (formats/filter/dllfilteritem.cpp);
-#   the element arena when its last holder lets go, and an element tree
-#     destroyed without a parent (ooxml/elementarena.h, ooxml/sdobject.cpp).
+#   an element tree destroyed without a parent (ooxml/sdobject.cpp: Destroy,
+#     the tree's own end, which its callers use instead of delete).
+#
+# A never-destroyed static (a registry or cache that exit handlers still
+# reach) is a QelNoDestructor (platform/base/nodestructor.h), not a leaked new.
 #
 # The catch-exception lines are the edges of layers, where nothing may pass:
 # the window layer's guard around every GTK callback (platform/ui/window.cpp),

@@ -34,11 +34,11 @@ public:
     virtual int IsErrorReported() = 0;
     virtual void SetErrorReported(int reported) = 0;
     // Resets the set to class 12431 and merges the global parameters into it.
-    virtual int GetParameters(IQelParameterSet* set) = 0;
+    [[nodiscard]] virtual int GetParameters(IQelParameterSet* set) = 0;
     // Resets the global parameters to class 12431 and merges the set into them.
-    virtual int SetParameters(IQelParameterSet* set) = 0;
+    [[nodiscard]] virtual int SetParameters(IQelParameterSet* set) = 0;
     // A program option by group and item id; FALSE when it cannot be read.
-    virtual BOOL GetOption(DWORD group, DWORD item, LONG* value) = 0;
+    [[nodiscard]] virtual BOOL GetOption(DWORD group, DWORD item, LONG* value) = 0;
 
 protected:
     ~IZorGlobal() = default;
@@ -87,7 +87,7 @@ public:
     virtual int IsActionPreviewRunning() = 0;
     // Runs a command whose action asks for confirmation with a parameter set
     // (the template password dialog 34565 among them); 1 when confirmed.
-    virtual int ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet* set) = 0;
+    [[nodiscard]] virtual int ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet* set) = 0;
     // Whether thumbnails and view notifications are held back for now (while
     // a long operation runs); an engine that never holds them answers 0.
     virtual int IsViewUpdateSuspended() { return 0; }

@@ -247,7 +247,8 @@ int CZorClipboardManager::GetEntryInfo(int index, WCHAR* text, int capacity, HAN
 int CZorClipboardManager::RemoveEntry(int index)
 {
     if (index < 0 || index >= GetEntryCount()) return 0;
-    if (index == m_lastRestored) OleSetClipboard(nullptr);
+    // The restored entry leaves the system clipboard too, as far as it can.
+    if (index == m_lastRestored) (void)OleSetClipboard(nullptr);
     DeleteEntryAt(index);
     Notify(index, kZorClipEntryRemoved);
     return 1;
@@ -258,7 +259,9 @@ int CZorClipboardManager::RemoveAllEntries()
     for (auto& entry : m_entries)
         ZorClipboardManagerImpl::FreeEntryData(*entry);
     m_entries.clear();
-    OleSetClipboard(nullptr);
+    // Emptying the system clipboard too is best effort: the history is empty
+    // whether or not another program still holds the clipboard.
+    (void)OleSetClipboard(nullptr);
     m_lastRestored = -1;
     Notify(-1, kZorClipEntriesCleared);
     return 1;
@@ -317,12 +320,16 @@ int CZorClipboardManager::RestoreEntry(int index)
         ~ClearBit() { state &= ~DWORD(0x4); }
     } clear{m_state};
     if (FAILED(OleSetClipboard(nullptr)) || !OpenClipboard(nullptr)) return 0;
-    EmptyClipboard();
+    if (!EmptyClipboard()) {
+        CloseClipboard();
+        return 0;
+    }
     const Entry& entry = *m_entries[size_t(index)];
     for (int slot = 0; slot < kSlotCount; ++slot)
         if (entry.slots[slot])
             if (HGLOBAL copy = ZorClipboardManagerImpl::CopyBlock(entry.slots[slot]))
-                SetClipboardData(entry.formats[slot], copy);
+                // A block the clipboard does not take stays the caller's.
+                if (!SetClipboardData(entry.formats[slot], copy)) GlobalFree(copy);
     CloseClipboard();
     m_lastRestored = index;
     return 1;

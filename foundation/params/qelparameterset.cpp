@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -379,10 +381,9 @@ private:
         DWORD id;
         ParameterItem item;
     };
-    // One allocation: the link to the previous block, then the nodes.
+    // One allocation of nodes; the set keeps its blocks until it is cleared.
     struct NodeBlock
     {
-        NodeBlock* prev;
         Node nodes[kNodeBlockSize];
     };
 
@@ -425,20 +426,25 @@ private:
     Node* insert(DWORD id)
     {
         if (!m_buckets) {
-            m_buckets = new (std::nothrow) Node* [kBucketCount] {};
+            m_buckets.reset(new (std::nothrow) Node* [kBucketCount] {});
             if (!m_buckets) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
         }
         if (!m_free) {
-            auto* block = new (std::nothrow) NodeBlock;
-            if (!block) {
+            std::unique_ptr<NodeBlock> made(new (std::nothrow) NodeBlock);
+            if (!made) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
-            block->prev = m_blocks;
-            m_blocks = block;
+            NodeBlock* block = made.get();
+            try {
+                m_blocks.push_back(std::move(made));
+            } catch (const std::bad_alloc&) {
+                QelSetError(QEL_ERROR_OUTOFMEMORY);
+                return nullptr;
+            }
             for (int i = kNodeBlockSize - 1; i >= 0; --i) {
                 block->nodes[i].next = m_free;
                 m_free = &block->nodes[i];
@@ -459,19 +465,13 @@ private:
         if (m_buckets) {
             // Unhook the table first so that items released below see a
             // consistent, empty set.
-            Node** buckets = m_buckets;
-            m_buckets = nullptr;
+            const std::unique_ptr<Node*[]> buckets = std::move(m_buckets);
             m_count = 0;
             for (UINT b = 0; b < kBucketCount; ++b)
                 for (Node* node = buckets[b]; node; node = node->next)
                     node->item.Clear();
-            delete[] buckets;
         }
-        while (m_blocks) {
-            NodeBlock* prev = m_blocks->prev;
-            delete m_blocks;
-            m_blocks = prev;
-        }
+        m_blocks.clear();
         m_free = nullptr;
         m_count = 0;
     }
@@ -518,10 +518,10 @@ private:
     }
 
     DWORD m_setId;
-    Node** m_buckets = nullptr;
+    std::unique_ptr<Node*[]> m_buckets;
     int m_count = 0;
     Node* m_free = nullptr;
-    NodeBlock* m_blocks = nullptr;
+    std::vector<std::unique_ptr<NodeBlock>> m_blocks;
 };
 
 class ParameterArrayObject final : public CQelRefCounted<IQelParameterArray>
@@ -628,13 +628,12 @@ public:
             return FALSE;
         }
         if (count == 0) {
-            delete[] m_items; // clears every item
-            m_items = nullptr;
+            m_items.reset(); // clears every item
             m_count = m_capacity = 0;
             return TRUE;
         }
         if (!m_items) {
-            m_items = new (std::nothrow) ParameterItem[count];
+            m_items.reset(new (std::nothrow) ParameterItem[count]);
             if (!m_items) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return FALSE;
@@ -653,15 +652,14 @@ public:
         const long long grow = m_growBy > 0 ? m_growBy : std::clamp(m_count / 8, 4, 1024);
         const int capacity = static_cast<int>(
             std::max<long long>(std::min<long long>(m_capacity + grow, kMaxArrayItems), count));
-        auto* items = new (std::nothrow) ParameterItem[capacity];
+        std::unique_ptr<ParameterItem[]> items(new (std::nothrow) ParameterItem[capacity]);
         if (!items) {
             QelSetError(QEL_ERROR_OUTOFMEMORY);
             return FALSE;
         }
         for (int i = 0; i < m_count; ++i)
             takeOver(items[i], m_items[i]);
-        delete[] m_items; // the old items only borrow now
-        m_items = items;
+        m_items = std::move(items); // the old items only borrowed
         m_capacity = capacity;
         m_count = count;
         return TRUE;
@@ -670,11 +668,11 @@ public:
 private:
     ~ParameterArrayObject() override
     {
-        delete[] m_items;
+        m_items.reset();
         QelModuleUnlock();
     }
 
-    ParameterItem* m_items = nullptr;
+    std::unique_ptr<ParameterItem[]> m_items;
     int m_count = 0;
     int m_capacity = 0;
     int m_growBy = 0; // 0: grow by an eighth of the count, 4 to 1024 items
@@ -742,24 +740,23 @@ BOOL ParameterItem::InitString(const WCHAR* text)
 
 IQelParameterSet* CreateParameterSet(DWORD setId)
 {
-    auto* set = new (std::nothrow) ParameterSetObject(setId);
+    QelRefHolder<ParameterSetObject> set(new (std::nothrow) ParameterSetObject(setId));
     if (!set) QelSetError(QEL_ERROR_OUTOFMEMORY);
-    return set;
+    // The callers take the reference the set is born with.
+    return set.release();
 }
 
 IQelParameterArray* CreateParameterArray(int count)
 {
     if (count < 0) return nullptr;
-    auto* array = new (std::nothrow) ParameterArrayObject;
+    QelRefHolder<ParameterArrayObject> array(new (std::nothrow) ParameterArrayObject);
     if (!array) {
         QelSetError(QEL_ERROR_OUTOFMEMORY);
         return nullptr;
     }
-    if (!array->ParamArrayResize(count)) {
-        array->Release();
-        return nullptr;
-    }
-    return array;
+    if (!array->ParamArrayResize(count)) return nullptr;
+    // The callers take the reference the array is born with.
+    return array.release();
 }
 
 BOOL CompareParameterItems(DWORD, DWORD, const ParameterItem* item, const ParameterItem* other)

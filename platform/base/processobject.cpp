@@ -1,5 +1,7 @@
 #include "platform/base/processobject.h"
 
+#include "platform/base/nodestructor.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,7 +24,7 @@ ProcessObjectRegistry& processObjectRegistry()
 {
     // Never destroyed: exit handlers of getters release keys after static
     // destruction may have begun.
-    static ProcessObjectRegistry* r = new ProcessObjectRegistry;
+    static QelNoDestructor<ProcessObjectRegistry> r;
     return *r;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/base/usagedata.h"
 
 #include "platform/base/baselibrary.h"
+#include "platform/base/nodestructor.h"
 
 #include <atomic>
 #include <deque>
@@ -40,13 +41,13 @@ struct CQelUfbDataMgr::State
 
 CQelUfbDataMgr& CQelUfbDataMgr::Get()
 {
-    static CQelUfbDataMgr* manager = new CQelUfbDataMgr; // lives until exit
+    static QelNoDestructor<CQelUfbDataMgr> manager; // lives until exit
     return *manager;
 }
 
 CQelUfbDataMgr::State& CQelUfbDataMgr::state() const
 {
-    static State* s = new State;
+    static QelNoDestructor<State> s;
     return *s;
 }
 

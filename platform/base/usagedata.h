@@ -41,6 +41,9 @@ private:
     BYTE m_type;
 };
 
+template <class T>
+class QelNoDestructor;
+
 class CQelUfbDataMgr
 {
 public:
@@ -61,6 +64,8 @@ public:
     static constexpr int kMaxRecords = 256;
 
 private:
+    // The one manager lives in a never-destroyed static (Get).
+    friend class QelNoDestructor<CQelUfbDataMgr>;
     CQelUfbDataMgr() = default;
     struct State;
     State& state() const;

@@ -27,9 +27,9 @@ SolidBrush::SolidBrush(ARGB color) : Brush(BrushType::SolidColor), color_(color)
 
 Brush* SolidBrush::Clone() const
 {
-    Brush* b = new (std::nothrow) SolidBrush(color_);
+    std::unique_ptr<SolidBrush> b(new (std::nothrow) SolidBrush(color_));
     if (!b) setStatus(Status::OutOfMemory);
-    return b;
+    return b.release();
 }
 
 Status SolidBrush::SetColor(ARGB color)
@@ -132,7 +132,7 @@ TextureBrush::~TextureBrush() = default;
 
 Brush* TextureBrush::Clone() const
 {
-    auto* b = new (std::nothrow) TextureBrush();
+    std::unique_ptr<TextureBrush> b(new (std::nothrow) TextureBrush());
     if (!b) {
         setStatus(Status::OutOfMemory);
         return nullptr;
@@ -140,7 +140,7 @@ Brush* TextureBrush::Clone() const
     b->tile_ = tile_;
     b->wrap_ = wrap_;
     b->transform_ = transform_;
-    return b;
+    return b.release();
 }
 
 Status TextureBrush::SetWrapMode(WrapMode wrap)

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/fontface.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/nodestructor.h"
 #include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontsetup.h"
 
@@ -38,7 +39,7 @@ FT_Library Library()
 using FaceKey = std::tuple<std::string, int, bool, bool>;
 std::map<FaceKey, FacePtr>& FilesOpened()
 {
-    static auto* m = new std::map<FaceKey, FacePtr>;
+    static QelNoDestructor<std::map<FaceKey, FacePtr>> m;
     return *m;
 }
 
@@ -47,7 +48,7 @@ constexpr size_t kMatchesKept = 1024;
 
 FontAnswerCache<FacePtr>& Matches()
 {
-    static auto* cache = new FontAnswerCache<FacePtr>(kMatchesKept);
+    static QelNoDestructor<FontAnswerCache<FacePtr>> cache(kMatchesKept);
     return *cache;
 }
 

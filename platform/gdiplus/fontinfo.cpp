@@ -3,6 +3,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/langtable.h"
 #include "platform/base/locale.h"
+#include "platform/base/nodestructor.h"
 #include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/fontsetup.h"
@@ -33,19 +34,19 @@ using ClassListPtr = std::shared_ptr<const std::vector<std::string>>;
 
 Qel::Gdiplus::Detail::FontAnswerCache<ClassListPtr>& ClassLists()
 {
-    static auto* cache = new Qel::Gdiplus::Detail::FontAnswerCache<ClassListPtr>(kClassLists);
+    static QelNoDestructor<Qel::Gdiplus::Detail::FontAnswerCache<ClassListPtr>> cache(kClassLists);
     return *cache;
 }
 
 Qel::Gdiplus::Detail::FontAnswerCache<std::string>& SubstituteAnswers()
 {
-    static auto* cache = new Qel::Gdiplus::Detail::FontAnswerCache<std::string>(kFaceAnswers);
+    static QelNoDestructor<Qel::Gdiplus::Detail::FontAnswerCache<std::string>> cache(kFaceAnswers);
     return *cache;
 }
 
 Qel::Gdiplus::Detail::FontAnswerCache<std::string>& CharacterAnswers()
 {
-    static auto* cache = new Qel::Gdiplus::Detail::FontAnswerCache<std::string>(kFaceAnswers);
+    static QelNoDestructor<Qel::Gdiplus::Detail::FontAnswerCache<std::string>> cache(kFaceAnswers);
     return *cache;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gdiplus/gdi.h"
 
+#include "platform/base/nodestructor.h"
 #include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/glyphrun.h"
 #include "platform/gdiplus/internal.h"
@@ -11,9 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <set>
 
 namespace {
 
@@ -42,9 +43,10 @@ struct GdiObject
 
 std::mutex g_objectLock;
 
-std::set<GdiObject*>& LiveObjects()
+// The objects by handle (their address), owned here.
+std::map<const GdiObject*, std::unique_ptr<GdiObject>>& LiveObjects()
 {
-    static auto* s = new std::set<GdiObject*>;
+    static QelNoDestructor<std::map<const GdiObject*, std::unique_ptr<GdiObject>>> s;
     return *s;
 }
 
@@ -55,22 +57,23 @@ GdiObject* Live(HGDIOBJ handle)
     return o && LiveObjects().count(o) ? o : nullptr;
 }
 
-GdiObject* Register(GdiObject* o)
+GdiObject* Register(std::unique_ptr<GdiObject> made)
 {
-    if (!o) return nullptr;
+    if (!made) return nullptr;
+    GdiObject* o = made.get();
     std::lock_guard<std::mutex> g(g_objectLock);
-    LiveObjects().insert(o);
+    LiveObjects().emplace(o, std::move(made));
     return o;
 }
 
 GdiObject* MakeStock(GdiObject::Kind kind, COLORREF colour, bool null)
 {
-    auto* o = new GdiObject;
+    auto o = std::make_unique<GdiObject>();
     o->kind = kind;
     o->stock = true;
     o->colour = colour;
     o->null = null;
-    return Register(o);
+    return Register(std::move(o));
 }
 
 GdiObject* Stock(int index)
@@ -106,11 +109,11 @@ GdiObject* SystemFont()
         LOGFONTW lf{};
         lf.lfHeight = -16;
         lf.lfWeight = FW_NORMAL;
-        auto* o = new GdiObject;
+        auto o = std::make_unique<GdiObject>();
         o->kind = GdiObject::Font;
         o->stock = true;
         o->logFont = lf;
-        return Register(o);
+        return Register(std::move(o));
     }();
     return font;
 }
@@ -138,18 +141,19 @@ DcState* StateOf(HDC dc)
 {
     if (!QelGetDeviceContextCairo(dc)) return nullptr;
     if (auto* s = static_cast<DcState*>(QelGetDeviceContextData(dc))) return s;
-    auto* s = new (std::nothrow) DcState;
+    std::unique_ptr<DcState> s(new (std::nothrow) DcState);
     if (!s) return nullptr;
     s->font = SystemFont();
     s->pen = Stock(BLACK_PEN);
     s->brush = Stock(WHITE_BRUSH);
     for (GdiObject* o : {s->font, s->pen, s->brush})
         ++o->selected;
-    if (!QelSetDeviceContextData(dc, s, FreeState)) {
-        FreeState(s);
+    if (!QelSetDeviceContextData(dc, s.get(), FreeState)) {
+        FreeState(s.release());
         return nullptr;
     }
-    return s;
+    // The device context owns the state from here and frees it with FreeState.
+    return s.release();
 }
 
 // A font's size in logical units: the em (outlines and advances scale by
@@ -329,16 +333,13 @@ double FixedValue(const FIXED& f)
 HFONT CreateFontIndirectW(const LOGFONTW* logFont)
 {
     if (!logFont) return nullptr;
-    auto* o = new (std::nothrow) GdiObject;
+    std::unique_ptr<GdiObject> o(new (std::nothrow) GdiObject);
     if (!o) return nullptr;
     o->kind = GdiObject::Font;
     o->logFont = *logFont;
     o->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
-    if (!GdiFaceOf(*o)) {
-        delete o;
-        return nullptr;
-    }
-    return reinterpret_cast<HFONT>(Register(o));
+    if (!GdiFaceOf(*o)) return nullptr;
+    return reinterpret_cast<HFONT>(Register(std::move(o)));
 }
 
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
@@ -380,23 +381,23 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out)
 
 HPEN CreatePen(int style, int width, COLORREF colour)
 {
-    auto* o = new (std::nothrow) GdiObject;
+    std::unique_ptr<GdiObject> o(new (std::nothrow) GdiObject);
     if (!o) return nullptr;
     o->kind = GdiObject::Pen;
     o->style = style;
     o->width = std::max(width, 1);
     o->colour = colour;
     o->null = style == PS_NULL;
-    return reinterpret_cast<HPEN>(Register(o));
+    return reinterpret_cast<HPEN>(Register(std::move(o)));
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour)
 {
-    auto* o = new (std::nothrow) GdiObject;
+    std::unique_ptr<GdiObject> o(new (std::nothrow) GdiObject);
     if (!o) return nullptr;
     o->kind = GdiObject::Brush;
     o->colour = colour;
-    return reinterpret_cast<HBRUSH>(Register(o));
+    return reinterpret_cast<HBRUSH>(Register(std::move(o)));
 }
 
 HGDIOBJ GetStockObject(int index)
@@ -412,7 +413,6 @@ BOOL DeleteObject(HGDIOBJ object)
     if (o->stock) return TRUE;
     if (o->selected > 0) return FALSE;
     LiveObjects().erase(o);
-    delete o;
     return TRUE;
 }
 
@@ -732,7 +732,7 @@ struct ScreenDc
 std::mutex g_screenLock;
 std::map<HDC, ScreenDc>& OwnScreens()
 {
-    static auto* m = new std::map<HDC, ScreenDc>;
+    static QelNoDestructor<std::map<HDC, ScreenDc>> m;
     return *m;
 }
 

@@ -76,7 +76,7 @@ LinearGradientBrush::LinearGradientBrush(const PointF& point1, const PointF& poi
 
 Brush* LinearGradientBrush::Clone() const
 {
-    auto* b = new (std::nothrow) LinearGradientBrush();
+    std::unique_ptr<LinearGradientBrush> b(new (std::nothrow) LinearGradientBrush());
     if (!b) {
         setStatus(Status::OutOfMemory);
         return nullptr;
@@ -91,11 +91,10 @@ Brush* LinearGradientBrush::Clone() const
         b->wrap_ = wrap_;
         b->transform_ = transform_;
     } catch (const std::bad_alloc&) {
-        delete b;
         setStatus(Status::OutOfMemory);
         return nullptr;
     }
-    return b;
+    return b.release();
 }
 
 Status LinearGradientBrush::SetLinearColors(ARGB color1, ARGB color2)
@@ -307,7 +306,7 @@ void PathGradientBrush::init()
 
 Brush* PathGradientBrush::Clone() const
 {
-    auto* b = new (std::nothrow) PathGradientBrush();
+    std::unique_ptr<PathGradientBrush> b(new (std::nothrow) PathGradientBrush());
     if (!b) {
         setStatus(Status::OutOfMemory);
         return nullptr;
@@ -324,11 +323,10 @@ Brush* PathGradientBrush::Clone() const
         b->blendPositions_ = blendPositions_;
         b->wrap_ = wrap_;
     } catch (const std::bad_alloc&) {
-        delete b;
         setStatus(Status::OutOfMemory);
         return nullptr;
     }
-    return b;
+    return b.release();
 }
 
 Status PathGradientBrush::SetCenterColor(ARGB color)

@@ -487,10 +487,10 @@ Graphics* Graphics::FromImage(Image* image, Status* status)
     d->image = &id;
     ++id.users;
     d->dpiX = d->dpiY = 96;
-    Graphics* g = new (std::nothrow) Graphics(std::move(d));
+    std::unique_ptr<Graphics> g(new (std::nothrow) Graphics(std::move(d)));
     if (!g) return fail(Status::OutOfMemory);
     if (status) *status = Status::Ok;
-    return g;
+    return g.release();
 }
 
 Graphics* Graphics::FromCairo(_cairo* cr, float dpiX, float dpiY, Status* status)
@@ -516,10 +516,10 @@ Graphics* Graphics::FromCairo(_cairo* cr, float dpiX, float dpiY, Status* status
     }
     d->dpiX = dpiX;
     d->dpiY = dpiY;
-    Graphics* g = new (std::nothrow) Graphics(std::move(d));
+    std::unique_ptr<Graphics> g(new (std::nothrow) Graphics(std::move(d)));
     if (!g) return fail(Status::OutOfMemory);
     if (status) *status = Status::Ok;
-    return g;
+    return g.release();
 }
 
 Graphics* Graphics::FromHDC(HDC dc, Status* status)

@@ -96,9 +96,9 @@ HatchBrush::HatchBrush(HatchStyle style, ARGB foreground, ARGB background)
 
 Brush* HatchBrush::Clone() const
 {
-    auto* b = new (std::nothrow) HatchBrush(style_, fore_, back_);
+    std::unique_ptr<HatchBrush> b(new (std::nothrow) HatchBrush(style_, fore_, back_));
     if (!b) setStatus(Status::OutOfMemory);
-    return b;
+    return b.release();
 }
 
 bool HatchBrush::IsForegroundPixel(HatchStyle style, int x, int y)

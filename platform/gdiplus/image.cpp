@@ -318,8 +318,8 @@ Image* ImageFactory::Make(DecodedPicture& pic, Status* status)
     d->width = UINT(cairo_image_surface_get_width(d->frames[0]));
     d->height = UINT(cairo_image_surface_get_height(d->frames[0]));
     if (status) *status = Status::Ok;
-    Bitmap* bitmap = new (std::nothrow) Bitmap(std::move(d));
-    return bitmap ? bitmap : fail(Status::OutOfMemory);
+    std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap(std::move(d)));
+    return bitmap ? bitmap.release() : fail(Status::OutOfMemory);
 }
 
 Image* Image::FromMemory(const BYTE* data, size_t size, Status* status)
@@ -642,14 +642,11 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, const BYTE
 
 Bitmap* Bitmap::Create(INT width, INT height, Status* status)
 {
-    Bitmap* b = new (std::nothrow) Bitmap(width, height);
+    std::unique_ptr<Bitmap> b(new (std::nothrow) Bitmap(width, height));
     const Status s = b ? b->GetLastStatus() : Status::OutOfMemory;
     if (status) *status = s;
-    if (s != Status::Ok) {
-        delete b;
-        return nullptr;
-    }
-    return b;
+    if (s != Status::Ok) return nullptr;
+    return b.release();
 }
 
 Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data)

@@ -32,13 +32,13 @@ CustomLineCap::~CustomLineCap() = default;
 
 CustomLineCap* CustomLineCap::Clone() const
 {
-    auto* c = new (std::nothrow) CustomLineCap();
+    std::unique_ptr<CustomLineCap> c(new (std::nothrow) CustomLineCap());
     if (!c) {
         setStatus(Status::OutOfMemory);
         return nullptr;
     }
     *c->shape_ = *shape_;
-    return c;
+    return c.release();
 }
 
 Status CustomLineCap::SetStrokeCaps(LineCap start, LineCap end)
@@ -111,14 +111,14 @@ AdjustableArrowCap::AdjustableArrowCap(float height, float width, bool filled)
 
 CustomLineCap* AdjustableArrowCap::Clone() const
 {
-    auto* c = new (std::nothrow) AdjustableArrowCap(height_, width_, filled_);
+    std::unique_ptr<AdjustableArrowCap> c(new (std::nothrow) AdjustableArrowCap(height_, width_, filled_));
     if (!c) {
         setStatus(Status::OutOfMemory);
         return nullptr;
     }
     c->middle_ = middle_;
     *c->shape_ = *shape_;
-    return c;
+    return c.release();
 }
 
 Status AdjustableArrowCap::SetHeight(float height)

@@ -62,9 +62,9 @@ Matrix::Matrix(const RectF& rect, const PointF* dst)
 
 Matrix* Matrix::Clone() const
 {
-    auto* m = new (std::nothrow) Matrix(m_[0], m_[1], m_[2], m_[3], m_[4], m_[5]);
+    std::unique_ptr<Matrix> m(new (std::nothrow) Matrix(m_[0], m_[1], m_[2], m_[3], m_[4], m_[5]));
     if (!m) setStatus(Status::OutOfMemory);
-    return m;
+    return m.release();
 }
 
 Status Matrix::GetElements(float* m) const

@@ -684,14 +684,11 @@ Bitmap* Bitmap::FromHBITMAP(HBITMAP handle, Status* status)
         if (status) *status = Status::InvalidArgument;
         return nullptr;
     }
-    auto* b = new (std::nothrow) Bitmap(w, h, w * 4, PixelFormat32bppRGB, rows->data());
+    std::unique_ptr<Bitmap> b(new (std::nothrow) Bitmap(w, h, w * 4, PixelFormat32bppRGB, rows->data()));
     const Status s = b ? b->GetLastStatus() : Status::OutOfMemory;
     if (status) *status = s;
-    if (s != Status::Ok) {
-        delete b;
-        return nullptr;
-    }
-    return b;
+    if (s != Status::Ok) return nullptr;
+    return b.release();
 }
 
 } // namespace Qel::Gdiplus

@@ -125,7 +125,7 @@ GraphicsPath::GraphicsPath(const PointF* points, const BYTE* types, INT count, F
 
 GraphicsPath* GraphicsPath::Clone() const
 {
-    auto* p = new (std::nothrow) GraphicsPath(mode_);
+    std::unique_ptr<GraphicsPath> p(new (std::nothrow) GraphicsPath(mode_));
     if (!p) {
         setStatus(Status::OutOfMemory);
         return nullptr;
@@ -134,12 +134,12 @@ GraphicsPath* GraphicsPath::Clone() const
         p->points_ = points_;
         p->types_ = types_;
     } catch (const std::bad_alloc&) {
-        delete p;
+        p.reset();
         setStatus(Status::OutOfMemory);
         return nullptr;
     }
     p->newFigure_ = newFigure_;
-    return p;
+    return p.release();
 }
 
 Status GraphicsPath::Reset()

@@ -33,7 +33,7 @@ Pen::~Pen() = default;
 
 Pen* Pen::Clone() const
 {
-    auto* p = new (std::nothrow) Pen(d_->color, d_->width);
+    std::unique_ptr<Pen> p(new (std::nothrow) Pen(d_->color, d_->width));
     if (!p) {
         setStatus(Status::OutOfMemory);
         return nullptr;
@@ -52,7 +52,7 @@ Pen* Pen::Clone() const
     o.compound = d_->compound;
     o.customStart = d_->customStart;
     o.customEnd = d_->customEnd;
-    return p;
+    return p.release();
 }
 
 float Pen::GetWidth() const

@@ -2,6 +2,7 @@
 
 #include "platform/base/convert.h"
 #include "platform/base/langtable.h"
+#include "platform/base/nodestructor.h"
 #include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/fontsetup.h"
@@ -26,13 +27,13 @@ constexpr size_t kFamilyAnswers = 4096;
 
 Detail::FontAnswerCache<bool>& InstalledAnswers()
 {
-    static auto* cache = new Detail::FontAnswerCache<bool>(kFamilyAnswers);
+    static QelNoDestructor<Detail::FontAnswerCache<bool>> cache(kFamilyAnswers);
     return *cache;
 }
 
 Detail::FontAnswerCache<std::u16string>& LocalizedAnswers()
 {
-    static auto* cache = new Detail::FontAnswerCache<std::u16string>(kFamilyAnswers);
+    static QelNoDestructor<Detail::FontAnswerCache<std::u16string>> cache(kFamilyAnswers);
     return *cache;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/copyfile.h"
 #include "platform/base/error.h"
+#include "platform/base/nodestructor.h"
 #include "platform/base/tempfile.h"
 #include "platform/print/printer.h"
 #include "platform/win/dc.h"
@@ -77,12 +78,12 @@ struct PrintDc
 std::mutex g_lock;
 std::map<HDC, std::unique_ptr<PrintDc>>& printDcs()
 {
-    static auto* m = new std::map<HDC, std::unique_ptr<PrintDc>>;
+    static QelNoDestructor<std::map<HDC, std::unique_ptr<PrintDc>>> m;
     return *m;
 }
 std::u16string& pdfOutput()
 {
-    static auto* s = new std::u16string;
+    static QelNoDestructor<std::u16string> s;
     return *s;
 }
 int g_jobs = 0;

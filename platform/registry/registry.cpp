@@ -3,6 +3,7 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/error.h"
 #include "platform/base/log.h"
+#include "platform/base/nodestructor.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
 #include "platform/registry/registrytree.h"
@@ -136,7 +137,7 @@ public:
 
     static Store& Get()
     {
-        static Store* store = new Store; // lives until exit; settings may be read from exit handlers
+        static QelNoDestructor<Store> store; // lives until exit; settings may be read from exit handlers
         return *store;
     }
 

@@ -195,7 +195,12 @@ struct Root
                 std::vector<guint8> chunk(64 * 1024);
                 while (ok) {
                     ULONG got = 0;
-                    s->Read(chunk.data(), ULONG(chunk.size()), &got);
+                    // A stream that cannot be read fails the save instead of
+                    // ending its copy short.
+                    if (FAILED(s->Read(chunk.data(), ULONG(chunk.size()), &got))) {
+                        ok = false;
+                        break;
+                    }
                     if (got == 0) break;
                     ok = gsf_output_write(out, got, chunk.data());
                 }
@@ -463,9 +468,10 @@ public:
     HRESULT Clone(IEnumSTATSTG** out) override
     {
         if (!out) return STG_E_INVALIDPOINTER;
-        auto* copy = new (std::nothrow) StorageElementList(m_entries, m_position);
-        *out = copy;
-        return copy ? S_OK : STG_E_INSUFFICIENTMEMORY;
+        auto copy = QelMakeCountedNoThrow<StorageElementList>(m_entries, m_position);
+        const bool made = copy != nullptr;
+        *out = copy.release();
+        return made ? S_OK : STG_E_INSUFFICIENTMEMORY;
     }
 
 private:
@@ -640,9 +646,9 @@ public:
         } catch (const std::bad_alloc&) {
             return STG_E_INSUFFICIENTMEMORY;
         }
-        auto* list = new (std::nothrow) StorageElementList(std::move(entries), 0);
+        auto list = QelMakeCountedNoThrow<StorageElementList>(std::move(entries), 0);
         if (!list) return STG_E_INSUFFICIENTMEMORY;
-        *elements = list;
+        *elements = list.release();
         return S_OK;
     }
 
@@ -721,9 +727,9 @@ private:
 
     HRESULT make(Node* node, IStorage** out)
     {
-        auto* s = new (std::nothrow) Storage(m_root, node, m_depth + 1);
+        auto s = QelMakeCountedNoThrow<Storage>(m_root, node, m_depth + 1);
         if (!s) return STG_E_INSUFFICIENTMEMORY;
-        *out = s;
+        *out = s.release();
         return S_OK;
     }
 };
@@ -778,9 +784,9 @@ HRESULT StgOpenStorage(const WCHAR* name, IStorage*, DWORD mode, SNB, DWORD, ISt
     const bool ok = readTree(infile, root->tree, 0, count);
     g_object_unref(infile);
     if (!ok) return STG_E_READFAULT;
-    auto* s = new (std::nothrow) Storage(root, &root->tree, 0);
+    auto s = QelMakeCountedNoThrow<Storage>(root, &root->tree, 0);
     if (!s) return STG_E_INSUFFICIENTMEMORY;
-    *storage = s;
+    *storage = s.release();
     return S_OK;
 }
 
@@ -822,8 +828,8 @@ HRESULT StgCreateDocfile(const WCHAR* name, DWORD mode, DWORD, IStorage** storag
         return hr;
     }
     if (root->lockFd < 0) return STG_E_ACCESSDENIED;
-    auto* s = new (std::nothrow) Storage(root, &root->tree, 0);
+    auto s = QelMakeCountedNoThrow<Storage>(root, &root->tree, 0);
     if (!s) return STG_E_INSUFFICIENTMEMORY;
-    *storage = s;
+    *storage = s.release();
     return S_OK;
 }

@@ -65,12 +65,12 @@ struct IEnumSTATSTG : IUnknown
 {
     // Up to count elements from the current position; S_FALSE when fewer
     // were left. fetched may be null only when count is 1.
-    virtual HRESULT Next(ULONG count, STATSTG* elements, ULONG* fetched) = 0;
+    [[nodiscard]] virtual HRESULT Next(ULONG count, STATSTG* elements, ULONG* fetched) = 0;
     // S_FALSE when fewer than count were left.
-    virtual HRESULT Skip(ULONG count) = 0;
+    [[nodiscard]] virtual HRESULT Skip(ULONG count) = 0;
     virtual HRESULT Reset() = 0;
     // The same list at the same position.
-    virtual HRESULT Clone(IEnumSTATSTG** out) = 0;
+    [[nodiscard]] virtual HRESULT Clone(IEnumSTATSTG** out) = 0;
 
 protected:
     ~IEnumSTATSTG() = default;
@@ -82,14 +82,14 @@ constexpr IID IID_IStorage = {0x0000000b, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x0
 struct IStorage : IUnknown
 {
     // Element names are 1 to 31 units without '/', '\', ':' or '!'.
-    virtual HRESULT CreateStream(const WCHAR* name, DWORD mode, DWORD reserved1, DWORD reserved2,
-                                 IStream** stream) = 0;
-    virtual HRESULT OpenStream(const WCHAR* name, void* reserved1, DWORD mode, DWORD reserved2,
-                               IStream** stream) = 0;
-    virtual HRESULT CreateStorage(const WCHAR* name, DWORD mode, DWORD reserved1, DWORD reserved2,
-                                  IStorage** storage) = 0;
-    virtual HRESULT OpenStorage(const WCHAR* name, IStorage* priority, DWORD mode, SNB exclude,
-                                DWORD reserved, IStorage** storage) = 0;
+    [[nodiscard]] virtual HRESULT CreateStream(const WCHAR* name, DWORD mode, DWORD reserved1,
+                                               DWORD reserved2, IStream** stream) = 0;
+    [[nodiscard]] virtual HRESULT OpenStream(const WCHAR* name, void* reserved1, DWORD mode, DWORD reserved2,
+                                             IStream** stream) = 0;
+    [[nodiscard]] virtual HRESULT CreateStorage(const WCHAR* name, DWORD mode, DWORD reserved1,
+                                                DWORD reserved2, IStorage** storage) = 0;
+    [[nodiscard]] virtual HRESULT OpenStorage(const WCHAR* name, IStorage* priority, DWORD mode, SNB exclude,
+                                              DWORD reserved, IStorage** storage) = 0;
     // Copies every element (and the class id) into the target, which may
     // belong to another file: a stream of the same name is replaced, a
     // storage of the same name takes the copied elements beside its own.
@@ -97,23 +97,25 @@ struct IStorage : IUnknown
     // interfaces, storages when IID_IStorage is; excludeNames (a null-ended
     // list) leaves out elements of this storage by name. A target inside
     // this storage is refused (STG_E_ACCESSDENIED).
-    virtual HRESULT CopyTo(DWORD excludeCount, const IID* exclude, SNB excludeNames, IStorage* target) = 0;
+    [[nodiscard]] virtual HRESULT CopyTo(DWORD excludeCount, const IID* exclude, SNB excludeNames,
+                                         IStorage* target) = 0;
     // Copies (STGMOVE_COPY) or moves (STGMOVE_MOVE) one element into the
     // target under a new name, replacing an element of that name.
-    virtual HRESULT MoveElementTo(const WCHAR* name, IStorage* target, const WCHAR* newName, DWORD flags) = 0;
-    virtual HRESULT Commit(DWORD flags) = 0;
+    [[nodiscard]] virtual HRESULT MoveElementTo(const WCHAR* name, IStorage* target, const WCHAR* newName,
+                                                DWORD flags) = 0;
+    [[nodiscard]] virtual HRESULT Commit(DWORD flags) = 0;
     virtual HRESULT Revert() = 0;
-    virtual HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3,
-                                 IEnumSTATSTG** elements) = 0;
-    virtual HRESULT DestroyElement(const WCHAR* name) = 0;
+    [[nodiscard]] virtual HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3,
+                                               IEnumSTATSTG** elements) = 0;
+    [[nodiscard]] virtual HRESULT DestroyElement(const WCHAR* name) = 0;
     // STG_E_FILEALREADYEXISTS when another element has the new name (a
     // change of case alone renames).
-    virtual HRESULT RenameElement(const WCHAR* oldName, const WCHAR* newName) = 0;
+    [[nodiscard]] virtual HRESULT RenameElement(const WCHAR* oldName, const WCHAR* newName) = 0;
     virtual HRESULT SetElementTimes(const WCHAR* name, const FILETIME* created, const FILETIME* accessed,
                                     const FILETIME* modified) = 0;
     virtual HRESULT SetClass(REFCLSID clsid) = 0;
     virtual HRESULT SetStateBits(DWORD bits, DWORD mask) = 0;
-    virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
+    [[nodiscard]] virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
 
 protected:
     ~IStorage() = default;
@@ -123,9 +125,9 @@ protected:
 // missing, STG_E_ACCESSDENIED when it cannot be opened or is not a regular
 // file, STG_E_SHAREVIOLATION when the sharing conflicts, and
 // STG_E_FILEALREADYEXISTS when the file is not a compound file.
-HRESULT StgOpenStorage(const WCHAR* name, IStorage* priority, DWORD mode, SNB exclude, DWORD reserved,
-                       IStorage** storage);
+[[nodiscard]] HRESULT StgOpenStorage(const WCHAR* name, IStorage* priority, DWORD mode, SNB exclude,
+                                     DWORD reserved, IStorage** storage);
 // Makes an empty compound file (replacing an existing one only with
 // STGM_CREATE, else STG_E_FILEALREADYEXISTS). A null name makes a temporary
 // file in the program's private temporary folder, removed with the storage.
-HRESULT StgCreateDocfile(const WCHAR* name, DWORD mode, DWORD reserved, IStorage** storage);
+[[nodiscard]] HRESULT StgCreateDocfile(const WCHAR* name, DWORD mode, DWORD reserved, IStorage** storage);

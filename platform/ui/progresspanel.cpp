@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 struct QelProgressPanel
@@ -40,7 +41,7 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer panel)
 QelProgressPanel* QelCreateProgressPanel(const WCHAR* title, QelProgressCancelFn onCancel, void* data)
 {
     if (QelUiIsHeadless()) return nullptr;
-    auto* panel = new (std::nothrow) QelProgressPanel;
+    std::unique_ptr<QelProgressPanel> panel(new (std::nothrow) QelProgressPanel);
     if (!panel) return nullptr;
     panel->onCancel = onCancel;
     panel->data = data;
@@ -61,9 +62,10 @@ QelProgressPanel* QelCreateProgressPanel(const WCHAR* title, QelProgressCancelFn
     gtk_box_pack_start(GTK_BOX(box), panel->bar, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), cancel, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(panel->window), box);
-    g_signal_connect(cancel, "clicked", G_CALLBACK(onClicked), panel);
-    g_signal_connect(panel->window, "delete-event", G_CALLBACK(onDelete), panel);
-    return panel;
+    g_signal_connect(cancel, "clicked", G_CALLBACK(onClicked), panel.get());
+    g_signal_connect(panel->window, "delete-event", G_CALLBACK(onDelete), panel.get());
+    // The caller owns the panel from here (QelDestroyProgressPanel).
+    return panel.release();
 }
 
 void QelDestroyProgressPanel(QelProgressPanel* panel)

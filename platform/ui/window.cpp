@@ -3,6 +3,7 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
+#include "platform/base/nodestructor.h"
 #include "platform/ui/accessible.h"
 #include "platform/ui/ui.h"
 #include "platform/win/dc.h"
@@ -18,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace QelWindowLayer {
@@ -27,6 +27,9 @@ namespace QelWindowLayer {
 struct Window
 {
     IQelWindowProc* proc = nullptr;
+    // The procedure the window keeps (QelAdoptWindowProc); it goes with the
+    // record, after the final message.
+    std::unique_ptr<IQelOwnedWindowProc> ownedProc;
     std::u16string className;
     std::u16string title;
     DWORD style = 0;
@@ -57,13 +60,15 @@ struct Window
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 768;
 
-std::set<Window*> g_windows; // UI thread only
+// The records by address (the handle), owned here. UI thread only. Never
+// destroyed: a window still open at exit keeps its record and procedure.
+QelNoDestructor<std::map<const Window*, std::unique_ptr<Window>>> g_windows;
 Window* g_focus = nullptr;
 
 Window* Find(HWND handle)
 {
-    auto* w = reinterpret_cast<Window*>(handle);
-    return w && g_windows.count(w) ? w : nullptr;
+    const auto it = g_windows->find(reinterpret_cast<const Window*>(handle));
+    return it != g_windows->end() ? it->second.get() : nullptr;
 }
 
 HWND Handle(Window* w)
@@ -420,11 +425,11 @@ class System final : public IQelWindowSystem
 public:
     HWND FindTopLevel(const WCHAR* className, const WCHAR* title) override
     {
-        for (Window* w : g_windows) {
+        for (const auto& [key, w] : *g_windows) {
             if (w->destroying) continue;
             if (className && w->className != className) continue;
             if (title && w->title != title) continue;
-            return Handle(w);
+            return Handle(w.get());
         }
         return nullptr;
     }
@@ -511,7 +516,8 @@ HWND QelCreateWindow(const QelWindowCreate& create)
 {
     using namespace QelWindowLayer;
     TheSystem();
-    auto* w = new Window;
+    auto record = std::make_unique<Window>();
+    Window* w = record.get();
     w->proc = create.proc;
     w->className = create.className ? create.className : u"";
     w->title = create.title ? create.title : u"";
@@ -523,7 +529,7 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     const int height = int(create.rect.bottom - create.rect.top);
     w->width = width > 0 ? width : kDefaultWidth;
     w->height = height > 0 ? height : kDefaultHeight;
-    g_windows.insert(w);
+    g_windows->emplace(w, std::move(record));
     if (!QelUiIsHeadless()) MakeWidgets(w);
     // The owner is only needed to make the widgets; it may go first.
     w->toolOwner = nullptr;
@@ -543,12 +549,22 @@ BOOL DestroyWindow(HWND window)
     Deliver(w, WM_DESTROY, 0, 0);
     DropWidgets(w);
     if (g_focus == w) g_focus = nullptr;
-    g_windows.erase(w);
     // The window is out of the table already: the final message sees a
-    // handle that no longer finds it, and the record goes after it.
-    IQelWindowProc* proc = w->proc;
-    if (proc) proc->OnFinalMessage(window);
-    delete w;
+    // handle that no longer finds it, and the record (with the procedure it
+    // keeps) goes after it.
+    const auto entry = g_windows->find(w);
+    const std::unique_ptr<Window> record = std::move(entry->second);
+    g_windows->erase(entry);
+    if (IQelWindowProc* proc = w->proc) proc->OnFinalMessage(window);
+    return TRUE;
+}
+
+BOOL QelAdoptWindowProc(HWND window, std::unique_ptr<IQelOwnedWindowProc> proc)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || w->destroying || !proc) return FALSE;
+    w->proc = proc.get();
+    w->ownedProc = std::move(proc);
     return TRUE;
 }
 
@@ -673,7 +689,7 @@ BOOL SetForegroundWindow(HWND window)
         gtk_window_present(GTK_WINDOW(w->window));
         // Its tool windows stay above it, also where no window manager
         // keeps them there.
-        for (QelWindowLayer::Window* tool : QelWindowLayer::g_windows)
+        for (const auto& [key, tool] : *QelWindowLayer::g_windows)
             if (tool->toolOwnerHandle == window && tool->visible && tool->window && !tool->destroying)
                 if (GdkWindow* surface = gtk_widget_get_window(tool->window)) gdk_window_raise(surface);
     }
@@ -1035,7 +1051,7 @@ BOOL QelIsDialogShown()
         // Only dialogs count: tooltips and menus are pop-ups of their own.
         if (gtk_window_get_window_type(GTK_WINDOW(candidate)) != GTK_WINDOW_TOPLEVEL) continue;
         bool ours = false;
-        for (Window* w : g_windows)
+        for (const auto& [key, w] : *g_windows)
             if (w->window == candidate) ours = true;
         shown = !ours;
     }
@@ -1155,13 +1171,15 @@ struct Cursor
     GdkCursor* made = nullptr;
 };
 
-std::set<Cursor*> g_cursors;
+// The picture cursors by handle (their address), owned here; never destroyed,
+// like the windows.
+QelNoDestructor<std::map<const Cursor*, std::unique_ptr<Cursor>>> g_cursors;
 std::map<QelWindowLayer::Window*, HCURSOR> g_windowCursors;
 
 Cursor* FindCursor(HCURSOR handle)
 {
     auto* c = reinterpret_cast<Cursor*>(handle);
-    return c && g_cursors.count(c) ? c : nullptr;
+    return c && g_cursors->count(c) ? c : nullptr;
 }
 
 const char* StandardName(uintptr_t id)
@@ -1224,11 +1242,12 @@ HCURSOR QelCreateCursorFromPixels(int width, int height, const DWORD* argb, int 
     if (!argb || width <= 0 || height <= 0 || width > 1024 || height > 1024) return nullptr;
     cairo_surface_t* picture = QelWindowLayer::PremultipliedSurface(width, height, argb);
     if (!picture) return nullptr;
-    auto* cursor = new Cursor;
+    auto made = std::make_unique<Cursor>();
+    Cursor* cursor = made.get();
     cursor->picture = picture;
     cursor->hotX = std::clamp(hotX, 0, width - 1);
     cursor->hotY = std::clamp(hotY, 0, height - 1);
-    g_cursors.insert(cursor);
+    g_cursors->emplace(cursor, std::move(made));
     return reinterpret_cast<HCURSOR>(cursor);
 }
 
@@ -1244,10 +1263,9 @@ BOOL QelDestroyCursor(HCURSOR handle)
             if (QelWindowLayer::Find(QelWindowLayer::Handle(w)))
                 if (GdkWindow* area = AreaWindow(w)) gdk_window_set_cursor(area, nullptr);
         }
-    g_cursors.erase(c);
     if (c->made) g_object_unref(c->made);
     cairo_surface_destroy(c->picture);
-    delete c;
+    g_cursors->erase(c);
     return TRUE;
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/win/message.h"
 
+#include <memory>
 #include <string>
 
 struct _cairo_surface; // cairo_surface_t
@@ -34,6 +35,16 @@ public:
 
 protected:
     ~IQelWindowProc() = default;
+};
+
+// A window procedure that its window owns (QelAdoptWindowProc): a window that
+// ends itself (a balloon closing on Esc, a show window closing on its last
+// key) has its procedure deleted by the layer after the final message, the
+// one place where such windows end.
+class IQelOwnedWindowProc : public IQelWindowProc
+{
+public:
+    virtual ~IQelOwnedWindowProc() = default;
 };
 
 constexpr DWORD WS_THICKFRAME = 0x00040000;
@@ -72,6 +83,10 @@ HWND QelCreateWindow(const QelWindowCreate& create);
 // call. FALSE for a window that does not exist.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
+// Gives the window its procedure to keep: proc becomes the window's procedure
+// and is deleted right after the window's final message. FALSE for a window
+// that does not exist or is being destroyed (proc is deleted at once).
+BOOL QelAdoptWindowProc(HWND window, std::unique_ptr<IQelOwnedWindowProc> proc);
 // Replaces the window's procedure (null: messages are dropped).
 BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc);
 BOOL IsWindowVisible(HWND window);

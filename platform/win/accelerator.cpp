@@ -4,6 +4,7 @@
 #include "platform/win/window.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ std::u16string KeyName(int vk)
 HQELACCEL QelCreateAcceleratorTable(const QEL_ACCEL* entries, int count)
 {
     if (count < -1) return nullptr;
-    auto* table = new (std::nothrow) HQELACCEL__;
+    std::unique_ptr<HQELACCEL__> table(new (std::nothrow) HQELACCEL__);
     if (!table) return nullptr;
     try {
         if (count == -1) {
@@ -99,10 +100,10 @@ HQELACCEL QelCreateAcceleratorTable(const QEL_ACCEL* entries, int count)
             table->entries.assign(entries, entries + count);
         }
     } catch (const std::bad_alloc&) {
-        delete table;
         return nullptr;
     }
-    return table;
+    // The handle owns the table until QelDestroyAcceleratorTable.
+    return table.release();
 }
 
 void QelDestroyAcceleratorTable(HQELACCEL table)

@@ -1,8 +1,11 @@
 #include "platform/win/dc.h"
 
+#include "platform/base/nodestructor.h"
+
+#include <map>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <set>
 #include <vector>
 
 namespace {
@@ -32,12 +35,12 @@ struct HDC__
 
 namespace {
 
-// Handles are checked against the set of live device contexts, so a stale or
-// foreign handle is refused instead of being read.
+// Handles are checked against the table of live device contexts (which owns
+// them), so a stale or foreign handle is refused instead of being read.
 std::mutex g_dcLock;
-std::set<HDC>& liveSet()
+std::map<const HDC__*, std::unique_ptr<HDC__>>& liveSet()
 {
-    static std::set<HDC>* s = new std::set<HDC>;
+    static QelNoDestructor<std::map<const HDC__*, std::unique_ptr<HDC__>>> s;
     return *s;
 }
 QelGetWindowDCFn g_get = nullptr;
@@ -54,23 +57,37 @@ HDC__* live(HDC dc)
 HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology, int dpiX, int dpiY)
 {
     if (!cr || width < 0 || height < 0 || dpiX <= 0 || dpiY <= 0) return nullptr;
-    HDC dc =
-        new (std::nothrow) HDC__{cr,     width,   height,  technology, dpiX,    dpiY, {0, 0, width, height},
-                                 {0, 0}, nullptr, nullptr, {0, 0},     MM_TEXT, {}};
-    if (!dc) return nullptr;
+    std::unique_ptr<HDC__> made(new (std::nothrow) HDC__{cr,
+                                                         width,
+                                                         height,
+                                                         technology,
+                                                         dpiX,
+                                                         dpiY,
+                                                         {0, 0, width, height},
+                                                         {0, 0},
+                                                         nullptr,
+                                                         nullptr,
+                                                         {0, 0},
+                                                         MM_TEXT,
+                                                         {}});
+    if (!made) return nullptr;
+    HDC dc = made.get();
     std::lock_guard<std::mutex> g(g_dcLock);
-    liveSet().insert(dc);
+    liveSet().emplace(dc, std::move(made));
     return dc;
 }
 
 BOOL QelDeleteDeviceContext(HDC dc)
 {
+    std::unique_ptr<HDC__> owned;
     {
         std::lock_guard<std::mutex> g(g_dcLock);
-        if (!dc || !liveSet().erase(dc)) return FALSE;
+        const auto it = liveSet().find(dc);
+        if (!dc || it == liveSet().end()) return FALSE;
+        owned = std::move(it->second);
+        liveSet().erase(it);
     }
-    if (dc->freeData) dc->freeData(dc->data);
-    delete dc;
+    if (owned->freeData) owned->freeData(owned->data);
     return TRUE;
 }
 

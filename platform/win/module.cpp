@@ -2,6 +2,7 @@
 
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
+#include "platform/base/nodestructor.h"
 #include "platform/base/paths.h"
 #include "platform/win/resource.h"
 
@@ -30,7 +31,7 @@ struct Registry
 
 Registry& registry()
 {
-    static Registry* r = new Registry; // lives until exit
+    static QelNoDestructor<Registry> r; // lives until exit
     return *r;
 }
 

@@ -59,10 +59,13 @@ public:
     HRESULT Clone(IEnumFORMATETC** out) override
     {
         if (!out) return E_INVALIDARG;
-        auto* copy = new (std::nothrow) CQelFormatList(m_formats);
-        *out = copy;
-        if (!copy) return E_OUTOFMEMORY;
+        auto copy = QelMakeCountedNoThrow<CQelFormatList>(m_formats);
+        if (!copy) {
+            *out = nullptr;
+            return E_OUTOFMEMORY;
+        }
         copy->m_position = m_position;
+        *out = copy.release();
         return S_OK;
     }
 
@@ -123,8 +126,10 @@ public:
             f.tymed = TYMED_HGLOBAL;
             formats.push_back(f);
         }
-        *out = new (std::nothrow) CQelFormatList(std::move(formats));
-        return *out ? S_OK : E_OUTOFMEMORY;
+        auto list = QelMakeCountedNoThrow<CQelFormatList>(std::move(formats));
+        const bool made = list != nullptr;
+        *out = list.release();
+        return made ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD* connection) override
     {
@@ -151,7 +156,7 @@ struct ClipboardState
     IDataObject* current = nullptr; // one reference
     IQelSystemClipboard* bridge = nullptr;
     bool open = false;
-    CQelHeldData* staged = nullptr; // the simple clipboard's content while open
+    QelRefHolder<CQelHeldData> staged; // the simple clipboard's content while open
 };
 
 ClipboardState& State()
@@ -267,8 +272,10 @@ HRESULT OleGetClipboard(IDataObject** data)
         *data = current;
         return S_OK;
     }
-    *data = new (std::nothrow) CQelHeldData(true);
-    return *data ? S_OK : E_OUTOFMEMORY;
+    auto held = QelMakeCountedNoThrow<CQelHeldData>(true);
+    const bool made = held != nullptr;
+    *data = held.release();
+    return made ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT OleIsCurrentClipboard(IDataObject* data)
@@ -280,7 +287,7 @@ HRESULT OleFlushClipboard()
 {
     IDataObject* current = State().current;
     if (!current) return S_OK;
-    auto* copy = new (std::nothrow) CQelHeldData(false);
+    const auto copy = QelMakeCountedNoThrow<CQelHeldData>(false);
     if (!copy) return E_OUTOFMEMORY;
     IEnumFORMATETC* formats = nullptr;
     if (SUCCEEDED(current->EnumFormatEtc(DATADIR_GET, &formats)) && formats) {
@@ -299,8 +306,7 @@ HRESULT OleFlushClipboard()
         }
         formats->Release();
     }
-    Replace(copy);
-    copy->Release();
+    Replace(copy.get());
     if (State().bridge) State().bridge->Store();
     return S_OK;
 }
@@ -317,8 +323,7 @@ BOOL EmptyClipboard()
 {
     ClipboardState& s = State();
     if (!s.open) return FALSE;
-    if (s.staged) s.staged->Release();
-    s.staged = new (std::nothrow) CQelHeldData(false);
+    s.staged = QelMakeCountedNoThrow<CQelHeldData>(false);
     return s.staged ? TRUE : FALSE;
 }
 
@@ -363,9 +368,8 @@ BOOL CloseClipboard()
     if (!s.open) return FALSE;
     s.open = false;
     if (s.staged) {
-        Replace(s.staged);
-        s.staged->Release();
-        s.staged = nullptr;
+        Replace(s.staged.get());
+        s.staged.reset();
     }
     return TRUE;
 }

@@ -50,10 +50,10 @@ constexpr IID IID_IDataObject = {
 
 struct IEnumFORMATETC : IUnknown
 {
-    virtual HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) = 0;
-    virtual HRESULT Skip(ULONG count) = 0;
+    [[nodiscard]] virtual HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) = 0;
+    [[nodiscard]] virtual HRESULT Skip(ULONG count) = 0;
     virtual HRESULT Reset() = 0;
-    virtual HRESULT Clone(IEnumFORMATETC** out) = 0;
+    [[nodiscard]] virtual HRESULT Clone(IEnumFORMATETC** out) = 0;
 
 protected:
     ~IEnumFORMATETC() = default;
@@ -64,12 +64,12 @@ struct IEnumSTATDATA;
 
 struct IDataObject : IUnknown
 {
-    virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
-    virtual HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) = 0;
-    virtual HRESULT QueryGetData(FORMATETC* format) = 0;
+    [[nodiscard]] virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
+    [[nodiscard]] virtual HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) = 0;
+    [[nodiscard]] virtual HRESULT QueryGetData(FORMATETC* format) = 0;
     virtual HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) = 0;
-    virtual HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) = 0;
-    virtual HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) = 0;
+    [[nodiscard]] virtual HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) = 0;
+    [[nodiscard]] virtual HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) = 0;
     virtual HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
     virtual HRESULT DUnadvise(DWORD connection) = 0;
     virtual HRESULT EnumDAdvise(IEnumSTATDATA** out) = 0;
@@ -98,17 +98,17 @@ void ReleaseStgMedium(STGMEDIUM* medium);
 // object by a copy of every format it renders into global memory, so that
 // the content stays when the object goes; IsCurrent answers S_OK for the
 // object on the clipboard.
-HRESULT OleSetClipboard(IDataObject* data);
-HRESULT OleGetClipboard(IDataObject** data);
-HRESULT OleFlushClipboard();
+[[nodiscard]] HRESULT OleSetClipboard(IDataObject* data);
+[[nodiscard]] HRESULT OleGetClipboard(IDataObject** data);
+[[nodiscard]] HRESULT OleFlushClipboard();
 HRESULT OleIsCurrentClipboard(IDataObject* data);
 
 // The simple clipboard: open (by one window at a time), empty, set blocks
 // of global memory by format (the clipboard takes them over), close. What
 // is set replaces the OLE clipboard's content.
-BOOL OpenClipboard(HWND owner);
-BOOL EmptyClipboard();
-HANDLE SetClipboardData(UINT format, HANDLE memory);
+[[nodiscard]] BOOL OpenClipboard(HWND owner);
+[[nodiscard]] BOOL EmptyClipboard();
+[[nodiscard]] HANDLE SetClipboardData(UINT format, HANDLE memory);
 // The block of the format while the clipboard is open (owned by the
 // clipboard); null when it holds none in global memory.
 HANDLE GetClipboardData(UINT format);

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <utility>
 
 // The holder of one reference a factory hands out: the reference an object is
@@ -45,6 +46,16 @@ template <class T, class... Args>
 QelRefHolder<T> QelMakeCounted(Args&&... args)
 {
     return QelRefHolder<T>(new T(std::forward<Args>(args)...));
+}
+
+// The same for the factories that answer a shortage of memory with an error
+// code (E_OUTOFMEMORY, STG_E_INSUFFICIENTMEMORY ...): an empty holder then.
+// A factory with an out-parameter hands the reference over with release()
+// only as it fills the parameter.
+template <class T, class... Args>
+QelRefHolder<T> QelMakeCountedNoThrow(Args&&... args)
+{
+    return QelRefHolder<T>(new (std::nothrow) T(std::forward<Args>(args)...));
 }
 
 // Whether an object's references may be taken and dropped on several threads.

@@ -1,6 +1,7 @@
 #include "platform/win/resource.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/nodestructor.h"
 #include "platform/base/paths.h"
 
 #include <cerrno>
@@ -92,7 +93,7 @@ struct ResourceRegistry
 
 ResourceRegistry& resourceRegistry()
 {
-    static ResourceRegistry* r = new ResourceRegistry; // lives until exit; lookups may run from exit handlers
+    static QelNoDestructor<ResourceRegistry> r; // lives until exit; lookups may run from exit handlers
     return *r;
 }
 

@@ -121,13 +121,13 @@ public:
     HRESULT Clone(IStream** stream) override
     {
         if (!stream) return STG_E_INVALIDPOINTER;
-        auto* s = new (std::nothrow) MemoryStream(m_bytes);
+        auto s = QelMakeCountedNoThrow<MemoryStream>(m_bytes);
         if (!s) {
             *stream = nullptr;
             return E_OUTOFMEMORY;
         }
         s->m_pos = m_pos;
-        *stream = s;
+        *stream = s.release();
         return S_OK;
     }
 
@@ -160,8 +160,8 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL, IStream** stream)
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    auto* s = new (std::nothrow) MemoryStream(std::move(bytes));
+    auto s = QelMakeCountedNoThrow<MemoryStream>(std::move(bytes));
     if (!s) return E_OUTOFMEMORY;
-    *stream = s;
+    *stream = s.release();
     return S_OK;
 }

@@ -57,18 +57,18 @@ constexpr IID IID_IStream = {0x0000000c, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00
 
 struct IStream : IUnknown
 {
-    virtual HRESULT Read(void* buffer, ULONG count, ULONG* read) = 0;
-    virtual HRESULT Write(const void* buffer, ULONG count, ULONG* written) = 0;
-    virtual HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) = 0;
-    virtual HRESULT SetSize(ULARGE_INTEGER newSize) = 0;
-    virtual HRESULT CopyTo(IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
-                           ULARGE_INTEGER* written) = 0;
-    virtual HRESULT Commit(DWORD flags) = 0;
+    [[nodiscard]] virtual HRESULT Read(void* buffer, ULONG count, ULONG* read) = 0;
+    [[nodiscard]] virtual HRESULT Write(const void* buffer, ULONG count, ULONG* written) = 0;
+    [[nodiscard]] virtual HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) = 0;
+    [[nodiscard]] virtual HRESULT SetSize(ULARGE_INTEGER newSize) = 0;
+    [[nodiscard]] virtual HRESULT CopyTo(IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
+                                         ULARGE_INTEGER* written) = 0;
+    [[nodiscard]] virtual HRESULT Commit(DWORD flags) = 0;
     virtual HRESULT Revert() = 0;
     virtual HRESULT LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD lockType) = 0;
     virtual HRESULT UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD lockType) = 0;
-    virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
-    virtual HRESULT Clone(IStream** stream) = 0;
+    [[nodiscard]] virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
+    [[nodiscard]] virtual HRESULT Clone(IStream** stream) = 0;
 
 protected:
     ~IStream() = default;
@@ -77,4 +77,4 @@ protected:
 // A new empty in-memory stream. Only a null memory block is supported (the
 // stream owns its bytes and frees them with its last clone); any other block
 // gives E_INVALIDARG.
-HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** stream);
+[[nodiscard]] HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** stream);

@@ -145,6 +145,26 @@ CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView()
     m_holder.reset();
     m_transitions.reset();
     m_animations.reset();
+    // A window that was made but not handed over goes with the view.
+    if (m_window && IsWindow(m_window)) {
+        QelSetWindowProc(m_window, nullptr);
+        DestroyWindow(m_window);
+    }
+}
+
+CZorRuzuRunRuzuView* CZorRuzuRunRuzuView::Open(CZorRuzuViewContainer& container, const RECT& rect,
+                                               const std::shared_ptr<CZorRuzuMarker>& marker,
+                                               IZorRuzuViewSite* site, DWORD style, COLORREF background)
+{
+    std::unique_ptr<CZorRuzuRunRuzuView> view(new CZorRuzuRunRuzuView);
+    CZorRuzuRunRuzuView* shown = view.get();
+    container.AddView(shown);
+    if (!shown->Create(rect, marker, site, style, background) ||
+        !QelAdoptWindowProc(shown->m_window, std::move(view))) {
+        container.ForgetView(shown);
+        return nullptr;
+    }
+    return shown;
 }
 
 bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuzuMarker>& marker,
@@ -873,7 +893,6 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
 void CZorRuzuRunRuzuView::OnFinalMessage(HWND window)
 {
     if (window == m_window) m_window = nullptr;
-    delete this;
 }
 
 } // namespace Stsa

@@ -5,8 +5,8 @@
 // step, pause and resume ...), and takes the presenter's keys, clicks and
 // wheel turns (through its holder of interaction modes). A page's slide
 // transition plays through the transition manager, its click groups through
-// the shape animation manager. The view owns its frame pictures and deletes
-// itself when its window ends.
+// the shape animation manager. The view owns its frame pictures; its window
+// keeps the view and deletes it when the window ends.
 #pragma once
 
 #include "animation/show/shapeanimationmanager.h"
@@ -31,21 +31,23 @@ class CZorRuzuViewContainer;
 class CZorRuzuViewMedia;
 class IZorRuzuViewSite;
 
-class CZorRuzuRunRuzuView final : public IQelWindowProc,
+class CZorRuzuRunRuzuView final : public IQelOwnedWindowProc,
                                   public IZorRuzuView,
                                   public IZorRuzuAnimationManagerSite,
                                   public IZorRuzuTransitionManagerSite,
                                   public IZorRuzuStateEditorView
 {
 public:
-    CZorRuzuRunRuzuView();
     CZorRuzuRunRuzuView(const CZorRuzuRunRuzuView&) = delete;
     CZorRuzuRunRuzuView& operator=(const CZorRuzuRunRuzuView&) = delete;
 
-    // Makes the window over the rectangle (screen coordinates); false when
-    // no window results (the caller then deletes the view).
-    bool Create(const RECT& rect, const std::shared_ptr<CZorRuzuMarker>& marker, IZorRuzuViewSite* site,
-                DWORD style, COLORREF background);
+    // Makes a view in the container with its window over the rectangle
+    // (screen coordinates). The window keeps the view and deletes it when it
+    // ends. Null when no window results (the view is gone again and out of
+    // the container).
+    static CZorRuzuRunRuzuView* Open(CZorRuzuViewContainer& container, const RECT& rect,
+                                     const std::shared_ptr<CZorRuzuMarker>& marker, IZorRuzuViewSite* site,
+                                     DWORD style, COLORREF background);
     HWND GetWindow() const { return m_window; }
     void SetContainer(CZorRuzuViewContainer* container) { m_container = container; }
     CZorRuzuViewContainer* GetContainer() const { return m_container; }
@@ -141,11 +143,15 @@ public:
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND window) override;
 
-    // A view deletes itself with its window; a view whose window was never
-    // made is deleted by its maker.
-    ~CZorRuzuRunRuzuView();
+    // A view goes with its window (which its destructor destroys when it
+    // goes first).
+    ~CZorRuzuRunRuzuView() override;
 
 private:
+    CZorRuzuRunRuzuView();
+    // Makes the window; false when no window results.
+    bool Create(const RECT& rect, const std::shared_ptr<CZorRuzuMarker>& marker, IZorRuzuViewSite* site,
+                DWORD style, COLORREF background);
     void LayoutForWindow();
     float FitZoom() const;
     void SetZoom(float zoom);

@@ -22,16 +22,16 @@ protected:
     {
         CZorSplashWnd::SetDialogQuery(nullptr);
         g_dialog = FALSE;
-        delete slot;
+        slot.reset();
         SettingsFiles::TearDown();
     }
     CZorSplashWnd* Make(const char16_t* picture)
     {
-        slot = new CZorSplashWnd(&slot);
+        slot = std::make_unique<CZorSplashWnd>();
         slot->SetPicturePath(picture);
-        return slot;
+        return slot.get();
     }
-    CZorSplashWnd* slot = nullptr;
+    std::unique_ptr<CZorSplashWnd> slot;
 };
 
 TEST_F(Splash, ShowsThePictureOnceAndGoesOnAClickOrADialog)
@@ -106,10 +106,12 @@ TEST_F(Splash, ShowsThePictureOnceAndGoesOnAClickOrADialog)
     splash->CheckForDialogs();
     EXPECT_EQ(splash->GetHwnd(), nullptr);
 
-    // Shut-down while the window exists: the object goes with it.
+    // Shut-down while the window exists: the window goes with the object.
     ASSERT_TRUE(splash->Show());
-    splash->Delete();
-    EXPECT_EQ(slot, nullptr);
+    const HWND last = splash->GetHwnd();
+    slot.reset();
+    EXPECT_FALSE(IsWindow(last));
+    EXPECT_EQ(FindWindowW(u"DruLogo", nullptr), nullptr);
 }
 
 TEST_F(Splash, WithoutItsPictureNothingIsShown)
@@ -120,8 +122,6 @@ TEST_F(Splash, WithoutItsPictureNothingIsShown)
     EXPECT_EQ(splash->GetPictureWidth(), 0);
     splash->SetStatusText(u"dropped");
     EXPECT_TRUE(splash->GetStatusText().empty());
-    splash->Delete();
-    EXPECT_EQ(slot, nullptr);
 }
 
 } // namespace SplashTest

@@ -101,7 +101,7 @@ TEST(Action, ReleaseAtZeroDestroysNothing)
     // A count already at 0 (the object lives on the stack here) stays there.
     struct Stack final : public CZorAction
     {
-        void DeleteThis() override { ++g_deleted; }
+        void OnFinalRelease() override { ++g_deleted; }
     } action;
     EXPECT_EQ(action.Release(), 0u);
     EXPECT_EQ(g_deleted, 1);

@@ -17,27 +17,27 @@ TEST(MarkerEngineTest, InitialisingTwiceKeepsTheMembersAndShutDownEmptiesTheReco
     never.initialised = 1;
     ShutdownMarkerEngine(&never);
     EXPECT_EQ(never.initialised, 0);
-    EXPECT_EQ(never.filterManager, nullptr);
+    EXPECT_EQ(never.filterManager.get(), nullptr);
 
     MarkerEngine engine;
     InitMarkerEngine(&engine);
     ASSERT_EQ(engine.initialised, 1);
-    ASSERT_NE(engine.filterManager, nullptr);
-    ASSERT_NE(engine.designCatalogue, nullptr);
-    ASSERT_NE(engine.printerCache, nullptr);
+    ASSERT_NE(engine.filterManager.get(), nullptr);
+    ASSERT_NE(engine.designCatalogue.get(), nullptr);
+    ASSERT_NE(engine.printerCache.get(), nullptr);
     EXPECT_NE(engine.printerCache->get(), nullptr);
-    const auto* filters = engine.filterManager;
-    const auto* catalogue = engine.designCatalogue;
-    const auto* printers = engine.printerCache;
+    const auto* filters = engine.filterManager.get();
+    const auto* catalogue = engine.designCatalogue.get();
+    const auto* printers = engine.printerCache.get();
     InitMarkerEngine(&engine);
-    EXPECT_EQ(engine.filterManager, filters);
-    EXPECT_EQ(engine.designCatalogue, catalogue);
-    EXPECT_EQ(engine.printerCache, printers);
+    EXPECT_EQ(engine.filterManager.get(), filters);
+    EXPECT_EQ(engine.designCatalogue.get(), catalogue);
+    EXPECT_EQ(engine.printerCache.get(), printers);
     ShutdownMarkerEngine(&engine);
     EXPECT_EQ(engine.initialised, 0);
-    EXPECT_EQ(engine.filterManager, nullptr);
-    EXPECT_EQ(engine.designCatalogue, nullptr);
-    EXPECT_EQ(engine.printerCache, nullptr);
+    EXPECT_EQ(engine.filterManager.get(), nullptr);
+    EXPECT_EQ(engine.designCatalogue.get(), nullptr);
+    EXPECT_EQ(engine.printerCache.get(), nullptr);
 }
 
 TEST(MarkerEngineTest, TheDesignCatalogueIsReadFromTheSharedDataFolder)
@@ -59,7 +59,7 @@ TEST(MarkerEngineTest, TheDesignCatalogueIsReadFromTheSharedDataFolder)
     MarkerEngine engine;
     InitMarkerEngine(&engine);
     QelSetFolderVariable(u"${SharedData}", shared.c_str());
-    ASSERT_NE(engine.designCatalogue, nullptr);
+    ASSERT_NE(engine.designCatalogue.get(), nullptr);
     ASSERT_EQ(engine.designCatalogue->categories.size(), 1u);
     EXPECT_EQ(QelUtf16ToUtf8(engine.designCatalogue->categories[0].name.GetString()), "Mine");
     ShutdownMarkerEngine(&engine);

@@ -239,7 +239,7 @@ TEST(SaxReaderTest, ReadsAndWritesStandaloneFiles)
                           "<a:fontScheme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                           "name=\"Mine\"><a:majorFont><a:latin typeface=\"Carlito\"/><a:ea typeface=\"\"/>"
                           "<a:cs typeface=\"\"/></a:majorFont></a:fontScheme>"));
-    COOXMLSaxReader* reader = OOXMLCreateSaxReader();
+    const std::unique_ptr<COOXMLSaxReader> reader = OOXMLCreateSaxReader();
     CSDObject* scheme = CSDObject::Create(El::a_fontScheme);
     std::u16string path = Wide(file);
     ASSERT_TRUE(reader->ParseFile(path.c_str(), scheme));
@@ -253,14 +253,12 @@ TEST(SaxReaderTest, ReadsAndWritesStandaloneFiles)
     EXPECT_FALSE(reader->ParseFile(path.c_str(), colors));
     EXPECT_FALSE(reader->ParseMemory("<a:clrScheme", 12, colors));
     EXPECT_EQ(reader->GetLastError(), OOXML_E_BADXML);
-    OOXMLReleaseSaxReader(reader);
 
     scheme->SetString(At::name, u"Changed");
-    COOXMLSerialize* writer = OOXMLCreateSerialize();
+    const std::unique_ptr<COOXMLSerialize> writer = OOXMLCreateSerialize();
     std::u16string out = Wide(dir.File("out.xml"));
     ASSERT_TRUE(writer->WriteFile(scheme, out.c_str()));
     EXPECT_FALSE(writer->WriteFile(scheme, Wide(dir.File("no/such/dir.xml")).c_str()));
-    OOXMLReleaseSerialize(writer);
     std::string xml = ReadFile(dir.File("out.xml"));
     EXPECT_NE(xml.find("<a:fontScheme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                        "name=\"Changed\"><a:majorFont><a:latin typeface=\"Carlito\"/>"),

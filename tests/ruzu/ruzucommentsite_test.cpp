@@ -36,10 +36,9 @@ struct CommentShow
     CommentShow()
     {
         marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
-        view = new Stsa::CZorRuzuRunRuzuView;
-        container.AddView(view);
-        created = view->Create(RECT{0, 0, 1000, 1000}, marker, &site, 0, 0);
-        view->Notify(3, nullptr);
+        view = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 1000, 1000}, marker, &site, 0, 0);
+        created = view != nullptr;
+        if (view) view->Notify(3, nullptr);
     }
     ~CommentShow() { container.RemoveViewsOfRuzu(marker.get(), nullptr); }
 

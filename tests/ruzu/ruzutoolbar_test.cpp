@@ -330,9 +330,8 @@ TEST_F(RuzuToolbar, TheShowViewGivesItsToolbarThePointerFirstAndPaintsIt)
     marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
     RecordingRunner site;
     Stsa::CZorRuzuViewContainer container;
-    auto* view = new Stsa::CZorRuzuRunRuzuView;
-    container.AddView(view);
-    ASSERT_TRUE(view->Create(RECT{0, 0, 1000, 1000}, marker, &site, 0, 0));
+    auto* view = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 1000, 1000}, marker, &site, 0, 0);
+    ASSERT_NE(view, nullptr);
     view->Notify(3, nullptr);
     const HWND shown = view->GetWindow();
     const RECT page = view->GetPageRect();

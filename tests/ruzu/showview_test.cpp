@@ -372,11 +372,10 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     marker->StartRuzuList(std::move(shows), 1);
     RecordingSite site;
     Stsa::CZorRuzuViewContainer container;
-    auto* view = new Stsa::CZorRuzuRunRuzuView;
-    container.AddView(view);
-    EXPECT_EQ(container.AddView(view), nullptr);
     // A 1000 x 1000 monitor: the 4:3 page fits its width.
-    ASSERT_TRUE(view->Create(RECT{0, 0, 1000, 1000}, marker, &site, 0, 0));
+    auto* view = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 1000, 1000}, marker, &site, 0, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(container.AddView(view), nullptr);
     view->Notify(3, nullptr);
     EXPECT_NEAR(view->GetZoom(), 1000.0f / 960.0f, 1e-4);
     const RECT page = view->GetPageRect();
@@ -411,10 +410,9 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     EXPECT_TRUE(site.actions.empty());
 
     // The views of a show go together; another show's view stays.
-    auto* other = new Stsa::CZorRuzuRunRuzuView;
     auto otherMarker = std::make_shared<CZorRuzuMarker>(nullptr);
-    container.AddView(other);
-    ASSERT_TRUE(other->Create(RECT{0, 0, 200, 100}, otherMarker, &site, 0, 0));
+    auto* other = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 200, 100}, otherMarker, &site, 0, 0);
+    ASSERT_NE(other, nullptr);
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
     EXPECT_FALSE(IsWindow(window));
     ASSERT_EQ(container.GetCount(), 1);
@@ -449,9 +447,8 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
     RecordingSite site;
     Stsa::CZorRuzuViewContainer container;
-    auto* view = new Stsa::CZorRuzuRunRuzuView;
-    container.AddView(view);
-    ASSERT_TRUE(view->Create(RECT{0, 0, 960, 720}, marker, &site, 0, 0));
+    auto* view = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 960, 720}, marker, &site, 0, 0);
+    ASSERT_NE(view, nullptr);
     view->Notify(3, nullptr);
     EXPECT_EQ(view->GetRuzuState(), 3);
     Stsa::CShapeAnimationEngine& engine = Stsa::CShapeAnimationEngine::Instance();
@@ -512,9 +509,8 @@ TEST(RuzuView, ModesPaintOverThePageAndAStepLeavesTheBreakScreen)
     marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
     RecordingSite site;
     Stsa::CZorRuzuViewContainer container;
-    auto* view = new Stsa::CZorRuzuRunRuzuView;
-    container.AddView(view);
-    ASSERT_TRUE(view->Create(RECT{0, 0, 960, 720}, marker, &site, 0, 0));
+    auto* view = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 960, 720}, marker, &site, 0, 0);
+    ASSERT_NE(view, nullptr);
     view->Notify(3, nullptr);
     view->Activate();
     const HWND window = view->GetWindow();
@@ -610,9 +606,8 @@ TEST(RuzuView, AModeOutlivesTheViewThatItsStepClosed)
         EndingSite site;
         site.container = &container;
         site.marker = marker.get();
-        auto* view = new Stsa::CZorRuzuRunRuzuView;
-        container.AddView(view);
-        ASSERT_TRUE(view->Create(RECT{0, 0, 480, 360}, marker, &site, 0, 0)) << c.name;
+        auto* view = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 480, 360}, marker, &site, 0, 0);
+        ASSERT_NE(view, nullptr) << c.name;
         view->Notify(3, nullptr);
         ASSERT_EQ(c.install(*view->GetHolder()), 1) << c.name;
         const HWND window = view->GetWindow();

@@ -2,6 +2,7 @@
 // with its one-entry cache, the GDI font it falls back to, character widths
 // and the metrics the layout asks for.
 #include "platform/base/error.h"
+#include "platform/base/nodestructor.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
@@ -25,7 +26,7 @@ struct MetricRecord
 
 std::vector<MetricRecord>& MetricRecords()
 {
-    static auto* records = new std::vector<MetricRecord>;
+    static QelNoDestructor<std::vector<MetricRecord>> records;
     return *records;
 }
 

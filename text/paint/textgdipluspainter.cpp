@@ -115,7 +115,8 @@ CZorTextGdiplusPainter* CreateWindowTextPainter(HWND window, FaceNameTable* tabl
         release();
         return nullptr;
     }
-    auto* painter = new (std::nothrow) CZorTextGdiplusPainter(graphics, table, 0, 0);
+    std::unique_ptr<CZorTextGdiplusPainter> painter(new (std::nothrow)
+                                                        CZorTextGdiplusPainter(graphics, table, 0, 0));
     if (!painter) {
         delete graphics;
         release();
@@ -125,7 +126,7 @@ CZorTextGdiplusPainter* CreateWindowTextPainter(HWND window, FaceNameTable* tabl
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
     painter->SetWindow(window, dc, screen);
-    return painter;
+    return painter.release();
 }
 
 CZorTextGdiplusPainter* CreateDcTextPainter(HDC dc, FaceNameTable* table)
@@ -133,7 +134,8 @@ CZorTextGdiplusPainter* CreateDcTextPainter(HDC dc, FaceNameTable* table)
     if (!dc) return nullptr;
     Graphics* graphics = Graphics::FromHDC(dc);
     if (!graphics) return nullptr;
-    auto* painter = new (std::nothrow) CZorTextGdiplusPainter(graphics, table, 0, 0);
+    std::unique_ptr<CZorTextGdiplusPainter> painter(new (std::nothrow)
+                                                        CZorTextGdiplusPainter(graphics, table, 0, 0));
     if (!painter) {
         delete graphics;
         return nullptr;
@@ -141,7 +143,7 @@ CZorTextGdiplusPainter* CreateDcTextPainter(HDC dc, FaceNameTable* table)
     painter->SetDeviceKind(ZorPainterOnDc);
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
-    return painter;
+    return painter.release();
 }
 
 CZorTextGdiplusPainter* CreateSurfaceTextPainter(Qel::Shape::Surface& surface, FaceNameTable* table,
@@ -149,11 +151,12 @@ CZorTextGdiplusPainter* CreateSurfaceTextPainter(Qel::Shape::Surface& surface, F
 {
     auto* impl = dynamic_cast<Qel::Shape::Render::GdiplusImpl::SurfaceImpl*>(surface.GetImpl());
     if (!impl || !impl->GetGraphics()) return nullptr;
-    auto* painter = new (std::nothrow) CZorTextGdiplusPainter(impl->GetGraphics(), table, option1, option2);
+    std::unique_ptr<CZorTextGdiplusPainter> painter(
+        new (std::nothrow) CZorTextGdiplusPainter(impl->GetGraphics(), table, option1, option2));
     if (!painter) return nullptr;
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
-    return painter;
+    return painter.release();
 }
 
 void ReleaseWindowTextPainter(IZorTextPainter* painter)

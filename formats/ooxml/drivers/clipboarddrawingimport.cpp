@@ -59,9 +59,8 @@ CZorDocumentPtr ImportClipboardDrawingPackage(const WCHAR* path)
     if (!package->Open(path) || !package->GetDrawingRoot()) return CZorDocumentPtr(nullptr, nullptr);
     CZorDocumentPtr document = CreateDocument();
     if (!document) return CZorDocumentPtr(nullptr, nullptr);
-    auto* importer = new COOXMLFilter_GVML_Import;
+    const auto importer = QelMakeCounted<COOXMLFilter_GVML_Import>();
     importer->AdoptPackageDocument(std::move(package));
     importer->ImportClipboardDrawing(document.get());
-    importer->Release();
     return document;
 }

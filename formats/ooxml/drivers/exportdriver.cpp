@@ -717,7 +717,7 @@ bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mod
         package = std::make_unique<CPresentationDoc>();
     if (!package->CreateMainPart()) return false;
     CRURIRUvizeviv* raw = package.get();
-    auto* exporter = new COOXMLFilter_Export(progress);
+    const auto exporter = QelMakeCounted<COOXMLFilter_Export>(progress);
     exporter->mode = mode;
     exporter->AdoptPackageDocument(std::move(package));
     const PackageExportRecord record{mode, CQelStringW(path)};
@@ -725,13 +725,11 @@ bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mod
     if (!EnoughSpaceForExport(path, exporter->GetMediaContext())) {
         RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
         exporter->FinishExport();
-        exporter->Release();
         return false;
     }
     // The package is written beside the target and renamed over it.
     const bool saved = raw->Save(path) != FALSE;
     exporter->FinishExport();
-    if (saved) document->SetPartLoader(std::make_unique<CPartDelayLoader>(exporter, 1));
-    exporter->Release();
+    if (saved) document->SetPartLoader(std::make_unique<CPartDelayLoader>(exporter.get(), 1));
     return saved && exported;
 }

@@ -421,10 +421,9 @@ bool ImportPresentationPackage(CZorFileSource& source, CZorDocument* document, P
         if (temporaryFile && source.HasPath()) ::unlink(QelUtf16ToUtf8(source.GetPath()).c_str());
         return false;
     }
-    auto* importer = new COOXMLFilter_Import(progress);
+    const auto importer = QelMakeCounted<COOXMLFilter_Import>(progress);
     importer->AdoptPackageDocument(std::move(package));
     if (temporaryFile) importer->AdoptTemporaryFile(CQelStringW(source.GetPath()));
     const bool result = importer->ImportPackage(document);
-    importer->Release();
     return result;
 }

@@ -159,24 +159,21 @@ bool WriteThemePackage(CZorDocument* document, const WCHAR* path, int mode, bool
     auto package = std::make_unique<CThemeDoc>();
     if (!package->CreateMainPart()) return false;
     CRURIRUvizeviv* raw = package.get();
-    auto* exporter = new COOXMLTheme_Export();
+    const auto exporter = QelMakeCounted<COOXMLTheme_Export>();
     exporter->mode = mode;
     exporter->AdoptPackageDocument(std::move(package));
     const bool exported = exporter->ExportThemePackage(document, screenRequest, pictureResolution);
     // A package that could not be written whole replaces nothing.
     if (!exported) {
         exporter->FinishExport();
-        exporter->Release();
         return false;
     }
     if (!EnoughSpaceForExport(path, exporter->GetMediaContext())) {
         RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
         exporter->FinishExport();
-        exporter->Release();
         return false;
     }
     const bool saved = raw->Save(path) != FALSE;
     exporter->FinishExport();
-    exporter->Release();
     return saved;
 }

@@ -97,18 +97,16 @@ bool ImportThemePackage(CZorFileSource& source, CZorDocument* document)
     auto package = std::make_unique<CThemeDoc>();
     // A file written over since it was opened is not read.
     if (!document || !source.Open() || !source.IsUnchanged() || !package->Open(source)) return false;
-    auto* importer = new COOXMLTheme_Import();
+    const auto importer = QelMakeCounted<COOXMLTheme_Import>();
     importer->AdoptPackageDocument(std::move(package));
     const bool result = importer->ImportThemeDocument(document);
-    importer->Release();
     return result;
 }
 
 bool ImportDefaultPresentation(CZorDocument* document)
 {
     if (!document) return false;
-    auto* importer = new COOXMLTheme_Import();
+    const auto importer = QelMakeCounted<COOXMLTheme_Import>();
     const bool result = importer->ImportDefaultThemeDocument(document);
-    importer->Release();
     return result;
 }

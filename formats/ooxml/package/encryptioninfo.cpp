@@ -194,9 +194,8 @@ bool ReadAgileBody(Cursor& in, const ByteBuffer& bytes, PackageEncryptionInfo& i
     const size_t at = in.Position();
     if (at >= bytes.size()) return false;
     OOXML::CSDObject* root = OOXML::CSDObject::Create(OOXML::El::enc_encryption);
-    OOXML::COOXMLSaxReader* reader = OOXML::OOXMLCreateSaxReader();
-    const bool parsed = root && reader && reader->ParseMemory(bytes.data() + at, bytes.size() - at, root);
-    OOXML::OOXMLReleaseSaxReader(reader);
+    const bool parsed =
+        root && OOXML::OOXMLCreateSaxReader()->ParseMemory(bytes.data() + at, bytes.size() - at, root);
     bool ok = false;
     if (parsed) {
         const OOXML::CSDObject* keyData = root->GetFirstChild(OOXML::El::enc_keyData);

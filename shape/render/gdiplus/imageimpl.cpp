@@ -147,7 +147,7 @@ ImageImpl::ImageImpl(std::unique_ptr<Gdiplus::Image> image, const StreamDataPtr&
 
 ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& given, const SizeF& size)
 {
-    auto* result = new (std::nothrow) ImageImpl();
+    std::unique_ptr<ImageImpl> result(new (std::nothrow) ImageImpl());
     if (!result) return nullptr;
     const int kind = GetImageFileKind(path);
     StreamDataPtr bytes = given;
@@ -173,7 +173,7 @@ ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& giv
         result->m_image = share(std::move(image));
         result->m_bytes = bytes;
     }
-    return result;
+    return result.release();
 }
 
 ImageImpl::~ImageImpl()
@@ -184,7 +184,7 @@ ImageImpl::~ImageImpl()
 
 ImageImpl* ImageImpl::FromEmf(HENHMETAFILE emf)
 {
-    auto* result = new (std::nothrow) ImageImpl();
+    std::unique_ptr<ImageImpl> result(new (std::nothrow) ImageImpl());
     if (!result) {
         DeleteEnhMetaFile(emf);
         return nullptr;
@@ -195,24 +195,24 @@ ImageImpl* ImageImpl::FromEmf(HENHMETAFILE emf)
         result->m_image = share(std::move(metafile));
         result->m_emf = emf;
     }
-    return result;
+    return result.release();
 }
 
 ImageImpl* ImageImpl::FromWmf(HMETAFILE wmf)
 {
-    auto* result = new (std::nothrow) ImageImpl();
+    std::unique_ptr<ImageImpl> result(new (std::nothrow) ImageImpl());
     if (!result) {
         DeleteMetaFile(wmf);
         return nullptr;
     }
     auto metafile = std::make_unique<Gdiplus::Metafile>(wmf, nullptr, TRUE);
     if (metafile->GetLastStatus() == Gdiplus::Status::Ok) result->m_image = share(std::move(metafile));
-    return result;
+    return result.release();
 }
 
 ImageImpl* ImageImpl::FromBitmap(HBITMAP bitmap)
 {
-    auto* result = new (std::nothrow) ImageImpl();
+    std::unique_ptr<ImageImpl> result(new (std::nothrow) ImageImpl());
     if (!result) {
         DeleteObject(bitmap);
         return nullptr;
@@ -220,7 +220,7 @@ ImageImpl* ImageImpl::FromBitmap(HBITMAP bitmap)
     result->m_bitmap = bitmap;
     std::unique_ptr<Gdiplus::Image> image(Gdiplus::Bitmap::FromHBITMAP(bitmap));
     if (image) result->m_image = share(std::move(image));
-    return result;
+    return result.release();
 }
 
 SizeF ImageImpl::GetResolution() const

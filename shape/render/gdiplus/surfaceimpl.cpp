@@ -64,13 +64,13 @@ Matrix3 FromGdiplusMatrix(const Gdiplus::Matrix& g)
 
 SurfaceImpl* SurfaceImpl::ForWindow(HWND window)
 {
-    auto* s = new (std::nothrow) SurfaceImpl();
+    std::unique_ptr<SurfaceImpl> s(new (std::nothrow) SurfaceImpl());
     if (!s) return nullptr;
     s->m_window = window;
     s->m_dc = ::GetDC(window);
     s->m_releaseWindow = window;
     s->m_ownsDC = true;
-    if (!s->m_dc) return s; // no device context: a surface without graphics
+    if (!s->m_dc) return s.release(); // no device context: a surface without graphics
     RECT box{};
     GetClipBox(s->m_dc, &box);
     s->m_graphics.reset(Gdiplus::Graphics::FromHDC(s->m_dc));
@@ -80,17 +80,17 @@ SurfaceImpl* SurfaceImpl::ForWindow(HWND window)
         s->m_graphics->SetClip(Gdiplus::Rect{box.left, box.top, box.right - box.left, box.bottom - box.top});
         s->m_graphics->SetPageUnit(Gdiplus::Unit::Pixel);
     }
-    return s;
+    return s.release();
 }
 
 SurfaceImpl* SurfaceImpl::ForDeviceContext(HDC dc)
 {
-    auto* s = new (std::nothrow) SurfaceImpl();
+    std::unique_ptr<SurfaceImpl> s(new (std::nothrow) SurfaceImpl());
     if (!s) return nullptr;
     s->m_dc = dc;
     s->m_printer = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
     s->m_graphics.reset(Gdiplus::Graphics::FromHDC(dc));
-    if (!s->m_graphics) return s;
+    if (!s->m_graphics) return s.release();
     s->m_graphics->SetSmoothingMode(Gdiplus::SmoothingMode::HighQuality);
     s->m_graphics->SetInterpolationMode(Gdiplus::InterpolationMode::HighQualityBicubic);
     s->m_graphics->SetPageUnit(Gdiplus::Unit::Pixel);
@@ -106,16 +106,16 @@ SurfaceImpl* SurfaceImpl::ForDeviceContext(HDC dc)
         clip.Height = box.bottom - clip.Y;
     }
     s->m_graphics->SetClip(clip);
-    return s;
+    return s.release();
 }
 
 SurfaceImpl* SurfaceImpl::ForBitmap(const SizeI& size)
 {
-    auto* s = new (std::nothrow) SurfaceImpl();
+    std::unique_ptr<SurfaceImpl> s(new (std::nothrow) SurfaceImpl());
     if (!s) return nullptr;
     auto image =
         std::make_unique<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
-    if (!image->IsValid()) return s;
+    if (!image->IsValid()) return s.release();
     Gdiplus::Status status;
     s->m_graphics.reset(Gdiplus::Graphics::FromImage(image->GetImage(), &status));
     if (s->m_graphics && status == Status::Ok) {
@@ -124,7 +124,7 @@ SurfaceImpl* SurfaceImpl::ForBitmap(const SizeI& size)
     } else {
         s->m_graphics.reset();
     }
-    return s;
+    return s.release();
 }
 
 SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& origin, const SizeI& size,
@@ -132,19 +132,19 @@ SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& 
 {
     std::unique_ptr<ImageImpl> image(AsImpl(given));
     auto* parent = dynamic_cast<SurfaceImpl*>(parentBase);
-    auto* s = new (std::nothrow) SurfaceImpl();
+    std::unique_ptr<SurfaceImpl> s(new (std::nothrow) SurfaceImpl());
     if (!s) return nullptr;
-    if (!parent) return s;
+    if (!parent) return s.release();
     s->m_printer = parent->m_printer;
     Gdiplus::Graphics* pg = parent->m_graphics.get();
-    if (!pg) return s;
+    if (!pg) return s.release();
     if (!image)
         image =
             std::make_unique<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
-    if (!image->IsValid()) return s;
+    if (!image->IsValid()) return s.release();
     Gdiplus::Status status;
     std::unique_ptr<Gdiplus::Graphics> g(Gdiplus::Graphics::FromImage(image->GetImage(), &status));
-    if (!g || status != Status::Ok) return s;
+    if (!g || status != Status::Ok) return s.release();
     g->SetSmoothingMode(pg->GetSmoothingMode());
     g->SetInterpolationMode(pg->GetInterpolationMode());
     g->SetPixelOffsetMode(pg->GetPixelOffsetMode());
@@ -154,7 +154,7 @@ SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& 
     g->TranslateTransform(-origin.x, -origin.y);
     s->m_graphics = std::move(g);
     s->m_image = std::move(image);
-    return s;
+    return s.release();
 }
 
 SurfaceImpl::~SurfaceImpl()

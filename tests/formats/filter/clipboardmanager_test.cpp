@@ -28,7 +28,7 @@ void Put(const std::vector<std::pair<UINT, std::string>>& blocks)
     for (const auto& [format, bytes] : blocks) {
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
         if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-        SetClipboardData(format, block);
+        ASSERT_NE(SetClipboardData(format, block), nullptr);
     }
     ASSERT_TRUE(CloseClipboard());
 }
@@ -51,7 +51,7 @@ class ClipboardHistory : public ::testing::Test
 {
 protected:
     void SetUp() override { manager.AddListener(&heard); }
-    void TearDown() override { OleSetClipboard(nullptr); }
+    void TearDown() override { EXPECT_EQ(OleSetClipboard(nullptr), S_OK); }
     CZorClipboardManager manager;
     Heard heard;
     const UINT html = RegisterClipboardFormatW(u"HTML Format");

@@ -38,7 +38,7 @@ TEST(SystemClipboard, TheDesktopReadsAndTakesOver)
     ASSERT_TRUE(EmptyClipboard());
     HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 8);
     std::memcpy(GlobalLock(text), u"h\u00e9!", 8);
-    SetClipboardData(CF_UNICODETEXT, text);
+    ASSERT_NE(SetClipboardData(CF_UNICODETEXT, text), nullptr);
     ASSERT_TRUE(CloseClipboard());
     IDataObject* ours = nullptr;
     ASSERT_EQ(OleGetClipboard(&ours), S_OK);

@@ -125,8 +125,7 @@ void OOXmlSchemeFolderLoader<Scheme>::Load(const CQelStringW& folder)
 {
     m_entries.clear();
     std::vector<UI::SchemeEntry<Scheme>> entries;
-    OOXML::COOXMLSaxReader* reader = OOXML::OOXMLCreateSaxReader();
-    if (!reader) return;
+    const std::unique_ptr<OOXML::COOXMLSaxReader> reader = OOXML::OOXMLCreateSaxReader();
     for (const std::filesystem::path& file : XmlFiles(folder)) {
         const CQelStringW path(QelUtf8ToUtf16(file.string()).c_str());
         SchemeLoadersElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
@@ -141,7 +140,6 @@ void OOXmlSchemeFolderLoader<Scheme>::Load(const CQelStringW& folder)
         else
             entries.push_back(std::move(entry));
     }
-    OOXML::OOXMLReleaseSaxReader(reader);
     m_entries = std::move(entries);
 }
 
@@ -155,11 +153,7 @@ bool OOXmlSchemeFolderLoader<Scheme>::Save(const Scheme& scheme, const CQelStrin
     if (!path.empty() && path.back() != u'/') path += u'/';
     path += UniqueSchemeTitle(folder, scheme.GetName()).GetString();
     path += u".xml";
-    OOXML::COOXMLSerialize* serialize = OOXML::OOXMLCreateSerialize();
-    if (!serialize) return false;
-    const bool written = serialize->WriteFile(element.get(), path.c_str()) != FALSE;
-    OOXML::OOXMLReleaseSerialize(serialize);
-    return written;
+    return OOXML::OOXMLCreateSerialize()->WriteFile(element.get(), path.c_str()) != FALSE;
 }
 
 template <class Scheme>
