@@ -1,9 +1,15 @@
-# qel_library(<target> SOURCES ... [DEPS ...] [PKG ...])
-# A static library whose public headers are included by their path from the
-# repository root. PKG names pkg-config modules used privately.
+# qel_library(<target> [STATIC] SOURCES ... [DEPS ...] [PKG ...])
+# A library whose public headers are included by their path from the
+# repository root: static, or shared with QEL_SHARED_LIBS (STATIC: always
+# static, for the tests' own support code, which links GoogleTest and must
+# not hold a second copy of it). PKG names pkg-config modules used privately.
 function(qel_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;PKG" ${ARGN})
-    add_library(${target} STATIC ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "STATIC" "" "SOURCES;DEPS;PRIVATE_DEPS;PKG" ${ARGN})
+    set(type STATIC)
+    if(QEL_SHARED_LIBS AND NOT ARG_STATIC)
+        set(type SHARED)
+    endif()
+    add_library(${target} ${type} ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     if(ARG_DEPS)
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})

@@ -14,15 +14,18 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 build="$root/build/debug-asan"
 jobs=$(nproc 2>/dev/null || echo 2)
-# Benchmarks only measure in a Release build (scripts/bench.sh); the tools are
-# built because the developers look at what they draw. The folder is
+# Benchmarks only measure in a Release build (scripts/bench.sh); of the tools
+# only those the tests run are built by default (the others by name, e.g.
+# `cmake --build build/debug-asan --target shape_png`; the Release check
+# compiles them all). The product's libraries are shared libraries here, so
+# that the test programs, tools and fuzz programs link small. The folder is
 # configured only when it is new or these settings changed. Debug information
 # is line tables only (-g1): the sanitizers' reports keep their files and
 # lines, and the build takes a fifth less time than with full -g (a debugger
 # session wants a build folder of its own with -g).
 "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BUILD_TESTS=ON \
     -DQEL_WERROR=ON -DQEL_BUILD_BENCH=OFF -DQEL_BUILD_TOOLS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DCMAKE_C_FLAGS_DEBUG=-g1
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQEL_SHARED_LIBS=ON -DQEL_TOOLS_BY_DEFAULT=OFF
 cmake --build "$build" --parallel "$jobs"
 
 # Some warnings only show with the optimiser (-Wmaybe-uninitialized): the
