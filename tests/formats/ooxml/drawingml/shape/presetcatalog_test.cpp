@@ -274,7 +274,7 @@ TEST_F(PresetCatalogTest, ConnectorPresetsMakeConnectors)
 
 namespace {
 
-Qel::Shape::StreamDataPtr Bytes(const std::string& text)
+Qel::Shape::StreamDataPtr CatalogBytes(const std::string& text)
 {
     return Qel::Shape::CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(text.data()),
                                                  ULONG(text.size()));
@@ -307,9 +307,9 @@ TEST_F(PresetCatalogTest, FormsMadeOneAtATimeMatchTheWholeReading)
     std::fclose(f);
 
     OOXmlFormsLoader whole, indexed;
-    whole.Load(Bytes(xml));
+    whole.Load(CatalogBytes(xml));
     ASSERT_EQ(whole.GetCount(), 188u);
-    ASSERT_EQ(indexed.Index(Bytes(xml)), 188u);
+    ASSERT_EQ(indexed.Index(CatalogBytes(xml)), 188u);
     EXPECT_EQ(indexed.GetCount(), 0u); // nothing is made while indexing
     // Made out of order, each form is the one the whole reading gives.
     for (unsigned i = 188; i-- > 0;) {
@@ -357,10 +357,10 @@ TEST_F(PresetCatalogTest, IndexingFindsTheTreesFormsOrReadsTheDrawingWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OOXmlFormsLoader loader, whole;
-        whole.Load(Bytes(c.xml));
+        whole.Load(CatalogBytes(c.xml));
         const unsigned count = c.count == kWhole ? whole.GetCount() : c.count;
         EXPECT_EQ(whole.GetCount(), count);
-        ASSERT_EQ(loader.Index(Bytes(c.xml)), count);
+        ASSERT_EQ(loader.Index(CatalogBytes(c.xml)), count);
         for (unsigned i = 0; i < c.types.size(); ++i)
             EXPECT_EQ(Outline(loader.Make(i))[0], c.types[i]) << i;
         for (unsigned i = 0; i < count; ++i)
