@@ -8,6 +8,7 @@
 #include "formats/xhtml/htmlformatwalk.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
+#include "platform/base/dynsymbol.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
 #include "shape/form/picture.h"
@@ -52,29 +53,22 @@ struct CurlApi
     decltype(&::curl_free) freeText = nullptr;
 };
 
-template <typename Function>
-bool LoadCurlFunction(void* module, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(::dlsym(module, name));
-    return function != nullptr;
-}
-
 const CurlApi* Curl()
 {
     static const CurlApi* const api = []() -> const CurlApi* {
         void* module = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!module) return nullptr;
         static CurlApi loaded;
-        const bool complete = LoadCurlFunction(module, "curl_global_init", loaded.globalInit) &&
-                              LoadCurlFunction(module, "curl_easy_init", loaded.easyInit) &&
-                              LoadCurlFunction(module, "curl_easy_setopt", loaded.easySetopt) &&
-                              LoadCurlFunction(module, "curl_easy_perform", loaded.easyPerform) &&
-                              LoadCurlFunction(module, "curl_easy_cleanup", loaded.easyCleanup) &&
-                              LoadCurlFunction(module, "curl_url", loaded.url) &&
-                              LoadCurlFunction(module, "curl_url_set", loaded.urlSet) &&
-                              LoadCurlFunction(module, "curl_url_get", loaded.urlGet) &&
-                              LoadCurlFunction(module, "curl_url_cleanup", loaded.urlCleanup) &&
-                              LoadCurlFunction(module, "curl_free", loaded.freeText);
+        const bool complete = QelLoadSymbol(module, "curl_global_init", loaded.globalInit) &&
+                              QelLoadSymbol(module, "curl_easy_init", loaded.easyInit) &&
+                              QelLoadSymbol(module, "curl_easy_setopt", loaded.easySetopt) &&
+                              QelLoadSymbol(module, "curl_easy_perform", loaded.easyPerform) &&
+                              QelLoadSymbol(module, "curl_easy_cleanup", loaded.easyCleanup) &&
+                              QelLoadSymbol(module, "curl_url", loaded.url) &&
+                              QelLoadSymbol(module, "curl_url_set", loaded.urlSet) &&
+                              QelLoadSymbol(module, "curl_url_get", loaded.urlGet) &&
+                              QelLoadSymbol(module, "curl_url_cleanup", loaded.urlCleanup) &&
+                              QelLoadSymbol(module, "curl_free", loaded.freeText);
         if (!complete) {
             ::dlclose(module);
             return nullptr;

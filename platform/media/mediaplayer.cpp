@@ -1,5 +1,7 @@
 #include "platform/media/mediaplayer.h"
 
+#include "platform/base/dynsymbol.h"
+
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -51,13 +53,6 @@ const GstApi& Gst()
     return g_api;
 }
 
-template <typename Function>
-bool LoadGstFunction(void* module, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(::dlsym(module, name));
-    return function != nullptr;
-}
-
 // The libraries stay loaded for the rest of the run once they all load.
 bool LoadGStreamer()
 {
@@ -66,31 +61,31 @@ bool LoadGStreamer()
     void* video = app ? ::dlopen("libgstvideo-1.0.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
     GstApi api;
     const bool complete =
-        video && LoadGstFunction(core, "gst_init_check", api.gst_init_check) &&
-        LoadGstFunction(core, "gst_deinit", api.gst_deinit) &&
-        LoadGstFunction(core, "gst_element_factory_find", api.gst_element_factory_find) &&
-        LoadGstFunction(core, "gst_element_factory_make", api.gst_element_factory_make) &&
-        LoadGstFunction(core, "gst_object_unref", api.gst_object_unref) &&
-        LoadGstFunction(core, "gst_object_ref", api.gst_object_ref) &&
-        LoadGstFunction(core, "gst_object_ref_sink", api.gst_object_ref_sink) &&
-        LoadGstFunction(core, "gst_parse_bin_from_description", api.gst_parse_bin_from_description) &&
-        LoadGstFunction(core, "gst_caps_new_simple", api.gst_caps_new_simple) &&
-        LoadGstFunction(core, "gst_mini_object_unref", api.gst_mini_object_unref) &&
-        LoadGstFunction(core, "gst_sample_get_caps", api.gst_sample_get_caps) &&
-        LoadGstFunction(core, "gst_sample_get_buffer", api.gst_sample_get_buffer) &&
-        LoadGstFunction(core, "gst_buffer_map", api.gst_buffer_map) &&
-        LoadGstFunction(core, "gst_buffer_unmap", api.gst_buffer_unmap) &&
-        LoadGstFunction(core, "gst_filename_to_uri", api.gst_filename_to_uri) &&
-        LoadGstFunction(core, "gst_element_seek_simple", api.gst_element_seek_simple) &&
-        LoadGstFunction(core, "gst_element_get_bus", api.gst_element_get_bus) &&
-        LoadGstFunction(core, "gst_bus_add_watch", api.gst_bus_add_watch) &&
-        LoadGstFunction(core, "gst_element_set_state", api.gst_element_set_state) &&
-        LoadGstFunction(core, "gst_element_get_state", api.gst_element_get_state) &&
-        LoadGstFunction(app, "gst_app_sink_pull_sample", api.gst_app_sink_pull_sample) &&
-        LoadGstFunction(app, "gst_app_sink_pull_preroll", api.gst_app_sink_pull_preroll) &&
-        LoadGstFunction(app, "gst_app_sink_set_callbacks", api.gst_app_sink_set_callbacks) &&
-        LoadGstFunction(app, "gst_app_sink_try_pull_preroll", api.gst_app_sink_try_pull_preroll) &&
-        LoadGstFunction(video, "gst_video_info_from_caps", api.gst_video_info_from_caps);
+        video && QelLoadSymbol(core, "gst_init_check", api.gst_init_check) &&
+        QelLoadSymbol(core, "gst_deinit", api.gst_deinit) &&
+        QelLoadSymbol(core, "gst_element_factory_find", api.gst_element_factory_find) &&
+        QelLoadSymbol(core, "gst_element_factory_make", api.gst_element_factory_make) &&
+        QelLoadSymbol(core, "gst_object_unref", api.gst_object_unref) &&
+        QelLoadSymbol(core, "gst_object_ref", api.gst_object_ref) &&
+        QelLoadSymbol(core, "gst_object_ref_sink", api.gst_object_ref_sink) &&
+        QelLoadSymbol(core, "gst_parse_bin_from_description", api.gst_parse_bin_from_description) &&
+        QelLoadSymbol(core, "gst_caps_new_simple", api.gst_caps_new_simple) &&
+        QelLoadSymbol(core, "gst_mini_object_unref", api.gst_mini_object_unref) &&
+        QelLoadSymbol(core, "gst_sample_get_caps", api.gst_sample_get_caps) &&
+        QelLoadSymbol(core, "gst_sample_get_buffer", api.gst_sample_get_buffer) &&
+        QelLoadSymbol(core, "gst_buffer_map", api.gst_buffer_map) &&
+        QelLoadSymbol(core, "gst_buffer_unmap", api.gst_buffer_unmap) &&
+        QelLoadSymbol(core, "gst_filename_to_uri", api.gst_filename_to_uri) &&
+        QelLoadSymbol(core, "gst_element_seek_simple", api.gst_element_seek_simple) &&
+        QelLoadSymbol(core, "gst_element_get_bus", api.gst_element_get_bus) &&
+        QelLoadSymbol(core, "gst_bus_add_watch", api.gst_bus_add_watch) &&
+        QelLoadSymbol(core, "gst_element_set_state", api.gst_element_set_state) &&
+        QelLoadSymbol(core, "gst_element_get_state", api.gst_element_get_state) &&
+        QelLoadSymbol(app, "gst_app_sink_pull_sample", api.gst_app_sink_pull_sample) &&
+        QelLoadSymbol(app, "gst_app_sink_pull_preroll", api.gst_app_sink_pull_preroll) &&
+        QelLoadSymbol(app, "gst_app_sink_set_callbacks", api.gst_app_sink_set_callbacks) &&
+        QelLoadSymbol(app, "gst_app_sink_try_pull_preroll", api.gst_app_sink_try_pull_preroll) &&
+        QelLoadSymbol(video, "gst_video_info_from_caps", api.gst_video_info_from_caps);
     if (!complete) {
         for (void* module : {video, app, core})
             if (module) ::dlclose(module);

@@ -1,6 +1,7 @@
 #include "platform/print/printer.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/dynsymbol.h"
 #include "platform/print/printdc.h"
 #include "platform/ui/printdialog.h"
 #include "platform/ui/ui.h"
@@ -58,26 +59,19 @@ struct CupsApi
     decltype(&::cupsPrintFile2) printFile = nullptr;
 };
 
-template <typename Function>
-bool LoadCupsFunction(void* module, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(::dlsym(module, name));
-    return function != nullptr;
-}
-
 const CupsApi* Cups()
 {
     static const CupsApi* const api = []() -> const CupsApi* {
         void* module = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
         if (!module) return nullptr;
         static CupsApi loaded;
-        const bool complete = LoadCupsFunction(module, "cupsGetDests2", loaded.getDests) &&
-                              LoadCupsFunction(module, "cupsGetDest", loaded.getDest) &&
-                              LoadCupsFunction(module, "cupsFreeDests", loaded.freeDests) &&
-                              LoadCupsFunction(module, "cupsGetOption", loaded.getOption) &&
-                              LoadCupsFunction(module, "cupsAddOption", loaded.addOption) &&
-                              LoadCupsFunction(module, "cupsFreeOptions", loaded.freeOptions) &&
-                              LoadCupsFunction(module, "cupsPrintFile2", loaded.printFile);
+        const bool complete = QelLoadSymbol(module, "cupsGetDests2", loaded.getDests) &&
+                              QelLoadSymbol(module, "cupsGetDest", loaded.getDest) &&
+                              QelLoadSymbol(module, "cupsFreeDests", loaded.freeDests) &&
+                              QelLoadSymbol(module, "cupsGetOption", loaded.getOption) &&
+                              QelLoadSymbol(module, "cupsAddOption", loaded.addOption) &&
+                              QelLoadSymbol(module, "cupsFreeOptions", loaded.freeOptions) &&
+                              QelLoadSymbol(module, "cupsPrintFile2", loaded.printFile);
         if (!complete) {
             ::dlclose(module);
             return nullptr;
