@@ -61,17 +61,20 @@ bool CZorSplashWnd::LoadPicture()
     std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
     auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(image.get());
     if (!bitmap || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) return false;
+    // The picture's rows are read straight into the window's pixels.
+    const int width = int(bitmap->GetWidth()), height = int(bitmap->GetHeight());
+    std::vector<DWORD> pixels(size_t(width) * size_t(height));
     Qel::Gdiplus::BitmapData data;
-    if (bitmap->LockBits(nullptr, Qel::Gdiplus::ImageLockModeRead, Qel::Gdiplus::PixelFormat32bppARGB,
-                         &data) != Qel::Gdiplus::Status::Ok)
+    data.Width = UINT(width);
+    data.Height = UINT(height);
+    data.Stride = width * 4;
+    data.Format = Qel::Gdiplus::PixelFormat32bppARGB;
+    data.Scan0 = pixels.data();
+    if (bitmap->LockBits(nullptr, Qel::Gdiplus::ImageLockModeRead | Qel::Gdiplus::ImageLockModeUserInputBuf,
+                         Qel::Gdiplus::PixelFormat32bppARGB, &data) != Qel::Gdiplus::Status::Ok)
         return false;
-    const int width = int(data.Width), height = int(data.Height);
-    m_pixels.resize(size_t(width) * size_t(height));
-    for (int row = 0; row < height; ++row) {
-        const auto* in = static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(row) * data.Stride;
-        std::memcpy(m_pixels.data() + size_t(row) * size_t(width), in, size_t(width) * 4);
-    }
     bitmap->UnlockBits(&data);
+    m_pixels = std::move(pixels);
     m_width = width;
     m_height = height;
     return true;
@@ -157,8 +160,13 @@ void CZorSplashWnd::Paint()
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
     if (dc && !m_pixels.empty()) {
-        const std::vector<DWORD> pixels = ComposePixels();
-        QelPaintPixels(dc, 0, 0, m_width, m_height, pixels.data());
+        // Without a status text the picture is painted as it is, not copied.
+        if (m_status.empty()) {
+            QelPaintPixels(dc, 0, 0, m_width, m_height, m_pixels.data());
+        } else {
+            const std::vector<DWORD> pixels = ComposePixels();
+            QelPaintPixels(dc, 0, 0, m_width, m_height, pixels.data());
+        }
     }
     EndPaint(m_window, &paint);
 }

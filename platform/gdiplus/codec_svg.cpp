@@ -1,6 +1,7 @@
 // SVG through librsvg, drawn straight onto the cairo context at whatever
 // size it is drawn. The handle is made from bytes without a base location,
 // so the document cannot reach files or the network.
+#include "platform/base/dynsymbol.h"
 #include "platform/gdiplus/internal.h"
 
 #include <librsvg/rsvg.h>
@@ -10,6 +11,44 @@
 namespace Qel::Gdiplus {
 
 namespace {
+
+// librsvg is the largest library the program uses (tens of thousands of
+// relocations for the dynamic loader to apply): it is loaded, by its fixed
+// system name, the first time an SVG picture is read, so that a start-up
+// without one does not pay for it. Without it SVG pictures are unreadable.
+struct RsvgApi
+{
+    decltype(&::rsvg_handle_new_from_data) newFromData = nullptr;
+    decltype(&::rsvg_handle_set_dpi) setDpi = nullptr;
+    decltype(&::rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSizeInPixels = nullptr;
+    decltype(&::rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
+    decltype(&::rsvg_handle_get_geometry_for_element) geometryForElement = nullptr;
+    decltype(&::rsvg_handle_render_document) renderDocument = nullptr;
+};
+
+const RsvgApi* Rsvg()
+{
+    static const RsvgApi* const api = []() -> const RsvgApi* {
+        void* module = ::dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!module) return nullptr;
+        static RsvgApi loaded;
+        const bool complete =
+            QelLoadSymbol(module, "rsvg_handle_new_from_data", loaded.newFromData) &&
+            QelLoadSymbol(module, "rsvg_handle_set_dpi", loaded.setDpi) &&
+            QelLoadSymbol(module, "rsvg_handle_get_intrinsic_size_in_pixels", loaded.intrinsicSizeInPixels) &&
+            QelLoadSymbol(module, "rsvg_handle_get_intrinsic_dimensions", loaded.intrinsicDimensions) &&
+            QelLoadSymbol(module, "rsvg_handle_get_geometry_for_element", loaded.geometryForElement) &&
+            QelLoadSymbol(module, "rsvg_handle_render_document", loaded.renderDocument);
+        if (!complete) {
+            ::dlclose(module);
+            return nullptr;
+        }
+        // The library stays loaded for the rest of the run: its pictures
+        // (and GLib's types it registers) live as long as the documents.
+        return &loaded;
+    }();
+    return api;
+}
 
 class SvgPicture : public VectorPicture
 {
@@ -25,7 +64,7 @@ public:
         cairo_scale(cr, width / width_, height / height_);
         RsvgRectangle viewport{0, 0, width_, height_};
         GError* error = nullptr;
-        const gboolean ok = rsvg_handle_render_document(handle_, cr, &viewport, &error);
+        const gboolean ok = Rsvg()->renderDocument(handle_, cr, &viewport, &error);
         if (error) g_error_free(error);
         cairo_restore(cr);
         return ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
@@ -41,24 +80,26 @@ private:
 Status DecodeSvg(const BYTE* data, size_t size, DecodedPicture& out)
 {
     out.rawFormat = ImageFormatSVG;
+    const RsvgApi* rsvg = Rsvg();
+    if (!rsvg) return Status::UnknownImageFormat;
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(data, gsize(size), &error);
+    RsvgHandle* handle = rsvg->newFromData(data, gsize(size), &error);
     if (error) g_error_free(error);
     if (!handle) return Status::UnknownImageFormat;
-    rsvg_handle_set_dpi(handle, 96.0);
+    rsvg->setDpi(handle, 96.0);
     double w = 0, h = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) || !(w > 0) || !(h > 0)) {
+    if (!rsvg->intrinsicSizeInPixels(handle, &w, &h) || !(w > 0) || !(h > 0)) {
         // Relative sizes: take the view box, else the drawn extent.
         gboolean hasW, hasH, hasBox;
         RsvgLength lw, lh;
         RsvgRectangle box;
-        rsvg_handle_get_intrinsic_dimensions(handle, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+        rsvg->intrinsicDimensions(handle, &hasW, &lw, &hasH, &lh, &hasBox, &box);
         if (hasBox && box.width > 0 && box.height > 0) {
             w = box.width;
             h = box.height;
         } else {
             RsvgRectangle ink, logical;
-            if (rsvg_handle_get_geometry_for_element(handle, nullptr, &ink, &logical, nullptr)) {
+            if (rsvg->geometryForElement(handle, nullptr, &ink, &logical, nullptr)) {
                 w = logical.x + logical.width;
                 h = logical.y + logical.height;
             }
