@@ -1,5 +1,6 @@
 // TIFF through libtiff over memory: every page becomes a frame of the page
 // dimension; the resolution is taken from the first page.
+#include "platform/base/dynsymbol.h"
 #include "platform/gdiplus/internal.h"
 
 #include <tiffio.h>
@@ -11,6 +12,66 @@
 namespace Qel::Gdiplus {
 
 namespace {
+
+// libtiff and the compression libraries it needs (five shared libraries in
+// all) are loaded, by the library's fixed system name, the first time a TIFF
+// picture is read or written: a start-up without one does not map and
+// relocate them. Without the library TIFF pictures are unreadable.
+struct TiffApi
+{
+    decltype(&::TIFFOpenOptionsAlloc) OpenOptionsAlloc = nullptr;
+    decltype(&::TIFFOpenOptionsSetErrorHandlerExtR) OpenOptionsSetErrorHandlerExtR = nullptr;
+    decltype(&::TIFFOpenOptionsSetWarningHandlerExtR) OpenOptionsSetWarningHandlerExtR = nullptr;
+    decltype(&::TIFFOpenOptionsSetMaxSingleMemAlloc) OpenOptionsSetMaxSingleMemAlloc = nullptr;
+    decltype(&::TIFFClientOpenExt) ClientOpenExt = nullptr;
+    decltype(&::TIFFOpenOptionsFree) OpenOptionsFree = nullptr;
+    decltype(&::TIFFGetField) GetField = nullptr;
+    decltype(&::TIFFGetFieldDefaulted) GetFieldDefaulted = nullptr;
+    decltype(&::TIFFClose) Close = nullptr;
+    decltype(&::TIFFRGBAImageOK) RGBAImageOK = nullptr;
+    decltype(&::TIFFReadRGBAImageOriented) ReadRGBAImageOriented = nullptr;
+    decltype(&::TIFFReadDirectory) ReadDirectory = nullptr;
+    decltype(&::TIFFSetField) SetField = nullptr;
+    decltype(&::TIFFDefaultStripSize) DefaultStripSize = nullptr;
+    decltype(&::TIFFWriteScanline) WriteScanline = nullptr;
+    decltype(&::TIFFWriteDirectory) WriteDirectory = nullptr;
+};
+
+const TiffApi* Tiff()
+{
+    static const TiffApi* const api = []() -> const TiffApi* {
+        void* module = ::dlopen("libtiff.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!module) return nullptr;
+        static TiffApi loaded;
+        const bool complete =
+            QelLoadSymbol(module, "TIFFOpenOptionsAlloc", loaded.OpenOptionsAlloc) &&
+            QelLoadSymbol(module, "TIFFOpenOptionsSetErrorHandlerExtR",
+                          loaded.OpenOptionsSetErrorHandlerExtR) &&
+            QelLoadSymbol(module, "TIFFOpenOptionsSetWarningHandlerExtR",
+                          loaded.OpenOptionsSetWarningHandlerExtR) &&
+            QelLoadSymbol(module, "TIFFOpenOptionsSetMaxSingleMemAlloc",
+                          loaded.OpenOptionsSetMaxSingleMemAlloc) &&
+            QelLoadSymbol(module, "TIFFClientOpenExt", loaded.ClientOpenExt) &&
+            QelLoadSymbol(module, "TIFFOpenOptionsFree", loaded.OpenOptionsFree) &&
+            QelLoadSymbol(module, "TIFFGetField", loaded.GetField) &&
+            QelLoadSymbol(module, "TIFFGetFieldDefaulted", loaded.GetFieldDefaulted) &&
+            QelLoadSymbol(module, "TIFFClose", loaded.Close) &&
+            QelLoadSymbol(module, "TIFFRGBAImageOK", loaded.RGBAImageOK) &&
+            QelLoadSymbol(module, "TIFFReadRGBAImageOriented", loaded.ReadRGBAImageOriented) &&
+            QelLoadSymbol(module, "TIFFReadDirectory", loaded.ReadDirectory) &&
+            QelLoadSymbol(module, "TIFFSetField", loaded.SetField) &&
+            QelLoadSymbol(module, "TIFFDefaultStripSize", loaded.DefaultStripSize) &&
+            QelLoadSymbol(module, "TIFFWriteScanline", loaded.WriteScanline) &&
+            QelLoadSymbol(module, "TIFFWriteDirectory", loaded.WriteDirectory);
+        if (!complete) {
+            ::dlclose(module);
+            return nullptr;
+        }
+        // The library stays loaded for the rest of the run.
+        return &loaded;
+    }();
+    return api;
+}
 
 // Memory file for libtiff: reads from fixed bytes or writes into a vector.
 struct MemoryFile
@@ -81,16 +142,16 @@ int quiet(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-TIFF* openMemory(MemoryFile& f, const char* mode)
+TIFF* openMemory(const TiffApi& tiff, MemoryFile& f, const char* mode)
 {
-    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* opts = tiff.OpenOptionsAlloc();
     if (!opts) return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, quiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(kMaxImagePixels) * 4 + 4096);
-    TIFF* t = TIFFClientOpenExt("memory", mode, &f, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                mapProc, unmapProc, opts);
-    TIFFOpenOptionsFree(opts);
+    tiff.OpenOptionsSetErrorHandlerExtR(opts, quiet, nullptr);
+    tiff.OpenOptionsSetWarningHandlerExtR(opts, quiet, nullptr);
+    tiff.OpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(kMaxImagePixels) * 4 + 4096);
+    TIFF* t = tiff.ClientOpenExt("memory", mode, &f, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                 mapProc, unmapProc, opts);
+    tiff.OpenOptionsFree(opts);
     return t;
 }
 
@@ -106,20 +167,23 @@ float dpiOf(float value, uint16_t unit)
 Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out)
 {
     out.rawFormat = ImageFormatTIFF;
+    const TiffApi* api = Tiff();
+    if (!api) return Status::UnknownImageFormat;
+    const TiffApi& tiff = *api;
     MemoryFile f;
     f.data = data;
     f.size = size;
-    TIFF* t = openMemory(f, "rm");
+    TIFF* t = openMemory(tiff, f, "rm");
     if (!t) return Status::UnknownImageFormat;
     uint64_t pixels = 0;
     UINT width0 = 0, height0 = 0;
     bool alpha = false;
     do {
         uint32_t w = 0, h = 0;
-        if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h)) break;
+        if (!tiff.GetField(t, TIFFTAG_IMAGEWIDTH, &w) || !tiff.GetField(t, TIFFTAG_IMAGELENGTH, &h)) break;
         if (!PixelCountAllowed(w, h)) {
             if (out.frames.empty()) {
-                TIFFClose(t);
+                tiff.Close(t);
                 return Status::OutOfMemory;
             }
             break;
@@ -128,9 +192,9 @@ Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out)
         if (!out.frames.empty() && (w != width0 || h != height0)) continue;
         if (pixels + uint64_t(w) * h > kMaxImagePixels) break;
         char message[1024] = {};
-        if (!TIFFRGBAImageOK(t, message)) {
+        if (!tiff.RGBAImageOK(t, message)) {
             if (out.frames.empty()) {
-                TIFFClose(t);
+                tiff.Close(t);
                 return Status::UnknownImageFormat;
             }
             continue;
@@ -138,12 +202,12 @@ Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out)
         cairo_surface_t* s = out.AddFrame(w, h);
         if (!s) break;
         if (cairo_image_surface_get_stride(s) != int(w) * 4 ||
-            !TIFFReadRGBAImageOriented(t, w, h, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)),
-                                       ORIENTATION_TOPLEFT, 0)) {
+            !tiff.ReadRGBAImageOriented(t, w, h, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)),
+                                        ORIENTATION_TOPLEFT, 0)) {
             out.frames.pop_back();
             cairo_surface_destroy(s);
             if (out.frames.empty()) {
-                TIFFClose(t);
+                tiff.Close(t);
                 return Status::UnknownImageFormat;
             }
             continue;
@@ -165,18 +229,18 @@ Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out)
             height0 = h;
             float xr = 0, yr = 0;
             uint16_t unit = RESUNIT_INCH;
-            TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
-            if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &yr)) {
+            tiff.GetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+            if (tiff.GetField(t, TIFFTAG_XRESOLUTION, &xr) && tiff.GetField(t, TIFFTAG_YRESOLUTION, &yr)) {
                 out.dpiX = dpiOf(xr, unit);
                 out.dpiY = dpiOf(yr, unit);
             }
             uint16_t extra = 0;
             uint16_t* kinds = nullptr;
-            alpha = TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0;
+            alpha = tiff.GetField(t, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0;
         }
         pixels += uint64_t(w) * h;
-    } while (TIFFReadDirectory(t));
-    TIFFClose(t);
+    } while (tiff.ReadDirectory(t));
+    tiff.Close(t);
     if (out.frames.empty()) return Status::UnknownImageFormat;
     out.frameDimension = FrameDimensionPage;
     out.pixelFormat = alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
@@ -185,29 +249,32 @@ Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out)
 
 Status EncodeTiff(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& out)
 {
+    const TiffApi* api = Tiff();
+    if (!api) return Status::Failed;
+    const TiffApi& tiff = *api;
     MemoryFile f;
     f.out = &out;
-    TIFF* t = openMemory(f, "w");
+    TIFF* t = openMemory(tiff, f, "w");
     if (!t) return Status::OutOfMemory;
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    tiff.SetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    tiff.SetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    tiff.SetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    tiff.SetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, dpiX);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, dpiY);
+    tiff.SetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    tiff.SetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    tiff.SetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    tiff.SetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    tiff.SetField(t, TIFFTAG_ROWSPERSTRIP, tiff.DefaultStripSize(t, 0));
+    tiff.SetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    tiff.SetField(t, TIFFTAG_XRESOLUTION, dpiX);
+    tiff.SetField(t, TIFFTAG_YRESOLUTION, dpiY);
     std::vector<BYTE> row;
     try {
         row.resize(size_t(w) * 4);
     } catch (...) {
-        TIFFClose(t);
+        tiff.Close(t);
         return Status::OutOfMemory;
     }
     const unsigned char* px = cairo_image_surface_get_data(s);
@@ -222,10 +289,10 @@ Status EncodeTiff(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>&
             row[size_t(x) * 4 + 2] = BYTE(v);
             row[size_t(x) * 4 + 3] = BYTE(v >> 24);
         }
-        ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+        ok = tiff.WriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
     }
-    ok = ok && TIFFWriteDirectory(t);
-    TIFFClose(t);
+    ok = ok && tiff.WriteDirectory(t);
+    tiff.Close(t);
     return ok ? Status::Ok : Status::Failed;
 }
 
