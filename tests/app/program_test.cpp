@@ -138,12 +138,12 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
 
 // Printing into a PDF file, from the viewer and from the renderer, loads
 // neither the print system's library nor the network library, nor the SVG
-// library for a deck without SVG pictures (the dynamic loader names every
-// file it loads), and still writes the pages.
+// and TIFF libraries for a deck without such pictures (the dynamic loader
+// names every file it loads), and still writes the pages.
 TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
 {
     const auto loadedNone = [](const std::string& output, const std::string& what) {
-        for (const char* library : {"libcups.so", "libcurl.so", "librsvg"})
+        for (const char* library : {"libcups.so", "libcurl.so", "librsvg", "libtiff"})
             EXPECT_EQ(output.find(library), std::string::npos) << what << " loaded " << library;
     };
     const std::string pdf = folder + "/viewer.pdf";
