@@ -114,12 +114,12 @@ void DrawFormClipped(Surface& surface, const Qel::Type::Flag& options, Qel::Shap
     if ((filters & kDrawSkipPlaceholders) && placeholder) return;
     if ((filters & kDrawOnlyPlaceholders) && !placeholder) return;
     if ((filters & kDrawSkipPreset348) && IsPreset(&f, kSkippedPreset)) return;
-    // The clip leaves nothing out when there is none, and the form's frame
-    // reaching into it settles that it is drawn: what the form draws
-    // includes its frame, and the clip keeps what falls outside off the
-    // page. Only a form whose frame lies outside asks how far its drawing
-    // reaches (its text and effects measured), to be left out when nothing
-    // of it shows.
+    // Leaving a form out only saves drawing what the clip would keep off the
+    // page anyway. Without a clip, or when the form's frame reaches into it,
+    // the form is drawn at once; only a form whose frame lies outside asks
+    // how far its drawing reaches (its text laid out and its effects
+    // measured, which drawing it would do again) and is left out when none
+    // of that reaches in.
     const OptRectF frame = GetRotatedBounds(GetWorldTransform(f));
     if (clip.valid && !(frame.valid && Intersects(PaddedPixelBounds(frame, padX, padY), clip))) {
         OptRectF bounds;
