@@ -12,6 +12,7 @@
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/units.h"
+#include "shape/form/worldtransform.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
@@ -80,6 +81,20 @@ bool Intersects(const OptRectF& a, const OptRect& clip)
     return a.x < right && a.x + a.width > float(clip.x) && a.y < bottom && a.y + a.height > float(clip.y);
 }
 
+// Bounds in document units as whole pixels on the page, a pixel to spare on
+// every side (padX and padY are a pixel in units).
+OptRectF PaddedPixelBounds(const OptRectF& bounds, float padX, float padY)
+{
+    if (!bounds.valid) return OptRectF{};
+    OptRectF world = UnitsToPixelsRect(bounds);
+    InflateRect(world, padX, padY);
+    const OptRect normal =
+        OptRect{1, LONG(std::floor(std::min(world.x, world.x + world.width))),
+                LONG(std::floor(std::min(world.y, world.y + world.height))),
+                LONG(std::ceil(std::fabs(world.width))) + 1, LONG(std::ceil(std::fabs(world.height))) + 1};
+    return normal.ToOptRectF();
+}
+
 bool IsPreset(Form* form, int32_t preset)
 {
     Shape* shape = AsLibraryShape(form);
@@ -99,16 +114,17 @@ void DrawFormClipped(Surface& surface, const Qel::Type::Flag& options, Qel::Shap
     if ((filters & kDrawSkipPlaceholders) && placeholder) return;
     if ((filters & kDrawOnlyPlaceholders) && !placeholder) return;
     if ((filters & kDrawSkipPreset348) && IsPreset(&f, kSkippedPreset)) return;
-    OptRectF bounds;
-    f.GetDrawnBounds(bounds, surface.GetTheme(), options);
-    if (bounds.valid) {
-        OptRectF world = UnitsToPixelsRect(bounds);
-        InflateRect(world, padX, padY);
-        const OptRect normal = OptRect{1, LONG(std::floor(std::min(world.x, world.x + world.width))),
-                                       LONG(std::floor(std::min(world.y, world.y + world.height))),
-                                       LONG(std::ceil(std::fabs(world.width))) + 1,
-                                       LONG(std::ceil(std::fabs(world.height))) + 1};
-        if (!Intersects(normal.ToOptRectF(), clip)) return;
+    // Leaving a form out only saves drawing what the clip would keep off the
+    // page anyway. Without a clip, or when the form's frame reaches into it,
+    // the form is drawn at once; only a form whose frame lies outside asks
+    // how far its drawing reaches (its text laid out and its effects
+    // measured, which drawing it would do again) and is left out when none
+    // of that reaches in.
+    const OptRectF frame = GetRotatedBounds(GetWorldTransform(f));
+    if (clip.valid && !(frame.valid && Intersects(PaddedPixelBounds(frame, padX, padY), clip))) {
+        OptRectF bounds;
+        f.GetDrawnBounds(bounds, surface.GetTheme(), options);
+        if (bounds.valid && !Intersects(PaddedPixelBounds(bounds, padX, padY), clip)) return;
     }
     f.Draw(surface, options);
 }

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <new>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QEL_PRINTDC_LEAK_CHECK 1
@@ -57,6 +58,10 @@ struct Document
     std::string spoolPath; // the PDF as it is written
     int fd = -1;
     bool writeFailed = false;
+    // What cairo wrote and the spool file has not yet: cairo writes a PDF in
+    // many small pieces, and a write to the file for each would cost a
+    // system call apiece.
+    std::vector<unsigned char> pending;
     std::u16string output; // empty: spool to the printer
     std::u16string title;
     bool inPage = false;
@@ -150,12 +155,35 @@ void finishPdfSurface(cairo_surface_t* surface)
 #endif
 }
 
+// The spool file is written in pieces of about this many bytes.
+constexpr size_t kSpoolChunk = 256 * 1024;
+
+// Writes what is pending to the spool file; false when that failed (then and
+// ever after).
+bool flushSpool(Document& doc)
+{
+    if (!doc.writeFailed && !doc.pending.empty() &&
+        !QelWriteAll(doc.fd, doc.pending.data(), doc.pending.size()))
+        doc.writeFailed = true;
+    doc.pending.clear();
+    return !doc.writeFailed;
+}
+
 cairo_status_t writeSpool(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* doc = static_cast<Document*>(closure);
-    if (doc->writeFailed || !QelWriteAll(doc->fd, data, length)) {
-        doc->writeFailed = true;
-        return CAIRO_STATUS_WRITE_ERROR;
+    if (doc->writeFailed) return CAIRO_STATUS_WRITE_ERROR;
+    try {
+        if (doc->pending.size() + length > kSpoolChunk && !flushSpool(*doc)) return CAIRO_STATUS_WRITE_ERROR;
+        if (length < kSpoolChunk) {
+            doc->pending.insert(doc->pending.end(), data, data + length);
+        } else if (!QelWriteAll(doc->fd, data, length)) {
+            doc->writeFailed = true;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+    } catch (const std::bad_alloc&) {
+        doc->writeFailed = true; // cairo is C: nothing may be thrown through it
+        return CAIRO_STATUS_NO_MEMORY;
     }
     return CAIRO_STATUS_SUCCESS;
 }
@@ -352,7 +380,7 @@ int EndDoc(HDC dc)
         d.inPage = false;
     }
     finishPdfSurface(d.surface);
-    bool ok = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS && !d.writeFailed;
+    bool ok = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS && flushSpool(d);
     if (ok) {
         if (!d.output.empty())
             ok = deliverToFile(d);

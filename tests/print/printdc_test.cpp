@@ -123,6 +123,52 @@ TEST(PrintDeviceContext, ThePdfPrinterWritesItsFileInOneStep)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+// A PDF much larger than what is written to the spool file at a time (pages
+// of pictures that do not compress) arrives whole.
+TEST(PrintDeviceContext, ALargePdfArrivesWhole)
+{
+    const std::string folder = TempFolder();
+    const std::string path = folder + "/large.pdf";
+    HDC dc = CreateDCW(nullptr, kQelPdfPrinterName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW info{sizeof(DOCINFOW), u"Large", nullptr, nullptr, 0};
+    const std::u16string output = Wide(path);
+    info.lpszOutput = output.c_str();
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    constexpr int kPages = 4, kSide = 400;
+    uint32_t state = 12345;
+    for (int i = 0; i < kPages; ++i) {
+        ASSERT_GT(StartPage(dc), 0);
+        cairo_surface_t* noise = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+        cairo_surface_flush(noise);
+        unsigned char* data = cairo_image_surface_get_data(noise);
+        for (int y = 0; y < kSide; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(noise));
+            for (int x = 0; x < kSide; ++x) {
+                state = state * 1664525u + 1013904223u;
+                row[x] = state >> 8;
+            }
+        }
+        cairo_surface_mark_dirty(noise);
+        cairo_t* cr = QelGetDeviceContextCairo(dc);
+        cairo_set_source_surface(cr, noise, 100, 100);
+        cairo_paint(cr);
+        cairo_surface_destroy(noise);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string pdf = bytes.str();
+    EXPECT_GT(pdf.size(), size_t(kPages) * kSide * kSide * 3);
+    EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+    EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos);
+    EXPECT_EQ(PdfPages(path), kPages);
+    EXPECT_EQ(FilesIn(folder), 1);
+}
+
 // Text stays text, in Latin faces and in the CJK faces (CID-keyed fonts
 // subset when the PDF is finished; the sanitizer build's leak check at the
 // end of the tests sees nothing lost there).

@@ -6,7 +6,9 @@
 #include "shape/form/group.h"
 #include "shape/form/shape.h"
 #include "shape/render/shapesurface.h"
+#include "shape/style/glow.h"
 #include "tests/print/printtestsupport.h"
+#include "tests/shape/form/formtesthelpers.h"
 #include "text/edit/textengineservices.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/docbodyprops.h"
@@ -255,6 +257,42 @@ TEST(SlideRenderer, FitsTheSlideCentredIntoARectangleOfAPageSurface)
         renderer.DrawSlideInRect(surface, 0, kPrintLevelColor, true, true, {1, 0, 0, 0, kInch});
     }
     EXPECT_EQ(empty.Pixel(0, 0), 0xFFFFFFu);
+}
+
+// Forms are left out of a page only when nothing they draw reaches it: a
+// rectangle off the slide whose glow reaches in shows its glow, one that
+// sticks in shows its part, and one wholly beside the slide shows nothing.
+TEST(SlideRenderer, FormsBesideTheSlideShowWhatReachesIn)
+{
+    DocDeck deck(1);
+    auto glowing = std::make_unique<Qel::Shape::Shape>(
+        Qel::Shape::OptRectF{1, -3 * kInch, 4 * kInch, 2.9f * kInch, kInch}, Solid(0x20, 0x20, 0x20),
+        UniquePtr<Qel::Shape::Pen>(),
+        FormTest::EffectList({FormTest::ShareEffect(
+            Qel::Shape::Glow::Create(Qel::Shape::Color::FromRgb(0xF0, 0x00, 0xF0), kInch / 2))}),
+        UniquePtr<Qel::Shape::Scene3D>(), UniquePtr<Qel::Shape::Sp3D>());
+    GiveRectangle(*glowing);
+    Add(*deck.Slide(0), SharePtr<Qel::Shape::Form>::Adopt(
+                            NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::move(glowing)))));
+    Add(*deck.Slide(0), ZorRect({1, 9 * kInch, 6 * kInch, 2 * kInch, kInch}, Solid(0x00, 0x00, 0xFF)));
+    Add(*deck.Slide(0), ZorRect({1, 12 * kInch, kInch, 2 * kInch, kInch}, Solid(0x00, 0xFF, 0x00)));
+    CZorPrintWhatSlideRender renderer(deck.marker->GetPrintProperty());
+
+    // Half size on a 96-dpi printer: an inch is 48 pixels.
+    PictureDc page(480, 360);
+    renderer.Paginate(page.dc, {0});
+    renderer.DrawSlidePage(page.dc, {0, 0}, 0.5f, 0, kPrintLevelColor, false, true);
+    page.Keep("slide-beside");
+    const DWORD glow = page.Pixel(2, 216);
+    EXPECT_NE(glow, 0xFFFFFFu); // the glow, about a fifth of an inch in
+    EXPECT_GT(glow >> 16 & 0xFF, glow >> 8 & 0xFF) << std::hex << glow;
+    EXPECT_EQ(page.Pixel(40, 216), 0xFFFFFFu);  // beyond its reach
+    EXPECT_EQ(page.Pixel(470, 310), 0x0000FFu); // the part that sticks in
+    int green = 0;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 480; ++x)
+            green += page.Pixel(x, y) == 0x00FF00u;
+    EXPECT_EQ(green, 0);
 }
 
 TEST(SlideRenderer, APrintedPageKeepsNoTextLayoutsOrBodySettingsOfItsSlide)
