@@ -301,19 +301,21 @@ void CZorTextAnimationContainerPainter::DrawStrikethrough(const POINT* from, con
     RecordTextLine(1, from, to, width);
 }
 
-CZorTextGdiplusPainter* CreateTextAnimationPainter(HDC deviceContext, FaceNameTable* table,
-                                                   CZorTextAnimationContainerList* container)
+std::unique_ptr<CZorTextGdiplusPainter> CreateTextAnimationPainter(HDC deviceContext, FaceNameTable* table,
+                                                                   CZorTextAnimationContainerList* container)
 {
     if (!deviceContext || !container) return nullptr;
-    Graphics* graphics = Graphics::FromHDC(deviceContext);
+    std::unique_ptr<Graphics> graphics(Graphics::FromHDC(deviceContext));
     if (!graphics) return nullptr;
-    auto* painter = new (std::nothrow) CZorTextAnimationContainerPainter(graphics, table, *container);
-    if (!painter) {
-        delete graphics;
+    std::unique_ptr<CZorTextAnimationContainerPainter> painter;
+    try {
+        painter = std::make_unique<CZorTextAnimationContainerPainter>(graphics.get(), table, *container);
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    // The painter owns the graphics, not the device context.
+    // The painter owns the graphics from here on, not the device context.
     painter->SetDeviceKind(ZorPainterOnDc);
+    static_cast<void>(graphics.release());
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
     return painter;

@@ -37,6 +37,7 @@
 #include "shape/editor/editorengine.h"
 #include "shape/table/tableengine.h"
 
+#include <memory>
 #include <new>
 
 namespace ZorAppContextImpl {
@@ -196,9 +197,11 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     CZorBaseApp& base = app.GetBaseApp();
     if (!m_site) m_site = std::make_unique<CZorFrameAppDemon>();
     if (base.GetEngine()) return true;
-    CZorEngine* engine = CreateEngine();
-    if (!engine) return false;
-    base.SetEngine(engine);
+    QelRefHolder<CZorEngine> made = CreateEngine();
+    if (!made) return false;
+    CZorEngine* engine = made.get();
+    // The application holds the engine's reference while it is set.
+    base.SetEngine(made.release());
     engine->SetSite(m_site.get());
     CZorActionManager* manager = engine->GetActionManager();
     base.SetActionManager(manager);
@@ -214,11 +217,8 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager(
         Qel::Memory::SharePtr<Qel::Shape::Editor::ContentsCursorManager>::Adopt(
             std::make_unique<CZorContentsCursorManager>()));
-    IQelActionModule* module = CreateActionRuzuModule();
-    if (!module) return false;
-    const int added = manager->AddModule(module);
-    module->Release();
-    if (!added) return false;
+    const QelRefHolder<IQelActionModule> module = CreateActionRuzuModule();
+    if (!module || !manager->AddModule(module.get())) return false;
     // Embedded objects get their client item (which keeps their storage).
     SetOleClientItemFactory(&CreateOleItem);
     // The paste options button's re-paste commands.
@@ -240,15 +240,18 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
 
 bool CZorViewerAppCtx::CreateMainFrame(CZorViewerApp& app)
 {
-    auto* frame = new (std::nothrow) CZorViewerFrame;
-    if (!frame) return false;
+    auto made = std::make_unique<CZorViewerFrame>();
+    CZorViewerFrame* frame = made.get();
     m_site->SetMainFrame(frame);
     frame->SetApp(app.GetBaseAppFace());
     if (!frame->Create(RECT{})) {
         m_site->SetMainFrame(nullptr);
-        delete frame;
         return false;
     }
+    // From here the frame ends with its window: the window's destruction
+    // hands it to the application's deferred deletes (or the application
+    // deletes a frame whose window is gone when it exits).
+    static_cast<void>(made.release());
     ShowWindow(frame->GetHwnd(), SW_HIDE);
     frame->SetCreationState(CQelFrame::kCreatedHidden);
     return true;

@@ -4,6 +4,7 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
+#include "platform/base/nodestructor.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
 #include "platform/base/recovery.h"
@@ -480,7 +481,11 @@ bool InstallCrashRecord(const ZorCrashRecordSetup& setup)
         }
         g_altStack = stack;
     }
-    if (!g_state) g_state = new State();
+    if (!g_state) {
+        // In storage of its own that the handler can reach until the end.
+        static QelNoDestructor<State> storage;
+        g_state = storage.get();
+    }
     State& state = *g_state;
     Copy(state.folder, sizeof state.folder, setup.folder);
     // The record's name is made of file name characters only.

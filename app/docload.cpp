@@ -278,19 +278,19 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password)
     const std::u16string text = path;
     const size_t slash = text.find_last_of(u"\\/");
     document->SetName((slash == std::u16string::npos ? text : text.substr(slash + 1)).c_str());
-    CZorMarker* marker = CZorMarker::Create(document);
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document);
     if (!marker) {
         document->Release();
         return nullptr;
     }
     const std::u16string ext = LowerExtension(path);
-    LoadingMarkerScope loading(marker);
+    LoadingMarkerScope loading(marker.get());
     // The file is opened once, here, for the whole road.
     CZorFileSource source(path);
-    const int imported = IsNativeExtension(ext) ? ImportNative(marker, source, password)
-                                                : ImportThroughFilters(marker, source, password);
+    const int imported = IsNativeExtension(ext) ? ImportNative(marker.get(), source, password)
+                                                : ImportThroughFilters(marker.get(), source, password);
     GetZorFilterManager().SetDocumentPassword(nullptr);
-    marker->Release();
+    marker.reset();
     if (!imported || !document->GetPresentation()) {
         document->Release();
         return nullptr;
@@ -312,16 +312,16 @@ int LoadIntoDocument(const WCHAR* path, CZorDocument* document)
     if (!path || !document) return 0;
     const std::u16string ext = LowerExtension(path);
     if (!IsThemeExtension(ext)) document->SetPath(path);
-    CZorMarker* marker = CZorMarker::Create(document);
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document);
     if (!marker) return 0;
     int result = 0;
-    LoadingMarkerScope loading(marker);
+    LoadingMarkerScope loading(marker.get());
     CZorFileSource source(path);
     if (IsNativeExtension(ext) || ext == u".slide" || ext == u".vma" || ext == u".vmbk")
-        result = ImportNative(marker, source, u"");
+        result = ImportNative(marker.get(), source, u"");
     else
-        result = ImportThroughFilters(marker, source, u"");
-    marker->Release();
+        result = ImportThroughFilters(marker.get(), source, u"");
+    marker.reset();
     return result;
 }
 

@@ -163,20 +163,20 @@ CZorDocTemplate::CZorDocTemplate(IZorDocument* document)
       m_site(std::make_unique<CZorMarkerSite>())
 {
     AttachDocument(document);
-    ArmAutoSave(m_marker);
+    ArmAutoSave(m_marker.get());
 }
 
 CZorDocTemplate::~CZorDocTemplate()
 {
     if (m_marker) {
         m_marker->SetSite(nullptr);
-        m_marker->Release();
+        m_marker.reset();
     }
 }
 
 IZorMarker* CZorDocTemplate::GetMarker()
 {
-    return m_marker;
+    return m_marker.get();
 }
 
 CZorDocumentContainer* CZorDocTemplate::GetDocumentContainer()
@@ -196,7 +196,7 @@ void CZorDocTemplate::AttachDocument(IZorDocument* face)
     if (document && document->GetPresentation() && document->GetSlideCount() == 0) {
         if (IZorCommandEngine* engine = GetCommandEngine())
             if (IQelActionManager* manager = engine->GetActionManager()) {
-                const QelCommandRecord record{ZorDocTemplateImpl::kNoSlideCommand, m_marker};
+                const QelCommandRecord record{ZorDocTemplateImpl::kNoSlideCommand, m_marker.get()};
                 manager->ExecuteCommand(&record);
             }
     }
@@ -255,13 +255,13 @@ int CZorDocTemplate::Open(const WCHAR* path)
 int CZorDocTemplate::Save(const WCHAR* path, int keepPath, int rememberPath)
 {
     GetDocSerializeToken();
-    return SaveThroughMarker(m_marker, path, keepPath, rememberPath);
+    return SaveThroughMarker(m_marker.get(), path, keepPath, rememberPath);
 }
 
 int CZorDocTemplate::SaveCopy(const WCHAR* path)
 {
     GetDocSerializeToken();
-    return SaveCopyThroughMarker(m_marker, path);
+    return SaveCopyThroughMarker(m_marker.get(), path);
 }
 
 CZorDocTemplateList::~CZorDocTemplateList()
@@ -271,10 +271,10 @@ CZorDocTemplateList::~CZorDocTemplateList()
 
 void CZorDocTemplateList::Clear()
 {
-    std::vector<CZorDocTemplate*> templates;
+    // The templates go before the documents they show.
+    std::vector<std::unique_ptr<CZorDocTemplate>> templates;
     templates.swap(m_templates);
-    for (CZorDocTemplate* t : templates)
-        delete t;
+    templates.clear();
     m_container.Clear();
 }
 
@@ -282,9 +282,10 @@ CZorDocTemplate* CZorDocTemplateList::CreateDocTemplate(int noDefaults)
 {
     IZorDocument* document = m_container.CreateDocument(noDefaults);
     if (!document) return nullptr;
-    auto* t = new CZorDocTemplate(document);
+    auto made = std::make_unique<CZorDocTemplate>(document);
+    CZorDocTemplate* t = made.get();
     t->SetId(ZorDocTemplateImpl::g_templateNumber.fetch_add(1));
-    m_templates.push_back(t);
+    m_templates.push_back(std::move(made));
     t->SetList(this);
     return t;
 }
@@ -292,11 +293,11 @@ CZorDocTemplate* CZorDocTemplateList::CreateDocTemplate(int noDefaults)
 void CZorDocTemplateList::CloseDocTemplate(IZorDocTemplate* docTemplate)
 {
     for (size_t i = m_templates.size(); i-- > 0;) {
-        if (m_templates[i] != docTemplate) continue;
-        CZorDocTemplate* t = m_templates[i];
+        if (m_templates[i].get() != docTemplate) continue;
+        std::unique_ptr<CZorDocTemplate> t = std::move(m_templates[i]);
         IZorDocument* document = t->GetDocument();
         m_templates.erase(m_templates.begin() + long(i));
-        delete t;
+        t.reset();
         if (document) m_container.RemoveDocument(document);
         return;
     }
@@ -304,8 +305,8 @@ void CZorDocTemplateList::CloseDocTemplate(IZorDocTemplate* docTemplate)
 
 CZorDocTemplate* CZorDocTemplateList::FindDocTemplate(IZorMarker* marker)
 {
-    for (CZorDocTemplate* t : m_templates)
-        if (t->GetMarker() == marker) return t;
+    for (const std::unique_ptr<CZorDocTemplate>& t : m_templates)
+        if (t->GetMarker() == marker) return t.get();
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "commands/viewerhost.h"
 #include "editing/markersite.h"
+#include "platform/win/refcounted.h"
 
 #include <memory>
 #include <vector>
@@ -96,7 +97,7 @@ public:
     void SetList(CZorDocTemplateList* list) { m_list = list; }
     int GetId() const { return m_id; }
     void SetId(int id) { m_id = id; }
-    CZorMarker* GetZorMarker() const { return m_marker; }
+    CZorMarker* GetZorMarker() const { return m_marker.get(); }
     // The marker's own document: a document held elsewhere (the frame shows
     // one it did not open) is added to the container with its own reference.
     void ReplaceDocument(IZorDocument* document);
@@ -106,7 +107,7 @@ private:
 
     CZorDocTemplateList* m_list = nullptr;
     IZorDocument* m_document = nullptr; // the container holds it
-    CZorMarker* m_marker = nullptr;     // owned
+    QelRefHolder<CZorMarker> m_marker;
     std::unique_ptr<CZorMarkerSite> m_site;
     int m_id = 1;
 };
@@ -134,7 +135,7 @@ public:
     void Clear();
 
 private:
-    std::vector<CZorDocTemplate*> m_templates;
+    std::vector<std::unique_ptr<CZorDocTemplate>> m_templates;
     CZorDocumentContainer m_container;
 };
 

@@ -296,9 +296,9 @@ CZorDocTemplate* CZorEngine::FindDocTemplate(IZorMarker* marker)
     return GetTemplateList().FindDocTemplate(marker);
 }
 
-CZorEngine* CreateEngine()
+QelRefHolder<CZorEngine> CreateEngine()
 {
-    return new (std::nothrow) CZorEngine;
+    return QelMakeCountedNoThrow<CZorEngine>();
 }
 
 CZorEngine* GetEngine()

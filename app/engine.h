@@ -153,6 +153,6 @@ private:
 };
 
 // A new engine with one reference (null when memory runs out).
-CZorEngine* CreateEngine();
+QelRefHolder<CZorEngine> CreateEngine();
 // The engine of the process; null before one is made and after it is gone.
 CZorEngine* GetEngine();

@@ -6,6 +6,7 @@
 #include "platform/base/processobject.h"
 #include "print/dialog/tooltipcontent.h"
 
+#include <memory>
 #include <new>
 
 namespace ZorToolTipHolderImpl {
@@ -50,8 +51,14 @@ void* CZorToolTipContentHolder::CreateProgramContent()
     const std::string settings =
         QelUtf16ToUtf8(QelPathToAbsolute(std::u16string(u"${App}/Help")) + u"/" + name + u".ini");
     const CQelStringW pictures(QelPathToAbsolute(std::u16string(u"${App}/Help")).c_str());
-    return new (std::nothrow) CZorTooltipContent(
-        std::make_unique<ZorToolTipHolderImpl::CurrentActionCommands>(), settings, pictures);
+    // The registry keeps the content from here on (Release() destroys it).
+    try {
+        return std::make_unique<CZorTooltipContent>(
+                   std::make_unique<ZorToolTipHolderImpl::CurrentActionCommands>(), settings, pictures)
+            .release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void* CZorToolTipContentHolder::Acquire()

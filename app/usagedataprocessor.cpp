@@ -3,6 +3,7 @@
 #include "foundation/params/qelparameterset.h"
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -11,7 +12,7 @@ namespace ZorUsageDataImpl {
 
 CZorUsageDataProcessor::Sink g_sink;
 std::mutex g_listLock;
-std::vector<BYTE>* g_made = nullptr; // ids of the processors the program made
+std::unique_ptr<std::vector<BYTE>> g_made; // ids of the processors the program made
 
 bool ConvertValue(const ParameterItem& item, UsageDataItem& out, bool inArray);
 
@@ -181,7 +182,7 @@ CZorUsageDataProcessor* GetUsageDataProcessor()
     if (!manager.AddProcInst(std::move(made))) return nullptr;
     std::lock_guard<std::mutex> g(g_listLock);
     if (!g_made) {
-        g_made = new std::vector<BYTE>;
+        g_made = std::make_unique<std::vector<BYTE>>();
         std::atexit(&ReleaseAtExit);
     }
     g_made->push_back(processor->GetProcessorId());
@@ -195,6 +196,5 @@ void ReleaseUsageDataProcessors()
     if (!g_made) return;
     for (BYTE id : *g_made)
         CQelUfbDataMgr::Get().RemoveProcInst(id);
-    delete g_made;
-    g_made = nullptr;
+    g_made.reset();
 }

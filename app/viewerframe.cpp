@@ -142,8 +142,7 @@ CZorViewerFrame::~CZorViewerFrame()
         if (CZorEngine* engine = GetEngine()) engine->CloseDocTemplate(m_template);
     m_template = nullptr;
     PostQuitMessage(0);
-    delete m_ruzuHost;
-    m_ruzuHost = nullptr;
+    m_ruzuHost.reset();
 }
 
 IZorDocTemplate* CZorViewerFrame::XZorFrame::GetDocTemplate()
@@ -153,7 +152,7 @@ IZorDocTemplate* CZorViewerFrame::XZorFrame::GetDocTemplate()
 
 IZorFrameRuzuManager* CZorViewerFrame::XZorFrame::GetRuzuManager()
 {
-    return m_owner->m_ruzuHost;
+    return m_owner->m_ruzuHost.get();
 }
 
 IZorDocument* CZorViewerFrame::GetCurrentDocument()
@@ -179,8 +178,8 @@ LRESULT CZorViewerFrame::OnCreate()
     if (m_template && engine) engine->CloseDocTemplate(m_template);
     m_template = engine ? engine->CreateDocTemplate(1) : nullptr;
     if (!m_template) return 0;
-    delete m_ruzuHost;
-    m_ruzuHost = new CZorFrameRuzuManager(this);
+    m_ruzuHost.reset();
+    m_ruzuHost = std::make_unique<CZorFrameRuzuManager>(this);
     CreateStatusBar();
     // The tooltip settings the user left (read only).
     static_cast<void>(SaveTooltipSettings(false));

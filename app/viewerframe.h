@@ -77,7 +77,7 @@ public:
 
     IZorFrame* GetFrameFace() { return &m_face; }
     CZorDocTemplate* GetDocTemplate() const { return m_template; }
-    CZorFrameRuzuManager* GetRuzuHost() const { return m_ruzuHost; }
+    CZorFrameRuzuManager* GetRuzuHost() const { return m_ruzuHost.get(); }
     IZorDocument* GetCurrentDocument();
 
     // Ends a running show, lets the frame library finish when this is the
@@ -262,7 +262,7 @@ private:
     std::unique_ptr<CQelFrameBarManager> m_bars;
     UINT m_prompt = 0;
     CZorDocTemplate* m_template = nullptr;
-    CZorFrameRuzuManager* m_ruzuHost = nullptr;
+    std::unique_ptr<CZorFrameRuzuManager> m_ruzuHost;
     HQELACCEL m_accelerators = nullptr;
 
     CZorDocument* m_shown = nullptr; // one reference

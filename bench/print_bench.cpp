@@ -111,7 +111,7 @@ struct OpenDeck
         if (!Filters().DetectFormatEx(source, format, 32)) return;
         document->SetName(u"bench");
         document->SetPath(wide.c_str());
-        marker = CZorMarker::Create(document.get());
+        marker = CZorMarker::Create(document.get()).release();
         if (!Filters().ImportEx(marker, source, format, u"", 260) || !document->GetPresentation()) return;
         marker->AttachDocument(document.get());
         opened = true;

@@ -167,7 +167,7 @@ public:
 
 // A new viewer module with one reference, its texts in the program's
 // resource module; null when memory runs out.
-IQelActionModule* CreateActionRuzuModule();
+QelRefHolder<IQelActionModule> CreateActionRuzuModule();
 // The paste options button's module (its re-paste commands); null when
 // memory runs out.
 IQelActionModule* CreateActionPasteModule();

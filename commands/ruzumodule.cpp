@@ -328,10 +328,10 @@ const QelActionModuleInfo* CZorActionRuzuModule::GetModuleInfo()
     return &ZorRuzuModuleTable::g_ruzuModuleInfo;
 }
 
-IQelActionModule* CreateActionRuzuModule()
+QelRefHolder<IQelActionModule> CreateActionRuzuModule()
 {
     const QEL_MODULE_DEF* module = QelGetModuleDef(0);
     ZorRuzuModuleTable::g_ruzuModuleInfo.resources =
         module && module->resourceInstance ? module->resourceInstance : QelGetProgramInstance();
-    return new (std::nothrow) CZorActionRuzuModule;
+    return QelMakeCountedNoThrow<CZorActionRuzuModule>();
 }

@@ -55,9 +55,9 @@ void RemoveFile(const CQelStringW& path)
 
 } // namespace
 
-CZorMarker* CZorMarker::Create(CZorDocument* document)
+QelRefHolder<CZorMarker> CZorMarker::Create(CZorDocument* document)
 {
-    return new CZorMarker(document);
+    return QelRefHolder<CZorMarker>(new CZorMarker(document));
 }
 
 CZorMarker::CZorMarker(CZorDocument* document)
@@ -126,7 +126,8 @@ HRESULT CZorMarker::QueryInterface(REFIID iid, void** out)
 
 IQelOfficeScan* CZorMarker::XQelOfficeMarker::CreateOfficeScan()
 {
-    return CZorOfficeScan::Create(m_outer)->GetScanFace();
+    // The scan face carries the scan's one reference to the caller.
+    return CZorOfficeScan::Create(m_outer).release()->GetScanFace();
 }
 
 void CZorMarker::AttachDocument(CZorDocument* document)
@@ -560,9 +561,9 @@ MarkerTableOperations* CZorMarker::GetTableOperations()
     return m_tableOperations.get();
 }
 
-CZorOfficeScan* CZorOfficeScan::Create(CZorMarker* marker)
+QelRefHolder<CZorOfficeScan> CZorOfficeScan::Create(CZorMarker* marker)
 {
-    return new CZorOfficeScan(marker);
+    return QelRefHolder<CZorOfficeScan>(new CZorOfficeScan(marker));
 }
 
 CZorOfficeScan::~CZorOfficeScan()

@@ -98,8 +98,9 @@ constexpr DWORD NewFace = 0x7001;
 class CZorMarker final : public CQelRefCounted<IZorMarker>
 {
 public:
-    // A marker for the document (may be null) with one reference.
-    static CZorMarker* Create(CZorDocument* document);
+    // A marker for the document (may be null); the holder has its one
+    // reference.
+    static QelRefHolder<CZorMarker> Create(CZorDocument* document);
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
 
@@ -412,7 +413,7 @@ private:
 class CZorOfficeScan final : public CQelRefCounted<IUnknown>
 {
 public:
-    static CZorOfficeScan* Create(CZorMarker* marker);
+    static QelRefHolder<CZorOfficeScan> Create(CZorMarker* marker);
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     IQelOfficeScan* GetScanFace() { return &m_scan; }

@@ -4,6 +4,7 @@
 #include "formats/filter/clipboardmanager.h"
 #include "formats/filter/filtermanager.h"
 #include "foundation/print/printerinfo.h"
+#include "foundation/process/qelprocessobjectgetter.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/base/processobject.h"
@@ -17,16 +18,11 @@ constexpr const WCHAR* kMarkerEngineKey = u"Zor_Marker_Engine";
 
 MarkerEngine* g_markerEngine = nullptr;
 
-void* NewMarkerEngine()
-{
-    return new MarkerEngine();
-}
-
 void ReleaseMarkerEngine()
 {
     // The members went with the engine's shut-down; the record goes here.
     if (QelReleaseProcessObject(kMarkerEngineKey) == 0 && g_markerEngine) {
-        delete g_markerEngine;
+        QelDeleteProcessObject<MarkerEngine>(g_markerEngine);
         g_markerEngine = nullptr;
     }
 }
@@ -36,8 +32,8 @@ void ReleaseMarkerEngine()
 MarkerEngine* GetMarkerEngine()
 {
     if (!g_markerEngine) {
-        g_markerEngine =
-            static_cast<MarkerEngine*>(QelCreateProcessObject(kMarkerEngineKey, &NewMarkerEngine));
+        g_markerEngine = static_cast<MarkerEngine*>(
+            QelCreateProcessObject(kMarkerEngineKey, &QelNewProcessObject<MarkerEngine>));
         if (g_markerEngine) std::atexit(&ReleaseMarkerEngine);
     }
     return g_markerEngine;

@@ -72,6 +72,20 @@ HEADER = """\
 #
 # A never-destroyed static (a registry or cache that exit handlers still
 # reach) is a QelNoDestructor (platform/base/nodestructor.h), not a leaked new.
+# A process-wide object of the process-object registry is made by its one
+# create function, QelNewProcessObject (foundation/process/
+# qelprocessobjectgetter.h), and destroyed by the paired
+# QelDeleteProcessObject when its getter or last holder lets it go.
+#
+# The other new lines are edges of layers too:
+#   the holders' own count blocks (foundation/memory: sharedcursor.cpp,
+#     shareptr.cpp, uniqueptr.cpp), which their handles share and free;
+#   the word-art module's exported C functions (document/shapes/
+#     glyphoralibrary.cpp: XGL_CreateObj, whose object the caller gives back
+#     to XGL_DeleteObj);
+#   the drawing layer's back-end factory (shape/render/gdiplus:
+#     gdiplusfactory.cpp and PathImpl::Clone), whose interface hands
+#     implementation objects to the front-end objects, which hold them.
 #
 # The catch-exception lines are the edges of layers, where nothing may pass:
 # the window layer's guard around every GTK callback (platform/ui/window.cpp),

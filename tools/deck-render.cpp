@@ -327,7 +327,7 @@ int Run(const Options& options, CZorFilterManager& filters, CZorFileSource& sour
     document->SetName(
         Wide(slash == std::string::npos ? options.file : options.file.substr(slash + 1)).c_str());
     document->SetPath(path.c_str());
-    CZorMarker* marker = CZorMarker::Create(document.get());
+    CZorMarker* marker = CZorMarker::Create(document.get()).release();
     const int imported = filters.ImportEx(marker, source, format, u"", 260);
     filters.SetDocumentPassword(nullptr);
     int status = kDone;

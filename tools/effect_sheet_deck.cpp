@@ -103,7 +103,7 @@ int Run(const std::string& deck, int slideNumber, const char* output)
     const std::u16string path = QelUtf8ToUtf16(deck);
     WCHAR format[32] = {};
     CZorDocumentPtr document = CreateDocument();
-    CZorMarker* marker = CZorMarker::Create(document.get());
+    CZorMarker* marker = CZorMarker::Create(document.get()).release();
     struct Release
     {
         CZorMarker* marker;

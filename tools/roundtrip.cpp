@@ -873,7 +873,7 @@ int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::
     const size_t slash = from.find_last_of('/');
     document->SetName(QelUtf8ToUtf16(slash == std::string::npos ? from : from.substr(slash + 1)).c_str());
     document->SetPath(path.c_str());
-    CZorMarker* marker = CZorMarker::Create(document.get());
+    CZorMarker* marker = CZorMarker::Create(document.get()).release();
     int status = kDone;
     if (!filters.ImportEx(marker, source, format, u"", 260) || !document->GetPresentation()) {
         status = Fail(kOpenFailed, from + " could not be opened");

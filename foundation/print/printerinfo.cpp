@@ -18,9 +18,10 @@ std::u16string printerInfoText(const CQelStringW& s)
 // An open printer, closed when it goes.
 struct Printer
 {
+    explicit Printer(const CQelStringW& name) : holder(QelOpenPrinter(name.GetString())), handle(holder.get())
+    {}
+    QelPrinterHolder holder;
     HANDLE handle;
-    explicit Printer(const CQelStringW& name) : handle(QelOpenPrinter(name.GetString())) {}
-    ~Printer() { QelClosePrinter(handle); }
 };
 
 } // namespace
@@ -216,10 +217,7 @@ bool IsUsablePrinterName(const WCHAR* name)
     if (LoadResourceString(QelGetProgramInstance(), 101, noPrinter, MAX_PATH) > 0 &&
         std::u16string(noPrinter) == name)
         return false;
-    HANDLE printer = QelOpenPrinter(name);
-    if (!printer) return false;
-    QelClosePrinter(printer);
-    return true;
+    return QelOpenPrinter(name) != nullptr;
 }
 
 void GetDefaultPrinterName(CQelStringW& out)

@@ -43,12 +43,12 @@ struct QelProcessObjectExit
 bool CQelProcessObjectGetter::BuildKey()
 {
     if (m_key) return true;
-    auto* key = new (std::nothrow) CQelStringW;
-    if (!key) return false;
+    if (!m_type && !m_literal) return false;
+    auto* key = ::new (static_cast<void*>(m_keyStorage)) CQelStringW;
     if (m_type) {
         *key = QelTypeNameKey(*m_type);
-    } else if (!m_literal || !(*key = m_literal)) {
-        delete key;
+    } else if (!(*key = m_literal)) {
+        key->~CQelStringW();
         return false;
     }
     m_key = key;
@@ -113,6 +113,6 @@ void CQelProcessObjectGetter::ReleaseAtExit()
     m_created = false;
     m_holder = false;
     m_creator = false;
-    delete m_key;
+    if (m_key) m_key->~CQelStringW();
     m_key = nullptr;
 }

@@ -15,12 +15,12 @@
 // every call returns the kept pointer. Getters are used on the UI thread only.
 #pragma once
 
+#include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 
 #include <new>
+#include <type_traits>
 #include <typeinfo>
-
-class CQelStringW;
 
 using QelProcessObjectDestroyFn = void (*)(void*);
 using QelProcessObjectNewFn = void* (*)();
@@ -102,7 +102,10 @@ private:
     QelProcessObjectNewFn m_create;
     QelProcessObjectDestroyFn m_destroy;
     Kind m_kind;
-    CQelStringW* m_key = nullptr;
+    // The key, made in the getter's own storage on the first call and ended
+    // by the exit handler (the getter itself is never destroyed).
+    alignas(CQelStringW) unsigned char m_keyStorage[sizeof(CQelStringW)] = {};
+    CQelStringW* m_key = nullptr; // in m_keyStorage while the key is built
     void* m_object = nullptr;
     bool m_created = false;        // the object was obtained
     bool m_exitRegistered = false; // the exit handler is registered
@@ -112,3 +115,6 @@ private:
     bool m_removed = false;        // RemoveObject() ran; a new object is then released at exit
     CQelProcessObjectGetter* m_nextExit = nullptr; // the exit handlers registered before this one
 };
+
+static_assert(std::is_trivially_destructible_v<CQelProcessObjectGetter>,
+              "a static getter stays usable during the whole exit processing");

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::u16string path = QelUtf8ToUtf16(input->Path());
         if (ImportPresentationPackage(path.c_str(), document.get(), nullptr) && document->GetPresentation() &&
             document->GetSlideCount() > 0) {
-            CZorMarker* marker = CZorMarker::Create(document.get());
+            CZorMarker* marker = CZorMarker::Create(document.get()).release();
             marker->AttachDocument(document.get());
             if (IZorPdfProperty* pdf = marker->GetPdfProperty()) pdf->SetFrameSlides(0);
             marker->PrintToPdfFile(QelUtf8ToUtf16(output->Path()).c_str());

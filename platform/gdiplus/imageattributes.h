@@ -3,13 +3,15 @@
 
 #include "platform/gdiplus/types.h"
 
+#include <memory>
+
 namespace Qel::Gdiplus {
 
 class ImageAttributes
 {
 public:
     ImageAttributes() = default;
-    ImageAttributes* Clone() const { return new ImageAttributes(*this); }
+    std::unique_ptr<ImageAttributes> Clone() const { return std::make_unique<ImageAttributes>(*this); }
     Status SetColorMatrix(const ColorMatrix* matrix, ColorMatrixFlags flags = ColorMatrixFlags::Default,
                           ColorAdjustType type = ColorAdjustType::Default);
     Status ClearColorMatrix(ColorAdjustType type = ColorAdjustType::Default);

@@ -222,9 +222,9 @@ Font::Font(const FontFamily* family, float emSize, INT style, Unit unit)
     available_ = true;
 }
 
-Font* Font::Clone() const
+std::unique_ptr<Font> Font::Clone() const
 {
-    return new Font(*this);
+    return std::make_unique<Font>(*this);
 }
 
 Status Font::GetFamily(FontFamily* family) const

@@ -5,6 +5,7 @@
 
 #include "platform/gdiplus/types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ class Font
 public:
     // Sizes are in the unit given: Point, Pixel or World (taken as pixels).
     Font(const FontFamily* family, float emSize, INT style = FontStyleRegular, Unit unit = Unit::Point);
-    Font* Clone() const;
+    std::unique_ptr<Font> Clone() const;
     bool IsAvailable() const { return available_; }
     float GetSize() const { return size_; }
     INT GetStyle() const { return style_; }
@@ -134,7 +135,7 @@ public:
     // The format of typographic measuring: no padding, no clipping, whole
     // lines only.
     static StringFormat GenericTypographic();
-    StringFormat* Clone() const { return new StringFormat(*this); }
+    std::unique_ptr<StringFormat> Clone() const { return std::make_unique<StringFormat>(*this); }
     INT GetFormatFlags() const { return flags_; }
     Status SetFormatFlags(INT flags);
     StringAlignment GetAlignment() const { return align_; }

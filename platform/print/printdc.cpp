@@ -235,19 +235,16 @@ std::u16string QelGetPdfPrinterOutput()
 HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* settings)
 {
     if (!device || !*device) return nullptr;
-    HANDLE printer = QelOpenPrinter(device);
+    QelPrinterHolder printer = QelOpenPrinter(device);
     if (!printer) return nullptr;
     auto p = std::unique_ptr<PrintDc>(new (std::nothrow) PrintDc);
-    if (!p) {
-        QelClosePrinter(printer);
-        return nullptr;
-    }
+    if (!p) return nullptr;
     p->printer = device;
     p->filePrinter = p->printer == kQelPdfPrinterName;
     // The printer's defaults with what the caller's settings mark.
-    const LONG answer = QelDocumentProperties(nullptr, printer, &p->settings, settings,
+    const LONG answer = QelDocumentProperties(nullptr, printer.get(), &p->settings, settings,
                                               DM_OUT_BUFFER | (settings ? DM_IN_BUFFER : 0));
-    QelClosePrinter(printer);
+    printer.reset();
     if (answer < 0) return nullptr;
     if (settings && settings->dmYResolution > 0) p->settings.dmYResolution = settings->dmYResolution;
     if (settings && settings->dmPrintQuality > 0) p->settings.dmPrintQuality = settings->dmPrintQuality;

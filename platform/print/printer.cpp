@@ -262,12 +262,13 @@ std::u16string QelGetDefaultPrinterName()
     return printSystem().DefaultPrinter();
 }
 
-HANDLE QelOpenPrinter(const WCHAR* name)
+QelPrinterHolder QelOpenPrinter(const WCHAR* name)
 {
     if (!name || !*name) return nullptr;
     QelPrinterEntry entry;
     if (!QelFindPrinter(name, entry)) return nullptr;
-    return new OpenPrinter{std::move(entry)};
+    // The handle is the open printer's record, made here in its holder.
+    return QelPrinterHolder(new OpenPrinter{std::move(entry)});
 }
 
 void QelClosePrinter(HANDLE printer)

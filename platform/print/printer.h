@@ -8,6 +8,7 @@
 
 #include "platform/base/devmode.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,16 @@ bool QelSubmitPrintJob(const std::u16string& printer, const std::string& pdfFile
                        const DEVMODEW& settings);
 std::u16string QelGetDefaultPrinterName();
 
-// A handle of the printer of that exact name; null when there is none.
-HANDLE QelOpenPrinter(const WCHAR* name);
 void QelClosePrinter(HANDLE printer);
+// Closes the open printer it is given (null is left alone).
+struct QelPrinterClose
+{
+    void operator()(HANDLE printer) const { QelClosePrinter(printer); }
+};
+// An open printer, closed when its holder goes.
+using QelPrinterHolder = std::unique_ptr<void, QelPrinterClose>;
+// The printer of that exact name, open; empty when there is none.
+QelPrinterHolder QelOpenPrinter(const WCHAR* name);
 
 // Settings of an open printer. mode 0: the size of its settings block.
 // DM_OUT_BUFFER: out gets the printer's defaults, with the fields that in

@@ -3,10 +3,12 @@
 #include "platform/base/convert.h"
 #include "platform/ui/ui.h"
 #include "platform/win/oleclipboard.h"
+#include "platform/win/refcounted.h"
 
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,7 @@ namespace {
 // target handed to GTK.
 struct DesktopOffer
 {
-    IDataObject* data = nullptr; // one reference
+    QelRefHolder<IDataObject> data; // one reference
     std::vector<unsigned> formats;
 };
 
@@ -86,13 +88,12 @@ void RenderTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpoint
 
 void OfferCleared(GtkClipboard*, gpointer user)
 {
-    auto* offer = static_cast<DesktopOffer*>(user);
+    // The clipboard gives the offer back here: it goes with this call.
+    const std::unique_ptr<DesktopOffer> offer(static_cast<DesktopOffer*>(user));
     if (!offer) return;
     // Another owner (or a newer offer of ours) holds the clipboard now; the
     // process lets go of this content unless it already moved on.
-    QelSystemClipboardLost(offer->data);
-    if (offer->data) offer->data->Release();
-    delete offer;
+    QelSystemClipboardLost(offer->data.get());
 }
 
 class DesktopClipboard final : public IQelSystemClipboard
@@ -106,9 +107,9 @@ public:
             gtk_clipboard_clear(clipboard);
             return;
         }
-        auto* offer = new DesktopOffer;
-        offer->data = data;
+        auto offer = std::make_unique<DesktopOffer>();
         data->AddRef();
+        offer->data.reset(data);
         std::vector<std::string> names;
         IEnumFORMATETC* formats = nullptr;
         if (SUCCEEDED(data->EnumFormatEtc(DATADIR_GET, &formats)) && formats) {
@@ -127,11 +128,10 @@ public:
         for (size_t i = 0; i < names.size(); ++i)
             targets[i] = {const_cast<gchar*>(names[i].c_str()), 0, guint(i)};
         if (!gtk_clipboard_set_with_data(clipboard, targets.data(), guint(targets.size()), &RenderTarget,
-                                         &OfferCleared, offer)) {
-            data->Release();
-            delete offer;
+                                         &OfferCleared, offer.get()))
             return;
-        }
+        // The clipboard keeps the offer until it hands it to OfferCleared.
+        static_cast<void>(offer.release());
         gtk_clipboard_set_can_store(clipboard, targets.data(), gint(targets.size()));
     }
 

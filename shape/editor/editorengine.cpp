@@ -10,16 +10,10 @@
 
 namespace Qel::Shape {
 
-struct EditorEngineAccess
-{
-    static void* Create() { return new (std::nothrow) EditorEngine(); }
-    static void Destroy(void* engine) { delete static_cast<EditorEngine*>(engine); }
-};
-
 EditorEngine* EditorEngine::Instance()
 {
-    static CQelProcessObjectGetter getter(u"Qel_Editor_Engine", &EditorEngineAccess::Create,
-                                          &EditorEngineAccess::Destroy);
+    static CQelProcessObjectGetter getter(u"Qel_Editor_Engine", &QelNewProcessObject<EditorEngine>,
+                                          &QelDeleteProcessObject<EditorEngine>);
     auto* engine = static_cast<EditorEngine*>(getter.Get());
     if (!engine) throw std::bad_alloc();
     return engine;

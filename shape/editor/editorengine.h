@@ -7,6 +7,7 @@
 
 #include "foundation/memory/sharedcursor.h"
 #include "foundation/memory/shareptr.h"
+#include "foundation/process/qelprocessobjectgetter.h"
 #include "foundation/string/qelstring.h"
 #include "shape/core/emu.h"
 #include "shape/editor/contentscursormanager.h"
@@ -84,7 +85,9 @@ public:
     void SetGalleryLoaders(GalleryLoaders loaders) { m_galleryLoaders = std::move(loaders); }
 
 private:
-    friend struct EditorEngineAccess;
+    // Made and destroyed only by the process-object getter of Instance().
+    friend void* QelNewProcessObject<EditorEngine>();
+    friend void QelDeleteProcessObject<EditorEngine>(void*);
     EditorEngine();
     ~EditorEngine();
 

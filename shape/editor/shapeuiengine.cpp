@@ -134,16 +134,10 @@ constexpr float kUiSoftEdgePoints[6] = {1, 3, 5, 10, 20, 30};
 
 } // namespace
 
-struct ShapeUIEngineAccess
-{
-    static void* Create() { return new (std::nothrow) ShapeUIEngine(); }
-    static void Destroy(void* engine) { delete static_cast<ShapeUIEngine*>(engine); }
-};
-
 ShapeUIEngine* ShapeUIEngine::Instance()
 {
-    static CQelProcessObjectGetter getter(u"Qel_ShapeUI_Engine", &ShapeUIEngineAccess::Create,
-                                          &ShapeUIEngineAccess::Destroy);
+    static CQelProcessObjectGetter getter(u"Qel_ShapeUI_Engine", &QelNewProcessObject<ShapeUIEngine>,
+                                          &QelDeleteProcessObject<ShapeUIEngine>);
     auto* engine = static_cast<ShapeUIEngine*>(getter.Get());
     if (!engine) throw std::bad_alloc();
     return engine;

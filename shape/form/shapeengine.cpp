@@ -192,20 +192,11 @@ unsigned PresetCatalog::NameStringId(int presetId)
 ShapeEngine::ShapeEngine() = default;
 ShapeEngine::~ShapeEngine() = default;
 
-void* ShapeEngine::Create()
-{
-    return new (std::nothrow) ShapeEngine();
-}
-
-void ShapeEngine::Destroy(void* engine)
-{
-    delete static_cast<ShapeEngine*>(engine);
-}
-
 ShapeEngine* ShapeEngine::Instance()
 {
     // Released at exit; the last holder destroys the engine.
-    static CQelProcessObjectGetter getter(u"Qel_Shape_Engine", &ShapeEngine::Create, &ShapeEngine::Destroy);
+    static CQelProcessObjectGetter getter(u"Qel_Shape_Engine", &QelNewProcessObject<ShapeEngine>,
+                                          &QelDeleteProcessObject<ShapeEngine>);
     return static_cast<ShapeEngine*>(getter.Get());
 }
 

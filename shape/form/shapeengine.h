@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/memory/shareptr.h"
+#include "foundation/process/qelprocessobjectgetter.h"
 #include "foundation/string/qelstring.h"
 #include "shape/core/emu.h"
 
@@ -110,9 +111,10 @@ public:
     Qel::Memory::SharePtr<ContentsFactory> contentsFactory;
 
 private:
+    // Made and destroyed only by the process-object getter of Instance().
+    friend void* QelNewProcessObject<ShapeEngine>();
+    friend void QelDeleteProcessObject<ShapeEngine>(void*);
     ShapeEngine();
-    static void* Create();
-    static void Destroy(void* engine);
 };
 
 } // namespace Qel::Shape

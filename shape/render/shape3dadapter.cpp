@@ -18,7 +18,7 @@ Proc Find(HMODULE module, const char* name)
 
 void* CreateAdapter()
 {
-    auto* adapter = new (std::nothrow) Shape3DAdapter();
+    auto* adapter = static_cast<Shape3DAdapter*>(QelNewProcessObject<Shape3DAdapter>());
     if (adapter) *adapter = Shape3DAdapter::Load(ShapeEngine::Instance()->GetLibraryPath(u"Qel3DShape.dll"));
     return adapter;
 }
@@ -27,7 +27,7 @@ void DestroyAdapter(void* object)
 {
     auto* adapter = static_cast<Shape3DAdapter*>(object);
     if (adapter) adapter->Unload();
-    delete adapter;
+    QelDeleteProcessObject<Shape3DAdapter>(adapter);
 }
 
 CQelProcessObjectGetter& Getter()

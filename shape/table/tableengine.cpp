@@ -28,16 +28,10 @@ float UnitsPerInch()
 
 } // namespace
 
-struct TableEngineAccess
-{
-    static void* Create() { return new (std::nothrow) TableEngine(); }
-    static void Destroy(void* engine) { delete static_cast<TableEngine*>(engine); }
-};
-
 TableEngine* TableEngine::Instance()
 {
-    static CQelProcessObjectGetter getter(u"Qel_Table_Engine", &TableEngineAccess::Create,
-                                          &TableEngineAccess::Destroy);
+    static CQelProcessObjectGetter getter(u"Qel_Table_Engine", &QelNewProcessObject<TableEngine>,
+                                          &QelDeleteProcessObject<TableEngine>);
     auto* engine = static_cast<TableEngine*>(getter.Get());
     if (!engine) throw std::bad_alloc();
     return engine;

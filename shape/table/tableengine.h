@@ -7,6 +7,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
+#include "foundation/process/qelprocessobjectgetter.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "shape/table/style/tablestylelist.h"
@@ -78,7 +79,9 @@ public:
     bool ShowsCellGuides() const { return m_cellGuides; }
 
 private:
-    friend struct TableEngineAccess;
+    // Made and destroyed only by the process-object getter of Instance().
+    friend void* QelNewProcessObject<TableEngine>();
+    friend void QelDeleteProcessObject<TableEngine>(void*);
     TableEngine();
 
     TableStyleListPtr m_styleList;

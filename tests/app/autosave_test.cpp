@@ -51,7 +51,7 @@ protected:
         explicit Open(const std::string& path)
         {
             face = OpenNativeDocument(QelUtf8ToUtf16(path).c_str(), u"");
-            if (face) marker.reset(CZorMarker::Create(face->GetDocument()));
+            if (face) marker = CZorMarker::Create(face->GetDocument());
         }
         ~Open()
         {

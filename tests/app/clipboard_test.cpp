@@ -85,7 +85,7 @@ struct OpenDeck
     {
         document = OpenNativeDocument(QelUtf8ToUtf16(path).c_str(), u"");
         if (!document) return;
-        marker.reset(CZorMarker::Create(document->GetDocument()));
+        marker = CZorMarker::Create(document->GetDocument());
         marker->SetSite(&site);
     }
     ~OpenDeck()

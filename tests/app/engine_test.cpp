@@ -22,7 +22,7 @@ class Engine : public SettingsFiles
 TEST_F(Engine, IsTheProcessEngineFromCreationToRelease)
 {
     EXPECT_EQ(GetEngine(), nullptr);
-    CZorEngine* engine = CreateEngine();
+    CZorEngine* engine = CreateEngine().release();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(GetEngine(), engine);
     EXPECT_EQ(GetZorEngine(), engine);
@@ -41,7 +41,7 @@ TEST_F(Engine, IsTheProcessEngineFromCreationToRelease)
 
 TEST_F(Engine, StartsAndStopsTheEnginesInOrder)
 {
-    CZorEngine* engine = CreateEngine();
+    CZorEngine* engine = CreateEngine().release();
     ASSERT_NE(engine, nullptr);
     // Releasing what was never loaded, and a shut-down after Initialize, stop
     // nothing.
@@ -70,7 +70,7 @@ TEST_F(Engine, StartsAndStopsTheEnginesInOrder)
 
 TEST_F(Engine, CommandConditions)
 {
-    CZorEngine* engine = CreateEngine();
+    CZorEngine* engine = CreateEngine().release();
     const struct
     {
         DWORD word0, word1;
@@ -94,7 +94,7 @@ TEST_F(Engine, CommandConditions)
 
     // The manager asks the engine: the memo commands go off while the
     // command block is set.
-    IQelActionModule* module = CreateActionRuzuModule();
+    IQelActionModule* module = CreateActionRuzuModule().release();
     engine->GetActionManager()->AddModule(module);
     module->Release();
     engine->GetAdminSettings()->optionsEnabled = 1;
@@ -109,7 +109,7 @@ TEST_F(Engine, CommandConditions)
 
 TEST_F(Engine, PresetMessageBoxAnswersComeFromTheManager)
 {
-    CZorEngine* engine = CreateEngine();
+    CZorEngine* engine = CreateEngine().release();
     EXPECT_EQ(GetPresetMessageBoxAnswer(MB_YESNO), 0);
     engine->GetActionManager()->SetMessageBoxAnswers(0x00020000); // the "No" of a yes/no box
     EXPECT_EQ(GetPresetMessageBoxAnswer(MB_YESNO), IDNO);
@@ -120,7 +120,7 @@ TEST_F(Engine, PresetMessageBoxAnswersComeFromTheManager)
 TEST_F(Engine, TheApplicationTitle)
 {
     QelLoadProgramStringTable();
-    CZorEngine* engine = CreateEngine();
+    CZorEngine* engine = CreateEngine().release();
     const std::u16string title = engine->GetApplicationTitle();
     EXPECT_EQ(title, u"Pellimore Viewer");
     EXPECT_EQ(engine->GetApplicationTitle(), engine->GetApplicationTitle()); // worked out once
@@ -352,7 +352,7 @@ TEST_F(AdminSettings, OnlineServiceAndExecuteOptions)
     int step = 30;
     for (const auto& c : online) {
         Files(c.disable >= 0 ? Dword(kExecuteKey, "DisableOnlineService", DWORD(c.disable)) : "", ++step);
-        CZorEngine* engine = CreateEngine();
+        CZorEngine* engine = CreateEngine().release();
         EXPECT_EQ(engine->Initialize(nullptr), 1);
         EXPECT_EQ(engine->IsOnlineServiceEnabled(), c.enabled) << c.disable;
         engine->Shutdown();

@@ -409,7 +409,7 @@ TEST_F(Global, TheUndoHistoryKeepsAsManyStepsAsTheSettingsSay)
         if (c.stored) SetUserDword(kRegRowProgram, u"OptionEditUndoCount", c.value);
         CZorGlobal global;
         SettingsEngine engine(global);
-        CZorMarker* marker = CZorMarker::Create(nullptr);
+        CZorMarker* marker = CZorMarker::Create(nullptr).release();
         CZorUndoManager* history = marker->GetUndoManager();
         history->ApplyLimitFromOptions();
         for (int i = 0; i < 30; ++i)
@@ -418,7 +418,7 @@ TEST_F(Global, TheUndoHistoryKeepsAsManyStepsAsTheSettingsSay)
         marker->Release();
     }
     SetZorEngine(nullptr);
-    CZorMarker* marker = CZorMarker::Create(nullptr);
+    CZorMarker* marker = CZorMarker::Create(nullptr).release();
     marker->GetUndoManager()->ApplyLimitFromOptions(); // back to no engine for other tests
     marker->Release();
 }

@@ -110,7 +110,7 @@ protected:
     {
         SettingsFiles::SetUp();
         QelLoadProgramStringTable();
-        engine = CreateEngine();
+        engine = CreateEngine().release();
         ASSERT_EQ(engine->InitializeEx(914400.0f, nullptr, nullptr), 1);
         tag.SetCommandRunner([this](UINT command) { commands.push_back(command); });
     }
@@ -310,11 +310,7 @@ private:
 
 TEST_F(SmartTag, RepasteReplacesTheLastPasteAsOneUndoStep)
 {
-    struct Release
-    {
-        void operator()(CZorMarker* m) const { m->Release(); }
-    };
-    std::unique_ptr<CZorMarker, Release> marker(CZorMarker::Create(nullptr));
+    const QelRefHolder<CZorMarker> marker = CZorMarker::Create(nullptr);
     CZorUndoManager* undo = dynamic_cast<CZorUndoManager*>(marker->GetUndoManager());
     ASSERT_NE(undo, nullptr);
     int copies = 0;

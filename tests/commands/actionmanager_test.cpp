@@ -644,7 +644,7 @@ IZorFrameRuzuManager* LookUp(IZorMarker* marker)
 TEST(ViewerModule, StateCallbacksReadTheShowOfTheCommandsDocument)
 {
     CQelActionManager manager;
-    IQelActionModule* module = CreateActionRuzuModule();
+    IQelActionModule* module = CreateActionRuzuModule().release();
     ASSERT_EQ(manager.AddModule(module), 1);
     module->Release();
     FakeHost host;
@@ -717,7 +717,7 @@ TEST(ViewerModule, StateCallbacksReadTheShowOfTheCommandsDocument)
 TEST(ViewerModule, AShowCommandResumesAPausedShowFirst)
 {
     CQelActionManager manager;
-    IQelActionModule* module = CreateActionRuzuModule();
+    IQelActionModule* module = CreateActionRuzuModule().release();
     ASSERT_EQ(manager.AddModule(module), 1);
     module->Release();
     FakeHost host;
@@ -740,7 +740,7 @@ TEST(ViewerModule, AShowCommandResumesAPausedShowFirst)
 
     // Not paused, or another document: nothing runs first.
     CQelActionManager other;
-    module = CreateActionRuzuModule();
+    module = CreateActionRuzuModule().release();
     other.AddModule(module);
     module->Release();
     const QelCommandRecord elsewhere{34501, nullptr};

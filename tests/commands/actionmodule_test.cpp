@@ -85,7 +85,7 @@ TEST(ActionModule, CommandIdsByName)
 TEST(ActionModule, EntriesWalkNamesAndTexts)
 {
     QelLoadProgramStringTable();
-    IQelActionModule* face = CreateActionRuzuModule();
+    IQelActionModule* face = CreateActionRuzuModule().release();
     ASSERT_NE(face, nullptr);
     DWORD base = 0x8000;
     face->Init(nullptr, &base);

@@ -80,7 +80,7 @@ protected:
     {
         QelUiSetHeadless(true);
         QelLoadProgramStringTable();
-        IQelActionModule* module = CreateActionRuzuModule();
+        IQelActionModule* module = CreateActionRuzuModule().release();
         manager.AddModule(module);
         module->Release();
         engine.manager = &manager;

@@ -206,14 +206,14 @@ protected:
         for (int i = 0; i < 2; ++i)
             presentation->AddSlide(
                 SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(layout.Get())));
-        marker.reset(CZorMarker::Create(document.get()));
+        marker = CZorMarker::Create(document.get());
         host.marker.page.slide = Slide(1);
         for (View* view : {&host.first, &host.second}) {
             view->marker = &host.marker;
             host.container.views.push_back(view);
         }
         host.second.memos = &host.memos;
-        IQelActionModule* module = CreateActionRuzuModule();
+        IQelActionModule* module = CreateActionRuzuModule().release();
         manager.AddModule(module);
         module->Release();
         g_host = &host;

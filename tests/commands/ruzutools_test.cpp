@@ -198,7 +198,7 @@ struct Show
         }
         host.first.holder = &host.firstHolder;
         host.second.holder = &host.secondHolder;
-        IQelActionModule* module = CreateActionRuzuModule();
+        IQelActionModule* module = CreateActionRuzuModule().release();
         manager.AddModule(module);
         module->Release();
         g_host = &host;

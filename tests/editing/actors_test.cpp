@@ -65,7 +65,7 @@ struct ActorsTestDeck
         }
         for (int i = 0; i < slides; ++i)
             AddSlide(0);
-        marker.reset(CZorMarker::Create(document.get()));
+        marker = CZorMarker::Create(document.get());
         site.viewMode = 2;
         marker->SetSite(&site);
     }

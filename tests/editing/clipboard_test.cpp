@@ -174,7 +174,7 @@ struct ClipDeck
             presentation->AddSlide(slide);
             slide->SetNotesSlide(std::make_unique<CZorNotesSlide>(notesMaster.Get()));
         }
-        marker.reset(CZorMarker::Create(document.get()));
+        marker = CZorMarker::Create(document.get());
         marker->SetSite(&site);
     }
     // Makes the page current in the view that edits it.

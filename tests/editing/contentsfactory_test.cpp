@@ -69,7 +69,7 @@ struct FactoryDeck
         master->AddLayout(SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get())));
         presentation->AddSlide(SharePtr<CZorSlidePage>::Adopt(
             std::make_unique<CZorSlidePage>(master->GetLayouts().GetAt(0).Get())));
-        marker.reset(CZorMarker::Create(document.get()));
+        marker = CZorMarker::Create(document.get());
         site.viewMode = ZorViewSlide;
         marker->SetSite(&site);
         marker->SetCurrentPagesKind(kZorPagesSlides);

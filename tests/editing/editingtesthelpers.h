@@ -12,14 +12,7 @@
 namespace EditingTest {
 
 // A marker released (not deleted) when the test is done with it.
-struct MarkerRelease
-{
-    void operator()(CZorMarker* marker) const
-    {
-        if (marker) marker->Release();
-    }
-};
-using MarkerPtr = std::unique_ptr<CZorMarker, MarkerRelease>;
+using MarkerPtr = QelRefHolder<CZorMarker>;
 
 template <class View>
 class SiteBase : public IZorMarkerSite

@@ -103,7 +103,7 @@ protected:
             slides.push_back(SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(layout.Get())));
             presentation->AddSlide(slides.back());
         }
-        marker.reset(CZorMarker::Create(document.get()));
+        marker = CZorMarker::Create(document.get());
         marker->SetSite(&site);
         for (int kind : {1, 2, 3, 9, 10})
             site.views.push_back(std::make_unique<HintView>(kind));

@@ -38,7 +38,7 @@ struct DocDeck
                     Solid(0xE0, 0x20, 0x20)));
         for (int i = 0; i < slides; ++i)
             AddSlide();
-        marker = CZorMarker::Create(document.get());
+        marker = CZorMarker::Create(document.get()).release();
         marker->AttachDocument(document.get());
     }
     ~DocDeck() { marker->Release(); }

@@ -60,7 +60,7 @@ struct RunningShow
     explicit RunningShow(int slides) : deck(slides)
     {
         frame.marker = deck.marker;
-        IQelActionModule* module = CreateActionRuzuModule();
+        IQelActionModule* module = CreateActionRuzuModule().release();
         frame.manager.AddModule(module);
         module->Release();
         g_host = &host;

@@ -12,12 +12,6 @@
 
 namespace {
 
-// Painters are released with the device they were made on.
-std::unique_ptr<IZorTextPainter> Owned(CZorTextGdiplusPainter* painter)
-{
-    return std::unique_ptr<IZorTextPainter>(painter);
-}
-
 // A text object made without a face-name table of its own names its faces in
 // the font manager's table (where the faces are interned).
 FaceNameTable* TableOrShared(FaceNameTable* table)
@@ -30,12 +24,12 @@ class TextEngineServices final : public IZorTextEngineServices
 public:
     std::unique_ptr<IZorTextPainter> CreateScreenPainter(FaceNameTable* table) override
     {
-        return Owned(CreateWindowTextPainter(nullptr, TableOrShared(table)));
+        return CreateWindowTextPainter(nullptr, TableOrShared(table));
     }
     std::unique_ptr<IZorTextPainter> CreateSurfacePainter(Qel::Shape::Surface& surface, FaceNameTable* table,
                                                           const Qel::Type::Flag& flags) override
     {
-        return Owned(CreateSurfaceTextPainter(surface, TableOrShared(table), flags.Word(0), flags.Word(1)));
+        return CreateSurfaceTextPainter(surface, TableOrShared(table), flags.Word(0), flags.Word(1));
     }
     std::unique_ptr<IZorTextPainter> CreateAnimationContainerPainter(Qel::Shape::Surface& surface,
                                                                      FaceNameTable* table,

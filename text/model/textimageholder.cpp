@@ -11,15 +11,9 @@ ImageHolder::~ImageHolder()
     if (owns && picture) delete picture;
 }
 
-ImageHolder* ImageHolder::Create()
+std::unique_ptr<ImageHolder> ImageHolder::Create()
 {
-    return new (std::nothrow) ImageHolder();
-}
-
-void ImageHolder::Release(ImageHolder*& holder)
-{
-    delete holder;
-    holder = nullptr;
+    return std::make_unique<ImageHolder>();
 }
 
 UINT ImageHolder::GetWidth(const ImageHolder* holder)

@@ -9,23 +9,26 @@
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Qel::Gdiplus {
 class Image;
 }
 
-// A picture and whether the holder deletes it with itself. Made and
-// destroyed only through Create and Release.
+// A picture and whether the holder deletes it with itself.
 struct ImageHolder
 {
     Qel::Gdiplus::Image* picture = nullptr;
     int32_t owns = 1;
 
-    // A new holder without a picture that owns what it will get; null when
-    // memory runs out.
-    static ImageHolder* Create();
-    // Deletes the owned picture and the holder; the pointer becomes null.
-    static void Release(ImageHolder*& holder);
+    ImageHolder() = default;
+    // Deletes the picture when the holder owns it.
+    ~ImageHolder();
+    ImageHolder(const ImageHolder&) = delete;
+    ImageHolder& operator=(const ImageHolder&) = delete;
+
+    // A new holder without a picture that owns what it will get.
+    static std::unique_ptr<ImageHolder> Create();
     // The picture's size in pixels; 0 without a picture.
     static UINT GetWidth(const ImageHolder* holder);
     static UINT GetHeight(const ImageHolder* holder);
@@ -33,10 +36,6 @@ struct ImageHolder
     // holder owns it; 0 for an empty path or a file that is not a picture
     // (the holder then has none).
     static int LoadFromFile(const CQelStringW& path, ImageHolder* holder);
-
-private:
-    ImageHolder() = default;
-    ~ImageHolder();
 };
 
 struct HlsColor

@@ -42,7 +42,7 @@ CZorTextGdiplusPainter::CZorTextGdiplusPainter(Graphics* graphics, FaceNameTable
     m_impl->options[0] = option1;
     m_impl->options[1] = option2;
     StringFormat typographic = StringFormat::GenericTypographic();
-    m_impl->format.reset(typographic.Clone());
+    m_impl->format = typographic.Clone();
     m_impl->format->SetFormatFlags(m_impl->format->GetFormatFlags() | StringFormatFlagsMeasureTrailingSpaces);
     if (graphics) {
         graphics->SetSmoothingMode(SmoothingMode::AntiAlias);
@@ -99,7 +99,7 @@ Graphics* CZorTextGdiplusPainter::GetGraphics() const
     return m_impl->graphics;
 }
 
-CZorTextGdiplusPainter* CreateWindowTextPainter(HWND window, FaceNameTable* table)
+std::unique_ptr<CZorTextGdiplusPainter> CreateWindowTextPainter(HWND window, FaceNameTable* table)
 {
     const bool screen = window == nullptr;
     HDC dc = screen ? QelGetScreenDC() : GetDC(window);
@@ -126,10 +126,10 @@ CZorTextGdiplusPainter* CreateWindowTextPainter(HWND window, FaceNameTable* tabl
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
     painter->SetWindow(window, dc, screen);
-    return painter.release();
+    return painter;
 }
 
-CZorTextGdiplusPainter* CreateDcTextPainter(HDC dc, FaceNameTable* table)
+std::unique_ptr<CZorTextGdiplusPainter> CreateDcTextPainter(HDC dc, FaceNameTable* table)
 {
     if (!dc) return nullptr;
     Graphics* graphics = Graphics::FromHDC(dc);
@@ -143,11 +143,11 @@ CZorTextGdiplusPainter* CreateDcTextPainter(HDC dc, FaceNameTable* table)
     painter->SetDeviceKind(ZorPainterOnDc);
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
-    return painter.release();
+    return painter;
 }
 
-CZorTextGdiplusPainter* CreateSurfaceTextPainter(Qel::Shape::Surface& surface, FaceNameTable* table,
-                                                 DWORD option1, DWORD option2)
+std::unique_ptr<CZorTextGdiplusPainter>
+CreateSurfaceTextPainter(Qel::Shape::Surface& surface, FaceNameTable* table, DWORD option1, DWORD option2)
 {
     auto* impl = dynamic_cast<Qel::Shape::Render::GdiplusImpl::SurfaceImpl*>(surface.GetImpl());
     if (!impl || !impl->GetGraphics()) return nullptr;
@@ -156,14 +156,7 @@ CZorTextGdiplusPainter* CreateSurfaceTextPainter(Qel::Shape::Surface& surface, F
     if (!painter) return nullptr;
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
-    return painter.release();
-}
-
-void ReleaseWindowTextPainter(IZorTextPainter* painter)
-{
-    if (!painter) return;
-    if (auto* gdiplus = dynamic_cast<CZorTextGdiplusPainter*>(painter)) gdiplus->ReleaseDeviceContext();
-    delete painter;
+    return painter;
 }
 
 // ---- state ----

@@ -201,19 +201,17 @@ private:
     int m_drawFlag = 1;
 };
 
-// Painters on the devices. Each is disposed of with ReleaseWindowTextPainter.
-// A null window gives the screen's device context (the layout's measuring
-// painters). Null when there is no device context or no graphics.
-CZorTextGdiplusPainter* CreateWindowTextPainter(HWND window, FaceNameTable* table);
+// Painters on the devices. A painter gives back what its device kind holds
+// (a window's device context) when it goes. A null window gives the screen's
+// device context (the layout's measuring painters). Null when there is no
+// device context or no graphics.
+std::unique_ptr<CZorTextGdiplusPainter> CreateWindowTextPainter(HWND window, FaceNameTable* table);
 // The device context stays the caller's.
-CZorTextGdiplusPainter* CreateDcTextPainter(HDC dc, FaceNameTable* table);
+std::unique_ptr<CZorTextGdiplusPainter> CreateDcTextPainter(HDC dc, FaceNameTable* table);
 // On the graphics of a render surface of the drawing layer (borrowed); null
 // for any other surface.
-CZorTextGdiplusPainter* CreateSurfaceTextPainter(Qel::Shape::Surface& surface, FaceNameTable* table,
-                                                 DWORD option1, DWORD option2);
-// Gives back what the painter's device kind holds (a window's device
-// context) and deletes the painter; null is left alone.
-void ReleaseWindowTextPainter(IZorTextPainter* painter);
+std::unique_ptr<CZorTextGdiplusPainter>
+CreateSurfaceTextPainter(Qel::Shape::Surface& surface, FaceNameTable* table, DWORD option1, DWORD option2);
 
 // The outline of a character of the GDI font added to the path as figures
 // of lines and cubic curves (y downwards); a drawing-layer status: 0 done,

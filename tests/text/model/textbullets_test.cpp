@@ -252,8 +252,9 @@ TEST(Bullets, TheInstalledGalleryIsListed)
 
 TEST(ImageHolders, OwnWhatTheyLoad)
 {
-    ImageHolder* holder = ImageHolder::Create();
-    ASSERT_NE(holder, nullptr);
+    std::unique_ptr<ImageHolder> owner = ImageHolder::Create();
+    ASSERT_NE(owner, nullptr);
+    ImageHolder* holder = owner.get();
     EXPECT_EQ(ImageHolder::GetWidth(holder), 0u);
     EXPECT_EQ(ImageHolder::LoadFromFile(CQelStringW(), holder), 0);
     const std::string notPicture = QelCreateTempFile("notpic", "png");
@@ -263,8 +264,7 @@ TEST(ImageHolders, OwnWhatTheyLoad)
     ASSERT_EQ(ImageHolder::LoadFromFile(dot, holder), 1);
     EXPECT_EQ(ImageHolder::GetWidth(holder), 32u);
     EXPECT_EQ(ImageHolder::GetHeight(holder), 32u);
-    ImageHolder::Release(holder); // the leak checker sees the picture go
-    EXPECT_EQ(holder, nullptr);
+    owner.reset(); // the leak checker sees the picture go
     std::filesystem::remove(notPicture);
 }
 

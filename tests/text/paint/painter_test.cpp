@@ -633,33 +633,33 @@ TEST_F(Painter, PaintersGiveBackWhatTheirDeviceKindHolds)
     g_window = windowGraphics.get();
     QelSetWindowDCProvider(FakeGetDC, FakeReleaseDC);
     const HWND window = reinterpret_cast<HWND>(std::uintptr_t(0x1000));
-    CZorTextGdiplusPainter* onWindow = CreateWindowTextPainter(window, &table);
+    std::unique_ptr<CZorTextGdiplusPainter> onWindow = CreateWindowTextPainter(window, &table);
     ASSERT_NE(onWindow, nullptr);
     EXPECT_EQ(onWindow->GetDeviceKind(), ZorPainterOnWindow);
     EXPECT_EQ(g_gets, 1);
-    ReleaseWindowTextPainter(onWindow);
+    EXPECT_EQ(g_releases, 0);
+    onWindow.reset();
     EXPECT_EQ(g_releases, 1);
-    ReleaseWindowTextPainter(nullptr);
     QelSetWindowDCProvider(nullptr, nullptr);
     g_window = nullptr;
 
     // The screen's painter measures.
-    CZorTextGdiplusPainter* screen = CreateWindowTextPainter(nullptr, &table);
+    std::unique_ptr<CZorTextGdiplusPainter> screen = CreateWindowTextPainter(nullptr, &table);
     ASSERT_NE(screen, nullptr);
     screen->SetFaceTableKey(key);
     screen->SetFont(RunFont(12));
     float size[2];
     EXPECT_EQ(screen->MeasureChars(u"A", 1, size), 1);
-    ReleaseWindowTextPainter(screen);
+    screen.reset();
     EXPECT_EQ(CreateDcTextPainter(nullptr, &table), nullptr);
 
     // A surface's painter borrows its graphics.
     Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{20, 20}, Qel::Shape::PointF{0, 0}, nullptr,
                                 nullptr);
-    CZorTextGdiplusPainter* onSurface = CreateSurfaceTextPainter(surface, &table, 0, 0);
+    std::unique_ptr<CZorTextGdiplusPainter> onSurface = CreateSurfaceTextPainter(surface, &table, 0, 0);
     ASSERT_NE(onSurface, nullptr);
     EXPECT_EQ(onSurface->GetDeviceKind(), ZorPainterOnSurface);
-    ReleaseWindowTextPainter(onSurface);
+    onSurface.reset();
     ASSERT_NE(surface.GetImpl(), nullptr);
     Qel::Shape::Render::SolidBrush red(Qel::Shape::Render::ResolvedColor::FromRgb(255, 0, 0));
     EXPECT_TRUE(surface.GetImpl()->FillRect(Qel::Shape::OptRect{1, 0, 0, 5, 5}, red.GetImpl()));
