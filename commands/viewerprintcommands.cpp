@@ -9,6 +9,7 @@
 #include "commands/actionmanager.h"
 #include "commands/viewerhost.h"
 #include "document/document.h"
+#include "document/leaveprinteddocument.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/registry/registry.h"
@@ -101,14 +102,6 @@ protected:
     int OnExecute(CQelParameterSet& set) override;
 };
 
-// The document the command line's print road printed, left for the exit to
-// take: the road ends the program, and tearing the document down would copy
-// every picture a PDF page painted (cairo keeps a snapshot of each and copies
-// it out when the picture goes, even after the PDF is finished). It stays
-// reachable, so that the leak checker of the sanitizer build still reports
-// whatever else is lost.
-IZorDocument* g_printedDocument = nullptr;
-
 // Applies the command line's print options, unless a print preset is set.
 int ApplyPrintSettings(const CQelParameterSet& set, IZorMarker* marker)
 {
@@ -138,8 +131,9 @@ int APrintCommandViewer::OnExecute(CQelParameterSet& set)
     IZorMarker* marker = docTemplate->GetMarker();
     int result = 0;
     if (ApplyPrintSettings(set, marker)) result = marker->PrintDocument(1, 0);
-    if (result && !g_printedDocument)
-        g_printedDocument = document;
+    // The road ends the program: the printed document is left to the exit.
+    if (result)
+        LeavePrintedDocumentToExit(document);
     else
         document->Release();
     return result;

@@ -424,18 +424,17 @@ void ClearSource(COOXMLPart::Data& d)
 CSDObject* COOXMLPart::CreateRootElement(DWORD type)
 {
     if (IsRootPart()) return nullptr;
-    CSDObject* root = CSDObject::Create(type);
-    if (!root) return nullptr;
-    SetRootElement(root);
-    return root;
+    CSDObjectPtr root = CSDObject::Create(type);
+    CSDObject* raw = root.get();
+    return SetRootElement(std::move(root)) ? raw : nullptr;
 }
 
-BOOL COOXMLPart::SetRootElement(CSDObject* root)
+BOOL COOXMLPart::SetRootElement(CSDObjectPtr&& root)
 {
     if (!root || IsRootPart() || root->GetParent() || root->GetPart()) return FALSE;
     ClearSource(*m_data);
-    m_root.reset(root);
-    CElementAccess::SetPart(root, this);
+    m_root = std::move(root);
+    CElementAccess::SetPart(m_root.get(), this);
     m_status = S_OK;
     m_modified = true;
     return TRUE;
@@ -605,7 +604,7 @@ BOOL COOXMLPart::AdoptContent(COOXMLPart* source)
     m_root.reset();
     m_status = S_OK;
     if (source->m_root && source->m_modified) {
-        m_root.reset(source->m_root->Clone());
+        m_root = source->m_root->Clone();
         CElementAccess::SetPart(m_root.get(), this);
         m_modified = true;
     } else {
@@ -680,7 +679,7 @@ COOXMLPart* COOXMLPackage::CopyPart(COOXMLPart* from, const std::string& relatio
     COOXMLPart::Data& d = *to->m_data;
     const COOXMLPart::Data& s = *from->m_data;
     if (from->m_root && from->m_modified) {
-        to->m_root.reset(from->m_root->Clone());
+        to->m_root = from->m_root->Clone();
         CElementAccess::SetPart(to->m_root.get(), to);
         to->m_modified = true;
     } else {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
+#include "ooxml/sdobjectptr.h"
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
@@ -29,7 +30,6 @@ class CZorFileSource;
 
 namespace OOXML {
 
-class CSDObject;
 class CZipFile;
 class COOXMLPackage;
 
@@ -105,8 +105,9 @@ public:
     BOOL IsParsed() const { return m_root != nullptr; }
     // Replaces the content with a new empty root element of a kind.
     CSDObject* CreateRootElement(DWORD type);
-    // Replaces the content with a free-standing element (the part owns it then).
-    BOOL SetRootElement(CSDObject* root);
+    // Replaces the content with a free-standing element, which the part then
+    // owns; FALSE (the caller's owner keeps it) for the package's root part.
+    BOOL SetRootElement(CSDObjectPtr&& root);
     // Takes over the parsed root element of another part (of any package).
     BOOL MoveRootClass(COOXMLPart* source);
     // Whether the content differs from the bytes the part was read with.

@@ -365,29 +365,15 @@ CSDObject::Extra& CSDObject::GetExtra()
     return *m_extra;
 }
 
-CSDObject* CSDObject::Create(DWORD type)
+CSDObjectPtr CSDObject::Create(DWORD type)
 {
     const Schema::ElementInfo* info = Schema::FindElementById(type);
-    return info ? Make(ElementArena::Create().get(), type, info->defaultType) : nullptr;
+    return info ? CSDObjectPtr(Make(ElementArena::Create().get(), type, info->defaultType)) : nullptr;
 }
 
-void CSDObject::Destroy()
+CSDObjectPtr CSDObject::Clone() const
 {
-    if (CSDObject* parent = GetParent()) {
-        parent->RemoveChild(this);
-        return;
-    }
-    if (COOXMLPart* part = GetPart(); part && CElementAccess::Root(part).get() == this) {
-        part->MarkModified();
-        CElementAccess::Root(part).reset();
-        return;
-    }
-    delete this;
-}
-
-CSDObject* CSDObject::Clone() const
-{
-    return CopyInto(ElementArena::Create().get());
+    return CSDObjectPtr(CopyInto(ElementArena::Create().get()));
 }
 
 CSDObject* CSDObject::CopyInto(ElementArena* arena) const
@@ -553,30 +539,34 @@ CSDObject* CSDObject::AddChild(DWORD type)
     return CreateChild(type, false);
 }
 
-BOOL CSDObject::AppendChild(CSDObject* child)
+CSDObject* CSDObject::AppendChild(CSDObjectPtr&& owned)
 {
-    if (!child || child->GetParent() || child == this) return FALSE;
-    if (COOXMLPart* part = child->GetPart(); part && CElementAccess::Root(part).get() == child) return FALSE;
+    CSDObject* child = owned.get();
+    // An owner never holds an element of a tree; the checks keep a tree whole
+    // all the same.
+    if (!child || child->GetParent() || child == this) return nullptr;
+    if (COOXMLPart* part = child->GetPart(); part && CElementAccess::Root(part).get() == child)
+        return nullptr;
     for (const CSDObject* a = this; a; a = a->GetParent())
-        if (a == child) return FALSE;
+        if (a == child) return nullptr;
     if (const Schema::Particle* p =
             child->m_type ? Schema::FindParticle(m_typeIndex, child->m_type) : nullptr)
         child->m_typeIndex = p->type;
     child->SetParent(this);
     Insert(child, false);
+    // The parent holds the child now (the owner still held it had the list
+    // failed to grow).
+    static_cast<void>(owned.release());
     Touch();
-    return TRUE;
+    return child;
 }
 
 BOOL CSDObject::RemoveChild(CSDObject* child)
 {
-    CSDObject* detached = DetachChild(child);
-    if (!detached) return FALSE;
-    delete detached;
-    return TRUE;
+    return DetachChild(child) ? TRUE : FALSE;
 }
 
-CSDObject* CSDObject::DetachChild(CSDObject* child)
+CSDObjectPtr CSDObject::DetachChild(CSDObject* child)
 {
     CSDObject** end = m_children + m_childCount;
     CSDObject** it = std::find(m_children, end, child);
@@ -586,7 +576,7 @@ CSDObject* CSDObject::DetachChild(CSDObject* child)
     EraseChildAt(size_t(it - m_children));
     Touch();
     child->SetParent(nullptr);
-    return child;
+    return CSDObjectPtr(child);
 }
 
 // -- attributes -------------------------------------------------------------------

@@ -4,8 +4,9 @@
 // types, schema defaults, enumeration values, content order).
 //
 // Elements belong to their parent and the root to its package part; callers
-// free none of them. Create makes a free-standing element that its caller owns
-// until it is appended somewhere (or destroyed with Destroy).
+// free none of them. A free-standing tree (made by Create or Clone, or taken
+// out of its tree by DetachChild) is held by a CSDObjectPtr, which ends the
+// tree when it goes, until AppendChild or a part's SetRootElement adopts it.
 //
 // Attribute getters return the schema default when the attribute is absent;
 // the forms with an out-parameter return FALSE for an absent (or unreadable)
@@ -15,6 +16,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "ooxml/ooxmlids.h"
+#include "ooxml/sdobjectptr.h"
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
@@ -113,11 +115,9 @@ class CSDObject
 {
 public:
     // A free-standing element of a kind; null for a kind the table does not know.
-    static CSDObject* Create(DWORD type);
-    // Deletes the element and its subtree; an element in a tree is first removed from it.
-    void Destroy();
+    static CSDObjectPtr Create(DWORD type);
     // A free-standing deep copy.
-    CSDObject* Clone() const;
+    CSDObjectPtr Clone() const;
 
     DWORD GetType() const { return m_type; }
     // The part of the tree's root (null for a free-standing tree).
@@ -147,12 +147,16 @@ public:
     CSDObject* SetChild(DWORD type);
     // Creates one more child of a kind at the end of its run.
     CSDObject* AddChild(DWORD type);
-    // Adopts a free-standing element as the last child of its kind (or last).
-    BOOL AppendChild(CSDObject* child);
-    // Deletes a child.
+    // Adopts a free-standing element as the last child of its kind (or last)
+    // and returns it. Null for a null element and for the element itself or
+    // one of its ancestors (the tree that holds this element): the caller's
+    // owner then keeps the element.
+    CSDObject* AppendChild(CSDObjectPtr&& child);
+    // Deletes a child and its subtree; FALSE when it is not a child.
     BOOL RemoveChild(CSDObject* child);
-    // Takes a child out of the tree; the caller owns it.
-    CSDObject* DetachChild(CSDObject* child);
+    // Takes a child out of the tree and hands it to the caller; null when it
+    // is not a child.
+    [[nodiscard]] CSDObjectPtr DetachChild(CSDObject* child);
 
     BOOL HasAttribute(DWORD attr) const;
     BOOL RemoveAttribute(DWORD attr);

@@ -65,10 +65,9 @@ HEADER = """\
 # out in a QelRefHolder (QelMakeCounted, or the holder's constructor where the
 # object's constructor is private). A window that ends itself hands its
 # procedure to the window (QelAdoptWindowProc, platform/ui/window.h), which
-# deletes it after the final message. The other delete-this lines are objects
-# that end themselves at the edge of their layer:
-#   an element tree destroyed without a parent (ooxml/sdobject.cpp: Destroy,
-#     the tree's own end, which its callers use instead of delete).
+# deletes it after the final message. An element tree without a parent is
+# held by a CSDObjectPtr (ooxml/sdobjectptr.h): the element's own delete ends
+# the tree, so no element ends itself.
 #
 # A never-destroyed static (a registry or cache that exit handlers still
 # reach) is a QelNoDestructor (platform/base/nodestructor.h), not a leaked new.

@@ -28,6 +28,7 @@
 #include "app/startup/engines.h"
 #include "app/startup/headlessengine.h"
 #include "document/document.h"
+#include "document/leaveprinteddocument.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
@@ -296,19 +297,6 @@ int Check(const Options& options, CZorFilterManager& filters, CZorFileSource& so
     return kDone;
 }
 
-// A printed document is left for the exit to take: cairo copies every
-// picture a PDF page painted when the picture is destroyed, even after the
-// PDF is finished (the snapshot the page took is copied out), so tearing a
-// picture-heavy document down would copy all its pictures for nothing. It
-// stays reachable, so that the leak checker of the sanitizer build still
-// reports whatever else is lost.
-CZorDocument* g_printedDocument = nullptr;
-
-void KeepUntilExit(CZorDocumentPtr document)
-{
-    g_printedDocument = document.release();
-}
-
 int Run(const Options& options, CZorFilterManager& filters, CZorFileSource& source, const WCHAR* format,
         bool encrypted)
 {
@@ -359,7 +347,7 @@ int Run(const Options& options, CZorFilterManager& filters, CZorFileSource& sour
         }
     }
     marker->Release();
-    if (status == kDone && !options.pdf.empty()) KeepUntilExit(std::move(document));
+    if (status == kDone && !options.pdf.empty()) LeavePrintedDocumentToExit(std::move(document));
     return status;
 }
 

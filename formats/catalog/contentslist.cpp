@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace ZorContentsListImpl {
@@ -290,9 +291,10 @@ void* MakeSoundListHolder()
     WCHAR folder[260] = {};
     if (!QelPathToAbsolute(u"${SharedData}", folder, 260)) folder[0] = 0;
     const std::u16string path = std::u16string(folder) + u"/RuzuTemplate/Media/Sound";
-    auto* holder = new ZorSoundListHolder;
+    auto holder = std::make_unique<ZorSoundListHolder>();
     holder->sounds = std::make_unique<CZorSound>(CQelStringW(path.c_str()), CQelStringW(u"soundlist80"));
-    return holder;
+    // The process-object registry holds it from here; the last holder deletes it.
+    return holder.release();
 }
 
 } // namespace ZorContentsListImpl

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -77,14 +78,16 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The process-object registry keeps its objects untyped: each is made by an
+// owner and handed over to it; the last holder deletes it.
 void* CreateManager()
 {
-    return new ExternThemeManager();
+    return std::make_unique<ExternThemeManager>().release();
 }
 
 void* CreateMapping()
 {
-    return new ThemeNameMappingManager();
+    return std::make_unique<ThemeNameMappingManager>().release();
 }
 
 void ReleaseMapping()

@@ -12,6 +12,7 @@
 #include "foundation/ui/messagebox.h"
 #include "ooxml/filesource.h"
 #include "platform/base/convert.h"
+#include "platform/base/nodestructor.h"
 #include "platform/base/tempfile.h"
 #include "platform/ui/ui.h"
 #include "platform/win/clipboard.h"
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -362,13 +364,20 @@ void LinkBuiltInFilterItems()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The items live as long as the process, held by the filter list.
+        // The items live as long as the process: the filter list reaches
+        // them until the exit, so their store is never destroyed.
+        static QelNoDestructor<std::vector<std::unique_ptr<CZorFilterItem>>> items;
         for (int row = 0; row < kBuiltInFilterCount; ++row) {
-            CZorFilterItem* item = IsPackageFilterRow(row)      ? CreatePackageFilterItem(row)
-                                   : IsClipboardPackageRow(row) ? CreateClipboardPackageItem(row)
-                                   : row == kFilterXHTML        ? CreateXhtmlFilterItem()
-                                                                : new CZorBuiltInFilterItem(row);
+            if (row == kFilterXHTML) {
+                CreateXhtmlFilterItem()->Link();
+                continue;
+            }
+            std::unique_ptr<CZorFilterItem> item = IsPackageFilterRow(row) ? CreatePackageFilterItem(row)
+                                                   : IsClipboardPackageRow(row)
+                                                       ? CreateClipboardPackageItem(row)
+                                                       : std::make_unique<CZorBuiltInFilterItem>(row);
             item->Link();
+            items->push_back(std::move(item));
         }
         InstallXhtmlParagraphImport();
     });

@@ -67,7 +67,7 @@ public:
     int GetRow() const { return m_row; }
     // The picture item renders the clipboard content as PNG, the text item
     // its characters (formats/filter/clipboardcontent.h).
-    int RenderClipboard(STGMEDIUM* medium) override;
+    [[nodiscard]] int RenderClipboard(STGMEDIUM* medium) override;
     int CanRenderClipboard() override;
     // The native item pastes the clipboard package in the compound file at
     // the path as a copy of its kind. The picture items paste the image file
@@ -76,7 +76,8 @@ public:
     // ANSI code page, UNICODETXT as UTF-16), through the clipboard paste
     // site (formats/filter/clipboardcontent.h). 1 when pasted; an empty text
     // pastes nothing and answers 1.
-    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
+    [[nodiscard]] int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options,
+                               int capacity) override;
 
 private:
     int m_row;

@@ -71,22 +71,19 @@ bool IsClipboardPackageRow(int row)
            row == kFilterPPTXInternalText || row == kFilterPPTXInternalTable;
 }
 
-CZorFilterItem* CreateClipboardPackageItem(int row)
+std::unique_ptr<CZorFilterItem> CreateClipboardPackageItem(int row)
 {
     switch (row) {
-    case kFilterMSDO: {
-        // Static like the list that holds it.
-        static CZorFilterItemMSDO item;
-        return &item;
-    }
+    case kFilterMSDO:
+        return std::make_unique<CZorFilterItemMSDO>();
     case kFilterPPTXInternalSlides:
-        return new CZorFilterItemPPTXInternalSlides;
+        return std::make_unique<CZorFilterItemPPTXInternalSlides>();
     case kFilterPPTXInternalShapes:
-        return new CZorFilterItemPPTXInternalShapes;
+        return std::make_unique<CZorFilterItemPPTXInternalShapes>();
     case kFilterPPTXInternalText:
-        return new CZorFilterItemPPTXInternalText;
+        return std::make_unique<CZorFilterItemPPTXInternalText>();
     case kFilterPPTXInternalTable:
-        return new CZorFilterItemPPTXInternalTable;
+        return std::make_unique<CZorFilterItemPPTXInternalTable>();
     default:
         return nullptr;
     }

@@ -10,18 +10,21 @@
 #include "document/document.h"
 #include "formats/filter/builtinitems.h"
 
+#include <memory>
+
 class CZorFilterItemPPTXInternalBase : public CZorBuiltInFilterItem
 {
 public:
     CZorFilterItemPPTXInternalBase(int row, int kind) : CZorBuiltInFilterItem(row), m_kind(kind) {}
     // 1 when the content was pasted; 0 when the data could not be read or
     // nothing was pasted.
-    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
+    [[nodiscard]] int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options,
+                               int capacity) override;
     // Nothing is written; answers success.
-    int Export(IZorMarker*, const WCHAR*, const WCHAR*) override { return 1; }
+    [[nodiscard]] int Export(IZorMarker*, const WCHAR*, const WCHAR*) override { return 1; }
 
 protected:
-    virtual CZorDocumentPtr ReadDocument(const WCHAR* path) = 0;
+    [[nodiscard]] virtual CZorDocumentPtr ReadDocument(const WCHAR* path) = 0;
 
 private:
     int m_kind;
@@ -33,7 +36,7 @@ public:
     CZorFilterItemPPTXInternalSlides();
 
 protected:
-    CZorDocumentPtr ReadDocument(const WCHAR* path) override;
+    [[nodiscard]] CZorDocumentPtr ReadDocument(const WCHAR* path) override;
 };
 
 // Shapes, text and tables differ only in their row and payload kind.
@@ -43,7 +46,7 @@ public:
     using CZorFilterItemPPTXInternalBase::CZorFilterItemPPTXInternalBase;
 
 protected:
-    CZorDocumentPtr ReadDocument(const WCHAR* path) override;
+    [[nodiscard]] CZorDocumentPtr ReadDocument(const WCHAR* path) override;
 };
 
 class CZorFilterItemPPTXInternalShapes final : public CZorFilterItemPPTXInternalDrawing
@@ -73,13 +76,14 @@ public:
     CZorFilterItemMSDO();
     // 1 when a paragraph was inserted, or when the file's document holds
     // nothing to insert; 0 when it cannot be read or no insert succeeded.
-    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
+    [[nodiscard]] int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options,
+                               int capacity) override;
 };
 
 // Whether a row of the built-in table is one of these items, and a new item
-// for it.
+// for it (null for another row).
 bool IsClipboardPackageRow(int row);
-CZorFilterItem* CreateClipboardPackageItem(int row);
+std::unique_ptr<CZorFilterItem> CreateClipboardPackageItem(int row);
 
 // The registered clipboard format whose data the item offered under the
 // format reads: "Embedded Object" for "Tolvira 12.0 Internal Slides", "Art::GVML

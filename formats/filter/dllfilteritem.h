@@ -42,10 +42,11 @@ public:
     CZorDllFilterItem(const WCHAR* libraryPath, CZorFilterManager* manager);
 
     // The library reads the file itself: it gets the source's path.
-    int Detect(CZorFileSource& source) override;
-    int Setup(int flags, const WCHAR* path) override;
-    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
-    int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options) override;
+    [[nodiscard]] int Detect(CZorFileSource& source) override;
+    [[nodiscard]] int Setup(int flags, const WCHAR* path) override;
+    [[nodiscard]] int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options,
+                               int capacity) override;
+    [[nodiscard]] int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options) override;
 
     const CQelStringW& GetLibraryPath() const { return m_path; }
 

@@ -88,18 +88,23 @@ public:
     virtual void Init() {}
     // Non-zero when the file is in this item's format. May set the base
     // library's error state to stop the detection.
-    virtual int Detect(CZorFileSource& /*source*/) { return 0; }
+    [[nodiscard]] virtual int Detect(CZorFileSource& /*source*/) { return 0; }
     // Reads the file (or the file holding clipboard data) into the marker's
     // document; options is a text in a buffer of the given capacity.
-    virtual int ImportEx(Marker* /*marker*/, CZorFileSource& /*source*/, WCHAR* /*options*/, int /*capacity*/)
+    [[nodiscard]] virtual int ImportEx(Marker* /*marker*/, CZorFileSource& /*source*/, WCHAR* /*options*/,
+                                       int /*capacity*/)
     {
         return 0;
     }
-    virtual int Export(Marker* /*marker*/, const WCHAR* /*path*/, const WCHAR* /*options*/) { return 0; }
+    [[nodiscard]] virtual int Export(Marker* /*marker*/, const WCHAR* /*path*/, const WCHAR* /*options*/)
+    {
+        return 0;
+    }
     // Per-format preparation (FILTER_SETUP_*).
-    virtual int Setup(int /*flags*/, const WCHAR* /*path*/) { return 0; }
+    [[nodiscard]] virtual int Setup(int /*flags*/, const WCHAR* /*path*/) { return 0; }
     // Called by the manager right before ImportEx; 0 stops the import.
-    virtual int PrepareImport(Marker* /*marker*/, CZorFileSource& /*source*/, const WCHAR* /*password*/)
+    [[nodiscard]] virtual int PrepareImport(Marker* /*marker*/, CZorFileSource& /*source*/,
+                                            const WCHAR* /*password*/)
     {
         return 1;
     }
@@ -129,7 +134,7 @@ class CZorFilterItem : public CQelFilterItem<IZorMarker>
 public:
     // Renders the engine's current clipboard content in the item's
     // clipboard format into the medium.
-    virtual int RenderClipboard(STGMEDIUM* /*medium*/) { return 0; }
+    [[nodiscard]] virtual int RenderClipboard(STGMEDIUM* /*medium*/) { return 0; }
     // Whether the item renders clipboard content at all.
     virtual int CanRenderClipboard() { return 0; }
 };
@@ -140,7 +145,7 @@ class CQelDllFilterItem : public CQelFilterItem<Marker>
 {
 public:
     // Copies the record out.
-    virtual int GetInfo(FilterInfo* out)
+    [[nodiscard]] virtual int GetInfo(FilterInfo* out)
     {
         if (!out) return 0;
         *out = this->info;

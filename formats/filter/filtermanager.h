@@ -45,7 +45,7 @@ struct IQelFilterManager
     // such item that is not hidden, or to 0. Null for a position that names
     // no item.
     virtual const FilterInfo* GetNext(DWORD* position) = 0;
-    virtual int DetectFormat(const WCHAR* path, WCHAR* name, int capacity) = 0;
+    [[nodiscard]] virtual int DetectFormat(const WCHAR* path, WCHAR* name, int capacity) = 0;
     // Bits: 1 hides "BMP" and "WMF", 2 hides "TEXT" and "UNICODE" from
     // GetNext; 4 hides nothing whatever else is set.
     virtual void SetHiddenNames(DWORD bits) = 0;
@@ -71,31 +71,32 @@ public:
     int GetCount(DWORD mask) override;
     DWORD GetFirst(DWORD mask) override;
     const FilterInfo* GetNext(DWORD* position) override;
-    int DetectFormat(const WCHAR* path, WCHAR* name, int capacity) override;
+    [[nodiscard]] int DetectFormat(const WCHAR* path, WCHAR* name, int capacity) override;
     void SetHiddenNames(DWORD bits) override { m_hiddenNames = bits; }
 
-    int DetectFormat(const WCHAR* path, WCHAR* name) { return DetectFormatEx(path, name, 32); }
+    [[nodiscard]] int DetectFormat(const WCHAR* path, WCHAR* name) { return DetectFormatEx(path, name, 32); }
     // 1 and the name of the format of the file, or 0 (the name is then empty).
     // The path's file is opened once for every item that looks at it.
-    int DetectFormatEx(const WCHAR* path, WCHAR* name, int capacity);
+    [[nodiscard]] int DetectFormatEx(const WCHAR* path, WCHAR* name, int capacity);
     // The same for a file on the open road: the items read the source, which
     // the import that follows reads again without opening the file anew.
-    virtual int DetectFormatEx(CZorFileSource& source, WCHAR* name, int capacity);
-    int Import(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options)
+    [[nodiscard]] virtual int DetectFormatEx(CZorFileSource& source, WCHAR* name, int capacity);
+    [[nodiscard]] int Import(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options)
     {
         return ImportEx(marker, path, format, options, 260);
     }
     // The item's import result, or 0; a failed file import shows the open
     // error message unless another component already reported one. For a
     // caller that has only a path (clipboard files): the file is opened once.
-    int ImportEx(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options,
-                 int optionsLimit);
+    [[nodiscard]] int ImportEx(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options,
+                               int optionsLimit);
     // The same from the source the detection read: the preparation and the
     // item's import read the file already opened.
-    virtual int ImportEx(Marker* marker, CZorFileSource& source, const WCHAR* format, const WCHAR* options,
-                         int optionsLimit);
+    [[nodiscard]] virtual int ImportEx(Marker* marker, CZorFileSource& source, const WCHAR* format,
+                                       const WCHAR* options, int optionsLimit);
     // The item's export result, or 0. No message of its own.
-    virtual int Export(Marker* marker, const WCHAR* path, const WCHAR* format, const WCHAR* options);
+    [[nodiscard]] virtual int Export(Marker* marker, const WCHAR* path, const WCHAR* format,
+                                     const WCHAR* options);
     int GetDefaultExtension(const WCHAR* format, WCHAR* out)
     {
         return GetDefaultExtensionEx(format, out, 256);
@@ -111,7 +112,7 @@ public:
     virtual int GetFilterFolderEx(WCHAR* out, int capacity);
     // The first clipboard import item with the export flag and the name
     // renders into the medium; 0 when there is none.
-    virtual int RenderClipboard(const WCHAR* format, STGMEDIUM* medium);
+    [[nodiscard]] virtual int RenderClipboard(const WCHAR* format, STGMEDIUM* medium);
     // Whether that item exists and renders clipboard content.
     int CanRenderClipboard(const WCHAR* format);
 
@@ -140,7 +141,7 @@ protected:
     void SwapRtfAndXhtml();
     void ReleaseItems();
     bool IsHiddenName(const WCHAR* name) const;
-    int RunSetup(int flags, const WCHAR* path, const WCHAR* format, const WCHAR* options);
+    [[nodiscard]] int RunSetup(int flags, const WCHAR* path, const WCHAR* format, const WCHAR* options);
     // Whether the file is a template protected with a password.
     static bool IsProtectedTemplate(CZorFileSource& source);
     // Asks for the password of a protected template through command 34565;

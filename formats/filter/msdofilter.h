@@ -41,11 +41,11 @@ public:
 
     // Reads the clipboard file (the drawing's records live only for the
     // read); 0 when it cannot be read.
-    int ImportFile(const WCHAR* path);
+    [[nodiscard]] int ImportFile(const WCHAR* path);
     // Runs the paragraph import on the first paragraph of each body of the
     // document: 1 when one of them was inserted, and 1 without inserting for
     // a document whose root is not an HTML element; 0 otherwise.
-    int InsertParagraphs();
+    [[nodiscard]] int InsertParagraphs();
 
     HtmlContext& Context() { return m_context; }
 

@@ -83,12 +83,15 @@ bool ZorWriteNativeClipboard(CZorDocument* payload, int kind, std::vector<BYTE>&
     auto document = std::make_unique<OOXML::CPresentationDoc>();
     if (!document->CreateMainPart()) return false;
     OOXML::CRURIRUvizeviv* raw = document.get();
-    auto* exporter = new COOXMLFilter_Export(nullptr);
-    exporter->AdoptPackageDocument(std::move(document));
-    const bool exported = exporter->ExportPackageForClipboard(payload);
-    const bool saved = exported && raw->Save(package.path.GetString()) != FALSE;
-    exporter->FinishExport();
-    exporter->Release();
+    bool saved = false;
+    {
+        // The exporter and the package it holds go once the package is written.
+        const auto exporter = QelMakeCounted<COOXMLFilter_Export>(nullptr);
+        exporter->AdoptPackageDocument(std::move(document));
+        const bool exported = exporter->ExportPackageForClipboard(payload);
+        saved = exported && raw->Save(package.path.GetString()) != FALSE;
+        exporter->FinishExport();
+    }
     if (!saved) return false;
 
     std::vector<BYTE> bytes;

@@ -12,16 +12,16 @@
 
 // The payload document of the kind written as a clipboard package; false
 // when it could not be written whole.
-bool ZorWriteNativeClipboard(CZorDocument* payload, int kind, std::vector<BYTE>& out);
+[[nodiscard]] bool ZorWriteNativeClipboard(CZorDocument* payload, int kind, std::vector<BYTE>& out);
 
 // The clipboard package in the compound file at the path read back: its
 // kind, and its document in a new document (parts the import could not read
 // are left out). Null when the file is no clipboard package or its kind is
 // none the program copies.
-CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind);
+[[nodiscard]] CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind);
 
 // The presentation package in the "Package" stream of the compound file at
 // the path (an embedded presentation another program put on the clipboard)
 // read into a new document. Null when the file is no compound file, has no
 // such stream or the stream holds no presentation.
-CZorDocumentPtr ZorReadEmbeddedPresentation(const WCHAR* path);
+[[nodiscard]] CZorDocumentPtr ZorReadEmbeddedPresentation(const WCHAR* path);

@@ -21,10 +21,10 @@ bool OpenDocumentConverterAvailable();
 // there is no converter or the conversion failed.
 // The presentation is read through its source (the file the detection
 // opened), not opened again by name.
-std::string ConvertOpenDocumentToPackage(CZorFileSource& source);
+[[nodiscard]] std::string ConvertOpenDocumentToPackage(CZorFileSource& source);
 
 // Converts the OOXML presentation at packagePath into an OpenDocument
 // presentation written to the target (beside it first, then renamed over
 // it, so a failed conversion leaves the target as it was). False when there
 // is no converter or the conversion failed.
-bool ConvertPackageToOpenDocument(const std::string& packagePath, const WCHAR* target);
+[[nodiscard]] bool ConvertPackageToOpenDocument(const std::string& packagePath, const WCHAR* target);

@@ -223,7 +223,7 @@ bool IsPackageFilterRow(int row)
     return row >= kFilterVMTP && row <= kFilterPDF;
 }
 
-CZorFilterItem* CreatePackageFilterItem(int row)
+std::unique_ptr<CZorFilterItem> CreatePackageFilterItem(int row)
 {
-    return new CZorFilterItemPackage(row);
+    return std::make_unique<CZorFilterItemPackage>(row);
 }

@@ -15,16 +15,16 @@ public:
     // Non-zero when the file is a presentation package under a native
     // extension that another program does not hold beyond reading. The
     // three steps read the one opened file of the source.
-    int Probe(CZorFileSource& source);
+    [[nodiscard]] int Probe(CZorFileSource& source);
     // Non-zero when the package can be read (an encrypted one decrypted with
     // the password, or with the one the user enters).
-    int Prepare(CZorFileSource& source, IZorMarker* marker, const WCHAR* password);
+    [[nodiscard]] int Prepare(CZorFileSource& source, IZorMarker* marker, const WCHAR* password);
     // Reads the package into the marker's document; non-zero on success.
     // A file written over since the probe is not read (0).
-    int Import(IZorMarker* marker, CZorFileSource& source);
+    [[nodiscard]] int Import(IZorMarker* marker, CZorFileSource& source);
     // Writes the marker's document as a presentation package at the path
     // (encrypted when the document has an open password); non-zero on success.
-    int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options);
+    [[nodiscard]] int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options);
     // A new document; the counter of new documents grows by one. Null with
     // the out-of-memory error when none could be made.
     static CZorDocument* NewViewerDocument(int* counter);

@@ -22,10 +22,11 @@ public:
     CZorFilterItemXHTML();
     void Init() override;
     // Non-zero when the file's first tag declares a known source.
-    int Detect(CZorFileSource& source) override;
+    [[nodiscard]] int Detect(CZorFileSource& source) override;
     // Pastes the HTML file into the marker's document (the clipboard's
     // header, when it has one, skipped); 1 when something was pasted.
-    int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options, int capacity) override;
+    [[nodiscard]] int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options,
+                               int capacity) override;
     // The source of the last detection that found a first tag.
     int GetSource() const { return m_source; }
 

@@ -17,19 +17,10 @@ using namespace Qel::Shape::OOXml;
 
 namespace {
 
-struct ElementDeleter
-{
-    void operator()(CSDObject* e) const
-    {
-        if (e) e->Destroy();
-    }
-};
-using ElementPtr = std::unique_ptr<CSDObject, ElementDeleter>;
-
 // The list read from the element and written into a new one.
-ElementPtr Rewritten(const CSDObject* list)
+CSDObjectPtr Rewritten(const CSDObject* list)
 {
-    ElementPtr out(CSDObject::Create(El::a_tblStyleLst));
+    CSDObjectPtr out = CSDObject::Create(El::a_tblStyleLst);
     QEL_FUZZ_CHECK(out != nullptr);
     const auto styles = ReadTableStyleList(list);
     QEL_FUZZ_CHECK(styles.Get() != nullptr);
@@ -41,10 +32,10 @@ ElementPtr Rewritten(const CSDObject* list)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ElementPtr list(CSDObject::Create(El::a_tblStyleLst));
+    const CSDObjectPtr list = CSDObject::Create(El::a_tblStyleLst);
     COOXMLSaxReader reader;
     if (!list || !reader.ParseMemory(reinterpret_cast<const char*>(data), size, list.get())) return 0;
-    const ElementPtr once = Rewritten(list.get());
+    const CSDObjectPtr once = Rewritten(list.get());
     const std::string written = SerializeElementTree(once.get());
     const std::string again = SerializeElementTree(Rewritten(once.get()).get());
     if (again != written) {

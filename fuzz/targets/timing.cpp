@@ -108,15 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The timing goes out as it came in. When a shape it names is missing,
     // what is written comes from the timeline (or nothing, without effects)
     // and names only shapes of the page.
-    CSDObject* written = CSDObject::Create(El::p_sld);
-    QEL_FUZZ_CHECK(written);
-    QEL_FUZZ_CHECK(ExportSlideTiming(written, part, *page) == 1);
+    const CSDObjectPtr written = CSDObject::Create(El::p_sld);
+    QEL_FUZZ_CHECK(written != nullptr);
+    QEL_FUZZ_CHECK(ExportSlideTiming(written.get(), part, *page) == 1);
     if (const CSDObject* out = written->GetFirstChild(El::p_timing)) {
         if (NamedShapesPresent(timing, *page))
             QEL_FUZZ_CHECK(SerializeElementTree(out) == SerializeElementTree(timing));
         else
             QEL_FUZZ_CHECK(NamedShapesPresent(out, *page));
     }
-    written->Destroy();
     return 0;
 }

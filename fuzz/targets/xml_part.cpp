@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "written XML: %s\nproblem: %s\n", written.c_str(), problem.c_str());
         QEL_FUZZ_CHECK(problem.empty());
     }
-    std::unique_ptr<CSDObject> copy(root->Clone());
+    const CSDObjectPtr copy = root->Clone();
     QEL_FUZZ_CHECK(SerializeElementTree(copy.get()) == written);
 
     HRESULT again = S_OK;

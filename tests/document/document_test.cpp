@@ -1,4 +1,5 @@
 #include "document/document.h"
+#include "document/leaveprinteddocument.h"
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
 #include "shape/style/theme.h"
@@ -74,6 +75,25 @@ TEST(Document, NewDocumentAndItsInterfaces)
     EXPECT_EQ(host.asked, asked);
     document->SetContainer(nullptr);
     EXPECT_EQ(host.refs, 1u);
+}
+
+// A one-shot print road leaves its document to the program's exit: the
+// references handed over are never given back, and the document stays
+// reachable (the sanitizer build's leak check of this program at its exit
+// would report one that is not).
+TEST(Document, APrintedDocumentIsLeftToTheExit)
+{
+    CZorDocumentPtr document = CreateDocument();
+    CZorDocument* const printed = document.get();
+    printed->AddRef(); // the test's own look at it
+    LeavePrintedDocumentToExit(std::move(document));
+    // The command line's print hands over the reference of its IZorDocument face.
+    void* face = nullptr;
+    ASSERT_EQ(printed->QueryInterface(IID_IZorDocument, &face), S_OK);
+    LeavePrintedDocumentToExit(static_cast<IZorDocument*>(face));
+    LeavePrintedDocumentToExit(static_cast<IUnknown*>(nullptr));
+    EXPECT_GE(printed->Release(), 1u);
+    EXPECT_TRUE(printed->GetPath().IsEmpty()); // still alive
 }
 
 TEST(Document, PasswordsAreKeptApartAndWiped)

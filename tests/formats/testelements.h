@@ -10,14 +10,7 @@
 
 namespace FormatsTest {
 
-struct ElementDeleter
-{
-    void operator()(OOXML::CSDObject* e) const
-    {
-        if (e) e->Destroy();
-    }
-};
-using ElementPtr = std::unique_ptr<OOXML::CSDObject, ElementDeleter>;
+using ElementPtr = OOXML::CSDObjectPtr;
 
 // Parses XML whose root element is of the given kind; the prefixes a, p, r,
 // pic, xdr, dsp, lc and zp need no declarations (they are added to the root).

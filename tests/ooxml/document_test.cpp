@@ -240,29 +240,27 @@ TEST(SaxReaderTest, ReadsAndWritesStandaloneFiles)
                           "name=\"Mine\"><a:majorFont><a:latin typeface=\"Carlito\"/><a:ea typeface=\"\"/>"
                           "<a:cs typeface=\"\"/></a:majorFont></a:fontScheme>"));
     const std::unique_ptr<COOXMLSaxReader> reader = OOXMLCreateSaxReader();
-    CSDObject* scheme = CSDObject::Create(El::a_fontScheme);
+    const CSDObjectPtr scheme = CSDObject::Create(El::a_fontScheme);
     std::u16string path = Wide(file);
-    ASSERT_TRUE(reader->ParseFile(path.c_str(), scheme));
+    ASSERT_TRUE(reader->ParseFile(path.c_str(), scheme.get()));
     EXPECT_EQ(DocumentUtf8(scheme->GetString(At::name)), "Mine");
     EXPECT_EQ(
         DocumentUtf8(
             scheme->GetFirstChild(El::a_majorFont)->GetFirstChild(El::a_latin)->GetString(At::typeface)),
         "Carlito");
     // A document of another kind is refused.
-    CSDObject* colors = CSDObject::Create(El::a_clrScheme);
-    EXPECT_FALSE(reader->ParseFile(path.c_str(), colors));
-    EXPECT_FALSE(reader->ParseMemory("<a:clrScheme", 12, colors));
+    const CSDObjectPtr colors = CSDObject::Create(El::a_clrScheme);
+    EXPECT_FALSE(reader->ParseFile(path.c_str(), colors.get()));
+    EXPECT_FALSE(reader->ParseMemory("<a:clrScheme", 12, colors.get()));
     EXPECT_EQ(reader->GetLastError(), OOXML_E_BADXML);
 
     scheme->SetString(At::name, u"Changed");
     const std::unique_ptr<COOXMLSerialize> writer = OOXMLCreateSerialize();
     std::u16string out = Wide(dir.File("out.xml"));
-    ASSERT_TRUE(writer->WriteFile(scheme, out.c_str()));
-    EXPECT_FALSE(writer->WriteFile(scheme, Wide(dir.File("no/such/dir.xml")).c_str()));
+    ASSERT_TRUE(writer->WriteFile(scheme.get(), out.c_str()));
+    EXPECT_FALSE(writer->WriteFile(scheme.get(), Wide(dir.File("no/such/dir.xml")).c_str()));
     std::string xml = ReadFile(dir.File("out.xml"));
     EXPECT_NE(xml.find("<a:fontScheme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                        "name=\"Changed\"><a:majorFont><a:latin typeface=\"Carlito\"/>"),
               std::string::npos);
-    scheme->Destroy();
-    colors->Destroy();
 }

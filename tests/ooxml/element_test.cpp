@@ -262,7 +262,7 @@ TEST_F(ElementTest, FreeStandingElementsAndAlternateContent)
     CSDObject* sld = Load(SlideXml(1, 0));
     ASSERT_NE(sld, nullptr);
     // The timing generators build a free-standing node and copy it in.
-    CSDObject* par = CSDObject::Create(El::p_par);
+    const CSDObjectPtr par = CSDObject::Create(El::p_par);
     ASSERT_NE(par, nullptr);
     EXPECT_EQ(par->GetPart(), nullptr);
     par->SetChild(El::p_cTn)->SetEnum(At::presetClass, ST_TLTimeNodePresetClassType::entr);
@@ -273,13 +273,12 @@ TEST_F(ElementTest, FreeStandingElementsAndAlternateContent)
     EXPECT_FALSE(par->GetValue(2, &effect));
     CSDObject* tnLst = sld->SetChild(El::p_timing)->SetChild(El::p_tnLst);
     ASSERT_TRUE(tnLst->AppendChild(par->Clone()));
-    par->Destroy();
     ASSERT_EQ(tnLst->GetChildCount(), 1u);
     EXPECT_EQ(tnLst->GetChildAt(0)->GetPart(), m_part);
     EXPECT_EQ(tnLst->GetChildAt(0)->GetFirstChild(El::p_cTn)->GetEnum(At::presetClass), 0);
 
     // An extended transition with a standard fallback.
-    CSDObject* ac = CSDObject::Create(El::mc_AlternateContent);
+    CSDObjectPtr ac = CSDObject::Create(El::mc_AlternateContent);
     CSDObject* choice = ac->SetChild(El::mc_Choice);
     choice->SetString(At::Requires, u"zp");
     choice->SetChild(El::p_transition)->SetChild(El::zp_qelExtTransition)->SetString(At::type, u"ripple");
@@ -287,8 +286,18 @@ TEST_F(ElementTest, FreeStandingElementsAndAlternateContent)
         ->SetChild(El::p_transition)
         ->SetChild(El::p_fade)
         ->SetBool(At::thruBlk, FALSE);
-    ASSERT_TRUE(sld->AppendChild(ac));
-    EXPECT_FALSE(sld->AppendChild(ac)); // already in the tree
+    CSDObject* const placed = sld->AppendChild(std::move(ac));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(ac, nullptr); // the tree holds it now
+    EXPECT_EQ(placed->GetParent(), sld);
+    // A tree cannot become a child of one of its own elements: its owner keeps it.
+    CSDObjectPtr loop = CSDObject::Create(El::p_par);
+    CSDObject* inner = loop->SetChild(El::p_cTn)->SetChild(El::p_childTnLst);
+    EXPECT_EQ(inner->AppendChild(std::move(loop)), nullptr);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->GetParent(), nullptr);
+    EXPECT_EQ(loop->GetFirstChild(El::p_cTn)->GetFirstChild(El::p_childTnLst), inner);
+    EXPECT_EQ(inner->AppendChild(nullptr), nullptr);
 
     std::string xml;
     CSDObject* again = Reload(&xml);
@@ -454,10 +463,9 @@ TEST(ElementIdTest, IdsCarryTheirNamespace)
     EXPECT_EQ(ST_PresetColorVal::yellowGreen, 139);
     // Free-standing elements of every kind the generators use.
     for (DWORD type : {El::p_par, El::mc_AlternateContent, El::mc_Choice, El::mc_Fallback, El::a_graphic}) {
-        CSDObject* e = CSDObject::Create(type);
+        const CSDObjectPtr e = CSDObject::Create(type);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->GetType(), type);
-        e->Destroy();
     }
     EXPECT_EQ(CSDObject::Create(0x0A7FFFFF), nullptr);
 }
@@ -483,10 +491,9 @@ TEST_F(ElementTest, OnlyTheFirstTopLevelElementOfAChoiceBecomesTheRoot)
 
     // The standalone reader goes the same way.
     COOXMLSaxReader reader;
-    CSDObject* target = CSDObject::Create(El::p_sld);
-    ASSERT_TRUE(reader.ParseMemory(xml.data(), xml.size(), target));
+    const CSDObjectPtr target = CSDObject::Create(El::p_sld);
+    ASSERT_TRUE(reader.ParseMemory(xml.data(), xml.size(), target.get()));
     EXPECT_EQ(target->GetChildCount(), 1u);
-    target->Destroy();
 }
 
 // Names that XML allows but namespaces do not (":", "a:", ":b", "a:b:c"), and
@@ -575,10 +582,9 @@ TEST(XmlReadingTest, CharacterDataAndEncodings)
     COOXMLSaxReader reader;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
-        CSDObject* title = CSDObject::Create(El::dc_title);
-        ASSERT_TRUE(reader.ParseMemory(c.xml.data(), c.xml.size(), title));
+        const CSDObjectPtr title = CSDObject::Create(El::dc_title);
+        ASSERT_TRUE(reader.ParseMemory(c.xml.data(), c.xml.size(), title.get()));
         EXPECT_EQ(title->GetTextUtf8(), c.text);
-        title->Destroy();
     }
 
     // UTF-16 either way round, with a byte order mark.
@@ -595,20 +601,18 @@ TEST(XmlReadingTest, CharacterDataAndEncodings)
             wide += big ? char(u >> 8) : char(u & 0xFF);
             wide += big ? char(u & 0xFF) : char(u >> 8);
         }
-        CSDObject* title = CSDObject::Create(El::dc_title);
-        ASSERT_TRUE(reader.ParseMemory(wide.data(), wide.size(), title)) << big;
+        const CSDObjectPtr title = CSDObject::Create(El::dc_title);
+        ASSERT_TRUE(reader.ParseMemory(wide.data(), wide.size(), title.get())) << big;
         EXPECT_EQ(title->GetTextUtf8(), "x\xE2\x82\xAC");
-        title->Destroy();
     }
 
     // Attribute values: quotes either way, references, white space as spaces.
     const std::string attrs =
         "<p:cSld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
         "name='a\tb\r\nc&#10;d &quot;e&quot; x<y'/>";
-    CSDObject* cSld = CSDObject::Create(El::p_cSld);
-    ASSERT_TRUE(reader.ParseMemory(attrs.data(), attrs.size(), cSld));
+    const CSDObjectPtr cSld = CSDObject::Create(El::p_cSld);
+    ASSERT_TRUE(reader.ParseMemory(attrs.data(), attrs.size(), cSld.get()));
     EXPECT_STREQ(cSld->GetAttributeText(At::name), "a b c\nd \"e\" x<y");
-    cSld->Destroy();
 
     // Text that is not well-formed fails as a whole.
     static const char kNulInValue[] = " a=\"x\0y\">z</dc:title>";
@@ -618,10 +622,9 @@ TEST(XmlReadingTest, CharacterDataAndEncodings)
           std::string("text"), open + std::string(kNulInValue, sizeof kNulInValue - 1),
           open + "><![CDATA[x</dc:title>"}) {
         SCOPED_TRACE(bad);
-        CSDObject* title = CSDObject::Create(El::dc_title);
-        EXPECT_FALSE(reader.ParseMemory(bad.data(), bad.size(), title));
+        const CSDObjectPtr title = CSDObject::Create(El::dc_title);
+        EXPECT_FALSE(reader.ParseMemory(bad.data(), bad.size(), title.get()));
         EXPECT_EQ(reader.GetLastError(), OOXML_E_BADXML);
-        title->Destroy();
     }
 }
 
@@ -651,13 +654,11 @@ TEST_F(ElementTest, ReadTreesEndWithTheirPartAndKeepWhatWasTakenOut)
     ASSERT_NE(spTree, nullptr);
     CSDObjectList shapes;
     ASSERT_EQ(spTree->GetChildren(El::p_sp, shapes), 4u);
-    CSDObject* taken = spTree->DetachChild(shapes[1]);
-    CSDObject* copy = shapes[2]->Clone();
+    const CSDObjectPtr taken = spTree->DetachChild(shapes[1]);
+    const CSDObjectPtr copy = shapes[2]->Clone();
     m_pkg.reset();
-    EXPECT_EQ(FirstText(taken), "Shape text");
-    EXPECT_EQ(FirstText(copy), "Shape text");
-    taken->Destroy();
-    copy->Destroy();
+    EXPECT_EQ(FirstText(taken.get()), "Shape text");
+    EXPECT_EQ(FirstText(copy.get()), "Shape text");
 
     // Unchanged in shape, but with texts and numbers that hold memory of their own.
     sld = Load(SlideXml(1, 2));
@@ -705,8 +706,8 @@ TEST(XmlReadingTest, NamesThatBeginAlikeStayApart)
         "<a:solidFilX/><a:solidFill/><a:solidFilX/><a:bodyPr anchorCtX=\"0\" anchorCtr=\"1\"/>"
         "<a:bodyPr anchorCtr=\"1\" anchorCtX=\"0\"/></p:spPr>";
     COOXMLSaxReader reader;
-    CSDObject* spPr = CSDObject::Create(El::p_spPr);
-    ASSERT_TRUE(reader.ParseMemory(xml.data(), xml.size(), spPr));
+    const CSDObjectPtr spPr = CSDObject::Create(El::p_spPr);
+    ASSERT_TRUE(reader.ParseMemory(xml.data(), xml.size(), spPr.get()));
     ASSERT_EQ(spPr->GetChildCount(), 5u);
     for (size_t i : {0u, 2u}) {
         EXPECT_EQ(spPr->GetChildAt(i)->GetType(), 0u);
@@ -717,5 +718,4 @@ TEST(XmlReadingTest, NamesThatBeginAlikeStayApart)
         EXPECT_EQ(spPr->GetChildAt(i)->GetType(), El::a_bodyPr);
         EXPECT_STREQ(spPr->GetChildAt(i)->GetAttributeText(At::anchorCtr), "1");
     }
-    spPr->Destroy();
 }

@@ -125,20 +125,13 @@ const char16_t kCompatibilityGraphicDataUri[] =
 KeptFrameElement::KeptFrameElement(const OOXMLElement* element) : m_copy(element ? element->Clone() : nullptr)
 {}
 
-KeptFrameElement::~KeptFrameElement()
-{
-    if (m_copy) m_copy->Destroy();
-}
+KeptFrameElement::~KeptFrameElement() = default;
 
 bool KeptFrameElement::WriteInto(OOXMLElement* parent) const
 {
     if (!parent) return false;
     if (!m_copy) return true;
-    OOXMLElement* copy = m_copy->Clone();
-    if (!copy) return false;
-    if (parent->AppendChild(copy)) return true;
-    copy->Destroy();
-    return false;
+    return parent->AppendChild(m_copy->Clone()) != nullptr;
 }
 
 std::shared_ptr<const ZorKeptSource> KeepFrameElement(const OOXMLElement* element)

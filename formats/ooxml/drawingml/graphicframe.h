@@ -35,7 +35,7 @@ public:
     bool WriteInto(OOXML::CSDObject* parent) const;
 
 private:
-    OOXML::CSDObject* m_copy;
+    OOXML::CSDObjectPtr m_copy;
 };
 
 // A kept copy of the element (none for a null element).

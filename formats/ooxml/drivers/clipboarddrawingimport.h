@@ -50,4 +50,4 @@ private:
 // The clipboard drawing package at the path read into a new document of one
 // slide. Null when the file is no clipboard drawing package (it cannot be
 // opened, or its main part is not a drawing).
-CZorDocumentPtr ImportClipboardDrawingPackage(const WCHAR* path);
+[[nodiscard]] CZorDocumentPtr ImportClipboardDrawingPackage(const WCHAR* path);

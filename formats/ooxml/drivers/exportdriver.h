@@ -60,12 +60,12 @@ public:
 
     // The full export into the package document the exporter owns (its main
     // part created). False when any part could not be written.
-    bool ExportPackage(CZorDocument* document, bool screenRequest, float pictureResolution,
-                       const PackageExportRecord* record = nullptr);
+    [[nodiscard]] bool ExportPackage(CZorDocument* document, bool screenRequest, float pictureResolution,
+                                     const PackageExportRecord* record = nullptr);
     // The export of a copied selection: pages are written through the model
     // (nothing copied, pending pages stay on their source), without document
     // properties and thumbnail.
-    bool ExportPackageForClipboard(CZorDocument* document);
+    [[nodiscard]] bool ExportPackageForClipboard(CZorDocument* document);
     // After the package document was saved: the temporary media go.
     bool FinishExport();
 
@@ -137,8 +137,9 @@ private:
 // the target as it was. After the save the document's pages that were never
 // read stay pending on the new file. False when the package could not be
 // written whole (nothing replaced the target) or a part could not be written.
-bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mode, bool screenRequest,
-                              float pictureResolution, ProgressSink* progress);
+[[nodiscard]] bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mode,
+                                            bool screenRequest, float pictureResolution,
+                                            ProgressSink* progress);
 // Whether the target's drive has room for the pictures written for the
 // package, with 3 MB more on drives that are not removable. A drive whose
 // free space cannot be read passes: the save itself then tells.

@@ -45,7 +45,7 @@ public:
 
     // The whole import into the document, from the package document the
     // importer owns (AdoptPackageDocument). True unless the user stopped it.
-    bool ImportPackage(CZorDocument* document);
+    [[nodiscard]] bool ImportPackage(CZorDocument* document);
 
     // The registries, by part name.
     PartRegistry<Qel::Memory::SharePtr<CZorSlideLayout>>& LayoutPages() { return m_layoutPages; }
@@ -112,10 +112,10 @@ bool ImportMasterLayouts(CSlideMasterPart& master, COOXMLFilterBase& filter,
 // import. A temporary package file (a decrypted copy) is deleted with the
 // package once the document no longer reads from it, or at once when it
 // cannot be opened.
-bool ImportPresentationPackage(const WCHAR* path, CZorDocument* document, ProgressSink* progress,
-                               bool temporaryFile = false);
+[[nodiscard]] bool ImportPresentationPackage(const WCHAR* path, CZorDocument* document,
+                                             ProgressSink* progress, bool temporaryFile = false);
 // The same for a file already opened on the open road: the package opens
 // from the source (sharing its zip archive) and the file is not opened
 // again. A file written over since the source opened it is not read.
-bool ImportPresentationPackage(CZorFileSource& source, CZorDocument* document, ProgressSink* progress,
-                               bool temporaryFile = false);
+[[nodiscard]] bool ImportPresentationPackage(CZorFileSource& source, CZorDocument* document,
+                                             ProgressSink* progress, bool temporaryFile = false);

@@ -49,13 +49,13 @@ public:
     // At import: decrypts an encrypted package into a private copy that becomes
     // the working path, with the password given or, without one, the one the
     // user enters. False ends the import (its message has been shown).
-    bool DecryptPackage(const WCHAR* sourcePath, IZorMarker* marker, const WCHAR* password);
+    [[nodiscard]] bool DecryptPackage(const WCHAR* sourcePath, IZorMarker* marker, const WCHAR* password);
     // A fresh private working path for the plain package that a save to an
     // encrypted file writes first (the extension kept).
-    bool PrepareEncryptedSave();
+    [[nodiscard]] bool PrepareEncryptedSave();
     // Writes the plain package at the working path encrypted with the
     // document's password to the destination, then deletes the plain copy.
-    bool EncryptPackage(IZorMarker* marker, const WCHAR* destination);
+    [[nodiscard]] bool EncryptPackage(IZorMarker* marker, const WCHAR* destination);
     // The package import the presentation items and the native item share:
     // the package at the working path (the source's path when none is set)
     // read into the marker's document, with the engine's progress (10 and
@@ -63,14 +63,14 @@ public:
     // is read through the source, not opened again; a decrypted copy is
     // read from its own path. 0 without a marker, its document or the
     // engine, or when the package cannot be read.
-    int ImportPresentation(IZorMarker* marker, CZorFileSource& source, int donePosition);
+    [[nodiscard]] int ImportPresentation(IZorMarker* marker, CZorFileSource& source, int donePosition);
     // The package export they share: the marker's document written as a
     // package of the export mode at the path. A document with an open
     // password is written to a private plain copy first and encrypted into
     // the path; when that fails the target is left as it was and the
     // progress is not completed. 0 without a marker, its document or the
     // engine, or when the package could not be written whole.
-    int ExportPresentation(IZorMarker* marker, const WCHAR* path, int mode, bool screenRequest);
+    [[nodiscard]] int ExportPresentation(IZorMarker* marker, const WCHAR* path, int mode, bool screenRequest);
     // Whether an export option text asks for screen-resolution pictures.
     static bool MatchesExportOption(const WCHAR* options);
     // The resolution saved pictures are compressed to (0: keep them).

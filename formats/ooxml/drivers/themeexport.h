@@ -48,5 +48,5 @@ private:
 // theme or an office theme) at the path, beside the target and renamed over
 // it; the document itself is left as it was. False, and nothing written,
 // when the document has no master or a part could not be written.
-bool WriteThemePackage(CZorDocument* document, const WCHAR* path, int mode, bool screenRequest,
-                       float pictureResolution);
+[[nodiscard]] bool WriteThemePackage(CZorDocument* document, const WCHAR* path, int mode, bool screenRequest,
+                                     float pictureResolution);

@@ -42,8 +42,8 @@ private:
 };
 
 // Opens the theme package at the path and imports it into the document.
-bool ImportThemePackage(const WCHAR* path, CZorDocument* document);
+[[nodiscard]] bool ImportThemePackage(const WCHAR* path, CZorDocument* document);
 // The same for a file already opened on the open road (not opened again).
-bool ImportThemePackage(CZorFileSource& source, CZorDocument* document);
+[[nodiscard]] bool ImportThemePackage(CZorFileSource& source, CZorDocument* document);
 // Gives the document the built-in default master, layouts and theme.
-bool ImportDefaultPresentation(CZorDocument* document);
+[[nodiscard]] bool ImportDefaultPresentation(CZorDocument* document);

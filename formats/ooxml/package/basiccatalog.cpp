@@ -51,10 +51,10 @@ void BasicCatalogAppendEscaped(std::string& out, const std::string& text)
 }
 
 // Parses catalogue XML into a free-standing element of a kind.
-BasicCatalogElement BasicCatalogParse(const std::string& xml, DWORD type)
+OOXML::CSDObjectPtr BasicCatalogParse(const std::string& xml, DWORD type)
 {
     if (xml.empty()) return {};
-    BasicCatalogElement element(CSDObject::Create(type));
+    CSDObjectPtr element = CSDObject::Create(type);
     COOXMLSaxReader reader;
     if (!element || !reader.ParseMemory(xml.data(), xml.size(), element.get())) return {};
     return element;
@@ -89,11 +89,6 @@ void BasicCatalogRelink(CSDObject* list, DWORD entryType, COOXMLPart* from,
 }
 
 } // namespace
-
-void BasicCatalogElementDeleter::operator()(CSDObject* element) const
-{
-    if (element) element->Destroy();
-}
 
 CZOR_BasicCatalogManager* CZOR_BasicCatalogManager::Instance()
 {
@@ -172,22 +167,22 @@ std::unique_ptr<CThemeDoc> CZOR_BasicCatalogManager::CreateMasterDocument()
     return document;
 }
 
-BasicCatalogElement CZOR_BasicCatalogManager::CreateHandoutMaster()
+OOXML::CSDObjectPtr CZOR_BasicCatalogManager::CreateHandoutMaster()
 {
     Instance();
     return BasicCatalogParse(LoadPartXml("handoutMaster.xml"), El::p_handoutMaster);
 }
 
-BasicCatalogElement CZOR_BasicCatalogManager::CreateNotesMaster()
+OOXML::CSDObjectPtr CZOR_BasicCatalogManager::CreateNotesMaster()
 {
     Instance();
     return BasicCatalogParse(LoadPartXml("notesMaster.xml"), El::p_notesMaster);
 }
 
-BasicCatalogElement CZOR_BasicCatalogManager::CreateTheme()
+OOXML::CSDObjectPtr CZOR_BasicCatalogManager::CreateTheme()
 {
     Instance();
-    BasicCatalogElement theme = BasicCatalogParse(LoadPartXml("theme.xml"), El::a_theme);
+    OOXML::CSDObjectPtr theme = BasicCatalogParse(LoadPartXml("theme.xml"), El::a_theme);
     if (!theme) return theme;
     // The stand-alone theme carries the display names of its theme and schemes.
     auto mapName = [](CSDObject* element) {

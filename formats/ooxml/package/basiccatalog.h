@@ -17,17 +17,11 @@
 #include <memory>
 #include <string>
 
+#include "ooxml/sdobjectptr.h"
+
 namespace OOXML {
-class CSDObject;
 class CThemeDoc;
 } // namespace OOXML
-
-// Frees a free-standing element tree the catalogue handed out.
-struct BasicCatalogElementDeleter
-{
-    void operator()(OOXML::CSDObject* element) const;
-};
-using BasicCatalogElement = std::unique_ptr<OOXML::CSDObject, BasicCatalogElementDeleter>;
 
 class CZOR_BasicCatalogManager
 {
@@ -44,9 +38,9 @@ public:
     // A free-standing p:handoutMaster, p:notesMaster or a:theme; null when its
     // data cannot be read. The stand-alone theme's four names are the
     // display names the theme name mapping gives.
-    static BasicCatalogElement CreateHandoutMaster();
-    static BasicCatalogElement CreateNotesMaster();
-    static BasicCatalogElement CreateTheme();
+    static OOXML::CSDObjectPtr CreateHandoutMaster();
+    static OOXML::CSDObjectPtr CreateNotesMaster();
+    static OOXML::CSDObjectPtr CreateTheme();
 
     // The XML of a catalogue file ("slideMaster.xml") with its texts put in;
     // empty when the file cannot be read.

@@ -14,15 +14,6 @@ namespace Qel::Shape::OOXml {
 
 namespace {
 
-struct DrawingResourceDeleter
-{
-    void operator()(OOXML::CSDObject* e) const
-    {
-        if (e) e->Destroy();
-    }
-};
-using DrawingResourceElement = std::unique_ptr<OOXML::CSDObject, DrawingResourceDeleter>;
-
 // The folder pictures are looked for in: the given one, else the current
 // directory (a directory name longer than 260 characters counts as none).
 CQelStringW DrawingResourceFolder(const CQelStringW& folder)
@@ -68,16 +59,12 @@ int QelDrawingRelationship::ReadAttributes(const OOXML::CSDObject& element, cons
 
 QelDrawingBody::QelDrawingBody() = default;
 
-QelDrawingBody::~QelDrawingBody()
-{
-    for (auto& [id, element] : m_objects)
-        if (element) element->Destroy();
-}
+QelDrawingBody::~QelDrawingBody() = default;
 
 OOXML::CSDObject* QelDrawingBody::GetObjectByID(DWORD elementId) const
 {
     const auto it = m_objects.find(elementId);
-    return it == m_objects.end() ? nullptr : it->second;
+    return it == m_objects.end() ? nullptr : it->second.get();
 }
 
 QelDrawing::QelDrawing() = default;
@@ -127,7 +114,7 @@ void QelDrawing::Take(OOXML::CSDObject& root, const CQelStringW& folder)
 
 std::unique_ptr<QelDrawing> QelDrawing::ReadFile(const CQelStringW& path, const CQelStringW& folder)
 {
-    DrawingResourceElement root(OOXML::CSDObject::Create(OOXML::El::zp_drawing));
+    const OOXML::CSDObjectPtr root = OOXML::CSDObject::Create(OOXML::El::zp_drawing);
     OOXML::COOXMLSaxReader reader;
     if (!root || !reader.ParseFile(path.GetString(), root.get())) return nullptr;
     auto drawing = std::make_unique<QelDrawing>();
@@ -137,7 +124,7 @@ std::unique_ptr<QelDrawing> QelDrawing::ReadFile(const CQelStringW& path, const 
 
 std::unique_ptr<QelDrawing> QelDrawing::ReadMemory(const void* data, size_t size, const CQelStringW& folder)
 {
-    DrawingResourceElement root(OOXML::CSDObject::Create(OOXML::El::zp_drawing));
+    const OOXML::CSDObjectPtr root = OOXML::CSDObject::Create(OOXML::El::zp_drawing);
     OOXML::COOXMLSaxReader reader;
     if (!root || !data || !reader.ParseMemory(data, size, root.get())) return nullptr;
     auto drawing = std::make_unique<QelDrawing>();

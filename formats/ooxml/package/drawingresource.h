@@ -10,15 +10,12 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
+#include "ooxml/sdobjectptr.h"
 #include "platform/base/wintypes.h"
 
 #include <map>
 #include <memory>
 #include <vector>
-
-namespace OOXML {
-class CSDObject;
-}
 
 namespace Qel::Shape::OOXml {
 
@@ -98,7 +95,7 @@ public:
 
 private:
     friend class QelDrawing;
-    std::map<DWORD, OOXML::CSDObject*> m_objects; // owned, free-standing
+    std::map<DWORD, OOXML::CSDObjectPtr> m_objects; // free-standing
     std::unique_ptr<QelDrawingRelationships> m_relationships;
 };
 

@@ -193,9 +193,9 @@ bool ReadAgileBody(Cursor& in, const ByteBuffer& bytes, PackageEncryptionInfo& i
     if (!in.U32(reserved) || reserved != 0x40) return false;
     const size_t at = in.Position();
     if (at >= bytes.size()) return false;
-    OOXML::CSDObject* root = OOXML::CSDObject::Create(OOXML::El::enc_encryption);
+    const OOXML::CSDObjectPtr root = OOXML::CSDObject::Create(OOXML::El::enc_encryption);
     const bool parsed =
-        root && OOXML::OOXMLCreateSaxReader()->ParseMemory(bytes.data() + at, bytes.size() - at, root);
+        root && OOXML::OOXMLCreateSaxReader()->ParseMemory(bytes.data() + at, bytes.size() - at, root.get());
     bool ok = false;
     if (parsed) {
         const OOXML::CSDObject* keyData = root->GetFirstChild(OOXML::El::enc_keyData);
@@ -234,7 +234,6 @@ bool ReadAgileBody(Cursor& in, const ByteBuffer& bytes, PackageEncryptionInfo& i
             }
         }
     }
-    if (root) root->Destroy();
     return ok;
 }
 

@@ -183,7 +183,7 @@ SharePtr<CZorNotesMaster> CNotesMasterPart::CreateDefaultNotesMaster(CZorDocumen
                                                                      const SharePtr<Qel::Shape::Theme>& theme)
 {
     SetDocument(document);
-    BasicCatalogElement element = CZOR_BasicCatalogManager::CreateNotesMaster();
+    OOXML::CSDObjectPtr element = CZOR_BasicCatalogManager::CreateNotesMaster();
     if (!element) return {};
     SetPageRef(MakeNotesMasterPage(theme));
     CZOR_NotesMaster importer(element.get(), this, *m_page);
@@ -198,7 +198,7 @@ CHandoutMasterPart::CreateDefaultHandoutMaster(CZorDocument* document,
                                                const SharePtr<Qel::Shape::Theme>& theme)
 {
     SetDocument(document);
-    BasicCatalogElement element = CZOR_BasicCatalogManager::CreateHandoutMaster();
+    OOXML::CSDObjectPtr element = CZOR_BasicCatalogManager::CreateHandoutMaster();
     if (!element) return {};
     SetPageRef(MakeHandoutMasterPage(theme));
     CZOR_HandoutMaster importer(element.get(), this, *m_page);

@@ -220,7 +220,7 @@ int CThemeOverridePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZ
 
 SharePtr<Qel::Shape::Theme> CreateDefaultTheme()
 {
-    BasicCatalogElement element = CZOR_BasicCatalogManager::CreateTheme();
+    OOXML::CSDObjectPtr element = CZOR_BasicCatalogManager::CreateTheme();
     if (!element) return {};
     return CZORD_OfficeStyleSheet(element.get(), nullptr).GetTheme();
 }

@@ -358,20 +358,17 @@ int ExportListStyle(OOXMLElement* parent, DWORD type, CPartBase& part, const IZo
     const auto& writer = RegisteredWriter(GetPartElementWriters().textListStyle, "textListStyle");
     OOXMLElement* target = parent ? parent->SetChild(type) : nullptr;
     if (!writer || !target) return 0;
-    OOXMLElement* scratch = OOXML::CSDObject::Create(El::p_notesMaster);
+    const OOXML::CSDObjectPtr scratch = OOXML::CSDObject::Create(El::p_notesMaster);
     if (!scratch) return 0;
-    int result = writer(scratch, part, style);
+    int result = writer(scratch.get(), part, style);
     OOXMLElement* written = scratch->GetChildAt(0);
     if (!written) result = 0;
     while (written && written->GetChildCount()) {
-        OOXMLElement* child = written->DetachChild(written->GetChildAt(0));
-        if (!child || !target->AppendChild(child)) {
-            if (child) child->Destroy();
+        if (!target->AppendChild(written->DetachChild(written->GetChildAt(0)))) {
             result = 0;
             break;
         }
     }
-    scratch->Destroy();
     return result;
 }
 

@@ -23,16 +23,6 @@ namespace EffectGeneratorsImpl {
 
 using namespace EffectTemplates;
 
-// A tree being built: released when a builder throws.
-struct TreeDeleter
-{
-    void operator()(CSDObject* tree) const
-    {
-        if (tree) tree->Destroy();
-    }
-};
-using TreeHolder = std::unique_ptr<CSDObject, TreeDeleter>;
-
 const Template* FindTemplate(int effectId)
 {
     const std::span<const Template> all = Templates();
@@ -267,10 +257,11 @@ void AddBehaviour(CSDObject* list, const Behaviour& b, unsigned nodeId, CPartBas
     }
 }
 
-CSDObject* Build(const Template& t, int subtype, CPartBase* part)
+OOXML::CSDObjectPtr Build(const Template& t, int subtype, CPartBase* part)
 {
     if (subtype == 0 && t.defaultSubtype != 0) subtype = t.defaultSubtype;
-    TreeHolder tree(CSDObject::Create(El::p_par));
+    // The tree being built goes with its owner when a builder throws.
+    OOXML::CSDObjectPtr tree = CSDObject::Create(El::p_par);
     CSDObject* node = tree ? tree->SetChild(El::p_cTn) : nullptr;
     if (!node) return nullptr;
     const bool nodeTemplate = t.effectClass == Class::Template;
@@ -297,10 +288,10 @@ CSDObject* Build(const Template& t, int subtype, CPartBase* part)
         AddBehaviour(list, b, nodeId++, part);
     // Playing a medium from its start brings no sound of its own.
     if (!nodeTemplate && t.effectId != 501) AddEffectSound(node, part);
-    return tree.release();
+    return tree;
 }
 
-CSDObject* BuildInRange(int subtype, int effectId, CPartBase* part, int first, int last)
+OOXML::CSDObjectPtr BuildInRange(int subtype, int effectId, CPartBase* part, int first, int last)
 {
     if (effectId < first || effectId > last) return nullptr;
     const Template* t = FindTemplate(effectId);
@@ -309,22 +300,22 @@ CSDObject* BuildInRange(int subtype, int effectId, CPartBase* part, int first, i
 
 } // namespace EffectGeneratorsImpl
 
-CSDObject* BuildEntranceEffectTiming(int subtype, int effectId, CPartBase* part)
+OOXML::CSDObjectPtr BuildEntranceEffectTiming(int subtype, int effectId, CPartBase* part)
 {
     return EffectGeneratorsImpl::BuildInRange(subtype, effectId, part, 1, 58);
 }
 
-CSDObject* BuildEmphasisEffectTiming(int subtype, int effectId, CPartBase* part)
+OOXML::CSDObjectPtr BuildEmphasisEffectTiming(int subtype, int effectId, CPartBase* part)
 {
     return EffectGeneratorsImpl::BuildInRange(subtype, effectId, part, 101, 137);
 }
 
-CSDObject* BuildExitEffectTiming(int subtype, int effectId, CPartBase* part)
+OOXML::CSDObjectPtr BuildExitEffectTiming(int subtype, int effectId, CPartBase* part)
 {
     return EffectGeneratorsImpl::BuildInRange(subtype, effectId, part, 201, 258);
 }
 
-CSDObject* BuildPathAndMediaTiming(int subtype, int effectId, CPartBase* part)
+OOXML::CSDObjectPtr BuildPathAndMediaTiming(int subtype, int effectId, CPartBase* part)
 {
     return EffectGeneratorsImpl::BuildInRange(subtype, effectId, part, 301, 506);
 }

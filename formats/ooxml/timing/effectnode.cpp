@@ -309,8 +309,8 @@ void EndEffectNode(CSDObject& node, CPartBase* part)
     // The file's effect is kept for saving: as it was read while the event
     // stays as it is, as the template of the effect once it is edited.
     if (node.GetParent()) {
-        if (CSDObject* copy = node.GetParent()->Clone())
-            event->keptMarkup = std::make_unique<CKeptEffectMarkup>(copy);
+        if (OOXML::CSDObjectPtr copy = node.GetParent()->Clone())
+            event->keptMarkup = std::make_unique<CKeptEffectMarkup>(std::move(copy));
     }
     if (info->effectFailed) group->RemoveEvent(event);
     info->currentEvent = nullptr;

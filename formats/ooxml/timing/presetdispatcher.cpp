@@ -3,7 +3,7 @@
 #include "formats/ooxml/timing/effectgenerators.h"
 #include "formats/ooxml/timing/timingexport.h"
 
-OOXML::CSDObject* BuildPresetTiming(int subtype, int effectId, CPartBase* part)
+OOXML::CSDObjectPtr BuildPresetTiming(int subtype, int effectId, CPartBase* part)
 {
     if (effectId >= 1 && effectId <= 58) return BuildEntranceEffectTiming(subtype, effectId, part);
     if (effectId >= 101 && effectId <= 137) return BuildEmphasisEffectTiming(subtype, effectId, part);
@@ -12,7 +12,7 @@ OOXML::CSDObject* BuildPresetTiming(int subtype, int effectId, CPartBase* part)
     return nullptr;
 }
 
-OOXML::CSDObject* BuildMediaNodeTemplate(int effectId)
+OOXML::CSDObjectPtr BuildMediaNodeTemplate(int effectId)
 {
     if (effectId != kAudioNodeTemplateId && effectId != kVideoNodeTemplateId) return nullptr;
     return BuildPathAndMediaTiming(0, effectId, nullptr);

@@ -73,11 +73,7 @@ bool KeptTimingWritable(const CKeptTimingMarkup& kept, CZorActiveSlide& slide,
 
 int WriteKeptTiming(CSDObject* root, const CKeptTimingMarkup& kept)
 {
-    CSDObject* copy = kept.Get()->Clone();
-    if (!copy) return 0;
-    if (root->AppendChild(copy)) return 1;
-    copy->Destroy();
-    return 0;
+    return root->AppendChild(kept.Get()->Clone()) ? 1 : 0;
 }
 
 // Takes a copy of every event that keeps its tree as read, and of the
@@ -119,10 +115,7 @@ void ReportTimingFailure(CPartBase* part)
 
 // ---- kept markup
 
-CKeptTimingMarkup::~CKeptTimingMarkup()
-{
-    if (m_element) m_element->Destroy();
-}
+CKeptTimingMarkup::~CKeptTimingMarkup() = default;
 
 std::unique_ptr<IZorKeptMarkup> CKeptTimingMarkup::Clone() const
 {
@@ -136,10 +129,7 @@ void CKeptTimingMarkup::SetSnapshot(std::unique_ptr<Stsa::AnimationTimeline> tim
     m_snapshot = std::move(timeline);
 }
 
-CKeptEffectMarkup::~CKeptEffectMarkup()
-{
-    if (m_element) m_element->Destroy();
-}
+CKeptEffectMarkup::~CKeptEffectMarkup() = default;
 
 std::unique_ptr<IZorKeptMarkup> CKeptEffectMarkup::Clone() const
 {
@@ -715,8 +705,8 @@ int ImportSlideTiming(CSDObject* element, CPartBase& part, CZorBaseSlide& page)
     }
     // The markup as read is what a save writes back while the timeline is
     // as read, beside the timeline or without one.
-    if (CSDObject* copy = element->Clone()) {
-        auto kept = std::make_unique<CKeptTimingMarkup>(copy);
+    if (OOXML::CSDObjectPtr copy = element->Clone()) {
+        auto kept = std::make_unique<CKeptTimingMarkup>(std::move(copy));
         kept->SetSnapshot(std::move(snapshot));
         slide->SetKeptTiming(std::move(kept));
     }

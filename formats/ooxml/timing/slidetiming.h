@@ -33,19 +33,18 @@
 class CKeptTimingMarkup final : public IZorKeptMarkup
 {
 public:
-    // Takes the free-standing element over.
-    explicit CKeptTimingMarkup(OOXML::CSDObject* element) : m_element(element) {}
+    explicit CKeptTimingMarkup(OOXML::CSDObjectPtr element) : m_element(std::move(element)) {}
     CKeptTimingMarkup(const CKeptTimingMarkup&) = delete;
     CKeptTimingMarkup& operator=(const CKeptTimingMarkup&) = delete;
     ~CKeptTimingMarkup() override;
     std::unique_ptr<IZorKeptMarkup> Clone() const override;
-    const OOXML::CSDObject* Get() const { return m_element; }
+    const OOXML::CSDObject* Get() const { return m_element.get(); }
     // The timeline as read (null: the import kept none).
     const Stsa::AnimationTimeline* Snapshot() const { return m_snapshot.get(); }
     void SetSnapshot(std::unique_ptr<Stsa::AnimationTimeline> timeline);
 
 private:
-    OOXML::CSDObject* m_element;
+    OOXML::CSDObjectPtr m_element;
     std::unique_ptr<Stsa::AnimationTimeline> m_snapshot;
 };
 
@@ -56,20 +55,19 @@ private:
 class CKeptEffectMarkup final : public IZorKeptMarkup
 {
 public:
-    // Takes the free-standing element over.
-    explicit CKeptEffectMarkup(OOXML::CSDObject* element) : m_element(element) {}
+    explicit CKeptEffectMarkup(OOXML::CSDObjectPtr element) : m_element(std::move(element)) {}
     CKeptEffectMarkup(const CKeptEffectMarkup&) = delete;
     CKeptEffectMarkup& operator=(const CKeptEffectMarkup&) = delete;
     ~CKeptEffectMarkup() override;
     std::unique_ptr<IZorKeptMarkup> Clone() const override;
-    const OOXML::CSDObject* Get() const { return m_element; }
+    const OOXML::CSDObject* Get() const { return m_element.get(); }
     // The event as read (null until the import ends).
     const Stsa::AnimationEvent* Snapshot() const { return m_snapshot.get(); }
     // Keeps a copy of the event (without its kept markup).
     void TakeSnapshot(const Stsa::AnimationEvent& event);
 
 private:
-    OOXML::CSDObject* m_element;
+    OOXML::CSDObjectPtr m_element;
     std::unique_ptr<Stsa::AnimationEvent> m_snapshot;
 };
 

@@ -64,11 +64,7 @@ void CopyAttributes(const CSDObject& source, CSDObject& target, const DWORD (&at
 int CloneInto(const CSDObject* child, CSDObject* target)
 {
     if (!child || !target) return 0;
-    CSDObject* copy = child->Clone();
-    if (!copy) return 0;
-    if (target->AppendChild(copy)) return 1;
-    copy->Destroy();
-    return 0;
+    return target->AppendChild(child->Clone()) ? 1 : 0;
 }
 
 Stsa::AnimationEvent* CurrentEvent(CPartBase* part)
@@ -1460,7 +1456,7 @@ int CZOR_SlideTiming_Export::WriteEffect(int presetId, CSDObject* list, int pres
 
     // The effect's tree: as it was read, else generated.
     CSDObject* source = nullptr;
-    CSDObject* generated = nullptr;
+    OOXML::CSDObjectPtr generated;
     info->readTemplate = info->keepReadValues = false;
     if (const CKeptEffectMarkup* read = TimingExportImpl::ReadEffectOf(*event)) {
         source = const_cast<CSDObject*>(read->Get());
@@ -1469,7 +1465,7 @@ int CZOR_SlideTiming_Export::WriteEffect(int presetId, CSDObject* list, int pres
             m_keepReadEffects && read->Snapshot() && SameEventContent(*event, *read->Snapshot());
     } else if (PresetTimingBuilder builder = GetPresetTimingBuilder()) {
         generated = builder(subtype, effectId, m_part);
-        source = generated;
+        source = generated.get();
     }
     if (!source) return 0;
 
@@ -1482,7 +1478,6 @@ int CZOR_SlideTiming_Export::WriteEffect(int presetId, CSDObject* list, int pres
         if (effectId > 500 && event->property.mediaKind != 0) AddMediaNode(event->property.mediaKind);
     }
     info->readTemplate = info->keepReadValues = false;
-    if (generated) generated->Destroy();
     return result;
 }
 
@@ -1495,7 +1490,7 @@ int CZOR_SlideTiming_Export::AddMediaNode(int mediaKind)
     if (!kind || m_mediaShapesWritten.count(event->shapeId)) return 0;
     // The shape's medium as the slide was read with it, else the template.
     const CSDObject* source = nullptr;
-    CSDObject* generated = nullptr;
+    OOXML::CSDObjectPtr generated;
     const bool savedRead = info->readTemplate, savedKeep = info->keepReadValues;
     if (const CSDObject* list = TimingExportImpl::RootListOf(m_readTiming))
         for (const CSDObject* child : list->GetChildList())
@@ -1521,7 +1516,6 @@ int CZOR_SlideTiming_Export::AddMediaNode(int mediaKind)
     }
     info->readTemplate = savedRead;
     info->keepReadValues = savedKeep;
-    if (generated) generated->Destroy();
     return result;
 }
 
@@ -1596,6 +1590,6 @@ int CZOR_SlideTiming_Export::WriteBuildList()
             if (ReadShapeIdAttribute(*read, At::spid, &id) && PageHasShape(page, id))
                 TimingExportImpl::CloneInto(read, list);
         }
-    if (list->GetChildCount() == 0) list->Destroy();
+    if (list->GetChildCount() == 0) m_timing->RemoveChild(list);
     return 1;
 }

@@ -39,7 +39,7 @@ class AnimationTimeline;
 // Effect ids: the entrance preset id, 100 + the emphasis id, 200 + the exit
 // id, 301 a motion path, 501 play and 502 pause or resume a medium, 506 stop
 // it, 503 and 504 the sound and video node templates (subtype 0, no part).
-using PresetTimingBuilder = OOXML::CSDObject* (*)(int subtype, int effectId, CPartBase* part);
+using PresetTimingBuilder = OOXML::CSDObjectPtr (*)(int subtype, int effectId, CPartBase* part);
 void SetPresetTimingBuilder(PresetTimingBuilder builder);
 PresetTimingBuilder GetPresetTimingBuilder();
 constexpr int kAudioNodeTemplateId = 503;
@@ -87,8 +87,7 @@ public:
         if (info && info->readTemplate)
             for (const OOXML::CSDObject* child : this->m_source->GetChildList())
                 if (!Handled().count(child->GetType())) {
-                    OOXML::CSDObject* copy = child->Clone();
-                    if (copy && !m_target->AppendChild(copy)) copy->Destroy();
+                    m_target->AppendChild(child->Clone());
                 }
         return result;
     }

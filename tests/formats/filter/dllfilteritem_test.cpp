@@ -116,7 +116,8 @@ TEST_F(DllFilterItems, LibraryItemsBelongToTheManagerThatLoadedThem)
     loading.reset();
     const std::string path = Write("deck.pptx", "not a package");
     WCHAR name[32] = {};
-    plain.DetectFormatEx(QelUtf8ToUtf16(path).c_str(), name, 32);
+    // The detection only loads the lists here: what it finds does not matter.
+    static_cast<void>(plain.DetectFormatEx(QelUtf8ToUtf16(path).c_str(), name, 32));
     EXPECT_FALSE(hasLibraryItem(plain.GetList(2)));
     std::filesystem::remove_all(other);
 }

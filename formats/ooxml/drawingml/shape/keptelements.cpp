@@ -98,17 +98,11 @@ std::string KeptAttributesOf(const OOXML::CSDObject* e)
 
 } // namespace
 
-KeptElements::~KeptElements()
-{
-    for (const Entry& entry : m_kept)
-        if (entry.copy) entry.copy->Destroy();
-}
+KeptElements::~KeptElements() = default;
 
 void KeptElements::Keep(DWORD parent, const OOXML::CSDObject* child)
 {
-    OOXML::CSDObject* copy = child->Clone();
-    if (!copy) return;
-    m_kept.push_back({parent, copy});
+    if (OOXML::CSDObjectPtr copy = child->Clone()) m_kept.push_back({parent, std::move(copy)});
 }
 
 void KeptElements::KeepChild(const OOXML::CSDObject* child)
@@ -249,13 +243,13 @@ void KeptElements::WriteChildrenInto(OOXML::CSDObject* e,
     std::set<std::string> named;
     for (const Entry& entry : m_kept) {
         if (entry.parent != e->GetType() ||
-            written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy)}) ||
-            (wanted && !wanted(entry.copy)))
+            written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy.get())}) ||
+            (wanted && !wanted(entry.copy.get())))
             continue;
         entries.push_back(&entry);
-        CollectKeptIds(entry.copy, named);
+        CollectKeptIds(entry.copy.get(), named);
         for (const KeptRelation& relation : m_relations)
-            if (NamesIdInText(entry.copy, relation.id)) named.insert(relation.id);
+            if (NamesIdInText(entry.copy.get(), relation.id)) named.insert(relation.id);
     }
     if (entries.empty()) return;
     // The parts the copies name, related again from the part they go into.
@@ -265,10 +259,11 @@ void KeptElements::WriteChildrenInto(OOXML::CSDObject* e,
     const RelationshipRenames renames =
         relations.empty() ? RelationshipRenames() : WriteRelations(e->GetPart(), relations);
     for (const Entry* entry : entries) {
-        OOXML::CSDObject* copy = entry->copy->Clone();
+        OOXML::CSDObjectPtr copy = entry->copy->Clone();
         if (!copy) continue;
-        if (!renames.empty()) RenameKeptIds(copy, renames);
-        if (!e->AppendChild(copy)) copy->Destroy();
+        if (!renames.empty()) RenameKeptIds(copy.get(), renames);
+        // A copy that cannot go into e goes with its owner.
+        e->AppendChild(std::move(copy));
     }
 }
 
@@ -279,25 +274,21 @@ KeptMarkupPtr KeptElements::Share(std::unique_ptr<KeptElements> kept, OOXML::COO
     // cannot keep their ids true: they are left out.
     if (!from) {
         std::vector<Entry> left;
-        for (const Entry& entry : kept->m_kept) {
-            if (DropLinkedExtensions(entry.copy))
-                left.push_back(entry);
-            else
-                entry.copy->Destroy();
-        }
+        for (Entry& entry : kept->m_kept)
+            if (DropLinkedExtensions(entry.copy.get())) left.push_back(std::move(entry));
         kept->m_kept = std::move(left);
         if (kept->IsEmpty()) return nullptr;
     }
     std::set<std::string> named;
     for (const Entry& entry : kept->m_kept)
-        CollectKeptIds(entry.copy, named);
+        CollectKeptIds(entry.copy.get(), named);
     if (from) {
         for (int i = 0; i < from->GetRelationshipCount(); ++i) {
             OOXML::COOXMLRelationship rel;
             if (!from->GetRelationshipAt(i, &rel)) continue;
             const std::string id = QelUtf16ToUtf8(rel.id.GetString());
             for (const Entry& entry : kept->m_kept)
-                if (NamesIdInText(entry.copy, id)) named.insert(id);
+                if (NamesIdInText(entry.copy.get(), id)) named.insert(id);
         }
     }
     if (from && !named.empty())
@@ -318,7 +309,7 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
     auto joined = std::make_unique<KeptElements>();
     for (const KeptElements* source : {old, extra}) {
         for (const Entry& entry : source->m_kept)
-            joined->Keep(entry.parent, entry.copy);
+            joined->Keep(entry.parent, entry.copy.get());
         joined->m_defaults.insert(joined->m_defaults.end(), source->m_defaults.begin(),
                                   source->m_defaults.end());
         joined->m_relations.insert(joined->m_relations.end(), source->m_relations.begin(),

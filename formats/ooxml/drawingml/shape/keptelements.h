@@ -88,7 +88,7 @@ private:
     struct Entry
     {
         DWORD parent;
-        OOXML::CSDObject* copy;
+        OOXML::CSDObjectPtr copy;
     };
     struct DefaultAttribute
     {

@@ -14,15 +14,6 @@ namespace Qel::Shape::OOXml {
 
 namespace {
 
-struct ElementDeleter
-{
-    void operator()(OOXML::CSDObject* e) const
-    {
-        if (e) e->Destroy();
-    }
-};
-using ElementPtr = std::unique_ptr<OOXML::CSDObject, ElementDeleter>;
-
 // Whether a child of a shape tree named so (with its prefix) is one the
 // loaders make a form of.
 bool IsFormElement(std::string_view name)
@@ -133,14 +124,14 @@ void OOXmlFormsLoader::Load(const StreamDataPtr& data)
     if (IsEmpty(data)) return;
     ULONG size = 0;
     const BYTE* bytes = data->GetBytes(&size);
-    ElementPtr drawing(OOXML::CSDObject::Create(OOXML::El::zp_drawing));
+    const OOXML::CSDObjectPtr drawing = OOXML::CSDObject::Create(OOXML::El::zp_drawing);
     OOXML::COOXMLSaxReader reader;
     if (drawing && reader.ParseMemory(bytes, size, drawing.get())) LoadDrawing(drawing.get());
 }
 
 void OOXmlFormsLoader::LoadFile(const CQelStringW& path)
 {
-    ElementPtr drawing(OOXML::CSDObject::Create(OOXML::El::zp_drawing));
+    const OOXML::CSDObjectPtr drawing = OOXML::CSDObject::Create(OOXML::El::zp_drawing);
     OOXML::COOXMLSaxReader reader;
     if (drawing && reader.ParseFile(path.GetString(), drawing.get())) LoadDrawing(drawing.get());
 }
@@ -187,7 +178,7 @@ Memory::SharePtr<Form> OOXmlFormsLoader::Make(unsigned index)
     std::string one;
     one.reserve(m_head.size() + (end - begin) + m_tail.size());
     one.append(m_head).append(m_bytes, begin, end - begin).append(m_tail);
-    ElementPtr drawing(OOXML::CSDObject::Create(OOXML::El::zp_drawing));
+    const OOXML::CSDObjectPtr drawing = OOXML::CSDObject::Create(OOXML::El::zp_drawing);
     OOXML::COOXMLSaxReader reader;
     if (!drawing || !reader.ParseMemory(one.data(), one.size(), drawing.get())) return {};
     const OOXML::CSDObject* body = drawing->GetFirstChild(OOXML::El::zp_body);

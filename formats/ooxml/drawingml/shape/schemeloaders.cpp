@@ -24,15 +24,6 @@ namespace {
 
 const WCHAR* const kBuiltInSchemeNameKorean = u"퀼로르오피스";
 
-struct SchemeLoadersElementDeleter
-{
-    void operator()(OOXML::CSDObject* e) const
-    {
-        if (e) e->Destroy();
-    }
-};
-using SchemeLoadersElementPtr = std::unique_ptr<OOXML::CSDObject, SchemeLoadersElementDeleter>;
-
 // The "*.xml" files of a folder, in the order the file system lists them.
 std::vector<std::filesystem::path> XmlFiles(const CQelStringW& folder)
 {
@@ -128,7 +119,7 @@ void OOXmlSchemeFolderLoader<Scheme>::Load(const CQelStringW& folder)
     const std::unique_ptr<OOXML::COOXMLSaxReader> reader = OOXML::OOXMLCreateSaxReader();
     for (const std::filesystem::path& file : XmlFiles(folder)) {
         const CQelStringW path(QelUtf8ToUtf16(file.string()).c_str());
-        SchemeLoadersElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
+        const OOXML::CSDObjectPtr element = OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement);
         if (!element || !reader->ParseFile(path.GetString(), element.get())) continue;
         std::unique_ptr<Scheme> scheme = SchemeKind<Scheme>::Import(element.get());
         if (!scheme) continue;
@@ -146,7 +137,7 @@ void OOXmlSchemeFolderLoader<Scheme>::Load(const CQelStringW& folder)
 template <class Scheme>
 bool OOXmlSchemeFolderLoader<Scheme>::Save(const Scheme& scheme, const CQelStringW& folder)
 {
-    SchemeLoadersElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
+    const OOXML::CSDObjectPtr element = OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement);
     if (!element) return false;
     SchemeKind<Scheme>::Export(scheme, element.get());
     std::u16string path = folder.GetString();

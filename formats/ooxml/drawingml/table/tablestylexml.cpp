@@ -28,15 +28,6 @@ using namespace Qel::Shape::Table;
 using Memory::SharePtr;
 using Memory::UniquePtr;
 
-struct StyleXmlElementDeleter
-{
-    void operator()(CSDObject* e) const
-    {
-        if (e) e->Destroy();
-    }
-};
-using StyleXmlElementPtr = std::unique_ptr<CSDObject, StyleXmlElementDeleter>;
-
 // The part elements and their codes, in the order the parts are written.
 struct PartElement
 {
@@ -356,7 +347,7 @@ void ExportTableStyles(CSDObject* list, const TableStyleList& documentStyles, Pi
 
 void OOXmlTableStylesLoader::Load(const CQelStringW& path, TableStyleMap& styles)
 {
-    StyleXmlElementPtr list(CSDObject::Create(El::a_tblStyleLst));
+    const CSDObjectPtr list = CSDObject::Create(El::a_tblStyleLst);
     COOXMLSaxReader reader;
     if (!list || !reader.ParseFile(path.GetString(), list.get())) return;
     for (const CSDObject* child : list->GetChildList()) {

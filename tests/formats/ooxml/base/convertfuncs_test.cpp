@@ -71,20 +71,18 @@ TEST(ConvertFuncsTest, FieldTypesByTheirExactNames)
 TEST(ConvertFuncsTest, APlaceholderIsFoundInTheShapesPropertiesNotInAGroups)
 {
     auto withPlaceholder = [](DWORD propertiesType) {
-        OOXML::CSDObject* properties = OOXML::CSDObject::Create(propertiesType);
+        OOXML::CSDObjectPtr properties = OOXML::CSDObject::Create(propertiesType);
         properties->SetChild(OOXML::El::p_nvPr)->SetChild(OOXML::El::p_ph);
         return properties;
     };
     for (DWORD type :
          {OOXML::El::p_nvSpPr, OOXML::El::p_nvPicPr, OOXML::El::p_nvCxnSpPr, OOXML::El::p_nvGraphicFramePr}) {
-        OOXML::CSDObject* properties = withPlaceholder(type);
-        OOXML::CSDObject* const children[] = {properties};
+        const OOXML::CSDObjectPtr properties = withPlaceholder(type);
+        OOXML::CSDObject* const children[] = {properties.get()};
         EXPECT_TRUE(ShapeHasPlaceholder(children)) << type;
-        properties->Destroy();
     }
-    OOXML::CSDObject* group = withPlaceholder(OOXML::El::p_nvGrpSpPr);
-    OOXML::CSDObject* const children[] = {group};
+    const OOXML::CSDObjectPtr group = withPlaceholder(OOXML::El::p_nvGrpSpPr);
+    OOXML::CSDObject* const children[] = {group.get()};
     EXPECT_FALSE(ShapeHasPlaceholder(children));
     EXPECT_FALSE(ShapeHasPlaceholder({}));
-    group->Destroy();
 }

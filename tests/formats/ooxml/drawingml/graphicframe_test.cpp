@@ -212,7 +212,7 @@ TEST(GraphicFrames, DiagramsDrawFromTheirDrawingPartAsAGroupPlacedInTheFrame)
     // Saved (into slide 2): the diagram frame again, with the data and the
     // drawing parts as the file had them; read back, the same group.
     OOXMLElement* cSld = deck.Root("/ppt/slides/slide2.xml")->GetFirstChild(El::p_cSld);
-    cSld->GetFirstChild(El::p_spTree)->Destroy();
+    cSld->RemoveChild(cSld->GetFirstChild(El::p_spTree));
     OOXMLElement* out = cSld->SetChild(El::p_spTree);
     CSlidePart& target = deck.Reading(2);
     ExportShapeTree(out, forms, target);

@@ -37,8 +37,7 @@ OOXML::CSDObject* Place(DeckFixture& deck, const std::string& xml = "<a:hlinkCli
 {
     ElementPtr e = Parse(El::a_hlinkClick, xml);
     OOXML::CSDObject* root = deck.Root(kHyperlinkSlide1);
-    if (!e || !root || !root->AppendChild(e.get())) return nullptr;
-    return e.release();
+    return root ? root->AppendChild(std::move(e)) : nullptr;
 }
 
 std::string ReadFile(const std::string& path)

@@ -50,8 +50,8 @@ Loaded NvPropsLoad(DeckFixture& deck, const std::string& nvPr, const std::string
                             "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
                             "cy=\"914400\"/></a:xfrm>"
                             "</p:spPr></p:sp>");
-    if (!e || !deck.Root("/ppt/slides/slide1.xml")->AppendChild(e.get())) return out;
-    out.element = e.release();
+    out.element = deck.Root("/ppt/slides/slide1.xml")->AppendChild(std::move(e));
+    if (!out.element) return out;
     const SharePtr<Form> library = Qel::Shape::OOXml::LoadChild(out.element);
     if (placeholder)
         CZorPlaceholderFactory::Create()->Wrap(out.form, library);
@@ -92,8 +92,8 @@ TEST(NonVisualProps, DrawingPropsAndTheLaterHyperlinkReachTheShape)
 
     // Written back: the hover link as a:hlinkClick, no a:hlinkHover.
     ElementPtr saved = Make(El::p_cNvPr);
-    deck.Root("/ppt/slides/slide1.xml")->AppendChild(saved.get());
-    OOXML::CSDObject* cNvPr = saved.release();
+    OOXML::CSDObject* cNvPr = deck.Root("/ppt/slides/slide1.xml")->AppendChild(std::move(saved));
+    ASSERT_NE(cNvPr, nullptr);
     ExportNonVisualDrawingProps(*l.shape, cNvPr, &part);
     EXPECT_EQ(Attr(cNvPr, At::id), "7");
     EXPECT_EQ(Attr(cNvPr, At::name), "Pic 7");

@@ -89,8 +89,8 @@ TEST(ShapeTree, ShapesComeInAsSlideShapesInDocumentOrder)
         "<p:contentPart r:id=\"rId1\"/><p:extLst/></p:spTree>";
     ElementPtr parsed = Parse(El::p_spTree, tree);
     ASSERT_TRUE(parsed);
-    ASSERT_TRUE(deck.Root("/ppt/slides/slide1.xml")->AppendChild(parsed.get()));
-    OOXML::CSDObject* element = parsed.release();
+    OOXML::CSDObject* element = deck.Root("/ppt/slides/slide1.xml")->AppendChild(std::move(parsed));
+    ASSERT_NE(element, nullptr);
 
     EXPECT_EQ(ImportShapeTree(element, part), 1);
     EXPECT_EQ(part.shapeIdCounter, 12u);
@@ -235,8 +235,8 @@ TEST_F(ShapeTreeText, ShapesComeInWithTheirTextAndDrawIt)
         Xfrm(1828800, 5486400, 914400, 457200) + "</p:spPr></p:sp></p:spTree>";
     ElementPtr parsed = Parse(El::p_spTree, tree);
     ASSERT_TRUE(parsed);
-    ASSERT_TRUE(deck.Root("/ppt/slides/slide1.xml")->AppendChild(parsed.get()));
-    OOXML::CSDObject* element = parsed.release();
+    OOXML::CSDObject* element = deck.Root("/ppt/slides/slide1.xml")->AppendChild(std::move(parsed));
+    ASSERT_NE(element, nullptr);
 
     EXPECT_EQ(ImportShapeTree(element, part), 1);
     EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
@@ -342,8 +342,9 @@ TEST_F(ShapeTreeText, WordArtTextFillsTheShapeHeight)
         "</a:p></p:txBody></p:sp></p:spTree>";
     ElementPtr parsed = Parse(El::p_spTree, tree);
     ASSERT_TRUE(parsed);
-    ASSERT_TRUE(deck.Root("/ppt/slides/slide1.xml")->AppendChild(parsed.get()));
-    EXPECT_EQ(ImportShapeTree(parsed.release(), part), 1);
+    OOXML::CSDObject* element = deck.Root("/ppt/slides/slide1.xml")->AppendChild(std::move(parsed));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(ImportShapeTree(element, part), 1);
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1);
     IZorShape* art = AsZorShape(forms.GetAt(0).Get());

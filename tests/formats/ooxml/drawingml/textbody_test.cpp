@@ -32,8 +32,8 @@ struct RoundTrip
     explicit RoundTrip(const std::string& xml) : part(deck.Reading(1))
     {
         ElementPtr parsed = Parse(El::p_txBody, xml);
-        if (!parsed || !deck.Root(kSlide1)->AppendChild(parsed.get())) return;
-        source = parsed.release();
+        source = deck.Root(kSlide1)->AppendChild(std::move(parsed));
+        if (!source) return;
         read = CZORD_TextBody(source, &part, body).ImportBody();
         written = Make(El::p_txBody);
         DrawingTextExportContext context;

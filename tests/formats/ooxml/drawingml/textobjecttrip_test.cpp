@@ -44,8 +44,8 @@ protected:
     {
         part = &deck.Reading(1);
         ElementPtr parsed = Parse(El::p_txBody, xml);
-        if (!parsed || !deck.Root("/ppt/slides/slide1.xml")->AppendChild(parsed.get())) return "<unparsed>";
-        OOXML::CSDObject* source = parsed.release();
+        OOXML::CSDObject* source = deck.Root("/ppt/slides/slide1.xml")->AppendChild(std::move(parsed));
+        if (!source) return "<unparsed>";
         DocTextBody read;
         EXPECT_EQ(CZORD_TextBody(source, part, read).ImportBody(), 1);
         want = Xml(source);

@@ -59,18 +59,16 @@ std::string WordArtXfrm(int x, int y, int cx, int cy)
 OOXML::CSDObject* ReadBack(DeckFixture& deck, int n, const OOXML::CSDObject* written)
 {
     const std::string text = Xml(written);
-    OOXML::CSDObject* tree = OOXML::CSDObject::Create(El::p_spTree);
+    OOXML::CSDObjectPtr tree = OOXML::CSDObject::Create(El::p_spTree);
     OOXML::COOXMLSaxReader reader;
-    if (!reader.ParseMemory(text.data(), text.size(), tree)) {
-        tree->Destroy();
+    if (!reader.ParseMemory(text.data(), text.size(), tree.get())) {
         ADD_FAILURE() << "cannot parse " << text;
         return nullptr;
     }
     OOXML::CSDObject* cSld =
         deck.Root("/ppt/slides/slide" + std::to_string(n) + ".xml")->GetFirstChild(El::p_cSld);
-    if (OOXML::CSDObject* old = cSld->GetFirstChild(El::p_spTree)) old->Destroy();
-    cSld->AppendChild(tree);
-    return tree;
+    if (OOXML::CSDObject* old = cSld->GetFirstChild(El::p_spTree)) cSld->RemoveChild(old);
+    return cSld->AppendChild(std::move(tree));
 }
 
 // Children that the schema allows in a p:sp, in its order.

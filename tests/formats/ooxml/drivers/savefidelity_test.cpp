@@ -747,7 +747,7 @@ TEST(SaveFidelity, AChangedShapeIsWrittenWithoutItsAlternateBlock)
         ASSERT_NE(kept, nullptr);
         // The element as a writer makes it, alone in a tree of its own.
         while (tree->GetChildCount() > 0)
-            tree->GetChildAt(0)->Destroy();
+            tree->RemoveChild(tree->GetChildAt(0));
         OOXML::CSDObject* written = kept ? tree->SetChild(OOXML::El::p_sp) : nullptr;
         ASSERT_NE(written, nullptr);
         OOXML::CSDObject* nv = written->SetChild(OOXML::El::p_nvSpPr);

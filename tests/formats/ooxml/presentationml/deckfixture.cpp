@@ -56,10 +56,8 @@ OOXML::CSDObject* DeckFixture::ShapeTree(int n, const std::string& xml)
 {
     OOXML::CSDObject* cSld =
         Root("/ppt/slides/slide" + std::to_string(n) + ".xml")->GetFirstChild(OOXML::El::p_cSld);
-    if (OOXML::CSDObject* old = cSld->GetFirstChild(OOXML::El::p_spTree)) old->Destroy();
-    OOXML::CSDObject* tree = Parse(OOXML::El::p_spTree, xml).release();
-    cSld->AppendChild(tree);
-    return tree;
+    if (OOXML::CSDObject* old = cSld->GetFirstChild(OOXML::El::p_spTree)) cSld->RemoveChild(old);
+    return cSld->AppendChild(Parse(OOXML::El::p_spTree, xml));
 }
 
 void DeckFixture::Register(std::vector<int> leaveOut)

@@ -105,7 +105,7 @@ OOXMLElement* EmptyPresentation(DeckFixture& deck)
 {
     OOXMLElement* root = deck.Root("/ppt/presentation.xml");
     while (root->GetChildCount() > 0)
-        root->GetChildAt(0)->Destroy();
+        root->RemoveChild(root->GetChildAt(0));
     return root;
 }
 

@@ -98,8 +98,8 @@ TEST(PresentationProperties, TheThemeShowSoundIsStoredInThePackage)
     CSlidePart& part = deck.Reading(1);
     ElementPtr parsed = Parse(El::p_presentationPr, "<p:presentationPr/>");
     OOXMLElement* host = deck.Root("/ppt/slides/slide1.xml");
-    ASSERT_TRUE(host->AppendChild(parsed.get()));
-    OOXMLElement* root = parsed.release();
+    OOXMLElement* root = host->AppendChild(std::move(parsed));
+    ASSERT_NE(root, nullptr);
 
     PresentationProperties properties;
     auto theme = std::make_unique<ThemeRuzuSettings>();

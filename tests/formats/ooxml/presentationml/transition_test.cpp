@@ -248,8 +248,8 @@ TEST(Transition, SoundsComeFromTheGalleryOrThePackageAndGoBackAsWaveParts)
     // Written into the slide part: p:snd (the schema's element) under
     // p:stSnd, stored as a new sound part of the package.
     ElementPtr parsed = Parse(El::p_sld, "<p:sld/>");
-    ASSERT_TRUE(package->GetRootElement()->AppendChild(parsed.get()));
-    OOXMLElement* root = parsed.release();
+    OOXMLElement* root = package->GetRootElement()->AppendChild(std::move(parsed));
+    ASSERT_NE(root, nullptr);
     CZorSlidePage page(nullptr);
     page.SetTransition(gallery->Clone());
     EXPECT_EQ(ExportTransition(root, part, page), 1);

@@ -305,7 +305,7 @@ void ExportCheckRoundTrip(const std::string& name, const std::string& path, cons
 
 // A generated effect for the frame tests: a p:set and a p:animEffect whose
 // durations the event replaces, a hide at the end of an exit, a p:tn.
-OOXML::CSDObject* FrameTestBuilder(int subtype, int effectId, CPartBase*)
+OOXML::CSDObjectPtr FrameTestBuilder(int subtype, int effectId, CPartBase*)
 {
     const std::string presetClass = effectId > 500 ? "mediacall" : effectId > 200 ? "exit" : "entr";
     const int presetId = effectId == 506  ? 3
@@ -319,8 +319,7 @@ OOXML::CSDObject* FrameTestBuilder(int subtype, int effectId, CPartBase*)
                      "</p:stCondLst><p:childTnLst><p:animMotion origin=\"layout\" path=\"M 0 0 E\" "
                      "pathEditMode=\"relative\"><p:cBhvr><p:cTn id=\"6\" dur=\"2000\" fill=\"hold\"/>"
                      "<p:tgtEl><p:spTgt spid=\"4\"/></p:tgtEl><p:attrNameLst><p:attrName>ppt_x"
-                     "</p:attrName></p:attrNameLst></p:cBhvr></p:animMotion></p:childTnLst></p:cTn></p:par>")
-            .release();
+                     "</p:attrName></p:attrNameLst></p:cBhvr></p:animMotion></p:childTnLst></p:cTn></p:par>");
     const std::string command =
         effectId > 500 ? "<p:cmd type=\"call\" cmd=\"playFrom(0.0)\"><p:cBhvr><p:cTn id=\"6\" dur=\"1\"/>"
                          "<p:tgtEl><p:spTgt spid=\"4\"/></p:tgtEl></p:cBhvr></p:cmd>"
@@ -343,7 +342,7 @@ OOXML::CSDObject* FrameTestBuilder(int subtype, int effectId, CPartBase*)
                    "</p:cBhvr></p:animEffect>"
                  : command) +
             "</p:childTnLst></p:cTn></p:par>");
-    return tree.release();
+    return tree;
 }
 
 class FrameBuilderScope

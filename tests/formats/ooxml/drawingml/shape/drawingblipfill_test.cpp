@@ -71,8 +71,7 @@ protected:
                 xml.replace(at, key.size(), BlipFillUtf8(id));
         }
         FormatsTest::ElementPtr pic = Parse(El::p_pic, xml);
-        if (!pic) return nullptr;
-        m_slide->SetRootElement(pic.release());
+        if (!m_slide->SetRootElement(std::move(pic))) return nullptr;
         return m_slide->GetRootElement()->GetFirstChild(El::p_blipFill);
     }
 

@@ -291,7 +291,7 @@ TEST_F(ShapeSaverTest, PicturesWriteTheirPictureFillAndResizeFlag)
             "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
         xml.replace(xml.find("ID"), 2, "rId1");
         ASSERT_EQ(std::string("rId1"), std::string(id.GetString(), id.GetString() + id.GetLength()));
-        slide->SetRootElement(Parse(El::p_pic, xml).release());
+        ASSERT_TRUE(slide->SetRootElement(Parse(El::p_pic, xml)));
         const SharePtr<Form> form = LoadChild(slide->GetRootElement());
         ASSERT_TRUE(PictureHolder(form.Get()).Get());
 
