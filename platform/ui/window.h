@@ -1,8 +1,7 @@
-// Top-level windows on GTK 3: a window is a GtkWindow holding one drawing
-// area, and its owner sees it the Windows way, as a handle and a window
-// procedure that receives messages (WM_CREATE, WM_SIZE, WM_PAINT with a
-// device context over the area's cairo context, key messages with
-// virtual-key codes, WM_CLOSE when the user closes it, WM_DESTROY).
+// Top-level windows: on a display (the toolkit of toolkit.h, GTK 3) a
+// window is a GtkWindow holding one drawing area, and its owner sees it the Windows way, as a handle and a
+// window procedure that receives messages (WM_CREATE, WM_SIZE, WM_PAINT with a device context over the area's
+// cairo context, key messages with virtual-key codes, WM_CLOSE when the user closes it, WM_DESTROY).
 //
 // Input and painting arrive from GDK's own event source, not from the
 // message queue; the layer hands each such message to the router of the
@@ -11,7 +10,7 @@
 // label like a posted message. Exceptions never cross back into GTK: the
 // layer's callbacks catch them and log them.
 //
-// Without a display (headless mode) windows exist as records only: messages
+// Without a display (headless mode, or no toolkit installed) windows exist as records only: messages
 // reach their procedures, nothing is shown, and QelPaintWindowTo paints a
 // window into an image, as a snapshot of the window does on screen too.
 #pragma once
