@@ -7,6 +7,9 @@
 #pragma once
 
 #include "platform/base/wintypes.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/paramdialog.h"
+#include "platform/ui/printsheetdialog.h"
 
 #include <string>
 #include <vector>
@@ -14,6 +17,10 @@
 struct _cairo_surface; // cairo_surface_t
 struct _GdkCursor;     // GdkCursor
 
+class CQelAccessibleProxy;
+class CQelTextControl;
+class IQelAccessibleNode;
+class IQelSystemClipboard;
 struct QelFileFilter;
 struct QelProgressPanel;
 struct DEVMODEW;
@@ -21,6 +28,21 @@ struct DEVMODEW;
 namespace QelWindowLayer {
 struct Window;
 }
+
+// The desktop theme's colours of the bars (see skinmanager.h), each kept
+// where the theme names none.
+struct QelThemeColors
+{
+    COLORREF background = 0;
+    COLORREF foreground = 0;
+    COLORREF selected = 0;
+    COLORREF selectedText = 0;
+    COLORREF insensitive = 0;
+    bool hasInsensitive = false;
+    COLORREF borders = 0;
+    bool hasBorders = false;
+    COLORREF base = 0;
+};
 
 class IQelUiToolkit
 {
@@ -54,6 +76,86 @@ public:
     virtual void SetProgressPanelText(QelProgressPanel* panel, const WCHAR* text) = 0;
     virtual void SetProgressPanelPosition(QelProgressPanel* panel, int position) = 0;
     virtual void PumpEvents() = 0;
+
+    // Text controls (textcontrol.h): the widget of a control, made on its
+    // host's control layer, and what the control's calls change in it (only
+    // called for a control with a widget, except the first).
+    virtual void MakeTextControlWidget(CQelTextControl& control) = 0;
+    virtual void DropTextControlWidget(CQelTextControl& control) = 0;
+    virtual void PlaceTextControlWidget(CQelTextControl& control) = 0;
+    virtual void PushTextControlText(CQelTextControl& control) = 0;
+    virtual void PushTextControlList(CQelTextControl& control) = 0;
+    virtual void EnableTextControlWidget(CQelTextControl& control) = 0;
+    virtual void SetTextControlReadOnly(CQelTextControl& control) = 0;
+    virtual void SetTextControlScrollBar(CQelTextControl& control) = 0;
+    virtual void SetTextControlBackground(CQelTextControl& control) = 0;
+    virtual void SetTextControlSelection(CQelTextControl& control) = 0;
+    virtual void GetTextControlSelection(const CQelTextControl& control, int* start, int* end) = 0;
+    virtual void InsertTextControlEntry(CQelTextControl& control, int index) = 0;
+    virtual void RemoveTextControlEntry(CQelTextControl& control, int index) = 0;
+    virtual void SetTextControlActive(CQelTextControl& control) = 0;
+    virtual bool IsTextControlDroppedDown(const CQelTextControl& control) = 0;
+    virtual void FocusTextControl(CQelTextControl& control) = 0;
+    // The screen's resolution in dots per inch (not positive when unknown).
+    virtual double GetScreenDpi() = 0;
+
+    // Accessibility (accessible.h): the ATK objects of a proxy's node and
+    // of its simple children, and the nodes a window's drawing area lists.
+    virtual void* NewAccessibleObject(IQelAccessibleNode* node, CQelAccessibleProxy* proxy) = 0;
+    // Null once the parent's node is detached.
+    virtual void* NewAccessibleChild(void* parent, int child) = 0;
+    virtual void DetachAccessibleObject(void* object) = 0;
+    virtual void SetAccessibleParent(void* object, void* parent) = 0;
+    virtual void* GetWindowAccessible(HWND window) = 0;
+    virtual bool SetWindowAccessibleChildren(HWND window,
+                                             const std::vector<IQelAccessibleNode*>& children) = 0;
+
+    // The file dialog (filedialog.h), the recent documents, and the print
+    // dialog with the program's page (printsheetdialog.h).
+    virtual bool RunFileDialog(HWND owner, const QelFileDialogRequest& request,
+                               QelFileDialogAnswer& answer) = 0;
+    virtual void AddRecentDocument(const std::u16string& path) = 0;
+    virtual int ShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
+                                     const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
+                                     const QelPrintSheetStates& states,
+                                     const QelPrintSheetAccept& accept) = 0;
+
+    // The desktop's clipboard behind the process's clipboard (one bridge for
+    // the life of the process).
+    virtual IQelSystemClipboard* DesktopClipboard() = 0;
+
+    // The desktop theme: its colours (those it names; false without a
+    // display) and its interface font ("Sans 9"; empty without a display).
+    virtual bool ReadThemeColors(QelThemeColors& colors) = 0;
+    virtual std::string GetUiFontName() = 0;
+
+    // Parameter dialogs (paramdialog.h): the dialog's widgets (its view)
+    // and what the dialog's calls change in them (only called for a dialog
+    // with a view, except the first two).
+    virtual void MakeParamDialogView(CQelParamDialogEx& dialog) = 0;
+    // A page of the sheet's tab control; false when the sheet has no such tab.
+    virtual bool MakeParamDialogPage(CQelParamDialogEx& dialog, CQelParamDialogEx& sheet, int tabsId,
+                                     int tabIndex) = 0;
+    // Shows the dialog modal and runs until it ends.
+    virtual void RunParamDialogModal(CQelParamDialogEx& dialog) = 0;
+    // Ends the modal run; false when none runs.
+    virtual bool QuitParamDialogLoop(CQelParamDialogEx& dialog) = 0;
+    virtual void DropParamDialogView(CQelParamDialogEx& dialog) = 0;
+    virtual void DeleteParamDialogView(CQelParamDialogEx::View* view) = 0;
+    virtual void ShowParamDialogView(CQelParamDialogEx& dialog, bool show) = 0;
+    virtual void CenterParamDialog(CQelParamDialogEx& dialog) = 0;
+    virtual void SetParamDialogTitle(CQelParamDialogEx& dialog) = 0;
+    virtual void EnableParamDialog(CQelParamDialogEx& dialog) = 0;
+    virtual void ShowParamDialogControl(CQelParamDialogEx& dialog,
+                                        const CQelParamDialogEx::Control& control) = 0;
+    virtual void FocusParamDialogControl(CQelParamDialogEx& dialog, int id) = 0;
+    virtual void SetParamDialogColumns(CQelParamDialogEx& dialog,
+                                       const CQelParamDialogEx::Control& control) = 0;
+    virtual void AddParamDialogTab(CQelParamDialogEx& dialog, int id, const std::u16string& title) = 0;
+    virtual void RemoveParamDialogTab(CQelParamDialogEx& dialog, int id, int index) = 0;
+    // The one-line input box: IDOK with the text, or IDCANCEL.
+    virtual int RunSimpleInput(const std::u16string& title, const std::u16string& prompt,
+                               std::u16string& text) = 0;
 
     // Top-level windows: the widgets of a window record and what the
     // window functions ask of them (only called for a record with widgets,

@@ -611,3 +611,108 @@ bool CQelGtkToolkit::SetShape(Window* w, cairo_surface_t* mask)
     cairo_region_destroy(region);
     return true;
 }
+
+GtkWidget* QelGetWindowDrawingArea(HWND window)
+{
+    Window* w = Find(window);
+    return w && !w->destroying ? w->area : nullptr;
+}
+
+GtkWidget* QelGetWindowControlLayer(HWND window)
+{
+    Window* w = Find(window);
+    if (!w || w->destroying || !w->overlay) return nullptr;
+    if (!w->controlLayer) {
+        // A fixed container over the whole area; clicks where it holds no
+        // control pass through to the area.
+        w->controlLayer = gtk_fixed_new();
+        gtk_overlay_add_overlay(GTK_OVERLAY(w->overlay), w->controlLayer);
+        gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(w->overlay), w->controlLayer, TRUE);
+        gtk_widget_show(w->controlLayer);
+    }
+    return w->controlLayer;
+}
+
+int QelVirtualKeyFromKeyval(unsigned int keyval)
+{
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return int('A' + (keyval - GDK_KEY_a));
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return int('A' + (keyval - GDK_KEY_A));
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return int('0' + (keyval - GDK_KEY_0));
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return VK_F1 + int(keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VK_NUMPAD0 + int(keyval - GDK_KEY_KP_0);
+    switch (keyval) {
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+        return VK_PRIOR;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+        return VK_NEXT;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+        return VK_HOME;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+        return VK_END;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        return VK_LEFT;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+        return VK_RIGHT;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+        return VK_UP;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+        return VK_DOWN;
+    case GDK_KEY_space:
+        return VK_SPACE;
+    case GDK_KEY_BackSpace:
+        return VK_BACK;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+        return VK_TAB;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+        return VK_RETURN;
+    case GDK_KEY_Escape:
+        return VK_ESCAPE;
+    case GDK_KEY_Back:
+        return VK_BROWSER_BACK;
+    case GDK_KEY_AudioNext:
+        return VK_MEDIA_NEXT_TRACK;
+    case GDK_KEY_AudioPrev:
+        return VK_MEDIA_PREV_TRACK;
+    case GDK_KEY_AudioPlay:
+    case GDK_KEY_AudioPause:
+        return VK_MEDIA_PLAY_PAUSE;
+    case GDK_KEY_Pause:
+        return VK_PAUSE;
+    case GDK_KEY_Insert:
+        return VK_INSERT;
+    case GDK_KEY_Delete:
+        return VK_DELETE;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+        return VK_OEM_MINUS;
+    case GDK_KEY_period:
+    case GDK_KEY_greater:
+        return VK_OEM_PERIOD;
+    case GDK_KEY_comma:
+    case GDK_KEY_less:
+        return VK_OEM_COMMA;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        return VK_SHIFT;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+        return VK_CONTROL;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+        return VK_MENU;
+    case GDK_KEY_Menu:
+        return VK_APPS;
+    default:
+        return 0;
+    }
+}
