@@ -21,6 +21,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/recovery.h"
 #include "platform/base/usagedata.h"
+#include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 
@@ -196,6 +197,7 @@ void CZorViewerApp::SetCommandLine(int argc, const char* const* argv)
 
 int CZorViewerApp::Main(int argc, const char* const* argv)
 {
+    QelInstallGtkUi();
     BuildProgramStatics();
     SetCommandLine(argc, argv);
     switch (m_request.result) {

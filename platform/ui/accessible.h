@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-struct _GtkWidget; // GtkWidget
-
 class CQelAccessibleProxy;
 
 // Roles and states in the common accessibility numbering; the proxy maps them
@@ -112,10 +110,6 @@ private:
 // accessible tree is parented (null for a headless window).
 void* QelGetWindowAccessible(HWND window);
 
-// The drawing area of the window layer: a drawing area whose accessible
-// object lists the nodes set for its window as its children (a plain
-// drawing area has none).
-_GtkWidget* QelNewAccessibleDrawingArea();
 // The nodes the window's drawing area lists, in order (each must outlive
 // the listing: set an empty list before destroying one). False for a
 // headless or destroyed window.

@@ -2,13 +2,12 @@
 
 #include "platform/base/convert.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/toolkit.h"
 #include "platform/win/dc.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gdk/gdk.h>
-#include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -29,12 +28,9 @@ std::string UiFontName()
 {
     static const std::string name = [] {
         std::string font = "Sans 9";
-        if (gdk_display_get_default()) {
-            GtkSettings* settings = gtk_settings_get_default();
-            gchar* value = nullptr;
-            if (settings) g_object_get(settings, "gtk-font-name", &value, nullptr);
-            if (value && *value) font = value;
-            g_free(value);
+        if (IQelUiToolkit* toolkit = QelUiWidgetToolkit()) {
+            const std::string value = toolkit->GetUiFontName();
+            if (!value.empty()) font = value;
         }
         return font;
     }();
@@ -321,11 +317,11 @@ BOOL CHDrawCtx::DrawImage(const QelStripImage& image, const RECT& rect, bool fad
     cairo_clip(m_cr);
     cairo_translate(m_cr, rect.left, rect.top);
     cairo_scale(m_cr, double(w) / image.width, double(h) / image.height);
-    gdk_cairo_set_source_pixbuf(m_cr, pixbuf, -sx, -sy);
+    QelSetSourceBitmap(m_cr, image.bitmap, -sx, -sy);
     if (faded) {
         GdkPixbuf* grey = gdk_pixbuf_copy(pixbuf);
         gdk_pixbuf_saturate_and_pixelate(pixbuf, grey, 0.0f, FALSE);
-        gdk_cairo_set_source_pixbuf(m_cr, grey, -sx, -sy);
+        QelSetSourceBitmap(m_cr, reinterpret_cast<HBITMAP>(grey), -sx, -sy);
         g_object_unref(grey);
         cairo_paint_with_alpha(m_cr, 0.5);
     } else {

@@ -257,7 +257,13 @@ private:
     int m_result = 0;
     int m_focus = 0;
     int m_updating = 0;
-    std::unique_ptr<View> m_view;
+    // The view belongs to the toolkit that made it, which also ends it.
+    struct ViewDelete
+    {
+        void operator()(View* view) const;
+    };
+    std::unique_ptr<View, ViewDelete> m_view;
+    friend class CQelGtkToolkit;
 };
 
 // Test hooks. A run hook replaces the modal loop of DoModal (the dialog is

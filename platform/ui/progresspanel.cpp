@@ -1,108 +1,36 @@
 #include "platform/ui/progresspanel.h"
 
-#include "platform/base/convert.h"
-#include "platform/ui/ui.h"
+#include "platform/ui/toolkit.h"
 
-#include <gtk/gtk.h>
-
-#include <algorithm>
-#include <memory>
-#include <new>
-
-struct QelProgressPanel
-{
-    GtkWidget* window = nullptr;
-    GtkWidget* label = nullptr;
-    GtkWidget* bar = nullptr;
-    QelProgressCancelFn onCancel = nullptr;
-    void* data = nullptr;
-};
-
-namespace {
-
-void cancelled(QelProgressPanel* panel)
-{
-    if (panel->onCancel) panel->onCancel(panel->data);
-}
-
-void onClicked(GtkButton*, gpointer panel)
-{
-    cancelled(static_cast<QelProgressPanel*>(panel));
-}
-
-gboolean onDelete(GtkWidget*, GdkEvent*, gpointer panel)
-{
-    cancelled(static_cast<QelProgressPanel*>(panel));
-    return TRUE; // the owner destroys the panel
-}
-
-} // namespace
+// A panel exists only where the toolkit made it.
 
 QelProgressPanel* QelCreateProgressPanel(const WCHAR* title, QelProgressCancelFn onCancel, void* data)
 {
-    if (QelUiIsHeadless()) return nullptr;
-    std::unique_ptr<QelProgressPanel> panel(new (std::nothrow) QelProgressPanel);
-    if (!panel) return nullptr;
-    panel->onCancel = onCancel;
-    panel->data = data;
-    panel->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(panel->window), QelUtf16ToUtf8(title ? title : u"").c_str());
-    gtk_window_set_position(GTK_WINDOW(panel->window), GTK_WIN_POS_CENTER);
-    gtk_window_set_resizable(GTK_WINDOW(panel->window), FALSE);
-    gtk_window_set_type_hint(GTK_WINDOW(panel->window), GDK_WINDOW_TYPE_HINT_DIALOG);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_container_set_border_width(GTK_CONTAINER(box), 12);
-    panel->label = gtk_label_new("");
-    gtk_widget_set_halign(panel->label, GTK_ALIGN_START);
-    panel->bar = gtk_progress_bar_new();
-    gtk_widget_set_size_request(panel->bar, 280, -1);
-    GtkWidget* cancel = gtk_button_new_with_mnemonic("_Cancel");
-    gtk_widget_set_halign(cancel, GTK_ALIGN_END);
-    gtk_box_pack_start(GTK_BOX(box), panel->label, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), panel->bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), cancel, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(panel->window), box);
-    g_signal_connect(cancel, "clicked", G_CALLBACK(onClicked), panel.get());
-    g_signal_connect(panel->window, "delete-event", G_CALLBACK(onDelete), panel.get());
-    // The caller owns the panel from here (QelDestroyProgressPanel).
-    return panel.release();
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    return toolkit ? toolkit->CreateProgressPanel(title, onCancel, data) : nullptr;
 }
 
 void QelDestroyProgressPanel(QelProgressPanel* panel)
 {
-    if (!panel) return;
-    gtk_widget_destroy(panel->window);
-    delete panel;
-    QelPumpUiEvents();
+    if (panel) QelUiWidgetToolkit()->DestroyProgressPanel(panel);
 }
 
 void QelShowProgressPanel(QelProgressPanel* panel, bool show)
 {
-    if (!panel) return;
-    if (show)
-        gtk_widget_show_all(panel->window);
-    else
-        gtk_widget_hide(panel->window);
-    QelPumpUiEvents();
+    if (panel) QelUiWidgetToolkit()->ShowProgressPanel(panel, show);
 }
 
 void QelSetProgressPanelText(QelProgressPanel* panel, const WCHAR* text)
 {
-    if (!panel) return;
-    gtk_label_set_text(GTK_LABEL(panel->label), QelUtf16ToUtf8(text ? text : u"").c_str());
-    QelPumpUiEvents();
+    if (panel) QelUiWidgetToolkit()->SetProgressPanelText(panel, text);
 }
 
 void QelSetProgressPanelPosition(QelProgressPanel* panel, int position)
 {
-    if (!panel) return;
-    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(panel->bar), std::clamp(position, 0, 100) / 100.0);
-    QelPumpUiEvents();
+    if (panel) QelUiWidgetToolkit()->SetProgressPanelPosition(panel, position);
 }
 
 void QelPumpUiEvents()
 {
-    if (QelUiIsHeadless()) return;
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
+    if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->PumpEvents();
 }

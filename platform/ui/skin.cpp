@@ -4,11 +4,10 @@
 #include "platform/win/dc.h"
 
 #include <cairo.h>
-#include <gdk/gdk.h>
-
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -137,8 +136,40 @@ BOOL HAlphaBlend(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, in
     cairo_clip(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, double(width) / sourceWidth, double(height) / sourceHeight);
-    gdk_cairo_set_source_pixbuf(cr, pixbuf, -sourceX, -sourceY);
+    QelSetSourceBitmap(cr, bitmap, -sourceX, -sourceY);
     cairo_paint_with_alpha(cr, alpha / 255.0);
     cairo_restore(cr);
     return TRUE;
+}
+
+void QelSetSourceBitmap(cairo_t* cr, HBITMAP bitmap, double x, double y)
+{
+    // The pixbuf's rows (RGB or straight-alpha RGBA bytes) become a cairo
+    // picture: opaque pictures without alpha, the others premultiplied.
+    auto* pixbuf = reinterpret_cast<const GdkPixbuf*>(bitmap);
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf) && channels == 4;
+    cairo_surface_t* image =
+        cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && (channels == 3 || channels == 4)) {
+        cairo_surface_flush(image);
+        const guchar* in = gdk_pixbuf_read_pixels(pixbuf);
+        const int inStride = gdk_pixbuf_get_rowstride(pixbuf);
+        unsigned char* out = cairo_image_surface_get_data(image);
+        const int outStride = cairo_image_surface_get_stride(image);
+        for (int row = 0; row < height; ++row) {
+            const guchar* from = in + size_t(row) * size_t(inStride);
+            auto* to = reinterpret_cast<uint32_t*>(out + size_t(row) * size_t(outStride));
+            for (int col = 0; col < width; ++col, from += channels) {
+                const uint32_t a = alpha ? from[3] : 255;
+                const auto mul = [a](uint32_t c) { return a == 255 ? c : (c * a + 127) / 255; };
+                to[col] = a << 24 | mul(from[0]) << 16 | mul(from[1]) << 8 | mul(from[2]);
+            }
+        }
+        cairo_surface_mark_dirty(image);
+    }
+    cairo_set_source_surface(cr, image, x, y);
+    cairo_surface_destroy(image);
 }

@@ -6,6 +6,8 @@
 // has one built-in set of metrics and no painters.
 #pragma once
 
+struct _cairo; // cairo_t
+
 #include "platform/base/wintypes.h"
 
 // A metric of the skin by id; 0 for an id the skin does not define.
@@ -35,5 +37,8 @@ BOOL QelDeleteBitmap(HBITMAP bitmap);
 // the device context, scaled to it, blended by the bitmap's own alpha and
 // the constant alpha (255: as it is); the format byte is not read. FALSE
 // without a device context or bitmap, or for an empty rectangle.
+// Sets the bitmap (a picture of HLoadBitmapFromFile) as the source of the
+// cairo context with its top-left corner at (x, y).
+void QelSetSourceBitmap(_cairo* cr, HBITMAP bitmap, double x, double y);
 BOOL HAlphaBlend(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int sourceX, int sourceY,
                  int sourceWidth, int sourceHeight, BYTE alpha, BYTE format, BYTE reserved);

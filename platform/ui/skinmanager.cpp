@@ -1,9 +1,8 @@
 #include "platform/ui/skinmanager.h"
 
-#include "platform/ui/skin.h"
+#include "platform/ui/toolkit.h"
 
-#include <gdk/gdk.h>
-#include <gtk/gtk.h>
+#include "platform/ui/skin.h"
 
 #include <algorithm>
 #include <array>
@@ -74,41 +73,24 @@ Palette HighContrast()
     return p;
 }
 
-bool Lookup(GtkStyleContext* context, const char* name, COLORREF& out)
-{
-    GdkRGBA c{};
-    if (!gtk_style_context_lookup_color(context, name, &c)) return false;
-    out = RGB(BYTE(std::clamp(c.red, 0.0, 1.0) * 255 + 0.5), BYTE(std::clamp(c.green, 0.0, 1.0) * 255 + 0.5),
-              BYTE(std::clamp(c.blue, 0.0, 1.0) * 255 + 0.5));
-    return true;
-}
-
-// The desktop theme's colours, read through the style context of a tool
-// bar (its named theme colours), when a display is open.
+// The desktop theme's colours, when a display is open.
 Palette ReadTheme()
 {
     Palette fallback = Fallback();
-    GdkScreen* screen = gdk_screen_get_default();
-    if (!screen) return fallback;
-    GtkStyleContext* context = gtk_style_context_new();
-    GtkWidgetPath* path = gtk_widget_path_new();
-    gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
-    gtk_widget_path_append_type(path, GTK_TYPE_TOOLBAR);
-    gtk_style_context_set_path(context, path);
-    gtk_widget_path_unref(path);
-    gtk_style_context_set_screen(context, screen);
-    COLORREF bg = fallback[kSkinBarFace], fg = fallback[kSkinText], selected = fallback[kSkinAccent];
-    COLORREF selectedText = fallback[kSkinAccentText], insensitive = fallback[kSkinDisabledText];
-    COLORREF borders = fallback[kSkinBarBorder], base = fallback[kSkinFieldFace];
-    Lookup(context, "theme_bg_color", bg);
-    Lookup(context, "theme_fg_color", fg);
-    Lookup(context, "theme_selected_bg_color", selected);
-    Lookup(context, "theme_selected_fg_color", selectedText);
-    if (!Lookup(context, "insensitive_fg_color", insensitive)) insensitive = Mix(bg, fg, 0.45);
-    if (!Lookup(context, "borders", borders)) borders = Mix(bg, fg, 0.2);
-    Lookup(context, "theme_base_color", base);
-    g_object_unref(context);
-    return FromTheme(bg, fg, selected, selectedText, insensitive, borders, base);
+    IQelUiToolkit* toolkit = QelUiWidgetToolkit();
+    QelThemeColors c;
+    c.background = fallback[kSkinBarFace];
+    c.foreground = fallback[kSkinText];
+    c.selected = fallback[kSkinAccent];
+    c.selectedText = fallback[kSkinAccentText];
+    c.insensitive = fallback[kSkinDisabledText];
+    c.borders = fallback[kSkinBarBorder];
+    c.base = fallback[kSkinFieldFace];
+    if (!toolkit || !toolkit->ReadThemeColors(c)) return fallback;
+    if (!c.hasInsensitive) c.insensitive = Mix(c.background, c.foreground, 0.45);
+    if (!c.hasBorders) c.borders = Mix(c.background, c.foreground, 0.2);
+    return FromTheme(c.background, c.foreground, c.selected, c.selectedText, c.insensitive, c.borders,
+                     c.base);
 }
 
 std::mutex g_lock;

@@ -175,6 +175,26 @@ private:
     void* m_textWidget = nullptr;
     struct Signals;
     friend struct Signals;
+
+    // The widget's half, defined by the toolkit that makes the widgets (the
+    // GTK back end) and called only through it.
+    friend class CQelGtkToolkit;
+    void GtkMake();
+    void GtkDrop();
+    void GtkPlace();
+    void GtkPushText();
+    void GtkPushList();
+    void GtkEnable();
+    void GtkSetReadOnly();
+    void GtkSetScrollBar();
+    void GtkSetBackground();
+    void GtkSetSel();
+    void GtkGetSel(int* start, int* end) const;
+    void GtkInsert(int index);
+    void GtkRemove(int index);
+    void GtkSetActive();
+    bool GtkIsDroppedDown() const;
+    void GtkFocus();
 };
 
 // The font families the text system offers, sorted (case folded) and each

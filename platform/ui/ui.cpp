@@ -1,11 +1,10 @@
 #include "platform/ui/ui.h"
 
 #include "platform/base/convert.h"
-#include "platform/base/log.h"
-
-#include <gtk/gtk.h>
+#include "platform/ui/toolkit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@ namespace {
 std::mutex g_lock;
 int g_headless = -1; // -1: not decided yet
 bool g_toolkitStarted = false;
+IQelUiToolkit* g_toolkit = nullptr;
 std::vector<RECT> g_headlessMonitors;
 std::string g_defaultCaption = "Pellimore Viewer";
 
@@ -24,20 +24,8 @@ bool decideHeadless()
 {
     const char* env = std::getenv("QEL_HEADLESS");
     if (env && std::strcmp(env, "0") != 0 && *env) return true;
-    // Everything is drawn with cairo into image surfaces, never with OpenGL:
-    // the toolkit is kept from loading and probing the GL drivers when it
-    // opens the display, which took half of its start-up (a setting the
-    // user made is kept).
-    g_setenv("GDK_GL", "disable", FALSE);
-    // gtk_init_check opens the default display; it fails without one. A
-    // display that is named but cannot be opened is said, or the program
-    // would run on without a window and nobody would know why.
-    if (!gtk_init_check(nullptr, nullptr)) {
-        const char* display = std::getenv("DISPLAY");
-        if (display && *display)
-            QelLogWarning(std::string("the display ") + display + " cannot be opened: no windows are shown");
-        return true;
-    }
+    // Without a toolkit there is no display to open.
+    if (!g_toolkit || !g_toolkit->Open()) return true;
     g_toolkitStarted = true;
     return false;
 }
@@ -66,37 +54,24 @@ ButtonSet buttonsOf(UINT type)
     }
 }
 
-const char* labelOf(int answer)
-{
-    switch (answer) {
-    case IDOK:
-        return "_OK";
-    case IDCANCEL:
-        return "_Cancel";
-    case IDABORT:
-        return "_Abort";
-    case IDRETRY:
-        return "_Retry";
-    case IDIGNORE:
-        return "_Ignore";
-    case IDYES:
-        return "_Yes";
-    case IDNO:
-        return "_No";
-    default:
-        return "";
-    }
-}
-
-GdkMonitor* monitorAt(HMONITOR handle)
-{
-    GdkDisplay* display = gdk_display_get_default();
-    const intptr_t index = reinterpret_cast<intptr_t>(handle) - 1;
-    if (!display || index < 0 || index >= gdk_display_get_n_monitors(display)) return nullptr;
-    return gdk_display_get_monitor(display, int(index));
-}
-
 } // namespace
+
+void QelInstallUiToolkit(IQelUiToolkit* toolkit)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_toolkit = toolkit;
+}
+
+IQelUiToolkit* QelUiToolkit()
+{
+    return QelUiIsHeadless() ? nullptr : QelUiWidgetToolkit();
+}
+
+IQelUiToolkit* QelUiWidgetToolkit()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_toolkit;
+}
 
 bool QelUiIsHeadless()
 {
@@ -154,34 +129,9 @@ int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
         std::fprintf(stderr, "message box (answered %d): %s: %s\n", answer, title.c_str(), body.c_str());
         return answer;
     }
-    GtkMessageType kind = GTK_MESSAGE_OTHER;
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR:
-        kind = GTK_MESSAGE_ERROR;
-        break;
-    case MB_ICONQUESTION:
-        kind = GTK_MESSAGE_QUESTION;
-        break;
-    case MB_ICONWARNING:
-        kind = GTK_MESSAGE_WARNING;
-        break;
-    case MB_ICONINFORMATION:
-        kind = GTK_MESSAGE_INFO;
-        break;
-    default:
-        break;
-    }
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", body.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     const ButtonSet set = buttonsOf(type);
-    for (int i = 0; i < set.count; ++i)
-        gtk_dialog_add_button(GTK_DIALOG(dialog),
-                              size_t(i) < labels.size() ? labels[size_t(i)].c_str() : labelOf(set.answers[i]),
-                              set.answers[i]);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), QelDefaultMessageBoxAnswer(type));
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
+    const int response =
+        QelUiWidgetToolkit()->RunMessageBox(body, title, labels, set.answers, set.count, type);
     if (response > 0) return response;
     // Closed without a button: Cancel where there is one.
     for (int i = 0; i < set.count; ++i)
@@ -204,8 +154,8 @@ BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data
         std::lock_guard<std::mutex> g(g_lock);
         areas = g_headlessMonitors;
         count = int(areas.size());
-    } else if (GdkDisplay* display = gdk_display_get_default()) {
-        count = gdk_display_get_n_monitors(display);
+    } else {
+        count = QelUiWidgetToolkit()->MonitorCount();
     }
     for (int i = 0; i < count; ++i) {
         MONITORINFO info{};
@@ -229,14 +179,9 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info)
         if (index < 0 || index >= intptr_t(g_headlessMonitors.size())) return FALSE;
         area = work = g_headlessMonitors[size_t(index)];
     } else {
-        GdkMonitor* m = monitorAt(monitor);
-        if (!m) return FALSE;
-        GdkRectangle g, w;
-        gdk_monitor_get_geometry(m, &g);
-        gdk_monitor_get_workarea(m, &w);
-        area = {g.x, g.y, g.x + g.width, g.y + g.height};
-        work = {w.x, w.y, w.x + w.width, w.y + w.height};
-        primary = gdk_monitor_is_primary(m);
+        if (index < 0 || index > INT_MAX ||
+            !QelUiWidgetToolkit()->GetMonitor(int(index), &area, &work, &primary))
+            return FALSE;
     }
     info->rcMonitor = area;
     info->rcWork = work;

@@ -1,10 +1,12 @@
-// The user interface layer on GTK 3: message boxes, the list of monitors and
-// the printer settings dialog.
+// The user interface layer: message boxes, the list of monitors and the
+// printer settings dialog, shown on a display by the toolkit the window
+// program installs (toolkit.h; GTK 3).
 //
-// Without a display (no display can be opened, QEL_HEADLESS=1 is set, or the
-// program asked for it) nothing is shown: a message box logs its text to
-// standard error and answers its default button, the printer settings dialog
-// answers Cancel, and the monitors are the ones a test set (none otherwise).
+// Without a display (no toolkit is installed, no display can be opened,
+// QEL_HEADLESS=1 is set, or the program asked for it) nothing is shown: a
+// message box logs its text to standard error and answers its default
+// button, the printer settings dialog answers Cancel, and the monitors are
+// the ones a test set (none otherwise).
 #pragma once
 
 #include "platform/base/wintypes.h"

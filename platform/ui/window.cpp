@@ -4,14 +4,14 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/base/nodestructor.h"
-#include "platform/ui/accessible.h"
+#include "platform/ui/toolkit.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/windowlayer.h"
 #include "platform/win/dc.h"
 #include "platform/win/window.h"
 
 #include <cairo.h>
-#include <gdk/gdkkeysyms.h>
-#include <gtk/gtk.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,47 +23,27 @@
 
 namespace QelWindowLayer {
 
-// A window of the layer; its address is the handle.
-struct Window
-{
-    IQelWindowProc* proc = nullptr;
-    // The procedure the window keeps (QelAdoptWindowProc); it goes with the
-    // record, after the final message.
-    std::unique_ptr<IQelOwnedWindowProc> ownedProc;
-    std::u16string className;
-    std::u16string title;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    int width = 0;
-    int height = 0;
-    bool visible = false;
-    bool destroying = false;
-    bool menuPopup = false;
-    Window* toolOwner = nullptr;
-    // The owner of a tool window, kept as a handle (the owner may go first).
-    HWND toolOwnerHandle = nullptr;
-    // The screen position given to a window without frame (or, without a
-    // display, to any window).
-    int x = 0;
-    int y = 0;
-    GtkWidget* window = nullptr; // null in headless mode
-    GtkWidget* area = nullptr;
-    // The area sits in an overlay; the layer above it (made on first use)
-    // holds the controls that take typed text.
-    GtkWidget* overlay = nullptr;
-    GtkWidget* controlLayer = nullptr;
-    // The paint under way: its cairo context and the area to repaint.
-    cairo_t* paintCr = nullptr;
-    RECT paintRect{};
-};
-
-constexpr int kDefaultWidth = 1024;
-constexpr int kDefaultHeight = 768;
-
 // The records by address (the handle), owned here. UI thread only. Never
 // destroyed: a window still open at exit keeps its record and procedure.
 QelNoDestructor<std::map<const Window*, std::unique_ptr<Window>>> g_windows;
 Window* g_focus = nullptr;
+
+std::map<const Window*, std::unique_ptr<Window>>& Windows()
+{
+    return *g_windows;
+}
+
+Window*& Focus()
+{
+    return g_focus;
+}
+
+HWND g_capture = nullptr;
+
+HWND& Capture()
+{
+    return g_capture;
+}
 
 Window* Find(HWND handle)
 {
@@ -81,12 +61,10 @@ LRESULT Deliver(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
     return w->proc ? w->proc->WindowProc(Handle(w), message, wParam, lParam) : 0;
 }
 
-// Runs a callback of the window system; nothing thrown gets back into GTK.
-template <class Body>
-void Guarded(const char* what, Body&& body)
+void Guarded(const char* what, void (*body)(void*), void* context)
 {
     try {
-        body();
+        body(context);
     } catch (const std::exception& e) {
         QelLogWarning((std::string("window layer: ") + what + ": " + e.what()).c_str());
     } catch (...) {
@@ -105,249 +83,6 @@ void Route(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
     QelRouteMessage(msg);
 }
 
-void SetModifierState(guint state)
-{
-    QelSetKeyState(VK_SHIFT, (state & GDK_SHIFT_MASK) != 0);
-    QelSetKeyState(VK_CONTROL, (state & GDK_CONTROL_MASK) != 0);
-    QelSetKeyState(VK_MENU, (state & GDK_MOD1_MASK) != 0);
-}
-
-gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("paint", [&] {
-        if (!Find(Handle(w)) || w->destroying) return;
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-        w->paintCr = cr;
-        w->paintRect = {LONG(x1), LONG(y1), LONG(x2 + 0.999), LONG(y2 + 0.999)};
-        Route(w, WM_PAINT, 0, 0);
-        w->paintCr = nullptr;
-    });
-    return TRUE;
-}
-
-void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("size", [&] {
-        if (!Find(Handle(w)) || w->destroying) return;
-        if (allocation->width == w->width && allocation->height == w->height) return;
-        w->width = allocation->width;
-        w->height = allocation->height;
-        Route(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(w->width), WORD(w->height)));
-    });
-}
-
-gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    bool taken = false;
-    Guarded("key", [&] {
-        if (!Find(Handle(w)) || w->destroying) return;
-        // A control of the window's control layer holds the focus: its keys
-        // are its own (typing, input methods, its Enter and Escape).
-        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->window));
-        if (focus && focus != w->area && w->controlLayer && gtk_widget_is_ancestor(focus, w->controlLayer))
-            return;
-        const bool down = event->type == GDK_KEY_PRESS;
-        const int key = QelVirtualKeyFromKeyval(event->keyval);
-        SetModifierState(event->state);
-        if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) QelSetKeyState(key, down);
-        if (!key) return;
-        if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) QelSetKeyState(key, down);
-        const bool alt = (event->state & GDK_MOD1_MASK) != 0 || key == VK_MENU;
-        const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        Route(w, message, WPARAM(key), LPARAM(event->hardware_keycode) << 16 | 1);
-        taken = true;
-    });
-    return taken ? TRUE : FALSE;
-}
-
-LPARAM PointParam(double x, double y)
-{
-    return MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y)));
-}
-
-// The event's point in the widget's coordinates, from its screen position:
-// under a pointer grab GDK may report an event that happened over another
-// window of the program, or outside them, in other coordinates than the
-// window's own.
-LPARAM EventPointParam(GtkWidget* widget, double x, double y, double rootX, double rootY)
-{
-    GdkWindow* own = widget ? gtk_widget_get_window(widget) : nullptr;
-    gint originX = 0, originY = 0;
-    if (!own || !gdk_window_get_origin(own, &originX, &originY)) return PointParam(x, y);
-    return PointParam(rootX - originX, rootY - originY);
-}
-
-gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("button", [&] {
-        if (!Find(Handle(w)) || w->destroying) return;
-        // Double and triple clicks also arrive as single presses; a double
-        // click of the left button adds WM_LBUTTONDBLCLK after its second
-        // press.
-        if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
-            Route(w, WM_LBUTTONDBLCLK, 0x1, PointParam(event->x, event->y));
-            return;
-        }
-        if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return;
-        const bool down = event->type == GDK_BUTTON_PRESS;
-        UINT message = 0;
-        if (event->button == 1) {
-            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-            QelSetKeyState(VK_LBUTTON, down);
-        } else if (event->button == 3) {
-            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-            QelSetKeyState(VK_RBUTTON, down);
-        }
-        if (message)
-            Route(w, message, 0, EventPointParam(widget, event->x, event->y, event->x_root, event->y_root));
-    });
-    return TRUE;
-}
-
-// The pointer moving over the window: WM_MOUSEMOVE with the held buttons and
-// keys as flags (1 left button, 2 right button, 4 Shift, 8 Control).
-gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("motion", [&] {
-        if (!Find(Handle(w)) || w->destroying) return;
-        WPARAM flags = 0;
-        if (event->state & GDK_BUTTON1_MASK) flags |= 0x1;
-        if (event->state & GDK_BUTTON3_MASK) flags |= 0x2;
-        if (event->state & GDK_SHIFT_MASK) flags |= 0x4;
-        if (event->state & GDK_CONTROL_MASK) flags |= 0x8;
-        Route(w, WM_MOUSEMOVE, flags,
-              EventPointParam(widget, event->x, event->y, event->x_root, event->y_root));
-    });
-    return TRUE;
-}
-
-// The pointer left the window's area: WM_MOUSELEAVE, so that hot items go
-// cold. A crossing caused by a grab, or into a child window, is no leaving.
-gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("leave", [&] {
-        if (!Find(Handle(w)) || w->destroying || event->mode != GDK_CROSSING_NORMAL ||
-            event->detail == GDK_NOTIFY_INFERIOR)
-            return;
-        Route(w, WM_MOUSELEAVE, 0, 0);
-    });
-    return FALSE;
-}
-
-gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("wheel", [&] {
-        if (!Find(Handle(w)) || w->destroying) return;
-        int delta = 0;
-        if (event->direction == GDK_SCROLL_UP) delta = 120;
-        if (event->direction == GDK_SCROLL_DOWN) delta = -120;
-        if (event->direction == GDK_SCROLL_SMOOTH && event->delta_y != 0.0)
-            delta = event->delta_y < 0 ? 120 : -120;
-        // The held keys in the low word, as with the other mouse messages.
-        WORD keys = 0;
-        if (event->state & GDK_SHIFT_MASK) keys |= 0x4;
-        if (event->state & GDK_CONTROL_MASK) keys |= 0x8;
-        if (delta)
-            Route(w, WM_MOUSEWHEEL, MAKEWPARAM(keys, WORD(SHORT(delta))), PointParam(event->x, event->y));
-    });
-    return TRUE;
-}
-
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("close", [&] {
-        if (Find(Handle(w)) && !w->destroying) Route(w, WM_CLOSE, 0, 0);
-    });
-    // The window's procedure decides; GTK never destroys it by itself.
-    return TRUE;
-}
-
-gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("focus", [&] {
-        if (!Find(Handle(w)) || w->destroying) return;
-        if (event->in) {
-            g_focus = w;
-            Deliver(w, WM_SETFOCUS, 0, 0);
-        } else {
-            if (g_focus == w) g_focus = nullptr;
-            Deliver(w, WM_KILLFOCUS, 0, 0);
-        }
-    });
-    return FALSE;
-}
-
-HWND g_capture = nullptr;
-
-// The window system ended the capture's grab: the capture ends and its
-// window is told, so that a drag or menu loop can end and put things back.
-gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
-{
-    auto* w = static_cast<Window*>(data);
-    Guarded("grab", [&] {
-        if (!Find(Handle(w)) || g_capture != Handle(w)) return;
-        g_capture = nullptr;
-        if (!w->destroying) Deliver(w, WM_CAPTURECHANGED, 0, 0);
-    });
-    return FALSE;
-}
-
-void MakeWidgets(Window* w)
-{
-    w->window = gtk_window_new(w->menuPopup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
-    if (w->menuPopup) {
-        gtk_window_set_type_hint(GTK_WINDOW(w->window), GDK_WINDOW_TYPE_HINT_POPUP_MENU);
-        gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
-    }
-    if (w->toolOwner && w->toolOwner->window) {
-        GtkWindow* tool = GTK_WINDOW(w->window);
-        gtk_window_set_type_hint(tool, GDK_WINDOW_TYPE_HINT_UTILITY);
-        gtk_window_set_transient_for(tool, GTK_WINDOW(w->toolOwner->window));
-        gtk_window_set_skip_taskbar_hint(tool, TRUE);
-        gtk_window_set_skip_pager_hint(tool, TRUE);
-    }
-    g_object_ref_sink(w->window);
-    gtk_window_set_default_size(GTK_WINDOW(w->window), w->width, w->height);
-    // A popup window has no frame of the window system.
-    if (w->style & DWORD(WS_POPUP)) gtk_window_set_decorated(GTK_WINDOW(w->window), FALSE);
-    gtk_window_set_title(GTK_WINDOW(w->window), QelUtf16ToUtf8(w->title).c_str());
-    gtk_window_set_resizable(GTK_WINDOW(w->window), TRUE);
-    // The area's accessible object lists the frame's accessible parts.
-    w->area = QelNewAccessibleDrawingArea();
-    gtk_widget_set_size_request(w->area, 1, 1);
-    gtk_widget_set_can_focus(w->area, TRUE);
-    w->overlay = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(w->overlay), w->area);
-    gtk_container_add(GTK_CONTAINER(w->window), w->overlay);
-    gtk_widget_show(w->overlay);
-    g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
-    g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
-    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
-                                       GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
-    g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButton), w);
-    g_signal_connect(w->area, "button-release-event", G_CALLBACK(OnButton), w);
-    g_signal_connect(w->area, "scroll-event", G_CALLBACK(OnScroll), w);
-    g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(OnMotion), w);
-    g_signal_connect(w->area, "leave-notify-event", G_CALLBACK(OnLeave), w);
-    g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(OnGrabBroken), w);
-    g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
-    g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
-    g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
-    g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocus), w);
-    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocus), w);
-    gtk_widget_show(w->area);
-}
-
 // Frame callbacks, found by id (a GTK tick or a GLib source holds only the
 // id, so a callback removed meanwhile is simply not found).
 struct FrameTick
@@ -355,8 +90,8 @@ struct FrameTick
     Window* w = nullptr;
     QelFrameCallback callback = nullptr;
     void* context = nullptr;
-    guint tickId = 0; // a tick callback of the window's drawing area
-    guint source = 0; // or a timeout without a display
+    unsigned tickId = 0; // a tick callback of the window's drawing area
+    guint source = 0;    // or a timeout without a display
 };
 std::map<UINT, std::shared_ptr<FrameTick>> g_frameTicks;
 UINT g_nextFrameTick = 1;
@@ -371,12 +106,9 @@ void RunFrameTick(UINT id, long long time)
     });
 }
 
-gboolean OnFrameTick(GtkWidget*, GdkFrameClock* clock, gpointer data)
+bool FrameTickExists(UINT id)
 {
-    const UINT id = GPOINTER_TO_UINT(data);
-    if (!g_frameTicks.count(id)) return G_SOURCE_REMOVE;
-    RunFrameTick(id, clock ? gdk_frame_clock_get_frame_time(clock) : g_get_monotonic_time());
-    return g_frameTicks.count(id) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    return g_frameTicks.count(id) != 0;
 }
 
 gboolean OnFrameTimeout(gpointer data)
@@ -396,7 +128,7 @@ void RemoveFrameTicksOf(Window* w)
         if (it->second->w == w) {
             const std::shared_ptr<FrameTick> tick = it->second;
             it = g_frameTicks.erase(it);
-            if (tick->tickId && w->area) gtk_widget_remove_tick_callback(w->area, tick->tickId);
+            if (tick->tickId && w->area) QelUiWidgetToolkit()->RemoveFrameTick(w, tick->tickId);
             if (tick->source) g_source_remove(tick->source);
         } else {
             ++it;
@@ -408,14 +140,7 @@ void DropWidgets(Window* w)
 {
     RemoveFrameTicksOf(w);
     if (!w->window) return;
-    g_signal_handlers_disconnect_by_data(w->area, w);
-    g_signal_handlers_disconnect_by_data(w->window, w);
-    gtk_widget_destroy(w->window);
-    g_object_unref(w->window);
-    w->window = nullptr;
-    w->area = nullptr;
-    w->overlay = nullptr;
-    w->controlLayer = nullptr;
+    QelUiWidgetToolkit()->DropWidgets(w);
 }
 
 // The window system's queries (FindWindowW, SendMessageW ...) over these
@@ -454,9 +179,7 @@ public:
     {
         Window* w = Find(window);
         if (!w) return FALSE;
-        const BOOL wasDisabled = w->window && !gtk_widget_get_sensitive(w->window);
-        if (w->window) gtk_widget_set_sensitive(w->window, enable ? TRUE : FALSE);
-        return wasDisabled;
+        return w->window && QelUiWidgetToolkit()->EnableWindow(w, enable != FALSE) ? TRUE : FALSE;
     }
     BOOL Update(HWND window) override
     {
@@ -530,7 +253,7 @@ HWND QelCreateWindow(const QelWindowCreate& create)
     w->width = width > 0 ? width : kDefaultWidth;
     w->height = height > 0 ? height : kDefaultHeight;
     g_windows->emplace(w, std::move(record));
-    if (!QelUiIsHeadless()) MakeWidgets(w);
+    if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->MakeWidgets(w);
     // The owner is only needed to make the widgets; it may go first.
     w->toolOwner = nullptr;
     if (Deliver(w, WM_CREATE, 0, 0) == LRESULT(-1)) {
@@ -580,7 +303,7 @@ UINT QelAddFrameCallback(HWND window, QelFrameCallback callback, void* context)
     tick->context = context;
     g_frameTicks[id] = tick;
     if (w->area)
-        tick->tickId = gtk_widget_add_tick_callback(w->area, OnFrameTick, GUINT_TO_POINTER(id), nullptr);
+        tick->tickId = QelUiWidgetToolkit()->AddFrameTick(w, id);
     else
         tick->source = g_timeout_add(16, OnFrameTimeout, GUINT_TO_POINTER(id));
     return id;
@@ -593,7 +316,7 @@ void QelRemoveFrameCallback(UINT id)
     if (it == g_frameTicks.end()) return;
     const std::shared_ptr<FrameTick> tick = it->second;
     g_frameTicks.erase(it);
-    if (tick->tickId && tick->w->area) gtk_widget_remove_tick_callback(tick->w->area, tick->tickId);
+    if (tick->tickId && tick->w->area) QelUiWidgetToolkit()->RemoveFrameTick(tick->w, tick->tickId);
     // A timeout removing itself from inside its callback is ended by its
     // own answer instead.
     if (tick->source && g_main_current_source() != g_main_context_find_source_by_id(nullptr, tick->source))
@@ -618,25 +341,7 @@ BOOL QelShowFullScreen(HWND window, const RECT& monitor)
         }
         return TRUE;
     }
-    GtkWindow* gw = GTK_WINDOW(w->window);
-    gtk_window_move(gw, int(monitor.left), int(monitor.top));
-    gtk_window_set_default_size(gw, width, height);
-    gtk_window_resize(gw, width, height);
-    // The monitor whose area holds the rectangle's centre.
-    GdkDisplay* display = gtk_widget_get_display(w->window);
-    GdkMonitor* chosen = display ? gdk_display_get_monitor_at_point(display, int(monitor.left) + width / 2,
-                                                                    int(monitor.top) + height / 2)
-                                 : nullptr;
-    GdkScreen* screen = gtk_widget_get_screen(w->window);
-    int index = 0;
-    if (chosen && display)
-        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
-            if (gdk_display_get_monitor(display, i) == chosen) index = i;
-    gtk_window_fullscreen_on_monitor(gw, screen, index);
-    w->visible = true;
-    gtk_widget_show(w->window);
-    gtk_window_present(gw);
-    gtk_widget_grab_focus(w->area);
+    QelUiWidgetToolkit()->ShowFullScreen(w, monitor);
     return TRUE;
 }
 
@@ -667,16 +372,7 @@ BOOL ShowWindow(HWND window, int command)
     if (!w || w->destroying) return FALSE;
     const BOOL was = w->visible;
     w->visible = command != SW_HIDE;
-    if (w->window) {
-        if (command == SW_HIDE) {
-            gtk_widget_hide(w->window);
-        } else {
-            if (command == SW_SHOWMAXIMIZED) gtk_window_maximize(GTK_WINDOW(w->window));
-            if (command == SW_RESTORE) gtk_window_unmaximize(GTK_WINDOW(w->window));
-            gtk_widget_show(w->window);
-            gtk_widget_grab_focus(w->area);
-        }
-    }
+    if (w->window) QelUiWidgetToolkit()->ShowWindow(w, command);
     if (bool(was) != w->visible) Deliver(w, WM_SHOWWINDOW, w->visible ? 1 : 0, 0);
     return was;
 }
@@ -685,14 +381,7 @@ BOOL SetForegroundWindow(HWND window)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
-    if (w->window && w->visible) {
-        gtk_window_present(GTK_WINDOW(w->window));
-        // Its tool windows stay above it, also where no window manager
-        // keeps them there.
-        for (const auto& [key, tool] : *QelWindowLayer::g_windows)
-            if (tool->toolOwnerHandle == window && tool->visible && tool->window && !tool->destroying)
-                if (GdkWindow* surface = gtk_widget_get_window(tool->window)) gdk_window_raise(surface);
-    }
+    if (w->window && w->visible) QelUiWidgetToolkit()->Present(w);
     return TRUE;
 }
 
@@ -702,7 +391,7 @@ HWND SetFocus(HWND window)
     HWND previous = Handle(g_focus);
     Window* w = Find(window);
     if (!w) return previous;
-    if (w->area) gtk_widget_grab_focus(w->area);
+    if (w->area) QelUiWidgetToolkit()->FocusArea(w);
     if (g_focus != w) {
         g_focus = w;
         Deliver(w, WM_SETFOCUS, 0, 0);
@@ -727,7 +416,7 @@ BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended)
     // Menus and tool windows never have the window system's frame.
     if (w->window && !w->menuPopup && !w->toolOwner && !(w->style & DWORD(WS_POPUP)) &&
         ((remove | add) & WS_CAPTION) == WS_CAPTION)
-        gtk_window_set_decorated(GTK_WINDOW(w->window), (w->style & WS_CAPTION) == WS_CAPTION);
+        QelUiWidgetToolkit()->SetDecorated(w, (w->style & WS_CAPTION) == WS_CAPTION);
     return TRUE;
 }
 
@@ -736,7 +425,7 @@ BOOL SetWindowTextW(HWND window, const WCHAR* text)
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
     w->title = text ? text : u"";
-    if (w->window) gtk_window_set_title(GTK_WINDOW(w->window), QelUtf16ToUtf8(w->title).c_str());
+    if (w->window) QelUiWidgetToolkit()->SetTitle(w);
     return TRUE;
 }
 
@@ -760,7 +449,7 @@ BOOL QelSetClientSize(HWND window, int width, int height)
     Window* w = Find(window);
     if (!w || width <= 0 || height <= 0) return FALSE;
     if (w->window) {
-        gtk_window_resize(GTK_WINDOW(w->window), width, height);
+        QelUiWidgetToolkit()->Resize(w, width, height);
         return TRUE;
     }
     if (w->width == width && w->height == height) return TRUE;
@@ -775,11 +464,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
     if (!w->area) return TRUE;
-    if (rect)
-        gtk_widget_queue_draw_area(w->area, int(rect->left), int(rect->top), int(rect->right - rect->left),
-                                   int(rect->bottom - rect->top));
-    else
-        gtk_widget_queue_draw(w->area);
+    QelUiWidgetToolkit()->QueueDraw(w, rect);
     return TRUE;
 }
 
@@ -882,112 +567,13 @@ UINT RegisterWindowMessageW(const WCHAR* name)
     return id;
 }
 
-int QelVirtualKeyFromKeyval(unsigned int keyval)
-{
-    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return int('A' + (keyval - GDK_KEY_a));
-    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return int('A' + (keyval - GDK_KEY_A));
-    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return int('0' + (keyval - GDK_KEY_0));
-    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return VK_F1 + int(keyval - GDK_KEY_F1);
-    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VK_NUMPAD0 + int(keyval - GDK_KEY_KP_0);
-    switch (keyval) {
-    case GDK_KEY_Page_Up:
-    case GDK_KEY_KP_Page_Up:
-        return VK_PRIOR;
-    case GDK_KEY_Page_Down:
-    case GDK_KEY_KP_Page_Down:
-        return VK_NEXT;
-    case GDK_KEY_Home:
-    case GDK_KEY_KP_Home:
-        return VK_HOME;
-    case GDK_KEY_End:
-    case GDK_KEY_KP_End:
-        return VK_END;
-    case GDK_KEY_Left:
-    case GDK_KEY_KP_Left:
-        return VK_LEFT;
-    case GDK_KEY_Right:
-    case GDK_KEY_KP_Right:
-        return VK_RIGHT;
-    case GDK_KEY_Up:
-    case GDK_KEY_KP_Up:
-        return VK_UP;
-    case GDK_KEY_Down:
-    case GDK_KEY_KP_Down:
-        return VK_DOWN;
-    case GDK_KEY_space:
-        return VK_SPACE;
-    case GDK_KEY_BackSpace:
-        return VK_BACK;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-        return VK_TAB;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-        return VK_RETURN;
-    case GDK_KEY_Escape:
-        return VK_ESCAPE;
-    case GDK_KEY_Back:
-        return VK_BROWSER_BACK;
-    case GDK_KEY_AudioNext:
-        return VK_MEDIA_NEXT_TRACK;
-    case GDK_KEY_AudioPrev:
-        return VK_MEDIA_PREV_TRACK;
-    case GDK_KEY_AudioPlay:
-    case GDK_KEY_AudioPause:
-        return VK_MEDIA_PLAY_PAUSE;
-    case GDK_KEY_Pause:
-        return VK_PAUSE;
-    case GDK_KEY_Insert:
-        return VK_INSERT;
-    case GDK_KEY_Delete:
-        return VK_DELETE;
-    case GDK_KEY_minus:
-    case GDK_KEY_underscore:
-        return VK_OEM_MINUS;
-    case GDK_KEY_period:
-    case GDK_KEY_greater:
-        return VK_OEM_PERIOD;
-    case GDK_KEY_comma:
-    case GDK_KEY_less:
-        return VK_OEM_COMMA;
-    case GDK_KEY_Shift_L:
-    case GDK_KEY_Shift_R:
-        return VK_SHIFT;
-    case GDK_KEY_Control_L:
-    case GDK_KEY_Control_R:
-        return VK_CONTROL;
-    case GDK_KEY_Alt_L:
-    case GDK_KEY_Alt_R:
-        return VK_MENU;
-    case GDK_KEY_Menu:
-        return VK_APPS;
-    default:
-        return 0;
-    }
-}
-
 BOOL QelMakeSplashWindow(HWND window, int x, int y)
 {
     using namespace QelWindowLayer;
     Window* w = Find(window);
     if (!w || w->destroying) return FALSE;
     if (!w->window) return TRUE;
-    GtkWindow* gw = GTK_WINDOW(w->window);
-    gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
-    gtk_window_set_decorated(gw, FALSE);
-    gtk_window_set_resizable(gw, FALSE);
-    gtk_window_set_keep_above(gw, TRUE);
-    gtk_window_set_skip_taskbar_hint(gw, TRUE);
-    gtk_window_set_skip_pager_hint(gw, TRUE);
-    gtk_window_set_accept_focus(gw, FALSE);
-    gtk_window_set_focus_on_map(gw, FALSE);
-    GdkScreen* screen = gtk_widget_get_screen(w->window);
-    GdkVisual* rgba = screen ? gdk_screen_get_rgba_visual(screen) : nullptr;
-    if (rgba && gdk_screen_is_composited(screen) && !gtk_widget_get_realized(w->window)) {
-        gtk_widget_set_visual(w->window, rgba);
-        gtk_widget_set_app_paintable(w->window, TRUE);
-    }
-    gtk_window_move(gw, x, y);
+    QelUiWidgetToolkit()->MakeSplash(w, x, y);
     return TRUE;
 }
 
@@ -995,14 +581,11 @@ RECT QelMonitorAreaFromPoint(int x, int y)
 {
     using namespace QelWindowLayer;
     RECT area{0, 0, kDefaultWidth, kDefaultHeight};
-    if (QelUiIsHeadless()) return area;
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    if (!toolkit) return area;
     TheSystem();
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
-    if (!monitor) return area;
-    GdkRectangle r{};
-    gdk_monitor_get_geometry(monitor, &r);
-    return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    RECT monitor{};
+    return toolkit->GetMonitorAreaFromPoint(x, y, &monitor) ? monitor : area;
 }
 
 BOOL QelGetCursorScreenPos(POINT* point)
@@ -1010,16 +593,10 @@ BOOL QelGetCursorScreenPos(POINT* point)
     using namespace QelWindowLayer;
     if (!point) return FALSE;
     *point = POINT{0, 0};
-    if (QelUiIsHeadless()) return FALSE;
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    if (!toolkit) return FALSE;
     TheSystem();
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return FALSE;
-    gint x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    *point = POINT{x, y};
-    return TRUE;
+    return toolkit->GetCursorScreenPos(point) ? TRUE : FALSE;
 }
 
 BOOL QelPlaceWindow(HWND window, const RECT& rect)
@@ -1030,10 +607,7 @@ BOOL QelPlaceWindow(HWND window, const RECT& rect)
     const int height = int(rect.bottom - rect.top);
     if (!w || width <= 0 || height <= 0) return FALSE;
     if (w->window) {
-        GtkWindow* gw = GTK_WINDOW(w->window);
-        gtk_window_unmaximize(gw);
-        gtk_window_move(gw, int(rect.left), int(rect.top));
-        gtk_window_resize(gw, width, height);
+        QelUiWidgetToolkit()->Place(w, rect);
         return TRUE;
     }
     return QelSetClientSize(window, width, height);
@@ -1042,31 +616,13 @@ BOOL QelPlaceWindow(HWND window, const RECT& rect)
 BOOL QelIsDialogShown()
 {
     using namespace QelWindowLayer;
-    if (QelUiIsHeadless()) return FALSE;
-    GList* windows = gtk_window_list_toplevels();
-    BOOL shown = FALSE;
-    for (GList* item = windows; item && !shown; item = item->next) {
-        auto* candidate = static_cast<GtkWidget*>(item->data);
-        if (!GTK_IS_WINDOW(candidate) || !gtk_widget_get_visible(candidate)) continue;
-        // Only dialogs count: tooltips and menus are pop-ups of their own.
-        if (gtk_window_get_window_type(GTK_WINDOW(candidate)) != GTK_WINDOW_TOPLEVEL) continue;
-        bool ours = false;
-        for (const auto& [key, w] : *g_windows)
-            if (w->window == candidate) ours = true;
-        shown = !ours;
-    }
-    g_list_free(windows);
-    return shown;
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    return toolkit && toolkit->IsDialogShown() ? TRUE : FALSE;
 }
 
 void QelProcessPendingWindowEvents()
 {
-    if (QelUiIsHeadless()) return;
-    // Mapping and the first paint take a few passes; a busy context must
-    // not keep start-up here.
-    for (int pass = 0; pass < 200 && g_main_context_pending(nullptr); ++pass)
-        g_main_context_iteration(nullptr, FALSE);
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+    if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->ProcessPendingEvents();
 }
 
 BOOL QelSetWindowScreenRect(HWND window, const RECT& rect)
@@ -1079,10 +635,7 @@ BOOL QelSetWindowScreenRect(HWND window, const RECT& rect)
     w->x = int(rect.left);
     w->y = int(rect.top);
     if (w->window) {
-        GtkWindow* gw = GTK_WINDOW(w->window);
-        gtk_window_move(gw, w->x, w->y);
-        gtk_widget_set_size_request(w->area, width, height);
-        gtk_window_resize(gw, width, height);
+        QelUiWidgetToolkit()->SetScreenRect(w, width, height);
         if (w->menuPopup) {
             // A pop-up is sized at once: its content lays out for the size
             // it asked for.
@@ -1109,20 +662,15 @@ BOOL QelGetWindowScreenRect(HWND window, RECT* rect)
     if (!w || !rect) return FALSE;
     int x = w->x;
     int y = w->y;
-    GdkWindow* surface = w->area ? gtk_widget_get_window(w->area) : nullptr;
-    if (surface && !w->menuPopup) gdk_window_get_origin(surface, &x, &y);
+    if (w->area && !w->menuPopup) QelUiWidgetToolkit()->GetAreaOrigin(w, &x, &y);
     *rect = RECT{x, y, x + w->width, y + w->height};
     return TRUE;
 }
 
 UINT QelGetMenuShowDelay()
 {
-    if (QelUiIsHeadless()) return 300;
-    GtkSettings* settings = gtk_settings_get_default();
-    gint delay = 0;
-    if (settings && g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-menu-popup-delay"))
-        g_object_get(settings, "gtk-menu-popup-delay", &delay, nullptr);
-    return delay > 0 ? UINT(delay) : 300;
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    return toolkit ? toolkit->GetMenuShowDelay() : 300;
 }
 
 HWND SetCapture(HWND window)
@@ -1133,13 +681,9 @@ HWND SetCapture(HWND window)
     if (!w) return previous;
     if (previous && previous != window) ReleaseCapture();
     g_capture = window;
-    if (QelUiIsHeadless() || !w->area) return previous;
-    GdkWindow* surface = gtk_widget_get_window(w->area);
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-    if (surface && seat)
-        gdk_seat_grab(seat, surface, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr,
-                      nullptr);
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    if (!toolkit || !w->area) return previous;
+    toolkit->GrabPointer(w);
     return previous;
 }
 
@@ -1147,9 +691,7 @@ BOOL ReleaseCapture()
 {
     using namespace QelWindowLayer;
     g_capture = nullptr;
-    if (QelUiIsHeadless()) return TRUE;
-    GdkDisplay* display = gdk_display_get_default();
-    if (GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr) gdk_seat_ungrab(seat);
+    if (IQelUiToolkit* toolkit = QelUiToolkit()) toolkit->UngrabPointer();
     return TRUE;
 }
 
@@ -1161,75 +703,18 @@ HWND GetCapture()
 
 namespace QelWindowCursors {
 
-// A picture cursor: its pixels (premultiplied, for GDK) and hot spot, and
-// the GDK cursor made from them on first use on a display.
-struct Cursor
-{
-    cairo_surface_t* picture = nullptr;
-    int hotX = 0;
-    int hotY = 0;
-    GdkCursor* made = nullptr;
-};
-
 // The picture cursors by handle (their address), owned here; never destroyed,
 // like the windows.
 QelNoDestructor<std::map<const Cursor*, std::unique_ptr<Cursor>>> g_cursors;
 std::map<QelWindowLayer::Window*, HCURSOR> g_windowCursors;
 
-Cursor* FindCursor(HCURSOR handle)
+} // namespace QelWindowCursors
+
+QelWindowCursors::Cursor* QelWindowCursors::FindCursor(HCURSOR handle)
 {
     auto* c = reinterpret_cast<Cursor*>(handle);
     return c && g_cursors->count(c) ? c : nullptr;
 }
-
-const char* StandardName(uintptr_t id)
-{
-    switch (id) {
-    case 32649:
-        return "pointer";
-    case 32513:
-        return "text";
-    case 32760:
-        return "vertical-text";
-    case 32514:
-        return "wait";
-    case 32515:
-        return "crosshair";
-    case 32648:
-        return "not-allowed";
-    case 32642:
-        return "nwse-resize";
-    case 32643:
-        return "nesw-resize";
-    case 32644:
-        return "ew-resize";
-    case 32645:
-        return "ns-resize";
-    case 32646:
-        return "move";
-    default:
-        return "default";
-    }
-}
-
-GdkCursor* MakeGdkCursor(GdkDisplay* display, HCURSOR handle)
-{
-    if (!handle) return gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR);
-    const auto id = reinterpret_cast<uintptr_t>(handle);
-    if (id <= 0xFFFF) return gdk_cursor_new_from_name(display, StandardName(id));
-    Cursor* c = FindCursor(handle);
-    if (!c) return nullptr;
-    if (!c->made) c->made = gdk_cursor_new_from_surface(display, c->picture, c->hotX, c->hotY);
-    if (c->made) g_object_ref(c->made);
-    return c->made;
-}
-
-GdkWindow* AreaWindow(QelWindowLayer::Window* w)
-{
-    return w && w->area ? gtk_widget_get_window(w->area) : nullptr;
-}
-
-} // namespace QelWindowCursors
 
 HCURSOR QelStandardCursor(UINT id)
 {
@@ -1260,10 +745,10 @@ BOOL QelDestroyCursor(HCURSOR handle)
     for (auto& [w, shown] : g_windowCursors)
         if (shown == handle) {
             shown = QelStandardCursor(QEL_IDC_ARROW);
-            if (QelWindowLayer::Find(QelWindowLayer::Handle(w)))
-                if (GdkWindow* area = AreaWindow(w)) gdk_window_set_cursor(area, nullptr);
+            if (QelWindowLayer::Find(QelWindowLayer::Handle(w)) && w->area)
+                QelUiWidgetToolkit()->ResetAreaCursor(w);
         }
-    if (c->made) g_object_unref(c->made);
+    if (c->made) QelUiWidgetToolkit()->FreeCursor(c->made);
     cairo_surface_destroy(c->picture);
     g_cursors->erase(c);
     return TRUE;
@@ -1289,11 +774,7 @@ BOOL QelSetWindowCursor(HWND window, HCURSOR cursor)
     const bool same = it != g_windowCursors.end() && it->second == cursor;
     g_windowCursors[w] = cursor;
     if (same) return TRUE;
-    if (GdkWindow* area = AreaWindow(w)) {
-        GdkCursor* shape = MakeGdkCursor(gdk_window_get_display(area), cursor);
-        gdk_window_set_cursor(area, shape);
-        if (shape) g_object_unref(shape);
-    }
+    if (w->area) QelUiWidgetToolkit()->SetAreaCursor(w, cursor);
     return TRUE;
 }
 
@@ -1310,30 +791,16 @@ BOOL QelGetCursorClientPos(HWND window, POINT* point)
 {
     using namespace QelWindowCursors;
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
-    GdkWindow* area = AreaWindow(w);
-    if (!area || !point) return FALSE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(area));
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return FALSE;
-    double x = 0, y = 0;
-    gdk_window_get_device_position_double(area, pointer, &x, &y, nullptr);
-    *point = POINT{LONG(std::floor(x)), LONG(std::floor(y))};
-    return TRUE;
+    if (!w || !w->area || !point) return FALSE;
+    return QelUiWidgetToolkit()->GetCursorClientPos(w, point) ? TRUE : FALSE;
 }
 
 BOOL QelSetCursorClientPos(HWND window, POINT point)
 {
     using namespace QelWindowCursors;
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
-    GdkWindow* area = AreaWindow(w);
-    if (!area) return FALSE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(area));
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return FALSE;
-    int rootX = 0, rootY = 0;
-    gdk_window_get_root_coords(area, int(point.x), int(point.y), &rootX, &rootY);
-    gdk_device_warp(pointer, gdk_window_get_screen(area), rootX, rootY);
-    return TRUE;
+    if (!w || !w->area) return FALSE;
+    return QelUiWidgetToolkit()->SetCursorClientPos(w, point) ? TRUE : FALSE;
 }
 
 BOOL QelSetWindowTooltip(HWND window, const WCHAR* text)
@@ -1342,7 +809,7 @@ BOOL QelSetWindowTooltip(HWND window, const WCHAR* text)
     if (!w) return FALSE;
     if (!w->area) return TRUE;
     const std::string utf8 = text ? QelUtf16ToUtf8(text) : std::string();
-    gtk_widget_set_tooltip_text(w->area, utf8.empty() ? nullptr : utf8.c_str());
+    QelUiWidgetToolkit()->SetTooltip(w, utf8);
     return TRUE;
 }
 
@@ -1350,38 +817,15 @@ BOOL QelSetPointerMotionCompression(HWND window, BOOL compress)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
-    if (GdkWindow* area = w->area ? gtk_widget_get_window(w->area) : nullptr)
-        gdk_window_set_event_compression(area, compress ? TRUE : FALSE);
+    if (w->area) QelUiWidgetToolkit()->SetMotionCompression(w, compress != FALSE);
     return TRUE;
-}
-
-GtkWidget* QelGetWindowDrawingArea(HWND window)
-{
-    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
-    return w && !w->destroying ? w->area : nullptr;
-}
-
-GtkWidget* QelGetWindowControlLayer(HWND window)
-{
-    using namespace QelWindowLayer;
-    Window* w = Find(window);
-    if (!w || w->destroying || !w->overlay) return nullptr;
-    if (!w->controlLayer) {
-        // A fixed container over the whole area; clicks where it holds no
-        // control pass through to the area.
-        w->controlLayer = gtk_fixed_new();
-        gtk_overlay_add_overlay(GTK_OVERLAY(w->overlay), w->controlLayer);
-        gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(w->overlay), w->controlLayer, TRUE);
-        gtk_widget_show(w->controlLayer);
-    }
-    return w->controlLayer;
 }
 
 BOOL QelFocusWindowArea(HWND window)
 {
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w || w->destroying) return FALSE;
-    if (w->area) gtk_widget_grab_focus(w->area);
+    if (w->area) QelUiWidgetToolkit()->FocusArea(w);
     return TRUE;
 }
 
@@ -1406,10 +850,7 @@ BOOL QelSetWindowShape(HWND window, const POINT* points, int count)
     cairo_close_path(cr);
     cairo_fill(cr);
     cairo_destroy(cr);
-    cairo_region_t* region = gdk_cairo_region_create_from_surface(mask);
+    const bool shaped = QelUiWidgetToolkit()->SetShape(w, mask);
     cairo_surface_destroy(mask);
-    if (!region) return FALSE;
-    gtk_widget_shape_combine_region(w->window, region);
-    cairo_region_destroy(region);
-    return TRUE;
+    return shaped ? TRUE : FALSE;
 }

@@ -1,8 +1,9 @@
-// Top-level windows on GTK 3: a window is a GtkWindow holding one drawing
-// area, and its owner sees it the Windows way, as a handle and a window
-// procedure that receives messages (WM_CREATE, WM_SIZE, WM_PAINT with a
-// device context over the area's cairo context, key messages with
-// virtual-key codes, WM_CLOSE when the user closes it, WM_DESTROY).
+// Top-level windows: on a display (the toolkit of toolkit.h, GTK 3) a
+// window is a GtkWindow holding one drawing area, and its owner sees it the
+// Windows way, as a handle and a window procedure that receives messages
+// (WM_CREATE, WM_SIZE, WM_PAINT with a device context over the area's cairo
+// context, key messages with virtual-key codes, WM_CLOSE when the user
+// closes it, WM_DESTROY).
 //
 // Input and painting arrive from GDK's own event source, not from the
 // message queue; the layer hands each such message to the router of the
@@ -11,9 +12,10 @@
 // label like a posted message. Exceptions never cross back into GTK: the
 // layer's callbacks catch them and log them.
 //
-// Without a display (headless mode) windows exist as records only: messages
-// reach their procedures, nothing is shown, and QelPaintWindowTo paints a
-// window into an image, as a snapshot of the window does on screen too.
+// Without a display (headless mode, or no toolkit installed) windows exist
+// as records only: messages reach their procedures, nothing is shown, and
+// QelPaintWindowTo paints a window into an image, as a snapshot of the
+// window does on screen too.
 #pragma once
 
 #include "platform/win/message.h"
@@ -22,7 +24,6 @@
 #include <string>
 
 struct _cairo_surface; // cairo_surface_t
-struct _GtkWidget;     // GtkWidget
 
 class IQelWindowProc
 {
@@ -158,9 +159,6 @@ UINT RegisterWindowMessageW(const WCHAR* name);
 // to the window procedure when no loop runs (messageloop.cpp).
 void QelRouteMessage(const MSG& msg);
 
-// The virtual-key code of a GDK key value (0 for keys without one).
-int QelVirtualKeyFromKeyval(unsigned int keyval);
-
 // Splash windows. Before the window is first shown: it becomes a picture
 // without frame at (x, y) of the screen, above the other windows, off the
 // task bar, that takes no focus and, where the screen composes windows,
@@ -243,16 +241,6 @@ BOOL QelSetWindowTooltip(HWND window, const WCHAR* text);
 // one frame (it does by default); a pen drawing wants every move.
 BOOL QelSetPointerMotionCompression(HWND window, BOOL compress);
 
-// The layer above the window's drawing area that holds the controls taking
-// typed text (edit and combo boxes): a fixed container whose children are
-// placed in client coordinates; the area gets the clicks where no control
-// lies, and while a control has the focus its keys go to it, not to the
-// window's procedure. Made on first use; null without a display. Only the
-// platform's control layer uses it.
-_GtkWidget* QelGetWindowControlLayer(HWND window);
-// The window's drawing area (null for a headless or destroyed window); the
-// accessibility layer parents its objects under the area's own.
-_GtkWidget* QelGetWindowDrawingArea(HWND window);
 // Gives the keyboard focus back to the window's drawing area (from one of
 // its controls) without a WM_SETFOCUS: the window keeps the focus.
 BOOL QelFocusWindowArea(HWND window);

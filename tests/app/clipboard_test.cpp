@@ -15,6 +15,7 @@
 #include "formats/html/cfhtml.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "platform/base/convert.h"
+#include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/systemclipboard.h"
 #include "platform/ui/ui.h"
 #include "platform/win/oleclipboard.h"
@@ -735,6 +736,8 @@ TEST_F(ProgramClipboard, OtherProgramsReadCopiedShapesAsHtml)
     // The program's tests run without a display; this one takes one when
     // there is one.
     if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    // The desktop's clipboard is the GTK back end's, as in the viewer.
+    QelInstallGtkUi();
     QelUiSetHeadless(false);
     ASSERT_TRUE(QelInstallDesktopClipboard());
     IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
@@ -844,6 +847,8 @@ TEST_F(ProgramClipboard, HtmlFromTheDesktopIsPastedOntoTheShownSlide)
     g_free(xclip);
     if (!xclip) GTEST_SKIP() << "xclip is not installed";
     if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    // The desktop's clipboard is the GTK back end's, as in the viewer.
+    QelInstallGtkUi();
     QelUiSetHeadless(false);
     ASSERT_TRUE(QelInstallDesktopClipboard());
     IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <sys/wait.h>
 #include <vector>
@@ -139,11 +140,13 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
 // Printing into a PDF file, from the viewer and from the renderer, loads
 // neither the print system's library nor the network library, nor the SVG
 // and TIFF libraries for a deck without such pictures (the dynamic loader
-// names every file it loads), and still writes the pages.
+// names every file it loads), and still writes the pages; the renderer loads
+// no GTK at all.
 TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
 {
-    const auto loadedNone = [](const std::string& output, const std::string& what) {
-        for (const char* library : {"libcups.so", "libcurl.so", "librsvg", "libtiff"})
+    const auto loadedNone = [](const std::string& output, const std::string& what,
+                               std::initializer_list<const char*> libraries) {
+        for (const char* library : libraries)
             EXPECT_EQ(output.find(library), std::string::npos) << what << " loaded " << library;
     };
     const std::string pdf = folder + "/viewer.pdf";
@@ -152,7 +155,7 @@ TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
     EXPECT_EQ(traced.status, 0);
     EXPECT_NE(Capture("pdfinfo '" + pdf + "' 2>&1").find("Pages:           6\n"), std::string::npos);
     EXPECT_NE(traced.output.find("libcairo"), std::string::npos) << "the loader named no files";
-    loadedNone(traced.output, "the viewer's /pdf");
+    loadedNone(traced.output, "the viewer's /pdf", {"libcups.so", "libcurl.so", "librsvg", "libtiff"});
 #ifdef QEL_DECK_RENDER_PROGRAM
     const std::string rendered = folder + "/rendered.pdf";
     const std::string output = Capture("env LD_DEBUG=files '" QEL_DECK_RENDER_PROGRAM "' '" QEL_SAMPLES_DIR
@@ -160,7 +163,10 @@ TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
                                        rendered + "' 2>&1");
     EXPECT_NE(Capture("pdfinfo '" + rendered + "' 2>&1").find("Pages:           6\n"), std::string::npos)
         << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
-    loadedNone(output, "deck-render --pdf");
+    // The renderer has no windows: it loads no window system either.
+    loadedNone(
+        output, "deck-render --pdf",
+        {"libcups.so", "libcurl.so", "librsvg", "libtiff", "libgtk-3.so", "libgdk-3.so", "libatk-1.0.so"});
 #endif
 }
 

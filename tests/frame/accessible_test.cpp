@@ -23,6 +23,7 @@
 #include "frame/toolbox/toolbox.h"
 #include "frame/toolbox/toolboxsection.h"
 #include "framefakes.h"
+#include "platform/ui/gtk/gtkui.h"
 
 #include <atk/atk.h>
 #include <gtest/gtest.h>
@@ -35,6 +36,10 @@
 namespace AccessibleTest {
 
 using QelFrameFakes::Host;
+
+// The ATK objects are the GTK back end's, as in the viewer (no display
+// needed).
+const bool g_gtkInstalled = (QelInstallGtkUi(), true);
 
 AtkObject* Atk(CQelFrameAccessible* object)
 {

@@ -14,6 +14,7 @@
 #include "frame/controls/edititem.h"
 #include "platform/base/convert.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -192,6 +193,7 @@ public:
 
 int main()
 {
+    QelInstallGtkUi();
     using namespace QelControlBarMain;
     if (QelUiIsHeadless()) {
         std::fprintf(stderr, "no display\n");

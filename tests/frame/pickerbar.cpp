@@ -11,6 +11,7 @@
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/paintwindow.h"
 #include "platform/ui/skinmanager.h"
@@ -217,6 +218,7 @@ private:
 
 int main()
 {
+    QelInstallGtkUi();
     RegisterProgramMessages();
     CQelCommandInfoRegistry* registry = GetCommandInfoRegistry();
     registry->LoadCtrlItemDescs();

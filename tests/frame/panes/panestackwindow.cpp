@@ -9,6 +9,7 @@
 #include "frame/panes/floating/floatingpanewnd.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/drawctx.h"
+#include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/paintwindow.h"
 #include "platform/ui/ui.h"
@@ -195,6 +196,7 @@ private:
 
 int main()
 {
+    QelInstallGtkUi();
     if (QelUiIsHeadless()) {
         std::fputs("no display\n", stderr);
         return 77;

@@ -1,5 +1,6 @@
 #include "platform/ui/systemclipboard.h"
 
+#include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/ui.h"
 #include "platform/win/oleclipboard.h"
 
@@ -9,6 +10,10 @@
 #include <cstring>
 
 namespace SystemClipboardTest {
+
+// The desktop's clipboard lives on the display: these tests show the layer
+// on GTK, as the viewer does, before anything asks whether it runs headless.
+const bool g_gtkInstalled = (QelInstallGtkUi(), true);
 
 TEST(SystemClipboard, FormatsTravelUnderTheirDesktopNames)
 {

@@ -1,0 +1,122 @@
+#include "platform/ui/gtk/gtktoolkit.h"
+
+#include "platform/base/log.h"
+#include "platform/base/nodestructor.h"
+#include "platform/ui/gtk/gtkui.h"
+#include "platform/ui/ui.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* labelOf(int answer)
+{
+    switch (answer) {
+    case IDOK:
+        return "_OK";
+    case IDCANCEL:
+        return "_Cancel";
+    case IDABORT:
+        return "_Abort";
+    case IDRETRY:
+        return "_Retry";
+    case IDIGNORE:
+        return "_Ignore";
+    case IDYES:
+        return "_Yes";
+    case IDNO:
+        return "_No";
+    default:
+        return "";
+    }
+}
+
+GdkMonitor* monitorAt(int index)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || index < 0 || index >= gdk_display_get_n_monitors(display)) return nullptr;
+    return gdk_display_get_monitor(display, index);
+}
+
+} // namespace
+
+void QelInstallGtkUi()
+{
+    // The toolkit lives as long as the process: windows may still be open
+    // when it ends.
+    static QelNoDestructor<CQelGtkToolkit> toolkit;
+    QelInstallUiToolkit(&*toolkit);
+}
+
+bool CQelGtkToolkit::Open()
+{
+    // Everything is drawn with cairo into image surfaces, never with OpenGL:
+    // the toolkit is kept from loading and probing the GL drivers when it
+    // opens the display, which took half of its start-up (a setting the
+    // user made is kept).
+    g_setenv("GDK_GL", "disable", FALSE);
+    // gtk_init_check opens the default display; it fails without one. A
+    // display that is named but cannot be opened is said, or the program
+    // would run on without a window and nobody would know why.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display)
+            QelLogWarning(std::string("the display ") + display + " cannot be opened: no windows are shown");
+        return false;
+    }
+    return true;
+}
+
+int CQelGtkToolkit::RunMessageBox(const std::string& body, const std::string& title,
+                                  const std::vector<std::string>& labels, const int* answers, int count,
+                                  UINT type)
+{
+    GtkMessageType kind = GTK_MESSAGE_OTHER;
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+        kind = GTK_MESSAGE_ERROR;
+        break;
+    case MB_ICONQUESTION:
+        kind = GTK_MESSAGE_QUESTION;
+        break;
+    case MB_ICONWARNING:
+        kind = GTK_MESSAGE_WARNING;
+        break;
+    case MB_ICONINFORMATION:
+        kind = GTK_MESSAGE_INFO;
+        break;
+    default:
+        break;
+    }
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", body.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    for (int i = 0; i < count; ++i)
+        gtk_dialog_add_button(GTK_DIALOG(dialog),
+                              size_t(i) < labels.size() ? labels[size_t(i)].c_str() : labelOf(answers[i]),
+                              answers[i]);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), QelDefaultMessageBoxAnswer(type));
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return response;
+}
+
+int CQelGtkToolkit::MonitorCount()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display ? gdk_display_get_n_monitors(display) : 0;
+}
+
+bool CQelGtkToolkit::GetMonitor(int index, RECT* area, RECT* work, bool* primary)
+{
+    GdkMonitor* m = monitorAt(index);
+    if (!m) return false;
+    GdkRectangle g, w;
+    gdk_monitor_get_geometry(m, &g);
+    gdk_monitor_get_workarea(m, &w);
+    *area = {g.x, g.y, g.x + g.width, g.y + g.height};
+    *work = {w.x, w.y, w.x + w.width, w.y + w.height};
+    *primary = gdk_monitor_is_primary(m);
+    return true;
+}
