@@ -11,12 +11,20 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr UINT kBucketCount = 17;
-constexpr int kNodeBlockSize = 10;
+// Nodes come in blocks that grow with the set: most sets hold one to three
+// items (a text run's font, a paragraph's spacing), so the first block is
+// small and part of the set itself, and each next one as large as all before
+// it, up to the largest.
+constexpr size_t kFirstBlockNodes = 2;
+constexpr size_t kLargestBlockNodes = 16;
+// Items a set holds in one list before it makes its table of buckets.
+constexpr int kListItems = 8;
 // Largest element count an array may reach, so byte sizes stay in range.
 constexpr int kMaxArrayItems = INT_MAX / static_cast<int>(sizeof(ParameterItem));
 
@@ -190,8 +198,7 @@ public:
 
     BOOL RemoveItem(DWORD id) override
     {
-        if (!m_buckets) return FALSE;
-        for (Node** link = &m_buckets[bucketOf(id)]; *link; link = &(*link)->next) {
+        for (Node** link = chainOf(id); *link; link = &(*link)->next) {
             if ((*link)->id != id) continue;
             Node* node = *link;
             *link = node->next;
@@ -382,10 +389,7 @@ private:
         ParameterItem item;
     };
     // One allocation of nodes; the set keeps its blocks until it is cleared.
-    struct NodeBlock
-    {
-        Node nodes[kNodeBlockSize];
-    };
+    using NodeBlock = std::unique_ptr<Node[]>;
 
     ~ParameterSetObject() override
     {
@@ -395,16 +399,21 @@ private:
 
     static UINT bucketOf(DWORD id) { return (id >> 4) % kBucketCount; }
 
+    // The chain the item of the id is in: its bucket's, or while the set is
+    // small, the one list of every node.
+    Node** chainOf(DWORD id) { return m_buckets ? &m_buckets[bucketOf(id)] : &m_list; }
+    Node* const* chainOf(DWORD id) const { return m_buckets ? &m_buckets[bucketOf(id)] : &m_list; }
+
     Node* find(DWORD id) const
     {
-        if (!m_buckets) return nullptr;
-        for (Node* node = m_buckets[bucketOf(id)]; node; node = node->next)
+        for (Node* node = *chainOf(id); node; node = node->next)
             if (node->id == id) return node;
         return nullptr;
     }
 
     Node* firstFrom(UINT bucket) const
     {
+        if (!m_buckets) return bucket == 0 ? m_list : nullptr;
         for (; bucket < kBucketCount; ++bucket)
             if (m_buckets[bucket]) return m_buckets[bucket];
         return nullptr;
@@ -419,59 +428,90 @@ private:
 
     ParamPosition next(const Node* node) const
     {
-        const Node* n = node->next ? node->next : firstFrom(node->bucket + 1);
+        const Node* n = node->next || !m_buckets ? node->next : firstFrom(node->bucket + 1);
         return reinterpret_cast<ParamPosition>(n);
+    }
+
+    // A small set keeps its nodes in one list, in the order its buckets
+    // would give (bucket by bucket, the newest first in each), and makes the
+    // table when it outgrows the list. Without memory for the table it stays
+    // a list.
+    void growTable()
+    {
+        if (m_buckets || m_count < kListItems) return;
+        m_buckets.reset(new (std::nothrow) Node* [kBucketCount] {});
+        if (!m_buckets) return;
+        Node* tails[kBucketCount] = {};
+        for (Node* node = m_list; node;) {
+            Node* const following = node->next;
+            node->next = nullptr;
+            (tails[node->bucket] ? tails[node->bucket]->next : m_buckets[node->bucket]) = node;
+            tails[node->bucket] = node;
+            node = following;
+        }
+        m_list = nullptr;
     }
 
     Node* insert(DWORD id)
     {
-        if (!m_buckets) {
-            m_buckets.reset(new (std::nothrow) Node* [kBucketCount] {});
-            if (!m_buckets) {
-                QelSetError(QEL_ERROR_OUTOFMEMORY);
-                return nullptr;
+        growTable();
+        if (!m_free && m_allocated == 0) {
+            // The first nodes are the set's own.
+            for (size_t i = kFirstBlockNodes; i-- > 0;) {
+                m_ownNodes[i].next = m_free;
+                m_free = &m_ownNodes[i];
             }
+            m_allocated = kFirstBlockNodes;
         }
         if (!m_free) {
-            std::unique_ptr<NodeBlock> made(new (std::nothrow) NodeBlock);
+            const size_t size = std::clamp(m_allocated, kFirstBlockNodes, kLargestBlockNodes);
+            NodeBlock made(new (std::nothrow) Node[size]);
             if (!made) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
-            NodeBlock* block = made.get();
+            Node* block = made.get();
             try {
                 m_blocks.push_back(std::move(made));
             } catch (const std::bad_alloc&) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
-            for (int i = kNodeBlockSize - 1; i >= 0; --i) {
-                block->nodes[i].next = m_free;
-                m_free = &block->nodes[i];
+            m_allocated += size;
+            for (size_t i = size; i-- > 0;) {
+                block[i].next = m_free;
+                m_free = &block[i];
             }
         }
         Node* node = m_free;
         m_free = node->next;
         node->bucket = bucketOf(id);
         node->id = id;
-        node->next = m_buckets[node->bucket];
-        m_buckets[node->bucket] = node;
+        Node** link = chainOf(id);
+        if (!m_buckets)
+            while (*link && (*link)->bucket < node->bucket)
+                link = &(*link)->next;
+        node->next = *link;
+        *link = node;
         ++m_count;
         return node;
     }
 
     void freeTable()
     {
-        if (m_buckets) {
-            // Unhook the table first so that items released below see a
-            // consistent, empty set.
-            const std::unique_ptr<Node*[]> buckets = std::move(m_buckets);
-            m_count = 0;
+        // Unhook the table and the list first so that items released below
+        // see a consistent, empty set.
+        const std::unique_ptr<Node*[]> buckets = std::move(m_buckets);
+        Node* const list = std::exchange(m_list, nullptr);
+        m_count = 0;
+        for (Node* node = list; node; node = node->next)
+            node->item.Clear();
+        if (buckets)
             for (UINT b = 0; b < kBucketCount; ++b)
                 for (Node* node = buckets[b]; node; node = node->next)
                     node->item.Clear();
-        }
         m_blocks.clear();
+        m_allocated = 0;
         m_free = nullptr;
         m_count = 0;
     }
@@ -519,9 +559,12 @@ private:
 
     DWORD m_setId;
     std::unique_ptr<Node*[]> m_buckets;
+    Node* m_list = nullptr; // the nodes while there is no table
     int m_count = 0;
     Node* m_free = nullptr;
-    std::vector<std::unique_ptr<NodeBlock>> m_blocks;
+    Node m_ownNodes[kFirstBlockNodes] = {};
+    std::vector<NodeBlock> m_blocks;
+    size_t m_allocated = 0; // nodes of the set's own and in the blocks
 };
 
 class ParameterArrayObject final : public CQelRefCounted<IQelParameterArray>

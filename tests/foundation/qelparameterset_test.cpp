@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <new>
 #include <string>
@@ -177,6 +178,67 @@ TEST_F(ParameterSetTest, IterationOrderFollowsBucketsAndInsertion)
     EXPECT_EQ(item.type, PARAM_STRING);
     EXPECT_TRUE(item.IsBorrowed());
     EXPECT_EQ(pos, 0);
+}
+
+// A small set keeps its items in one list and makes its table of buckets
+// when it grows: the order of iteration is the same either way (bucket by
+// bucket, the newest first in each), through removals and re-insertions.
+TEST_F(ParameterSetTest, IterationOrderIsKeptAsTheSetGrowsAndShrinks)
+{
+    const auto bucketOf = [](DWORD id) { return (id >> 4) % 17; };
+    // Ids in a scrambled order, several in one bucket (0, 272 and 544 share
+    // bucket 0; 16, 288 and 31 bucket 1).
+    const std::vector<DWORD> ids = {288, 5,  544, 16,  700, 31,  0,   1000, 272, 64, 3,
+                                    97,  48, 130, 999, 600, 222, 111, 4096, 80,  17};
+    for (size_t count : {size_t(1), size_t(7), size_t(8), size_t(9), ids.size()}) {
+        SCOPED_TRACE(count);
+        CQelParameterSet set = makeSet(3);
+        std::vector<DWORD> model; // newest first
+        const auto expected = [&] {
+            std::vector<DWORD> order = model;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](DWORD a, DWORD b) { return bucketOf(a) < bucketOf(b); });
+            return order;
+        };
+        const auto visited = [&] {
+            std::vector<DWORD> order;
+            for (ParamPosition pos = set->GetStartPosition(); pos;) {
+                DWORD id = 0;
+                set->GetNextId(pos, &id);
+                order.push_back(id);
+            }
+            return order;
+        };
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(ParamSetInt(set, ids[i], LONG(ids[i]) + 1, PARAM_INT32));
+            model.insert(model.begin(), ids[i]);
+            ASSERT_EQ(visited(), expected());
+        }
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(ParamGetInt(set, ids[i]), LONG(ids[i]) + 1);
+        EXPECT_FALSE(set->HasItem(12345));
+
+        // Every other item removed, then put back: each goes to the front of
+        // its bucket again.
+        for (size_t i = 0; i < count; i += 2) {
+            ASSERT_TRUE(set->RemoveItem(ids[i]));
+            model.erase(std::find(model.begin(), model.end(), ids[i]));
+            ASSERT_EQ(visited(), expected());
+        }
+        for (size_t i = 0; i < count; i += 2) {
+            ASSERT_TRUE(ParamSetInt(set, ids[i], 9, PARAM_INT32));
+            model.insert(model.begin(), ids[i]);
+        }
+        EXPECT_EQ(visited(), expected());
+        EXPECT_EQ(set->GetCount(), int(count));
+
+        // A copy holds the same items.
+        CQelParameterSet copy;
+        copy.Attach(set->Clone());
+        ASSERT_NE(copy.Get(), nullptr);
+        EXPECT_TRUE(copy->IsEqual(set, nullptr));
+        EXPECT_EQ(dump(copy), dump(set));
+    }
 }
 
 TEST_F(ParameterSetTest, NodeBlocksAndTableAreReusedAndFreed)
@@ -537,24 +599,26 @@ TEST_F(ParameterSetTest, OutOfMemoryLeavesSetsConsistent)
     }
 
     CQelParameterSet set = makeSet(1, {{1, 1}});
-    for (DWORD id = 2; id <= 10; ++id)
-        ParamSetInt(set, id, 1, PARAM_INT32); // fills the first node block
+    for (DWORD id = 2; id <= 16; ++id)
+        ParamSetInt(set, id, 1, PARAM_INT32); // fills the node blocks made so far
     IQelParameterSet* child = CreateParameterSet(2);
     const LONG locks = QelModuleLockCount();
     {
         FailAllocations fail;
         QelSetError(0);
-        EXPECT_FALSE(ParamSetInt(set, 11, 11, PARAM_INT32));
+        EXPECT_FALSE(ParamSetInt(set, 17, 17, PARAM_INT32));
         EXPECT_EQ(QelGetError(), QEL_ERROR_OUTOFMEMORY);
         // A failed store releases the reference it was given.
-        EXPECT_FALSE(set->SetSubSet(12, child));
+        EXPECT_FALSE(set->SetSubSet(18, child));
         EXPECT_EQ(QelModuleLockCount(), locks - 1);
         // Replacing an existing id needs no memory.
         EXPECT_TRUE(ParamSetInt(set, 1, 2, PARAM_INT32));
         EXPECT_EQ(set->Clone(), nullptr);
     }
-    EXPECT_EQ(set->GetCount(), 10);
+    EXPECT_EQ(set->GetCount(), 16);
     EXPECT_EQ(ParamGetInt(set, 1), 2);
+    EXPECT_TRUE(ParamSetInt(set, 17, 17, PARAM_INT32));
+    EXPECT_EQ(ParamGetInt(set, 17), 17);
 
     CQelParameterArrayPtr array;
     array.Attach(CreateParameterArray(2));

@@ -256,7 +256,8 @@ const DocTextRunProperties* KeptRunSource(const CZorTextParagraph& paragraph, co
     if (!paragraph.source) return nullptr;
     const DocTextRunProperties* first = nullptr;
     for (const ZorRunSource& run : paragraph.source->runs) {
-        if (!run.properties || !(run.font == font) || !(run.brush == brush)) continue;
+        const CZorTextFormats::CZorTextFormat* format = run.format.GetFormat();
+        if (!run.properties || !format || !format->Equals(font, brush)) continue;
         if (run.offset == offset) return run.properties.get();
         if (!first) first = run.properties.get();
     }
@@ -630,8 +631,7 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
     CZorTextString* string = text.GetString();
     const auto keep = [&](int at, const DocTextRunProperties* properties) {
         if (!properties || !string || at < 0 || at >= string->Length()) return;
-        const CZorTextFormatRef& format = string->At(at).GetRunFormat();
-        runs.push_back(ZorRunSource{format.GetFont(), format.GetBrush(),
+        runs.push_back(ZorRunSource{string->At(at).GetRunFormat(),
                                     std::shared_ptr<const DocTextRunProperties>(properties->Clone()),
                                     at - int(entry->GetStart())});
     };

@@ -65,6 +65,7 @@ void ReleaseTextFormats()
 CZorTextFormats::CZorTextFormats()
 {
     m_entries.push_back({std::make_unique<CZorTextFormat>(), m_nextIndex++});
+    m_entries.back().format->index = m_entries.back().index;
 }
 
 CZorTextFormats::~CZorTextFormats() = default;
@@ -90,8 +91,9 @@ CZorTextFormatRef CZorTextFormats::FindOrAdd(const CZorTextFont& font, const CZo
     if (it == m_entries.end()) {
         m_entries.push_back({std::make_unique<CZorTextFormat>(font, brush), m_nextIndex++});
         it = m_entries.end() - 1;
+        it->format->index = it->index;
     }
-    return CZorTextFormatRef(it->index, it->format.get());
+    return CZorTextFormatRef(it->format.get());
 }
 
 CZorTextFormatRef CZorTextFormats::MakeRef(const CZorTextFont& font, const CZorTextBrush& brush)
@@ -101,7 +103,7 @@ CZorTextFormatRef CZorTextFormats::MakeRef(const CZorTextFont& font, const CZorT
 
 CZorTextFormatRef CZorTextFormats::DefaultRef()
 {
-    return CZorTextFormatRef(m_entries.front().index, m_entries.front().format.get());
+    return CZorTextFormatRef(m_entries.front().format.get());
 }
 
 int CZorTextFormats::Remove(int index)
@@ -115,16 +117,14 @@ int CZorTextFormats::Remove(int index)
 
 // CZorTextFormatRef
 
-CZorTextFormatRef::CZorTextFormatRef(int index, CZorTextFormats::CZorTextFormat* format)
-    : m_index(index), m_format(format)
+CZorTextFormatRef::CZorTextFormatRef(CZorTextFormats::CZorTextFormat* format) : m_format(format)
 {
     ++m_format->count;
 }
 
 CZorTextFormatRef::CZorTextFormatRef() : CZorTextFormatRef(CZorTextFormats::Instance()->DefaultRef()) {}
 
-CZorTextFormatRef::CZorTextFormatRef(const CZorTextFormatRef& other)
-    : m_index(other.m_index), m_format(other.m_format)
+CZorTextFormatRef::CZorTextFormatRef(const CZorTextFormatRef& other) : m_format(other.m_format)
 {
     if (m_format) ++m_format->count;
 }
@@ -135,9 +135,7 @@ CZorTextFormatRef& CZorTextFormatRef::operator=(const CZorTextFormatRef& other)
     // Take the new count first: the old format may be the other's only holder.
     if (other.m_format) ++other.m_format->count;
     CZorTextFormats::CZorTextFormat* taken = other.m_format;
-    const int index = other.m_index;
     Release();
-    m_index = index;
     m_format = taken;
     return *this;
 }
@@ -152,13 +150,13 @@ void CZorTextFormatRef::Release()
     if (!m_format) return;
     CZorTextFormats::CZorTextFormat* format = m_format;
     m_format = nullptr;
-    if (--format->count <= 0) CZorTextFormats::Instance()->Remove(m_index);
+    if (--format->count <= 0) CZorTextFormats::Instance()->Remove(format->index);
 }
 
 int CZorTextFormatRef::Save(CQelParameterSet& holder)
 {
     if (!PrepareTextSet(holder, ZorTextClass::FormatRef)) return 0;
-    ParamSetInt(holder, kRefIndexKey, m_index, PARAM_ULONG);
+    ParamSetInt(holder, kRefIndexKey, GetIndex(), PARAM_ULONG);
     if (m_format) SaveTextMember(holder, kRefFormatKey, ZorTextClass::Format, *m_format);
     return 1;
 }

@@ -26,6 +26,7 @@ public:
         CZorTextFont font;
         CZorTextBrush brush;
         int count = 0;
+        int index = 0; // the entry's index while the format is in the table
 
         // Equal brushes and equal fonts.
         bool Equals(const CZorTextFont& otherFont, const CZorTextBrush& otherBrush) const;
@@ -86,7 +87,25 @@ public:
     CZorTextFormatRef& operator=(const CZorTextFormatRef& other);
     virtual ~CZorTextFormatRef();
 
-    int GetIndex() const { return m_index; }
+    // A moved-from reference holds no format: it may only be assigned to or
+    // destroyed.
+    CZorTextFormatRef(CZorTextFormatRef&& other) noexcept : m_format(other.m_format)
+    {
+        other.m_format = nullptr;
+    }
+    CZorTextFormatRef& operator=(CZorTextFormatRef&& other) noexcept
+    {
+        Swap(other);
+        return *this;
+    }
+    void Swap(CZorTextFormatRef& other) noexcept
+    {
+        CZorTextFormats::CZorTextFormat* const format = m_format;
+        m_format = other.m_format;
+        other.m_format = format;
+    }
+
+    int GetIndex() const { return m_format ? m_format->index : 0; }
     const CZorTextFormats::CZorTextFormat* GetFormat() const { return m_format; }
     const CZorTextFont& GetFont() const { return m_format->font; }
     const CZorTextBrush& GetBrush() const { return m_format->brush; }
@@ -101,9 +120,10 @@ public:
 
 private:
     friend class CZorTextFormats;
-    CZorTextFormatRef(int index, CZorTextFormats::CZorTextFormat* format);
+    explicit CZorTextFormatRef(CZorTextFormats::CZorTextFormat* format);
     void Release();
 
-    int m_index = 0;
+    // The index is the format's own: a reference is one pointer, as there is
+    // one in every character of every text body.
     CZorTextFormats::CZorTextFormat* m_format = nullptr;
 };

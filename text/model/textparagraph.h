@@ -14,11 +14,11 @@
 class DocTextParagraphProperties;
 class DocTextRunProperties;
 
-// The record a run was read from and the format it gave its characters.
+// The record a run was read from and the format it gave its characters (the
+// interned format the characters hold, not a copy of its font and brush).
 struct ZorRunSource
 {
-    CZorTextFont font;
-    CZorTextBrush brush;
+    CZorTextFormatRef format;
     std::shared_ptr<const DocTextRunProperties> properties;
     // Where the run started, in characters from the paragraph's start (the
     // end mark's is the paragraph's length).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -11,11 +12,11 @@ constexpr DWORD kStringCharsKey = 0x7000;
 
 } // namespace
 
-CZorTextChar::CZorTextChar() : m_body(std::make_unique<Body>()) {}
+CZorTextChar::CZorTextChar() = default;
 
-CZorTextChar::CZorTextChar(const CZorTextChar& other) : m_body(std::make_unique<Body>(*other.m_body))
+CZorTextChar::CZorTextChar(const CZorTextChar& other) : m_body(other.m_body)
 {
-    if (m_body->extra.Get()) m_body->extra.Attach(other.m_body->extra->Clone());
+    if (m_body.extra.Get()) m_body.extra.Attach(other.m_body.extra->Clone());
 }
 
 CZorTextChar::CZorTextChar(CZorTextChar&& other) noexcept : m_body(std::move(other.m_body)) {}
@@ -31,7 +32,7 @@ CZorTextChar& CZorTextChar::operator=(const CZorTextChar& other)
 
 CZorTextChar& CZorTextChar::operator=(CZorTextChar&& other) noexcept
 {
-    m_body.swap(other.m_body);
+    Swap(other);
     return *this;
 }
 
@@ -39,61 +40,71 @@ CZorTextChar::~CZorTextChar() = default;
 
 void CZorTextChar::Swap(CZorTextChar& other) noexcept
 {
-    m_body.swap(other.m_body);
+    m_body.run.Swap(other.m_body.run);
+    m_body.effective.Swap(other.m_body.effective);
+    IQelParameterSet* const extra = m_body.extra.Detach();
+    m_body.extra.Attach(other.m_body.extra.Detach());
+    other.m_body.extra.Attach(extra);
+    std::swap(m_body.code, other.m_body.code);
+    std::swap(m_body.mask, other.m_body.mask);
+    std::swap(m_body.hasCode, other.m_body.hasCode);
+    std::swap(m_body.hasMask, other.m_body.hasMask);
+    std::swap(m_body.fontValid, other.m_body.fontValid);
+    std::swap(m_body.brushValid, other.m_body.brushValid);
 }
 
 void CZorTextChar::SetCode(WCHAR code)
 {
-    m_body->code = code;
-    m_body->hasCode = true;
+    m_body.code = code;
+    m_body.hasCode = true;
 }
 
 void CZorTextChar::SetMask(WORD mask)
 {
-    m_body->mask = mask;
-    m_body->hasMask = true;
+    m_body.mask = mask;
+    m_body.hasMask = true;
 }
 
 void CZorTextChar::AppendCodeTo(CQelStringW& text) const
 {
-    if (m_body->hasCode) text += m_body->code;
+    if (m_body.hasCode) text += m_body.code;
 }
 
 void CZorTextChar::SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush)
 {
-    m_body->run = CZorTextFormats::Instance()->FindOrAdd(font, brush);
+    m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, brush);
 }
 
 void CZorTextChar::SetBrush(const CZorTextBrush& brush)
 {
-    const CZorTextFormatRef old = m_body->run;
-    m_body->run = CZorTextFormats::Instance()->FindOrAdd(old.GetFont(), brush);
+    const CZorTextFormatRef old = m_body.run;
+    m_body.run = CZorTextFormats::Instance()->FindOrAdd(old.GetFont(), brush);
     SetMask(WORD(GetMask() | ZorCharMaskBrush));
-    m_body->brushValid = false;
+    m_body.brushValid = false;
 }
 
 void CZorTextChar::SetFontWithMask(const CZorTextFont& font, WORD mask)
 {
-    const CZorTextFormatRef old = m_body->run;
-    m_body->run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+    const CZorTextFormatRef old = m_body.run;
+    m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
     SetMask(WORD(GetMask() | mask));
-    m_body->fontValid = false;
+    m_body.fontValid = false;
 }
 
 void CZorTextChar::SetRunFormatRef(const CZorTextFormatRef& format)
 {
-    m_body->run = format;
-    m_body->fontValid = false;
-    m_body->brushValid = false;
+    m_body.run = format;
+    m_body.fontValid = false;
+    m_body.brushValid = false;
 }
 
 DWORD CZorTextChar::ApplyFontInfo(const CZorTextFontInfo* info, FaceNameTable& table)
 {
-    const CZorTextFormatRef old = m_body->run;
+    const CZorTextFormatRef old = m_body.run;
     CZorTextFont font(old.GetFont());
     const DWORD bits = font.ApplyFontInfo(info, table);
     if (bits) {
-        m_body->run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+        m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
         SetMask(WORD(GetMask() | bits));
     }
     return bits;
@@ -102,49 +113,49 @@ DWORD CZorTextChar::ApplyFontInfo(const CZorTextFontInfo* info, FaceNameTable& t
 DWORD CZorTextChar::ApplyFontChange(const CZorTextFontInfo* info, const CZorTextFont* base,
                                     FaceNameTable& table, WCHAR character)
 {
-    const CZorTextFormatRef old = m_body->run;
+    const CZorTextFormatRef old = m_body.run;
     CZorTextFont font(old.GetFont());
     const DWORD bits = font.ApplyFontInfoRelative(base, info, table, character);
-    if (bits) m_body->run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
-    m_body->fontValid = false;
+    if (bits) m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+    m_body.fontValid = false;
     return bits;
 }
 
 void CZorTextChar::SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush)
 {
-    m_body->effective = CZorTextFormats::Instance()->FindOrAdd(font, brush);
-    m_body->fontValid = true;
-    m_body->brushValid = true;
+    m_body.effective = CZorTextFormats::Instance()->FindOrAdd(font, brush);
+    m_body.fontValid = true;
+    m_body.brushValid = true;
 }
 
 void CZorTextChar::SetEffectiveFormatRef(const CZorTextFormatRef& format)
 {
-    m_body->effective = format;
-    m_body->fontValid = true;
-    m_body->brushValid = true;
+    m_body.effective = format;
+    m_body.fontValid = true;
+    m_body.brushValid = true;
 }
 
 void CZorTextChar::SetEffectiveFont(const CZorTextFont& font)
 {
-    const CZorTextFormatRef old = m_body->effective;
-    m_body->effective = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
-    m_body->fontValid = true;
-    m_body->brushValid = true;
+    const CZorTextFormatRef old = m_body.effective;
+    m_body.effective = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+    m_body.fontValid = true;
+    m_body.brushValid = true;
 }
 
 int CZorTextChar::Save(CQelParameterSet& holder)
 {
-    if (!SaveOwnSet(holder, ZorTextClass::Char, m_body->extra)) return 0;
-    if (m_body->hasCode) ParamSetInt(holder, ZorCharKey::Code, m_body->code, PARAM_UINT16);
-    if (m_body->hasMask) ParamSetInt(holder, ZorCharKey::Mask, m_body->mask, PARAM_UINT16);
-    SaveTextMember(holder, ZorCharKey::RunFormat, ZorTextClass::FormatRef, m_body->run);
+    if (!SaveOwnSet(holder, ZorTextClass::Char, m_body.extra)) return 0;
+    if (m_body.hasCode) ParamSetInt(holder, ZorCharKey::Code, m_body.code, PARAM_UINT16);
+    if (m_body.hasMask) ParamSetInt(holder, ZorCharKey::Mask, m_body.mask, PARAM_UINT16);
+    SaveTextMember(holder, ZorCharKey::RunFormat, ZorTextClass::FormatRef, m_body.run);
     return 1;
 }
 
 int CZorTextChar::Load(const CQelParameterSet& holder)
 {
-    m_body->fontValid = false;
-    m_body->brushValid = false;
+    m_body.fontValid = false;
+    m_body.brushValid = false;
     if (!holder.Get()) return 0;
     auto readUnit = [&](DWORD key, WORD& value, bool& present) {
         ParameterItem item;
@@ -152,23 +163,23 @@ int CZorTextChar::Load(const CQelParameterSet& holder)
         value = present ? WORD(item.value.dwVal & 0xFFFF) : 0;
     };
     WORD code = 0;
-    readUnit(ZorCharKey::Code, code, m_body->hasCode);
-    m_body->code = code;
-    readUnit(ZorCharKey::Mask, m_body->mask, m_body->hasMask);
+    readUnit(ZorCharKey::Code, code, m_body.hasCode);
+    m_body.code = code;
+    readUnit(ZorCharKey::Mask, m_body.mask, m_body.hasMask);
     // Items the character does not know are kept and saved again.
-    m_body->extra = nullptr;
+    m_body.extra = nullptr;
     for (ParamPosition pos = holder->GetStartPosition(); pos;) {
         DWORD id = 0;
         holder->GetNextId(pos, &id);
-        if (id == ZorCharKey::RunFormat || (id == ZorCharKey::Code && m_body->hasCode) ||
-            (id == ZorCharKey::Mask && m_body->hasMask))
+        if (id == ZorCharKey::RunFormat || (id == ZorCharKey::Code && m_body.hasCode) ||
+            (id == ZorCharKey::Mask && m_body.hasMask))
             continue;
         ParameterItem item, copy;
         if (!holder->GetItem(id, &item) || !CopyParameterItem(item, copy)) return 0;
-        if (!m_body->extra.Get() && !PrepareTextSet(m_body->extra, ZorTextClass::Char)) return 0;
-        if (!m_body->extra->SetItem(id, &copy)) return 0;
+        if (!m_body.extra.Get() && !PrepareTextSet(m_body.extra, ZorTextClass::Char)) return 0;
+        if (!m_body.extra->SetItem(id, &copy)) return 0;
     }
-    return LoadTextMember(holder, ZorCharKey::RunFormat, m_body->run);
+    return LoadTextMember(holder, ZorCharKey::RunFormat, m_body.run);
 }
 
 // CZorTextString

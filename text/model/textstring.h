@@ -42,20 +42,20 @@ public:
     void Swap(CZorTextChar& other) noexcept;
 
     // The code (0 when it has none) and the mask (0 when none).
-    WCHAR GetCode() const { return m_body->hasCode ? m_body->code : 0; }
-    WORD GetMask() const { return m_body->hasMask ? m_body->mask : 0; }
-    bool HasCode() const { return m_body->hasCode; }
+    WCHAR GetCode() const { return m_body.hasCode ? m_body.code : 0; }
+    WORD GetMask() const { return m_body.hasMask ? m_body.mask : 0; }
+    bool HasCode() const { return m_body.hasCode; }
     void SetCode(WCHAR code);
     void SetMask(WORD mask);
     // Appends the code when the character has one.
     void AppendCodeTo(CQelStringW& text) const;
 
-    const CZorTextFormatRef& GetRunFormat() const { return m_body->run; }
-    const CZorTextFormatRef& GetEffectiveFormat() const { return m_body->effective; }
-    bool IsFontValid() const { return m_body->fontValid; }
-    bool IsBrushValid() const { return m_body->brushValid; }
-    void SetFontValid(bool valid) { m_body->fontValid = valid; }
-    void SetBrushValid(bool valid) { m_body->brushValid = valid; }
+    const CZorTextFormatRef& GetRunFormat() const { return m_body.run; }
+    const CZorTextFormatRef& GetEffectiveFormat() const { return m_body.effective; }
+    bool IsFontValid() const { return m_body.fontValid; }
+    bool IsBrushValid() const { return m_body.brushValid; }
+    void SetFontValid(bool valid) { m_body.fontValid = valid; }
+    void SetBrushValid(bool valid) { m_body.brushValid = valid; }
 
     // The run format becomes the interned (font, brush).
     void SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush);
@@ -86,7 +86,9 @@ public:
 
 private:
     // The own set of a character is kept in fields: its code and mask, and
-    // only when a loaded set brought other items, a set holding those.
+    // only when a loaded set brought other items, a set holding those. The
+    // fields are the character's own (no allocation of their own): a text
+    // body holds one character per unit of its text.
     struct Body
     {
         CZorTextFormatRef run;
@@ -99,7 +101,7 @@ private:
         bool fontValid = false;
         bool brushValid = false;
     };
-    std::unique_ptr<Body> m_body;
+    Body m_body;
 };
 
 class CZorTextString : public IZorTextParameterSet

@@ -2,8 +2,11 @@
 
 #include "shape/style/color.h"
 #include "tests/text/textenv.h"
+#include "text/model/textformats.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -116,6 +119,63 @@ TEST(TextString, BrushAndFontChangesKeepTheMaskAndDropValidity)
     EXPECT_EQ(ch.GetMask(), 0x9040);
     EXPECT_FALSE(ch.IsFontValid());
     EXPECT_TRUE(ch.GetRunFormat().GetBrush().IsSet()); // the brush stays
+}
+
+// Characters are copied, moved and swapped whole (code, mask, validity and
+// both formats), and the interned formats they hold are let go exactly once:
+// the table is back to its size when the last holder is gone.
+TEST(TextString, CharactersCopyMoveAndSwapWholeAndReleaseTheirFormats)
+{
+    const auto locale = UsEnglish();
+    CZorTextFormats& table = *CZorTextFormats::Instance();
+    const size_t entries = table.GetCount();
+    {
+        CZorTextFont runFont, effectiveFont;
+        runFont.SetSize(71);
+        effectiveFont.SetSize(73);
+        CZorTextChar a;
+        a.SetCode(u'q');
+        a.SetMask(0x8001);
+        a.SetRunFormat(runFont, CZorTextBrush());
+        a.SetEffectiveFont(effectiveFont);
+        a.SetBrushValid(false);
+        EXPECT_EQ(table.GetCount(), entries + 2);
+        const int runIndex = a.GetRunFormat().GetIndex();
+        EXPECT_NE(runIndex, 0);
+        EXPECT_NE(runIndex, a.GetEffectiveFormat().GetIndex());
+
+        const auto same = [&](const CZorTextChar& c) {
+            EXPECT_EQ(c.GetCode(), u'q');
+            EXPECT_EQ(c.GetMask(), 0x8001);
+            EXPECT_TRUE(c.IsFontValid());
+            EXPECT_FALSE(c.IsBrushValid());
+            EXPECT_TRUE(c.GetRunFormat() == a.GetRunFormat());
+            EXPECT_EQ(c.GetRunFormat().GetIndex(), runIndex);
+            EXPECT_EQ(c.GetEffectiveFormat().GetFont().GetSize(), 73.0f);
+        };
+        CZorTextChar copy(a);
+        same(copy);
+        CZorTextChar moved(std::move(copy));
+        same(moved);
+        CZorTextChar other;
+        other.Swap(moved);
+        same(other);
+        EXPECT_FALSE(moved.HasCode());
+        EXPECT_EQ(moved.GetRunFormat().GetIndex(), 0);
+        moved = other;
+        same(moved);
+        other = CZorTextChar();
+        EXPECT_FALSE(other.HasCode());
+
+        // A string of such characters grown and cut keeps every one whole.
+        CZorTextString s;
+        for (int i = 0; i < 40; ++i)
+            s.InsertChar(0, a);
+        s.Erase(3, 30);
+        for (int i = 0; i < s.Length() - 1; ++i)
+            same(s.At(i));
+    }
+    EXPECT_EQ(table.GetCount(), entries);
 }
 
 TEST(TextString, SaveAndLoadRoundTrip)
