@@ -100,11 +100,17 @@ endfunction()
 # (`using namespace`) declares too, or a macro a source leaves defined, stops
 # the build with the names and files: in a unity build such a clash can
 # compile and call the wrong function, and it shows in whichever batch the
-# two files happen to meet.
+# two files happen to meet. One run checks every target (a list of the
+# targets and their sources, written here): each file is read once, where a
+# run per target read the common headers again for each of some eighty
+# targets, and Python started as many times.
 function(qel_unity_checks)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(script "${PROJECT_SOURCE_DIR}/cmake/unitycheck.py")
     qel_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+    set(checked "")
+    set(list "")
+    set(all_files "")
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
         if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
@@ -128,20 +134,33 @@ function(qel_unity_checks)
             continue()
         endif()
         qel_unity_batches(${target} "${files}")
-        set(stamp "${PROJECT_BINARY_DIR}/unitycheck/${target}.stamp")
-        set(apart "")
-        foreach(namespace IN LISTS QEL_UNITY_APART_NAMESPACES)
-            list(APPEND apart --apart "${namespace}")
-        endforeach()
-        add_custom_command(OUTPUT "${stamp}"
-            COMMAND "${Python3_EXECUTABLE}" "${script}" --stamp "${stamp}" --depfile "${stamp}.d"
-                    --root "${PROJECT_SOURCE_DIR}" ${apart} ${target} ${files}
-            DEPENDS "${script}" ${files}
-            DEPFILE "${stamp}.d"
-            COMMENT "Checking that the sources of ${target} are unity-safe"
-            VERBATIM)
-        add_custom_target(${target}_unitycheck DEPENDS "${stamp}")
-        add_dependencies(${target} ${target}_unitycheck)
+        list(APPEND checked ${target})
+        list(APPEND all_files ${files})
+        string(APPEND list "${target}\t${files}\n")
+    endforeach()
+    if(NOT checked)
+        return()
+    endif()
+    list(REMOVE_DUPLICATES all_files)
+    # Written only when it changes, so that the check runs again only then
+    # (or when a source or a header it read changes).
+    set(targets_file "${PROJECT_BINARY_DIR}/unitycheck/targets.txt")
+    file(CONFIGURE OUTPUT "${targets_file}" CONTENT "${list}" @ONLY)
+    set(stamp "${PROJECT_BINARY_DIR}/unitycheck/all.stamp")
+    set(apart "")
+    foreach(namespace IN LISTS QEL_UNITY_APART_NAMESPACES)
+        list(APPEND apart --apart "${namespace}")
+    endforeach()
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND "${Python3_EXECUTABLE}" "${script}" --stamp "${stamp}" --depfile "${stamp}.d"
+                --root "${PROJECT_SOURCE_DIR}" ${apart} --targets "${targets_file}"
+        DEPENDS "${script}" "${targets_file}" ${all_files}
+        DEPFILE "${stamp}.d"
+        COMMENT "Checking that the sources of each target are unity-safe"
+        VERBATIM)
+    add_custom_target(qel_unitycheck DEPENDS "${stamp}")
+    foreach(target IN LISTS checked)
+        add_dependencies(${target} qel_unitycheck)
     endforeach()
 endfunction()
 
