@@ -24,14 +24,19 @@ release_log="$root/build/release-check.log"
 if [[ "${QEL_RELEASE_CHECK:-1}" != 0 ]]; then
     mkdir -p "$root/build"
     release="$root/build/release-check"
-    # A session of its own (setsid), so that the whole build stops with this
-    # script.
-    nice -n 19 setsid bash -c '
+    # A process group of its own (job control on while it starts), so that
+    # the whole build stops with this script. Not a session of its own
+    # (setsid): with the kernel's automatic grouping per session, a new
+    # session would take an equal share of the processors, whatever its
+    # priority.
+    set -m
+    nice -n 19 bash -c '
         "$1/scripts/configure.sh" "$2" -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF \
             -DQEL_BUILD_TESTS=OFF -DQEL_WERROR=ON -DQEL_BUILD_BENCH=ON -DQEL_BUILD_TOOLS=ON \
             "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" &&
         cmake --build "$2" --parallel "$3"' release-check "$root" "$release" "$jobs" >"$release_log" 2>&1 &
     release_pid=$!
+    set +m
     trap 'kill -- "-$release_pid" "$release_pid" 2>/dev/null || true' EXIT
     trap 'exit 130' INT TERM
 fi
