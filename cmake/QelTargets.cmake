@@ -45,6 +45,10 @@ endfunction()
 function(qel_test target)
     cmake_parse_arguments(ARG "" "SHARDS;COST;REST_COST" "SOURCES;DEPS;ALONE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
+    # Larger unity batches for the tests (QEL_TEST_UNITY_BATCH_SIZE): their
+    # sources share most headers and GoogleTest's inline code, and one batch
+    # of sixteen compiles in a fifth less time than two of eight.
+    set_target_properties(${target} PROPERTIES QEL_UNITY_BATCH_SIZE ${QEL_TEST_UNITY_BATCH_SIZE})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE QEL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     if(NOT ARG_SHARDS)
@@ -171,7 +175,8 @@ endfunction()
 set(QEL_UNITY_APART_NAMESPACES "Qel::Gdiplus" "Qel::Shape::Render")
 
 # qel_unity_batches(<target> <sources>): the batches of a unity build, of
-# QEL_UNITY_BATCH_SIZE sources at most, in source order, are made of sources
+# QEL_UNITY_BATCH_SIZE sources at most (the target's property of that name
+# when it has one: the test programs'), in source order, are made of sources
 # that bring in the same namespaces of QEL_UNITY_APART_NAMESPACES: a
 # using-directive reaches the files after it in its batch.
 function(qel_unity_batches target files)
@@ -180,6 +185,10 @@ function(qel_unity_batches target files)
         return()
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+    get_target_property(size ${target} QEL_UNITY_BATCH_SIZE)
+    if(NOT size)
+        set(size ${QEL_UNITY_BATCH_SIZE})
+    endif()
     set(signatures "")
     foreach(file IN LISTS files)
         file(STRINGS "${file}" lines REGEX "^using namespace [A-Za-z0-9_:]+;")
@@ -193,7 +202,7 @@ function(qel_unity_batches target files)
         if(NOT DEFINED count_${signature})
             set(count_${signature} 0)
         endif()
-        math(EXPR batch "${count_${signature}} / ${QEL_UNITY_BATCH_SIZE}")
+        math(EXPR batch "${count_${signature}} / ${size}")
         math(EXPR count_${signature} "${count_${signature}} + 1")
         set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES
                                     UNITY_GROUP "${signature}_${batch}")
