@@ -22,10 +22,13 @@ Sources that bring in a namespace of the --apart list whole are batched
 only with sources that bring in the same ones (cmake/QelTargets.cmake).
 
 Usage: unitycheck.py [--stamp FILE [--depfile FILE]] [--root DIR] [--apart NAMESPACE]... TARGET SOURCE...
+       unitycheck.py [--stamp FILE [--depfile FILE]] [--root DIR] [--apart NAMESPACE]... --targets LIST
        unitycheck.py [--root DIR] [--apart NAMESPACE]... --compile-commands build/compile_commands.json
 --root is the folder #include "..." paths start from; without it, the
 namespace check is left out. --depfile lists the headers read, for the
-build tool.
+build tool. --targets checks every target of LIST in one run (the build's
+way: each file is read once, however many targets hold it or include it),
+one target a line: its name, a tab, its sources separated by ';'.
 Exit status 1 and one line per clash when the sources are not unity-safe.
 """
 
@@ -441,6 +444,13 @@ def main(argv):
         problems = []
         for target, sources in sorted(targets.items()):
             problems += check(target, sources, root, apart)
+    elif argv[:1] == ["--targets"]:
+        problems = []
+        with open(argv[1], encoding="utf-8") as f:
+            for line in f:
+                target, _, sources = line.rstrip("\n").partition("\t")
+                if target:
+                    problems += check(target, sources.split(";"), root, apart)
     else:
         problems = check(argv[0], argv[1:], root, apart)
     for p in problems:

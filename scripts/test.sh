@@ -9,11 +9,41 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# Some warnings only show with the optimiser (-Wmaybe-uninitialized): a
+# Release build compiles too, without tests, in a folder of its own. It
+# optimises at -O1, where those warnings already run, for a quarter less time
+# than -O3 (the benchmarks' own build, scripts/bench.sh, keeps -O3). It runs
+# beside everything else at the lowest priority, so that it takes only the
+# time the rest leaves idle (the checks below and the configure steps run on
+# one core; the window tests mostly wait for the X server) and never slows
+# them; its output goes to build/release-check.log, shown when it fails.
+release_pid=""
+release_log="$root/build/release-check.log"
+if [[ "${QEL_RELEASE_CHECK:-1}" != 0 ]]; then
+    mkdir -p "$root/build"
+    release="$root/build/release-check"
+    # A process group of its own (job control on while it starts), so that
+    # the whole build stops with this script. Not a session of its own
+    # (setsid): with the kernel's automatic grouping per session, a new
+    # session would take an equal share of the processors, whatever its
+    # priority.
+    set -m
+    nice -n 19 bash -c '
+        "$1/scripts/configure.sh" "$2" -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF \
+            -DQEL_BUILD_TESTS=OFF -DQEL_WERROR=ON -DQEL_BUILD_BENCH=ON -DQEL_BUILD_TOOLS=ON \
+            "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" &&
+        cmake --build "$2" --parallel "$3"' release-check "$root" "$release" "$jobs" >"$release_log" 2>&1 &
+    release_pid=$!
+    set +m
+    trap 'kill -- "-$release_pid" "$release_pid" 2>/dev/null || true' EXIT
+    trap 'exit 130' INT TERM
+fi
 
 "$root/scripts/check.sh"
 
 build="$root/build/debug-asan"
-jobs=$(nproc 2>/dev/null || echo 2)
 # Benchmarks only measure in a Release build (scripts/bench.sh); of the tools
 # only those the tests run are built by default (the others by name, e.g.
 # `cmake --build build/debug-asan --target shape_png`; the Release check
@@ -28,19 +58,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
     -DCMAKE_C_FLAGS_DEBUG=-g1 -DQEL_SHARED_LIBS=ON -DQEL_TOOLS_BY_DEFAULT=OFF
 cmake --build "$build" --parallel "$jobs"
 
-# Some warnings only show with the optimiser (-Wmaybe-uninitialized): the
-# Release build compiles too, without tests, in a folder of its own (before
-# the tests, so that ctest's summary closes the output). It optimises at -O1,
-# where those warnings already run, for a quarter less time than -O3 (the
-# benchmarks' own build, scripts/bench.sh, keeps -O3).
-if [[ "${QEL_RELEASE_CHECK:-1}" != 0 ]]; then
-    release="$root/build/release-check"
-    "$root/scripts/configure.sh" "$release" -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF \
-        -DQEL_BUILD_TESTS=OFF -DQEL_WERROR=ON -DQEL_BUILD_BENCH=ON -DQEL_BUILD_TOOLS=ON \
-        "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
-    cmake --build "$release" --parallel "$jobs"
-fi
-
 # Every test binary runs its tests in a shuffled order, so that a test that
 # depends on what ran before it fails; the seed changes daily and is printed
 # (QEL_TEST_SEED=N repeats an order).
@@ -51,4 +68,16 @@ export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
 # The project's defaults first: settings the caller gives win.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "$@" || status=$?
+
+if [[ -n "$release_pid" ]]; then
+    if ! wait "$release_pid"; then
+        tail -n 60 "$release_log" >&2
+        echo "The Release check build failed (the whole output: $release_log)" >&2
+        exit 1
+    fi
+    trap - EXIT
+    echo "The Release check build passed (output: $release_log)"
+fi
+exit "$status"

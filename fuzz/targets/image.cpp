@@ -1,7 +1,8 @@
-// One picture decoder of the drawing layer on the input (the build names it:
-// QEL_FUZZ_DECODER); a picture that decodes is checked against the limits
-// and drawn once, a vector picture at a small size, and once more recoloured
-// (as the grey views draw it), which rasterises no more than it draws.
+// The picture decoders of the drawing layer, one target each (image_bmp ...
+// image_metafile, defined at the end: one source compiled once for all of
+// them); a picture that decodes is checked against the limits and drawn
+// once, a vector picture at a small size, and once more recoloured (as the
+// grey views draw it), which rasterises no more than it draws.
 #include "../fuzzinput.h"
 
 #include "platform/gdiplus/graphics.h"
@@ -15,14 +16,18 @@
 
 using namespace Qel::Gdiplus;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+using Decoder = Status (*)(const BYTE* data, size_t size, DecodedPicture& out);
+
+int FuzzPictureDecoder(Decoder decode, const uint8_t* data, size_t size)
 {
     // Pictures with text (metafiles) start the font system; its caches are
     // given back at exit, so the leak check sees only what inputs leak.
     static const bool releaseAtExit = std::atexit([] { ReleaseCaches(); }) == 0;
     (void)releaseAtExit;
     DecodedPicture picture;
-    const Status status = QEL_FUZZ_DECODER(data, size, picture);
+    const Status status = decode(data, size, picture);
     if (status != Status::Ok) return 0;
     if (picture.vector) {
         const double w = picture.vector->Width(), h = picture.vector->Height();
@@ -71,3 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+} // namespace
+
+#define QEL_FUZZ_IMAGE_TARGET(name, decoder)                                                                 \
+    extern "C" int QelFuzz_image_##name(const uint8_t* data, size_t size)                                    \
+    {                                                                                                        \
+        return FuzzPictureDecoder(decoder, data, size);                                                      \
+    }
+QEL_FUZZ_IMAGE_TARGET(bmp, DecodeBmp)
+QEL_FUZZ_IMAGE_TARGET(dib, DecodeDib)
+QEL_FUZZ_IMAGE_TARGET(png, DecodePng)
+QEL_FUZZ_IMAGE_TARGET(jpeg, DecodeJpeg)
+QEL_FUZZ_IMAGE_TARGET(gif, DecodeGif)
+QEL_FUZZ_IMAGE_TARGET(tiff, DecodeTiff)
+QEL_FUZZ_IMAGE_TARGET(svg, DecodeSvg)
+QEL_FUZZ_IMAGE_TARGET(metafile, DecodeMetafile)
+#undef QEL_FUZZ_IMAGE_TARGET

@@ -1,5 +1,5 @@
-// A path string of one grammar (the build names it: QEL_FUZZ_PATH_GRAMMAR, 0
-// VML, 1 motion paths) parsed into a path and laid out in a frame. The
+// A path string of one grammar (vml_path: VML paths, motion_path: motion
+// paths, defined at the end) parsed into a path and laid out in a frame. The
 // parsers promise finite coordinates; the layout keeps them finite or fails.
 #include "../fuzzpaths.h"
 
@@ -7,7 +7,9 @@
 
 using namespace Qel::Shape;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+int FuzzPathGrammar(int grammar, const uint8_t* data, size_t size)
 {
     QelFuzz::Input in(data, size);
     // The path's own size and the frame: the usual ones, or any from the input.
@@ -25,11 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::u16string text =
         QelFuzz::Input::Widen(std::string(reinterpret_cast<const char*>(in.Rest()), in.Remaining()));
     std::unique_ptr<PathCommandList> path =
-        PathCommandList::CreateFromString(CQelStringW(text.c_str()), QEL_FUZZ_PATH_GRAMMAR, 0, w, h);
+        PathCommandList::CreateFromString(CQelStringW(text.c_str()), grammar, 0, w, h);
     QEL_FUZZ_CHECK(path);
     PathList paths(PathCommandListPtr::Adopt(std::move(path)));
     QelFuzz::CheckFinite(paths);
     GuideValueTable guides;
     QelFuzz::LayOut(paths, &guides, frame, rotation);
     return 0;
+}
+
+} // namespace
+
+extern "C" int QelFuzz_vml_path(const uint8_t* data, size_t size)
+{
+    return FuzzPathGrammar(0, data, size);
+}
+
+extern "C" int QelFuzz_motion_path(const uint8_t* data, size_t size)
+{
+    return FuzzPathGrammar(1, data, size);
 }
