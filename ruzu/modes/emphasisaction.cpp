@@ -36,8 +36,11 @@ int CZorRuzuEmphasisAction::OutlineWidth() const
 
 bool CZorRuzuEmphasisAction::StillShown() const
 {
+    // The page's shapes are made anew per visit: a new shape at the address
+    // of the emphasised one is not it.
     CZorRuzuPage* page = m_pages ? m_pages->GetPage() : nullptr;
-    return m_shape && page && page->GetRuzuShapes() && page->GetRuzuShapes()->ContainsShape(m_shape);
+    return m_shape && page && page->GetRuzuShapes() &&
+           page->GetRuzuShapes()->HoldsShape(m_shape, m_shapesSerial);
 }
 
 CZorRuzuShape* CZorRuzuEmphasisAction::EmphasisHitTest(POINT client, int* paragraph)
@@ -96,6 +99,7 @@ void CZorRuzuEmphasisAction::UpdateEmphasis(POINT client)
     const RECT now = EmphasisRect(*shape, paragraph);
     m_view->InvalidateClient(&now);
     m_shape = shape;
+    m_shapesSerial = m_pages->GetPage()->GetRuzuShapes()->GetSerial();
     m_paragraph = paragraph;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/base/wintypes.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Stsa {
@@ -39,7 +40,9 @@ public:
     // The topmost shape under the point (shown or not: a hidden shape on top
     // blocks the ones below), skipping master shapes; null when none.
     CZorRuzuShape* EmphasisHitTest(POINT client, int* paragraph);
-    CZorRuzuShape* GetShape() const { return m_shape; }
+    // The shape emphasised now; null when none, or when the page's shapes
+    // were made anew since.
+    CZorRuzuShape* GetShape() const { return StillShown() ? m_shape : nullptr; }
     int GetParagraph() const { return m_paragraph; }
     // The window area of the shape's emphasis: its drawn bounds (with a
     // paragraph index, that paragraph's rectangle as drawn) enlarged by the
@@ -55,6 +58,8 @@ private:
     RuzuFrameBuffers* m_pages;
     std::shared_ptr<RuzuToolSettings> m_settings;
     CZorRuzuShape* m_shape = nullptr;
+    // The serial of the page's shapes m_shape was found in.
+    uint64_t m_shapesSerial = 0;
     int m_paragraph = -1;
 };
 

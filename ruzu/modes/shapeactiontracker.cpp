@@ -110,10 +110,11 @@ void CZorRuzuShapeActionTracker::RepaintAround(const CZorRuzuShape* first, const
 void CZorRuzuShapeActionTracker::UpdatePressedHighlight(POINT client)
 {
     // The page's shapes are made anew per visit: a mark on a shape of an
-    // earlier page is forgotten, never touched.
+    // earlier visit is forgotten, never touched (also when a new shape lies
+    // at its address).
     CZorRuzuPage* current = m_pages ? m_pages->GetPage() : nullptr;
-    if (m_highlighted &&
-        (!current || !current->GetRuzuShapes() || !current->GetRuzuShapes()->ContainsShape(m_highlighted)))
+    if (m_highlighted && (!current || !current->GetRuzuShapes() ||
+                          !current->GetRuzuShapes()->HoldsShape(m_highlighted, m_highlightedSerial)))
         m_highlighted = nullptr;
     CZorRuzuShape* previous = m_highlighted;
     if (m_armed && GetHighlightAt(client)) {
@@ -129,6 +130,7 @@ void CZorRuzuShapeActionTracker::UpdatePressedHighlight(POINT client)
             RepaintAround(previous, nullptr);
         }
         m_highlighted = shape;
+        if (shape) m_highlightedSerial = current->GetRuzuShapes()->GetSerial();
         return;
     }
     if (previous) {

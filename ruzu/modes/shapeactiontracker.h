@@ -49,6 +49,8 @@ private:
     HCURSOR m_hand;
     int m_armed = 0;
     CZorRuzuShape* m_highlighted = nullptr;
+    // The serial of the page's shapes m_highlighted was found in.
+    uint64_t m_highlightedSerial = 0;
     std::vector<std::shared_ptr<IZorRuzuShapeAction>> m_actions;
 };
 

@@ -11,6 +11,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/style/theme.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace Stsa {
@@ -20,7 +21,15 @@ Qel::Type::Flag RuzuShapeDrawFlags()
     return Qel::Type::Flag(0x20E00, 0x20);
 }
 
-CZorRuzuShapeContainer::CZorRuzuShapeContainer() = default;
+namespace RuzuShapeContainerImpl {
+
+// Atomic: a container made on any thread gets a number of its own.
+std::atomic<uint64_t> g_nextSerial{1};
+
+} // namespace RuzuShapeContainerImpl
+
+CZorRuzuShapeContainer::CZorRuzuShapeContainer() : m_serial(RuzuShapeContainerImpl::g_nextSerial.fetch_add(1))
+{}
 
 CZorRuzuShapeContainer::~CZorRuzuShapeContainer() = default;
 
@@ -46,6 +55,11 @@ bool CZorRuzuShapeContainer::ContainsShape(const CZorRuzuShape* shape) const
     for (const std::unique_ptr<CZorRuzuShape>& s : m_shapes)
         if (s.get() == shape) return true;
     return false;
+}
+
+bool CZorRuzuShapeContainer::HoldsShape(const CZorRuzuShape* shape, uint64_t serial) const
+{
+    return shape && serial == m_serial && ContainsShape(shape);
 }
 
 IAnimationShape* CZorRuzuShapeContainer::FindShape(int shapeId, int animatedOnly)

@@ -11,6 +11,7 @@
 #include "ruzu/render/ruzushape.h"
 #include "shape/core/flag.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,14 @@ public:
     // Whether the shape is composed per frame.
     bool IsInDynamicLayer(const CZorRuzuShape& shape) const;
     bool ContainsShape(const CZorRuzuShape* shape) const;
+    // A number no other container of this process has had. A page's shapes
+    // are made anew on each visit, and a new shape may lie at the address of
+    // one that went with the old container: what holds on to a shape across
+    // events keeps this number with it and finds the shape again only in
+    // the container of that number (HoldsShape).
+    uint64_t GetSerial() const { return m_serial; }
+    // Whether the shape, remembered with the serial, is one of these.
+    bool HoldsShape(const CZorRuzuShape* shape, uint64_t serial) const;
 
     // IShapeContainer: the first shape in drawing order with the id that is
     // not a layout or master shape; with animatedOnly set, only shapes the
@@ -53,6 +62,7 @@ public:
 private:
     std::vector<std::unique_ptr<CZorRuzuShape>> m_shapes;
     int m_firstDynamic = 0;
+    const uint64_t m_serial;
 };
 
 // The shapes of the page's slide (null for the end page). The timeline is

@@ -9,6 +9,7 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"
+#include "platform/win/dc.h"
 #include "platform/win/message.h"
 #include "ruzu/actions/shapeaction.h"
 #include "ruzu/modes/breakstateeditor.h"
@@ -23,6 +24,7 @@
 #include "tests/ruzu/modetestsupport.h"
 #include "tests/support/tempfolder.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -739,6 +741,69 @@ TEST(RuzuEmphasis, FollowsThePointerOverShownShapes)
     EXPECT_EQ(emphasis.GetShape(), nullptr);
     EXPECT_EQ(view.invalidated.size(), 2u);
     EXPECT_EQ(view.invalidated[1].left, 96 - 15);
+}
+
+// A page's shapes are made anew on each visit of the page. What the hover
+// emphasis and the pressed mark hold of the old shapes goes with them, also
+// where a new shape lies at the address of an old one (the allocator hands
+// freed memory out again at once unless a sanitizer holds it back).
+TEST(RuzuEmphasis, AndThePressedMarkForgetTheShapesOfAnEarlierVisit)
+{
+    ModeSlide s({1.0f, 3.0f});
+    AddLink(s, 0, u"https://example.org/a", true);
+    AddLink(s, 1, u"https://example.org/b", true);
+    FakeView view(&s.buffers);
+    auto settings = std::make_shared<RuzuToolSettings>();
+    settings->values[2] = 1;
+    CZorRuzuEmphasisAction emphasis(&view, &s.buffers, settings);
+    CZorRuzuShapeActionTracker tracker(&view, &s.buffers);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        const POINT over = Centre(index == 0 ? 1.0f : 3.0f);
+        emphasis.UpdateEmphasis(over);
+        tracker.SetArmed(1);
+        tracker.UpdatePressedHighlight(over);
+        ASSERT_EQ(emphasis.GetShape(), s.Shape(index));
+        ASSERT_EQ(s.Shape(index)->IsHighlighted(), 1);
+
+        // The page comes back: its old shapes go before the new ones are
+        // made, as when the show returns to a page.
+        s.page->SetRuzuShapes(nullptr);
+        s.page->SetRuzuShapes(BuildRuzuShapeContainer(s.page.get()));
+        s.buffers.RenderPage(s.page.get(), 0);
+        EXPECT_EQ(emphasis.GetShape(), nullptr);
+        // No outline is drawn round any new shape.
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 960, 720);
+        cairo_t* cr = cairo_create(image);
+        HDC dc = QelCreateDeviceContext(cr, 960, 720);
+        s.buffers.BlitFrame(dc, RECT{0, 0, 960, 720});
+        emphasis.DrawEmphasis(dc);
+        QelDeleteDeviceContext(dc);
+        cairo_destroy(cr);
+        cairo_surface_flush(image);
+        int red = 0;
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 960; ++x)
+                red +=
+                    (reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(image))[x] &
+                     0xFFFFFF) == 0xFF0000u;
+        cairo_surface_destroy(image);
+        EXPECT_EQ(red, 0);
+        // Each new shape is marked when pressed on (a mark remembered from
+        // the old shapes does not stand for it), and unmarked when left.
+        for (int other : {0, 1}) {
+            const POINT at = Centre(other == 0 ? 1.0f : 3.0f);
+            tracker.UpdatePressedHighlight(at);
+            EXPECT_EQ(s.Shape(other)->IsHighlighted(), 1) << other;
+            EXPECT_EQ(s.Shape(1 - other)->IsHighlighted(), 0) << other;
+            tracker.UpdatePressedHighlight(POINT{700, 600});
+            EXPECT_EQ(s.Shape(other)->IsHighlighted(), 0) << other;
+        }
+        tracker.SetArmed(0);
+        tracker.UpdatePressedHighlight(POINT{700, 600});
+        emphasis.UpdateEmphasis(POINT{700, 600});
+    }
 }
 
 } // namespace RuzuShowModesTest
