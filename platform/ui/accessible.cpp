@@ -1,5 +1,6 @@
 #include "platform/ui/accessible.h"
 
+#include "platform/base/convert.h"
 #include "platform/ui/toolkit.h"
 
 #include <glib.h>
@@ -8,19 +9,6 @@
 #include <vector>
 
 // The ATK objects are the toolkit's: without one a proxy shows nothing.
-
-namespace QelAccessibleImpl {
-
-std::string ToUtf8(const std::u16string& text)
-{
-    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.c_str()), glong(text.size()),
-                                  nullptr, nullptr, nullptr);
-    std::string out = utf8 ? utf8 : "";
-    g_free(utf8);
-    return out;
-}
-
-} // namespace QelAccessibleImpl
 
 CQelAccessibleProxy::CQelAccessibleProxy(IQelAccessibleNode* node)
 {
@@ -86,7 +74,7 @@ std::string QelAccAcceleratorNotation(const std::u16string& text)
         }
     }
     if (rest.empty()) return std::string();
-    std::string key = QelAccessibleImpl::ToUtf8(rest);
+    std::string key = QelUtf16ToUtf8(rest);
     if (g_utf8_strlen(key.c_str(), -1) == 1) {
         gchar* lower = g_utf8_strdown(key.c_str(), -1);
         key = lower;

@@ -3,6 +3,7 @@
 // from an accessible node, or from its parent node for a simple child; and
 // the drawing area of the window layer, whose accessible object lists the
 // nodes set for its window.
+#include "platform/base/convert.h"
 #include "platform/ui/accessible.h"
 #include "platform/ui/gtk/gtktoolkit.h"
 #include "platform/ui/window.h"
@@ -38,15 +39,6 @@ GType QelAtkObjectGetType();
 QelAtkObject* Self(gpointer object)
 {
     return reinterpret_cast<QelAtkObject*>(object);
-}
-
-std::string ToUtf8(const std::u16string& text)
-{
-    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.c_str()), glong(text.size()),
-                                  nullptr, nullptr, nullptr);
-    std::string out = utf8 ? utf8 : "";
-    g_free(utf8);
-    return out;
 }
 
 AtkRole MapRole(int role)
@@ -135,7 +127,7 @@ const gchar* GetName(AtkObject* object)
     self->name = nullptr;
     std::u16string name;
     if (!self->node || !self->node->AccName(self->child, &name)) return nullptr;
-    self->name = g_strdup(ToUtf8(name).c_str());
+    self->name = g_strdup(QelUtf16ToUtf8(name).c_str());
     return self->name;
 }
 
@@ -187,7 +179,7 @@ const gchar* GetActionName(AtkAction* action, gint index)
     self->actionName = nullptr;
     std::u16string text;
     if (index != 0 || !self->node || !self->node->AccDefaultAction(self->child, &text)) return nullptr;
-    self->actionName = g_strdup(ToUtf8(text).c_str());
+    self->actionName = g_strdup(QelUtf16ToUtf8(text).c_str());
     return self->actionName;
 }
 
@@ -204,7 +196,7 @@ const gchar* GetKeybinding(AtkAction* action, gint index)
     std::string mnemonic;
     if (keys.mnemonic) {
         const std::u16string letter(1, char16_t(g_unichar_tolower(keys.mnemonic)));
-        mnemonic = (keys.mnemonicWithAlt ? "<Alt>" : "") + ToUtf8(letter);
+        mnemonic = (keys.mnemonicWithAlt ? "<Alt>" : "") + QelUtf16ToUtf8(letter);
     }
     const std::string accelerator = QelAccAcceleratorNotation(keys.accelerator);
     if (mnemonic.empty() && accelerator.empty()) return nullptr;
