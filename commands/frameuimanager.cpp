@@ -73,7 +73,9 @@ public:
         if (!found.action) return false;
         // The parameter step fills the set (the command's dialog); only a
         // confirmation of 1 lets the command run.
-        if (found.action->GetParameters(set) && found.action->Confirm(set) == 1) found.action->Execute(set);
+        // The command reports its own failure to the user.
+        if (found.action->GetParameters(set) && found.action->Confirm(set) == 1)
+            (void)found.action->Execute(set);
         found.manager->ReleaseAction(found.action);
         return true;
     }

@@ -10,10 +10,8 @@
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
 
-CZorCommentWnd::CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
-                               bool extendsDown)
-    : m_owner(owner), m_comment(comment), m_mode(mode), m_extendsRight(extendsRight),
-      m_extendsDown(extendsDown)
+CZorCommentWnd::CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsDown)
+    : m_owner(owner), m_comment(comment), m_mode(mode), m_extendsDown(extendsDown)
 {}
 
 int CZorCommentWnd::FitHeight(const std::u16string& text, int width, int lineHeight, int mode,
@@ -127,11 +125,10 @@ void CZorCommentWnd::OnTextEscape()
     if (m_owner) m_owner->CloseBalloons();
 }
 
-CZorCommentWnd* CZorCommentWnd::Open(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
-                                     bool extendsDown, const RECT& rect)
+CZorCommentWnd* CZorCommentWnd::Open(CZorCommentManager* owner, Comment* comment, int mode, bool extendsDown,
+                                     const RECT& rect)
 {
-    std::unique_ptr<CZorCommentWnd> balloon(
-        new CZorCommentWnd(owner, comment, mode, extendsRight, extendsDown));
+    std::unique_ptr<CZorCommentWnd> balloon(new CZorCommentWnd(owner, comment, mode, extendsDown));
     if (!balloon->Create(rect)) return nullptr;
     // The window keeps the balloon from here and deletes it after its final
     // message.

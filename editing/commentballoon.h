@@ -39,8 +39,8 @@ public:
     // fitted to the text in modes 0 and 1. The balloon then belongs to its
     // window, which keeps it, and goes with it; null (and nothing left) when
     // the window cannot be made.
-    static CZorCommentWnd* Open(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
-                                bool extendsDown, const RECT& rect);
+    static CZorCommentWnd* Open(CZorCommentManager* owner, Comment* comment, int mode, bool extendsDown,
+                                const RECT& rect);
     // Destroys the window; the balloon goes with it.
     void Close();
 
@@ -78,8 +78,7 @@ public:
     void OnTextEscape() override;
 
 private:
-    CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
-                   bool extendsDown);
+    CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsDown);
     // Makes the window; false when it cannot be made.
     bool Create(const RECT& rect);
     void FitToText();
@@ -90,7 +89,6 @@ private:
     Comment* m_comment;
     int m_mode;
     bool m_textFits = false;
-    bool m_extendsRight;
     bool m_extendsDown;
     RECT m_rect{};
     HWND m_hwnd = nullptr;

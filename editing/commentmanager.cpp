@@ -499,8 +499,7 @@ void CZorCommentStateEditor::OpenBalloon(std::unique_ptr<Comment> comment, int m
     m_balloon = std::move(comment);
     m_mode = mode;
     if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
-        m_balloonWnd = CZorCommentWnd::Open(m_owner, m_balloon.get(), mode, m_extendsRight, m_extendsDown,
-                                            m_balloonRect);
+        m_balloonWnd = CZorCommentWnd::Open(m_owner, m_balloon.get(), mode, m_extendsDown, m_balloonRect);
     }
 }
 
@@ -511,8 +510,8 @@ void CZorCommentStateEditor::OpenHoverBalloon(std::unique_ptr<Comment> comment)
     CloseHoverBalloon();
     m_hoverBalloon = std::move(comment);
     if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
-        m_hoverWnd = CZorCommentWnd::Open(m_owner, m_hoverBalloon.get(), kBalloonHover, m_extendsRight,
-                                          m_extendsDown, m_balloonRect);
+        m_hoverWnd =
+            CZorCommentWnd::Open(m_owner, m_hoverBalloon.get(), kBalloonHover, m_extendsDown, m_balloonRect);
     }
 }
 
@@ -727,7 +726,8 @@ bool CZorCommentManager::OnLButtonDblClk()
     IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
     CQelParameterSet user;
     user.Attach(CreateParameterSet(12435));
-    if (global && user.Get()) global->GetParameters(user.Get());
+    // A set the options could not fill gives no name, as below.
+    if (global && user.Get()) (void)global->GetParameters(user.Get());
     const WCHAR* name = user.Get() ? ParamGetString(user, ZorUserOption::UserName) : nullptr;
     const WCHAR* initials = user.Get() ? ParamGetString(user, ZorUserOption::UserInitial) : nullptr;
 

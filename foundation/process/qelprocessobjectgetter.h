@@ -109,7 +109,6 @@ private:
     void* m_object = nullptr;
     bool m_created = false;        // the object was obtained
     bool m_exitRegistered = false; // the exit handler is registered
-    bool m_exited = false;         // the exit handler ran
     bool m_creator = false;        // look-up-first: this getter created the object
     bool m_holder = false;         // this getter holds the object and must release it
     bool m_removed = false;        // RemoveObject() ran; a new object is then released at exit

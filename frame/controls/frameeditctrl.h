@@ -54,7 +54,7 @@ UINT GetFrameEditCtrlMessage();
 UINT GetFrameComboBoxMessage();
 UINT GetFrameComboSpinCtrlMessage();
 
-class CQelFrameEditCtrl : public IQelTextControlSink
+class CQelFrameEditCtrl final : public IQelTextControlSink
 {
 public:
     // The item whose command-UI face the interface forwards to and that

@@ -437,7 +437,7 @@ public:
     bool ReleaseContent() override;
     bool OnPopupKey(int key) override;
     HRESULT QueryFace(REFIID iid, void** out) override;
-    HRESULT QueryInterface(REFIID iid, void** out) { return QelQueryItemInterface(this, iid, out); }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return QelQueryItemInterface(this, iid, out); }
 
     virtual void SetSelection(int group, int item);
     virtual void SelectById(int id);

@@ -20,7 +20,7 @@ public:
     explicit CQelPickerDropDownBase(const CQelCommandInfo& info);
 
     bool OnPopupKey(int key) override;
-    HRESULT QueryInterface(REFIID iid, void** out) { return QelQueryItemInterface(this, iid, out); }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return QelQueryItemInterface(this, iid, out); }
 
 protected:
     // Makes the picker child (the item of the negated command id) and

@@ -194,7 +194,7 @@ public:
     void OnCreated() override;
     HRESULT QueryFace(REFIID iid, void** out) override;
 
-    HRESULT QueryInterface(REFIID iid, void** out) { return QelQueryItemInterface(this, iid, out); }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return QelQueryItemInterface(this, iid, out); }
 
 protected:
     // The control interfaces' faces: the COM trio through the item, the

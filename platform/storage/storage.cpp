@@ -131,7 +131,10 @@ struct Node
         IStream* clone = nullptr;
         const HRESULT hr = content->Clone(&clone);
         if (FAILED(hr)) return hr;
-        clone->Seek(zero, STREAM_SEEK_SET, nullptr);
+        if (const HRESULT seek = clone->Seek(zero, STREAM_SEEK_SET, nullptr); FAILED(seek)) {
+            clone->Release();
+            return seek;
+        }
         *out = clone;
         return S_OK;
     }

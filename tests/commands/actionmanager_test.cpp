@@ -734,7 +734,7 @@ TEST(ViewerModule, AShowCommandResumesAPausedShowFirst)
     IQelAction* action = manager.GetAction(&next);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(manager.GetLastCommandId(), UINT(-1));
-    action->Execute(nullptr);
+    (void)action->Execute(nullptr);
     EXPECT_EQ(manager.GetLastCommandId(), 34504u);
     manager.ReleaseAction(action);
 
@@ -745,11 +745,11 @@ TEST(ViewerModule, AShowCommandResumesAPausedShowFirst)
     module->Release();
     const QelCommandRecord elsewhere{34501, nullptr};
     action = other.GetAction(&elsewhere);
-    action->Execute(nullptr);
+    (void)action->Execute(nullptr);
     other.ReleaseAction(action);
     host.marker.paused = 0;
     action = other.GetAction(&next);
-    action->Execute(nullptr);
+    (void)action->Execute(nullptr);
     other.ReleaseAction(action);
     EXPECT_EQ(other.GetLastCommandId(), UINT(-1));
 

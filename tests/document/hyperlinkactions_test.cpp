@@ -63,7 +63,9 @@ TEST(HyperlinkActions, KindsCopiesAndEqualityAcrossClasses)
         EXPECT_EQ(media ? media->GetMediaKind() : -1, c.mediaKind);
         // A copy is of the same class and equal; so is a second one made alike.
         const std::unique_ptr<IZorHyperlinkAction> copy = action->Clone();
-        EXPECT_EQ(typeid(*copy), typeid(*action));
+        const IZorHyperlinkAction& copied = *copy;
+        const IZorHyperlinkAction& original = *action;
+        EXPECT_EQ(typeid(copied), typeid(original));
         EXPECT_TRUE(copy->IsEqual(*action));
         EXPECT_TRUE(c.make()->IsEqual(*action));
         // No action of another class is equal, whatever it holds (a file, a
@@ -71,7 +73,9 @@ TEST(HyperlinkActions, KindsCopiesAndEqualityAcrossClasses)
         // are one class and equal by path).
         for (const ActionCase& other : cases) {
             if (&other == &c) continue;
-            const bool sameClass = typeid(*other.make()) == typeid(*action);
+            const std::unique_ptr<IZorHyperlinkAction> made = other.make();
+            const IZorHyperlinkAction& madeAction = *made;
+            const bool sameClass = typeid(madeAction) == typeid(original);
             EXPECT_EQ(other.make()->IsEqual(*action), sameClass) << other.name;
         }
     }

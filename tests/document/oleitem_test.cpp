@@ -37,9 +37,9 @@ std::vector<BYTE> CompoundFileBytes()
                                     &stream),
               S_OK);
     ULONG written = 0;
-    stream->Write("object", 6, &written);
+    EXPECT_EQ(stream->Write("object", 6, &written), S_OK);
     stream->Release();
-    storage->Commit(0);
+    EXPECT_EQ(storage->Commit(0), S_OK);
     storage->Release();
     std::ifstream in(path, std::ios::binary);
     std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -112,7 +112,7 @@ TEST_F(OleItem, StorageOpensOnlyOverACompoundFileCopy)
         S_OK);
     char read[8] = {};
     ULONG got = 0;
-    stream->Read(read, sizeof read, &got);
+    EXPECT_TRUE(SUCCEEDED(stream->Read(read, sizeof read, &got)));
     stream->Release();
     EXPECT_EQ(std::string(read, got), "object");
     item.ReleaseStorage();

@@ -56,7 +56,8 @@ TEST(UniquePtr, EqualValuesShareOneBlock)
     EXPECT_EQ(a.GetRefCount(), 3);
 
     // Self-assignment and assignment of the same value change nothing.
-    a = a;
+    auto& same = a;
+    a = same;
     a = b;
     EXPECT_EQ(a.GetRefCount(), 3);
 

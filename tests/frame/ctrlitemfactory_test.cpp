@@ -71,7 +71,8 @@ TEST(CtrlItemFactory, BuildsTheKindItsDescriptorNames)
         SCOPED_TRACE(c.type);
         auto item = Build(c.type);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(typeid(*item), c.kind);
+        const auto& built = *item;
+        EXPECT_EQ(typeid(built), c.kind);
     }
     CQelCommandInfo bare;
     bare.id = 4001;

@@ -82,7 +82,8 @@ TEST(PickerItems, FactoryKinds)
         QelCtrlItemDesc desc{4300 + c.type, 0, 0, uint16_t(c.type), 0, 0, {}};
         auto item = Build(desc);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(typeid(*item), c.kind) << c.type;
+        const auto& built = *item;
+        EXPECT_EQ(typeid(built), c.kind) << c.type;
     }
 }
 

@@ -75,7 +75,8 @@ TEST(TextItems, FactoryBuildsTheTextKinds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         Shown shown(host, c.type, 4100 + c.type);
-        EXPECT_EQ(typeid(*shown.item), c.kind);
+        const auto& built = *shown.item;
+        EXPECT_EQ(typeid(built), c.kind);
     }
 }
 

@@ -31,7 +31,9 @@ protected:
 class CZorTextBrushChanger : public CZorTextChanger
 {
 public:
-    explicit CZorTextBrushChanger(CZorTextObject* text = nullptr) : m_text(text) {}
+    // Each edit is given its text object; unlike the font changer, this one
+    // keeps none.
+    explicit CZorTextBrushChanger(CZorTextObject* = nullptr) {}
     int GetKind() const override { return 9; }
     void ClearParameters() override { m_brushGiven = 0; }
     void SetBrush(const CZorTextBrush& brush)
@@ -48,7 +50,6 @@ public:
 private:
     CZorTextBrush m_brush;
     int m_brushGiven = 0;
-    CZorTextObject* m_text;
 };
 
 // Font settings and a brush in one pass.
@@ -80,7 +81,9 @@ private:
 class CZorTextFontIncreaseChanger : public CZorTextChanger
 {
 public:
-    explicit CZorTextFontIncreaseChanger(CZorTextObject* text = nullptr) : m_text(text) {}
+    // Each edit is given its text object; unlike the font changer, this one
+    // keeps none.
+    explicit CZorTextFontIncreaseChanger(CZorTextObject* = nullptr) {}
     int GetKind() const override { return 8; }
     void ClearParameters() override { sizeStep = spacingStep = 0; }
     bool EditBody(CZorTextString* string, CZorTextDocument* document, CZorTextDocumentSite* site,
@@ -90,9 +93,6 @@ public:
 
     int sizeStep = 0;
     SHORT spacingStep = 0;
-
-private:
-    CZorTextObject* m_text;
 };
 
 // What a paragraph changer changes: its change codes, kept in the order the
@@ -128,7 +128,9 @@ enum ZorParagraphChange : int
 class CZorTextParagraphChanger : public CZorTextChanger
 {
 public:
-    explicit CZorTextParagraphChanger(CZorTextObject* text = nullptr) : m_text(text) {}
+    // Each edit is given its text object; unlike the font changer, this one
+    // keeps none.
+    explicit CZorTextParagraphChanger(CZorTextObject* = nullptr) {}
     int GetKind() const override { return 5; }
     void ClearParameters() override { m_codes.clear(); }
     bool EditBody(CZorTextString* string, CZorTextDocument* document, CZorTextDocumentSite* site,
@@ -179,5 +181,4 @@ private:
 
     std::vector<ZorParagraphChange> m_codes;
     CZorTextParaData m_data;
-    CZorTextObject* m_text;
 };

@@ -21,7 +21,7 @@ struct CZorTextCharBox
     LONG firstOnLine = 0;
 };
 
-class CZorTextParagraphLine : public IZorTextParameterSet
+class CZorTextParagraphLine final : public IZorTextParameterSet
 {
 public:
     float top = 0;

@@ -100,7 +100,9 @@ void WriteAlternateBlock(const AlternateBlock& kept, OOXML::CSDObject* e)
     // Nothing read is missing or changed.
     if (!std::includes(items.begin(), items.end(), kept.items.begin(), kept.items.end())) return;
     RelationshipRenames renames;
-    for (const auto& [id, leadsTo] : kept.ids) {
+    for (const auto& kept_id : kept.ids) {
+        const std::string& id = kept_id.first;
+        const std::string& leadsTo = kept_id.second;
         if (std::any_of(renames.begin(), renames.end(), [&](const auto& r) { return r.first == id; }))
             continue;
         const auto found = std::find_if(ids.begin(), ids.end(),

@@ -97,7 +97,6 @@ private:
     static CQelStringW NewCopyPath(const CQelStringW& like);
     void DropLockedCopy();
 
-    int m_reserved = 0;
     CQelStringW m_workingPath;
     CQelStringW m_lockedCopyPath;
     bool m_ownsWorkingPath = false;

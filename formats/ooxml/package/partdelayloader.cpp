@@ -5,9 +5,7 @@
 #include "formats/ooxml/package/slideparts.h"
 #include "ooxml/ooxmlpackage.h"
 
-CPartDelayLoader::CPartDelayLoader(COOXMLFilterBase* filter, CZorDocument* document, CPartBase* part,
-                                   CZorNotesSlide* notesPage)
-    : m_filter(filter), m_document(document), m_part(part), m_notesPage(notesPage)
+CPartDelayLoader::CPartDelayLoader(COOXMLFilterBase* filter, CPartBase* part) : m_filter(filter), m_part(part)
 {
     if (m_filter) m_filter->AddRef();
 }

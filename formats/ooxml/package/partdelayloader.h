@@ -19,7 +19,6 @@
 class COOXMLFilterBase;
 class CPartBase;
 class CZorDocument;
-class CZorNotesSlide;
 
 namespace OOXML {
 class COOXMLPart;
@@ -28,9 +27,8 @@ class COOXMLPart;
 class CPartDelayLoader final : public CZorSerializeHandler
 {
 public:
-    // A part loader; notesPage is the page a notes slide's read fills.
-    CPartDelayLoader(COOXMLFilterBase* filter, CZorDocument* document, CPartBase* part,
-                     CZorNotesSlide* notesPage = nullptr);
+    // The loader of one part.
+    CPartDelayLoader(COOXMLFilterBase* filter, CPartBase* part);
     // The document-level loader.
     CPartDelayLoader(COOXMLFilterBase* filter, int passThrough);
     ~CPartDelayLoader() override;
@@ -54,10 +52,8 @@ private:
     void ReleaseTree(OOXML::COOXMLPart* pending);
 
     COOXMLFilterBase* m_filter;
-    CZorDocument* m_document = nullptr;
     CPartBase* m_part = nullptr;
     int m_passThrough = 1;
-    CZorNotesSlide* m_notesPage = nullptr;
 };
 
 // Whether untouched pages of the document may be copied from its source

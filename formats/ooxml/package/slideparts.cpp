@@ -112,8 +112,7 @@ void CSlideLayoutPart::CreatePage(CZorSlideMaster* owner)
 
 void CSlideLayoutPart::InstallLoader(COOXMLFilterBase& filter)
 {
-    if (m_page.Get())
-        m_page->SetPendingLoader(1, std::make_unique<CPartDelayLoader>(&filter, GetDocument(), this));
+    if (m_page.Get()) m_page->SetPendingLoader(1, std::make_unique<CPartDelayLoader>(&filter, this));
 }
 
 int CSlideLayoutPart::Load(COOXMLFilterBase& filter, CZorDocument* document, CZorSlideMaster* owner,
@@ -190,8 +189,7 @@ void CSlidePart::CreatePage(CZorDocument* document)
 void CSlidePart::InstallLoader(COOXMLFilterBase& filter)
 {
     if (m_page.Get())
-        CZorSlidePage::SetPendingLoader(1, *m_page,
-                                        std::make_unique<CPartDelayLoader>(&filter, GetDocument(), this));
+        CZorSlidePage::SetPendingLoader(1, *m_page, std::make_unique<CPartDelayLoader>(&filter, this));
 }
 
 int CSlidePart::Load(COOXMLFilterBase& filter, OOXML::COOXMLPart* packagePart,
@@ -259,9 +257,7 @@ void CNotesSlidePart::ResetPage()
 
 void CNotesSlidePart::InstallLoader(COOXMLFilterBase& filter)
 {
-    if (m_notes)
-        m_notes->SetPendingLoader(1,
-                                  std::make_unique<CPartDelayLoader>(&filter, GetDocument(), this, m_notes));
+    if (m_notes) m_notes->SetPendingLoader(1, std::make_unique<CPartDelayLoader>(&filter, this));
 }
 
 int CNotesSlidePart::Load(COOXMLFilterBase& filter, CZorDocument* document, OOXML::COOXMLPart* packagePart,

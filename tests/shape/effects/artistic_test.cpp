@@ -160,7 +160,8 @@ TEST(ArtisticEffects, EveryEffectOnSmallPictures)
     effects.push_back(std::make_unique<Sketch>(2, 0.0f));
     effects.push_back(std::make_unique<SoftPortrait>(5, 10, 0.0f));
     for (const auto& effect : effects) {
-        const char* name = typeid(*effect).name();
+        const auto& applied = *effect;
+        const char* name = typeid(applied).name();
         EXPECT_NE(ArtisticApply(*effect, 9, 7, words), words) << name;
         // One pixel, smaller than every window.
         ArtisticApply(*effect, 1, 1, {0xFF336699u});

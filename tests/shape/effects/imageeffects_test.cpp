@@ -115,7 +115,8 @@ TEST(ColourEffects, EachPixelChangesByItself)
     for (Case& c : cases) {
         Pixels pixels(EffectTestPicture(4, 1, source));
         EXPECT_EQ(c.effect->Apply(pixels, OptRect{1, 0, 0, 4, 1}, SizeF{1, 1}), (Point{0, 0}));
-        EXPECT_EQ(EffectTestWords(pixels), c.expected) << typeid(*c.effect).name();
+        const ImageEffect& effect = *c.effect;
+        EXPECT_EQ(EffectTestWords(pixels), c.expected) << typeid(effect).name();
         EXPECT_EQ(c.effect->GetOutputBounds(OptRectF{1, 1, 2, 3, 4}, OptRectF{}), (OptRectF{1, 1, 2, 3, 4}));
     }
     // A picture without pixels stays as it is.

@@ -166,7 +166,8 @@ TEST(Shape, ShapePropertiesRecord)
     FormShapeProperties b = a;
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.fill.Get(), b.fill.Get()); // shared
-    b = b;
+    const auto& sameB = b;
+    b = sameB;
     EXPECT_TRUE(a == b);
     b.fill = UniquePtr<Brush>();
     EXPECT_FALSE(a == b);

@@ -66,7 +66,8 @@ TEST(TextFormats, AssignmentMovesTheCount)
     const int index = ref.GetIndex();
     ref = table.DefaultRef();
     EXPECT_TRUE(table.FindByIndex(index) == table.End());
-    ref = ref; // self-assignment changes nothing
+    const auto& sameRef = ref;
+    ref = sameRef; // self-assignment changes nothing
     EXPECT_EQ(ref.GetIndex(), 0);
 }
 

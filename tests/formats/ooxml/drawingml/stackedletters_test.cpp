@@ -252,11 +252,13 @@ protected:
         m_picture = &picture;
         std::vector<Column> columns;
         const int top = kTop + 3, bottom = kBottom - 3;
-        for (const auto& [left, right] : Runs(kLeft + 3, kRight - 3, [&](int x) {
+        for (const auto& run : Runs(kLeft + 3, kRight - 3, [&](int x) {
                  for (int y = top; y < bottom; ++y)
                      if (Dark(x, y)) return true;
                  return false;
              })) {
+            const int left = run.first;
+            const int right = run.second;
             Column column;
             column.ink = InkIn(left, top, right, bottom);
             for (const auto& [from, to] : Runs(top, bottom, [&](int y) {
