@@ -31,7 +31,7 @@ jobs=${FUZZ_JOBS:-1}
 parallel=${FUZZ_PARALLEL:-1}
 build="$root/build/fuzz"
 
-"$root/scripts/install-deps.sh" --fuzz
+"$root/scripts/install-deps.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DQEL_FUZZ=ON -DQEL_SANITIZE=ON -DQEL_BUILD_TESTS=OFF -DQEL_BUILD_BENCH=OFF -DQEL_BUILD_TOOLS=OFF >/dev/null

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the viewer use.
-# With --fuzz, also what the fuzz targets are built with. Idempotent: only
-# missing packages are installed, and the package lists are
+# Installs the Debian packages the build, the tests, the fuzz targets and the
+# viewer use. Idempotent: only missing packages are installed, and the package lists are
 # refreshed only when something is missing. Works as root or through sudo.
 set -euo pipefail
 
 PACKAGES=(
-    # toolchain
-    build-essential cmake ninja-build pkg-config python3 clang-format git
+    # toolchain (clang with its sanitizer and libFuzzer runtimes builds the
+    # tests, scripts/test.sh; g++ the product)
+    build-essential cmake ninja-build pkg-config python3 clang-format git clang libclang-rt-dev
     # a fast linker for the many test programs and tools (CMakeLists.txt)
     mold
     # drawing layer: cairo and the picture decoders
@@ -48,10 +48,6 @@ PACKAGES=(
     # accessibility bus, and GDBus from Python to read the tree there
     dbus-daemon at-spi2-core python3-gi
 )
-# scripts/fuzz.sh also needs clang with its libFuzzer runtime.
-if [[ "${1:-}" == --fuzz ]]; then
-    PACKAGES+=(clang libclang-rt-dev)
-fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

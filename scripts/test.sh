@@ -1,27 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks what is cheap to keep true (generated
-# tables match their schema files, formatting), builds a Debug build with
-# AddressSanitizer and UndefinedBehaviorSanitizer and warnings as errors,
-# compiles a Release build with warnings as errors (tools and benchmarks, no
-# tests), so that both builds stay warning-clean, and runs every test.
-# Non-zero exit on any failure. Extra arguments go to ctest.
-# QEL_RELEASE_CHECK=0 leaves the Release build out (a quicker local run).
+# tables match their schema files, formatting, include directions), builds a
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer and
+# warnings as errors, and runs every test. Non-zero exit on any failure.
+# Extra arguments go to ctest.
+# QEL_RELEASE_CHECK=1 also compiles a Release build with g++ and warnings as
+# errors (product, tools and benchmarks, no tests) beside the rest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Some warnings only show with the optimiser (-Wmaybe-uninitialized): a
-# Release build compiles too, without tests, in a folder of its own. It
-# optimises at -O1, where those warnings already run, for a quarter less time
-# than -O3 (the benchmarks' own build, scripts/bench.sh, keeps -O3). It runs
-# beside everything else at the lowest priority, so that it takes only the
-# time the rest leaves idle (the checks below and the configure steps run on
-# one core; the window tests mostly wait for the X server) and never slows
-# them; its output goes to build/release-check.log, shown when it fails.
+# The sanitizer build compiles with clang: on this code it takes about a
+# third of g++'s time for the same instrumented objects, which is most of a
+# clean run. g++ builds the product (scripts/run.sh, scripts/bench.sh); its
+# warnings, including those only the optimiser gives (-Wmaybe-uninitialized),
+# are checked by the Release check below, which a run asks for with
+# QEL_RELEASE_CHECK=1. It runs beside everything else at the lowest
+# priority, so that it takes only the time the rest leaves idle; its output
+# goes to build/release-check.log, shown when it fails.
 release_pid=""
 release_log="$root/build/release-check.log"
-if [[ "${QEL_RELEASE_CHECK:-1}" != 0 ]]; then
+if [[ "${QEL_RELEASE_CHECK:-0}" != 0 ]]; then
     mkdir -p "$root/build"
     release="$root/build/release-check"
     # A process group of its own (job control on while it starts), so that
@@ -41,22 +41,36 @@ if [[ "${QEL_RELEASE_CHECK:-1}" != 0 ]]; then
     trap 'exit 130' INT TERM
 fi
 
-"$root/scripts/check.sh"
+# The checks run on one core: beside the configure step and the build rather
+# than before them. Their output is shown when they end.
+mkdir -p "$root/build"
+check_log="$root/build/check.log"
+"$root/scripts/check.sh" >"$check_log" 2>&1 &
+check_pid=$!
 
 build="$root/build/debug-asan"
-# Benchmarks only measure in a Release build (scripts/bench.sh); of the tools
-# only those the tests run are built by default (the others by name, e.g.
-# `cmake --build build/debug-asan --target shape_png`; the Release check
-# compiles them all). The product's libraries are shared libraries here, so
+# The benchmarks and every tool compile here too, so that none of them falls
+# behind the code (benchmarks measure only in a Release build,
+# scripts/bench.sh). The product's libraries are shared libraries here, so
 # that the test programs, tools and fuzz programs link small. The folder is
 # configured only when it is new or these settings changed. Debug information
 # is line tables only (-g1): the sanitizers' reports keep their files and
 # lines, and the build takes a fifth less time than with full -g (a debugger
 # session wants a build folder of its own with -g).
-"$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BUILD_TESTS=ON \
-    -DQEL_WERROR=ON -DQEL_BUILD_BENCH=OFF -DQEL_BUILD_TOOLS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DCMAKE_C_FLAGS_DEBUG=-g1 -DQEL_SHARED_LIBS=ON -DQEL_TOOLS_BY_DEFAULT=OFF
+cc=$(command -v clang)
+cxx=$(command -v clang++)
+"$root/scripts/configure.sh" "$build" "-DCMAKE_C_COMPILER=$cc" "-DCMAKE_CXX_COMPILER=$cxx" \
+    -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BUILD_TESTS=ON -DQEL_WERROR=ON -DQEL_BUILD_BENCH=ON \
+    -DQEL_BUILD_TOOLS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQEL_SHARED_LIBS=ON \
+    -DQEL_TOOLS_BY_DEFAULT=ON
 cmake --build "$build" --parallel "$jobs"
+check_status=0
+wait "$check_pid" || check_status=$?
+cat "$check_log"
+if ((check_status != 0)); then
+    echo "scripts/check.sh failed" >&2
+    exit "$check_status"
+fi
 
 # Every test binary runs its tests in a shuffled order, so that a test that
 # depends on what ran before it fails; the seed changes daily and is printed

@@ -73,7 +73,7 @@ protected:
         return names;
     }
 
-    ZorCrashRecordSetup Setup() const
+    ZorCrashRecordSetup RecordSetup() const
     {
         ZorCrashRecordSetup setup;
         setup.folder = records;
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(CrashRecord, AFatalSignalLeavesARecordAndEndsTheProcess)
 {
-    ASSERT_EQ(CrashChild(Setup(), Crash::BadWrite), SIGSEGV);
+    ASSERT_EQ(CrashChild(RecordSetup(), Crash::BadWrite), SIGSEGV);
     std::vector<std::string> names = Records();
     ASSERT_EQ(names.size(), 1u);
     // USERID-PROGRAM_VERSION_MODULE_YYYYMMDD_HHMMSS.crash, the module being
@@ -112,7 +112,7 @@ TEST_F(CrashRecord, AFatalSignalLeavesARecordAndEndsTheProcess)
     EXPECT_NE(name.find(stamp), std::string::npos) << name << " " << stamp;
 
     // A crash inside the C library names that library.
-    ASSERT_EQ(CrashChild(Setup(), Crash::Abort), SIGABRT);
+    ASSERT_EQ(CrashChild(RecordSetup(), Crash::Abort), SIGABRT);
     names = Records();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_TRUE(std::any_of(names.begin(), names.end(),
@@ -134,14 +134,14 @@ TEST_F(CrashRecord, OptionsAndFolders)
 {
     // Without the record option the process still ends by its signal, and
     // nothing is written.
-    ZorCrashRecordSetup off = Setup();
+    ZorCrashRecordSetup off = RecordSetup();
     off.writeRecord = false;
     EXPECT_EQ(CrashChild(off, Crash::BadWrite), SIGSEGV);
     EXPECT_TRUE(Records().empty());
 
     // A folder that cannot be made installs nothing.
     WriteText(folder + "/file", "x");
-    ZorCrashRecordSetup blocked = Setup();
+    ZorCrashRecordSetup blocked = RecordSetup();
     blocked.folder = folder + "/file/crash";
     EXPECT_EQ(CrashChild(blocked, Crash::BadWrite), -3);
 
@@ -151,7 +151,7 @@ TEST_F(CrashRecord, OptionsAndFolders)
     const std::string said = folder + "/reporter-said";
     WriteText(reporter, "#!/bin/sh\necho \"$1 $2 $3\" > '" + said + "'\n");
     ASSERT_EQ(chmod(reporter.c_str(), 0700), 0);
-    ZorCrashRecordSetup reporting = Setup();
+    ZorCrashRecordSetup reporting = RecordSetup();
     reporting.reporter = reporter;
     EXPECT_EQ(CrashChild(reporting, Crash::Abort), SIGABRT);
     EXPECT_FALSE(std::filesystem::exists(said));

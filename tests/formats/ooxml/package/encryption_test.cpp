@@ -36,10 +36,12 @@ std::string ReadStream(const std::string& path, const char16_t* name)
     std::string bytes;
     if (storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream) == S_OK) {
         STATSTG stat{};
-        stream->Stat(&stat, STATFLAG_NONAME);
-        bytes.resize(stat.cbSize.QuadPart);
-        ULONG read = 0;
-        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+        if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+            bytes.resize(stat.cbSize.QuadPart);
+            ULONG read = 0;
+            const HRESULT hr = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+            bytes.resize(SUCCEEDED(hr) ? read : 0);
+        }
         stream->Release();
     }
     storage->Release();
@@ -59,10 +61,12 @@ std::string ReadNestedStream(const std::string& path, const char16_t* storageNam
         IStream* stream = nullptr;
         if (inner->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream) == S_OK) {
             STATSTG stat{};
-            stream->Stat(&stat, STATFLAG_NONAME);
-            bytes.resize(stat.cbSize.QuadPart);
-            ULONG read = 0;
-            stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+            if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+                bytes.resize(stat.cbSize.QuadPart);
+                ULONG read = 0;
+                const HRESULT hr = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+                bytes.resize(SUCCEEDED(hr) ? read : 0);
+            }
             stream->Release();
         }
         inner->Release();
