@@ -1,4 +1,7 @@
-// The program itself, run as a user runs it (without a display).
+// The program itself, run as a user runs it (without a display), and its
+// command-line requests acted on in this process: the same start, request
+// and end as a run of the program, without starting the sanitizer-built
+// program again for each case once a run of it shows the road.
 #include "apptestsupport.h"
 #include "platform/gdiplus/image.h"
 #include "tests/support/fixturedecks.h"
@@ -54,6 +57,29 @@ std::string Capture(const std::string& command)
 class Program : public SettingsFiles
 {};
 
+// The program's start, request and end in this process (without a display),
+// with what it wrote on standard error and its exit status.
+Outcome RunInProcess(const std::vector<std::string>& arguments)
+{
+    std::vector<const char*> argv{"pellimore-viewer"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    {
+        CZorViewerApp app;
+        app.SetCommandLine(int(argv.size()), argv.data());
+        // Printing and writing pictures end the program: no message loop.
+        EXPECT_EQ(app.InitInstance(), 0);
+        outcome.status = app.ExitInstance();
+    }
+    outcome.output = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+class ProgramRequests : public SettingsFiles
+{};
+
 TEST_F(Program, HelpPrintsTheUsage)
 {
     const auto outcome = RunProgram(folder, "--help");
@@ -89,18 +115,19 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
     EXPECT_EQ(shown.status, 1) << shown.output;
     EXPECT_NE(shown.output.find("no display"), std::string::npos) << shown.output;
 
-    const std::string pdf = folder + "/welcome.pdf";
-    const auto printed = RunProgram(folder, "/pdf '" QEL_SAMPLES_DIR "/welcome.pptx' '" + pdf + "'");
-    EXPECT_EQ(printed.status, 0) << printed.output;
-    const std::string words = Capture("pdftotext '" + pdf + "' - 2>&1");
-    EXPECT_NE(words.find("Welcome to Pellimore Viewer"), std::string::npos) << words;
-    EXPECT_NE(words.find("Thank you"), std::string::npos) << words;
-
-    // Print options before the file keep the PDF road (a colour mode).
+    // Print options before the file keep the PDF road (a colour mode); the
+    // pages hold the slides' words.
     const std::string grey = folder + "/grey.pdf";
     const auto greyPrint = RunProgram(folder, "/pdf -c2 '" QEL_SAMPLES_DIR "/welcome.pptx' '" + grey + "'");
     EXPECT_EQ(greyPrint.status, 0) << greyPrint.output;
     EXPECT_NE(Capture("pdfinfo '" + grey + "' 2>&1").find("Pages:           6\n"), std::string::npos);
+    const std::string words = Capture("pdftotext '" + grey + "' - 2>&1");
+    EXPECT_NE(words.find("Welcome to Pellimore Viewer"), std::string::npos) << words;
+    EXPECT_NE(words.find("Thank you"), std::string::npos) << words;
+}
+
+TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
+{
     // Every kind of print writes its pages with the slides' words: handouts
     // (six to a page, three with note lines), notes pages and the outline.
     struct Kind
@@ -112,29 +139,29 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
                  {"-n", "Pages:           6\n"},
                  {"-m", "Pages:"}};
     for (const Kind& kind : kinds) {
-        const std::string out = folder + "/kind.pdf";
-        std::remove(out.c_str());
-        const auto printedKind = RunProgram(folder, std::string("/pdf ") + kind.option +
-                                                        " '" QEL_SAMPLES_DIR "/welcome.pptx' '" + out + "'");
-        EXPECT_EQ(printedKind.status, 0) << kind.option << ": " << printedKind.output;
+        const std::string out = folder + "/kind" + std::string(kind.option + 1) + ".pdf";
+        const auto printed = RunInProcess({"/pdf", kind.option, QEL_SAMPLES_DIR "/welcome.pptx", out});
+        EXPECT_EQ(printed.status, 0) << kind.option << ": " << printed.output;
         EXPECT_NE(Capture("pdfinfo '" + out + "' 2>&1").find(kind.pages), std::string::npos) << kind.option;
         EXPECT_NE(Capture("pdftotext '" + out + "' - 2>&1").find("Welcome to Pellimore Viewer"),
                   std::string::npos)
             << kind.option;
     }
     // A print that cannot be done says so and ends with status 1.
-    const auto unreadable = RunProgram(folder, "/pdf -p+6 '" + folder + "' '" + folder + "/none.pdf'");
+    const auto unreadable = RunInProcess({"/pdf", "-p+6", folder, folder + "/none.pdf"});
     EXPECT_EQ(unreadable.status, 1) << unreadable.output;
     EXPECT_NE(unreadable.output.find("could not be printed"), std::string::npos) << unreadable.output;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/none.pdf"));
 
     // Without the PDF file to write nothing is printed.
-    const auto noOutput = RunProgram(folder, "/pdf '" QEL_SAMPLES_DIR "/welcome.pptx'");
+    const auto noOutput = RunInProcess({"/pdf", QEL_SAMPLES_DIR "/welcome.pptx"});
     EXPECT_EQ(noOutput.status, 1) << noOutput.output;
     EXPECT_NE(noOutput.output.find("/pdf needs the PDF file"), std::string::npos) << noOutput.output;
 
     // A file that is missing: the message names it, the status says so.
-    const auto missing = RunProgram(folder, "--print '" + folder + "/none.pptx'");
+    const auto missing = RunInProcess({"--print", folder + "/none.pptx"});
     EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find(folder + "/none.pptx"), std::string::npos) << missing.output;
 }
 
 // Printing into a PDF file, from the viewer and from the renderer, loads
@@ -209,9 +236,17 @@ TEST_F(Program, WritesTheSlidesAsPicturesWithoutADisplay)
         EXPECT_TRUE(ours == PicturePixels(rendered + name)) << "slide " << slide;
     }
 #endif
+    // What it says names the folder the pictures went to.
+    EXPECT_NE(exported.output.find("6 slides written to " + folder + "/pictures/deck\n"), std::string::npos)
+        << exported.output;
+}
+
+TEST_F(ProgramRequests, PicturesAtAnotherSizeOfOneSlideAndTheirFailures)
+{
+    std::filesystem::create_directories(folder + "/pictures");
     // JPEG at another size.
-    const auto jpeg = RunProgram(folder, "/images -i1024 '" QEL_SAMPLES_DIR "/welcome.pptx' '" + folder +
-                                             "/pictures/big.JPG'");
+    const auto jpeg =
+        RunInProcess({"/images", "-i1024", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/big.JPG"});
     EXPECT_EQ(jpeg.status, 0) << jpeg.output;
     UINT width = 0;
     EXPECT_FALSE(PicturePixels(folder + "/pictures/big/Slide2.JPG", &width).empty());
@@ -221,28 +256,27 @@ TEST_F(Program, WritesTheSlidesAsPicturesWithoutADisplay)
     // a width that is not offered.
     struct Case
     {
-        std::string arguments;
+        std::vector<std::string> arguments;
         const char* said;
     } failures[] = {
-        {"/images '" QEL_SAMPLES_DIR "/welcome.pptx'", "/images needs"},
-        {"/images '" QEL_SAMPLES_DIR "/welcome.pptx' '" + folder + "/pictures/other.xyz'",
+        {{"/images", QEL_SAMPLES_DIR "/welcome.pptx"}, "/images needs"},
+        {{"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/other.xyz"},
          "no pictures were written"},
-        {"/images -i999 '" QEL_SAMPLES_DIR "/welcome.pptx' '" + folder + "/pictures/deck.png'", "-i takes"},
+        {{"/images", "-i999", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/deck.png"}, "-i takes"},
     };
     for (const Case& c : failures) {
-        const auto failed = RunProgram(folder, c.arguments);
-        EXPECT_EQ(failed.status, 1) << c.arguments;
+        const auto failed = RunInProcess(c.arguments);
+        EXPECT_EQ(failed.status, 1) << c.arguments.back();
         EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/other"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/deck"));
 
-    // What it says names the folder the pictures went to, in the singular
-    // for one slide: a deck of one slide gets its folder like any other.
-    EXPECT_NE(exported.output.find("6 slides written to " + folder + "/pictures/deck\n"), std::string::npos)
-        << exported.output;
+    // A deck of one slide gets its folder like any other, and the message
+    // says so in the singular.
     const std::string single = folder + "/single.pptx";
     ASSERT_TRUE(OOXMLTest::WriteZip(single, OOXMLTest::MinimalPresentation(1)));
-    const auto one = RunProgram(folder, "/images '" + single + "' '" + folder + "/pictures/single.jpg'");
+    const auto one = RunInProcess({"/images", single, folder + "/pictures/single.jpg"});
     EXPECT_EQ(one.status, 0) << one.output;
     EXPECT_NE(one.output.find("1 slide written to " + folder + "/pictures/single\n"), std::string::npos)
         << one.output;
@@ -252,14 +286,14 @@ TEST_F(Program, WritesTheSlidesAsPicturesWithoutADisplay)
 
 // A part of a deck that cannot be read: the message names the file and the
 // slide that was left out, and the rest prints.
-TEST_F(Program, TheDamageMessageNamesTheFileAndTheSlide)
+TEST_F(ProgramRequests, TheDamageMessageNamesTheFileAndTheSlide)
 {
     std::vector<OOXMLTest::Entry> entries = OOXMLTest::MinimalPresentation(3);
     for (OOXMLTest::Entry& entry : entries)
         if (entry.name == "ppt/slides/slide2.xml") entry.data = "<p:sld xmlns:p=\"broken";
     const std::string deck = folder + "/damaged.pptx";
     ASSERT_TRUE(OOXMLTest::WriteZip(deck, entries));
-    const auto printed = RunProgram(folder, "/pdf '" + deck + "' '" + folder + "/damaged.pdf'");
+    const auto printed = RunInProcess({"/pdf", deck, folder + "/damaged.pdf"});
     EXPECT_NE(printed.output.find("Some parts of " + deck +
                                   " could not be read and were left out, among them "
                                   "slide 2."),

@@ -12,6 +12,7 @@ import sys
 import tempfile
 import time
 import zlib
+from itertools import accumulate
 
 SKIP = 77
 # Seconds any one wait may take: generous, for sanitizer builds on a busy
@@ -34,13 +35,20 @@ def fail(message):
     sys.exit(1)
 
 
+def _unfilter_sub(line, bpp):
+    """Undoes the PNG "Sub" filter: each byte adds the one a pixel before it,
+    a running sum modulo 256 per channel (summed in C, not byte by byte)."""
+    for k in range(bpp):
+        line[k::bpp] = bytes(map((255).__and__, accumulate(line[k::bpp])))
+
+
 def read_png(path):
     """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         fail(path + " is not a PNG")
-    pos, idat, width, height, kind = 8, b"", 0, 0, 0
+    pos, idat, width, height, kind = 8, [], 0, 0, 0
     while pos < len(data):
         length, tag = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
@@ -50,29 +58,45 @@ def read_png(path):
             if depth != 8 or kind not in (2, 6) or interlace:
                 fail("unexpected PNG format in " + path)
         elif tag == b"IDAT":
-            idat += body
-    raw = zlib.decompress(idat)
+            idat.append(body)
+    raw = zlib.decompress(b"".join(idat))
     bpp = 4 if kind == 6 else 3
     stride = width * bpp
+    if len(raw) < height * (1 + stride):
+        fail(path + " holds fewer rows than its header says")
+    # The "Up" filter adds the row above byte by byte: done on whole rows as
+    # big integers, the carry out of each byte masked off.
+    low = int.from_bytes(b"\x7f" * stride, "big")
+    high = int.from_bytes(b"\x80" * stride, "big")
     rows, prev, i = [], bytearray(stride), 0
     for _ in range(height):
         f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
         i += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if f == 1:
-                line[x] = (line[x] + a) & 255
-            elif f == 2:
-                line[x] = (line[x] + b) & 255
-            elif f == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+        if f == 1:
+            _unfilter_sub(line, bpp)
+        elif f == 2:
+            x, y = int.from_bytes(line, "big"), int.from_bytes(prev, "big")
+            line = bytearray((((x & low) + (y & low)) ^ ((x ^ y) & high)).to_bytes(stride, "big"))
+        elif f == 3:
+            for x in range(bpp):
+                line[x] = (line[x] + (prev[x] >> 1)) & 255
+            for x in range(bpp, stride):
+                line[x] = (line[x] + ((line[x - bpp] + prev[x]) >> 1)) & 255
+        elif f == 4:
+            for x in range(bpp):
+                line[x] = (line[x] + prev[x]) & 255
+            for x in range(bpp, stride):
+                a, b, c = line[x - bpp], prev[x], prev[x - bpp]
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
                 line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line[k] for x in range(width) for k in (x * bpp, x * bpp + 1, x * bpp + 2)))
+        elif f != 0:
+            fail("unknown PNG filter %d in %s" % (f, path))
+        if bpp == 4:
+            rgb = bytearray(width * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = line[0::4], line[1::4], line[2::4]
+            rows.append(bytes(rgb))
+        else:
+            rows.append(bytes(line))
         prev = line
     return width, height, rows
 
@@ -106,11 +130,15 @@ def count_differing(shot, expected):
     _, _, rows = shot
     x0, y0, w, h, want = expected
     bad, total = 0, 0
+    samples = len(range(0, w * 3, 6))
     for y in range(0, h, 2):
         got = rows[y0 + y][x0 * 3:(x0 + w) * 3]
         exp = want[y]
+        total += samples
+        # A row that is the same byte for byte has no sample that differs.
+        if got == exp:
+            continue
         for i in range(0, w * 3, 6):
-            total += 1
             if max(abs(got[i] - exp[i]), abs(got[i + 1] - exp[i + 1]), abs(got[i + 2] - exp[i + 2])) > 40:
                 bad += 1
     return bad, total

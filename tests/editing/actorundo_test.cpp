@@ -55,9 +55,11 @@ TEST_F(ActorUndoTest, EveryChangeOfThePresentationIsUndoneAndRedoneExactly)
                        1);
          }},
     };
+    // Each case starts from the deck the one before left, saved once.
+    auto deck = Save();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto original = Save();
+        const auto original = deck;
         ASSERT_FALSE(original.empty());
         const int steps = history().CountUndoGroups();
         c.change();
@@ -72,7 +74,8 @@ TEST_F(ActorUndoTest, EveryChangeOfThePresentationIsUndoneAndRedoneExactly)
         EXPECT_EQ(history().Redo(marker.get(), made), 1);
         EXPECT_EQ(Differences(Save(), changed), none);
         EXPECT_EQ(history().Undo(marker.get(), made), 1);
-        EXPECT_EQ(Differences(Save(), original), none);
+        deck = Save();
+        EXPECT_EQ(Differences(deck, original), none);
     }
 }
 

@@ -173,8 +173,10 @@ TEST_F(PageUndoItemsTest, MastersAndLayoutsGoAndComeBack)
     for (const SharePtr<CZorSlidePage>& slide : presentation().GetSlides().GetItems())
         if (slide->GetLayout()->GetMaster() == second.Get()) CZorSlidePage::SetLayout(*slide, target);
     history().Clear(-1);
-    ExpectExactUndo(CZorUndoItemRemoveSlideMaster::Create(*marker, second, 4),
-                    [&] { presentation().RemoveMaster(second); });
+    std::map<std::string, std::string> deck;
+    ExpectExactUndo(
+        CZorUndoItemRemoveSlideMaster::Create(*marker, second, 4),
+        [&] { presentation().RemoveMaster(second); }, &deck);
 
     // An unused layout.
     const SharePtr<CZorSlideMaster> first = presentation().GetMasters().GetAt(0);
@@ -183,7 +185,7 @@ TEST_F(PageUndoItemsTest, MastersAndLayoutsGoAndComeBack)
     ASSERT_TRUE(layout->GetPages().empty());
     ExpectExactUndo(
         CZorUndoItemRemoveSlideLayout::Create(layout, first, 4, 89, CQelStringW(u"Delete layout")),
-        [&] { first->RemoveLayoutAt(last); });
+        [&] { first->RemoveLayoutAt(last); }, &deck);
     EXPECT_EQ(first->GetLayouts().GetAt(last).Get(), layout.Get());
 
     // The layout of another master is not placed, and its item does nothing.
@@ -213,11 +215,14 @@ TEST_F(PageUndoItemsTest, ExchangingItemsAlternate)
     CZorSlidePage* slide = presentation().GetSlides().GetAt(0).Get();
     const SharePtr<CZorSlideMaster> master = presentation().GetMasters().GetAt(0);
 
-    ExpectExactUndo(CZorUndoItemChangeSlideName::Create(slide, 1, 30, CQelStringW(u"Rename")),
-                    [&] { slide->SetName(CQelStringW(u"Renamed")); });
+    // The second starts from the deck the first saved.
+    std::map<std::string, std::string> deck;
+    ExpectExactUndo(
+        CZorUndoItemChangeSlideName::Create(slide, 1, 30, CQelStringW(u"Rename")),
+        [&] { slide->SetName(CQelStringW(u"Renamed")); }, &deck);
     ExpectExactUndo(
         CZorUndoItemRuzuMasterShapes::Create(*marker, slide, 1, 31, CQelStringW(u"Master shapes")),
-        [&] { slide->ruzuMasterShapes = !slide->ruzuMasterShapes; });
+        [&] { slide->ruzuMasterShapes = !slide->ruzuMasterShapes; }, &deck);
     // The flag is kept the same on the master and its layouts.
     for (const auto& layout : master->GetLayouts().GetItems())
         layout->preserve = master->preserve;

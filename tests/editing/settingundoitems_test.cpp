@@ -35,25 +35,36 @@ TEST_F(SettingUndoItemsTest, SlideAndLayoutSettingsUndoExactly)
     // A layout that used its master's header and footer gets none back.
     CZorSlideLayout* layout = presentation().GetMasters().GetAt(0)->GetLayouts().GetAt(1).Get();
     layout->SetHeaderFooter(nullptr);
-    ExpectExactUndo(CZorUndoItemHeaderFooter::Create(layout, 4, 41, CQelStringW(u"Header")), [&] {
-        layout->EnsureHeaderFooter();
-        layout->SetRuzuSlideNumber(1);
-    });
+    // From here on only the checks change the deck: each starts from the
+    // deck the one before saved.
+    std::map<std::string, std::string> deck;
+    ExpectExactUndo(
+        CZorUndoItemHeaderFooter::Create(layout, 4, 41, CQelStringW(u"Header")),
+        [&] {
+            layout->EnsureHeaderFooter();
+            layout->SetRuzuSlideNumber(1);
+        },
+        &deck);
     EXPECT_EQ(layout->GetOwnHeaderFooter(), nullptr);
 
     // A transition added to a slide without one goes again on undo.
     ASSERT_EQ(slide->GetTransition(), nullptr);
-    ExpectExactUndo(CZorUndoItemTransition::Create(slide.Get(), 1, 42, CQelStringW(u"Transition")), [&] {
-        auto transition = std::make_unique<Stsa::CNextTransitionInfo>();
-        transition->transitionId = 18;
-        transition->durationMs = 750;
-        slide->SetTransition(std::move(transition));
-    });
+    ExpectExactUndo(
+        CZorUndoItemTransition::Create(slide.Get(), 1, 42, CQelStringW(u"Transition")),
+        [&] {
+            auto transition = std::make_unique<Stsa::CNextTransitionInfo>();
+            transition->transitionId = 18;
+            transition->durationMs = 750;
+            slide->SetTransition(std::move(transition));
+        },
+        &deck);
     EXPECT_EQ(slide->GetTransition(), nullptr);
 
-    ExpectExactUndo(CZorUndoItemRuzuOnTitleSlide::Create(presentation(), 1),
-                    [&] { presentation().ruzuSpecialPlsOnTitleSld = 0; });
-    ExpectExactUndo(CZorUndoItemSetSlideLayoutType::Create(layout, 4), [&] { layout->layoutType = 7; });
+    ExpectExactUndo(
+        CZorUndoItemRuzuOnTitleSlide::Create(presentation(), 1),
+        [&] { presentation().ruzuSpecialPlsOnTitleSld = 0; }, &deck);
+    ExpectExactUndo(
+        CZorUndoItemSetSlideLayoutType::Create(layout, 4), [&] { layout->layoutType = 7; }, &deck);
 }
 
 TEST_F(SettingUndoItemsTest, ExchangingItemsAlternateAndFailWithoutTheirObject)

@@ -72,11 +72,15 @@ protected:
     }
 
     // Records the item, makes the edit, then checks that undo, redo and undo
-    // again give the deck before, after and before the edit.
-    void ExpectExactUndo(QelRefHolder<IZorUndoItem> item, const std::function<void()>& edit)
+    // again give the deck before, after and before the edit. `deck`, when
+    // given, carries the saved deck from one check to the next where nothing
+    // changes the deck between them: saved here when empty, taken as the deck
+    // before the edit otherwise, and left as saved after the last undo.
+    void ExpectExactUndo(QelRefHolder<IZorUndoItem> item, const std::function<void()>& edit,
+                         std::map<std::string, std::string>* deck = nullptr)
     {
         ASSERT_NE(item, nullptr);
-        const auto original = Save();
+        const auto original = deck && !deck->empty() ? *deck : Save();
         ASSERT_FALSE(original.empty());
         ASSERT_EQ(history().Add(std::move(item), marker.get()), 1);
         edit();
@@ -88,7 +92,9 @@ protected:
         EXPECT_EQ(history().Redo(marker.get(), 1), 1);
         EXPECT_EQ(Differences(Save(), changed), none);
         EXPECT_EQ(history().Undo(marker.get(), 1), 1);
-        EXPECT_EQ(Differences(Save(), original), none);
+        const auto undone = Save();
+        EXPECT_EQ(Differences(undone, original), none);
+        if (deck) *deck = undone;
     }
 
     FormatsTest::TestEngine engine;

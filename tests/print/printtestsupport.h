@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PrintTest {
@@ -165,11 +166,25 @@ inline void PdfPageSize(const std::string& path, int page, double& width, double
     std::sscanf(PdfInfo(path, "size", page).c_str(), "%lf x %lf", &width, &height);
 }
 
-// The text of a page with every run of white space made one blank.
-inline std::string PdfText(const std::string& path, int page)
+// The sizes in points of the pages from the first to `pages`, read in one
+// run of pdfinfo.
+inline std::vector<std::pair<double, double>> PdfPageSizes(const std::string& path, int pages)
 {
-    const std::string raw = Run("pdftotext -enc UTF-8 -f " + std::to_string(page) + " -l " +
-                                std::to_string(page) + " '" + path + "' -");
+    std::vector<std::pair<double, double>> sizes;
+    std::istringstream report(Run("pdfinfo -f 1 -l " + std::to_string(pages) + " '" + path + "'"));
+    for (std::string line; std::getline(report, line);) {
+        const size_t key = line.find(" size:");
+        if (line.rfind("Page", 0) != 0 || key == std::string::npos) continue;
+        double width = 0, height = 0;
+        std::sscanf(line.c_str() + key + 6, "%lf x %lf", &width, &height);
+        sizes.emplace_back(width, height);
+    }
+    return sizes;
+}
+
+// Text with every run of white space made one blank.
+inline std::string CollapseBlanks(const std::string& raw)
+{
     std::string text;
     for (char c : raw) {
         const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
@@ -180,6 +195,27 @@ inline std::string PdfText(const std::string& path, int page)
         }
     }
     return text;
+}
+
+// The text of a page with every run of white space made one blank.
+inline std::string PdfText(const std::string& path, int page)
+{
+    return CollapseBlanks(Run("pdftotext -enc UTF-8 -f " + std::to_string(page) + " -l " +
+                              std::to_string(page) + " '" + path + "' -"));
+}
+
+// The texts of every page (as PdfText gives each), read in one run of
+// pdftotext: it ends each page with a form feed.
+inline std::vector<std::string> PdfTexts(const std::string& path)
+{
+    const std::string raw = Run("pdftotext -enc UTF-8 '" + path + "' -");
+    std::vector<std::string> pages;
+    size_t from = 0;
+    for (size_t end = raw.find('\f'); end != std::string::npos; end = raw.find('\f', from)) {
+        pages.push_back(CollapseBlanks(raw.substr(from, end - from)));
+        from = end + 1;
+    }
+    return pages;
 }
 
 inline bool FileExists(const std::string& path)

@@ -103,12 +103,15 @@ TEST(SampleDecks, EveryDeckPrintsOnePagePerSlideWithItsWords)
         const Result& run = runs[name];
         ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_EQ(PdfPages(pdf), expected.slides);
+        const std::vector<std::pair<double, double>> sizes = PdfPageSizes(pdf, expected.slides);
+        const std::vector<std::string> texts = PdfTexts(pdf);
+        ASSERT_EQ(sizes.size(), size_t(expected.slides));
+        ASSERT_EQ(texts.size(), size_t(expected.slides));
         for (int page = 1; page <= expected.slides; ++page) {
-            double width = 0, height = 0;
-            PdfPageSize(pdf, page, width, height);
+            const auto [width, height] = sizes[size_t(page - 1)];
             EXPECT_NEAR(width, expected.width, 1.0) << "page " << page;
             EXPECT_NEAR(height, expected.height, 1.0) << "page " << page;
-            const std::string text = PdfText(pdf, page);
+            const std::string& text = texts[size_t(page - 1)];
             const auto [from, to] = expected.words.equal_range(page);
             for (auto it = from; it != to; ++it)
                 EXPECT_NE(text.find(it->second), std::string::npos)

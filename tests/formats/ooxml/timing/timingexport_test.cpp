@@ -21,6 +21,7 @@
 #include "tests/formats/testmarker.h"
 #include "tests/support/fixturedecks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -266,8 +267,11 @@ protected:
 
 // Opens the file for each way of saving, saves it, checks the saved timing
 // against the schema, opens the saved file and compares every animated
-// slide's timeline with the original's.
-void ExportCheckRoundTrip(const std::string& name, const std::string& path, const std::string& folder)
+// slide's timeline with the original's. Adds the number of slides with a
+// timeline to `animated`; a file without one has nothing to compare and is
+// not saved.
+void ExportCheckRoundTrip(const std::string& name, const std::string& path, const std::string& folder,
+                          int* animated = nullptr)
 {
     std::vector<std::string> before;
     for (ExportSaveMode mode :
@@ -275,13 +279,19 @@ void ExportCheckRoundTrip(const std::string& name, const std::string& path, cons
         SCOPED_TRACE(name + " mode " + std::to_string(int(mode)));
         CZorDocumentPtr document = OpenPresentation(path);
         ASSERT_TRUE(document);
-        if (before.empty())
+        if (before.empty()) {
+            int timelines = 0;
             for (UINT i = 0; i < document->GetSlideCount(); ++i) {
                 CZorSlidePage* page = document->GetSlideAt(i).Get();
                 page->EnsureLoaded();
+                if (page->GetTimeline()) ++timelines;
                 before.push_back(
                     ExportDescribeFully(dynamic_cast<const Stsa::AnimationTimeline*>(page->GetTimeline())));
             }
+            if (animated) *animated += timelines;
+            if (std::all_of(before.begin(), before.end(), [](const std::string& b) { return b == "none"; }))
+                return;
+        }
         ExportPrepareSlides(*document, mode);
         const std::string saved = folder + "/" + name + std::to_string(int(mode)) + ".pptx";
         ASSERT_TRUE(ExportSaveDocument(document.get(), saved));
@@ -403,13 +413,7 @@ TEST_F(TimingExport, EveryAnimatedSlideSavesAndOpensWithTheSameTimeline)
     int animated = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QEL_SAMPLES_DIR)) {
         if (entry.path().extension() != ".pptx") continue;
-        CZorDocumentPtr document = OpenPresentation(entry.path().string());
-        ASSERT_TRUE(document) << entry.path();
-        for (UINT i = 0; i < document->GetSlideCount(); ++i) {
-            document->GetSlideAt(i)->EnsureLoaded();
-            if (document->GetSlideAt(i)->GetTimeline()) ++animated;
-        }
-        ExportCheckRoundTrip(entry.path().stem().string(), entry.path().string(), dir.Path());
+        ExportCheckRoundTrip(entry.path().stem().string(), entry.path().string(), dir.Path(), &animated);
     }
     EXPECT_GE(animated, 3);
     ASSERT_TRUE(OOXMLTest::WriteZip(dir.File("fixture.pptx"), FullDeck()));
