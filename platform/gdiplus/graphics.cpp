@@ -1,6 +1,7 @@
 #include "platform/gdiplus/graphics.h"
 
 #include "platform/base/convert.h"
+#include "platform/crypto/crypto.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/internal.h"
@@ -210,6 +211,66 @@ void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& des
         cairo_paint(cr);
     cairo_pattern_destroy(pattern);
     if (sub) cairo_surface_destroy(sub);
+}
+
+// The most pixel bytes a picture painted on a PDF page is named by: hashing
+// costs a small part of what compressing the picture does, but a picture
+// larger than this is seldom painted twice.
+constexpr size_t kMaxNamedPictureBytes = size_t(64) << 20;
+
+// Names a picture painted on a PDF page by its pixels, so that the PDF
+// writes identical pictures once however many surfaces hold them (the same
+// shadow or soft edge made for shapes alike on several slides, a picture
+// repeated on every page). The name is a SHA-256 digest of the format, size
+// and pixel rows; cairo drops it when the pixels change. Pictures that
+// already have a name or carry their file (a JPEG waiting for its pixels)
+// are left as they are.
+void nameByPixels(cairo_t* cr, cairo_surface_t* pixels)
+{
+    if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_PDF) return;
+    if (cairo_surface_get_type(pixels) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    const unsigned char* known = nullptr;
+    unsigned long knownSize = 0;
+    for (const char* mime : {CAIRO_MIME_TYPE_UNIQUE_ID, CAIRO_MIME_TYPE_JPEG, CAIRO_MIME_TYPE_PNG,
+                             CAIRO_MIME_TYPE_JP2, CAIRO_MIME_TYPE_JBIG2, CAIRO_MIME_TYPE_CCITT_FAX}) {
+        cairo_surface_get_mime_data(pixels, mime, &known, &knownSize);
+        if (known) return;
+    }
+    const cairo_format_t format = cairo_image_surface_get_format(pixels);
+    int bytesPerPixel = 0;
+    if (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24)
+        bytesPerPixel = 4;
+    else if (format == CAIRO_FORMAT_A8)
+        bytesPerPixel = 1;
+    else
+        return;
+    const int width = cairo_image_surface_get_width(pixels), height = cairo_image_surface_get_height(pixels);
+    const int stride = cairo_image_surface_get_stride(pixels);
+    if (width <= 0 || height <= 0 || stride < width * bytesPerPixel ||
+        size_t(width) * size_t(bytesPerPixel) * size_t(height) > kMaxNamedPictureBytes)
+        return;
+    cairo_surface_flush(pixels);
+    const unsigned char* data = cairo_image_surface_get_data(pixels);
+    if (!data) return;
+    CQelHash hash(QelHashKind::Sha256);
+    const int32_t shape[3] = {int32_t(format), width, height};
+    hash.Update(shape, sizeof shape);
+    for (int y = 0; y < height; ++y)
+        hash.Update(data + size_t(y) * size_t(stride), size_t(width) * size_t(bytesPerPixel));
+    BYTE digest[32] = {};
+    if (hash.Final(digest) != sizeof digest) return;
+    std::string name = "qel-px-";
+    static const char kHex[] = "0123456789abcdef";
+    for (const BYTE b : digest) {
+        name += kHex[b >> 4];
+        name += kHex[b & 15];
+    }
+    auto* bytes = static_cast<unsigned char*>(std::malloc(name.size()));
+    if (!bytes) return;
+    std::memcpy(bytes, name.data(), name.size());
+    if (cairo_surface_set_mime_data(pixels, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, name.size(), std::free,
+                                    bytes) != CAIRO_STATUS_SUCCESS)
+        std::free(bytes);
 }
 
 } // namespace
@@ -1187,6 +1248,7 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
         g_graphicsRecolouredPixels.fetch_add(uint64_t(id.width) * id.height, std::memory_order_relaxed);
         pixels = owned;
     }
+    nameByPixels(cr, pixels);
     graphicsPaintPicture(cr, pixels, dest, src, wrap, filterFor(d_->st.interpolation), alpha);
     cairo_restore(cr);
     cairo_surface_destroy(owned);
@@ -1299,8 +1361,11 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
         cairo_surface_destroy(mask);
         return setStatus(Status::InvalidArgument);
     }
-    if (identity != 0) nameSurface(mask, "qel-mask-" + std::to_string(identity));
     cairo_t* cr = d_->cr;
+    if (identity != 0)
+        nameSurface(mask, "qel-mask-" + std::to_string(identity));
+    else
+        nameByPixels(cr, mask);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
