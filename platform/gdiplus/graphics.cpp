@@ -176,43 +176,6 @@ cairo_surface_t* applyColorMatrix(cairo_surface_t* src, const ColorMatrix& cm)
 // Pixels of the rasters made to recolour pictures, for tests that count work.
 std::atomic<uint64_t> g_graphicsRecolouredPixels{0};
 
-// Paints the source rectangle of a bitmap's pixels over the destination of
-// the current user space of cr.
-void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
-                          WrapMode wrap, cairo_filter_t filter, float alpha)
-{
-    // A whole-pixel source inside the picture samples nothing outside it.
-    double sx = src.X, sy = src.Y;
-    cairo_surface_t* source = pixels;
-    cairo_surface_t* sub = nullptr;
-    const int pw = cairo_image_surface_get_width(pixels), ph = cairo_image_surface_get_height(pixels);
-    if (src.X == std::floor(src.X) && src.Y == std::floor(src.Y) && src.Width == std::floor(src.Width) &&
-        src.Height == std::floor(src.Height) && src.X >= 0 && src.Y >= 0 && src.Width > 0 && src.Height > 0 &&
-        src.X + src.Width <= pw && src.Y + src.Height <= ph &&
-        (src.X != 0 || src.Y != 0 || src.Width != pw || src.Height != ph)) {
-        sub = cairo_surface_create_for_rectangle(pixels, src.X, src.Y, src.Width, src.Height);
-        source = sub;
-        sx = sy = 0;
-    }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
-    cairo_matrix_t pm;
-    cairo_matrix_init_translate(&pm, sx, sy);
-    cairo_matrix_scale(&pm, src.Width / dest.Width, src.Height / dest.Height);
-    cairo_matrix_translate(&pm, -dest.X, -dest.Y);
-    cairo_pattern_set_matrix(pattern, &pm);
-    cairo_pattern_set_filter(pattern, filter);
-    cairo_pattern_set_extend(pattern, wrap == WrapMode::Clamp        ? CAIRO_EXTEND_PAD
-                                      : wrap == WrapMode::TileFlipXY ? CAIRO_EXTEND_REFLECT
-                                                                     : CAIRO_EXTEND_REPEAT);
-    cairo_set_source(cr, pattern);
-    if (alpha < 1)
-        cairo_paint_with_alpha(cr, alpha);
-    else
-        cairo_paint(cr);
-    cairo_pattern_destroy(pattern);
-    if (sub) cairo_surface_destroy(sub);
-}
-
 // The most pixel bytes a picture painted on a PDF page is named by: hashing
 // costs a small part of what compressing the picture does, but a picture
 // larger than this is seldom painted twice.
@@ -291,6 +254,54 @@ void nameByPixels(cairo_t* cr, cairo_surface_t* pixels)
     const unsigned char* data = cairo_image_surface_get_data(pixels);
     if (!data) return;
     nameSurface(pixels, pixelName("qel-px-", format, width, height, data, stride, bytesPerPixel));
+}
+
+// Paints the source rectangle of a bitmap's pixels over the destination of
+// the current user space of cr.
+void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
+                          WrapMode wrap, cairo_filter_t filter, float alpha)
+{
+    // A whole-pixel source inside the picture samples nothing outside it.
+    double sx = src.X, sy = src.Y;
+    cairo_surface_t* source = pixels;
+    cairo_surface_t* sub = nullptr;
+    const int pw = cairo_image_surface_get_width(pixels), ph = cairo_image_surface_get_height(pixels);
+    if (src.X == std::floor(src.X) && src.Y == std::floor(src.Y) && src.Width == std::floor(src.Width) &&
+        src.Height == std::floor(src.Height) && src.X >= 0 && src.Y >= 0 && src.Width > 0 && src.Height > 0 &&
+        src.X + src.Width <= pw && src.Y + src.Height <= ph &&
+        (src.X != 0 || src.Y != 0 || src.Width != pw || src.Height != ph)) {
+        sub = cairo_surface_create_for_rectangle(pixels, src.X, src.Y, src.Width, src.Height);
+        source = sub;
+        sx = sy = 0;
+        // A part of a named picture is named after the picture and the part,
+        // so that a PDF writes the same part once too.
+        const unsigned char* name = nullptr;
+        unsigned long nameSize = 0;
+        cairo_surface_get_mime_data(pixels, CAIRO_MIME_TYPE_UNIQUE_ID, &name, &nameSize);
+        if (name && nameSize > 0) {
+            char part[64];
+            std::snprintf(part, sizeof part, "@%d,%d,%d,%d", int(src.X), int(src.Y), int(src.Width),
+                          int(src.Height));
+            nameSurface(sub, std::string(reinterpret_cast<const char*>(name), nameSize) + part);
+        }
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+    cairo_matrix_t pm;
+    cairo_matrix_init_translate(&pm, sx, sy);
+    cairo_matrix_scale(&pm, src.Width / dest.Width, src.Height / dest.Height);
+    cairo_matrix_translate(&pm, -dest.X, -dest.Y);
+    cairo_pattern_set_matrix(pattern, &pm);
+    cairo_pattern_set_filter(pattern, filter);
+    cairo_pattern_set_extend(pattern, wrap == WrapMode::Clamp        ? CAIRO_EXTEND_PAD
+                                      : wrap == WrapMode::TileFlipXY ? CAIRO_EXTEND_REFLECT
+                                                                     : CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, pattern);
+    if (alpha < 1)
+        cairo_paint_with_alpha(cr, alpha);
+    else
+        cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    if (sub) cairo_surface_destroy(sub);
 }
 
 } // namespace
