@@ -1,6 +1,7 @@
 #include "platform/gdiplus/graphics.h"
 
 #include "platform/base/convert.h"
+#include "platform/crypto/crypto.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/internal.h"
@@ -175,6 +176,86 @@ cairo_surface_t* applyColorMatrix(cairo_surface_t* src, const ColorMatrix& cm)
 // Pixels of the rasters made to recolour pictures, for tests that count work.
 std::atomic<uint64_t> g_graphicsRecolouredPixels{0};
 
+// The most pixel bytes a picture painted on a PDF page is named by: hashing
+// costs a small part of what compressing the picture does, but a picture
+// larger than this is seldom painted twice.
+constexpr size_t kMaxNamedPictureBytes = size_t(64) << 20;
+
+// A name for pixels that differ from all other pixels: a SHA-256 digest of
+// their format, size and rows (bytesPerPixel bytes a pixel, rows stride
+// bytes apart) after the prefix. Empty when the digest cannot be made.
+std::string pixelName(const char* prefix, int format, int width, int height, const unsigned char* data,
+                      int stride, int bytesPerPixel)
+{
+    CQelHash hash(QelHashKind::Sha256);
+    const int32_t shape[3] = {int32_t(format), width, height};
+    hash.Update(shape, sizeof shape);
+    for (int y = 0; y < height; ++y)
+        hash.Update(data + size_t(y) * size_t(stride), size_t(width) * size_t(bytesPerPixel));
+    BYTE digest[32] = {};
+    if (hash.Final(digest) != sizeof digest) return {};
+    std::string name = prefix;
+    static const char kHex[] = "0123456789abcdef";
+    for (const BYTE b : digest) {
+        name += kHex[b >> 4];
+        name += kHex[b & 15];
+    }
+    return name;
+}
+
+// Names a surface for a PDF surface, which writes the surfaces of one name
+// once.
+void nameSurface(cairo_surface_t* surface, const std::string& name)
+{
+    if (name.empty()) return;
+    auto* bytes = static_cast<unsigned char*>(std::malloc(name.size()));
+    if (!bytes) return;
+    std::memcpy(bytes, name.data(), name.size());
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, name.size(), std::free,
+                                    bytes) != CAIRO_STATUS_SUCCESS)
+        std::free(bytes);
+}
+
+bool pdfTarget(cairo_t* cr)
+{
+    return cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
+}
+
+// Names a picture painted on a PDF page by its pixels, so that the PDF
+// writes identical pictures once however many surfaces hold them (the same
+// shadow or soft edge made for shapes alike on several slides, a picture
+// repeated on every page). cairo drops the name when the pixels change.
+// Pictures that already have a name or carry their file (a JPEG waiting for
+// its pixels) are left as they are.
+void nameByPixels(cairo_t* cr, cairo_surface_t* pixels)
+{
+    if (!pdfTarget(cr) || cairo_surface_get_type(pixels) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    const unsigned char* known = nullptr;
+    unsigned long knownSize = 0;
+    for (const char* mime : {CAIRO_MIME_TYPE_UNIQUE_ID, CAIRO_MIME_TYPE_JPEG, CAIRO_MIME_TYPE_PNG,
+                             CAIRO_MIME_TYPE_JP2, CAIRO_MIME_TYPE_JBIG2, CAIRO_MIME_TYPE_CCITT_FAX}) {
+        cairo_surface_get_mime_data(pixels, mime, &known, &knownSize);
+        if (known) return;
+    }
+    const cairo_format_t format = cairo_image_surface_get_format(pixels);
+    int bytesPerPixel = 0;
+    if (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24)
+        bytesPerPixel = 4;
+    else if (format == CAIRO_FORMAT_A8)
+        bytesPerPixel = 1;
+    else
+        return;
+    const int width = cairo_image_surface_get_width(pixels), height = cairo_image_surface_get_height(pixels);
+    const int stride = cairo_image_surface_get_stride(pixels);
+    if (width <= 0 || height <= 0 || stride < width * bytesPerPixel ||
+        size_t(width) * size_t(bytesPerPixel) * size_t(height) > kMaxNamedPictureBytes)
+        return;
+    cairo_surface_flush(pixels);
+    const unsigned char* data = cairo_image_surface_get_data(pixels);
+    if (!data) return;
+    nameSurface(pixels, pixelName("qel-px-", format, width, height, data, stride, bytesPerPixel));
+}
+
 // Paints the source rectangle of a bitmap's pixels over the destination of
 // the current user space of cr.
 void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
@@ -192,6 +273,17 @@ void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& des
         sub = cairo_surface_create_for_rectangle(pixels, src.X, src.Y, src.Width, src.Height);
         source = sub;
         sx = sy = 0;
+        // A part of a named picture is named after the picture and the part,
+        // so that a PDF writes the same part once too.
+        const unsigned char* name = nullptr;
+        unsigned long nameSize = 0;
+        cairo_surface_get_mime_data(pixels, CAIRO_MIME_TYPE_UNIQUE_ID, &name, &nameSize);
+        if (name && nameSize > 0) {
+            char part[64];
+            std::snprintf(part, sizeof part, "@%d,%d,%d,%d", int(src.X), int(src.Y), int(src.Width),
+                          int(src.Height));
+            nameSurface(sub, std::string(reinterpret_cast<const char*>(name), nameSize) + part);
+        }
     }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
     cairo_matrix_t pm;
@@ -1187,6 +1279,7 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
         g_graphicsRecolouredPixels.fetch_add(uint64_t(id.width) * id.height, std::memory_order_relaxed);
         pixels = owned;
     }
+    nameByPixels(cr, pixels);
     graphicsPaintPicture(cr, pixels, dest, src, wrap, filterFor(d_->st.interpolation), alpha);
     cairo_restore(cr);
     cairo_surface_destroy(owned);
@@ -1205,23 +1298,11 @@ MaskPicture::~MaskPicture()
 
 namespace {
 
-// Names a surface for a PDF surface, which writes the surfaces of one name
-// once.
-void nameSurface(cairo_surface_t* surface, const std::string& name)
-{
-    auto* bytes = static_cast<unsigned char*>(std::malloc(name.size()));
-    if (!bytes) return;
-    std::memcpy(bytes, name.data(), name.size());
-    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, name.size(), std::free,
-                                    bytes) != CAIRO_STATUS_SUCCESS)
-        std::free(bytes);
-}
-
 // The picture of the mask in the colour rgb (premultiplied ARGB32) kept in
 // slot, made when it is missing or of another colour; a new reference, or
-// null when memory runs out.
+// null when memory runs out. It is named after the mask's name and colour.
 cairo_surface_t* maskPicture(cairo_surface_t*& slot, ARGB& slotRgb, ARGB rgb, const BYTE* alpha, INT width,
-                             INT height, INT stride, uint64_t identity)
+                             INT height, INT stride, const std::string& maskName)
 {
     if (slot && slotRgb == rgb) return cairo_surface_reference(slot);
     cairo_surface_t* made = NewImageSurface(UINT(width), UINT(height));
@@ -1236,10 +1317,9 @@ cairo_surface_t* maskPicture(cairo_surface_t*& slot, ARGB& slotRgb, ARGB rgb, co
             out[x] = Premultiply(uint32_t(in[x]) << 24 | (rgb & 0x00FFFFFFu));
     }
     cairo_surface_mark_dirty(made);
-    char name[64];
-    std::snprintf(name, sizeof name, "qel-mask-%llu-%06x", static_cast<unsigned long long>(identity),
-                  unsigned(rgb & 0x00FFFFFFu));
-    nameSurface(made, name);
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "-%06x", unsigned(rgb & 0x00FFFFFFu));
+    nameSurface(made, maskName + colour);
     if (slot) cairo_surface_destroy(slot);
     slot = made;
     slotRgb = rgb;
@@ -1255,8 +1335,19 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
         return setStatus(Status::InvalidArgument);
     if (dest.Width == 0 || dest.Height == 0 || (color >> 24) == 0) return Status::Ok;
     if (!d_->prepare()) return Status::Ok;
-    if (picture && identity != 0 &&
-        cairo_surface_get_type(cairo_get_group_target(d_->cr)) == CAIRO_SURFACE_TYPE_PDF) {
+    // On a PDF page a mask that never changes is named by its pixels (made
+    // once and kept with its picture), so that alike masks of different
+    // shapes (the same glow on several slides) are written once too.
+    std::string maskName;
+    const bool pdf = pdfTarget(d_->cr);
+    if (picture && identity != 0 && pdf) {
+        std::lock_guard<std::mutex> g(picture->lock);
+        if (picture->name.empty())
+            picture->name = pixelName("qel-a8-", CAIRO_FORMAT_A8, width, height, alpha, stride, 1);
+        if (picture->name.empty()) picture->name = "qel-mask-" + std::to_string(identity);
+        maskName = picture->name;
+    }
+    if (picture && identity != 0 && pdf) {
         // A PDF page paints the mask's picture: one image for every page.
         // A mask drawn once (a page's own layer) stays a mask, as its
         // picture would take four bytes a pixel for one page; from its
@@ -1268,7 +1359,7 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
                 picture->drawnOnce = true;
             else
                 coloured = maskPicture(picture->picture, picture->rgb, color & 0x00FFFFFFu, alpha, width,
-                                       height, stride, identity);
+                                       height, stride, maskName);
         }
         if (coloured) {
             cairo_t* cr = d_->cr;
@@ -1299,8 +1390,13 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
         cairo_surface_destroy(mask);
         return setStatus(Status::InvalidArgument);
     }
-    if (identity != 0) nameSurface(mask, "qel-mask-" + std::to_string(identity));
     cairo_t* cr = d_->cr;
+    if (!maskName.empty())
+        nameSurface(mask, maskName);
+    else if (identity != 0)
+        nameSurface(mask, "qel-mask-" + std::to_string(identity));
+    else
+        nameByPixels(cr, mask);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 struct _cairo;         // cairo_t
 struct _cairo_surface; // cairo_surface_t
@@ -55,6 +56,7 @@ private:
     _cairo_surface* picture = nullptr; // owned; null until a PDF page needs it
     ARGB rgb = 0;                      // the colour it was made in
     bool drawnOnce = false;            // drawn as a mask on a PDF page
+    std::string name;                  // the mask's name in a PDF, from its pixels
 };
 
 class Graphics;

@@ -278,6 +278,72 @@ TEST(MarkerPrinting, TheGlowOfAnOpaquePictureNeedsNoDecoding)
 // Shapes keep their printed layers for the job only while they draw page
 // after page: a slide's own glowing shape lets them go once a page it did
 // not draw on ends, so that a job does not hold every page's layers.
+// Shapes alike on different slides (each slide's own) make the same glow
+// masks: the PDF holds each of them once, and the pages look as they did
+// with a copy each. A shape of another size keeps a mask of its own.
+TEST(MarkerPrinting, AlikeGlowsOfDifferentSlidesAreWrittenOnce)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    DocDeck deck(3);
+    // A glowing shape away from the slides' own rectangles.
+    auto add = [&](int slide, float width) {
+        auto glowing = std::make_unique<Qel::Shape::Shape>(
+            Qel::Shape::OptRectF{1, 6 * kInch, kInch, width, kInch}, Solid(0x20, 0x80, 0x40),
+            UniquePtr<Qel::Shape::Pen>(),
+            FormTest::EffectList({FormTest::ShareEffect(
+                Qel::Shape::Glow::Create(Qel::Shape::Color::FromRgb(0xF0, 0xC0, 0x00), kInch / 8))}),
+            UniquePtr<Qel::Shape::Scene3D>(), UniquePtr<Qel::Shape::Sp3D>());
+        GiveRectangle(*glowing);
+        Add(*deck.Slide(slide), SharePtr<Qel::Shape::Form>::Adopt(
+                                    NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::move(glowing)))));
+    };
+    add(0, 2 * kInch);
+    add(1, 2 * kInch);
+    add(2, 1.5f * kInch);
+    const std::string folder = TempFolder(), path = folder + "/alike.pdf";
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    KeepPdf(path, "alike-glows");
+
+    // pdfimages lists "page num type width height color comp bpc enc interp
+    // object ID ...".
+    const std::string listed = PrintTest::Run("pdfimages -list '" + path + "'");
+    std::istringstream list(listed);
+    std::map<int, std::set<std::string>> objects;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream fields(line);
+        int page = 0;
+        std::string skip, object;
+        if (!(fields >> page)) continue; // the heading
+        for (int i = 0; i < 9; ++i)
+            fields >> skip;
+        fields >> object;
+        objects[page].insert(object);
+    }
+    ASSERT_EQ(objects.size(), 3u) << listed;
+    EXPECT_FALSE(objects[1].empty());
+    EXPECT_EQ(objects[1], objects[2]) << listed;
+    for (const std::string& object : objects[3])
+        EXPECT_EQ(objects[1].count(object), 0u) << listed;
+
+    // The shared mask looks on the second page as on the first.
+    auto glowArea = [&](int page) {
+        const std::string out = folder + "/glow" + std::to_string(page);
+        PrintTest::Run("pdftoppm -r 40 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                       " -x 200 -y 0 -W 200 -H 180 -singlefile '" + path + "' '" + out + "'");
+        std::ifstream in(out + ".pgm", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::string first = glowArea(1);
+    ASSERT_GT(first.size(), 200u * 180u);
+    EXPECT_NE(first.find_first_not_of('\xFF', first.size() - 200u * 180u), std::string::npos);
+    EXPECT_EQ(glowArea(2), first);
+    EXPECT_NE(glowArea(3), first);
+    ZorPrinterCache().current = nullptr;
+}
+
 TEST(MarkerPrinting, JobLayersOfShapesNotDrawnAgainAreLetGo)
 {
     RecordingPrintSystem system;

@@ -44,6 +44,28 @@ int DefaultFaceIndex(int slot, WCHAR character, LONG& wingdings, LONG& symbol, L
     return fallback;
 }
 
+// Whether merged holds the faces of own and, in the slots own leaves
+// empty, those of style.
+bool HoldsMerge(const FaceMap& merged, const FaceMap& own, const FaceMap* style)
+{
+    size_t expected = own.size();
+    if (style)
+        for (const auto& entry : *style)
+            expected += own.count(entry.first) == 0;
+    if (merged.size() != expected) return false;
+    for (const auto& entry : merged) {
+        const auto mine = own.find(entry.first);
+        if (mine != own.end()) {
+            if (!(mine->second == entry.second)) return false;
+            continue;
+        }
+        if (!style) return false;
+        const auto theirs = style->find(entry.first);
+        if (theirs == style->end() || !(theirs->second == entry.second)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int InternFaceName(const CQelStringW& name, FaceNameTable& table, const FaceTableKey& key)
@@ -126,9 +148,13 @@ bool ResolveRunFace(FaceNameTable& table, int own, int style, int merge, int slo
             found = true;
         }
     }
-    FaceMap merged = ownSet->faces;
-    if (styleSet) merged.insert(styleSet->faces.begin(), styleSet->faces.end());
-    mergeSet->mergedFaces = std::move(merged);
+    // The run's faces over the style's, made again only when they changed
+    // (the same run asks for every character it lays out or draws).
+    if (!HoldsMerge(mergeSet->mergedFaces, ownSet->faces, styleSet ? &styleSet->faces : nullptr)) {
+        FaceMap merged = ownSet->faces;
+        if (styleSet) merged.insert(styleSet->faces.begin(), styleSet->faces.end());
+        mergeSet->mergedFaces = std::move(merged);
+    }
     if (!found) return false;
     ResolveThemeFontRefInPlace(altLanguage, name, table, language, character, key);
     out = name;

@@ -1,13 +1,17 @@
 #include "text/fonts/themefontscheme.h"
 
 #include "platform/base/locale.h"
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/text.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/theme.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
 
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -60,6 +64,44 @@ int ClassOfLanguage(const WCHAR* language)
     default:
         return TextScript::Hangul;
     }
+}
+
+// The name a registered face goes by in the user's language, or empty when
+// the font system does not have it. Asking the font system costs string
+// conversions and look-ups for every character laid out or drawn, so the
+// answer is kept per language and face for the font set it was read in.
+CQelStringW ShownFamilyName(const CQelStringW& face)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::u16string, CQelStringW> names; // language, then the face
+    static uint64_t namesGeneration = 0;
+    constexpr size_t kMaxNames = 256;
+    const LANGID language = GetUserDefaultLangID();
+    std::u16string key(1, char16_t(language));
+    key += face.GetString();
+    const uint64_t generation = Qel::Gdiplus::Detail::FontSetGeneration();
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (namesGeneration == generation) {
+            const auto it = names.find(key);
+            if (it != names.end()) return it->second;
+        }
+    }
+    const Qel::Gdiplus::FontFamily family(face.GetString());
+    WCHAR name[LF_FACESIZE] = {};
+    if (!family.IsAvailable() || family.GetFamilyName(name, language) != Qel::Gdiplus::Status::Ok)
+        name[0] = 0;
+    CQelStringW shown(name);
+    // An answer worked out while the font set changed (its first start
+    // among them) is not kept.
+    if (Qel::Gdiplus::Detail::FontSetGeneration() != generation) return shown;
+    std::lock_guard<std::mutex> g(lock);
+    if (namesGeneration != generation || names.size() >= kMaxNames) {
+        names.clear();
+        namesGeneration = generation;
+    }
+    names.emplace(std::move(key), shown);
+    return shown;
 }
 
 int ChooseFace(const ThemeFaceMap& map, const CQelStringW& language, const CQelStringW& altLanguage,
@@ -263,11 +305,6 @@ int ThemeFaceForKey(const ThemeFaceMap& map, int scriptClass, const CQelStringW&
     }
     // A registered face is named as its family names itself in the user's
     // language.
-    const Qel::Gdiplus::FontFamily family(face.GetString());
-    WCHAR name[LF_FACESIZE] = {};
-    if (!family.IsAvailable() ||
-        family.GetFamilyName(name, GetUserDefaultLangID()) != Qel::Gdiplus::Status::Ok)
-        name[0] = 0;
-    out = name;
+    out = ShownFamilyName(face);
     return out.IsEmpty() ? 0 : 1;
 }
