@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <system_error>
 
 namespace ZorViewerAppImpl {
@@ -72,8 +73,8 @@ void SetUpFonts()
     try {
         if (Qel::Gdiplus::Startup() != Qel::Gdiplus::Status::Ok)
             QelLogWarning("the font system could not be set up");
-    } catch (const std::exception& e) {
-        QelLogWarning(std::string("the font system could not be set up: ") + e.what());
+    } catch (const std::bad_alloc&) {
+        QelLogWarning("the font system could not be set up: out of memory");
     }
 }
 
