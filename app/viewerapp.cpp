@@ -21,6 +21,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/recovery.h"
 #include "platform/base/usagedata.h"
+#include "platform/gdiplus/startup.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
@@ -29,6 +30,8 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <system_error>
 
 namespace ZorViewerAppImpl {
 
@@ -61,6 +64,18 @@ std::u16string FormatVersionQuestion(DWORD foundMs, DWORD foundLs)
 bool AskToContinue(const std::u16string& text)
 {
     return QelMessageBox(nullptr, text.c_str(), u"Tolvira 2010", MB_YESNO) == IDYES;
+}
+
+// The font system (fontconfig's configuration and font list with the
+// program's font rules), read on a thread of its own.
+void SetUpFonts()
+{
+    try {
+        if (Qel::Gdiplus::Startup() != Qel::Gdiplus::Status::Ok)
+            QelLogWarning("the font system could not be set up");
+    } catch (const std::bad_alloc&) {
+        QelLogWarning("the font system could not be set up: out of memory");
+    }
 }
 
 // Runs one section of the message loop; an exception that leaves it is
@@ -161,6 +176,7 @@ CZorViewerApp::CZorViewerApp()
 
 CZorViewerApp::~CZorViewerApp()
 {
+    WaitForFontSetup();
     m_splash.reset();
     DestroyFrames();
     DeleteDeferred();
@@ -214,6 +230,16 @@ int CZorViewerApp::Main(int argc, const char* const* argv)
     case ZorViewRequest::Result::Run:
         break;
     }
+    // The engines' first need is the font system, which takes fontconfig a
+    // good part of start-up to read: it is read on a thread of its own while
+    // the window system starts and the splash shows, and the engines wait
+    // for it (the font system's set-up is locked).
+    try {
+        m_fontSetup = std::thread(&ZorViewerAppImpl::SetUpFonts);
+    } catch (const std::system_error& e) {
+        // Without the thread the engines set the fonts up themselves.
+        QelLogWarning(std::string("the fonts are not read ahead: ") + e.what());
+    }
     ReadExecuteOptions();
     GetQelExecuteOption(0);
     // A crash from here on leaves its record; an exception that ends the
@@ -231,7 +257,12 @@ int CZorViewerApp::InitInstance()
 {
     DWORD ms = 0, ls = 0;
     QelGetBaseLibraryVersion(&ms, &ls);
-    if (!CheckCommonLibraryVersion(ms, ls, m_versionQuestion)) return 0;
+    // The question lays out its text: the font system is ready first.
+    const auto question = [this](const std::u16string& text) {
+        WaitForFontSetup();
+        return m_versionQuestion ? m_versionQuestion(text) : ZorViewerAppImpl::AskToContinue(text);
+    };
+    if (!CheckCommonLibraryVersion(ms, ls, question)) return 0;
 
     QEL_MODULE_DEF* module = QelGetModuleDef(0);
     module->instance = QelGetProgramInstance();
@@ -252,6 +283,7 @@ int CZorViewerApp::InitInstance()
         }
     } splashEnd{m_splash};
 
+    WaitForFontSetup();
     if (!InitEngineAndActions()) {
         QelLogWarning("the program's engine could not be started");
         m_exitStatus = 1;
@@ -349,8 +381,14 @@ void CZorViewerApp::DestroyFrames()
     }
 }
 
+void CZorViewerApp::WaitForFontSetup()
+{
+    if (m_fontSetup.joinable()) m_fontSetup.join();
+}
+
 int CZorViewerApp::ExitInstance()
 {
+    WaitForFontSetup();
     // A clean end leaves no copies to recover.
     RemoveOwnAutoSaves(GetAutoSaveFolder());
     m_splash.reset();

@@ -112,6 +112,8 @@ public:
 
 private:
     bool InitEngineAndActions();
+    // Waits until the font system read ahead at start is ready.
+    void WaitForFontSetup();
     void CloseAppContext();
     void DeleteDeferred();
     void DestroyFrames();
@@ -135,6 +137,8 @@ private:
     std::mutex m_loopLock;
     std::map<std::thread::id, CZorMessageLoop*> m_loops;
     std::unique_ptr<CZorSplashWnd> m_splash;
+    // Reads the font system while the window system starts (see Main).
+    std::thread m_fontSetup;
 };
 
 // The message loop of the UI thread: idle calls and messages, each under its

@@ -12,14 +12,8 @@
 #include "platform/base/readfile.h"
 #include "platform/storage/msoleopen.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
-
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -66,25 +60,25 @@ int TypeOfMainPart(int contentType, bool native)
 // Whether a compound file holds the two streams of an encrypted package.
 bool IsEncryptedPackage(CZorFileSource& source)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    const QelGsfLibrary* gsf = QelGsf();
+    if (!gsf) return false;
     FILE* stream = source.NewStream();
     if (!stream) return false;
     // The input owns the stream from here on.
-    GsfInput* input = gsf_input_stdio_new_FILE(ToUtf8(source.GetPath()).c_str(), stream, FALSE);
+    GsfInput* input = gsf->input_stdio_new_FILE(ToUtf8(source.GetPath()).c_str(), stream, FALSE);
     if (!input) {
         fclose(stream);
         return false;
     }
     GError* error = nullptr;
-    GsfInfile* storage = QelOpenMsoleInfile(input, &error);
+    GsfInfile* storage = QelOpenMsoleInfile(*gsf, input, &error);
     g_object_unref(input);
     if (!storage) {
         if (error) g_error_free(error);
         return false;
     }
-    GsfInput* info = gsf_infile_child_by_name(storage, "EncryptionInfo");
-    GsfInput* package = gsf_infile_child_by_name(storage, "EncryptedPackage");
+    GsfInput* info = gsf->infile_child_by_name(storage, "EncryptionInfo");
+    GsfInput* package = gsf->infile_child_by_name(storage, "EncryptedPackage");
     bool encrypted = info && package;
     if (info) g_object_unref(info);
     if (package) g_object_unref(package);

@@ -2,8 +2,7 @@
 
 #include "formats/html/htmltagscanner.h"
 #include "platform/base/convert.h"
-
-#include <libxml/HTMLparser.h>
+#include "platform/base/xmlchars.h"
 
 #include <clocale>
 #include <cwctype>
@@ -135,10 +134,8 @@ char32_t HtmlEntityValue(std::u16string_view name)
         if (c >= 0x80 || c == 0) return 0;
         ascii.push_back(static_cast<char>(c));
     }
-    const htmlEntityDesc* entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(ascii.c_str()));
     // The lookup is exact: "AMP" is not "amp".
-    if (!entity || ascii != reinterpret_cast<const char*>(entity->name)) return 0;
-    return entity->value;
+    return QelHtmlEntityCodePoint(ascii.c_str());
 }
 
 std::u16string DecodeHtmlEntities(std::u16string_view text)

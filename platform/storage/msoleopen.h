@@ -1,7 +1,7 @@
 // Opening a compound file with libgsf, for every reader of compound files.
 #pragma once
 
-#include <gsf/gsf-infile-msole.h>
+#include "platform/storage/gsflibrary.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QEL_MSOLE_LEAK_CHECK 1
@@ -14,8 +14,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-// gsf_infile_msole_new: the compound file on the input, or null (with the
-// error set when error is given) when it is not one.
+// The compound file on the input, or null (with the error set when error is
+// given) when it is not one. `gsf` is the loaded library (QelGsf()).
 //
 // The leak checker of the sanitizer build passes over this call. libgsf
 // 1.14 (Debian 12) loses the directory entries it has made (each with its
@@ -24,12 +24,12 @@
 // plain libgsf program that opens the same file and releases what it got
 // loses the same, and no entry reaches the caller. libgsf's stack has no
 // frame pointers, so a suppression by function name would not match.
-inline GsfInfile* QelOpenMsoleInfile(GsfInput* input, GError** error)
+inline GsfInfile* QelOpenMsoleInfile(const QelGsfLibrary& gsf, GsfInput* input, GError** error)
 {
 #ifdef QEL_MSOLE_LEAK_CHECK
     __lsan_disable();
 #endif
-    GsfInfile* infile = gsf_infile_msole_new(input, error);
+    GsfInfile* infile = gsf.infile_msole_new(input, error);
 #ifdef QEL_MSOLE_LEAK_CHECK
     __lsan_enable();
 #endif

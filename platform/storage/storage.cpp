@@ -4,16 +4,9 @@
 #include "platform/base/convert.h"
 #include "platform/base/disk.h"
 #include "platform/base/tempfile.h"
+#include "platform/storage/gsflibrary.h"
 #include "platform/storage/msoleopen.h"
 #include "platform/win/refcounted.h"
-
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -36,10 +28,11 @@ constexpr int kMaxDepth = 32;
 constexpr size_t kMaxElements = 100000;
 constexpr gsf_off_t kMaxStreamBytes = gsf_off_t(1) << 30;
 
-void initGsf()
+// The compound-file library; only reached once an opening or a creation has
+// found it loaded (a tree of nodes exists only then).
+const QelGsfLibrary& gsf()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    return *QelGsf();
 }
 
 bool validName(const WCHAR* name)
@@ -87,7 +80,7 @@ struct Node
             if (SUCCEEDED(content->Stat(&stat, STATFLAG_NONAME))) return stat.cbSize.QuadPart;
             return 0;
         }
-        const gsf_off_t size = source ? gsf_input_size(source) : 0;
+        const gsf_off_t size = source ? gsf().input_size(source) : 0;
         return size > 0 ? ULONGLONG(size) : 0;
     }
 
@@ -107,16 +100,16 @@ struct Node
             if (FAILED(hr)) return STG_E_INSUFFICIENTMEMORY;
             content.Attach(s);
             if (source) {
-                const gsf_off_t size = gsf_input_size(source);
+                const gsf_off_t size = gsf().input_size(source);
                 if (size < 0 || size > kMaxStreamBytes) {
                     content = CQelComPtr<IStream>();
                     return STG_E_INSUFFICIENTMEMORY;
                 }
                 std::vector<guint8> chunk(64 * 1024);
-                gsf_input_seek(source, 0, G_SEEK_SET);
+                gsf().input_seek(source, 0, G_SEEK_SET);
                 for (gsf_off_t left = size; left > 0;) {
                     const size_t n = size_t(std::min<gsf_off_t>(left, gsf_off_t(chunk.size())));
-                    if (!gsf_input_read(source, n, chunk.data()) ||
+                    if (!gsf().input_read(source, n, chunk.data()) ||
                         FAILED(s->Write(chunk.data(), ULONG(n), nullptr))) {
                         content = CQelComPtr<IStream>();
                         return STG_E_READFAULT;
@@ -179,19 +172,20 @@ struct Root
         if (clsid == CLSID{}) return;
         guint8 bytes[16];
         std::memcpy(bytes, &clsid, sizeof bytes);
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(storage), bytes);
+        gsf().outfile_msole_set_class_id(reinterpret_cast<GsfOutfileMSOle*>(storage), bytes);
     }
 
     static bool writeNode(GsfOutfile* parent, Node& node)
     {
         for (auto& child : node.children) {
             const std::string name = QelUtf16ToUtf8(child->name);
-            GsfOutput* out = gsf_outfile_new_child(parent, name.c_str(), child->isStorage);
+            GsfOutput* out = gsf().outfile_new_child(parent, name.c_str(), child->isStorage);
             if (!out) return false;
             bool ok = true;
             if (child->isStorage) {
+                // A child made as a storage is a compound file's folder.
                 setClass(out, child->clsid);
-                ok = writeNode(GSF_OUTFILE(out), *child);
+                ok = writeNode(reinterpret_cast<GsfOutfile*>(out), *child);
             } else {
                 IStream* s = nullptr;
                 ok = SUCCEEDED(child->Content(&s));
@@ -205,11 +199,11 @@ struct Root
                         break;
                     }
                     if (got == 0) break;
-                    ok = gsf_output_write(out, got, chunk.data());
+                    ok = gsf().output_write(out, got, chunk.data());
                 }
                 if (s) s->Release();
             }
-            ok = gsf_output_close(out) && ok;
+            ok = gsf().output_close(out) && ok;
             g_object_unref(out);
             if (!ok) return false;
         }
@@ -226,20 +220,20 @@ struct Root
                 if (copy >= 0) ::close(copy);
                 return false;
             }
-            GsfOutput* sink = gsf_output_stdio_new_FILE(path.c_str(), file, FALSE);
+            GsfOutput* sink = gsf().output_stdio_new_FILE(path.c_str(), file, FALSE);
             if (!sink) {
                 std::fclose(file);
                 return false;
             }
-            GsfOutfile* outfile = gsf_outfile_msole_new(sink);
-            if (outfile) setClass(GSF_OUTPUT(outfile), tree.clsid);
+            GsfOutfile* outfile = gsf().outfile_msole_new(sink);
+            if (outfile) setClass(reinterpret_cast<GsfOutput*>(outfile), tree.clsid);
             bool ok = outfile && writeNode(outfile, tree);
             if (outfile) {
-                ok = gsf_output_close(GSF_OUTPUT(outfile)) && ok;
+                ok = gsf().output_close(reinterpret_cast<GsfOutput*>(outfile)) && ok;
                 g_object_unref(outfile);
             }
             // Closing the compound file closed its sink too.
-            if (!gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
+            if (!gsf().output_is_closed(sink)) ok = gsf().output_close(sink) && ok;
             g_object_unref(sink);
             if (!ok) errno = EIO;
             return ok;
@@ -275,25 +269,28 @@ struct Root
 void readClass(GsfInput* storage, CLSID& out)
 {
     guint8 bytes[16];
-    if (GSF_IS_INFILE_MSOLE(storage) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(storage), bytes))
+    if (QelGsfIsA(storage, gsf().infile_msole_get_type()) &&
+        gsf().infile_msole_get_class_id(reinterpret_cast<GsfInfileMSOle*>(storage), bytes))
         std::memcpy(&out, bytes, sizeof out);
 }
 
 bool readTree(GsfInfile* dir, Node& node, int depth, size_t& count)
 {
     if (depth > kMaxDepth) return false;
-    const int n = gsf_infile_num_children(dir);
+    const int n = gsf().infile_num_children(dir);
     for (int i = 0; i < n; ++i) {
         if (++count > kMaxElements) return false;
-        GsfInput* child = gsf_infile_child_by_index(dir, i);
+        GsfInput* child = gsf().infile_child_by_index(dir, i);
         if (!child) return false;
         auto element = std::make_unique<Node>();
-        const char* name = gsf_input_name(child);
+        const char* name = gsf().input_name(child);
         element->name = QelUtf8ToUtf16(name ? name : "");
-        if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
+        GsfInfile* folder =
+            QelGsfIsA(child, gsf().infile_get_type()) ? reinterpret_cast<GsfInfile*>(child) : nullptr;
+        if (folder && gsf().infile_num_children(folder) >= 0) {
             element->isStorage = true;
             readClass(child, element->clsid);
-            const bool ok = readTree(GSF_INFILE(child), *element, depth + 1, count);
+            const bool ok = readTree(folder, *element, depth + 1, count);
             g_object_unref(child);
             if (!ok) return false;
         } else {
@@ -755,7 +752,7 @@ HRESULT StgOpenStorage(const WCHAR* name, IStorage*, DWORD mode, SNB, DWORD, ISt
     *storage = nullptr;
     if (!name || !*name) return STG_E_INVALIDNAME;
     if (const HRESULT hr = checkMode(mode); FAILED(hr)) return hr;
-    initGsf();
+    if (!QelGsf()) return STG_E_READFAULT;
     auto root = std::make_shared<Root>();
     root->path = QelUtf16ToUtf8(name);
     root->mode = mode;
@@ -774,16 +771,16 @@ HRESULT StgOpenStorage(const WCHAR* name, IStorage*, DWORD mode, SNB, DWORD, ISt
         if (copy >= 0) ::close(copy);
         return STG_E_INSUFFICIENTMEMORY;
     }
-    GsfInput* input = gsf_input_stdio_new_FILE(root->path.c_str(), file, FALSE);
+    GsfInput* input = gsf().input_stdio_new_FILE(root->path.c_str(), file, FALSE);
     if (!input) {
         std::fclose(file);
         return STG_E_READFAULT;
     }
-    GsfInfile* infile = QelOpenMsoleInfile(input, nullptr);
+    GsfInfile* infile = QelOpenMsoleInfile(gsf(), input, nullptr);
     g_object_unref(input);
     if (!infile) return STG_E_FILEALREADYEXISTS; // not a compound file
     size_t count = 0;
-    readClass(GSF_INPUT(infile), root->tree.clsid);
+    readClass(reinterpret_cast<GsfInput*>(infile), root->tree.clsid);
     const bool ok = readTree(infile, root->tree, 0, count);
     g_object_unref(infile);
     if (!ok) return STG_E_READFAULT;
@@ -799,7 +796,7 @@ HRESULT StgCreateDocfile(const WCHAR* name, DWORD mode, DWORD, IStorage** storag
     *storage = nullptr;
     if (const HRESULT hr = checkMode(mode); FAILED(hr)) return hr;
     if ((mode & 3) == STGM_READ) return STG_E_INVALIDFLAG;
-    initGsf();
+    if (!QelGsf()) return STG_E_WRITEFAULT;
     auto root = std::make_shared<Root>();
     root->mode = mode;
     root->writable = true;

@@ -166,9 +166,9 @@ TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
 
 // Printing into a PDF file, from the viewer and from the renderer, loads
 // neither the print system's library nor the network library, nor the SVG
-// and TIFF libraries for a deck without such pictures (the dynamic loader
-// names every file it loads), and still writes the pages; the renderer loads
-// no GTK at all.
+// and TIFF libraries for a deck without such pictures, nor the compound-file
+// and libxml2 libraries for a package (the dynamic loader names every file it
+// loads), and still writes the pages; the renderer loads no GTK at all.
 TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
 {
     const auto loadedNone = [](const std::string& output, const std::string& what,
@@ -182,7 +182,8 @@ TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
     EXPECT_EQ(traced.status, 0);
     EXPECT_NE(Capture("pdfinfo '" + pdf + "' 2>&1").find("Pages:           6\n"), std::string::npos);
     EXPECT_NE(traced.output.find("libcairo"), std::string::npos) << "the loader named no files";
-    loadedNone(traced.output, "the viewer's /pdf", {"libcups.so", "libcurl.so", "librsvg", "libtiff"});
+    loadedNone(traced.output, "the viewer's /pdf",
+               {"libcups.so", "libcurl.so", "librsvg", "libtiff", "libgsf", "libxml2", "libicuuc"});
 #ifdef QEL_DECK_RENDER_PROGRAM
     const std::string rendered = folder + "/rendered.pdf";
     const std::string output = Capture("env LD_DEBUG=files '" QEL_DECK_RENDER_PROGRAM "' '" QEL_SAMPLES_DIR
@@ -191,9 +192,9 @@ TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
     EXPECT_NE(Capture("pdfinfo '" + rendered + "' 2>&1").find("Pages:           6\n"), std::string::npos)
         << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
     // The renderer has no windows: it loads no window system either.
-    loadedNone(
-        output, "deck-render --pdf",
-        {"libcups.so", "libcurl.so", "librsvg", "libtiff", "libgtk-3.so", "libgdk-3.so", "libatk-1.0.so"});
+    loadedNone(output, "deck-render --pdf",
+               {"libcups.so", "libcurl.so", "librsvg", "libtiff", "libgsf", "libxml2", "libicuuc",
+                "libgtk-3.so", "libgdk-3.so", "libatk-1.0.so"});
 #endif
 }
 

@@ -1,11 +1,10 @@
 #include "text/edit/textfind.h"
 
+#include "platform/base/xmlchars.h"
 #include "text/edit/textchanger.h"
 #include "text/edit/texteditor.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
-
-#include <libxml/chvalid.h>
 
 #include <string_view>
 
@@ -21,7 +20,7 @@ bool JoinsWord(WCHAR ch)
 
 bool IsXmlLetter(WCHAR ch)
 {
-    return ch == u'_' || xmlIsBaseChar(ch) || xmlIsIdeographic(ch);
+    return ch == u'_' || QelXmlIsBaseChar(ch) || QelXmlIsIdeographic(ch);
 }
 
 bool IsWordSeparator(WCHAR ch)
