@@ -126,14 +126,13 @@ PointF GuidePoint::Evaluate(GuideValueTable* table) const
 
 // ---- GuideFormula ----
 
-GuideFormula::GuideFormula(const CQelStringW& formulaText) : text(formulaText)
-{
-    arguments.reserve(20);
-}
+GuideFormula::GuideFormula(const CQelStringW& formulaText) : text(formulaText) {}
 
 GuideFormula::GuideFormula(const GuideFormula& other) : text(other.text), op(other.op)
 {
-    arguments.reserve(other.arguments.size() < 20 ? 20 : other.arguments.size());
+    // Exactly as many places as arguments: every shape of a preset holds a
+    // copy of each of its formulas.
+    arguments.reserve(other.arguments.size());
     for (const auto& a : other.arguments)
         arguments.push_back(a ? std::make_unique<Variable>(*a) : nullptr);
 }
@@ -166,7 +165,7 @@ void GuideFormula::Parse()
     const WCHAR* token = tokens.Next(&length);
     const int32_t newOp = FindOperator(token, token ? length : 0);
     std::vector<std::unique_ptr<Variable>> args;
-    args.reserve(20);
+    args.reserve(3); // no operator but "+-" takes more
     if (token) {
         while ((token = tokens.Next(&length)) != nullptr) {
             if (Qel::Util::IsNumberToken(length, token))
@@ -265,7 +264,6 @@ void GuideFormula::SetLiteral(float x)
 {
     op = GuideOpVal;
     std::vector<std::unique_ptr<Variable>> args;
-    args.reserve(20);
     args.push_back(Variable::CreateLiteral(x));
     arguments.swap(args);
     // The text shows the value truncated toward zero (the value itself stays).

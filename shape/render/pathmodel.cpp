@@ -32,8 +32,10 @@ Memory::SharePtr<T> PathModelShare(std::unique_ptr<T> p)
 
 PathCommandVector CopyCommands(const PathCommandVector& from)
 {
+    // Exactly the commands copied: every drawn shape keeps a laid-out copy
+    // of its paths.
     PathCommandVector out;
-    out.reserve(from.size() < 20 ? 20 : from.size());
+    out.reserve(from.size());
     for (const PathCommandPtr& c : from)
         out.push_back(c.Get() ? PathModelShare(std::make_unique<PathCommand>(*c)) : PathCommandPtr());
     return out;
@@ -446,8 +448,9 @@ PathList::PathList(const PathCommandListPtr& path) : PathList()
     if (path.Get()) paths.push_back(path);
 }
 
-PathList::PathList(const PathList& other) : PathList()
+PathList::PathList(const PathList& other)
 {
+    paths.reserve(other.paths.size());
     for (const PathCommandListPtr& p : other.paths)
         paths.push_back(p.Get() ? PathModelShare(std::make_unique<PathCommandList>(*p))
                                 : PathCommandListPtr());

@@ -232,16 +232,33 @@ CQelStringW ParagraphText(const CZorTextDocument& document, const CZorTextParagr
     return text;
 }
 
-// Remembers what a paragraph was read from and what it made of it.
+// A read record as the paragraph's record of it. The body the record was
+// read into keeps it unchanged once the text is made from it (it is copied
+// before anything changes it), so the paragraph refers to the record itself
+// instead of holding a copy of its own.
+template <class Record>
+std::shared_ptr<const Record> KeptRecord(const SharePtr<Record>& record)
+{
+    if (!record.Get()) return nullptr;
+    return std::shared_ptr<const Record>(record.Get(), [held = record](const Record*) {});
+}
+
+// Remembers what a paragraph was read from and what it made of it. The
+// paragraph data is shared with the paragraph before while they are equal
+// (the items of a list are read with the same data).
 void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagraph& read,
-                         std::vector<ZorRunSource> runs, CZorTextParagraph& paragraph)
+                         std::vector<ZorRunSource> runs, const CZorTextParagraph* before,
+                         CZorTextParagraph& paragraph)
 {
     auto source = std::make_shared<ZorParagraphSource>();
-    if (const DocTextParagraphProperties* properties = read.GetProperties().Get())
-        source->properties = std::shared_ptr<const DocTextParagraphProperties>(properties->Clone());
+    source->properties = KeptRecord(read.GetProperties());
     source->runs = std::move(runs);
     source->text = ParagraphText(document, paragraph);
-    source->data = paragraph.GetParaData();
+    const ZorParagraphSource* previous = before ? before->source.get() : nullptr;
+    if (previous && previous->data && SameParaData(*previous->data, paragraph.GetParaData()))
+        source->data = previous->data;
+    else
+        source->data = std::make_shared<const CZorTextParaData>(paragraph.GetParaData());
     source->mark = paragraph.Mark().GetRunFormat();
     source->tabs = BodyTabStopsOf(document);
     paragraph.source = std::move(source);
@@ -285,7 +302,7 @@ const DocTextParagraphProperties* UnchangedSource(const CZorTextDocument& docume
 {
     const ZorParagraphSource* source = paragraph.source.get();
     if (!source || !source->properties) return nullptr;
-    if (!SameParaData(source->data, paragraph.GetParaData())) return nullptr;
+    if (!source->data || !SameParaData(*source->data, paragraph.GetParaData())) return nullptr;
     if (!(source->mark == paragraph.Mark().GetRunFormat())) return nullptr;
     if (source->tabs != BodyTabStopsOf(document)) return nullptr;
     return source->properties.get();
@@ -629,11 +646,10 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
     // The format each record gave its characters, as they hold it.
     std::vector<ZorRunSource> runs;
     CZorTextString* string = text.GetString();
-    const auto keep = [&](int at, const DocTextRunProperties* properties) {
-        if (!properties || !string || at < 0 || at >= string->Length()) return;
-        runs.push_back(ZorRunSource{string->At(at).GetRunFormat(),
-                                    std::shared_ptr<const DocTextRunProperties>(properties->Clone()),
-                                    at - int(entry->GetStart())});
+    const auto keep = [&](int at, const SharePtr<DocTextRunProperties>& properties) {
+        if (!properties.Get() || !string || at < 0 || at >= string->Length()) return;
+        runs.push_back(
+            ZorRunSource{string->At(at).GetRunFormat(), KeptRecord(properties), at - int(entry->GetStart())});
     };
     int position = int(entry->GetStart());
     for (const SharePtr<IZorDocTextRun>& run : source.GetRuns()) {
@@ -652,10 +668,10 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
                               run->GetRunProperties().Get());
             break;
         }
-        if (position > start) keep(start, run->GetRunProperties().Get());
+        if (position > start) keep(start, run->GetRunProperties());
     }
 
-    if (const DocTextRunProperties* end = source.GetEndProperties().Get()) {
+    if (const SharePtr<DocTextRunProperties>& end = source.GetEndProperties(); end.Get()) {
         const CZorTextFont font = RunFontOf(*end);
         CZorTextParagraph* paragraph = document->ParagraphAt(index);
         const int at = paragraph ? int(paragraph->GetStart() + paragraph->GetLength()) : -1;
@@ -666,7 +682,8 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
         }
     }
     if (CZorTextParagraph* paragraph = document->ParagraphAt(index))
-        KeepParagraphSource(*document, source, std::move(runs), *paragraph);
+        KeepParagraphSource(*document, source, std::move(runs),
+                            index > 0 ? document->ParagraphAt(index - 1) : nullptr, *paragraph);
     return 1;
 }
 

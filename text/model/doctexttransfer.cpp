@@ -95,6 +95,7 @@ bool ApplyDocParagraphs(CZorTextObject* text, const DocParagraphList& paragraphs
         if (IZorDocTextConverter* converter = NeededDocTextConverter())
             converter->FillParagraph(*text, index, *paragraphs[i], reduction);
     }
+    if (CZorTextString* string = text->GetString()) string->ShrinkToFit();
     return true;
 }
 

@@ -78,14 +78,17 @@ private:
 void* CreateTextFormats();
 void ReleaseTextFormats();
 
-class CZorTextFormatRef : public IZorTextParameterSet
+// A counted reference to an interned format. It saves and loads itself like
+// a text class but holds no table of virtual functions: every character holds
+// two of them, so a reference is the one pointer.
+class CZorTextFormatRef
 {
 public:
     // Refers to the default format.
     CZorTextFormatRef();
     CZorTextFormatRef(const CZorTextFormatRef& other);
     CZorTextFormatRef& operator=(const CZorTextFormatRef& other);
-    virtual ~CZorTextFormatRef();
+    ~CZorTextFormatRef();
 
     // A moved-from reference holds no format: it may only be assigned to or
     // destroyed.
@@ -115,8 +118,8 @@ public:
     // Key 0x7000 the index, key 0x7001 the whole format. Loading interns the
     // loaded format: the reference ends at the equal entry of this process's
     // table, whatever index the saving process used.
-    int Save(CQelParameterSet& holder) override;
-    int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder);
+    int Load(const CQelParameterSet& holder);
 
 private:
     friend class CZorTextFormats;

@@ -32,7 +32,8 @@ struct ZorRunSource
 struct ZorParagraphSource
 {
     std::shared_ptr<const DocTextParagraphProperties> properties;
-    CZorTextParaData data;
+    // Shared by the paragraphs of a body read with equal data.
+    std::shared_ptr<const CZorTextParaData> data;
     CZorTextFormatRef mark;
     std::vector<std::pair<int, int>> tabs;
     // The paragraph's runs and end mark: a run whose characters still have

@@ -149,6 +149,10 @@ public:
     // 0 when start + count exceeds the length; else removes the range and
     // keeps a final paragraph mark.
     int Erase(int start, int count);
+    // Gives back the room the characters grew into while text was inserted
+    // (a body read from a file is inserted run by run, then mostly kept as
+    // it is).
+    void ShrinkToFit() { m_chars.shrink_to_fit(); }
     void Clear();
     void EnsureParagraphMark();
 

@@ -275,6 +275,53 @@ TEST_F(DocTextConvert, ParagraphsKeepOnlyTheirOwnProperties)
     EXPECT_TRUE(SameDocParagraphProperties(&empty, out[1]->GetProperties().Get()));
 }
 
+// A paragraph refers to the records it was read from instead of copying
+// them, and paragraphs read with equal data share one copy of it: the
+// records outlive the body they were read into, and a change to one
+// paragraph leaves the others written as read.
+TEST_F(DocTextConvert, ParagraphsReferToTheRecordsTheyWereReadFrom)
+{
+    const ParaSetup listed = [](DocTextParagraphProperties& p) {
+        ParamSetInt(p.GetAttributes(), DocParaKey::MarL, 285750, PARAM_LONG);
+        ParamSetInt(p.GetAttributes(), DocParaKey::Indent, -285750, PARAM_LONG);
+    };
+    DocParagraphList in = {MakeParagraph(listed, RunAttr(DocRunKey::Sz, 2000, PARAM_ULONG), u"one"),
+                           MakeParagraph(listed, RunAttr(DocRunKey::Sz, 2400, PARAM_ULONG), u"two"),
+                           MakeParagraph(Attr(DocParaKey::Algn, 2, PARAM_UINT16), nullptr, u"three")};
+    text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+    ASSERT_TRUE(ApplyDocTextBody(nullptr, in, text.get()));
+    CZorTextDocument* document = text->GetDocument();
+    ASSERT_EQ(document->ParagraphCount(), 3);
+    std::vector<std::unique_ptr<DocTextParagraphProperties>> read;
+    for (int i = 0; i < 3; ++i) {
+        const ZorParagraphSource* source = document->ParagraphAt(i)->source.get();
+        ASSERT_NE(source, nullptr) << i;
+        EXPECT_EQ(source->properties.get(), in[size_t(i)]->GetProperties().Get()) << i;
+        ASSERT_FALSE(source->runs.empty()) << i;
+        EXPECT_EQ(source->runs[0].properties.get(), in[size_t(i)]->GetRuns()[0]->GetRunProperties().Get())
+            << i;
+        ASSERT_NE(source->data, nullptr) << i;
+        read.push_back(in[size_t(i)]->GetProperties()->Clone());
+    }
+    EXPECT_EQ(document->ParagraphAt(0)->source->data, document->ParagraphAt(1)->source->data);
+    EXPECT_NE(document->ParagraphAt(1)->source->data, document->ParagraphAt(2)->source->data);
+
+    // The body read goes; the second paragraph is centred.
+    in.clear();
+    document->ParagraphAt(1)->ParaData().SetAlignment(ZorAlignCentre);
+    SharePtr<CZorDocTextBodyProperties> body;
+    DocParagraphList out;
+    ExportDocTextBody(text.get(), body, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(SameDocParagraphProperties(read[0].get(), out[0]->GetProperties().Get()));
+    EXPECT_FALSE(SameDocParagraphProperties(read[1].get(), out[1]->GetProperties().Get()));
+    EXPECT_TRUE(SameDocParagraphProperties(read[2].get(), out[2]->GetProperties().Get()));
+    ASSERT_EQ(out[1]->GetRuns().size(), 1u);
+    const DocTextRunProperties* run = out[1]->GetRuns()[0]->GetRunProperties().Get();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(ParamGetInt(run->GetAttributes(), DocRunKey::Sz), 2400);
+}
+
 TEST_F(DocTextConvert, PictureBulletsWithoutAPictureWriteTheListedOne)
 {
     CZorTextParaData data;

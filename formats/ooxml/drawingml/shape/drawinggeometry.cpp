@@ -59,6 +59,24 @@ void ReadGuideList(const CSDObject* list, GuideValueTable& guides, int kind)
     }
 }
 
+// Whether merging the adjust values of an avLst would leave the guides as
+// they are: each names an adjust value the table has, with the same formula
+// (an empty list, too).
+bool AdjustValuesChangeNothing(const CSDObject* avLst, const GuideValueTable& guides)
+{
+    for (const CSDObject* gd : avLst->GetChildList()) {
+        if (gd->GetType() != El::a_gd) break;
+        CQelStringW name;
+        if (!gd->GetString(At::name, &name)) continue;
+        const int32_t found = guides.FindIndex(0, name);
+        if (found < 0) return false;
+        const Guide& guide = guides.GetGuide(static_cast<size_t>(found));
+        if (guide.kind != GuideKindAdjust || !(guide.formula.text == GeometryText(gd, At::fmla)))
+            return false;
+    }
+    return true;
+}
+
 Memory::SharePtr<Adjust> ReadHandle(const CSDObject* e)
 {
     GuidePoint pos;
@@ -340,7 +358,13 @@ void ReadPresetGeometry(const CSDObject* prstGeom, FormShapeProperties& properti
         QelReportMissingService("shape engine");
     }
     geometry.presetType = presetId;
-    if (const CSDObject* avLst = prstGeom->GetFirstChild(El::a_avLst)) {
+    // The guides stay shared with the catalog's form while the file gives
+    // the preset's own adjust values (most files write an empty list): a
+    // copy per shape would hold every formula of the preset again.
+    const CSDObject* avLst = prstGeom->GetFirstChild(El::a_avLst);
+    if (avLst && geometry.guideValues.Get() && AdjustValuesChangeNothing(avLst, *geometry.guideValues))
+        avLst = nullptr;
+    if (avLst) {
         std::unique_ptr<GuideValueTable> guides =
             geometry.guideValues.Get() ? std::make_unique<GuideValueTable>(*geometry.guideValues)
                                        : GuideValueTable::Create();

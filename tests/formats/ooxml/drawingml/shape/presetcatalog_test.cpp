@@ -7,6 +7,7 @@
 #include "formats/ooxml/drawingml/shape/presettypes.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "ooxml/ooxmlids.h"
+#include "platform/base/convert.h"
 #include "shape/core/streamdata.h"
 #include "shape/form/connection.h"
 #include "shape/form/holders.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -245,6 +247,89 @@ TEST_F(PresetCatalogTest, APresetShapeWritesTheCatalogueFullAdjustList)
     std::unique_ptr<Form> made = Make(400, fresh);
     EXPECT_EQ(
         fresh->GetShapeProperties().geometry.guideValues->GetGuide(1).formula.text.Compare(u"val 50000"), 0);
+}
+
+// Shapes whose adjust values are the preset's own share the catalogue's
+// guides (evaluated for each shape's size in turn); any other adjust value
+// gives the shape guides of its own and leaves the catalogue's as they were.
+TEST_F(PresetCatalogTest, ShapesShareThePresetsGuidesWhileTheirAdjustValuesAreItsOwn)
+{
+    Shape* fresh = nullptr;
+    const std::unique_ptr<Form> made = Make(400, fresh);
+    const GuideValueTable* catalogue = fresh->GetShapeProperties().geometry.guideValues.Get();
+    ASSERT_TRUE(catalogue);
+    ASSERT_EQ(catalogue->GetGuide(0).formula.text.Compare(u"val 50000"), 0);
+    ASSERT_EQ(catalogue->GetGuide(1).formula.text.Compare(u"val 50000"), 0);
+    const size_t count = catalogue->GetCount();
+    const struct
+    {
+        const char* list;
+        bool shared;
+        const char* adj2;
+        size_t guides;
+    } cases[] = {
+        {"", true, "val 50000", count},
+        {"<a:avLst/>", true, "val 50000", count},
+        {"<a:avLst><a:gd name=\"adj2\" fmla=\"val 50000\"/><a:gd name=\"adj1\" fmla=\"val "
+         "50000\"/></a:avLst>",
+         true, "val 50000", count},
+        {"<a:avLst><a:gd name=\"adj2\" fmla=\"val 30000\"/></a:avLst>", false, "val 30000", count},
+        {"<a:avLst><a:gd name=\"adj1\" fmla=\"val 50000\"/><a:gd name=\"adj9\" fmla=\"val 1\"/></a:avLst>",
+         false, "val 50000", count + 1},
+    };
+    for (const auto& c : cases) {
+        const std::string xml =
+            std::string("<p:sp><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+                        "cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rightArrow\">") +
+            c.list + "</a:prstGeom></p:spPr></p:sp>";
+        auto sp = FormatsTest::Parse(El::p_sp, xml.c_str());
+        ShapeLoader loader;
+        Qel::Memory::SharePtr<Form> form = loader.Load(sp.get());
+        auto* shape = dynamic_cast<Shape*>(form.Get());
+        ASSERT_TRUE(shape) << c.list;
+        const ShapeGeometry& g = shape->GetShapeProperties().geometry;
+        ASSERT_TRUE(g.guideValues.Get()) << c.list;
+        EXPECT_EQ(g.guideValues.Get() == catalogue, c.shared) << c.list;
+        EXPECT_EQ(g.guideValues->GetCount(), c.guides) << c.list;
+        const int32_t adj2 = g.guideValues->FindIndex(0, CQelStringW(u"adj2"));
+        ASSERT_GE(adj2, 0) << c.list;
+        EXPECT_EQ(g.guideValues->GetGuide(size_t(adj2)).formula.text.Compare(QelUtf8ToUtf16(c.adj2).c_str()),
+                  0)
+            << c.list;
+    }
+    EXPECT_EQ(catalogue->GetGuide(1).formula.text.Compare(u"val 50000"), 0);
+    EXPECT_EQ(catalogue->GetCount(), count);
+
+    // Two shapes sharing the guides lay out in their own sizes, one after
+    // the other and back.
+    const auto load = [](long cx) {
+        const std::string xml = "<p:sp><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+                                std::to_string(cx) +
+                                "\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rightArrow\"><a:avLst/>"
+                                "</a:prstGeom></p:spPr></p:sp>";
+        auto sp = FormatsTest::Parse(El::p_sp, xml.c_str());
+        ShapeLoader loader;
+        return loader.Load(sp.get());
+    };
+    const auto rightmost = [](Form& form) {
+        Qel::Memory::SharePtr<PathList> paths;
+        dynamic_cast<Shape&>(form).GetGeometryPath(paths);
+        float right = -1;
+        if (paths.Get())
+            for (const auto& path : paths->paths)
+                for (const auto& command : path->commands)
+                    for (const GuidePoint* p : {&command->p1, &command->p2, &command->p3})
+                        right = std::max(right, p->x.value);
+        return right;
+    };
+    Qel::Memory::SharePtr<Form> narrow = load(914400), wide = load(2743200);
+    ASSERT_TRUE(narrow.Get() && wide.Get());
+    ASSERT_EQ(dynamic_cast<Shape&>(*narrow).GetShapeProperties().geometry.guideValues.Get(),
+              dynamic_cast<Shape&>(*wide).GetShapeProperties().geometry.guideValues.Get());
+    EXPECT_NEAR(rightmost(*narrow), 914400.0f, 1.0f);
+    dynamic_cast<Shape&>(*narrow).ReleaseDrawingCaches();
+    EXPECT_NEAR(rightmost(*wide), 2743200.0f, 1.0f);
+    EXPECT_NEAR(rightmost(*narrow), 914400.0f, 1.0f);
 }
 
 // The engine start-up also starts the document engine: without its binary
