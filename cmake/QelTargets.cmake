@@ -178,7 +178,11 @@ set(QEL_UNITY_APART_NAMESPACES "Qel::Gdiplus" "Qel::Shape::Render")
 # QEL_UNITY_BATCH_SIZE sources at most (the target's property of that name
 # when it has one: the test programs'), in source order, are made of sources
 # that bring in the same namespaces of QEL_UNITY_APART_NAMESPACES: a
-# using-directive reaches the files after it in its batch.
+# using-directive reaches the files after it in its batch. A test program's
+# sources are spread evenly over the nearest whole number of batches of its
+# size (33 sources make two batches of 17 and 16, not a third of one): each
+# batch parses GoogleTest and the common headers again, which costs as much
+# as compiling several test sources.
 function(qel_unity_batches target files)
     get_target_property(unity ${target} UNITY_BUILD)
     if(NOT unity)
@@ -186,10 +190,13 @@ function(qel_unity_batches target files)
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
     get_target_property(size ${target} QEL_UNITY_BATCH_SIZE)
+    set(spread ON)
     if(NOT size)
         set(size ${QEL_UNITY_BATCH_SIZE})
+        set(spread OFF)
     endif()
     set(signatures "")
+    set(index 0)
     foreach(file IN LISTS files)
         file(STRINGS "${file}" lines REGEX "^using namespace [A-Za-z0-9_:]+;")
         set(signature "all")
@@ -202,10 +209,27 @@ function(qel_unity_batches target files)
         if(NOT DEFINED count_${signature})
             set(count_${signature} 0)
         endif()
-        math(EXPR batch "${count_${signature}} / ${size}")
+        set(signature_${index} ${signature})
+        set(place_${index} ${count_${signature}})
         math(EXPR count_${signature} "${count_${signature}} + 1")
+        math(EXPR index "${index} + 1")
+    endforeach()
+    set(index 0)
+    foreach(file IN LISTS files)
+        set(signature ${signature_${index}})
+        set(count ${count_${signature}})
+        if(spread)
+            math(EXPR batches "(${count} + ${size} / 2) / ${size}")
+            if(batches LESS 1)
+                set(batches 1)
+            endif()
+            math(EXPR batch "${place_${index}} * ${batches} / ${count}")
+        else()
+            math(EXPR batch "${place_${index}} / ${size}")
+        endif()
         set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES
                                     UNITY_GROUP "${signature}_${batch}")
+        math(EXPR index "${index} + 1")
     endforeach()
 endfunction()
 

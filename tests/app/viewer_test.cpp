@@ -31,11 +31,11 @@
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "print/printercache.h"
+#include "tests/support/textpatterns.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 
 namespace ViewerTest {
 
@@ -493,9 +493,8 @@ std::map<std::string, std::string> SavedParts(const std::string& path)
         std::string bytes;
         if (FAILED(part->ReadData(bytes))) bytes = "(unreadable)";
         if (part->GetNameUtf8() == "/docProps/core.xml") {
-            static const std::regex kPerSave(
-                "<cp:revision>[^<]*</cp:revision>|<dcterms:modified[^>]*>[^<]*<");
-            bytes = std::regex_replace(bytes, kPerSave, "");
+            bytes = QelTest::ReplaceAllMatches(
+                bytes, "<cp:revision>[^<]*</cp:revision>|<dcterms:modified[^>]*>[^<]*<", "");
         }
         parts[part->GetNameUtf8()] = bytes;
         parts[part->GetNameUtf8() + " rels"] = relationships(part);
@@ -521,11 +520,9 @@ TEST_F(Viewer, AnOpenDocumentSavedAgainWritesTheSamePackage)
         const std::map<std::string, std::string> saved = SavedParts(first);
         ASSERT_FALSE(saved.empty());
         const std::map<std::string, std::string> read = SavedParts(kSamples + "/" + deck);
-        static const std::regex kCreationId("creationId [^>]*/>");
         const std::string& slide1 = read.at("/ppt/slides/slide1.xml");
-        for (auto id = std::sregex_iterator(slide1.begin(), slide1.end(), kCreationId);
-             id != std::sregex_iterator(); ++id)
-            EXPECT_NE(saved.at("/ppt/slides/slide1.xml").find(id->str()), std::string::npos) << id->str();
+        for (const QelTest::PatternMatch& id : QelTest::FindAllMatches(slide1, "creationId [^>]*/>"))
+            EXPECT_NE(saved.at("/ppt/slides/slide1.xml").find(id[0]), std::string::npos) << id[0];
         ASSERT_EQ(t->Save(W(first).c_str(), 0, 1), 1);
         ASSERT_EQ(t->Save(W(second).c_str(), 0, 1), 1);
         for (const std::string& file : {first, second}) {

@@ -6,12 +6,12 @@
 // left).
 #include "tests/print/printtestsupport.h"
 #include "tests/support/fixturedecks.h"
+#include "tests/support/textpatterns.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,14 +34,12 @@ struct PrintedLetter
 std::vector<PrintedLetter> PrintedLetters(const std::string& pdf)
 {
     const std::string html = Run("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -");
-    const std::regex word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    const std::string word =
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>";
     std::vector<PrintedLetter> letters;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        letters.push_back({m[5].str(), (std::stod(m[1].str()) + std::stod(m[3].str())) / 2,
-                           (std::stod(m[2].str()) + std::stod(m[4].str())) / 2});
-    }
+    for (const QelTest::PatternMatch& m : QelTest::FindAllMatches(html, word))
+        letters.push_back(
+            {m[5], (std::stod(m[1]) + std::stod(m[3])) / 2, (std::stod(m[2]) + std::stod(m[4])) / 2});
     return letters;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/metafile.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
+#include "tests/support/textpatterns.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -15,10 +16,10 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 
 using namespace Qel::Gdiplus;
@@ -1161,13 +1162,12 @@ TEST(MetafileHostileInput, PenWidthsStopAtAFewTimesTheFrame)
         cairo_surface_destroy(s);
         // Each stroke's width, in device units when the stroke has a transform of its own.
         double widest = 0;
-        const std::regex stroke(R"(<path[^>]*stroke-width:\s*([0-9.eE+-]+)[^>]*>)");
-        const std::regex matrix(R"(transform="matrix\(([^,]+),([^,]+),([^,]+),([^,]+),)");
-        for (std::sregex_iterator it(svg.begin(), svg.end(), stroke), end; it != end; ++it) {
-            double w = std::stod((*it)[1]);
-            std::smatch m;
-            const std::string element = (*it)[0];
-            if (std::regex_search(element, m, matrix))
+        const std::string stroke = R"(<path[^>]*stroke-width:\s*([0-9.eE+-]+)[^>]*>)";
+        const std::string matrix = R"(transform="matrix\(([^,]+),([^,]+),([^,]+),([^,]+),)";
+        for (const QelTest::PatternMatch& path : QelTest::FindAllMatches(svg, stroke)) {
+            double w = std::stod(path[1]);
+            const QelTest::PatternMatch m = QelTest::FindFirstMatch(path[0], matrix);
+            if (!m.empty())
                 w *= std::sqrt(
                     std::fabs(std::stod(m[1]) * std::stod(m[4]) - std::stod(m[2]) * std::stod(m[3])));
             widest = std::max(widest, w);

@@ -74,7 +74,7 @@ TEST(RenderSurface, NegativeScalesMirrorAndZeroScalesStayZero)
     s.GetImpl()->ScaleTransform(0, 1);
     EXPECT_EQ(s.GetTransform().m[0][0], 0);
     // Nothing fills under a zero scale.
-    SolidBrush red(ResolvedColor::FromRgb(255, 0, 0));
+    Render::SolidBrush red(ResolvedColor::FromRgb(255, 0, 0));
     EXPECT_FALSE(s.GetImpl()->FillRect(OptRectF{1, 0, 0, 4, 4}, red.GetImpl()));
 }
 
@@ -191,7 +191,7 @@ TEST(RenderSurface, CompatibleSurfacesTakeTheParentsScaleAndOrigin)
     parent.Scale(2, 2);
     parent.GetImpl()->SetAntialias(true);
     auto child = std::make_unique<Render::Surface>(parent, PointF{3, 4}, SizeI{8, 8});
-    SolidBrush red(ResolvedColor::FromRgb(255, 0, 0));
+    Render::SolidBrush red(ResolvedColor::FromRgb(255, 0, 0));
     ASSERT_TRUE(child->GetImpl()->FillRect(OptRectF{1, 3, 4, 1, 1}, red.GetImpl())); // its top-left unit
     auto image = Render::Surface::DetachSurfaceImage(std::move(child));
     EXPECT_EQ(PixelOf(image->GetImpl(), 0, 0), kSurfaceRed);
@@ -205,7 +205,7 @@ TEST(RenderSurface, TextIsDrawnAndMeasured)
     auto font = CreateFont(u"No Such Family", 12, 0); // falls back to the generic sans-serif family
     ASSERT_TRUE(font);
     StringFormat format;
-    SolidBrush black(ResolvedColor::FromRgb(0, 0, 0));
+    Render::SolidBrush black(ResolvedColor::FromRgb(0, 0, 0));
     OptRectF bounds{1};
     s->GetImpl()->MeasureString(u"Text", 4, font.get(), PointF{2, 2}, format.GetImpl(), bounds);
     EXPECT_EQ(bounds.valid, 1);

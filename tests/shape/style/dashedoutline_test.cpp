@@ -16,7 +16,7 @@ constexpr DWORD kDashedBlue = 0xFF0000FF;
 std::unique_ptr<Render::Surface> BlueSurface()
 {
     auto surface = std::make_unique<Render::Surface>(SizeI{48, 48});
-    SolidBrush blue(ResolvedColor::FromRgb(0, 0, 255));
+    Render::SolidBrush blue(ResolvedColor::FromRgb(0, 0, 255));
     surface->GetImpl()->FillRect(OptRectF{1, 0, 0, 48, 48}, blue.GetImpl());
     return surface;
 }

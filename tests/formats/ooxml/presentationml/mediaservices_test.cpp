@@ -17,11 +17,11 @@
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "tests/support/textpatterns.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <regex>
 
 using namespace FormatsTest;
 
@@ -102,16 +102,14 @@ TEST(MediaServices, AHyperlinkSoundStoredInThePackageSurvivesOpenAndSave)
     std::vector<Entry> written;
     ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
     const std::string savedSlide = EntryData(written, "ppt/slides/slide2.xml");
-    std::smatch sound;
-    ASSERT_TRUE(
-        std::regex_search(savedSlide, sound, std::regex("<a:snd r:embed=\"([^\"]+)\" name=\"chime.wav\"")))
-        << savedSlide;
+    const QelTest::PatternMatch sound =
+        QelTest::FindFirstMatch(savedSlide, "<a:snd r:embed=\"([^\"]+)\" name=\"chime.wav\"");
+    ASSERT_FALSE(sound.empty()) << savedSlide;
     const std::string rels = EntryData(written, "ppt/slides/_rels/slide2.xml.rels");
-    std::smatch target;
-    ASSERT_TRUE(std::regex_search(rels, target,
-                                  std::regex("Id=\"" + sound[1].str() + "\"[^>]*Target=\"\\.\\./([^\"]+)\"")))
-        << rels;
-    EXPECT_EQ(EntryData(written, "ppt/" + target[1].str()), kChime);
+    const QelTest::PatternMatch target =
+        QelTest::FindFirstMatch(rels, "Id=\"" + sound[1] + "\"[^>]*Target=\"\\.\\./([^\"]+)\"");
+    ASSERT_FALSE(target.empty()) << rels;
+    EXPECT_EQ(EntryData(written, "ppt/" + target[1]), kChime);
 
     CZorDocumentPtr second = MediaOpen(saved);
     ASSERT_TRUE(second);

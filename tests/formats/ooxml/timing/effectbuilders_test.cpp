@@ -8,9 +8,9 @@
 #include "ooxml/ooxmlids.h"
 #include "platform/base/convert.h"
 #include "tests/formats/testelements.h"
+#include "tests/support/textpatterns.h"
 
 #include <gtest/gtest.h>
-#include <regex>
 
 using namespace FormatsTest;
 namespace El = OOXML::El;
@@ -21,8 +21,7 @@ namespace {
 // The XML of an element without namespace declarations.
 std::string BuiltXml(const OOXML::CSDObject* e)
 {
-    static const std::regex declaration(" xmlns:[a-z0-9]+=\"[^\"]*\"");
-    const std::string xml = std::regex_replace(Xml(e), declaration, "");
+    const std::string xml = QelTest::ReplaceAllMatches(Xml(e), " xmlns:[a-z0-9]+=\"[^\"]*\"", "");
     const size_t start = xml.find('<');
     return start == std::string::npos ? xml : xml.substr(start);
 }

@@ -11,10 +11,10 @@
 #include "platform/base/convert.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testelements.h"
+#include "tests/support/textpatterns.h"
 
 #include <gtest/gtest.h>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,10 +32,9 @@ ElementPtr GenTree(int subtype, int effectId, CPartBase* part = nullptr)
 
 std::string GenXml(int subtype, int effectId, CPartBase* part = nullptr)
 {
-    static const std::regex declaration(" xmlns:[a-z0-9]+=\"[^\"]*\"");
     ElementPtr tree = GenTree(subtype, effectId, part);
     if (!tree) return "";
-    const std::string xml = std::regex_replace(Xml(tree.get()), declaration, "");
+    const std::string xml = QelTest::ReplaceAllMatches(Xml(tree.get()), " xmlns:[a-z0-9]+=\"[^\"]*\"", "");
     const size_t start = xml.find('<');
     return start == std::string::npos ? xml : xml.substr(start);
 }
@@ -350,8 +349,8 @@ TEST(EffectGenerators, TheTablesDetails)
     EXPECT_EQ(GenBehaviours(GenTree(1, 223).get()).size(), 0u);
     // An emphasis and a motion path write the subtype and nothing else of it.
     const std::string any = GenXml(0, 101), seven = GenXml(7, 101);
-    EXPECT_EQ(std::regex_replace(seven, std::regex("presetSubtype=\"7\""), "presetSubtype=\"0\""), any);
-    EXPECT_EQ(std::regex_replace(GenXml(8, 301), std::regex("presetSubtype=\"8\""), "presetSubtype=\"0\""),
+    EXPECT_EQ(QelTest::ReplaceAllMatches(seven, "presetSubtype=\"7\"", "presetSubtype=\"0\""), any);
+    EXPECT_EQ(QelTest::ReplaceAllMatches(GenXml(8, 301), "presetSubtype=\"8\"", "presetSubtype=\"0\""),
               GenXml(0, 301));
 }
 
@@ -413,14 +412,13 @@ TEST(EffectGenerators, TheEventGivesColoursFontsSizesStylesAndSounds)
         int fontStyle;
         const char* values;
     } styles[] = {{7, "italic bold true"}, {1, "normal bold false"}};
-    static const std::regex value("<p:strVal val=\"([a-z]+)\"/>");
     for (const auto& style : styles) {
         event.property.fontStyle = style.fontStyle;
         const std::string xml = GenXml(0, 105, &part);
         std::string got;
-        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), value); it != std::sregex_iterator();
-             ++it)
-            got += (got.empty() ? "" : " ") + (*it)[1].str();
+        for (const QelTest::PatternMatch& value :
+             QelTest::FindAllMatches(xml, "<p:strVal val=\"([a-z]+)\"/>"))
+            got += (got.empty() ? "" : " ") + value[1];
         EXPECT_EQ(got, style.values) << style.fontStyle;
     }
 

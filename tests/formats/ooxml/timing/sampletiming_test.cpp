@@ -10,11 +10,11 @@
 #include "tests/formats/ooxml/timing/timingdeck.h"
 #include "tests/formats/testmarker.h"
 #include "tests/support/fixturedecks.h"
+#include "tests/support/textpatterns.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <regex>
 #include <string>
 
 using namespace FormatsTest;
@@ -119,8 +119,8 @@ TEST(SampleTiming, ASavedDeckKeepsItsTimingAsReadAndOpensWithTheSameAnimations)
         const size_t from = xml.find("<p:timing>");
         const size_t to = xml.find("</p:timing>");
         if (from == std::string::npos || to == std::string::npos) return std::string();
-        static const std::regex empty("<([a-zA-Z:]+)([^<>]*[^/<>])></\\1>");
-        return std::regex_replace(xml.substr(from, to - from), empty, "<$1$2/>");
+        return QelTest::ReplaceAllMatches(xml.substr(from, to - from), "<([a-zA-Z:]+)([^<>]*[^/<>])></\\1>",
+                                          "<$1$2/>");
     };
     CZorDocumentPtr reopened = OpenPresentation(saved);
     ASSERT_TRUE(reopened);

@@ -20,13 +20,13 @@
 #include "tests/formats/testelements.h"
 #include "tests/formats/testmarker.h"
 #include "tests/support/fixturedecks.h"
+#include "tests/support/textpatterns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 
 using namespace FormatsTest;
@@ -141,12 +141,10 @@ std::vector<std::string> ExportAttributeValues(const std::string& xml, const std
                                                const std::string& attribute)
 {
     std::vector<std::string> values;
-    const std::regex tag("<" + element + "( [^>]*)?/?>");
-    const std::regex value(" " + attribute + "=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator(); ++it) {
-        std::smatch match;
-        const std::string text = it->str();
-        if (std::regex_search(text, match, value)) values.push_back(match[1]);
+    for (const QelTest::PatternMatch& tag : QelTest::FindAllMatches(xml, "<" + element + "( [^>]*)?/?>")) {
+        const QelTest::PatternMatch match =
+            QelTest::FindFirstMatch(tag[0], " " + attribute + "=\"([^\"]*)\"");
+        if (!match.empty()) values.push_back(match[1]);
     }
     return values;
 }
@@ -766,8 +764,7 @@ std::vector<std::string> ExportEffectTrees(const OOXML::CSDObject* e)
 {
     std::vector<std::string> trees;
     if (e->GetType() == El::p_cTn && e->HasAttribute(OOXML::At::presetID) && e->GetParent()) {
-        static const std::regex id(" id=\"[0-9]+\"");
-        trees.push_back(std::regex_replace(Xml(e->GetParent()), id, ""));
+        trees.push_back(QelTest::ReplaceAllMatches(Xml(e->GetParent()), " id=\"[0-9]+\"", ""));
         return trees;
     }
     for (const OOXML::CSDObject* child : e->GetChildList())
