@@ -197,6 +197,15 @@ class Scan:
         self.directives = set()  # namespaces brought in whole at file scope
         self.declared = set()  # (namespace, name, entity): what named namespaces declare
         self.includes = []  # "path" of each #include "..."
+        # (name, namespace, entity): file-local names and namespace-scope
+        # using-declarations, with the namespace whose lookup finds them
+        # (an anonymous namespace's names are found in the one around it).
+        self.visible = []
+        # (namespace as written, namespace around it, at namespace scope):
+        # every using-directive, in a function body too.
+        self.using_directives = []
+        self.namespaces = set()  # every named namespace the file opens
+        self.unqualified = set()  # identifiers the file uses without a qualifier
 
 
 _scans = {}
@@ -255,6 +264,7 @@ def scan(path):
         if m:
             entity = re.sub(r"\s+|^::", "", m.group(1))
             names.add((m.group(2), entity))
+            result.visible.append((m.group(2), namespace_path(), entity))
             if at_global:
                 result.global_names.setdefault(m.group(2), entity)
             elif not anonymous:
@@ -266,6 +276,9 @@ def scan(path):
         if local:
             for name in found:
                 names.add((name, None))
+                if "::" not in name:
+                    where = namespace_path()
+                    result.visible.append((name, where, f"{path}:{where}::{name}"))
                 if at_global:
                     result.global_names.setdefault(name, f"{path}::{name}")
         elif not at_global:
@@ -273,9 +286,16 @@ def scan(path):
                 if "::" not in name and not name.startswith("operator"):
                     result.declared.add((namespace_path(), name, f"{namespace_path()}::{name}"))
 
+    # Where each using-directive starts: recorded with the scopes open there.
+    directive_at = {m.start(): re.sub(r"\s+", "", m.group(1))
+                    for m in re.finditer(r"\busing\s+namespace\s+((?:::\s*)?(?:\w+\s*::\s*)*\w+)\s*;", code)}
+    result.unqualified = {m.group(2) for m in re.finditer(r"(::|\.|->)?\s*\b([A-Za-z_]\w*)", code) if not m.group(1)}
+
     pending = None  # head of a statement whose brace block is open
     while i < n:
         c = code[i]
+        if i in directive_at:
+            result.using_directives.append((directive_at[i], namespace_path(), at_namespace_scope()))
         if c == "{":
             if at_namespace_scope():
                 text = "".join(head)
@@ -287,6 +307,8 @@ def scan(path):
                     else:
                         # An inline namespace's names are its parent's too.
                         scopes.append(("ns", "" if m.group(1) else re.sub(r"\s+", "", m.group(2))))
+                        parts = namespace_path().split("::")
+                        result.namespaces.update("::".join(parts[:k]) for k in range(1, len(parts) + 1))
                     head = []
                 elif re.match(r'^extern\s*"', stripped):
                     scopes.append(("ns", ""))
@@ -414,6 +436,80 @@ def check(target, sources, root=None, apart=()):
                                 f"({os.path.relpath(header)}), which {user} brings in whole (using namespace "
                                 f"{namespace};)")
                             break
+
+    # A using-directive anywhere (a function body's too) against a name that
+    # another source keeps file-locally, or brings in by a using-declaration,
+    # in a namespace the directive's code looks in: in one batch the name is
+    # ambiguous there, or the nearer of the two is taken silently. A
+    # directive at namespace scope reaches every later file's code in its
+    # namespace; one in a function body, that function only (and then only
+    # an unqualified use of the name in that file matters). The batch order
+    # is left out: the two sources may meet either way round.
+    known = set()
+    for scanned in _scans.values():
+        known |= scanned.namespaces
+
+    def nominated(written, around):
+        if written.startswith("::"):
+            return written[2:]
+        parts = around.split("::") if around else []
+        for k in range(len(parts), -1, -1):
+            candidate = "::".join(parts[:k] + [written])
+            if candidate in known:
+                return candidate
+        return written
+
+    def common_namespace(a, b):
+        common = []
+        for x, y in zip(a.split("::"), b.split("::")):
+            if x != y:
+                break
+            common.append(x)
+        return "::".join(common)
+
+    def encloses(outer, inner):
+        return outer == "" or inner == outer or inner.startswith(outer + "::")
+
+    clashes = defaultdict(list)  # (source, name, namespace, directive's namespace) -> [(user, ...)]
+    for group_sources in by_group.values():
+        for user in group_sources:
+            for written, around, namespace_scope in sorted(set(scan(user).using_directives)):
+                namespace = nominated(written, around)
+                for src in group_sources:
+                    if src == user:
+                        continue
+                    for name, where, entity in scan(src).visible:
+                        if namespace_scope and where == "" and around == "":
+                            continue  # the global case above
+                        if (namespace, name) not in declared:
+                            continue
+                        # The directive's names are found as if declared
+                        # in the namespace that holds both it and the
+                        # directive; the file-local one, in `where`. Code of
+                        # the directive's reach that sees both finds them at
+                        # one level (ambiguous), or the file-local one first
+                        # (not what it meant); code of the other source sees
+                        # the directive's name only at its own level or a
+                        # deeper one, where it stops as ambiguous.
+                        level = common_namespace(namespace, around)
+                        if encloses(where, around) and encloses(level, where):
+                            reaches = namespace_scope or name in scan(user).unqualified
+                        else:
+                            reaches = namespace_scope and level == where
+                        if not reaches:
+                            continue
+                        if any(same_entity(resolve(entity), resolve(other)) for other, _ in declared[(namespace, name)]):
+                            continue
+                        clashes[(src, name, where, namespace)].append((user, written, namespace_scope))
+    for (src, name, where, namespace), users in sorted(clashes.items()):
+        header = declared[(namespace, name)][0][1]
+        user, written, namespace_scope = users[0]
+        place = "at namespace scope" if namespace_scope else "in a function"
+        more = f" (and {len(users) - 1} more sources)" if len(users) > 1 else ""
+        problems.append(
+            f"{target}: '{name}' of {os.path.relpath(src)} (in namespace {where or '::'}) clashes "
+            f"with {namespace}::{name} ({os.path.relpath(header)}), which {os.path.relpath(user)}{more} "
+            f"brings in whole {place} (using namespace {written};)")
     return problems
 
 
