@@ -16,7 +16,17 @@ the next file. This check finds those before the compiler does:
   target's sources include, when a source that may share its batch brings
   that namespace in whole (`using namespace N;` at file scope): unqualified,
   the name is then ambiguous, or an overload of the other;
-- a macro that a .cpp file defines and does not #undef.
+- a name that one source keeps file-locally, or brings into a namespace by a
+  using-declaration, where another source's using-directive looks (at
+  namespace scope: in every later file of its batch; in a function body:
+  where that function uses the name unqualified), when the directive's
+  namespace declares the name too: there it is ambiguous, or the wrong one
+  is found first;
+- a macro that a .cpp file defines and does not #undef, or a macro of a
+  project header that a .cpp file defines again or undefines.
+
+Every check is target-wide: it reports a clash whatever the batch size and
+the order of the sources.
 
 Sources that bring in a namespace of the --apart list whole are batched
 only with sources that bring in the same ones (cmake/QelTargets.cmake).
@@ -193,6 +203,7 @@ class Scan:
     def __init__(self):
         self.names = set()  # (name, using-declaration target or None): file-local names
         self.macros = set()  # macros left defined
+        self.touched = set()  # macros defined (not as a default) or undefined
         self.global_names = {}  # name -> entity: file-local names and using-declarations at global scope
         self.directives = set()  # namespaces brought in whole at file scope
         self.declared = set()  # (namespace, name, entity): what named namespaces declare
@@ -226,10 +237,12 @@ def scan(path):
         # "#ifndef X / #define X": a default for a definition the build gives.
         if m and not re.match(r"#\s*ifndef\s+" + m.group(1) + r"\s*$", previous):
             defined[m.group(1)] = True
+            result.touched.add(m.group(1))
         previous = d.strip()
         m = re.match(r"#\s*undef\s+(\w+)", d)
         if m:
             defined.pop(m.group(1), None)
+            result.touched.add(m.group(1))
         m = re.match(r'#\s*include\s*"([^"]+)"', d)
         if m:
             result.includes.append(m.group(1))
@@ -402,6 +415,19 @@ def check(target, sources, root=None, apart=()):
     # of its batch brings in whole: the next files' calls of either may take
     # the other, or stop as ambiguous.
     headers = headers_of(sources, root)
+
+    # A source that defines again or undefines a macro of a project header
+    # changes it for the sources after it in its batch (the header is not
+    # read again there).
+    header_macros = {}
+    for header in headers:
+        for macro in scan(header).touched:
+            header_macros.setdefault(macro, header)
+    for src in sources:
+        for macro in sorted(scan(src).touched & header_macros.keys()):
+            problems.append(f"{src}: macro {macro} of {os.path.relpath(header_macros[macro])} is defined again "
+                            f"or undefined here, and so for the sources after it in a batch")
+
     declared = defaultdict(list)  # (namespace, name) -> [(entity, header)]
     for header in headers:
         for namespace, name, entity in scan(header).declared:
