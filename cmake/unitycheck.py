@@ -70,28 +70,37 @@ def strip_code(text):
     n = len(text)
     line_start = True
     while i < n:
-        c = text[i]
-        if line_start and c in " \t":
-            out.append(c)
-            i += 1
-            continue
-        if line_start and c == "#":
-            # A directive, with its continuation lines.
+        if line_start:
+            line_start = False
             j = i
-            while True:
-                k = text.find("\n", j)
-                if k < 0:
-                    k = n
-                if k > 0 and text[k - 1] == "\\":
-                    j = k + 1
-                    continue
-                break
-            directive = text[i:k]
-            directives.append(re.sub(r"//.*|/\*.*?\*/", "", directive.replace("\\\n", " ")))
-            out.append("\n" * directive.count("\n"))
-            i = k
+            while j < n and text[j] in " \t":
+                j += 1
+            out.append(text[i:j])
+            i = j
+            if i < n and text[i] == "#":
+                # A directive, with its continuation lines.
+                while True:
+                    k = text.find("\n", j)
+                    if k < 0:
+                        k = n
+                    if k > 0 and text[k - 1] == "\\":
+                        j = k + 1
+                        continue
+                    break
+                directive = text[i:k]
+                directives.append(re.sub(r"//.*|/\*.*?\*/", "", directive.replace("\\\n", " ")))
+                out.append("\n" * directive.count("\n"))
+                i = k
             continue
-        line_start = False
+        # Ordinary text up to the next newline, comment, or literal.
+        m = _SPECIAL.search(text, i)
+        if not m:
+            out.append(text[i:])
+            break
+        if m.start() > i:
+            out.append(text[i:m.start()])
+            i = m.start()
+        c = text[i]
         if c == "\n":
             line_start = True
             out.append(c)
@@ -121,6 +130,10 @@ def strip_code(text):
             out.append(c)
             i += 1
     return "".join(out), directives
+
+
+# What ends a run of ordinary text in strip_code.
+_SPECIAL = re.compile(r"[\n/\"']")
 
 
 def skip_angles(s):
@@ -252,11 +265,6 @@ def scan(path):
     # scopes: one entry per open brace: ("ns", name), ("anon", "") or ("other", "").
     scopes = []
     head = []  # text of the current namespace-scope statement
-    i = 0
-    n = len(code)
-
-    def at_namespace_scope():
-        return all(s[0] in ("ns", "anon") for s in scopes)
 
     def namespace_path():
         return "::".join(s[1] for s in scopes if s[0] == "ns" and s[1])
@@ -305,12 +313,21 @@ def scan(path):
     result.unqualified = {m.group(2) for m in re.finditer(r"(::|\.|->)?\s*\b([A-Za-z_]\w*)", code) if not m.group(1)}
 
     pending = None  # head of a statement whose brace block is open
-    while i < n:
+    others = 0  # open blocks that are not namespaces (a class, a function body ...)
+    spots = sorted(directive_at)
+    spot = 0
+    pos = 0
+    for brace in re.finditer(r"[{};]", code):
+        i = brace.start()
+        while spot < len(spots) and spots[spot] < i:
+            result.using_directives.append((directive_at[spots[spot]], namespace_path(), others == 0))
+            spot += 1
+        if others == 0:
+            head.append(code[pos:i])
+        pos = i + 1
         c = code[i]
-        if i in directive_at:
-            result.using_directives.append((directive_at[i], namespace_path(), at_namespace_scope()))
         if c == "{":
-            if at_namespace_scope():
+            if others == 0:
                 text = "".join(head)
                 stripped = text.strip()
                 m = re.match(r"^(inline\s+)?namespace(\s+[\w:]+)?\s*$", stripped)
@@ -328,16 +345,18 @@ def scan(path):
                     head = []
                 else:
                     scopes.append(("other", ""))
+                    others += 1
                     pending = text
                     head = []
             else:
                 scopes.append(("other", ""))
-            i += 1
-            continue
-        if c == "}":
+                others += 1
+        elif c == "}":
             if scopes:
                 kind = scopes.pop()[0]
-                if kind == "other" and at_namespace_scope() and pending is not None:
+                if kind == "other":
+                    others -= 1
+                if kind == "other" and others == 0 and pending is not None:
                     # The block closed: a function body ends the statement;
                     # a class body or initialiser goes on to its ';'.
                     if re.match(r"^\s*(?:template\s*<.*?>\s*)?(?:struct|class|union|enum)\b", pending, re.S) or \
@@ -349,16 +368,12 @@ def scan(path):
                     pending = None
                 elif kind in ("ns", "anon"):
                     head = []
-            i += 1
-            continue
-        if at_namespace_scope():
-            if c == ";":
-                record("".join(head))
-                head = []
-                pending = None
-            else:
-                head.append(c)
-        i += 1
+        elif others == 0:
+            record("".join(head))
+            head = []
+            pending = None
+    for rest in spots[spot:]:
+        result.using_directives.append((directive_at[rest], namespace_path(), others == 0))
     return result
 
 
