@@ -16,7 +16,17 @@ the next file. This check finds those before the compiler does:
   target's sources include, when a source that may share its batch brings
   that namespace in whole (`using namespace N;` at file scope): unqualified,
   the name is then ambiguous, or an overload of the other;
-- a macro that a .cpp file defines and does not #undef.
+- a name that one source keeps file-locally, or brings into a namespace by a
+  using-declaration, where another source's using-directive looks (at
+  namespace scope: in every later file of its batch; in a function body:
+  where that function uses the name unqualified), when the directive's
+  namespace declares the name too: there it is ambiguous, or the wrong one
+  is found first;
+- a macro that a .cpp file defines and does not #undef, or a macro of a
+  project header that a .cpp file defines again or undefines.
+
+Every check is target-wide: it reports a clash whatever the batch size and
+the order of the sources.
 
 Sources that bring in a namespace of the --apart list whole are batched
 only with sources that bring in the same ones (cmake/QelTargets.cmake).
@@ -60,28 +70,37 @@ def strip_code(text):
     n = len(text)
     line_start = True
     while i < n:
-        c = text[i]
-        if line_start and c in " \t":
-            out.append(c)
-            i += 1
-            continue
-        if line_start and c == "#":
-            # A directive, with its continuation lines.
+        if line_start:
+            line_start = False
             j = i
-            while True:
-                k = text.find("\n", j)
-                if k < 0:
-                    k = n
-                if k > 0 and text[k - 1] == "\\":
-                    j = k + 1
-                    continue
-                break
-            directive = text[i:k]
-            directives.append(re.sub(r"//.*|/\*.*?\*/", "", directive.replace("\\\n", " ")))
-            out.append("\n" * directive.count("\n"))
-            i = k
+            while j < n and text[j] in " \t":
+                j += 1
+            out.append(text[i:j])
+            i = j
+            if i < n and text[i] == "#":
+                # A directive, with its continuation lines.
+                while True:
+                    k = text.find("\n", j)
+                    if k < 0:
+                        k = n
+                    if k > 0 and text[k - 1] == "\\":
+                        j = k + 1
+                        continue
+                    break
+                directive = text[i:k]
+                directives.append(re.sub(r"//.*|/\*.*?\*/", "", directive.replace("\\\n", " ")))
+                out.append("\n" * directive.count("\n"))
+                i = k
             continue
-        line_start = False
+        # Ordinary text up to the next newline, comment, or literal.
+        m = _SPECIAL.search(text, i)
+        if not m:
+            out.append(text[i:])
+            break
+        if m.start() > i:
+            out.append(text[i:m.start()])
+            i = m.start()
+        c = text[i]
         if c == "\n":
             line_start = True
             out.append(c)
@@ -111,6 +130,10 @@ def strip_code(text):
             out.append(c)
             i += 1
     return "".join(out), directives
+
+
+# What ends a run of ordinary text in strip_code.
+_SPECIAL = re.compile(r"[\n/\"']")
 
 
 def skip_angles(s):
@@ -193,10 +216,20 @@ class Scan:
     def __init__(self):
         self.names = set()  # (name, using-declaration target or None): file-local names
         self.macros = set()  # macros left defined
+        self.touched = set()  # macros defined (not as a default) or undefined
         self.global_names = {}  # name -> entity: file-local names and using-declarations at global scope
         self.directives = set()  # namespaces brought in whole at file scope
         self.declared = set()  # (namespace, name, entity): what named namespaces declare
         self.includes = []  # "path" of each #include "..."
+        # (name, namespace, entity): file-local names and namespace-scope
+        # using-declarations, with the namespace whose lookup finds them
+        # (an anonymous namespace's names are found in the one around it).
+        self.visible = []
+        # (namespace as written, namespace around it, at namespace scope):
+        # every using-directive, in a function body too.
+        self.using_directives = []
+        self.namespaces = set()  # every named namespace the file opens
+        self.unqualified = set()  # identifiers the file uses without a qualifier
 
 
 _scans = {}
@@ -217,10 +250,12 @@ def scan(path):
         # "#ifndef X / #define X": a default for a definition the build gives.
         if m and not re.match(r"#\s*ifndef\s+" + m.group(1) + r"\s*$", previous):
             defined[m.group(1)] = True
+            result.touched.add(m.group(1))
         previous = d.strip()
         m = re.match(r"#\s*undef\s+(\w+)", d)
         if m:
             defined.pop(m.group(1), None)
+            result.touched.add(m.group(1))
         m = re.match(r'#\s*include\s*"([^"]+)"', d)
         if m:
             result.includes.append(m.group(1))
@@ -230,11 +265,6 @@ def scan(path):
     # scopes: one entry per open brace: ("ns", name), ("anon", "") or ("other", "").
     scopes = []
     head = []  # text of the current namespace-scope statement
-    i = 0
-    n = len(code)
-
-    def at_namespace_scope():
-        return all(s[0] in ("ns", "anon") for s in scopes)
 
     def namespace_path():
         return "::".join(s[1] for s in scopes if s[0] == "ns" and s[1])
@@ -255,6 +285,7 @@ def scan(path):
         if m:
             entity = re.sub(r"\s+|^::", "", m.group(1))
             names.add((m.group(2), entity))
+            result.visible.append((m.group(2), namespace_path(), entity))
             if at_global:
                 result.global_names.setdefault(m.group(2), entity)
             elif not anonymous:
@@ -266,6 +297,9 @@ def scan(path):
         if local:
             for name in found:
                 names.add((name, None))
+                if "::" not in name:
+                    where = namespace_path()
+                    result.visible.append((name, where, f"{path}:{where}::{name}"))
                 if at_global:
                     result.global_names.setdefault(name, f"{path}::{name}")
         elif not at_global:
@@ -273,11 +307,27 @@ def scan(path):
                 if "::" not in name and not name.startswith("operator"):
                     result.declared.add((namespace_path(), name, f"{namespace_path()}::{name}"))
 
+    # Where each using-directive starts: recorded with the scopes open there.
+    directive_at = {m.start(): re.sub(r"\s+", "", m.group(1))
+                    for m in re.finditer(r"\busing\s+namespace\s+((?:::\s*)?(?:\w+\s*::\s*)*\w+)\s*;", code)}
+    result.unqualified = {m.group(2) for m in re.finditer(r"(::|\.|->)?\s*\b([A-Za-z_]\w*)", code) if not m.group(1)}
+
     pending = None  # head of a statement whose brace block is open
-    while i < n:
+    others = 0  # open blocks that are not namespaces (a class, a function body ...)
+    spots = sorted(directive_at)
+    spot = 0
+    pos = 0
+    for brace in re.finditer(r"[{};]", code):
+        i = brace.start()
+        while spot < len(spots) and spots[spot] < i:
+            result.using_directives.append((directive_at[spots[spot]], namespace_path(), others == 0))
+            spot += 1
+        if others == 0:
+            head.append(code[pos:i])
+        pos = i + 1
         c = code[i]
         if c == "{":
-            if at_namespace_scope():
+            if others == 0:
                 text = "".join(head)
                 stripped = text.strip()
                 m = re.match(r"^(inline\s+)?namespace(\s+[\w:]+)?\s*$", stripped)
@@ -287,22 +337,26 @@ def scan(path):
                     else:
                         # An inline namespace's names are its parent's too.
                         scopes.append(("ns", "" if m.group(1) else re.sub(r"\s+", "", m.group(2))))
+                        parts = namespace_path().split("::")
+                        result.namespaces.update("::".join(parts[:k]) for k in range(1, len(parts) + 1))
                     head = []
                 elif re.match(r'^extern\s*"', stripped):
                     scopes.append(("ns", ""))
                     head = []
                 else:
                     scopes.append(("other", ""))
+                    others += 1
                     pending = text
                     head = []
             else:
                 scopes.append(("other", ""))
-            i += 1
-            continue
-        if c == "}":
+                others += 1
+        elif c == "}":
             if scopes:
                 kind = scopes.pop()[0]
-                if kind == "other" and at_namespace_scope() and pending is not None:
+                if kind == "other":
+                    others -= 1
+                if kind == "other" and others == 0 and pending is not None:
                     # The block closed: a function body ends the statement;
                     # a class body or initialiser goes on to its ';'.
                     if re.match(r"^\s*(?:template\s*<.*?>\s*)?(?:struct|class|union|enum)\b", pending, re.S) or \
@@ -314,16 +368,12 @@ def scan(path):
                     pending = None
                 elif kind in ("ns", "anon"):
                     head = []
-            i += 1
-            continue
-        if at_namespace_scope():
-            if c == ";":
-                record("".join(head))
-                head = []
-                pending = None
-            else:
-                head.append(c)
-        i += 1
+        elif others == 0:
+            record("".join(head))
+            head = []
+            pending = None
+    for rest in spots[spot:]:
+        result.using_directives.append((directive_at[rest], namespace_path(), others == 0))
     return result
 
 
@@ -380,6 +430,19 @@ def check(target, sources, root=None, apart=()):
     # of its batch brings in whole: the next files' calls of either may take
     # the other, or stop as ambiguous.
     headers = headers_of(sources, root)
+
+    # A source that defines again or undefines a macro of a project header
+    # changes it for the sources after it in its batch (the header is not
+    # read again there).
+    header_macros = {}
+    for header in headers:
+        for macro in scan(header).touched:
+            header_macros.setdefault(macro, header)
+    for src in sources:
+        for macro in sorted(scan(src).touched & header_macros.keys()):
+            problems.append(f"{src}: macro {macro} of {os.path.relpath(header_macros[macro])} is defined again "
+                            f"or undefined here, and so for the sources after it in a batch")
+
     declared = defaultdict(list)  # (namespace, name) -> [(entity, header)]
     for header in headers:
         for namespace, name, entity in scan(header).declared:
@@ -414,6 +477,80 @@ def check(target, sources, root=None, apart=()):
                                 f"({os.path.relpath(header)}), which {user} brings in whole (using namespace "
                                 f"{namespace};)")
                             break
+
+    # A using-directive anywhere (a function body's too) against a name that
+    # another source keeps file-locally, or brings in by a using-declaration,
+    # in a namespace the directive's code looks in: in one batch the name is
+    # ambiguous there, or the nearer of the two is taken silently. A
+    # directive at namespace scope reaches every later file's code in its
+    # namespace; one in a function body, that function only (and then only
+    # an unqualified use of the name in that file matters). The batch order
+    # is left out: the two sources may meet either way round.
+    known = set()
+    for scanned in _scans.values():
+        known |= scanned.namespaces
+
+    def nominated(written, around):
+        if written.startswith("::"):
+            return written[2:]
+        parts = around.split("::") if around else []
+        for k in range(len(parts), -1, -1):
+            candidate = "::".join(parts[:k] + [written])
+            if candidate in known:
+                return candidate
+        return written
+
+    def common_namespace(a, b):
+        common = []
+        for x, y in zip(a.split("::"), b.split("::")):
+            if x != y:
+                break
+            common.append(x)
+        return "::".join(common)
+
+    def encloses(outer, inner):
+        return outer == "" or inner == outer or inner.startswith(outer + "::")
+
+    clashes = defaultdict(list)  # (source, name, namespace, directive's namespace) -> [(user, ...)]
+    for group_sources in by_group.values():
+        for user in group_sources:
+            for written, around, namespace_scope in sorted(set(scan(user).using_directives)):
+                namespace = nominated(written, around)
+                for src in group_sources:
+                    if src == user:
+                        continue
+                    for name, where, entity in scan(src).visible:
+                        if namespace_scope and where == "" and around == "":
+                            continue  # the global case above
+                        if (namespace, name) not in declared:
+                            continue
+                        # The directive's names are found as if declared
+                        # in the namespace that holds both it and the
+                        # directive; the file-local one, in `where`. Code of
+                        # the directive's reach that sees both finds them at
+                        # one level (ambiguous), or the file-local one first
+                        # (not what it meant); code of the other source sees
+                        # the directive's name only at its own level or a
+                        # deeper one, where it stops as ambiguous.
+                        level = common_namespace(namespace, around)
+                        if encloses(where, around) and encloses(level, where):
+                            reaches = namespace_scope or name in scan(user).unqualified
+                        else:
+                            reaches = namespace_scope and level == where
+                        if not reaches:
+                            continue
+                        if any(same_entity(resolve(entity), resolve(other)) for other, _ in declared[(namespace, name)]):
+                            continue
+                        clashes[(src, name, where, namespace)].append((user, written, namespace_scope))
+    for (src, name, where, namespace), users in sorted(clashes.items()):
+        header = declared[(namespace, name)][0][1]
+        user, written, namespace_scope = users[0]
+        place = "at namespace scope" if namespace_scope else "in a function"
+        more = f" (and {len(users) - 1} more sources)" if len(users) > 1 else ""
+        problems.append(
+            f"{target}: '{name}' of {os.path.relpath(src)} (in namespace {where or '::'}) clashes "
+            f"with {namespace}::{name} ({os.path.relpath(header)}), which {os.path.relpath(user)}{more} "
+            f"brings in whole {place} (using namespace {written};)")
     return problems
 
 

@@ -78,7 +78,7 @@ float Off(BYTE u, float o)
     return MinOne(ToEncoded(p));
 }
 
-BYTE Shade(BYTE u, float v)
+BYTE ShadeChannel(BYTE u, float v)
 {
     if (u == 0) return 0;
     float s = static_cast<float>(static_cast<double>(u) * v);
@@ -93,7 +93,7 @@ BYTE Shade(BYTE u, float v)
     return r >= 255.0 ? 255 : static_cast<BYTE>(r);
 }
 
-float Tint(BYTE u, float v)
+float TintChannel(BYTE u, float v)
 {
     float l = Powers().linear[u];
     float t = static_cast<float>(static_cast<double>(l) * v + (1.0 - v));
@@ -220,11 +220,11 @@ void ApplyOne(const ColorModifier& m, ResolvedColor& c)
         return;
     }
     case ColorMod::Shade:
-        rgb = Rgb{Shade(rgb.red, v), Shade(rgb.green, v), Shade(rgb.blue, v)};
+        rgb = Rgb{ShadeChannel(rgb.red, v), ShadeChannel(rgb.green, v), ShadeChannel(rgb.blue, v)};
         break;
     case ColorMod::Tint:
-        rgb = Rgb{RoundByte(Clamp01(Tint(rgb.red, v))), RoundByte(Clamp01(Tint(rgb.green, v))),
-                  RoundByte(Clamp01(Tint(rgb.blue, v)))};
+        rgb = Rgb{RoundByte(Clamp01(TintChannel(rgb.red, v))), RoundByte(Clamp01(TintChannel(rgb.green, v))),
+                  RoundByte(Clamp01(TintChannel(rgb.blue, v)))};
         break;
     case ColorMod::Gray: {
         BYTE g = Render::Luma(rgb.red, rgb.green, rgb.blue);

@@ -96,7 +96,7 @@ std::vector<Entry> DeckWithObjects()
     return entries;
 }
 
-std::string Bytes(OOXML::COOXMLPart* part)
+std::string PartBytes(OOXML::COOXMLPart* part)
 {
     std::string bytes;
     if (!part || FAILED(part->ReadData(bytes))) return "";
@@ -175,25 +175,26 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
     ASSERT_NE(chartRef, nullptr);
     OOXML::COOXMLPart* chartPart = slide2->GetPartByID(chartRef->GetString(At::r_id).GetString());
     ASSERT_NE(chartPart, nullptr);
-    const std::string written = Bytes(chartPart);
+    const std::string written = PartBytes(chartPart);
     const size_t at = written.find("r:id=\"");
     ASSERT_NE(at, std::string::npos);
     const std::string workbookId = written.substr(at + 6, written.find('"', at + 6) - at - 6);
-    EXPECT_EQ(Bytes(chartPart->GetPartByID(QelUtf8ToUtf16(workbookId).c_str())), "PK workbook of the chart");
+    EXPECT_EQ(PartBytes(chartPart->GetPartByID(QelUtf8ToUtf16(workbookId).c_str())),
+              "PK workbook of the chart");
     // Objects: the binary object part, the workbook under its own extension, the link.
     const auto objectOf = [&](const OOXMLElement* frame) {
         return dataOf(frame)->GetFirstChild(El::p_oleObj);
     };
     OOXML::COOXMLPart* bin = slide2->GetPartByID(objectOf(frames[1])->GetString(At::r_id).GetString());
     ASSERT_NE(bin, nullptr);
-    EXPECT_EQ(Bytes(bin), "compound file bytes");
+    EXPECT_EQ(PartBytes(bin), "compound file bytes");
     EXPECT_EQ(Attr(objectOf(frames[1]), At::imgW), "16777216");
     OOXML::COOXMLPart* workbook = slide2->GetPartByID(objectOf(frames[2])->GetString(At::r_id).GetString());
     ASSERT_NE(workbook, nullptr);
     EXPECT_NE(workbook->GetNameUtf8().find(".xlsx"), std::string::npos);
     EXPECT_EQ(workbook->GetContentTypeUtf8(),
               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-    EXPECT_EQ(Bytes(workbook), "PK embedded workbook");
+    EXPECT_EQ(PartBytes(workbook), "PK embedded workbook");
     OOXML::COOXMLRelationship link;
     ASSERT_TRUE(slide2->GetRelationshipByID(objectOf(frames[3])->GetString(At::r_id).GetString(), &link));
     EXPECT_EQ(QelUtf16ToUtf8(link.target.GetString()), "file:///C:\\Docs\\Linked.doc");
