@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <sys/wait.h>
 #include <vector>
 
@@ -171,10 +172,33 @@ TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
 // loads), and still writes the pages; the renderer loads no GTK at all.
 TEST_F(Program, PrintingIntoAFileLoadsNoPrintSystemNorNetworkLibrary)
 {
-    const auto loadedNone = [](const std::string& output, const std::string& what,
-                               std::initializer_list<const char*> libraries) {
+    // The loader's lines of the program's own process (the first process it
+    // speaks for): a sanitizer may start a symbolizer of its own, whose
+    // libraries are not the program's.
+    const auto ownLines = [](const std::string& output) {
+        // The process a loader line speaks for: the number before its colon.
+        const auto processOf = [](const std::string& line) {
+            const size_t start = line.find_first_not_of(" \t");
+            const size_t colon = line.find(':');
+            if (start == std::string::npos || colon == std::string::npos || colon == start ||
+                line.find_first_not_of("0123456789", start) != colon)
+                return std::string();
+            return line.substr(start, colon - start);
+        };
+        std::istringstream lines(output);
+        std::string line, own, kept;
+        while (std::getline(lines, line)) {
+            const std::string process = processOf(line);
+            if (own.empty()) own = process;
+            if (process.empty() || process == own) kept += line + '\n';
+        }
+        return kept;
+    };
+    const auto loadedNone = [&](const std::string& output, const std::string& what,
+                                std::initializer_list<const char*> libraries) {
+        const std::string own = ownLines(output);
         for (const char* library : libraries)
-            EXPECT_EQ(output.find(library), std::string::npos) << what << " loaded " << library;
+            EXPECT_EQ(own.find(library), std::string::npos) << what << " loaded " << library;
     };
     const std::string pdf = folder + "/viewer.pdf";
     const auto traced =

@@ -90,8 +90,9 @@ def main():
         env.update({"DISPLAY": display, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
         env.pop("QEL_HEADLESS", None)
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "viewer_window.supp")
-        env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
-                                                                 if env.get("LSAN_OPTIONS") else "")
+        # The caller's settings first: this list, given last, is the one used.
+        env["LSAN_OPTIONS"] = (env["LSAN_OPTIONS"] + ":" if env.get("LSAN_OPTIONS") else "") + (
+            "suppressions=" + suppressions)
         xd.DISPLAY_ENV.update(env)
         program = Program(args.program, env)
         rects = {}

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using Qel::Shape::OptRectF;
@@ -30,19 +31,29 @@ float Resolution()
     return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
 }
 
+// The whole part of v, kept within what a LONG holds: a damaged file can
+// give a frame far outside the page (0 for a value that is no number).
+LONG WholeLong(float v)
+{
+    if (std::isnan(v)) return 0;
+    constexpr double low = double(std::numeric_limits<LONG>::min());
+    constexpr double high = double(std::numeric_limits<LONG>::max());
+    return LONG(std::clamp(double(v), low, high));
+}
+
 LONG ToPixels(float units)
 {
-    return LONG(units * 96.0f / Resolution());
+    return WholeLong(units * 96.0f / Resolution());
 }
 
 float ToUnits(LONG pixels)
 {
-    return float(LONG(Resolution() * float(pixels) / 96.0f));
+    return float(WholeLong(Resolution() * float(pixels) / 96.0f));
 }
 
 LONG RoundHalfAway(float v)
 {
-    return LONG(v < 0 ? v - 0.5f : v + 0.5f);
+    return WholeLong(v < 0 ? v - 0.5f : v + 0.5f);
 }
 
 // The host's world placement without its rotation (the rotation is applied
@@ -630,13 +641,13 @@ void CZorTextObject::UpdateTextFrame(bool autofitCheck)
     }
 
     m_drawAttribute.unitFrame = frame;
-    const LONG l = LONG(frame.x), t = LONG(frame.y);
-    const LONG r = LONG(frame.x + frame.width), b = LONG(frame.y + frame.height);
+    const LONG l = WholeLong(frame.x), t = WholeLong(frame.y);
+    const LONG r = WholeLong(frame.x + frame.width), b = WholeLong(frame.y + frame.height);
     m_drawAttribute.pixelFrame.left = ToPixels(float(l));
     m_drawAttribute.pixelFrame.top = ToPixels(float(t));
     m_drawAttribute.pixelFrame.bottom = ToPixels(float(b));
     // One pixel less than the other edges' rule (the fit adds it back).
-    m_drawAttribute.pixelFrame.right = -1 - LONG(float(r) * -96.0f / Resolution());
+    m_drawAttribute.pixelFrame.right = -1 - WholeLong(float(r) * -96.0f / Resolution());
     if (!(frame == previous) && document.GetFontScale() != 10000) document.LayoutValue(1) = 0;
 }
 

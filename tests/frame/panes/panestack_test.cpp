@@ -203,10 +203,11 @@ TEST(PaneStack, SplittingAPaneAndRemovingEmptyPanes)
 
 TEST(TabPanel, TabsReorderAndTheActivationHistoryPicksTheReplacement)
 {
+    // The pages first: the panel still reaches them when it goes.
+    Page a(1), b(2), c(3), d(4);
     Host host;
     CQelPaneStack stack(&host);
     CQelTabPanelBase panel(&stack);
-    Page a(1), b(2), c(3), d(4);
     for (Page* p : {&a, &b, &c, &d})
         ASSERT_TRUE(panel.AddPage(p));
     EXPECT_FALSE(panel.AddPage(&a));
@@ -248,8 +249,9 @@ TEST(TabPanel, TabsReorderAndTheActivationHistoryPicksTheReplacement)
 
 TEST(PaneStack, StoredPanesRoundTripAndADamagedRecordIsRefused)
 {
-    Fixture f({250, 750});
+    // Before the stack, which still reaches its pages when it goes.
     Page extra(3);
+    Fixture f({250, 750});
     f.host.pages[3] = &extra;
     f.stack.GetPaneAt(1)->AddPage(&extra);
     f.stack.GetPaneAt(1)->ActivatePage(&extra);
