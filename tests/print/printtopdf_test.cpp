@@ -36,6 +36,20 @@ struct QuietPanels
     ~QuietPanels() { SetPrintingPanelFactory(nullptr); }
 };
 
+// The grey pixels (a PGM file's bytes) of an area of one page of a PDF, at
+// 40 dots per inch; the picture goes to OUT.pgm.
+std::string GreyArea(const std::string& pdf, const std::string& out, int page, int x, int y, int width,
+                     int height)
+{
+    PrintTest::Run("pdftoppm -r 40 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                   " -x " + std::to_string(x) + " -y " + std::to_string(y) + " -W " + std::to_string(width) +
+                   " -H " + std::to_string(height) + " -singlefile '" + pdf + "' '" + out + "'");
+    std::ifstream in(out + ".pgm", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 } // namespace
 
 TEST(MarkerPrinting, APresentationBuiltInCodePrintsToPdf)
@@ -168,13 +182,7 @@ TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
 
     // The glow drawn again from what the first page made looks as it did.
     auto glowArea = [&](int page) {
-        const std::string out = folder + "/area" + std::to_string(page);
-        PrintTest::Run("pdftoppm -r 40 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                       " -x 200 -y 0 -W 160 -H 80 -singlefile '" + path + "' '" + out + "'");
-        std::ifstream in(out + ".pgm", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return GreyArea(path, folder + "/area" + std::to_string(page), page, 200, 0, 160, 80);
     };
     const std::string first = glowArea(1);
     ASSERT_GT(first.size(), 160u * 80u);
@@ -328,13 +336,7 @@ TEST(MarkerPrinting, AlikeGlowsOfDifferentSlidesAreWrittenOnce)
 
     // The shared mask looks on the second page as on the first.
     auto glowArea = [&](int page) {
-        const std::string out = folder + "/glow" + std::to_string(page);
-        PrintTest::Run("pdftoppm -r 40 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                       " -x 200 -y 0 -W 200 -H 180 -singlefile '" + path + "' '" + out + "'");
-        std::ifstream in(out + ".pgm", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return GreyArea(path, folder + "/glow" + std::to_string(page), page, 200, 0, 200, 180);
     };
     const std::string first = glowArea(1);
     ASSERT_GT(first.size(), 200u * 180u);
