@@ -3,23 +3,14 @@
 // private temporary file for code that reads files.
 #pragma once
 
+#include "platform/base/leakcheck.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QEL_FUZZ_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEL_FUZZ_LEAK_CHECK 1
-#endif
-#endif
-#ifdef QEL_FUZZ_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // What a target expects of the code under test, beyond not crashing.
 #define QEL_FUZZ_CHECK(condition)                                                                            \
@@ -43,13 +34,13 @@ class LeakCheckPause
 public:
     LeakCheckPause()
     {
-#ifdef QEL_FUZZ_LEAK_CHECK
+#ifdef QEL_LEAK_CHECK
         __lsan_disable();
 #endif
     }
     ~LeakCheckPause()
     {
-#ifdef QEL_FUZZ_LEAK_CHECK
+#ifdef QEL_LEAK_CHECK
         __lsan_enable();
 #endif
     }
@@ -144,4 +135,4 @@ private:
 
 } // namespace QelFuzz
 
-#undef QEL_FUZZ_LEAK_CHECK
+#undef QEL_LEAK_CHECK

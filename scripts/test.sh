@@ -82,7 +82,6 @@ export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
 # The project's defaults first: settings the caller gives win.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$root/tests/fontconfig.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "$@" || status=$?
 

@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/copyfile.h"
 #include "platform/base/error.h"
+#include "platform/base/leakcheck.h"
 #include "platform/base/nodestructor.h"
 #include "platform/base/tempfile.h"
 #include "platform/print/printer.h"
@@ -22,17 +23,6 @@
 #include <new>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QEL_PRINTDC_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEL_PRINTDC_LEAK_CHECK 1
-#endif
-#endif
-#ifdef QEL_PRINTDC_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -146,11 +136,11 @@ int dpiOf(const DEVMODEW& s)
 // it calls back allocates nothing.
 void finishPdfSurface(cairo_surface_t* surface)
 {
-#ifdef QEL_PRINTDC_LEAK_CHECK
+#ifdef QEL_LEAK_CHECK
     __lsan_disable();
 #endif
     cairo_surface_finish(surface);
-#ifdef QEL_PRINTDC_LEAK_CHECK
+#ifdef QEL_LEAK_CHECK
     __lsan_enable();
 #endif
 }
@@ -430,5 +420,3 @@ BOOL QelSetPrintDocumentProperties(HDC dc, const QelPrintDocumentProperties& pro
             cairo_pdf_surface_set_metadata(p->doc->surface, field.key, QelUtf16ToUtf8(field.value).c_str());
     return TRUE;
 }
-
-#undef QEL_PRINTDC_LEAK_CHECK

@@ -1,18 +1,8 @@
 // Opening a compound file with libgsf, for every reader of compound files.
 #pragma once
 
+#include "platform/base/leakcheck.h"
 #include "platform/storage/gsflibrary.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QEL_MSOLE_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEL_MSOLE_LEAK_CHECK 1
-#endif
-#endif
-#ifdef QEL_MSOLE_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // The compound file on the input, or null (with the error set when error is
 // given) when it is not one. `gsf` is the loaded library (QelGsf()).
@@ -26,11 +16,11 @@
 // frame pointers, so a suppression by function name would not match.
 inline GsfInfile* QelOpenMsoleInfile(const QelGsfLibrary& gsf, GsfInput* input, GError** error)
 {
-#ifdef QEL_MSOLE_LEAK_CHECK
+#ifdef QEL_LEAK_CHECK
     __lsan_disable();
 #endif
     GsfInfile* infile = gsf.infile_msole_new(input, error);
-#ifdef QEL_MSOLE_LEAK_CHECK
+#ifdef QEL_LEAK_CHECK
     __lsan_enable();
 #endif
     return infile;

@@ -1,6 +1,7 @@
 #include "platform/ui/drawctx.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/leakcheck.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/toolkit.h"
 #include "platform/win/dc.h"
@@ -161,16 +162,21 @@ SIZE Measure(cairo_t* cr, const WCHAR* text, int font, UINT flags)
 
 } // namespace QelDrawCtxImpl
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef QEL_LEAK_CHECK
 // The text system loads the font configuration once more on a thread of its
 // own, and the configuration parser keeps a block of that load out of sight
 // of the leak check for the life of the process: a leak of the library's,
 // not of this program, which the leak check is told to pass over.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return QelUiLeakSuppressions();
 }
 #endif
+
+const char* QelUiLeakSuppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 CHDrawCtx::CHDrawCtx(HDC dc)
 {

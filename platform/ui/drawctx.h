@@ -103,6 +103,12 @@ SIZE QelMeasureUiText(const WCHAR* text, int font, UINT flags);
 // does, and their static data must not be freed before.
 bool QelUiTextStarted();
 
+// What the sanitizers' leak check should pass over in a program that draws
+// text through this layer (see drawctx.cpp); a program whose sanitizer
+// runtime is its own (a clang build) hands it on from its own
+// __lsan_default_suppressions.
+const char* QelUiLeakSuppressions();
+
 // An off-screen ARGB picture of width x height logical pixels at a scale
 // (device pixels per logical pixel, 1 or more), cleared to transparent.
 class CHImageSurface

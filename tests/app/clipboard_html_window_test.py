@@ -36,9 +36,8 @@ def main():
         env.update({"DISPLAY": display, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1", "GTEST_SHUFFLE": "0"})
         env.pop("QEL_HEADLESS", None)
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "viewer_window.supp")
-        # The caller's settings first: this list, given last, is the one used.
-        env["LSAN_OPTIONS"] = (env["LSAN_OPTIONS"] + ":" if env.get("LSAN_OPTIONS") else "") + (
-            "suppressions=" + suppressions)
+        env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
+                                                                 if env.get("LSAN_OPTIONS") else "")
         run = subprocess.run([args.tests, "--gtest_filter=" + args.test],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=xd.WAIT * 3)
         out = run.stdout.decode(errors="replace")

@@ -353,9 +353,8 @@ def run_on_display(prefix, body):
         env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1" + (":" + env["ASAN_OPTIONS"]
                                                                     if env.get("ASAN_OPTIONS") else "")
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "viewer_window.supp")
-        # The caller's settings first: this list, given last, is the one used.
-        env["LSAN_OPTIONS"] = (env["LSAN_OPTIONS"] + ":" if env.get("LSAN_OPTIONS") else "") + (
-            "suppressions=" + suppressions)
+        env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
+                                                                 if env.get("LSAN_OPTIONS") else "")
         args.env = env
         DISPLAY_ENV.update(env)
         return body(args, tmp)

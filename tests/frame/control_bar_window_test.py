@@ -90,9 +90,8 @@ def main():
         env.update({"DISPLAY": display, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
         env.pop("QEL_HEADLESS", None)
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "viewer_window.supp")
-        # The caller's settings first: this list, given last, is the one used.
-        env["LSAN_OPTIONS"] = (env["LSAN_OPTIONS"] + ":" if env.get("LSAN_OPTIONS") else "") + (
-            "suppressions=" + suppressions)
+        env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
+                                                                 if env.get("LSAN_OPTIONS") else "")
         xd.DISPLAY_ENV.update(env)
         program = Program(args.program, env)
         rects = {}

@@ -290,9 +290,8 @@ def main():
         env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1" + (":" + env["ASAN_OPTIONS"]
                                                                     if env.get("ASAN_OPTIONS") else "")
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "viewer_window.supp")
-        # The caller's settings first: this list, given last, is the one used.
-        env["LSAN_OPTIONS"] = (env["LSAN_OPTIONS"] + ":" if env.get("LSAN_OPTIONS") else "") + (
-            "suppressions=" + os.path.abspath(suppressions))
+        env["LSAN_OPTIONS"] = "suppressions=" + os.path.abspath(suppressions) + (
+            ":" + env["LSAN_OPTIONS"] if env.get("LSAN_OPTIONS") else "")
         shots = os.environ.get("PICKER_SHOTS")
         if shots:
             os.makedirs(shots, exist_ok=True)
