@@ -14,9 +14,15 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace Qel::Gdiplus::Detail {
 
@@ -102,6 +108,91 @@ std::u16string FamilyOf(FcPattern* match)
     return std::u16string();
 }
 
+// TrueType outlines are read by FreeType from the file, a piece at a time
+// into a buffer of its own: light hinting measures a few dozen reference
+// glyphs spread over the whole glyph table, and through a mapping each of
+// them would keep its neighbourhood of pages resident (over 2 MB for a
+// Korean face). HarfBuzz keeps the mapping for the tables it shapes with.
+// Each such face holds its file open, so their number is bounded; past the
+// bound the faces read the mapping as the others do.
+constexpr int kStreamFacesMax = 64;
+std::atomic<int> g_streamFaces{0};
+
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // A count of 0 is a seek: 0 when the position lies inside the file.
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    const int fd = int(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+// FreeType's last call on the stream: the stream made below is given back.
+void CloseFontFile(FT_Stream stream)
+{
+    const std::unique_ptr<FT_StreamRec> owned(stream);
+    close(int(owned->descriptor.value));
+    g_streamFaces.fetch_sub(1, std::memory_order_relaxed);
+}
+
+FT_Face OpenStreamFace(FT_Library lib, const std::string& file, int index)
+{
+    if (g_streamFaces.load(std::memory_order_relaxed) >= kStreamFacesMax) return nullptr;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        close(fd);
+        return nullptr;
+    }
+    auto stream = std::make_unique<FT_StreamRec>();
+    stream->size = static_cast<unsigned long>(st.st_size);
+    stream->descriptor.value = fd;
+    stream->read = &ReadFontFile;
+    stream->close = &CloseFontFile;
+    g_streamFaces.fetch_add(1, std::memory_order_relaxed);
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    // FreeType closes the stream (CloseFontFile) when the face goes, or at
+    // once when the face cannot be opened.
+    args.stream = stream.release();
+    FT_Face ft = nullptr;
+    if (FT_Open_Face(lib, &args, index, &ft) != 0 || !ft) return nullptr;
+    return ft;
+}
+
+// FreeType and HarfBuzz read one mapping of the file: the face keeps the
+// mapping until FreeType lets go of it.
+FT_Face OpenMappedFace(FT_Library lib, hb_blob_t* blob, int index)
+{
+    unsigned length = 0;
+    const char* data = blob ? hb_blob_get_data(blob, &length) : nullptr;
+    FT_Face ft = nullptr;
+    if (!data || length == 0 ||
+        FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data), FT_Long(length), index, &ft) != 0 ||
+        !ft)
+        return nullptr;
+    ft->generic.data = hb_blob_reference(blob);
+    ft->generic.finalizer = [](void* object) {
+        hb_blob_destroy(static_cast<hb_blob_t*>(static_cast<FT_Face>(object)->generic.data));
+    };
+    return ft;
+}
+
+bool HasTable(hb_face_t* face, hb_tag_t tag)
+{
+    hb_blob_t* table = hb_face_reference_table(face, tag);
+    const bool has = hb_blob_get_length(table) > 0;
+    hb_blob_destroy(table);
+    return has;
+}
+
 // Opens a file's face (once) with the synthesised styles.
 FacePtr OpenFace(const std::string& file, int index, bool bold, bool italic, const std::u16string& family)
 {
@@ -110,26 +201,14 @@ FacePtr OpenFace(const std::string& file, int index, bool bold, bool italic, con
     if (auto it = files.find(key); it != files.end()) return it->second;
     FT_Library lib = Library();
     if (!lib) return nullptr;
-    // FreeType and HarfBuzz read one mapping of the file: the face keeps
-    // the mapping until FreeType lets go of it.
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
-    FT_Face ft = nullptr;
-    if (blob) {
-        unsigned length = 0;
-        const char* data = hb_blob_get_data(blob, &length);
-        if (data && length > 0 &&
-            FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data), FT_Long(length), index, &ft) ==
-                0 &&
-            ft) {
-            ft->generic.data = hb_blob_reference(blob);
-            ft->generic.finalizer = [](void* object) {
-                hb_blob_destroy(static_cast<hb_blob_t*>(static_cast<FT_Face>(object)->generic.data));
-            };
-        } else {
-            ft = nullptr;
-        }
-    }
-    if (!ft && (FT_New_Face(lib, file.c_str(), index, &ft) != 0 || !ft)) {
+    hb_face_t* hbFace = blob ? hb_face_create(blob, unsigned(index)) : nullptr;
+    FT_Face ft =
+        hbFace && HasTable(hbFace, HB_TAG('g', 'l', 'y', 'f')) ? OpenStreamFace(lib, file, index) : nullptr;
+    if (!ft) ft = OpenMappedFace(lib, blob, index);
+    if (!ft && FT_New_Face(lib, file.c_str(), index, &ft) != 0) ft = nullptr;
+    if (!ft) {
+        if (hbFace) hb_face_destroy(hbFace);
         hb_blob_destroy(blob);
         return nullptr;
     }
@@ -147,14 +226,13 @@ FacePtr OpenFace(const std::string& file, int index, bool bold, bool italic, con
     }
     face->boldSynthetic = bold;
     face->italicSynthetic = italic;
-    if (blob) {
-        hb_face_t* hbFace = hb_face_create(blob, unsigned(index));
+    if (hbFace) {
         face->hb = hb_font_create(hbFace);
         hb_font_set_scale(face->hb, face->metrics.unitsPerEm, face->metrics.unitsPerEm);
         if (italic) hb_font_set_synthetic_slant(face->hb, 0.2f);
         hb_face_destroy(hbFace);
-        hb_blob_destroy(blob);
     }
+    hb_blob_destroy(blob);
     // cairo closes the FreeType face once it lets go of its font face.
     static cairo_user_data_key_t closeKey;
     face->cairo = cairo_ft_font_face_create_for_ft_face(ft, 0);

@@ -3,6 +3,7 @@
 // and the installed East Asian faces.
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/fontface.h"
+#include "platform/gdiplus/fontsetup.h"
 #include "platform/gdiplus/gdi.h"
 #include "platform/gdiplus/glyphrun.h"
 #include "platform/gdiplus/graphics.h"
@@ -11,10 +12,17 @@
 #include "platform/win/dc.h"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qel::Gdiplus;
@@ -473,6 +481,62 @@ TEST(Faces, SymbolFacesDrawTheCharactersTheirCodesStandFor)
     const Rect ink = c.Ink();
     EXPECT_LT(ink.X, ink.Width);
     EXPECT_GT(ink.Width - ink.X, 10);
+}
+
+// FreeType reads a TrueType face through its file (HarfBuzz keeps the
+// mapping): every byte and every glyph outline it reads is the one the file
+// holds, and the face keeps its file open.
+TEST(Faces, TrueTypeFacesReadTheirFileAsAMappingWouldGiveIt)
+{
+    const Detail::FacePtr face = Detail::MatchFace(u"DejaVu Sans Mono", false, false);
+    ASSERT_TRUE(face);
+    std::ifstream in(face->file, std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::vector<BYTE> whole;
+    ASSERT_TRUE(face->Table(0, whole));
+    ASSERT_EQ(whole.size(), bytes.size());
+    EXPECT_EQ(std::memcmp(whole.data(), bytes.data(), bytes.size()), 0);
+    BYTE tail[8];
+    const size_t glyf = face->TableSize(FT_MAKE_TAG('g', 'l', 'y', 'f'));
+    ASSERT_GT(glyf, sizeof tail);
+    EXPECT_TRUE(face->ReadTable(FT_MAKE_TAG('g', 'l', 'y', 'f'), glyf - sizeof tail, tail, sizeof tail));
+    EXPECT_FALSE(face->ReadTable(FT_MAKE_TAG('g', 'l', 'y', 'f'), glyf - 4, tail, sizeof tail));
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face mapped = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                 FT_Long(bytes.size()), face->index, &mapped),
+              0);
+    ASSERT_EQ(face->ft->num_glyphs, mapped->num_glyphs);
+    int differing = 0;
+    for (FT_Long glyph = 0; glyph < mapped->num_glyphs; ++glyph) {
+        const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+        if (FT_Load_Glyph(face->ft, FT_UInt(glyph), flags) != 0 ||
+            FT_Load_Glyph(mapped, FT_UInt(glyph), flags) != 0)
+            continue;
+        const FT_Outline& a = face->ft->glyph->outline;
+        const FT_Outline& b = mapped->glyph->outline;
+        const bool same = a.n_points == b.n_points && a.n_contours == b.n_contours &&
+                          std::memcmp(a.points, b.points, sizeof(FT_Vector) * size_t(a.n_points)) == 0 &&
+                          face->ft->glyph->advance.x == mapped->glyph->advance.x;
+        differing += same ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    FT_Done_Face(mapped);
+    FT_Done_FreeType(library);
+
+    // One descriptor of the process names the face's file.
+    int open = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[64], target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink(link, target, sizeof target - 1);
+        open += n > 0 && std::string(target, size_t(n)) == face->file ? 1 : 0;
+    }
+    EXPECT_EQ(open, 1);
 }
 
 TEST(Faces, MissingFacesKeepTheWeightAndWidthTheirNamesGive)
