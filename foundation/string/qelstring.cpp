@@ -42,10 +42,16 @@ locale_t unicodeLocale()
     return loc;
 }
 
+// The white space of the UTF-8 locale's character classes: Unicode's white
+// space without the no-break spaces (U+0085, U+00A0, U+2007, U+202F). A set
+// of its own: line breaking asks about every character, and the locale's
+// class tables would be loaded (and their pages kept) for this alone.
 bool isWideSpace(WCHAR c)
 {
-    if (c >= 0xD800 && c <= 0xDFFF) return false;
-    return iswspace_l(static_cast<wint_t>(c), unicodeLocale()) != 0;
+    if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    if (c < 0x1680) return false;
+    return c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x2028 || c == 0x2029 ||
+           c == 0x205F || c == 0x3000;
 }
 
 WCHAR wideLower(WCHAR c)

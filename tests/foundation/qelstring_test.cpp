@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <wctype.h>
 
 namespace {
 std::u16string str(const CQelStringW& s)
@@ -297,4 +298,23 @@ TEST(QelStringA, NarrowRules)
     EXPECT_STREQ(t.GetString(), "pad");
     EXPECT_STREQ((CQelStringA("a") + "b").GetString(), "ab");
     EXPECT_STREQ(CQelStringA("abc").Mid(1, 1).GetString(), "b");
+}
+
+// White space is what the UTF-8 locale's character classes call space, for
+// every character of the basic plane (surrogates never are).
+TEST(QelStringW, WideSpaceIsTheUtf8LocalesSpaceClass)
+{
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    if (!utf8) GTEST_SKIP() << "no C.UTF-8 locale";
+    int differing = 0;
+    for (unsigned c = 0; c <= 0xFFFF; ++c) {
+        const bool space = (c < 0xD800 || c > 0xDFFF) && iswspace_l(wint_t(c), utf8) != 0;
+        differing += QelIsWideSpace(WCHAR(c)) == space ? 0 : 1;
+    }
+    freelocale(utf8);
+    EXPECT_EQ(differing, 0);
+    CQelStringW t(u"\x3000\x2003 a\x00A0\x2028");
+    t.TrimLeft();
+    t.TrimRight();
+    EXPECT_EQ(t.GetLength(), 2); // the no-break space stays
 }
