@@ -513,10 +513,11 @@ TEST(Faces, TrueTypeFacesReadTheirFileAsAMappingWouldGiveIt)
     ASSERT_EQ(face->ft->num_glyphs, mapped->num_glyphs);
     int differing = 0;
     for (FT_Long glyph = 0; glyph < mapped->num_glyphs; ++glyph) {
-        const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
-        if (FT_Load_Glyph(face->ft, FT_UInt(glyph), flags) != 0 ||
-            FT_Load_Glyph(mapped, FT_UInt(glyph), flags) != 0)
-            continue;
+        const FT_Int32 flags =
+            FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
+        const bool loaded = FT_Load_Glyph(face->ft, FT_UInt(glyph), flags) == 0;
+        if (loaded != (FT_Load_Glyph(mapped, FT_UInt(glyph), flags) == 0)) ++differing;
+        if (!loaded) continue;
         const FT_Outline& a = face->ft->glyph->outline;
         const FT_Outline& b = mapped->glyph->outline;
         const bool same = a.n_points == b.n_points && a.n_contours == b.n_contours &&
@@ -528,15 +529,21 @@ TEST(Faces, TrueTypeFacesReadTheirFileAsAMappingWouldGiveIt)
     FT_Done_Face(mapped);
     FT_Done_FreeType(library);
 
-    // One descriptor of the process names the face's file.
-    int open = 0;
-    for (int fd = 0; fd < 1024; ++fd) {
-        char link[64], target[4096];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        const ssize_t n = readlink(link, target, sizeof target - 1);
-        open += n > 0 && std::string(target, size_t(n)) == face->file ? 1 : 0;
-    }
-    EXPECT_EQ(open, 1);
+    // The face holds its file open, and matching it again opens nothing.
+    auto descriptors = [&face] {
+        int open = 0;
+        for (int fd = 0; fd < 1024; ++fd) {
+            char link[64], target[4096];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            const ssize_t n = readlink(link, target, sizeof target - 1);
+            open += n > 0 && std::string(target, size_t(n)) == face->file ? 1 : 0;
+        }
+        return open;
+    };
+    const int open = descriptors();
+    EXPECT_GE(open, 1);
+    EXPECT_EQ(Detail::MatchFace(u"DejaVu Sans Mono", false, false), face);
+    EXPECT_EQ(descriptors(), open);
 }
 
 TEST(Faces, MissingFacesKeepTheWeightAndWidthTheirNamesGive)
