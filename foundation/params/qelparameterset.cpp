@@ -21,8 +21,8 @@ constexpr UINT kBucketCount = 17;
 // items (a text run's font, a paragraph's spacing), so the first block is
 // small and part of the set itself, and each next one as large as all before
 // it, up to the largest.
-constexpr size_t kFirstBlockNodes = 2;
-constexpr size_t kLargestBlockNodes = 16;
+constexpr UINT kFirstBlockNodes = 2;
+constexpr UINT kLargestBlockNodes = 16;
 // Items a set holds in one list before it makes its table of buckets.
 constexpr int kListItems = 8;
 // Largest element count an array may reach, so byte sizes stay in range.
@@ -389,7 +389,15 @@ private:
         ParameterItem item;
     };
     // One allocation of nodes; the set keeps its blocks until it is cleared.
-    using NodeBlock = std::unique_ptr<Node[]>;
+    // A block's first node only links it to the block made before it.
+    static void freeBlocks(Node* block)
+    {
+        while (block) {
+            Node* const before = block[0].next;
+            delete[] block;
+            block = before;
+        }
+    }
 
     ~ParameterSetObject() override
     {
@@ -464,21 +472,16 @@ private:
             m_allocated = kFirstBlockNodes;
         }
         if (!m_free) {
-            const size_t size = std::clamp(m_allocated, kFirstBlockNodes, kLargestBlockNodes);
-            NodeBlock made(new (std::nothrow) Node[size]);
-            if (!made) {
+            const UINT size = std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes);
+            Node* const block = new (std::nothrow) Node[size + 1];
+            if (!block) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
-            Node* block = made.get();
-            try {
-                m_blocks.push_back(std::move(made));
-            } catch (const std::bad_alloc&) {
-                QelSetError(QEL_ERROR_OUTOFMEMORY);
-                return nullptr;
-            }
+            block[0].next = m_blocks;
+            m_blocks = block;
             m_allocated += size;
-            for (size_t i = size; i-- > 0;) {
+            for (UINT i = size; i > 0; --i) {
                 block[i].next = m_free;
                 m_free = &block[i];
             }
@@ -510,7 +513,7 @@ private:
             for (UINT b = 0; b < kBucketCount; ++b)
                 for (Node* node = buckets[b]; node; node = node->next)
                     node->item.Clear();
-        m_blocks.clear();
+        freeBlocks(std::exchange(m_blocks, nullptr));
         m_allocated = 0;
         m_free = nullptr;
         m_count = 0;
@@ -561,10 +564,12 @@ private:
     std::unique_ptr<Node*[]> m_buckets;
     Node* m_list = nullptr; // the nodes while there is no table
     int m_count = 0;
+    UINT m_allocated = 0; // nodes of the set's own and in the blocks
     Node* m_free = nullptr;
+    // The newest block, linked to the ones before (a pointer, not a vector:
+    // most sets are small and many, and each saves the vector's room).
+    Node* m_blocks = nullptr;
     Node m_ownNodes[kFirstBlockNodes] = {};
-    std::vector<NodeBlock> m_blocks;
-    size_t m_allocated = 0; // nodes of the set's own and in the blocks
 };
 
 class ParameterArrayObject final : public CQelRefCounted<IQelParameterArray>
