@@ -388,16 +388,13 @@ private:
         DWORD id;
         ParameterItem item;
     };
-    // One allocation of nodes; the set keeps its blocks until it is cleared.
-    // A block's first node only links it to the block made before it.
-    static void freeBlocks(Node* block)
+    // One allocation of nodes, linked to the block made before it; the set
+    // keeps its blocks until it is cleared.
+    struct NodeBlock
     {
-        while (block) {
-            Node* const before = block[0].next;
-            delete[] block;
-            block = before;
-        }
-    }
+        std::unique_ptr<NodeBlock> before;
+        std::unique_ptr<Node[]> nodes;
+    };
 
     ~ParameterSetObject() override
     {
@@ -473,15 +470,17 @@ private:
         }
         if (!m_free) {
             const UINT size = std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes);
-            Node* const block = new (std::nothrow) Node[size + 1];
-            if (!block) {
+            std::unique_ptr<NodeBlock> made(new (std::nothrow) NodeBlock);
+            if (made) made->nodes.reset(new (std::nothrow) Node[size]);
+            if (!made || !made->nodes) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
-            block[0].next = m_blocks;
-            m_blocks = block;
+            Node* const block = made->nodes.get();
+            made->before = std::move(m_blocks);
+            m_blocks = std::move(made);
             m_allocated += size;
-            for (UINT i = size; i > 0; --i) {
+            for (UINT i = size; i-- > 0;) {
                 block[i].next = m_free;
                 m_free = &block[i];
             }
@@ -513,7 +512,9 @@ private:
             for (UINT b = 0; b < kBucketCount; ++b)
                 for (Node* node = buckets[b]; node; node = node->next)
                     node->item.Clear();
-        freeBlocks(std::exchange(m_blocks, nullptr));
+        // One block after the other, not nested: a large set has many.
+        while (m_blocks)
+            m_blocks = std::move(m_blocks->before);
         m_allocated = 0;
         m_free = nullptr;
         m_count = 0;
@@ -566,9 +567,9 @@ private:
     int m_count = 0;
     UINT m_allocated = 0; // nodes of the set's own and in the blocks
     Node* m_free = nullptr;
-    // The newest block, linked to the ones before (a pointer, not a vector:
-    // most sets are small and many, and each saves the vector's room).
-    Node* m_blocks = nullptr;
+    // The newest block, linked to the ones before (one pointer, not a
+    // vector: most sets are small and many, and each saves the vector's room).
+    std::unique_ptr<NodeBlock> m_blocks;
     Node m_ownNodes[kFirstBlockNodes] = {};
 };
 
