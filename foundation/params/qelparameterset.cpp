@@ -21,8 +21,8 @@ constexpr UINT kBucketCount = 17;
 // items (a text run's font, a paragraph's spacing), so the first block is
 // small and part of the set itself, and each next one as large as all before
 // it, up to the largest.
-constexpr size_t kFirstBlockNodes = 2;
-constexpr size_t kLargestBlockNodes = 16;
+constexpr UINT kFirstBlockNodes = 2;
+constexpr UINT kLargestBlockNodes = 16;
 // Items a set holds in one list before it makes its table of buckets.
 constexpr int kListItems = 8;
 // Largest element count an array may reach, so byte sizes stay in range.
@@ -388,8 +388,13 @@ private:
         DWORD id;
         ParameterItem item;
     };
-    // One allocation of nodes; the set keeps its blocks until it is cleared.
-    using NodeBlock = std::unique_ptr<Node[]>;
+    // One allocation of nodes, linked to the block made before it; the set
+    // keeps its blocks until it is cleared.
+    struct NodeBlock
+    {
+        std::unique_ptr<NodeBlock> before;
+        std::unique_ptr<Node[]> nodes;
+    };
 
     ~ParameterSetObject() override
     {
@@ -464,21 +469,18 @@ private:
             m_allocated = kFirstBlockNodes;
         }
         if (!m_free) {
-            const size_t size = std::clamp(m_allocated, kFirstBlockNodes, kLargestBlockNodes);
-            NodeBlock made(new (std::nothrow) Node[size]);
-            if (!made) {
+            const UINT size = std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes);
+            std::unique_ptr<NodeBlock> made(new (std::nothrow) NodeBlock);
+            if (made) made->nodes.reset(new (std::nothrow) Node[size]);
+            if (!made || !made->nodes) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
-            Node* block = made.get();
-            try {
-                m_blocks.push_back(std::move(made));
-            } catch (const std::bad_alloc&) {
-                QelSetError(QEL_ERROR_OUTOFMEMORY);
-                return nullptr;
-            }
+            Node* const block = made->nodes.get();
+            made->before = std::move(m_blocks);
+            m_blocks = std::move(made);
             m_allocated += size;
-            for (size_t i = size; i-- > 0;) {
+            for (UINT i = size; i-- > 0;) {
                 block[i].next = m_free;
                 m_free = &block[i];
             }
@@ -510,7 +512,9 @@ private:
             for (UINT b = 0; b < kBucketCount; ++b)
                 for (Node* node = buckets[b]; node; node = node->next)
                     node->item.Clear();
-        m_blocks.clear();
+        // One block after the other, not nested: a large set has many.
+        while (m_blocks)
+            m_blocks = std::move(m_blocks->before);
         m_allocated = 0;
         m_free = nullptr;
         m_count = 0;
@@ -561,10 +565,12 @@ private:
     std::unique_ptr<Node*[]> m_buckets;
     Node* m_list = nullptr; // the nodes while there is no table
     int m_count = 0;
+    UINT m_allocated = 0; // nodes of the set's own and in the blocks
     Node* m_free = nullptr;
+    // The newest block, linked to the ones before (one pointer, not a
+    // vector: most sets are small and many, and each saves the vector's room).
+    std::unique_ptr<NodeBlock> m_blocks;
     Node m_ownNodes[kFirstBlockNodes] = {};
-    std::vector<NodeBlock> m_blocks;
-    size_t m_allocated = 0; // nodes of the set's own and in the blocks
 };
 
 class ParameterArrayObject final : public CQelRefCounted<IQelParameterArray>

@@ -254,11 +254,13 @@ void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagrap
     source->properties = KeptRecord(read.GetProperties());
     source->runs = std::move(runs);
     source->text = ParagraphText(document, paragraph);
+    // The record is the paragraph's own data, which the paragraph copies
+    // before it changes it.
     const ZorParagraphSource* previous = before ? before->source.get() : nullptr;
-    if (previous && previous->data && SameParaData(*previous->data, paragraph.GetParaData()))
-        source->data = previous->data;
-    else
-        source->data = std::make_shared<const CZorTextParaData>(paragraph.GetParaData());
+    if (previous && previous->data && previous->data == before->SharedParaData() &&
+        SameParaData(*previous->data, paragraph.GetParaData()))
+        paragraph.ShareParaData(*before);
+    source->data = paragraph.SharedParaData();
     source->mark = paragraph.Mark().GetRunFormat();
     source->tabs = BodyTabStopsOf(document);
     paragraph.source = std::move(source);

@@ -238,7 +238,10 @@ CZorTextParagraph* CZorTextDocument::SplitParagraph(int index, int offset, CZorT
     // The new mark stands at the offset: ranges from there on move with their
     // characters, a range around the offset takes the mark in.
     if (!keepRangeData) m_body->rangeDatas.ShiftAll(offset, 1);
-    if (q->ParaData().Bullet().Set().Get())
+    // (Asked first, so that data the new paragraph shares is copied only
+    // when it changes.)
+    if (const CQelParameterSet& bullet = q->GetParaData().Bullet().Set();
+        bullet.Get() && bullet->HasItem(ZorBulletKey::NumberStart))
         q->ParaData().Bullet().Set()->RemoveItem(ZorBulletKey::NumberStart);
     q->ResetResolved();
     return q;

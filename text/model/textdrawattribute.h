@@ -28,7 +28,7 @@ public:
     };
 
     CZorTextDrawAttribute();
-    // Copies every field but the second colour and the second font.
+    // Copies every field.
     CZorTextDrawAttribute(const CZorTextDrawAttribute& other);
     // Takes only the fields Swap exchanges.
     CZorTextDrawAttribute& operator=(const CZorTextDrawAttribute& other);
@@ -54,7 +54,6 @@ public:
     LONG zoomY = 100;
     LONG reserved = 0;
     CZorTextFont overrideFont;
-    CZorTextFont secondFont;
     LONG forcedBrush = 0;
     LONG useOverrideFont = 0;
     float offsetX = 0, offsetY = 0;           // relative to the layout rectangle or frame
@@ -70,7 +69,6 @@ public:
 
 private:
     std::unique_ptr<Qel::Shape::Color> m_color;
-    std::unique_ptr<Qel::Shape::Color> m_secondColor;
     std::unique_ptr<Qel::Shape::Color> m_forcedColor;
 };
 

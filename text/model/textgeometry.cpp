@@ -175,10 +175,11 @@ int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey,
     FaceNameTable& table = TextGeometryTableOf(*text);
     CZorTextDocument& document = *text->GetDocument();
     for (int i = 0; i < document.ParagraphCount(); ++i) {
-        CZorTextParaData& data = document.ParagraphAt(i)->ParaData();
+        CZorTextParagraph& paragraph = *document.ParagraphAt(i);
+        paragraph.SetResolved(false);
         WORD face = 0, moved = 0;
-        if (data.GetBulletFont(face) && RemapFaceIndex(table, face, oldKey, newKey, moved))
-            data.Bullet().SetFont(moved);
+        if (paragraph.GetParaData().GetBulletFont(face) && RemapFaceIndex(table, face, oldKey, newKey, moved))
+            paragraph.ParaData().Bullet().SetFont(moved);
     }
     CZorTextString& string = *text->GetString();
     for (auto it = string.Begin(); it != string.End(); ++it) {

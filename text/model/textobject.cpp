@@ -387,7 +387,7 @@ void CZorTextObject::ReleaseLayout()
     // data stays unresolved until the next layout resolves it again.
     m_document->ReleaseOverride();
     for (int i = 0; i < m_document->ParagraphCount(); ++i)
-        m_document->ParagraphAt(i)->ResolvedData() = CZorTextParaData();
+        m_document->ParagraphAt(i)->ReleaseResolvedData();
     m_layoutDirty = 1;
 }
 

@@ -2,14 +2,52 @@
 
 #include <algorithm>
 
+namespace {
+
+// The resolved data of a paragraph that holds none: empty, never written.
+const CZorTextParaData& NoResolvedData()
+{
+    static const CZorTextParaData empty;
+    return empty;
+}
+
+// The own data of a paragraph that was given none. Paragraphs share it (and
+// copies of a paragraph share their data) until one of them changes its
+// data, which then becomes its own.
+const std::shared_ptr<CZorTextParaData>& NoParaData()
+{
+    static const std::shared_ptr<CZorTextParaData> empty = std::make_shared<CZorTextParaData>();
+    return empty;
+}
+
+} // namespace
+
 struct CZorTextParagraph::Body
 {
-    CZorTextParaData data;
+    Body() = default;
+    Body(const Body& other)
+        : data(other.data), string(other.string), mark(other.mark), start(other.start), length(other.length),
+          resolved(other.resolved ? std::make_unique<CZorTextParaData>(*other.resolved) : nullptr),
+          isResolved(other.isResolved)
+    {}
+    Body& operator=(const Body&) = delete;
+
+    CZorTextParaData& OwnData()
+    {
+        if (data.use_count() > 1) data = std::make_shared<CZorTextParaData>(*data);
+        return *data;
+    }
+
+    // Shared with copies of the paragraph and with what it was read from;
+    // changed only while the paragraph alone holds it (OwnData).
+    std::shared_ptr<CZorTextParaData> data = NoParaData();
     CZorTextString* string = nullptr;
     CZorTextChar mark;
     DWORD start = 0;
     DWORD length = 0;
-    CZorTextParaData resolved;
+    // Made when a layout first resolves the paragraph, and let go with the
+    // layout: a paragraph that is not laid out holds no resolved sets.
+    std::unique_ptr<CZorTextParaData> resolved;
     int isResolved = 0;
 };
 
@@ -68,25 +106,40 @@ void CZorTextParagraph::SetLength(DWORD length)
 }
 const CZorTextParaData& CZorTextParagraph::GetParaData() const
 {
-    return m_body->data;
+    return *m_body->data;
 }
 CZorTextParaData& CZorTextParagraph::ParaData()
 {
     m_body->isResolved = 0;
-    return m_body->data;
+    return m_body->OwnData();
 }
 void CZorTextParagraph::SetParaData(const CZorTextParaData& data)
 {
-    m_body->data = data;
+    m_body->data = std::make_shared<CZorTextParaData>(data);
+    m_body->isResolved = 0;
+}
+std::shared_ptr<const CZorTextParaData> CZorTextParagraph::SharedParaData() const
+{
+    return m_body->data;
+}
+void CZorTextParagraph::ShareParaData(const CZorTextParagraph& other)
+{
+    if (m_body->data == other.m_body->data) return;
+    m_body->data = other.m_body->data;
     m_body->isResolved = 0;
 }
 const CZorTextParaData& CZorTextParagraph::GetResolvedData() const
 {
-    return m_body->resolved;
+    return m_body->resolved ? *m_body->resolved : NoResolvedData();
 }
 CZorTextParaData& CZorTextParagraph::ResolvedData()
 {
-    return m_body->resolved;
+    if (!m_body->resolved) m_body->resolved = std::make_unique<CZorTextParaData>();
+    return *m_body->resolved;
+}
+void CZorTextParagraph::ReleaseResolvedData()
+{
+    m_body->resolved.reset();
 }
 bool CZorTextParagraph::IsResolved() const
 {
@@ -107,7 +160,7 @@ const CZorTextChar& CZorTextParagraph::Mark() const
 
 SHORT CZorTextParagraph::GetLevel() const
 {
-    return m_body->data.GetLevel();
+    return m_body->data->GetLevel();
 }
 
 CZorTextString::Iterator CZorTextParagraph::Begin(bool* nonEmpty) const
@@ -139,10 +192,12 @@ bool CZorTextParagraph::Contains(DWORD position) const
 void CZorTextParagraph::ResetResolved()
 {
     m_body->isResolved = 0;
-    if (m_body->resolved.Bullet().Set().Get())
-        m_body->resolved.Bullet().Set()->RemoveItem(ZorBulletKey::Code);
-    m_body->resolved.Bullet().picture.reset();
-    m_body->data.Bullet().picture.reset();
+    if (CZorTextParaData* resolved = m_body->resolved.get()) {
+        if (resolved->Bullet().Set().Get()) resolved->Bullet().Set()->RemoveItem(ZorBulletKey::Code);
+        resolved->Bullet().picture.reset();
+    }
+    // The cached picture only: shared data keeps its values.
+    if (m_body->data->Bullet().picture) m_body->data->Bullet().picture.reset();
 }
 
 void CZorTextParagraph::InsertMark()
@@ -175,7 +230,7 @@ void CZorTextParagraph::SyncMarkFormat()
 int CZorTextParagraph::Save(CQelParameterSet& holder)
 {
     if (!PrepareTextSet(holder, ZorTextClass::Paragraph)) return 0;
-    SaveTextMember(holder, ZorParagraphKey::Data, ZorTextClass::ParaData, m_body->data);
+    SaveTextMember(holder, ZorParagraphKey::Data, ZorTextClass::ParaData, *m_body->data);
     SaveTextMember(holder, ZorParagraphKey::Mark, ZorTextClass::Char, m_body->mark);
     ParamSetInt(holder, ZorParagraphKey::Start, LONG(m_body->start), PARAM_ULONG);
     ParamSetInt(holder, ZorParagraphKey::Length, LONG(m_body->length), PARAM_ULONG);
@@ -185,7 +240,7 @@ int CZorTextParagraph::Save(CQelParameterSet& holder)
 int CZorTextParagraph::Load(const CQelParameterSet& holder)
 {
     if (!holder.Get()) return 0;
-    LoadTextMember(holder, ZorParagraphKey::Data, m_body->data);
+    LoadTextMember(holder, ZorParagraphKey::Data, m_body->OwnData());
     LoadTextMember(holder, ZorParagraphKey::Mark, m_body->mark);
     if (holder->HasItem(ZorParagraphKey::Start))
         m_body->start = DWORD(ParamGetInt(holder, ZorParagraphKey::Start));

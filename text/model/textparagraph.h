@@ -75,8 +75,17 @@ public:
     CZorTextParaData& ParaData();
     // A copy of the data becomes the own data; resolved := 0.
     void SetParaData(const CZorTextParaData& data);
+    // The own data as it stands, for a record of it that stays unchanged
+    // (the paragraph's later changes go to a copy of its own).
+    std::shared_ptr<const CZorTextParaData> SharedParaData() const;
+    // The other paragraph's data becomes this one's too, shared until either
+    // changes it; resolved := 0 unless it was shared already.
+    void ShareParaData(const CZorTextParagraph& other);
+    // Empty data while the paragraph holds none; ResolvedData makes it.
     const CZorTextParaData& GetResolvedData() const;
     CZorTextParaData& ResolvedData();
+    // The resolved data goes (it reads as empty data until it is made again).
+    void ReleaseResolvedData();
     bool IsResolved() const;
     void SetResolved(bool resolved);
     CZorTextChar& Mark();

@@ -368,7 +368,8 @@ void CZorTextDocumentSite::EraseParagraphSite(int index)
 
 void CZorTextDocumentSite::EraseAllParagraphSites()
 {
-    m_sites.clear();
+    // The room goes too: a text whose layout is let go holds no sites.
+    std::vector<CZorTextParagraphSite>().swap(m_sites);
 }
 
 void CZorTextDocumentSite::MarkParagraphSiteDirty(int index)

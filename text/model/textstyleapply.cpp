@@ -203,9 +203,11 @@ void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key)
         // Bullet faces are face sets of the same table.
         if (CZorTextDocument* document = text.GetDocument())
             for (int i = 0; i < document->ParagraphCount(); ++i) {
-                CZorTextParaData& data = document->ParagraphAt(i)->ParaData();
+                CZorTextParagraph& paragraph = *document->ParagraphAt(i);
+                paragraph.SetResolved(false);
                 WORD face = 0, to = 0;
-                if (data.GetBulletFont(face) && move(face, to) && to != face) data.Bullet().SetFont(to);
+                if (paragraph.GetParaData().GetBulletFont(face) && move(face, to) && to != face)
+                    paragraph.ParaData().Bullet().SetFont(to);
             }
         for (int position = 0; position < string->Length(); ++position) {
             CZorTextChar& ch = string->At(position);

@@ -305,10 +305,15 @@ TEST_F(DocTextConvert, ParagraphsReferToTheRecordsTheyWereReadFrom)
     }
     EXPECT_EQ(document->ParagraphAt(0)->source->data, document->ParagraphAt(1)->source->data);
     EXPECT_NE(document->ParagraphAt(1)->source->data, document->ParagraphAt(2)->source->data);
+    // The paragraphs hold that copy as their own data until they change it.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(document->ParagraphAt(i)->SharedParaData(), document->ParagraphAt(i)->source->data) << i;
 
     // The body read goes; the second paragraph is centred.
     in.clear();
     document->ParagraphAt(1)->ParaData().SetAlignment(ZorAlignCentre);
+    EXPECT_NE(document->ParagraphAt(1)->SharedParaData(), document->ParagraphAt(1)->source->data);
+    EXPECT_EQ(document->ParagraphAt(0)->GetParaData().GetAlignment(), ZorAlignLeft);
     SharePtr<CZorDocTextBodyProperties> body;
     DocParagraphList out;
     ExportDocTextBody(text.get(), body, out);

@@ -129,4 +129,75 @@ TEST(TextParagraph, SavesItsDataMarkAndRange)
     EXPECT_EQ(loaded.Load(CQelParameterSet()), 0);
 }
 
+// Copies of a paragraph, and paragraphs given no data, share their data until
+// one of them changes it: a change reaches that paragraph only, and a record
+// taken of the data keeps the values it had.
+TEST(TextParagraph, SharedDataChangesOnlyTheParagraphThatChangesIt)
+{
+    CZorTextString string;
+    CZorTextParagraph first(&string);
+    CZorTextParagraph untouched(&string);
+    first.ParaData().SetAlignment(ZorAlignRight);
+    EXPECT_EQ(first.GetParaData().GetAlignment(), ZorAlignRight);
+    EXPECT_EQ(untouched.GetParaData().GetAlignment(), ZorAlignLeft);
+    EXPECT_EQ(CZorTextParagraph(&string).GetParaData().GetAlignment(), ZorAlignLeft);
+
+    const std::shared_ptr<const CZorTextParaData> record = first.SharedParaData();
+    CZorTextParagraph copy(first);
+    CZorTextParagraph assigned(&string);
+    assigned = first;
+    CZorTextParagraph sharing(&string);
+    sharing.ShareParaData(first);
+    copy.ParaData().SetAlignment(ZorAlignCentre);
+    assigned.ParaData().SetLevel(3);
+    sharing.ParaData().SetBulletKind(ZorBulletCharacter);
+    first.ParaData().SetAlignment(ZorAlignJustify);
+
+    EXPECT_EQ(record->GetAlignment(), ZorAlignRight);
+    EXPECT_EQ(first.GetParaData().GetAlignment(), ZorAlignJustify);
+    EXPECT_EQ(copy.GetParaData().GetAlignment(), ZorAlignCentre);
+    EXPECT_EQ(assigned.GetParaData().GetAlignment(), ZorAlignRight);
+    EXPECT_EQ(assigned.GetParaData().GetLevel(), 3);
+    EXPECT_EQ(first.GetLevel(), 0);
+    EXPECT_TRUE(sharing.GetParaData().HasBullet());
+    EXPECT_FALSE(first.GetParaData().HasBullet());
+    EXPECT_FALSE(copy.GetParaData().HasBullet());
+
+    // Loading gives the paragraph data of its own too.
+    CQelParameterSet set;
+    ASSERT_EQ(first.Save(set), 1);
+    CZorTextParagraph loaded(&string);
+    ASSERT_EQ(loaded.Load(set), 1);
+    EXPECT_EQ(loaded.GetParaData().GetAlignment(), ZorAlignJustify);
+    EXPECT_EQ(untouched.GetParaData().GetAlignment(), ZorAlignLeft);
+    EXPECT_EQ(CZorTextParagraph(&string).GetParaData().GetAlignment(), ZorAlignLeft);
+}
+
+// Resolved data is made when a layout asks for it and read as empty data
+// once it is let go; copies take their own.
+TEST(TextParagraph, ResolvedDataIsMadeOnDemandAndLetGo)
+{
+    CZorTextString string;
+    CZorTextParagraph paragraph(&string);
+    EXPECT_EQ(paragraph.GetResolvedData().GetAlignment(), ZorAlignLeft);
+    paragraph.ResolvedData().SetAlignment(ZorAlignRight);
+    paragraph.ResolvedData().SetSpaceBefore(6, false);
+    paragraph.SetResolved(true);
+    EXPECT_EQ(paragraph.GetResolvedData().GetAlignment(), ZorAlignRight);
+
+    CZorTextParagraph copy(paragraph);
+    EXPECT_TRUE(copy.IsResolved());
+    EXPECT_EQ(copy.GetResolvedData().GetSpaceBefore(), 6);
+    copy.ResolvedData().SetAlignment(ZorAlignCentre);
+    EXPECT_EQ(paragraph.GetResolvedData().GetAlignment(), ZorAlignRight);
+
+    paragraph.ReleaseResolvedData();
+    EXPECT_EQ(paragraph.GetResolvedData().GetAlignment(), ZorAlignLeft);
+    EXPECT_EQ(paragraph.GetResolvedData().GetSpaceBefore(), 0);
+    EXPECT_EQ(copy.GetResolvedData().GetAlignment(), ZorAlignCentre);
+    paragraph.ResetResolved(); // without resolved data of its own
+    EXPECT_FALSE(paragraph.IsResolved());
+    EXPECT_EQ(CZorTextParagraph(&string).GetResolvedData().GetAlignment(), ZorAlignLeft);
+}
+
 } // namespace
