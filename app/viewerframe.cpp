@@ -56,6 +56,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <glib.h>
+#include <new>
+#include <stdexcept>
 
 namespace ZorViewerFrameImpl {
 
@@ -1007,7 +1009,14 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
             [](gpointer self) -> gboolean {
                 auto* frame = static_cast<CZorViewerFrame*>(self);
                 frame->m_slideListIdle = 0;
-                frame->UpdateWaitingSlideList();
+                // Outside the message loop's guard: what it throws ends here.
+                try {
+                    frame->UpdateWaitingSlideList();
+                } catch (const std::bad_alloc&) {
+                    QelLogWarning("the slide list could not be made: out of memory");
+                } catch (const std::logic_error& e) {
+                    QelLogWarning(std::string("the slide list could not be made: ") + e.what());
+                }
                 return G_SOURCE_REMOVE;
             },
             this);

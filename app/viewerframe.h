@@ -254,7 +254,7 @@ private:
     // The slide list of a document just shown, made when it waits: it reads
     // every slide for its title, which the first slide on screen does not
     // wait for. It is made when the loop idles after that slide is painted,
-    // or before any message reaches the window, whichever comes first.
+    // or before a key or mouse message reaches the window if one comes first.
     void UpdateWaitingSlideList();
     // The Window menu follows the program's windows and their captions.
     void UpdateWindowListMenu();
