@@ -5,8 +5,10 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "platform/base/log.h"
+#include "platform/gdiplus/image.h"
 #include "shape/core/emu.h"
 #include "shape/core/flag.h"
+#include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/surface.h"
 
 #include <algorithm>
@@ -24,23 +26,11 @@ void ZorSlidePictureFree::operator()(_cairo_surface* surface) const
 
 namespace ZorSlidePicturesImpl {
 
-// The picture's straight ARGB words into a premultiplied surface, cut to
+// The picture's straight ARGB words into a new premultiplied surface, cut to
 // width x height of its top-left corner.
-ZorSlideSurface SurfaceOfWords(const DWORD* words, int stride, int width, int height, ZorSlideSurface reuse)
+ZorSlideSurface SurfaceOfWords(const DWORD* words, int stride, int width, int height)
 {
-    ZorSlideSurface surface;
-    // A surface of the same size that only the caller holds is written over
-    // whole.
-    if (reuse && cairo_surface_get_reference_count(reuse.get()) == 1 &&
-        cairo_surface_status(reuse.get()) == CAIRO_STATUS_SUCCESS &&
-        cairo_image_surface_get_format(reuse.get()) == CAIRO_FORMAT_ARGB32 &&
-        cairo_image_surface_get_width(reuse.get()) == width &&
-        cairo_image_surface_get_height(reuse.get()) == height) {
-        surface = std::move(reuse);
-        cairo_surface_flush(surface.get());
-    } else {
-        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    }
+    ZorSlideSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int rowBytes = cairo_image_surface_get_stride(surface.get());
@@ -63,10 +53,40 @@ ZorSlideSurface SurfaceOfWords(const DWORD* words, int stride, int width, int he
     return surface;
 }
 
+// The drawn page's own pixels when they can be shared: the surface of its
+// bitmap (premultiplied ARGB32), not a copy.
+ZorSlideSurface SharedPixels(const Qel::Shape::Render::Image& picture)
+{
+    using Qel::Shape::Render::GdiplusImpl::ImageImpl;
+    const auto* impl = dynamic_cast<const ImageImpl*>(picture.GetImpl());
+    auto* bitmap = impl ? dynamic_cast<Qel::Gdiplus::Bitmap*>(impl->GetImage()) : nullptr;
+    return ZorSlideSurface(bitmap ? Qel::Gdiplus::ShareBitmapPixels(*bitmap) : nullptr);
+}
+
+// The top-left width x height of an ARGB32 image surface as an image surface
+// of that size over the same memory, which it keeps alive; the surface
+// itself when it has that size. Null when cairo cannot make it.
+ZorSlideSurface TopLeftOf(ZorSlideSurface whole, int width, int height)
+{
+    cairo_surface_t* surface = whole.get();
+    if (cairo_image_surface_get_width(surface) == width && cairo_image_surface_get_height(surface) == height)
+        return whole;
+    ZorSlideSurface part(cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
+                                                             CAIRO_FORMAT_ARGB32, width, height,
+                                                             cairo_image_surface_get_stride(surface)));
+    static cairo_user_data_key_t s_owner;
+    const auto release = [](void* owner) { cairo_surface_destroy(static_cast<cairo_surface_t*>(owner)); };
+    if (cairo_surface_status(part.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(part.get(), &s_owner, surface, release) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    static_cast<void>(whole.release()); // the part's user data holds it now
+    return part;
+}
+
 } // namespace ZorSlidePicturesImpl
 
 ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, int width, int height,
-                                       int zoom, ZorSlideSurface reuse)
+                                       int zoom)
 {
     ZorSlidePicture made;
     made.slide = slideIndex;
@@ -101,19 +121,29 @@ ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, i
     const SlidePicture picture =
         RenderSlideToImage(Qel::Shape::SizeF{cx, cy}, *page, scale, Qel::Type::Flag());
     if (!picture.Get()) return made;
-    Qel::Shape::Render::Pixels pixels(picture);
-    const int w = int(pixels.GetWidth());
-    const int h = int(pixels.GetHeight());
-    const DWORD* bits = pixels.GetBits();
-    if (!bits || w <= 0 || h <= 0) return made;
     // The page fills the picture but for its last column and row, which the
     // picture adds for rounding: they are left out, or they would stand as a
     // line of the window's colour along the slide's right and bottom edges.
     // A zoomed slide keeps all of its picture (the scroll bars show the
     // rest); a fitted one is cut to the area.
-    made.width = zoom > 0 ? std::max(w - 1, 1) : std::min(std::max(w - 1, 1), width);
-    made.height = zoom > 0 ? std::max(h - 1, 1) : std::min(std::max(h - 1, 1), height);
-    made.surface = ZorSlidePicturesImpl::SurfaceOfWords(bits, w, made.width, made.height, std::move(reuse));
+    const auto cut = [&made, zoom, width, height](int w, int h) {
+        made.width = zoom > 0 ? std::max(w - 1, 1) : std::min(std::max(w - 1, 1), width);
+        made.height = zoom > 0 ? std::max(h - 1, 1) : std::min(std::max(h - 1, 1), height);
+    };
+    // The page's bitmap is shown as it is: no copy of its pixels is made.
+    if (ZorSlideSurface whole = ZorSlidePicturesImpl::SharedPixels(*picture)) {
+        cut(cairo_image_surface_get_width(whole.get()), cairo_image_surface_get_height(whole.get()));
+        made.surface = ZorSlidePicturesImpl::TopLeftOf(std::move(whole), made.width, made.height);
+    }
+    if (!made.surface) {
+        Qel::Shape::Render::Pixels pixels(picture);
+        const int w = int(pixels.GetWidth());
+        const int h = int(pixels.GetHeight());
+        const DWORD* bits = pixels.GetBits();
+        if (!bits || w <= 0 || h <= 0) return made;
+        cut(w, h);
+        made.surface = ZorSlidePicturesImpl::SurfaceOfWords(bits, w, made.width, made.height);
+    }
     if (!made.surface) made.width = made.height = 0;
     return made;
 }
@@ -134,7 +164,6 @@ void CZorSlidePictures::Drop()
 {
     StopIdle();
     m_pictures.clear();
-    m_spare.reset();
     m_document = nullptr;
     m_width = m_height = m_zoom = 0;
 }
@@ -168,12 +197,7 @@ void CZorSlidePictures::DrawAhead(int slide)
 {
     if (!m_document) return;
     // Only the slide and its neighbours are kept.
-    // The surface of one that goes is kept to draw the next one into.
-    std::erase_if(m_pictures, [this, slide](ZorSlidePicture& p) {
-        if (std::abs(p.slide - slide) <= 1) return false;
-        if (p.surface) m_spare = std::move(p.surface);
-        return true;
-    });
+    std::erase_if(m_pictures, [slide](const ZorSlidePicture& p) { return std::abs(p.slide - slide) > 1; });
     m_waiting.clear();
     const int count = int(m_document->GetSlideCount());
     for (const int next : {slide + 1, slide - 1})
@@ -198,8 +222,7 @@ bool CZorSlidePictures::DrawNextWaiting()
     const int slide = m_waiting.front();
     m_waiting.erase(m_waiting.begin());
     try {
-        m_pictures.push_back(
-            DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom, std::move(m_spare)));
+        m_pictures.push_back(DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom));
     } catch (const std::bad_alloc&) {
         // Too large to keep now: the slide is drawn when it is shown.
         QelLogWarning("a slide could not be drawn ahead: out of memory");

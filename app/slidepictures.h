@@ -32,11 +32,9 @@ struct ZorSlidePicture
 
 // Draws one slide of the document (its first master when it has no slides)
 // fitted into width x height, or at zoom percent when zoom > 0; an empty
-// picture (null surface) when there is nothing to draw.
-// A `reuse` surface of the picture's size that nobody else holds is drawn
-// over instead of a new one (its memory is neither freed nor mapped again).
-ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slide, int width, int height, int zoom,
-                                       ZorSlideSurface reuse = nullptr);
+// picture (null surface) when there is nothing to draw. The surface is the
+// drawn page's own memory, not a copy of it.
+ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slide, int width, int height, int zoom);
 
 class CZorSlidePictures
 {
@@ -71,9 +69,6 @@ private:
     int m_height = 0;
     int m_zoom = 0;
     std::vector<ZorSlidePicture> m_pictures;
-    // The surface of the picture that fell out of the kept ones last, drawn
-    // over by the next slide drawn ahead.
-    ZorSlideSurface m_spare;
     std::vector<int> m_waiting;
     unsigned m_idle = 0;
 };

@@ -7,8 +7,10 @@
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/text.h"
 #include "platform/ui/ui.h"
+#include "platform/win/dc.h"
 #include "platform/win/window.h"
 
+#include <cairo.h>
 #include <cstring>
 #include <memory>
 
@@ -52,32 +54,45 @@ void CZorSplashWnd::SetDialogQuery(DialogQuery query)
     ZorSplashImpl::g_dialogQuery = query ? query : &QelIsDialogShown;
 }
 
+void CZorSplashWnd::SurfaceFree::operator()(_cairo_surface* surface) const
+{
+    cairo_surface_destroy(surface);
+}
+
 bool CZorSplashWnd::LoadPicture()
 {
-    if (m_pictureTried) return !m_pixels.empty();
+    if (m_pictureTried) return m_picture != nullptr;
     m_pictureTried = true;
     const std::string path = QelUtf16ToUtf8(QelPathToAbsolute(m_picturePath));
     if (path.empty()) return false;
     std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
     auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(image.get());
     if (!bitmap || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) return false;
-    // The picture's rows are read straight into the window's pixels.
-    const int width = int(bitmap->GetWidth()), height = int(bitmap->GetHeight());
-    std::vector<DWORD> pixels(size_t(width) * size_t(height));
+    m_width = int(bitmap->GetWidth());
+    m_height = int(bitmap->GetHeight());
+    // The window paints the decoded pixels themselves, not a copy.
+    m_surface.reset(Qel::Gdiplus::ShareBitmapPixels(*bitmap));
+    m_picture = std::move(image);
+    return true;
+}
+
+std::vector<DWORD> CZorSplashWnd::PicturePixels() const
+{
+    auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(m_picture.get());
+    if (!bitmap) return {};
+    // The picture's rows are read straight into the vector.
+    std::vector<DWORD> pixels(size_t(m_width) * size_t(m_height));
     Qel::Gdiplus::BitmapData data;
-    data.Width = UINT(width);
-    data.Height = UINT(height);
-    data.Stride = width * 4;
+    data.Width = UINT(m_width);
+    data.Height = UINT(m_height);
+    data.Stride = m_width * 4;
     data.Format = Qel::Gdiplus::PixelFormat32bppARGB;
     data.Scan0 = pixels.data();
     if (bitmap->LockBits(nullptr, Qel::Gdiplus::ImageLockModeRead | Qel::Gdiplus::ImageLockModeUserInputBuf,
                          Qel::Gdiplus::PixelFormat32bppARGB, &data) != Qel::Gdiplus::Status::Ok)
-        return false;
+        return {};
     bitmap->UnlockBits(&data);
-    m_pixels = std::move(pixels);
-    m_width = width;
-    m_height = height;
-    return true;
+    return pixels;
 }
 
 bool CZorSplashWnd::Show()
@@ -128,11 +143,12 @@ void CZorSplashWnd::CheckForDialogs()
 std::vector<DWORD> CZorSplashWnd::ComposePixels() const
 {
     using namespace Qel::Gdiplus;
-    if (m_status.empty() || m_pixels.empty()) return m_pixels;
+    const std::vector<DWORD> picture = PicturePixels();
+    if (m_status.empty() || picture.empty()) return picture;
     Bitmap canvas(m_width, m_height, m_width * 4, PixelFormat32bppARGB,
-                  reinterpret_cast<const BYTE*>(m_pixels.data()));
+                  reinterpret_cast<const BYTE*>(picture.data()));
     std::unique_ptr<Graphics> graphics(Graphics::FromImage(&canvas));
-    if (!graphics) return m_pixels;
+    if (!graphics) return picture;
     // The status font's face, or the desktop's sans-serif face without it.
     FontFamily family(ZorSplashImpl::kStatusFace);
     if (!family.IsAvailable()) family = FontFamily::GenericSansSerif();
@@ -145,8 +161,8 @@ std::vector<DWORD> CZorSplashWnd::ComposePixels() const
     graphics.reset();
     BitmapData data;
     if (canvas.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data) != Status::Ok)
-        return m_pixels;
-    std::vector<DWORD> out(m_pixels.size());
+        return picture;
+    std::vector<DWORD> out(picture.size());
     for (int row = 0; row < m_height && row < int(data.Height); ++row) {
         const auto* in = static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(row) * data.Stride;
         std::memcpy(out.data() + size_t(row) * size_t(m_width), in, size_t(m_width) * 4);
@@ -159,13 +175,17 @@ void CZorSplashWnd::Paint()
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
-    if (dc && !m_pixels.empty()) {
-        // Without a status text the picture is painted as it is, not copied.
-        if (m_status.empty()) {
-            QelPaintPixels(dc, 0, 0, m_width, m_height, m_pixels.data());
+    if (dc && m_picture) {
+        cairo_t* cr = m_status.empty() && m_surface ? QelGetDeviceContextCairo(dc) : nullptr;
+        if (cr) {
+            // Without a status text the picture is painted as it is, not copied.
+            cairo_save(cr);
+            cairo_set_source_surface(cr, m_surface.get(), 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
         } else {
             const std::vector<DWORD> pixels = ComposePixels();
-            QelPaintPixels(dc, 0, 0, m_width, m_height, pixels.data());
+            if (!pixels.empty()) QelPaintPixels(dc, 0, 0, m_width, m_height, pixels.data());
         }
     }
     EndPaint(m_window, &paint);

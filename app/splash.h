@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+struct _cairo_surface;
+namespace Qel::Gdiplus {
+class Image;
+}
+
 class CZorSplashWnd final : public IQelWindowProc
 {
 public:
@@ -55,7 +60,14 @@ public:
     void OnFinalMessage(HWND window) override;
 
 private:
+    struct SurfaceFree
+    {
+        void operator()(_cairo_surface* surface) const;
+    };
+
     void Paint();
+    // The picture's straight ARGB rows of m_width; empty without a picture.
+    std::vector<DWORD> PicturePixels() const;
 
     HWND m_window = nullptr;
     int m_width = 0;
@@ -63,7 +75,10 @@ private:
     bool m_pictureTried = false;
     std::u16string m_status;
     std::u16string m_picturePath;
-    std::vector<DWORD> m_pixels; // straight ARGB rows of m_width
+    // The decoded picture, and its pixels as the window paints them (shared
+    // with it, premultiplied; null when they cannot be shared).
+    std::unique_ptr<Qel::Gdiplus::Image> m_picture;
+    std::unique_ptr<_cairo_surface, SurfaceFree> m_surface;
     CQelTimer m_timer;
 };
 

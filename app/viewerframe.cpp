@@ -55,6 +55,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <glib.h>
+#include <new>
+#include <stdexcept>
 
 namespace ZorViewerFrameImpl {
 
@@ -129,6 +132,8 @@ CZorViewerFrame::CZorViewerFrame()
 
 CZorViewerFrame::~CZorViewerFrame()
 {
+    if (m_slideListIdle) g_source_remove(m_slideListIdle);
+    m_slideListIdle = 0;
     if (CZorFrameAppDemon* site = GetViewerAppContext().GetSite())
         if (site->GetProgress() == &m_progress) site->SetProgress(nullptr);
     ForgetMainFrame(this);
@@ -279,6 +284,14 @@ void CZorViewerFrame::CreateBars()
     }
     UpdateSlideListMenu();
     UpdateWindowListMenu();
+    RefreshCommandUI();
+}
+
+void CZorViewerFrame::UpdateWaitingSlideList()
+{
+    if (!m_slideListWaits) return;
+    m_slideListWaits = false;
+    UpdateSlideListMenu();
     RefreshCommandUI();
 }
 
@@ -709,6 +722,10 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
 {
     if (!msg) return FALSE;
+    // Keys and the mouse may open the menus: the slide list is made first.
+    if ((msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP) ||
+        (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MOUSEWHEEL))
+        UpdateWaitingSlideList();
     // While a menu is open it takes the keys and the presses elsewhere.
     if (m_popupHost && m_popupHost->PreTranslate(*msg)) return TRUE;
     if (!m_ruzuHost || !m_ruzuHost->GetActiveView())
@@ -791,7 +808,7 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     ReleaseShown();
     m_shown = document;
     UpdateCaption();
-    UpdateSlideListMenu();
+    m_slideListWaits = true;
     LoadSlide(m_slide);
     UpdateStatusPanes();
     RefreshCommandUI();
@@ -987,6 +1004,22 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
         // The slides on both sides are drawn while the window waits.
         m_pictures.DrawAhead(m_slide);
     }
+    if (m_slideListWaits && !m_slideListIdle)
+        m_slideListIdle = g_idle_add(
+            [](gpointer self) -> gboolean {
+                auto* frame = static_cast<CZorViewerFrame*>(self);
+                frame->m_slideListIdle = 0;
+                // Outside the message loop's guard: what it throws ends here.
+                try {
+                    frame->UpdateWaitingSlideList();
+                } catch (const std::bad_alloc&) {
+                    QelLogWarning("the slide list could not be made: out of memory");
+                } catch (const std::logic_error& e) {
+                    QelLogWarning(std::string("the slide list could not be made: ") + e.what());
+                }
+                return G_SOURCE_REMOVE;
+            },
+            this);
     CHDrawCtx ctx(dc);
     m_scroller.Draw(ctx);
     if (m_bars) m_bars->Draw(ctx);

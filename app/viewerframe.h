@@ -251,6 +251,11 @@ private:
     static void RegisterBuiltinToolbarSets(CQelFrameBarManager& bars);
     // The menu bar's slide list follows the document on screen.
     void UpdateSlideListMenu();
+    // The slide list of a document just shown, made when it waits: it reads
+    // every slide for its title, which the first slide on screen does not
+    // wait for. It is made when the loop idles after that slide is painted,
+    // or before a key or mouse message reaches the window if one comes first.
+    void UpdateWaitingSlideList();
     // The Window menu follows the program's windows and their captions.
     void UpdateWindowListMenu();
 
@@ -267,6 +272,8 @@ private:
 
     CZorDocument* m_shown = nullptr; // one reference
     int m_slide = 0;
+    bool m_slideListWaits = false;
+    unsigned m_slideListIdle = 0; // the idle source that makes it
     // The picture of the slide on screen (a reference of its own), and the
     // pictures of it and its neighbours drawn ahead.
     ZorSlideSurface m_picture;

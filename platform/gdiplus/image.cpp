@@ -750,6 +750,21 @@ Status Bitmap::UnlockBits(BitmapData* data)
     return Status::Ok;
 }
 
+cairo_surface_t* ShareBitmapPixels(Bitmap& bitmap)
+{
+    const ImageData& d = DataOf(bitmap);
+    if (d.locked || d.users > 0 || d.vector) return nullptr;
+    cairo_surface_t* s = d.CurrentAsIs();
+    if (!s || IsWaitingFrame(s) || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_width(s) != int(d.width) ||
+        cairo_image_surface_get_height(s) != int(d.height))
+        return nullptr;
+    cairo_surface_flush(s);
+    return cairo_surface_reference(s);
+}
+
 Status Bitmap::GetPixel(INT x, INT y, ARGB* color) const
 {
     const ImageData& d = DataOf(*this);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+struct _cairo_surface; // cairo_surface_t
+
 namespace Qel::Gdiplus {
 
 struct ImageData;
@@ -140,5 +142,13 @@ private:
     friend struct ImageFactory;
     explicit Bitmap(std::unique_ptr<ImageData> data);
 };
+
+// The bitmap's pixels as they are kept, shared rather than copied: a new
+// reference to its cairo image surface (premultiplied ARGB32, the bitmap's
+// size), which the caller destroys. For showing a finished picture: the
+// bitmap must not be drawn into while the reference is held. Null while it
+// is locked or drawn into, and for pictures kept otherwise (opaque, waiting
+// or vector pictures).
+_cairo_surface* ShareBitmapPixels(Bitmap& bitmap);
 
 } // namespace Qel::Gdiplus

@@ -101,25 +101,15 @@ TEST_F(SlidePictures, TheNeighboursAreDrawnOnIdleAsTheyWouldBeDrawnNow)
     EXPECT_TRUE(pictures.Has(2));
     pictures.FinishAhead();
     EXPECT_TRUE(pictures.Has(4));
-    // Slide 4 was drawn into the surface slide 1 left: it holds slide 4's
-    // pixels only.
     const ZorSlidePicture direct4 = DrawViewerSlidePicture(*document, 4, 400, 300, 0);
     const ZorSlidePicture* ahead4 = pictures.Get(document, 4, 400, 300, 0);
     ASSERT_NE(ahead4, nullptr);
     ASSERT_NE(direct4.surface, nullptr);
     EXPECT_TRUE(SamePixels(direct4.surface.get(), 0, 0, ahead4->surface.get()));
-    // A surface given to draw over is taken only when nobody else holds it.
-    ZorSlidePicture kept = DrawViewerSlidePicture(*document, 4, 400, 300, 0);
-    ASSERT_NE(kept.surface, nullptr);
-    const ZorSlidePicture other = DrawViewerSlidePicture(
-        *document, 1, 400, 300, 0, ZorSlideSurface(cairo_surface_reference(kept.surface.get())));
-    ASSERT_NE(other.surface, nullptr);
-    EXPECT_NE(other.surface.get(), kept.surface.get());
-    EXPECT_TRUE(SamePixels(direct4.surface.get(), 0, 0, kept.surface.get()));
-    cairo_surface_t* const only = kept.surface.get();
-    const ZorSlidePicture over = DrawViewerSlidePicture(*document, 1, 400, 300, 0, std::move(kept.surface));
-    EXPECT_EQ(over.surface.get(), only);
-    EXPECT_TRUE(SamePixels(other.surface.get(), 0, 0, over.surface.get()));
+    // A picture's surface has the picture's size, whatever the drawn page
+    // around it (the window paints it whole).
+    EXPECT_EQ(cairo_image_surface_get_width(direct4.surface.get()), direct4.width);
+    EXPECT_EQ(cairo_image_surface_get_height(direct4.surface.get()), direct4.height);
     // The edges of the deck have one neighbour; nothing waits past them.
     pictures.Get(document, 5, 400, 300, 0);
     pictures.DrawAhead(5);

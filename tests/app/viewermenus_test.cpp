@@ -5,6 +5,7 @@
 #include "apptestsupport.h"
 
 #include "app/appcontext.h"
+#include "app/shellcommand.h"
 #include "app/viewerapp.h"
 #include "app/viewerbars.h"
 #include "app/viewerframe.h"
@@ -13,10 +14,13 @@
 #include "frame/bars/toolbar.h"
 #include "frame/menus/contextmenus.h"
 #include "frame/menus/popupitem.h"
+#include "platform/base/convert.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "ruzu/view/ruzukeytable.h"
 
+#include <glib.h>
 #include <map>
 #include <set>
 #include <string>
@@ -108,6 +112,21 @@ protected:
         }
         return nullptr;
     }
+    // View's "Go to Slide" submenu.
+    CQelPopupItem* SlideList()
+    {
+        CQelToolBar* bar = frame->GetBarManager()->GetBars().FindBar(kViewerMenuBarId);
+        for (int i = 0; bar && i < bar->GetItemCount(); ++i) {
+            CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i));
+            for (int k = 0; title && k < title->GetChildCount(); ++k) {
+                CQelPopupItem* menu = QelAsPopupItem(title->GetChildAt(k));
+                if (menu && menu->GetCommandName() &&
+                    std::u16string(menu->GetCommandName()) == kSlideListMenuName)
+                    return menu;
+            }
+        }
+        return nullptr;
+    }
     CZorViewerFrame* frame = nullptr;
 };
 
@@ -145,6 +164,39 @@ TEST(ViewerMenus, EveryWindowCommandIsAnEntryShowingItsKey)
         EXPECT_FALSE(e.key.empty()) << "command " << e.command << " does not show its key";
         EXPECT_TRUE(it->second.count(e.key)) << "command " << e.command << " shows a key of another command";
     }
+}
+
+// The slide list reads every slide: a presentation's list is made after its
+// first slide is painted, or when the first key or mouse message comes before.
+TEST_F(ViewerWindow, TheSlideListIsMadeAfterTheFirstSlideOrBeforeInput)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx"), 0), 1);
+    CQelPopupItem* list = SlideList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetChildCount(), 0);
+    cairo_surface_t* painted = QelPaintWindowTo(frame->GetHwnd());
+    ASSERT_NE(painted, nullptr);
+    QelFreeWindowPicture(painted);
+    EXPECT_EQ(list->GetChildCount(), 0);
+    for (int turn = 0; turn < 1000 && list->GetChildCount() == 0; ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) break;
+    ASSERT_EQ(list->GetChildCount(), 6);
+    EXPECT_EQ(std::u16string(list->GetChildAt(0)->GetText()), u"1. Welcome to Pellimore Viewer");
+    EXPECT_EQ(std::u16string(list->GetChildAt(5)->GetText()), u"6. Thank you");
+
+    // Shown anew, with a key before any paint: the list is there for it.
+    CZorDocument* shown = frame->GetShownDocument();
+    ASSERT_NE(shown, nullptr);
+    frame->ShowDocument(shown);
+    list = SlideList();
+    ASSERT_NE(list, nullptr);
+    MSG msg{};
+    msg.hwnd = frame->GetHwnd();
+    msg.message = WM_KEYUP;
+    msg.wParam = WPARAM(VK_SHIFT);
+    frame->PreTranslateMessage(&msg);
+    EXPECT_EQ(list->GetChildCount(), 6);
 }
 
 TEST_F(ViewerWindow, WindowMenuListsTheWindowsAndHelpShowsTheShowKeys)

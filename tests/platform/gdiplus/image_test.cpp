@@ -585,6 +585,35 @@ TEST(Bitmap, LockBitsHandsOutStraightAlpha)
     EXPECT_EQ(b.LockBits(&outside, ImageLockModeRead, PixelFormat32bppARGB, &data), Status::InvalidArgument);
 }
 
+TEST(Bitmap, SharedPixelsAreTheStoredOnesAndOutliveTheBitmap)
+{
+    auto b = std::make_unique<Bitmap>(3, 2);
+    ASSERT_EQ(b->SetPixel(1, 1, 0x80FF4020), Status::Ok);
+    BitmapData data;
+    // Not while the pixels are locked or drawn into: they may still change.
+    ASSERT_EQ(b->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &data), Status::Ok);
+    EXPECT_EQ(ShareBitmapPixels(*b), nullptr);
+    const uint32_t stored = static_cast<const uint32_t*>(data.Scan0)[3 + 1];
+    b->UnlockBits(&data);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromImage(b.get()));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(ShareBitmapPixels(*b), nullptr);
+    }
+    cairo_surface_t* shared = ShareBitmapPixels(*b);
+    ASSERT_NE(shared, nullptr);
+    b.reset();
+    // The premultiplied words, at the bitmap's size, after the bitmap is gone.
+    ASSERT_EQ(cairo_image_surface_get_format(shared), CAIRO_FORMAT_ARGB32);
+    ASSERT_EQ(cairo_image_surface_get_width(shared), 3);
+    ASSERT_EQ(cairo_image_surface_get_height(shared), 2);
+    const unsigned char* rows = cairo_image_surface_get_data(shared);
+    uint32_t word = 0;
+    std::memcpy(&word, rows + cairo_image_surface_get_stride(shared) + 4, 4);
+    EXPECT_EQ(word, stored);
+    cairo_surface_destroy(shared);
+}
+
 TEST(Bitmap, SizesOutsideTheLimitsAreRefused)
 {
     Status s;

@@ -147,7 +147,8 @@ unsigned OOXmlFormsLoader::Index(const StreamDataPtr& data)
     m_indexed = false;
     m_head.clear();
     m_tail.clear();
-    m_bytes.clear();
+    m_data = StreamDataPtr();
+    m_bytes = {};
     m_ranges.clear();
     if (IsEmpty(data)) return GetCount();
     ULONG size = 0;
@@ -159,7 +160,8 @@ unsigned OOXmlFormsLoader::Index(const StreamDataPtr& data)
         Load(data);
         return GetCount();
     }
-    m_bytes.assign(xml);
+    m_data = data;
+    m_bytes = xml;
     m_head.assign(xml.substr(0, layout.childrenStart));
     for (auto open = layout.open.rbegin(); open != layout.open.rend(); ++open)
         m_tail += "</" + *open + ">";
@@ -177,7 +179,7 @@ Memory::SharePtr<Form> OOXmlFormsLoader::Make(unsigned index)
     const auto [begin, end] = m_ranges[index];
     std::string one;
     one.reserve(m_head.size() + (end - begin) + m_tail.size());
-    one.append(m_head).append(m_bytes, begin, end - begin).append(m_tail);
+    one.append(m_head).append(m_bytes.substr(begin, end - begin)).append(m_tail);
     const OOXML::CSDObjectPtr drawing = OOXML::CSDObject::Create(OOXML::El::zp_drawing);
     OOXML::COOXMLSaxReader reader;
     if (!drawing || !reader.ParseMemory(one.data(), one.size(), drawing.get())) return {};

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,10 +42,12 @@ private:
     std::vector<Memory::SharePtr<Form>> m_forms;
     // The indexed drawing: its bytes up to the start of the shape tree's
     // children, the closing tags of the elements open there, and each form's
-    // byte range. Empty when the drawing was read whole.
+    // byte range. Empty when the drawing was read whole. The ranges are of
+    // the bytes given, which are held, not copied.
     std::string m_head;
     std::string m_tail;
-    std::string m_bytes;
+    StreamDataPtr m_data;
+    std::string_view m_bytes;
     std::vector<std::pair<size_t, size_t>> m_ranges;
     bool m_indexed = false;
 };
