@@ -100,7 +100,8 @@ public:
                                       const Qel::Shape::ColorMap* colorMap) = 0;
     // The master the text's master-bound formats belong to and the page kind.
     virtual void SetTextStyleContext(const GUID& masterId, int pageType) = 0;
-    // The body properties as a parameter set; false without them.
+    // The body properties as a parameter set, to be read only (it may be the
+    // set the properties keep); false without them.
     virtual bool GetBodyProperties(CQelParameterSet& out) = 0;
     // Level text properties (level 0 the default level, 1 to 9 the outline
     // levels) written into the caller's set; non-zero when something was

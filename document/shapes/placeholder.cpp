@@ -827,7 +827,16 @@ bool CZorPlaceholder::GetBodyProperties(CQelParameterSet& out)
     CQelParameterSet parentSet;
     if (CZorPlaceholder* parent = GetParentPlaceholder()) inherited = parent->GetBodyProperties(parentSet);
     const bool own = Inner()->GetBodyProperties(out);
-    if (inherited) MergeParameterSets(out, parentSet);
+    if (inherited) {
+        // The shape's set may be the one its properties keep: the parent's
+        // are merged into a copy.
+        if (out.Get() && out->GetCount() != 0) {
+            CQelParameterSet copy;
+            copy.Attach(out->Clone());
+            out = copy;
+        }
+        MergeParameterSets(out, parentSet);
+    }
     return inherited || own;
 }
 

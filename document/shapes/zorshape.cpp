@@ -689,7 +689,7 @@ bool CZorShape::GetBodyProperties(CQelParameterSet& out)
 {
     DocTextBody* body = GetTextBody(true);
     IZorTextBodyProperties* properties = body ? body->GetBodyProperties() : nullptr;
-    return properties && properties->GetDocumentSettings(out) != 0;
+    return properties && properties->ReadDocumentSettings(out) != 0;
 }
 
 namespace {

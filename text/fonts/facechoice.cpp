@@ -1,10 +1,16 @@
 #include "text/fonts/facechoice.h"
 
+#include "platform/base/locale.h"
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontinfo.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
 #include "text/fonts/textstrings.h"
 #include "text/model/textfont.h"
+
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -130,10 +136,10 @@ bool ResolveRunFace(FaceNameTable& table, int own, int style, int merge, int slo
                     const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key,
                     CQelStringW& out)
 {
-    FaceSet* ownSet = table.EntryAt(own, key);
-    FaceSet* mergeSet = table.EntryAt(merge, key);
+    const FaceSet* ownSet = table.FindEntry(own, key);
+    const FaceSet* mergeSet = table.FindEntry(merge, key);
     if (!ownSet || !mergeSet) return false;
-    const FaceSet* styleSet = table.EntryAt(style, key);
+    const FaceSet* styleSet = table.FindEntry(style, key);
     CQelStringW name;
     bool found = false;
     auto it = ownSet->faces.find(slot);
@@ -241,44 +247,205 @@ void RunIndexes(const CZorTextFont& font, int& own, int& style, int& merge)
     merge = font.Has(ZorFontKey::OwnFaceIndex) ? font.GetOwnFaceIndex() : own;
 }
 
+// The answers face choice gave a character of a run, by what decides them:
+// the table, the key, the run's face sets and languages. Every text object
+// asks again for each of its characters (each draws with a painter of its
+// own, and a page of a hundred shapes asks for the same few characters a
+// hundred times), while the answers change only with the table, the font
+// set or the user's language, so they are kept until one of those changes.
+struct RunChoiceKey
+{
+    FaceTableKey key;
+    int own = 0, style = 0, merge = 0;
+    WCHAR character = 0;
+    CQelStringW language, altLanguage;
+    bool operator==(const RunChoiceKey& o) const
+    {
+        return key == o.key && own == o.own && style == o.style && merge == o.merge &&
+               character == o.character && language == o.language && altLanguage == o.altLanguage;
+    }
+};
+
+struct RunChoiceKeyHash
+{
+    size_t operator()(const RunChoiceKey& k) const
+    {
+        const auto text = [](const CQelStringW& s) {
+            return std::hash<std::u16string_view>()(
+                std::u16string_view(s.GetString(), static_cast<size_t>(s.GetLength())));
+        };
+        size_t h = k.character;
+        for (const DWORD v : k.key.values)
+            h = h * 1000003u ^ v;
+        h = h * 1000003u ^ size_t(uint32_t(k.own));
+        h = h * 1000003u ^ size_t(uint32_t(k.style));
+        h = h * 1000003u ^ size_t(uint32_t(k.merge));
+        return h ^ (text(k.language) * 31u) ^ text(k.altLanguage);
+    }
+};
+
+struct RunChoice
+{
+    bool hasIndex = false;
+    int index = 0;
+    bool hasName = false;
+    bool named = false;
+    CQelStringW name; // the registry's name of index
+    bool hasFallback = false;
+    bool fallback = true;
+    CQelStringW drawn;
+    bool hasOwnFace = false;
+    bool ownFaceFound = false;
+    CQelStringW ownFace; // the face the run's sets name for the character
+};
+
+// What the kept answers were worked out under.
+struct RunChoiceStamp
+{
+    uint64_t table = 0, generation = 0, fontSet = 0;
+    LANGID language = 0;
+    bool operator==(const RunChoiceStamp&) const = default;
+};
+
+class RunChoices
+{
+public:
+    // The kept answers for the run's character (null when nothing is kept),
+    // with the key to keep new ones under.
+    const RunChoice* Find(const CZorTextFont& font, const FaceNameTable& table, WCHAR character,
+                          const FaceTableKey& key, RunChoiceKey& k)
+    {
+        RunIndexes(font, k.own, k.style, k.merge);
+        k.key = key;
+        k.character = character;
+        k.language = font.GetLanguage();
+        k.altLanguage = font.GetAltLanguage();
+        const RunChoiceStamp now = StampOf(table);
+        if (!(now == m_stamp)) {
+            m_choices.clear();
+            m_stamp = now;
+            return nullptr;
+        }
+        const auto it = m_choices.find(k);
+        return it != m_choices.end() ? &it->second : nullptr;
+    }
+    // Keeps what was added to the answers, unless the table, the font set or
+    // the language changed while they were worked out.
+    void Keep(const FaceNameTable& table, const RunChoiceKey& k, void (*add)(RunChoice&, const RunChoice&),
+              const RunChoice& found)
+    {
+        if (!(StampOf(table) == m_stamp)) return;
+        if (m_choices.size() >= kMostChoices) m_choices.clear();
+        add(m_choices[k], found);
+    }
+
+private:
+    static RunChoiceStamp StampOf(const FaceNameTable& table)
+    {
+        return RunChoiceStamp{table.Serial(), table.Generation(), Qel::Gdiplus::Detail::FontSetGeneration(),
+                              GetUserDefaultLangID()};
+    }
+    static constexpr size_t kMostChoices = 8192;
+    RunChoiceStamp m_stamp;
+    std::unordered_map<RunChoiceKey, RunChoice, RunChoiceKeyHash> m_choices;
+};
+
+RunChoices& KeptRunChoices()
+{
+    thread_local RunChoices choices;
+    return choices;
+}
+
 } // namespace
 
 void RunFaceNameForChar(CQelStringW& out, const CZorTextFont& font, FaceNameTable& table, WCHAR character,
                         const FaceTableKey& key)
 {
+    RunChoiceKey k;
+    if (const RunChoice* kept = KeptRunChoices().Find(font, table, character, key, k);
+        kept && kept->hasName) {
+        if (kept->named) out = kept->name;
+        return;
+    }
     const int index = RunFaceIndexForChar(font, table, character, key);
-    CQelStringW name;
-    if (TextFontManagerObject()->GetFaceName(index, name)) out = name;
+    RunChoice found;
+    found.named = TextFontManagerObject()->GetFaceName(index, found.name) != 0;
+    if (found.named) out = found.name;
+    KeptRunChoices().Keep(
+        table, k,
+        [](RunChoice& to, const RunChoice& from) {
+            to.hasName = true;
+            to.named = from.named;
+            to.name = from.name;
+        },
+        found);
 }
 
 int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
                         const FaceTableKey& key)
 {
-    int own = 0, style = 0, merge = 0;
-    RunIndexes(font, own, style, merge);
-    return FontIndexForChar(table, own, style, merge, character, font.GetLanguage(), font.GetAltLanguage(),
-                            key);
+    RunChoiceKey k;
+    if (const RunChoice* kept = KeptRunChoices().Find(font, table, character, key, k); kept && kept->hasIndex)
+        return kept->index;
+    RunChoice found;
+    found.index = FontIndexForChar(table, k.own, k.style, k.merge, character, k.language, k.altLanguage, key);
+    KeptRunChoices().Keep(
+        table, k,
+        [](RunChoice& to, const RunChoice& from) {
+            to.hasIndex = true;
+            to.index = from.index;
+        },
+        found);
+    return found.index;
 }
 
 bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
                       const FaceTableKey& key, CQelStringW& out)
 {
-    int own = 0, style = 0, merge = 0;
-    RunIndexes(font, own, style, merge);
-    return RunNeedsFallback(table, own, style, merge, character, font.GetLanguage(), font.GetAltLanguage(),
-                            key, out);
+    RunChoiceKey k;
+    if (const RunChoice* kept = KeptRunChoices().Find(font, table, character, key, k);
+        kept && kept->hasFallback) {
+        if (!kept->fallback) out = kept->drawn;
+        return kept->fallback;
+    }
+    RunChoice found;
+    found.fallback = RunNeedsFallback(table, k.own, k.style, k.merge, character, k.language, k.altLanguage,
+                                      key, found.drawn);
+    if (!found.fallback) out = found.drawn;
+    KeptRunChoices().Keep(
+        table, k,
+        [](RunChoice& to, const RunChoice& from) {
+            to.hasFallback = true;
+            to.fallback = from.fallback;
+            to.drawn = from.drawn;
+        },
+        found);
+    return found.fallback;
 }
 
 bool RunFaceWantsBoldStandIn(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
                              const FaceTableKey& key, const CQelStringW& drawn)
 {
-    int own = 0, style = 0, merge = 0;
-    RunIndexes(font, own, style, merge);
-    CQelStringW named;
-    if (!ResolveRunFace(table, own, style, merge, SlotOf(character), character, font.GetLanguage(),
-                        font.GetAltLanguage(), key, named))
-        return false;
-    if (named.IsEmpty() || named.IsEqual(drawn.GetString())) return false;
+    RunChoiceKey k;
+    RunChoice found;
+    if (const RunChoice* kept = KeptRunChoices().Find(font, table, character, key, k);
+        kept && kept->hasOwnFace) {
+        found.ownFaceFound = kept->ownFaceFound;
+        found.ownFace = kept->ownFace;
+    } else {
+        found.ownFaceFound = ResolveRunFace(table, k.own, k.style, k.merge, SlotOf(character), character,
+                                            k.language, k.altLanguage, key, found.ownFace);
+        KeptRunChoices().Keep(
+            table, k,
+            [](RunChoice& to, const RunChoice& from) {
+                to.hasOwnFace = true;
+                to.ownFaceFound = from.ownFaceFound;
+                to.ownFace = from.ownFace;
+            },
+            found);
+    }
+    const CQelStringW& named = found.ownFace;
+    if (!found.ownFaceFound || named.IsEmpty() || named.IsEqual(drawn.GetString())) return false;
     return QelDRGetNamedWeightSimple(named.GetString()) >= 600 &&
            QelDRGetNamedWeightSimple(drawn.GetString()) < 600; // semibold
 }

@@ -1,5 +1,6 @@
 #include "text/fonts/facenametable.h"
 
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
@@ -21,7 +22,17 @@ bool FaceTableKey::operator<(const FaceTableKey& o) const
     return std::memcmp(values, o.values, sizeof(values)) < 0;
 }
 
-FaceNameTable::FaceNameTable() = default;
+namespace {
+
+uint64_t NextTableSerial()
+{
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
+} // namespace
+
+FaceNameTable::FaceNameTable() : m_serial(NextTableSerial()) {}
 FaceNameTable::~FaceNameTable() = default;
 
 WORD FaceNameTable::AddEntry(const FaceMap& faces, const FaceTableKey& key)
@@ -32,6 +43,7 @@ WORD FaceNameTable::AddEntry(const FaceMap& faces, const FaceTableKey& key)
     FaceSet set;
     set.faces = faces;
     list.push_back(std::move(set));
+    ++m_generation;
     return WORD(list.size() - 1);
 }
 
@@ -45,6 +57,7 @@ WORD FaceNameTable::AddEntryToKey(const FaceSet& set, const FaceTableKey& key)
     FaceSet copy = set;
     copy.flag = 0;
     list.push_back(std::move(copy));
+    ++m_generation;
     return WORD(list.size() - 1);
 }
 
@@ -60,12 +73,20 @@ FaceSet* FaceNameTable::EntryAt(int index, const FaceTableKey& key)
 {
     auto it = m_lists.find(key);
     if (it == m_lists.end() || index < 0 || size_t(index) >= it->second.size()) return nullptr;
+    ++m_generation; // the caller may change it
+    return &it->second[size_t(index)];
+}
+
+const FaceSet* FaceNameTable::FindEntry(int index, const FaceTableKey& key) const
+{
+    auto it = m_lists.find(key);
+    if (it == m_lists.end() || index < 0 || size_t(index) >= it->second.size()) return nullptr;
     return &it->second[size_t(index)];
 }
 
 int FaceNameTable::EnsureKey(const FaceTableKey& key)
 {
-    m_lists.try_emplace(key);
+    if (m_lists.try_emplace(key).second) ++m_generation;
     return 1;
 }
 
@@ -74,6 +95,7 @@ int FaceNameTable::CopyKey(const FaceTableKey& destination, const FaceTableKey& 
     auto it = m_lists.find(source);
     if (it == m_lists.end()) return 0;
     if (destination == source) return 1;
+    ++m_generation;
     std::vector<FaceSet> copy = it->second;
     m_lists[destination] = std::move(copy);
     const auto details = m_details.find(source);
@@ -90,6 +112,7 @@ void FaceNameTable::RemoveKey(const FaceTableKey& key)
 {
     m_lists.erase(key);
     m_details.erase(key);
+    ++m_generation;
 }
 
 void FaceNameTable::NoteFaceDetails(const CQelStringW& face, const FaceDetails& details,
@@ -115,6 +138,7 @@ bool FaceNameTable::HasKey(const FaceTableKey& key) const
 
 void FaceNameTable::ForEachFaceSet(const std::function<void(const FaceTableKey&, FaceSet&)>& visit)
 {
+    ++m_generation; // the visitor may change the sets
     for (auto& [key, sets] : m_lists)
         for (FaceSet& set : sets)
             visit(key, set);

@@ -24,7 +24,7 @@ struct FaceSet
 {
     FaceMap faces;
     // Written by the face resolution of a run; not compared.
-    FaceMap mergedFaces;
+    mutable FaceMap mergedFaces;
     int flag = 0;
 
     // Equal face maps (names compared exactly).
@@ -61,6 +61,7 @@ public:
     bool GetEntry(int index, FaceMap& out, const FaceTableKey& key) const;
     // The face set itself, or null on the same conditions.
     FaceSet* EntryAt(int index, const FaceTableKey& key);
+    const FaceSet* FindEntry(int index, const FaceTableKey& key) const;
     // 1 when the key is present or was added with an empty list.
     int EnsureKey(const FaceTableKey& key);
     // The destination's list becomes a copy of the source's; 0 when the
@@ -84,13 +85,27 @@ public:
     bool ResolveThemeFace(CQelStringW& out, const CQelStringW& altLanguage, const CQelStringW& language,
                           const CQelStringW& reference, WCHAR character, const FaceTableKey& key) const;
     // The font schemes of the themes in use, by master key.
-    ThemeFontSchemeCache& ThemeSchemes() { return m_schemes; }
+    ThemeFontSchemeCache& ThemeSchemes()
+    {
+        ++m_generation;
+        return m_schemes;
+    }
     const ThemeFontSchemeCache& ThemeSchemes() const { return m_schemes; }
+
+    // Which table this is, unique in the process (a table made where another
+    // was freed is a different one).
+    uint64_t Serial() const { return m_serial; }
+    // Moves on whenever what face choice reads from the table may have
+    // changed: a set added, copied or removed, a key added, copied or
+    // removed, the theme schemes or a set handed out to be changed.
+    uint64_t Generation() const { return m_generation; }
 
 private:
     std::map<FaceTableKey, std::vector<FaceSet>> m_lists;
     std::map<FaceTableKey, std::map<std::u16string, FaceDetails>> m_details;
     ThemeFontSchemeCache m_schemes;
+    uint64_t m_serial;
+    uint64_t m_generation = 0;
 };
 
 // The eight theme font references ("+mn-lt", "+mn-ea", "+mn-cs", the symbol

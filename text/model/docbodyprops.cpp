@@ -1,5 +1,6 @@
 #include "text/model/docbodyprops.h"
 
+#include "platform/base/nodestructor.h"
 #include "shape/form/shape.h"
 #include "shape/form/units.h"
 #include "shape/render/guide.h"
@@ -9,6 +10,10 @@
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 #include "text/model/textparameterset.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 using Qel::Memory::SharePtr;
 
@@ -34,6 +39,58 @@ bool BodyPropsSameValue(const SharePtr<T>& a, const SharePtr<T>& b)
 bool BodyPropsHas(const CQelParameterSet& set, DWORD key)
 {
     return set.Get() && set->HasItem(key);
+}
+
+// The settings made last, with copies of the properties they were made from.
+// The bodies of one file mostly repeat (every shape of a diagram, every cell
+// of a table), and making settings builds and saves a whole text object, so
+// equal properties share what was made for the first of them. The sets kept
+// here are never changed: the properties' caches hold them, and hand out
+// clones.
+class SharedBodySettings
+{
+public:
+    // The settings made for equal properties, or null.
+    CQelParameterSet Find(const CZorDocTextBodyProperties& properties)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (!it->properties->Equals(properties)) continue;
+            CQelParameterSet found = it->settings;
+            if (it != m_entries.begin()) std::rotate(m_entries.begin(), it, it + 1);
+            return found;
+        }
+        return CQelParameterSet();
+    }
+    // Keeps a clone of the settings made for the properties; the clone, or
+    // null when it could not be made.
+    CQelParameterSet Add(const CZorDocTextBodyProperties& properties, const CQelParameterSet& settings)
+    {
+        CQelParameterSet copy = BodyPropsCloneSet(settings);
+        if (!copy.Get()) return copy;
+        Entry entry{std::make_unique<CZorDocTextBodyProperties>(properties), copy};
+        entry.properties->SetKeptMarkup({}); // not compared, not needed
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_entries.size() >= kEntries) m_entries.pop_back();
+        m_entries.insert(m_entries.begin(), std::move(entry));
+        return copy;
+    }
+
+private:
+    static constexpr size_t kEntries = 8;
+    struct Entry
+    {
+        std::unique_ptr<CZorDocTextBodyProperties> properties;
+        CQelParameterSet settings;
+    };
+    std::mutex m_lock;
+    std::vector<Entry> m_entries;
+};
+
+SharedBodySettings& SharedSettings()
+{
+    static QelNoDestructor<SharedBodySettings> shared;
+    return *shared;
 }
 
 } // namespace
@@ -133,23 +190,43 @@ bool CZorDocTextBodyProperties::Equals(const CZorDocTextBodyProperties& other) c
     return m_attributes->IsEqual(other.m_attributes.Get(), nullptr) != FALSE;
 }
 
-int CZorDocTextBodyProperties::GetDocumentSettings(CQelParameterSet& out)
+bool CZorDocTextBodyProperties::CacheFresh() const
 {
     // Attributes written directly (by the import or an editor) change the
     // settings as much as the setters do.
-    if (m_cacheValid) {
-        const bool same = m_attributes.Get() && m_cachedAttributes.Get()
-                              ? m_attributes->IsEqual(m_cachedAttributes.Get(), nullptr) != FALSE
-                              : !m_attributes.Get() && !m_cachedAttributes.Get();
-        if (same && m_cached.Get()) {
-            out = BodyPropsCloneSet(m_cached);
-            return 1;
-        }
+    if (!m_cacheValid || !m_cached.Get()) return false;
+    return m_attributes.Get() && m_cachedAttributes.Get()
+               ? m_attributes->IsEqual(m_cachedAttributes.Get(), nullptr) != FALSE
+               : !m_attributes.Get() && !m_cachedAttributes.Get();
+}
+
+int CZorDocTextBodyProperties::GetDocumentSettings(CQelParameterSet& out)
+{
+    if (CacheFresh()) {
+        out = BodyPropsCloneSet(m_cached);
+        return 1;
     }
+    return MakeSettings(out, false);
+}
+
+int CZorDocTextBodyProperties::ReadDocumentSettings(CQelParameterSet& out)
+{
+    if (CacheFresh()) {
+        out = m_cached;
+        return 1;
+    }
+    return MakeSettings(out, true);
+}
+
+int CZorDocTextBodyProperties::MakeSettings(CQelParameterSet& out, bool toRead)
+{
     int result = 0;
-    auto text = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), nullptr, nullptr, 1,
-                                       FaceTableKey{});
-    if (text) {
+    CQelParameterSet made = SharedSettings().Find(*this);
+    if (made.Get()) {
+        out = toRead ? made : BodyPropsCloneSet(made);
+        result = out.Get() ? 1 : 0;
+    } else if (auto text = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), nullptr,
+                                                  nullptr, 1, FaceTableKey{})) {
         ApplyBodyPropertiesToDocument(*text, *this);
         CQelParameterSet saved;
         saved.Attach(CreateParameterSet(ZorTextClass::TextObject));
@@ -157,11 +234,12 @@ int CZorDocTextBodyProperties::GetDocumentSettings(CQelParameterSet& out)
             if (IQelParameterSet* document = saved->GetSubSet(kSavedDocumentKey)) {
                 out = document;
                 result = 1;
+                made = SharedSettings().Add(*this, out);
             }
         }
     }
     // A failed conversion with nothing passed in leaves nothing to cache.
-    m_cached = BodyPropsCloneSet(out);
+    m_cached = made.Get() ? made : BodyPropsCloneSet(out);
     m_cachedAttributes = BodyPropsCloneSet(m_attributes);
     m_cacheValid = m_cached.Get() != nullptr;
     return result;

@@ -82,6 +82,9 @@ public:
     // The text-document body settings (class 0x30D5) of these properties
     // into out; non-zero on success.
     virtual int GetDocumentSettings(CQelParameterSet& out) = 0;
+    // The same settings for a caller that only reads them: they may be the
+    // set the properties keep, which nobody may change.
+    virtual int ReadDocumentSettings(CQelParameterSet& out) { return GetDocumentSettings(out); }
     virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
     // Same kind and equal values.
     virtual bool Equals(const IZorTextBodyProperties& other) const = 0;
@@ -103,6 +106,7 @@ public:
     // Made once and handed out as clones while nothing changed: neither the
     // structured members nor the attributes.
     int GetDocumentSettings(CQelParameterSet& out) override;
+    int ReadDocumentSettings(CQelParameterSet& out) override;
     std::unique_ptr<IZorTextBodyProperties> Clone() const override;
     void ReleaseCache() override;
     // Whether settings are cached.
@@ -133,6 +137,10 @@ public:
 
 private:
     void Invalidate() { m_cacheValid = false; }
+    bool CacheFresh() const;
+    // Makes the settings and caches them; out is a set of its own, or with
+    // toRead possibly the cached one.
+    int MakeSettings(CQelParameterSet& out, bool toRead);
 
     Qel::Memory::SharePtr<TextWarp> m_warp;
     Qel::Memory::SharePtr<TextAutofit> m_autofit;

@@ -7,6 +7,7 @@
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/text.h"
+#include "text/fonts/facenametable.h"
 #include "text/model/textfont.h"
 #include "text/paint/textgdipluspainter.h"
 
@@ -31,6 +32,19 @@ struct TextPainterFaceKey
     bool operator==(const TextPainterFaceKey&) const = default;
 };
 
+// What the faces a painter knows were worked out under: the face-name table
+// as it was, the font set and the user's language.
+struct TextPainterFacesStamp
+{
+    const FaceNameTable* table = nullptr;
+    uint64_t serial = 0;
+    uint64_t generation = 0;
+    uint64_t fontSet = 0;
+    LANGID language = 0;
+    bool operator==(const TextPainterFacesStamp&) const = default;
+    static TextPainterFacesStamp Of(const FaceNameTable* table);
+};
+
 // The faces run face choice gave one character.
 struct TextPainterCharFace
 {
@@ -42,6 +56,20 @@ struct TextPainterCharFace
     bool fallback = true;
     bool boldTested = false; // boldStandIn is known
     bool boldStandIn = false;
+};
+
+// The faces of the characters of the run fonts of one TextPainterFaceKey;
+// the characters asked for last are found by their low bits without the map.
+struct TextPainterCharFaces
+{
+    std::unordered_map<WCHAR, TextPainterCharFace> faces;
+    std::array<std::pair<WCHAR, TextPainterCharFace*>, 256> recent{};
+    // The face-set indexes of the font the faces were found for (own,
+    // style, merge as face choice reads them); mixed when fonts of other
+    // indexes found some; handed over from an earlier pass or painter.
+    std::array<int, 3> exact{};
+    bool mixed = false;
+    bool handedOver = false;
 };
 
 // The drawing layer's family of a face name and the status it was made with.
@@ -84,17 +112,16 @@ struct CZorTextGdiplusPainter::Impl
     CQelStringW fontFace;
     FaceTableKey key{};
     // The faces of characters under the run fonts drawn last (see
-    // RunFaceName), the current one first; the characters asked for last
-    // are found by their low bits without the map.
-    struct CharFaces
-    {
-        std::unordered_map<WCHAR, TextPainterCharFace> faces;
-        std::array<std::pair<WCHAR, TextPainterCharFace*>, 256> recent{};
-    };
+    // RunFaceName), the current one first.
+    using CharFaces = TextPainterCharFaces;
     std::vector<std::pair<TextPainterFaceKey, std::unique_ptr<CharFaces>>> charFaceSets;
     CharFaces* charFaces = nullptr;
     // The distinct face names of the sets' characters (nameId).
     std::vector<CQelStringW> faceNames;
+    // What charFaceSets and faceNames were worked out under (facesKnown:
+    // since the key was set).
+    TextPainterFacesStamp facesStamp;
+    bool facesKnown = false;
     // The families of the face names device fonts were made of, kept while
     // the face table key stays.
     std::vector<TextPainterFamily> families;

@@ -1,6 +1,8 @@
 // The painter's devices, state, transforms, lines, marks and pictures.
 #include "text/paint/textgdipluspainter.h"
 
+#include "platform/base/locale.h"
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/pen.h"
 #include "platform/win/dc.h"
@@ -21,6 +23,22 @@ int Zoomed(int v, int zoom)
 {
     const float z = float(v) * float(zoom) / 100.0f;
     return int(v > 0 ? z + 0.5f : z - 0.5f);
+}
+
+std::array<int, 3> ExactFaceIndexes(const CZorTextFont& font)
+{
+    const int own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : -1;
+    return {own, font.Has(ZorFontKey::StyleFaceIndex) ? int(font.GetStyleFaceIndex()) : own,
+            font.Has(ZorFontKey::OwnFaceIndex) ? int(font.GetOwnFaceIndex()) : own};
+}
+
+// Marks the sets as handed over (see SetFont); sets fonts of several kinds
+// found faces for are dropped.
+void HandOver(std::vector<std::pair<TextPainterFaceKey, std::unique_ptr<TextPainterCharFaces>>>& sets)
+{
+    std::erase_if(sets, [](const auto& set) { return set.second->mixed; });
+    for (auto& set : sets)
+        set.second->handedOver = true;
 }
 
 // The colour of a COLORREF (0x00BBGGRR), opaque.
@@ -54,6 +72,7 @@ CZorTextGdiplusPainter::CZorTextGdiplusPainter(Graphics* graphics, FaceNameTable
 
 CZorTextGdiplusPainter::~CZorTextGdiplusPainter()
 {
+    KeepFaces();
     const HWND window = m_impl->window;
     const HDC dc = m_impl->dc;
     const bool screen = m_impl->screenDc;
@@ -171,6 +190,17 @@ constexpr size_t kPainterFaceSets = 8;
 void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
 {
     Impl& d = *m_impl;
+    // Faces found before the face-name table changed (or handed over by the
+    // painter before) are found again.
+    if (d.facesKnown && d.table && d.table->Generation() != d.facesStamp.generation) {
+        d.charFaceSets.clear();
+        d.charFaces = nullptr;
+        d.faceNames.clear();
+        d.facesStamp = TextPainterFacesStamp::Of(d.table);
+    }
+    // The layout sets the font of every character it measures, mostly the
+    // one set already: that keeps its faces and its device font.
+    if (d.charFaces && font == d.runFont) return;
     d.runFont = font;
     ++d.runFontSerial;
     // The faces of characters stay known for the fonts of the same faces and
@@ -179,6 +209,10 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
     key.own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : 0;
     key.style = font.GetStyleFaceIndex();
     key.merge = font.GetOwnFaceIndex();
+    // Fonts of one key may still differ in what face choice reads (a font
+    // without a face-set index has none): the faces of the key are those of
+    // the first font of the key a painter sets.
+    const std::array<int, 3> exact = ExactFaceIndexes(font);
     if (font.Has(ZorFontKey::Language)) key.language = font.GetLanguage();
     if (font.Has(ZorFontKey::AltLanguage)) key.altLanguage = font.GetAltLanguage();
     auto& sets = d.charFaceSets;
@@ -186,8 +220,19 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
     if (it == sets.end()) {
         if (sets.size() >= kPainterFaceSets) sets.pop_back();
         sets.emplace(sets.begin(), std::move(key), std::make_unique<Impl::CharFaces>());
-    } else if (it != sets.begin()) {
-        std::rotate(sets.begin(), it, it + 1);
+        sets.front().second->exact = exact;
+    } else {
+        // Faces handed over are this painter's when its first font of the
+        // key is the kind they were found for; else they are found again.
+        TextPainterCharFaces& faces = *it->second;
+        if (faces.handedOver && faces.exact != exact) {
+            faces = TextPainterCharFaces{};
+            faces.exact = exact;
+        } else if (faces.exact != exact) {
+            faces.mixed = true;
+        }
+        faces.handedOver = false;
+        if (it != sets.begin()) std::rotate(sets.begin(), it, it + 1);
     }
     d.charFaces = sets.front().second.get();
 }
@@ -301,13 +346,78 @@ FaceNameTable* CZorTextGdiplusPainter::GetFaceNameTable()
     return m_impl->table;
 }
 
+TextPainterFacesStamp TextPainterFacesStamp::Of(const FaceNameTable* table)
+{
+    return TextPainterFacesStamp{table, table ? table->Serial() : 0, table ? table->Generation() : 0,
+                                 Qel::Gdiplus::Detail::FontSetGeneration(), GetUserDefaultLangID()};
+}
+
+namespace {
+
+// The faces of characters the painter that went last knew, for the next
+// painter of the same key: every text object draws with a painter of its
+// own, and the shapes of a page mostly draw the same characters in the same
+// faces.
+struct KeptPainterFaces
+{
+    TextPainterFacesStamp stamp;
+    FaceTableKey key;
+    std::vector<std::pair<TextPainterFaceKey, std::unique_ptr<TextPainterCharFaces>>> sets;
+    std::vector<CQelStringW> faceNames;
+};
+
+KeptPainterFaces& KeptFaces()
+{
+    thread_local KeptPainterFaces kept;
+    return kept;
+}
+
+} // namespace
+
 void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
 {
-    m_impl->key = key;
-    m_impl->charFaceSets.clear();
-    m_impl->charFaces = nullptr;
-    m_impl->faceNames.clear();
-    m_impl->families.clear();
+    Impl& d = *m_impl;
+    const TextPainterFacesStamp now = TextPainterFacesStamp::Of(d.table);
+    // The layout and the drawing of a text set the same key: the faces the
+    // one found stay right for the other while nothing they depend on
+    // changed. The device fonts and families are made anew as before.
+    if (d.facesKnown && key == d.key && now == d.facesStamp) {
+        HandOver(d.charFaceSets);
+        d.charFaces = nullptr;
+        d.families.clear();
+        return;
+    }
+    d.key = key;
+    d.charFaceSets.clear();
+    d.charFaces = nullptr;
+    d.faceNames.clear();
+    d.families.clear();
+    d.facesStamp = now;
+    d.facesKnown = true;
+    KeptPainterFaces& kept = KeptFaces();
+    if (!kept.sets.empty() && kept.key == key && kept.stamp == now) {
+        d.charFaceSets.swap(kept.sets);
+        d.faceNames.swap(kept.faceNames);
+    }
+    kept.sets.clear();
+    kept.faceNames.clear();
+}
+
+void CZorTextGdiplusPainter::KeepFaces()
+{
+    Impl& d = *m_impl;
+    if (!d.facesKnown || d.charFaceSets.empty() || !(TextPainterFacesStamp::Of(d.table) == d.facesStamp))
+        return;
+    KeptPainterFaces& kept = KeptFaces();
+    kept.stamp = d.facesStamp;
+    kept.key = d.key;
+    HandOver(d.charFaceSets);
+    kept.sets.swap(d.charFaceSets);
+    kept.faceNames.swap(d.faceNames);
+    d.charFaceSets.clear();
+    d.faceNames.clear();
+    d.charFaces = nullptr;
+    d.facesKnown = false;
 }
 
 int CZorTextGdiplusPainter::GetTransparency()

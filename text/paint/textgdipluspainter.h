@@ -192,6 +192,9 @@ private:
     bool RunFaceBoldStandIn(WCHAR ch);
     TextPainterCharFace& CharFace(WCHAR ch);
     void DropFonts();
+    // Hands the faces of characters the painter found to the next painter
+    // of the same key (see SetFaceTableKey).
+    void KeepFaces();
     void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);
     int InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to);
     // Device points turned as the text transform turns the text.

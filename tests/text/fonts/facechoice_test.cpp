@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 FaceTableKey Key(DWORD first)
@@ -185,6 +187,44 @@ TEST(FaceChoice, ThemeReferencesResolveThroughTheMastersScheme)
             ResolveRunFace(table, refs, refs, refs, FontSlotLatin, u'A', W(u"ko-KR"), W(u""), Key(4), out));
         EXPECT_TRUE(out.IsEqual(u"DejaVu Serif"));
     }
+}
+
+// What face choice answered for a run's characters is kept between texts;
+// it must follow whatever it was worked out from: the master's scheme, a set
+// changed in place (as undoing a face change does), the table itself.
+TEST(FaceChoice, KeptRunAnswersFollowWhatTheyCameFrom)
+{
+    auto table = std::make_unique<FaceNameTable>();
+    const int own = table->AddEntry({{FontSlotLatin, W(u"+mn-lt")}}, Key(6));
+    ASSERT_EQ(table->ThemeSchemes().SetScheme(ThemeWith(u"DejaVu Serif", u"", u"", nullptr).get(), Key(6)),
+              1);
+    CZorTextFont font;
+    font.SetSize(12);
+    font.SetFaceIndex(own);
+    const auto answers = [&](const WCHAR* face) {
+        CQelStringW name, drawn;
+        RunFaceNameForChar(name, font, *table, u'A', Key(6));
+        const int index = RunFaceIndexForChar(font, *table, u'A', Key(6));
+        CQelStringW indexed;
+        TextFontManagerObject()->GetFaceName(index, indexed);
+        const bool fallback = RunNeedsFallback(font, *table, u'A', Key(6), drawn);
+        return name.IsEqual(face) && indexed.IsEqual(face) && !fallback && drawn.IsEqual(face);
+    };
+    EXPECT_TRUE(answers(u"DejaVu Serif"));
+    EXPECT_TRUE(answers(u"DejaVu Serif")); // asked again
+
+    ASSERT_EQ(table->ThemeSchemes().SetScheme(ThemeWith(u"DejaVu Sans", u"", u"", nullptr).get(), Key(6)), 1);
+    EXPECT_TRUE(answers(u"DejaVu Sans"));
+
+    table->EntryAt(own, Key(6))->faces[FontSlotLatin] = W(u"DejaVu Serif");
+    EXPECT_TRUE(answers(u"DejaVu Serif"));
+    table->ForEachFaceSet([](const FaceTableKey&, FaceSet& set) { set.faces[FontSlotLatin] = W(u"+mn-lt"); });
+    EXPECT_TRUE(answers(u"DejaVu Sans"));
+
+    // Another table holding other faces under the same key and index.
+    table = std::make_unique<FaceNameTable>();
+    ASSERT_EQ(table->AddEntry({{FontSlotLatin, W(u"DejaVu Serif")}}, Key(6)), own);
+    EXPECT_TRUE(answers(u"DejaVu Serif"));
 }
 
 TEST(FaceChoice, EqualSchemesAreShared)

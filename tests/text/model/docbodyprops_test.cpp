@@ -147,6 +147,50 @@ TEST(DocBodyProperties, CachedSettingsFollowEveryChange)
     }
 }
 
+// Equal bodies (every shape of a diagram) share the settings made for the
+// first of them; each caller still gets a set of its own, a reader the kept
+// one, and a body that changes makes its own again.
+TEST(DocBodyProperties, EqualBodiesShareTheirSettings)
+{
+    CZorDocTextBodyProperties a, b;
+    a.SetAnchor(1);
+    b.SetAnchor(1);
+    CQelParameterSet first, second;
+    ASSERT_EQ(a.GetDocumentSettings(first), 1);
+    ASSERT_EQ(b.GetDocumentSettings(second), 1);
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_NE(first->IsEqual(second.Get(), nullptr), FALSE);
+
+    CQelParameterSet read, readAgain;
+    ASSERT_EQ(b.ReadDocumentSettings(read), 1);
+    ASSERT_EQ(b.ReadDocumentSettings(readAgain), 1);
+    EXPECT_EQ(read.Get(), readAgain.Get());
+    EXPECT_NE(read.Get(), second.Get());
+    EXPECT_EQ(ParamGetInt(read, ZorBodyKey::Anchor), 32);
+
+    // What a caller does to its own set reaches neither body.
+    ParamSetInt(first, ZorBodyKey::Anchor, 8, PARAM_LONG);
+    ParamSetInt(second, ZorBodyKey::Anchor, 8, PARAM_LONG);
+    for (CZorDocTextBodyProperties* body : {&a, &b}) {
+        CQelParameterSet settings;
+        ASSERT_EQ(body->GetDocumentSettings(settings), 1);
+        EXPECT_EQ(ParamGetInt(settings, ZorBodyKey::Anchor), 32);
+    }
+    CZorDocTextBodyProperties c;
+    c.SetAnchor(1);
+    CQelParameterSet third;
+    ASSERT_EQ(c.GetDocumentSettings(third), 1);
+    EXPECT_EQ(ParamGetInt(third, ZorBodyKey::Anchor), 32);
+
+    // One body changes: the other keeps its settings.
+    b.SetAnchor(2);
+    CQelParameterSet changed, unchanged;
+    ASSERT_EQ(b.ReadDocumentSettings(changed), 1);
+    ASSERT_EQ(a.ReadDocumentSettings(unchanged), 1);
+    EXPECT_EQ(ParamGetInt(changed, ZorBodyKey::Anchor), 16);
+    EXPECT_EQ(ParamGetInt(unchanged, ZorBodyKey::Anchor), 32);
+}
+
 TEST(DocBodyProperties, CopiesAndEquality)
 {
     CZorDocTextBodyProperties body;

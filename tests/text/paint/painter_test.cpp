@@ -576,6 +576,31 @@ TEST_F(Painter, AMissingFaceIsSubstitutedOnceNotForEveryCharacter)
     EXPECT_GT(Ink(0, 200), 0);
 }
 
+// A painter hands the faces it found for characters to the next painter of
+// the key; a face set changed in place between them is seen by the next.
+TEST_F(Painter, FacesFoundGoToTheNextPainterOnlyWhileTheTableStays)
+{
+    const CZorTextFont serif = RunFont(40, Faces{u"DejaVu Serif"});
+    const CZorTextFont sans = RunFont(40, Faces{u"DejaVu Sans"});
+    const auto width = [&](const CZorTextFont& font) {
+        painter->SetFont(font);
+        float size[2] = {0, 0};
+        EXPECT_EQ(painter->MeasureChars(u"imWa", 4, size), 1);
+        return size[0];
+    };
+    const float serifWidth = width(serif), sansWidth = width(sans);
+    ASSERT_NE(serifWidth, sansWidth);
+    Reset(0);
+    EXPECT_EQ(width(serif), serifWidth);
+
+    Reset(0);
+    table.EntryAt(serif.GetFaceIndex(), key)->faces[FontSlotLatin] = CQelStringW(u"DejaVu Sans");
+    EXPECT_EQ(width(serif), sansWidth);
+    // The same within one painter: a change after it found the faces.
+    table.EntryAt(serif.GetFaceIndex(), key)->faces[FontSlotLatin] = CQelStringW(u"DejaVu Serif");
+    EXPECT_EQ(width(serif), serifWidth);
+}
+
 TEST_F(Painter, AnOldHangulBlockStaysWholeAtItsPosition)
 {
     if (IsOldHangulOff()) GTEST_SKIP() << "the old-Hangul face is not installed";
