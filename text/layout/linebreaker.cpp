@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -180,7 +181,7 @@ WORD CZorTextFormater::NextTabStop(int indent, float interval, int x, int& kind,
 {
     const int dpi = m_painter ? m_painter->GetDpi() : 96;
     const int count = m_document ? m_document->GetTabCount() : 0;
-    const ZorTabStop* stops = m_document ? m_document->TabStops() : nullptr;
+    const ZorTabStop* stops = m_document ? std::as_const(*m_document).TabStops() : nullptr;
     float last = 0;
     for (int n = stopIndex; n < count; ++n) {
         if (n >= ZorTabStopCount) continue;

@@ -245,7 +245,8 @@ std::shared_ptr<const Record> KeptRecord(const SharePtr<Record>& record)
 
 // Remembers what a paragraph was read from and what it made of it. The
 // paragraph data is shared with the paragraph before while they are equal
-// (the items of a list are read with the same data).
+// (the items of a list are read with the same data), else with an equal one
+// of a text read lately (the titles of a deck's slides).
 void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagraph& read,
                          std::vector<ZorRunSource> runs, const CZorTextParagraph* before,
                          CZorTextParagraph& paragraph)
@@ -260,6 +261,8 @@ void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagrap
     if (previous && previous->data && previous->data == before->SharedParaData() &&
         SameParaData(*previous->data, paragraph.GetParaData()))
         paragraph.ShareParaData(*before);
+    else
+        paragraph.ShareRecentParaData(SameParaData);
     source->data = paragraph.SharedParaData();
     source->mark = paragraph.Mark().GetRunFormat();
     source->tabs = BodyTabStopsOf(document);

@@ -62,14 +62,15 @@ bool ApplyDocParagraphs(CZorTextObject* text, const DocParagraphList& paragraphs
     const DocTextParagraph* first = paragraphs.front().Get();
     if (const DocTextParagraphProperties* properties = first ? first->GetProperties().Get() : nullptr) {
         const TabStopList& stops = properties->GetTabStops();
-        ZorTabStop* table = document->TabStops();
         const size_t count = std::min<size_t>(stops.size(), ZorTabStopCount);
+        // A body without tab stops gets no table of them.
+        ZorTabStop* table = count > 0 ? document->TabStops() : nullptr;
         for (size_t i = 0; table && i < count; ++i) {
             if (stops[i].alignment >= 0 && stops[i].alignment <= 3) table[i].kind = stops[i].alignment + 2;
             // EMU to quarter-centimetres: the engine's resolution cancels out.
             table[i].position = UnitsToQuarterCentimetres(float(stops[i].position));
         }
-        if (table) document->SetTabCount(WORD(count));
+        document->SetTabCount(WORD(count));
     }
 
     CZorTextDocumentSite* site = text->GetDocumentSite();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -62,7 +63,8 @@ struct CZorTextDocument::Body
     std::vector<CZorTextParagraph> paragraphs;
     std::vector<CZorTextParagraph> second;
     ZorLevelRange levels[ZorLevelRangeCount];
-    ZorTabStop tabs[ZorTabStopCount];
+    // Made when something writes a tab stop: most texts have none.
+    std::unique_ptr<ZorTabStop[]> tabs;
     WORD tabCount = 0;
     CZorTextRangeDatas rangeDatas;
     CZorTextString* string = nullptr;
@@ -91,7 +93,10 @@ CZorTextDocument::CZorTextDocument(const CZorTextDocument& other, CZorTextString
     m_body->paragraphs = o.paragraphs;
     m_body->second = o.second;
     std::copy(std::begin(o.levels), std::end(o.levels), m_body->levels);
-    std::copy(std::begin(o.tabs), std::end(o.tabs), m_body->tabs);
+    if (o.tabs) {
+        m_body->tabs = std::make_unique<ZorTabStop[]>(ZorTabStopCount);
+        std::copy(o.tabs.get(), o.tabs.get() + ZorTabStopCount, m_body->tabs.get());
+    }
     m_body->tabCount = o.tabCount;
     m_body->rangeDatas = o.rangeDatas;
     m_body->placeholderText = o.placeholderText;
@@ -553,11 +558,13 @@ const CZorTextRangeDatas& CZorTextDocument::RangeDatas() const
 }
 ZorTabStop* CZorTextDocument::TabStops()
 {
-    return m_body->tabs;
+    if (!m_body->tabs) m_body->tabs = std::make_unique<ZorTabStop[]>(ZorTabStopCount);
+    return m_body->tabs.get();
 }
 const ZorTabStop* CZorTextDocument::TabStops() const
 {
-    return m_body->tabs;
+    static const ZorTabStop kNoTabStops[ZorTabStopCount] = {};
+    return m_body->tabs ? m_body->tabs.get() : kNoTabStops;
 }
 WORD CZorTextDocument::GetTabCount() const
 {
@@ -605,10 +612,11 @@ int CZorTextDocument::Save(CQelParameterSet& holder)
                       ParamSetInt(set, kEntrySecond, m_body->levels[i].last, PARAM_LONG);
                       return 1;
                   });
+    const ZorTabStop* tabs = std::as_const(*this).TabStops();
     SaveTextArray(holder, ZorBodyKey::TabStops, ZorTabStopCount, ZorTextClass::TabStop,
                   [&](int i, CQelParameterSet& set) {
-                      ParamSetInt(set, kEntryFirst, m_body->tabs[i].position, PARAM_LONG);
-                      ParamSetInt(set, kEntrySecond, m_body->tabs[i].kind, PARAM_LONG);
+                      ParamSetInt(set, kEntryFirst, tabs[i].position, PARAM_LONG);
+                      ParamSetInt(set, kEntrySecond, tabs[i].kind, PARAM_LONG);
                       return 1;
                   });
     ParamSetInt(holder, ZorBodyKey::TabCount, m_body->tabCount, PARAM_UINT16);
@@ -649,10 +657,9 @@ int CZorTextDocument::Load(const CQelParameterSet& holder)
             m_body->levels[i] = {first, last};
         });
     loadEntries(
-        ZorBodyKey::TabStops, ZorTabStopCount,
-        [&] { std::fill(std::begin(m_body->tabs), std::end(m_body->tabs), ZorTabStop{}); },
+        ZorBodyKey::TabStops, ZorTabStopCount, [&] { m_body->tabs.reset(); },
         [&](int i, LONG position, LONG kind) {
-            m_body->tabs[i] = {position, kind};
+            TabStops()[i] = {position, kind};
         });
     if (holder->HasItem(ZorBodyKey::TabCount))
         SetTabCount(WORD(std::clamp<LONG>(ParamGetInt(holder, ZorBodyKey::TabCount), 0, ZorTabStopCount)));

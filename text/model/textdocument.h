@@ -151,6 +151,8 @@ public:
 
     CZorTextRangeDatas& RangeDatas();
     const CZorTextRangeDatas& RangeDatas() const;
+    // ZorTabStopCount stops. The table is made (all stops empty) the first
+    // time it is asked for to be written; until then it reads as empty.
     ZorTabStop* TabStops();
     const ZorTabStop* TabStops() const;
     WORD GetTabCount() const;

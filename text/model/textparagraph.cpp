@@ -20,6 +20,20 @@ const std::shared_ptr<CZorTextParaData>& NoParaData()
     return empty;
 }
 
+// Data of paragraphs given their data lately, most recent last.
+struct RecentParaData
+{
+    static constexpr size_t kCount = 8;
+    std::weak_ptr<CZorTextParaData> entries[kCount];
+    size_t next = 0;
+};
+
+RecentParaData& Recent()
+{
+    thread_local RecentParaData recent;
+    return recent;
+}
+
 } // namespace
 
 struct CZorTextParagraph::Body
@@ -128,6 +142,25 @@ void CZorTextParagraph::ShareParaData(const CZorTextParagraph& other)
     m_body->data = other.m_body->data;
     m_body->isResolved = 0;
 }
+void CZorTextParagraph::ShareRecentParaData(bool (*same)(const CZorTextParaData&, const CZorTextParaData&))
+{
+    const std::shared_ptr<CZorTextParaData>& own = m_body->data;
+    if (!same || own == NoParaData()) return;
+    RecentParaData& recent = Recent();
+    for (const std::weak_ptr<CZorTextParaData>& entry : recent.entries) {
+        std::shared_ptr<CZorTextParaData> held = entry.lock();
+        if (!held) continue;
+        if (held == own) return;
+        if (same(*held, *own)) {
+            m_body->data = std::move(held);
+            m_body->isResolved = 0;
+            return;
+        }
+    }
+    recent.entries[recent.next] = own;
+    recent.next = (recent.next + 1) % RecentParaData::kCount;
+}
+
 const CZorTextParaData& CZorTextParagraph::GetResolvedData() const
 {
     return m_body->resolved ? *m_body->resolved : NoResolvedData();
@@ -231,7 +264,8 @@ int CZorTextParagraph::Save(CQelParameterSet& holder)
 {
     if (!PrepareTextSet(holder, ZorTextClass::Paragraph)) return 0;
     SaveTextMember(holder, ZorParagraphKey::Data, ZorTextClass::ParaData, *m_body->data);
-    SaveTextMember(holder, ZorParagraphKey::Mark, ZorTextClass::Char, m_body->mark);
+    ZorTextMember<CZorTextChar> mark(m_body->mark);
+    SaveTextMember(holder, ZorParagraphKey::Mark, ZorTextClass::Char, mark);
     ParamSetInt(holder, ZorParagraphKey::Start, LONG(m_body->start), PARAM_ULONG);
     ParamSetInt(holder, ZorParagraphKey::Length, LONG(m_body->length), PARAM_ULONG);
     return 1;
@@ -241,7 +275,8 @@ int CZorTextParagraph::Load(const CQelParameterSet& holder)
 {
     if (!holder.Get()) return 0;
     LoadTextMember(holder, ZorParagraphKey::Data, m_body->OwnData());
-    LoadTextMember(holder, ZorParagraphKey::Mark, m_body->mark);
+    ZorTextMember<CZorTextChar> mark(m_body->mark);
+    LoadTextMember(holder, ZorParagraphKey::Mark, mark);
     if (holder->HasItem(ZorParagraphKey::Start))
         m_body->start = DWORD(ParamGetInt(holder, ZorParagraphKey::Start));
     if (holder->HasItem(ZorParagraphKey::Length))

@@ -81,6 +81,13 @@ public:
     // The other paragraph's data becomes this one's too, shared until either
     // changes it; resolved := 0 unless it was shared already.
     void ShareParaData(const CZorTextParagraph& other);
+    // The data of a paragraph given its data lately (on this thread) that
+    // the test finds equal becomes this one's too, as with ShareParaData;
+    // when there is none, this one's is remembered for the paragraphs after.
+    // Texts read one after the other (the slides of a deck) mostly give
+    // their titles and lists the same data. Only a few are remembered, and
+    // only weakly: data no paragraph holds any more is not kept.
+    void ShareRecentParaData(bool (*same)(const CZorTextParaData&, const CZorTextParaData&));
     // Empty data while the paragraph holds none; ResolvedData makes it.
     const CZorTextParaData& GetResolvedData() const;
     CZorTextParaData& ResolvedData();

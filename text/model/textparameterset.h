@@ -67,6 +67,20 @@ BOOL LoadOwnSet(const CQelParameterSet& holder, DWORD classId, CQelParameterSet&
 int SaveTextMember(const CQelParameterSet& set, DWORD key, DWORD classId, IZorTextParameterSet& member);
 int LoadTextMember(const CQelParameterSet& set, DWORD key, IZorTextParameterSet& member);
 
+// A value that saves and loads itself without being an IZorTextParameterSet
+// (it keeps no table of virtual functions), seen as one for a member's set.
+template <class Value>
+class ZorTextMember final : public IZorTextParameterSet
+{
+public:
+    explicit ZorTextMember(Value& value) : m_value(value) {}
+    int Save(CQelParameterSet& holder) override { return m_value.Save(holder); }
+    int Load(const CQelParameterSet& holder) override { return m_value.Load(holder); }
+
+private:
+    Value& m_value;
+};
+
 // The array under the key sized to count (created when absent); null when
 // that fails.
 IQelParameterArray* ZorTextArrayForSave(const CQelParameterSet& set, DWORD key, int count);

@@ -12,6 +12,9 @@ constexpr DWORD kStringCharsKey = 0x7000;
 
 } // namespace
 
+// Code, mask and flags share the last pointer's room.
+static_assert(sizeof(void*) != 8 || sizeof(CZorTextChar) == 32);
+
 CZorTextChar::CZorTextChar() = default;
 
 CZorTextChar::CZorTextChar(const CZorTextChar& other) : m_body(other.m_body)
@@ -143,28 +146,12 @@ void CZorTextChar::SetEffectiveFont(const CZorTextFont& font)
     m_body.brushValid = true;
 }
 
-namespace {
-
-// A character's run format as a member of its saved set.
-class RunFormatMember final : public IZorTextParameterSet
-{
-public:
-    explicit RunFormatMember(CZorTextFormatRef& format) : m_format(format) {}
-    int Save(CQelParameterSet& holder) override { return m_format.Save(holder); }
-    int Load(const CQelParameterSet& holder) override { return m_format.Load(holder); }
-
-private:
-    CZorTextFormatRef& m_format;
-};
-
-} // namespace
-
 int CZorTextChar::Save(CQelParameterSet& holder)
 {
     if (!SaveOwnSet(holder, ZorTextClass::Char, m_body.extra)) return 0;
     if (m_body.hasCode) ParamSetInt(holder, ZorCharKey::Code, m_body.code, PARAM_UINT16);
     if (m_body.hasMask) ParamSetInt(holder, ZorCharKey::Mask, m_body.mask, PARAM_UINT16);
-    RunFormatMember run(m_body.run);
+    ZorTextMember<CZorTextFormatRef> run(m_body.run);
     SaveTextMember(holder, ZorCharKey::RunFormat, ZorTextClass::FormatRef, run);
     return 1;
 }
@@ -196,7 +183,7 @@ int CZorTextChar::Load(const CQelParameterSet& holder)
         if (!m_body.extra.Get() && !PrepareTextSet(m_body.extra, ZorTextClass::Char)) return 0;
         if (!m_body.extra->SetItem(id, &copy)) return 0;
     }
-    RunFormatMember run(m_body.run);
+    ZorTextMember<CZorTextFormatRef> run(m_body.run);
     return LoadTextMember(holder, ZorCharKey::RunFormat, run);
 }
 

@@ -29,7 +29,12 @@ constexpr DWORD RunFormat = 0x7002;
 // Mask bit: the brush was set on the character.
 constexpr WORD ZorCharMaskBrush = 0x1000;
 
-class CZorTextChar : public IZorTextParameterSet
+// A character saves and loads itself like a text class but holds no table of
+// virtual functions: a text body holds one per unit of its text, so it is
+// four pointers' worth (its two format references, its set of further items,
+// and code, mask and flags). As a member of a saved set it goes through
+// ZorTextMember.
+class CZorTextChar
 {
 public:
     // No code, no mask, both formats the default one, nothing valid.
@@ -38,7 +43,7 @@ public:
     CZorTextChar(CZorTextChar&& other) noexcept;
     CZorTextChar& operator=(const CZorTextChar& other);
     CZorTextChar& operator=(CZorTextChar&& other) noexcept;
-    virtual ~CZorTextChar();
+    ~CZorTextChar();
     void Swap(CZorTextChar& other) noexcept;
 
     // The code (0 when it has none) and the mask (0 when none).
@@ -81,8 +86,8 @@ public:
 
     // Code and mask, then the run format under 0x7002. Load makes both
     // formats invalid first.
-    int Save(CQelParameterSet& holder) override;
-    int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder);
+    int Load(const CQelParameterSet& holder);
 
 private:
     // The own set of a character is kept in fields: its code and mask, and

@@ -327,6 +327,47 @@ TEST_F(DocTextConvert, ParagraphsReferToTheRecordsTheyWereReadFrom)
     EXPECT_EQ(ParamGetInt(run->GetAttributes(), DocRunKey::Sz), 2400);
 }
 
+// Texts read one after another (the slides of a deck) share the data of their
+// equal paragraphs, not of unequal ones; a change to one text's paragraph stays
+// in that text, and the other still writes the record it was read from.
+TEST_F(DocTextConvert, EqualParagraphsOfTextsReadInTurnShareTheirData)
+{
+    const ParaSetup right = Attr(DocParaKey::Algn, 2, PARAM_UINT16);
+    const ParaSetup listed = Attr(DocParaKey::MarL, 285750, PARAM_LONG);
+    const auto read = [&](const DocParagraphList& paragraphs) {
+        std::unique_ptr<CZorTextObject> made = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+        EXPECT_TRUE(ApplyDocTextBody(nullptr, paragraphs, made.get()));
+        return made;
+    };
+    DocParagraphList firstRead = {MakeParagraph(right, nullptr, u"Title one"),
+                                  MakeParagraph(listed, nullptr, u"item")};
+    std::unique_ptr<CZorTextObject> first = read(firstRead);
+    std::unique_ptr<CZorTextObject> second =
+        read({MakeParagraph(right, RunAttr(DocRunKey::Sz, 2400, PARAM_ULONG), u"Title two")});
+    std::unique_ptr<CZorTextObject> third = read({MakeParagraph(listed, nullptr, u"another item")});
+    std::unique_ptr<CZorTextObject> other =
+        read({MakeParagraph(Attr(DocParaKey::Algn, 1, PARAM_UINT16), nullptr, u"centred")});
+    CZorTextParagraph* title = first->GetDocument()->ParagraphAt(0);
+    CZorTextParagraph* item = first->GetDocument()->ParagraphAt(1);
+    CZorTextParagraph* secondTitle = second->GetDocument()->ParagraphAt(0);
+    EXPECT_EQ(secondTitle->SharedParaData(), title->SharedParaData());
+    EXPECT_EQ(third->GetDocument()->ParagraphAt(0)->SharedParaData(), item->SharedParaData());
+    EXPECT_NE(other->GetDocument()->ParagraphAt(0)->SharedParaData(), title->SharedParaData());
+    EXPECT_EQ(other->GetDocument()->ParagraphAt(0)->GetParaData().GetAlignment(), ZorAlignCentre);
+
+    secondTitle->ParaData().SetAlignment(ZorAlignJustify);
+    EXPECT_EQ(title->GetParaData().GetAlignment(), ZorAlignRight);
+    EXPECT_EQ(secondTitle->GetParaData().GetAlignment(), ZorAlignJustify);
+    const std::unique_ptr<DocTextParagraphProperties> titleRead = firstRead[0]->GetProperties()->Clone();
+    firstRead.clear();
+    second.reset();
+    SharePtr<CZorDocTextBodyProperties> body;
+    DocParagraphList out;
+    ExportDocTextBody(first.get(), body, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(SameDocParagraphProperties(titleRead.get(), out[0]->GetProperties().Get()));
+}
+
 TEST_F(DocTextConvert, PictureBulletsWithoutAPictureWriteTheListedOne)
 {
     CZorTextParaData data;

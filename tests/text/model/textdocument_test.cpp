@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -211,6 +212,27 @@ TEST(TextDocument, SaveLoadAndCopy)
     for (int i = 0; i < copy.ParagraphCount(); ++i)
         EXPECT_EQ(copy.ParagraphAt(i)->GetString(), &string3);
     EXPECT_FALSE(copy.IsOverrideValid());
+    // The copy's tab stops are its own.
+    EXPECT_EQ(copy.TabStops()[0].position, 120);
+    body.document.TabStops()[0].position = 240;
+    EXPECT_EQ(copy.TabStops()[0].position, 120);
+
+    // A body that never wrote a tab stop reads twenty empty ones, saves them
+    // and copies them; loading them into a body with stops empties its stops.
+    Body plain(u"ef");
+    const CZorTextDocument& reading = plain.document;
+    for (int i = 0; i < ZorTabStopCount; ++i)
+        EXPECT_EQ(reading.TabStops()[i].position | reading.TabStops()[i].kind, 0) << i;
+    CQelParameterSet plainSet;
+    ASSERT_EQ(plain.document.Save(plainSet), 1);
+    ASSERT_NE(plainSet->GetArray(ZorBodyKey::TabStops), nullptr);
+    EXPECT_EQ(plainSet->GetArray(ZorBodyKey::TabStops)->GetCount(), ZorTabStopCount);
+    CZorTextString string4(plain.string);
+    const CZorTextDocument plainCopy(plain.document, &string4);
+    EXPECT_EQ(plainCopy.TabStops()[0].position, 0);
+    ASSERT_EQ(body.document.Load(plainSet), 1);
+    EXPECT_EQ(std::as_const(body.document).TabStops()[0].position, 0);
+    EXPECT_EQ(body.document.GetTabCount(), 0);
 }
 
 TEST(TextDocument, RepairMakesParagraphsTileTheString)
