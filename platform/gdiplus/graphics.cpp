@@ -1421,16 +1421,19 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
             cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
             cairo_clip(cr);
             // The plane and the copy lie on each other pixel for pixel, a
-            // pixel of the copy over coarseness x coarseness of the mask.
+            // pixel of the copy over coarseness x coarseness of the mask. A
+            // coarse copy looks as the mask only interpolated smoothly.
             cairo_matrix_t pm;
             cairo_matrix_init_scale(&pm, width / (dest.Width * coarseness),
                                     height / (dest.Height * coarseness));
             cairo_matrix_translate(&pm, -dest.X, -dest.Y);
+            const cairo_filter_t filter =
+                coarseness > 1 ? CAIRO_FILTER_GOOD : filterFor(d_->st.interpolation);
             cairo_pattern_t* source = cairo_pattern_create_for_surface(colour);
             cairo_pattern_t* through = cairo_pattern_create_for_surface(mask);
             for (cairo_pattern_t* pattern : {source, through}) {
                 cairo_pattern_set_matrix(pattern, &pm);
-                cairo_pattern_set_filter(pattern, filterFor(d_->st.interpolation));
+                cairo_pattern_set_filter(pattern, filter);
             }
             const bool faded = (color >> 24) != 255;
             if (faded) cairo_push_group(cr);

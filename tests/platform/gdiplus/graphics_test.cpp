@@ -267,7 +267,8 @@ int Occurrences(const std::string& text, const std::string& what)
 // Masks kept with their pictures are painted on PDF pages as one image
 // each (the colour with the mask as its soft mask), whichever page paints
 // them; masks of one size and colour keep their own images, and a smooth
-// mask is written coarser and still looks as it did.
+// mask is written coarser and still looks as it did, drawn smoothly even
+// where the drawing asks for the nearest pixels.
 TEST(Graphics, MasksKeptForPdfPagesAreOneImageEach)
 {
     constexpr int kSide = 40;
@@ -294,6 +295,7 @@ TEST(Graphics, MasksKeptForPdfPagesAreOneImageEach)
     for (int page = 0; page < 3; ++page) {
         {
             std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+            g->SetInterpolationMode(InterpolationMode::NearestNeighbor);
             EXPECT_EQ(g->FillAlphaMask(kGraphicsBlue, left.data(), kSide, kSide, kSide, RectF{10, 10, 40, 40},
                                        1, &leftPicture),
                       Status::Ok);
@@ -317,9 +319,11 @@ TEST(Graphics, MasksKeptForPdfPagesAreOneImageEach)
     EXPECT_EQ(Occurrences(bytes, "/Subtype /Image"), 6);
     EXPECT_EQ(Occurrences(bytes, "/SMask"), 3);
     EXPECT_EQ(Occurrences(bytes, "/Type /Mask"), 0);
-    // The glow at a quarter of its pixels a side; the others as they are.
+    // The glow at a quarter of its pixels a side, interpolated whatever the
+    // drawing asked for; the others as they are.
     EXPECT_EQ(Occurrences(bytes, "/Width 50"), 2);
     EXPECT_EQ(Occurrences(bytes, "/Width 40"), 4);
+    EXPECT_EQ(Occurrences(bytes, "/Interpolate true"), 2);
 
     // The third page at 72 dots per inch in grey (a "P5" map: width, height,
     // 255, then the bytes): each mask where it was drawn, the glow as it is
