@@ -3,6 +3,7 @@
 #include "platform/base/convert.h"
 #include "platform/crypto/crypto.h"
 #include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/coarsemask.h"
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/internal.h"
 #include "platform/gdiplus/path.h"
@@ -16,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 namespace Qel::Gdiplus {
 
@@ -1293,37 +1296,90 @@ uint64_t RecolouredPixelCount()
 
 MaskPicture::~MaskPicture()
 {
-    if (picture) cairo_surface_destroy(picture);
+    if (alpha) cairo_surface_destroy(alpha);
+    if (colour) cairo_surface_destroy(colour);
 }
 
 namespace {
 
-// The picture of the mask in the colour rgb (premultiplied ARGB32) kept in
-// slot, made when it is missing or of another colour; a new reference, or
-// null when memory runs out. It is named after the mask's name and colour.
-cairo_surface_t* maskPicture(cairo_surface_t*& slot, ARGB& slotRgb, ARGB rgb, const BYTE* alpha, INT width,
-                             INT height, INT stride, const std::string& maskName)
+// The coarseness found for masks named by their pixels: alike masks of
+// different shapes (the same glow on every slide) are looked at once. At
+// most kKnownCoarsenessLimit names are kept; past it they are forgotten.
+constexpr size_t kKnownCoarsenessLimit = 4096;
+std::mutex g_coarsenessLock;
+std::unordered_map<std::string, int> g_knownCoarseness;
+
+// The coarse copy of a mask named maskName (see CoarsenSmoothMask).
+CoarseMask coarseCopy(const BYTE* alpha, INT width, INT height, INT stride, const std::string& maskName)
 {
-    if (slot && slotRgb == rgb) return cairo_surface_reference(slot);
-    cairo_surface_t* made = NewImageSurface(UINT(width), UINT(height));
-    if (!made) return nullptr;
-    cairo_surface_flush(made);
-    unsigned char* px = cairo_image_surface_get_data(made);
-    const int pitch = cairo_image_surface_get_stride(made);
-    for (INT y = 0; y < height; ++y) {
-        const BYTE* in = alpha + size_t(y) * size_t(stride);
-        auto* out = reinterpret_cast<uint32_t*>(px + size_t(y) * size_t(pitch));
-        for (INT x = 0; x < width; ++x)
-            out[x] = Premultiply(uint32_t(in[x]) << 24 | (rgb & 0x00FFFFFFu));
+    const bool named = maskName.starts_with("qel-a8-");
+    if (named) {
+        int factor = 0;
+        {
+            std::lock_guard<std::mutex> g(g_coarsenessLock);
+            const auto known = g_knownCoarseness.find(maskName);
+            if (known != g_knownCoarseness.end()) factor = known->second;
+        }
+        if (factor == 1) return {};
+        if (factor > 1) {
+            CoarseMask coarse = CoarsenMask(alpha, width, height, stride, factor);
+            if (coarse.factor == factor) return coarse;
+        }
     }
-    cairo_surface_mark_dirty(made);
+    CoarseMask coarse = CoarsenSmoothMask(alpha, width, height, stride);
+    if (named) {
+        std::lock_guard<std::mutex> g(g_coarsenessLock);
+        if (g_knownCoarseness.size() >= kKnownCoarsenessLimit) g_knownCoarseness.clear();
+        g_knownCoarseness[maskName] = coarse.factor;
+    }
+    return coarse;
+}
+
+// The surfaces a PDF page paints for a mask (see MaskPicture), made in their
+// slots when missing, the plane again when the colour changed; false when
+// memory runs out. The copy is named after the mask's pixels and its
+// coarseness, the plane after the copy and its colour: the PDF takes the
+// plane and the copy it is painted through as one image, which a plane of
+// another mask must not be.
+bool maskSurfaces(ARGB rgb, const BYTE* alpha, INT width, INT height, INT stride, cairo_surface_t*& alphaSlot,
+                  cairo_surface_t*& colourSlot, ARGB& slotRgb, int& coarseness, std::string& maskName)
+{
+    if (!alphaSlot) {
+        const CoarseMask coarse = coarseCopy(alpha, width, height, stride, maskName);
+        const bool reduced = coarse.factor > 1;
+        const INT w = reduced ? coarse.width : width, h = reduced ? coarse.height : height;
+        cairo_surface_t* made = NewImageSurface(UINT(w), UINT(h), CAIRO_FORMAT_A8);
+        if (!made) return false;
+        cairo_surface_flush(made);
+        unsigned char* px = cairo_image_surface_get_data(made);
+        const int pitch = cairo_image_surface_get_stride(made);
+        for (INT y = 0; y < h; ++y)
+            std::memcpy(px + size_t(y) * size_t(pitch),
+                        reduced ? coarse.bytes.data() + size_t(y) * size_t(w)
+                                : alpha + size_t(y) * size_t(stride),
+                        size_t(w));
+        cairo_surface_mark_dirty(made);
+        if (reduced) maskName += "-c" + std::to_string(coarse.factor);
+        nameSurface(made, maskName);
+        alphaSlot = made;
+        coarseness = coarse.factor;
+    }
+    if (colourSlot && slotRgb == rgb) return true;
+    const int w = cairo_image_surface_get_width(alphaSlot), h = cairo_image_surface_get_height(alphaSlot);
+    cairo_surface_t* made = NewImageSurface(UINT(w), UINT(h), CAIRO_FORMAT_RGB24);
+    if (!made) return false;
+    cairo_t* cr = cairo_create(made);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
     char colour[16];
     std::snprintf(colour, sizeof colour, "-%06x", unsigned(rgb & 0x00FFFFFFu));
     nameSurface(made, maskName + colour);
-    if (slot) cairo_surface_destroy(slot);
-    slot = made;
+    if (colourSlot) cairo_surface_destroy(colourSlot);
+    colourSlot = made;
     slotRgb = rgb;
-    return cairo_surface_reference(made);
+    return true;
 }
 
 } // namespace
@@ -1335,54 +1391,67 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
         return setStatus(Status::InvalidArgument);
     if (dest.Width == 0 || dest.Height == 0 || (color >> 24) == 0) return Status::Ok;
     if (!d_->prepare()) return Status::Ok;
-    // On a PDF page a mask that never changes is named by its pixels (made
-    // once and kept with its picture), so that alike masks of different
-    // shapes (the same glow on several slides) are written once too.
+    // On a PDF page a mask that never changes is named by its pixels and
+    // painted from surfaces kept with it (see MaskPicture), so that alike
+    // masks of different shapes (the same glow on several slides) and every
+    // page that paints one refer to one image.
     std::string maskName;
     const bool pdf = pdfTarget(d_->cr);
     if (picture && identity != 0 && pdf) {
-        std::lock_guard<std::mutex> g(picture->lock);
-        if (picture->name.empty())
-            picture->name = pixelName("qel-a8-", CAIRO_FORMAT_A8, width, height, alpha, stride, 1);
-        if (picture->name.empty()) picture->name = "qel-mask-" + std::to_string(identity);
-        maskName = picture->name;
-    }
-    if (picture && identity != 0 && pdf) {
-        // A PDF page paints the mask's picture: one image for every page.
-        // A mask drawn once (a page's own layer) stays a mask, as its
-        // picture would take four bytes a pixel for one page; from its
-        // second page on it is painted as its picture.
-        cairo_surface_t* coloured = nullptr;
+        cairo_surface_t *mask = nullptr, *colour = nullptr;
+        int coarseness = 1;
         {
             std::lock_guard<std::mutex> g(picture->lock);
-            if (!picture->picture && !picture->drawnOnce)
-                picture->drawnOnce = true;
-            else
-                coloured = maskPicture(picture->picture, picture->rgb, color & 0x00FFFFFFu, alpha, width,
-                                       height, stride, maskName);
+            if (picture->name.empty())
+                picture->name = pixelName("qel-a8-", CAIRO_FORMAT_A8, width, height, alpha, stride, 1);
+            if (picture->name.empty()) picture->name = "qel-mask-" + std::to_string(identity);
+            maskName = picture->name;
+            std::string copyName = maskName;
+            if (maskSurfaces(color & 0x00FFFFFFu, alpha, width, height, stride, picture->alpha,
+                             picture->colour, picture->rgb, picture->coarseness, copyName)) {
+                mask = cairo_surface_reference(picture->alpha);
+                colour = cairo_surface_reference(picture->colour);
+                coarseness = picture->coarseness;
+            }
         }
-        if (coloured) {
+        if (mask && colour) {
             cairo_t* cr = d_->cr;
             cairo_save(cr);
             cairo_new_path(cr);
             cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
             cairo_clip(cr);
-            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(coloured);
+            // The plane and the copy lie on each other pixel for pixel, a
+            // pixel of the copy over coarseness x coarseness of the mask. A
+            // coarse copy looks as the mask only interpolated smoothly.
             cairo_matrix_t pm;
-            cairo_matrix_init_scale(&pm, width / dest.Width, height / dest.Height);
+            cairo_matrix_init_scale(&pm, width / (dest.Width * coarseness),
+                                    height / (dest.Height * coarseness));
             cairo_matrix_translate(&pm, -dest.X, -dest.Y);
-            cairo_pattern_set_matrix(pattern, &pm);
-            cairo_pattern_set_filter(pattern, filterFor(d_->st.interpolation));
-            cairo_set_source(cr, pattern);
-            if ((color >> 24) == 255)
-                cairo_paint(cr);
-            else
+            const cairo_filter_t filter =
+                coarseness > 1 ? CAIRO_FILTER_GOOD : filterFor(d_->st.interpolation);
+            cairo_pattern_t* source = cairo_pattern_create_for_surface(colour);
+            cairo_pattern_t* through = cairo_pattern_create_for_surface(mask);
+            for (cairo_pattern_t* pattern : {source, through}) {
+                cairo_pattern_set_matrix(pattern, &pm);
+                cairo_pattern_set_filter(pattern, filter);
+            }
+            const bool faded = (color >> 24) != 255;
+            if (faded) cairo_push_group(cr);
+            cairo_set_source(cr, source);
+            cairo_mask(cr, through);
+            if (faded) {
+                cairo_pop_group_to_source(cr);
                 cairo_paint_with_alpha(cr, (color >> 24) / 255.0);
-            cairo_pattern_destroy(pattern);
+            }
+            cairo_pattern_destroy(through);
+            cairo_pattern_destroy(source);
             cairo_restore(cr);
-            cairo_surface_destroy(coloured);
+            cairo_surface_destroy(colour);
+            cairo_surface_destroy(mask);
             return setStatus(d_->finish());
         }
+        if (mask) cairo_surface_destroy(mask);
+        if (colour) cairo_surface_destroy(colour);
     }
     cairo_surface_t* mask =
         cairo_image_surface_create_for_data(const_cast<BYTE*>(alpha), CAIRO_FORMAT_A8, width, height, stride);

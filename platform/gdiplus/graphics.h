@@ -37,11 +37,16 @@ class ImageAttributes;
 class Pen;
 class StringFormat;
 
-// The picture a PDF page paints for a mask that never changes: the mask's
-// colour over its alpha. Whoever keeps the mask keeps this beside it, so
-// that every page paints the same picture and the PDF writes it once, as an
-// image the pages refer to (a mask painted as a mask is written again on
-// every page with the groups that carry it).
+// What a PDF page paints for a mask that never changes: a copy of the mask
+// and a plane of its colour the copy's size, painted as the colour through
+// the copy. The PDF writes the two as one image of the colour whose soft
+// mask is the copy (8 bits a pixel, and a plane of one colour compresses to
+// almost nothing), once for every page that paints it. The copy of a smooth
+// mask (a blurred layer) is coarser than the mask where that changes none of
+// its pixels visibly (see CoarsenSmoothMask). Whoever keeps the mask keeps
+// this beside it, so that every page paints the same surfaces (a mask
+// painted from bytes of its own is written again on every page with the
+// groups that carry it).
 class MaskPicture
 {
 public:
@@ -53,10 +58,11 @@ public:
 private:
     friend class Graphics;
     std::mutex lock;
-    _cairo_surface* picture = nullptr; // owned; null until a PDF page needs it
-    ARGB rgb = 0;                      // the colour it was made in
-    bool drawnOnce = false;            // drawn as a mask on a PDF page
-    std::string name;                  // the mask's name in a PDF, from its pixels
+    _cairo_surface* alpha = nullptr;  // owned copy of the mask; null until a PDF page needs it
+    _cairo_surface* colour = nullptr; // owned plane of rgb the copy's size
+    int coarseness = 1;               // mask pixels a side of a pixel of the copy
+    ARGB rgb = 0;                     // the colour of the plane
+    std::string name;                 // the mask's name in a PDF, from its pixels
 };
 
 class Graphics;

@@ -162,12 +162,11 @@ TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
     }
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_FALSE(objects[1].empty());
-    EXPECT_FALSE(objects[2].empty());
+    EXPECT_EQ(objects[1], objects[2]);
     EXPECT_EQ(objects[2], objects[3]);
-    // The first page draws the glow as a mask; from the second page on it
-    // is painted as one image, which the PDF holds once: only the first
-    // page carries a mask group (a group is written for every page that
-    // draws a mask).
+    // Every page paints the glow as one image of its colour over the mask,
+    // which the PDF holds once: no page carries a mask group (a group is
+    // written for every page that draws a mask).
     {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream bytes;
@@ -177,7 +176,7 @@ TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
         for (size_t at = pdf.find("/Type /Mask"); at != std::string::npos;
              at = pdf.find("/Type /Mask", at + 1))
             ++groups;
-        EXPECT_LE(groups, 1);
+        EXPECT_EQ(groups, 0);
     }
 
     // The glow drawn again from what the first page made looks as it did.
@@ -188,15 +187,9 @@ TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
     ASSERT_GT(first.size(), 160u * 80u);
     // The area holds the shape and its glow (not only paper).
     EXPECT_NE(first.find_first_not_of('\xFF', first.size() - 160u * 80u), std::string::npos);
-    // The image the later pages paint looks as the mask of the first (its
-    // colours are stored unpremultiplied: a step of rounding at most).
-    const std::string third = glowArea(3);
-    ASSERT_EQ(third.size(), first.size());
-    int differing = 0;
-    for (size_t i = 0; i < first.size(); ++i)
-        differing += std::abs(int(BYTE(first[i])) - int(BYTE(third[i]))) > 2;
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(glowArea(2), third);
+    // The later pages look as the first.
+    EXPECT_EQ(glowArea(2), first);
+    EXPECT_EQ(glowArea(3), first);
     ZorPrinterCache().current = nullptr;
 }
 

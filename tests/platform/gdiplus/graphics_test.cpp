@@ -13,10 +13,13 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -234,6 +237,124 @@ TEST(Graphics, FillAlphaMaskPaintsOneColourThroughTheMask)
     EXPECT_EQ(cairo_surface_status(pdf), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(pdf);
     unlink(path);
+}
+
+namespace {
+
+// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+int Occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// Masks kept with their pictures are painted on PDF pages as one image
+// each (the colour with the mask as its soft mask), whichever page paints
+// them; masks of one size and colour keep their own images, and a smooth
+// mask is written coarser and still looks as it did, drawn smoothly even
+// where the drawing asks for the nearest pixels.
+TEST(Graphics, MasksKeptForPdfPagesAreOneImageEach)
+{
+    constexpr int kSide = 40;
+    std::vector<BYTE> left(kSide * kSide, 0), top(kSide * kSide, 0), glow(200 * 120, 0);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            left[size_t(y * kSide + x)] = x < kSide / 2 ? 255 : 0;
+            top[size_t(y * kSide + x)] = y < kSide / 2 ? 255 : 0;
+        }
+    // A wide blurred rectangle, as a glow is.
+    const auto across = [](double t, double length) {
+        return 0.5 * (std::erf((t - 50) / 30) - std::erf((t - (length - 50)) / 30));
+    };
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x)
+            glow[size_t(y * 200 + x)] = BYTE(std::lround(255 * across(x + 0.5, 200) * across(y + 0.5, 120)));
+    MaskPicture leftPicture, topPicture, glowPicture;
+
+    char folder[] = "/tmp/qel-masks-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/masks.pdf";
+    cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), 300, 200);
+    cairo_t* cr = cairo_create(pdf);
+    for (int page = 0; page < 3; ++page) {
+        {
+            std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+            g->SetInterpolationMode(InterpolationMode::NearestNeighbor);
+            EXPECT_EQ(g->FillAlphaMask(kGraphicsBlue, left.data(), kSide, kSide, kSide, RectF{10, 10, 40, 40},
+                                       1, &leftPicture),
+                      Status::Ok);
+            EXPECT_EQ(g->FillAlphaMask(kGraphicsBlue, top.data(), kSide, kSide, kSide, RectF{60, 10, 40, 40},
+                                       2, &topPicture),
+                      Status::Ok);
+            EXPECT_EQ(
+                g->FillAlphaMask(kRed, glow.data(), 200, 120, 200, RectF{100, 60, 200, 120}, 3, &glowPicture),
+                Status::Ok);
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    EXPECT_EQ(cairo_surface_status(pdf), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(pdf);
+
+    const std::string bytes = FileBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    // Three colours over three soft masks, no mask groups.
+    EXPECT_EQ(Occurrences(bytes, "/Subtype /Image"), 6);
+    EXPECT_EQ(Occurrences(bytes, "/SMask"), 3);
+    EXPECT_EQ(Occurrences(bytes, "/Type /Mask"), 0);
+    // The glow at a quarter of its pixels a side, interpolated whatever the
+    // drawing asked for; the others as they are.
+    EXPECT_EQ(Occurrences(bytes, "/Width 50"), 2);
+    EXPECT_EQ(Occurrences(bytes, "/Width 40"), 4);
+    EXPECT_EQ(Occurrences(bytes, "/Interpolate true"), 2);
+
+    // The third page at 72 dots per inch in grey (a "P5" map: width, height,
+    // 255, then the bytes): each mask where it was drawn, the glow as it is
+    // drawn on a bitmap.
+    const std::string out = std::string(folder) + "/page";
+    ASSERT_EQ(
+        std::system(("pdftoppm -r 72 -gray -f 3 -l 3 -singlefile '" + path + "' '" + out + "'").c_str()), 0);
+    const std::string page = FileBytes(out + ".pgm");
+    ASSERT_EQ(page.compare(0, 2, "P5"), 0);
+    const size_t start = page.size() - 300 * 200;
+    ASSERT_GT(page.size(), size_t(300 * 200));
+    const auto grey = [&](int x, int y) { return int(BYTE(page[start + size_t(y) * 300 + size_t(x)])); };
+    EXPECT_LT(grey(20, 30), 64);  // the left mask's left half
+    EXPECT_GT(grey(40, 30), 240); // and not its right half
+    EXPECT_LT(grey(80, 20), 64);  // the top mask's top half
+    EXPECT_GT(grey(80, 40), 240); // and not its bottom half
+    Canvas c(300, 200, kGraphicsWhite);
+    ASSERT_EQ(c.g->FillAlphaMask(kRed, glow.data(), 200, 120, 200, RectF{100, 60, 200, 120}), Status::Ok);
+    int worst = 0;
+    for (int y = 60; y < 180; ++y)
+        for (int x = 100; x < 300; ++x) {
+            const ARGB drawn = c.at(x, y);
+            // The grey of red over white as pdftoppm makes it.
+            const int r = int((drawn >> 16) & 0xFF), gr = int((drawn >> 8) & 0xFF), b = int(drawn & 0xFF);
+            const int expected = (r * 299 + gr * 587 + b * 114 + 500) / 1000;
+            worst = std::max(worst, std::abs(grey(x, y) - expected));
+        }
+    EXPECT_LE(worst, 8);
+    std::remove((out + ".pgm").c_str());
+    std::remove(path.c_str());
+    rmdir(folder);
 }
 
 TEST(Graphics, PensNeverDrawThinnerThanAPixel)
