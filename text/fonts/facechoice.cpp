@@ -1,7 +1,5 @@
 #include "text/fonts/facechoice.h"
 
-#include "platform/base/locale.h"
-#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontinfo.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
@@ -299,14 +297,6 @@ struct RunChoice
     CQelStringW ownFace; // the face the run's sets name for the character
 };
 
-// What the kept answers were worked out under.
-struct RunChoiceStamp
-{
-    uint64_t table = 0, generation = 0, fontSet = 0;
-    LANGID language = 0;
-    bool operator==(const RunChoiceStamp&) const = default;
-};
-
 class RunChoices
 {
 public:
@@ -320,7 +310,7 @@ public:
         k.character = character;
         k.language = font.GetLanguage();
         k.altLanguage = font.GetAltLanguage();
-        const RunChoiceStamp now = StampOf(table);
+        const FaceChoiceStamp now = FaceChoiceStamp::Of(&table);
         if (!(now == m_stamp)) {
             m_choices.clear();
             m_stamp = now;
@@ -334,19 +324,14 @@ public:
     void Keep(const FaceNameTable& table, const RunChoiceKey& k, void (*add)(RunChoice&, const RunChoice&),
               const RunChoice& found)
     {
-        if (!(StampOf(table) == m_stamp)) return;
+        if (!(FaceChoiceStamp::Of(&table) == m_stamp)) return;
         if (m_choices.size() >= kMostChoices) m_choices.clear();
         add(m_choices[k], found);
     }
 
 private:
-    static RunChoiceStamp StampOf(const FaceNameTable& table)
-    {
-        return RunChoiceStamp{table.Serial(), table.Generation(), Qel::Gdiplus::Detail::FontSetGeneration(),
-                              GetUserDefaultLangID()};
-    }
     static constexpr size_t kMostChoices = 8192;
-    RunChoiceStamp m_stamp;
+    FaceChoiceStamp m_stamp;
     std::unordered_map<RunChoiceKey, RunChoice, RunChoiceKeyHash> m_choices;
 };
 

@@ -1,5 +1,8 @@
 #include "text/fonts/facenametable.h"
 
+#include "platform/base/locale.h"
+#include "platform/gdiplus/fontcache.h"
+
 #include <atomic>
 #include <cstring>
 #include <string_view>
@@ -33,6 +36,12 @@ uint64_t NextTableSerial()
 } // namespace
 
 FaceNameTable::FaceNameTable() : m_serial(NextTableSerial()) {}
+
+FaceChoiceStamp FaceChoiceStamp::Of(const FaceNameTable* table)
+{
+    return FaceChoiceStamp{table ? table->Serial() : 0, table ? table->Generation() : 0,
+                           Qel::Gdiplus::Detail::FontSetGeneration(), GetUserDefaultLangID()};
+}
 FaceNameTable::~FaceNameTable() = default;
 
 WORD FaceNameTable::AddEntry(const FaceMap& faces, const FaceTableKey& key)

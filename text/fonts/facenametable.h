@@ -108,6 +108,19 @@ private:
     uint64_t m_generation = 0;
 };
 
+// What face choice's answers were worked out under besides the characters:
+// the table as it was (its serial and generation), the font set and the
+// user's language. Answers kept under a stamp hold while it stays equal.
+struct FaceChoiceStamp
+{
+    uint64_t table = 0; // the table's serial; 0 without a table
+    uint64_t generation = 0;
+    uint64_t fontSet = 0;
+    LANGID language = 0;
+    bool operator==(const FaceChoiceStamp&) const = default;
+    static FaceChoiceStamp Of(const FaceNameTable* table);
+};
+
 // The eight theme font references ("+mn-lt", "+mn-ea", "+mn-cs", the symbol
 // references, and their "+mj-" forms). The symbol references are read as
 // "+mn-sym"/"+mj-sym" and, as some files spell them, "+mn-sys"/"+mj-sys".

@@ -32,19 +32,6 @@ struct TextPainterFaceKey
     bool operator==(const TextPainterFaceKey&) const = default;
 };
 
-// What the faces a painter knows were worked out under: the face-name table
-// as it was, the font set and the user's language.
-struct TextPainterFacesStamp
-{
-    const FaceNameTable* table = nullptr;
-    uint64_t serial = 0;
-    uint64_t generation = 0;
-    uint64_t fontSet = 0;
-    LANGID language = 0;
-    bool operator==(const TextPainterFacesStamp&) const = default;
-    static TextPainterFacesStamp Of(const FaceNameTable* table);
-};
-
 // The faces run face choice gave one character.
 struct TextPainterCharFace
 {
@@ -120,7 +107,7 @@ struct CZorTextGdiplusPainter::Impl
     std::vector<CQelStringW> faceNames;
     // What charFaceSets and faceNames were worked out under (facesKnown:
     // since the key was set).
-    TextPainterFacesStamp facesStamp;
+    FaceChoiceStamp facesStamp;
     bool facesKnown = false;
     // The families of the face names device fonts were made of, kept while
     // the face table key stays.

@@ -1,8 +1,6 @@
 // The painter's devices, state, transforms, lines, marks and pictures.
 #include "text/paint/textgdipluspainter.h"
 
-#include "platform/base/locale.h"
-#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/pen.h"
 #include "platform/win/dc.h"
@@ -196,7 +194,7 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
         d.charFaceSets.clear();
         d.charFaces = nullptr;
         d.faceNames.clear();
-        d.facesStamp = TextPainterFacesStamp::Of(d.table);
+        d.facesStamp = FaceChoiceStamp::Of(d.table);
     }
     // The layout sets the font of every character it measures, mostly the
     // one set already: that keeps its faces and its device font.
@@ -346,12 +344,6 @@ FaceNameTable* CZorTextGdiplusPainter::GetFaceNameTable()
     return m_impl->table;
 }
 
-TextPainterFacesStamp TextPainterFacesStamp::Of(const FaceNameTable* table)
-{
-    return TextPainterFacesStamp{table, table ? table->Serial() : 0, table ? table->Generation() : 0,
-                                 Qel::Gdiplus::Detail::FontSetGeneration(), GetUserDefaultLangID()};
-}
-
 namespace {
 
 // The faces of characters the painter that went last knew, for the next
@@ -360,7 +352,7 @@ namespace {
 // faces.
 struct KeptPainterFaces
 {
-    TextPainterFacesStamp stamp;
+    FaceChoiceStamp stamp;
     FaceTableKey key;
     std::vector<std::pair<TextPainterFaceKey, std::unique_ptr<TextPainterCharFaces>>> sets;
     std::vector<CQelStringW> faceNames;
@@ -377,7 +369,7 @@ KeptPainterFaces& KeptFaces()
 void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
 {
     Impl& d = *m_impl;
-    const TextPainterFacesStamp now = TextPainterFacesStamp::Of(d.table);
+    const FaceChoiceStamp now = FaceChoiceStamp::Of(d.table);
     // The layout and the drawing of a text set the same key: the faces the
     // one found stay right for the other while nothing they depend on
     // changed. The device fonts and families are made anew as before.
@@ -406,8 +398,7 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
 void CZorTextGdiplusPainter::KeepFaces()
 {
     Impl& d = *m_impl;
-    if (!d.facesKnown || d.charFaceSets.empty() || !(TextPainterFacesStamp::Of(d.table) == d.facesStamp))
-        return;
+    if (!d.facesKnown || d.charFaceSets.empty() || !(FaceChoiceStamp::Of(d.table) == d.facesStamp)) return;
     KeptPainterFaces& kept = KeptFaces();
     kept.stamp = d.facesStamp;
     kept.key = d.key;
