@@ -46,6 +46,9 @@ bool CPartDelayLoader::LoadNow()
     }
     // A part that holds no readable XML failed as a whole.
     if (!root) m_part->RaiseLoadStatus(PartLoadPartFailed);
+    // Whether the part still holds the bytes it was read with from the
+    // package: what the read changes in the tree can then be forgotten.
+    const bool asRead = pending && !pending->IsModified();
     switch (kind) {
     case PartKindSlideLayout:
         static_cast<CSlideLayoutPart*>(m_part)->LoadContent(root);
@@ -62,6 +65,16 @@ bool CPartDelayLoader::LoadNow()
     // A failed page keeps its part (and the package) so that a save copies
     // the original instead of the empty page.
     if (failed) return false;
+    // A slide or notes slide of a document opened only to be printed may be
+    // read again after it was printed: its part forgets its tree, with what
+    // the read took out of it (the page holds that), and keeps the bytes of
+    // the file, from which the next read makes the same page.
+    const CZorDocument* document = m_part->GetDocument();
+    m_again = kind != PartKindSlideLayout && document && document->IsPrintOnly() && asRead;
+    if (m_again) {
+        pending->DiscardTree();
+        return true;
+    }
     ReleaseTree(pending);
     ReleaseFilter();
     return true;
