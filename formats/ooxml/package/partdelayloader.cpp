@@ -71,16 +71,12 @@ bool CPartDelayLoader::LoadNow()
     // the file, from which the next read makes the same page.
     const CZorDocument* document = m_part->GetDocument();
     m_again = kind != PartKindSlideLayout && document && document->IsPrintOnly() && asRead;
-    if (m_again) {
-        pending->DiscardTree();
-        return true;
-    }
-    ReleaseTree(pending);
-    ReleaseFilter();
+    ReleaseTree(pending, m_again);
+    if (!m_again) ReleaseFilter();
     return true;
 }
 
-void CPartDelayLoader::ReleaseTree(OOXML::COOXMLPart* pending)
+void CPartDelayLoader::ReleaseTree(OOXML::COOXMLPart* pending, bool discard)
 {
     // The page holds everything it read (what it does not model, as copies),
     // so the part's element tree is not kept for the document's lifetime: a
@@ -98,7 +94,11 @@ void CPartDelayLoader::ReleaseTree(OOXML::COOXMLPart* pending)
         static_cast<CNotesSlidePart*>(m_part)->root = nullptr;
         break;
     }
-    if (pending && pending->IsParsed()) pending->Serialize();
+    if (!pending) return;
+    if (discard)
+        pending->DiscardTree();
+    else if (pending->IsParsed())
+        pending->Serialize();
 }
 
 bool DocumentAllowsPassThrough(const CZorDocument* document)

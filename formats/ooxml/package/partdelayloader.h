@@ -51,8 +51,9 @@ public:
 
 private:
     void ReleaseFilter();
-    // Lets go of the element tree of a part that was read.
-    void ReleaseTree(OOXML::COOXMLPart* pending);
+    // Lets go of the element tree of a part that was read; with discard,
+    // of what the read changed in it too (the part keeps the file's bytes).
+    void ReleaseTree(OOXML::COOXMLPart* pending, bool discard = false);
 
     COOXMLFilterBase* m_filter;
     CPartBase* m_part = nullptr;
