@@ -125,9 +125,9 @@ IZorDocument* CZorFrameAppDemon::OpenNativeDocument(const WCHAR* path, const WCH
     return ::OpenNativeDocument(path, password);
 }
 
-IZorDocument* CZorFrameAppDemon::OpenViewerDocument(const WCHAR* path, const WCHAR* password)
+IZorDocument* CZorFrameAppDemon::OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly)
 {
-    return ::OpenViewerPath(path, password);
+    return ::OpenViewerPath(path, password, printOnly);
 }
 
 int CZorFrameAppDemon::OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)

@@ -51,7 +51,7 @@ public:
     // IZorViewerHost (the commands' view).
     IZorFrame* GetMainFrame() override { return GetFrame(); }
     IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password) override;
-    IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password) override;
+    IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly) override;
     int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options) override;
     int RunOpenDocumentWorkflow(IQelParameterSet* set) override;
     void SetOpenPassword(const WCHAR* password) override;

@@ -264,7 +264,7 @@ void ReleaseDocSerializeToken()
     ZorDocLoadImpl::g_token.reset();
 }
 
-IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password)
+IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool printOnly)
 {
     using namespace ZorDocLoadImpl;
     if (!path) return nullptr;
@@ -278,6 +278,7 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password)
     const std::u16string text = path;
     const size_t slash = text.find_last_of(u"\\/");
     document->SetName((slash == std::u16string::npos ? text : text.substr(slash + 1)).c_str());
+    document->SetPrintOnly(printOnly);
     QelRefHolder<CZorMarker> marker = CZorMarker::Create(document);
     if (!marker) {
         document->Release();
@@ -410,7 +411,7 @@ bool IsEncryptedFile(const WCHAR* path)
 
 } // namespace ZorDocLoadImpl
 
-IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password)
+IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool printOnly)
 {
     using namespace ZorDocLoadImpl;
     const std::u16string text = path ? path : u"";
@@ -432,7 +433,7 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password)
     }
     if (CZorEngine* engine = GetEngine()) engine->GetGlobal()->SetErrorReported(0);
     GetDocSerializeToken();
-    return OpenNativeDocument(text.c_str(), password ? password : u"");
+    return OpenNativeDocument(text.c_str(), password ? password : u"", printOnly);
 }
 
 int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)

@@ -27,12 +27,13 @@ void ReleaseDocSerializeToken();
 // through the native item, others through the filter manager, which is
 // given the password. A file that is no presentation this program reads, a
 // package of the strict conformance class or a damaged file is refused with
-// a message that names the file and the reason.
-IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password);
+// a message that names the file and the reason. printOnly: the document is
+// opened only to be printed and let go (CZorDocument::SetPrintOnly).
+IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool printOnly = false);
 // The same for a path the viewer is asked to show: a missing path, a folder
 // and a path of 260 units or more are refused with a message (no document is
 // made for them); the engine's reported-error flag is cleared first.
-IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password);
+IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool printOnly = false);
 // The open road: the documents of the absolute paths are opened (each once,
 // by OpenViewerPath), the first becomes the main frame's current document
 // and all go to the frame's show host, which shows the first in the frame

@@ -103,7 +103,8 @@ CZorFilterManager& Filters()
 // A deck opened as the viewer opens it; empty when it cannot be.
 struct OpenDeck
 {
-    explicit OpenDeck(const std::string& path)
+    // printOnly: opened only to be printed, as deck-render opens it.
+    explicit OpenDeck(const std::string& path, bool printOnly = false)
     {
         const std::u16string wide = QelUtf8ToUtf16(path);
         WCHAR format[32] = {};
@@ -111,6 +112,7 @@ struct OpenDeck
         if (!Filters().DetectFormatEx(source, format, 32)) return;
         document->SetName(u"bench");
         document->SetPath(wide.c_str());
+        document->SetPrintOnly(printOnly);
         marker = CZorMarker::Create(document.get()).release();
         if (!Filters().ImportEx(marker, source, format, u"", 260) || !document->GetPresentation()) return;
         marker->AttachDocument(document.get());
@@ -157,7 +159,7 @@ bool PrintOpened(OpenDeck& deck, const std::string& pdf)
 // be let go after the timing.
 bool PrintDeck(const std::string& path, const std::string& pdf, std::unique_ptr<OpenDeck>& kept)
 {
-    kept = std::make_unique<OpenDeck>(path);
+    kept = std::make_unique<OpenDeck>(path, true);
     return kept->opened && PrintOpened(*kept, pdf);
 }
 

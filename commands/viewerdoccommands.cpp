@@ -154,10 +154,10 @@ IZorViewerHost* GetZorViewerHost()
     return ZorViewerDocCommands::g_host.load();
 }
 
-IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password)
+IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly)
 {
     IZorViewerHost* host = GetZorViewerHost();
-    return host ? host->OpenViewerDocument(path, password) : nullptr;
+    return host ? host->OpenViewerDocument(path, password, printOnly) : nullptr;
 }
 
 const QelRuntimeClass* ZorViewerDocCommands::ARunShowsViewer::GetRuntimeClass() const

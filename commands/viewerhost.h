@@ -101,8 +101,9 @@ public:
     // null when it cannot be opened (the user has been told why).
     virtual IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password) = 0;
     // The same for a path a command names: a missing path, a folder and a
-    // path of 260 units or more are refused with a message first.
-    virtual IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password) = 0;
+    // path of 260 units or more are refused with a message first. printOnly:
+    // opened only to be printed and let go, never shown, changed or saved.
+    virtual IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly) = 0;
     // The open road: the documents of the absolute paths are opened (each
     // once), the first becomes the frame's current document and all go to
     // the frame's show host. Non-zero when they are shown. The command line,
@@ -133,7 +134,7 @@ IZorViewerHost* GetZorViewerHost();
 // Opens a document for a command through the host (IZorViewerHost::
 // OpenViewerDocument); null when nothing opened or no host is registered.
 // The caller owns the reference.
-IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password);
+IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password, bool printOnly = false);
 // The settings value "PrintProperty" applied to print settings (values 1-9
 // and 11-19; anything else changes nothing). Answers whether it applied.
 struct IZorPrintProperty;

@@ -122,7 +122,10 @@ int APrintCommandViewer::OnExecute(CQelParameterSet& set)
     IZorDocTemplate* docTemplate = frame ? frame->GetDocTemplate() : nullptr;
     if (!GetMarker() || !docTemplate || !set || !set->HasItem(ZorPrintCommandKey::Path)) return 0;
     const WCHAR* path = ParamGetString(set, ZorPrintCommandKey::Path);
-    IZorDocument* document = OpenViewerDocument(path, u"");
+    // The document is only printed and let go: it is never shown (the frame
+    // stays hidden on this road), changed or saved, so each slide may be let
+    // go once its pages are printed.
+    IZorDocument* document = OpenViewerDocument(path, u"", true);
     if (!document) return 0;
     // The template holds a reference of its own; this one goes when the print
     // is done, so the document lives through the job whatever the frame

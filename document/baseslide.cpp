@@ -10,17 +10,23 @@
 #include "document/shapes/zorshape.h"
 #include "document/textservices.h"
 #include "shape/core/colormap.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
+#include "shape/render/imagesource.h"
 #include "shape/render/surface.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 #include "shape/table/table.h"
 #include "text/model/docbodyprops.h"
 #include "text/model/textobject.h"
+
+#include <algorithm>
 
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
@@ -402,6 +408,7 @@ void CZorBaseSlide::SetPendingLoader(int32_t pending, std::unique_ptr<CZorSerial
     m_pending = loader ? pending : 0;
     m_loader = std::move(loader);
     m_loadFailed = false;
+    m_released = false;
 }
 
 void CZorBaseSlide::DropPartLoader()
@@ -413,6 +420,53 @@ void CZorBaseSlide::FinishLoading(CZorBaseSlide& slide)
 {
     if (slide.IsPending()) slide.EnsureLoaded();
     slide.DropPartLoader();
+}
+
+namespace {
+
+using PictureList = std::vector<SharePtr<Render::ImageSource>>;
+
+void KeepPicture(const Brush* brush, PictureList& kept)
+{
+    const auto* image = dynamic_cast<const ImageBrush*>(brush);
+    SharePtr<Render::ImageSource> source = image ? image->GetImageSource() : SharePtr<Render::ImageSource>();
+    if (!source.Get()) return;
+    const auto same = [&](const SharePtr<Render::ImageSource>& k) { return k.Get() == source.Get(); };
+    if (std::none_of(kept.begin(), kept.end(), same)) kept.push_back(source);
+}
+
+// The pictures the form and the forms inside it paint with: pictures and
+// picture fills.
+void KeepPicturesOf(Form& form, PictureList& kept)
+{
+    if (const Qel::Shape::Picture* picture = PictureHolder(form).Get())
+        KeepPicture(picture->GetImageBrush(), kept);
+    if (Qel::Shape::Shape* shape = AsLibraryShape(&form)) {
+        Qel::Memory::UniquePtr<Brush> fill;
+        shape->GetEffectiveFill(fill, nullptr);
+        KeepPicture(fill.Get(), kept);
+    }
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) KeepPicturesOf(*child, kept);
+    }
+}
+
+} // namespace
+
+bool CZorBaseSlide::ReleaseToPending()
+{
+    if (m_pending || m_loadFailed || !m_loader || !m_loader->CanLoadAgain() || !CanReleaseToPending())
+        return false;
+    for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())
+        if (form.Get()) KeepPicturesOf(*form, m_keptPictures);
+    if (const SlideBackground* background = m_content.GetBackground(); background && background->fill.Get())
+        KeepPicture(background->fill->brush.Get(), m_keptPictures);
+    DropPartContent();
+    m_pending = 1;
+    m_released = true;
+    return true;
 }
 
 int CZorBaseSlide::LoadPendingPart()

@@ -29,7 +29,8 @@ class Theme;
 class ThemeOverride;
 namespace Render {
 class Image;
-}
+class ImageSource;
+} // namespace Render
 } // namespace Qel::Shape
 
 class CZOR_UserExtensionLst;
@@ -53,6 +54,10 @@ public:
     // Reads the pending part into the page now; false when it could not be
     // read. A handler that reads nothing answers true.
     virtual bool LoadNow() { return true; }
+    // Whether the part, read once, can be read again into the emptied page
+    // and give the same page: the handler still holds the part and its
+    // package, and the first read left the part's bytes as the file has them.
+    virtual bool CanLoadAgain() const { return false; }
 };
 
 // An active slide's animation sequence and its next-transition settings. The
@@ -285,6 +290,19 @@ public:
     void DropPartLoader();
     // Reads a pending part now, then drops the loader.
     static void FinishLoading(CZorBaseSlide& slide);
+    // Lets go of everything the page's part gave the page (its forms, its
+    // background, what it keeps for a save, its timing and transition) and
+    // makes the page pending again: its next use reads the part again. Only
+    // a loaded slide or notes slide whose loader can read its part again is
+    // let go; false (the page kept as it is) for any other. Whatever the
+    // page holds that its part does not give (comments, the theme override,
+    // the notes slide of a slide) stays. The caller answers for nothing
+    // else holding the page's forms and for the page being unchanged since
+    // it was read.
+    bool ReleaseToPending();
+    // Whether the page was let go and the read that followed failed: the
+    // page then shows nothing of what it showed before.
+    bool HasReloadFailed() const { return m_released && m_loadFailed; }
 
     SlideContent& GetContent() { return m_content; }
     const SlideContent& GetContent() const { return m_content; }
@@ -336,6 +354,11 @@ protected:
     // EnsureLoaded of pages that may be pending (slide pages, layouts, notes
     // slides).
     int LoadPendingPart();
+    // Whether the page kind may be let go and read again (ReleaseToPending),
+    // and what that drops: exactly what reading the part puts into the page.
+    // Masters and layouts are never let go: other pages lean on them.
+    virtual bool CanReleaseToPending() { return false; }
+    virtual void DropPartContent() {}
     // An empty theme holder for pages without one.
     static const Qel::Memory::SharePtr<Qel::Shape::Theme>& NoTheme();
 
@@ -353,6 +376,12 @@ private:
     Qel::Shape::KeptMarkupPtr m_kept;
     int32_t m_legacyShapeCounter = 0;
     bool m_loadFailed = false;
+    bool m_released = false;
+    // The pictures of a page that was let go: they stay decoded, so that the
+    // page read again shares them, and a printed PDF that refers to them
+    // never has them copied out (a picture painted on a PDF page is copied
+    // when it is destroyed).
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource>> m_keptPictures;
 };
 
 // The colour of the page's background used for automatic colours; white

@@ -2,6 +2,7 @@
 
 #include "document/docsummary.h"
 #include "document/notesmaster.h"
+#include "document/notesslide.h"
 #include "document/presentation.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
@@ -123,6 +124,7 @@ IUnknown* CZorDocument::GetCachedContainerInterface()
 int CZorDocument::SetModified(int modified)
 {
     m_modified = modified != 0;
+    if (m_modified) m_printOnly = false;
     return m_modified ? 1 : 0;
 }
 
@@ -175,6 +177,25 @@ void CZorDocument::LoadAllSlides()
     if (!m_presentation.Get()) return;
     for (const auto& slide : m_presentation->GetSlides().GetItems())
         if (slide.Get()) CZorBaseSlide::FinishLoading(*slide);
+}
+
+bool CZorDocument::ReleasePrintedSlide(UINT index)
+{
+    if (!m_printOnly || m_modified || index >= GetSlideCount()) return false;
+    const SharePtr<CZorSlidePage> slide = GetSlideAt(index);
+    if (!slide.Get()) return false;
+    bool released = false;
+    if (CZorNotesSlide* notes = slide->GetNotesSlide()) released = notes->ReleaseToPending();
+    return slide->ReleaseToPending() || released;
+}
+
+bool CZorDocument::HasSlideReloadFailed(UINT index) const
+{
+    if (index >= GetSlideCount()) return false;
+    const SharePtr<CZorSlidePage> slide = GetSlideAt(index);
+    if (!slide.Get()) return false;
+    const CZorNotesSlide* notes = slide->GetNotesSlide();
+    return slide->HasReloadFailed() || (notes && notes->HasReloadFailed());
 }
 
 void CZorDocument::SetPartLoader(std::unique_ptr<CZorSerializeHandler> loader)

@@ -114,7 +114,24 @@ public:
     IUnknown* GetCachedContainerInterface();
 
     bool IsModified() const { return m_modified; }
+    // A change also ends the document's being print-only.
     int SetModified(int modified);
+
+    // The document was opened only to be printed and closed: it is not
+    // shown, changed or saved. Set before the import, so that the loaders of
+    // its slides and notes slides stay after the first read: a printed slide
+    // can then be let go and read again (ReleasePrintedSlide). Cleared for
+    // good by a change.
+    void SetPrintOnly(bool on) { m_printOnly = on && !m_modified; }
+    bool IsPrintOnly() const { return m_printOnly; }
+    // Lets the slide at the index and its notes slide go back to their
+    // unread state once the print no longer needs them (ReleaseToPending);
+    // nothing unless the document is print-only and unchanged. True when
+    // either page was let go.
+    bool ReleasePrintedSlide(UINT index);
+    // Whether the slide at the index, or its notes slide, was let go and
+    // could not be read again.
+    bool HasSlideReloadFailed(UINT index) const;
 
     const CQelStringW& GetName() const { return m_name; }
     void SetName(const WCHAR* name) { m_name = name; }
@@ -246,6 +263,7 @@ private:
     std::unique_ptr<DocumentSummary> m_summary;
     std::unique_ptr<DocumentSoundList> m_soundList;
     bool m_modified = false;
+    bool m_printOnly = false;
     CQelStringW m_name;
     CQelStringW m_path;
     CQelStringW m_text1;

@@ -68,6 +68,10 @@ public:
     int32_t ruzuMasterAnimations = 1;
     int32_t ruzuMasterShapes = 1;
 
+protected:
+    bool CanReleaseToPending() override { return true; }
+    void DropPartContent() override { ClearContent(); }
+
 private:
     CZorNotesMaster* m_notesMaster;
     ParentLinkRef m_parentLink;

@@ -167,6 +167,13 @@ void CZorSlidePage::ClearContent()
     m_ink.Clear();
 }
 
+void CZorSlidePage::DropPartContent()
+{
+    CZorActiveSlide::ClearContent();
+    m_ink.Clear();
+    SetLegacyDrawingLayout(Qel::Memory::SharePtr<LegacyDrawingLayout>());
+}
+
 std::unique_ptr<Qel::Shape::Forms> CZorSlidePage::GetDrawForms()
 {
     std::unique_ptr<Qel::Shape::Forms> forms = CZorBaseSlide::GetDrawForms();

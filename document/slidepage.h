@@ -84,6 +84,12 @@ public:
     int32_t ruzuMasterShapes = 1;
     int32_t ruzu = 1; // 0 hides the slide from the show
 
+protected:
+    bool CanReleaseToPending() override { return true; }
+    // The part's content, timing, transition, extensions, ink and legacy
+    // drawing; the comments and the notes slide come from other parts.
+    void DropPartContent() override;
+
 private:
     CZorSlideLayout* m_layout;
     std::vector<Qel::Memory::SharePtr<Comment>> m_comments;

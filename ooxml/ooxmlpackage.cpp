@@ -516,6 +516,12 @@ HRESULT COOXMLPart::Serialize()
     return S_OK;
 }
 
+void COOXMLPart::DiscardTree()
+{
+    m_root.reset();
+    m_modified = false;
+}
+
 HRESULT COOXMLPart::SetData(std::string bytes)
 {
     if (IsRootPart()) return E_INVALIDARG;

@@ -119,6 +119,12 @@ public:
     // frees the tree (an exporter's flush); a later GetRootElement parses
     // those bytes again. Element pointers into the tree become invalid.
     HRESULT Serialize();
+    // Frees the element tree and forgets what was changed in it: the part
+    // holds the bytes it was read with again, and a later GetRootElement
+    // parses them. Only for a part whose content came from its package and
+    // whose changes are kept elsewhere (a page that took them when it read
+    // the part). Element pointers into the tree become invalid.
+    void DiscardTree();
 
     // The bytes of the part (serialized when its tree was changed).
     HRESULT ReadData(std::string& bytes);

@@ -52,7 +52,8 @@ bool PrintOnePage(PrintJob& job, HDC dc, int page)
     const bool shown = EndPage(dc) >= 0;
     // The page no longer refers to the layers it drew.
     Qel::Shape::PrintedLayers::EndPage();
-    return shown;
+    // Nor to the slides it drew: those no later page needs may go.
+    return job.print->PagePrinted(page) && shown;
 }
 
 } // namespace
@@ -121,6 +122,7 @@ BOOL CZorPrint::Prepare(PrintInfo& info)
     info.SetDC(dc);
     info.firstPage = 0;
     info.lastPage = pages - 1;
+    PlanSlideRelease(pages);
 
     IZorDocument* site = m_settings->GetDocumentSite();
     CZorDocument* document = site ? site->GetDocument() : nullptr;
@@ -146,6 +148,45 @@ void CZorPrint::ResetDC(HDC dc)
 void CZorPrint::PrintPage(HDC dc, HDC, int page, const SIZE*, double scale, int)
 {
     if (page >= 0) m_pageSetup->PrintPage(dc, uint32_t(page), float(scale));
+}
+
+void CZorPrint::PlanSlideRelease(int pages)
+{
+    m_releaseAfter.clear();
+    CZorPrintWhatRender* renderer = m_pageSetup->GetRenderer();
+    CZorDocument* document = m_document ? m_document->GetDocument() : nullptr;
+    if (!renderer || !document || !document->IsPrintOnly() || pages <= 0) return;
+    // The last page that draws each slide; a slide drawn on several pages
+    // (named twice, or on a handout and again later) goes after the last.
+    const uint32_t count = document->GetSlideCount();
+    std::vector<int> last(count, -1);
+    std::vector<uint32_t> slides;
+    for (int page = 0; page < pages; ++page) {
+        slides.clear();
+        if (!renderer->GetPageSlides(uint32_t(page), slides)) return;
+        for (uint32_t slide : slides)
+            if (slide < count) last[slide] = page;
+    }
+    m_releaseAfter.resize(size_t(pages));
+    for (uint32_t slide = 0; slide < count; ++slide)
+        if (last[slide] >= 0) m_releaseAfter[size_t(last[slide])].push_back(slide);
+}
+
+bool CZorPrint::PagePrinted(int page)
+{
+    CZorPrintWhatRender* renderer = m_pageSetup->GetRenderer();
+    CZorDocument* document = m_document ? m_document->GetDocument() : nullptr;
+    if (!renderer || !document || page < 0) return true;
+    // A slide let go earlier and read again for this page that could not be
+    // read drew nothing: the page is not what the slide showed.
+    std::vector<uint32_t> slides;
+    if (renderer->GetPageSlides(uint32_t(page), slides))
+        for (uint32_t slide : slides)
+            if (document->HasSlideReloadFailed(slide)) return false;
+    if (size_t(page) < m_releaseAfter.size())
+        for (uint32_t slide : m_releaseAfter[size_t(page)])
+            document->ReleasePrintedSlide(slide);
+    return true;
 }
 
 int CZorPrint::GetPageSlide(int page)

@@ -16,7 +16,9 @@ struct IZorDocument;
 #include "platform/base/wintypes.h"
 #include "platform/print/printdc.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class CZorPrintPageSetup;
 struct IQelParameterSet;
@@ -66,6 +68,10 @@ struct IZorPrint
     virtual int GetStatus() = 0;
     // The slide shown alone on the page; -1 without a renderer.
     virtual int GetPageSlide(int page) = 0;
+    // The page was shown: what no later page needs may go. False when the
+    // page did not print what it should have (a slide that was let go could
+    // not be read again); the job then fails.
+    virtual bool PagePrinted(int /*page*/) { return true; }
     virtual ~IZorPrint() = default;
 };
 
@@ -80,16 +86,25 @@ public:
     void PrintPage(HDC dc, HDC second, int page, const SIZE* physicalSize, double scale, int flag) override;
     int GetStatus() override { return m_status; }
     int GetPageSlide(int page) override;
+    // A document opened only to be printed lets each slide (and its notes
+    // slide) go back to its unread state after the last page that draws it.
+    bool PagePrinted(int page) override;
 
     CZorPrintPageSetup& GetPageSetup() { return *m_pageSetup; }
 
 private:
+    // Which slides go after which page; nothing unless the document is
+    // print-only and the renderer tells the slides of every page.
+    void PlanSlideRelease(int pages);
+
     IZorPrintProperty* m_settings;
     // The job's own reference on the document it prints, so that the document
     // outlives the job whatever its holders do meanwhile.
     IZorDocument* m_document = nullptr;
     std::unique_ptr<CZorPrintPageSetup> m_pageSetup;
     int m_status = 0;
+    // Per page, the slides no later page draws.
+    std::vector<std::vector<uint32_t>> m_releaseAfter;
 };
 
 // How a run ended.

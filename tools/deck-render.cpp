@@ -315,6 +315,9 @@ int Run(const Options& options, CZorFilterManager& filters, CZorFileSource& sour
     document->SetName(
         Wide(slash == std::string::npos ? options.file : options.file.substr(slash + 1)).c_str());
     document->SetPath(path.c_str());
+    // A PDF is printed from a document nothing else sees, changes or saves:
+    // each slide can be let go once its pages are printed.
+    document->SetPrintOnly(!options.pdf.empty());
     CZorMarker* marker = CZorMarker::Create(document.get()).release();
     const int imported = filters.ImportEx(marker, source, format, u"", 260);
     filters.SetDocumentPassword(nullptr);

@@ -126,6 +126,12 @@ void CZorPrintWhatHandoutLayoutRender::DrawPageContent(Qel::Shape::Surface& surf
         DrawRuledLines(areas[i], surface, NoteExclusion(rects[i]), NoteSpacing(areas[i]));
 }
 
+bool CZorPrintWhatHandoutLayoutRender::GetPageSlides(uint32_t page, std::vector<uint32_t>& slides)
+{
+    if (page < m_pages.size()) slides.insert(slides.end(), m_pages[page].begin(), m_pages[page].end());
+    return true;
+}
+
 OptRectF CZorPrintWhatHandoutLayoutRender::NoteExclusion(const OptRectF& slide)
 {
     return OptRectF{1, slide.x - kHandoutLineMargin, slide.y - kHandoutLineMargin,

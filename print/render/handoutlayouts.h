@@ -32,6 +32,8 @@ public:
     // note areas of the cells that hold a slide; a page past the end draws
     // nothing.
     void DrawPageContent(Qel::Shape::Surface& surface, uint32_t page) override;
+    // The page's slides; none past the end.
+    bool GetPageSlides(uint32_t page, std::vector<uint32_t>& slides) override;
 
     // The slide rectangles of a full page, one per cell in fill order.
     virtual std::vector<Qel::Shape::OptRectF> ComputeHandoutSlideRects() = 0;

@@ -102,3 +102,9 @@ SizeF CZorPrintWhatSlideNoteRender::SlideSize()
     if (CZorDocument* document = GetDocument()) document->GetNotesSizeF(size.width, size.height);
     return size;
 }
+
+bool CZorPrintWhatSlideNoteRender::GetPageSlides(uint32_t page, std::vector<uint32_t>& slides)
+{
+    if (page < m_pages.size()) slides.push_back(m_pages[page]);
+    return true;
+}

@@ -81,6 +81,11 @@ int CZorPrintWhatRender::GetPageSlide(uint32_t)
     return -1;
 }
 
+bool CZorPrintWhatRender::GetPageSlides(uint32_t, std::vector<uint32_t>&)
+{
+    return false;
+}
+
 CZorDocument* CZorPrintWhatRender::GetDocument() const
 {
     IZorDocument* site = m_settings ? m_settings->GetDocumentSite() : nullptr;

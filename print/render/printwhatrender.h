@@ -57,6 +57,10 @@ public:
     // The slide shown alone on the page; -1 for pages of several slides or
     // of text.
     virtual int GetPageSlide(uint32_t page);
+    // The slides (indexes) the page draws, into slides; false when the
+    // renderer cannot tell which slides a page reads (an outline reads them
+    // all for every page).
+    virtual bool GetPageSlides(uint32_t page, std::vector<uint32_t>& slides);
     // The paper in document units, turned to landscape when the page content
     // is landscape.
     virtual Qel::Shape::SizeF PaperSize(HDC dc) = 0;

@@ -44,3 +44,9 @@ SizeF CZorPrintWhatSlideRender::SlideSize()
     if (CZorDocument* document = GetDocument()) document->GetSlideSizeF(size.width, size.height);
     return size;
 }
+
+bool CZorPrintWhatSlideRender::GetPageSlides(uint32_t page, std::vector<uint32_t>& slides)
+{
+    if (page < m_pages.size()) slides.push_back(m_pages[page]);
+    return true;
+}

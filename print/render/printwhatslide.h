@@ -18,6 +18,8 @@ public:
     uint32_t PageCount() override { return uint32_t(m_pages.size()); }
     // The page's slide; 0 for a page past the end.
     int GetPageSlide(uint32_t page) override;
+    // The page's slide; none past the end.
+    bool GetPageSlides(uint32_t page, std::vector<uint32_t>& slides) override;
     // Turned to landscape when the slide is landscape.
     Qel::Shape::SizeF PaperSize(HDC dc) override;
     // The presentation's slide size; 0 x 0 without a document.

@@ -334,7 +334,12 @@ TEST_F(Viewer, PrintsFromTheCommandLineIntoAPdfFile)
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
     // The template shows the printed document (it holds its own reference).
     ASSERT_NE(frame->GetCurrentDocument(), nullptr);
-    EXPECT_EQ(frame->GetCurrentDocument()->GetDocument()->GetSlideCount(), 6u);
+    CZorDocument* printed = frame->GetCurrentDocument()->GetDocument();
+    EXPECT_EQ(printed->GetSlideCount(), 6u);
+    // It was opened only to be printed: every printed slide was let go.
+    EXPECT_TRUE(printed->IsPrintOnly());
+    for (UINT i = 0; i < printed->GetSlideCount(); ++i)
+        EXPECT_NE(printed->GetSlideAt(i)->IsPending(), 0) << "slide " << i;
     // A folder or a missing file prints nothing.
     EXPECT_EQ(shell.PrintPath(W(folder), 1, 1, 1), 0);
     EXPECT_EQ(shell.PrintPath(W(folder + "/none.pptx"), 1, 1, 1), 0);

@@ -46,6 +46,9 @@ bool CPartDelayLoader::LoadNow()
     }
     // A part that holds no readable XML failed as a whole.
     if (!root) m_part->RaiseLoadStatus(PartLoadPartFailed);
+    // Whether the part still holds the bytes it was read with from the
+    // package: what the read changes in the tree can then be forgotten.
+    const bool asRead = pending && !pending->IsModified();
     switch (kind) {
     case PartKindSlideLayout:
         static_cast<CSlideLayoutPart*>(m_part)->LoadContent(root);
@@ -62,12 +65,18 @@ bool CPartDelayLoader::LoadNow()
     // A failed page keeps its part (and the package) so that a save copies
     // the original instead of the empty page.
     if (failed) return false;
-    ReleaseTree(pending);
-    ReleaseFilter();
+    // A slide or notes slide of a document opened only to be printed may be
+    // read again after it was printed: its part forgets its tree, with what
+    // the read took out of it (the page holds that), and keeps the bytes of
+    // the file, from which the next read makes the same page.
+    const CZorDocument* document = m_part->GetDocument();
+    m_again = kind != PartKindSlideLayout && document && document->IsPrintOnly() && asRead;
+    ReleaseTree(pending, m_again);
+    if (!m_again) ReleaseFilter();
     return true;
 }
 
-void CPartDelayLoader::ReleaseTree(OOXML::COOXMLPart* pending)
+void CPartDelayLoader::ReleaseTree(OOXML::COOXMLPart* pending, bool discard)
 {
     // The page holds everything it read (what it does not model, as copies),
     // so the part's element tree is not kept for the document's lifetime: a
@@ -85,7 +94,11 @@ void CPartDelayLoader::ReleaseTree(OOXML::COOXMLPart* pending)
         static_cast<CNotesSlidePart*>(m_part)->root = nullptr;
         break;
     }
-    if (pending && pending->IsParsed()) pending->Serialize();
+    if (!pending) return;
+    if (discard)
+        pending->DiscardTree();
+    else if (pending->IsParsed())
+        pending->Serialize();
 }
 
 bool DocumentAllowsPassThrough(const CZorDocument* document)

@@ -11,7 +11,9 @@
 // the exporter after a save), which owns the package; the last reference
 // destroys both. A part loader gives its reference back once its part is
 // read; a part that failed keeps it, so that a save can still copy the
-// original part instead of the empty page.
+// original part instead of the empty page. The loader of a slide or notes
+// slide of a print-only document keeps it too, and its part the bytes of the
+// file: the page can then be let go and read again.
 #pragma once
 
 #include "document/baseslide.h"
@@ -38,6 +40,7 @@ public:
     // Reads the pending part now (the page has cleared its pending flag);
     // false when a slide or notes slide failed (its page is emptied).
     bool LoadNow() override;
+    bool CanLoadAgain() const override { return m_again && m_filter && m_part; }
 
     COOXMLFilterBase* GetFilter() const { return m_filter; }
     CPartBase* GetPartObject() const { return m_part; }
@@ -48,12 +51,14 @@ public:
 
 private:
     void ReleaseFilter();
-    // Lets go of the element tree of a part that was read.
-    void ReleaseTree(OOXML::COOXMLPart* pending);
+    // Lets go of the element tree of a part that was read; with discard,
+    // of what the read changed in it too (the part keeps the file's bytes).
+    void ReleaseTree(OOXML::COOXMLPart* pending, bool discard = false);
 
     COOXMLFilterBase* m_filter;
     CPartBase* m_part = nullptr;
     int m_passThrough = 1;
+    bool m_again = false;
 };
 
 // Whether untouched pages of the document may be copied from its source
