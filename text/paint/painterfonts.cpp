@@ -185,7 +185,7 @@ const TextPainterFamily& CZorTextGdiplusPainter::FamilyNamed(const CQelStringW& 
     if (families.size() >= kMostFamilies) families.erase(families.begin());
     auto family = std::make_unique<FontFamily>(name.IsEmpty() ? u"" : name.GetString());
     const Status status = family->GetLastStatus();
-    families.push_back(TextPainterFamily{name, std::move(family), status});
+    families.push_back(TextPainterFamily{name, std::move(family), status, {}});
     return families.back();
 }
 
@@ -523,6 +523,16 @@ FontFamily MetricFamily(const CQelStringW& name, const Font* font)
     return family;
 }
 
+const TextPainterFamily::Cell& CellOf(const TextPainterFamily& named, INT style)
+{
+    for (const TextPainterFamily::Cell& cell : named.cells)
+        if (cell.style == style) return cell;
+    const FontFamily& family = *named.family;
+    named.cells.push_back(TextPainterFamily::Cell{style, family.GetEmHeight(style),
+                                                  family.GetCellAscent(style), family.GetCellDescent(style)});
+    return named.cells.back();
+}
+
 } // namespace
 
 SHORT CZorTextGdiplusPainter::CellMetric(WCHAR ch, bool ascent)
@@ -569,11 +579,21 @@ int CZorTextGdiplusPainter::GetFontMetrics(WCHAR ch, float* ascent, float* desce
     float a = ascent ? *ascent : 0, dsc = descent ? *descent : 0;
     LONG leading = 0;
     if (font) {
-        const FontFamily family = MetricFamily(name, font);
-        const WORD em = family.GetEmHeight(style);
-        if (em != 0) {
-            a = family.GetCellAscent(style) * font->GetSize() / em;
-            dsc = family.GetCellDescent(style) * font->GetSize() / em;
+        // The installed family of the name, else the font's own.
+        const TextPainterFamily& named = FamilyNamed(name);
+        if (named.family && named.family->IsAvailable()) {
+            const TextPainterFamily::Cell& cell = CellOf(named, style);
+            if (cell.em != 0) {
+                a = cell.ascent * font->GetSize() / cell.em;
+                dsc = cell.descent * font->GetSize() / cell.em;
+            }
+        } else {
+            const FontFamily family = MetricFamily(name, font);
+            const WORD em = family.GetEmHeight(style);
+            if (em != 0) {
+                a = family.GetCellAscent(style) * font->GetSize() / em;
+                dsc = family.GetCellDescent(style) * font->GetSize() / em;
+            }
         }
         leading = TextMetricCache::Get(name, h).tmInternalLeading;
     } else {

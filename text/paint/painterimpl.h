@@ -65,6 +65,15 @@ struct TextPainterFamily
     CQelStringW name;
     std::unique_ptr<Qel::Gdiplus::FontFamily> family;
     Qel::Gdiplus::Status status = Qel::Gdiplus::Status::Ok;
+    // The em height, cell ascent and cell descent of the family's face of a
+    // style, asked of the drawing layer once (the layout asks for every
+    // character it measures).
+    struct Cell
+    {
+        INT style;
+        WORD em, ascent, descent;
+    };
+    mutable std::vector<Cell> cells;
 };
 
 struct CZorTextGdiplusPainter::Impl
