@@ -231,6 +231,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     painter->SetFaceTableKey(m_key);
 
     m_context = TextStyleContext(text);
+    m_context.keepsEmptyLevels = true;
     int vertical = 0;
     ApplyHostBodySettings(m_context, painter, vertical);
     m_vertical = vertical;
