@@ -97,9 +97,10 @@ void TextMetricCache::Clear()
 
 float CZorTextGdiplusPainter::GetEffectiveFontSize()
 {
-    const CZorTextFont& font = m_impl->runFont;
-    float size = font.GetSize() * float(uint32_t(m_impl->zoom)) / 100.0f;
-    if (font.IsSuperscript() || font.IsSubscript()) size = size * 2.0f / 3.0f;
+    Impl& d = *m_impl;
+    const RunFontValues& values = RunValues();
+    float size = values.size * float(uint32_t(d.zoom)) / 100.0f;
+    if (values.raised) size = size * 2.0f / 3.0f;
     return size;
 }
 
@@ -110,13 +111,27 @@ float CZorTextGdiplusPainter::GetPixelFontSize()
 
 INT CZorTextGdiplusPainter::GetFontStyle()
 {
-    const CZorTextFont& font = m_impl->runFont;
-    INT style = 0;
-    if (font.IsBold()) style |= FontStyleBold;
-    if (font.IsItalic()) style |= FontStyleItalic;
-    if (font.IsUnderline()) style |= FontStyleUnderline;
-    if (font.IsStrikeout()) style |= FontStyleStrikeout;
-    return style;
+    return RunValues().style;
+}
+
+const CZorTextGdiplusPainter::RunFontValues& CZorTextGdiplusPainter::RunValues()
+{
+    // The run font changes only in SetFont, which counts it: its values are
+    // read once for every character measured and drawn in it.
+    Impl& d = *m_impl;
+    RunFontValues& values = d.runValues;
+    if (values.known && values.serial == d.runFontSerial) return values;
+    const CZorTextFont& font = d.runFont;
+    values.style = 0;
+    if (font.IsBold()) values.style |= FontStyleBold;
+    if (font.IsItalic()) values.style |= FontStyleItalic;
+    if (font.IsUnderline()) values.style |= FontStyleUnderline;
+    if (font.IsStrikeout()) values.style |= FontStyleStrikeout;
+    values.size = font.GetSize();
+    values.raised = font.IsSuperscript() || font.IsSubscript();
+    values.serial = d.runFontSerial;
+    values.known = true;
+    return values;
 }
 
 // ---- font choice ----

@@ -86,6 +86,7 @@ struct CZorTextGdiplusPainter::Impl
     CZorTextFont runFont;
     // Changes whenever the run font does.
     uint64_t runFontSerial = 0;
+    RunFontValues runValues; // of runFont, read once
     std::unique_ptr<Qel::Gdiplus::Brush> brush;
     int zoom = 100;
     float origin[2] = {0, 0};
