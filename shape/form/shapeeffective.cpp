@@ -13,10 +13,17 @@
 #include "shape/render/guideerror.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/pen.h"
+#include "shape/style/style.h"
 #include "shape/style/theme.h"
 
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Qel::Shape {
 
@@ -32,6 +39,120 @@ bool IsEmptyList(const UniquePtr<Effects>& effects)
 const StyleRef* EffectRefOf(const UniquePtr<Style>& style)
 {
     return style.Get() ? style->GetEffectRef() : nullptr;
+}
+
+// Effective fills and lines worked out from a form's own value and the theme
+// entry its style reference names, with the reference's colour. A page of a
+// hundred alike forms asks for the same few, twice or more for each form it
+// draws. The answers are kept by the addresses of the interned values: an
+// interned value never changes, and the memo holds a handle on each value of
+// its keys, so no other value can come to a kept address and a kept answer is
+// the very value working it out again would give. At most kMost answers are
+// kept (the memo starts over when full); like the handles, it serves the
+// thread it is used on.
+template <class T>
+class StyledValueMemo
+{
+public:
+    // The kept answer, or null.
+    const UniquePtr<T>* Find(const UniquePtr<T>& own, const UniquePtr<T>& entry, const Color& color) const
+    {
+        const auto it = m_kept.find({own.Get(), entry.Get()});
+        if (it == m_kept.end()) return nullptr;
+        for (const auto& [keptColor, answer] : it->second.answers)
+            if (keptColor == color) return &answer;
+        return nullptr;
+    }
+
+    void Keep(const UniquePtr<T>& own, const UniquePtr<T>& entry, const Color& color,
+              const UniquePtr<T>& answer)
+    {
+        if (m_count >= kMost) {
+            m_kept.clear();
+            m_count = 0;
+        }
+        Pair& pair = m_kept[{own.Get(), entry.Get()}];
+        if (pair.answers.empty()) {
+            pair.own = own;
+            pair.entry = entry;
+        }
+        pair.answers.emplace_back(color, answer);
+        ++m_count;
+    }
+
+private:
+    static constexpr size_t kMost = 512;
+    using Key = std::pair<const T*, const T*>;
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            return std::hash<const void*>()(k.first) * 31u ^ std::hash<const void*>()(k.second);
+        }
+    };
+    struct Pair
+    {
+        UniquePtr<T> own, entry; // hold the key's values at their addresses
+        std::vector<std::pair<Color, UniquePtr<T>>> answers;
+    };
+    std::unordered_map<Key, Pair, KeyHash> m_kept;
+    size_t m_count = 0;
+};
+
+StyledValueMemo<Brush>& KeptStyledFills()
+{
+    thread_local StyledValueMemo<Brush> memo;
+    return memo;
+}
+
+StyledValueMemo<Pen>& KeptStyledLines()
+{
+    thread_local StyledValueMemo<Pen> memo;
+    return memo;
+}
+
+// A form's own fill completed by its style's fill: the style's alone when
+// the form has none, the form's with what it leaves open taken from the
+// style's.
+UniquePtr<Brush> StyledFill(const UniquePtr<Brush>& fill, const Theme* theme, const StyleRef& ref)
+{
+    const UniquePtr<Brush> entry = StyleFillEntry(theme, ref);
+    if (entry.Get())
+        if (const UniquePtr<Brush>* kept = KeptStyledFills().Find(fill, entry, ref.color)) return *kept;
+    const UniquePtr<Brush> themed = ResolveStyleFill(theme, ref);
+    UniquePtr<Brush> out = fill;
+    if (!fill.Get()) {
+        out = themed;
+    } else if (themed.Get()) {
+        std::unique_ptr<Brush> merged = fill->Clone();
+        if (merged) {
+            merged->InheritFrom(*themed);
+            out = UniquePtr<Brush>::Adopt(std::move(merged));
+        }
+    }
+    if (entry.Get() && out.Get()) KeptStyledFills().Keep(fill, entry, ref.color, out);
+    return out;
+}
+
+// The same for a form's own line and its style's line.
+UniquePtr<Pen> StyledLine(const UniquePtr<Pen>& line, const Theme* theme, const StyleRef& ref)
+{
+    const UniquePtr<Pen> entry = StyleLineEntry(theme, ref);
+    if (entry.Get())
+        if (const UniquePtr<Pen>* kept = KeptStyledLines().Find(line, entry, ref.color)) return *kept;
+    const UniquePtr<Pen> themed = ResolveStyleLine(theme, ref);
+    UniquePtr<Pen> out = line;
+    if (!line.Get()) {
+        out = themed;
+    } else if (themed.Get()) {
+        std::unique_ptr<Pen> completed = Pen::Clone(line.Get());
+        if (completed) {
+            themed->ApplyAsParentTo(*completed);
+            out = UniquePtr<Pen>::Adopt(std::move(completed));
+        }
+    }
+    if (entry.Get() && out.Get()) KeptStyledLines().Keep(line, entry, ref.color, out);
+    return out;
 }
 
 } // namespace
@@ -82,20 +203,7 @@ void Shape::GetEffectiveFill(UniquePtr<Brush>& out, const Theme* theme)
     if (theme) {
         const UniquePtr<Style> style = GetEffectiveStyle();
         if (const StyleRef* ref = style.Get() ? style->GetFillRef() : nullptr) {
-            const UniquePtr<Brush> themed = ResolveStyleFill(theme, *ref);
-            if (!fill.Get()) {
-                out = themed;
-            } else if (themed.Get()) {
-                std::unique_ptr<Brush> merged = fill->Clone();
-                if (merged) {
-                    merged->InheritFrom(*themed);
-                    out = UniquePtr<Brush>::Adopt(std::move(merged));
-                } else {
-                    out = fill;
-                }
-            } else {
-                out = fill;
-            }
+            out = StyledFill(fill, theme, *ref);
             return;
         }
     }
@@ -110,20 +218,7 @@ void Shape::GetEffectiveLine(UniquePtr<Pen>& out, const Theme* theme)
     if (theme) {
         const UniquePtr<Style> style = GetEffectiveStyle();
         if (const StyleRef* ref = style.Get() ? style->GetLineRef() : nullptr) {
-            const UniquePtr<Pen> themed = ResolveStyleLine(theme, *ref);
-            if (!line.Get()) {
-                out = themed;
-            } else if (themed.Get()) {
-                std::unique_ptr<Pen> completed = Pen::Clone(line.Get());
-                if (completed) {
-                    themed->ApplyAsParentTo(*completed);
-                    out = UniquePtr<Pen>::Adopt(std::move(completed));
-                } else {
-                    out = line;
-                }
-            } else {
-                out = line;
-            }
+            out = StyledLine(line, theme, *ref);
             return;
         }
     }

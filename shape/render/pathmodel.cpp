@@ -8,14 +8,16 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace Qel::Shape {
 
 namespace {
 
-// The built-in guide names in the order of their numbers.
-constexpr const char16_t* kBuiltInNames[] = {
+// The built-in guide names in the order of their numbers (every name a
+// formula refers to is looked up here when the formula is parsed).
+constexpr std::u16string_view kBuiltInNames[] = {
     u"3cd4", u"3cd8", u"5cd8", u"7cd8", u"b",     u"cd2",   u"cd4",  u"cd8",  u"h", u"hc",
     u"hd2",  u"hd3",  u"hd4",  u"hd5",  u"hd6",   u"hd8",   u"l",    u"ls",   u"r", u"ss",
     u"ssd2", u"ssd4", u"ssd6", u"ssd8", u"ssd16", u"ssd32", u"t",    u"vc",   u"w", u"wd2",
@@ -58,12 +60,9 @@ float EmuToDocumentUnits(float v)
 int BuiltInGuideNumber(const WCHAR* name, int length)
 {
     if (!name || length <= 0) return -1;
-    for (int i = 0; i < static_cast<int>(std::size(kBuiltInNames)); ++i) {
-        const char16_t* b = kBuiltInNames[i];
-        const size_t n = std::char_traits<char16_t>::length(b);
-        if (static_cast<size_t>(length) == n && std::char_traits<char16_t>::compare(b, name, n) == 0)
-            return i;
-    }
+    const std::u16string_view wanted(name, static_cast<size_t>(length));
+    for (int i = 0; i < static_cast<int>(std::size(kBuiltInNames)); ++i)
+        if (kBuiltInNames[i] == wanted) return i;
     return -1;
 }
 

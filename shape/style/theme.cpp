@@ -195,13 +195,24 @@ UniquePtr<Sp3D> GetEffectStyleSp3D(const Theme* theme, int32_t idx)
 
 // ---- Style references ----
 
+UniquePtr<Brush> StyleFillEntry(const Theme* theme, const StyleRef& ref)
+{
+    if (ref.idx == kStyleRefNone || ref.idx == kStyleRefNoneAlt) return UniquePtr<Brush>();
+    return ref.idx > kBackgroundFillOffset ? GetBackgroundFillStyle(theme, ref.idx - kBackgroundFillOffset)
+                                           : GetFillStyle(theme, ref.idx);
+}
+
+UniquePtr<Pen> StyleLineEntry(const Theme* theme, const StyleRef& ref)
+{
+    if (ref.idx == kStyleRefNone || ref.idx == kStyleRefNoneAlt) return UniquePtr<Pen>();
+    return GetLineStyle(theme, ref.idx);
+}
+
 UniquePtr<Brush> ResolveStyleFill(const Theme* theme, const StyleRef& ref)
 {
     if (ref.idx == kStyleRefNone || ref.idx == kStyleRefNoneAlt)
         return UniquePtr<Brush>::Adopt(EmptyBrush::Create());
-    const UniquePtr<Brush> entry = ref.idx > kBackgroundFillOffset
-                                       ? GetBackgroundFillStyle(theme, ref.idx - kBackgroundFillOffset)
-                                       : GetFillStyle(theme, ref.idx);
+    const UniquePtr<Brush> entry = StyleFillEntry(theme, ref);
     if (!entry.Get()) return UniquePtr<Brush>();
     return UniquePtr<Brush>::Adopt(entry->CloneWithPlaceholderColor(ref.color));
 }
@@ -215,7 +226,7 @@ UniquePtr<Pen> ResolveStyleLine(const Theme* theme, const StyleRef& ref)
         none->SetWidth(ShapeEngine::Instance()->unitsPerInch / 36);
         return UniquePtr<Pen>::Adopt(std::move(none));
     }
-    const UniquePtr<Pen> entry = GetLineStyle(theme, ref.idx);
+    const UniquePtr<Pen> entry = StyleLineEntry(theme, ref);
     if (!entry.Get()) return UniquePtr<Pen>();
     return UniquePtr<Pen>::Adopt(entry->CloneWithPlaceholderColor(ref.color));
 }

@@ -118,6 +118,10 @@ Memory::UniquePtr<Sp3D> GetEffectStyleSp3D(const Theme* theme, int32_t idx);
 Memory::UniquePtr<Brush> ResolveStyleFill(const Theme* theme, const StyleRef& ref);
 Memory::UniquePtr<Pen> ResolveStyleLine(const Theme* theme, const StyleRef& ref);
 Memory::UniquePtr<Effects> ResolveStyleEffects(const Theme* theme, const StyleRef& ref);
+// The matrix entry a fill or line reference resolves from (the reference's
+// colour not yet in it); empty for the indexes 0 and 1000 and as above.
+Memory::UniquePtr<Brush> StyleFillEntry(const Theme* theme, const StyleRef& ref);
+Memory::UniquePtr<Pen> StyleLineEntry(const Theme* theme, const StyleRef& ref);
 // The major (1) or minor (2) font collection of the theme's inherited font
 // scheme; null for any other index or without a font scheme.
 const FontCollection* ResolveStyleFont(const Theme* theme, const StyleRef& ref);

@@ -332,7 +332,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     ctx.caretParagraph = 0;
     painter.SetVertical(0);
     ctx.target.Clear();
-    ctx.faces.Clear();
+    ctx.faces.EndPass();
 }
 
 // The walk

@@ -55,6 +55,17 @@ size_t TextFaceCache::KeyHash::operator()(const Key& k) const
 int TextFaceCache::FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table,
                            const FaceTableKey& key)
 {
+    if (m_checked != &table) {
+        // The first look-up of a pass (or one under another table): the kept
+        // faces hold while face choice would answer them the same.
+        const FaceChoiceStamp now = FaceChoiceStamp::Of(&table);
+        if (!(now == m_stamp) || !(key == m_key) || m_faces.size() >= kMostFaces) {
+            Clear();
+            m_stamp = now;
+            m_key = key;
+        }
+        m_checked = &table;
+    }
     const Key k{format.GetFormat(), code};
     // Characters of a script differ in their low bits.
     const size_t slot =
@@ -82,6 +93,7 @@ void TextFaceCache::Clear()
     }
     m_faces.clear();
     m_formats.clear();
+    m_checked = nullptr;
 }
 
 // The formatter's process object
@@ -200,7 +212,7 @@ void CZorTextFormater::ClearCallCaches()
     m_fontFormats.clear();
     m_measures.clear();
     m_measuredFonts.clear();
-    m_faces.Clear();
+    m_faces.EndPass();
 }
 
 // The layout call
@@ -219,6 +231,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     painter->SetFaceTableKey(m_key);
 
     m_context = TextStyleContext(text);
+    m_context.keepsEmptyLevels = true;
     int vertical = 0;
     ApplyHostBodySettings(m_context, painter, vertical);
     m_vertical = vertical;

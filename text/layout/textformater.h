@@ -14,6 +14,7 @@
 // are never rewritten.
 #pragma once
 
+#include "text/fonts/facenametable.h"
 #include "text/layout/viewmode.h"
 #include "text/model/layoutkind.h"
 #include "text/model/texteffective.h"
@@ -75,12 +76,19 @@ int TextClusterLength(const CZorTextString& string, int index, int end);
 // tested by the caller).
 bool IsHangingPunctuation(WCHAR code);
 
-// The face that draws a character of a run format, remembered for one pass
-// (finding it asks the font registry and may ask the system's fonts).
+// The face that draws a character of a run format (finding it asks the font
+// registry and may ask the system's fonts). Faces found in one pass stay for
+// the next while face choice would answer the same: the same face-name table,
+// unchanged, the same font set and user language, and the same table key.
+// A page of many text objects of one format asks for the same characters in
+// each of them.
 class TextFaceCache
 {
 public:
     int FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table, const FaceTableKey& key);
+    // Ends a pass: the next one checks the faces kept against its table and
+    // key before it uses them.
+    void EndPass() { m_checked = nullptr; }
     void Clear();
 
 private:
@@ -109,6 +117,12 @@ private:
     unsigned m_generation = 1;
     std::unordered_map<Key, int, KeyHash> m_faces;
     std::vector<CZorTextFormatRef> m_formats; // keeps the formats alive
+    // What the kept faces were found under, and the table this pass checked
+    // them against (null: not checked yet).
+    FaceChoiceStamp m_stamp;
+    FaceTableKey m_key;
+    const FaceNameTable* m_checked = nullptr;
+    static constexpr size_t kMostFaces = 8192;
 };
 
 // A measured character, kept for one layout call.

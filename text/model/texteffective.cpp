@@ -165,6 +165,8 @@ void TextStyleContext::Clear()
     text = nullptr;
     attribute = nullptr;
     index = 0;
+    keepsEmptyLevels = false;
+    emptyLevels.clear();
 }
 
 TextStyleContext& CurrentTextStyleContext()
@@ -202,6 +204,12 @@ void EnsureTextLevelStyle(TextStyleContext& context, int level, int index)
     if (!text) return;
     TextLevelTable& table = text->GetDrawAttribute()->levelTable;
     if (table.Find(level + 1)) return;
+    const auto sameLevel = [&](const TextStyleContext::EmptyLevel& e) {
+        return e.text == text && e.index == index && e.level == level;
+    };
+    if (context.keepsEmptyLevels &&
+        std::any_of(context.emptyLevels.begin(), context.emptyLevels.end(), sameLevel))
+        return;
     CQelParameterSet paraSet, fontSet, brushSet;
     CZorTextBrush picture;
     bool hasPara = false, hasFont = false, hasBrush = false;
@@ -233,7 +241,10 @@ void EnsureTextLevelStyle(TextStyleContext& context, int level, int index)
         CZorTextBrush brush;
         if (brush.Load(brushSet)) record.SetBrush(brush);
     }
-    if (record.hasAny) table.Set(level + 1, record);
+    if (record.hasAny)
+        table.Set(level + 1, record);
+    else if (context.keepsEmptyLevels)
+        context.emptyLevels.push_back({text, index, level});
 }
 
 const TextLevelStyle* GetLevelParaData(const TextStyleContext& context, int, int level)

@@ -9,6 +9,7 @@
 #include "text/model/textstring.h"
 
 #include <memory>
+#include <vector>
 
 class CZorTextDrawAttribute;
 class CZorTextObject;
@@ -34,6 +35,17 @@ struct TextStyleContext
     CZorTextObject* text = nullptr;
     CZorTextDrawAttribute* attribute = nullptr;
     int index = 0;
+    // Set by a caller whose hosts cannot change while it uses the context (a
+    // layout call): levels whose host gave no inherited style are not asked
+    // again (a text of a shape without level styles asks for each paragraph
+    // at every step of its layout).
+    bool keepsEmptyLevels = false;
+    struct EmptyLevel
+    {
+        const CZorTextObject* text;
+        int index, level;
+    };
+    std::vector<EmptyLevel> emptyLevels;
 
     TextStyleContext() = default;
     explicit TextStyleContext(CZorTextObject* object);

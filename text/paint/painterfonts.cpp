@@ -97,9 +97,10 @@ void TextMetricCache::Clear()
 
 float CZorTextGdiplusPainter::GetEffectiveFontSize()
 {
-    const CZorTextFont& font = m_impl->runFont;
-    float size = font.GetSize() * float(uint32_t(m_impl->zoom)) / 100.0f;
-    if (font.IsSuperscript() || font.IsSubscript()) size = size * 2.0f / 3.0f;
+    Impl& d = *m_impl;
+    const RunFontValues& values = RunValues();
+    float size = values.size * float(uint32_t(d.zoom)) / 100.0f;
+    if (values.raised) size = size * 2.0f / 3.0f;
     return size;
 }
 
@@ -110,13 +111,27 @@ float CZorTextGdiplusPainter::GetPixelFontSize()
 
 INT CZorTextGdiplusPainter::GetFontStyle()
 {
-    const CZorTextFont& font = m_impl->runFont;
-    INT style = 0;
-    if (font.IsBold()) style |= FontStyleBold;
-    if (font.IsItalic()) style |= FontStyleItalic;
-    if (font.IsUnderline()) style |= FontStyleUnderline;
-    if (font.IsStrikeout()) style |= FontStyleStrikeout;
-    return style;
+    return RunValues().style;
+}
+
+const CZorTextGdiplusPainter::RunFontValues& CZorTextGdiplusPainter::RunValues()
+{
+    // The run font changes only in SetFont, which counts it: its values are
+    // read once for every character measured and drawn in it.
+    Impl& d = *m_impl;
+    RunFontValues& values = d.runValues;
+    if (values.known && values.serial == d.runFontSerial) return values;
+    const CZorTextFont& font = d.runFont;
+    values.style = 0;
+    if (font.IsBold()) values.style |= FontStyleBold;
+    if (font.IsItalic()) values.style |= FontStyleItalic;
+    if (font.IsUnderline()) values.style |= FontStyleUnderline;
+    if (font.IsStrikeout()) values.style |= FontStyleStrikeout;
+    values.size = font.GetSize();
+    values.raised = font.IsSuperscript() || font.IsSubscript();
+    values.serial = d.runFontSerial;
+    values.known = true;
+    return values;
 }
 
 // ---- font choice ----
@@ -185,7 +200,7 @@ const TextPainterFamily& CZorTextGdiplusPainter::FamilyNamed(const CQelStringW& 
     if (families.size() >= kMostFamilies) families.erase(families.begin());
     auto family = std::make_unique<FontFamily>(name.IsEmpty() ? u"" : name.GetString());
     const Status status = family->GetLastStatus();
-    families.push_back(TextPainterFamily{name, std::move(family), status});
+    families.push_back(TextPainterFamily{name, std::move(family), status, {}});
     return families.back();
 }
 
@@ -523,6 +538,16 @@ FontFamily MetricFamily(const CQelStringW& name, const Font* font)
     return family;
 }
 
+const TextPainterFamily::Cell& CellOf(const TextPainterFamily& named, INT style)
+{
+    for (const TextPainterFamily::Cell& cell : named.cells)
+        if (cell.style == style) return cell;
+    const FontFamily& family = *named.family;
+    named.cells.push_back(TextPainterFamily::Cell{style, family.GetEmHeight(style),
+                                                  family.GetCellAscent(style), family.GetCellDescent(style)});
+    return named.cells.back();
+}
+
 } // namespace
 
 SHORT CZorTextGdiplusPainter::CellMetric(WCHAR ch, bool ascent)
@@ -569,11 +594,21 @@ int CZorTextGdiplusPainter::GetFontMetrics(WCHAR ch, float* ascent, float* desce
     float a = ascent ? *ascent : 0, dsc = descent ? *descent : 0;
     LONG leading = 0;
     if (font) {
-        const FontFamily family = MetricFamily(name, font);
-        const WORD em = family.GetEmHeight(style);
-        if (em != 0) {
-            a = family.GetCellAscent(style) * font->GetSize() / em;
-            dsc = family.GetCellDescent(style) * font->GetSize() / em;
+        // The installed family of the name, else the font's own.
+        const TextPainterFamily& named = FamilyNamed(name);
+        if (named.family && named.family->IsAvailable()) {
+            const TextPainterFamily::Cell& cell = CellOf(named, style);
+            if (cell.em != 0) {
+                a = cell.ascent * font->GetSize() / cell.em;
+                dsc = cell.descent * font->GetSize() / cell.em;
+            }
+        } else {
+            const FontFamily family = MetricFamily(name, font);
+            const WORD em = family.GetEmHeight(style);
+            if (em != 0) {
+                a = family.GetCellAscent(style) * font->GetSize() / em;
+                dsc = family.GetCellDescent(style) * font->GetSize() / em;
+            }
         }
         leading = TextMetricCache::Get(name, h).tmInternalLeading;
     } else {

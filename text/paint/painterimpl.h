@@ -65,6 +65,15 @@ struct TextPainterFamily
     CQelStringW name;
     std::unique_ptr<Qel::Gdiplus::FontFamily> family;
     Qel::Gdiplus::Status status = Qel::Gdiplus::Status::Ok;
+    // The em height, cell ascent and cell descent of the family's face of a
+    // style, asked of the drawing layer once (the layout asks for every
+    // character it measures).
+    struct Cell
+    {
+        INT style;
+        WORD em, ascent, descent;
+    };
+    mutable std::vector<Cell> cells;
 };
 
 struct CZorTextGdiplusPainter::Impl
@@ -77,6 +86,7 @@ struct CZorTextGdiplusPainter::Impl
     CZorTextFont runFont;
     // Changes whenever the run font does.
     uint64_t runFontSerial = 0;
+    RunFontValues runValues; // of runFont, read once
     std::unique_ptr<Qel::Gdiplus::Brush> brush;
     int zoom = 100;
     float origin[2] = {0, 0};

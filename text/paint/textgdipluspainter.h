@@ -12,6 +12,7 @@
 #include "text/fonts/facetablekey.h"
 #include "text/paint/textpainter.h"
 
+#include <cstdint>
 #include <memory>
 
 class CZorTextOldHangulChecker;
@@ -172,6 +173,17 @@ protected:
 
 private:
     struct Impl;
+    // What sizes and styles read of the run font: its style flags, size and
+    // whether it is raised or lowered, for the run font of the serial.
+    struct RunFontValues
+    {
+        INT style = 0;
+        float size = 0;
+        bool raised = false;
+        uint64_t serial = 0;
+        bool known = false;
+    };
+    const RunFontValues& RunValues();
     int MeasureCharWithFont(Qel::Gdiplus::Font* font, const WCHAR* text, unsigned count, float size[2]);
     int MeasureCharWithGdi(const WCHAR* text, unsigned count, float size[2]);
     // The cell ascent (or descent) of the face chosen for the character.

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 using namespace Qel::Shape;
@@ -494,6 +495,86 @@ TEST_F(ShapeDrawTest, ThemeStylesFillAndOutlineShapesWithoutValues)
     styled->Draw(*c.surface, Flags(kDrawFlagPlain));
     EXPECT_EQ(c.Pixel(25, 20), 0xFF008080u);
     EXPECT_EQ(c.Pixel(10, 20), 0xFF008080u);
+}
+
+// Forms of alike values share the fill and line their own values and style
+// references make (a page of many alike forms asks for them again and
+// again); every answer is still the one the theme's entry, the reference's
+// colour and the form's own value make, however the asks interleave.
+TEST_F(ShapeDrawTest, StyledFillsAndLinesFollowEntryColourAndOwnValue)
+{
+    // Two themes whose entries differ in width and in the placeholder's alpha.
+    std::unique_ptr<Theme> themes[2];
+    for (int k = 0; k < 2; ++k) {
+        Color placeholder = Color::FromScheme(Color::kPhClr);
+        if (k == 1) placeholder.SetAlpha(0.5f);
+        auto scheme = FormatScheme::Create();
+        scheme->SetFillStyle(1, UniquePtr<Brush>::Adopt(SolidBrush::Create(placeholder)));
+        scheme->SetLineStyle(
+            1, UniquePtr<Pen>::Adopt(Pen::Create(
+                   placeholder, float(2 + 3 * k) * kPx, Render::CompoundSingle, Render::DashSolid,
+                   Render::CapFlat, Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium,
+                   Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter)));
+        themes[k] = Theme::CreateDefault(false);
+        themes[k]->SetFormatScheme(std::move(scheme));
+    }
+    const Color colours[2] = {Color::FromRgb(0, 128, 128), Color::FromRgb(200, 0, 0)};
+    const UniquePtr<Brush> ownFills[2] = {UniquePtr<Brush>(), Solid(255, 0, 0)};
+    const UniquePtr<Pen> ownLines[2] = {UniquePtr<Pen>(), Line(0, 0, 255, 4)};
+
+    std::set<const Brush*> styledFills;
+    std::set<const Pen*> styledLines;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& theme : themes)
+            for (const Color& colour : colours)
+                for (int own = 0; own < 2; ++own) {
+                    const UniquePtr<Style> style = UniquePtr<Style>::Adopt(Style::Create(
+                        StyleRef::Create(1, colour), StyleRef::Create(1, colour), nullptr, nullptr));
+                    auto shape = MakeShape(Frame(10, 10, 30, 20), ownFills[own], ownLines[own], {}, style);
+
+                    // What the parts make, worked out here.
+                    UniquePtr<Brush> fill = ResolveStyleFill(theme.get(), *style->GetFillRef());
+                    if (ownFills[own].Get()) {
+                        std::unique_ptr<Brush> merged = ownFills[own]->Clone();
+                        merged->InheritFrom(*fill);
+                        fill = UniquePtr<Brush>::Adopt(std::move(merged));
+                    }
+                    UniquePtr<Pen> line = ResolveStyleLine(theme.get(), *style->GetLineRef());
+                    if (ownLines[own].Get()) {
+                        std::unique_ptr<Pen> completed = Pen::Clone(ownLines[own].Get());
+                        line->ApplyAsParentTo(*completed);
+                        line = UniquePtr<Pen>::Adopt(std::move(completed));
+                    }
+
+                    for (int ask = 0; ask < 2; ++ask) {
+                        UniquePtr<Brush> effectiveFill;
+                        shape->GetEffectiveFill(effectiveFill, theme.get());
+                        EXPECT_EQ(effectiveFill.Get(), fill.Get()) << round << own;
+                        UniquePtr<Pen> effectiveLine;
+                        shape->GetEffectiveLine(effectiveLine, theme.get());
+                        EXPECT_EQ(effectiveLine.Get(), line.Get()) << round << own;
+                    }
+                    if (!ownFills[own].Get()) styledFills.insert(fill.Get());
+                    if (!ownLines[own].Get()) styledLines.insert(line.Get());
+                }
+    // Each theme and colour makes a fill and a line of its own.
+    EXPECT_EQ(styledFills.size(), 4u);
+    EXPECT_EQ(styledLines.size(), 4u);
+
+    // A theme whose entry is replaced gives the new entry's line.
+    const UniquePtr<Style> style = UniquePtr<Style>::Adopt(
+        Style::Create(StyleRef::Create(1, colours[0]), StyleRef::Create(1, colours[0]), nullptr, nullptr));
+    auto shape = MakeShape(Frame(10, 10, 30, 20), {}, {}, {}, style);
+    UniquePtr<Pen> before;
+    shape->GetEffectiveLine(before, themes[0].get());
+    auto wider = FormatScheme::Create();
+    wider->SetLineStyle(1, Line(0, 0, 0, 9));
+    themes[0]->SetFormatScheme(std::move(wider));
+    UniquePtr<Pen> after;
+    shape->GetEffectiveLine(after, themes[0].get());
+    ASSERT_TRUE(before.Get() && after.Get());
+    EXPECT_EQ(before->GetWidth(), 2 * kPx);
+    EXPECT_EQ(after->GetWidth(), 9 * kPx);
 }
 
 TEST_F(ShapeDrawTest, ThreeDNeedsAnUnlockedShape)

@@ -4,10 +4,13 @@
 #include "tests/text/layout/layoutfixture.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/facenametable.h"
+#include "text/fonts/scriptclass.h"
 #include "text/layout/axisformater.h"
 #include "text/model/textformats.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -469,6 +472,48 @@ TEST(TextLayout, PassFacesFollowTheirFormatAndCharacter)
         faces.Clear();
     }
     EXPECT_TRUE(differ); // the formats do choose different faces
+}
+
+// Faces found in one pass are kept for the next (a page of many text objects
+// asks for the same characters in each), but only under the table and key
+// they were found under: a pass under another table or key finds its own.
+TEST(TextLayout, PassFacesKeptOnlyUnderTheirTableAndKey)
+{
+    const auto locale = UsEnglish();
+    FaceTableKey keys[2];
+    keys[1].values[0] = 7;
+    // Face set 0 names another face in each table and under each key.
+    FaceNameTable tables[2];
+    const char16_t* names[2][2] = {{u"DejaVu Sans", u"Liberation Serif"}, {u"NanumGothic", u"DejaVu Serif"}};
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 2; ++k)
+            ASSERT_EQ(InternFaceName(CQelStringW(names[t][k]), tables[t], keys[k]), 0);
+    CZorTextFont font;
+    font.SetFaceIndex(0);
+    const CZorTextFormatRef format = CZorTextFormats::Instance()->FindOrAdd(font, CZorTextBrush());
+
+    TextFaceCache faces;
+    std::set<int> answers;
+    for (int round = 0; round < 2; ++round)
+        for (FaceNameTable& table : tables)
+            for (const FaceTableKey& key : keys) {
+                const int expected = RunFaceIndexForChar(font, table, u'A', key);
+                EXPECT_EQ(faces.FaceFor(format, u'A', table, key), expected);
+                EXPECT_EQ(faces.FaceFor(format, u'A', table, key), expected);
+                faces.EndPass();
+                answers.insert(expected);
+            }
+    EXPECT_EQ(answers.size(), 4u); // each table and key does choose another face
+
+    // Face sets changed in the table: the face is found again.
+    const int before = faces.FaceFor(format, u'A', tables[0], keys[0]);
+    faces.EndPass();
+    tables[0].ForEachFaceSet([](const FaceTableKey&, FaceSet& set) {
+        set.faces[FontSlotLatin] = CQelStringW(u"Liberation Mono");
+    });
+    const int after = RunFaceIndexForChar(font, tables[0], u'A', keys[0]);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(faces.FaceFor(format, u'A', tables[0], keys[0]), after);
 }
 
 } // namespace

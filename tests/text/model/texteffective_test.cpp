@@ -149,6 +149,50 @@ TEST(TextEffective, HostBodySettingsBeforeLayout)
     EXPECT_EQ(context.text, nullptr);
 }
 
+// A level whose host gives it no style is asked for again each time, so a
+// style the host gains later is found; a layout's context (its hosts cannot
+// change while it lasts) asks once per level until it is cleared.
+TEST(TextEffective, EmptyLevelsAskedAgainUnlessTheContextKeepsThem)
+{
+    const auto locale = UsEnglish();
+    struct CountingHost : FakeHost
+    {
+        int asked = 0;
+        int GetLevelParaDataSet(int level, CQelParameterSet& out, CZorTextBrush* picture) override
+        {
+            ++asked;
+            return FakeHost::GetLevelParaDataSet(level, out, picture);
+        }
+    } host;
+    const auto text = TextIn(host, u"ab");
+    TextStyleContext plain(text.get());
+    EnsureTextLevelStyle(plain, 0, 0);
+    EnsureTextLevelStyle(plain, 0, 0);
+    EXPECT_EQ(host.asked, 2);
+    EXPECT_EQ(GetLevelParaData(plain, 0, 0), nullptr);
+
+    TextStyleContext layout(text.get());
+    layout.keepsEmptyLevels = true;
+    for (int k = 0; k < 3; ++k)
+        EnsureTextLevelStyle(layout, 0, 0);
+    EnsureTextLevelStyle(layout, 1, 0);
+    EXPECT_EQ(host.asked, 4); // once for each level
+
+    // The host gains a style for level 0: the plain context finds it.
+    CZorTextParaData right;
+    right.SetAlignment(ZorAlignRight);
+    right.Save(host.levelParaData[1]);
+    EnsureTextLevelStyle(plain, 0, 0);
+    const TextLevelStyle* style = GetLevelParaData(plain, 0, 0);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->paraData.GetAlignment(), ZorAlignRight);
+
+    // Cleared, the layout's context keeps nothing.
+    layout.Clear();
+    EXPECT_FALSE(layout.keepsEmptyLevels);
+    EXPECT_TRUE(layout.emptyLevels.empty());
+}
+
 TEST(TextEffective, ContrastColours)
 {
     struct Case
