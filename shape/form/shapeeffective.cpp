@@ -14,6 +14,7 @@
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
 #include "shape/style/style.h"
 #include "shape/style/theme.h"
@@ -99,6 +100,18 @@ private:
     size_t m_count = 0;
 };
 
+// Picture fills are not kept: a kept answer would hold its picture past the
+// document that showed it.
+bool Keepable(const Brush* brush)
+{
+    return !dynamic_cast<const ImageBrush*>(brush);
+}
+
+bool Keepable(const Pen* pen)
+{
+    return !pen || Keepable(pen->GetBrush().Get());
+}
+
 StyledValueMemo<Brush>& KeptStyledFills()
 {
     thread_local StyledValueMemo<Brush> memo;
@@ -130,7 +143,8 @@ UniquePtr<Brush> StyledFill(const UniquePtr<Brush>& fill, const Theme* theme, co
             out = UniquePtr<Brush>::Adopt(std::move(merged));
         }
     }
-    if (entry.Get() && out.Get()) KeptStyledFills().Keep(fill, entry, ref.color, out);
+    if (entry.Get() && out.Get() && Keepable(fill.Get()) && Keepable(entry.Get()))
+        KeptStyledFills().Keep(fill, entry, ref.color, out);
     return out;
 }
 
@@ -151,7 +165,8 @@ UniquePtr<Pen> StyledLine(const UniquePtr<Pen>& line, const Theme* theme, const 
             out = UniquePtr<Pen>::Adopt(std::move(completed));
         }
     }
-    if (entry.Get() && out.Get()) KeptStyledLines().Keep(line, entry, ref.color, out);
+    if (entry.Get() && out.Get() && Keepable(line.Get()) && Keepable(entry.Get()))
+        KeptStyledLines().Keep(line, entry, ref.color, out);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "shape/style/formatscheme.h"
 #include "shape/style/glow.h"
 #include "shape/style/gradientbrush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
@@ -575,6 +576,19 @@ TEST_F(ShapeDrawTest, StyledFillsAndLinesFollowEntryColourAndOwnValue)
     ASSERT_TRUE(before.Get() && after.Get());
     EXPECT_EQ(before->GetWidth(), 2 * kPx);
     EXPECT_EQ(after->GetWidth(), 9 * kPx);
+
+    // A picture fill is worked out each time and not held once its shape and
+    // answer are gone (it would keep its picture past its document).
+    const UniquePtr<Brush> picture = UniquePtr<Brush>::Adopt(ImageBrush::Create());
+    {
+        auto pictured = MakeShape(Frame(10, 10, 30, 20), picture, {}, {}, style);
+        UniquePtr<Brush> first, second;
+        pictured->GetEffectiveFill(first, themes[1].get());
+        pictured->GetEffectiveFill(second, themes[1].get());
+        ASSERT_TRUE(first.Get() && second.Get());
+        EXPECT_NE(first.Get(), second.Get());
+    }
+    EXPECT_EQ(picture.GetRefCount(), 1);
 }
 
 TEST_F(ShapeDrawTest, ThreeDNeedsAnUnlockedShape)
