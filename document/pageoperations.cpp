@@ -58,6 +58,11 @@ CZorBaseSlide* GetMasterOfPage(CZorBaseSlide* page)
 
 CZorTextObject* CreatePageText(IZorShape& shape, CZorBaseSlide& page)
 {
+    return CreatePageText(shape, page, GetSlideBackgroundColor(page, page.GetTheme().Get()));
+}
+
+CZorTextObject* CreatePageText(IZorShape& shape, CZorBaseSlide& page, const Qel::Shape::Color& background)
+{
     shape.SetContents(CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), &shape, nullptr,
                                              page.GetPageType(), MasterFaceKey(page.GetMasterId())));
     Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
@@ -66,8 +71,7 @@ CZorTextObject* CreatePageText(IZorShape& shape, CZorBaseSlide& page)
     if (!text) return nullptr;
     shape.SetTextOwner(page.GetKinsoku());
     if (CZorTextDrawAttribute* draw = text->GetDrawAttribute())
-        draw->SetColor(
-            std::make_unique<Qel::Shape::Color>(GetSlideBackgroundColor(page, page.GetTheme().Get())));
+        draw->SetColor(std::make_unique<Qel::Shape::Color>(background));
     return text;
 }
 

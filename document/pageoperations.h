@@ -19,6 +19,7 @@ class SlideContent;
 
 namespace Qel::Shape {
 class Brush;
+class Color;
 class Data;
 class Form;
 } // namespace Qel::Shape
@@ -34,6 +35,8 @@ CZorBaseSlide* GetMasterOfPage(CZorBaseSlide* page);
 // background as the colour automatic text is chosen against; null when the
 // shape keeps no text object.
 CZorTextObject* CreatePageText(IZorShape& shape, CZorBaseSlide& page);
+// The same with that colour given (a reader of many shapes works it out once).
+CZorTextObject* CreatePageText(IZorShape& shape, CZorBaseSlide& page, const Qel::Shape::Color& background);
 
 // A shape drawn on a layout or a master is marked as the user's own
 // (userDrawn 1); nothing on other pages or for forms that are no slide shapes.

@@ -497,6 +497,21 @@ HRESULT COOXMLPart::ReadData(std::string& bytes)
     return S_OK;
 }
 
+HRESULT COOXMLPart::ReadDataAndParse(std::string& bytes)
+{
+    const HRESULT hr = ReadData(bytes);
+    if (hr != S_OK || m_root || IsRootPart() || FAILED(m_status)) return hr;
+    // As GetRootElement would parse it (a failed read leaves that to it).
+    if (bytes.size() > m_package->m_limits.maxXmlSize) {
+        m_status = OOXML_E_TOOLARGE;
+        return hr;
+    }
+    HRESULT parsed = S_OK;
+    m_root = ParseElementTree(std::string_view(bytes), this, m_package->m_limits, &parsed);
+    m_status = parsed;
+    return hr;
+}
+
 BOOL COOXMLPart::HasContent() const
 {
     const Data& d = *m_data;

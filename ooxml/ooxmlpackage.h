@@ -128,6 +128,9 @@ public:
 
     // The bytes of the part (serialized when its tree was changed).
     HRESULT ReadData(std::string& bytes);
+    // The same; a part not parsed yet is parsed from those bytes too (for a
+    // reader that keeps the bytes and reads the elements: one read for both).
+    HRESULT ReadDataAndParse(std::string& bytes);
     // Replaces the content with bytes, or with the content of a file (read when
     // the package is saved).
     HRESULT SetData(std::string bytes);

@@ -1,5 +1,6 @@
 #include "tests/support/fixturedecks.h"
 
+#include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlerror.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
@@ -412,6 +413,55 @@ TEST_F(PackageTest, MalformedOrDeepXmlFailsOnlyItsPart)
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(PackageUtf8(doc->GetFirstChild(El::p_cSld)->GetString(At::name)), "&e;&b;");
     EXPECT_NE(pkg.GetPartUtf8("/ppt/presentation.xml")->GetRootElement(), nullptr);
+}
+
+// Reading a part's bytes and its elements at once gives the bytes ReadData
+// gives and the tree (or the failure) GetRootElement gives, whatever the
+// part holds; a part already parsed keeps its tree.
+TEST_F(PackageTest, BytesAndElementsReadAtOnceMatchEachReadAlone)
+{
+    std::vector<Entry> entries = MinimalPresentation(1);
+    entries.push_back({"ppt/bad.xml", "<p:sld xmlns:p=\"x\"><unclosed></p:sld>"});
+    entries.push_back(
+        {"ppt/big.xml", "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+                        "<p:cSld name=\"" +
+                            std::string(9000, 'n') + "\"/></p:sld>"});
+    const std::string path = Write("once.pptx", entries);
+    COOXMLPackageLimits limits;
+    limits.maxXmlSize = 8 << 10;
+    const struct
+    {
+        const char* name;
+        bool parsedFirst;
+        HRESULT status;
+    } cases[] = {
+        {"/ppt/slides/slide1.xml", false, S_OK},
+        {"/ppt/slides/slide1.xml", true, S_OK},
+        {"/ppt/bad.xml", false, OOXML_E_BADXML},
+        {"/ppt/big.xml", false, OOXML_E_TOOLARGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        COOXMLPackage alone, once;
+        alone.SetLimits(limits);
+        once.SetLimits(limits);
+        ASSERT_EQ(alone.OpenUtf8(path), S_OK);
+        ASSERT_EQ(once.OpenUtf8(path), S_OK);
+        COOXMLPart* a = alone.GetPartUtf8(c.name);
+        COOXMLPart* b = once.GetPartUtf8(c.name);
+        ASSERT_TRUE(a && b);
+        std::string expected, bytes;
+        ASSERT_EQ(a->ReadData(expected), S_OK);
+        CSDObject* tree = a->GetRootElement();
+        CSDObject* before = c.parsedFirst ? b->GetRootElement() : nullptr;
+        EXPECT_EQ(b->ReadDataAndParse(bytes), S_OK);
+        EXPECT_EQ(bytes, expected);
+        EXPECT_EQ(b->GetStatus(), c.status);
+        EXPECT_EQ(a->GetStatus(), c.status);
+        ASSERT_EQ(b->GetRootElement() != nullptr, tree != nullptr);
+        if (before) EXPECT_EQ(b->GetRootElement(), before);
+        if (tree) EXPECT_EQ(SerializeElementTree(b->GetRootElement()), SerializeElementTree(tree));
+    }
 }
 
 TEST_F(PackageTest, LocalCopiesArePrivateAndRemovedWithThePackage)

@@ -5,6 +5,7 @@
 #include "formats/ooxml/base/filterbase.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
+#include "shape/style/color.h"
 
 CPartBase::CPartBase(int kind, OOXML::COOXMLPart* packagePart) : m_kind(kind), m_packagePart(nullptr)
 {
@@ -52,6 +53,26 @@ CZorBaseSlide* PageOfPart(CPartBase* part)
     if (auto* slideLike = dynamic_cast<CCommonSlidePartBase*>(part))
         if (CZorBaseSlide* page = slideLike->GetPage()) return page;
     return part->drawingPage;
+}
+
+CCommonSlidePartBase::~CCommonSlidePartBase() = default;
+
+const Qel::Shape::Color& CCommonSlidePartBase::TextBackgroundOf(CZorBaseSlide& page)
+{
+    const Qel::Shape::Theme* theme = page.GetTheme().Get();
+    if (!m_textBackground || m_textBackgroundPage != &page || m_textBackgroundTheme != theme) {
+        m_textBackground = std::make_unique<Qel::Shape::Color>(GetSlideBackgroundColor(page, theme));
+        m_textBackgroundPage = &page;
+        m_textBackgroundTheme = theme;
+    }
+    return *m_textBackground;
+}
+
+void CCommonSlidePartBase::ForgetTextBackground()
+{
+    m_textBackground.reset();
+    m_textBackgroundPage = nullptr;
+    m_textBackgroundTheme = nullptr;
 }
 
 CZorSlidePage* CCommonSlidePartBase::FindSlideByPartName(const CQelStringW& partName) const

@@ -38,6 +38,10 @@ namespace Qel::Memory {
 template <class T>
 class SharePtr;
 }
+namespace Qel::Shape {
+class Color;
+class Theme;
+} // namespace Qel::Shape
 template <class V>
 class PartRegistry;
 
@@ -164,6 +168,20 @@ public:
 
     // The slide pages read so far, by part name (set by the import driver).
     const SlidePageRegistry* slidePages = nullptr;
+
+    // The colour the text of the page's shapes is set against (the page's
+    // background's, as GetSlideBackgroundColor answers it), worked out once
+    // for the shapes the part reads into that page under its present theme.
+    const Qel::Shape::Color& TextBackgroundOf(CZorBaseSlide& page);
+    // Forgets that colour: the page's background was read.
+    void ForgetTextBackground();
+
+    ~CCommonSlidePartBase() override;
+
+private:
+    std::unique_ptr<Qel::Shape::Color> m_textBackground;
+    const CZorBaseSlide* m_textBackgroundPage = nullptr;
+    const Qel::Shape::Theme* m_textBackgroundTheme = nullptr;
 };
 
 // The page a part reads or writes: a slide-like part's page, else a drawing

@@ -23,9 +23,11 @@
 #include "shape/render/shapegeometry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace El = OOXML::El;
 namespace At = OOXML::At;
@@ -38,11 +40,29 @@ const char16_t kDiagramGraphicDataUri[] = u"http://schemas.openxmlformats.org/dr
 
 namespace {
 
-// The shapes of a diagram drawing as slide shapes.
+// The form moved by the frame's offset (a shape of the drawing is placed in
+// the drawing's own space, whose origin is the frame's top left corner).
+void PlaceInFrame(Form& form, const Transformation& frame)
+{
+    Transformation placed = form.GetTransform();
+    placed.flags = 0;
+    placed.frame.valid = 1;
+    placed.frame.x += frame.frame.x;
+    placed.frame.y += frame.frame.y;
+    form.SetTransform(placed);
+}
+
+// The shapes of a diagram drawing as slide shapes. Given the frame, the
+// loader places its shape in it before the shape takes its text (moving a
+// shape that holds text lays the text's frame out again).
 class CZorDiagramLoader final : public Qel::Shape::OOXml::ShapeLoader
 {
 public:
-    explicit CZorDiagramLoader(CPartBase* part) : m_part(part) {}
+    explicit CZorDiagramLoader(CPartBase* part, const Transformation* frame = nullptr)
+        : m_part(part), m_frame(frame)
+    {}
+    // True once the shape has been placed in the frame.
+    bool Placed() const { return m_placed; }
     std::unique_ptr<Form> CreateForm(const OOXML::CSDObject* element) override
     {
         return Wrap(ShapeLoader::CreateForm(element), element, false);
@@ -60,7 +80,13 @@ public:
     {
         IZorShape* shape = AsZorShape(m_form.Get());
         if (!shape) return false;
+        // The text rectangle is taken against the shape's place in the
+        // drawing, before the shape moves into the frame.
         const int turn = ApplyTextRectangle(element->GetFirstChild(El::dsp_txXfrm));
+        if (m_frame) {
+            PlaceInFrame(*m_form, *m_frame);
+            m_placed = true;
+        }
         return ReadDiagramShapeText(element, *shape, m_part, turn);
     }
 
@@ -123,24 +149,36 @@ private:
         auto guides = geometry && geometry->guideValues.Get()
                           ? std::make_unique<Qel::Shape::GuideValueTable>(*geometry->guideValues)
                           : Qel::Shape::GuideValueTable::Create();
-        const auto add = [&](const char16_t* name, const char* side, long value, long whole) {
-            const std::string formula =
-                std::string("*/ ") + side + " " + std::to_string(value) + " " + std::to_string(whole);
+        // The guides' names and references to them, made once (copies of a
+        // reference cost less than looking its name up again).
+        static const CQelStringW names[4] = {u"qelDgmTxL", u"qelDgmTxT", u"qelDgmTxR", u"qelDgmTxB"};
+        static const Variable references[4] = {Variable::FromName(names[0]), Variable::FromName(names[1]),
+                                               Variable::FromName(names[2]), Variable::FromName(names[3])};
+        const auto add = [&](const CQelStringW& name, char16_t side, long value, long whole) {
+            // "*/ w value whole": ASCII, so written straight as UTF-16.
+            char digits[48] = " ";
+            char* end = std::to_chars(digits + 1, digits + 24, value).ptr;
+            *end++ = ' ';
+            end = std::to_chars(end, digits + sizeof digits, whole).ptr;
+            char16_t formula[52] = {u'*', u'/', u' ', side};
+            int length = 4;
+            for (const char* c = digits; c < end; ++c)
+                formula[length++] = char16_t(*c);
             guides->AddOrReplace(Qel::Shape::GuidePtr::Adopt(
-                Qel::Shape::Guide::Create(Qel::Shape::GuideKindFormula, CQelStringW(name),
-                                          CQelStringW(QelUtf8ToUtf16(formula).c_str()))));
+                Qel::Shape::Guide::Create(Qel::Shape::GuideKindFormula, name, CQelStringW(formula, length))));
         };
-        add(u"qelDgmTxL", "w", emu(left), w);
-        add(u"qelDgmTxT", "h", emu(top), h);
-        add(u"qelDgmTxR", "w", emu(right), w);
-        add(u"qelDgmTxB", "h", emu(bottom), h);
+        add(names[0], u'w', emu(left), w);
+        add(names[1], u'h', emu(top), h);
+        add(names[2], u'w', emu(right), w);
+        add(names[3], u'h', emu(bottom), h);
         shape.SetGuideValues(std::move(guides));
-        shape.SetTextRectangle(std::make_unique<Qel::Shape::GuideRect>(
-            Variable::FromName(CQelStringW(u"qelDgmTxL")), Variable::FromName(CQelStringW(u"qelDgmTxT")),
-            Variable::FromName(CQelStringW(u"qelDgmTxR")), Variable::FromName(CQelStringW(u"qelDgmTxB"))));
+        shape.SetTextRectangle(std::make_unique<Qel::Shape::GuideRect>(references[0], references[1],
+                                                                       references[2], references[3]));
     }
 
     CPartBase* m_part;
+    const Transformation* m_frame;
+    bool m_placed = false;
 };
 
 class CZorDiagramGroupLoader final : public Qel::Shape::OOXml::GroupLoader
@@ -183,12 +221,19 @@ const OOXMLElement* FrameTransformElement(const OOXMLElement* frame)
     return xfrm ? xfrm : frame->GetFirstChild(El::a_xfrm);
 }
 
-std::shared_ptr<const ZorKeptSource> KeepDiagram(const OOXMLElement* frame, const OOXMLElement* drawing);
+OOXML::COOXMLPart* FindDiagramDrawingPart(const OOXMLElement* frame);
+std::shared_ptr<const ZorKeptSource> KeepDiagram(const OOXMLElement* frame, const OOXMLElement* drawing,
+                                                 std::string* drawingBytes);
 
 // The diagram's group over the frame, or empty.
 SharePtr<Form> BuildDiagram(const OOXMLElement* frame, CPartBase& part)
 {
-    OOXMLElement* drawing = FindDiagramDrawing(frame);
+    // The drawing's bytes are kept for the save: read once, for that and for
+    // its elements.
+    OOXML::COOXMLPart* drawingPart = FindDiagramDrawingPart(frame);
+    std::string drawingBytes;
+    const bool drawingRead = drawingPart && drawingPart->ReadDataAndParse(drawingBytes) == S_OK;
+    OOXMLElement* drawing = drawingPart ? drawingPart->GetRootElement() : nullptr;
     OOXMLElement* tree = drawing ? drawing->GetFirstChild(El::dsp_spTree) : nullptr;
     const OOXMLElement* xfrm = frame ? FrameTransformElement(frame) : nullptr;
     if (!tree || !xfrm) return {};
@@ -198,7 +243,7 @@ SharePtr<Form> BuildDiagram(const OOXMLElement* frame, CPartBase& part)
     importer.ImportDiagram();
     // The diagram's parts go back into the file unchanged when it is saved.
     if (auto* group = dynamic_cast<CZorShape*>(importer.GetGroup().Get())) {
-        group->SetKeptSource(KeepDiagram(frame, drawing));
+        group->SetKeptSource(KeepDiagram(frame, drawing, drawingRead ? &drawingBytes : nullptr));
         // The frame's own id, name and non-visual markup stay the diagram's
         // (its drawing's shapes took ids above every id the page read).
         const OOXMLElement* nv = frame->GetFirstChild(El::p_nvGraphicFramePr);
@@ -215,6 +260,15 @@ SharePtr<Form> BuildDiagram(const OOXMLElement* frame, CPartBase& part)
 } // namespace
 
 OOXMLElement* FindDiagramDrawing(const OOXMLElement* frame)
+{
+    OOXML::COOXMLPart* chosen = FindDiagramDrawingPart(frame);
+    return chosen ? chosen->GetRootElement() : nullptr;
+}
+
+namespace {
+
+// The diagram drawing part of a frame, as FindDiagramDrawing chooses it.
+OOXML::COOXMLPart* FindDiagramDrawingPart(const OOXMLElement* frame)
 {
     OOXML::COOXMLPart* part = frame ? frame->GetPart() : nullptr;
     if (!part) return nullptr;
@@ -235,8 +289,10 @@ OOXMLElement* FindDiagramDrawing(const OOXMLElement* frame)
         if (candidate && DiagramText(candidate->GetName()).find(pattern) != std::u16string::npos)
             chosen = candidate;
     }
-    return chosen ? chosen->GetRootElement() : nullptr;
+    return chosen;
 }
+
+} // namespace
 
 CZOR_DiagramGroupShape::CZOR_DiagramGroupShape(OOXMLElement* tree, CPartBase* part,
                                                const Transformation& frame)
@@ -251,14 +307,7 @@ void CZOR_DiagramGroupShape::RegisterHandlers()
 
 void CZOR_DiagramGroupShape::Append(const SharePtr<Form>& form, bool placeInFrame)
 {
-    if (placeInFrame) {
-        Transformation placed = form->GetTransform();
-        placed.flags = 0;
-        placed.frame.valid = 1;
-        placed.frame.x += m_frame.frame.x;
-        placed.frame.y += m_frame.frame.y;
-        form->SetTransform(placed);
-    }
+    if (placeInFrame) PlaceInFrame(*form, m_frame);
     // The counter holds the largest id in use: it moves on before it numbers.
     CPartBase* part = GetPart();
     if (part) form->SetId(++part->shapeIdCounter);
@@ -268,9 +317,10 @@ void CZOR_DiagramGroupShape::Append(const SharePtr<Form>& form, bool placeInFram
 int CZOR_DiagramGroupShape::ReadShape(OOXMLElement* element)
 {
     if (!element) return 0;
-    const SharePtr<Form> form = CZorDiagramLoader(GetPart()).Load(element);
+    CZorDiagramLoader loader(GetPart(), &m_frame);
+    const SharePtr<Form> form = loader.Load(element);
     if (!form.Get()) return 0;
-    Append(form, true);
+    Append(form, !loader.Placed());
     return 1;
 }
 
@@ -334,12 +384,18 @@ struct DiagramSource final : ZorKeptSource
 
 constexpr DWORD kRelIdAttributes[4] = {At::r_dm, At::r_lo, At::r_qs, At::r_cs};
 
-bool KeepPart(OOXML::COOXMLPart* from, const CQelStringW& id, KeptDiagramPart& kept)
+// The part related by the id, with its bytes (read unless given: those are
+// taken).
+bool KeepPart(OOXML::COOXMLPart* from, const CQelStringW& id, KeptDiagramPart& kept,
+              std::string* bytes = nullptr)
 {
     OOXML::COOXMLRelationship rel;
     OOXML::COOXMLPart* part = from->GetPartByID(id.GetString());
     if (!part || !from->GetRelationshipByID(id.GetString(), &rel)) return false;
-    if (FAILED(part->ReadData(kept.bytes))) return false;
+    if (bytes)
+        kept.bytes = std::move(*bytes);
+    else if (FAILED(part->ReadData(kept.bytes)))
+        return false;
     kept.relationshipType = QelUtf16ToUtf8(rel.type.GetString());
     kept.contentType = part->GetContentTypeUtf8();
     kept.relationshipId = QelUtf16ToUtf8(id.GetString());
@@ -349,7 +405,8 @@ bool KeepPart(OOXML::COOXMLPart* from, const CQelStringW& id, KeptDiagramPart& k
     return true;
 }
 
-std::shared_ptr<const ZorKeptSource> KeepDiagram(const OOXMLElement* frame, const OOXMLElement* drawing)
+std::shared_ptr<const ZorKeptSource> KeepDiagram(const OOXMLElement* frame, const OOXMLElement* drawing,
+                                                 std::string* drawingBytes)
 {
     OOXML::COOXMLPart* from = frame->GetPart();
     const OOXMLElement* graphic = frame->GetFirstChild(El::a_graphic);
@@ -364,7 +421,7 @@ std::shared_ptr<const ZorKeptSource> KeepDiagram(const OOXMLElement* frame, cons
     }
     OOXML::COOXMLPart* drawingPart = drawing->GetPart();
     const CQelStringW drawingId = drawingPart ? from->GetRelationshipID(drawingPart) : CQelStringW();
-    source->present[4] = !drawingId.IsEmpty() && KeepPart(from, drawingId, source->parts[4]);
+    source->present[4] = !drawingId.IsEmpty() && KeepPart(from, drawingId, source->parts[4], drawingBytes);
     // The data part names its drawing: without either the diagram is not kept.
     if (!source->present[0] || !source->present[4]) return nullptr;
     return source;

@@ -472,6 +472,15 @@ CZorBaseSlide* PageOf(CPartBase* part)
     return slidePart ? slidePart->GetPage() : nullptr;
 }
 
+// A text object for the shape on the page, against the page's background
+// as the part keeps it while reading the page's shapes.
+CZorTextObject* CreatePartPageText(IZorShape& shape, CZorBaseSlide& page, CPartBase* part)
+{
+    auto* slidePart = dynamic_cast<CCommonSlidePartBase*>(part);
+    if (!slidePart || slidePart->GetPage() != &page) return CreatePageText(shape, page);
+    return CreatePageText(shape, page, slidePart->TextBackgroundOf(page));
+}
+
 std::unique_ptr<DocTextBody> ImportShapeTextBody(const OOXMLElement* source, IZorShape& shape,
                                                  CPartBase* part)
 {
@@ -490,7 +499,7 @@ std::unique_ptr<DocTextBody> ImportShapeTextBody(const OOXMLElement* source, IZo
 bool InstallShapeText(IZorShape& shape, CZorBaseSlide& page, std::unique_ptr<DocTextBody> body,
                       CPartBase* part)
 {
-    CZorTextObject* text = CreatePageText(shape, page);
+    CZorTextObject* text = CreatePartPageText(shape, page, part);
     if (!text) return false;
     const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
     const DocParagraphList paragraphs = body->GetParagraphs();
@@ -509,7 +518,7 @@ bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* par
     if (const OOXMLElement* source = FindTextBody(element))
         return InstallShapeText(shape, *page, ImportShapeTextBody(source, shape, part), part);
     if (shape.IsLocked(Qel::Shape::LockNoTextEdit)) return true;
-    CZorTextObject* text = CreatePageText(shape, *page);
+    CZorTextObject* text = CreatePartPageText(shape, *page, part);
     if (!text) return false;
     if (CZorTextString* string = text->GetString(); string && string->Begin() != string->End()) {
         // The template's face is not the shape's: the text names no face of

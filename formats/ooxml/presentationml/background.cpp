@@ -2,6 +2,7 @@
 
 #include "document/baseslide.h"
 #include "document/slidebackground.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/drawingml/shape/drawingeffect.h"
@@ -104,6 +105,8 @@ int ImportBackground(OOXMLElement* bg, CPartBase& part, CZorBaseSlide& page)
         background = SlideBackground::FromBrush(UniquePtr<Brush>::Adopt(std::move(fill)));
     if (!background) return 1;
     background->bwMode = mode;
+    // Text the part reads from here on is set against the new background.
+    if (auto* slidePart = dynamic_cast<CCommonSlidePartBase*>(&part)) slidePart->ForgetTextBackground();
     if (auto* active = dynamic_cast<CZorActiveSlide*>(&page))
         active->SetBackground(std::move(background));
     else

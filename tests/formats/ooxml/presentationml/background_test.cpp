@@ -1,9 +1,12 @@
 // Page backgrounds: own fills and theme references come in (the last fill,
 // the reference over the fill, the black-and-white mode), draw through the
 // theme, and go out as p:bgRef or p:bgPr.
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
 #include "document/slidebackground.h"
 #include "document/slidemaster.h"
 #include "document/sliderender.h"
+#include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/background.h"
 #include "ooxml/ooxmlids.h"
@@ -18,6 +21,8 @@
 #include "shape/style/theme.h"
 #include "tests/formats/testelements.h"
 #include "tests/shape/testsupport.h"
+#include "text/model/textdrawattribute.h"
+#include "text/model/textobject.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -172,4 +177,53 @@ TEST(Background, ThemeFillReferencesResolveToTheThemesStyles)
         EXPECT_EQ(brush->GetType(), Brush::kEmpty);
     }
     EXPECT_TRUE(SlideBackground::FromStyleRef(9, red)->ResolveBrush(theme.Get()).IsEmpty());
+}
+
+namespace {
+
+// A shape tree of two text boxes.
+std::string TextBoxes()
+{
+    std::string xml = "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
+                      "</p:nvGrpSpPr><p:grpSpPr/>";
+    for (int k = 0; k < 2; ++k)
+        xml += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(k + 2) +
+               "\" name=\"T\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
+               "y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+               "</a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\"/>"
+               "<a:t>Words</a:t></a:r></a:p></p:txBody></p:sp>";
+    return xml + "</p:spTree>";
+}
+
+} // namespace
+
+// The text of a page's shapes is set against the page's background: the
+// shapes a part reads after a new background take the new one, as the page
+// moves those read before onto it.
+TEST(Background, ShapesTextIsSetAgainstThePagesLatestBackground)
+{
+    MasterPage master;
+    const auto solid = [](const char* rgb) {
+        return Parse(El::p_bg, std::string("<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"") + rgb +
+                                   "\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>");
+    };
+    ElementPtr blue = solid("0000FF"), green = solid("00FF00");
+    ElementPtr first = Parse(El::p_spTree, TextBoxes()), second = Parse(El::p_spTree, TextBoxes());
+    ASSERT_TRUE(blue && green && first && second);
+    EXPECT_EQ(ImportBackground(blue.get(), master.part, master.Page()), 1);
+    EXPECT_EQ(ImportShapeTree(first.get(), master.part), 1);
+    EXPECT_EQ(ImportBackground(green.get(), master.part, master.Page()), 1);
+    EXPECT_EQ(ImportShapeTree(second.get(), master.part), 1);
+    const Forms& forms = master.Page().GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        IZorShape* shape = AsZorShape(forms.GetAt(i).Get());
+        ASSERT_NE(shape, nullptr) << i;
+        SharePtr<Contents> contents;
+        shape->GetContents(contents);
+        auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+        ASSERT_NE(text, nullptr) << i;
+        ASSERT_NE(text->GetDrawAttribute()->GetColor(), nullptr) << i;
+        EXPECT_EQ(*text->GetDrawAttribute()->GetColor(), Color::FromRgb(0, 255, 0)) << i;
+    }
 }
