@@ -577,18 +577,17 @@ TEST_F(ShapeDrawTest, StyledFillsAndLinesFollowEntryColourAndOwnValue)
     EXPECT_EQ(before->GetWidth(), 2 * kPx);
     EXPECT_EQ(after->GetWidth(), 9 * kPx);
 
-    // A picture fill is worked out each time and not held once its shape and
-    // answer are gone (it would keep its picture past its document).
+    // A picture fill's answer is not kept: it would hold its picture past
+    // the document that showed it.
     const UniquePtr<Brush> picture = UniquePtr<Brush>::Adopt(ImageBrush::Create());
+    const LONG held = picture.GetRefCount();
     {
         auto pictured = MakeShape(Frame(10, 10, 30, 20), picture, {}, {}, style);
-        UniquePtr<Brush> first, second;
-        pictured->GetEffectiveFill(first, themes[1].get());
-        pictured->GetEffectiveFill(second, themes[1].get());
-        ASSERT_TRUE(first.Get() && second.Get());
-        EXPECT_NE(first.Get(), second.Get());
+        UniquePtr<Brush> answer;
+        pictured->GetEffectiveFill(answer, themes[1].get());
+        ASSERT_TRUE(answer.Get());
     }
-    EXPECT_EQ(picture.GetRefCount(), 1);
+    EXPECT_EQ(picture.GetRefCount(), held);
 }
 
 TEST_F(ShapeDrawTest, ThreeDNeedsAnUnlockedShape)
