@@ -399,7 +399,7 @@ void CZorGlyphora::CreateData(SharePtr<Data>& out, const Qel::Type::Flag& parts)
 
 void CZorGlyphora::Accept(Visitor& visitor)
 {
-    if (auto* own = dynamic_cast<IZorVisitor*>(&visitor))
+    if (auto* own = IZorVisitor::From(visitor))
         own->VisitGlyphora(this);
     else
         visitor.VisitShape(this);

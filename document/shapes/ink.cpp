@@ -44,7 +44,7 @@ void CZorInk::CreateData(SharePtr<Data>& out, const Qel::Type::Flag& parts)
 
 void CZorInk::Accept(Visitor& visitor)
 {
-    if (auto* own = dynamic_cast<IZorVisitor*>(&visitor))
+    if (auto* own = IZorVisitor::From(visitor))
         own->VisitInk(this);
     else
         visitor.VisitShape(this);

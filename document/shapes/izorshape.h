@@ -39,6 +39,14 @@ struct KinsokuHolder;
 class IZorVisitor : public Qel::Shape::Visitor
 {
 public:
+    static constexpr int kKinds = 1;
+    int ExtendedKinds() const final { return kKinds; }
+    // The visitor as one of the slide shapes' kinds too, or null.
+    static IZorVisitor* From(Qel::Shape::Visitor& visitor)
+    {
+        return visitor.ExtendedKinds() == kKinds ? static_cast<IZorVisitor*>(&visitor) : nullptr;
+    }
+
     virtual void VisitZorShape(CZorShape* shape) = 0;
     virtual void VisitPlaceholder(CZorPlaceholder* placeholder) = 0;
     virtual void VisitGlyphora(CZorGlyphora* glyphora) = 0;

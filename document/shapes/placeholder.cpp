@@ -646,7 +646,7 @@ void CZorPlaceholderData::GetBounds(OptRectF& out, const Theme* theme)
 
 void CZorPlaceholder::Accept(Visitor& visitor)
 {
-    if (auto* program = dynamic_cast<IZorVisitor*>(&visitor))
+    if (auto* program = IZorVisitor::From(visitor))
         program->VisitPlaceholder(this);
     else
         Inner()->Accept(visitor);

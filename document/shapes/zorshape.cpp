@@ -451,7 +451,7 @@ void CZorShape::CreateData(SharePtr<Data>& out, const Qel::Type::Flag& parts)
 
 void CZorShape::Accept(Visitor& visitor)
 {
-    if (auto* program = dynamic_cast<IZorVisitor*>(&visitor))
+    if (auto* program = IZorVisitor::From(visitor))
         program->VisitZorShape(this);
     else
         m_form->Accept(visitor);

@@ -75,6 +75,10 @@ public:
     virtual void VisitPicture(Picture* picture) = 0;
     virtual void VisitGraphicFrame(GraphicFrame* frame) = 0;
     virtual void VisitWidget(Form* widget) = 0;
+    // The number of the higher layer whose own kinds of forms this visitor
+    // also visits (1: the slide shapes' visitor, whose override is final),
+    // or 0; a form of such a kind asks this rather than casting the visitor.
+    virtual int ExtendedKinds() const { return 0; }
 };
 
 class Drawable

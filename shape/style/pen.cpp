@@ -11,6 +11,7 @@
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 
+#include <mutex>
 #include <new>
 
 namespace Qel::Shape {
@@ -50,21 +51,41 @@ Pen::BrushPtr InternBrush(std::unique_ptr<Brush> brush)
     return Pen::BrushPtr::Adopt(std::move(brush));
 }
 
+PropertyBagPtr MakeDefaultPenBag(float resolution)
+{
+    PropertyBagPtr bag = PropertyBag::CreateShared(false);
+    bag->SetValue<float>(PenKey::Width, resolution / 36.0f, PropertyStateDefault);
+    bag->SetValue<PenCompoundStyle>(PenKey::Compound, CompoundSingle, PropertyStateDefault);
+    bag->SetValue<DashStyle>(PenKey::Dash, DashSolid, PropertyStateDefault);
+    bag->SetValue<LineCapStyle>(PenKey::Cap, CapFlat, PropertyStateDefault);
+    bag->SetValue<LineJoinStyle>(PenKey::Join, JoinRound, PropertyStateDefault);
+    bag->SetValue<ArrowStyle>(PenKey::HeadArrow, ArrowNone, PropertyStateDefault);
+    bag->SetValue<ArrowSizeStyle>(PenKey::HeadArrowSize, ArrowSizeMediumMedium, PropertyStateDefault);
+    bag->SetValue<ArrowStyle>(PenKey::TailArrow, ArrowNone, PropertyStateDefault);
+    bag->SetValue<ArrowSizeStyle>(PenKey::TailArrowSize, ArrowSizeMediumMedium, PropertyStateDefault);
+    bag->SetValue<PenAlignStyle>(PenKey::Align, PenAlignCenter, PropertyStateDefault);
+    return bag;
+}
+
+// A new bag of the default line's settings: a clone of one made for the
+// engine's resolution (made again when that changes), which no pen holds.
+PropertyBagPtr DefaultPenBag()
+{
+    static std::mutex lock;
+    static float madeFor = 0;
+    static PropertyBagPtr made;
+    const float resolution = Resolution();
+    std::lock_guard<std::mutex> hold(lock);
+    if (!made.Get() || madeFor != resolution) {
+        made = MakeDefaultPenBag(resolution);
+        madeFor = resolution;
+    }
+    return made->CloneShared();
+}
+
 } // namespace
 
-Pen::Pen() : m_bag(PropertyBag::CreateShared(false))
-{
-    m_bag->SetValue<float>(PenKey::Width, Resolution() / 36.0f, PropertyStateDefault);
-    m_bag->SetValue<PenCompoundStyle>(PenKey::Compound, CompoundSingle, PropertyStateDefault);
-    m_bag->SetValue<DashStyle>(PenKey::Dash, DashSolid, PropertyStateDefault);
-    m_bag->SetValue<LineCapStyle>(PenKey::Cap, CapFlat, PropertyStateDefault);
-    m_bag->SetValue<LineJoinStyle>(PenKey::Join, JoinRound, PropertyStateDefault);
-    m_bag->SetValue<ArrowStyle>(PenKey::HeadArrow, ArrowNone, PropertyStateDefault);
-    m_bag->SetValue<ArrowSizeStyle>(PenKey::HeadArrowSize, ArrowSizeMediumMedium, PropertyStateDefault);
-    m_bag->SetValue<ArrowStyle>(PenKey::TailArrow, ArrowNone, PropertyStateDefault);
-    m_bag->SetValue<ArrowSizeStyle>(PenKey::TailArrowSize, ArrowSizeMediumMedium, PropertyStateDefault);
-    m_bag->SetValue<PenAlignStyle>(PenKey::Align, PenAlignCenter, PropertyStateDefault);
-}
+Pen::Pen() : m_bag(DefaultPenBag()) {}
 
 Pen::Pen(const Color& color, float width, PenCompoundStyle compound, DashStyle dash, LineCapStyle cap,
          LineJoinStyle join, ArrowStyle headArrow, ArrowSizeStyle headArrowSize, ArrowStyle tailArrow,

@@ -50,30 +50,38 @@ bool BodyPropsHas(const CQelParameterSet& set, DWORD key)
 class SharedBodySettings
 {
 public:
-    // The settings made for equal properties, or null.
-    CQelParameterSet Find(const CZorDocTextBodyProperties& properties)
+    // The settings kept for equal properties, and the kept copy of those
+    // properties' attributes (equal to theirs, and never changed either).
+    struct Found
+    {
+        CQelParameterSet settings;
+        CQelParameterSet attributes;
+    };
+    // The settings made for equal properties, or nulls.
+    Found Find(const CZorDocTextBodyProperties& properties)
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (!it->properties->Equals(properties)) continue;
-            CQelParameterSet found = it->settings;
+            Found found{it->settings, it->properties->GetAttributes()};
             if (it != m_entries.begin()) std::rotate(m_entries.begin(), it, it + 1);
             return found;
         }
-        return CQelParameterSet();
+        return Found{};
     }
-    // Keeps a clone of the settings made for the properties; the clone, or
-    // null when it could not be made.
-    CQelParameterSet Add(const CZorDocTextBodyProperties& properties, const CQelParameterSet& settings)
+    // Keeps a clone of the settings made for the properties; the clone (null
+    // when it could not be made) and the kept copy of their attributes.
+    Found Add(const CZorDocTextBodyProperties& properties, const CQelParameterSet& settings)
     {
         CQelParameterSet copy = BodyPropsCloneSet(settings);
-        if (!copy.Get()) return copy;
+        if (!copy.Get()) return Found{};
         Entry entry{std::make_unique<CZorDocTextBodyProperties>(properties), copy};
         entry.properties->SetKeptMarkup({}); // not compared, not needed
+        Found added{copy, entry.properties->GetAttributes()};
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_entries.size() >= kEntries) m_entries.pop_back();
         m_entries.insert(m_entries.begin(), std::move(entry));
-        return copy;
+        return added;
     }
 
 private:
@@ -221,7 +229,8 @@ int CZorDocTextBodyProperties::ReadDocumentSettings(CQelParameterSet& out)
 int CZorDocTextBodyProperties::MakeSettings(CQelParameterSet& out, bool toRead)
 {
     int result = 0;
-    CQelParameterSet made = SharedSettings().Find(*this);
+    SharedBodySettings::Found kept = SharedSettings().Find(*this);
+    const CQelParameterSet& made = kept.settings;
     if (made.Get()) {
         out = toRead ? made : BodyPropsCloneSet(made);
         result = out.Get() ? 1 : 0;
@@ -234,13 +243,16 @@ int CZorDocTextBodyProperties::MakeSettings(CQelParameterSet& out, bool toRead)
             if (IQelParameterSet* document = saved->GetSubSet(kSavedDocumentKey)) {
                 out = document;
                 result = 1;
-                made = SharedSettings().Add(*this, out);
+                kept = SharedSettings().Add(*this, out);
             }
         }
     }
     // A failed conversion with nothing passed in leaves nothing to cache.
     m_cached = made.Get() ? made : BodyPropsCloneSet(out);
-    m_cachedAttributes = BodyPropsCloneSet(m_attributes);
+    // The kept copy of equal attributes serves as this cache's own: neither
+    // is ever changed.
+    m_cachedAttributes =
+        made.Get() && kept.attributes.Get() ? kept.attributes : BodyPropsCloneSet(m_attributes);
     m_cacheValid = m_cached.Get() != nullptr;
     return result;
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
 using Qel::Property::PropertyBag;
@@ -50,6 +52,22 @@ TEST(Pen, Defaults)
     EXPECT_EQ(pen.GetRenderPenValues(true, PenAlignCenter, nullptr).miterLimit, 8.0f);
     pen.SetBrush(Pen::BrushPtr::Adopt(EmptyBrush::Create()));
     EXPECT_TRUE(pen.DrawsNothing());
+
+    // Default pens share nothing: what one is given reaches neither the
+    // pens made before it nor those made after.
+    pen.SetWidth(100.0f);
+    pen.SetJoinStyle(JoinMiter);
+    pen.SetHeadArrowStyle(ArrowTriangle);
+    const std::unique_ptr<Pen> made = Pen::CreateDefault();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetWidth(), 25400.0f);
+    EXPECT_FALSE(made->IsSet(PenKey::Width));
+    EXPECT_EQ(made->GetJoinStyle(), JoinRound);
+    EXPECT_EQ(made->GetHeadArrowStyle(), ArrowNone);
+    made->SetWidth(5.0f);
+    EXPECT_EQ(pen.GetWidth(), 100.0f);
+    EXPECT_TRUE(pen.IsSet(PenKey::Width));
+    EXPECT_EQ(Pen().GetWidth(), 25400.0f);
 }
 
 TEST(Pen, MirroredAndOutsetAlignment)

@@ -189,6 +189,35 @@ TEST(DocBodyProperties, EqualBodiesShareTheirSettings)
     ASSERT_EQ(a.ReadDocumentSettings(unchanged), 1);
     EXPECT_EQ(ParamGetInt(changed, ZorBodyKey::Anchor), 16);
     EXPECT_EQ(ParamGetInt(unchanged, ZorBodyKey::Anchor), 32);
+
+    // An attribute written directly into a body that found its settings
+    // kept: that body makes its own again, while the kept ones, and what
+    // equal bodies read, stay as they were.
+    CZorDocTextBodyProperties d, e;
+    d.SetAnchor(1);
+    e.SetAnchor(1);
+    CQelParameterSet dRead, eRead;
+    ASSERT_EQ(d.ReadDocumentSettings(dRead), 1);
+    ASSERT_EQ(e.ReadDocumentSettings(eRead), 1);
+    EXPECT_EQ(dRead.Get(), eRead.Get());
+    ParamSetInt(e.GetAttributes(), DocBodyKey::Rot, 45, PARAM_LONG);
+    CQelParameterSet eWritten, dAgain;
+    ASSERT_EQ(e.ReadDocumentSettings(eWritten), 1);
+    ASSERT_EQ(d.ReadDocumentSettings(dAgain), 1);
+    EXPECT_EQ(ParamGetInt(eWritten, ZorBodyKey::Rotation), 45);
+    EXPECT_EQ(ParamGetInt(eWritten, ZorBodyKey::Anchor), 32);
+    EXPECT_FALSE(dAgain->HasItem(ZorBodyKey::Rotation));
+    EXPECT_EQ(dAgain.Get(), dRead.Get());
+    CZorDocTextBodyProperties f;
+    f.SetAnchor(1);
+    CQelParameterSet fRead;
+    ASSERT_EQ(f.ReadDocumentSettings(fRead), 1);
+    EXPECT_FALSE(fRead->HasItem(ZorBodyKey::Rotation));
+    // Written back to what it was, the body finds the kept settings again.
+    e.GetAttributes()->RemoveItem(DocBodyKey::Rot);
+    CQelParameterSet eBack;
+    ASSERT_EQ(e.ReadDocumentSettings(eBack), 1);
+    EXPECT_EQ(eBack.Get(), dRead.Get());
 }
 
 TEST(DocBodyProperties, CopiesAndEquality)
