@@ -359,11 +359,9 @@ void ReleaseFormDrawingCaches(Form& form)
         ReleaseLayoutOf(*shape);
     }
     if (Qel::Shape::Shape* shape = AsLibraryShape(&form)) shape->ReleaseDrawingCaches();
-    if (const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form))
-        for (uint32_t row = 0; row < table->GetRowCount(); ++row)
-            for (uint32_t column = 0; column < table->GetColumnCount(); ++column)
-                if (const Qel::Shape::Table::CellPtr cell = table->GetCell(row, column); cell.Get())
-                    ReleaseLayoutOf(*cell);
+    // A table's cells keep their texts' layout: the table lays them out in
+    // their cells only when the table itself changes, and a cell's text laid
+    // out again on its own would lose its cell's frame.
     for (int i = 0; i < form.GetChildCount(); ++i) {
         SharePtr<Form> child;
         form.GetChild(child, i);

@@ -108,14 +108,15 @@ TEST_F(PrintRelease, PrintedSlidesAreLetGoAndReadAgainAsTheyWere)
     {
         const char* name;
         int what;
-        bool letsGo;   // the job kind lets printed slides go
+        UINT letGo;    // the first slides let go: those printed before the last page
         bool notesToo; // and their notes slides, which it printed
     } kKinds[] = {
-        {"slides", kPrintSlides, true, false},
-        {"notes", kPrintNotes, true, true},
-        {"handouts", kPrintHandout6, true, false},
+        // The last page's slides stay: nothing is printed after them.
+        {"slides", kPrintSlides, 5, false},
+        {"notes", kPrintNotes, 5, true},
+        {"handouts", kPrintHandout3, 3, false}, // two pages of three
         // Every outline page reads every slide's text: nothing goes.
-        {"outline", kPrintOutline, false, false},
+        {"outline", kPrintOutline, 0, false},
     };
     // The pictures of the slides and notes pages of a document that keeps
     // them.
@@ -154,9 +155,10 @@ TEST_F(PrintRelease, PrintedSlidesAreLetGoAndReadAgainAsTheyWere)
             CZorSlidePage& slide = printed.Slide(i);
             CZorNotesSlide* page = slide.GetNotesSlide();
             ASSERT_NE(page, nullptr);
-            EXPECT_EQ(slide.IsPending() != 0, kind.letsGo) << "slide " << i;
-            if (kind.notesToo) EXPECT_NE(page->IsPending(), 0) << "notes " << i;
-            if (kind.letsGo) EXPECT_EQ(slide.GetContent().GetForms().GetCount(), 0) << "slide " << i;
+            const bool letGo = i < kind.letGo;
+            EXPECT_EQ(slide.IsPending() != 0, letGo) << "slide " << i;
+            if (kind.notesToo) EXPECT_EQ(page->IsPending() != 0, letGo) << "notes " << i;
+            if (letGo) EXPECT_EQ(slide.GetContent().GetForms().GetCount(), 0) << "slide " << i;
         }
         // Printed again, the slides read again print the same pages.
         const std::string again = folder + "/" + kind.name + "-again.pdf";
@@ -210,6 +212,32 @@ TEST_F(PrintRelease, ASlideThatCannotBeReadAgainFailsThePrint)
     EXPECT_EQ(printed.Print(folder + "/second.pdf", kPrintSlides), 0);
     EXPECT_TRUE(printed.document->HasSlideReloadFailed(0));
     EXPECT_TRUE(printed.Slide(0).HasLoadFailed());
+}
+
+TEST_F(PrintRelease, PrintingLeavesTheSlidesOfAKeptDocumentAsTheyWere)
+{
+    // A printed page lets go of what its drawing kept (laid-out paths, the
+    // texts' resolved data); the slides look the same afterwards, and print
+    // the same pages again. The fifth slide holds a table.
+    const std::string deck = kSamples + "/welcome.pptx";
+    OpenedDeck reference(deck, false);
+    ASSERT_NE(reference.document, nullptr);
+    const UINT count = reference.document->GetSlideCount();
+    std::vector<std::string> slides;
+    for (UINT i = 0; i < count; ++i) {
+        reference.Slide(i).EnsureLoaded();
+        slides.push_back(Picture(reference.Slide(i), false, *reference.document));
+    }
+    for (const int what : {kPrintSlides, kPrintHandout3}) {
+        SCOPED_TRACE(what);
+        OpenedDeck kept(deck, false);
+        const std::string first = folder + "/first.pdf", second = folder + "/second.pdf";
+        ASSERT_EQ(kept.Print(first, what), 1);
+        for (UINT i = 0; i < count; ++i)
+            EXPECT_TRUE(Picture(kept.Slide(i), false, *kept.document) == slides[i]) << "slide " << i;
+        ASSERT_EQ(kept.Print(second, what), 1);
+        EXPECT_EQ(DifferingPages(first, second), "");
+    }
 }
 
 } // namespace PrintReleaseTest
