@@ -167,9 +167,12 @@ void CZorPrint::PlanSlideRelease(int pages)
         for (uint32_t slide : slides)
             if (slide < count) last[slide] = page;
     }
+    // Slides whose last page is the job's last page stay: nothing is drawn
+    // after it, so letting them go would lower no peak, only cost the time
+    // of tearing them down (a one-slide print would pay it all).
     m_releaseAfter.resize(size_t(pages));
     for (uint32_t slide = 0; slide < count; ++slide)
-        if (last[slide] >= 0) m_releaseAfter[size_t(last[slide])].push_back(slide);
+        if (last[slide] >= 0 && last[slide] < pages - 1) m_releaseAfter[size_t(last[slide])].push_back(slide);
 }
 
 bool CZorPrint::PagePrinted(int page)
