@@ -12,8 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 first=0
 if [[ ! -f "$build/build.ninja" ]]; then
     first=1
-    echo "run: first build in $build with $jobs jobs: it takes a while (35 minutes with 3 jobs on a" \
-        "busy 8-core machine); Ninja counts its steps as [done/all]." >&2
+    echo "run: first build in $build with $jobs jobs: it takes a while (about 15 CPU-minutes: some" \
+        "8 minutes on 2 cores, 2 on 8); Ninja counts its steps as [done/all]." >&2
 fi
 # The developer tools are built with the viewer; the benchmarks only by
 # scripts/bench.sh.
