@@ -261,6 +261,22 @@ const CQelStringW& DefaultAltLanguage()
     return LanguageTagFromLangId(LANGID(QEL_LCID_EN_US));
 }
 
+const CQelStringW& CurrentInputLanguage(LCID userLcid)
+{
+    // The keyboard layout's language is the user locale's while no input
+    // language is set.
+    LANGID language = LANGID(ZimControl(nullptr, ZIM_GET_INPUT_LANGUAGE, 0x40002, 0) & 0xFFFF);
+    if (!language) language = LANGID(userLcid & 0xFFFF);
+    return LanguageTagFromLangId(language);
+}
+
+const CQelStringW& DefaultAltLanguage(LCID userLcid)
+{
+    if (CurrentInputLanguage(userLcid).IsEqual(u"en-US"))
+        return LanguageTagFromLangId(LANGID(userLcid & 0xFFFF));
+    return LanguageTagFromLangId(LANGID(QEL_LCID_EN_US));
+}
+
 const CQelStringW& AlternateLanguageOf(const WCHAR* tag)
 {
     const CQelStringW& enUs = LanguageTagFromLangId(LANGID(QEL_LCID_EN_US));
