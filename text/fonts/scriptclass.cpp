@@ -123,6 +123,9 @@ bool In(WCHAR u, WCHAR low, WCHAR high)
 
 int TextScriptClassOf(WCHAR u)
 {
+    // Basic Latin to Latin Extended-B, the most asked for, lie below every
+    // other range.
+    if (u <= 0x024F) return TextScript::Latin;
     if (In(u, 0x1100, 0x11FF) || In(u, 0x3130, 0x318F) || In(u, 0xA960, 0xA97F) || In(u, 0xD7B0, 0xD7FF) ||
         In(u, 0xAC00, 0xD7AF) || In(u, 0x3200, 0x32FF) || In(u, 0xFFA0, 0xFFDF))
         return TextScript::Hangul;
