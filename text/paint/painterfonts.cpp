@@ -7,6 +7,7 @@
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
 #include "text/paint/painterimpl.h"
+#include "text/paint/stringboxcache.h"
 #include "text/paint/textmetriccache.h"
 
 #include <algorithm>
@@ -441,7 +442,7 @@ int CZorTextGdiplusPainter::MeasureCharWithFont(Font* font, const WCHAR* text, u
         size[1] = box.Height;
         return 1;
     }
-    if (!g || g->MeasureString(text, INT(count), font, RectF{}, m_impl->format.get(), &box) != Status::Ok)
+    if (!g || MeasureStringBox(*g, text, INT(count), *font, m_impl->format.get(), box) != Status::Ok)
         return 0;
     float width = box.Width;
     const WCHAR ch = text[0];
@@ -451,7 +452,7 @@ int CZorTextGdiplusPainter::MeasureCharWithFont(Font* font, const WCHAR* text, u
         font->GetFamily(&family);
         const Font regular(&family, font->GetSize(), font->GetStyle() & ~FontStyleBold, font->GetUnit());
         RectF plain;
-        if (g->MeasureString(text, 1, &regular, RectF{}, m_impl->format.get(), &plain) == Status::Ok)
+        if (MeasureStringBox(*g, text, 1, regular, m_impl->format.get(), plain) == Status::Ok)
             width = plain.Width;
     } else if (count <= 1 && ch != u' ' && font->GetStyle() == FontStyleBold) {
         float gdi = 0;
@@ -480,8 +481,7 @@ int CZorTextGdiplusPainter::MeasureBounds(const WCHAR* text, unsigned count, flo
     Font* font = GetFontForChar(text[0]);
     Graphics* g = m_impl->graphics;
     RectF box;
-    if (!font || !g ||
-        g->MeasureString(text, INT(count), font, RectF{}, m_impl->format.get(), &box) != Status::Ok)
+    if (!font || !g || MeasureStringBox(*g, text, INT(count), *font, m_impl->format.get(), box) != Status::Ok)
         return 0;
     size[0] = box.Width;
     size[1] = box.Height;
