@@ -3,6 +3,7 @@
 // and the metrics the layout asks for.
 #include "platform/base/error.h"
 #include "platform/base/nodestructor.h"
+#include "platform/gdiplus/fontcache.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
@@ -201,7 +202,7 @@ const TextPainterFamily& CZorTextGdiplusPainter::FamilyNamed(const CQelStringW& 
     if (families.size() >= kMostFamilies) families.erase(families.begin());
     auto family = std::make_unique<FontFamily>(name.IsEmpty() ? u"" : name.GetString());
     const Status status = family->GetLastStatus();
-    families.push_back(TextPainterFamily{name, std::move(family), status, {}});
+    families.push_back(TextPainterFamily{name, std::move(family), status, {}, Detail::FontSetGeneration()});
     return families.back();
 }
 
