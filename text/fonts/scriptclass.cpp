@@ -205,8 +205,16 @@ bool IsComplexCharsetMask(DWORD mask)
 const CQelStringW& LanguageTagFromLangId(LANGID langId)
 {
     if (langId == kLangSystemDefault) langId = GetUserDefaultLangID();
-    if (const QelLanguageRow* row = QelFindLanguageById(langId)) return TagOfRow(row);
-    return TagOfRow(QelFindLanguageById(LANGID(QEL_LCID_EN_US)));
+    // The tag of the id asked for last (every new text font asks for the
+    // input language's); the rows and their tags never change.
+    thread_local LANGID lastId = 0;
+    thread_local const CQelStringW* lastTag = nullptr;
+    if (lastTag && langId == lastId) return *lastTag;
+    const QelLanguageRow* row = QelFindLanguageById(langId);
+    const CQelStringW& tag = TagOfRow(row ? row : QelFindLanguageById(LANGID(QEL_LCID_EN_US)));
+    lastId = langId;
+    lastTag = &tag;
+    return tag;
 }
 
 LANGID LangIdFromLanguageTag(const WCHAR* tag)
