@@ -10,8 +10,18 @@
 
 namespace {
 
+// Whether the environment entry starts with the prefix (compared in place:
+// a mismatch stops at the entry's end at the latest).
+bool EntryStartsWith(const char* entry, std::string_view prefix)
+{
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (entry[i] != prefix[i]) return false;
+    return true;
+}
+
 // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, found
-// in one pass over the environment (it is asked for every text font made).
+// in one pass over the environment (it is asked for every text font made,
+// so the pass looks at little more than the first letter of each entry).
 const char* ProcessLocaleName()
 {
     static constexpr std::string_view kNames[] = {"LC_ALL=", "LC_MESSAGES=", "LANG="};
@@ -20,7 +30,7 @@ const char* ProcessLocaleName()
         const char* text = *entry;
         if (text[0] != 'L') continue;
         for (size_t k = 0; k < 3; ++k) {
-            if (!found[k] && std::strncmp(text, kNames[k].data(), kNames[k].size()) == 0) {
+            if (!found[k] && EntryStartsWith(text, kNames[k])) {
                 found[k] = text + kNames[k].size();
                 break;
             }

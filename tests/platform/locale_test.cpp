@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -104,6 +105,52 @@ TEST(UserLocale, TheUsersLocaleFollowsTheEnvironmentAsItChanges)
             setenv(saved[i], old[i].c_str(), 1);
         else
             unsetenv(saved[i]);
+    }
+}
+
+TEST(UserLocale, OnlyTheLocaleVariablesByTheirWholeNamesCount)
+{
+    // LC_ALL, then LC_MESSAGES, then LANG; names that only begin like them
+    // (or that they begin like) are other variables.
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE", "LC_ALLX", "LC_", "L"};
+    std::string old[std::size(names)];
+    bool had[std::size(names)] = {};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const char* value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        if (value) old[i] = value;
+        unsetenv(names[i]);
+    }
+    struct Step
+    {
+        const char* name;
+        const char* value; // null to unset
+        LCID lcid;         // the answer after the step
+    };
+    const Step steps[] = {
+        {"LANGUAGE", "ko_KR.UTF-8", 0x0409},
+        {"LC_ALLX", "ko_KR.UTF-8", 0x0409},
+        {"LC_", "ko_KR.UTF-8", 0x0409},
+        {"L", "ko_KR.UTF-8", 0x0409},
+        {"LANG", "de_AT", 0x0C07},
+        {"LC_MESSAGES", "ja_JP.UTF-8", 0x0411},
+        {"LC_ALL", "ko_KR.UTF-8", 0x0412},
+        {"LC_MESSAGES", nullptr, 0x0412},
+        {"LC_ALL", "", 0x0C07},
+        {"LANG", nullptr, 0x0409},
+    };
+    for (const Step& s : steps) {
+        if (s.value)
+            setenv(s.name, s.value, 1);
+        else
+            unsetenv(s.name);
+        EXPECT_EQ(QelGetUserLCID(), s.lcid) << s.name << "=" << (s.value ? s.value : "(unset)");
+    }
+    for (size_t i = 0; i < std::size(names); ++i) {
+        if (had[i])
+            setenv(names[i], old[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
     }
 }
 

@@ -123,6 +123,9 @@ bool In(WCHAR u, WCHAR low, WCHAR high)
 
 int TextScriptClassOf(WCHAR u)
 {
+    // Basic Latin to Latin Extended-B, the most asked for, lie below every
+    // other range.
+    if (u <= 0x024F) return TextScript::Latin;
     if (In(u, 0x1100, 0x11FF) || In(u, 0x3130, 0x318F) || In(u, 0xA960, 0xA97F) || In(u, 0xD7B0, 0xD7FF) ||
         In(u, 0xAC00, 0xD7AF) || In(u, 0x3200, 0x32FF) || In(u, 0xFFA0, 0xFFDF))
         return TextScript::Hangul;
@@ -202,8 +205,16 @@ bool IsComplexCharsetMask(DWORD mask)
 const CQelStringW& LanguageTagFromLangId(LANGID langId)
 {
     if (langId == kLangSystemDefault) langId = GetUserDefaultLangID();
-    if (const QelLanguageRow* row = QelFindLanguageById(langId)) return TagOfRow(row);
-    return TagOfRow(QelFindLanguageById(LANGID(QEL_LCID_EN_US)));
+    // The tag of the id asked for last (every new text font asks for the
+    // input language's); the rows and their tags never change.
+    thread_local LANGID lastId = 0;
+    thread_local const CQelStringW* lastTag = nullptr;
+    if (lastTag && langId == lastId) return *lastTag;
+    const QelLanguageRow* row = QelFindLanguageById(langId);
+    const CQelStringW& tag = TagOfRow(row ? row : QelFindLanguageById(LANGID(QEL_LCID_EN_US)));
+    lastId = langId;
+    lastTag = &tag;
+    return tag;
 }
 
 LANGID LangIdFromLanguageTag(const WCHAR* tag)
@@ -258,6 +269,22 @@ const CQelStringW& DefaultAltLanguage()
 {
     if (CurrentInputLanguage().IsEqual(u"en-US"))
         return LanguageTagFromLangId(LANGID(QelGetUserLCID() & 0xFFFF));
+    return LanguageTagFromLangId(LANGID(QEL_LCID_EN_US));
+}
+
+const CQelStringW& CurrentInputLanguage(LCID userLcid)
+{
+    // The keyboard layout's language is the user locale's while no input
+    // language is set.
+    LANGID language = LANGID(ZimControl(nullptr, ZIM_GET_INPUT_LANGUAGE, 0x40002, 0) & 0xFFFF);
+    if (!language) language = LANGID(userLcid & 0xFFFF);
+    return LanguageTagFromLangId(language);
+}
+
+const CQelStringW& DefaultAltLanguage(LCID userLcid)
+{
+    if (CurrentInputLanguage(userLcid).IsEqual(u"en-US"))
+        return LanguageTagFromLangId(LANGID(userLcid & 0xFFFF));
     return LanguageTagFromLangId(LANGID(QEL_LCID_EN_US));
 }
 

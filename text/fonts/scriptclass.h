@@ -64,6 +64,10 @@ const CQelStringW& CurrentInputLanguage();
 // The alternate language of new runs: the user locale's language when the
 // input is en-US, else "en-US".
 const CQelStringW& DefaultAltLanguage();
+// The same two for the user locale id given (QelGetUserLCID's answer, read
+// once by a caller that needs both).
+const CQelStringW& CurrentInputLanguage(LCID userLcid);
+const CQelStringW& DefaultAltLanguage(LCID userLcid);
 // The alternate language of a run's language.
 const CQelStringW& AlternateLanguageOf(const WCHAR* tag);
 

@@ -340,6 +340,15 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
     const bool western = WesternRule();
     float previousAdvance = 0;
     CZorTextString::Iterator base = m_string->Begin() + st.start;
+    // The format whose font the painter was set last in this paragraph, and
+    // the generation of the painter's face table then: set again, the same
+    // font with the table unchanged changes nothing, so it is set once for
+    // the characters of a run (the loop restores the font whenever it sets
+    // another; the reference keeps the format's address its own).
+    const FaceNameTable* painterTable = m_painter->GetFaceNameTable();
+    CZorTextFormatRef painterFormat;
+    bool painterSet = false;
+    uint64_t painterGeneration = 0;
 
     int i = 0;
     while (i < st.length) {
@@ -376,7 +385,15 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
         // A character measured before in this format keeps its measure (the
         // painter measures a character the same way wherever it stands).
         const bool measure = !cached;
-        if (measure) m_painter->SetFont(font);
+        if (measure) {
+            const uint64_t generation = painterTable ? painterTable->Generation() : 0;
+            if (!painterSet || painterFormat != format || generation != painterGeneration) {
+                m_painter->SetFont(font);
+                painterFormat = format;
+                painterSet = true;
+                painterGeneration = generation;
+            }
+        }
 
         // The advance.
         float w = 0;

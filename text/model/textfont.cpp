@@ -55,8 +55,10 @@ CZorTextFont::CZorTextFont()
 {
     m_set.Attach(CreateParameterSet(ZorTextClass::Font)); // error 2 when it fails
     if (!m_set.Get()) return;
-    ParamSetString(m_set, Language, CurrentInputLanguage());
-    if (QelGetUserLCID() != QEL_LCID_EN_US) ParamSetString(m_set, AltLanguage, DefaultAltLanguage());
+    // The user locale is read once for both languages.
+    const LCID user = QelGetUserLCID();
+    ParamSetString(m_set, Language, CurrentInputLanguage(user));
+    if (user != QEL_LCID_EN_US) ParamSetString(m_set, AltLanguage, DefaultAltLanguage(user));
 }
 
 CZorTextFont::CZorTextFont(const CZorTextFont& other)

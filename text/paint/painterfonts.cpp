@@ -3,10 +3,12 @@
 // and the metrics the layout asks for.
 #include "platform/base/error.h"
 #include "platform/base/nodestructor.h"
+#include "platform/gdiplus/fontcache.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
 #include "text/paint/painterimpl.h"
+#include "text/paint/stringboxcache.h"
 #include "text/paint/textmetriccache.h"
 
 #include <algorithm>
@@ -200,7 +202,7 @@ const TextPainterFamily& CZorTextGdiplusPainter::FamilyNamed(const CQelStringW& 
     if (families.size() >= kMostFamilies) families.erase(families.begin());
     auto family = std::make_unique<FontFamily>(name.IsEmpty() ? u"" : name.GetString());
     const Status status = family->GetLastStatus();
-    families.push_back(TextPainterFamily{name, std::move(family), status, {}});
+    families.push_back(TextPainterFamily{name, std::move(family), status, {}, Detail::FontSetGeneration()});
     return families.back();
 }
 
@@ -441,7 +443,7 @@ int CZorTextGdiplusPainter::MeasureCharWithFont(Font* font, const WCHAR* text, u
         size[1] = box.Height;
         return 1;
     }
-    if (!g || g->MeasureString(text, INT(count), font, RectF{}, m_impl->format.get(), &box) != Status::Ok)
+    if (!g || MeasureStringBox(*g, text, INT(count), *font, m_impl->format.get(), box) != Status::Ok)
         return 0;
     float width = box.Width;
     const WCHAR ch = text[0];
@@ -451,7 +453,7 @@ int CZorTextGdiplusPainter::MeasureCharWithFont(Font* font, const WCHAR* text, u
         font->GetFamily(&family);
         const Font regular(&family, font->GetSize(), font->GetStyle() & ~FontStyleBold, font->GetUnit());
         RectF plain;
-        if (g->MeasureString(text, 1, &regular, RectF{}, m_impl->format.get(), &plain) == Status::Ok)
+        if (MeasureStringBox(*g, text, 1, regular, m_impl->format.get(), plain) == Status::Ok)
             width = plain.Width;
     } else if (count <= 1 && ch != u' ' && font->GetStyle() == FontStyleBold) {
         float gdi = 0;
@@ -480,8 +482,7 @@ int CZorTextGdiplusPainter::MeasureBounds(const WCHAR* text, unsigned count, flo
     Font* font = GetFontForChar(text[0]);
     Graphics* g = m_impl->graphics;
     RectF box;
-    if (!font || !g ||
-        g->MeasureString(text, INT(count), font, RectF{}, m_impl->format.get(), &box) != Status::Ok)
+    if (!font || !g || MeasureStringBox(*g, text, INT(count), *font, m_impl->format.get(), box) != Status::Ok)
         return 0;
     size[0] = box.Width;
     size[1] = box.Height;

@@ -74,6 +74,8 @@ struct TextPainterFamily
         WORD em, ascent, descent;
     };
     mutable std::vector<Cell> cells;
+    // The generation of the installed fonts the family was made under.
+    uint64_t fontSet = 0;
 };
 
 struct CZorTextGdiplusPainter::Impl
@@ -119,7 +121,8 @@ struct CZorTextGdiplusPainter::Impl
     // since the key was set).
     FaceChoiceStamp facesStamp;
     bool facesKnown = false;
-    // The families of the face names device fonts were made of, kept while
+    // The families of the face names device fonts were made of (and those
+    // the painter before left, see SetFaceTableKey), kept while
     // the face table key stays.
     std::vector<TextPainterFamily> families;
     HFONT widthFont = nullptr;

@@ -1,6 +1,7 @@
 // The painter's devices, state, transforms, lines, marks and pictures.
 #include "text/paint/textgdipluspainter.h"
 
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/pen.h"
 #include "platform/win/dc.h"
@@ -71,6 +72,7 @@ CZorTextGdiplusPainter::CZorTextGdiplusPainter(Graphics* graphics, FaceNameTable
 CZorTextGdiplusPainter::~CZorTextGdiplusPainter()
 {
     KeepFaces();
+    KeepFamilies();
     const HWND window = m_impl->window;
     const HDC dc = m_impl->dc;
     const bool screen = m_impl->screenDc;
@@ -364,6 +366,30 @@ KeptPainterFaces& KeptFaces()
     return kept;
 }
 
+// The families the painter that went last made, for the next painter: a
+// family (whether its name is installed, its cell metrics) is its name's
+// while the installed fonts stay.
+std::vector<TextPainterFamily>& KeptFamilies()
+{
+    thread_local std::vector<TextPainterFamily> kept;
+    return kept;
+}
+
+// Keeps the families made under the installed fonts of now (the painter's
+// own, else those kept): any other is made anew.
+void RefreshFamilies(std::vector<TextPainterFamily>& families)
+{
+    const uint64_t now = Detail::FontSetGeneration();
+    auto stale = [now](const TextPainterFamily& family) { return family.fontSet != now; };
+    std::erase_if(families, stale);
+    std::vector<TextPainterFamily>& kept = KeptFamilies();
+    if (families.empty()) {
+        families.swap(kept);
+        std::erase_if(families, stale);
+    }
+    kept.clear();
+}
+
 } // namespace
 
 void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
@@ -372,18 +398,17 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
     const FaceChoiceStamp now = FaceChoiceStamp::Of(d.table);
     // The layout and the drawing of a text set the same key: the faces the
     // one found stay right for the other while nothing they depend on
-    // changed. The device fonts and families are made anew as before.
+    // changed. The device fonts are made anew as before.
+    RefreshFamilies(d.families);
     if (d.facesKnown && key == d.key && now == d.facesStamp) {
         HandOver(d.charFaceSets);
         d.charFaces = nullptr;
-        d.families.clear();
         return;
     }
     d.key = key;
     d.charFaceSets.clear();
     d.charFaces = nullptr;
     d.faceNames.clear();
-    d.families.clear();
     d.facesStamp = now;
     d.facesKnown = true;
     KeptPainterFaces& kept = KeptFaces();
@@ -393,6 +418,11 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
     }
     kept.sets.clear();
     kept.faceNames.clear();
+}
+
+void CZorTextGdiplusPainter::KeepFamilies()
+{
+    if (!m_impl->families.empty()) KeptFamilies().swap(m_impl->families);
 }
 
 void CZorTextGdiplusPainter::KeepFaces()

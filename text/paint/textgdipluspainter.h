@@ -207,6 +207,9 @@ private:
     // Hands the faces of characters the painter found to the next painter
     // of the same key (see SetFaceTableKey).
     void KeepFaces();
+    // Hands the families the painter made to the next painter (see
+    // SetFaceTableKey).
+    void KeepFamilies();
     void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);
     int InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to);
     // Device points turned as the text transform turns the text.

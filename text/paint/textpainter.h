@@ -102,7 +102,9 @@ public:
     virtual int DrawImagePart(Qel::Gdiplus::Image* const* image, int x, int y, int sourceX, int sourceY,
                               int sourceWidth, int sourceHeight) = 0;
 
-    // State.
+    // State. Setting the font the painter holds again changes nothing while
+    // its face table stays the same (the layout sets a run's font once for
+    // the characters it measures in it).
     virtual void SetFont(const CZorTextFont& font) = 0;
     virtual void SetBrush(Qel::Gdiplus::Brush* brush) = 0; // takes ownership
     virtual Qel::Gdiplus::Brush* GetBrush() = 0;

@@ -50,6 +50,15 @@ TEST(ScriptClass, LanguageTagsAndIdsBothWays)
     EXPECT_TRUE(LanguageTagFromLangId(0x0000).IsEqual(u""));      // the empty row comes first
     EXPECT_TRUE(LanguageTagFromLangId(0x7C04).IsEqual(u"en-US")); // in no row
     EXPECT_TRUE(LanguageTagFromLangId(0x0800).IsEqual(u"ko-KR")); // the user's default language
+    // Asked again in a row, and for the user's default under another locale.
+    EXPECT_TRUE(LanguageTagFromLangId(0x0800).IsEqual(u"ko-KR"));
+    {
+        const ScopedTextLocale japanese("ja_JP.UTF-8", 0x0411);
+        EXPECT_TRUE(LanguageTagFromLangId(0x0800).IsEqual(u"ja-JP"));
+        EXPECT_TRUE(LanguageTagFromLangId(0x0411).IsEqual(u"ja-JP"));
+    }
+    EXPECT_TRUE(LanguageTagFromLangId(0x0800).IsEqual(u"ko-KR"));
+    EXPECT_TRUE(LanguageTagFromLangId(0x7C04).IsEqual(u"en-US"));
     EXPECT_EQ(LangIdFromLanguageTag(u"ja-JP"), 0x0411);
     EXPECT_EQ(LangIdFromLanguageTag(u"zh-TW"), 0x0404);
     // A tag in no row is taken as en-US; letter case does not matter.

@@ -2,6 +2,7 @@
 
 #include "tests/text/textenv.h"
 #include "text/fonts/facenametable.h"
+#include "text/fonts/scriptclass.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,33 @@ TEST(TextFont, NewFontLanguagesFollowTheLocale)
         EXPECT_TRUE(font.GetLanguage().IsEqual(u"ko-KR"));
         ASSERT_TRUE(font.Has(AltLanguage));
         EXPECT_TRUE(font.GetAltLanguage().IsEqual(u"en-US"));
+    }
+    // The font reads the locale once for both languages: the input language
+    // (the set one, else the locale's) and the alternate one come out as the
+    // engine's own answers give them, whether the input language is set,
+    // follows the locale or differs from it.
+    struct Case
+    {
+        const char* locale;
+        LANGID input; // 0: follows the locale
+        const char16_t* language;
+        const char16_t* alternate; // null: none stored
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", 0, u"en-US", nullptr},       {"ko_KR.UTF-8", 0, u"ko-KR", u"en-US"},
+        {"ko_KR.UTF-8", 0x0411, u"ja-JP", u"en-US"}, {"en_US.UTF-8", 0x0412, u"ko-KR", nullptr},
+        {"ja_JP.UTF-8", 0x0409, u"en-US", u"ja-JP"}, {"de_AT", 0, u"de-AT", u"en-US"},
+    };
+    for (const Case& c : cases) {
+        const ScopedTextLocale locale(c.locale, c.input);
+        const CZorTextFont font;
+        EXPECT_TRUE(font.GetLanguage().IsEqual(c.language)) << c.locale << " " << c.input;
+        EXPECT_TRUE(font.GetLanguage().IsEqual(CurrentInputLanguage().GetString())) << c.locale;
+        ASSERT_EQ(font.Has(AltLanguage), c.alternate != nullptr) << c.locale << " " << c.input;
+        if (c.alternate) {
+            EXPECT_TRUE(font.GetAltLanguage().IsEqual(c.alternate)) << c.locale << " " << c.input;
+            EXPECT_TRUE(font.GetAltLanguage().IsEqual(DefaultAltLanguage().GetString())) << c.locale;
+        }
     }
 }
 

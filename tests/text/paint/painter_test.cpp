@@ -165,6 +165,45 @@ TEST_F(Painter, SizesAndMetricsFollowTheRunFontAndTheZoom)
     EXPECT_NEAR(box[0], 2 * 1366.0 * 16 / 2048, 1e-3);
 }
 
+TEST_F(Painter, MetricsStayTheFacesOwnFromPainterToPainter)
+{
+    // A painter takes over the families the one before it made while the
+    // installed fonts stay, else makes them anew; whichever made them, a
+    // run's metrics and measures are its face's.
+    struct Metrics
+    {
+        float ascent = 0, descent = 0, line = 0, advance = 0;
+        bool operator==(const Metrics&) const = default;
+    };
+    auto metricsOf = [&](const Faces& faces) {
+        painter->SetFont(RunFont(12, faces));
+        Metrics m;
+        painter->GetFontMetrics(u'A', &m.ascent, &m.descent, &m.line);
+        float size[2] = {0, 0};
+        EXPECT_EQ(painter->MeasureChars(u"A", 1, size), 1);
+        m.advance = size[0];
+        return m;
+    };
+    Faces gothic;
+    gothic.latin = u"MS Gothic";
+    const Metrics arial = metricsOf({});
+    const Metrics other = metricsOf(gothic);
+    // Arial's design: em 2048, cell ascent 1854 (less the internal leading),
+    // descent 434, "A" advancing 1366, on a 16-pixel em.
+    EXPECT_NEAR(arial.ascent, 1854.0 * 16 / 2048 - 2, 1e-4);
+    EXPECT_NEAR(arial.descent, 434.0 * 16 / 2048, 1e-4);
+    EXPECT_NEAR(arial.advance, 1366.0 * 16 / 2048, 1e-3);
+    ASSERT_FALSE(arial == other);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // The last round's painter comes after the installed fonts changed.
+        if (round == 2) Qel::Gdiplus::Detail::FontSetChanged();
+        Reset(0);
+        EXPECT_TRUE(metricsOf(gothic) == other);
+        EXPECT_TRUE(metricsOf({}) == arial);
+    }
+}
+
 TEST_F(Painter, BoldCharactersMeasureAsTheirFacesAdvance)
 {
     // DejaVu Sans: a regular space advances 651 units, a bold one wider.
