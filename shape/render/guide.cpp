@@ -97,6 +97,16 @@ float GuideHolder::Evaluate(GuideValueTable& table, int start)
     return table.EvaluateAt(static_cast<size_t>(index));
 }
 
+float GuideHolder::EvaluateShared(GuideValueTable& table, int start) const
+{
+    if (builtIn) return BuiltInGuideValue(index, table);
+    const int32_t at = index != -1 ? index : table.FindIndex(start, name);
+    if (at == -1) return 0.0f;
+    if (at < 0 || static_cast<size_t>(at) >= table.GetCount() || !table.guides[static_cast<size_t>(at)].Get())
+        throw GuideError("GetAt");
+    return table.EvaluateAt(static_cast<size_t>(at));
+}
+
 Guide* GuideHolder::Resolve(GuideValueTable& table, int start)
 {
     if (builtIn) return nullptr;
