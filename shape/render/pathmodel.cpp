@@ -59,7 +59,8 @@ float EmuToDocumentUnits(float v)
 
 int BuiltInGuideNumber(const WCHAR* name, int length)
 {
-    if (!name || length <= 0) return -1;
+    // No built-in name is longer than five characters.
+    if (!name || length <= 0 || length > 5) return -1;
     const std::u16string_view wanted(name, static_cast<size_t>(length));
     for (int i = 0; i < static_cast<int>(std::size(kBuiltInNames)); ++i)
         if (kBuiltInNames[i] == wanted) return i;
