@@ -89,9 +89,9 @@ struct ArcScratch
 };
 
 // The pieces that draw an arc of the given radii and angles (as evaluated,
-// document units) from the current point c: piece(false, end) for a line,
-// piece(true, control1, control2, end) for a curve, in document units as the
-// arc routine gives them (before they are held as EMU).
+// document units) from the current point c: piece(false, end, end, end) for
+// a line, piece(true, control1, control2, end) for a curve, in document units
+// as the arc routine gives them (before they are held as EMU).
 template <class Piece>
 void ForEachArcPiece(PointF c, PointF radii, PointF angles, ArcScratch& scratch, Piece&& piece)
 {
