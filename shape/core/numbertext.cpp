@@ -30,13 +30,28 @@ double ParseLeadingDouble(const WCHAR* text, int length, int* consumed)
     size_t i = 0;
     while (i < n && isSpace(text[i]))
         ++i;
-    // Collect the characters of the number into a narrow buffer for from_chars.
-    std::string buf;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
         ++i;
     }
+    // A whole number of at most 15 digits (the numbers of most formulas and
+    // attributes) is exact in a double: the value read as from_chars would.
+    {
+        size_t j = i;
+        double whole = 0.0;
+        while (j < n && j - i < 16 && isDigit(text[j]))
+            whole = whole * 10 + (text[j++] - u'0');
+        const size_t digits = j - i;
+        const bool more =
+            j < n && (isDigit(text[j]) || text[j] == u'.' || text[j] == u'e' || text[j] == u'E');
+        if (digits > 0 && digits <= 15 && !more) {
+            if (consumed) *consumed = static_cast<int>(j);
+            return negative ? -whole : whole;
+        }
+    }
+    // Collect the characters of the number into a narrow buffer for from_chars.
+    std::string buf;
     size_t mantissaDigits = 0;
     while (i < n && isDigit(text[i])) {
         buf += static_cast<char>(text[i++]);

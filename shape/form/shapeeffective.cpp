@@ -335,12 +335,11 @@ void Shape::GetGeometryPath(Memory::SharePtr<PathList>& out)
     }
     const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
     ShapeGeometry& geometry = GetEffectiveGeometry();
-    if (const PathList* source = geometry.pathList.Get()) {
-        // The cache gets its own copies of the paths: the layout rewrites them.
-        if (m_pathCache.Get())
-            source->Assign(*m_pathCache);
-        else
-            m_pathCache = Memory::SharePtr<PathList>::Adopt(source->Clone());
+    const PathList* source = geometry.pathList.Get();
+    if (source) {
+        // The cache gets paths of its own, laid out from the geometry's,
+        // which stay as they are (other shapes may share them).
+        if (!m_pathCache.Get()) m_pathCache = Memory::SharePtr<PathList>::Adopt(PathList::CreateEmpty());
         if (!source->IsLiteral()) EvaluateGeometryForShape(geometry, *this);
     } else {
         auto rect = PathCommandList::CreateRect(
@@ -353,7 +352,11 @@ void Shape::GetGeometryPath(Memory::SharePtr<PathList>& out)
         return;
     }
     try {
-        m_pathCache->LayoutInFrame(geometry.guideValues.Get(), world.frame, world.rotation.Value());
+        if (source)
+            source->LayoutCopyInFrame(*m_pathCache, geometry.guideValues.Get(), world.frame,
+                                      world.rotation.Value());
+        else
+            m_pathCache->LayoutInFrame(geometry.guideValues.Get(), world.frame, world.rotation.Value());
     } catch (const GuideError&) {
         // Guides that cannot be evaluated leave nothing to draw.
         m_pathCache->Clear();

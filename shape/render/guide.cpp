@@ -97,6 +97,16 @@ float GuideHolder::Evaluate(GuideValueTable& table, int start)
     return table.EvaluateAt(static_cast<size_t>(index));
 }
 
+float GuideHolder::EvaluateShared(GuideValueTable& table, int start) const
+{
+    if (builtIn) return BuiltInGuideValue(index, table);
+    const int32_t at = index != -1 ? index : table.FindIndex(start, name);
+    if (at == -1) return 0.0f;
+    if (at < 0 || static_cast<size_t>(at) >= table.GetCount() || !table.guides[static_cast<size_t>(at)].Get())
+        throw GuideError("GetAt");
+    return table.EvaluateAt(static_cast<size_t>(at));
+}
+
 Guide* GuideHolder::Resolve(GuideValueTable& table, int start)
 {
     if (builtIn) return nullptr;
@@ -128,14 +138,11 @@ PointF GuidePoint::Evaluate(GuideValueTable* table) const
 
 GuideFormula::GuideFormula(const CQelStringW& formulaText) : text(formulaText) {}
 
-GuideFormula::GuideFormula(const GuideFormula& other) : text(other.text), op(other.op)
-{
-    // Exactly as many places as arguments: every shape of a preset holds a
-    // copy of each of its formulas.
-    arguments.reserve(other.arguments.size());
-    for (const auto& a : other.arguments)
-        arguments.push_back(a ? std::make_unique<Variable>(*a) : nullptr);
-}
+// Exactly as many places as arguments: every shape of a preset holds a copy
+// of each of its formulas.
+GuideFormula::GuideFormula(const GuideFormula& other)
+    : text(other.text), op(other.op), arguments(other.arguments)
+{}
 
 GuideFormula& GuideFormula::operator=(const GuideFormula& other)
 {
@@ -164,14 +171,14 @@ void GuideFormula::Parse()
     int length = 0;
     const WCHAR* token = tokens.Next(&length);
     const int32_t newOp = FindOperator(token, token ? length : 0);
-    std::vector<std::unique_ptr<Variable>> args;
+    std::vector<Variable> args;
     args.reserve(3); // no operator but "+-" takes more
     if (token) {
         while ((token = tokens.Next(&length)) != nullptr) {
             if (Qel::Util::IsNumberToken(length, token))
-                args.push_back(Variable::CreateLiteral(Qel::Util::ParseLeadingFloat(token, length)));
+                args.emplace_back(Qel::Util::ParseLeadingFloat(token, length));
             else
-                args.push_back(Variable::CreateFromName(length, token));
+                args.push_back(Variable::FromName(length, token));
         }
     }
     op = newOp;
@@ -188,10 +195,10 @@ float GuideFormula::Evaluate(GuideValueTable& table, int start)
 
     double v[3] = {0, 0, 0};
     for (size_t i = 0; i < n && i < 3; ++i)
-        v[i] = arguments[i] ? arguments[i]->Evaluate(&table, start) : 0.0f;
+        v[i] = arguments[i].Evaluate(&table, start);
     // Evaluate any further "+-" arguments too, so that their failures show.
     for (size_t i = 3; i < n; ++i)
-        if (arguments[i]) arguments[i]->Evaluate(&table, start);
+        arguments[i].Evaluate(&table, start);
     const double x = v[0], y = v[1], z = v[2];
 
     double r = 0;
@@ -263,8 +270,8 @@ float GuideFormula::Evaluate(GuideValueTable& table, int start)
 void GuideFormula::SetLiteral(float x)
 {
     op = GuideOpVal;
-    std::vector<std::unique_ptr<Variable>> args;
-    args.push_back(Variable::CreateLiteral(x));
+    std::vector<Variable> args;
+    args.emplace_back(x);
     arguments.swap(args);
     // The text shows the value truncated toward zero (the value itself stays).
     const double t = std::trunc(static_cast<double>(x));
@@ -287,9 +294,9 @@ bool GuideFormula::DependsOn(GuideValueTable& table, int start, const Guide* oth
     // Chains deeper than any real geometry are not followed to the end.
     if (depth >= kMaxGuideDepth) return false;
     if (arguments.empty()) Parse();
-    for (const auto& a : arguments) {
-        if (!a || !a->guide || a->guide->builtIn) continue;
-        Guide* g = a->guide->Resolve(table, start);
+    for (const Variable& a : arguments) {
+        if (!a.guide || a.guide->builtIn) continue;
+        Guide* g = a.guide->Resolve(table, start);
         if (!g) continue;
         if (g == other) return true;
         // Each guide is followed once, so cycles and shared sub-guides end.
@@ -302,15 +309,8 @@ bool GuideFormula::DependsOn(GuideValueTable& table, int start, const Guide* oth
 bool GuideFormula::operator==(const GuideFormula& other) const
 {
     if (!(text == other.text) || op != other.op || arguments.size() != other.arguments.size()) return false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const Variable* a = arguments[i].get();
-        const Variable* b = other.arguments[i].get();
-        if (!a || !b) {
-            if (a != b) return false;
-        } else if (*a != *b) {
-            return false;
-        }
-    }
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (arguments[i] != other.arguments[i]) return false;
     return true;
 }
 

@@ -93,7 +93,7 @@ public:
 
     CQelStringW text;
     int32_t op = GuideOpVal;
-    std::vector<std::unique_ptr<Variable>> arguments;
+    std::vector<Variable> arguments;
 
 private:
     bool DependsOn(GuideValueTable& table, int start, const Guide* other,

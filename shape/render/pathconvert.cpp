@@ -79,16 +79,25 @@ void PathCommand::Transform(const Matrix3& m, GuideValueTable* table)
     }
 }
 
-void PathCommand::ConvertArcTo(GuideValueTable* table, PointF c, const PathCommand& arc,
-                               PathCommandVector& out)
+namespace {
+
+// The arc routine's points and types, kept for the arcs of one layout.
+struct ArcScratch
 {
-    const PointF radii = arc.p1.Evaluate(table);
-    const PointF angles = arc.p2.Evaluate(table);
+    std::vector<PointF> points;
+    std::vector<uint8_t> types;
+};
+
+// The pieces that draw an arc of the given radii and angles (as evaluated,
+// document units) from the current point c: piece(false, end, end, end) for
+// a line, piece(true, control1, control2, end) for a curve, in document units
+// as the arc routine gives them (before they are held as EMU).
+template <class Piece>
+void ForEachArcPiece(PointF c, PointF radii, PointF angles, ArcScratch& scratch, Piece&& piece)
+{
     float wR = radii.x, hR = radii.y;
     if (wR == 0 && hR == 0) {
-        auto line = PathCommand::LineTo(GuidePoint::FromDocumentUnits(c));
-        line->closesFigure = arc.closesFigure;
-        out.push_back(PathConvertShare(std::move(line)));
+        piece(false, c, c, c);
         return;
     }
     if (wR == 0) wR = 1;
@@ -102,8 +111,10 @@ void PathCommand::ConvertArcTo(GuideValueTable* table, PointF c, const PathComma
     const bool positive = angles.y >= 0;
     if (!positive) start = Qel::Util::Degree(start - sweep).Value();
 
-    std::vector<PointF> points;
-    std::vector<uint8_t> types;
+    std::vector<PointF>& points = scratch.points;
+    std::vector<uint8_t>& types = scratch.types;
+    points.clear();
+    types.clear();
     AppendArcBeziers(OptRectF{1, 0, 0, 2 * wR, 2 * hR}, start, sweep, points, types);
     const size_t n = points.size();
     if (n < 2) return;
@@ -116,21 +127,134 @@ void PathCommand::ConvertArcTo(GuideValueTable* table, PointF c, const PathComma
         std::reverse(points.begin(), points.end());
         std::reverse(types.begin(), types.end());
     }
-    auto at = [&](size_t k) {
-        return GuidePoint::FromDocumentUnitsXY(points[k].x + offset.x, points[k].y + offset.y);
-    };
-    const size_t before = out.size();
+    auto at = [&](size_t k) { return PointF{points[k].x + offset.x, points[k].y + offset.y}; };
     for (size_t k = 1, i = positive ? 1 : 0; k < n; ++k, ++i) {
         const uint8_t t = types[i];
         if (t == kPathPointStart) continue;
         if (t == kPathPointLine) {
-            out.push_back(PathConvertShare(PathCommand::LineTo(at(k))));
+            const PointF end = at(k);
+            piece(false, end, end, end);
         } else if ((t & 3) != 0 && k + 2 < n) {
-            out.push_back(PathConvertShare(PathCommand::CubicBezTo(at(k), at(k + 1), at(k + 2))));
+            piece(true, at(k), at(k + 1), at(k + 2));
             k += 2;
             i += 2;
         }
     }
+}
+
+// A point of document units as it reads back once held as EMU.
+PointF HeldPoint(PointF p)
+{
+    return {EmuToDocumentUnits(DocumentUnitsToEmu(p.x)), EmuToDocumentUnits(DocumentUnitsToEmu(p.y))};
+}
+
+// A point of a shared path in document units (see GuideHolder::EvaluateShared).
+float EvaluateShared(const Variable& v, GuideValueTable* table, int start)
+{
+    if (!v.guide) return v.value;
+    if (!table) throw GuideError(kGuideNoTable);
+    return v.guide->EvaluateShared(*table, start);
+}
+
+PointF EvaluateShared(const GuidePoint& p, GuideValueTable* table)
+{
+    const int start = table ? table->LastIndex() : 0;
+    return {EmuToDocumentUnits(EvaluateShared(p.x, table, start)),
+            EmuToDocumentUnits(EvaluateShared(p.y, table, start))};
+}
+
+// The literal point of p (document units) under the matrix.
+GuidePoint MappedPoint(PointF p, const Matrix3& m)
+{
+    GuidePoint mapped = GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, p));
+    if (!std::isfinite(mapped.x.value) || !std::isfinite(mapped.y.value)) throw GuideError(kGuideNotFinite);
+    return mapped;
+}
+
+// The commands of a path laid out under the matrix: the same as a copy of
+// them with its arcs converted (ConvertArcs) and then transformed
+// (Transform), made in one pass from the commands, which are only read.
+PathCommandVector LaidOutCommands(const PathCommandVector& commands, const Matrix3& m, GuideValueTable* table,
+                                  ArcScratch& scratch)
+{
+    bool hasArc = false;
+    for (const PathCommandPtr& c : commands)
+        if (c.Get() && c->type == PathCommandType::ArcTo) hasArc = true;
+    PathCommandVector out;
+    out.reserve(hasArc ? commands.size() + 8 : commands.size());
+    // The current point before the matrix (the end of the last command
+    // given out).
+    PointF current{0, 0};
+    for (const PathCommandPtr& c : commands) {
+        if (!c.Get()) {
+            // Converting arcs drops empty entries; a path without arcs keeps them.
+            if (!hasArc) out.emplace_back();
+            continue;
+        }
+        const PathCommand& command = *c;
+        if (command.type == PathCommandType::ArcTo) {
+            const PointF radii = EvaluateShared(command.p1, table);
+            const PointF angles = EvaluateShared(command.p2, table);
+            const size_t before = out.size();
+            ForEachArcPiece(current, radii, angles, scratch, [&](bool curve, PointF a, PointF b, PointF end) {
+                auto laid = std::make_unique<PathCommand>();
+                const PointF held = HeldPoint(end);
+                laid->p1 = MappedPoint(held, m);
+                if (curve) {
+                    laid->type = PathCommandType::CubicBezTo;
+                    laid->p2 = MappedPoint(HeldPoint(a), m);
+                    laid->p3 = MappedPoint(HeldPoint(b), m);
+                } else {
+                    laid->type = PathCommandType::LineTo;
+                }
+                out.push_back(PathConvertShare(std::move(laid)));
+                current = held;
+            });
+            if (command.closesFigure && out.size() > before) out.back()->closesFigure = true;
+            continue;
+        }
+        auto laid = std::make_unique<PathCommand>();
+        laid->closesFigure = command.closesFigure;
+        laid->type = command.type;
+        laid->reserved = command.reserved;
+        // Transform maps the points of these three kinds and leaves others.
+        const bool mapped = command.type == PathCommandType::MoveTo ||
+                            command.type == PathCommandType::LineTo ||
+                            command.type == PathCommandType::CubicBezTo;
+        PointF end{0, 0};
+        if (mapped || hasArc) end = EvaluateShared(command.p1, table);
+        if (mapped)
+            laid->p1 = MappedPoint(end, m);
+        else
+            laid->p1 = command.p1;
+        if (command.type == PathCommandType::CubicBezTo) {
+            laid->p2 = MappedPoint(EvaluateShared(command.p2, table), m);
+            laid->p3 = MappedPoint(EvaluateShared(command.p3, table), m);
+        } else {
+            laid->p2 = command.p2;
+            laid->p3 = command.p3;
+        }
+        out.push_back(PathConvertShare(std::move(laid)));
+        current = end;
+    }
+    return out;
+}
+
+} // namespace
+
+void PathCommand::ConvertArcTo(GuideValueTable* table, PointF c, const PathCommand& arc,
+                               PathCommandVector& out)
+{
+    const PointF radii = arc.p1.Evaluate(table);
+    const PointF angles = arc.p2.Evaluate(table);
+    ArcScratch scratch;
+    const size_t before = out.size();
+    ForEachArcPiece(c, radii, angles, scratch, [&](bool curve, PointF a, PointF b, PointF end) {
+        out.push_back(PathConvertShare(curve ? PathCommand::CubicBezTo(GuidePoint::FromDocumentUnits(a),
+                                                                       GuidePoint::FromDocumentUnits(b),
+                                                                       GuidePoint::FromDocumentUnits(end))
+                                             : PathCommand::LineTo(GuidePoint::FromDocumentUnits(end))));
+    });
     if (arc.closesFigure && out.size() > before) out.back()->closesFigure = true;
 }
 
@@ -175,6 +299,91 @@ void PathList::ConvertArcs(GuideValueTable* table)
 {
     for (PathCommandListPtr& p : paths)
         if (p.Get()) p->ConvertArcs(table);
+}
+
+void PathList::LayoutInFrame(GuideValueTable* guides, const OptRectF& frame, float rotation)
+{
+    const float w = std::fabs(frame.width);
+    const float h = std::fabs(frame.height);
+    if (guides && (guides->width != w || guides->height != h)) guides->SetSize(SizeF{w, h});
+    ArcScratch scratch;
+    for (PathCommandListPtr& p : paths) {
+        PathCommandList* path = p.Get();
+        if (!path) continue;
+        Matrix3 m;
+        MatrixFromSizeToRect(path->GetSize(w, h), m, frame, rotation);
+        // Arcs are turned into curves in the path's own space, then every
+        // point goes through the matrix.
+        PathCommandVector laid = LaidOutCommands(path->commands, m, guides, scratch);
+        path->commands.swap(laid);
+        path->width = w;
+        path->height = h;
+    }
+}
+
+void PathList::LayoutCopyInFrame(PathList& target, GuideValueTable* guides, const OptRectF& frame,
+                                 float rotation) const
+{
+    if (&target == this) {
+        target.LayoutInFrame(guides, frame, rotation);
+        return;
+    }
+    const float w = std::fabs(frame.width);
+    const float h = std::fabs(frame.height);
+    if (guides && (guides->width != w || guides->height != h)) guides->SetSize(SizeF{w, h});
+    // The paths' settings as Assign copies them, without their commands.
+    const auto shell = [](const PathCommandList& from) {
+        auto p = std::make_unique<PathCommandList>();
+        p->fillMode = from.fillMode;
+        p->stroke = from.stroke;
+        p->extrusionOk = from.extrusionOk;
+        return PathCommandListPtr::Adopt(std::move(p));
+    };
+    if (target.paths.size() != paths.size()) {
+        std::vector<PathCommandListPtr> fresh;
+        fresh.reserve(paths.size());
+        for (const PathCommandListPtr& p : paths)
+            fresh.push_back(p.Get() ? shell(*p) : PathCommandListPtr());
+        target.paths.swap(fresh);
+    } else {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const PathCommandList* src = paths[i].Get();
+            PathCommandList* dst = target.paths[i].Get();
+            if (!dst) {
+                if (src) target.paths[i] = shell(*src);
+                continue;
+            }
+            dst->commands.clear();
+            if (!src) continue;
+            dst->fillMode = src->fillMode;
+            dst->stroke = src->stroke;
+            dst->extrusionOk = src->extrusionOk;
+        }
+    }
+    ArcScratch scratch;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        PathCommandList* dst = target.paths[i].Get();
+        if (!dst) continue;
+        if (const PathCommandList* src = paths[i].Get()) {
+            Matrix3 m;
+            MatrixFromSizeToRect(src->GetSize(w, h), m, frame, rotation);
+            PathCommandVector laid = LaidOutCommands(src->commands, m, guides, scratch);
+            dst->commands.swap(laid);
+        }
+        dst->width = w;
+        dst->height = h;
+    }
+}
+
+void PathList::LayoutAtOwnSize(GuideValueTable* guides)
+{
+    ArcScratch scratch;
+    for (PathCommandListPtr& p : paths) {
+        PathCommandList* path = p.Get();
+        if (!path) continue;
+        PathCommandVector laid = LaidOutCommands(path->commands, Matrix3(), guides, scratch);
+        path->commands.swap(laid);
+    }
 }
 
 } // namespace Qel::Shape

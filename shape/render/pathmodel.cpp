@@ -5,6 +5,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/render/pathparser.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -57,11 +58,38 @@ float EmuToDocumentUnits(float v)
     return static_cast<float>(static_cast<float>(v / kEmuPerInch) * r);
 }
 
+namespace {
+
+// For each ASCII character, the numbers of the built-in names that start
+// with it lie in [first, end).
+struct BuiltInRange
+{
+    int first = 0;
+    int end = 0;
+};
+
+constexpr std::array<BuiltInRange, 128> MakeBuiltInRanges()
+{
+    std::array<BuiltInRange, 128> ranges{};
+    for (int i = 0; i < static_cast<int>(std::size(kBuiltInNames)); ++i) {
+        BuiltInRange& r = ranges[static_cast<size_t>(kBuiltInNames[i][0])];
+        if (r.end == 0) r.first = i;
+        r.end = i + 1;
+    }
+    return ranges;
+}
+
+constexpr std::array<BuiltInRange, 128> kBuiltInRanges = MakeBuiltInRanges();
+
+} // namespace
+
 int BuiltInGuideNumber(const WCHAR* name, int length)
 {
-    if (!name || length <= 0) return -1;
+    // No built-in name is longer than five characters.
+    if (!name || length <= 0 || length > 5 || name[0] >= 128) return -1;
     const std::u16string_view wanted(name, static_cast<size_t>(length));
-    for (int i = 0; i < static_cast<int>(std::size(kBuiltInNames)); ++i)
+    const BuiltInRange r = kBuiltInRanges[static_cast<size_t>(name[0])];
+    for (int i = r.first; i < r.end; ++i)
         if (kBuiltInNames[i] == wanted) return i;
     return -1;
 }

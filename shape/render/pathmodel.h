@@ -49,6 +49,9 @@ public:
     // The guide's value in the table, looked up from start (an unknown name
     // gives 0); built-in names give their built-in value.
     float Evaluate(GuideValueTable& table, int start);
+    // The same value without keeping the looked-up position: for references
+    // of a path that shapes with tables of their own share.
+    float EvaluateShared(GuideValueTable& table, int start) const;
     // The named guide of the table, or null for a built-in or unknown name.
     Guide* Resolve(GuideValueTable& table, int start);
 
@@ -270,6 +273,12 @@ public:
     // that size when it changed. Guide failures, and points that do not stay
     // finite in the frame, throw GuideError.
     void LayoutInFrame(GuideValueTable* guides, const OptRectF& frame, float rotation);
+    // Makes target what a copy of this list laid out in the frame would be,
+    // this list unchanged (its guide references keep no positions). Target
+    // keeps its path objects when it holds as many paths (as with Assign).
+    // Throws as LayoutInFrame; target is then left part done.
+    void LayoutCopyInFrame(PathList& target, GuideValueTable* guides, const OptRectF& frame,
+                           float rotation) const;
     // The same in each path's own coordinate space.
     void LayoutAtOwnSize(GuideValueTable* guides);
 

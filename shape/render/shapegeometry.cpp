@@ -107,35 +107,6 @@ bool ShapeGeometry::operator==(const ShapeGeometry& other) const
            SameOrEqual(textRect, other.textRect);
 }
 
-void PathList::LayoutInFrame(GuideValueTable* guides, const OptRectF& frame, float rotation)
-{
-    const float w = std::fabs(frame.width);
-    const float h = std::fabs(frame.height);
-    if (guides && (guides->width != w || guides->height != h)) guides->SetSize(SizeF{w, h});
-    for (PathCommandListPtr& p : paths) {
-        PathCommandList* path = p.Get();
-        if (!path) continue;
-        Matrix3 m;
-        MatrixFromSizeToRect(path->GetSize(w, h), m, frame, rotation);
-        // Arcs are turned into curves in the path's own space, then every
-        // point goes through the matrix.
-        path->ConvertArcs(guides);
-        path->Transform(m, guides);
-        path->width = w;
-        path->height = h;
-    }
-}
-
-void PathList::LayoutAtOwnSize(GuideValueTable* guides)
-{
-    for (PathCommandListPtr& p : paths) {
-        PathCommandList* path = p.Get();
-        if (!path) continue;
-        path->ConvertArcs(guides);
-        path->Transform(Matrix3(), guides);
-    }
-}
-
 void ShapeGeometry::Swap(ShapeGeometry& other)
 {
     if (this == &other) return;

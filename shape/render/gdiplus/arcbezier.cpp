@@ -8,7 +8,10 @@ void AppendArcBeziers(const OptRectF& rect, float startAngle, float sweepAngle, 
                       std::vector<uint8_t>& types)
 {
     // The drawing layer's routine does the geometry; this adds the point types.
-    std::vector<Gdiplus::PointF> arc;
+    // The routine's points, kept for the next arc (the geometry code turns
+    // every arc of every shape it lays out).
+    thread_local std::vector<Gdiplus::PointF> arc;
+    arc.clear();
     Gdiplus::AppendArcBeziers(arc, Gdiplus::RectF{rect.x, rect.y, rect.width, rect.height}, startAngle,
                               sweepAngle);
     if (arc.empty()) return;

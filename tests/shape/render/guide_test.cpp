@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 using namespace Qel::Shape;
 
@@ -112,6 +114,29 @@ TEST(GuideValueTable, BuiltInGuidesOnAFixedFrame)
         EXPECT_EQ(h.Evaluate(table, 0), c.value) << std::string(c.name, c.name + 2);
     }
     EXPECT_EQ(BuiltInGuideValue(38, table), 0.0f);
+}
+
+// Every built-in name has its own number; names that only start like one, or
+// run longer, name formula guides.
+TEST(GuideValueTable, BuiltInNamesAndTheirNumbers)
+{
+    const char16_t* const names[] = {
+        u"3cd4", u"3cd8", u"5cd8", u"7cd8", u"b",     u"cd2",   u"cd4",  u"cd8",  u"h", u"hc",
+        u"hd2",  u"hd3",  u"hd4",  u"hd5",  u"hd6",   u"hd8",   u"l",    u"ls",   u"r", u"ss",
+        u"ssd2", u"ssd4", u"ssd6", u"ssd8", u"ssd16", u"ssd32", u"t",    u"vc",   u"w", u"wd2",
+        u"wd3",  u"wd4",  u"wd5",  u"wd6",  u"wd8",   u"wd10",  u"wd12", u"wd32",
+    };
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        const std::u16string_view n(names[i]);
+        EXPECT_EQ(BuiltInGuideNumber(n.data(), int(n.size())), i) << std::string(n.begin(), n.end());
+    }
+    for (const char16_t* other : {u"ssd", u"ssd64", u"wd1", u"ww", u"adj", u"x1", u"cd44", u"hd32x",
+                                  u"qelDgmTxL", u"\u0177", u"W", u"3"}) {
+        const std::u16string_view n(other);
+        EXPECT_EQ(BuiltInGuideNumber(n.data(), int(n.size())), -1) << std::string(n.begin(), n.end());
+    }
+    EXPECT_EQ(BuiltInGuideNumber(u"w", 0), -1);
+    EXPECT_EQ(BuiltInGuideNumber(nullptr, 1), -1);
 }
 
 TEST(GuideValueTable, LookupOrderAndReplacement)

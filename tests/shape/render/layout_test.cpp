@@ -1,11 +1,15 @@
+#include "shape/core/transformgeometry.h"
 #include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace Qel::Shape;
 
@@ -106,4 +110,143 @@ TEST(PathLayout, PointsThatOverflowInTheFrameFailTheLayout)
         GuideValueTable guides;
         EXPECT_THROW(paths.LayoutInFrame(&guides, c.frame, c.rotation), std::invalid_argument) << c.what;
     }
+}
+
+namespace {
+
+// Two paths of a shared geometry: lines and a curve named by a guide of the
+// table, arcs both ways, an arc of no radius and an arc that closes; and a
+// path without arcs holding an empty entry.
+PathList SharedPaths()
+{
+    const Variable half = Variable::FromName(CQelStringW(u"half"));
+    auto curved = PathCommandList::Create(SizeF{0, 0}, 0, true, true);
+    curved->MoveTo(GuidePoint(half, Variable::FromName(CQelStringW(u"t"))));
+    curved->ArcTo(half, Variable::FromName(CQelStringW(u"hd4")), Variable(0), Variable(5400000));
+    curved->LineTo(GuidePoint::FromNames(CQelStringW(u"r"), CQelStringW(u"vc")));
+    curved->ArcTo(Variable::FromName(CQelStringW(u"wd8")), Variable(0), Variable(5400000),
+                  Variable(-8100000));
+    curved->ArcTo(Variable(0), Variable(0), Variable(0), Variable(5400000));
+    curved->CubicBezTo(GuidePoint::FromNames(CQelStringW(u"l"), CQelStringW(u"b")), GuidePoint(half, half),
+                       GuidePoint::FromDocumentUnitsXY(3, 4));
+    curved->ArcTo(Variable::FromName(CQelStringW(u"ssd8")), half, Variable(10800000), Variable(5400000));
+    curved->Close();
+    auto plain = PathCommandList::Create(SizeF{20, 10}, 0, false, false);
+    plain->MoveTo(GuidePoint::FromDocumentUnitsXY(1, 2));
+    plain->commands.emplace_back();
+    plain->LineTo(GuidePoint(half, Variable::FromName(CQelStringW(u"b"))));
+    PathList list(PathCommandListPtr::Adopt(std::move(curved)));
+    list.paths.push_back(PathCommandListPtr::Adopt(std::move(plain)));
+    return list;
+}
+
+// A table holding "half" (half the width) after as many other guides.
+std::unique_ptr<GuideValueTable> GuidesWithHalfAt(int position)
+{
+    auto table = GuideValueTable::Create();
+    for (int i = 0; i < position; ++i)
+        table->Append(
+            GuidePtr::Adopt(Guide::Create(GuideKindFormula, CQelStringW(u"other"), CQelStringW(u"val 7"))));
+    table->Append(
+        GuidePtr::Adopt(Guide::Create(GuideKindFormula, CQelStringW(u"half"), CQelStringW(u"*/ w 1 2"))));
+    return table;
+}
+
+// The layout done step by step on a copy: arcs converted, then points mapped.
+PathList LaidOutStepByStep(const PathList& source, GuideValueTable& guides, const OptRectF& frame,
+                           float rotation)
+{
+    PathList copy(source);
+    const float w = std::fabs(frame.width), h = std::fabs(frame.height);
+    guides.SetSize(SizeF{w, h});
+    for (const PathCommandListPtr& p : copy.paths) {
+        Matrix3 m;
+        MatrixFromSizeToRect(p->GetSize(w, h), m, frame, rotation);
+        p->ConvertArcs(&guides);
+        p->Transform(m, &guides);
+        p->width = w;
+        p->height = h;
+    }
+    return copy;
+}
+
+void ExpectSamePaths(const PathList& a, const PathList& b, const char* what)
+{
+    ASSERT_EQ(a.GetCount(), b.GetCount()) << what;
+    for (size_t i = 0; i < a.GetCount(); ++i) {
+        const PathCommandList& p = *a.paths[i];
+        const PathCommandList& q = *b.paths[i];
+        EXPECT_EQ(p.width, q.width) << what;
+        EXPECT_EQ(p.height, q.height) << what;
+        EXPECT_EQ(p.fillMode, q.fillMode) << what;
+        EXPECT_EQ(p.stroke, q.stroke) << what;
+        EXPECT_EQ(p.extrusionOk, q.extrusionOk) << what;
+        ASSERT_EQ(p.commands.size(), q.commands.size()) << what << " path " << i;
+        for (size_t k = 0; k < p.commands.size(); ++k) {
+            const PathCommand* c = p.commands[k].Get();
+            const PathCommand* d = q.commands[k].Get();
+            ASSERT_EQ(!c, !d) << what << " path " << i << " command " << k;
+            if (c) {
+                // Literal points compare by their exact values.
+                EXPECT_TRUE(*c == *d) << what << " path " << i << " command " << k;
+            }
+        }
+    }
+}
+
+} // namespace
+
+// The layout of a shared geometry into a shape's own paths gives exactly what
+// laying out a copy step by step gives, for frames turned and flipped, and
+// leaves the shared paths as they were: a guide's position looked up in one
+// shape's table must not be used with another table.
+TEST(PathLayout, LayoutOfASharedGeometryMatchesTheStepByStepLayout)
+{
+    const PathList source = SharedPaths();
+    const PathList untouched(source);
+    struct Case
+    {
+        const char* what;
+        int halfAt;
+        OptRectF frame;
+        float rotation;
+    } cases[] = {
+        {"plain", 0, {1, 10, 20, 100, 50}, 0},
+        {"guide further on", 2, {1, 10, 20, 100, 50}, 0},
+        {"turned", 1, {1, 5, 7, 80, 30}, 30},
+        {"flipped", 0, {1, 110, 70, -100, -50}, 0},
+        {"flipped and turned", 3, {1, 0, 0, -64, 48}, 250},
+    };
+    PathList target;
+    std::vector<PathCommandList*> kept;
+    for (const Case& c : cases) {
+        auto guides = GuidesWithHalfAt(c.halfAt);
+        auto expectedGuides = GuidesWithHalfAt(c.halfAt);
+        const PathList expected = LaidOutStepByStep(source, *expectedGuides, c.frame, c.rotation);
+        source.LayoutCopyInFrame(target, guides.get(), c.frame, c.rotation);
+        ExpectSamePaths(target, expected, c.what);
+        EXPECT_EQ(guides->width, std::fabs(c.frame.width)) << c.what;
+        // The target's path objects stay (their holders see the new layout).
+        if (kept.empty()) {
+            for (const PathCommandListPtr& p : target.paths)
+                kept.push_back(p.Get());
+        }
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(target.paths[i].Get(), kept[i]) << c.what;
+
+        // The in-place layout of a copy gives the same.
+        PathList copy(source);
+        auto copyGuides = GuidesWithHalfAt(c.halfAt);
+        copy.LayoutInFrame(copyGuides.get(), c.frame, c.rotation);
+        ExpectSamePaths(copy, expected, c.what);
+    }
+    ExpectSamePaths(source, untouched, "source");
+    for (const PathCommandListPtr& p : source.paths)
+        for (const PathCommandPtr& c : p->commands)
+            if (c.Get() && c->p1.x.guide && !c->p1.x.guide->builtIn) EXPECT_EQ(c->p1.x.guide->index, -1);
+
+    // A failing guide leaves the error to the caller, the source still intact.
+    PathList failing = SharedPaths();
+    EXPECT_THROW(failing.LayoutCopyInFrame(target, nullptr, OptRectF{1, 0, 0, 10, 10}, 0), GuideError);
+    ExpectSamePaths(failing, untouched, "failing source");
 }

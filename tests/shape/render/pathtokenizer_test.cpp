@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,16 +66,35 @@ TEST(NumberText, LeadingNumberLikeTheCLibrary)
         double value;
         int consumed;
     } cases[] = {
-        {u"12.5", 12.5, 4}, {u"  -3", -3, 4},  {u"+.5x", 0.5, 3}, {u"1e3", 1000, 3},
-        {u"1e", 1, 1},      {u"1e+", 1, 1},    {u".", 0, 0},      {u"abc", 0, 0},
-        {u"0t10", 0, 1},    {u"5 6", 5, 1},    {u"inf", 0, 0},    {u"nan", 0, 0},
-        {u"1e999", 0, 5},   {u"\uFF11", 0, 0}, {u"-", 0, 0},      {u"7.", 7, 2},
+        {u"12.5", 12.5, 4},
+        {u"  -3", -3, 4},
+        {u"+.5x", 0.5, 3},
+        {u"1e3", 1000, 3},
+        {u"1e", 1, 1},
+        {u"1e+", 1, 1},
+        {u".", 0, 0},
+        {u"abc", 0, 0},
+        {u"0t10", 0, 1},
+        {u"5 6", 5, 1},
+        {u"inf", 0, 0},
+        {u"nan", 0, 0},
+        {u"1e999", 0, 5},
+        {u"\uFF11", 0, 0},
+        {u"-", 0, 0},
+        {u"7.", 7, 2},
+        // Whole numbers, up to and past the digits a double holds exactly.
+        {u"0012 w", 12, 4},
+        {u"-16200000", -16200000, 9},
+        {u"999999999999999", 999999999999999.0, 15},
+        {u"12345678901234567", 12345678901234567.0, 17},
+        {u"1234567890123456.5", 1234567890123456.5, 18},
     };
     for (const Case& c : cases) {
         int consumed = -1;
         EXPECT_EQ(ParseLeadingDouble(c.text, -1, &consumed), c.value) << std::string(c.text, c.text + 3);
         EXPECT_EQ(consumed, c.consumed);
     }
+    EXPECT_TRUE(std::signbit(ParseLeadingDouble(u"-0", -1)));
     EXPECT_EQ(Qel::Util::ParseLeadingFloat(u"1e300"), 0.0f);
     EXPECT_EQ(Qel::Util::ParseLeadingDouble(u"12345", 2), 12.0);
     EXPECT_EQ(Qel::Util::ParseHexPrefix(u"1aG0", 4), 0x1Au);
