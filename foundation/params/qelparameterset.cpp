@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,12 @@ constexpr int kMaxArrayItems = INT_MAX / static_cast<int>(sizeof(ParameterItem))
 bool isInteger(WORD type)
 {
     return type >= PARAM_INT8 && type <= PARAM_ULONG;
+}
+
+// Items that hold a number or nothing: compared by their 32-bit value.
+bool isPlain(WORD type)
+{
+    return type != PARAM_STRING && type < PARAM_SET;
 }
 
 // Moves the content of src into dst (dst must be clear): dst owns it, src is
@@ -255,6 +262,7 @@ public:
     BOOL Merge(IQelParameterSet* other) override
     {
         if (!other) return FALSE;
+        if (const ParameterSetObject* theirs = Of(other)) return mergeOwn(*theirs);
         for (ParamPosition pos = other->GetStartPosition(); pos;) {
             ParameterItem theirs;
             const DWORD id = other->GetNextItem(pos, &theirs);
@@ -274,7 +282,7 @@ public:
     IQelParameterSet* Clone() override
     {
         IQelParameterSet* set = CreateParameterSet(m_setId);
-        if (set && !set->Merge(this)) {
+        if (set && !static_cast<ParameterSetObject*>(set)->mergeOwn(*this)) {
             set->Release();
             return nullptr;
         }
@@ -285,7 +293,25 @@ public:
     {
         if (other == this) return TRUE;
         if (!sameKind(other)) return FALSE;
+        if (const ParameterSetObject* theirs = Of(other)) return equalsOwn(*theirs, compare);
         return thisInOther(other, compare, Rule::Equal, true) && otherIdsInThis(other);
+    }
+
+    // The set behind the interface when it is one of these objects (null
+    // otherwise), so that reads and comparisons between them need no
+    // interface calls and no borrowed copies of items.
+    static ParameterSetObject* Of(IQelParameterSet* set)
+    {
+        // The type is local to this file, so its name is compared by address.
+        return set && typeid(ParameterSetObject) == typeid(*set) ? static_cast<ParameterSetObject*>(set)
+                                                                 : nullptr;
+    }
+
+    // The stored item of the id, null when absent.
+    const ParameterItem* Peek(DWORD id) const
+    {
+        const Node* node = find(id);
+        return node ? &node->item : nullptr;
     }
 
     BOOL Compare(IQelParameterSet* other, ParameterItemCompareFn compare, int mode) override
@@ -522,6 +548,57 @@ private:
 
     bool sameKind(IQelParameterSet* other) const { return other && other->GetSetId() == m_setId; }
 
+    // Merge from another of these objects: the same as Merge, walking the
+    // other's nodes directly.
+    BOOL mergeOwn(const ParameterSetObject& other)
+    {
+        if (&other == this) return TRUE; // every item is already here
+        for (ParamPosition pos = other.GetStartPositionOwn(); pos;) {
+            const Node* node = other.nodeAt(pos);
+            pos = other.next(node);
+            const ParameterItem& theirs = node->item;
+            if (theirs.type == PARAM_SET && theirs.value.pSet) {
+                IQelParameterSet* mine = GetSubSet(node->id);
+                if (mine) {
+                    if (!mine->Merge(theirs.value.pSet)) return FALSE;
+                    continue;
+                }
+            }
+            ParameterItem copy;
+            if (!CopyParameterItem(theirs, copy) || !SetItem(node->id, &copy)) return FALSE;
+        }
+        return TRUE;
+    }
+
+    ParamPosition GetStartPositionOwn() const { return m_count > 0 ? PARAM_POS_START : 0; }
+
+    // IsEqual against another of these objects (of the same set id): every
+    // item here is there and equal, and there are no more there. Ids are
+    // unique in a set, so equal counts stand for "no other ids there".
+    BOOL equalsOwn(const ParameterSetObject& other, ParameterItemCompareFn compare) const
+    {
+        const bool plainCompare = !compare || compare == CompareParameterItems;
+        // With the default comparator nothing sees the pairs, so a count that
+        // differs answers at once.
+        if (plainCompare && other.m_count != m_count) return FALSE;
+        for (ParamPosition pos = GetStartPositionOwn(); pos;) {
+            const Node* node = nodeAt(pos);
+            pos = next(node);
+            const Node* theirs = other.find(node->id);
+            if (!theirs) return FALSE;
+            const ParameterItem& a = node->item;
+            const ParameterItem& b = theirs->item;
+            if (plainCompare && isPlain(a.type) && isPlain(b.type)) {
+                // CompareParameterItems for numbers and empty items.
+                if ((a.type == PARAM_EMPTY) != (b.type == PARAM_EMPTY) || a.value.dwVal != b.value.dwVal)
+                    return FALSE;
+                continue;
+            }
+            if (!compareByRule(Rule::Equal, m_setId, node->id, a, b, compare)) return FALSE;
+        }
+        return other.m_count == m_count;
+    }
+
     // Every item of this set is in the other (when required) and equal by rule.
     BOOL thisInOther(IQelParameterSet* other, ParameterItemCompareFn compare, Rule rule, bool required)
     {
@@ -745,11 +822,24 @@ const ParameterItem* itemOf(IQelParameterSet* set, DWORD id, ParameterItem& buff
     return set && set->GetItem(id, &buffer) ? &buffer : nullptr;
 }
 
+// Calls read with the item of the id (null when absent): the stored item
+// itself in one of our sets, else a borrowed copy.
+template <class Read>
+auto readItem(const CQelParameterSet& holder, DWORD id, Read read)
+{
+    IQelParameterSet* set = setOf(holder);
+    if (const ParameterSetObject* own = ParameterSetObject::Of(set)) return read(own->Peek(id));
+    ParameterItem buffer;
+    return read(itemOf(set, id, buffer));
+}
+
 } // namespace
 
 void ParameterItem::Clear()
 {
-    if (!IsBorrowed()) {
+    // Only strings, sets, arrays and custom values own anything; most items
+    // cleared are numbers or borrowed views.
+    if (!IsBorrowed() && (type == PARAM_STRING || type >= PARAM_SET)) {
         switch (type) {
         case PARAM_STRING:
             SysFreeString(value.bstrVal);
@@ -925,25 +1015,25 @@ BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value)
 
 FLOAT ParamGetFloat(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    return item && (item->type == PARAM_FLOAT || item->type == PARAM_FLOAT2) ? item->value.fltVal : 0.0f;
+    return readItem(set, id, [](const ParameterItem* item) {
+        return item && (item->type == PARAM_FLOAT || item->type == PARAM_FLOAT2) ? item->value.fltVal : 0.0f;
+    });
 }
 
 LONG ParamGetInt(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    return item && isInteger(item->type) ? item->value.lVal : 0;
+    return readItem(set, id, [](const ParameterItem* item) -> LONG {
+        return item && isInteger(item->type) ? item->value.lVal : 0;
+    });
 }
 
 const WCHAR* ParamGetString(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    if (!item) return nullptr;
-    if (item->type == PARAM_STRING && item->value.bstrVal) return item->value.bstrVal;
-    return u"";
+    return readItem(set, id, [](const ParameterItem* item) -> const WCHAR* {
+        if (!item) return nullptr;
+        if (item->type == PARAM_STRING && item->value.bstrVal) return item->value.bstrVal;
+        return u"";
+    });
 }
 
 BOOL ParamCreateSubSet(const CQelParameterSet& set, DWORD id, DWORD setId, CQelParameterSet& out)
@@ -987,16 +1077,14 @@ BOOL ParamArraySetString(const CQelParameterArrayPtr& array, int index, const WC
 
 IQelParameterValueHandler* ParamGetItemHandler(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    return item ? item->handler : nullptr;
+    return readItem(set, id, [](const ParameterItem* item) { return item ? item->handler : nullptr; });
 }
 
 void* ParamGetCustom(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    return item && item->type == PARAM_CUSTOM ? item->value.pCustom : nullptr;
+    return readItem(set, id, [](const ParameterItem* item) -> void* {
+        return item && item->type == PARAM_CUSTOM ? item->value.pCustom : nullptr;
+    });
 }
 
 BOOL ParamSetCustom(const CQelParameterSet& set, DWORD id, IQelParameterValueHandler* handler, void* value)
