@@ -414,13 +414,41 @@ private:
         DWORD id;
         ParameterItem item;
     };
-    // One allocation of nodes, linked to the block made before it; the set
-    // keeps its blocks until it is cleared.
+    // A block of nodes, linked to the block made before it; the set keeps
+    // its blocks until it is cleared. A block and its nodes are one
+    // allocation, in one of the sizes the growth gives (2, 4, 8 or 16 nodes).
     struct NodeBlock
     {
+        virtual ~NodeBlock() = default;
         std::unique_ptr<NodeBlock> before;
-        std::unique_ptr<Node[]> nodes;
+        Node* nodes = nullptr;
+        UINT size = 0;
     };
+    template <UINT Size>
+    struct SizedNodeBlock final : NodeBlock
+    {
+        SizedNodeBlock()
+        {
+            nodes = own;
+            size = Size;
+        }
+        Node own[Size];
+    };
+    template <UINT Size>
+    static std::unique_ptr<NodeBlock> makeSized()
+    {
+        return std::unique_ptr<NodeBlock>(new (std::nothrow) SizedNodeBlock<Size>);
+    }
+    // A block of at least the wanted nodes (at most the largest); null when
+    // memory ran out.
+    static std::unique_ptr<NodeBlock> makeBlock(UINT wanted)
+    {
+        static_assert(kLargestBlockNodes == 16);
+        if (wanted <= 2) return makeSized<2>();
+        if (wanted <= 4) return makeSized<4>();
+        if (wanted <= 8) return makeSized<8>();
+        return makeSized<16>();
+    }
 
     ~ParameterSetObject() override
     {
@@ -495,14 +523,14 @@ private:
             m_allocated = kFirstBlockNodes;
         }
         if (!m_free) {
-            const UINT size = std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes);
-            std::unique_ptr<NodeBlock> made(new (std::nothrow) NodeBlock);
-            if (made) made->nodes.reset(new (std::nothrow) Node[size]);
-            if (!made || !made->nodes) {
+            std::unique_ptr<NodeBlock> made =
+                makeBlock(std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes));
+            if (!made) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
-            Node* const block = made->nodes.get();
+            Node* const block = made->nodes;
+            const UINT size = made->size;
             made->before = std::move(m_blocks);
             m_blocks = std::move(made);
             m_allocated += size;
