@@ -40,6 +40,20 @@ bool isPlain(WORD type)
     return type != PARAM_STRING && type < PARAM_SET;
 }
 
+// ParameterItem::Clear, with the common case (an item that owns nothing)
+// done here without the call.
+inline void clearItem(ParameterItem& item)
+{
+    if (!item.IsBorrowed() && !isPlain(item.type)) {
+        item.Clear();
+        return;
+    }
+    item.type = PARAM_EMPTY;
+    item.flags = 0;
+    item.value.raw = 0;
+    item.handler = nullptr;
+}
+
 // Moves the content of src into dst (dst must be clear): dst owns it, src is
 // left borrowing it.
 void takeOver(ParameterItem& dst, ParameterItem& src)
@@ -172,7 +186,7 @@ public:
     {
         Node* node = find(id);
         if (!node || !item) return FALSE;
-        item->Clear();
+        clearItem(*item);
         borrow(*item, node->item);
         return TRUE;
     }
@@ -194,7 +208,7 @@ public:
         if (!item) return FALSE;
         Node* node = find(id);
         if (node) {
-            node->item.Clear();
+            clearItem(node->item);
         } else {
             node = insert(id);
             if (!node) return FALSE;
@@ -210,7 +224,7 @@ public:
             Node* node = *link;
             *link = node->next;
             --m_count;
-            node->item.Clear();
+            clearItem(node->item);
             node->next = m_free;
             m_free = node;
             if (m_count == 0) freeTable();
@@ -366,7 +380,7 @@ public:
             // Nested sets merge recursively inside the comparison and stay.
             if (!compareByRule(Rule::MarkConflicts, m_setId, id, node->item, theirs, compare) &&
                 node->item.type != PARAM_SET)
-                node->item.Clear();
+                clearItem(node->item);
         }
         return TRUE;
     }
@@ -561,11 +575,11 @@ private:
         Node* const list = std::exchange(m_list, nullptr);
         m_count = 0;
         for (Node* node = list; node; node = node->next)
-            node->item.Clear();
+            clearItem(node->item);
         if (buckets)
             for (UINT b = 0; b < kBucketCount; ++b)
                 for (Node* node = buckets[b]; node; node = node->next)
-                    node->item.Clear();
+                    clearItem(node->item);
         // One block after the other, not nested: a large set has many.
         while (m_blocks)
             m_blocks = std::move(m_blocks->before);
@@ -709,7 +723,7 @@ public:
     {
         if (!item || index < 0) return FALSE;
         if (index >= m_count && !ParamArrayResize(index + 1)) return FALSE;
-        m_items[index].Clear();
+        clearItem(m_items[index]);
         takeOver(m_items[index], *item);
         return TRUE;
     }
@@ -757,7 +771,7 @@ public:
                 ParamArrayResize(k);
                 return FALSE;
             }
-            m_items[k].Clear();
+            clearItem(m_items[k]);
             takeOver(m_items[k], copy);
         }
         return TRUE;
@@ -799,7 +813,7 @@ public:
             // Items past the count are kept clear, so growing within the
             // capacity finds them empty; shrinking clears the dropped ones.
             for (int i = count; i < m_count; ++i)
-                m_items[i].Clear();
+                clearItem(m_items[i]);
             m_count = count;
             return TRUE;
         }
@@ -840,7 +854,7 @@ IQelParameterSet* setOf(const CQelParameterSet& holder)
 // Clears item and gives it the integer value with the code.
 void initInt(ParameterItem& item, LONG value, WORD type)
 {
-    item.Clear();
+    clearItem(item);
     item.type = type;
     item.value.lVal = value;
 }
@@ -945,7 +959,7 @@ BOOL CompareParameterItems(DWORD, DWORD, const ParameterItem* item, const Parame
 
 BOOL CopyParameterItem(const ParameterItem& src, ParameterItem& dst)
 {
-    dst.Clear();
+    clearItem(dst);
     switch (src.type) {
     case PARAM_STRING: {
         BSTR copy = nullptr;
