@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,26 @@ constexpr int kMaxArrayItems = INT_MAX / static_cast<int>(sizeof(ParameterItem))
 bool isInteger(WORD type)
 {
     return type >= PARAM_INT8 && type <= PARAM_ULONG;
+}
+
+// Items that hold a number or nothing: compared by their 32-bit value.
+bool isPlain(WORD type)
+{
+    return type != PARAM_STRING && type < PARAM_SET;
+}
+
+// ParameterItem::Clear, with the common case (an item that owns nothing)
+// done here without the call.
+inline void clearItem(ParameterItem& item)
+{
+    if (!item.IsBorrowed() && !isPlain(item.type)) {
+        item.Clear();
+        return;
+    }
+    item.type = PARAM_EMPTY;
+    item.flags = 0;
+    item.value.raw = 0;
+    item.handler = nullptr;
 }
 
 // Moves the content of src into dst (dst must be clear): dst owns it, src is
@@ -165,7 +186,7 @@ public:
     {
         Node* node = find(id);
         if (!node || !item) return FALSE;
-        item->Clear();
+        clearItem(*item);
         borrow(*item, node->item);
         return TRUE;
     }
@@ -187,7 +208,7 @@ public:
         if (!item) return FALSE;
         Node* node = find(id);
         if (node) {
-            node->item.Clear();
+            clearItem(node->item);
         } else {
             node = insert(id);
             if (!node) return FALSE;
@@ -203,7 +224,7 @@ public:
             Node* node = *link;
             *link = node->next;
             --m_count;
-            node->item.Clear();
+            clearItem(node->item);
             node->next = m_free;
             m_free = node;
             if (m_count == 0) freeTable();
@@ -255,6 +276,7 @@ public:
     BOOL Merge(IQelParameterSet* other) override
     {
         if (!other) return FALSE;
+        if (const ParameterSetObject* theirs = Of(other)) return mergeOwn(*theirs);
         for (ParamPosition pos = other->GetStartPosition(); pos;) {
             ParameterItem theirs;
             const DWORD id = other->GetNextItem(pos, &theirs);
@@ -274,7 +296,7 @@ public:
     IQelParameterSet* Clone() override
     {
         IQelParameterSet* set = CreateParameterSet(m_setId);
-        if (set && !set->Merge(this)) {
+        if (set && !static_cast<ParameterSetObject*>(set)->mergeOwn(*this)) {
             set->Release();
             return nullptr;
         }
@@ -285,7 +307,25 @@ public:
     {
         if (other == this) return TRUE;
         if (!sameKind(other)) return FALSE;
+        if (const ParameterSetObject* theirs = Of(other)) return equalsOwn(*theirs, compare);
         return thisInOther(other, compare, Rule::Equal, true) && otherIdsInThis(other);
+    }
+
+    // The set behind the interface when it is one of these objects (null
+    // otherwise), so that reads and comparisons between them need no
+    // interface calls and no borrowed copies of items.
+    static ParameterSetObject* Of(IQelParameterSet* set)
+    {
+        // The type is local to this file, so its name is compared by address.
+        return set && typeid(ParameterSetObject) == typeid(*set) ? static_cast<ParameterSetObject*>(set)
+                                                                 : nullptr;
+    }
+
+    // The stored item of the id, null when absent.
+    const ParameterItem* Peek(DWORD id) const
+    {
+        const Node* node = find(id);
+        return node ? &node->item : nullptr;
     }
 
     BOOL Compare(IQelParameterSet* other, ParameterItemCompareFn compare, int mode) override
@@ -340,7 +380,7 @@ public:
             // Nested sets merge recursively inside the comparison and stay.
             if (!compareByRule(Rule::MarkConflicts, m_setId, id, node->item, theirs, compare) &&
                 node->item.type != PARAM_SET)
-                node->item.Clear();
+                clearItem(node->item);
         }
         return TRUE;
     }
@@ -388,13 +428,41 @@ private:
         DWORD id;
         ParameterItem item;
     };
-    // One allocation of nodes, linked to the block made before it; the set
-    // keeps its blocks until it is cleared.
+    // A block of nodes, linked to the block made before it; the set keeps
+    // its blocks until it is cleared. A block and its nodes are one
+    // allocation, in one of the sizes the growth gives (2, 4, 8 or 16 nodes).
     struct NodeBlock
     {
+        virtual ~NodeBlock() = default;
         std::unique_ptr<NodeBlock> before;
-        std::unique_ptr<Node[]> nodes;
+        Node* nodes = nullptr;
+        UINT size = 0;
     };
+    template <UINT Size>
+    struct SizedNodeBlock final : NodeBlock
+    {
+        SizedNodeBlock()
+        {
+            nodes = own;
+            size = Size;
+        }
+        Node own[Size];
+    };
+    template <UINT Size>
+    static std::unique_ptr<NodeBlock> makeSized()
+    {
+        return std::unique_ptr<NodeBlock>(new (std::nothrow) SizedNodeBlock<Size>);
+    }
+    // A block of at least the wanted nodes (at most the largest); null when
+    // memory ran out.
+    static std::unique_ptr<NodeBlock> makeBlock(UINT wanted)
+    {
+        static_assert(kLargestBlockNodes == 16);
+        if (wanted <= 2) return makeSized<2>();
+        if (wanted <= 4) return makeSized<4>();
+        if (wanted <= 8) return makeSized<8>();
+        return makeSized<16>();
+    }
 
     ~ParameterSetObject() override
     {
@@ -469,14 +537,14 @@ private:
             m_allocated = kFirstBlockNodes;
         }
         if (!m_free) {
-            const UINT size = std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes);
-            std::unique_ptr<NodeBlock> made(new (std::nothrow) NodeBlock);
-            if (made) made->nodes.reset(new (std::nothrow) Node[size]);
-            if (!made || !made->nodes) {
+            std::unique_ptr<NodeBlock> made =
+                makeBlock(std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes));
+            if (!made) {
                 QelSetError(QEL_ERROR_OUTOFMEMORY);
                 return nullptr;
             }
-            Node* const block = made->nodes.get();
+            Node* const block = made->nodes;
+            const UINT size = made->size;
             made->before = std::move(m_blocks);
             m_blocks = std::move(made);
             m_allocated += size;
@@ -507,11 +575,11 @@ private:
         Node* const list = std::exchange(m_list, nullptr);
         m_count = 0;
         for (Node* node = list; node; node = node->next)
-            node->item.Clear();
+            clearItem(node->item);
         if (buckets)
             for (UINT b = 0; b < kBucketCount; ++b)
                 for (Node* node = buckets[b]; node; node = node->next)
-                    node->item.Clear();
+                    clearItem(node->item);
         // One block after the other, not nested: a large set has many.
         while (m_blocks)
             m_blocks = std::move(m_blocks->before);
@@ -521,6 +589,57 @@ private:
     }
 
     bool sameKind(IQelParameterSet* other) const { return other && other->GetSetId() == m_setId; }
+
+    // Merge from another of these objects: the same as Merge, walking the
+    // other's nodes directly.
+    BOOL mergeOwn(const ParameterSetObject& other)
+    {
+        if (&other == this) return TRUE; // every item is already here
+        for (ParamPosition pos = other.GetStartPositionOwn(); pos;) {
+            const Node* node = other.nodeAt(pos);
+            pos = other.next(node);
+            const ParameterItem& theirs = node->item;
+            if (theirs.type == PARAM_SET && theirs.value.pSet) {
+                IQelParameterSet* mine = GetSubSet(node->id);
+                if (mine) {
+                    if (!mine->Merge(theirs.value.pSet)) return FALSE;
+                    continue;
+                }
+            }
+            ParameterItem copy;
+            if (!CopyParameterItem(theirs, copy) || !SetItem(node->id, &copy)) return FALSE;
+        }
+        return TRUE;
+    }
+
+    ParamPosition GetStartPositionOwn() const { return m_count > 0 ? PARAM_POS_START : 0; }
+
+    // IsEqual against another of these objects (of the same set id): every
+    // item here is there and equal, and there are no more there. Ids are
+    // unique in a set, so equal counts stand for "no other ids there".
+    BOOL equalsOwn(const ParameterSetObject& other, ParameterItemCompareFn compare) const
+    {
+        const bool plainCompare = !compare || compare == CompareParameterItems;
+        // With the default comparator nothing sees the pairs, so a count that
+        // differs answers at once.
+        if (plainCompare && other.m_count != m_count) return FALSE;
+        for (ParamPosition pos = GetStartPositionOwn(); pos;) {
+            const Node* node = nodeAt(pos);
+            pos = next(node);
+            const Node* theirs = other.find(node->id);
+            if (!theirs) return FALSE;
+            const ParameterItem& a = node->item;
+            const ParameterItem& b = theirs->item;
+            if (plainCompare && isPlain(a.type) && isPlain(b.type)) {
+                // CompareParameterItems for numbers and empty items.
+                if ((a.type == PARAM_EMPTY) != (b.type == PARAM_EMPTY) || a.value.dwVal != b.value.dwVal)
+                    return FALSE;
+                continue;
+            }
+            if (!compareByRule(Rule::Equal, m_setId, node->id, a, b, compare)) return FALSE;
+        }
+        return other.m_count == m_count;
+    }
 
     // Every item of this set is in the other (when required) and equal by rule.
     BOOL thisInOther(IQelParameterSet* other, ParameterItemCompareFn compare, Rule rule, bool required)
@@ -604,7 +723,7 @@ public:
     {
         if (!item || index < 0) return FALSE;
         if (index >= m_count && !ParamArrayResize(index + 1)) return FALSE;
-        m_items[index].Clear();
+        clearItem(m_items[index]);
         takeOver(m_items[index], *item);
         return TRUE;
     }
@@ -652,7 +771,7 @@ public:
                 ParamArrayResize(k);
                 return FALSE;
             }
-            m_items[k].Clear();
+            clearItem(m_items[k]);
             takeOver(m_items[k], copy);
         }
         return TRUE;
@@ -694,7 +813,7 @@ public:
             // Items past the count are kept clear, so growing within the
             // capacity finds them empty; shrinking clears the dropped ones.
             for (int i = count; i < m_count; ++i)
-                m_items[i].Clear();
+                clearItem(m_items[i]);
             m_count = count;
             return TRUE;
         }
@@ -735,7 +854,7 @@ IQelParameterSet* setOf(const CQelParameterSet& holder)
 // Clears item and gives it the integer value with the code.
 void initInt(ParameterItem& item, LONG value, WORD type)
 {
-    item.Clear();
+    clearItem(item);
     item.type = type;
     item.value.lVal = value;
 }
@@ -745,11 +864,24 @@ const ParameterItem* itemOf(IQelParameterSet* set, DWORD id, ParameterItem& buff
     return set && set->GetItem(id, &buffer) ? &buffer : nullptr;
 }
 
+// Calls read with the item of the id (null when absent): the stored item
+// itself in one of our sets, else a borrowed copy.
+template <class Read>
+auto readItem(const CQelParameterSet& holder, DWORD id, Read read)
+{
+    IQelParameterSet* set = setOf(holder);
+    if (const ParameterSetObject* own = ParameterSetObject::Of(set)) return read(own->Peek(id));
+    ParameterItem buffer;
+    return read(itemOf(set, id, buffer));
+}
+
 } // namespace
 
 void ParameterItem::Clear()
 {
-    if (!IsBorrowed()) {
+    // Only strings, sets, arrays and custom values own anything; most items
+    // cleared are numbers or borrowed views.
+    if (!IsBorrowed() && (type == PARAM_STRING || type >= PARAM_SET)) {
         switch (type) {
         case PARAM_STRING:
             SysFreeString(value.bstrVal);
@@ -827,7 +959,7 @@ BOOL CompareParameterItems(DWORD, DWORD, const ParameterItem* item, const Parame
 
 BOOL CopyParameterItem(const ParameterItem& src, ParameterItem& dst)
 {
-    dst.Clear();
+    clearItem(dst);
     switch (src.type) {
     case PARAM_STRING: {
         BSTR copy = nullptr;
@@ -925,25 +1057,25 @@ BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value)
 
 FLOAT ParamGetFloat(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    return item && (item->type == PARAM_FLOAT || item->type == PARAM_FLOAT2) ? item->value.fltVal : 0.0f;
+    return readItem(set, id, [](const ParameterItem* item) {
+        return item && (item->type == PARAM_FLOAT || item->type == PARAM_FLOAT2) ? item->value.fltVal : 0.0f;
+    });
 }
 
 LONG ParamGetInt(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    return item && isInteger(item->type) ? item->value.lVal : 0;
+    return readItem(set, id, [](const ParameterItem* item) -> LONG {
+        return item && isInteger(item->type) ? item->value.lVal : 0;
+    });
 }
 
 const WCHAR* ParamGetString(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    if (!item) return nullptr;
-    if (item->type == PARAM_STRING && item->value.bstrVal) return item->value.bstrVal;
-    return u"";
+    return readItem(set, id, [](const ParameterItem* item) -> const WCHAR* {
+        if (!item) return nullptr;
+        if (item->type == PARAM_STRING && item->value.bstrVal) return item->value.bstrVal;
+        return u"";
+    });
 }
 
 BOOL ParamCreateSubSet(const CQelParameterSet& set, DWORD id, DWORD setId, CQelParameterSet& out)
@@ -987,16 +1119,14 @@ BOOL ParamArraySetString(const CQelParameterArrayPtr& array, int index, const WC
 
 IQelParameterValueHandler* ParamGetItemHandler(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    return item ? item->handler : nullptr;
+    return readItem(set, id, [](const ParameterItem* item) { return item ? item->handler : nullptr; });
 }
 
 void* ParamGetCustom(const CQelParameterSet& set, DWORD id)
 {
-    ParameterItem buffer;
-    const ParameterItem* item = itemOf(setOf(set), id, buffer);
-    return item && item->type == PARAM_CUSTOM ? item->value.pCustom : nullptr;
+    return readItem(set, id, [](const ParameterItem* item) -> void* {
+        return item && item->type == PARAM_CUSTOM ? item->value.pCustom : nullptr;
+    });
 }
 
 BOOL ParamSetCustom(const CQelParameterSet& set, DWORD id, IQelParameterValueHandler* handler, void* value)

@@ -2,13 +2,16 @@
 
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
+#include "platform/win/refcounted.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Allocation failures on demand: the parameter set allocates through the
@@ -634,3 +637,282 @@ TEST_F(ParameterSetTest, OutOfMemoryLeavesSetsConsistent)
 }
 
 } // namespace
+
+namespace {
+
+// A parameter set of another kind: it forwards every call to a set of ours,
+// so the set operations and typed reads take their path for sets they do
+// not know.
+class ForwardingSet final : public CQelRefCounted<IQelParameterSet, QelRefThreads::One>
+{
+public:
+    explicit ForwardingSet(const CQelParameterSet& inner) : m_inner(inner) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IQelParameterSet) {
+            *ppv = static_cast<IQelParameterSet*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    DWORD GetSetId() override { return m_inner->GetSetId(); }
+    int GetCount() override { return m_inner->GetCount(); }
+    ParamPosition GetStartPosition() override { return m_inner->GetStartPosition(); }
+    DWORD GetNextItem(ParamPosition& pos, ParameterItem* item) override
+    {
+        return m_inner->GetNextItem(pos, item);
+    }
+    BOOL GetNextId(ParamPosition& pos, DWORD* id) override { return m_inner->GetNextId(pos, id); }
+    BOOL GetItem(DWORD id, ParameterItem* item) override { return m_inner->GetItem(id, item); }
+    IQelParameterSet* GetSubSet(DWORD id) override { return m_inner->GetSubSet(id); }
+    IQelParameterArray* GetArray(DWORD id) override { return m_inner->GetArray(id); }
+    BOOL SetItem(DWORD id, ParameterItem* item) override { return m_inner->SetItem(id, item); }
+    BOOL RemoveItem(DWORD id) override { return m_inner->RemoveItem(id); }
+    BOOL SetSubSet(DWORD id, IQelParameterSet* set) override { return m_inner->SetSubSet(id, set); }
+    BOOL SetArray(DWORD id, IQelParameterArray* array) override { return m_inner->SetArray(id, array); }
+    IQelParameterSet* CreateSubSet(DWORD id, DWORD setId) override
+    {
+        return m_inner->CreateSubSet(id, setId);
+    }
+    IQelParameterArray* CreateArray(DWORD id, int count) override { return m_inner->CreateArray(id, count); }
+    BOOL HasItem(DWORD id) override { return m_inner->HasItem(id); }
+    void Reset(DWORD setId) override { m_inner->Reset(setId); }
+    BOOL Merge(IQelParameterSet* other) override { return m_inner->Merge(other); }
+    IQelParameterSet* Clone() override { return m_inner->Clone(); }
+    BOOL IsEqual(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        return m_inner->IsEqual(other, compare);
+    }
+    BOOL Compare(IQelParameterSet* other, ParameterItemCompareFn compare, int mode) override
+    {
+        return m_inner->Compare(other, compare, mode);
+    }
+    BOOL IsContainedIn(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        return m_inner->IsContainedIn(other, compare);
+    }
+    BOOL Intersect(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        return m_inner->Intersect(other, compare);
+    }
+    BOOL MergeMarkConflicts(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        return m_inner->MergeMarkConflicts(other, compare);
+    }
+    BOOL RemoveEqual(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        return m_inner->RemoveEqual(other, compare);
+    }
+    BOOL RemoveEmptyItems() override { return m_inner->RemoveEmptyItems(); }
+    BOOL SaveToRegistry(DWORD, const WCHAR*, BOOL, int) override { return FALSE; }
+    BOOL LoadFromRegistry(DWORD, WORD, const WCHAR*, BOOL, int) override { return FALSE; }
+
+private:
+    ~ForwardingSet() override = default;
+    CQelParameterSet m_inner;
+};
+
+CQelParameterSet forwarding(const CQelParameterSet& inner)
+{
+    CQelParameterSet set;
+    set.Attach(QelMakeCounted<ForwardingSet>(inner).release()); // the holder takes the first reference
+    return set;
+}
+
+} // namespace
+
+// Sets of ours compared with each other take a shorter way than sets of
+// another kind; both must give the same answers, with the default
+// comparator and with one of the caller's.
+TEST_F(ParameterSetTest, EqualityIsTheSameAgainstSetsOfAnotherKind)
+{
+    IntHandler handler;
+    int one = 1, two = 2;
+    using Fill = void (*)(const CQelParameterSet&, IntHandler&, int*);
+    struct Case
+    {
+        const char* name;
+        DWORD setIdA, setIdB;
+        std::vector<std::pair<DWORD, LONG>> a, b;
+        Fill extraA, extraB;
+        bool equal;
+    };
+    const Fill none = [](const CQelParameterSet&, IntHandler&, int*) {};
+    const Case cases[] = {
+        {"both empty", 1, 1, {}, {}, none, none, true},
+        {"set ids differ", 1, 2, {}, {}, none, none, false},
+        {"same items, other order",
+         1,
+         1,
+         {{1, 5}, {0x20, 6}, {0x11, 7}},
+         {{0x11, 7}, {1, 5}, {0x20, 6}},
+         none,
+         none,
+         true},
+        {"a value differs", 1, 1, {{1, 5}, {2, 6}}, {{1, 5}, {2, 7}}, none, none, false},
+        {"the other has one more", 1, 1, {{1, 5}}, {{1, 5}, {2, 6}}, none, none, false},
+        {"this has one more", 1, 1, {{1, 5}, {2, 6}}, {{1, 5}}, none, none, false},
+        {"same count, other ids", 1, 1, {{1, 5}, {2, 6}}, {{1, 5}, {3, 6}}, none, none, false},
+        {"many items (a table of buckets)",
+         1,
+         1,
+         {{1, 1},
+          {2, 2},
+          {3, 3},
+          {0x10, 4},
+          {0x20, 5},
+          {0x30, 6},
+          {0x40, 7},
+          {0x50, 8},
+          {0x60, 9},
+          {0x70, 10}},
+         {{0x70, 10},
+          {0x60, 9},
+          {0x50, 8},
+          {0x40, 7},
+          {0x30, 6},
+          {0x20, 5},
+          {0x10, 4},
+          {3, 3},
+          {2, 2},
+          {1, 1}},
+         none,
+         none,
+         true},
+        {"strings equal",
+         1,
+         1,
+         {},
+         {},
+         [](const CQelParameterSet& s, IntHandler&, int*) { ParamSetString(s, 4, u"ab"); },
+         [](const CQelParameterSet& s, IntHandler&, int*) { ParamSetString(s, 4, u"ab"); },
+         true},
+        {"a string against a number",
+         1,
+         1,
+         {},
+         {{4, 0}},
+         [](const CQelParameterSet& s, IntHandler&, int*) { ParamSetString(s, 4, u""); },
+         none,
+         false},
+        {"a float against an int of the same bits",
+         1,
+         1,
+         {{4, 0x3F800000}},
+         {},
+         none,
+         [](const CQelParameterSet& s, IntHandler&, int*) { ParamSetFloat(s, 4, 1.0f); },
+         true},
+        {"an empty item against zero",
+         1,
+         1,
+         {{4, 0}},
+         {},
+         none,
+         [](const CQelParameterSet& s, IntHandler&, int*) {
+             ParameterItem empty;
+             s->SetItem(4, &empty);
+         },
+         false},
+        {"custom values",
+         1,
+         1,
+         {},
+         {},
+         [](const CQelParameterSet& s, IntHandler& h, int* v) { ParamSetCustom(s, 4, &h, v); },
+         [](const CQelParameterSet& s, IntHandler& h, int* v) { ParamSetCustom(s, 4, &h, v); },
+         true},
+        {"nested sets differ",
+         1,
+         1,
+         {},
+         {},
+         [](const CQelParameterSet& s, IntHandler&, int*) {
+             ParamSetInt(CQelParameterSet(s->CreateSubSet(9, 0x10)), 1, 1, PARAM_INT32);
+         },
+         [](const CQelParameterSet& s, IntHandler&, int*) {
+             ParamSetInt(CQelParameterSet(s->CreateSubSet(9, 0x10)), 1, 2, PARAM_INT32);
+         },
+         false},
+    };
+    // A comparator of the caller's that sees each pair and calls every pair
+    // of numbers equal.
+    static int pairsSeen;
+    const ParameterItemCompareFn lenient = [](DWORD, DWORD, const ParameterItem* x,
+                                              const ParameterItem* y) -> BOOL {
+        ++pairsSeen;
+        return x->type != PARAM_STRING && y->type != PARAM_STRING ? TRUE : CompareParameterItems(0, 0, x, y);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQelParameterSet a = makeSet(c.setIdA, {}), b = makeSet(c.setIdB, {});
+        for (auto [id, v] : c.a)
+            ParamSetInt(a, id, v, PARAM_INT32);
+        for (auto [id, v] : c.b)
+            ParamSetInt(b, id, v, PARAM_UINT16);
+        c.extraA(a, handler, &one);
+        c.extraB(b, handler, c.equal ? &one : &two);
+        const CQelParameterSet fa = forwarding(a), fb = forwarding(b);
+        EXPECT_EQ(a->IsEqual(b, nullptr) != FALSE, c.equal);
+        EXPECT_EQ(a->IsEqual(fb, nullptr) != FALSE, c.equal);
+        EXPECT_EQ(fa->IsEqual(b, nullptr) != FALSE, c.equal);
+        EXPECT_EQ(a->IsEqual(b, &CompareParameterItems) != FALSE, c.equal);
+        EXPECT_EQ(b->IsEqual(a, nullptr) != FALSE, c.equal);
+        EXPECT_EQ(b->IsEqual(fa, nullptr) != FALSE, c.equal);
+
+        pairsSeen = 0;
+        const BOOL lenientOwn = a->IsEqual(b, lenient);
+        const int seenOwn = pairsSeen;
+        pairsSeen = 0;
+        EXPECT_EQ(lenientOwn, a->IsEqual(fb, lenient));
+        EXPECT_EQ(seenOwn, pairsSeen);
+    }
+    EXPECT_EQ(handler.live, 0);
+}
+
+// Typed reads, Merge and Clone give the same through a set of another kind.
+TEST_F(ParameterSetTest, ReadsAndCopiesAreTheSameThroughSetsOfAnotherKind)
+{
+    IntHandler handler;
+    int seven = 7;
+    {
+        CQelParameterSet own = makeSet(3, {{1, -4}});
+        ParamSetFloat(own, 2, 2.5f);
+        ParamSetString(own, 3, u"text");
+        ParamSetCustom(own, 4, &handler, &seven);
+        ParamSetInt(CQelParameterSet(own->CreateSubSet(0x10, 0x11)), 1, 9, PARAM_INT32);
+        const CQelParameterSet other = forwarding(own);
+        // (The holder's & gives the address of the pointer it holds.)
+        for (const CQelParameterSet* set : {std::addressof(std::as_const(own)), std::addressof(other)}) {
+            EXPECT_EQ(ParamGetInt(*set, 1), -4);
+            EXPECT_EQ(ParamGetInt(*set, 2), 0);
+            EXPECT_EQ(ParamGetInt(*set, 99), 0);
+            EXPECT_EQ(ParamGetFloat(*set, 2), 2.5f);
+            EXPECT_EQ(ParamGetFloat(*set, 1), 0.0f);
+            EXPECT_EQ(std::u16string(ParamGetString(*set, 3)), u"text");
+            EXPECT_EQ(std::u16string(ParamGetString(*set, 1)), u"");
+            EXPECT_EQ(ParamGetString(*set, 99), nullptr);
+            EXPECT_EQ(ParamGetItemHandler(*set, 4), &handler);
+            EXPECT_EQ(ParamGetItemHandler(*set, 99), nullptr);
+            ASSERT_NE(ParamGetCustom(*set, 4), nullptr);
+            EXPECT_EQ(*static_cast<int*>(ParamGetCustom(*set, 4)), 7);
+            EXPECT_EQ(ParamGetCustom(*set, 1), nullptr);
+
+            // Merged into a set holding a nested set of the same id, which merges.
+            CQelParameterSet target = makeSet(5, {{1, 1}, {6, 6}});
+            ParamSetInt(CQelParameterSet(target->CreateSubSet(0x10, 0x12)), 2, 2, PARAM_INT32);
+            ASSERT_TRUE(target->Merge(*set));
+            EXPECT_EQ(dump(target), "1:-4 2:1075838976 3:'text' 4:c7 6:6 16:{18|1:9 2:2}");
+            CQelParameterSet clone;
+            clone.Attach((*set)->Clone());
+            EXPECT_EQ(dump(clone), dump(own));
+            EXPECT_TRUE(clone->IsEqual(own, nullptr));
+            EXPECT_NE(clone->GetSubSet(0x10), own->GetSubSet(0x10));
+        }
+    }
+    EXPECT_EQ(handler.live, 0);
+}

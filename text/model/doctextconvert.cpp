@@ -321,14 +321,11 @@ int InsertRunText(int index, int position, const CQelStringW& text, const DocTex
     CZorTextString* string = g_converting->GetString();
     CZorTextDocument* document = g_converting->GetDocument();
     if (!string || !document) return 0;
-    CZorTextFont font;
-    CZorTextBrush brush;
-    WORD mask = 0;
-    if (properties) {
-        font = RunFontOf(*properties);
-        brush = BrushOfFill(*properties);
-        mask = 0xFFFF;
-    }
+    // Made once, from the properties when there are any (a font is costly to
+    // make and to copy).
+    const CZorTextFont font = properties ? RunFontOf(*properties) : CZorTextFont();
+    const CZorTextBrush brush = properties ? BrushOfFill(*properties) : CZorTextBrush();
+    const WORD mask = properties ? 0xFFFF : 0;
     const int length = int(text.GetLength());
     if (!string->InsertText(position, text.GetString(), length, font, brush, mask)) return 0;
     document->AdjustLength(index, length);

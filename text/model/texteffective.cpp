@@ -313,8 +313,11 @@ float ScaledFontSize(float size, int scale)
 
 void ResolveCharFormat(int index, CZorTextString::Iterator it, const TextStyleContext& context, int level)
 {
-    CZorTextFont font;
-    ResolveRunFont(context, index, level, it, font);
+    // As ResolveRunFont, with the font made as a copy of the run's rather
+    // than made empty and then overwritten.
+    const bool hosted = context.text && context.text->GetHost(index);
+    CZorTextFont font = hosted ? it->GetRunFormat().GetFont() : CZorTextFont();
+    if (hosted) ResolveFont(context, index, level, font);
     const CZorTextDocument* document = context.text ? context.text->GetDocument(index) : nullptr;
     if (document && document->GetAutofitKind() == ZorAutofitShrink && document->GetFontScale() != 10000)
         font.SetSize(ScaledFontSize(font.GetSize(), document->GetFontScale()));
