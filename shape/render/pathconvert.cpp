@@ -301,23 +301,40 @@ void PathList::ConvertArcs(GuideValueTable* table)
         if (p.Get()) p->ConvertArcs(table);
 }
 
+namespace {
+
+// The frame's size, which the guides are evaluated at.
+SizeF SizeGuidesToFrame(GuideValueTable* guides, const OptRectF& frame)
+{
+    const SizeF size{std::fabs(frame.width), std::fabs(frame.height)};
+    if (guides && (guides->width != size.width || guides->height != size.height)) guides->SetSize(size);
+    return size;
+}
+
+// Lays the commands of source out in the frame into target (which may be
+// source): arcs are turned into curves in the path's own space, then every
+// point goes through the matrix.
+void LayOutPath(const PathCommandList& source, PathCommandList& target, SizeF size, const OptRectF& frame,
+                float rotation, GuideValueTable* guides, ArcScratch& scratch)
+{
+    Matrix3 m;
+    MatrixFromSizeToRect(source.GetSize(size.width, size.height), m, frame, rotation);
+    PathCommandVector laid = LaidOutCommands(source.commands, m, guides, scratch);
+    target.commands.swap(laid);
+}
+
+} // namespace
+
 void PathList::LayoutInFrame(GuideValueTable* guides, const OptRectF& frame, float rotation)
 {
-    const float w = std::fabs(frame.width);
-    const float h = std::fabs(frame.height);
-    if (guides && (guides->width != w || guides->height != h)) guides->SetSize(SizeF{w, h});
+    const SizeF size = SizeGuidesToFrame(guides, frame);
     ArcScratch scratch;
     for (PathCommandListPtr& p : paths) {
         PathCommandList* path = p.Get();
         if (!path) continue;
-        Matrix3 m;
-        MatrixFromSizeToRect(path->GetSize(w, h), m, frame, rotation);
-        // Arcs are turned into curves in the path's own space, then every
-        // point goes through the matrix.
-        PathCommandVector laid = LaidOutCommands(path->commands, m, guides, scratch);
-        path->commands.swap(laid);
-        path->width = w;
-        path->height = h;
+        LayOutPath(*path, *path, size, frame, rotation, guides, scratch);
+        path->width = size.width;
+        path->height = size.height;
     }
 }
 
@@ -328,9 +345,7 @@ void PathList::LayoutCopyInFrame(PathList& target, GuideValueTable* guides, cons
         target.LayoutInFrame(guides, frame, rotation);
         return;
     }
-    const float w = std::fabs(frame.width);
-    const float h = std::fabs(frame.height);
-    if (guides && (guides->width != w || guides->height != h)) guides->SetSize(SizeF{w, h});
+    const SizeF size = SizeGuidesToFrame(guides, frame);
     // The paths' settings as Assign copies them, without their commands.
     const auto shell = [](const PathCommandList& from) {
         auto p = std::make_unique<PathCommandList>();
@@ -364,14 +379,10 @@ void PathList::LayoutCopyInFrame(PathList& target, GuideValueTable* guides, cons
     for (size_t i = 0; i < paths.size(); ++i) {
         PathCommandList* dst = target.paths[i].Get();
         if (!dst) continue;
-        if (const PathCommandList* src = paths[i].Get()) {
-            Matrix3 m;
-            MatrixFromSizeToRect(src->GetSize(w, h), m, frame, rotation);
-            PathCommandVector laid = LaidOutCommands(src->commands, m, guides, scratch);
-            dst->commands.swap(laid);
-        }
-        dst->width = w;
-        dst->height = h;
+        if (const PathCommandList* src = paths[i].Get())
+            LayOutPath(*src, *dst, size, frame, rotation, guides, scratch);
+        dst->width = size.width;
+        dst->height = size.height;
     }
 }
 
