@@ -86,15 +86,11 @@ float Clamp(float v, float low, float high)
 
 float GuideHolder::Evaluate(GuideValueTable& table, int start)
 {
-    if (builtIn) return BuiltInGuideValue(index, table);
-    if (index == -1) index = table.FindIndex(start, name);
-    if (index == -1) return 0.0f;
-    // A reference that no longer fits the table it is evaluated with fails
-    // like any other guide, not as a misuse of the table.
-    if (index < 0 || static_cast<size_t>(index) >= table.GetCount() ||
-        !table.guides[static_cast<size_t>(index)].Get())
-        throw GuideError("GetAt");
-    return table.EvaluateAt(static_cast<size_t>(index));
+    if (!builtIn && index == -1) {
+        index = table.FindIndex(start, name);
+        if (index == -1) return 0.0f;
+    }
+    return EvaluateShared(table, start);
 }
 
 float GuideHolder::EvaluateShared(GuideValueTable& table, int start) const
@@ -102,6 +98,8 @@ float GuideHolder::EvaluateShared(GuideValueTable& table, int start) const
     if (builtIn) return BuiltInGuideValue(index, table);
     const int32_t at = index != -1 ? index : table.FindIndex(start, name);
     if (at == -1) return 0.0f;
+    // A reference that no longer fits the table it is evaluated with fails
+    // like any other guide, not as a misuse of the table.
     if (at < 0 || static_cast<size_t>(at) >= table.GetCount() || !table.guides[static_cast<size_t>(at)].Get())
         throw GuideError("GetAt");
     return table.EvaluateAt(static_cast<size_t>(at));

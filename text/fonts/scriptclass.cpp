@@ -260,16 +260,12 @@ int LanguageFontSlot(const WCHAR* tag)
 
 const CQelStringW& CurrentInputLanguage()
 {
-    LANGID language = LANGID(ZimControl(nullptr, ZIM_GET_INPUT_LANGUAGE, 0x40002, 0) & 0xFFFF);
-    if (!language) language = LANGID(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0)) & 0xFFFF);
-    return LanguageTagFromLangId(language);
+    return CurrentInputLanguage(QelGetUserLCID());
 }
 
 const CQelStringW& DefaultAltLanguage()
 {
-    if (CurrentInputLanguage().IsEqual(u"en-US"))
-        return LanguageTagFromLangId(LANGID(QelGetUserLCID() & 0xFFFF));
-    return LanguageTagFromLangId(LANGID(QEL_LCID_EN_US));
+    return DefaultAltLanguage(QelGetUserLCID());
 }
 
 const CQelStringW& CurrentInputLanguage(LCID userLcid)
