@@ -215,12 +215,25 @@ float TableLayout::GetAreaHeight(uint32_t row, uint32_t column)
 std::pair<int, int> TableLayout::FindCellPosition(const Cell& cell) const
 {
     const TableData& data = m_table->GetData();
+    const auto holds = [&data, &cell](std::pair<int, int> at) {
+        if (at.first < 0 || size_t(at.first) >= data.rows.size() || !data.rows[size_t(at.first)].Get())
+            return false;
+        const std::vector<CellPtr>& cells = data.rows[size_t(at.first)]->cells;
+        return at.second >= 0 && size_t(at.second) < cells.size() && cells[size_t(at.second)].Get() == &cell;
+    };
+    const auto kept = m_cellPositions.find(&cell);
+    if (kept != m_cellPositions.end() && holds(kept->second)) return kept->second;
+
+    // The cell is new or the cells moved: map every cell where it is now.
+    m_cellPositions.clear();
     for (size_t r = 0; r < data.rows.size(); ++r) {
+        if (!data.rows[r].Get()) continue;
         const std::vector<CellPtr>& cells = data.rows[r]->cells;
         for (size_t c = 0; c < cells.size(); ++c)
-            if (cells[c].Get() == &cell) return {int(r), int(c)};
+            if (cells[c].Get()) m_cellPositions.emplace(cells[c].Get(), std::pair<int, int>{int(r), int(c)});
     }
-    return {-1, -1};
+    const auto found = m_cellPositions.find(&cell);
+    return found != m_cellPositions.end() ? found->second : std::pair<int, int>{-1, -1};
 }
 
 float TableLayout::GetTotalWidth() const

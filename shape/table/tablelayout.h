@@ -10,6 +10,7 @@
 #include "shape/table/table.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,9 @@ public:
     OptRectF GetCellRect(uint32_t row, uint32_t column);
     OptRectF GetRectOfCell(const Cell& cell);
     float GetAreaHeight(uint32_t row, uint32_t column);
-    // (-1, -1) when the cell is not in the table.
+    // (-1, -1) when the cell is not in the table. Positions are kept in a map
+    // that is checked against the table on every answer and made again when
+    // the table's cells moved, so a lookup costs the same for any size.
     std::pair<int, int> FindCellPosition(const Cell& cell) const;
     float GetTotalWidth() const;
     float GetTotalHeight();
@@ -113,6 +116,7 @@ private:
     std::vector<float> m_rowHeights;
     std::vector<float> m_columnEdges;
     std::vector<float> m_rowEdges;
+    mutable std::unordered_map<const Cell*, std::pair<int, int>> m_cellPositions;
     // Where the edges were computed from (the table may have moved since).
     float m_columnStart = 0;
     float m_rowStart = 0;

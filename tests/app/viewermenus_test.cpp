@@ -11,7 +11,11 @@
 #include "app/viewerframe.h"
 #include "app/viewermenus.h"
 #include "commands/viewerhost.h"
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
+#include "frame/core/framebarsite.h"
+#include "frame/manager/barmanager.h"
 #include "frame/menus/contextmenus.h"
 #include "frame/menus/popupitem.h"
 #include "platform/base/convert.h"
@@ -20,6 +24,8 @@
 #include "platform/win/message.h"
 #include "ruzu/view/ruzukeytable.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <glib.h>
 #include <map>
 #include <set>
@@ -256,6 +262,42 @@ TEST_F(ViewerWindow, ContextMenusAreKeptWithTheUsersChangesAcrossStarts)
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->items.size(), items);
     EXPECT_EQ(std::u16string(entry->items[0]->GetText()), u"Onward");
+}
+
+// The window's dock layout as the settings keep it: stored, read back and
+// stored again it is the same record, and the menu bar's titles keep their
+// text.
+TEST_F(ViewerWindow, TheDockLayoutReadsBackAsItWasStored)
+{
+    CQelFrameBarManager* manager = frame->GetBarManager();
+    ASSERT_NE(manager, nullptr);
+    const auto store = [manager]() {
+        CQelMemoryIO io(std::malloc(1), 0);
+        {
+            CQelBufStream stream(&io, 4096);
+            CQelBarArchive archive;
+            archive.stream = &stream;
+            archive.storing = true;
+            EXPECT_TRUE(manager->SerializeDockLayout(archive));
+        }
+        const auto* bytes = static_cast<const uint8_t*>(io.GetData());
+        return std::vector<uint8_t>(bytes, bytes + io.GetSize());
+    };
+    const std::vector<uint8_t> once = store();
+    ASSERT_FALSE(once.empty());
+    {
+        void* block = std::malloc(once.size());
+        std::memcpy(block, once.data(), once.size());
+        CQelMemoryIO io(block, LONG(once.size()));
+        CQelBufStream stream(&io, 4096);
+        CQelBarArchive archive;
+        archive.stream = &stream;
+        ASSERT_TRUE(manager->SerializeDockLayout(archive));
+    }
+    EXPECT_EQ(store(), once);
+    CQelPopupItem* show = MenuTitle(u"&Slide Show");
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->GetFlags() & CQelFrameCtrlItem::kRuzuText);
 }
 
 } // namespace ViewerMenusTest

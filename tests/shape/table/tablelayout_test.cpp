@@ -1,6 +1,7 @@
 // Table layout: row heights from cell texts and minimums, merged areas, cell
 // rectangles, distributing a frame over rows and columns, right-to-left
 // tables and cells that ask for more room.
+#include "shape/table/cellcreation.h"
 #include "shape/table/cellrange.h"
 #include "tests/shape/table/tabletesthelpers.h"
 
@@ -201,4 +202,28 @@ TEST(TableLayout, LineSegmentsStopAtMergedCells)
     EXPECT_EQ(GetLineSegmentExtent(TableLine{table.get(), 1, 0, false}), std::make_pair(0u, 0u));
     EXPECT_EQ(GetLineSegmentExtent(TableLine{table.get(), 1, 2, false}), std::make_pair(2u, 2u));
     EXPECT_EQ(GetLineSegmentExtent(TableLine{table.get(), 3, 1, false}), std::make_pair(0u, 2u));
+}
+
+// A cell's position answers for every cell of a large table, and follows the
+// cells when rows go and cells are replaced.
+TEST(TableLayout, CellPositionsFollowTheCells)
+{
+    const EngineScope scope;
+    auto table = TextGrid(300, 4);
+    TableLayout& layout = table->GetLayout();
+    for (uint32_t r = 0; r < 300; r += 37)
+        for (uint32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(layout.FindCellPosition(*table->GetCell(r, c)), (std::pair<int, int>{int(r), int(c)}));
+
+    const CellPtr second = table->GetCell(1, 2);
+    ASSERT_TRUE(layout.RemoveRow(0).Get());
+    EXPECT_EQ(layout.FindCellPosition(*second), (std::pair<int, int>{0, 2}));
+    EXPECT_EQ(layout.FindCellPosition(*table->GetCell(298, 3)), (std::pair<int, int>{298, 3}));
+
+    const CellPtr replaced = table->GetCell(5, 1);
+    const CellPtr other = MakeCellForInsertedLine(LineOrientation::Row, *replaced);
+    ASSERT_TRUE(other.Get());
+    layout.ReplaceCell(5, 1, other);
+    EXPECT_EQ(layout.FindCellPosition(*other), (std::pair<int, int>{5, 1}));
+    EXPECT_EQ(layout.FindCellPosition(*replaced), (std::pair<int, int>{-1, -1}));
 }

@@ -82,11 +82,24 @@ void StyleXmlWriteStyleReference(const StyleRef& ref, CSDObject* e)
     DrawingColorExport(ref.color, e);
 }
 
+// A solid fill whose one child is a colour element the reader does not know:
+// it has no colour to draw, so the style reads it as no fill (and writes it
+// so), rather than as a solid fill that would be written without its colour
+// and read back as another fill.
+bool IsSolidFillOfUnknownColour(const CSDObject* fill)
+{
+    if (!fill || fill->GetType() != El::a_solidFill || fill->GetChildCount() != 1) return false;
+    return DrawingColorImport(fill->GetChildAt(0)) == nullptr;
+}
+
 std::unique_ptr<PenInfo> ReadThemeableLine(const CSDObject* e)
 {
     if (const CSDObject* ln = e->GetFirstChild(El::a_ln)) {
-        if (std::unique_ptr<Pen> pen = DrawingLineImport(ln))
+        if (std::unique_ptr<Pen> pen = DrawingLineImport(ln)) {
+            if (IsSolidFillOfUnknownColour(ln->GetFirstChild(El::a_solidFill)))
+                pen->SetBrush(UniquePtr<Brush>::Adopt(EmptyBrush::Create()));
             return PenInfo::CreateValue(UniquePtr<Pen>::Adopt(std::move(pen)));
+        }
     }
     return PenInfo::CreateReference(ReadMatrixReference(e->GetFirstChild(El::a_lnRef)));
 }
@@ -97,6 +110,8 @@ std::unique_ptr<BrushInfo> ReadThemeableFill(const CSDObject* e)
         CSDObjectList fills;
         CollectFillChoices(fill, fills);
         if (!fills.empty()) {
+            if (IsSolidFillOfUnknownColour(fills.front()))
+                return BrushInfo::CreateValue(UniquePtr<Brush>::Adopt(EmptyBrush::Create()));
             if (std::unique_ptr<Brush> brush = DrawingFillImport(fills.front()))
                 return BrushInfo::CreateValue(UniquePtr<Brush>::Adopt(std::move(brush)));
         }

@@ -151,10 +151,13 @@ TEST(TableStyleXml, WritingWhatWasReadIsAFixedPoint)
         {"<a:wholeTbl><a:tcTxStyle b=\"on\"/><a:tcStyle><a:tcBdr><a:top><a:ln w=\"12700\"><a:solidFill>"
          "<a:tint val=\"50000\"/></a:solidFill><a:prstDash val=\"dash\"/></a:ln></a:top></a:tcBdr>"
          "</a:tcStyle></a:wholeTbl>",
-         "tcTxStyle tcStyle", "prstDash", "tcBdr"},
+         "tcTxStyle tcStyle", "noFill prstDash", "tcBdr"},
+        // A solid fill whose colour element is not one the reader knows is
+        // no fill, on a border and on a cell alike: written as such, it
+        // reads back as what was read.
         {"<a:wholeTbl><a:tcStyle><a:fill><a:solidFill><a:tint val=\"50000\"/></a:solidFill></a:fill>"
          "</a:tcStyle></a:wholeTbl>",
-         "tcStyle", nullptr, "tcBdr"},
+         "tcStyle", nullptr, "tcBdr fill"},
     };
     for (const auto& c : cases) {
         auto element =
