@@ -53,7 +53,7 @@ std::u16string FormatVersionQuestion(DWORD foundMs, DWORD foundLs)
     std::snprintf(
         text, sizeof text,
         "The version of Common Library is low.\r\nPlease check install folder or update status.\r\nIt "
-        "requres %d.%d.%d.%d or higher to work properly.\r\nIf you want to continue?\r\n\r\ncurrent "
+        "requires %d.%d.%d.%d or higher to work properly.\r\nIf you want to continue?\r\n\r\ncurrent "
         "common library folder : %s\r\ncurrent version : %d.%d.%d.%d",
         int(kRequiredMs >> 16), int(kRequiredMs & 0xFFFF), int(kRequiredLs >> 16), int(kRequiredLs & 0xFFFF),
         QelUtf16ToUtf8(common).c_str(), int(foundMs >> 16), int(foundMs & 0xFFFF), int(foundLs >> 16),

@@ -4,6 +4,17 @@
 #include "../tests/platform/gdiplus/metafile_builder.h"
 #include "tests/support/fixturedecks.h"
 
+#include "app/viewerbars.h"
+#include "app/viewermenus.h"
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
+#include "frame/bars/toolbar.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/core/framebarsite.h"
+#include "frame/manager/barmanager.h"
+#include "frame/menus/contextmenus.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/panes/workspace/workspacetree.h"
 #include "platform/gdiplus/internal.h"
 
 #include <cairo.h>
@@ -386,6 +397,86 @@ void Foundation()
             std::string("\x13\x01\0\0\x80\x3F", 6));
 }
 
+// The frame's stored records as the viewer writes them.
+struct SeedSite : IQelFrameSite
+{
+    bool IsCustomizing() override { return false; }
+    void RefreshCommandStates() override {}
+    void ReturnFocusToView() override {}
+    HWND GetWindow() override { return nullptr; }
+};
+
+struct SeedFrame : IQelBarManagerFrame
+{
+    SeedSite site;
+    HWND GetWindow() override { return nullptr; }
+    IQelFrameSite* GetFrameSite() override { return &site; }
+    int LayoutStatusBar(const RECT&) override { return 0; }
+    std::u16string GetRegistryName() override { return u""; }
+    void RequestFrameLayout() override {}
+};
+
+template <typename Serialize>
+std::string StoredRecord(Serialize serialize)
+{
+    CQelMemoryIO io(std::malloc(1), 0);
+    {
+        CQelBufStream stream(&io, 4096);
+        CQelBarArchive archive;
+        archive.stream = &stream;
+        archive.storing = true;
+        if (!serialize(archive)) std::fprintf(stderr, "a frame record could not be stored\n");
+    }
+    return std::string(reinterpret_cast<const char*>(io.GetData()), size_t(io.GetSize()));
+}
+
+void FrameRecords()
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    RegisterViewerMenus();
+    SeedFrame frame;
+    CQelFrameBarManager manager(&frame);
+    manager.RegisterToolbarSet(kViewerToolbarSetName, GetViewerBarTable(), nullptr, 0);
+    manager.SelectToolbarSet(kViewerToolbarSetName);
+    const std::string dock =
+        StoredRecord([&manager](CQelBarArchive& a) { return manager.SerializeDockLayout(a); });
+    Put("dock_layout", "viewer-default", dock);
+    CQelToolBar* bar = manager.GetOrCreateBar(kViewerToolbarId);
+    Put("toolbar_layout", "viewer-toolbar", StoredRecord([&manager, bar](CQelBarArchive& a) {
+            a.context = &manager;
+            return bar->Serialize(a);
+        }));
+    // An item of each kind the bars use: button, combo, popup, separator.
+    for (const int type : {0, 1, 6, 10, 16}) {
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(0x7300, type);
+        if (!item) continue;
+        Put("item_layout", "type-" + std::to_string(type),
+            std::string(1, char(type)) +
+                StoredRecord([&item](CQelBarArchive& a) { return item->Serialize(a); }));
+    }
+    auto root = CreateWorkspaceNode(QEL_WSNODE_PLAIN);
+    for (const int id : {0x7300, 0x7301, 0x7302}) {
+        QelAddToWorkspaceRequest request;
+        request.commandId = id;
+        request.text = u"Command (&C)...";
+        request.workspaceCaption = u"My workspace";
+        request.pageCaption = u"Page";
+        AddCommandToWorkspace(*root, request);
+    }
+    Put("workspace_tree", "three-commands",
+        StoredRecord([&root](CQelBarArchive& a) { return SerializeWorkspaceNode(*root, *a.stream, true); }));
+    CQelContextMenuSet menus(nullptr, u"");
+    menus.AddMenu(kViewerSlideMenuId, u"Default");
+    std::vector<BYTE> record;
+    if (menus.WriteRecord(record)) Put("context_menus", "viewer-slide-menu", record);
+    // Toolbar sets: a count, then per set a name (length and units) and its
+    // base set's choice, then the stored layout.
+    Put("toolbar_sets", "two-sets-and-a-layout", std::string("\x02\x04Mine\x01\x03Set\x01", 12) + dock);
+    Put("hotkey_list", "one-set",
+        std::string(";Dru 8.0 Hotkey Configuration File\n[Mine]\n"
+                    "34497={34497 112 0 0}{34497 262257 0 0}:Command 7\n501={501 65 0 0}:Open\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -400,5 +491,6 @@ int main(int argc, char** argv)
     Metafiles();
     ShapeText();
     Foundation();
+    FrameRecords();
     return 0;
 }

@@ -24,7 +24,14 @@ int FuzzPictureDecoder(Decoder decode, const uint8_t* data, size_t size)
 {
     // Pictures with text (metafiles) start the font system; its caches are
     // given back at exit, so the leak check sees only what inputs leak.
+    // In the replay every target shares one process, and the frame's text
+    // (another target) keeps the libraries' fonts to its end: there the
+    // libraries' own static data stays, as at the program's end.
+#ifdef QEL_FUZZ_REPLAY
+    static const bool releaseAtExit = std::atexit([] { ReleaseCaches(false); }) == 0;
+#else
     static const bool releaseAtExit = std::atexit([] { ReleaseCaches(); }) == 0;
+#endif
     (void)releaseAtExit;
     DecodedPicture picture;
     const Status status = decode(data, size, picture);
@@ -35,6 +42,9 @@ int FuzzPictureDecoder(Decoder decode, const uint8_t* data, size_t size)
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
         cairo_t* cr = cairo_create(s);
         picture.vector->Render(cr, 16, 16);
+        // A fault of the picture stays in its drawing: the context it was
+        // drawn into still draws.
+        QEL_FUZZ_CHECK(cairo_status(cr) == CAIRO_STATUS_SUCCESS);
         cairo_destroy(cr);
         cairo_surface_destroy(s);
         std::unique_ptr<Image> image(Image::FromMemory(data, size));

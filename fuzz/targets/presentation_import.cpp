@@ -13,6 +13,7 @@
 #include "formats/ooxml/drivers/importdriver.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/startup.h"
+#include "platform/ui/drawctx.h"
 #include "platform/ui/ui.h"
 #include "text/fonts/textengine.h"
 
@@ -27,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The thumbnail of a save draws text; the font caches go at exit.
         std::atexit([] {
             ShutDownTextEngine();
-            Qel::Gdiplus::ReleaseCaches();
+            // The libraries' static data stays while the frame's text
+            // (another target of the same replay) may still hold fonts, as
+            // at the program's own end.
+            Qel::Gdiplus::ReleaseCaches(!QelUiTextStarted());
         });
         input = std::make_unique<QelFuzz::TempFile>(".pptx");
         saved = std::make_unique<QelFuzz::TempFile>(".pptx");

@@ -960,6 +960,22 @@ TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
         {"a world transform of NaN", afterRed([](Emf& e) {
              e.rec(kSetWorldTransform, Bytes().floats({NAN, 0, 0, 1, 0, 0})).rec(kRectangle, {0, 0, 50, 50});
          })},
+        {"a world transform too large to draw with", afterRed([](Emf& e) {
+             e.rec(kSetWorldTransform, Bytes().floats({1e30f, 0, 0, 1e30f, 1e30f, 1e30f}));
+             e.rec(kRectangle, {0, 0, 50, 50}).rec(kEllipse, {0, 0, 50, 50});
+             e.rec(kTextOutW, textOut(0, 0, u"Ab"));
+             e.rec(kStretchDibits, stretchDib(0, 0, 10, 10, 0, 0, 2, 2, Dib32(2, 2, {})));
+             e.rec(kSetWorldTransform, Bytes().floats({3e5f, 0, 0, 3e5f, 0, 0}));
+             e.rec(kStretchDibits, stretchDib(0, 0, 10, 10, 0, 0, 2, 2, Dib32(2, 2, {})));
+             e.rec(kSetWorldTransform, Bytes().floats({1e-30f, 1e30f, 1e30f, 1e-30f, 0, 0}));
+             e.rec(kStretchDibits, stretchDib(0, 0, 10, 10, 0, 0, 2, 2, Dib32(2, 2, {})));
+             e.rec(kRectangle, {0, 0, 50, 50}).rec(kTextOutW, textOut(1, 1, u"Ab"));
+             EmfPlus p;
+             p.header(true);
+             p.rec(0x402A, 0, Bytes().floats({3e37f, 0, 0, 3e37f, 0, 0}));
+             p.rec(0x400A, 0, Bytes().u32(0).u32(1).floats({0, 0, 50, 50}));
+             e.plus(p);
+         })},
         {"region data larger than its record", afterRed([](Emf& e) {
              e.rec(kExtSelectClipRgn,
                    Bytes().u32(1000).u32(5).u32(32).u32(1).u32(500).u32(8000).words({0, 0, 1, 1}));
@@ -997,6 +1013,24 @@ TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
              e.plus(p);
          })},
     };
+    // EMF+ records that draw under transforms too large to draw with.
+    {
+        Emf e(50, 50);
+        EmfPlus p;
+        p.header(false);
+        p.rec(0x400A, 0x8000, Bytes().u32(kMetafileRed).u32(1).floats({0, 0, 25, 50}));
+        for (const float scale : {3e37f, 1e-37f}) {
+            p.rec(0x402A, 0, Bytes().floats({scale, 0, 0, scale, 1e30f, -1e30f}));
+            p.rec(0x400A, 0x8000, Bytes().u32(kGreen).u32(1).floats({0, 0, 50, 50}));
+            p.rec(0x402C, 0, Bytes().floats({scale, scale, scale, -scale, 0, 0}));
+            p.rec(0x400A, 0x8000, Bytes().u32(kGreen).u32(1).floats({0, 0, 50, 50}));
+            p.rec(0x402D, 0, Bytes().floats({1e30f, 1e30f}));
+            p.rec(0x400A, 0x8000, Bytes().u32(kGreen).u32(1).floats({0, 0, 50, 50}));
+        }
+        p.endOfFile();
+        e.plus(p);
+        cases.push_back({"EMF+ transforms too large to draw with", e.bytes()});
+    }
     // A record whose size runs past the end of the file.
     {
         std::vector<uint8_t> b = afterRed([](Emf& e) { e.rec(kRectangle, {25, 0, 50, 50}); });
@@ -1005,8 +1039,18 @@ TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto b = render(c.bytes, 50, 50);
-        EXPECT_EQ(at(*b, 10, 25), kMetafileRed); // what came before is drawn
+        auto picture = load(c.bytes);
+        ASSERT_TRUE(picture);
+        Bitmap b(50, 50);
+        std::unique_ptr<Graphics> g(Graphics::FromImage(&b));
+        g->Clear(kMetafileWhite);
+        g->DrawImage(picture.get(), RectF{0, 0, 50, 50});
+        EXPECT_EQ(at(b, 10, 25), kMetafileRed); // what came before is drawn
+        // The picture's fault stays in its drawing: what is drawn after it
+        // through the same graphics still draws.
+        SolidBrush green(kGreen);
+        EXPECT_EQ(g->FillRectangle(&green, RectF{40, 0, 10, 10}), Status::Ok);
+        EXPECT_EQ(at(b, 45, 5), kGreen);
     }
     // Headers that do not hold together are no pictures.
     std::vector<uint8_t> header = Emf(10, 10).bytes();
