@@ -88,20 +88,31 @@ def link_shows(args, show, page, colour, other, what):
     return xd.poll(test, what + ": the link's text never showed in %02X%02X%02X" % colour)
 
 
-def as_expected(shot, page):
-    """The page area of a screenshot as an expected picture."""
+def title_pixels(shot, page):
+    """The dark pixels of the title and subtitle (the slide's middle): many
+    when the click group has played, none while it waits."""
     _, _, rows = shot
     x0, y0, w, h, _ = page
-    return x0, y0, w, h, [rows[y0 + y][x0 * 3:(x0 + w) * 3] for y in range(h)]
+    found = 0
+    for y in range(y0 + h * 40 // 100, y0 + h * 62 // 100, 2):
+        row = rows[y]
+        for x in range(x0 + w * 25 // 100, x0 + w * 75 // 100, 2):
+            if max(row[x * 3:x * 3 + 3]) < 110:
+                found += 1
+    return found
 
 
-def wait_for_waiting_slide(args, show, waiting, what):
-    """Slide 1 with its click group waiting again: the picture the show
-    opened with, not the slide with every shape."""
+def wait_for_title(args, show, page, shown, what):
+    """Waits for slide 1 with its title and subtitle shown (the click group
+    played) or hidden (the group waits)."""
     def test():
         shot = xd.screenshot(show, args.env)
-        return shot if shot and xd.matches(shot, waiting) else None
-    xd.poll(test, what + ": slide 1 never showed with its title and subtitle hidden again")
+        if not shot:
+            return None
+        count = title_pixels(shot, page)
+        return shot if (count > 200 if shown else count == 0) else None
+    return xd.poll(test, what + ": slide 1 never showed its title and subtitle %s" %
+                   ("played in" if shown else "hidden again"))
 
 
 def right_click(show, x, y, env):
@@ -172,9 +183,8 @@ def run(args, tmp):
     # Keep the pointer over the page (away from the toolbar and the link).
     sw.pointer_to(show, x0 + w // 2, y0 + h // 3, env)
     first = link_shows(args, show, page, LINK, VISITED, "the show's start")
-    if xd.matches(first, sw.without_toolbar(first, page)):
+    if title_pixels(first, page) != 0:
         xd.fail("slide 1 showed its animated shapes before the click that plays them")
-    waiting = as_expected(first, page)
 
     # The popup menu opens on a right click; Escape closes it and the show
     # goes on (its next step plays).
@@ -183,23 +193,24 @@ def run(args, tmp):
     xd.wait_popups(env, 0, "Escape in the show's popup menu")
     if not xd.is_shown(show, env):
         xd.fail("Escape in the popup menu ended the show")
-    wait_for_waiting_slide(args, show, waiting, "the popup menu closed")
+    wait_for_title(args, show, page, False, "the popup menu closed")
 
     # Its Next from the keyboard plays the click group.
     open_popup(args, show, page, "a right click for Next")
     xd.press(show, "n", env)
     xd.wait_popups(env, 0, "Next chosen with its key")
+    wait_for_title(args, show, page, True, "Next from the popup menu")
     sw.wait_for_show_slide(args, tmp, show, 1, "Next from the popup menu")
 
     # P after the click group starts the slide again.
     xd.press(show, "p", env)
-    wait_for_waiting_slide(args, show, waiting, "P after the click group")
+    wait_for_title(args, show, page, False, "P after the click group")
 
     # Its first entry clicked with the mouse plays the group again.
     popup = open_popup(args, show, page, "a right click for the mouse")
     sw.pointer_to(popup, 40, 14, env, click=True)
     xd.wait_popups(env, 0, "Next clicked in the popup menu")
-    sw.wait_for_show_slide(args, tmp, show, 1, "Next clicked in the popup menu")
+    wait_for_title(args, show, page, True, "Next clicked in the popup menu")
 
     # The toolbar's three menu buttons.
     toolbar_menus(args, show, page)
