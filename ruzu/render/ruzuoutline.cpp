@@ -106,9 +106,13 @@ void DrawRuzuShapeOutline(Qel::Gdiplus::Graphics& graphics, CZorRuzuPage& page, 
     using namespace Qel::Gdiplus;
     if (outline.width < 1 || !(zoom > 0.0f)) return;
     const Matrix device = RuzuShapeDeviceMatrix(shape, zoom, originX, originY);
-    // A text built by paragraph, word or letter: its pieces as they stand,
-    // in the outline's colour, the named paragraph alone when there is one.
-    if (CZorTextAnimationContainer* text = AnimatedTextOfShape(page, shape, nullptr)) {
+    // A text built by paragraph, word or letter (the page laid it out in
+    // pieces): its pieces as they stand, in the outline's colour, the named
+    // paragraph alone when there is one.
+    int id = 0;
+    CZorTextAnimationContainer* text =
+        shape.GetId(&id) ? page.GetTextContainers().FindContainer(id) : nullptr;
+    if (text) {
         Matrix base;
         const RECT& start = shape.GetStartBounds();
         const RECT& now = shape.GetBounds();
