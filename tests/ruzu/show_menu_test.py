@@ -5,7 +5,8 @@ in the real program on a virtual X display.
 The deck is samples/animations.pptx with a line of text on slide 1 that
 links to the next slide. Slide 1 opens with its animated title and subtitle
 hidden and the link in the theme's link colour. A right click opens the
-show's popup menu; Escape closes it and the show goes on. A right click and
+show's popup menu, and so does Shift+F10; Escape closes it and the show
+goes on. A right click and
 "n" (the menu's Next) play the click group, so the show matches slide 1 as
 deck-render draws it; P then starts the slide again (title and subtitle
 hidden, no transition). A right click and a click on the menu's first entry
@@ -194,6 +195,11 @@ def run(args, tmp):
     if not xd.is_shown(show, env):
         xd.fail("Escape in the popup menu ended the show")
     wait_for_title(args, show, page, False, "the popup menu closed")
+    # Shift+F10 opens it too.
+    xd.press(show, "shift+F10", env)
+    xd.wait_popups(env, 1, "Shift+F10 in the show")
+    xd.press(show, "Escape", env)
+    xd.wait_popups(env, 0, "Escape in the menu of Shift+F10")
 
     # Its Next from the keyboard plays the click group.
     open_popup(args, show, page, "a right click for Next")
