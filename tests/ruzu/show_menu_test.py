@@ -12,10 +12,11 @@ deck-render draws it; P then starts the slide again (title and subtitle
 hidden, no transition). A right click and a click on the menu's first entry
 play the group again. Each of the toolbar's three menu buttons opens a
 menu, which Escape closes. A click on the link shows slide 2; Page Up back
-on slide 1 shows the link in the theme's followed-link colour. The toolbar's
+on slide 1 shows the link in the theme's followed-link colour. The menu's
+custom show, chosen with the keys, shows the custom show's slide. The toolbar's
 pointer menu and "l" take the laser pointer, whose picture changes while the
-pointer stands over the show. Escape ends the show and the program must
-close cleanly.
+pointer stands over the show. The menu's End Show ends the show and the
+program must close cleanly.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
@@ -40,6 +41,11 @@ LINK_BOX = ('<p:sp><p:nvSpPr><p:cNvPr id="20" name="Link text"/><p:cNvSpPr txBox
             '<a:hlinkClick r:id="" action="ppaction://hlinkshowjump?jump=nextslide"/></a:rPr>'
             '<a:t>WWWWWWWWWW</a:t></a:r></a:p></p:txBody></p:sp>')
 
+# Slide 2 of the sample (its relationship in the presentation part) as
+# custom show 0.
+CUSTOM_SHOW = ('<p:custShowLst><p:custShow name="Text build" id="0"><p:sldLst><p:sld r:id="rId102"/>'
+               '</p:sldLst></p:custShow></p:custShowLst>')
+
 LINK = (0x05, 0x63, 0xC1)      # the theme's hlink
 VISITED = (0x95, 0x4F, 0x72)   # the theme's folHlink
 
@@ -55,6 +61,11 @@ def make_deck(samples, tmp):
                 if "</p:spTree>" not in text or "<p:timing" not in text:
                     xd.fail("the sample's slide 1 lost its shapes or its timing")
                 data = text.replace("</p:spTree>", LINK_BOX + "</p:spTree>", 1).encode("utf-8")
+            if item.filename == "ppt/presentation.xml":
+                text = data.decode("utf-8")
+                if "<p:defaultTextStyle>" not in text:
+                    xd.fail("the sample's presentation part has no default text style to put the custom show before")
+                data = text.replace("<p:defaultTextStyle>", CUSTOM_SHOW + "<p:defaultTextStyle>", 1).encode("utf-8")
             zout.writestr(item, data)
     return target
 
@@ -233,10 +244,32 @@ def run(args, tmp):
     xd.press(show, "Prior", env)
     link_shows(args, show, page, VISITED, LINK, "back on slide 1 after following the link")
 
+    # The menu's custom show from the keyboard: slide 2 with its title at the
+    # top left, which slide 1 does not have.
+    open_popup(args, show, page, "a right click for the custom shows")
+    xd.press(show, "c", env)
+    xd.wait_popups(env, 2, "the custom show submenu opened with its key")
+    xd.press(show, "Down", env)
+    xd.press(show, "Return", env)
+    xd.wait_popups(env, 0, "the custom show chosen")
+
+    def top_title():
+        shot = xd.screenshot(show, env)
+        if not shot:
+            return False
+        _, _, rows = shot
+        dark = sum(1 for y in range(y0 + h * 5 // 100, y0 + h * 15 // 100, 2)
+                   for x in range(x0 + w * 5 // 100, x0 + w * 35 // 100, 2) if max(rows[y][x * 3:x * 3 + 3]) < 110)
+        return dark > 100
+    xd.poll(top_title, "the custom show chosen in the menu never showed its slide")
+
     laser_animates(args, show, page)
 
-    xd.press(show, "Escape", env)
-    sw.wait_gone(show, env, "Escape at the end")
+    # The menu's End Show ends the show (and its menus).
+    open_popup(args, show, page, "a right click to end the show")
+    xd.press(show, "e", env)
+    sw.wait_gone(show, env, "End Show in the popup menu")
+    xd.wait_popups(env, 0, "the show ended from its menu")
     main_window = xd.expect_window("^menus.pptx - ", env, viewer, "after the show the main window was not shown")
     xd.press(main_window, "minus", env)
     xd.finish(viewer, "closing the program after the show")
