@@ -2,6 +2,7 @@
 
 #include "animation/ruzutext.h"
 #include "animation/text/animatedtextdrawer.h"
+#include "document/slidepage.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/matrix.h"
 #include "platform/gdiplus/path.h"
@@ -9,10 +10,13 @@
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushape.h"
+#include "shape/form/connection.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/render/renderimpl.h"
+#include "shape/style/pen.h"
+#include "shape/style/theme.h"
 
 #include <algorithm>
 #include <vector>
@@ -52,6 +56,46 @@ void AppendOutlines(Qel::Shape::Form& form, GraphicsPath& out, int depth)
         converted.push_back(PointF{p.x, p.y});
     const GraphicsPath path(converted.data(), types.data(), INT(converted.size()), FillMode::Winding);
     out.AddPath(&path, false);
+}
+
+// The line style a connector's outline keeps: its dashes, ends and corners.
+void TakeConnectorLine(Qel::Shape::Form& form, const Qel::Shape::Theme* theme, Pen& pen)
+{
+    Qel::Shape::Connection* connector = Qel::Shape::ConnectionHolder(form).Get();
+    if (!connector) return;
+    Qel::Memory::UniquePtr<Qel::Shape::Pen> line;
+    connector->GetEffectiveLine(line, theme);
+    if (!line.Get()) return;
+    namespace R = Qel::Shape::Render;
+    switch (line->GetDashStyle()) {
+    case R::DashSolid:
+        pen.SetDashStyle(Qel::Gdiplus::DashStyle::Solid);
+        break;
+    case R::DashSysDot:
+    case R::DashDot:
+        pen.SetDashStyle(Qel::Gdiplus::DashStyle::Dot);
+        break;
+    case R::DashDashDot:
+    case R::DashLgDashDot:
+    case R::DashSysDashDot:
+        pen.SetDashStyle(Qel::Gdiplus::DashStyle::DashDot);
+        break;
+    case R::DashLgDashDotDot:
+    case R::DashSysDashDotDot:
+        pen.SetDashStyle(Qel::Gdiplus::DashStyle::DashDotDot);
+        break;
+    default:
+        pen.SetDashStyle(Qel::Gdiplus::DashStyle::Dash);
+        break;
+    }
+    const LineCap cap = line->GetCapStyle() == R::CapRound    ? LineCap::Round
+                        : line->GetCapStyle() == R::CapSquare ? LineCap::Square
+                                                              : LineCap::Flat;
+    pen.SetStartCap(cap);
+    pen.SetEndCap(cap);
+    pen.SetLineJoin(line->GetJoinStyle() == R::JoinMiter   ? LineJoin::Miter
+                    : line->GetJoinStyle() == R::JoinBevel ? LineJoin::Bevel
+                                                           : LineJoin::Round);
 }
 
 ARGB Opaque(COLORREF colour)
@@ -130,11 +174,18 @@ void DrawRuzuShapeOutline(Qel::Gdiplus::Graphics& graphics, CZorRuzuPage& page, 
     std::unique_ptr<GraphicsPath> path = RuzuShapeOutlinePath(shape);
     if (!path || path->GetPointCount() == 0) return;
     path->Transform(&device);
-    // The pen: solid, flat ends, bevelled corners, centred on the path.
+    // The pen: solid, flat ends, round corners, centred on the path; a
+    // connector's keeps its dashes, ends and corners.
     Pen pen(RuzuOutlineImpl::Opaque(outline.colour), float(outline.width));
     pen.SetStartCap(LineCap::Flat);
     pen.SetEndCap(LineCap::Flat);
-    pen.SetLineJoin(LineJoin::Bevel);
+    pen.SetLineJoin(LineJoin::Round);
+    if (Qel::Shape::Form* form = shape.GetForm()) {
+        CZorSlidePage* slide = page.GetSlidePage();
+        const Qel::Memory::SharePtr<Qel::Shape::Theme> theme =
+            slide ? slide->GetTheme() : Qel::Memory::SharePtr<Qel::Shape::Theme>();
+        RuzuOutlineImpl::TakeConnectorLine(*form, theme.Get(), pen);
+    }
     const SmoothingMode smoothing = graphics.GetSmoothingMode();
     graphics.SetSmoothingMode(SmoothingMode::AntiAlias);
     graphics.DrawPath(&pen, path.get());
