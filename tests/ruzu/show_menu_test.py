@@ -12,8 +12,9 @@ deck-render draws it; P then starts the slide again (title and subtitle
 hidden, no transition). A right click and a click on the menu's first entry
 play the group again. Each of the toolbar's three menu buttons opens a
 menu, which Escape closes. A click on the link shows slide 2; Page Up back
-on slide 1 shows the link in the theme's followed-link colour. The menu's
-custom show, chosen with the keys, shows the custom show's slide. The toolbar's
+on slide 1 shows the link in the theme's followed-link colour. The third
+entry of the menu's slide list, clicked, shows slide 3; Home slide 1; the
+menu's custom show, chosen with the keys, shows the custom show's slide. The toolbar's
 pointer menu and "l" take the laser pointer, whose picture changes while the
 pointer stands over the show. The menu's End Show ends the show and the
 program must close cleanly.
@@ -244,15 +245,6 @@ def run(args, tmp):
     xd.press(show, "Prior", env)
     link_shows(args, show, page, VISITED, LINK, "back on slide 1 after following the link")
 
-    # The menu's custom show from the keyboard: slide 2 with its title at the
-    # top left, which slide 1 does not have.
-    open_popup(args, show, page, "a right click for the custom shows")
-    xd.press(show, "c", env)
-    xd.wait_popups(env, 2, "the custom show submenu opened with its key")
-    xd.press(show, "Down", env)
-    xd.press(show, "Return", env)
-    xd.wait_popups(env, 0, "the custom show chosen")
-
     def top_title():
         shot = xd.screenshot(show, env)
         if not shot:
@@ -261,6 +253,27 @@ def run(args, tmp):
         dark = sum(1 for y in range(y0 + h * 5 // 100, y0 + h * 15 // 100, 2)
                    for x in range(x0 + w * 5 // 100, x0 + w * 35 // 100, 2) if max(rows[y][x * 3:x * 3 + 3]) < 110)
         return dark > 100
+
+    # Go to Slide's third entry clicked: slide 3, with its title at the top
+    # left, which slide 1 does not have; Home brings slide 1 back.
+    open_popup(args, show, page, "a right click for Go to Slide")
+    xd.press(show, "g", env)
+    shown = xd.wait_popups(env, 2, "the slide list opened with its key")
+    submenu = max(shown, key=lambda window: xd.geometry(window, env)[0])
+    sw.pointer_to(submenu, 40, 13 + 2 * 24, env, click=True)
+    xd.wait_popups(env, 0, "a slide chosen in the slide list")
+    xd.poll(top_title, "the slide chosen in the menu's slide list never showed")
+    xd.press(show, "Home", env)
+    xd.poll(lambda: not top_title(), "Home never brought slide 1 back")
+
+    # The menu's custom show from the keyboard: slide 2, again with a title
+    # at the top left.
+    open_popup(args, show, page, "a right click for the custom shows")
+    xd.press(show, "c", env)
+    xd.wait_popups(env, 2, "the custom show submenu opened with its key")
+    xd.press(show, "Down", env)
+    xd.press(show, "Return", env)
+    xd.wait_popups(env, 0, "the custom show chosen")
     xd.poll(top_title, "the custom show chosen in the menu never showed its slide")
 
     laser_animates(args, show, page)
