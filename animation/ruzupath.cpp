@@ -3,35 +3,37 @@
 #include "platform/gdiplus/path.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace Stsa {
 
 void CZorRuzuPathImpl::AddRect(int left, int top, int right, int bottom)
 {
-    m_figures.push_back({0, {{left, top}, {right, bottom}}, {}});
+    m_figures.push_back({0, {{left, top}, {right, bottom}}, {}, {}});
 }
 
 void CZorRuzuPathImpl::AddEllipse(int left, int top, int right, int bottom)
 {
-    m_figures.push_back({1, {{left, top}, {right, bottom}}, {}});
+    m_figures.push_back({1, {{left, top}, {right, bottom}}, {}, {}});
 }
 
 void CZorRuzuPathImpl::AddPolygon(const POINT* points, int count)
 {
     if (!points || count < 2) return;
-    m_figures.push_back({2, std::vector<POINT>(points, points + count), {}});
+    m_figures.push_back({2, std::vector<POINT>(points, points + count), {}, {}});
 }
 
 void CZorRuzuPathImpl::AddLine(double x1, double y1, double x2, double y2)
 {
-    m_figures.push_back({3, {}, {x1, y1, x2, y2}});
+    m_figures.push_back({3, {}, {x1, y1, x2, y2}, {}});
 }
 
 void CZorRuzuPathImpl::AddBezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                                  double y4)
 {
-    m_figures.push_back({4, {}, {x1, y1, x2, y2, x3, y3, x4, y4}});
+    m_figures.push_back({4, {}, {x1, y1, x2, y2, x3, y3, x4, y4}, {}});
 }
 
 std::vector<std::pair<double, double>> CZorRuzuPathImpl::StoredPoints() const
@@ -109,10 +111,107 @@ int CZorRuzuPathImpl::GetLastPoint(double& x, double& y) const
 
 int CZorRuzuPathImpl::GetPointCount() const
 {
+    const std::unique_ptr<Qel::Gdiplus::GraphicsPath> path = ToDevicePath(1.0f, 0.0f, 0.0f);
+    return path ? int(path->GetPointCount()) : 0;
+}
+
+int CZorRuzuPathImpl::GetPoints(POINT* points, int capacity) const
+{
+    if (!points || capacity <= 0) return 0;
+    const std::vector<std::pair<double, double>> stored = StoredPoints();
+    const size_t count = std::min(stored.size(), size_t(capacity));
+    auto round = [](double v) {
+        const double r = std::round(v); // half away from zero
+        return LONG(std::clamp(r, double(INT32_MIN), double(INT32_MAX)));
+    };
+    for (size_t i = 0; i < count; ++i)
+        points[i] = POINT{round(stored[i].first), round(stored[i].second)};
+    return 1;
+}
+
+void CZorRuzuPathImpl::MakeStored()
+{
+    if (m_figures.size() == 1 && m_figures.front().kind == 5) return;
+    const std::unique_ptr<Qel::Gdiplus::GraphicsPath> path = ToDevicePath(1.0f, 0.0f, 0.0f);
+    Figure stored;
+    stored.kind = 5;
+    if (path) {
+        const std::vector<Qel::Gdiplus::PointF>& points = path->Points();
+        stored.types = path->Types();
+        stored.curve.reserve(points.size() * 2);
+        for (const Qel::Gdiplus::PointF& p : points) {
+            stored.curve.push_back(p.X);
+            stored.curve.push_back(p.Y);
+        }
+    }
+    m_figures.clear();
+    if (!stored.types.empty()) m_figures.push_back(std::move(stored));
+}
+
+void CZorRuzuPathImpl::Translate(double dx, double dy)
+{
+    if (m_figures.empty()) return;
+    MakeStored();
+    for (Figure& figure : m_figures)
+        for (size_t i = 0; i + 1 < figure.curve.size(); i += 2) {
+            figure.curve[i] += dx;
+            figure.curve[i + 1] += dy;
+        }
+}
+
+void CZorRuzuPathImpl::Transform(const Qel::Gdiplus::Matrix* matrix)
+{
+    if (!matrix || m_figures.empty()) return;
+    MakeStored();
+    float m[6] = {};
+    matrix->GetElements(m);
+    for (Figure& figure : m_figures)
+        for (size_t i = 0; i + 1 < figure.curve.size(); i += 2) {
+            const double x = figure.curve[i], y = figure.curve[i + 1];
+            figure.curve[i] = m[0] * x + m[2] * y + m[4];
+            figure.curve[i + 1] = m[1] * x + m[3] * y + m[5];
+        }
+}
+
+std::unique_ptr<CZorRuzuPathImpl> CZorRuzuPathImpl::Clone() const
+{
+    auto copy = std::make_unique<CZorRuzuPathImpl>();
+    copy->m_figures = m_figures;
+    copy->m_mode = m_mode;
+    return copy;
+}
+
+int CZorRuzuPathImpl::HasSamePointCount(const CZorRuzuPathImpl* other) const
+{
+    return other && other->GetPointCount() == GetPointCount() ? 1 : 0;
+}
+
+int CZorRuzuPathImpl::Exchange(IRuzuPathArchive& archive)
+{
+    if (archive.IsSaving()) {
+        const std::vector<std::pair<double, double>> points = StoredPoints();
+        if (!archive.WriteCount(int(points.size()))) return 0;
+        for (const auto& [x, y] : points)
+            if (!archive.WriteDouble(x) || !archive.WriteDouble(y)) return 0;
+        return 1;
+    }
     int count = 0;
-    for (const Figure& figure : m_figures)
-        count += figure.kind == 2 ? int(figure.points.size()) : figure.kind == 3 ? 2 : 4;
-    return count;
+    if (!archive.ReadCount(count)) return 0;
+    double x = 0.0, y = 0.0;
+    if (count < 2) {
+        for (int i = 0; i < count; ++i)
+            if (!archive.ReadDouble(x) || !archive.ReadDouble(y)) return 0;
+        return 1;
+    }
+    if (!archive.ReadDouble(x) || !archive.ReadDouble(y)) return 0;
+    for (int i = 1; i < count; ++i) {
+        double nx = 0.0, ny = 0.0;
+        if (!archive.ReadDouble(nx) || !archive.ReadDouble(ny)) return 0;
+        AddLine(x, y, nx, ny);
+        x = nx;
+        y = ny;
+    }
+    return 1;
 }
 
 std::unique_ptr<Qel::Gdiplus::GraphicsPath> CZorRuzuPathImpl::ToDevicePath(float zoom, float originX,
@@ -124,6 +223,17 @@ std::unique_ptr<Qel::Gdiplus::GraphicsPath> CZorRuzuPathImpl::ToDevicePath(float
         return PointF{zoom * (float(p.x) + originX), zoom * (float(p.y) + originY)};
     };
     for (const Figure& figure : m_figures) {
+        if (figure.kind == 5) {
+            std::vector<PointF> points;
+            for (size_t i = 0; i + 1 < figure.curve.size(); i += 2)
+                points.push_back(PointF{zoom * (float(figure.curve[i]) + originX),
+                                        zoom * (float(figure.curve[i + 1]) + originY)});
+            if (points.empty() || points.size() != figure.types.size()) continue;
+            const GraphicsPath stored(points.data(), figure.types.data(), INT(points.size()),
+                                      FillMode::Winding);
+            path->AddPath(&stored, false);
+            continue;
+        }
         if (figure.kind == 3 || figure.kind == 4) {
             const std::vector<double>& c = figure.curve;
             auto at = [&](size_t i) {

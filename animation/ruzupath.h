@@ -16,6 +16,19 @@ class GraphicsPath;
 
 namespace Stsa {
 
+// Where a path's points are kept and read back (a motion path's stored
+// form): the number of points, then x and y of each as doubles.
+class IRuzuPathArchive
+{
+public:
+    virtual ~IRuzuPathArchive() = default;
+    virtual bool IsSaving() const = 0;
+    virtual bool WriteCount(int count) = 0;
+    virtual bool WriteDouble(double value) = 0;
+    virtual bool ReadCount(int& count) = 0;
+    virtual bool ReadDouble(double& value) = 0;
+};
+
 class CZorRuzuPathImpl final : public IClipPolyPolygon
 {
 public:
@@ -30,8 +43,29 @@ public:
     void AddLine(double x1, double y1, double x2, double y2);
     void AddBezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
 
+    // The points the path stores: a rectangle's four corners, an ellipse's
+    // and a curve's Bezier points with their control points, a line's ends.
     int GetPointCount() const;
     bool IsEmpty() const { return m_figures.empty(); }
+    // Up to capacity stored points, each coordinate rounded half away from
+    // zero; 0 for a capacity of 0 (or no room), else 1.
+    int GetPoints(POINT* points, int capacity) const;
+    // Moves every point; maps every point through the matrix (none: no
+    // change). The figures keep their kinds of segments.
+    void Translate(double dx, double dy);
+    void Transform(const Qel::Gdiplus::Matrix* matrix);
+    // A value the path keeps for the animation that uses it (1 at first).
+    int GetMode() const { return m_mode; }
+    void SetMode(int mode) { m_mode = mode; }
+    // A copy with the same figures and mode.
+    std::unique_ptr<CZorRuzuPathImpl> Clone() const;
+    // 1 when the other path stores as many points; 0 for none.
+    int HasSamePointCount(const CZorRuzuPathImpl* other) const;
+    // Saves the points (count, then x and y of each), or loads them: for
+    // two or more points, lines from each point to the next are added; 0
+    // or 1 points are read and dropped. 0 when a write or a read fails
+    // (what was read up to there stays), else 1.
+    int Exchange(IRuzuPathArchive& archive);
     // The figures in device pixels: page point p goes to zoom x (p + origin).
     std::unique_ptr<Qel::Gdiplus::GraphicsPath> ToDevicePath(float zoom, float originX, float originY) const;
 
@@ -53,12 +87,18 @@ public:
 private:
     struct Figure
     {
-        int kind = 0; // 0 rectangle, 1 ellipse, 2 polygon, 3 line, 4 Bezier curve
+        // 0 rectangle, 1 ellipse, 2 polygon, 3 line, 4 Bezier curve, 5 any
+        // figures as stored points with their point types
+        int kind = 0;
         std::vector<POINT> points;
-        std::vector<double> curve; // kinds 3 and 4: x, y of each point
+        std::vector<double> curve; // kinds 3, 4 and 5: x, y of each point
+        std::vector<BYTE> types;   // kind 5
     };
     std::vector<std::pair<double, double>> StoredPoints() const;
+    // The figures as one figure of kind 5 (what moves and turns).
+    void MakeStored();
     std::vector<Figure> m_figures;
+    int m_mode = 1;
 };
 
 // Rotation, scale and shear of a shape; each operation applies before what

@@ -11,17 +11,21 @@
 #include "app/viewermenus.h"
 #include "app/viewertoolbox.h"
 #include "commands/actionmanager.h"
+#include "commands/commandui.h"
 #include "commands/frameuimanager.h"
 #include "commands/ruzuactionids.h"
+#include "commands/ruzuhyperlinkset.h"
 #include "document/docpages.h"
 #include "document/document.h"
 #include "document/pagequeries.h"
 #include "document/presentation.h"
+#include "document/shapes/hyperlinkactions.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "editing/marker.h"
 #include "formats/marker/izormarker.h"
+#include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
@@ -395,6 +399,96 @@ bool CZorViewerFrame::OpenSlideMenu(POINT screen)
     return item && m_popupHost->OpenContextMenu(item, screen);
 }
 
+int CZorViewerFrame::OpenRuzuMenu(int, int kind, HWND owner, POINT screen)
+{
+    if (!m_popupHost || !owner) return 0;
+    m_popupHost->CloseChain();
+    // Made afresh each time: the slide list and the entries' states follow
+    // the show.
+    m_ruzuMenu = BuildRuzuPopupMenu(*this, kind);
+    CQelPopupItem* item = QelAsPopupItem(m_ruzuMenu.get());
+    return item && m_popupHost->OpenContextMenu(item, screen) ? 1 : 0;
+}
+
+std::vector<ZorMenuItem> CZorViewerFrame::GetRuzuSlideItems(int* current)
+{
+    if (current) *current = -1;
+    std::vector<ZorMenuItem> items;
+    IZorRuzuMarker* marker = m_ruzuHost ? m_ruzuHost->GetRuzuMarker() : nullptr;
+    if (!marker) return items;
+    const std::vector<CZorDocument*>& documents = m_ruzuHost->GetDocuments();
+    const int index = marker->GetCurrentDocumentIndex();
+    CZorDocument* document =
+        index >= 0 && size_t(index) < documents.size() ? documents[size_t(index)] : m_shown;
+    if (!document) return items;
+    IZorRuzuPage* page = marker->GetCurrentPage();
+    const CZorSlidePage* onScreen = page ? page->GetSlide() : nullptr;
+    std::vector<ZorRuzuPageInfo> pages;
+    const UINT count = document->GetSlideCount();
+    for (UINT s = 0; s < count && kRuzuActionFirstDocumentPage + s <= kRuzuActionLastDocumentPage; ++s) {
+        ZorRuzuPageInfo info;
+        info.slideIndex = int(s);
+        const Qel::Memory::SharePtr<CZorSlidePage> slide = document->GetSlideAt(s);
+        if (CZorSlidePage* loaded = slide.Get()) {
+            loaded->EnsureLoaded();
+            info.title = GetSlideTitleText(*loaded).GetString();
+            info.hidden = loaded->ruzu == 0;
+            if (current && loaded == onScreen) *current = int(s);
+        }
+        pages.push_back(info);
+    }
+    const std::vector<std::u16string> texts = BuildPageTitleList(pages);
+    for (size_t k = 0; k < texts.size(); ++k)
+        items.push_back({UINT(kRuzuActionFirstDocumentPage + k), texts[k]});
+    return items;
+}
+
+std::vector<ZorMenuItem> CZorViewerFrame::GetCustomShowItems()
+{
+    std::vector<ZorMenuItem> items;
+    IZorMarker* marker = GetActiveMarker();
+    PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
+    if (!presentation) return items;
+    const auto& shows = presentation->GetCustomShows();
+    for (size_t k = 0; k < shows.size() && kFirstCustomShowItem + k <= kLastCustomShowItem; ++k)
+        if (const CustomRuzu* show = shows[k].Get())
+            items.push_back({UINT(kFirstCustomShowItem + k), show->name.GetString()});
+    return items;
+}
+
+void CZorViewerFrame::GetCommandState(UINT command, bool* enabled, bool* checked)
+{
+    // The entry's look as the command's state callbacks set it.
+    class Probe final : public CQelNotCounted<IQelCommandUI>
+    {
+    public:
+        explicit Probe(UINT id) : m_id(id) {}
+        HRESULT QueryInterface(REFIID, void** out) override
+        {
+            if (out) *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        void Enable(int state) override { enabled = state != 0; }
+        void SetCheck(int state) override { checked = state != 0; }
+        void SetText(const WCHAR*) override {}
+        UINT GetId() override { return m_id; }
+        bool enabled = true;
+        bool checked = false;
+
+    private:
+        UINT m_id;
+    };
+    IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
+    Probe probe(command);
+    if (manager) {
+        const QelCommandRecord record{command, GetActiveMarker()};
+        probe.enabled = manager->IsEnabled(&record) != 0;
+        manager->UpdateCommandUI(&record, &probe);
+    }
+    if (enabled) *enabled = manager && probe.enabled;
+    if (checked) *checked = probe.checked;
+}
+
 void CZorViewerFrame::CreateStatusBar()
 {
     if (m_statusBar) return;
@@ -509,6 +603,8 @@ int CZorViewerFrame::GetRuzuMonitorIndex()
 
 void CZorViewerFrame::OnRuzuEnded()
 {
+    // The show's menus go with it.
+    if (m_popupHost) m_popupHost->CloseChain();
     // The window shows the slide the show ended on: the show moved the
     // document's current slide along.
     if (IZorDocPages* slides = ShownSlides()) {
@@ -705,6 +801,8 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
     if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) return m_ruzuHost->RunKeptShows();
+    if (showRuns && command >= kFirstCustomShowItem && command <= kLastCustomShowItem)
+        return RunCustomShowItem(int(command - kFirstCustomShowItem));
     if (!showRuns && command == kRuzuActionHelp) {
         // The keys of the show, also from the window (a show answers F1
         // itself).
@@ -717,6 +815,21 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
     if (!manager) return 0;
     const QelCommandRecord record{command, m_template ? m_template->GetMarker() : nullptr};
     return manager->ExecuteCommand(&record);
+}
+
+int CZorViewerFrame::RunCustomShowItem(int index)
+{
+    if (!m_ruzuHost) return 0;
+    CQelParameterSet command, link, custom;
+    command.Attach(CreateParameterSet(ZorHyperlinkSetId::Command));
+    link.Attach(CreateParameterSet(ZorHyperlinkSetId::Link));
+    custom.Attach(CreateParameterSet(ZorHyperlinkSetId::CustomRuzu));
+    if (!command.Get() || !link.Get() || !custom.Get()) return 0;
+    ParamSetInt(custom, ZorHyperlinkActionKey::Value, index, PARAM_INT32);
+    ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kHyperlinkActionCustomRuzu, PARAM_INT32);
+    ParamSetSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, custom.Get());
+    ParamSetSubSet(command, ZorHyperlinkCommandKey::Link, link.Get());
+    return m_ruzuHost->RunAction(kRuzuActionShapeHyperlink, command.Get());
 }
 
 BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)

@@ -57,6 +57,10 @@ constexpr UINT kPageListPlaceholder = 0x8900;
 constexpr UINT kDocumentListPlaceholder = 0x8A00;
 constexpr UINT kFirstPageItem = kRuzuActionFirstNavigatorPage;
 constexpr UINT kFirstDocumentItem = kRuzuActionFirstNavigatorDocument;
+// The custom shows of the show's popup menu, one id each: the entry plays
+// the custom show as a link to it does.
+constexpr UINT kFirstCustomShowItem = 0x8C00;
+constexpr UINT kLastCustomShowItem = 0x8CFF;
 struct ZorMenuItem
 {
     UINT command = 0;
@@ -142,6 +146,18 @@ public:
     IZorMarker* GetActiveMarker() override;
     int GetRuzuMonitorIndex() override;
     void OnRuzuEnded() override;
+    // The show's popup menu of the kind (BuildRuzuPopupMenu) through the
+    // frame's menus; its entries run the show's commands.
+    int OpenRuzuMenu(int menuId, int kind, HWND owner, POINT screen) override;
+
+    // What the show's popup menu lists while a show runs: the slides of the
+    // show's current document (their show commands, the slide on screen
+    // checked) and the custom shows of the frame's document.
+    std::vector<ZorMenuItem> GetRuzuSlideItems(int* current);
+    std::vector<ZorMenuItem> GetCustomShowItems();
+    // Whether the command can run now and whether its entry is checked, as
+    // the action manager answers for the frame's document.
+    void GetCommandState(UINT command, bool* enabled, bool* checked);
 
 protected:
     BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -169,6 +185,9 @@ private:
     };
 
     bool TakePageStep(UINT command);
+    // Plays the custom show of the index (the show's popup menu entry) as a
+    // link to it does; the command's result.
+    int RunCustomShowItem(int index);
     // The slide list of the shown document's selection (which a show moves
     // and the print's current page reads); null when the frame's document
     // is not the one shown.
@@ -299,6 +318,7 @@ private:
     std::unique_ptr<CQelStatusBar> m_statusBar;
     std::unique_ptr<CQelPopupHost> m_popupHost;
     std::unique_ptr<CQelFrameCtrlItem> m_slideMenu;
+    std::unique_ptr<CQelFrameCtrlItem> m_ruzuMenu;
     // What screen readers see of the bars and the status bar, and beside it
     // the slide (which outlives the frame object's listing under the
     // window).

@@ -6,6 +6,7 @@
 #include "frame/core/qelframe.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
+#include "ruzu/view/ruzuviewsite.h"
 
 #include <string>
 #include <vector>
@@ -55,6 +56,76 @@ const QelMenuRow kMainMenu[] = {
     {kMenuRowItem, int(kRuzuActionHelp), u"Slide Show &Keys...\tF1", 0},
     {kMenuRowEnd, 0, nullptr, 0},
 };
+
+// The show's popup menu, in pieces the kinds share.
+const QelMenuRow kRuzuStepRows[] = {
+    {kMenuRowItem, kRuzuActionNextStepPastTransition, u"&Next\tN", 0},
+    {kMenuRowItem, kRuzuActionPreviousStep, u"&Previous\tP", 0},
+    {kMenuRowItem, kRuzuActionLastWorkingPage, u"&Last Viewed", 0},
+    {kMenuRowPopup, -1, u"&Go to Slide", 0},
+    {kMenuRowItem, kRuzuMenuSlideList, nullptr, 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowPopup, -1, u"&Custom Show", 0},
+    {kMenuRowItem, kRuzuMenuCustomShowList, nullptr, 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+};
+
+const QelMenuRow kRuzuDocumentRows[] = {
+    {kMenuRowPopup, -1, u"P&resentations", 0},
+    {kMenuRowItem, kRuzuMenuDocumentList, nullptr, 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+};
+
+const QelMenuRow kRuzuPointerRows[] = {
+    {kMenuRowItem, kRuzuActionCursorArrow, u"&Arrow", 0},
+    {kMenuRowItem, kRuzuActionInkPen1, u"&Pen", 0},
+    {kMenuRowItem, kRuzuActionInkPen2, u"&Thick Pen", 0},
+    {kMenuRowItem, kRuzuActionInkPen4, u"&Highlighter", 0},
+    {kMenuRowItem, kRuzuActionSpotLaser, u"&Laser Pointer", 0},
+    {kMenuRowItem, kRuzuActionSpotlighting, u"&Spotlight", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, kRuzuActionInkColor, u"Ink &Color...", 0},
+    {kMenuRowItem, kRuzuActionInkErase, u"&Erase All Ink on Slide", 0},
+    {kMenuRowItem, kRuzuActionVisibleInk, u"Show Ink &Markup", 0},
+    {kMenuRowPopup, -1, u"Arrow &Options", 0},
+    {kMenuRowItem, kRuzuActionFirstArrowMode, u"&Automatic", 0},
+    {kMenuRowItem, kRuzuActionFirstArrowMode + 1, u"&Visible", 0},
+    {kMenuRowItem, kRuzuActionLastArrowMode, u"&Hidden", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+};
+
+const QelMenuRow kRuzuScreenRows[] = {
+    {kMenuRowPopup, -1, u"&Screen", 0},
+    {kMenuRowItem, kRuzuActionBlackScreen, u"&Black Screen\tB", 0},
+    {kMenuRowItem, kRuzuActionWhiteScreen, u"&White Screen\tW", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+};
+
+const QelMenuRow kRuzuEndRows[] = {
+    {kMenuRowItem, kRuzuActionHelp, u"&Help\tF1", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, kRuzuActionEnd, u"&End Show\tEsc", 0},
+};
+
+const QelMenuRow kRuzuMemoRows[] = {
+    {kMenuRowItem, kRuzuActionEditMemo, u"&Edit Memo", 0},
+    {kMenuRowItem, kRuzuActionCopyMemo, u"&Copy Memo", 0},
+    {kMenuRowItem, kRuzuActionRemoveMemo, u"&Remove Memo", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, kRuzuActionAddMemo, u"&New Memo", 0},
+    {kMenuRowItem, kRuzuActionVisibleMemo, u"&Show Memos", 0},
+};
+
+template <size_t N>
+void AppendRows(std::vector<QelMenuRow>& rows, const QelMenuRow (&table)[N])
+{
+    rows.insert(rows.end(), std::begin(table), std::end(table));
+}
+
+void AppendSeparator(std::vector<QelMenuRow>& rows)
+{
+    rows.push_back({kMenuRowSeparator, 0, nullptr, 0});
+}
 
 } // namespace ZorViewerMenusImpl
 
@@ -134,4 +205,99 @@ bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)
         entries.AppendItem(int(page.command), page.text);
     menu.RemoveAll();
     return menu.BuildFromMenu(entries);
+}
+
+std::vector<QelMenuRow> GetRuzuPopupMenuRows(int kind)
+{
+    std::vector<QelMenuRow> rows;
+    const bool documents = kind == ZorRuzuMenuKind::ContextSections || kind == ZorRuzuMenuKind::MoreSections;
+    switch (kind) {
+    case ZorRuzuMenuKind::Context:
+    case ZorRuzuMenuKind::ContextSections:
+        AppendRows(rows, kRuzuStepRows);
+        if (documents) AppendRows(rows, kRuzuDocumentRows);
+        AppendSeparator(rows);
+        rows.push_back({kMenuRowPopup, -1, u"P&ointer Options", 0});
+        AppendRows(rows, kRuzuPointerRows);
+        rows.push_back({kMenuRowEnd, 0, nullptr, 0});
+        AppendRows(rows, kRuzuScreenRows);
+        AppendSeparator(rows);
+        AppendRows(rows, kRuzuEndRows);
+        break;
+    case ZorRuzuMenuKind::Pointer:
+        AppendRows(rows, kRuzuPointerRows);
+        break;
+    case ZorRuzuMenuKind::Slides:
+        AppendRows(rows, kRuzuStepRows);
+        break;
+    case ZorRuzuMenuKind::More:
+    case ZorRuzuMenuKind::MoreSections:
+        if (documents) {
+            AppendRows(rows, kRuzuDocumentRows);
+            AppendSeparator(rows);
+        }
+        AppendRows(rows, kRuzuScreenRows);
+        AppendSeparator(rows);
+        AppendRows(rows, kRuzuEndRows);
+        break;
+    case ZorRuzuMenuKind::Memo:
+        AppendRows(rows, kRuzuMemoRows);
+        break;
+    default:
+        break;
+    }
+    return rows;
+}
+
+std::unique_ptr<CQelFrameCtrlItem> BuildRuzuPopupMenu(CZorViewerFrame& frame, int kind)
+{
+    const std::vector<QelMenuRow> table = GetRuzuPopupMenuRows(kind);
+    if (table.empty()) return nullptr;
+    int currentSlide = -1;
+    const std::vector<ZorMenuItem> slides = frame.GetRuzuSlideItems(&currentSlide);
+    const std::vector<ZorMenuItem> customShows = frame.GetCustomShowItems();
+    std::vector<ZorMenuItem> documents{{kDocumentListPlaceholder, u""}};
+    frame.ExpandListPlaceholders(documents, nullptr);
+    IZorFrameRuzuManager* host = frame.GetRuzuHost();
+    IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
+    const int currentDocument = marker ? marker->GetCurrentDocumentIndex() : -1;
+
+    // The texts live as long as the rows are read.
+    std::vector<QelMenuRow> rows;
+    for (size_t i = 0; i < table.size(); ++i) {
+        QelMenuRow row = table[i];
+        if (row.kind == kMenuRowPopup && i + 2 < table.size() && table[i + 1].kind == kMenuRowItem &&
+            table[i + 1].id >= kRuzuMenuSlideList && table[i + 1].id <= kRuzuMenuDocumentList) {
+            // A list's submenu: its entries, or one disabled entry when the
+            // list is empty.
+            const int list = table[i + 1].id;
+            const std::vector<ZorMenuItem>& entries = list == kRuzuMenuSlideList        ? slides
+                                                      : list == kRuzuMenuCustomShowList ? customShows
+                                                                                        : documents;
+            const int checked = list == kRuzuMenuSlideList      ? currentSlide
+                                : list == kRuzuMenuDocumentList ? currentDocument
+                                                                : -1;
+            rows.push_back(row);
+            for (size_t k = 0; k < entries.size(); ++k)
+                rows.push_back({kMenuRowItem, int(entries[k].command), entries[k].text.c_str(),
+                                int(k) == checked ? QEL_MF_CHECKED : 0u});
+            if (entries.empty()) rows.push_back({kMenuRowItem, list, u"(none)", QEL_MF_GRAYED});
+            rows.push_back({kMenuRowEnd, 0, nullptr, 0});
+            i += 2;
+            continue;
+        }
+        if (row.kind == kMenuRowItem && row.id > 0) {
+            bool enabled = true, checked = false;
+            frame.GetCommandState(UINT(row.id), &enabled, &checked);
+            if (!enabled) row.state |= QEL_MF_GRAYED;
+            if (checked) row.state |= QEL_MF_CHECKED;
+        }
+        rows.push_back(row);
+    }
+    CQelMenu menu;
+    if (!menu.LoadFromRows(rows.data(), rows.size())) return nullptr;
+    std::unique_ptr<CQelFrameCtrlItem> item(CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP));
+    CQelPopupItem* popup = QelAsPopupItem(item.get());
+    if (!popup || !popup->BuildFromMenu(menu)) return nullptr;
+    return item;
 }

@@ -1,5 +1,5 @@
-// The viewer's own menus, as tables of rows: the menu bar's menu and the
-// slide view's context menu.
+// The viewer's own menus, as tables of rows: the menu bar's menu, the
+// slide view's context menu and the show's popup menu.
 #pragma once
 
 #include "frame/controls/ctrlitem.h"
@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class CQelPopupItem;
 class CZorViewerFrame;
@@ -44,3 +45,20 @@ constexpr const char16_t* kViewerCustomizeMenuText = u"&Customize...";
 // Makes the entries of the Window menu anew: "&1 caption" ... one per
 // window of the frame's window list.
 bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);
+
+// The show's popup menu (menu 24125) of a kind, as a pop-up item whose
+// entries run the show's commands: the right button's menu (kind 2; 38 adds
+// the list of presentations) with the steps, the last viewed slide, the
+// slides and custom shows, the pointer options, the screen, help and the
+// end of the show; the toolbar's pointer menu (5), slides menu (4) and its
+// third menu (3; 41 adds the list of presentations) with the screen, help
+// and the end; a memo's menu (39). Entries the show cannot run now are
+// disabled, the current tool, slide and states checked. Null for another
+// kind or when it cannot be made.
+std::unique_ptr<CQelFrameCtrlItem> BuildRuzuPopupMenu(CZorViewerFrame& frame, int kind);
+// The rows of that menu before its lists are filled and its states set:
+// the lists stand as one entry each with the ids below.
+std::vector<QelMenuRow> GetRuzuPopupMenuRows(int kind);
+constexpr int kRuzuMenuSlideList = 1;
+constexpr int kRuzuMenuCustomShowList = 2;
+constexpr int kRuzuMenuDocumentList = 3;

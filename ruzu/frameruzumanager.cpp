@@ -202,6 +202,23 @@ void CZorFrameRuzuManager::OnViewClosing(Stsa::CZorRuzuRunRuzuView* view)
     if (m_frame) m_frame->OnRuzuEnded();
 }
 
+int CZorFrameRuzuManager::RuzuPopupMenu(int menuId, int kind, POINT screen)
+{
+    const HWND owner = GetActiveViewWindow();
+    if (!m_frame || !owner) return 0;
+    return m_frame->OpenRuzuMenu(menuId ? menuId : kRuzuPopupMenuId, kind, owner, screen);
+}
+
+void CZorFrameRuzuManager::RuzuContextMenu(int menu, int flags, POINT screenPoint, HMENU)
+{
+    if (screenPoint.x == -1 && screenPoint.y == -1 && !QelGetCursorScreenPos(&screenPoint)) {
+        // No pointer to place it at: the active view's top-left corner.
+        RECT area{};
+        if (QelGetWindowScreenRect(GetActiveViewWindow(), &area)) screenPoint = POINT{area.left, area.top};
+    }
+    RuzuPopupMenu(menu, flags, screenPoint);
+}
+
 IQelActionManager* CZorFrameRuzuManager::ActionManager()
 {
     IZorCommandEngine* engine = GetCommandEngine();

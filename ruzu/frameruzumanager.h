@@ -35,6 +35,13 @@ public:
     virtual int GetRuzuMonitorIndex() = 0;
     // A show ended: the frame takes the focus back and repaints.
     virtual void OnRuzuEnded() = 0;
+    // Shows the show's popup menu of the kind (the frame's menus, over the
+    // owner window) at the screen point; non-zero when it opened.
+    virtual int OpenRuzuMenu(int menuId, int kind, HWND owner, POINT screen)
+    {
+        (void)menuId, (void)kind, (void)owner, (void)screen;
+        return 0;
+    }
 
 protected:
     ~IZorRuzuHostFrame() = default;
@@ -63,6 +70,9 @@ public:
                  const std::vector<CZorDocument*>& views) override;
     int OpenShows(const std::vector<CZorDocument*>& documents) override;
     void EndRuzu(int flag) override;
+    // The show's popup menu through the frame (the pointer's place for the
+    // point {-1, -1}); the extra menu is not read.
+    void RuzuContextMenu(int menu, int flags, POINT screenPoint, HMENU extra) override;
 
     // Starts a show of the documents the frame holds; 1 when it runs.
     int RunKeptShows();
@@ -78,6 +88,9 @@ public:
     int RunAction(ZorRuzuAction action, IQelParameterSet* set) override;
     int RunKeyAction(ZorRuzuAction action) override;
     void OnViewClosing(Stsa::CZorRuzuRunRuzuView* view) override;
+    // Menu 0 is the show's own (24125); nothing without a frame or an
+    // active view.
+    int RuzuPopupMenu(int menuId, int kind, POINT screen) override;
 
 private:
     struct ReleaseRecord

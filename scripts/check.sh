@@ -23,6 +23,7 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 "$python" scripts/make-default-catalog.py --check
 "$python" scripts/make-effect-templates.py --check
 "$python" scripts/make-toolbar-icons.py --check
+"$python" scripts/make-laser-pointers.py --check
 "$python" scripts/make-stamp-pictures.py --check
 "$python" scripts/make-editor-pictures.py --check
 "$python" scripts/make-texture-pictures.py --check

@@ -35,6 +35,8 @@ public:
     // On to the following group; that group (null when none).
     virtual AnimationGroup* Advance() = 0;
     virtual AnimationGroup* CurrentGroup() = 0;
+    // The timeline it steps through (null for none).
+    virtual AnimationTimeline* GetTimeline() const = 0;
 };
 
 class CZorRuzuStartAnimation : public IZorRuzuStartAnimation
@@ -52,6 +54,7 @@ public:
     AnimationGroup* Reset() override;
     AnimationGroup* Advance() override;
     AnimationGroup* CurrentGroup() override;
+    AnimationTimeline* GetTimeline() const override { return m_timeline; }
 
 protected:
     // Prepares and starts the current group, then the engine's clock when

@@ -15,6 +15,7 @@
 #include "ruzu/view/stateeditor.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/theme.h"
+#include "text/model/texthyperlink.h"
 
 #include <vector>
 
@@ -156,6 +157,10 @@ bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT 
     CQelParameterSet set;
     set.Attach(CreateParameterSet(kHyperlinkCommandSet));
     if (!set) return false;
+    // A followed text link shows in the followed-link colour from the next
+    // drawing of its text on.
+    if (CZorTextHyperLink* range = GetRuzuTextLinkRangeAt(*context.surface, context.zoom, *shape, point))
+        range->SetVisited(true);
     ParamSetInt(set, kShapeItem, RuzuShapeId(*shape), PARAM_INT32);
     ParamSetSubSet(set, kHyperlinkItem, link.Get());
     m_target->ExecuteRuzuCommand(kRuzuActionShapeHyperlink, set.Get());

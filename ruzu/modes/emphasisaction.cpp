@@ -1,16 +1,18 @@
 #include "ruzu/modes/emphasisaction.h"
 
+#include "platform/gdiplus/graphics.h"
 #include "platform/win/dc.h"
 #include "ruzu/actions/shapeaction.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzuhittest.h"
+#include "ruzu/render/ruzuoutline.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/stateeditor.h"
 #include "shape/render/shapesurface.h"
 
-#include <cairo.h>
+#include <algorithm>
 
 namespace Stsa {
 
@@ -106,21 +108,18 @@ void CZorRuzuEmphasisAction::UpdateEmphasis(POINT client)
 void CZorRuzuEmphasisAction::DrawEmphasis(HDC dc)
 {
     if (!Enabled() || !StillShown() || !m_shape->IsVisible() || !dc) return;
-    cairo_t* cr = QelGetDeviceContextCairo(dc);
-    if (!cr) return;
-    const RECT area = EmphasisRect(*m_shape, m_paragraph);
-    const double width = double(std::max(1, OutlineWidth()));
-    const double inset = 5.0 + width / 2.0;
-    const COLORREF color = COLORREF(m_settings->values[0]);
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, double(color & 0xFF) / 255.0, double((color >> 8) & 0xFF) / 255.0,
-                         double((color >> 16) & 0xFF) / 255.0);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_rectangle(cr, double(area.left) + inset, double(area.top) + inset,
-                    double(area.right - area.left) - 2 * inset, double(area.bottom - area.top) - 2 * inset);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    CZorRuzuPage* page = m_pages ? m_pages->GetPage() : nullptr;
+    std::unique_ptr<Qel::Gdiplus::Graphics> graphics(Qel::Gdiplus::Graphics::FromHDC(dc));
+    if (!page || !graphics) return;
+    // The shape's own outline (or its text's pieces) where the window shows
+    // the page.
+    const float zoom = m_view->GetEditorZoom();
+    const Qel::Shape::PointF origin = m_view->GetEditorPageOrigin();
+    RuzuOutline outline;
+    outline.colour = COLORREF(m_settings->values[0]);
+    outline.width = std::max(1, OutlineWidth());
+    outline.paragraph = m_paragraph;
+    DrawRuzuShapeOutline(*graphics, *page, *m_shape, zoom, origin.x * zoom, origin.y * zoom, outline);
 }
 
 std::unique_ptr<CZorRuzuEmphasisAction> MakeEmphasisAction(IZorRuzuStateEditorView* view,

@@ -22,6 +22,13 @@ using namespace Qel::Gdiplus;
 constexpr size_t kMaxCursorFile = 16u << 20;
 // The largest pointer the window layer makes, on either side.
 constexpr uint32_t kMaxPointerSide = 1024;
+// The limits of an animated cursor: frames and steps kept, and the time a
+// step shows (a rate of 0 jiffies takes the default).
+constexpr size_t kMaxAniFrames = 256;
+constexpr size_t kMaxAniSteps = 4096;
+constexpr uint32_t kMinAniStepMs = 16;
+constexpr uint32_t kMaxAniStepMs = 60000;
+constexpr uint32_t kDefaultAniStepMs = 100;
 
 uint32_t BigEndian16(const BYTE* p)
 {
@@ -354,13 +361,22 @@ bool ReadIconFile(const BYTE* data, size_t size, RuzuCursorPicture* out)
     return true;
 }
 
-// The first "icon" chunk of a RIFF "ACON" file (inside its "fram" list).
-bool ReadAniFile(const BYTE* data, size_t size, RuzuCursorPicture* out)
+// The chunks of a RIFF "ACON" file: every "icon" chunk (inside its "fram"
+// list) up to the frame limit, the header's default rate, and the "rate"
+// and "seq " lists. With firstOnly the walk ends at the first picture.
+bool ReadAniFile(const BYTE* data, size_t size, RuzuAniCursorFrames* out, bool firstOnly)
 {
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "ACON", 4) != 0) return false;
     const size_t end = std::min<size_t>(size, size_t(U32(data + 4)) + 8);
     size_t pos = 12;
     int depth = 0;
+    uint32_t defaultRate = 0;
+    std::vector<uint32_t> rates, sequence;
+    auto readList = [](const BYTE* chunk, size_t length, std::vector<uint32_t>& list) {
+        const size_t count = std::min<size_t>(length / 4, kMaxAniSteps);
+        for (size_t i = 0; i < count; ++i)
+            list.push_back(U32(chunk + 8 + 4 * i));
+    };
     while (pos + 8 <= end && depth < 64) {
         const BYTE* chunk = data + pos;
         const size_t length = U32(chunk + 4);
@@ -370,11 +386,36 @@ bool ReadAniFile(const BYTE* data, size_t size, RuzuCursorPicture* out)
             ++depth;
             continue;
         }
-        if (length > end - pos - 8) return false;
-        if (std::memcmp(chunk, "icon", 4) == 0) return ReadIconFile(chunk + 8, length, out);
+        if (length > end - pos - 8) break;
+        if (std::memcmp(chunk, "icon", 4) == 0 && out->frames.size() < kMaxAniFrames) {
+            RuzuCursorPicture picture;
+            if (ReadIconFile(chunk + 8, length, &picture)) {
+                out->frames.push_back(std::move(picture));
+                if (firstOnly) return true;
+            }
+        } else if (std::memcmp(chunk, "anih", 4) == 0 && length >= 36) {
+            defaultRate = U32(chunk + 8 + 28);
+        } else if (std::memcmp(chunk, "rate", 4) == 0) {
+            readList(chunk, length, rates);
+        } else if (std::memcmp(chunk, "seq ", 4) == 0) {
+            readList(chunk, length, sequence);
+        }
         pos += 8 + length + (length & 1);
     }
-    return false;
+    if (out->frames.empty()) return false;
+    // The steps: the sequence's frames (in frame order without one), each
+    // for its own rate or the header's, in jiffies of 1/60 s.
+    const size_t steps = sequence.empty() ? out->frames.size() : sequence.size();
+    for (size_t i = 0; i < steps; ++i) {
+        const uint32_t frame = sequence.empty() ? uint32_t(i) : sequence[i];
+        if (frame >= out->frames.size()) continue;
+        const uint32_t jiffies = i < rates.size() && rates[i] ? rates[i] : defaultRate;
+        const uint32_t ms = jiffies
+                                ? uint32_t(std::min<uint64_t>(uint64_t(jiffies) * 1000 / 60, kMaxAniStepMs))
+                                : kDefaultAniStepMs;
+        out->steps.push_back({int(frame), std::max(ms, kMinAniStepMs)});
+    }
+    return !out->steps.empty();
 }
 
 } // namespace RuzuCursorImpl
@@ -419,32 +460,109 @@ std::unique_ptr<CZorRuzuZoomImageCursor> RemakeZoomImageCursor(const CZorRuzuZoo
                                     int(old->GetWidth()), int(old->GetHeight()), zoom);
 }
 
+CZorRuzuAniCursor::CZorRuzuAniCursor(std::vector<HCURSOR> frames, std::vector<RuzuAniCursorStep> steps)
+    : m_frames(std::move(frames)), m_steps(std::move(steps))
+{
+    // Every step names a frame that exists.
+    std::vector<RuzuAniCursorStep> kept;
+    for (const RuzuAniCursorStep& step : m_steps)
+        if (step.frame >= 0 && size_t(step.frame) < m_frames.size() && m_frames[size_t(step.frame)])
+            kept.push_back(step);
+    m_steps = std::move(kept);
+}
+
 CZorRuzuAniCursor::~CZorRuzuAniCursor()
 {
-    if (GetCursor()) QelDestroyCursor(GetCursor());
+    m_timer.Stop();
+    for (HCURSOR frame : m_frames)
+        if (frame) QelDestroyCursor(frame);
+}
+
+HCURSOR CZorRuzuAniCursor::GetCursor() const
+{
+    if (!m_steps.empty()) return m_frames[size_t(m_steps[m_step].frame)];
+    return m_frames.empty() ? nullptr : m_frames.front();
+}
+
+void CZorRuzuAniCursor::Animate(HWND window)
+{
+    m_window = window;
+    m_timer.Stop();
+    if (!window || m_steps.size() < 2) return;
+    m_timer.Start(1, UINT(m_steps[m_step].milliseconds), &CZorRuzuAniCursor::OnTick, this);
+}
+
+void CZorRuzuAniCursor::Step()
+{
+    if (m_steps.empty()) return;
+    const HCURSOR before = GetCursor();
+    m_step = (m_step + 1) % m_steps.size();
+    // The window shows the next picture only while it shows this pointer
+    // (not while it is hidden or another tool's pointer stands there).
+    if (m_window && IsWindow(m_window) && QelGetWindowCursor(m_window) == before)
+        QelSetWindowCursor(m_window, GetCursor());
+}
+
+void CZorRuzuAniCursor::OnTick(void* context, UINT_PTR)
+{
+    auto* self = static_cast<CZorRuzuAniCursor*>(context);
+    if (!self->m_window || !IsWindow(self->m_window)) {
+        self->m_timer.Stop();
+        return;
+    }
+    self->Step();
+    // Each picture shows for its own time.
+    self->m_timer.Start(1, UINT(self->m_steps[self->m_step].milliseconds), &CZorRuzuAniCursor::OnTick, self);
+}
+
+bool ReadCursorFrames(const BYTE* data, size_t size, RuzuAniCursorFrames* frames)
+{
+    if (!data || !frames) return false;
+    RuzuAniCursorFrames read;
+    bool ok = RuzuCursorImpl::ReadAniFile(data, size, &read, false);
+    if (!ok) {
+        // A plain cursor or icon file: one picture that stays.
+        read = RuzuAniCursorFrames{};
+        RuzuCursorPicture picture;
+        ok = RuzuCursorImpl::ReadIconFile(data, size, &picture);
+        if (ok) {
+            read.frames.push_back(std::move(picture));
+            read.steps.push_back({0, RuzuCursorImpl::kDefaultAniStepMs});
+        }
+    }
+    if (ok) *frames = std::move(read);
+    return ok;
 }
 
 bool ReadFirstCursorPicture(const BYTE* data, size_t size, RuzuCursorPicture* picture)
 {
     if (!data || !picture) return false;
-    RuzuCursorPicture read;
-    const bool ok =
-        RuzuCursorImpl::ReadAniFile(data, size, &read) || RuzuCursorImpl::ReadIconFile(data, size, &read);
-    if (ok) *picture = std::move(read);
+    RuzuAniCursorFrames read;
+    bool ok = RuzuCursorImpl::ReadAniFile(data, size, &read, true);
+    if (ok) {
+        *picture = std::move(read.frames.front());
+        return true;
+    }
+    RuzuCursorPicture single;
+    ok = RuzuCursorImpl::ReadIconFile(data, size, &single);
+    if (ok) *picture = std::move(single);
     return ok;
 }
 
-std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path)
+std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path, HWND window)
 {
     std::vector<BYTE> bytes;
     if (FAILED(QelReadRegularFile(QelUtf16ToUtf8(path.GetString()), RuzuCursorImpl::kMaxCursorFile, bytes)))
         bytes.clear();
-    RuzuCursorPicture picture;
-    HCURSOR handle = nullptr;
-    if (ReadFirstCursorPicture(bytes.data(), bytes.size(), &picture))
-        handle = QelCreateCursorFromPixels(picture.width, picture.height, picture.argb.data(),
-                                           int(picture.hotSpot.x), int(picture.hotSpot.y));
-    return std::make_unique<CZorRuzuAniCursor>(handle);
+    RuzuAniCursorFrames read;
+    std::vector<HCURSOR> frames;
+    if (ReadCursorFrames(bytes.data(), bytes.size(), &read))
+        for (const RuzuCursorPicture& picture : read.frames)
+            frames.push_back(QelCreateCursorFromPixels(picture.width, picture.height, picture.argb.data(),
+                                                       int(picture.hotSpot.x), int(picture.hotSpot.y)));
+    auto cursor = std::make_unique<CZorRuzuAniCursor>(std::move(frames), std::move(read.steps));
+    cursor->Animate(window);
+    return cursor;
 }
 
 CZorRuzuArrowAutoHide::CZorRuzuArrowAutoHide(IZorRuzuStateEditorView* view, int mode,

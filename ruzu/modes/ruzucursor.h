@@ -1,13 +1,16 @@
 // The show's pointers: a picture turned into a pointer at the show's zoom
-// with its hot spot scaled alike, the first picture of an animated cursor
-// file, and the object that hides the pointer (and with it the toolbar)
+// with its hot spot scaled alike, the pictures of an animated cursor file
+// stepping on a timer, and the object that hides the pointer (and with it the toolbar)
 // after it rested for five seconds, or keeps it shown or hidden.
 #pragma once
 
 #include "foundation/string/qelstring.h"
+#include "platform/win/timer.h"
 #include "ruzu/view/stateeditor.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Qel::Gdiplus {
 class Bitmap;
@@ -47,21 +50,7 @@ MakeSizedZoomImageCursor(const CQelStringW& path, UINT hotX, UINT hotY, int widt
 std::unique_ptr<CZorRuzuZoomImageCursor> RemakeZoomImageCursor(const CZorRuzuZoomImageCursor& cursor,
                                                                float zoom);
 
-// A pointer of an animated cursor file (RIFF "ACON") or a plain cursor or
-// icon file: it shows the file's first picture, with that picture's hot
-// spot, and never scales.
-class CZorRuzuAniCursor final : public CZorRuzuCursor
-{
-public:
-    explicit CZorRuzuAniCursor(HCURSOR cursor) : CZorRuzuCursor(cursor) {}
-    ~CZorRuzuAniCursor() override;
-    CZorRuzuAniCursor(const CZorRuzuAniCursor&) = delete;
-    CZorRuzuAniCursor& operator=(const CZorRuzuAniCursor&) = delete;
-};
-
-// The first picture of a cursor file's bytes as straight ARGB rows, with its
-// hot spot; false for bytes that hold none (every size and offset is checked
-// against the bytes).
+// A picture of a cursor file as straight ARGB rows, with its hot spot.
 struct RuzuCursorPicture
 {
     int width = 0;
@@ -69,8 +58,63 @@ struct RuzuCursorPicture
     POINT hotSpot{};
     std::vector<DWORD> argb;
 };
+// One step of an animated cursor: the frame it shows and for how long.
+struct RuzuAniCursorStep
+{
+    int frame = 0;
+    uint32_t milliseconds = 0;
+};
+struct RuzuAniCursorFrames
+{
+    std::vector<RuzuCursorPicture> frames;
+    std::vector<RuzuAniCursorStep> steps;
+};
+
+// A pointer of an animated cursor file (RIFF "ACON") or a plain cursor or
+// icon file, with each picture's hot spot, never scaled. Once it animates
+// over a window, a timer steps through the file's sequence (each step for
+// its own rate) and the window takes the next picture while it shows this
+// pointer.
+class CZorRuzuAniCursor final : public CZorRuzuCursor
+{
+public:
+    // Owns the frames (null ones stay blank); steps naming no frame go.
+    CZorRuzuAniCursor(std::vector<HCURSOR> frames, std::vector<RuzuAniCursorStep> steps);
+    ~CZorRuzuAniCursor() override;
+    CZorRuzuAniCursor(const CZorRuzuAniCursor&) = delete;
+    CZorRuzuAniCursor& operator=(const CZorRuzuAniCursor&) = delete;
+
+    // The picture of the current step (the first frame without steps).
+    HCURSOR GetCursor() const override;
+    // Starts the pictures' timer over the window (nothing for a single
+    // step or no window).
+    void Animate(HWND window);
+    bool IsAnimating() const { return m_timer.IsRunning(); }
+    // On to the next step, as the timer does.
+    void Step();
+    size_t GetStepIndex() const { return m_step; }
+    size_t GetStepCount() const { return m_steps.size(); }
+
+private:
+    static void OnTick(void* context, UINT_PTR id);
+
+    std::vector<HCURSOR> m_frames;
+    std::vector<RuzuAniCursorStep> m_steps;
+    size_t m_step = 0;
+    HWND m_window = nullptr;
+    CQelTimer m_timer;
+};
+
+// Every picture of a cursor file's bytes and the steps that show them: an
+// animated cursor's frames (at most 256) with its sequence and rates (in
+// jiffies of 1/60 s, 16 ms at least, 100 ms for a rate of 0), or the one
+// picture of a plain cursor or icon file. False for bytes that hold none
+// (every size and offset is checked against the bytes).
+bool ReadCursorFrames(const BYTE* data, size_t size, RuzuAniCursorFrames* frames);
+// The first picture of a cursor file's bytes.
 bool ReadFirstCursorPicture(const BYTE* data, size_t size, RuzuCursorPicture* picture);
-std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path);
+// The pointer of the file, animating over the window when one is given.
+std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path, HWND window = nullptr);
 
 // The switch that shows or hides the pointer and the toolbar.
 class IZorRuzuArrowAutoHideSite

@@ -364,6 +364,13 @@ CZorTextObject* TextObjectAt(Qel::Shape::Form& form, float x, float y)
 const HyperlinkInfo* GetRuzuTextHyperlinkAt(Qel::Shape::Surface& surface, float zoom,
                                             const CZorRuzuShape& shape, POINT point)
 {
+    const CZorTextHyperLink* link = GetRuzuTextLinkRangeAt(surface, zoom, shape, point);
+    return link ? HyperlinkOfTextLink(link->GetRecord()) : nullptr;
+}
+
+CZorTextHyperLink* GetRuzuTextLinkRangeAt(Qel::Shape::Surface& surface, float zoom,
+                                          const CZorRuzuShape& shape, POINT point)
+{
     using namespace RuzuHitTestImpl;
     Qel::Shape::Form* form = shape.GetForm();
     if (!form) return nullptr;
@@ -381,8 +388,8 @@ const HyperlinkInfo* GetRuzuTextHyperlinkAt(Qel::Shape::Surface& surface, float 
     CZorTextObject* text = TextObjectAt(*leaf, units.x, units.y);
     if (!text) return nullptr;
     const float rotation = float(Qel::Shape::GetWorldTransform(*leaf).rotation);
-    const CZorTextHyperLink* link = HyperlinkAtPoint(*text, units, rotation);
-    return link ? HyperlinkOfTextLink(link->GetRecord()) : nullptr;
+    // The range belongs to the text object, which the caller may change.
+    return const_cast<CZorTextHyperLink*>(HyperlinkAtPoint(*text, units, rotation));
 }
 
 const HyperlinkInfo* GetRuzuHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,

@@ -14,6 +14,7 @@
 
 class CZorTextObject;
 class HyperlinkInfo;
+class CZorTextHyperLink;
 namespace Qel::Shape {
 class Form;
 class Surface;
@@ -72,6 +73,10 @@ HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom,
 // when no run with a link lies there.
 const HyperlinkInfo* GetRuzuTextHyperlinkAt(Qel::Shape::Surface& surface, float zoom,
                                             const CZorRuzuShape& shape, POINT pagePoint);
+// The hyperlink range of the text run under the point (page pixels), as
+// GetRuzuTextHyperlinkAt finds it; null when no run with a link lies there.
+CZorTextHyperLink* GetRuzuTextLinkRangeAt(Qel::Shape::Surface& surface, float zoom,
+                                          const CZorRuzuShape& shape, POINT pagePoint);
 // The link a click at the point follows: a text run's, else the shape's.
 const HyperlinkInfo* GetRuzuHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
                                         POINT pagePoint);

@@ -53,6 +53,7 @@ public:
     void SetHighlighted(int highlighted) { m_highlighted = highlighted ? 1 : 0; }
     CZorRuzuPathImpl& GetClip() { return m_clip; }
     CZorRuzuTransform& GetRuzuTransform() { return m_transform; }
+    const CZorRuzuTransform& GetRuzuTransform() const { return m_transform; }
     // The base and animated fill and line colours of the form, resolved
     // through the theme's colour scheme and the page's colour map; a form
     // without a fill or line colour is marked so. Also the colour a fill

@@ -93,6 +93,9 @@ HWND CZorRuzuViewCommentSite::GetWindow()
     return m_view ? m_view->GetWindow() : nullptr;
 }
 
-void CZorRuzuViewCommentSite::RuzuContextMenu(int, int, POINT, HMENU) {}
+void CZorRuzuViewCommentSite::RuzuContextMenu(int, int menuKind, POINT screenPoint, HMENU)
+{
+    if (m_view) m_view->OpenPopupMenu(menuKind, screenPoint);
+}
 
 } // namespace Stsa

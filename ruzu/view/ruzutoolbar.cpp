@@ -7,6 +7,7 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/view/ruzucommandshortcuts.h"
+#include "ruzu/view/ruzuviewsite.h"
 
 namespace Stsa {
 
@@ -226,9 +227,29 @@ bool CZorRuzuToolbarHost::IsEndPage()
     return page && !page->GetSlidePage();
 }
 
-void CZorRuzuToolbarHost::OnToolbarCommand(const POINT&, int code)
+void CZorRuzuToolbarHost::OnToolbarCommand(const POINT& point, int code)
 {
     switch (code) {
+    case 1:
+    case 2:
+    case 3: {
+        // The menu buttons: pointer, slides, and the rest; the menu opens at
+        // the press and the show pauses while it is open.
+        const bool sections = m_marker && m_marker->GetSectionCount() >= 2;
+        const int kind = code == 1   ? ZorRuzuMenuKind::Pointer
+                         : code == 2 ? ZorRuzuMenuKind::Slides
+                         : sections  ? ZorRuzuMenuKind::MoreSections
+                                     : ZorRuzuMenuKind::More;
+        POINT screen = point;
+        RECT origin{};
+        if (m_window && QelGetWindowScreenRect(m_window, &origin)) {
+            screen.x += origin.left;
+            screen.y += origin.top;
+        }
+        if (m_runner) m_runner->RuzuPopupMenu(0, kind, screen);
+        RunRuzuAction(m_runner, kRuzuActionPause);
+        break;
+    }
     case 0:
         RunRuzuAction(m_runner, kRuzuActionPreviousStep);
         break;
@@ -261,8 +282,7 @@ void CZorRuzuToolbarHost::OnToolbarCommand(const POINT&, int code)
         break;
     }
     default:
-        // The picture cursors; the menus (1 to 3) need a popup menu service
-        // the show's host does not offer, separators (-1) do nothing.
+        // The picture cursors; separators (-1) do nothing.
         if (code >= 9 && code <= 17) RunRuzuImageCursor(m_runner, code - 8);
         break;
     }

@@ -10,6 +10,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/firstpaint.h"
 #include "platform/base/log.h"
+#include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "ruzu/actions/shapeaction.h"
 #include "ruzu/host/ruzuviewcontainer.h"
@@ -312,6 +313,11 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
     }
 }
 
+int CZorRuzuRunRuzuView::OpenPopupMenu(int kind, POINT screen)
+{
+    return m_site && !m_destroying ? m_site->RuzuPopupMenu(0, kind, screen) : 0;
+}
+
 RECT CZorRuzuRunRuzuView::GetPageRect() const
 {
     if (!m_window || !m_buffers.HasBitmaps() || !m_marker || !m_marker->GetRuzuPage()) return RECT{};
@@ -363,13 +369,20 @@ void CZorRuzuRunRuzuView::RuzuCurrentPage()
     CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
     if (!page) return;
     if (m_comments) m_comments->Reset();
+    ShowRuzuPage(page, false);
+}
+
+void CZorRuzuRunRuzuView::ShowRuzuPage(CZorRuzuPage* page, bool restart)
+{
+    using namespace RuzuViewImpl;
     try {
         if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
         // Fresh shapes and timelines the engine can play.
         BuildRuzuTimeline(*m_marker);
-        m_media->OnPageShown(page, TransitionOf(page));
+        // A page that starts again plays no transition (nor its sound).
+        m_media->OnPageShown(page, restart ? nullptr : TransitionOf(page));
         const CZorRuzuPage* from = m_backwardTransition ? m_marker->GetPreviousPage() : page;
-        const CNextTransitionInfo* transition = TransitionOf(from);
+        const CNextTransitionInfo* transition = restart ? nullptr : TransitionOf(from);
         if (transition && transition->transitionId != 0) {
             m_buffers.CaptureBeforeImage();
             m_buffers.RenderPage(page, m_background);
@@ -602,10 +615,46 @@ void CZorRuzuRunRuzuView::NextStep(int flag)
     Execute(kRuzuActionNextPage, nullptr);
 }
 
+bool CZorRuzuRunRuzuView::HasEarlierClickGroup() const
+{
+    // Only the timeline the page's start animation steps through counts: a
+    // page whose groups have not started (its transition plays) has none.
+    IZorRuzuStartAnimation* start = m_animations->GetStartAnimation();
+    AnimationTimeline* timeline = start ? start->GetTimeline() : nullptr;
+    if (!timeline || timeline != m_animations->GetCurrentTimeline()) return false;
+    // The groups before the current one, all of them once every group was
+    // played. A group that starts by itself plays again anyway and is not
+    // a step: only a group a click started makes the page restart (else a
+    // slide that opens with an automatic group could never be left
+    // backwards).
+    const AnimationGroup* current = start->CurrentGroup();
+    const int end = current ? timeline->IndexOf(current) : timeline->GroupCount();
+    for (int i = end - 1; i >= 0; --i)
+        if (const AnimationGroup* group = timeline->GroupAt(i);
+            group && group->triggerKind == AnimationGroup::kOnClick)
+            return true;
+    return false;
+}
+
 void CZorRuzuRunRuzuView::PreviousStep()
 {
-    // No click groups play yet: a step back is a page back.
-    if (m_marker && m_marker->GetRuzuPage()) Execute(kRuzuActionPreviousPage, nullptr);
+    CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
+    if (!page) return;
+    // Nothing clicked on this page yet: a step back is a page back.
+    if (!HasEarlierClickGroup()) {
+        Execute(kRuzuActionPreviousPage, nullptr);
+        return;
+    }
+    // Else the page starts over without its transition: its timeline built
+    // again, its pictures, its frame and its animations from the first group.
+    StopPage();
+    ShowRuzuPage(page, true);
+    // The show's other views show the page again too.
+    if (!m_container || !m_marker) return;
+    std::vector<IZorRuzuView*> views;
+    m_container->GetViewsOf(views, m_marker.get());
+    for (IZorRuzuView* view : views)
+        if (view && view != this) view->Notify(kRuzuNotifyShowPage, nullptr);
 }
 
 void CZorRuzuRunRuzuView::RequestNotification(int code)
@@ -850,6 +899,22 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         if (!m_marker || !m_holder) return 0;
         m_holder->OnMouseMove(nullptr, point);
         if (IsWindow(window)) ApplyEditorCursor();
+        return 0;
+    }
+    case WM_RBUTTONDOWN: {
+        // A memo's own menu first; else the show's popup menu, and the show
+        // pauses while it is open (the command chosen resumes it).
+        POINT screen = RuzuViewImpl::PointOf(lParam);
+        RECT origin{};
+        if (QelGetWindowScreenRect(window, &origin)) {
+            screen.x += origin.left;
+            screen.y += origin.top;
+        }
+        if (m_comments && m_comments->OnContextMenu(screen.x, screen.y, ZorRuzuMenuKind::Memo)) return 1;
+        m_ignoreNextRelease = false;
+        const bool sections = m_marker && m_marker->GetSectionCount() >= 2;
+        OpenPopupMenu(sections ? ZorRuzuMenuKind::ContextSections : ZorRuzuMenuKind::Context, screen);
+        if (m_site) m_site->RunAction(kRuzuActionPause, nullptr);
         return 0;
     }
     case WM_KILLFOCUS:

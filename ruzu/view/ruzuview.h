@@ -64,6 +64,9 @@ public:
     // Runs the show action through the site (a shape's trigger plays in
     // this view).
     void Execute(ZorRuzuAction action, IQelParameterSet* set);
+    // Opens the show's popup menu of the kind at the screen point through
+    // the site; non-zero when it opened.
+    int OpenPopupMenu(int kind, POINT screen);
 
     // IZorRuzuView.
     IZorRuzuMarker* GetRuzuMarker() override;
@@ -165,8 +168,14 @@ private:
     // The page that shows `step` pages after (or before, step -1) the
     // marker's position, past hidden pages; null at the ends.
     CZorRuzuPage* ShownPageBeside(int step) const;
+    // Builds the page's timeline and shows it: with its transition, or
+    // (restart) at once with its animations from the first group.
+    void ShowRuzuPage(CZorRuzuPage* page, bool restart);
     void NextStep(int flag);
+    // Back one step: the previous page, or the page from its start when a
+    // click played one of its groups.
     void PreviousStep();
+    bool HasEarlierClickGroup() const;
     void StartAutoAdvance();
     void OnTimer(UINT_PTR id);
     static void TimerCallback(void* context, UINT_PTR id);

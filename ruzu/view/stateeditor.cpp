@@ -62,7 +62,7 @@ int CZorRuzuStateEditorHolder::SetArrowTool(UINT command, const ZorRuzuCursorIma
 {
     std::unique_ptr<CZorRuzuCursor> cursor;
     if (image && image->path && image->animated)
-        cursor = LoadRuzuAniCursor(CQelStringW(image->path));
+        cursor = LoadRuzuAniCursor(CQelStringW(image->path), m_view ? m_view->GetEditorWindow() : nullptr);
     else if (image && image->path)
         cursor = MakeZoomImageCursor(CQelStringW(image->path), UINT(std::max(image->hotX, 0)),
                                      UINT(std::max(image->hotY, 0)), m_view ? m_view->GetEditorZoom() : 1.0f);
@@ -78,7 +78,7 @@ int CZorRuzuStateEditorHolder::SetPointerTool(UINT command, const ZorRuzuCursorI
 {
     std::unique_ptr<CZorRuzuCursor> cursor;
     if (image && image->path && image->animated)
-        cursor = LoadRuzuAniCursor(CQelStringW(image->path));
+        cursor = LoadRuzuAniCursor(CQelStringW(image->path), m_view ? m_view->GetEditorWindow() : nullptr);
     else if (image && image->path)
         cursor = MakeZoomImageCursor(CQelStringW(image->path), UINT(std::max(image->hotX, 0)),
                                      UINT(std::max(image->hotY, 0)), m_view ? m_view->GetEditorZoom() : 1.0f);

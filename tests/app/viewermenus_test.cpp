@@ -23,9 +23,12 @@
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "ruzu/view/ruzukeytable.h"
+#include "ruzu/view/ruzuviewsite.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <glib.h>
 #include <map>
 #include <set>
@@ -169,6 +172,73 @@ TEST(ViewerMenus, EveryWindowCommandIsAnEntryShowingItsKey)
         }
         EXPECT_FALSE(e.key.empty()) << "command " << e.command << " does not show its key";
         EXPECT_TRUE(it->second.count(e.key)) << "command " << e.command << " shows a key of another command";
+    }
+}
+
+// The show's popup menu of each kind: the entries a presenter expects, each
+// key it shows runs its command in the show (Esc ends the show through the
+// show's own key entry), and no two entries of one menu share a mnemonic.
+TEST(ViewerMenus, TheShowsPopupMenuOfEachKind)
+{
+    auto commandsOf = [](int kind) {
+        std::set<int> commands;
+        for (const QelMenuRow& row : GetRuzuPopupMenuRows(kind))
+            if (row.kind == kMenuRowItem) commands.insert(row.id);
+        return commands;
+    };
+    const std::set<int> steps{int(kRuzuActionNextStepPastTransition), int(kRuzuActionPreviousStep),
+                              int(kRuzuActionLastWorkingPage), kRuzuMenuSlideList, kRuzuMenuCustomShowList};
+    const std::set<int> pointer{int(kRuzuActionCursorArrow), int(kRuzuActionInkPen1),
+                                int(kRuzuActionSpotLaser), int(kRuzuActionInkErase),
+                                int(kRuzuActionFirstArrowMode)};
+    const std::set<int> screen{int(kRuzuActionBlackScreen), int(kRuzuActionWhiteScreen), int(kRuzuActionHelp),
+                               int(kRuzuActionEnd)};
+    auto holds = [](const std::set<int>& menu, const std::set<int>& wanted) {
+        return std::includes(menu.begin(), menu.end(), wanted.begin(), wanted.end());
+    };
+    for (const int kind : {ZorRuzuMenuKind::Context, ZorRuzuMenuKind::ContextSections}) {
+        const std::set<int> menu = commandsOf(kind);
+        EXPECT_TRUE(holds(menu, steps) && holds(menu, pointer) && holds(menu, screen)) << kind;
+        EXPECT_EQ(menu.count(kRuzuMenuDocumentList), kind == ZorRuzuMenuKind::ContextSections ? 1u : 0u);
+    }
+    EXPECT_TRUE(holds(commandsOf(ZorRuzuMenuKind::Slides), steps));
+    EXPECT_TRUE(holds(commandsOf(ZorRuzuMenuKind::Pointer), pointer));
+    for (const int kind : {ZorRuzuMenuKind::More, ZorRuzuMenuKind::MoreSections}) {
+        EXPECT_TRUE(holds(commandsOf(kind), screen)) << kind;
+        EXPECT_EQ(commandsOf(kind).count(kRuzuMenuDocumentList),
+                  kind == ZorRuzuMenuKind::MoreSections ? 1u : 0u);
+    }
+    EXPECT_TRUE(holds(commandsOf(ZorRuzuMenuKind::Memo),
+                      {int(kRuzuActionEditMemo), int(kRuzuActionCopyMemo), int(kRuzuActionRemoveMemo)}));
+    EXPECT_TRUE(GetRuzuPopupMenuRows(7).empty());
+
+    for (const int kind : {2, 38, 3, 41, 4, 5, 39}) {
+        const std::vector<QelMenuRow> rows = GetRuzuPopupMenuRows(kind);
+        std::vector<std::set<char16_t>> levels(1);
+        for (const QelMenuRow& row : rows) {
+            if (row.kind == kMenuRowEnd) {
+                levels.pop_back();
+                continue;
+            }
+            const std::u16string text = row.text ? row.text : u"";
+            const size_t amp = text.find(u'&');
+            if (amp != std::u16string::npos && amp + 1 < text.size()) {
+                const char16_t letter = char16_t(std::towupper(wint_t(text[amp + 1])));
+                EXPECT_TRUE(levels.back().insert(letter).second)
+                    << "kind " << kind << ": the mnemonic of " << QelUtf16ToUtf8(text) << " is taken";
+            }
+            if (row.kind == kMenuRowPopup) levels.emplace_back();
+            const size_t tab = text.find(u'\t');
+            if (row.kind != kMenuRowItem || tab == std::u16string::npos) continue;
+            const std::u16string key = text.substr(tab + 1);
+            if (key == u"Esc") {
+                EXPECT_EQ(row.id, int(kRuzuActionEnd));
+                continue;
+            }
+            const int vk = key.size() == 1 ? int(key[0]) : key == u"F1" ? VK_F1 : 0;
+            EXPECT_EQ(int(RuzuKeyAction(vk, 0)), row.id) << "kind " << kind << ": " << QelUtf16ToUtf8(text);
+        }
+        EXPECT_EQ(levels.size(), 1u) << kind;
     }
 }
 

@@ -448,3 +448,44 @@ def geometry(window, env):
                          text=True, timeout=30).stdout
     values = dict(line.split("=", 1) for line in out.split() if "=" in line)
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def cursor_image(env):
+    """The pointer's picture as the X server shows it (its size, hot spot and
+    ARGB pixels, through the XFIXES extension), or None when it cannot be
+    read. Screenshots of a window leave the pointer out."""
+    import ctypes
+    import ctypes.util
+
+    class CursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                    ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                    ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+    x11_name, xfixes_name = ctypes.util.find_library("X11"), ctypes.util.find_library("Xfixes")
+    if not x11_name or not xfixes_name:
+        return None
+    x11, xfixes = ctypes.CDLL(x11_name), ctypes.CDLL(xfixes_name)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        return None
+    try:
+        image = xfixes.XFixesGetCursorImage(display)
+        if not image:
+            return None
+        try:
+            c = image.contents
+            count = int(c.width) * int(c.height)
+            pixels = tuple(int(c.pixels[i]) & 0xFFFFFFFF for i in range(count))
+            return int(c.width), int(c.height), int(c.xhot), int(c.yhot), pixels
+        finally:
+            x11.XFree(image)
+    finally:
+        x11.XCloseDisplay(display)

@@ -3,6 +3,7 @@
 // line it draws, a text on its paragraphs as laid out; and what a shape's
 // click hyperlink offers (tooltip, click effect, media).
 #include "animation/animationservices.h"
+#include "animation/show/animatedtextlayout.h"
 #include "app/startup/engines.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/texthyperlinkrecord.h"
@@ -520,9 +521,11 @@ TEST(RuzuHitTest, TheEmphasisOutlinesTheParagraphUnderThePointer)
     EXPECT_TRUE(same(view.invalidated[1], grown(first)));
     EXPECT_TRUE(same(view.invalidated[2], grown(second)));
 
-    // Drawn over the frame (drawn again with the text shown), the outline
-    // goes round the second paragraph only: red on its rectangle's edge,
-    // none round the first.
+    // Drawn over the frame (drawn again with the text shown), the second
+    // paragraph's letters take the outline's colour, the first's do not.
+    // The show lays the text of an animated shape out in pieces.
+    text->SetAnimated(1);
+    LayOutPageAnimatedText(*sample.page);
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 960, 720);
     cairo_t* cr = cairo_create(image);
     HDC dc = QelCreateDeviceContext(cr, 960, 720);
@@ -537,11 +540,18 @@ TEST(RuzuHitTest, TheEmphasisOutlinesTheParagraphUnderThePointer)
             cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
         return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
     };
+    auto redIn = [&](const RECT& r) {
+        int red = 0;
+        for (LONG y = std::max(r.top, LONG(0)); y < std::min(r.bottom, LONG(720)); ++y)
+            for (LONG x = std::max(r.left, LONG(0)); x < std::min(r.right, LONG(960)); ++x)
+                red += pixel(x, y) == 0xFF0000u;
+        return red;
+    };
+    EXPECT_GT(redIn(second), 50);
+    EXPECT_EQ(redIn(first), 0);
+    // Nothing is drawn round the paragraph's rectangle.
     const LONG middle = (second.left + second.right) / 2;
-    // The outline is 10 pixels wide, its middle 5 pixels off the rectangle.
-    EXPECT_EQ(pixel(middle, second.bottom + 4), 0xFF0000u);
-    EXPECT_EQ(pixel(middle, second.top - 5), 0xFF0000u);
-    EXPECT_NE(pixel(middle, first.top - 5), 0xFF0000u);
+    EXPECT_NE(pixel(middle, second.top - 5), 0xFF0000u);
     cairo_surface_destroy(image);
 }
 

@@ -5,6 +5,7 @@
 #include "document/shapes/comment.h"
 #include "editing/commentmanager.h"
 #include "platform/ui/window.h"
+#include "platform/win/window.h"
 #include "ruzu/host/ruzudocumentbuilder.h"
 #include "ruzu/host/ruzuviewcontainer.h"
 #include "ruzu/view/ruzucommentsite.h"
@@ -26,8 +27,19 @@ using Stsa::CZorRuzuViewCommentSite;
 
 struct QuietSite final : Stsa::IZorRuzuViewSite
 {
-    int RunAction(ZorRuzuAction, IQelParameterSet*) override { return 1; }
+    int RunAction(ZorRuzuAction action, IQelParameterSet*) override
+    {
+        actions.push_back(action);
+        return 1;
+    }
     void OnViewClosing(Stsa::CZorRuzuRunRuzuView*) override {}
+    int RuzuPopupMenu(int menuId, int kind, POINT screen) override
+    {
+        menus.push_back({menuId, kind, screen.x, screen.y});
+        return 1;
+    }
+    std::vector<UINT> actions;
+    std::vector<std::vector<int>> menus; // menu id, kind, x, y
 };
 
 // A show of a two-slide code deck in a 1000 x 1000 view.
@@ -89,6 +101,32 @@ TEST(RuzuCommentSite, AnswersForTheCurrentSlideAndNothingOnTheEndPage)
     EXPECT_EQ(alone.GetCommentList(), nullptr);
     EXPECT_EQ(alone.GetSurface(), nullptr);
     alone.InvalidateUnitsRect(Qel::Shape::OptRectF{1, 0, 0, 10, 10}, 0);
+}
+
+// A memo's menu goes to the show's host as the memo kind (39) at the point;
+// the right button elsewhere opens the show's own menu (kind 2 for a show of
+// one section) and pauses the show.
+TEST(RuzuCommentSite, PopupMenusReachTheShowsHost)
+{
+    CommentShow show;
+    ASSERT_TRUE(show.created);
+    CZorRuzuViewCommentSite site(show.view);
+    site.RuzuContextMenu(0, 39, POINT{12, 34}, nullptr);
+    EXPECT_EQ(show.site.menus, (std::vector<std::vector<int>>{{0, 39, 12, 34}}));
+    EXPECT_TRUE(show.site.actions.empty());
+
+    show.site.menus.clear();
+    SendMessageW(show.view->GetWindow(), WM_RBUTTONDOWN, 0, LPARAM(MAKELONG(100, 200)));
+    ASSERT_EQ(show.site.menus.size(), 1u);
+    EXPECT_EQ(show.site.menus[0][0], 0);
+    EXPECT_EQ(show.site.menus[0][1], 2);
+    EXPECT_EQ(show.site.actions, std::vector<UINT>{kRuzuActionPause});
+
+    // Without a view nothing is asked.
+    CZorRuzuViewCommentSite alone(nullptr);
+    show.site.menus.clear();
+    alone.RuzuContextMenu(0, 39, POINT{1, 1}, nullptr);
+    EXPECT_TRUE(show.site.menus.empty());
 }
 
 TEST(RuzuCommentSite, CommentRectanglesBecomeWindowRectanglesOnePixelLarger)

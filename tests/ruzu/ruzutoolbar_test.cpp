@@ -259,7 +259,13 @@ struct RecordingRunner final : Stsa::IZorRuzuViewSite
         return 1;
     }
     void OnViewClosing(Stsa::CZorRuzuRunRuzuView*) override {}
+    int RuzuPopupMenu(int menuId, int kind, POINT) override
+    {
+        menus.push_back(menuId ? menuId : kind);
+        return 1;
+    }
     std::vector<UINT> ids;
+    std::vector<int> menus;
     std::function<void()> onRun;
 };
 
@@ -278,16 +284,22 @@ TEST_F(RuzuToolbar, TheViewsToolbarStandsOnThePageAndRunsItsCommands)
     EXPECT_EQ(host.GetToolbar().GetButtonCount(), 6);
     EXPECT_EQ(host.GetToolbar().IsShown(), 1);
 
+    // The menu buttons open the show's menu of their kind (pointer, slides,
+    // the rest) and pause the show.
     const struct
     {
         int code;
         std::vector<UINT> ids;
-    } cases[] = {{0, {34502}}, {4, {34520}},  {5, {34470}},  {6, {34471}}, {7, {34473}}, {8, {34476}},
-                 {9, {34477}}, {17, {34485}}, {20, {34486}}, {-1, {}},     {1, {}},      {18, {}}};
+        std::vector<int> menus;
+    } cases[] = {{0, {34502}, {}}, {4, {34520}, {}},  {5, {34470}, {}},  {6, {34471}, {}},  {7, {34473}, {}},
+                 {8, {34476}, {}}, {9, {34477}, {}},  {17, {34485}, {}}, {20, {34486}, {}}, {-1, {}, {}},
+                 {18, {}, {}},     {1, {34503}, {5}}, {2, {34503}, {4}}, {3, {34503}, {3}}};
     for (const auto& c : cases) {
         runner.ids.clear();
+        runner.menus.clear();
         host.OnToolbarCommand(POINT{}, c.code);
         EXPECT_EQ(runner.ids, c.ids) << c.code;
+        EXPECT_EQ(runner.menus, c.menus) << c.code;
     }
     // Expanding and collapsing lay the strip out again where it stands.
     host.OnToolbarCommand(POINT{}, 21);

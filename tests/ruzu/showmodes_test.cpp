@@ -8,6 +8,8 @@
 #include "platform/base/convert.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
+#include "platform/gdiplus/matrix.h"
+#include "platform/gdiplus/path.h"
 #include "platform/ui/window.h"
 #include "platform/win/dc.h"
 #include "platform/win/message.h"
@@ -20,6 +22,8 @@
 #include "ruzu/modes/spotlightstateeditor.h"
 #include "ruzu/modes/stampstateeditor.h"
 #include "ruzu/render/ruzubitmap.h"
+#include "ruzu/render/ruzuoutline.h"
+#include "ruzu/render/ruzushape.h"
 #include "shape/render/shapesurface.h"
 #include "tests/ruzu/modetestsupport.h"
 #include "tests/support/tempfolder.h"
@@ -399,6 +403,103 @@ TEST(RuzuCursors, AnimatedCursorFilesShowTheirFirstPicture)
     lying[58] = 0xFF;
     lying[59] = 0xFF;
     EXPECT_FALSE(ReadFirstCursorPicture(lying.data(), lying.size(), &picture));
+}
+
+// An animated cursor of the two pictures above (the colour one, then the
+// one-bit one) with its header's rate, a rate per step and a sequence.
+std::vector<BYTE> TwoFrameAniFile(unsigned headerRate, const std::vector<unsigned>& rates,
+                                  const std::vector<unsigned>& sequence)
+{
+    auto u32 = [](std::vector<BYTE>& v, unsigned x) {
+        for (int i = 0; i < 4; ++i)
+            v.push_back(BYTE(x >> (8 * i)));
+    };
+    // Each single-picture file holds its cursor file 44 bytes in.
+    const std::vector<BYTE> first = AniFile(32), second = AniFile(1);
+    std::vector<BYTE> list{'f', 'r', 'a', 'm'};
+    for (const std::vector<BYTE>* file : {&first, &second}) {
+        list.insert(list.end(), {'i', 'c', 'o', 'n'});
+        u32(list, unsigned(file->size() - 44));
+        list.insert(list.end(), file->begin() + 44, file->end());
+    }
+    std::vector<BYTE> body{'A', 'C', 'O', 'N', 'a', 'n', 'i', 'h'};
+    u32(body, 36);
+    for (unsigned word : {36u, 2u, unsigned(sequence.size()), 0u, 0u, 0u, 0u, headerRate, 3u})
+        u32(body, word);
+    auto chunk = [&](const char* id, const std::vector<unsigned>& words) {
+        if (words.empty()) return;
+        body.insert(body.end(), id, id + 4);
+        u32(body, unsigned(words.size() * 4));
+        for (unsigned word : words)
+            u32(body, word);
+    };
+    chunk("rate", rates);
+    chunk("seq ", sequence);
+    body.insert(body.end(), {'L', 'I', 'S', 'T'});
+    u32(body, unsigned(list.size()));
+    body.insert(body.end(), list.begin(), list.end());
+    std::vector<BYTE> file{'R', 'I', 'F', 'F'};
+    u32(file, unsigned(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(RuzuCursors, AnimatedCursorFilesStepThroughTheirSequence)
+{
+    using Steps = std::vector<std::pair<int, uint32_t>>;
+    auto stepsOf = [](const std::vector<BYTE>& file) {
+        RuzuAniCursorFrames frames;
+        Steps steps;
+        if (!ReadCursorFrames(file.data(), file.size(), &frames)) return steps;
+        for (const RuzuAniCursorStep& step : frames.steps)
+            steps.emplace_back(step.frame, step.milliseconds);
+        return steps;
+    };
+    // Rates in jiffies of 1/60 s; a step's 0 takes the header's rate, a
+    // header's 0 100 ms, a tiny rate 16 ms; a sequence entry naming no
+    // frame is dropped; without a sequence the frames show in order.
+    EXPECT_EQ(stepsOf(TwoFrameAniFile(6, {0, 12, 3, 0}, {0, 1, 1, 7})), (Steps{{0, 100}, {1, 200}, {1, 50}}));
+    EXPECT_EQ(stepsOf(TwoFrameAniFile(0, {}, {})), (Steps{{0, 100}, {1, 100}}));
+    EXPECT_EQ(stepsOf(TwoFrameAniFile(30, {}, {1, 0})), (Steps{{1, 500}, {0, 500}}));
+    EXPECT_EQ(stepsOf(TwoFrameAniFile(0, {1}, {1})), (Steps{{1, 16}}));
+    // A single picture's file: one step that stays; the first picture of
+    // the two-frame file is the colour one.
+    const std::vector<BYTE> single = AniFile(32);
+    EXPECT_EQ(stepsOf(single), (Steps{{0, 100}}));
+    RuzuAniCursorFrames frames;
+    const std::vector<BYTE> two = TwoFrameAniFile(6, {}, {});
+    ASSERT_TRUE(ReadCursorFrames(two.data(), two.size(), &frames));
+    ASSERT_EQ(frames.frames.size(), 2u);
+    EXPECT_EQ(frames.frames[0].argb[0], 0xFFFF0000u);
+    EXPECT_EQ(frames.frames[1].argb[0], 0xFFFFFFFFu);
+    // Cut short, the frames read before the cut stay; no frame, nothing.
+    for (size_t cut : {size_t(12), size_t(80), two.size() - 1}) {
+        std::vector<BYTE> shorter(two.begin(), two.begin() + long(cut));
+        RuzuAniCursorFrames read;
+        const bool ok = ReadCursorFrames(shorter.data(), shorter.size(), &read);
+        EXPECT_EQ(ok, cut == two.size() - 1) << cut;
+        EXPECT_EQ(read.frames.size(), ok ? 1u : 0u) << cut;
+    }
+
+    // The pointer shows the step's picture and moves on step by step; it
+    // animates only over a window and with two steps or more.
+    const DWORD red = 0xFFFF0000u, blue = 0xFF0000FFu;
+    const HCURSOR a = QelCreateCursorFromPixels(1, 1, &red, 0, 0);
+    const HCURSOR b = QelCreateCursorFromPixels(1, 1, &blue, 0, 0);
+    ASSERT_TRUE(a && b);
+    CZorRuzuAniCursor cursor({a, b}, {{0, 100}, {1, 100}, {1, 50}, {4, 10}});
+    EXPECT_EQ(cursor.GetStepCount(), 3u);
+    const HCURSOR expected[] = {a, b, b, a, b};
+    for (HCURSOR shown : expected) {
+        EXPECT_EQ(cursor.GetCursor(), shown) << cursor.GetStepIndex();
+        cursor.Step();
+    }
+    cursor.Animate(nullptr);
+    EXPECT_FALSE(cursor.IsAnimating());
+    CZorRuzuAniCursor still({QelCreateCursorFromPixels(1, 1, &red, 0, 0)}, {{0, 100}});
+    EXPECT_NE(still.GetCursor(), nullptr);
+    still.Step();
+    EXPECT_EQ(still.GetStepIndex(), 0u);
 }
 
 // Draws on a bitmap of the colour through a page surface at zoom 1.
@@ -804,6 +905,66 @@ TEST(RuzuEmphasis, AndThePressedMarkForgetTheShapesOfAnEarlierVisit)
         tracker.UpdatePressedHighlight(POINT{700, 600});
         emphasis.UpdateEmphasis(POINT{700, 600});
     }
+}
+
+// The emphasis outline follows the shape's own outline, centred on its
+// edge with the outline's width, where the animations left the shape.
+TEST(RuzuEmphasis, TheOutlineFollowsTheShapesOwnPathWhereItStands)
+{
+    ModeSlide s({1.0f, 3.0f});
+    CZorRuzuShape* shape = s.Shape(0);
+    ASSERT_NE(shape, nullptr);
+    // The rectangle's outline path: its four corners in page pixels.
+    const std::unique_ptr<GraphicsPath> path = RuzuShapeOutlinePath(*shape);
+    ASSERT_NE(path, nullptr);
+    RectF bounds;
+    ASSERT_EQ(path->GetBounds(&bounds), Status::Ok);
+    EXPECT_NEAR(bounds.X, 96.0f, 0.5f);
+    EXPECT_NEAR(bounds.Y, 96.0f, 0.5f);
+    EXPECT_NEAR(bounds.Width, 96.0f, 0.5f);
+    // Moved by the animations 20 pixels right and 10 down, at zoom 2 with
+    // the page 30 pixels in: a page point p lands on 2 p + (40 + 30, 20).
+    const RECT start = shape->GetStartBounds();
+    shape->SetCurrentRect(RECT{start.left + 20, start.top + 10, start.right + 20, start.bottom + 10});
+    const Matrix device = RuzuShapeDeviceMatrix(*shape, 2.0f, 30.0f, 0.0f);
+    PointF corner{96.0f, 96.0f};
+    device.TransformPoints(&corner);
+    EXPECT_NEAR(corner.X, 2 * 96 + 40 + 30, 0.01);
+    EXPECT_NEAR(corner.Y, 2 * 96 + 20, 0.01);
+    shape->SetCurrentRect(start);
+
+    // Drawn at the window: the pen (10 pixels) straddles the shape's left
+    // edge at x = 96; nothing is drawn 8 pixels outside it, where an outline
+    // round the bounds once stood, nor inside the shape.
+    FakeView view(&s.buffers);
+    auto settings = std::make_shared<RuzuToolSettings>();
+    settings->values[0] = 0x0000FF; // red
+    settings->values[1] = 10;
+    settings->values[2] = 1;
+    CZorRuzuEmphasisAction emphasis(&view, &s.buffers, settings);
+    emphasis.UpdateEmphasis(Centre(1.0f));
+    ASSERT_EQ(emphasis.GetShape(), shape);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 960, 720);
+    cairo_t* cr = cairo_create(image);
+    HDC dc = QelCreateDeviceContext(cr, 960, 720);
+    s.buffers.BlitFrame(dc, RECT{0, 0, 960, 720});
+    emphasis.DrawEmphasis(dc);
+    QelDeleteDeviceContext(dc);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    auto at = [&](int x, int y) {
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        return reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(image))[x] &
+               0xFFFFFF;
+    };
+    const int middle = 96 + 48;
+    EXPECT_EQ(at(96, middle), 0xFF0000u);
+    EXPECT_EQ(at(93, middle), 0xFF0000u);
+    EXPECT_EQ(at(99, middle), 0xFF0000u);
+    EXPECT_NE(at(88, middle), 0xFF0000u);
+    EXPECT_NE(at(110, middle), 0xFF0000u);
+    EXPECT_EQ(at(middle, 96 + 96), 0xFF0000u);
+    cairo_surface_destroy(image);
 }
 
 } // namespace RuzuShowModesTest

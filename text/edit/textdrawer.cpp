@@ -11,6 +11,7 @@
 #include "text/fonts/textengine.h"
 #include "text/layout/textformater.h"
 #include "text/model/textbullets.h"
+#include "text/model/texthyperlink.h"
 #include "text/model/textobject.h"
 #include "text/model/textrangedata.h"
 #include "text/paint/textpainter.h"
@@ -179,7 +180,7 @@ struct Pass
                   WORD counter, float originX, float originY, bool singleColour);
     void DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
                  const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
-                 const CZorTextFormatRef& format, bool hyperlink, bool singleColour);
+                 const CZorTextFormatRef& format, bool hyperlink, bool visited, bool singleColour);
     void DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
                     int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
                     bool singleColour);
@@ -483,7 +484,7 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             int runStart = first;
             const void* runFormat = nullptr;
             int runFace = -1;
-            bool runLink = false, previousTab = false;
+            bool runLink = false, runVisited = false, previousTab = false;
             CZorTextFormatRef format;
             // The format of the previous character and the one its faces are
             // looked up under.
@@ -492,7 +493,7 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             int faceIndex = -1;
             auto flush = [&](int last) {
                 if (last < runStart) return;
-                DrawRun(paragraph, site, line, runStart, last, originX, originY, format, runLink,
+                DrawRun(paragraph, site, line, runStart, last, originX, originY, format, runLink, runVisited,
                         singleColour);
             };
             for (int i = first; i < end;) {
@@ -516,13 +517,17 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     face = ctx.faces.FaceFor(*faceFormat, code, faces, key);
                     if (memo) *memo = FaceMemo{faceIndex, code, face};
                 }
-                const bool link = ctx.ranges && ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink);
+                const IZorTextRangeData* linkRange =
+                    ctx.ranges ? ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink) : nullptr;
+                const bool link = linkRange != nullptr;
+                const auto* textLink = dynamic_cast<const CZorTextHyperLink*>(linkRange);
+                const bool visited = textLink && textLink->IsVisited();
                 const bool tab = code == 9;
                 if (i == first && lineIndex == 0 && paragraph.GetResolvedData().HasBullet())
                     DrawBullet(paragraph, site, line, counter, originX, originY, false, here.GetFont(),
                                here.GetBrush(), singleColour);
                 if (i != first && (tab || previousTab || here.GetFormat() != runFormat || face != runFace ||
-                                   link != runLink)) {
+                                   link != runLink || visited != runVisited)) {
                     flush(i - 1);
                     runStart = i;
                 }
@@ -531,6 +536,7 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     runFormat = here.GetFormat();
                     runFace = face;
                     runLink = link;
+                    runVisited = visited;
                 }
                 previousTab = tab;
                 // An old-Hangul syllable block stays in one run (jamo come
@@ -616,7 +622,7 @@ int Pass::FaceFormatOf(const CZorTextFormatRef& format)
 
 void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
                    const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
-                   const CZorTextFormatRef& format, bool hyperlink, bool singleColour)
+                   const CZorTextFormatRef& format, bool hyperlink, bool visited, bool singleColour)
 {
     const CZorTextFont& runFont = format.GetFont();
     const CZorTextBrush& runBrush = format.GetBrush();
@@ -626,7 +632,7 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
     std::optional<CZorTextBrush> linkBrush;
     if (hyperlink) {
         std::unique_ptr<Color> colour;
-        MakeHyperlinkColor(false, colour);
+        MakeHyperlinkColor(visited, colour);
         if (colour) linkBrush.emplace(*colour);
     }
     const CZorTextBrush& brush = linkBrush ? *linkBrush : runBrush;

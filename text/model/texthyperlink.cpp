@@ -52,7 +52,7 @@ void CZorTextLinkSet::Save(CQelParameterSet& set) const
 // CZorTextHyperLink
 
 CZorTextHyperLink::CZorTextHyperLink(const CZorTextHyperLink& other)
-    : CZorTextRangeElement(other), m_record(other.GetRecordCopy())
+    : CZorTextRangeElement(other), m_record(other.GetRecordCopy()), m_visited(other.m_visited)
 {}
 
 bool CZorTextHyperLink::IsEqual(const IZorTextRangeData& other) const

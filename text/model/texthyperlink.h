@@ -85,6 +85,10 @@ public:
     std::unique_ptr<IZorTextLinkRecord> GetRecordCopy() const;
     // Adopts the record, replacing the old one.
     void SetRecord(std::unique_ptr<IZorTextLinkRecord> record);
+    // Whether the link was followed (in a show): its text then takes the
+    // followed-link colour. Kept while the program runs, never saved.
+    bool IsVisited() const { return m_visited; }
+    void SetVisited(bool visited) { m_visited = visited; }
 
     // Keys 0x7000 type, 0x7001 start, 0x7002 end, 0x7006 value, 0x7007 the
     // record. A load without key 0x7007 keeps the record; a record set
@@ -94,4 +98,5 @@ public:
 
 private:
     std::shared_ptr<IZorTextLinkRecord> m_record;
+    bool m_visited = false;
 };

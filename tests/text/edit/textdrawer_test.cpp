@@ -211,6 +211,17 @@ TEST(TextDrawer, UnderlinesJoinAndHyperlinksAreUnderlined)
     EXPECT_FALSE(t.drawing.lines[1].strike);
     EXPECT_EQ(t.drawing.lines[1].from.x, 24); // a new underline, not joined to the strike-through
     EXPECT_NE(t.drawing.runs.back().argb, 0xFF000000u);
+    // Once followed, the link takes the theme's followed-link colour.
+    const auto unvisited = t.drawing.runs.back().argb;
+    auto* link = dynamic_cast<CZorTextHyperLink*>(
+        t.text->GetDocument()->RangeDatas().FindOfTypeAt(3, ZorRangeHyperlink));
+    ASSERT_NE(link, nullptr);
+    link->SetVisited(true);
+    t.Draw();
+    EXPECT_NE(t.drawing.runs.back().argb, unvisited);
+    EXPECT_NE(t.drawing.runs.back().argb, 0xFF000000u);
+    // A copy of the range keeps the flag.
+    EXPECT_TRUE(static_cast<CZorTextHyperLink&>(*link->Clone()).IsVisited());
 
     EXPECT_EQ(TextLineThickness(80, 100), 3);
     EXPECT_FLOAT_EQ(ShadowOffset(t.drawing, RunFont(24)), 24.0f * 96 / 72 / 24);
