@@ -719,6 +719,11 @@ TEST_F(DrawFidelity, AVmlOrganisationChartBehindACompatibilityFrameDraws)
         "path=\"m,l21600,21600e\" filled=\"f\"/>"
         "<v:line id=\"_x0000_s1030\" style=\"position:absolute\" from=\"2000,500\" to=\"2000,1200\" "
         "strokecolor=\"red\" strokeweight=\"3pt\"/>"
+        "<v:shapetype id=\"_x0000_t34\" coordsize=\"21600,21600\" o:spt=\"34\" o:oned=\"t\" adj=\"10800\" "
+        "path=\"m,l@0,0@0,21600,21600,21600e\" filled=\"f\"/>"
+        "<v:shape id=\"_x0000_s1031\" type=\"#_x0000_t34\" style=\"position:absolute;left:750;top:500;"
+        "width:1250;height:700\" o:connectortype=\"elbow\" adj=\"10800\" strokecolor=\"#ff00ff\" "
+        "strokeweight=\"3pt\"/>"
         "<v:roundrect id=\"_x0000_s1027\" style=\"position:absolute;left:1500;top:0;width:1000;height:500;"
         "v-text-anchor:middle\" arcsize=\"10923f\" fillcolor=\"#0000ff\" strokecolor=\"white\">"
         "<v:textbox inset=\"0,0,0,0\"><div style=\"text-align:center\"><font face=\"DejaVu Sans\" "
@@ -743,6 +748,12 @@ TEST_F(DrawFidelity, AVmlOrganisationChartBehindACompatibilityFrameDraws)
     EXPECT_TRUE(near(160, 340, 0x00A000)) << std::hex << Pixel(picture, 160, 340);
     EXPECT_TRUE(near(800, 410, 0x00A000)) << std::hex << Pixel(picture, 800, 410);
     EXPECT_TRUE(near(480, 260, 0xFF0000)) << std::hex << Pixel(picture, 480, 260);
+    // The elbow connector: across at the top, down its middle, across at
+    // the bottom.
+    EXPECT_TRUE(near(300, 192, 0xFF00FF)) << std::hex << Pixel(picture, 300, 192);
+    EXPECT_TRUE(near(360, 259, 0xFF00FF)) << std::hex << Pixel(picture, 360, 259);
+    EXPECT_TRUE(near(420, 326, 0xFF00FF)) << std::hex << Pixel(picture, 420, 326);
+    EXPECT_EQ(Pixel(picture, 300, 259), 0xFFFFFFu);
     // Outside the boxes and the line the page stays white.
     EXPECT_EQ(Pixel(picture, 240, 144), 0xFFFFFFu);
     EXPECT_EQ(Pixel(picture, 620, 374), 0xFFFFFFu);
