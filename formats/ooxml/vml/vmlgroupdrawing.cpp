@@ -68,9 +68,11 @@ std::string StyleValue(std::string_view style, std::string_view key)
         std::string_view name = item.substr(0, colon);
         std::string_view value = item.substr(colon + 1);
         auto trim = [](std::string_view& s) {
-            while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+            while (!s.empty() &&
+                   (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
                 s.remove_prefix(1);
-            while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+            while (!s.empty() &&
+                   (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
                 s.remove_suffix(1);
         };
         trim(name);
@@ -148,7 +150,10 @@ private:
         bool underline = false;
     };
 
-    static std::string Name(const CSDObject* e) { return Lower(QelUtf16ToUtf8(e->GetLocalName().GetString())); }
+    static std::string Name(const CSDObject* e)
+    {
+        return Lower(QelUtf16ToUtf8(e->GetLocalName().GetString()));
+    }
 
     static std::string Attribute(const CSDObject* e, const char* name)
     {
@@ -206,7 +211,10 @@ private:
                 std::string align = Lower(Attribute(child, "align"));
                 if (const std::string css = StyleValue(Attribute(child, "style"), "text-align"); !css.empty())
                     align = Lower(css);
-                m_align = align == "center" ? "ctr" : align == "right" ? "r" : align == "justify" ? "just" : "";
+                m_align = align == "center"    ? "ctr"
+                          : align == "right"   ? "r"
+                          : align == "justify" ? "just"
+                                               : "";
                 Inline(child, Styled(child, name, RunStyle{}), depth + 1);
                 EndParagraph();
             } else {
@@ -262,8 +270,8 @@ private:
     void EndParagraph()
     {
         if (m_paragraph.empty()) return;
-        m_out += "<a:p>" + (m_align.empty() ? std::string() : "<a:pPr algn=\"" + m_align + "\"/>") + m_paragraph +
-                 "</a:p>";
+        m_out += "<a:p>" + (m_align.empty() ? std::string() : "<a:pPr algn=\"" + m_align + "\"/>") +
+                 m_paragraph + "</a:p>";
         m_paragraph.clear();
         m_align.clear();
     }
@@ -361,12 +369,14 @@ private:
             // arcsize: the corners' radius as a part of half the shorter side.
             const std::optional<float> arc = Qel::Shape::Vml::ParseVmlOpacity(Text(e, At::arcsize));
             const float part = arc.value_or(0.2f);
-            adjust = "<a:gd name=\"adj\" fmla=\"val " + std::to_string(Whole(double(part) * 50000.0)) + "\"/>";
+            adjust =
+                "<a:gd name=\"adj\" fmla=\"val " + std::to_string(Whole(double(part) * 50000.0)) + "\"/>";
         } else if (type == El::v_oval) {
             preset = "ellipse";
         } else if (type == El::v_shape) {
             preset = PresetOfType(ShapeTypeOf(e));
-            if (std::string_view(preset).find("Connector") != std::string_view::npos) return Connector(e, preset);
+            if (std::string_view(preset).find("Connector") != std::string_view::npos)
+                return Connector(e, preset);
             if (std::string_view(preset) == "line") return Connector(e, "line");
         }
         if (!*preset) return std::string();
@@ -376,8 +386,9 @@ private:
     std::string Shape(const CSDObject* e, const char* preset, const std::string& adjust)
     {
         const std::string style(Text(e, At::style));
-        std::string out = "<p:sp><p:nvSpPr>" + NonVisual(e, "Shape") + "<p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" +
-                          Transform(e, Frame(e)) + "<a:prstGeom prst=\"" + preset + "\"><a:avLst>" + adjust +
+        std::string out = "<p:sp><p:nvSpPr>" + NonVisual(e, "Shape") +
+                          "<p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + Transform(e, Frame(e)) +
+                          "<a:prstGeom prst=\"" + preset + "\"><a:avLst>" + adjust +
                           "</a:avLst></a:prstGeom>" + Fill(e) + Stroke(e, false) + "</p:spPr>";
         if (const CSDObject* textbox = e->GetFirstChild(El::v_textbox)) {
             const std::string paragraphs = TextWriter().Paragraphs(textbox);
@@ -401,7 +412,9 @@ private:
                                    : Whole(double(insets[i]) * 914400.0);
                 }
                 const std::string anchor = Lower(StyleValue(style, "v-text-anchor"));
-                const char* a = anchor.rfind("middle", 0) == 0 ? "ctr" : anchor.rfind("bottom", 0) == 0 ? "b" : "t";
+                const char* a = anchor.rfind("middle", 0) == 0   ? "ctr"
+                                : anchor.rfind("bottom", 0) == 0 ? "b"
+                                                                 : "t";
                 const bool centred = anchor.find("center") != std::string::npos;
                 out += "<p:txBody><a:bodyPr wrap=\"square\" lIns=\"" + std::to_string(emu[0]) + "\" tIns=\"" +
                        std::to_string(emu[1]) + "\" rIns=\"" + std::to_string(emu[2]) + "\" bIns=\"" +
@@ -428,11 +441,12 @@ private:
         const std::string style(Text(e, At::style));
         const std::string flip = Lower(StyleValue(style, "flip"));
         return Connection(e, preset, Frame(e), flip.find('x') != std::string::npos,
-                          flip.find('y') != std::string::npos, std::atof(StyleValue(style, "rotation").c_str()));
+                          flip.find('y') != std::string::npos,
+                          std::atof(StyleValue(style, "rotation").c_str()));
     }
 
-    std::string Connection(const CSDObject* e, const char* preset, const OptRectF& frame, bool flipH, bool flipV,
-                           double rotation)
+    std::string Connection(const CSDObject* e, const char* preset, const OptRectF& frame, bool flipH,
+                           bool flipV, double rotation)
     {
         std::string attributes;
         if (std::isfinite(rotation) && rotation != 0.0)
@@ -445,13 +459,15 @@ private:
             const std::string_view adj = Text(e, At::adj);
             if (!adj.empty()) {
                 const double value = std::atof(std::string(adj.substr(0, adj.find(','))).c_str());
-                adjust = "<a:gd name=\"adj1\" fmla=\"val " + std::to_string(Whole(value / 21600.0 * 100000.0)) + "\"/>";
+                adjust = "<a:gd name=\"adj1\" fmla=\"val " +
+                         std::to_string(Whole(value / 21600.0 * 100000.0)) + "\"/>";
             }
         }
-        return "<p:cxnSp><p:nvCxnSpPr>" + NonVisual(e, "Connector") + "<p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>"
-               "<p:spPr><a:xfrm" + attributes + ">" + Place(frame) + "</a:xfrm><a:prstGeom prst=\"" + preset +
-               "\"><a:avLst>" + adjust + "</a:avLst></a:prstGeom><a:noFill/>" + Stroke(e, true) +
-               "</p:spPr></p:cxnSp>";
+        return "<p:cxnSp><p:nvCxnSpPr>" + NonVisual(e, "Connector") +
+               "<p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>"
+               "<p:spPr><a:xfrm" +
+               attributes + ">" + Place(frame) + "</a:xfrm><a:prstGeom prst=\"" + preset + "\"><a:avLst>" +
+               adjust + "</a:avLst></a:prstGeom><a:noFill/>" + Stroke(e, true) + "</p:spPr></p:cxnSp>";
     }
 
     // A point of a line ("10,20" in the parent's space, or lengths with units).
@@ -497,10 +513,12 @@ private:
         const CSDObject* fill = e->GetFirstChild(El::v_fill);
         if (!Flag(e, At::filled, true) || (fill && !Flag(fill, At::on, true))) return "<a:noFill/>";
         const std::string_view colour = Text(e, At::fillcolor);
-        const Color c = colour.empty() ? Color::FromRgb(255, 255, 255) : Qel::Shape::Vml::ParseVmlColor(colour);
+        const Color c =
+            colour.empty() ? Color::FromRgb(255, 255, 255) : Qel::Shape::Vml::ParseVmlColor(colour);
         std::string alpha;
         if (fill)
-            if (const std::optional<float> opacity = Qel::Shape::Vml::ParseVmlOpacity(Text(fill, At::opacity));
+            if (const std::optional<float> opacity =
+                    Qel::Shape::Vml::ParseVmlOpacity(Text(fill, At::opacity));
                 opacity && *opacity < 1.0f)
                 alpha = "<a:alpha val=\"" + std::to_string(Whole(double(*opacity) * 100000.0)) + "\"/>";
         return "<a:solidFill><a:srgbClr val=\"" + Hex(c) + "\">" + alpha + "</a:srgbClr></a:solidFill>";
@@ -510,7 +528,8 @@ private:
     static std::string Stroke(const CSDObject* e, bool line)
     {
         const CSDObject* stroke = e->GetFirstChild(El::v_stroke);
-        if (!Flag(e, At::stroked, true) || (stroke && !Flag(stroke, At::on, true))) return "<a:ln><a:noFill/></a:ln>";
+        if (!Flag(e, At::stroked, true) || (stroke && !Flag(stroke, At::on, true)))
+            return "<a:ln><a:noFill/></a:ln>";
         const std::string_view colour = Text(e, At::strokecolor);
         const Color c = colour.empty() ? Color::FromRgb(0, 0, 0) : Qel::Shape::Vml::ParseVmlColor(colour);
         const std::string_view weight = Text(e, At::strokeweight);
@@ -520,8 +539,8 @@ private:
             const std::string arrow = Lower(Text(stroke, At::endarrow));
             if (!arrow.empty() && arrow != "none") ends = "<a:tailEnd type=\"triangle\"/>";
         }
-        return "<a:ln w=\"" + std::to_string(std::clamp(width, 0LL, 20116800LL)) + "\"><a:solidFill><a:srgbClr val=\"" +
-               Hex(c) + "\"/></a:solidFill>" + ends + "</a:ln>";
+        return "<a:ln w=\"" + std::to_string(std::clamp(width, 0LL, 20116800LL)) +
+               "\"><a:solidFill><a:srgbClr val=\"" + Hex(c) + "\"/></a:solidFill>" + ends + "</a:ln>";
     }
 
     std::string NonVisual(const CSDObject* e, const char* kind)
@@ -552,10 +571,9 @@ std::unique_ptr<CSDObject> ImportLegacyGroupDrawing(const CQelStringW& spid, CPa
     }
     const std::string markup = GroupWriter(part).Group(group, space, 0);
     if (markup.empty()) return nullptr;
-    const std::string xml =
-        "<p:grpSp xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-        "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"" +
-        markup.substr(std::string_view("<p:grpSp").size());
+    const std::string xml = "<p:grpSp xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                            "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"" +
+                            markup.substr(std::string_view("<p:grpSp").size());
     std::unique_ptr<CSDObject> tree = CSDObject::Create(El::p_grpSp);
     OOXML::COOXMLSaxReader reader;
     if (!tree || !reader.ParseMemory(xml.data(), xml.size(), tree.get())) return nullptr;
