@@ -12,6 +12,7 @@
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/fontinfo.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
@@ -22,6 +23,8 @@
 #include "tests/formats/testengine.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
 #include "tests/shape/testsupport.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
 
 #include <gtest/gtest.h>
 
@@ -768,6 +771,43 @@ TEST_F(DrawFidelity, AVmlOrganisationChartBehindACompatibilityFrameDraws)
     ASSERT_GE(staff.right, staff.left);
     EXPECT_NEAR(float(staff.left + staff.right) / 2.0f, 240.0f, 6.0f);
     EXPECT_NEAR(float(staff.top + staff.bottom) / 2.0f, 374.0f, 6.0f);
+}
+
+// A run in a Latin face that is not installed ("Segoe UI", whose desktop
+// list of related faces reaches CJK faces) draws in the Latin stand-in the
+// text engine gives it, a face without CJK glyphs: the same pixels as the
+// run in that face by name.
+TEST_F(DrawFidelity, AMissingLatinFaceDrawsInALatinStandIn)
+{
+    if (QelDRFontExistSimple(QEL_DR_ANY_SLOT, u"Segoe UI")) GTEST_SKIP() << "Segoe UI is installed";
+    CQelStringW standIn(u"Segoe UI"), next;
+    for (int step = 0; step < 4 && !QelDRFontExistSimple(QEL_DR_ANY_SLOT, standIn.GetString()); ++step) {
+        FaceFallbackName(FontSlotLatin, standIn, next);
+        if (next.IsEmpty() || next.IsEqual(standIn.GetString())) break;
+        standIn = next;
+    }
+    const std::string face = QelUtf16ToUtf8(standIn.GetString());
+    ASSERT_TRUE(QelDRFontExistSimple(QEL_DR_ANY_SLOT, standIn.GetString())) << face;
+    EXPECT_FALSE(FaceCoversChar(FaceIndexOf(standIn, FontSlotLatin), 0x4E00)) << face;
+    const auto deck = [](const std::string& typeface) {
+        return OneSlideDeck(Rectangle(
+            2, 914400, 914400, 6400800, 1371600, "",
+            "<p:txBody><a:bodyPr wrap=\"none\"/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\" sz=\"3200\">"
+            "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:latin typeface=\"" +
+                typeface + "\"/></a:rPr><a:t>Figures 0123456789</a:t></a:r></a:p></p:txBody>"));
+    };
+    const SlidePicture asked = Draw(deck("Segoe UI"), "latin_face_asked");
+    const SlidePicture named = Draw(deck(face), "latin_face_stand_in");
+    ASSERT_NE(asked.Get(), nullptr);
+    ASSERT_NE(named.Get(), nullptr);
+    int differing = 0, ink = 0;
+    for (int y = 96; y < 240; ++y)
+        for (int x = 96; x < 768; ++x) {
+            differing += Pixel(asked, x, y) != Pixel(named, x, y);
+            ink += Dark(asked, x, y);
+        }
+    EXPECT_GT(ink, 500);
+    EXPECT_EQ(differing, 0) << face;
 }
 
 } // namespace drawfidelity
