@@ -376,11 +376,15 @@ struct ChildTypeEntry
 };
 thread_local ChildTypeEntry t_childTypes[512];
 
+// The content type of a legacy VML drawing.
+constexpr std::string_view kVmlDrawingType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+
 class Reader
 {
 public:
     Reader(COOXMLPart* part, const COOXMLPackageLimits& limits, ElementArena* arena)
-        : m_part(part), m_limits(limits), m_arena(arena)
+        : m_part(part), m_limits(limits), m_arena(arena),
+          m_conditionals(part && part->GetContentTypeUtf8() == kVmlDrawingType)
     {}
 
     HRESULT Run(char* text, size_t size, std::unique_ptr<CSDObject>& root)
@@ -473,12 +477,29 @@ private:
                 if (!SkipPast("-->")) return false;
             } else if (At("<!DOCTYPE")) {
                 if (!SkipDoctype()) return false;
+            } else if (SkipsConditional()) {
+                if (!Ok()) return false;
             } else if (m_p + 1 < m_end && IsNameStart(m_p[1])) {
                 return true;
             } else {
                 return Fail();
             }
         }
+    }
+
+    // The conditional sections older drawing writers put in their legacy
+    // drawings ("<![if gte mso 9]>" ... "<![endif]>", revealed to every
+    // reader): in such a part the markers are passed over and what they
+    // enclose is read as if they were not there. True when one was passed
+    // (or its end is missing, which fails the reading).
+    bool SkipsConditional()
+    {
+        if (!m_conditionals || !At("<![") || At("<![CDATA[")) return false;
+        const std::string_view rest(m_p + 3, size_t(m_end - m_p - 3));
+        if (!StartsWith(rest, "if") && !StartsWith(rest, "endif")) return false;
+        m_p += 3;
+        if (!SkipPast("]>")) Fail();
+        return true;
     }
 
     // The document type declaration is passed over, its internal subset too:
@@ -642,6 +663,8 @@ private:
                     text->resize(at + DecodeInPlaceEol(text->data() + at, size));
                 }
                 hasChild = true;
+            } else if (SkipsConditional()) {
+                if (!Ok()) return;
             } else if (At("<?")) {
                 char* start = m_p + 2;
                 m_p = start; // "<?>" does not close the instruction it opens
@@ -1385,6 +1408,8 @@ private:
     COOXMLPart* m_part;
     const COOXMLPackageLimits& m_limits;
     ElementArena* m_arena;
+    // The part is a legacy drawing, whose conditional sections are read through.
+    bool m_conditionals = false;
     std::unique_ptr<CSDObject>* m_root = nullptr;
     char* m_p = nullptr;
     char* m_end = nullptr;

@@ -77,17 +77,29 @@ std::string UserLanguage()
 }
 
 // The family list fontconfig makes of a family name: the name, the aliases
-// the rules add, then the generic fallbacks.
-std::vector<std::string> SubstitutedFamilies(const std::string& family)
+// the rules add, then the generic fallbacks. With strong, whether each was
+// bound strongly (the name itself and the faces the program's rules give it,
+// which bind "same"; the desktop's lists of related faces bind weakly).
+std::vector<std::string> SubstitutedFamilies(const std::string& family, std::vector<bool>* strong = nullptr)
 {
     std::vector<std::string> out;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return out;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     Qel::Gdiplus::Detail::SubstitutePattern(pattern);
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        out.emplace_back(reinterpret_cast<const char*>(name));
+    FcPatternIter iter;
+    if (FcPatternFindIter(pattern, &iter, FC_FAMILY)) {
+        const int count = FcPatternIterValueCount(pattern, &iter);
+        for (int i = 0; i < count; ++i) {
+            FcValue value;
+            FcValueBinding binding = FcValueBindingWeak;
+            if (FcPatternIterGetValue(pattern, &iter, i, &value, &binding) != FcResultMatch ||
+                value.type != FcTypeString || !value.u.s)
+                continue;
+            out.emplace_back(reinterpret_cast<const char*>(value.u.s));
+            if (strong) strong->push_back(binding != FcValueBindingWeak);
+        }
+    }
     FcPatternDestroy(pattern);
     return out;
 }
@@ -187,7 +199,8 @@ std::string SubstituteFamily(int slot, const std::string& name)
     // generic fallbacks, which every name gets in the same order (those of a
     // name no font carries).
     const std::vector<std::string> generic = SubstitutedFamilies(kProbeFamily);
-    const std::vector<std::string> families = SubstitutedFamilies(name);
+    std::vector<bool> strong;
+    const std::vector<std::string> families = SubstitutedFamilies(name, &strong);
     size_t end = families.size();
     constexpr size_t kRun = 3;
     if (generic.size() > kRun) {
@@ -203,6 +216,12 @@ std::string SubstituteFamily(int slot, const std::string& name)
         if (FcStrCmpIgnoreCase(f, reinterpret_cast<const FcChar8*>(name.c_str())) == 0) continue;
         if (!FamilyListed(f)) continue;
         if (slot == QEL_DR_EAST_ASIAN && !FamilyHasCjkGlyphs(families[i])) continue;
+        // Outside the East Asian slot a face made for CJK text stands in
+        // only where the rules give it to the name itself (a CJK face the
+        // document names for its Latin text): the desktop's weaker lists of
+        // related faces reach CJK faces for Latin ones (its UI faces), and a
+        // Latin face gets a Latin stand-in.
+        if (slot != QEL_DR_EAST_ASIAN && !strong[i] && FamilyHasCjkGlyphs(families[i])) continue;
         return families[i];
     }
     return std::string();

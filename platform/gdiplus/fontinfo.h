@@ -24,6 +24,9 @@ BOOL QelDRFontExistSimple(int slot, const WCHAR* face);
 // The installed face that the font rules or the system's aliases put in the
 // place of the face (a metric-compatible substitute, a mapped face); FALSE
 // and the empty name when there is none other than the generic fallbacks.
+// Outside the East Asian slot a face with CJK glyphs is given only when the
+// program's rules map the face itself to it, never from the system's weaker
+// lists of related faces.
 BOOL QelDRGetFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer);
 // The installed face the system itself draws in place of a Latin face that
 // is not installed (fontconfig's best match for the name, e.g. the desktop's

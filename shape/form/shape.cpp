@@ -446,7 +446,10 @@ void Shape::GetTextRect(OptRectF& out)
     out = OptRectF{};
     ShapeGeometry* geometry = GetGeometry();
     if (!geometry || !geometry->textRect.Get()) return;
-    const OptRectF& frame = GetTransform().frame;
+    // The text rectangle is in page units of the shape's placed size: a
+    // shape in a scaled group has a frame of the group's child units, which
+    // its text would otherwise be laid out in.
+    const OptRectF frame = ::Qel::Shape::GetWorldTransform(*this).frame;
     if (!geometry->pathList.Get()) {
         out = OptRectF{1, 0, 0, frame.width, frame.height};
         return;

@@ -798,11 +798,33 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
         painter.DrawRun(text, start, count, positions.data());
         painter.SetOriginF(0, 0);
     };
+    // A line of the run's own round the glyphs: drawn over the fill (which
+    // is transparent for hollow text), unfilled, in the line's fill and width.
+    const Qel::Shape::Pen* outline = singleColour ? nullptr : brush.GetOutline().Get();
+    const float outlineWidth =
+        outline ? std::max(1.0f, outline->GetWidth() / 914400.0f * float(painter.GetDpi())) : 0.0f;
+    auto outlineAt = [&](float dx, float dy, std::unique_ptr<Qel::Gdiplus::Brush> with) {
+        if (!with) return;
+        painter.SetOriginF(dx, dy);
+        painter.DrawRunOutline(text, start, count, positions.data(), with.get(), outlineWidth);
+        painter.SetOriginF(0, 0);
+    };
+    auto drawOutline = [&]() {
+        if (outline) outlineAt(0, 0, DeviceBrush(CZorTextBrush(outline->GetBrush()), box));
+    };
     const float offset = ShadowOffset(painter, font);
     if (font.HasShadow()) {
         const DWORD shadow = ContrastColour(textColour, Background());
-        drawAt(offset, offset, std::make_unique<Qel::Gdiplus::SolidBrush>(shadow));
+        // Hollow text (no fill) casts the shadow of its outline, and none
+        // without one, not the shadow of filled glyphs.
+        const bool hollow =
+            !singleColour && brush.IsSet() && brush.GetBrush()->GetType() == Qel::Shape::Brush::kEmpty;
+        if (hollow)
+            outlineAt(offset, offset, outline ? std::make_unique<Qel::Gdiplus::SolidBrush>(shadow) : nullptr);
+        else
+            drawAt(offset, offset, std::make_unique<Qel::Gdiplus::SolidBrush>(shadow));
         drawAt(0, 0, runBrush());
+        drawOutline();
         return;
     }
     if (font.GetFlag7009()) return; // suppressed text
@@ -814,13 +836,7 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
         return;
     }
     drawAt(0, 0, runBrush());
-    // A line of the run's own round the glyphs: drawn over the fill (which
-    // is transparent for hollow text), unfilled, in the line's fill and width.
-    if (const Qel::Shape::Pen* outline = singleColour ? nullptr : brush.GetOutline().Get()) {
-        const float width = std::max(1.0f, outline->GetWidth() / 914400.0f * float(painter.GetDpi()));
-        std::unique_ptr<Qel::Gdiplus::Brush> line = DeviceBrush(CZorTextBrush(outline->GetBrush()), box);
-        if (line) painter.DrawRunOutline(text, start, count, positions.data(), line.get(), width);
-    }
+    drawOutline();
 }
 
 // Bullets

@@ -311,6 +311,7 @@ bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyPr
             }
         }
     }
+    if (const TextWarp* warp = properties.GetTextWarp().Get()) document->warpPreset = warp->preset;
     if (BodyPropsHas(source, DocBodyKey::Wrap)) {
         ParamSetInt(target, ZorBodyKey::WordWrap, value(DocBodyKey::Wrap) == 1 ? 1 : 0, PARAM_LONG);
     } else if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(text.GetHost())) {

@@ -175,6 +175,9 @@ public:
     // Stored by the body-properties conversion, read by the layout.
     int lineSpacingReduction = 0;
     int storedScalePending = 0;
+    // The preset text warp of the body (its number in the standard's list,
+    // 0 for none): plain text (1) is stretched to fill its frame when drawn.
+    int warpPreset = 0;
 
     // The base set's items, then the structure under keys 0x7002-0x7007 and
     // 0x7012.

@@ -26,6 +26,9 @@ constexpr DWORD kStringKey = 0x7000;
 constexpr DWORD kDocumentKey = 0x7001;
 constexpr DWORD kDrawAttributeKey = 0x7002;
 
+// The number of the plain text warp (textPlain) in the standard's list.
+constexpr int kWarpTextPlain = 1;
+
 float Resolution()
 {
     return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
@@ -934,6 +937,20 @@ int CZorTextObject::DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag
                                              (f.y + f.height / 2.0f) * 96.0f / Resolution());
             painter->SetRotation(int(float(world.rotation)), &centre);
             rotated = true;
+        }
+        // Plain warped text (word art) is stretched so that its lines fill
+        // the frame inside the insets, whatever size its font is.
+        if (m_document->warpPreset == kWarpTextPlain && !IsPlaceholderTextShown()) {
+            const OptRectF text = GetTextBounds();
+            const CZorTextDrawAttribute::FrameF& frame = m_drawAttribute.unitFrame;
+            const float toPixels = 96.0f / Resolution();
+            const POINT a = devicePoint(text.x * toPixels, text.y * toPixels);
+            const POINT b = devicePoint((text.x + text.width) * toPixels, (text.y + text.height) * toPixels);
+            const POINT c = devicePoint(frame.x * toPixels, frame.y * toPixels);
+            const POINT d =
+                devicePoint((frame.x + frame.width) * toPixels, (frame.y + frame.height) * toPixels);
+            const RECT from{a.x, a.y, b.x, b.y}, to{c.x, c.y, d.x, d.y};
+            if (text.valid) painter->SetStretch(&from, &to);
         }
         const auto* shapeSurface = dynamic_cast<const Qel::Shape::Surface*>(&surface);
         const Qel::Shape::Theme* theme = shapeSurface ? shapeSurface->GetTheme() : nullptr;

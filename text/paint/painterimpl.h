@@ -100,6 +100,11 @@ struct CZorTextGdiplusPainter::Impl
     POINT rotationCentre{0, 0};
     int baseRotation = 0;
     POINT baseRotationCentre{0, 0};
+    // The stretch of warped text (SetStretch): from the rectangle to the
+    // other, before the rotations.
+    bool stretched = false;
+    RECT stretchFrom{0, 0, 0, 0};
+    RECT stretchTo{0, 0, 0, 0};
     int vertical = 0;
     // The font cache: one entry, the fonts last built and what they were
     // built for.

@@ -329,6 +329,16 @@ POINT* CZorTextGdiplusPainter::GetRotationCentre(POINT* out)
     return out;
 }
 
+void CZorTextGdiplusPainter::SetStretch(const RECT* from, const RECT* to)
+{
+    Impl& d = *m_impl;
+    d.stretched = from && to && from->right > from->left && from->bottom > from->top &&
+                  to->right > to->left && to->bottom > to->top;
+    if (!d.stretched) return;
+    d.stretchFrom = *from;
+    d.stretchTo = *to;
+}
+
 int CZorTextGdiplusPainter::ResetRotations()
 {
     m_impl->rotation = m_impl->baseRotation = 0;
@@ -469,6 +479,14 @@ std::unique_ptr<Matrix> CZorTextGdiplusPainter::ApplyTextTransform()
         m.Rotate(float(angle), MatrixOrder::Append);
         m.Translate(float(c.x), float(c.y), MatrixOrder::Append);
     };
+    if (m_impl->stretched) {
+        const RECT& a = m_impl->stretchFrom;
+        const RECT& b = m_impl->stretchTo;
+        m.Translate(-float(a.left), -float(a.top), MatrixOrder::Append);
+        m.Scale(float(b.right - b.left) / float(a.right - a.left),
+                float(b.bottom - b.top) / float(a.bottom - a.top), MatrixOrder::Append);
+        m.Translate(float(b.left), float(b.top), MatrixOrder::Append);
+    }
     rotate(m_impl->baseRotation, m_impl->baseRotationCentre);
     rotate(m_impl->rotation, m_impl->rotationCentre);
     g->SetTransform(&m);

@@ -121,6 +121,7 @@ public:
     int GetRotation() override;
     POINT* GetRotationCentre(POINT* out) override;
     int ResetRotations() override;
+    void SetStretch(const RECT* from, const RECT* to) override;
     POINT* SetDeviceOffset(POINT* oldOut, int dx, int dy) override;
     POINT* GetDeviceOffset(POINT* out) override;
     void SetDeviceKind(int kind) override;

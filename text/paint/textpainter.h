@@ -132,6 +132,10 @@ public:
     virtual int GetRotation() = 0;
     virtual POINT* GetRotationCentre(POINT* out) = 0;
     virtual int ResetRotations() = 0;
+    // Stretches what is drawn after it so that the from rectangle fills the
+    // to rectangle (device pixels, as the rotation centres), before the
+    // rotations; null ends it. A painter that cannot stretch draws as laid out.
+    virtual void SetStretch(const RECT*, const RECT*) {}
     virtual POINT* SetDeviceOffset(POINT* oldOut, int dx, int dy) = 0;
     virtual POINT* GetDeviceOffset(POINT* out) = 0;
     virtual void SetDeviceKind(int kind) = 0;

@@ -42,6 +42,7 @@ std::vector<std::string> UnregisteredElementReaders()
     note(bool(readers.timing), "timing");
     note(bool(readers.oleObjectLegacyPicture), "oleObjectLegacyPicture");
     note(bool(readers.legacyShapePreview), "legacyShapePreview");
+    note(bool(readers.legacyShapeDrawing), "legacyShapeDrawing");
     note(bool(readers.theme), "theme");
     note(bool(readers.colorScheme), "colorScheme");
     note(bool(readers.fontScheme), "fontScheme");

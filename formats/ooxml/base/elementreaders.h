@@ -105,6 +105,12 @@ struct PartElementReaders
     // (and reported missing), such shapes are not drawn.
     std::function<std::unique_ptr<Qel::Shape::Form>(const CQelStringW& spid, CPartBase& part)>
         legacyShapePreview;
+    // The group of a shape the file keeps only in the part's legacy VML
+    // drawing without a picture (an old organisation chart behind a
+    // compatibility frame), by its spid, as a DrawingML group element
+    // (p:grpSp) whose offset and extent the caller replaces; null when the
+    // spid names no such group. Left unset, such groups are not drawn.
+    std::function<std::unique_ptr<OOXMLElement>(const CQelStringW& spid, CPartBase& part)> legacyShapeDrawing;
     // a:theme into a new theme, calling the loader for the object defaults;
     // null when it could not be read.
     std::function<std::unique_ptr<Qel::Shape::Theme>(OOXMLElement* root, CZorThemeLoader& loader)> theme;

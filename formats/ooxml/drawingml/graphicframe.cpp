@@ -86,10 +86,20 @@ CQelStringW CompatibilitySpid(const OOXMLElement* frame)
     return spid;
 }
 
+// The legacy drawing's group the spid names (a group without a picture of
+// its own, such as an old organisation chart), loaded as a slide group whose
+// children are placed through its coordinate space; empty without one.
+SharePtr<Form> LoadLegacyGroup(const CQelStringW& spid, CPartBase& part)
+{
+    const auto& reader = RegisteredReader(GetPartElementReaders().legacyShapeDrawing, "legacyShapeDrawing");
+    const std::unique_ptr<OOXMLElement> group = reader ? reader(spid, part) : nullptr;
+    return group ? LoadSlideGroup(group.get(), &part) : SharePtr<Form>();
+}
+
 // A compatibility frame drawn as the picture of the legacy drawing's shape
-// it names, in the frame's place, with the frame's id and name. The frame
-// itself is kept to be written back as it came. Empty when the drawing has
-// no picture of that shape.
+// it names, else as that shape's group drawn from the legacy drawing, in the
+// frame's place, with the frame's id and name. The frame itself is kept to
+// be written back as it came. Empty when the drawing has neither.
 SharePtr<Form> LoadCompatibilityFrame(const OOXMLElement* frame, const CQelStringW& spid, CPartBase& part)
 {
     const auto& reader = RegisteredReader(GetPartElementReaders().legacyShapePreview, "legacyShapePreview");
@@ -98,7 +108,18 @@ SharePtr<Form> LoadCompatibilityFrame(const OOXMLElement* frame, const CQelStrin
     if (!xfrm) xfrm = frame->GetFirstChild(El::a_xfrm);
     const std::unique_ptr<Qel::Shape::Transformation> placement =
         xfrm ? Qel::Shape::OOXml::ReadTransform(xfrm) : nullptr;
-    if (!picture || !placement) return {};
+    if (!placement) return {};
+    if (!picture) {
+        SharePtr<Form> group = LoadLegacyGroup(spid, part);
+        auto* drawn = dynamic_cast<CZorShape*>(group.Get());
+        if (!drawn) return {};
+        group->SetTransform(*placement);
+        const Qel::Shape::OOXml::ShapeElementKind* kind = Qel::Shape::OOXml::FindShapeElementKind(frame);
+        if (const OOXMLElement* nv = kind ? frame->GetFirstChild(kind->nonVisual) : nullptr)
+            Qel::Shape::OOXml::ReadDrawingPropsOf({frame, nv}, drawn, false);
+        drawn->SetKeptSource(KeepFrameElement(frame));
+        return group;
+    }
     picture->SetTransform(*placement);
     std::unique_ptr<CZorShape> shape = NewZorShape(SharePtr<Form>::Adopt(std::move(picture)));
     if (!shape) return {};

@@ -165,6 +165,12 @@ public:
 
 } // namespace
 
+SharePtr<Form> LoadSlideGroup(const OOXMLElement* group, CPartBase* part)
+{
+    if (!group || !part) return {};
+    return CZorGroupLoader(part).Load(group);
+}
+
 bool IsPlaceholderElement(const OOXMLElement* element)
 {
     if (!element) return false;

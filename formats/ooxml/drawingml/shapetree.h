@@ -70,6 +70,10 @@ bool ReadSlideDrawingProps(const Qel::Shape::OOXml::LoadContext& context, Qel::S
 bool ReadSlideApplicationProps(const Qel::Shape::OOXml::LoadContext& context, Qel::Shape::Form* form,
                                CPartBase* part);
 
+// A group element (p:grpSp) loaded as a slide's group, its children as
+// slide shapes; empty when it cannot be read.
+Qel::Memory::SharePtr<Qel::Shape::Form> LoadSlideGroup(const OOXMLElement* group, CPartBase* part);
+
 // Whether a shape element is a placeholder: its non-visual element's p:nvPr
 // holds a p:ph (never for a group).
 bool IsPlaceholderElement(const OOXMLElement* element);

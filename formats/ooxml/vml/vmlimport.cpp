@@ -439,6 +439,40 @@ int ImportLegacyDrawing(const CSDObject* cSld, CCommonSlidePartBase& part)
 
 namespace {
 
+// The shape number a shape id names: "_x0000_s2053" (as the drawing names
+// its shapes) and "2053" (as a page's control may name one) are both 2053;
+// -1 for any other form.
+long long ShapeNumber(const CQelStringW& id)
+{
+    std::u16string_view text(id.GetString(), static_cast<size_t>(id.GetLength()));
+    constexpr std::u16string_view kPrefix = u"_x0000_s";
+    if (text.substr(0, kPrefix.size()) == kPrefix) text.remove_prefix(kPrefix.size());
+    if (text.empty() || text.size() > 12) return -1;
+    long long number = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// The drawing's shape id (o:spid or id) names the shape a page asks for:
+// the same text, or the same shape number.
+bool SameShape(const CQelStringW& ofShape, const CQelStringW& asked)
+{
+    if (ofShape.Compare(asked.GetString()) == 0) return true;
+    const long long number = ShapeNumber(asked);
+    return number >= 0 && number == ShapeNumber(ofShape);
+}
+
+// The element's o:spid, else its id, names the shape asked for.
+bool NamesShape(const CSDObject* e, const CQelStringW& asked)
+{
+    CQelStringW spidOf, idOf;
+    return (e->GetString(At::o_spid, &spidOf) && SameShape(spidOf, asked)) ||
+           (e->GetString(At::id, &idOf) && SameShape(idOf, asked));
+}
+
 // The picture of one v:imagedata, with the shape's fill and stroke.
 void ApplyImageData(const CSDObject* imageData, VmlOleObject& ole, const Color* fill, const Color* stroke)
 {
@@ -479,12 +513,7 @@ int ImportOleLegacyShape(const CSDObject* drawingRoot, const CSDObject* oleObj, 
     CQelStringW spid;
     if (!oleObj->GetString(At::spid, &spid)) return 1;
     for (const CSDObject* shape : drawingRoot->GetChildList()) {
-        if (shape->GetType() != El::v_shape) continue;
-        CQelStringW spidOf, idOf;
-        const bool matches =
-            (shape->GetString(At::o_spid, &spidOf) && spidOf.Compare(spid.GetString()) == 0) ||
-            (shape->GetString(At::id, &idOf) && idOf.Compare(spid.GetString()) == 0);
-        if (!matches) continue;
+        if (shape->GetType() != El::v_shape || !NamesShape(shape, spid)) continue;
         if (shape->GetChildCount() == 0) return 0;
         std::optional<Color> fill, stroke;
         if (IsTrue(shape, At::filled))
@@ -510,15 +539,12 @@ int ImportOleLegacyShape(const CSDObject* drawingRoot, const CSDObject* oleObj, 
 
 namespace {
 
-// The element of the drawing (at any depth) whose o:spid or id is the spid.
+// The element of the drawing (at any depth) whose o:spid or id names the spid.
 const CSDObject* FindVmlShape(const CSDObject* e, const CQelStringW& spid, int depth)
 {
     if (!e || depth > 32) return nullptr;
     for (const CSDObject* child : e->GetChildList()) {
-        CQelStringW spidOf, idOf;
-        if ((child->GetString(At::o_spid, &spidOf) && spidOf.Compare(spid.GetString()) == 0) ||
-            (child->GetString(At::id, &idOf) && idOf.Compare(spid.GetString()) == 0))
-            return child;
+        if (NamesShape(child, spid)) return child;
         if (child->GetType() == El::v_group)
             if (const CSDObject* found = FindVmlShape(child, spid, depth + 1)) return found;
     }
@@ -537,6 +563,11 @@ const CSDObject* FindImageData(const CSDObject* e, int depth)
 }
 
 } // namespace
+
+const CSDObject* FindLegacyShape(const CSDObject* root, const CQelStringW& spid)
+{
+    return spid.IsEmpty() ? nullptr : FindVmlShape(root, spid, 0);
+}
 
 std::unique_ptr<Form> ImportLegacyShapePreview(const CQelStringW& spid, CPartBase& part)
 {

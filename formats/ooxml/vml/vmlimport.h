@@ -65,10 +65,16 @@ VmlFormPtr ImportVmlGroup(OOXML::CSDObject* element, const VmlGroupScale* scale,
 VmlFormPtr MakeInkForm(const Qel::Shape::OptRectF& frame, std::unique_ptr<Qel::Shape::PathCommandList> path,
                        const Qel::Shape::Color& color, float weight);
 
-// The picture of the legacy drawing's shape whose o:spid or id is the spid
-// (at any depth): its v:imagedata's picture, placed where a top-level
-// shape's style puts it (a shape in a group is placed by the caller). Null
-// when the part's drawing has no such shape or it has no picture.
+// The element of a legacy drawing (at any depth) whose o:spid, else id,
+// names the spid: the same text, or the same shape number ("2053" names
+// "_x0000_s2053"); null when there is none.
+const OOXML::CSDObject* FindLegacyShape(const OOXML::CSDObject* root, const CQelStringW& spid);
+
+// The picture of the legacy drawing's shape the spid names (as
+// FindLegacyShape finds it): its v:imagedata's picture, placed where a
+// top-level shape's style puts it (a shape in a group is placed by the
+// caller). Null when the part's drawing has no such shape or it has no
+// picture.
 std::unique_ptr<Qel::Shape::Form> ImportLegacyShapePreview(const CQelStringW& spid, CPartBase& part);
 
 // The root of the legacy drawing of a package part (its VML drawing
@@ -133,7 +139,7 @@ int ImportLegacyDrawingRoot(OOXML::CSDObject* root, CCommonSlidePartBase& part);
 int ImportLegacyDrawing(const OOXML::CSDObject* cSld, CCommonSlidePartBase& part);
 
 // Gives the OLE object the picture of its legacy twin in the drawing: every
-// v:shape whose o:spid (or, without one, id) equals the p:oleObj's spid is
+// v:shape whose o:spid (or, without one, id) names the p:oleObj's spid is
 // applied in order (the last wins). 1 when the walk ended normally; 0 when
 // the root has no children or a matching shape has none. With form, the way
 // the last applied picture was named is stored there.

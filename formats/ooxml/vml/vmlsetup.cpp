@@ -2,6 +2,7 @@
 
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/vml/vmlexport.h"
+#include "formats/ooxml/vml/vmlgroupdrawing.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "formats/ooxml/vml/vmloleobject.h"
 
@@ -10,6 +11,7 @@ void RegisterVmlReaders(PartElementReaders& readers)
     readers.legacyDrawing = &ImportLegacyDrawingRoot;
     readers.oleObjectLegacyPicture = &ImportOleObjectLegacyPicture;
     readers.legacyShapePreview = &ImportLegacyShapePreview;
+    readers.legacyShapeDrawing = &ImportLegacyGroupDrawing;
 }
 
 void RegisterVmlWriters(PartElementWriters& writers)

@@ -1,5 +1,6 @@
 #include "text/fonts/fontmanager.h"
 
+#include "platform/base/convert.h"
 #include "platform/gdiplus/fontinfo.h"
 #include "text/fonts/scriptclass.h"
 #include "text/fonts/textengine.h"
@@ -77,6 +78,41 @@ TEST(FontManager, FallbackFaces)
         EXPECT_TRUE(FaceFallbackName(FontSlotEastAsian, CQelStringW(face), out));
         EXPECT_TRUE(out.IsEqual(u"NanumGothic") || out.IsEqual(u"NanumGothicCoding")) << int(face[0]);
     }
+}
+
+// The installed face a Latin-slot fallback ends at: the stand-ins are
+// followed until one is installed.
+CQelStringW InstalledLatinStandIn(const char16_t* face)
+{
+    CQelStringW name(face), out;
+    for (int step = 0; step < 4 && !QelDRFontExistSimple(QEL_DR_ANY_SLOT, name.GetString()); ++step) {
+        FaceFallbackName(FontSlotLatin, name, out);
+        if (out.IsEmpty() || out.IsEqual(name.GetString())) break;
+        name = out;
+    }
+    return name;
+}
+
+// A Latin face that is not installed gets a face for Latin text even where
+// the desktop's lists of related faces (those of its interface faces) reach
+// faces made for CJK text before any Latin one: the face drawn covers the
+// letters and digits and no CJK script. A CJK face the program's rules map
+// keeps its CJK stand-in for Latin text too.
+TEST(FontManager, LatinFacesGetLatinStandIns)
+{
+    for (const char16_t* face : {u"Segoe UI", u"Segoe UI Semibold", u"Segoe UI Light", u"Verdana"}) {
+        if (QelDRFontExistSimple(QEL_DR_ANY_SLOT, face)) continue;
+        const CQelStringW standIn = InstalledLatinStandIn(face);
+        SCOPED_TRACE(QelUtf16ToUtf8(standIn.GetString()));
+        ASSERT_TRUE(QelDRFontExistSimple(QEL_DR_ANY_SLOT, standIn.GetString())) << int(face[0]);
+        const int index = FaceIndexOf(standIn, FontSlotLatin);
+        for (const WCHAR latin : {u'A', u'g', u'0', u'7'})
+            EXPECT_TRUE(FaceCoversChar(index, latin)) << int(latin);
+        for (const WCHAR cjk : {WCHAR(0x4E00), WCHAR(0x3042), WCHAR(0xAC00)})
+            EXPECT_FALSE(FaceCoversChar(index, cjk)) << int(cjk);
+    }
+    const int malgun = FaceIndexOf(InstalledLatinStandIn(u"Malgun Gothic"), FontSlotLatin);
+    EXPECT_TRUE(FaceCoversChar(malgun, 0xAC00));
 }
 
 TEST(FontManager, TheManagerIsOnePerProcessAndReleasedCleanly)

@@ -12,6 +12,7 @@
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/fontinfo.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
@@ -22,6 +23,8 @@
 #include "tests/formats/testengine.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
 #include "tests/shape/testsupport.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace FormatsTest;
@@ -452,7 +456,8 @@ TEST_F(DrawFidelity, AMetafileDrawnAtNegativeDeviceCoordinatesShowsOnTheSlide)
 
 // Text without a fill of its own but with a line of its own draws hollow:
 // the glyphs' outlines in the line's colour, their insides left as they
-// were; without the line it draws nothing.
+// were, also when the text casts a shadow (the shadow of its outline, not of
+// filled glyphs); without the line it draws nothing.
 TEST_F(DrawFidelity, HollowOutlinedText)
 {
     const auto word = [](const std::string& properties) {
@@ -463,40 +468,56 @@ TEST_F(DrawFidelity, HollowOutlinedText)
                              "<a:latin typeface=\"DejaVu Sans\"/></a:rPr><a:t>Hollow</a:t></a:r></a:p>"
                              "</p:txBody>");
     };
-    const SlidePicture hollow = Draw(
-        OneSlideDeck(word("<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill></a:ln>"
-                          "<a:noFill/>")),
-        "hollow_text");
-    ASSERT_NE(hollow.Get(), nullptr);
-    const auto red = [&](int x, int y) {
-        return ShapeTest::Near(0xFF000000u | Pixel(hollow, x, y), 0xFFC00000u, 0x50);
-    };
-    // The row through the upper part of the capital: every stem crossed
-    // shows its two edges with the unfilled inside between them.
-    const std::vector<int> rows = InkRowRuns(hollow, 96, 96, 768, 288);
-    ASSERT_FALSE(rows.empty());
-    int bestRuns = 0;
-    for (int y = rows[0] + 8; y < rows[0] + 30; ++y) {
-        int runs = 0;
-        bool inRun = false;
-        for (int x = 96; x < 768; ++x) {
-            const bool on = red(x, y);
-            if (on && !inRun) ++runs;
-            inRun = on;
+    const std::string outline =
+        "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill></a:ln><a:noFill/>";
+    const std::string shadow = "<a:effectLst><a:outerShdw blurRad=\"38100\" dist=\"38100\" dir=\"2700000\" "
+                               "algn=\"tl\"><a:srgbClr val=\"000000\"><a:alpha val=\"43137\"/></a:srgbClr>"
+                               "</a:outerShdw></a:effectLst>";
+    for (const bool shadowed : {false, true}) {
+        const std::string name = shadowed ? "hollow_text_shadowed" : "hollow_text";
+        SCOPED_TRACE(name);
+        const SlidePicture hollow = Draw(OneSlideDeck(word(outline + (shadowed ? shadow : ""))), name);
+        ASSERT_NE(hollow.Get(), nullptr);
+        const auto red = [&](int x, int y) {
+            return ShapeTest::Near(0xFF000000u | Pixel(hollow, x, y), 0xFFC00000u, 0x50);
+        };
+        // The row through the upper part of the capital: every stem crossed
+        // shows its two edges with the unfilled inside between them.
+        const std::vector<int> rows = InkRowRuns(hollow, 96, 96, 768, 288);
+        ASSERT_FALSE(rows.empty());
+        int bestRuns = 0;
+        for (int y = rows[0] + 8; y < rows[0] + 30; ++y) {
+            int runs = 0;
+            bool inRun = false;
+            for (int x = 96; x < 768; ++x) {
+                const bool on = red(x, y);
+                if (on && !inRun) ++runs;
+                inRun = on;
+            }
+            bestRuns = std::max(bestRuns, runs);
         }
-        bestRuns = std::max(bestRuns, runs);
+        // "H", "l", "l" give two stems each, "o", "o" two walls each, "w" its
+        // strokes: filled, about nine runs; outlined, twice as many.
+        EXPECT_GE(bestRuns, 16);
+        // No fill in the text's default black, and no glyphs filled in a
+        // shadow's grey: the grey of a shadow of the outline stays within a
+        // few pixels of the outline, where filled glyphs' grey reaches into
+        // the insides of the stems.
+        int black = 0, farGrey = 0;
+        for (int y = 96; y < 288; ++y)
+            for (int x = 96; x < 768; ++x) {
+                const uint32_t c = Pixel(hollow, x, y);
+                black += ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
+                if (c == 0xFFFFFFu || !ShapeTest::Near(0xFF000000u | c, 0xFFC0C0C0u, 0x28)) continue;
+                bool nearOutline = false;
+                for (int dy = -5; dy <= 5 && !nearOutline; ++dy)
+                    for (int dx = -5; dx <= 5 && !nearOutline; ++dx)
+                        nearOutline = red(x + dx, y + dy);
+                farGrey += !nearOutline;
+            }
+        EXPECT_EQ(black, 0);
+        EXPECT_LT(farGrey, 20);
     }
-    // "H", "l", "l" give two stems each, "o", "o" two walls each, "w" its
-    // strokes: filled, about nine runs; outlined, twice as many.
-    EXPECT_GE(bestRuns, 16);
-    // No fill in the text's default black.
-    int black = 0;
-    for (int y = 96; y < 288; ++y)
-        for (int x = 96; x < 768; ++x) {
-            const uint32_t c = Pixel(hollow, x, y);
-            black += ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
-        }
-    EXPECT_EQ(black, 0);
 
     // Vertical text outlines its glyphs where they stand in the vertical
     // line: a column across the turned stems shows both edges of each.
@@ -534,6 +555,259 @@ TEST_F(DrawFidelity, HollowOutlinedText)
         for (int x = 96; x < 768; ++x)
             drawn += Pixel(invisible, x, y) != 0xFFFFFFu;
     EXPECT_EQ(drawn, 0);
+}
+
+// The centre of the ink within a rectangle (x, y); (-1, -1) without ink.
+std::pair<float, float> InkCentre(const SlidePicture& picture, int left, int top, int right, int bottom)
+{
+    const InkBox ink = InkIn(picture, left, top, right, bottom);
+    if (ink.right < ink.left) return {-1.0f, -1.0f};
+    return {float(ink.left + ink.right) / 2.0f, float(ink.top + ink.bottom) / 2.0f};
+}
+
+// A text box of a group whose child coordinates are scaled and moved
+// (grpSpPr's chOff and chExt against its off and ext) holds its centred
+// text in the middle of the box as placed on the page, as the same box does
+// at the top level: the box's text rectangle is of its placed size.
+TEST_F(DrawFidelity, TextOfABoxInAScaledGroupStaysInItsBox)
+{
+    // The box on the page: (192, 192) to (576, 384) pixels, 4 by 2 inches
+    // at 2 by 2 inches; its text "H" centred both ways.
+    const long long x = 1828800, y = 1828800, cx = 3657600, cy = 1828800;
+    const auto box = [](long long bx, long long by, long long bcx, long long bcy) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Box\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+               "<p:spPr>" +
+               Xfrm(bx, by, bcx, bcy) +
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr "
+               "wrap=\"square\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"ctr\"/><a:lstStyle/>" +
+               Paragraphs({"H"}, 2400, "<a:pPr algn=\"ctr\"/>") + "</p:txBody></p:sp>";
+    };
+    struct Case
+    {
+        const char* name;
+        double scale; // child units per page unit
+        long long chX, chY;
+    };
+    const Case cases[] = {
+        {"group_top_level", 0, 0, 0},
+        {"group_scaled_down", 2.0, 0, 0},
+        {"group_scaled_down_moved", 2.0, 5000000, 3000000},
+        {"group_scaled_up_moved", 0.5, 1000000, 2000000},
+        {"group_stretched", 3.0, 914400, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shapes;
+        if (c.scale == 0) {
+            shapes = box(x, y, cx, cy);
+        } else {
+            const auto ch = [&](long long v) { return (long long)(double(v) * c.scale); };
+            shapes = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"2\" name=\"Group\"/><p:cNvGrpSpPr/><p:nvPr/>"
+                     "</p:nvGrpSpPr><p:grpSpPr><a:xfrm><a:off x=\"" +
+                     std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+                     std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/><a:chOff x=\"" +
+                     std::to_string(c.chX) + "\" y=\"" + std::to_string(c.chY) + "\"/><a:chExt cx=\"" +
+                     std::to_string(ch(cx)) + "\" cy=\"" + std::to_string(ch(cy)) +
+                     "\"/></a:xfrm></p:grpSpPr>" + box(c.chX, c.chY, ch(cx), ch(cy)) + "</p:grpSp>";
+        }
+        const SlidePicture picture = Draw(OneSlideDeck(shapes), c.name);
+        ASSERT_NE(picture.Get(), nullptr);
+        const auto [cxInk, cyInk] = InkCentre(picture, 0, 0, 960, 720);
+        EXPECT_NEAR(cxInk, 384.0f, 4.0f);
+        EXPECT_NEAR(cyInk, 288.0f, 4.0f);
+    }
+}
+
+// A control whose spid is a bare shape number ("2053") finds its shape in a
+// legacy drawing that names it "_x0000_s2053", in a drawing whose shapes sit
+// in the conditional sections older writers put in ("<![if gte mso 9]>" ...
+// "<![endif]>"): the preview draws in the shape's place.
+TEST_F(DrawFidelity, ControlPreviewsFromConditionalDrawingsByShapeNumber)
+{
+    const std::string controls = "<p:controls><p:control spid=\"2053\" name=\"CheckBox1\" r:id=\"rId8\" "
+                                 "imgW=\"1828800\" imgH=\"457200\"/></p:controls>";
+    std::vector<Entry> entries =
+        OneSlideDeck(Rectangle(2, 914400, 914400, 914400, 914400, "0000FF"), controls);
+    AddPart(
+        entries, "ppt/drawings/vmlDrawing1.vml", "application/vnd.openxmlformats-officedocument.vmlDrawing",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<![if gte mso 9]><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"2\"/></o:shapelayout>"
+        "<![endif]>\r\n<v:shapetype id=\"_x0000_t201\" coordsize=\"21600,21600\" o:spt=\"201\" "
+        "path=\"m,l,21600r21600,l21600,xe\"><v:path shadowok=\"f\" o:extrusionok=\"f\" "
+        "strokeok=\"f\" fillok=\"f\" o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" shapetype=\"t\"/>"
+        "</v:shapetype><v:shape id=\"_x0000_s2053\" o:spid=\"_x0000_s2053\" type=\"#_x0000_t201\" "
+        "style=\"position:absolute;left:360pt;top:288pt;width:144pt;height:36pt\" filled=\"f\" "
+        "stroked=\"f\"><![if gte mso 9]><v:imagedata o:relid=\"rId2\" o:title=\"\"/><![endif]>"
+        "</v:shape></xml>");
+    AddPart(entries, "ppt/media/image2.png", "image/png", SolidPng(8, 2, 0xC8, 0x00, 0x00));
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId7", std::string(kRelations) + "vmlDrawing",
+                    "../drawings/vmlDrawing1.vml");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId8", std::string(kRelations) + "control",
+                    "../activeX/activeX1.xml");
+    AddRelationship(entries, "ppt/drawings/vmlDrawing1.vml", "rId2", std::string(kRelations) + "image",
+                    "../media/image2.png");
+    int forms = 0;
+    const SlidePicture picture = Draw(entries, "control_conditional_drawing", &forms);
+    ASSERT_NE(picture.Get(), nullptr);
+    EXPECT_EQ(forms, 2) << "the rectangle and the control";
+    EXPECT_EQ(Pixel(picture, 144, 144), 0x0000FFu);
+    // The preview at (480, 384) to (672, 432).
+    EXPECT_TRUE(ShapeTest::Near(Pixel(picture, 576, 408), 0xC80000u, 24))
+        << std::hex << Pixel(picture, 576, 408);
+    EXPECT_TRUE(ShapeTest::Near(Pixel(picture, 484, 388), 0xC80000u, 24))
+        << std::hex << Pixel(picture, 484, 388);
+    EXPECT_EQ(Pixel(picture, 576, 440), 0xFFFFFFu);
+}
+
+// Word art of the plain warp (textPlain) is stretched to fill its box, its
+// large letters neither running off the page nor leaving the box; without
+// the warp the same text keeps its size.
+TEST_F(DrawFidelity, PlainWarpedTextFillsItsBox)
+{
+    // The box: (96, 192) to (672, 384) pixels, 6 by 2 inches, no insets.
+    const auto art = [](const char* warp) {
+        return Rectangle(2, 914400, 1828800, 5486400, 1828800, "",
+                         std::string("<p:txBody><a:bodyPr wrap=\"none\" lIns=\"0\" tIns=\"0\" rIns=\"0\" "
+                                     "bIns=\"0\" anchor=\"ctr\">") +
+                             warp + "</a:bodyPr><a:lstStyle/>" +
+                             Paragraphs({"HHH"}, 20000, "<a:pPr algn=\"ctr\"/>") + "</p:txBody>");
+    };
+    const SlidePicture plain =
+        Draw(OneSlideDeck(art("<a:prstTxWarp prst=\"textPlain\"><a:avLst/></a:prstTxWarp>")), "warp_plain");
+    ASSERT_NE(plain.Get(), nullptr);
+    const InkBox inside = InkIn(plain, 96, 192, 673, 385);
+    const InkBox whole = InkIn(plain, 0, 0, 960, 720);
+    ASSERT_GE(inside.right, inside.left);
+    // All the ink is in the box, and the letters reach across most of it.
+    EXPECT_EQ(whole.left, inside.left);
+    EXPECT_EQ(whole.right, inside.right);
+    EXPECT_EQ(whole.top, inside.top);
+    EXPECT_EQ(whole.bottom, inside.bottom);
+    EXPECT_GT(inside.Width(), 576 * 8 / 10);
+    EXPECT_GT(inside.Height(), 192 * 6 / 10);
+
+    // Without a warp the 200-point letters stand taller than the box.
+    const SlidePicture unwarped = Draw(OneSlideDeck(art("")), "warp_none");
+    ASSERT_NE(unwarped.Get(), nullptr);
+    EXPECT_GT(InkIn(unwarped, 0, 0, 960, 720).Height(), 192);
+}
+
+// An organisation chart an older program kept only as a VML group behind a
+// compatibility frame (in a markup-compatibility block that asks for VML),
+// with no picture of it: the group draws in the frame's place, its
+// coordinate space mapped onto the frame, its boxes filled and outlined,
+// their text in its colours and the line between them.
+TEST_F(DrawFidelity, AVmlOrganisationChartBehindACompatibilityFrameDraws)
+{
+    const std::string frame =
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+        "Requires=\"v\"><p:graphicFrame><p:nvGraphicFramePr>"
+        "<p:cNvPr id=\"5\" name=\"Organization Chart "
+        "4\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>"
+        "<p:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"7315200\" cy=\"3657600\"/></p:xfrm><a:graphic>"
+        "<a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\"><com:legacyDrawing "
+        "xmlns:com=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\" spid=\"_x0000_s1026\"/>"
+        "</a:graphicData></a:graphic></p:graphicFrame></mc:Choice><mc:Fallback/></mc:AlternateContent>";
+    std::vector<Entry> entries = OneSlideDeck(frame);
+    AddPart(
+        entries, "ppt/drawings/vmlDrawing1.vml", "application/vnd.openxmlformats-officedocument.vmlDrawing",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+        "<v:group id=\"_x0000_s1026\" o:spid=\"_x0000_s1026\" style=\"position:absolute;left:72pt;top:72pt;"
+        "width:576pt;height:288pt\" coordsize=\"4000,2000\" coordorigin=\"0,0\">"
+        "<o:lock v:ext=\"edit\" aspectratio=\"t\"/>"
+        "<v:shapetype id=\"_x0000_t32\" coordsize=\"21600,21600\" o:spt=\"32\" o:oned=\"t\" "
+        "path=\"m,l21600,21600e\" filled=\"f\"/>"
+        "<v:line id=\"_x0000_s1030\" style=\"position:absolute\" from=\"2000,500\" to=\"2000,1200\" "
+        "strokecolor=\"red\" strokeweight=\"3pt\"/>"
+        "<v:shapetype id=\"_x0000_t34\" coordsize=\"21600,21600\" o:spt=\"34\" o:oned=\"t\" adj=\"10800\" "
+        "path=\"m,l@0,0@0,21600,21600,21600e\" filled=\"f\"/>"
+        "<v:shape id=\"_x0000_s1031\" type=\"#_x0000_t34\" style=\"position:absolute;left:750;top:500;"
+        "width:1250;height:700\" o:connectortype=\"elbow\" adj=\"10800\" strokecolor=\"#ff00ff\" "
+        "strokeweight=\"3pt\"/>"
+        "<v:roundrect id=\"_x0000_s1027\" style=\"position:absolute;left:1500;top:0;width:1000;height:500;"
+        "v-text-anchor:middle\" arcsize=\"10923f\" fillcolor=\"#0000ff\" strokecolor=\"white\">"
+        "<v:textbox inset=\"0,0,0,0\"><div style=\"text-align:center\"><font face=\"DejaVu Sans\" "
+        "size=\"4\" color=\"white\">BOSS</font></div></v:textbox></v:roundrect>"
+        "<v:rect id=\"_x0000_s1028\" style=\"position:absolute;left:250;top:1200;width:1000;height:500;"
+        "v-text-anchor:middle\" fillcolor=\"#00a000\"><v:textbox inset=\"0,0,0,0\"><div "
+        "style=\"text-align:center\"><span style=\"font-size:14pt;color:black;font-family:'DejaVu Sans'\">"
+        "STAFF</span></div></v:textbox></v:rect>"
+        "<v:rect id=\"_x0000_s1029\" style=\"position:absolute;left:2750;top:1200;width:1000;height:500\" "
+        "fillcolor=\"#00a000\" stroked=\"f\"/></v:group></xml>");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId7", std::string(kRelations) + "vmlDrawing",
+                    "../drawings/vmlDrawing1.vml");
+    int forms = 0;
+    const SlidePicture picture = Draw(entries, "vml_organisation_chart", &forms);
+    ASSERT_NE(picture.Get(), nullptr);
+    EXPECT_EQ(forms, 1) << "the chart, one group";
+    // The frame covers (96, 96) to (864, 480): 0.192 pixels a unit.
+    const auto near = [&](int x, int y, uint32_t rgb) {
+        return ShapeTest::Near(0xFF000000u | Pixel(picture, x, y), 0xFF000000u | rgb, 0x30);
+    };
+    EXPECT_TRUE(near(400, 110, 0x0000FF)) << std::hex << Pixel(picture, 400, 110);
+    EXPECT_TRUE(near(160, 340, 0x00A000)) << std::hex << Pixel(picture, 160, 340);
+    EXPECT_TRUE(near(800, 410, 0x00A000)) << std::hex << Pixel(picture, 800, 410);
+    EXPECT_TRUE(near(480, 260, 0xFF0000)) << std::hex << Pixel(picture, 480, 260);
+    // The elbow connector: across at the top, down its middle, across at
+    // the bottom.
+    EXPECT_TRUE(near(300, 192, 0xFF00FF)) << std::hex << Pixel(picture, 300, 192);
+    EXPECT_TRUE(near(360, 259, 0xFF00FF)) << std::hex << Pixel(picture, 360, 259);
+    EXPECT_TRUE(near(420, 326, 0xFF00FF)) << std::hex << Pixel(picture, 420, 326);
+    EXPECT_EQ(Pixel(picture, 300, 259), 0xFFFFFFu);
+    // Outside the boxes and the line the page stays white.
+    EXPECT_EQ(Pixel(picture, 240, 144), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(picture, 620, 374), 0xFFFFFFu);
+    // White text on the blue box, black text on the green one, each about
+    // the middle of its box.
+    int white = 0;
+    for (int y = 100; y < 188; ++y)
+        for (int x = 392; x < 568; ++x)
+            white += near(x, y, 0xFFFFFF);
+    EXPECT_GT(white, 60);
+    const InkBox staff = InkIn(picture, 150, 332, 330, 418);
+    ASSERT_GE(staff.right, staff.left);
+    EXPECT_NEAR(float(staff.left + staff.right) / 2.0f, 240.0f, 6.0f);
+    EXPECT_NEAR(float(staff.top + staff.bottom) / 2.0f, 374.0f, 6.0f);
+}
+
+// A run in a Latin face that is not installed ("Segoe UI", whose desktop
+// list of related faces reaches CJK faces) draws in the Latin stand-in the
+// text engine gives it, a face without CJK glyphs: the same pixels as the
+// run in that face by name.
+TEST_F(DrawFidelity, AMissingLatinFaceDrawsInALatinStandIn)
+{
+    if (QelDRFontExistSimple(QEL_DR_ANY_SLOT, u"Segoe UI")) GTEST_SKIP() << "Segoe UI is installed";
+    CQelStringW standIn(u"Segoe UI"), next;
+    for (int step = 0; step < 4 && !QelDRFontExistSimple(QEL_DR_ANY_SLOT, standIn.GetString()); ++step) {
+        FaceFallbackName(FontSlotLatin, standIn, next);
+        if (next.IsEmpty() || next.IsEqual(standIn.GetString())) break;
+        standIn = next;
+    }
+    const std::string face = QelUtf16ToUtf8(standIn.GetString());
+    ASSERT_TRUE(QelDRFontExistSimple(QEL_DR_ANY_SLOT, standIn.GetString())) << face;
+    EXPECT_FALSE(FaceCoversChar(FaceIndexOf(standIn, FontSlotLatin), 0x4E00)) << face;
+    const auto deck = [](const std::string& typeface) {
+        return OneSlideDeck(Rectangle(
+            2, 914400, 914400, 6400800, 1371600, "",
+            "<p:txBody><a:bodyPr wrap=\"none\"/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\" sz=\"3200\">"
+            "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:latin typeface=\"" +
+                typeface + "\"/></a:rPr><a:t>Figures 0123456789</a:t></a:r></a:p></p:txBody>"));
+    };
+    const SlidePicture asked = Draw(deck("Segoe UI"), "latin_face_asked");
+    const SlidePicture named = Draw(deck(face), "latin_face_stand_in");
+    ASSERT_NE(asked.Get(), nullptr);
+    ASSERT_NE(named.Get(), nullptr);
+    int differing = 0, ink = 0;
+    for (int y = 96; y < 240; ++y)
+        for (int x = 96; x < 768; ++x) {
+            differing += Pixel(asked, x, y) != Pixel(named, x, y);
+            ink += Dark(asked, x, y);
+        }
+    EXPECT_GT(ink, 500);
+    EXPECT_EQ(differing, 0) << face;
 }
 
 } // namespace drawfidelity
