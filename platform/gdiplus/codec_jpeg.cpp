@@ -9,7 +9,6 @@
 // frame is a surface of the picture's size whose pixels are filled from the
 // file the first time anything needs them, so a PDF that embeds the file
 // never decodes it and never holds its pixels.
-#include "platform/crypto/crypto.h"
 #include "platform/gdiplus/internal.h"
 
 #include <cstdio> // jpeglib.h needs FILE
@@ -155,14 +154,8 @@ void FreeJpegBytes(void* bytes)
 // they are when memory runs out.
 void KeepJpegFile(cairo_surface_t* surface, const BYTE* data, size_t size)
 {
-    const std::vector<BYTE> digest = QelHash(QelHashKind::Sha256, data, size);
-    if (digest.empty()) return;
-    static const char kHex[] = "0123456789abcdef";
-    std::string id = "qel-jpeg-";
-    for (const BYTE b : digest) {
-        id += kHex[b >> 4];
-        id += kHex[b & 15];
-    }
+    const std::string id = PictureNameOf("qel-jpeg-", data, size);
+    if (id.empty()) return;
     auto* bytes = static_cast<BYTE*>(std::malloc(size));
     auto* idBytes = static_cast<char*>(std::malloc(id.size()));
     if (!bytes || !idBytes) {

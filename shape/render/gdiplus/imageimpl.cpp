@@ -307,6 +307,30 @@ ImageImplBase* ImageImpl::Redraw(const SizeI& requested, bool fast) const
     return surface->DetachImage();
 }
 
+std::unique_ptr<Gdiplus::TextureBrush> ImageImpl::TileBrush(const SizeI& size,
+                                                            Memory::SharePtr<Gdiplus::Image>& tile) const
+{
+    if (!GetImage() || GetFrameCount() > 1 || size.width <= 0 || size.height <= 0) return nullptr;
+    std::lock_guard<std::mutex> g(m_tileLock);
+    if (!m_tileBrush || m_tileSize.width != size.width || m_tileSize.height != size.height) {
+        m_tileBrush.reset();
+        m_tileImage = Memory::SharePtr<Gdiplus::Image>();
+        std::unique_ptr<ImageImplBase> copy(Redraw(size, false));
+        const ImageImpl* impl = copy ? AsImpl(copy.get()) : nullptr;
+        if (!impl || impl->GetSharedImage().IsEmpty()) return nullptr;
+        auto brush = std::unique_ptr<Gdiplus::TextureBrush>(
+            new (std::nothrow) Gdiplus::TextureBrush(impl->GetSharedImage().Get(), Gdiplus::WrapMode::Clamp));
+        if (!brush || brush->GetLastStatus() != Gdiplus::Status::Ok) return nullptr;
+        m_tileBrush = std::move(brush);
+        m_tileImage = impl->GetSharedImage();
+        m_tileSize = size;
+    }
+    std::unique_ptr<Gdiplus::TextureBrush> clone(static_cast<Gdiplus::TextureBrush*>(m_tileBrush->Clone()));
+    if (!clone) return nullptr;
+    tile = m_tileImage;
+    return clone;
+}
+
 bool ImageImpl::IsOpaque() const
 {
     const Gdiplus::Image* image = GetImage();
