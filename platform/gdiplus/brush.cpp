@@ -129,6 +129,10 @@ TextureBrush::TextureBrush(const Image* image, WrapMode wrap, const RectF& src)
         id.vector->Render(cr, id.width, id.height);
     }
     cairo_destroy(cr);
+    // A tile of a whole JPEG picture keeps its file: a PDF embeds the file
+    // as the tile's picture.
+    if (whole && id.Current() && cairo_image_surface_get_format(id.Current()) == CAIRO_FORMAT_RGB24)
+        KeepJpegFileOf(id.Current(), tile->plain);
     tile_ = std::move(tile);
 }
 

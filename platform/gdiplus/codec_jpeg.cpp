@@ -480,6 +480,18 @@ void NotePixelsNeeded(cairo_t* cr)
             }
 }
 
+void KeepJpegFileOf(cairo_surface_t* frame, cairo_surface_t* copy)
+{
+    if (!frame || !copy) return;
+    const unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    {
+        std::lock_guard<std::mutex> g(waitingLock());
+        cairo_surface_get_mime_data(frame, CAIRO_MIME_TYPE_JPEG, &bytes, &length);
+        if (bytes && length) KeepJpegFile(copy, bytes, length);
+    }
+}
+
 uint64_t DecodedJpegPixelCount()
 {
     std::lock_guard<std::mutex> g(waitingLock());

@@ -156,6 +156,9 @@ bool IsWaitingFrame(cairo_surface_t* frame);
 // (which then embeds the file); the surface keeps the frame so that it can
 // fill it later. False for other targets and frames: fill it first.
 bool DrawWaitingOnPdf(cairo_t* cr, cairo_surface_t* frame);
+// Gives copy, a copy of the pixels of frame, the JPEG file and name of frame
+// when it has them (nothing when memory runs out).
+void KeepJpegFileOf(cairo_surface_t* frame, cairo_surface_t* copy);
 // Called before drawing on cr with what a PDF surface draws as pixels (the
 // operators it cannot express): every waiting frame drawn on that PDF
 // surface gets its pixels, and later ones are filled before they are drawn.

@@ -187,6 +187,53 @@ TEST(MarkerPrinting, AJpegDrawsItsPixelsAtAnyScaleAndAtThePageEdge)
     ZorPrinterCache().current = nullptr;
 }
 
+// A small picture tiled over a fill on every page is made into its tile
+// once: the PDF holds one image for each tile size, a tile at the picture's
+// own size holding the picture's JPEG file, however many pages and shapes
+// paint it.
+TEST(MarkerPrinting, ATiledPictureIsWrittenOnceForTheJob)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    DocDeck deck(3);
+    const auto source = Qel::Shape::Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"print-test-tile.jpg"),
+        ShapeTest::Bytes(ShapeTest::EncodedPicture(40, 30, 0xFF3080C0, u"image/jpeg")), true);
+    auto tiled = [&](float scale) {
+        return UniquePtr<Qel::Shape::Brush>::Adopt(
+            Qel::Shape::ImageBrush::Create(source, Qel::Shape::Render::TileNoFlip, 0, 0, scale, scale,
+                                           nullptr, Qel::Shape::Render::OffsetRect{}));
+    };
+    // On every slide, beside the slide's own rectangle: the tile at its own
+    // size and at half of it.
+    for (int i = 0; i < 3; ++i) {
+        Add(*deck.Slide(i), ZorRect({1, 5 * kInch, 1 * kInch, 3 * kInch, 2 * kInch}, tiled(1)));
+        Add(*deck.Slide(i), ZorRect({1, 5 * kInch, 4 * kInch, 3 * kInch, 2 * kInch}, tiled(0.5f)));
+    }
+    const std::string folder = TempFolder(), path = folder + "/tiled.pdf";
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    KeepPdf(path, "tiled");
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string pdf = bytes.str();
+    int images = 0;
+    for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+         at = pdf.find("/Subtype /Image", at + 1))
+        ++images;
+    EXPECT_EQ(images, 2);
+    EXPECT_NE(pdf.find("/DCTDecode"), std::string::npos);
+    // The tiles look alike on every page: the picture's grey (about 111).
+    for (int page = 1; page <= 3; ++page) {
+        const std::string grey = GreyArea(path, folder + "/tiles", page, 0, 0, 1000, 1000);
+        int tile = 0;
+        for (const char c : grey)
+            tile += std::abs(int(BYTE(c)) - 111) <= 8;
+        EXPECT_GT(tile, 8000) << "page " << page;
+    }
+    ZorPrinterCache().current = nullptr;
+}
+
 TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
 {
     QuietPanels quiet;
