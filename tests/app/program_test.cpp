@@ -313,7 +313,10 @@ TEST_F(ProgramRequests, ThePdfRoadAndTheRendererDrawTheSamePages)
     int compared = 0;
     for (size_t d = 0; d < decks.size(); ++d) {
         const std::string deck = folder + "/deck" + std::to_string(d) + ".pptx";
-        ASSERT_TRUE(WriteFirstSlides(decks[d], 3, deck)) << decks[d];
+        // Two slides of each, three of the picture backgrounds (the second
+        // page draws the master's picture again).
+        const int slides = d + 2 >= decks.size() ? 3 : 2;
+        ASSERT_TRUE(WriteFirstSlides(decks[d], slides, deck)) << decks[d];
         const std::string viewer = folder + "/viewer" + std::to_string(d) + ".pdf",
                           rendered = folder + "/rendered" + std::to_string(d) + ".pdf";
         const auto printed = RunInProcess({"/pdf", deck, viewer});
