@@ -29,6 +29,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <glob.h>
@@ -339,6 +340,45 @@ int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind,
 
 namespace ZorShellCommandImpl {
 
+// Why the presentation of a command-line print cannot be printed, or empty
+// when it is a file that can be tried.
+std::string PrintInputProblem(const std::u16string& path)
+{
+    if (path.empty()) return "the presentation to print is missing from the command line";
+    const std::string narrow = Narrow(path);
+    struct stat st
+    {};
+    if (stat(narrow.c_str(), &st) != 0) {
+        const int error = errno;
+        return narrow + " cannot be printed: " +
+               (error == ENOENT ? std::string("there is no such file") : std::strerror(error));
+    }
+    if (S_ISDIR(st.st_mode)) return narrow + " is a folder, not a presentation: nothing was printed";
+    if (!S_ISREG(st.st_mode)) return narrow + " is not a file: nothing was printed";
+    return {};
+}
+
+// Why the PDF file of "/pdf" cannot be written, or empty when it can be
+// tried: the file is written beside its name and renamed over it, so its
+// folder must exist and take new files.
+std::string PdfOutputProblem(const std::u16string& output)
+{
+    const std::string full = Narrow(FullPath(output));
+    struct stat st
+    {};
+    if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "the PDF file " + full + " cannot be written: it is a folder";
+    const size_t slash = full.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : full.substr(0, slash);
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the PDF file " + full + " cannot be written: there is no folder " + folder;
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return "the PDF file " + full + " cannot be written: " + std::strerror(errno);
+    return {};
+}
+
 // Progress of the picture export on standard error, one line per slide.
 class ConsoleExportProgress final : public ProgressSink
 {
@@ -461,6 +501,14 @@ int DispatchViewRequest(const ZorViewRequest& request)
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
             return 0;
         }
+        // What is plainly wrong is said before the job, with the reason.
+        std::string problem = ZorShellCommandImpl::PrintInputProblem(path);
+        if (problem.empty() && toPdf) problem = ZorShellCommandImpl::PdfOutputProblem(request.output);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+            return 0;
+        }
         // The printer chosen before the job is chosen again after it; when
         // none was chosen none is afterwards: the default printer is not
         // looked up (a job printed into a file never asks the print system).
@@ -473,9 +521,9 @@ int DispatchViewRequest(const ZorViewRequest& request)
         }
         // Only a job that delivered its pages counts as printed: one that
         // printed no page has failed.
-        const int printed =
-            shell.PrintPath(path, request.printKind, request.handoutCode, request.printModeCode) &&
-            GetLastPrintOutcome() == kPrintDelivered;
+        const int ran = shell.PrintPath(path, request.printKind, request.handoutCode, request.printModeCode);
+        const PrintJobOutcome outcome = GetLastPrintOutcome();
+        const int printed = ran && outcome == kPrintDelivered;
         if (toPdf) {
             QelSetPdfPrinterOutput(nullptr);
             if (!previous.IsEmpty())
@@ -485,7 +533,15 @@ int DispatchViewRequest(const ZorViewRequest& request)
         }
         // The print road always ends the program; its status tells how the
         // print went.
-        if (!printed) std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
+        if (!printed) {
+            if (ran && toPdf && outcome == kPrintNotDelivered)
+                std::fprintf(stderr,
+                             "the pages of %s were printed, but the PDF file %s could not be written\n",
+                             QelUtf16ToUtf8(path).c_str(),
+                             QelUtf16ToUtf8(ZorShellCommandImpl::FullPath(request.output)).c_str());
+            else
+                std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
+        }
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
         return 0;
     }

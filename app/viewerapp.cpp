@@ -230,6 +230,11 @@ int CZorViewerApp::Main(int argc, const char* const* argv)
     case ZorViewRequest::Result::Run:
         break;
     }
+    // Printing and writing pictures from the command line never wait for a
+    // person, even when a display is there: no splash, no dialog, and every
+    // message goes to standard error.
+    if (m_request.mode == ZorRequestMode::Print || m_request.mode == ZorRequestMode::ExportImages)
+        QelUiSetHeadless(true);
     // The engines' first need is the font system, which takes fontconfig a
     // good part of start-up to read: it is read on a thread of its own while
     // the window system starts and the splash shows, and the engines wait

@@ -469,6 +469,23 @@ Package BackgroundDeck(int slides, size_t& pictureBytes)
     return Assemble(specs, parts);
 }
 
+Package TiledBackgroundDeck(int slides, size_t& pictureBytes)
+{
+    const std::string tile = Photograph(96, 72, 400);
+    pictureBytes = tile.size();
+    const std::vector<PartSpec> parts = {{"ppt/media/image1.jpeg", "", tile}};
+    const std::string background = "<p:bg><p:bgPr><a:blipFill dpi=\"0\" rotWithShape=\"1\"><a:blip "
+                                   "r:embed=\"rId2\"/><a:srcRect/><a:tile tx=\"0\" ty=\"0\" sx=\"100000\" "
+                                   "sy=\"100000\" flip=\"none\" algn=\"tl\"/></a:blipFill><a:effectLst/>"
+                                   "</p:bgPr></p:bg>";
+    std::vector<SlideSpec> specs;
+    for (int i = 1; i <= slides; ++i)
+        specs.push_back({Title(2, "Slide " + N(i) + ": " + kLatin[size_t(i) % 5]) +
+                             TextBox(3, 457200, 1371600, 8229600, 3200400, BulletParagraphs(i, 4)),
+                         DeckRel("rId2", "image", "../media/image1.jpeg"), background});
+    return Assemble(specs, parts);
+}
+
 Package LayoutGlowDeck(int slides, size_t& pictureBytes)
 {
     const std::string first = Photograph(640, 480, 300), second = Photograph(480, 480, 301);

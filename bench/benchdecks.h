@@ -38,6 +38,10 @@ Package MixedDeck(int slides);
 // the deck). pictureBytes gets the size of all the pictures' files.
 Package BackgroundDeck(int slides, size_t& pictureBytes);
 
+// slides slides of a title and bullets over a small photograph (96 x 72
+// pixels, one picture for the deck) tiled over each slide's background.
+Package TiledBackgroundDeck(int slides, size_t& pictureBytes);
+
 // slides slides of a title and bullets on a layout holding two pictures
 // with a soft glow, drawn under every slide.
 Package LayoutGlowDeck(int slides, size_t& pictureBytes);

@@ -14,6 +14,8 @@
 //                  background
 //   LayoutGlowDeck24  24 slides of text on a layout holding two glowing
 //                  pictures
+//   TiledBackgroundDeck48  48 slides of text over a small photograph tiled
+//                  over the background
 //   DiagramSlide   a slide holding a diagram of 100 text boxes
 //   PrintPeak/N    the peak resident size of a process printing a deck of N
 //                  mixed slides (each printed by a process of its own)
@@ -405,6 +407,19 @@ void LayoutGlowDeck24(benchmark::State& state)
 }
 BENCHMARK(LayoutGlowDeck24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+void TiledBackgroundDeck48(benchmark::State& state)
+{
+    size_t pictureBytes = 0;
+    const std::string deck = GeneratedDeck(
+        "tiled48", pictureBytes, [](size_t& bytes) { return BenchDecks::TiledBackgroundDeck(48, bytes); });
+    if (deck.empty()) {
+        state.SkipWithError("cannot write the tiled background deck");
+        return;
+    }
+    RunDeck(state, deck, pictureBytes);
+}
+BENCHMARK(TiledBackgroundDeck48)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void DiagramSlide(benchmark::State& state)
 {
     const std::string deck = Folder() + "/diagram.pptx";
@@ -541,7 +556,8 @@ int RunMode(int argc, char** argv)
             BenchDecks::WritePackage(folder + "/diagram.pptx", BenchDecks::DiagramDeck(100)) &&
             BenchDecks::WritePackage(folder + "/backgrounds24.pptx",
                                      BenchDecks::BackgroundDeck(24, others)) &&
-            BenchDecks::WritePackage(folder + "/layoutglow24.pptx", BenchDecks::LayoutGlowDeck(24, others));
+            BenchDecks::WritePackage(folder + "/layoutglow24.pptx", BenchDecks::LayoutGlowDeck(24, others)) &&
+            BenchDecks::WritePackage(folder + "/tiled48.pptx", BenchDecks::TiledBackgroundDeck(48, others));
         for (int n : {10, 100, 500})
             ok = ok && BenchDecks::WritePackage(folder + "/mixed" + std::to_string(n) + ".pptx",
                                                 BenchDecks::MixedDeck(n));

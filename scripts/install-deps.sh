@@ -12,6 +12,8 @@ PACKAGES=(
     mold
     # drawing layer: cairo and the picture decoders
     libcairo2-dev libpixman-1-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
+    # the digests that name pictures in a PDF (XXH3)
+    libxxhash-dev
     libfontconfig-dev fonts-dejavu-core zlib1g-dev
     # text: faces opened with FreeType, shaped with HarfBuzz
     libfreetype-dev libharfbuzz-dev

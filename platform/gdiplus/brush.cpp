@@ -4,6 +4,7 @@
 #include "platform/gdiplus/internal.h"
 
 #include <cmath>
+#include <mutex>
 #include <new>
 
 namespace Qel::Gdiplus {
@@ -47,9 +48,12 @@ Status SolidBrush::SetSource(_cairo* cr) const
 }
 
 // The tile's pixels: the picture (or the part of it asked for), with the
-// mirrored copies that the one-axis flip modes need built in once.
+// mirrored copies that the one-axis flip modes need built in once. Clones
+// of a brush share it (also across threads): the mirrored copies are made
+// under its lock.
 struct TextureBrush::Tile
 {
+    std::mutex lock;
     cairo_surface_t* plain = nullptr;
     cairo_surface_t* flipX = nullptr; // plain | mirrored, side by side
     cairo_surface_t* flipY = nullptr; // plain over mirrored
@@ -125,6 +129,10 @@ TextureBrush::TextureBrush(const Image* image, WrapMode wrap, const RectF& src)
         id.vector->Render(cr, id.width, id.height);
     }
     cairo_destroy(cr);
+    // A tile of a whole JPEG picture keeps its file: a PDF embeds the file
+    // as the tile's picture.
+    if (whole && id.Current() && cairo_image_surface_get_format(id.Current()) == CAIRO_FORMAT_RGB24)
+        KeepJpegFileOf(id.Current(), tile->plain);
     tile_ = std::move(tile);
 }
 
@@ -198,6 +206,7 @@ Status TextureBrush::SetSource(_cairo* cr) const
     if (!cr || !tile_ || !tile_->plain) return setStatus(Status::WrongState);
     cairo_surface_t* s = tile_->plain;
     if (wrap_ == WrapMode::TileFlipX || wrap_ == WrapMode::TileFlipY) {
+        std::lock_guard<std::mutex> g(tile_->lock);
         cairo_surface_t*& m = wrap_ == WrapMode::TileFlipX ? tile_->flipX : tile_->flipY;
         if (!m) m = mirrored(tile_->plain, wrap_ == WrapMode::TileFlipX);
         if (!m) return setStatus(Status::OutOfMemory);

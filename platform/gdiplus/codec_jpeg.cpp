@@ -9,7 +9,6 @@
 // frame is a surface of the picture's size whose pixels are filled from the
 // file the first time anything needs them, so a PDF that embeds the file
 // never decodes it and never holds its pixels.
-#include "platform/crypto/crypto.h"
 #include "platform/gdiplus/internal.h"
 
 #include <cstdio> // jpeglib.h needs FILE
@@ -155,14 +154,8 @@ void FreeJpegBytes(void* bytes)
 // they are when memory runs out.
 void KeepJpegFile(cairo_surface_t* surface, const BYTE* data, size_t size)
 {
-    const std::vector<BYTE> digest = QelHash(QelHashKind::Sha256, data, size);
-    if (digest.empty()) return;
-    static const char kHex[] = "0123456789abcdef";
-    std::string id = "qel-jpeg-";
-    for (const BYTE b : digest) {
-        id += kHex[b >> 4];
-        id += kHex[b & 15];
-    }
+    const std::string id = PictureNameOf("qel-jpeg-", data, size);
+    if (id.empty()) return;
     auto* bytes = static_cast<BYTE*>(std::malloc(size));
     auto* idBytes = static_cast<char*>(std::malloc(id.size()));
     if (!bytes || !idBytes) {
@@ -485,6 +478,18 @@ void NotePixelsNeeded(cairo_t* cr)
                 fillWaiting(frame);
                 cairo_surface_destroy(frame);
             }
+}
+
+void KeepJpegFileOf(cairo_surface_t* frame, cairo_surface_t* copy)
+{
+    if (!frame || !copy) return;
+    const unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    {
+        std::lock_guard<std::mutex> g(waitingLock());
+        cairo_surface_get_mime_data(frame, CAIRO_MIME_TYPE_JPEG, &bytes, &length);
+        if (bytes && length) KeepJpegFile(copy, bytes, length);
+    }
 }
 
 uint64_t DecodedJpegPixelCount()

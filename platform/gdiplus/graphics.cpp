@@ -1,7 +1,6 @@
 #include "platform/gdiplus/graphics.h"
 
 #include "platform/base/convert.h"
-#include "platform/crypto/crypto.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/coarsemask.h"
 #include "platform/gdiplus/imageattributes.h"
@@ -184,26 +183,21 @@ std::atomic<uint64_t> g_graphicsRecolouredPixels{0};
 // larger than this is seldom painted twice.
 constexpr size_t kMaxNamedPictureBytes = size_t(64) << 20;
 
-// A name for pixels that differ from all other pixels: a SHA-256 digest of
-// their format, size and rows (bytesPerPixel bytes a pixel, rows stride
-// bytes apart) after the prefix. Empty when the digest cannot be made.
+// A name for pixels that differ from all other pixels: a digest of their
+// format, size and rows (bytesPerPixel bytes a pixel, rows stride bytes
+// apart) after the prefix. Empty when the digest cannot be made.
+std::atomic<uint64_t> g_pixelsNamedByDigest{0};
+
 std::string pixelName(const char* prefix, int format, int width, int height, const unsigned char* data,
                       int stride, int bytesPerPixel)
 {
-    CQelHash hash(QelHashKind::Sha256);
+    g_pixelsNamedByDigest.fetch_add(uint64_t(width) * uint64_t(height), std::memory_order_relaxed);
+    PictureNamer namer;
     const int32_t shape[3] = {int32_t(format), width, height};
-    hash.Update(shape, sizeof shape);
+    namer.Add(shape, sizeof shape);
     for (int y = 0; y < height; ++y)
-        hash.Update(data + size_t(y) * size_t(stride), size_t(width) * size_t(bytesPerPixel));
-    BYTE digest[32] = {};
-    if (hash.Final(digest) != sizeof digest) return {};
-    std::string name = prefix;
-    static const char kHex[] = "0123456789abcdef";
-    for (const BYTE b : digest) {
-        name += kHex[b >> 4];
-        name += kHex[b & 15];
-    }
-    return name;
+        namer.Add(data + size_t(y) * size_t(stride), size_t(width) * size_t(bytesPerPixel));
+    return namer.Name(prefix);
 }
 
 // Names a surface for a PDF surface, which writes the surfaces of one name
@@ -260,9 +254,13 @@ void nameByPixels(cairo_t* cr, cairo_surface_t* pixels)
 }
 
 // Paints the source rectangle of a bitmap's pixels over the destination of
-// the current user space of cr.
+// the current user space of cr. On a PDF page a picture is never padded: a
+// PDF paints an image exactly over its rectangle, and padding makes cairo
+// write a padded copy of the picture for every painting, from its pixels
+// (black for a JPEG frame still waiting for them, whose file would
+// otherwise be embedded).
 void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
-                          WrapMode wrap, cairo_filter_t filter, float alpha)
+                          WrapMode wrap, cairo_filter_t filter, float alpha, bool onPdf = false)
 {
     // A whole-pixel source inside the picture samples nothing outside it.
     double sx = src.X, sy = src.Y;
@@ -295,7 +293,7 @@ void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& des
     cairo_matrix_translate(&pm, -dest.X, -dest.Y);
     cairo_pattern_set_matrix(pattern, &pm);
     cairo_pattern_set_filter(pattern, filter);
-    cairo_pattern_set_extend(pattern, wrap == WrapMode::Clamp        ? CAIRO_EXTEND_PAD
+    cairo_pattern_set_extend(pattern, wrap == WrapMode::Clamp ? (onPdf ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD)
                                       : wrap == WrapMode::TileFlipXY ? CAIRO_EXTEND_REFLECT
                                                                      : CAIRO_EXTEND_REPEAT);
     cairo_set_source(cr, pattern);
@@ -1245,10 +1243,9 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     // its file and needs no pixels.
     const bool whole =
         src.X == 0 && src.Y == 0 && src.Width == float(id.width) && src.Height == float(id.height);
-    cairo_surface_t* pixels = alphaOnly && whole && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
-                                      DrawWaitingOnPdf(cr, id.CurrentAsIs())
-                                  ? id.CurrentAsIs()
-                                  : id.Current();
+    const bool asFile = alphaOnly && whole && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
+                        DrawWaitingOnPdf(cr, id.CurrentAsIs());
+    cairo_surface_t* pixels = asFile ? id.CurrentAsIs() : id.Current();
     const WrapMode wrap = attributes ? attributes->GetWrapMode() : WrapMode::Clamp;
     if (!pixels && alphaOnly) {
         // A vector picture drawn straight.
@@ -1272,18 +1269,37 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
         cairo_restore(cr);
         return setStatus(s == Status::Ok ? d_->finish() : s);
     }
+    // A picture read from a file is named by it again when a flush dropped
+    // the name (cairo drops names when a surface is read outside it).
+    if (!asFile && pdfTarget(cr) && pixels == id.CurrentAsIs() && id.active < id.frameNames.size())
+        NameSurfaceIfUnnamed(pixels, id.frameNames[id.active]);
     cairo_surface_t* owned = nullptr;
     if (!alphaOnly) {
+        // The copy reads the pixels, which drops their name: it is taken first.
+        std::string sourceName;
+        if (pdfTarget(cr)) {
+            const unsigned char* name = nullptr;
+            unsigned long nameSize = 0;
+            cairo_surface_get_mime_data(pixels, CAIRO_MIME_TYPE_UNIQUE_ID, &name, &nameSize);
+            if (name && nameSize > 0) sourceName.assign(reinterpret_cast<const char*>(name), nameSize);
+        }
         owned = applyColorMatrix(pixels, attributes->GetColorMatrix());
         if (!owned) {
             cairo_restore(cr);
             return setStatus(Status::OutOfMemory);
         }
         g_graphicsRecolouredPixels.fetch_add(uint64_t(id.width) * id.height, std::memory_order_relaxed);
+        // A named picture's recoloured copy is named after the picture and
+        // the colours' matrix: a PDF writes it once however often it is
+        // made, and its pixels need not be read to name it.
+        if (!sourceName.empty()) {
+            const ColorMatrix& cm = attributes->GetColorMatrix();
+            nameSurface(owned, sourceName + PictureNameOf("-cm-", cm.m, sizeof cm.m));
+        }
         pixels = owned;
     }
     nameByPixels(cr, pixels);
-    graphicsPaintPicture(cr, pixels, dest, src, wrap, filterFor(d_->st.interpolation), alpha);
+    graphicsPaintPicture(cr, pixels, dest, src, wrap, filterFor(d_->st.interpolation), alpha, pdfTarget(cr));
     cairo_restore(cr);
     cairo_surface_destroy(owned);
     return setStatus(d_->finish());
@@ -1292,6 +1308,11 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
 uint64_t RecolouredPixelCount()
 {
     return g_graphicsRecolouredPixels.load(std::memory_order_relaxed);
+}
+
+uint64_t PixelsNamedByDigestCount()
+{
+    return g_pixelsNamedByDigest.load(std::memory_order_relaxed);
 }
 
 MaskPicture::~MaskPicture()

@@ -73,6 +73,10 @@ void SetCairoOperator(Graphics& graphics, int cairoOperator);
 // colours change (a colour matrix that does more than fade): tests count
 // the work a drawing costs with it.
 uint64_t RecolouredPixelCount();
+// Pixels read so far in this process to name pictures on PDF pages that
+// nothing else names (a picture made in code, not read from a file): tests
+// count the work a drawing costs with it.
+uint64_t PixelsNamedByDigestCount();
 
 class Graphics
 {

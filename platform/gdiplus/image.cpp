@@ -200,6 +200,8 @@ cairo_surface_t* ImageData::Current() const
 
 bool MakeFrameWritable(ImageData& d)
 {
+    // The pixels are about to change: they lose the name of the file.
+    if (d.active < d.frameNames.size()) d.frameNames[d.active].clear();
     cairo_surface_t* s = d.Current();
     if (!s || cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) return true;
     cairo_surface_t* copy = CopySurface(s);
@@ -312,6 +314,8 @@ Image* ImageFactory::Make(DecodedPicture& pic, Status* status)
     d->type = ImageType::Bitmap;
     d->frames = std::move(pic.frames);
     pic.frames.clear();
+    d->frameNames = std::move(pic.frameNames);
+    d->frameNames.resize(d->frames.size());
     d->delays = std::move(pic.delays);
     d->frameDimension = pic.frameDimension;
     d->loopCount = pic.loopCount;
@@ -350,6 +354,7 @@ Image* Image::FromMemory(const BYTE* data, size_t size, Status* status)
         if (status) *status = s;
         return nullptr;
     }
+    pic.frameNames = NameFramesByFile(pic.frames, data, size);
     return ImageFactory::Make(pic, status);
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct XXH3_state_s; // libxxhash's
+
 namespace Qel::Gdiplus {
 
 // Limits checked before any picture is decoded or any bitmap allocated, so a
@@ -25,6 +27,37 @@ constexpr size_t kMaxEncodedBytes = 256u << 20;   // encoded picture bytes read 
 constexpr uint64_t kMaxRecolourPixels = uint64_t(1) << 24;
 
 bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
+
+// Names of pictures for a PDF, which writes the surfaces of one name once:
+// the prefix and a 128-bit XXH3 digest in hex. The digest tells pictures
+// apart; it guards against no one, so it need not be a cryptographic one.
+class PictureNamer
+{
+public:
+    PictureNamer();
+    ~PictureNamer();
+    PictureNamer(const PictureNamer&) = delete;
+    PictureNamer& operator=(const PictureNamer&) = delete;
+    void Add(const void* data, size_t size);
+    // Empty when the digest could not be made (no memory for its state).
+    std::string Name(const char* prefix) const;
+
+private:
+    ::XXH3_state_s* state_; // null without memory
+};
+// The name of bytes given whole.
+std::string PictureNameOf(const char* prefix, const void* data, size_t size);
+// Names the frames of a picture read from a file that have no name yet by
+// the file and their place in it: a picture is named by what it came from,
+// and its pixels need not be read to name it. Answers every frame's name.
+// cairo drops a name when the surface is flushed (to be read or written
+// outside cairo), so the picture keeps the names to give them again while
+// its pixels stay as they were read (ImageData::frameNames).
+std::vector<std::string> NameFramesByFile(const std::vector<cairo_surface_t*>& frames, const void* data,
+                                          size_t size);
+// Gives the surface the name for a PDF (CAIRO_MIME_TYPE_UNIQUE_ID) unless
+// it has one; nothing for an empty name.
+void NameSurfaceIfUnnamed(cairo_surface_t* surface, const std::string& name);
 
 // A picture that draws itself as vectors (SVG, metafiles).
 class VectorPicture
@@ -58,6 +91,7 @@ struct DecodedPicture
     PixelFormat pixelFormat = PixelFormat32bppARGB;
     GUID rawFormat = GUID_NULL;
     std::shared_ptr<VectorPicture> vector;
+    std::vector<std::string> frameNames; // per frame, from the file (may be empty)
 
     DecodedPicture() = default;
     DecodedPicture(const DecodedPicture&) = delete;
@@ -97,6 +131,9 @@ struct ImageData
     UINT lockMode = 0;
     PixelFormat lockFormat = 0;
     int users = 0; // graphics drawing into this image
+    // Per frame, the name a PDF knows its pixels by while they are as they
+    // were read (empty once written, or when there is none).
+    std::vector<std::string> frameNames;
 
     ImageData() = default;
     ImageData(const ImageData&) = delete;
@@ -119,6 +156,9 @@ bool IsWaitingFrame(cairo_surface_t* frame);
 // (which then embeds the file); the surface keeps the frame so that it can
 // fill it later. False for other targets and frames: fill it first.
 bool DrawWaitingOnPdf(cairo_t* cr, cairo_surface_t* frame);
+// Gives copy, a copy of the pixels of frame, the JPEG file and name of frame
+// when it has them (nothing when memory runs out).
+void KeepJpegFileOf(cairo_surface_t* frame, cairo_surface_t* copy);
 // Called before drawing on cr with what a PDF surface draws as pixels (the
 // operators it cannot express): every waiting frame drawn on that PDF
 // surface gets its pixels, and later ones are filled before they are drawn.

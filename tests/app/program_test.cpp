@@ -6,12 +6,16 @@
 #include "platform/gdiplus/image.h"
 #include "tests/support/fixturedecks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace ProgramTest {
@@ -81,6 +85,61 @@ Outcome RunInProcess(const std::vector<std::string>& arguments)
 class ProgramRequests : public SettingsFiles
 {};
 
+// A JPEG of width x height pixels of coloured noise: it compresses as badly
+// as a photograph, so that a PDF holding its pixels once per page is plainly
+// larger than one holding the file once.
+std::string NoisyJpeg(int width, int height)
+{
+    Qel::Gdiplus::Bitmap bitmap(width, height);
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            bitmap.SetPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    CLSID jpeg{};
+    std::vector<BYTE> bytes;
+    if (!Qel::Gdiplus::FindEncoderByMimeType(u"image/jpeg", &jpeg) ||
+        bitmap.Save(bytes, &jpeg) != Qel::Gdiplus::Status::Ok)
+        return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A copy of a sample whose master's background is the picture (a JPEG),
+// stretched over the slide or tiled.
+bool WriteDeckWithPictureBackground(const std::string& sample, const std::string& jpeg,
+                                    const std::string& target, bool tiled = false)
+{
+    std::vector<OOXMLTest::Entry> entries;
+    if (jpeg.empty() || !OOXMLTest::ReadZip(sample, entries)) return false;
+    const std::string fill = tiled ? "<a:tile tx=\"0\" ty=\"0\" sx=\"100000\" sy=\"100000\" flip=\"none\" "
+                                     "algn=\"tl\"/>"
+                                   : "<a:stretch><a:fillRect/></a:stretch>";
+    bool master = false;
+    for (OOXMLTest::Entry& entry : entries) {
+        std::string& data = entry.data;
+        if (entry.name == "ppt/slideMasters/slideMaster1.xml") {
+            const size_t start = data.find("<p:bg>"), end = data.find("</p:bg>");
+            if (start == std::string::npos || end == std::string::npos) return false;
+            data.replace(
+                start, end + 7 - start,
+                "<p:bg><p:bgPr><a:blipFill dpi=\"0\" rotWithShape=\"1\"><a:blip r:embed=\"rIdPicture\"/>"
+                "<a:srcRect/>" +
+                    fill + "</a:blipFill><a:effectLst/></p:bgPr></p:bg>");
+            master = true;
+        } else if (entry.name == "ppt/slideMasters/_rels/slideMaster1.xml.rels") {
+            data.insert(data.rfind("</Relationships>"),
+                        "<Relationship Id=\"rIdPicture\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/image\" Target=\"../media/background.jpeg\"/>");
+        } else if (entry.name == "[Content_Types].xml" &&
+                   data.find("Extension=\"jpeg\"") == std::string::npos) {
+            data.insert(data.find("<Default "), "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>");
+        }
+    }
+    entries.push_back({"ppt/media/background.jpeg", jpeg});
+    return master && OOXMLTest::WriteZip(target, entries);
+}
+
 TEST_F(Program, HelpPrintsTheUsage)
 {
     const auto outcome = RunProgram(folder, "--help");
@@ -148,21 +207,246 @@ TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
                   std::string::npos)
             << kind.option;
     }
-    // A print that cannot be done says so and ends with status 1.
-    const auto unreadable = RunInProcess({"/pdf", "-p+6", folder, folder + "/none.pdf"});
-    EXPECT_EQ(unreadable.status, 1) << unreadable.output;
-    EXPECT_NE(unreadable.output.find("could not be printed"), std::string::npos) << unreadable.output;
-    EXPECT_FALSE(std::filesystem::exists(folder + "/none.pdf"));
-
     // Without the PDF file to write nothing is printed.
     const auto noOutput = RunInProcess({"/pdf", QEL_SAMPLES_DIR "/welcome.pptx"});
     EXPECT_EQ(noOutput.status, 1) << noOutput.output;
     EXPECT_NE(noOutput.output.find("/pdf needs the PDF file"), std::string::npos) << noOutput.output;
+}
 
-    // A file that is missing: the message names it, the status says so.
-    const auto missing = RunInProcess({"--print", folder + "/none.pptx"});
-    EXPECT_EQ(missing.status, 1) << missing.output;
-    EXPECT_NE(missing.output.find(folder + "/none.pptx"), std::string::npos) << missing.output;
+#ifdef QEL_DECK_RENDER_PROGRAM
+// A grey map (a PGM file) read into its size and bytes; empty when it cannot
+// be read.
+struct GreyMap
+{
+    int width = 0, height = 0;
+    std::string pixels;
+    int At(int x, int y) const { return int(BYTE(pixels[size_t(y) * size_t(width) + size_t(x)])); }
+};
+
+GreyMap ReadGreyMap(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    GreyMap map;
+    std::string magic;
+    int top = 0;
+    if (!(in >> magic >> map.width >> map.height >> top) || magic != "P5" || map.width <= 0 ||
+        map.height <= 0)
+        return {};
+    in.get();
+    map.pixels.resize(size_t(map.width) * size_t(map.height));
+    if (!in.read(map.pixels.data(), std::streamsize(map.pixels.size()))) return {};
+    return map;
+}
+
+// The page's size in points, from pdfinfo.
+std::pair<double, double> PageSize(const std::string& pdf, int page)
+{
+    const std::string info = Capture("pdfinfo -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                     " '" + pdf + "' 2>/dev/null");
+    const size_t at = info.find(" size:");
+    double width = 0, height = 0;
+    if (at != std::string::npos) std::sscanf(info.c_str() + at + 6, "%lf x %lf", &width, &height);
+    return {width, height};
+}
+
+// The texts of a PDF's pages (pdftotext ends each with a form feed).
+std::vector<std::string> PageTexts(const std::string& pdf)
+{
+    const std::string raw = Capture("pdftotext -enc UTF-8 '" + pdf + "' - 2>/dev/null");
+    std::vector<std::string> pages;
+    size_t from = 0;
+    for (size_t end = raw.find('\f'); end != std::string::npos; end = raw.find('\f', from)) {
+        std::string text;
+        for (const char c : raw.substr(from, end - from))
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') text += c;
+        pages.push_back(text);
+        from = end + 1;
+    }
+    return pages;
+}
+
+// A copy of a deck that keeps its first `keep` slides in the presentation's
+// slide list (the rest of its parts stay, unlisted).
+bool WriteFirstSlides(const std::string& deck, int keep, const std::string& target)
+{
+    std::vector<OOXMLTest::Entry> entries;
+    if (!OOXMLTest::ReadZip(deck, entries)) return false;
+    for (OOXMLTest::Entry& entry : entries) {
+        if (entry.name != "ppt/presentation.xml") continue;
+        size_t at = 0;
+        for (int i = 0; i < keep && at != std::string::npos; ++i) {
+            at = entry.data.find("<p:sldId ", at);
+            if (at != std::string::npos) at = entry.data.find("/>", at);
+        }
+        if (at == std::string::npos) return OOXMLTest::WriteZip(target, entries);
+        at += 2;
+        const size_t end = entry.data.find("</p:sldIdLst>", at);
+        if (end == std::string::npos) return false;
+        entry.data.erase(at, end - at);
+    }
+    return OOXMLTest::WriteZip(target, entries);
+}
+
+// The viewer's /pdf and the renderer's --pdf draw the same pages of every
+// sample and test deck, and of decks whose master's background is a JPEG
+// (stretched over the slide and tiled): the viewer prints the slides at their
+// size, centred on its paper, the renderer on paper of the slide's size. The
+// part of each slide the paper shows is compared at 20 dots per inch, pages
+// matched by their words (the viewer's print leaves hidden slides out, and
+// the paper may cut words off).
+TEST_F(ProgramRequests, ThePdfRoadAndTheRendererDrawTheSamePages)
+{
+    std::vector<std::string> decks;
+    for (const char* sample : {"welcome", "animations", "deck48", "effects", "fidelity", "text", "themes"})
+        decks.push_back(std::string(QEL_SAMPLES_DIR "/") + sample + ".pptx");
+    for (const char* seed : {"fuzz/corpus/presentation_import/minimal.pptx",
+                             "fuzz/corpus/presentation_import/rich.pptx", "fuzz/corpus/package/compat.pptx"})
+        decks.push_back(std::string(QEL_SAMPLES_DIR "/../") + seed);
+    const std::string odd = NoisyJpeg(807, 605);
+    ASSERT_FALSE(odd.empty());
+    ASSERT_TRUE(
+        WriteDeckWithPictureBackground(QEL_SAMPLES_DIR "/welcome.pptx", odd, folder + "/stretched.pptx"));
+    ASSERT_TRUE(WriteDeckWithPictureBackground(QEL_SAMPLES_DIR "/deck48.pptx", NoisyJpeg(37, 29),
+                                               folder + "/tiled.pptx", true));
+    decks.push_back(folder + "/stretched.pptx");
+    decks.push_back(folder + "/tiled.pptx");
+    int compared = 0;
+    for (size_t d = 0; d < decks.size(); ++d) {
+        const std::string deck = folder + "/deck" + std::to_string(d) + ".pptx";
+        // Two slides of each, three of the picture backgrounds (the second
+        // page draws the master's picture again).
+        const int slides = d + 2 >= decks.size() ? 3 : 2;
+        ASSERT_TRUE(WriteFirstSlides(decks[d], slides, deck)) << decks[d];
+        const std::string viewer = folder + "/viewer" + std::to_string(d) + ".pdf",
+                          rendered = folder + "/rendered" + std::to_string(d) + ".pdf";
+        const auto printed = RunInProcess({"/pdf", deck, viewer});
+        ASSERT_EQ(printed.status, 0) << decks[d] << ": " << printed.output;
+        Capture("'" QEL_DECK_RENDER_PROGRAM "' '" + deck + "' --pdf '" + rendered + "' 2>&1");
+        const std::vector<std::string> ours = PageTexts(viewer), theirs = PageTexts(rendered);
+        ASSERT_FALSE(ours.empty()) << decks[d];
+        ASSERT_GE(theirs.size(), ours.size()) << decks[d];
+        size_t next = 0;
+        for (size_t page = 0; page < ours.size(); ++page) {
+            // The renderer's page of the same words (the first one left).
+            size_t match = next;
+            // Words the paper cuts off are missing from ours: its letters are
+            // those of the renderer's page, in order, with some left out.
+            const auto within = [](const std::string& part, const std::string& whole) {
+                size_t at = 0;
+                for (const char c : part) {
+                    at = whole.find(c, at);
+                    if (at == std::string::npos) return false;
+                    ++at;
+                }
+                return part.size() * 2 >= whole.size();
+            };
+            while (match < theirs.size() && !within(ours[page], theirs[match]))
+                ++match;
+            ASSERT_LT(match, theirs.size()) << decks[d] << " page " << page + 1 << ": " << ours[page];
+            next = match + 1;
+            const auto paper = PageSize(viewer, int(page) + 1), slide = PageSize(rendered, int(match) + 1);
+            ASSERT_GT(paper.first * slide.first, 0) << decks[d];
+            // The part of the slide on the paper, in pixels at 20 dpi.
+            const double k = 20.0 / 72.0;
+            const double left = (paper.first - slide.first) / 2, top = (paper.second - slide.second) / 2;
+            const int width = int((std::min(paper.first, slide.first)) * k) - 2,
+                      height = int((std::min(paper.second, slide.second)) * k) - 2;
+            auto area = [&](const std::string& pdf, int number, double x, double y, const std::string& name) {
+                Capture("pdftoppm -r 20 -gray -f " + std::to_string(number) + " -l " +
+                        std::to_string(number) + " -x " + std::to_string(int(std::lround(x * k)) + 1) +
+                        " -y " + std::to_string(int(std::lround(y * k)) + 1) + " -W " +
+                        std::to_string(width) + " -H " + std::to_string(height) + " -singlefile '" + pdf +
+                        "' '" + folder + "/" + name + "'");
+                return ReadGreyMap(folder + "/" + name + ".pgm");
+            };
+            const GreyMap a = area(viewer, int(page) + 1, std::max(left, 0.0), std::max(top, 0.0), "ours");
+            const GreyMap b =
+                area(rendered, int(match) + 1, std::max(-left, 0.0), std::max(-top, 0.0), "theirs");
+            ASSERT_EQ(a.pixels.size(), b.pixels.size()) << decks[d];
+            ASSERT_GT(a.pixels.size(), 1000u) << decks[d];
+            // Pixels of the one page far from the other's and from both
+            // their neighbours (a page may stand half a pixel apart).
+            int differing = 0;
+            for (int y = 1; y + 1 < a.height; ++y)
+                for (int x = 1; x + 1 < a.width; ++x) {
+                    int nearest = 255;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            nearest = std::min(nearest, std::abs(a.At(x, y) - b.At(x + dx, y + dy)));
+                    differing += nearest > 40;
+                }
+            EXPECT_LT(differing, a.width * a.height / 100)
+                << decks[d] << " page " << page + 1 << " against the renderer's page " << match + 1;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 15);
+}
+#endif
+
+// Notes pages and handouts of a deck of 48 slides over a picture
+// background tiled from a small photograph hold the picture once: the PDF
+// is no larger than a few times the deck.
+TEST_F(ProgramRequests, PrintsOfManyPagesHoldTheirBackgroundOnce)
+{
+    const std::string deck = folder + "/tiled48.pptx";
+    ASSERT_TRUE(
+        WriteDeckWithPictureBackground(QEL_SAMPLES_DIR "/deck48.pptx", NoisyJpeg(96, 72), deck, true));
+    const auto deckBytes = std::filesystem::file_size(deck);
+    struct Kind
+    {
+        const char* option;
+        const char* pages;
+    } kinds[] = {{"-n", "Pages:           48\n"}, {"-p+6", "Pages:           8\n"}};
+    for (const Kind& kind : kinds) {
+        const std::string pdf = folder + "/tiled" + std::string(kind.option + 1) + ".pdf";
+        const auto printed = RunInProcess({"/pdf", kind.option, deck, pdf});
+        ASSERT_EQ(printed.status, 0) << printed.output;
+        EXPECT_NE(Capture("pdfinfo '" + pdf + "' 2>&1").find(kind.pages), std::string::npos) << kind.option;
+        EXPECT_LE(std::filesystem::file_size(pdf), 3 * deckBytes) << kind.option;
+    }
+}
+
+// A print that cannot be done says why on standard error, naming what is
+// wrong (the presentation, or the PDF file that cannot be written), writes
+// nothing and ends with status 1.
+TEST_F(ProgramRequests, APrintThatCannotBeDoneSaysWhy)
+{
+    const std::string text = folder + "/notes.pptx", empty = folder + "/empty.pptx",
+                      emptyFolder = folder + "/deck";
+    WriteText(text, "These are not slides.\n");
+    WriteText(empty, "");
+    std::filesystem::create_directories(emptyFolder);
+    const std::string welcome = QEL_SAMPLES_DIR "/welcome.pptx";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"/pdf", text, folder + "/text.pdf"}, text},
+        {{"/pdf", empty, folder + "/empty.pdf"}, empty},
+        {{"/pdf", folder + "/none.pptx", folder + "/none.pdf"},
+         folder + "/none.pptx cannot be printed: there is no such file"},
+        {{"--print", folder + "/none.pptx"}, folder + "/none.pptx cannot be printed: there is no such file"},
+        {{"/pdf", "-p+6", emptyFolder, folder + "/folder.pdf"},
+         emptyFolder + " is a folder, not a presentation"},
+        {{"/pdf", welcome, folder + "/missing/out.pdf"},
+         "the PDF file " + folder + "/missing/out.pdf cannot be written: there is no folder " + folder +
+             "/missing"},
+        {{"/pdf", welcome, emptyFolder},
+         "the PDF file " + emptyFolder + " cannot be written: it is a folder"},
+    };
+    for (const Case& c : cases) {
+        const auto failed = RunInProcess(c.arguments);
+        EXPECT_EQ(failed.status, 1) << c.arguments[1] << ": " << failed.output;
+        EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
+    }
+    // The not-presentations say what they are not.
+    const auto notSlides = RunInProcess({"/pdf", text, folder + "/text.pdf"});
+    EXPECT_NE(notSlides.output.find("could not be printed"), std::string::npos) << notSlides.output;
+    for (const char* written : {"/text.pdf", "/empty.pdf", "/none.pdf", "/folder.pdf", "/missing"})
+        EXPECT_FALSE(std::filesystem::exists(folder + written)) << written;
+    EXPECT_TRUE(std::filesystem::is_empty(emptyFolder));
 }
 
 // Printing into a PDF file, from the viewer and from the renderer, loads

@@ -126,6 +126,114 @@ TEST(MarkerPrinting, PicturesKeepTheirPixelsInThePdf)
     EXPECT_NE(images.find(" 150   100 "), std::string::npos) << images;
 }
 
+// A JPEG waits for its pixels until something needs them; a PDF embeds its
+// file. Drawn on every page at a scale that puts its edges between device
+// pixels, and past the page's edge, it looks on every page of both print
+// roads (into a PDF file, and spooled to a printer) as the same picture
+// saved as PNG does, never black where its pixels were never filled, and the
+// PDF holds the file at its own size.
+TEST(MarkerPrinting, AJpegDrawsItsPixelsAtAnyScaleAndAtThePageEdge)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    SetCurrentPrinterByName(u"Office");
+    const std::string folder = TempFolder();
+    // The two roads' PDFs of a deck of two slides with the picture on the
+    // master (every page), inside the page and over its right and bottom
+    // edges; the slides' own rectangles are at (1, 2) inches.
+    auto print = [&](const char16_t* mime, const std::string& name) {
+        DocDeck deck(2);
+        // An odd-sized picture: its rectangle at any scale reaches a device
+        // pixel further than its pixel grid.
+        const auto source = Qel::Shape::Render::ImageSourceRegistry::Acquire(
+            CQelStringW((u"print-test-odd-" + Wide(name)).c_str()),
+            ShapeTest::Bytes(ShapeTest::EncodedPicture(807, 605, 0xFF3080C0, mime)), true);
+        auto picture = [&] {
+            return UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::ImageBrush::Create(
+                source, Qel::Shape::Render::TileNone, 0, 0, 1, 1, nullptr, Qel::Shape::Render::OffsetRect{}));
+        };
+        Add(*deck.master,
+            ZorRect({1, 4.37f * kInch, 0.29f * kInch, 3.41f * kInch, 2.57f * kInch}, picture()));
+        Add(*deck.master, ZorRect({1, 7.71f * kInch, 5.63f * kInch, 3.3f * kInch, 2.47f * kInch}, picture()));
+        const std::string file = folder + "/" + name + ".pdf", spooled = folder + "/" + name + "-spooled.pdf";
+        EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(file).c_str()), 1);
+        KeepPdf(file, name.c_str());
+        EXPECT_EQ(deck.marker->PrintDocument(1, 0), 1);
+        std::ofstream(spooled, std::ios::binary) << system.submittedPdf;
+        return std::vector<std::string>{file, spooled};
+    };
+    const std::vector<std::string> jpeg = print(u"image/jpeg", "odd-jpeg"),
+                                   png = print(u"image/png", "odd-png");
+    for (size_t road = 0; road < jpeg.size(); ++road) {
+        const std::string images = PrintTest::Run("pdfimages -list '" + jpeg[road] + "'");
+        EXPECT_NE(images.find(" 807   605 "), std::string::npos) << images;
+        EXPECT_NE(images.find("jpeg"), std::string::npos) << images;
+        EXPECT_EQ(images.find(" 808   606 "), std::string::npos) << images;
+        for (int page = 1; page <= 2; ++page) {
+            // Grey maps of the whole pages at 40 dots per inch.
+            const std::string ours = GreyArea(jpeg[road], folder + "/jpeg", page, 0, 0, 1000, 1000);
+            const std::string expected = GreyArea(png[road], folder + "/png", page, 0, 0, 1000, 1000);
+            ASSERT_EQ(ours.size(), expected.size()) << jpeg[road];
+            ASSERT_GT(ours.size(), 100000u) << jpeg[road];
+            int differing = 0, picture = 0;
+            for (size_t i = 0; i < ours.size(); ++i) {
+                differing += std::abs(int(BYTE(ours[i])) - int(BYTE(expected[i]))) > 6;
+                picture += std::abs(int(BYTE(expected[i])) - 111) <= 8;
+            }
+            EXPECT_GT(picture, 10000) << jpeg[road] << " page " << page;
+            EXPECT_EQ(differing, 0) << jpeg[road] << " page " << page;
+        }
+    }
+    ZorPrinterCache().current = nullptr;
+}
+
+// A small picture tiled over a fill on every page is made into its tile
+// once: the PDF holds one image for each tile size, a tile at the picture's
+// own size holding the picture's JPEG file, however many pages and shapes
+// paint it.
+TEST(MarkerPrinting, ATiledPictureIsWrittenOnceForTheJob)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    DocDeck deck(3);
+    const auto source = Qel::Shape::Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"print-test-tile.jpg"),
+        ShapeTest::Bytes(ShapeTest::EncodedPicture(40, 30, 0xFF3080C0, u"image/jpeg")), true);
+    auto tiled = [&](float scale) {
+        return UniquePtr<Qel::Shape::Brush>::Adopt(
+            Qel::Shape::ImageBrush::Create(source, Qel::Shape::Render::TileNoFlip, 0, 0, scale, scale,
+                                           nullptr, Qel::Shape::Render::OffsetRect{}));
+    };
+    // On every slide, beside the slide's own rectangle: the tile at its own
+    // size and at half of it.
+    for (int i = 0; i < 3; ++i) {
+        Add(*deck.Slide(i), ZorRect({1, 5 * kInch, 1 * kInch, 3 * kInch, 2 * kInch}, tiled(1)));
+        Add(*deck.Slide(i), ZorRect({1, 5 * kInch, 4 * kInch, 3 * kInch, 2 * kInch}, tiled(0.5f)));
+    }
+    const std::string folder = TempFolder(), path = folder + "/tiled.pdf";
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    KeepPdf(path, "tiled");
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string pdf = bytes.str();
+    int images = 0;
+    for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+         at = pdf.find("/Subtype /Image", at + 1))
+        ++images;
+    EXPECT_EQ(images, 2);
+    EXPECT_NE(pdf.find("/DCTDecode"), std::string::npos);
+    // The tiles look alike on every page: the picture's grey (about 111).
+    for (int page = 1; page <= 3; ++page) {
+        const std::string grey = GreyArea(path, folder + "/tiles", page, 0, 0, 1000, 1000);
+        int tile = 0;
+        for (const char c : grey)
+            tile += std::abs(int(BYTE(c)) - 111) <= 8;
+        EXPECT_GT(tile, 8000) << "page " << page;
+    }
+    ZorPrinterCache().current = nullptr;
+}
+
 TEST(MarkerPrinting, LayersOfShapesOnEveryPageAreMadeAndWrittenOnce)
 {
     QuietPanels quiet;

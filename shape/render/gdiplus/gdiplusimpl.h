@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Qel::Shape::Render {
 struct Shape3DAdapter;
@@ -94,6 +96,13 @@ public:
     }
     const StreamDataPtr& GetBytes() const { return m_bytes; }
     HENHMETAFILE GetEnhMetaFile() const { return m_emf; }
+    // A texture brush of a still picture redrawn at the size (a tile), with
+    // that bitmap in tile: made once for each of the last few sizes asked
+    // and handed out as clones that share its pixels, so that every page
+    // tiling the picture paints the same surface, which a PDF stores once.
+    // Null for a picture of several frames or when it cannot be made.
+    std::unique_ptr<Gdiplus::TextureBrush> TileBrush(const SizeI& size,
+                                                     Memory::SharePtr<Gdiplus::Image>& tile) const;
 
 protected:
     // Makes the picture on demand (a mask layer's colour bitmap); by
@@ -105,6 +114,15 @@ private:
     StreamDataPtr m_bytes;
     HBITMAP m_bitmap = nullptr;   // owned, deleted with the image
     HENHMETAFILE m_emf = nullptr; // the metafile's own, deleted by it
+    // The tiles of TileBrush, the latest first, under their lock.
+    struct Tile
+    {
+        SizeI size{};
+        std::unique_ptr<Gdiplus::TextureBrush> brush;
+        Memory::SharePtr<Gdiplus::Image> image;
+    };
+    mutable std::mutex m_tileLock;
+    mutable std::vector<Tile> m_tiles;
 };
 
 // A layer of alpha alone in one colour (a shape's shadow or glow): an 8-bit

@@ -51,6 +51,12 @@ Texture makeTexture(const ImageImpl& image, bool redraw, const SizeI& size)
             t.image = redrawn(image, SizeI{});
         return t;
     }
+    // A still picture's tile is made once and shared by every brush that
+    // tiles it at this size.
+    if (auto shared = image.TileBrush(size, t.image)) {
+        t.brush = std::move(shared);
+        return t;
+    }
     SharedImage copy = redrawn(image, size);
     const bool fromCopy = !copy.IsEmpty();
     SharedImage source = fromCopy ? copy : image.GetSharedImage();

@@ -307,6 +307,46 @@ ImageImplBase* ImageImpl::Redraw(const SizeI& requested, bool fast) const
     return surface->DetachImage();
 }
 
+std::unique_ptr<Gdiplus::TextureBrush> ImageImpl::TileBrush(const SizeI& size,
+                                                            Memory::SharePtr<Gdiplus::Image>& tile) const
+{
+    // Sizes kept: a picture is seldom tiled at more sizes in one job.
+    constexpr size_t kKeptTiles = 4;
+    if (!GetImage() || GetFrameCount() > 1 || size.width <= 0 || size.height <= 0) return nullptr;
+    std::lock_guard<std::mutex> g(m_tileLock);
+    auto kept = std::find_if(m_tiles.begin(), m_tiles.end(), [&](const Tile& t) {
+        return t.size.width == size.width && t.size.height == size.height;
+    });
+    if (kept == m_tiles.end()) {
+        // A bitmap tiled at its own pixel size is its own tile (a JPEG's
+        // tile then keeps the file for a PDF); otherwise it is redrawn.
+        Memory::SharePtr<Gdiplus::Image> source;
+        std::unique_ptr<ImageImplBase> copy;
+        if (!IsMetafile() && LONG(GetWidth()) == size.width && LONG(GetHeight()) == size.height) {
+            source = GetSharedImage();
+        } else {
+            copy.reset(Redraw(size, false));
+            const ImageImpl* impl = copy ? AsImpl(copy.get()) : nullptr;
+            if (impl) source = impl->GetSharedImage();
+        }
+        if (source.IsEmpty()) return nullptr;
+        auto brush = std::unique_ptr<Gdiplus::TextureBrush>(
+            new (std::nothrow) Gdiplus::TextureBrush(source.Get(), Gdiplus::WrapMode::Clamp));
+        if (!brush || brush->GetLastStatus() != Gdiplus::Status::Ok) return nullptr;
+        try {
+            if (m_tiles.size() >= kKeptTiles) m_tiles.pop_back();
+            m_tiles.insert(m_tiles.begin(), Tile{size, std::move(brush), source});
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        kept = m_tiles.begin();
+    }
+    std::unique_ptr<Gdiplus::TextureBrush> clone(static_cast<Gdiplus::TextureBrush*>(kept->brush->Clone()));
+    if (!clone) return nullptr;
+    tile = kept->image;
+    return clone;
+}
+
 bool ImageImpl::IsOpaque() const
 {
     const Gdiplus::Image* image = GetImage();

@@ -967,14 +967,84 @@ TEST(JpegPixelsOnDemand, APdfEmbedsTheFileWithoutDecodingIt)
         ASSERT_TRUE(g);
         EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 10, 80, 60}), Status::Ok);
         EXPECT_EQ(g->DrawImage(image.get(), RectF{10, 100, 40, 30}), Status::Ok);
+        // Edges between device pixels, and past the page's edge.
+        EXPECT_EQ(g->DrawImage(image.get(), RectF{100.3f, 10.7f, 61.9f, 47.3f}), Status::Ok);
+        EXPECT_EQ(g->DrawImage(image.get(), RectF{170.45f, 150.2f, 45.5f, 61.7f}), Status::Ok);
     }
     page.Finish();
     const std::vector<BYTE>& pdf = page.bytes;
     EXPECT_EQ(DecodedJpegPixelCount(), before);
     EXPECT_TRUE(contains(pdf, bytes)) << "the file is embedded as it is";
     EXPECT_LT(pdf.size(), bytes.size() + 4000) << "and only once, without pixels beside it";
+    const std::string text(pdf.begin(), pdf.end());
+    EXPECT_EQ(text.find("/Subtype /Image"), text.rfind("/Subtype /Image"))
+        << "one image: no padded copy made from pixels the picture does not have yet";
     // The picture still draws its pixels after the PDF has gone.
     EXPECT_EQ(pixel(*image, 3, 4), libjpegPixels(bytes)[4 * 40 + 3]);
+}
+
+// A PDF writes the pictures of one name once. A picture read from a file is
+// named by the file, and its recoloured copy by the picture and the colours'
+// matrix, without reading their pixels; only a picture made in code is named
+// by a digest of its pixels, once however often it is drawn.
+TEST(PicturesOnPdfPages, APictureIsNamedByWhatItCameFrom)
+{
+    Bitmap drawn(30, 20);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromImage(&drawn));
+        g->Clear(0xFF3080C0);
+        SolidBrush brush(0xFFE02020);
+        g->FillRectangle(&brush, RectF{0, 0, 15, 20});
+    }
+    CLSID png{};
+    std::vector<BYTE> file;
+    ASSERT_TRUE(FindEncoderByMimeType(u"image/png", &png));
+    ASSERT_EQ(drawn.Save(file, &png), Status::Ok);
+    ColorMatrix grey{};
+    for (int c = 0; c < 3; ++c)
+        grey.m[0][c] = grey.m[1][c] = grey.m[2][c] = 1.0f / 3;
+    grey.m[3][3] = grey.m[4][4] = 1;
+    ImageAttributes greyed;
+    ASSERT_EQ(greyed.SetColorMatrix(&grey), Status::Ok);
+    // "/Subtype /Image" once per image object of the PDF.
+    auto images = [](const std::vector<BYTE>& pdf) {
+        const std::string text(pdf.begin(), pdf.end());
+        int n = 0;
+        for (size_t at = text.find("/Subtype /Image"); at != std::string::npos;
+             at = text.find("/Subtype /Image", at + 1))
+            ++n;
+        return n;
+    };
+    struct Case
+    {
+        const char* name;
+        bool fromFile;
+        bool recoloured;
+        uint64_t digested; // pixels read to name it
+    } cases[] = {{"read from a file", true, false, 0},
+                 {"read from a file, recoloured", true, true, 0},
+                 {"made in code", false, false, 30 * 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Image> read = c.fromFile ? decode(file) : nullptr;
+        Image* image = c.fromFile ? read.get() : &drawn;
+        ASSERT_TRUE(image);
+        const uint64_t before = PixelsNamedByDigestCount();
+        PdfPage pages;
+        for (int page = 0; page < 3; ++page) {
+            {
+                std::unique_ptr<Graphics> g(Graphics::FromCairo(pages.cr));
+                ASSERT_TRUE(g);
+                EXPECT_EQ(g->DrawImage(image, RectF{10, 10, 60, 40}, RectF{0, 0, 30, 20}, Unit::Pixel,
+                                       c.recoloured ? &greyed : nullptr),
+                          Status::Ok);
+            }
+            cairo_show_page(pages.cr);
+        }
+        pages.Finish();
+        EXPECT_EQ(images(pages.bytes), 1);
+        EXPECT_EQ(PixelsNamedByDigestCount() - before, c.digested);
+    }
 }
 
 TEST(JpegPixelsOnDemand, APdfPageThatMayBeDrawnAsPixelsGetsThem)
