@@ -204,8 +204,8 @@ HtmlNodePosition CZorHtmlReader::MakeParagraph(int style, int format, HtmlNodePo
     }
     if (!n) return {};
     CZorHtmlNode paragraph(kHtmlParagraph);
-    HtmlSetInt(paragraph, 0x5001, style);
-    HtmlSetInt(paragraph, 0x5002, format);
+    HtmlSetInt(paragraph, HtmlParagraphKey::Style, style);
+    HtmlSetInt(paragraph, HtmlParagraphKey::ParagraphFormat, format);
     return AppendAndPosition(paragraph, HtmlNodePosition{n});
 }
 
@@ -238,8 +238,8 @@ void CZorHtmlReader::AddTextRun(const pugi::xml_node& textNode, HtmlNodePosition
     }
     CZorHtmlNode run(kHtmlRun);
     run.text = std::move(text);
-    HtmlSetInt(run, 0x5000, charFormat);
-    HtmlSetInt(run, 0x5002, classStyle);
+    HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
+    HtmlSetInt(run, HtmlRunKey::ClassStyle, classStyle);
     AppendAndPosition(run, paragraph);
     tabRun = false;
 }
@@ -298,13 +298,13 @@ int CZorHtmlReader::HandleElement(const pugi::xml_node& element, HtmlNodePositio
     case kTagA:
         return HandleAnchor(*this, element, container);
     case kTagB:
-        return HandleInlineFlag(*this, element, container, charFormat, 0x502A);
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Bold);
     case kTagI:
-        return HandleInlineFlag(*this, element, container, charFormat, 0x502B);
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Italic);
     case kTagSup:
-        return HandleInlineFlag(*this, element, container, charFormat, 0x502F);
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Superscript);
     case kTagSub:
-        return HandleInlineFlag(*this, element, container, charFormat, 0x5030);
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Subscript);
     case kTagBody:
         return HandleBody(element, container);
     case kTagDiv:

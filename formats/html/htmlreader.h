@@ -108,7 +108,7 @@ int HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePo
 int HandleFont(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
 // B, I, SUP, SUB: the flag's key of the character format.
 int HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                     int charFormat, DWORD key);
+                     int charFormat, HtmlCharKey key);
 int HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
                     int charFormat);
 int HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
