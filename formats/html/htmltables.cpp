@@ -132,7 +132,10 @@ void ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node
 // would take time exponential in the nesting.
 void ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pugi::xml_node& tr, bool walkContent)
 {
-    if (!tr.first_child()) return;
+    bool cells = false;
+    for (pugi::xml_node child = tr.first_child(); child && !cells; child = child.next_sibling())
+        cells = child.type() == pugi::node_element;
+    if (!cells) return;
     const std::u16string style = HtmlAttributeText(tr, "style");
     int32_t rowHeight = 0;
     LONG rowValue = 0;

@@ -54,6 +54,41 @@ int HandleParagraph(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlN
     return reader.WalkChildren(element, container, -1);
 }
 
+int HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
+                   int charFormat)
+{
+    HtmlNodePosition paragraph = reader.MakeParagraph(-1, -1, container);
+    if (paragraph.AtEnd()) return 0;
+    container = paragraph;
+    // Office lists carry their own bullet text (an "Ignore" span); a plain
+    // list item gets a bullet, or its place in an ordered list.
+    std::u16string mark = u"\u2022\t";
+    const pugi::xml_node list = element.parent();
+    if (HtmlElementName(list) == u"OL") {
+        mark.clear();
+        int number = 0;
+        for (pugi::xml_node item = element; item; item = item.previous_sibling())
+            if (item.type() == pugi::node_element && HtmlElementName(item) == u"LI") ++number;
+        // The first number from the list's "start", 1 when it gives none.
+        int first = 0;
+        bool given = false;
+        for (char16_t c : HtmlAttributeText(list, "start")) {
+            if (c < u'0' || c > u'9' || first > 100000) break;
+            first = first * 10 + (c - u'0');
+            given = true;
+        }
+        if (!given) first = 1;
+        for (char c : std::to_string(first + number - 1))
+            mark.push_back(char16_t(c));
+        mark += u".\t";
+    }
+    CZorHtmlNode run(kHtmlRun);
+    run.text = mark;
+    HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
+    reader.AppendAndPosition(run, paragraph);
+    return reader.WalkChildren(element, container, charFormat);
+}
+
 int HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
                   int level)
 {
@@ -268,6 +303,16 @@ int HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNo
         reader.WalkChildren(element, container, -1);
         AppendAnchorEnd(reader, paragraph);
         return 1;
+    }
+    // Text written directly in the division is a paragraph of its own, not
+    // the end of the paragraph before it.
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_pcdata) continue;
+        const std::string_view text = child.value();
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) continue;
+        const HtmlNodePosition made = reader.MakeParagraph(-1, -1, container);
+        if (!made.AtEnd()) container = made;
+        break;
     }
     return reader.WalkChildren(element, container, -1);
 }

@@ -244,6 +244,13 @@ pugi::xml_node CZorHtmlWriter::WriteHead(pugi::xml_node html)
                       "w\\:* {behavior:url(#default#vml);}\n"
                       ".shape {behavior:url(#default#vml);}\n"
                       "</style>\n<![endif]\n");
+    // The folder of the copy's own files (its pictures), named the way word
+    // processors name theirs, so that a paste takes pictures from there.
+    if (!m_fileFolder.empty())
+        if (pugi::xml_node link = CreateChildElement("LINK", head)) {
+            link.append_attribute("rel") = "File-List";
+            link.append_attribute("href") = HtmlFileUrl(m_fileFolder + u"/filelist.xml").c_str();
+        }
     CreateChildElement("TITLE", head);
     return head;
 }
@@ -626,11 +633,34 @@ int CZorHtmlWriter::WriteDrawing(pugi::xml_node element, HtmlTreeNode* drawing, 
     pugi::xml_node vml = element.append_child(pugi::node_comment);
     if (!vml) return 0;
     vml.set_value(WriterUtf8(comment).c_str());
-    if (fallback) {
-        const std::string picture = SerializeHtmlNode(fallback);
-        if (!picture.empty())
-            element.append_child(pugi::node_comment)
-                .set_value(("[if !vml]>" + picture + "<![endif]").c_str());
-    }
+    // The same content for programs without VML (browsers, word processors
+    // that do not draw it): the shapes' text and the picture, in the block
+    // that only they show (its comment form becomes the revealed
+    // "<![if !vml]>" form when the document is finished).
+    pugi::xml_document plain;
+    pugi::xml_node holder = plain.append_child("div");
+    WriteDrawingText(holder, drawing);
+    if (fallback) holder.append_copy(fallback);
+    std::string content;
+    for (const pugi::xml_node& child : holder.children())
+        content += SerializeHtmlNode(child);
+    if (!content.empty())
+        element.append_child(pugi::node_comment).set_value(("[if !vml]>" + content + "<![endif]").c_str());
     return 1;
+}
+
+void CZorHtmlWriter::WriteDrawingText(pugi::xml_node parent, HtmlTreeNode* drawing)
+{
+    for (HtmlTreeNode* child = drawing ? drawing->firstChild : nullptr; child; child = child->next) {
+        const int kind = child->value.elementId;
+        if (kind >= kHtmlFirstDrawing && kind <= kHtmlLastDrawing) {
+            WriteDrawingText(parent, child);
+        } else if (kind == kHtmlTextContainer) {
+            HtmlTreeNode* paragraph = child->firstChild;
+            while (paragraph && paragraph->value.elementId != kHtmlParagraph)
+                paragraph = paragraph->next;
+            if (!paragraph) continue;
+            if (pugi::xml_node div = CreateChildElement("DIV", parent)) WriteParagraphs(paragraph, div);
+        }
+    }
 }

@@ -14,6 +14,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 class CZorTextObject;
 class CZorTextParagraph;
@@ -107,6 +110,24 @@ struct HtmlFetchedPictures
     std::map<std::string, std::string> files;
 };
 
+// Pictures written into the page as data: URLs, decoded into private
+// temporary files that are deleted with this object.
+struct HtmlInlinePictures
+{
+    HtmlInlinePictures() = default;
+    ~HtmlInlinePictures();
+    HtmlInlinePictures(const HtmlInlinePictures&) = delete;
+    HtmlInlinePictures& operator=(const HtmlInlinePictures&) = delete;
+
+    // The file of a base64 data: URL holding a picture of a known kind;
+    // empty for anything else or beyond the caps.
+    std::string Add(std::string_view url);
+
+    static constexpr size_t kMaxInlinePictures = 64;
+    static constexpr size_t kMaxInlinePictureBytes = 16u << 20;
+    std::vector<std::string> files;
+};
+
 // The state of one formatter run.
 struct HtmlBuildContext
 {
@@ -135,6 +156,14 @@ struct HtmlBuildContext
     int32_t newParagraph = 0;
     int32_t indent = 0;
     int32_t inDefinitionList = 0;
+    // The open lists, innermost last: 0 for a bulleted one, else the number
+    // of its next item.
+    std::vector<int32_t> lists;
+    // Tables inside the cell being read (their cells become its paragraphs).
+    int32_t nestedTables = 0;
+    // The open P and DIV blocks, innermost last, each with whether it
+    // pushed a style of its own.
+    std::vector<std::pair<std::string, bool>> blocks;
     // A blank ended the last text of the paragraph (the next text in the
     // same paragraph starts with one).
     int32_t pendingBlank = 0;
@@ -152,6 +181,8 @@ struct HtmlBuildContext
     // Remote pictures fetched before the walk (none: remote pictures make
     // nothing).
     const HtmlFetchedPictures* fetched = nullptr;
+    // The data: pictures of the page.
+    HtmlInlinePictures inlinePictures;
 };
 
 // For each flag bit set in source, copies that field into target and sets

@@ -1,4 +1,7 @@
+#include "document/presentation.h"
 #include "document/shapes/shapefactory.h"
+#include "formats/html/htmlreader.h"
+#include "formats/marker/izormarker.h"
 #include "formats/xhtml/htmlformatstyles.h"
 #include "formats/xhtml/htmlformattext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
@@ -24,9 +27,6 @@ namespace {
 // Grid cell sizes of a built table.
 constexpr float kColumnMillimetres = 40.0f;
 constexpr float kRowMillimetres = 10.0f;
-// The largest grid a table is built with; cells beyond it are left out.
-constexpr int kMaxTableRows = 1000;
-constexpr int kMaxTableColumns = 64;
 
 UniquePtr<Qel::Shape::Brush> CellSolidFill(uint32_t color)
 {
@@ -181,25 +181,29 @@ void BuildTable(HtmlBuildContext& context)
     int columns = 0, rows = 0;
     GetGridSize(context, columns, rows);
     if (columns < 1 || rows < 1) return;
-    rows = std::min(rows, kMaxTableRows);
-    columns = std::min(columns, kMaxTableColumns);
+    HtmlPasteTableBound(rows, columns);
 
+    // The table keeps within the slide: when columns of the usual width
+    // would run off it, they share the slide's width.
+    float columnWidth = Qel::Shape::MillimetresToUnits(kColumnMillimetres);
+    if (PresentationModel* presentation = context.marker ? context.marker->GetPresentation() : nullptr) {
+        const float room = float(presentation->SlideSize().cx) * 0.9f;
+        if (room > 0 && columnWidth * float(columns) > room) columnWidth = room / float(columns);
+    }
     const Qel::Shape::Transformation frame(
-        Qel::Shape::OptRectF{1, 0.0f, context.position,
-                             Qel::Shape::MillimetresToUnits(kColumnMillimetres) * float(columns),
+        Qel::Shape::OptRectF{1, 0.0f, context.position, columnWidth * float(columns),
                              Qel::Shape::MillimetresToUnits(kRowMillimetres) * float(rows)},
         {});
     std::unique_ptr<Qel::Shape::Table::Table> table = Qel::Shape::Table::Table::CreateSizedTable(
         uint32_t(rows), uint32_t(columns), frame, {}, {}, false, true);
     if (!table) return;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            if (context.cells.empty() || context.cells.front()->row != r ||
-                context.cells.front()->column != c)
-                continue;
-            std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context);
-            FillTableCell(*table->GetCell(uint32_t(r), uint32_t(c)), *taken);
-        }
+    // Every collected cell is taken: one beyond the grid is left out, so
+    // that it cannot stay behind for the next table.
+    while (std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context)) {
+        if (taken->row < 0 || taken->row >= rows || taken->column < 0 || taken->column >= columns) continue;
+        if (Cell* cell = table->GetCell(uint32_t(taken->row), uint32_t(taken->column)).Get())
+            FillTableCell(*cell, *taken);
+    }
     // Laid out with its texts, the rows grow to hold them: the table's frame
     // then shows where the next shape may start.
     table->GetLayout().DropCaches();

@@ -28,7 +28,12 @@
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "shape/table/table.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
 #include "text/model/textdocument.h"
+#include "text/model/texteffective.h"
 #include "text/model/textfont.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
@@ -100,6 +105,23 @@ const CZorTextObject* ExportTextOf(Qel::Shape::Form* form)
         if (const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get())) return text;
     }
     return nullptr;
+}
+
+// The Latin face a font names through the text's face table, a theme
+// reference ("+mj-lt") resolved to the theme's face; empty when none.
+CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font)
+{
+    FaceNameTable* table = text.GetFaceNameTable();
+    if (!table && TextFontManagerObject()) table = &TextFontManagerObject()->GetFaceNameTable();
+    FaceMap faces;
+    if (!table || !table->GetEntry(font.GetFaceIndex(), faces, text.GetFontReference())) return {};
+    const auto latin = faces.find(FontSlotLatin);
+    if (latin == faces.end()) return {};
+    CQelStringW name = latin->second;
+    if (IsThemeFontRef(name) && !ResolveThemeFontRefInPlace(CQelStringW(), name, *table, CQelStringW(), u'a',
+                                                            text.GetFontReference()))
+        return {};
+    return IsThemeFontRef(name) ? CQelStringW() : name;
 }
 
 // A form's placement frame: world or drawn bounds.
@@ -331,6 +353,7 @@ int CXHTMLExport::ExportToString(std::string& out)
     out.clear();
     if (!BuildExportDocument()) return 0;
     CZorHtmlWriter writer;
+    if (!m_folder.empty()) writer.SetFileFolder(QelUtf8ToUtf16(m_folder));
     return writer.WriteToString(m_context, out);
 }
 
@@ -369,8 +392,16 @@ int CXHTMLExport::ExportText(HtmlTreeNode* container, const CZorTextObject& text
 int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject& text, int index)
 {
     const CZorTextParagraph* entry = text.GetDocument()->ParagraphAt(index);
+    // What the text shows: its own settings over what it inherits (the
+    // placeholder's and master's level styles, the theme's faces and
+    // colours), so that a title copied in its master's 44 pt comes back so.
+    TextStyleContext styles(const_cast<CZorTextObject*>(&text));
+    const int level = entry->GetLevel();
+    CZorTextParaData effective;
+    const int alignment = ResolveParaDataInto(*entry, effective, styles)
+                              ? effective.GetAlignment()
+                              : entry->GetParaData().GetAlignment();
     CZorHtmlNode format(kHtmlParaFormat);
-    const int alignment = entry->GetParaData().GetAlignment();
     HtmlSetInt(format, HtmlParaFormatKey::Alignment,
                alignment == ZorAlignRight    ? 2
                : alignment == ZorAlignCentre ? 3
@@ -386,15 +417,24 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
     std::u16string run;
     int runFormat = -1;
     const CZorTextFormatRef* runRef = nullptr;
+    int runStart = start;
     const auto close = [&]() {
         if (run.empty() || !runRef) return;
         HtmlTreeNode* node = ExportAppend(m_context, paragraph, kHtmlRun);
         if (!node) return;
         node->value.text = run;
         CZorHtmlNode characters(kHtmlCharFormat);
-        const CZorTextFont& font = runRef->GetFont();
+        const CZorTextString::ConstIterator at = string->Begin() + runStart;
+        CZorTextFont font;
+        if (!ResolveRunFont(styles, 0, level, at, font)) font = runRef->GetFont();
+        CZorTextBrush brush;
+        if (!ResolveRunBrush(at, level, styles, brush, 0)) brush = runRef->GetBrush();
         Qel::Shape::Color color;
-        const COLORREF rgb = runRef->GetBrush().GetSolidColor(color) ? ExportRgb(m_colors.get(), color) : 0;
+        const COLORREF rgb = brush.GetSolidColor(color) ? ExportRgb(m_colors.get(), color) : 0;
+        // The Latin face the text is drawn in.
+        if (const CQelStringW face = ExportFaceOf(text, font); !face.IsEmpty())
+            HtmlSetString(characters, HtmlCharKey::Face,
+                          std::u16string_view(face.GetString(), size_t(face.GetLength())));
         HtmlSetInt(characters, HtmlCharKey::Colour, LONG(rgb), PARAM_UINT32);
         HtmlSetInt(characters, HtmlCharKey::Bold, font.IsBold() ? 1 : 0, PARAM_UINT8);
         HtmlSetInt(characters, HtmlCharKey::Italic, font.IsItalic() ? 1 : 0, PARAM_UINT8);
@@ -426,6 +466,7 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
             close();
             runRef = &ref;
             runFormat = ref.GetIndex();
+            runStart = c;
         }
         const WCHAR code = character.GetCode();
         if (code == ZorParagraphMark || code == u'\r' || code == u'\n' || code == 0x2029) {

@@ -7,11 +7,14 @@
 #include "formats/html/cfhtml.h"
 #include "formats/html/htmlreader.h"
 #include "formats/marker/izormarker.h"
+#include "formats/strings.h"
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlattributes.h"
 #include "formats/xhtml/xhtmlplacement.h"
 #include "foundation/memory/uniqueptr.h"
+#include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
+#include "platform/ui/ui.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/matrix3.h"
 #include "shape/core/streamdata.h"
@@ -481,6 +484,33 @@ bool CXHTMLImport::Place(const SharePtr<Form>& shape)
     return true;
 }
 
+namespace {
+
+// A paste of more than this many characters or runs is long to lay out:
+// the user is told before it goes on.
+constexpr size_t kLongPasteCharacters = 3500;
+constexpr size_t kLongPasteRuns = 100;
+
+// Counts the runs of the paragraphs from first on and warns once when the
+// paste is long; the import goes on whatever the answer.
+void WarnOfLongPaste(const CZorHtmlNode& first)
+{
+    size_t characters = 0, runs = 0;
+    for (HtmlNodePosition p{first.place}; !p.AtEnd(); p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+        for (HtmlTreeNode* c = p.node->firstChild; c; c = c->next) {
+            if (c->value.elementId != kHtmlRun) continue;
+            ++runs;
+            characters += c->value.text.size();
+        }
+        if (characters > kLongPasteCharacters || runs > kLongPasteRuns) {
+            RuzuResourceMessageBox(MB_ICONWARNING | MB_OK, FormatsResourceModule(), 286);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 int CXHTMLImport::ImportIntoSlide()
 {
     const CZorHtmlNode* root = m_context->Root();
@@ -495,7 +525,9 @@ int CXHTMLImport::ImportIntoSlide()
         if (n != body.node && n->value.elementId != kHtmlTextBody) continue;
         const CZorHtmlNode* value = HtmlNodePosition{n}.Value();
         const CZorHtmlNode* paragraph = value ? FirstChildWithId(*value, kHtmlParagraph) : nullptr;
-        if (paragraph) ImportParagraphs(*paragraph);
+        if (!paragraph) continue;
+        WarnOfLongPaste(*paragraph);
+        ImportParagraphs(*paragraph);
     }
     return m_placed.size() > before ? 1 : 0;
 }
@@ -519,7 +551,9 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
             const CZorHtmlNode* child = c.Value();
             if (!child) break;
             if (child->elementId == kHtmlRun) {
-                hasRuns = true;
+                // White space alone (the layout between a paragraph's
+                // drawings) makes no text box; between words it is kept.
+                if (child->text.find_first_not_of(u" \t\r\n") != std::u16string::npos) hasRuns = true;
                 continue;
             }
             if ((child->elementId >= kHtmlFirstDrawing && child->elementId <= kHtmlLastDrawing) ||
@@ -640,6 +674,7 @@ int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)
     const HtmlNodePosition body = root ? HtmlNav::FindChild(*root, kHtmlTextBody) : HtmlNodePosition{};
     if (body.AtEnd()) return 0;
     const CZorHtmlNode* first = FirstChildWithId(body.node->value, kHtmlParagraph);
+    if (first) WarnOfLongPaste(*first);
     bool any = false;
     for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd();
          p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
@@ -963,9 +998,15 @@ SharePtr<Form> CXHTMLImport::BuildGroup(const CZorHtmlNode& element)
 SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
 {
     using namespace Qel::Shape::Table;
-    const LONG rows = HtmlGetInt(element, 0x5001, 0), columns = HtmlGetInt(element, 0x5002, 0);
-    // Tables without cells, or beyond what the reader accepts, are refused.
-    if (rows <= 0 || columns <= 0 || int64_t(rows) * columns > (1 << 20)) return {};
+    const LONG sourceRows = HtmlGetInt(element, HtmlTableKey::Rows, 0),
+               sourceColumns = HtmlGetInt(element, HtmlTableKey::Columns, 0);
+    if (sourceRows <= 0 || sourceColumns <= 0) return {};
+    // A paste builds at most the table the HTML formatter builds; the cells
+    // beyond it are left out rather than the table refused.
+    int keptRows = int(std::min<LONG>(sourceRows, INT32_MAX)),
+        keptColumns = int(std::min<LONG>(sourceColumns, INT32_MAX));
+    HtmlPasteTableBound(keptRows, keptColumns);
+    const LONG rows = keptRows, columns = keptColumns;
     const float inch = ImportUnitsPerInch();
     const Qel::Shape::Transformation start(0, OptRectF{1, 0, 0, inch, inch}, Qel::Util::Degree(0.0f));
     std::unique_ptr<Table> made =
@@ -999,10 +1040,14 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
                 {
                     int pen;
                     DWORD style, width, colour;
-                } kSides[] = {{1, 0x5003, 0x5007, 0x500B},
-                              {0, 0x5001, 0x5005, 0x5009},
-                              {3, 0x5004, 0x5008, 0x500C},
-                              {2, 0x5002, 0x5006, 0x500A}};
+                } kSides[] = {{1, HtmlKey(HtmlBorderKey::KindTop), HtmlKey(HtmlBorderKey::WidthTop),
+                               HtmlKey(HtmlBorderKey::ColourTop)},
+                              {0, HtmlKey(HtmlBorderKey::KindLeft), HtmlKey(HtmlBorderKey::WidthLeft),
+                               HtmlKey(HtmlBorderKey::ColourLeft)},
+                              {3, HtmlKey(HtmlBorderKey::KindBottom), HtmlKey(HtmlBorderKey::WidthBottom),
+                               HtmlKey(HtmlBorderKey::ColourBottom)},
+                              {2, HtmlKey(HtmlBorderKey::KindRight), HtmlKey(HtmlBorderKey::WidthRight),
+                               HtmlKey(HtmlBorderKey::ColourRight)}};
                 static constexpr int kDash[] = {0, 0, 3, 2, 6, 7, 5, 2};
                 for (const auto& side : kSides) {
                     UniquePtr<Qel::Shape::Pen> current = target.GetBorderPen(side.pen);
@@ -1022,8 +1067,10 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
             applyBorders(*cell);
             // Merges: the first cell of the range carries the spans, the
             // others are continuations.
-            const LONG rowSpan = std::max<LONG>(HtmlGetInt(*cellNode, HtmlCellKey::RowSpan, 1), 1);
-            const LONG columnSpan = std::max<LONG>(HtmlGetInt(*cellNode, HtmlCellKey::ColumnSpan, 1), 1);
+            const LONG rowSpan =
+                std::clamp<LONG>(HtmlGetInt(*cellNode, HtmlCellKey::RowSpan, 1), 1, rows - row);
+            const LONG columnSpan =
+                std::clamp<LONG>(HtmlGetInt(*cellNode, HtmlCellKey::ColumnSpan, 1), 1, columns - column);
             if ((rowSpan > 1 || columnSpan > 1) && !HtmlGetInt(*cellNode, HtmlCellKey::IgnoreColumnSpan, 0)) {
                 for (LONG rr = row; rr < std::min<LONG>(row + rowSpan, rows); ++rr)
                     for (LONG cc = column; cc < std::min<LONG>(column + columnSpan, columns); ++cc) {
