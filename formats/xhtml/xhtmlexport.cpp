@@ -397,6 +397,7 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
     // colours), so that a title copied in its master's 44 pt comes back so.
     TextStyleContext styles(const_cast<CZorTextObject*>(&text));
     const int level = entry->GetLevel();
+    EnsureTextLevelStyle(styles, level, 0);
     CZorTextParaData effective;
     const int alignment = ResolveParaDataInto(*entry, effective, styles)
                               ? effective.GetAlignment()

@@ -35,6 +35,7 @@
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/model/textdocument.h"
+#include "text/model/texteffective.h"
 #include "text/model/textfont.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
@@ -123,6 +124,27 @@ struct Look
 Look LookAt(const CZorTextObject* text, int index)
 {
     const CZorTextFont& font = text->GetString()->At(index).GetRunFormat().GetFont();
+    return {font.IsBold(), font.IsItalic(), font.IsUnderline(), int(font.GetSize())};
+}
+
+// What a character shows: its own settings over those its text inherits
+// from its level styles (a placeholder's from its layout and master).
+Look ShownLook(const CZorTextObject* text, int index)
+{
+    auto* object = const_cast<CZorTextObject*>(text);
+    const CZorTextDocument* document = object->GetDocument();
+    int level = 0;
+    for (int p = 0; p < document->ParagraphCount(); ++p) {
+        const CZorTextParagraph* paragraph = document->ParagraphAt(p);
+        if (index >= int(paragraph->GetStart()) &&
+            index < int(paragraph->GetStart() + paragraph->GetLength()))
+            level = paragraph->GetLevel();
+    }
+    TextStyleContext styles(object);
+    EnsureTextLevelStyle(styles, level, 0);
+    CZorTextFont font;
+    if (!ResolveRunFont(styles, 0, level, object->GetString()->Begin() + index, font))
+        return LookAt(text, index);
     return {font.IsBold(), font.IsItalic(), font.IsUnderline(), int(font.GetSize())};
 }
 
@@ -273,7 +295,7 @@ protected:
                 if (!is || Characters(is) != characters) continue;
                 for (int c = 0; c < int(characters.size()); ++c) {
                     if (characters[size_t(c)] == u'\n') continue;
-                    EXPECT_EQ(LookAt(is, to[size_t(c)]), LookAt(was, from[size_t(c)])) << c;
+                    EXPECT_EQ(LookAt(is, to[size_t(c)]), ShownLook(was, from[size_t(c)])) << c;
                     ++compared;
                 }
                 // Left, right and centred paragraphs keep their alignment.
@@ -911,6 +933,57 @@ TEST_F(HtmlFromPrograms, ACopyCarriesItsTextOutsideTheVml)
     const std::u16string shown = QelUtf8ToUtf16(visible);
     for (const std::u16string& word : Words(expected))
         EXPECT_NE(shown.find(word), std::u16string::npos) << QelUtf16ToUtf8(word);
+}
+
+// A text copied as HTML comes back in the size, colour and alignment it
+// shows, which it inherits from its layout and master.
+TEST_F(HtmlFromPrograms, ACopyKeepsTheFormattingItsTextInherits)
+{
+    // A text whose first run takes its size from what it inherits.
+    CZorSlidePage* source = nullptr;
+    CZorTextObject* text = nullptr;
+    CZorTextFont shown;
+    CZorTextParaData data;
+    long shownColour = -1;
+    const int slides = int(document->GetPresentation()->GetSlides().GetCount());
+    for (int s = 1; s < slides && !text; ++s) {
+        source = Slide(s);
+        const Qel::Shape::Forms& forms = source->GetContent().GetForms();
+        for (int i = 0; i < int(forms.GetCount()) && !text; ++i) {
+            auto* candidate = const_cast<CZorTextObject*>(TextOf(forms.GetAt(i).Get()));
+            if (!candidate || Characters(candidate).empty()) continue;
+            TextStyleContext styles(candidate);
+            const CZorTextParagraph* paragraph = candidate->GetDocument()->ParagraphAt(0);
+            if (!paragraph) continue;
+            EnsureTextLevelStyle(styles, paragraph->GetLevel(), 0);
+            CZorTextFont font;
+            if (!ResolveRunFont(styles, 0, paragraph->GetLevel(), candidate->GetString()->Begin(), font) ||
+                candidate->GetString()->At(0).GetRunFormat().GetFont().Has(ZorFontKey::Size))
+                continue;
+            ASSERT_TRUE(ResolveParaDataInto(*paragraph, data, styles));
+            CZorTextBrush brush;
+            if (ResolveRunBrush(candidate->GetString()->Begin(), paragraph->GetLevel(), styles, brush, 0))
+                shownColour = BrushColour(brush.GetBrush().Get(), source);
+            shown = font;
+            text = candidate;
+        }
+    }
+    ASSERT_NE(text, nullptr);
+
+    const std::u16string html = CopyAsHtml(source);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ASSERT_EQ(Paste(html), 1);
+    const CZorTextObject* pasted = nullptr;
+    for (Form* form : Added(target, before))
+        if (Characters(TextOf(form)) == Characters(text)) pasted = TextOf(form);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(LookAt(pasted, 0).size, int(shown.GetSize()));
+    EXPECT_EQ(LookAt(pasted, 0).bold, shown.IsBold());
+    if (shownColour >= 0) {
+        const CZorTextBrush& brush = pasted->GetString()->At(0).GetRunFormat().GetBrush();
+        EXPECT_EQ(BrushColour(brush.GetBrush().Get(), target), shownColour);
+    }
+    EXPECT_EQ(pasted->GetDocument()->ParagraphAt(0)->GetParaData().GetAlignment(), data.GetAlignment());
 }
 
 } // namespace HtmlPasteTest
