@@ -87,6 +87,10 @@ void ReadCellAttributes(HtmlBuildContext& context, std::string_view attributes)
 {
     context.cellHasBackground = 0;
     if (!context.currentCell) context.currentCell = Cell::Create(1, false, 1, false, {}, {}, true);
+    // The cell starts at the first column its row has free (cells of the
+    // rows above may reach into it) and covers its spans.
+    while (context.column < kHtmlPasteMaxTableColumns && context.covered.count({context.row, context.column}))
+        ++context.column;
     // Black borders 2 pt wide on the four sides.
     std::unique_ptr<Qel::Shape::Pen> pen = Qel::Shape::Pen::CreateDefault();
     if (pen) {
@@ -100,9 +104,14 @@ void ReadCellAttributes(HtmlBuildContext& context, std::string_view attributes)
     std::vector<std::string> items;
     SplitAttributes(items, attributes, '=');
     std::string name, value;
+    context.cellRowSpan = 1;
+    context.cellColumnSpan = 1;
     for (const std::string& item : items) {
         CutAttribute(item, '=', name, value);
-        if (HtmlEqualsNoCase(name, "BGCOLOR")) {
+        if (HtmlEqualsNoCase(name, "ROWSPAN") || HtmlEqualsNoCase(name, "COLSPAN")) {
+            const int span = std::clamp(std::atoi(value.c_str()), 1, kHtmlMaxSpan);
+            (HtmlEqualsNoCase(name, "ROWSPAN") ? context.cellRowSpan : context.cellColumnSpan) = span;
+        } else if (HtmlEqualsNoCase(name, "BGCOLOR")) {
             context.cellBackground = ParseColor(value);
             context.cellHasBackground = 1;
         } else if (HtmlEqualsNoCase(name, "STYLE")) {
@@ -148,6 +157,8 @@ void AddTableCell(HtmlBuildContext& context, std::unique_ptr<CZorTextObject> tex
                   const CTableCellObj::Frame& frame)
 {
     auto cell = std::make_unique<CTableCellObj>(context.row, context.column, std::move(text), frame);
+    cell->rowSpan = context.cellRowSpan;
+    cell->columnSpan = context.cellColumnSpan;
     if (context.cellHasBackground) {
         cell->background = context.cellBackground;
         cell->hasBackground = 1;
@@ -160,10 +171,24 @@ void GetGridSize(const HtmlBuildContext& context, int& columns, int& rows)
 {
     rows = 0;
     for (const std::unique_ptr<CTableCellObj>& cell : context.cells)
-        rows = std::max(rows, cell->row + 1);
+        rows = std::max(rows, cell->row + cell->rowSpan);
     columns = 0;
     for (const std::unique_ptr<CTableCellObj>& cell : context.cells)
-        if (cell->row >= 0 && cell->row < rows) columns = std::max(columns, cell->column + 1);
+        if (cell->row >= 0 && cell->row < rows) columns = std::max(columns, cell->column + cell->columnSpan);
+}
+
+void EndTableCell(HtmlBuildContext& context)
+{
+    // The places the cell covers; the next cell of the row starts after it.
+    const int32_t rows = std::min(context.cellRowSpan, kHtmlPasteMaxTableRows);
+    const int32_t columns = std::min(context.cellColumnSpan, kHtmlPasteMaxTableColumns);
+    if (rows > 1 || columns > 1)
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c)
+                context.covered.emplace(context.row + r, context.column + c);
+    context.column += columns;
+    context.cellRowSpan = 1;
+    context.cellColumnSpan = 1;
 }
 
 void BuildTable(HtmlBuildContext& context)
@@ -200,9 +225,28 @@ void BuildTable(HtmlBuildContext& context)
     // Every collected cell is taken: one beyond the grid is left out, so
     // that it cannot stay behind for the next table.
     while (std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context)) {
-        if (taken->row < 0 || taken->row >= rows || taken->column < 0 || taken->column >= columns) continue;
-        if (Cell* cell = table->GetCell(uint32_t(taken->row), uint32_t(taken->column)).Get())
-            FillTableCell(*cell, *taken);
+        const int r = taken->row, c = taken->column;
+        if (r < 0 || r >= rows || c < 0 || c >= columns) continue;
+        Cell* cell = table->GetCell(uint32_t(r), uint32_t(c)).Get();
+        if (!cell) continue;
+        FillTableCell(*cell, *taken);
+        // A spanning cell merges the cells it covers.
+        const int rowSpan = std::min(taken->rowSpan, rows - r),
+                  columnSpan = std::min(taken->columnSpan, columns - c);
+        if (rowSpan == 1 && columnSpan == 1) continue;
+        for (int rr = r; rr < r + rowSpan; ++rr)
+            for (int cc = c; cc < c + columnSpan; ++cc) {
+                Cell* covered = table->GetCell(uint32_t(rr), uint32_t(cc)).Get();
+                if (!covered) continue;
+                if (rr == r)
+                    covered->rowSpan = uint32_t(rowSpan);
+                else
+                    covered->vMerge = true;
+                if (cc == c)
+                    covered->gridSpan = uint32_t(columnSpan);
+                else
+                    covered->hMerge = true;
+            }
     }
     // Laid out with its texts, the rows grow to hold them: the table's frame
     // then shows where the next shape may start.

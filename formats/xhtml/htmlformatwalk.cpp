@@ -241,6 +241,8 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
             EndBlock(context);
             context.inTable = 1;
             context.row = 0;
+            context.column = 0;
+            context.covered.clear();
         } else if (Is(name, "/TABLE")) {
             EndBlock(context);
             BuildTable(context);
@@ -257,7 +259,7 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
             if (const CTextStyleObj* rule = FindStyleRule(context, "TD")) MergeStyle(context.style, *rule);
         } else if (Is(name, "/TD") || Is(name, "/TH")) {
             EndBlock(context);
-            ++context.column;
+            EndTableCell(context);
         } else if (Is(name, "SPAN") || Is(name, "FONT")) {
             PushStyle(context);
             ApplyStyleAttributes(context, attributes);

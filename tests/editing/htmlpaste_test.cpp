@@ -782,6 +782,24 @@ TEST_F(HtmlFromPrograms, StylesListsAndBreaksOfGenericHtml)
     EXPECT_NE(FindWord(u"\u2022\tRisks", index), nullptr);
     EXPECT_NE(FindWord(u"First line\nsecond line\nthird line", index), nullptr);
 
+    // Cells spanning rows and columns merge the cells they cover.
+    ASSERT_FALSE(PasteText(corpus / "tables.html", nullptr, false).empty());
+    const Qel::Shape::Table::Table* table = nullptr;
+    const Qel::Shape::Forms& forms = target->GetContent().GetForms();
+    for (int i = 0; i < int(forms.GetCount()) && !table; ++i)
+        if (Qel::Shape::Table::Table* found = Qel::Shape::Table::TableFromForm(forms.GetAt(i).Get());
+            found && found->GetColumnCount() == 3)
+            table = found;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetRowCount(), 3u);
+    EXPECT_EQ(table->GetCell(0, 0)->rowSpan, 2u);
+    EXPECT_TRUE(table->GetCell(1, 0)->vMerge);
+    EXPECT_EQ(table->GetCell(0, 1)->gridSpan, 2u);
+    EXPECT_TRUE(table->GetCell(0, 2)->hMerge);
+    SharePtr<Qel::Shape::Contents> spring;
+    table->GetCell(1, 1)->GetContents(spring);
+    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(spring.Get())), u"Spring");
+
     // A class of an office suite's XHTML export makes its span bold.
     ASSERT_FALSE(PasteText(corpus / "writer-export-xhtml.html", nullptr, false).empty());
     EXPECT_TRUE(LookOf(u"old mill").bold);
