@@ -6,6 +6,7 @@
 #include "editing/clipboard/textdata.h"
 #include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/filtermanager.h"
+#include "formats/filter/xhtmlfilteritem.h"
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
@@ -504,22 +505,39 @@ int CZorClipboard::PasteClipboard(IZorMarker* marker, CZorFilterManager* manager
     if (!marker) return 0;
     if (IsOwnDataOnClipboard() && m_source && m_source->GetData()) return Paste(marker, pasteMode) ? 1 : -1;
     if (!manager) return 0;
+    // The first format offered decides; when its content cannot be pasted,
+    // only the plain text of the same offer stands in for it (a lesser
+    // picture or drawing format would paste something else).
+    bool refused = false;
+    std::u16string reason;
     DWORD position = manager->GetFirst(FILTER_ENUM_CLIPBOARD | 1);
     while (position) {
         const FilterInfo* info = manager->GetNext(&position);
         const UINT dataFormat = info ? FileClipboardFormat(info->clipboardFormat) : kNoFormat;
         if (!dataFormat || !IsClipboardFormatAvailable(info->clipboardFormat)) continue;
+        const bool plainText = info->clipboardFormat == CF_UNICODETEXT || info->clipboardFormat == CF_TEXT;
+        if (refused && !plainText) continue;
         CQelStringW path;
         const bool written = WriteClipboardFormatToFile(dataFormat, path);
         const int pasted = written ? manager->Import(marker, path.GetString(), info->name, u"clipboard") : 0;
         if (!path.IsEmpty()) std::remove(QelUtf16ToUtf8(path.GetString()).c_str());
-        if (pasted) return 1;
-        // The first format offered decides: content that cannot be read is
-        // refused rather than replaced by a lesser format.
-        RuzuResourceMessageBox(MB_ICONEXCLAMATION, FormatsResourceModule(), 13290);
-        return -1;
+        // What a paste left out (pictures it would not read) is told even
+        // when it placed the rest.
+        const std::u16string notice = TakeXhtmlPasteNotice();
+        if (pasted) {
+            if (!notice.empty() && !refused) RuzuMessageBox(MB_ICONINFORMATION, notice.c_str(), nullptr);
+            return 1;
+        }
+        if (!refused) reason = notice;
+        refused = true;
     }
-    return 0;
+    if (!refused) return 0;
+    CQelStringW text;
+    text.LoadString(FormatsResourceModule(), 13290);
+    std::u16string message(text.GetString() ? text.GetString() : u"");
+    if (!reason.empty()) message += u"\n" + reason;
+    RuzuMessageBox(MB_ICONEXCLAMATION, message.c_str(), nullptr);
+    return -1;
 }
 
 // ---- CZorClipboardMarker ----

@@ -2,22 +2,46 @@
 
 #include "formats/filter/msdofilter.h"
 #include "formats/html/cfhtml.h"
+#include "formats/html/htmlreader.h"
+#include "formats/html/htmlsourceloader.h"
+#include "formats/strings.h"
 #include "formats/xhtml/htmlformatwalk.h"
 #include "formats/xhtml/xhtmlimport.h"
 #include "formats/xhtml/xhtmlplacement.h"
+#include "foundation/string/qelstring.h"
 #include "ooxml/filesource.h"
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
-// Office HTML larger than this is not read.
-constexpr uint64_t kMaxHtmlBytes = 64 << 20;
+// HTML larger than this is not read: a paste keeps at most 65,535 units of
+// text per text box and a table of kHtmlPasteMaxTableRows rows, which even
+// the wordiest Office HTML writes in far less.
+constexpr uint64_t kMaxHtmlBytes = kHtmlMaxSourceBytes;
+
+// What the user is told about the last paste (why nothing was placed, what
+// was left out); taken by the caller that shows it.
+std::u16string g_notice;
+
+void AddNotice(UINT stringId, int count = -1)
+{
+    CQelStringW text;
+    text.LoadString(FormatsResourceModule(), stringId);
+    std::u16string line(text.GetString() ? text.GetString() : u"");
+    if (count >= 0)
+        if (const size_t at = line.find(u"%d"); at != std::u16string::npos)
+            line.replace(at, 2, QelUtf8ToUtf16(std::to_string(count)));
+    if (!g_notice.empty()) g_notice += u"\n";
+    g_notice += line;
+}
 
 bool ReadWholeFile(CZorFileSource& source, std::string& out)
 {
@@ -77,8 +101,12 @@ void CZorFilterItemXHTML::Init()
 
 int CZorFilterItemXHTML::Detect(CZorFileSource& source)
 {
-    std::string bytes;
-    if (!ReadWholeFile(source, bytes)) return 0;
+    // The first tag is all detection looks at: a large payload is read once,
+    // by the import, not here as well.
+    constexpr uint64_t kDetectBytes = 64 << 10;
+    if (!source.Open()) return 0;
+    std::string bytes(static_cast<size_t>(std::min<uint64_t>(source.GetSize(), kDetectBytes)), '\0');
+    if (source.ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) return 0;
     const std::string_view text(bytes);
     const size_t open = text.find('<'), close = text.find('>');
     // Without a first tag the last detection stands.
@@ -89,27 +117,42 @@ int CZorFilterItemXHTML::Detect(CZorFileSource& source)
 
 int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR*, int)
 {
+    g_notice.clear();
     if (!marker) return 0;
+    if (source.Open() && source.GetSize() > kMaxHtmlBytes) {
+        AddNotice(kStringHtmlTooLarge);
+        return 0;
+    }
     std::string bytes;
-    if (!ReadWholeFile(source, bytes) || bytes.empty()) return 0;
-    const WCHAR* path = source.GetPath();
+    if (!ReadWholeFile(source, bytes) || bytes.empty()) {
+        AddNotice(kStringHtmlUnreadable);
+        return 0;
+    }
     // The clipboard's header goes first; the document behind it decides.
-    const std::string document = CfHtmlDocument(bytes);
+    // UTF-16 (as some programs offer text/html) is read as UTF-8 text.
+    std::string document = CfHtmlDocument(HtmlPayloadUtf8(std::move(bytes)));
     const size_t open = document.find('<'), close = document.find('>');
     if (open != std::string::npos && close != std::string::npos && open < close)
         m_source = XhtmlDetectSource(document);
+    // A fragment (as browsers on Linux offer it) is read as a document.
+    document = HtmlWithBody(std::move(document));
+    // Local pictures come only from the payload's own folder.
+    HtmlPictureScope pictures(HtmlPayloadFolder(document));
+    const int pasted = Paste(marker, document);
+    if (pasted == 0 && g_notice.empty()) AddNotice(kStringHtmlNothingPlaced);
+    if (pictures.Refused() > 0) AddNotice(kStringHtmlPicturesRefused, pictures.Refused());
+    return pasted;
+}
+
+int CZorFilterItemXHTML::Paste(IZorMarker* marker, const std::string& document)
+{
     // HTML of other programs (a web page, say) goes to the HTML formatter:
-    // text boxes down the slide, tables and pictures; pictures beside the
-    // file are found from its folder.
-    if (m_source == -1) {
-        HtmlFormatPasteOptions options;
-        const std::u16string file = path ? std::u16string(path) : std::u16string();
-        const size_t slash = file.rfind(u'/');
-        if (slash != std::u16string::npos) options.baseFolder = file.substr(0, slash);
-        return PasteFormattedHtml(marker, document, options);
-    }
+    // text boxes down the slide, tables and pictures.
+    if (m_source == -1) return PasteFormattedHtml(marker, document);
     CXHTMLImport import(marker);
-    if (!import.ReadBytes(document)) return 0;
+    // Office HTML the model cannot take (its namespaces only in part, say)
+    // is still HTML: the formatter places it.
+    if (!import.ReadBytes(document)) return PasteFormattedHtml(marker, document);
     IZorHtmlPlacementSite* site = GetZorHtmlPlacementSite();
     if (site && site->IsEditingText(marker)) {
         // Into the edited text: the model's text with its formats.
@@ -121,6 +164,11 @@ int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WC
         return site->InsertText(marker, *text) ? 1 : 0;
     }
     return import.ImportIntoSlide();
+}
+
+std::u16string TakeXhtmlPasteNotice()
+{
+    return std::exchange(g_notice, {});
 }
 
 CZorFilterItem* CreateXhtmlFilterItem()

@@ -8,7 +8,21 @@
 
 #include "formats/filter/builtinitems.h"
 
+#include <string>
 #include <string_view>
+
+class IZorMarker;
+
+// Program strings of the HTML paste's notices.
+constexpr UINT kStringHtmlTooLarge = 13291;
+constexpr UINT kStringHtmlNothingPlaced = 13292;
+constexpr UINT kStringHtmlUnreadable = 13293;
+constexpr UINT kStringHtmlPicturesRefused = 13294;
+
+// What the user should be told about the last HTML paste: why it placed
+// nothing, or which local pictures it left out (one line each; empty when
+// there is nothing to tell). Taking it clears it.
+std::u16string TakeXhtmlPasteNotice();
 
 // The source a text's first tag declares: 0 and 1 this maker's word
 // processor and spreadsheet, 3 a word processor, 4 a spreadsheet, 5 a
@@ -31,6 +45,9 @@ public:
     int GetSource() const { return m_source; }
 
 private:
+    // Pastes the document (with its body) by the detected source.
+    int Paste(IZorMarker* marker, const std::string& document);
+
     int m_source = -1;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The header with every offset zero ("Version:1.0" and four offset lines,
 // each ended by CR LF; 105 bytes).
@@ -31,3 +32,20 @@ void FixConditionalComments(std::string& text);
 // The HTML document behind a CF_HTML header (from its StartHTML offset);
 // the text itself when it has no valid header.
 std::string CfHtmlDocument(const std::string& text);
+
+// A clipboard payload as UTF-8: UTF-16 text (little- or big-endian after a
+// byte-order mark, or little-endian without one when it starts with "<")
+// converted, a UTF-8 byte-order mark dropped; other text as it is.
+std::string HtmlPayloadUtf8(std::string bytes);
+
+// The HTML as a document with a body: a fragment (what browsers on Linux
+// offer as text/html, a "<meta charset>" and the copied markup) is wrapped
+// in html and body elements; a document without a body gets one around what
+// follows its head. A text with a body is returned as it is.
+std::string HtmlWithBody(std::string html);
+
+// The folder of the payload's own files: the folder of the file list that a
+// word processor's clipboard HTML links ("<link rel=File-List href=...>",
+// where it writes the pictures of a copy). Empty when the HTML links none or
+// the link is not a local absolute path.
+std::u16string HtmlPayloadFolder(std::string_view html);

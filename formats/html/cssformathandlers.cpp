@@ -76,25 +76,27 @@ COLORREF Colour(View v)
     return ParseCssColor(TrimHtmlSpace(v));
 }
 
-void SetString(const CZorHtmlNode& node, DWORD key, View text)
+template <HtmlKeyEnum K>
+void SetString(const CZorHtmlNode& node, K key, View text)
 {
     HtmlSetString(node, key, text);
 }
 
 // Border side items: 1 left, 2 right, 3 top, 4 bottom; 0 all four.
-void SetSides(const CZorHtmlNode& border, int side, DWORD base, LONG value, WORD type)
+void SetSides(const CZorHtmlNode& border, int side, HtmlBorderKey first, LONG value, WORD type)
 {
     if (side == 0) {
         for (DWORD s = 0; s < 4; ++s)
-            HtmlSetInt(border, base + s, value, type);
+            HtmlSetInt(border, HtmlKeyAt(first, s), value, type);
     } else {
-        HtmlSetInt(border, base + static_cast<DWORD>(side - 1), value, type);
+        HtmlSetInt(border, HtmlKeyAt(first, side - 1), value, type);
     }
 }
 
 void StyleSides(const CZorHtmlNode& border, View word, int side)
 {
-    if (!word.empty()) SetSides(border, side, 0x5001, ParseCssBorderStyle(word), PARAM_UINT16);
+    if (!word.empty())
+        SetSides(border, side, HtmlBorderKey::KindLeft, ParseCssBorderStyle(word), PARAM_UINT16);
 }
 
 void WidthSides(const CZorHtmlNode& border, View word, int side)
@@ -103,14 +105,14 @@ void WidthSides(const CZorHtmlNode& border, View word, int side)
     int kind = 0;
     int32_t value = 0;
     Measure(word, kind, value);
-    SetSides(border, side, 0x5005, value, PARAM_INT32);
+    SetSides(border, side, HtmlBorderKey::WidthLeft, value, PARAM_INT32);
 }
 
 // Colours are kept whole (a 16-bit item would lose the blue byte).
 void ColourSides(const CZorHtmlNode& border, View word, int side)
 {
-    SetSides(border, side, 0x5009, static_cast<LONG>(Colour(word.empty() ? View(u"windowtext") : word)),
-             PARAM_UINT32);
+    SetSides(border, side, HtmlBorderKey::ColourLeft,
+             static_cast<LONG>(Colour(word.empty() ? View(u"windowtext") : word)), PARAM_UINT32);
 }
 
 int SideOfName(View name)
@@ -143,25 +145,28 @@ void BorderShorthand(CssDeclarationTarget& target, View value, int side, bool st
     WidthSides(target.border, width, side);
 }
 
-void Diagonal(CssDeclarationTarget& target, View value, DWORD flag)
+void Diagonal(CssDeclarationTarget& target, View value, HtmlBorderKey flag)
 {
     HtmlSetInt(target.border, flag, 1, PARAM_UINT16);
     const std::vector<std::u16string> w = Words(value, 3, 39);
-    if (w.size() > 2) HtmlSetInt(target.border, 0x5011, static_cast<LONG>(Colour(w[2])), PARAM_UINT32);
-    if (!w.empty()) HtmlSetInt(target.border, 0x5010, Int(Len(w[0])), PARAM_INT32);
-    if (w.size() > 1) HtmlSetInt(target.border, 0x500F, ParseCssBorderStyle(w[1]), PARAM_UINT16);
+    if (w.size() > 2)
+        HtmlSetInt(target.border, HtmlBorderKey::DiagonalColour, static_cast<LONG>(Colour(w[2])),
+                   PARAM_UINT32);
+    if (!w.empty()) HtmlSetInt(target.border, HtmlBorderKey::DiagonalWidth, Int(Len(w[0])), PARAM_INT32);
+    if (w.size() > 1)
+        HtmlSetInt(target.border, HtmlBorderKey::DiagonalKind, ParseCssBorderStyle(w[1]), PARAM_UINT16);
 }
 
-void TableAnchor(CssDeclarationTarget& target, View value, DWORD key)
+void TableAnchor(CssDeclarationTarget& target, View value, HtmlBoxKey key)
 {
     const CZorHtmlNode& box = target.box.node;
-    HtmlSetInt(box, 0x500E, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
     HtmlSetInt(box, key, Is(value, u"margin") ? 1 : Is(value, u"page") ? 0 : 2, PARAM_UINT8);
-    HtmlSetInt(box, 0x500D, 1, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::MayOverlap, 1, PARAM_UINT8);
 }
 
 // The lower and the upper number of a paragraph's margin (top or bottom).
-void VerticalMargin(CssDeclarationTarget& target, View value, DWORD key)
+void VerticalMargin(CssDeclarationTarget& target, View value, HtmlParaFormatKey key)
 {
     int kind = 0;
     double x = Len(value, &kind);
@@ -239,23 +244,23 @@ int ParseCssNumberFormat(std::u16string_view word)
 
 int CssColor(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.character, 0x5034, static_cast<LONG>(Colour(v)), PARAM_UINT32);
+    HtmlSetInt(t.character, HtmlCharKey::Colour, static_cast<LONG>(Colour(v)), PARAM_UINT32);
     return 1;
 }
 
 int CssBackground(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const CZorHtmlNode& fill = t.fill.node;
-    HtmlSetInt(fill, 0x5001, 1, PARAM_ULONG);
-    HtmlSetInt(fill, 0x5003, 0, PARAM_ULONG);
-    HtmlSetInt(fill, 0x5014, -1, PARAM_LONG);
+    HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::PatternColour, 0, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Pattern, -1, PARAM_LONG);
     if (Is(v, u"none")) {
-        HtmlSetInt(fill, 0x5002, 0xFFFFFF, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Background, 0xFFFFFF, PARAM_ULONG);
         return 1;
     }
     const COLORREF c = Colour(v);
-    HtmlSetInt(fill, 0x5002, static_cast<LONG>(c & 0xFFFFFF), PARAM_ULONG);
-    HtmlSetInt(t.character, 0x5035, static_cast<LONG>(c), PARAM_UINT32);
+    HtmlSetInt(fill, HtmlShadingKey::Background, static_cast<LONG>(c & 0xFFFFFF), PARAM_ULONG);
+    HtmlSetInt(t.character, HtmlCharKey::Highlight, static_cast<LONG>(c), PARAM_UINT32);
     return 1;
 }
 
@@ -264,27 +269,27 @@ int CssFontFamily(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     const View value(v);
     const size_t quote = value.find(u'"');
     const View name = quote != View::npos ? value.substr(0, quote) : value.substr(0, value.find(u','));
-    SetString(t.character, 0x5001, name);
-    SetString(t.character, 0x5000, name);
-    SetString(t.character, 0x5005, name);
+    SetString(t.character, HtmlCharKey::FarEastFace, name);
+    SetString(t.character, HtmlCharKey::Face, name);
+    SetString(t.character, HtmlCharKey::Face5, name);
     return 1;
 }
 
 int CssAsciiFontFamily(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    SetString(t.character, 0x5001, v);
+    SetString(t.character, HtmlCharKey::FarEastFace, v);
     return 1;
 }
 
 int CssFarEastFontFamily(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    SetString(t.character, 0x5000, v);
+    SetString(t.character, HtmlCharKey::Face, v);
     return 1;
 }
 
 int CssHAnsiFontFamily(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    SetString(t.character, 0x5005, v);
+    SetString(t.character, HtmlCharKey::Face5, v);
     return 1;
 }
 
@@ -293,34 +298,34 @@ int CssFontSize(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int kind = 0;
     int32_t value = 0;
     Measure(v, kind, value);
-    if (kind == kCssMeasureLength) HtmlSetInt(t.character, 0x503F, value, PARAM_UINT32);
+    if (kind == kCssMeasureLength) HtmlSetInt(t.character, HtmlCharKey::Size, value, PARAM_UINT32);
     return 1;
 }
 
 int CssFontStyle(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"italic") || Is(v, u"oblique"))
-        HtmlSetInt(t.character, 0x502B, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Italic, 1, PARAM_UINT8);
     else if (Is(v, u"normal"))
-        HtmlSetInt(t.character, 0x502B, 0, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Italic, 0, PARAM_UINT8);
     return 1;
 }
 
 int CssFontWeight(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"bold"))
-        HtmlSetInt(t.character, 0x502A, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Bold, 1, PARAM_UINT8);
     else if (Is(v, u"normal"))
-        HtmlSetInt(t.character, 0x502A, 0, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Bold, 0, PARAM_UINT8);
     return 1;
 }
 
 int CssFontEmphasize(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"accent"))
-        HtmlSetInt(t.character, 0x503C, 2, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Emphasis, 2, PARAM_UINT8);
     else if (Is(v, u"dot"))
-        HtmlSetInt(t.character, 0x503C, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Emphasis, 1, PARAM_UINT8);
     return 1;
 }
 
@@ -328,7 +333,7 @@ int CssLetterSpacing(const char16_t*, const char16_t* v, CssDeclarationTarget& t
 {
     const int32_t value = std::clamp(Decimal(v), -128, 127);
     for (DWORD s = 0; s < 7; ++s)
-        HtmlSetInt(t.character, 0x501C + s, value, PARAM_INT8);
+        HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::LetterSpacing, s), value, PARAM_INT8);
     return 1;
 }
 
@@ -336,7 +341,7 @@ int CssTop(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const int32_t value = Decimal(v);
     for (DWORD s = 0; s < 7; ++s)
-        HtmlSetInt(t.character, 0x5023 + s, value, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::BaselineShift, s), value, PARAM_UINT8);
     return 1;
 }
 
@@ -348,7 +353,7 @@ int CssFontWidth(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     if (kind != kCssMeasurePercent) return 1;
     value = std::clamp(value, 50, 200);
     for (DWORD s = 0; s < 7; ++s)
-        HtmlSetInt(t.character, 0x5015 + s, value, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlKeyAt(HtmlCharKey::Width, s), value, PARAM_UINT8);
     return 1;
 }
 
@@ -358,22 +363,23 @@ int CssFontKerning(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int32_t value = 0;
     Measure(v, kind, value);
     if (kind < 0 || kind > 4) return 1;
-    const LONG size = HtmlGetInt(t.character, 0x503F, 0);
+    const LONG size = HtmlGetInt(t.character, HtmlCharKey::Size, 0);
     const bool on = value > 100 && ((size > 0 && size >= value) || (t.fontSize > 0 && t.fontSize >= value));
-    HtmlSetInt(t.character, 0x503E, on ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::KerningFrom, on ? 1 : 0, PARAM_UINT8);
     return 1;
 }
 
 int CssTextDecoration(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"line-through")) HtmlSetInt(t.character, 0x503B, 3, PARAM_UINT8);
+    if (Is(v, u"line-through")) HtmlSetInt(t.character, HtmlCharKey::Strike, 3, PARAM_UINT8);
     return 1;
 }
 
 int CssTextEffect(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    static constexpr HtmlKeyword kEffects[] = {
-        {u"emboss", 0x502D}, {u"engrave", 0x502E}, {u"outline", 0x5032}};
+    static constexpr HtmlKeyword kEffects[] = {{u"emboss", HtmlKey(HtmlCharKey::Emboss)},
+                                               {u"engrave", HtmlKey(HtmlCharKey::Engrave)},
+                                               {u"outline", HtmlKey(HtmlCharKey::Outline)}};
     const int key = HtmlKeywordCode(kEffects, TrimHtmlSpace(v), 0);
     if (key) HtmlSetInt(t.character, static_cast<DWORD>(key), 1, PARAM_UINT8);
     return 1;
@@ -382,10 +388,10 @@ int CssTextEffect(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 int CssTextShadow(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (!Is(v, u"auto")) return 1;
-    HtmlSetInt(t.character, 0x5033, 1, PARAM_UINT8);
-    HtmlSetInt(t.character, 0x503A, 0xC0C0C0, PARAM_UINT32);
-    HtmlSetInt(t.character, 0x5038, 5, PARAM_UINT8);
-    HtmlSetInt(t.character, 0x5039, 5, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::Shadow, 1, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::ShadowColour, 0xC0C0C0, PARAM_UINT32);
+    HtmlSetInt(t.character, HtmlCharKey::ShadowOffsetX, 5, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::ShadowOffsetY, 5, PARAM_UINT8);
     return 1;
 }
 
@@ -397,34 +403,34 @@ int CssTextUnderline(const char16_t*, const char16_t* v, CssDeclarationTarget& t
     if (!w.empty()) {
         c = Colour(w[0]);
         if (!w[0].starts_with(u'#') && c == 0 && !EqualsAsciiNoCase(w[0], u"black")) {
-            c = static_cast<COLORREF>(HtmlGetInt(t.character, 0x5034, 0));
+            c = static_cast<COLORREF>(HtmlGetInt(t.character, HtmlCharKey::Colour, 0));
             shape = UnderlineKindByName(w[0]);
         }
     }
     if (w.size() > 1) shape = UnderlineKindByName(w[1]);
     if (shape == 0) {
-        HtmlSetInt(t.character, 0x5031, 0, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Underline, 0, PARAM_UINT8);
         return 1;
     }
-    HtmlSetInt(t.character, 0x5031, 1, PARAM_UINT8);
-    HtmlSetInt(t.character, 0x5036, shape, PARAM_UINT8);
-    HtmlSetInt(t.character, 0x5037, static_cast<LONG>(c), PARAM_UINT32);
+    HtmlSetInt(t.character, HtmlCharKey::Underline, 1, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::UnderlineKind, shape, PARAM_UINT8);
+    HtmlSetInt(t.character, HtmlCharKey::UnderlineColour, static_cast<LONG>(c), PARAM_UINT32);
     return 1;
 }
 
 int CssVerticalAlign(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"super")) {
-        HtmlSetInt(t.character, 0x502F, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Superscript, 1, PARAM_UINT8);
         return 1;
     }
     if (Is(v, u"sub")) {
-        HtmlSetInt(t.character, 0x5030, 1, PARAM_UINT8);
+        HtmlSetInt(t.character, HtmlCharKey::Subscript, 1, PARAM_UINT8);
         return 1;
     }
     static constexpr HtmlKeyword kAlign[] = {{u"baseline", 0}, {u"top", 1}, {u"middle", 2}, {u"bottom", 3}};
     const int code = HtmlKeywordCode(kAlign, TrimHtmlSpace(v), -1);
-    if (code >= 0) HtmlSetInt(t.paragraph, 0x5010, code, PARAM_INT8);
+    if (code >= 0) HtmlSetInt(t.paragraph, HtmlParaFormatKey::VerticalAlign, code, PARAM_INT8);
     return 1;
 }
 
@@ -433,7 +439,7 @@ int CssVerticalAlign(const char16_t*, const char16_t* v, CssDeclarationTarget& t
 int CssMarginLeft(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (t.inCell) {
-        HtmlSetInt(t.box.node, 0x500B, Int(Len(v)), PARAM_INT32);
+        HtmlSetInt(t.box.node, HtmlBoxKey::HorizontalOffset, Int(Len(v)), PARAM_INT32);
         return 1;
     }
     int kind = 0;
@@ -441,9 +447,10 @@ int CssMarginLeft(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     Measure(v, kind, value);
     if (kind != kCssMeasureLength) return 1;
     if (t.listLevel > 0 && t.listLevel <= 9)
-        HtmlSetInt(t.list.node, 0x502D + static_cast<DWORD>(t.listLevel), Times2(value), PARAM_INT32);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::LeftIndent, static_cast<DWORD>(t.listLevel) - 1),
+                   Times2(value), PARAM_INT32);
     else
-        HtmlSetInt(t.paragraph, 0x5000, Times2(value), PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::MarginLeft, Times2(value), PARAM_INT32);
     return 1;
 }
 
@@ -452,31 +459,32 @@ int CssMarginRight(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int kind = 0;
     int32_t value = 0;
     Measure(v, kind, value);
-    if (kind == kCssMeasureLength) HtmlSetInt(t.paragraph, 0x5001, Times2(value), PARAM_INT32);
+    if (kind == kCssMeasureLength)
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::MarginRight, Times2(value), PARAM_INT32);
     return 1;
 }
 
 int CssMarginTop(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    VerticalMargin(t, v, 0x5003);
+    VerticalMargin(t, v, HtmlParaFormatKey::SpaceBefore);
     return 1;
 }
 
 int CssMarginBottom(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    VerticalMargin(t, v, 0x5004);
+    VerticalMargin(t, v, HtmlParaFormatKey::SpaceAfter);
     return 1;
 }
 
 int CssMarginTopAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (View(v) == u"auto") HtmlSetInt(t.paragraph, 0x5003, 3000, PARAM_INT32);
+    if (View(v) == u"auto") HtmlSetInt(t.paragraph, HtmlParaFormatKey::SpaceBefore, 3000, PARAM_INT32);
     return 1;
 }
 
 int CssMarginBottomAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (View(v) == u"auto") HtmlSetInt(t.paragraph, 0x5004, 3000, PARAM_INT32);
+    if (View(v) == u"auto") HtmlSetInt(t.paragraph, HtmlParaFormatKey::SpaceAfter, 3000, PARAM_INT32);
     return 1;
 }
 
@@ -484,9 +492,10 @@ int CssTextIndent(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const int32_t value = Times2(Int(Len(v)));
     if (t.listLevel > 0 && t.listLevel <= 9)
-        HtmlSetInt(t.list.node, 0x5036 + static_cast<DWORD>(t.listLevel), value, PARAM_INT32);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::FirstLineIndent, static_cast<DWORD>(t.listLevel) - 1),
+                   value, PARAM_INT32);
     else
-        HtmlSetInt(t.paragraph, 0x5002, value, PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::FirstLineIndent, value, PARAM_INT32);
     return 1;
 }
 
@@ -495,71 +504,73 @@ int CssLineHeight(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int kind = 0;
     const double x = Len(Is(v, u"normal") ? View(u"100%") : View(v), &kind);
     if (kind == kCssUnitPercent || kind == kCssUnitGuide) {
-        HtmlSetInt(t.paragraph, 0x5005, 0, PARAM_INT8);
-        HtmlSetInt(t.paragraph, 0x5006, Int(x * 100), PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 0, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(x * 100), PARAM_INT32);
     } else {
-        HtmlSetInt(t.paragraph, 0x5005, 3, PARAM_INT8);
-        HtmlSetInt(t.paragraph, 0x5006, Int(x * 2), PARAM_INT32);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 3, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(x * 2), PARAM_INT32);
     }
     return 1;
 }
 
 int CssLineHeightAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.paragraph, 0x5005, 3, PARAM_INT8);
-    HtmlSetInt(t.paragraph, 0x5006, Int(Len(v) * 2), PARAM_INT32);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 3, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, Int(Len(v) * 2), PARAM_INT32);
     return 1;
 }
 
 int CssLineHeightRule(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (!Is(v, u"exactly")) return 1;
-    HtmlSetInt(t.paragraph, 0x5005, 1, PARAM_INT8);
-    HtmlSetInt(t.paragraph, 0x5006, HtmlGetInt(t.paragraph, 0x5006, 0), PARAM_INT32);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacingRule, 1, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::LineSpacing,
+               HtmlGetInt(t.paragraph, HtmlParaFormatKey::LineSpacing, 0), PARAM_INT32);
     return 1;
 }
 
 int CssTextAlign(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     static constexpr HtmlKeyword kAlign[] = {{u"left", 1}, {u"right", 2}, {u"center", 3}, {u"justify", 0}};
-    HtmlSetInt(t.paragraph, 0x5007, HtmlKeywordCode(kAlign, TrimHtmlSpace(v), 0), PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::Alignment, HtmlKeywordCode(kAlign, TrimHtmlSpace(v), 0),
+               PARAM_INT8);
     return 1;
 }
 
 int CssTextJustify(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"distribute-all-lines")) HtmlSetInt(t.paragraph, 0x5007, 4, PARAM_INT8);
+    if (Is(v, u"distribute-all-lines")) HtmlSetInt(t.paragraph, HtmlParaFormatKey::Alignment, 4, PARAM_INT8);
     return 1;
 }
 
 int CssWordBreak(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"break-hangul"))
-        HtmlSetInt(t.paragraph, 0x5009, 1, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::BreakKoreanWords, 1, PARAM_INT8);
     else if (Is(v, u"keep-all"))
-        HtmlSetInt(t.paragraph, 0x5009, 0, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::BreakKoreanWords, 0, PARAM_INT8);
     return 1;
 }
 
 int CssLayoutGridMode(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"both"))
-        HtmlSetInt(t.paragraph, 0x500A, 1, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::SnapToGrid, 1, PARAM_INT8);
     else if (Is(v, u"none") || Is(v, u"char"))
-        HtmlSetInt(t.paragraph, 0x500A, 0, PARAM_INT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::SnapToGrid, 0, PARAM_INT8);
     return 1;
 }
 
 int CssTextAutospace(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"ideograph-other")) {
-        HtmlSetInt(t.paragraph, 0x501F, 1, PARAM_UINT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceIdeographs, 1, PARAM_UINT8);
     } else if (Is(v, u"ideograph-numeric")) {
-        HtmlSetInt(t.paragraph, 0x5020, 1, PARAM_UINT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceNumbers, 1, PARAM_UINT8);
     } else if (Is(v, u"ideograph-numeric ideograph-other") || Is(v, u"none")) {
         const LONG on = Is(v, u"none") ? 0 : 1;
-        HtmlSetInt(t.paragraph, 0x501F, on, PARAM_UINT8);
-        HtmlSetInt(t.paragraph, 0x5020, on, PARAM_UINT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceIdeographs, on, PARAM_UINT8);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::AutospaceNumbers, on, PARAM_UINT8);
     }
     return 1;
 }
@@ -567,26 +578,28 @@ int CssTextAutospace(const char16_t*, const char16_t* v, CssDeclarationTarget& t
 int CssPagination(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const bool both = Is(v, u"widow-orphan lines-together");
-    HtmlSetInt(t.paragraph, 0x500C, both || Is(v, u"widow-orphan") ? 1 : 0, PARAM_INT8);
-    HtmlSetInt(t.paragraph, 0x500E, both || Is(v, u"lines-together") ? 1 : 0, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::WidowControl, both || Is(v, u"widow-orphan") ? 1 : 0,
+               PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::KeepTogether, both || Is(v, u"lines-together") ? 1 : 0,
+               PARAM_INT8);
     return 1;
 }
 
 int CssPageBreakAfter(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"avoid")) HtmlSetInt(t.paragraph, 0x500D, 1, PARAM_INT8);
+    if (Is(v, u"avoid")) HtmlSetInt(t.paragraph, HtmlParaFormatKey::KeepWithNext, 1, PARAM_INT8);
     return 1;
 }
 
 int CssPageBreakBefore(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"always")) HtmlSetInt(t.paragraph, 0x500F, 1, PARAM_INT8);
+    if (Is(v, u"always")) HtmlSetInt(t.paragraph, HtmlParaFormatKey::PageBreakBefore, 1, PARAM_INT8);
     return 1;
 }
 
 int CssMirrorIndents(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"yes")) HtmlSetInt(t.paragraph, 0x5024, 1, PARAM_INT8);
+    if (Is(v, u"yes")) HtmlSetInt(t.paragraph, HtmlParaFormatKey::MirrorIndents, 1, PARAM_INT8);
     return 1;
 }
 
@@ -595,14 +608,14 @@ int CssTabInterval(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     int kind = 0;
     int32_t value = 0;
     Measure(v, kind, value);
-    HtmlSetInt(t.paragraph, 0x5023, value, PARAM_INT32);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::TabInterval, value, PARAM_INT32);
     return 1;
 }
 
 int CssOutlineLevel(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.paragraph, 0x5012, 1, PARAM_INT8);
-    HtmlSetInt(t.paragraph, 0x5013, Decimal(v), PARAM_UINT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::OutlineKind, 1, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::Level, Decimal(v), PARAM_UINT8);
     return 1;
 }
 
@@ -616,15 +629,15 @@ int CssPaddingAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     }
     if (t.inCell) {
         const CZorHtmlNode& box = t.box.node;
-        HtmlSetInt(box, 0x5016, sides[0], PARAM_INT32);
-        HtmlSetInt(box, 0x5015, sides[1], PARAM_INT32);
-        HtmlSetInt(box, 0x5017, sides[2], PARAM_INT32);
-        HtmlSetInt(box, 0x5014, sides[3], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingLeft, sides[0], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingRight, sides[1], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingTop, sides[2], PARAM_INT32);
+        HtmlSetInt(box, HtmlBoxKey::PaddingBottom, sides[3], PARAM_INT32);
     } else {
-        HtmlSetInt(t.paragraph, 0x5016, sides[3], PARAM_LONG);
-        HtmlSetInt(t.paragraph, 0x5017, sides[1], PARAM_LONG);
-        HtmlSetInt(t.paragraph, 0x5018, sides[0], PARAM_LONG);
-        HtmlSetInt(t.paragraph, 0x5019, sides[2], PARAM_LONG);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingLeft, sides[3], PARAM_LONG);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingRight, sides[1], PARAM_LONG);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingTop, sides[0], PARAM_LONG);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::PaddingBottom, sides[2], PARAM_LONG);
     }
     return 1;
 }
@@ -633,14 +646,15 @@ int CssPaddingAlt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 
 int CssStyleName(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    SetString(t.style, 0x5002, v);
+    SetString(t.style, HtmlStyleKey::DisplayName, v);
     return 1;
 }
 
 int CssStyleParent(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const HtmlContext* context = HtmlContext::Current();
-    HtmlSetInt(t.style, 0x5004, context ? context->FindStyleIndexByName(TrimHtmlSpace(v)) : -1, PARAM_LONG);
+    HtmlSetInt(t.style, HtmlStyleKey::Parent, context ? context->FindStyleIndexByName(TrimHtmlSpace(v)) : -1,
+               PARAM_LONG);
     return 1;
 }
 
@@ -711,27 +725,27 @@ int CssBorderSidePart(const char16_t* name, const char16_t* v, CssDeclarationTar
 
 int CssDiagonalDown(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    Diagonal(t, v, 0x500E);
+    Diagonal(t, v, HtmlBorderKey::DiagonalDown);
     return 1;
 }
 
 int CssDiagonalUp(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    Diagonal(t, v, 0x500D);
+    Diagonal(t, v, HtmlBorderKey::DiagonalUp);
     return 1;
 }
 
 int CssDiagonalDownWidth(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.border, 0x500E, 1, PARAM_UINT16);
-    HtmlSetInt(t.border, 0x5010, Int(Len(v)), PARAM_INT32);
+    HtmlSetInt(t.border, HtmlBorderKey::DiagonalDown, 1, PARAM_UINT16);
+    HtmlSetInt(t.border, HtmlBorderKey::DiagonalWidth, Int(Len(v)), PARAM_INT32);
     return 1;
 }
 
 int CssDiagonalUpWidth(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.border, 0x500D, 1, PARAM_UINT16);
-    HtmlSetInt(t.border, 0x5010, Int(Len(v)), PARAM_INT32);
+    HtmlSetInt(t.border, HtmlBorderKey::DiagonalUp, 1, PARAM_UINT16);
+    HtmlSetInt(t.border, HtmlBorderKey::DiagonalWidth, Int(Len(v)), PARAM_INT32);
     return 1;
 }
 
@@ -739,10 +753,10 @@ int CssDiagonalUpWidth(const char16_t*, const char16_t* v, CssDeclarationTarget&
 
 int CssShading(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.character, 0x5035, -1, PARAM_UINT32);
-    HtmlSetInt(t.fill.node, 0x5001, 1, PARAM_ULONG);
+    HtmlSetInt(t.character, HtmlCharKey::Highlight, -1, PARAM_UINT32);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::Kind, 1, PARAM_ULONG);
     const LONG colour = View(v) == u"windowtext" ? 0xFFFFFF : static_cast<LONG>(Colour(v) & 0xFFFFFF);
-    HtmlSetInt(t.fill.node, 0x5002, colour, PARAM_ULONG);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::Background, colour, PARAM_ULONG);
     return 1;
 }
 
@@ -752,10 +766,10 @@ int CssPattern(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     if (w.empty()) return 1;
     const int pattern = PatternByName(w[0]);
     if (pattern == -1) return 1;
-    HtmlSetInt(t.fill.node, 0x5014, pattern, PARAM_LONG);
-    HtmlSetInt(t.fill.node, 0x5001, 1, PARAM_ULONG);
-    HtmlSetInt(t.fill.node, 0x5003, static_cast<LONG>(Colour(w.size() > 1 ? View(w[1]) : View()) & 0xFFFFFF),
-               PARAM_ULONG);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::Pattern, pattern, PARAM_LONG);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+    HtmlSetInt(t.fill.node, HtmlShadingKey::PatternColour,
+               static_cast<LONG>(Colour(w.size() > 1 ? View(w[1]) : View()) & 0xFFFFFF), PARAM_ULONG);
     return 1;
 }
 
@@ -765,9 +779,9 @@ int CssColumns(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     const std::vector<std::u16string> w = Words(value, 130, 259);
     if (w.empty()) return 1;
     const CZorHtmlNode& columns = t.fontFace;
-    HtmlSetInt(columns, 0x5000, Decimal(w[0]), PARAM_UINT8);
+    HtmlSetInt(columns, HtmlColumnsKey::Count, Decimal(w[0]), PARAM_UINT8);
     if (w.size() < 2) return 1;
-    HtmlSetInt(columns, 0x5001, Is(w[1], u"even") ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(columns, HtmlColumnsKey::Even, Is(w[1], u"even") ? 1 : 0, PARAM_UINT8);
     std::vector<int32_t> gaps;
     for (size_t i = 2; i < w.size(); ++i) {
         std::u16string word = w[i];
@@ -775,13 +789,13 @@ int CssColumns(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
             word.erase(at, 2);
         gaps.push_back(Decimal(word));
     }
-    if (!gaps.empty()) WriteHtmlIntArray(columns, 0x5002, gaps);
+    if (!gaps.empty()) WriteHtmlIntArray(columns, HtmlKey(HtmlColumnsKey::Gaps), gaps);
     return 1;
 }
 
 int CssColumnSeparator(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (Is(v, u"solid")) HtmlSetInt(t.fontFace, 0x5003, 1, PARAM_UINT8);
+    if (Is(v, u"solid")) HtmlSetInt(t.fontFace, HtmlColumnsKey::Separator, 1, PARAM_UINT8);
     return 1;
 }
 
@@ -789,13 +803,13 @@ int CssColumnSeparator(const char16_t*, const char16_t* v, CssDeclarationTarget&
 
 int CssTableAnchorHorizontal(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    TableAnchor(t, v, 0x5009);
+    TableAnchor(t, v, HtmlBoxKey::HorizontalAnchor);
     return 1;
 }
 
 int CssTableAnchorVertical(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    TableAnchor(t, v, 0x5006);
+    TableAnchor(t, v, HtmlBoxKey::VerticalAnchor);
     return 1;
 }
 
@@ -812,47 +826,47 @@ int CssTableLeft(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     if (code < 0) {
         const int32_t offset = Int(Len(v));
         if (offset != 0) {
-            HtmlSetInt(box, 0x500B, offset, PARAM_INT32);
+            HtmlSetInt(box, HtmlBoxKey::HorizontalOffset, offset, PARAM_INT32);
             code = 0x0200;
         } else {
             code = 0;
             writeAlign = false;
         }
     }
-    if (writeAlign) HtmlSetInt(box, 0x500F, code >> 8, PARAM_UINT8);
-    HtmlSetInt(box, 0x500E, 0, PARAM_UINT8);
-    HtmlSetInt(box, 0x500A, code & 0xFF, PARAM_UINT8);
+    if (writeAlign) HtmlSetInt(box, HtmlBoxKey::WrapSide, code >> 8, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::HorizontalAlign, code & 0xFF, PARAM_UINT8);
     return 1;
 }
 
 int CssTableTop(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const CZorHtmlNode& box = t.box.node;
-    HtmlSetInt(box, 0x500E, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::Placement, 0, PARAM_UINT8);
     static constexpr HtmlKeyword kWords[] = {
         {u"top", 0}, {u"middle", 1}, {u"bottom", 2}, {u"inside", 0}, {u"outside", 0}};
     int code = HtmlKeywordCode(kWords, TrimHtmlSpace(v), -1);
     if (code < 0) {
         const int32_t offset = Int(Len(v));
-        if (offset != 0) HtmlSetInt(box, 0x5008, offset, PARAM_INT32);
+        if (offset != 0) HtmlSetInt(box, HtmlBoxKey::VerticalOffset, offset, PARAM_INT32);
         code = 0;
     }
-    HtmlSetInt(box, 0x5007, code, PARAM_UINT8);
+    HtmlSetInt(box, HtmlBoxKey::VerticalAlign, code, PARAM_UINT8);
     return 1;
 }
 
 int CssTableOverlap(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.box.node, 0x500E, 0, PARAM_UINT8);
-    HtmlSetInt(t.box.node, 0x500D, Is(v, u"never") ? 0 : 1, PARAM_UINT8);
+    HtmlSetInt(t.box.node, HtmlBoxKey::Placement, 0, PARAM_UINT8);
+    HtmlSetInt(t.box.node, HtmlBoxKey::MayOverlap, Is(v, u"never") ? 0 : 1, PARAM_UINT8);
     return 1;
 }
 
 int CssElementWrap(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (!Is(v, u"around")) return 1;
-    HtmlSetInt(t.box.node, 0x500E, 0, PARAM_UINT8);
-    HtmlSetInt(t.box.node, 0x500D, 1, PARAM_UINT8);
+    HtmlSetInt(t.box.node, HtmlBoxKey::Placement, 0, PARAM_UINT8);
+    HtmlSetInt(t.box.node, HtmlBoxKey::MayOverlap, 1, PARAM_UINT8);
     return 1;
 }
 
@@ -878,7 +892,8 @@ int CssPadding(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (!t.inCell) return 1;
     const std::vector<std::u16string> w = Words(v, 4, 9);
-    static constexpr DWORD kKeys[] = {0x5016, 0x5015, 0x5017, 0x5014}; // top, right, bottom, left
+    static constexpr HtmlBoxKey kKeys[] = {HtmlBoxKey::PaddingTop, HtmlBoxKey::PaddingRight,
+                                           HtmlBoxKey::PaddingBottom, HtmlBoxKey::PaddingLeft};
     for (size_t i = 0; i < w.size(); ++i) {
         int kind = 0;
         int32_t value = 0;
@@ -890,13 +905,13 @@ int CssPadding(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 
 int CssIgnore(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (t.inCell && Is(v, u"colspan")) HtmlSetInt(t.box.node, 0x5011, 1, PARAM_UINT8);
+    if (t.inCell && Is(v, u"colspan")) HtmlSetInt(t.box.node, HtmlBoxKey::IgnoreColumnSpan, 1, PARAM_UINT8);
     return 1;
 }
 
 int CssRowSpan(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    if (t.inCell) HtmlSetInt(t.box.node, 0x5001, std::clamp(Decimal(v), 0, 255), PARAM_UINT8);
+    if (t.inCell) HtmlSetInt(t.box.node, HtmlBoxKey::RowSpan, std::clamp(Decimal(v), 0, 255), PARAM_UINT8);
     return 1;
 }
 
@@ -910,11 +925,11 @@ int CssList(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     }
     LONG kind = 2;
     if (t.rule) {
-        const WCHAR* selector = HtmlGetString(t.style, 0x5003);
+        const WCHAR* selector = HtmlGetString(t.style, HtmlStyleKey::Selector);
         const View name = selector ? View(reinterpret_cast<const char16_t*>(selector)) : View();
         if (name.size() == 2 && name[1] >= u'1' && name[1] <= u'9') kind = 1;
     }
-    HtmlSetInt(t.paragraph, 0x5012, kind, PARAM_INT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::OutlineKind, kind, PARAM_INT8);
     const std::vector<std::u16string> w = Words(v, 3, 39);
     auto word = [&](size_t i) { return i < w.size() ? View(w[i]) : View(); };
     HtmlContext* context = HtmlContext::Current();
@@ -923,16 +938,17 @@ int CssList(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
     const std::u16string name = u"@list " + std::u16string(word(0).substr(0, 33));
     const int found = context && !word(0).empty() ? context->FindStyleIndexByName(name) : -1;
     if (const CZorHtmlNode* entry = context ? context->FindEntry(HtmlTable::Style, found) : nullptr) {
-        list = HtmlGetInt(*entry, 0x5009, -1);
-        HtmlSetInt(t.paragraph, 0x5022, list, PARAM_INT32);
+        list = HtmlGetInt(*entry, HtmlStyleKey::List, -1);
+        HtmlSetInt(t.paragraph, HtmlParaFormatKey::InList, list, PARAM_INT32);
     }
-    HtmlSetInt(t.paragraph, 0x5013, word(1).size() > 5 ? Decimal(word(1).substr(5)) : 0, PARAM_UINT8);
+    HtmlSetInt(t.paragraph, HtmlParaFormatKey::Level, word(1).size() > 5 ? Decimal(word(1).substr(5)) : 0,
+               PARAM_UINT8);
     const int32_t override = word(2).size() > 3 ? Decimal(word(2).substr(3)) : 0;
     // The first paragraph of each list, per reading.
     if (context) {
         std::map<int32_t, int32_t>& firstUse = context->ListFirstUse();
         if (firstUse.find(list) == firstUse.end()) {
-            HtmlSetInt(t.paragraph, 0x5025, list, PARAM_UINT8);
+            HtmlSetInt(t.paragraph, HtmlParaFormatKey::List, list, PARAM_UINT8);
             firstUse.emplace(list, override);
         }
     }
@@ -941,7 +957,7 @@ int CssList(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 
 int CssListId(const char16_t*, const char16_t*, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.list.node, 0x5012, 0, PARAM_UINT8);
+    HtmlSetInt(t.list.node, HtmlListKey::Type, 0, PARAM_UINT8);
     const View selector(t.style.text);
     View word;
     if (selector.starts_with(u"@list")) word = TrimHtmlSpace(selector.substr(5));
@@ -953,7 +969,7 @@ int CssListId(const char16_t*, const char16_t*, CssDeclarationTarget& t)
 
 int CssListType(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
-    HtmlSetInt(t.list.node, 0x5012, Is(v, u"hybrid") ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(t.list.node, HtmlListKey::Type, Is(v, u"hybrid") ? 1 : 0, PARAM_UINT8);
     return 1;
 }
 
@@ -965,15 +981,15 @@ int CssLevelText(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
         if (c == u'\\') continue;
         text.push_back(c == u'%' ? u'^' : c);
     }
-    SetString(t.list.node, 0x4FFF + static_cast<DWORD>(t.listLevel), text);
+    SetString(t.list.node, HtmlKeyAt(HtmlListKey::LevelText, static_cast<DWORD>(t.listLevel) - 1), text);
     return 1;
 }
 
 int CssLevelNumberFormat(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (t.listLevel > 0 && t.listLevel <= 9)
-        HtmlSetInt(t.list.node, 0x5008 + static_cast<DWORD>(t.listLevel), ParseCssNumberFormat(v),
-                   PARAM_UINT8);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::NumberFormat, static_cast<DWORD>(t.listLevel) - 1),
+                   ParseCssNumberFormat(v), PARAM_UINT8);
     return 1;
 }
 
@@ -981,7 +997,8 @@ int CssLevelStartAt(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (t.listLevel <= 0 || t.listLevel > 9) return 1;
     const int32_t start = Decimal(v);
-    HtmlSetInt(t.list.node, 0x5012 + static_cast<DWORD>(t.listLevel), start == 0 ? 1 : start, PARAM_UINT8);
+    HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Type, static_cast<DWORD>(t.listLevel)),
+               start == 0 ? 1 : start, PARAM_UINT8);
     return 1;
 }
 
@@ -989,7 +1006,8 @@ int CssLevelNumberPosition(const char16_t*, const char16_t* v, CssDeclarationTar
 {
     if (t.listLevel <= 0 || t.listLevel > 9) return 1;
     const LONG position = Is(v, u"left") ? 0 : Is(v, u"right") ? 2 : 1;
-    HtmlSetInt(t.list.node, 0x5024 + static_cast<DWORD>(t.listLevel), position, PARAM_UINT8);
+    HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::NumberAlign, static_cast<DWORD>(t.listLevel) - 1),
+               position, PARAM_UINT8);
     return 1;
 }
 
@@ -997,9 +1015,9 @@ int CssLevelSuffix(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     const DWORD level = t.listLevel > 0 && t.listLevel <= 9 ? static_cast<DWORD>(t.listLevel) : 0;
     if (Is(v, u"space"))
-        HtmlSetInt(t.list.node, 0x505A + level, 1, PARAM_UINT8);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Suffix, level - 1), 1, PARAM_UINT8);
     else if (Is(v, u"none"))
-        HtmlSetInt(t.list.node, 0x505A + level, 2, PARAM_UINT8);
+        HtmlSetInt(t.list.node, HtmlKeyAt(HtmlListKey::Suffix, level - 1), 2, PARAM_UINT8);
     return 1;
 }
 
@@ -1012,7 +1030,7 @@ int CssListStyleImage(const char16_t*, const char16_t* v, CssDeclarationTarget& 
     for (size_t at = text.find(u"\")"); at != std::u16string::npos; at = text.find(u"\")"))
         text.erase(at, 2);
     const DWORD level = t.listLevel > 0 && t.listLevel <= 9 ? static_cast<DWORD>(t.listLevel) : 0;
-    SetString(t.list.node, 0x5051 + level, text);
+    SetString(t.list.node, HtmlKeyAt(HtmlListKey::PictureBullet, level - 1), text);
     return 1;
 }
 

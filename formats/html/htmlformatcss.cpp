@@ -56,13 +56,14 @@ std::string CssShadingDeclarations(HtmlContext& context, LONG number)
 {
     const CZorHtmlNode* shading = context.FindEntry(HtmlTable::Shading, number);
     if (!shading) return {};
-    const LONG kind = HtmlGetInt(*shading, 0x5001, 0);
-    const LONG background = HtmlGetInt(*shading, 0x5002, -1);
+    const LONG kind = HtmlGetInt(*shading, HtmlShadingKey::Kind, 0);
+    const LONG background = HtmlGetInt(*shading, HtmlShadingKey::Background, -1);
     if (kind == 1) return background == -1 ? std::string() : "background:" + HtmlCssColor(background) + ";";
     if (kind == 4) {
-        const char16_t* name = PatternName(HtmlGetInt(*shading, 0x5014, -1));
+        const char16_t* name = PatternName(HtmlGetInt(*shading, HtmlShadingKey::Pattern, -1));
         if (!name) return {};
-        const std::string pattern = CssUtf8(name) + " " + HtmlCssColor(HtmlGetInt(*shading, 0x5003, 0));
+        const std::string pattern =
+            CssUtf8(name) + " " + HtmlCssColor(HtmlGetInt(*shading, HtmlShadingKey::PatternColour, 0));
         if (background == -1) return "mso-pattern:" + pattern + ";";
         return "mso-shading:" + HtmlCssColor(background) + ";mso-pattern:" + pattern + ";";
     }
@@ -76,10 +77,14 @@ struct CssBorderEdge
     DWORD width;
     DWORD color;
 };
-constexpr CssBorderEdge kCssTop{"top", 0x5003, 0x5007, 0x500B};
-constexpr CssBorderEdge kCssLeft{"left", 0x5001, 0x5005, 0x5009};
-constexpr CssBorderEdge kCssBottom{"bottom", 0x5004, 0x5008, 0x500C};
-constexpr CssBorderEdge kCssRight{"right", 0x5002, 0x5006, 0x500A};
+constexpr CssBorderEdge kCssTop{"top", HtmlKey(HtmlBorderKey::KindTop), HtmlKey(HtmlBorderKey::WidthTop),
+                                HtmlKey(HtmlBorderKey::ColourTop)};
+constexpr CssBorderEdge kCssLeft{"left", HtmlKey(HtmlBorderKey::KindLeft), HtmlKey(HtmlBorderKey::WidthLeft),
+                                 HtmlKey(HtmlBorderKey::ColourLeft)};
+constexpr CssBorderEdge kCssBottom{"bottom", HtmlKey(HtmlBorderKey::KindBottom),
+                                   HtmlKey(HtmlBorderKey::WidthBottom), HtmlKey(HtmlBorderKey::ColourBottom)};
+constexpr CssBorderEdge kCssRight{"right", HtmlKey(HtmlBorderKey::KindRight),
+                                  HtmlKey(HtmlBorderKey::WidthRight), HtmlKey(HtmlBorderKey::ColourRight)};
 
 // "<kind name> #rrggbb <width>pt" of a side whose width is a width code.
 std::string CssCodedBorderValue(const CZorHtmlNode& border, const CssBorderEdge& side)
@@ -127,9 +132,11 @@ std::string CssTabStopDeclaration(HtmlContext& context, LONG number)
 
 std::string CssLineHeightCss(const CZorHtmlNode& format, int32_t largest)
 {
-    if (!CssHas(format, 0x5005) || !CssHas(format, 0x5006)) return {};
-    const LONG rule = HtmlGetInt(format, 0x5005, 0);
-    const LONG value = HtmlGetInt(format, 0x5006, 0);
+    if (!CssHas(format, HtmlKey(HtmlParaFormatKey::LineSpacingRule)) ||
+        !CssHas(format, HtmlKey(HtmlParaFormatKey::LineSpacing)))
+        return {};
+    const LONG rule = HtmlGetInt(format, HtmlParaFormatKey::LineSpacingRule, 0);
+    const LONG value = HtmlGetInt(format, HtmlParaFormatKey::LineSpacing, 0);
     if (rule == 0) return HtmlCssFormat("line-height:%u%%;", unsigned(value));
     if (rule == 1)
         return HtmlCssFormat("line-height:%.2fpt;mso-line-height-rule:exactly;", (value / 2) / 100.0);
@@ -179,16 +186,16 @@ std::string ParagraphFormatDeclaration(HtmlContext& context, DWORD key, const Pa
 {
     const LONG v = item.GetInt();
     switch (key) {
-    case 0x5000:
-    case 0x5001:
-    case 0x5002:
-    case 0x5003:
-    case 0x5004: {
+    case HtmlKey(HtmlParaFormatKey::MarginLeft):
+    case HtmlKey(HtmlParaFormatKey::MarginRight):
+    case HtmlKey(HtmlParaFormatKey::FirstLineIndent):
+    case HtmlKey(HtmlParaFormatKey::SpaceBefore):
+    case HtmlKey(HtmlParaFormatKey::SpaceAfter): {
         static constexpr const char* kNames[] = {"margin-left", "margin-right", "text-indent", "margin-top",
                                                  "margin-bottom"};
-        return CssPoints1(kNames[key - 0x5000], (v >> 1) / 100.0);
+        return CssPoints1(kNames[key - HtmlKey(HtmlParaFormatKey::MarginLeft)], (v >> 1) / 100.0);
     }
-    case 0x5007:
+    case HtmlKey(HtmlParaFormatKey::Alignment):
         switch (v) {
         case 0:
             return "text-align:justify;";
@@ -204,23 +211,23 @@ std::string ParagraphFormatDeclaration(HtmlContext& context, DWORD key, const Pa
         default:
             return {};
         }
-    case 0x5009:
+    case HtmlKey(HtmlParaFormatKey::BreakKoreanWords):
         return v ? "word-break:break-hangul;" : "word-break:keep-all;";
-    case 0x500A:
+    case HtmlKey(HtmlParaFormatKey::SnapToGrid):
         return v ? "layout-grid-mode:both;" : "layout-grid-mode:none;";
-    case 0x500D:
+    case HtmlKey(HtmlParaFormatKey::KeepWithNext):
         return v ? "page-break-after:avoid;" : "";
-    case 0x500F:
+    case HtmlKey(HtmlParaFormatKey::PageBreakBefore):
         return v ? "page-break-before:always;" : "";
-    case 0x5010: {
+    case HtmlKey(HtmlParaFormatKey::VerticalAlign): {
         static constexpr const char* kNames[] = {"baseline", "top", "middle", "bottom"};
         return v >= 0 && v <= 3 ? HtmlCssFormat("vertical-align:%s;", kNames[v]) : std::string();
     }
-    case 0x501D:
+    case HtmlKey(HtmlParaFormatKey::Shading):
         return CssShadingDeclarations(context, v);
-    case 0x501E:
+    case HtmlKey(HtmlParaFormatKey::Border):
         return CssParagraphBorderDeclarations(context, v);
-    case 0x5021:
+    case HtmlKey(HtmlParaFormatKey::TabList):
         return CssTabStopDeclaration(context, v);
     default:
         return {};
@@ -234,25 +241,32 @@ bool ParagraphFormatCss(HtmlContext& context, const CZorHtmlNode& format, std::s
     CssForEachItem(format, [&](DWORD key, const ParameterItem& item) {
         out += ParagraphFormatDeclaration(context, key, item);
     });
-    const bool widow = CssHasNonZero(format, 0x500C), together = CssHasNonZero(format, 0x500E);
+    const bool widow = CssHasNonZero(format, HtmlKey(HtmlParaFormatKey::WidowControl)),
+               together = CssHasNonZero(format, HtmlKey(HtmlParaFormatKey::KeepTogether));
     out += widow && together ? "mso-pagination:widow-orphan lines-together;"
            : widow           ? "mso-pagination:widow-orphan;"
            : together        ? "mso-pagination:lines-together;"
                              : "mso-pagination:none;";
-    const bool other = CssHasNonZero(format, 0x501F), numeric = CssHasNonZero(format, 0x5020);
+    const bool other = CssHasNonZero(format, HtmlKey(HtmlParaFormatKey::AutospaceIdeographs)),
+               numeric = CssHasNonZero(format, HtmlKey(HtmlParaFormatKey::AutospaceNumbers));
     out += other && numeric ? "text-autospace:ideograph-numeric ideograph-other;"
            : other          ? "text-autospace:ideograph-other;"
            : numeric        ? "text-autospace:ideograph-numeric;"
                             : "text-autospace:none;";
-    out += "mso-padding-alt:" + CssPaddingValue(format, 0x5018) + " " + CssPaddingValue(format, 0x5017) +
-           " " + CssPaddingValue(format, 0x5019) + " " + CssPaddingValue(format, 0x5016) + ";";
-    if (CssHas(format, 0x5022) && CssHas(format, 0x5013)) {
-        const LONG list = HtmlGetInt(format, 0x5025, 0);
-        out += HtmlCssFormat("mso-list:l%d level%d lfo%d;", int(list), int(HtmlGetInt(format, 0x5013, 0) + 1),
-                             int(list + 1));
+    out += "mso-padding-alt:" + CssPaddingValue(format, HtmlKey(HtmlParaFormatKey::PaddingTop)) + " " +
+           CssPaddingValue(format, HtmlKey(HtmlParaFormatKey::PaddingRight)) + " " +
+           CssPaddingValue(format, HtmlKey(HtmlParaFormatKey::PaddingBottom)) + " " +
+           CssPaddingValue(format, HtmlKey(HtmlParaFormatKey::PaddingLeft)) + ";";
+    if (CssHas(format, HtmlKey(HtmlParaFormatKey::InList)) &&
+        CssHas(format, HtmlKey(HtmlParaFormatKey::Level))) {
+        const LONG list = HtmlGetInt(format, HtmlParaFormatKey::List, 0);
+        out += HtmlCssFormat("mso-list:l%d level%d lfo%d;", int(list),
+                             int(HtmlGetInt(format, HtmlParaFormatKey::Level, 0) + 1), int(list + 1));
     }
-    if (HtmlGetInt(format, 0x5012, 0) == 1 && CssHas(format, 0x5013))
-        out += HtmlCssFormat("mso-outline-level:%d;", int(HtmlGetInt(format, 0x5013, 0) + 1));
+    if (HtmlGetInt(format, HtmlParaFormatKey::OutlineKind, 0) == 1 &&
+        CssHas(format, HtmlKey(HtmlParaFormatKey::Level)))
+        out +=
+            HtmlCssFormat("mso-outline-level:%d;", int(HtmlGetInt(format, HtmlParaFormatKey::Level, 0) + 1));
     return !out.empty();
 }
 
@@ -262,65 +276,65 @@ bool CharacterFormatCss(HtmlContext& context, const CZorHtmlNode& format, std::s
     CssForEachItem(format, [&](DWORD key, const ParameterItem& item) {
         const LONG v = item.GetInt();
         switch (key) {
-        case 0x5000:
-        case 0x5002:
-        case 0x5003:
-        case 0x5006:
+        case HtmlKey(HtmlCharKey::Face):
+        case HtmlKey(HtmlCharKey::Face2):
+        case HtmlKey(HtmlCharKey::Face3):
+        case HtmlKey(HtmlCharKey::Face6):
             if (faces) out += (latin ? "font-family:" : "mso-fareast-font-family:") + CssItemText(item) + ";";
             return;
-        case 0x5001:
-        case 0x5004:
+        case HtmlKey(HtmlCharKey::FarEastFace):
+        case HtmlKey(HtmlCharKey::Face4):
             if (faces) out += (latin ? "mso-ascii-font-family:" : "font-family:") + CssItemText(item) + ";";
             return;
-        case 0x5005:
+        case HtmlKey(HtmlCharKey::Face5):
             if (faces) out += (latin ? "font-family:" : "mso-hansi-font-family:") + CssItemText(item) + ";";
             return;
-        case 0x502A:
+        case HtmlKey(HtmlCharKey::Bold):
             if (v) out += "font-weight:bold;";
             return;
-        case 0x502B:
+        case HtmlKey(HtmlCharKey::Italic):
             if (v) out += "font-style:italic;";
             return;
-        case 0x502D:
+        case HtmlKey(HtmlCharKey::Emboss):
             if (v) out += "text-effect:emboss;";
             return;
-        case 0x502E:
+        case HtmlKey(HtmlCharKey::Engrave):
             if (v) out += "text-effect:engrave;";
             return;
-        case 0x502F:
+        case HtmlKey(HtmlCharKey::Superscript):
             if (v) out += "vertical-align:super;";
             return;
-        case 0x5030:
+        case HtmlKey(HtmlCharKey::Subscript):
             if (v) out += "vertical-align:sub;";
             return;
-        case 0x5032:
+        case HtmlKey(HtmlCharKey::Outline):
             if (v) out += "text-effect:outline;";
             return;
-        case 0x5033:
+        case HtmlKey(HtmlCharKey::Shadow):
             if (v) out += "text-shadow:auto;";
             return;
-        case 0x5034:
+        case HtmlKey(HtmlCharKey::Colour):
             out += "color:" + HtmlCssColor(v) + ";";
             return;
-        case 0x5035:
+        case HtmlKey(HtmlCharKey::Highlight):
             out += "background:" + HtmlCssColor(v) + ";";
             return;
-        case 0x503C:
+        case HtmlKey(HtmlCharKey::Emphasis):
             if (v == 2)
                 out += "font-emphasize:accent;";
             else if (v >= 1 && v <= 12)
                 out += "font-emphasize:dot;";
             return;
-        case 0x503E:
+        case HtmlKey(HtmlCharKey::KerningFrom):
             out += CssPoints1("mso-font-kerning", double(static_cast<DWORD>(v)));
             return;
-        case 0x503F:
+        case HtmlKey(HtmlCharKey::Size):
             out += CssPoints1("font-size", v / 100.0);
             return;
-        case 0x5040:
+        case HtmlKey(HtmlCharKey::Shading):
             out += CssShadingDeclarations(context, v);
             return;
-        case 0x5041:
+        case HtmlKey(HtmlCharKey::Border):
             if (const CZorHtmlNode* border = context.FindEntry(HtmlTable::Border, v)) {
                 const std::string value = CssCodedBorderValue(*border, kCssTop);
                 if (!value.empty()) out += "mso-border-alt:" + value + ";";
@@ -329,11 +343,13 @@ bool CharacterFormatCss(HtmlContext& context, const CZorHtmlNode& format, std::s
         default:
             break;
         }
-        if (key >= 0x5015 && key <= 0x501B)
+        if (key >= HtmlKey(HtmlCharKey::Width) && key <= HtmlKey(HtmlKeyAt(HtmlCharKey::Width, 6)))
             out += HtmlCssFormat("mso-font-width:%d%%;", int(v));
-        else if (key >= 0x501C && key <= 0x5022)
+        else if (key >= HtmlKey(HtmlCharKey::LetterSpacing) &&
+                 key <= HtmlKey(HtmlKeyAt(HtmlCharKey::LetterSpacing, 6)))
             out += CssPoints1("letter-spacing", v / 10.0);
-        else if (key >= 0x5023 && key <= 0x5029)
+        else if (key >= HtmlKey(HtmlCharKey::BaselineShift) &&
+                 key <= HtmlKey(HtmlKeyAt(HtmlCharKey::BaselineShift, 6)))
             out += CssPoints1("mso-text-raise", -v / 100.0);
     });
     return !out.empty();
@@ -378,7 +394,7 @@ bool ListDefinitionCss(HtmlContext& context, const CZorHtmlNode& list, std::stri
     (void)context;
     CssForEachItem(list, [&](DWORD key, const ParameterItem& item) {
         const LONG v = item.GetInt();
-        if (key >= 0x5000 && key <= 0x5006) {
+        if (key >= HtmlKey(HtmlListKey::LevelText) && key <= HtmlKey(HtmlKeyAt(HtmlListKey::LevelText, 6))) {
             std::string declaration;
             for (char c : "mso-level-text:" + CssItemText(item) + ";\n") {
                 if (c == '^') {
@@ -389,28 +405,35 @@ bool ListDefinitionCss(HtmlContext& context, const CZorHtmlNode& list, std::stri
                 declaration += c;
             }
             out += declaration;
-        } else if (key >= 0x5009 && key <= 0x500F) {
+        } else if (key >= HtmlKey(HtmlListKey::NumberFormat) &&
+                   key <= HtmlKey(HtmlKeyAt(HtmlListKey::NumberFormat, 6))) {
             const char16_t* name = ListNumberFormatName(v);
             if (name && *name) out += "mso-level-number-format:" + CssUtf8(name) + "; \n";
-        } else if (key == 0x5012) {
+        } else if (key == HtmlKey(HtmlListKey::Type)) {
             out += v ? "mso-list-type:hybrid;\n" : "mso-list-type:numberic;\n";
-        } else if (key >= 0x5013 && key <= 0x5019) {
+        } else if (key >= HtmlKey(HtmlListKey::Start) && key <= HtmlKey(HtmlKeyAt(HtmlListKey::Start, 6))) {
             out += HtmlCssFormat("mso-level-start-at:%d;\n", int(v));
-        } else if (key >= 0x501C && key <= 0x5022) {
+        } else if (key >= HtmlKey(HtmlListKey::TabPosition) &&
+                   key <= HtmlKey(HtmlKeyAt(HtmlListKey::TabPosition, 6))) {
             out += CssPoints1("mso-level-tab-stop", v / 200.0, ";\n");
-        } else if (key >= 0x5025 && key <= 0x502B) {
+        } else if (key >= HtmlKey(HtmlListKey::NumberAlign) &&
+                   key <= HtmlKey(HtmlKeyAt(HtmlListKey::NumberAlign, 6))) {
             static constexpr const char* kNames[] = {"left", "center", "right"};
             if (v >= 0 && v <= 2) out += HtmlCssFormat("mso-level-number-position:%s;\n", kNames[v]);
-        } else if (key >= 0x502E && key <= 0x5034) {
+        } else if (key >= HtmlKey(HtmlListKey::LeftIndent) &&
+                   key <= HtmlKey(HtmlKeyAt(HtmlListKey::LeftIndent, 6))) {
             out += CssPoints1("margin-left", v / 200.0, ";\n");
-        } else if (key >= 0x5037 && key <= 0x503D) {
+        } else if (key >= HtmlKey(HtmlListKey::FirstLineIndent) &&
+                   key <= HtmlKey(HtmlKeyAt(HtmlListKey::FirstLineIndent, 6))) {
             out += CssPoints1("text-indent", v / 200.0, ";\n");
-        } else if (key >= 0x5040 && key <= 0x5046) {
+        } else if (key >= HtmlKey(HtmlListKey::NumberFormatEntry) &&
+                   key <= HtmlKey(HtmlKeyAt(HtmlListKey::NumberFormatEntry, 6))) {
             std::string characters;
             if (ListCharacterFormatCss(context, v, characters)) out += characters;
-        } else if (key >= 0x5052 && key <= 0x5058) {
+        } else if (key >= HtmlKey(HtmlListKey::PictureBullet) &&
+                   key <= HtmlKey(HtmlKeyAt(HtmlListKey::PictureBullet, 6))) {
             out += "list-style-image:url(\"file:///" + CssItemText(item) + "\");\n";
-        } else if (key >= 0x505B && key <= 0x5061) {
+        } else if (key >= HtmlKey(HtmlListKey::Suffix) && key <= HtmlKey(HtmlKeyAt(HtmlListKey::Suffix, 6))) {
             if (v == 2)
                 out += "mso-level-suffix:none;\n";
             else if (v == 1)
@@ -428,64 +451,67 @@ bool ListCharacterFormatCss(HtmlContext& context, int number, std::string& out)
     CssForEachItem(*format, [&](DWORD key, const ParameterItem& item) {
         const LONG v = item.GetInt();
         switch (key) {
-        case 0x5000:
+        case HtmlKey(HtmlCharKey::Face):
             out += "mso-fareast-font-family:" + CssItemText(item) + ";\n";
             return;
-        case 0x5001:
+        case HtmlKey(HtmlCharKey::FarEastFace):
             out += "font-family:" + CssItemText(item) + ";\n";
             return;
-        case 0x5015:
+        case HtmlKey(HtmlCharKey::Width):
             out += HtmlCssFormat("mso-font-width:%d%%;\n", int(v));
             return;
-        case 0x502A:
+        case HtmlKey(HtmlCharKey::Bold):
             if (v) out += "mso-ansi-font-weight:bold;\n";
             return;
-        case 0x502B:
+        case HtmlKey(HtmlCharKey::Italic):
             if (v) out += "mso-ansi-font-style:italic;\n";
             return;
-        case 0x502D:
+        case HtmlKey(HtmlCharKey::Emboss):
             if (v) out += "text-effect:emboss;\n";
             return;
-        case 0x502E:
+        case HtmlKey(HtmlCharKey::Engrave):
             if (v) out += "text-effect:engrave;\n";
             return;
-        case 0x502F:
+        case HtmlKey(HtmlCharKey::Superscript):
             if (v) out += "vertical-align:super;\n";
             return;
-        case 0x5030:
+        case HtmlKey(HtmlCharKey::Subscript):
             if (v) out += "vertical-align:sub;\n";
             return;
-        case 0x5032:
+        case HtmlKey(HtmlCharKey::Outline):
             if (v) out += "text-effect:outline;\n";
             return;
-        case 0x5033:
+        case HtmlKey(HtmlCharKey::Shadow):
             if (v) out += "text-shadow:auto;\n";
             return;
-        case 0x5034:
+        case HtmlKey(HtmlCharKey::Colour):
             out += "color:" + HtmlCssColor(v) + ";\n";
             return;
-        case 0x5036:
+        case HtmlKey(HtmlCharKey::UnderlineKind):
             if (v) out += "text-decoration:underline;\n";
             out += std::string("text-underline:") + UnderlineKindName(v) + ";\n";
             return;
-        case 0x5037:
+        case HtmlKey(HtmlCharKey::UnderlineColour):
             out += "text-underline:" + HtmlCssColor(v) + ";\n";
             return;
-        case 0x503B:
+        case HtmlKey(HtmlCharKey::Strike):
             if (v) out += "text-decoration:line-through;\n";
             return;
-        case 0x503E:
+        case HtmlKey(HtmlCharKey::KerningFrom):
             if (v) out += HtmlCssFormat("mso-font-kerning:%.1fpt;\n", double(static_cast<DWORD>(v)));
             return;
-        case 0x503F:
+        case HtmlKey(HtmlCharKey::Size):
             out += CssPoints1("mso-ansi-font-size", v / 100.0, ";\n");
             return;
         default:
             break;
         }
-        if (key >= 0x501C && key <= 0x5022 && static_cast<float>(v / 100.0) != 0.0f)
+        if (key >= HtmlKey(HtmlCharKey::LetterSpacing) &&
+            key <= HtmlKey(HtmlKeyAt(HtmlCharKey::LetterSpacing, 6)) && static_cast<float>(v / 100.0) != 0.0f)
             out += HtmlCssFormat("letter-spacing:%.1fpt;\n", v / 100.0);
-        else if (key >= 0x5023 && key <= 0x5029 && static_cast<float>(-v / 100.0) != 0.0f)
+        else if (key >= HtmlKey(HtmlCharKey::BaselineShift) &&
+                 key <= HtmlKey(HtmlKeyAt(HtmlCharKey::BaselineShift, 6)) &&
+                 static_cast<float>(-v / 100.0) != 0.0f)
             out += HtmlCssFormat("mso-text-raise:%.1fpt;\n", -v / 100.0);
     });
     return !out.empty();
@@ -537,16 +563,17 @@ bool BorderCss(std::string& out, const CZorHtmlNode& border, int elementKind)
                HtmlCssFormat("%.2fpt;", HtmlGetInt(border, side->width, 0) / 100.0);
     }
     if (elementKind == kHtmlTableCell) {
-        const LONG kind = HtmlGetInt(border, 0x500F, 0);
+        const LONG kind = HtmlGetInt(border, HtmlBorderKey::DiagonalKind, 0);
         if (kind != 0) {
             // The line kind's word already ends in a blank; the declaration
             // is closed so that what follows stays a declaration of its own.
-            const std::string value = HtmlCssFormat("%.2fpt ", HtmlGetInt(border, 0x5010, -1) / 100.0) +
-                                      TableBorderStyleWord(kind) +
-                                      HtmlCssColor(HtmlGetInt(border, 0x5011, -1));
-            if (HtmlGetInt(border, 0x500D, 0))
+            const std::string value =
+                HtmlCssFormat("%.2fpt ", HtmlGetInt(border, HtmlBorderKey::DiagonalWidth, -1) / 100.0) +
+                TableBorderStyleWord(kind) +
+                HtmlCssColor(HtmlGetInt(border, HtmlBorderKey::DiagonalColour, -1));
+            if (HtmlGetInt(border, HtmlBorderKey::DiagonalUp, 0))
                 out += "mso-diagonal-up:" + value + ";";
-            else if (HtmlGetInt(border, 0x500E, 0))
+            else if (HtmlGetInt(border, HtmlBorderKey::DiagonalDown, 0))
                 out += "mso-diagonal-down:" + value + ";";
         }
     }
@@ -556,11 +583,11 @@ bool BorderCss(std::string& out, const CZorHtmlNode& border, int elementKind)
 bool ShadingCss(const CZorHtmlNode& shading, std::string& out, int elementKind)
 {
     const size_t start = out.size();
-    const LONG kind = HtmlGetInt(shading, 0x5001, 0);
+    const LONG kind = HtmlGetInt(shading, HtmlShadingKey::Kind, 0);
     CssForEachItem(shading, [&](DWORD key, const ParameterItem& item) {
-        if (key == 0x5002 && kind == 1) {
+        if (key == HtmlKey(HtmlShadingKey::Background) && kind == 1) {
             out += "background:" + HtmlCssColor(item.GetInt()) + ";";
-        } else if (key == 0x5014 && kind == 4 &&
+        } else if (key == HtmlKey(HtmlShadingKey::Pattern) && kind == 4 &&
                    (elementKind == kHtmlTable || elementKind == kHtmlTableCell)) {
             if (const char16_t* name = PatternName(item.GetInt()))
                 out += "mso-pattern:" + CssUtf8(name) + ";";
@@ -574,53 +601,58 @@ bool TablePlacementCss(const CZorHtmlNode& placement, std::string& out)
     if (!placement.attributes) return false;
     const size_t start = out.size();
     IQelParameterSet* set = placement.attributes.Get();
-    if (CssHasNonZero(placement, 0x500B)) set->RemoveItem(0x500A);
-    if (CssHasNonZero(placement, 0x5008)) set->RemoveItem(0x5007);
-    if (CssHas(placement, 0x500E) && HtmlGetInt(placement, 0x500E, 0) == 1) {
-        const LONG left = HtmlGetInt(placement, 0x500B, 0);
+    if (CssHasNonZero(placement, HtmlKey(HtmlBoxKey::HorizontalOffset)))
+        set->RemoveItem(HtmlKey(HtmlBoxKey::HorizontalAlign));
+    if (CssHasNonZero(placement, HtmlKey(HtmlBoxKey::VerticalOffset)))
+        set->RemoveItem(HtmlKey(HtmlBoxKey::VerticalAlign));
+    if (CssHas(placement, HtmlKey(HtmlBoxKey::Placement)) &&
+        HtmlGetInt(placement, HtmlBoxKey::Placement, 0) == 1) {
+        const LONG left = HtmlGetInt(placement, HtmlBoxKey::HorizontalOffset, 0);
         // Closed by ";" so that the declarations after it stay readable.
-        if (left != 0 && HtmlGetInt(placement, 0x500A, 0) == 0)
+        if (left != 0 && HtmlGetInt(placement, HtmlBoxKey::HorizontalAlign, 0) == 0)
             out += HtmlCssFormat("margin-left:%.2fpt;", left / 100.0);
-        for (DWORD key : {0x500Au, 0x5009u, 0x500Bu, 0x5007u, 0x5006u, 0x5008u})
+        for (DWORD key : {HtmlKey(HtmlBoxKey::HorizontalAlign), HtmlKey(HtmlBoxKey::HorizontalAnchor),
+                          HtmlKey(HtmlBoxKey::HorizontalOffset), HtmlKey(HtmlBoxKey::VerticalAlign),
+                          HtmlKey(HtmlBoxKey::VerticalAnchor), HtmlKey(HtmlBoxKey::VerticalOffset)})
             set->RemoveItem(key);
     }
     CssForEachItem(placement, [&](DWORD key, const ParameterItem& item) {
         const bool integer = item.type >= PARAM_INT8 && item.type <= PARAM_ULONG;
         const LONG v = item.GetInt();
         switch (key) {
-        case 0x5006:
+        case HtmlKey(HtmlBoxKey::VerticalAnchor):
             out += std::string("mso-table-anchor-vertical:") +
                    (!integer || v == 0 ? "page"
                     : v == 1           ? "margin"
                                        : "paragraph") +
                    ";";
             break;
-        case 0x5007:
+        case HtmlKey(HtmlBoxKey::VerticalAlign):
             out += std::string("mso-table-top:") +
                    (integer && v == 1   ? "middle"
                     : integer && v == 2 ? "bottom"
                                         : "top") +
                    ";";
             break;
-        case 0x5008:
+        case HtmlKey(HtmlBoxKey::VerticalOffset):
             if (integer && v != 0) out += HtmlCssFormat("mso-table-top:%.2fpt;", v / 100.0);
             break;
-        case 0x5009:
+        case HtmlKey(HtmlBoxKey::HorizontalAnchor):
             out += std::string("mso-table-anchor-horizontal:") +
                    (v == 0   ? "page"
                     : v == 1 ? "margin"
                              : "column") +
                    ";";
             break;
-        case 0x500A: {
+        case HtmlKey(HtmlBoxKey::HorizontalAlign): {
             static constexpr const char* kNames[] = {"left", "center", "right", "inside", "outside"};
             out += std::string("mso-table-left:") + (v >= 0 && v <= 4 ? kNames[v] : "left") + ";";
             break;
         }
-        case 0x500B:
+        case HtmlKey(HtmlBoxKey::HorizontalOffset):
             if (integer && v != 0) out += HtmlCssFormat("mso-table-left:%.2fpt;", v / 100.0);
             break;
-        case 0x500D:
+        case HtmlKey(HtmlBoxKey::MayOverlap):
             if (!integer || v == 0) out += "mso-table-overlap:never;";
             break;
         default:

@@ -285,7 +285,7 @@ CZorHtmlNode* HtmlContext::FindStyleCharacterFormat(int number)
 {
     const CZorHtmlNode* style = FindEntry(HtmlTable::Style, number);
     if (!style) return nullptr;
-    const LONG format = HtmlGetInt(*style, 0x5005, -1);
+    const LONG format = HtmlGetInt(*style, HtmlStyleKey::CharacterFormat, -1);
     return format == -1 ? nullptr : FindEntry(HtmlTable::CharacterFormat, format);
 }
 
@@ -332,7 +332,7 @@ int HtmlContext::FindStyleIndexByDisplayName(std::u16string_view text) const
     if (text.empty()) return -1;
     const std::vector<CZorHtmlNode>& styles = Entries(HtmlTable::Style);
     for (size_t i = 0; i < styles.size(); ++i) {
-        const WCHAR* name = HtmlGetString(styles[i], 0x5002);
+        const WCHAR* name = HtmlGetString(styles[i], HtmlStyleKey::DisplayName);
         if (name && EqualsAsciiNoCase(name, text)) return static_cast<int>(i);
     }
     return -1;
@@ -438,22 +438,23 @@ CZorHtmlNode* EntryOf(const CZorHtmlNode& node, DWORD key, HtmlTable table)
 
 CZorHtmlNode* ParagraphStyleEntry(const CZorHtmlNode& paragraph)
 {
-    return HtmlNodeImpl::EntryOf(paragraph, 0x5001, HtmlTable::Style);
+    return HtmlNodeImpl::EntryOf(paragraph, HtmlKey(HtmlParagraphKey::Style), HtmlTable::Style);
 }
 
 CZorHtmlNode* ParagraphFormatEntry(const CZorHtmlNode& paragraph)
 {
-    return HtmlNodeImpl::EntryOf(paragraph, 0x5002, HtmlTable::ParagraphFormat);
+    return HtmlNodeImpl::EntryOf(paragraph, HtmlKey(HtmlParagraphKey::ParagraphFormat),
+                                 HtmlTable::ParagraphFormat);
 }
 
 CZorHtmlNode* RunCharacterFormatEntry(const CZorHtmlNode& run)
 {
-    return HtmlNodeImpl::EntryOf(run, 0x5000, HtmlTable::CharacterFormat);
+    return HtmlNodeImpl::EntryOf(run, HtmlKey(HtmlRunKey::CharacterFormat), HtmlTable::CharacterFormat);
 }
 
 CZorHtmlNode* CellBorderEntry(const CZorHtmlNode& cell)
 {
-    return HtmlNodeImpl::EntryOf(cell, 0x5005, HtmlTable::Border);
+    return HtmlNodeImpl::EntryOf(cell, HtmlKey(HtmlCellKey::Border), HtmlTable::Border);
 }
 
 CZorHtmlNode* FirstChildWithId(const CZorHtmlNode& node, int elementId)

@@ -6,9 +6,11 @@
 // A node is a small value: copying it shares its attribute set, so a node in
 // the tree, the copy interned in a table and the caller's value all see the
 // same attributes. Attribute keys start at 0x5000; a missing key reads as the
-// caller's default.
+// caller's default. The keys of each kind are named in htmlkeys.h; the
+// typed accessors below take those names.
 #pragma once
 
+#include "formats/html/htmlkeys.h"
 #include "foundation/params/qelparameterset.h"
 
 #include <cstdint>
@@ -243,6 +245,28 @@ BOOL HtmlSetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type = PAR
 // Text attribute; null when absent.
 const WCHAR* HtmlGetString(const CZorHtmlNode& node, DWORD key);
 BOOL HtmlSetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text);
+
+// The same accessors with a named key of one node kind.
+template <HtmlKeyEnum K>
+LONG HtmlGetInt(const CZorHtmlNode& node, K key, LONG def)
+{
+    return HtmlGetInt(node, HtmlKey(key), def);
+}
+template <HtmlKeyEnum K>
+BOOL HtmlSetInt(const CZorHtmlNode& node, K key, LONG value, WORD type = PARAM_INT32)
+{
+    return HtmlSetInt(node, HtmlKey(key), value, type);
+}
+template <HtmlKeyEnum K>
+const WCHAR* HtmlGetString(const CZorHtmlNode& node, K key)
+{
+    return HtmlGetString(node, HtmlKey(key));
+}
+template <HtmlKeyEnum K>
+BOOL HtmlSetString(const CZorHtmlNode& node, K key, std::u16string_view text)
+{
+    return HtmlSetString(node, HtmlKey(key), text);
+}
 
 // The parameter array held by item key, or null.
 IQelParameterArray* ParamGetArrayItem(IQelParameterSet* set, DWORD key);

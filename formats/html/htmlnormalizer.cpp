@@ -311,31 +311,53 @@ void HtmlSourceLoader::RewriteHtmlTag(std::u16string& tag)
 
 void HtmlSourceLoader::CopyTextRun(const std::u16string& source, size_t& position, std::u16string& out) const
 {
+    // The run ends at the next tag, found once: a run of any length costs
+    // one pass.
+    size_t end = source.find(u'<', position);
+    if (end == std::u16string::npos) end = source.size();
+    const std::u16string_view run = std::u16string_view(source).substr(position, end - position);
+    position = end;
     const bool keepSpaces = m_currentName.empty() || HtmlNormalizerImpl::MatchesInline(m_currentName);
-    bool spaceWritten = false;
-    size_t i = position;
-    for (; i < source.size() && source[i] != u'<'; ++i) {
-        const char16_t c = source[i];
+    const bool blank = run.find_first_not_of(u" \t\r\n") == std::u16string_view::npos;
+    if (blank && !keepSpaces) {
+        // Layout between block tags is dropped; the spaces of a cell that
+        // holds only spaces are its content.
+        if (m_currentName == u"TD" && end < source.size() &&
+            HtmlNormalizerImpl::StartsNoCase(std::u16string_view(source).substr(end), u"</td"))
+            for (char16_t c : run)
+                if (c == u' ') out.push_back(u' ');
+        return;
+    }
+    out.reserve(out.size() + run.size());
+    if (!keepSpaces) {
+        // Text directly in a block element: each run of white space is one
+        // space between words, as a browser shows it.
+        bool space = false;
+        for (const char16_t c : run) {
+            if (c == u'\r') continue; // a line end is its LF; a lone CR is removed markup
+            const bool white = c == u' ' || c == u'\t' || c == u'\n';
+            if (white && space) continue;
+            out.push_back(white ? u' ' : c);
+            space = white;
+        }
+        return;
+    }
+    // Inside inline elements spaces and tabs are kept one by one (runs of
+    // spaces are content there); a line end in the source (LF or CR LF) is a
+    // space. A lone CR is what the pre-passes left of removed markup.
+    for (size_t i = 0; i < run.size(); ++i) {
+        const char16_t c = run[i];
         if (c == u'\r') {
-            if (keepSpaces && i + 1 < source.size() && source[i + 1] == u'\n') out.push_back(u' ');
-        } else if (c == u'\n' || c == u'\t') {
-            // never written
-        } else if (c == u' ') {
-            bool write = spaceWritten || keepSpaces;
-            if (!write && m_currentName == u"TD") {
-                const size_t next = source.find(u'<', i);
-                write = next != std::u16string::npos &&
-                        HtmlNormalizerImpl::StartsNoCase(std::u16string_view(source).substr(next), u"</td");
-            }
-            if (write) {
+            if (i + 1 < run.size() && run[i + 1] == u'\n') {
                 out.push_back(u' ');
-                spaceWritten = true;
+                ++i;
             }
+        } else if (c == u'\n') {
+            out.push_back(u' ');
         } else {
             out.push_back(c);
         }
     }
-    position = i;
 }
 
 void HtmlSourceLoader::WriteStartTag(HtmlTagRecord* record, const std::u16string& name,

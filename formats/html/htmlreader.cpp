@@ -34,24 +34,42 @@ enum TagCode : int
     kTagB = 4,
     kTagBody = 7,
     kTagDiv = 14,
+    kTagEm = 17,
     kTagFont = 18,
     kTagH1 = 21,
     kTagH6 = 26,
     kTagHead = 27,
     kTagI = 29,
+    kTagLi = 31,
     kTagP = 38,
     kTagS = 41,
+    kTagScript = 43,
+    kTagSelect = 44,
+    kTagStrong = 47,
     kTagStyle = 48,
     kTagSub = 49,
     kTagSup = 50,
     kTagTable = 51,
+    kTagTextarea = 53,
+    kTagTitle = 55,
     kTagU = 58,
     kTagSpan = 64,
+    kTagObject = 69,
+    kTagIframe = 70,
+    kTagNoscript = 80,
+    kTagOption = 83,
     kTagBr = 89,
     kTagLink = 91,
     kTagImg = 92,
     kTagMeta = 97,
 };
+
+bool IsBlankHtmlText(const char* text)
+{
+    for (; text && *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+    return true;
+}
 
 bool Has(const pugi::xml_node& e, const char* name)
 {
@@ -204,8 +222,8 @@ HtmlNodePosition CZorHtmlReader::MakeParagraph(int style, int format, HtmlNodePo
     }
     if (!n) return {};
     CZorHtmlNode paragraph(kHtmlParagraph);
-    HtmlSetInt(paragraph, 0x5001, style);
-    HtmlSetInt(paragraph, 0x5002, format);
+    HtmlSetInt(paragraph, HtmlParagraphKey::Style, style);
+    HtmlSetInt(paragraph, HtmlParagraphKey::ParagraphFormat, format);
     return AppendAndPosition(paragraph, HtmlNodePosition{n});
 }
 
@@ -238,8 +256,8 @@ void CZorHtmlReader::AddTextRun(const pugi::xml_node& textNode, HtmlNodePosition
     }
     CZorHtmlNode run(kHtmlRun);
     run.text = std::move(text);
-    HtmlSetInt(run, 0x5000, charFormat);
-    HtmlSetInt(run, 0x5002, classStyle);
+    HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
+    HtmlSetInt(run, HtmlRunKey::ClassStyle, classStyle);
     AppendAndPosition(run, paragraph);
     tabRun = false;
 }
@@ -258,6 +276,8 @@ int CZorHtmlReader::WalkChildren(const pugi::xml_node& element, HtmlNodePosition
         case pugi::node_cdata:
             if (!inBody) break;
             if (!IsHtmlParagraph(container)) {
+                // White space between blocks is layout, not a paragraph.
+                if (HtmlReaderImpl::IsBlankHtmlText(child.value())) break;
                 const HtmlNodePosition made =
                     MakeParagraph(classParagraphStyle, classParagraphFormat, container);
                 if (!made.AtEnd()) container = made;
@@ -298,13 +318,13 @@ int CZorHtmlReader::HandleElement(const pugi::xml_node& element, HtmlNodePositio
     case kTagA:
         return HandleAnchor(*this, element, container);
     case kTagB:
-        return HandleInlineFlag(*this, element, container, charFormat, 0x502A);
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Bold);
     case kTagI:
-        return HandleInlineFlag(*this, element, container, charFormat, 0x502B);
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Italic);
     case kTagSup:
-        return HandleInlineFlag(*this, element, container, charFormat, 0x502F);
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Superscript);
     case kTagSub:
-        return HandleInlineFlag(*this, element, container, charFormat, 0x5030);
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Subscript);
     case kTagBody:
         return HandleBody(element, container);
     case kTagDiv:
@@ -333,10 +353,28 @@ int CZorHtmlReader::HandleElement(const pugi::xml_node& element, HtmlNodePositio
         return 1;
     case kTagImg:
         return HandleImage(*this, element, container);
+    case kTagEm:
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Italic);
+    case kTagStrong:
+        return HandleInlineFlag(*this, element, container, charFormat, HtmlCharKey::Bold);
+    case kTagLi:
+        return HandleListItem(*this, element, container, charFormat);
+    case kTagScript:
+    case kTagSelect:
+    case kTagTextarea:
+    case kTagTitle:
+    case kTagObject:
+    case kTagIframe:
+    case kTagNoscript:
+    case kTagOption:
+        // Content that is not text of the page.
+        return 1;
     default:
         if (code >= kTagH1 && code <= kTagH6)
             return HandleHeading(*this, element, container, code - kTagH1 + 1);
-        return 0;
+        // Any other element (lists, quotations, unknown and namespaced
+        // elements) passes its content through, so no text is lost.
+        return WalkChildren(element, container, charFormat);
     }
 }
 

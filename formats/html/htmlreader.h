@@ -106,9 +106,13 @@ int HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNod
 int HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
                int charFormat);
 int HandleFont(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
-// B, I, SUP, SUB: the flag's key of the character format.
+// LI: a paragraph of its own that starts with the item's bullet, or its
+// number in an ordered list.
+int HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
+                   int charFormat);
+// B, I, SUP, SUB, STRONG, EM: the flag's key of the character format.
 int HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                     int charFormat, DWORD key);
+                     int charFormat, HtmlCharKey key);
 int HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
                     int charFormat);
 int HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
@@ -140,6 +144,20 @@ void ApplyParagraphStyle(CZorHtmlReader& reader, const pugi::xml_node& element, 
 // (rows x columns) a table may take.
 constexpr int kHtmlMaxSpan = 1000;
 constexpr int64_t kHtmlMaxGridSlots = 1 << 20;
+// The largest table a paste builds: at most this many rows, columns and
+// cells (the rows beyond what the cells allow are left out); the HTML
+// formatter and the Office HTML import keep to the same bound.
+constexpr int kHtmlPasteMaxTableRows = 1000;
+constexpr int kHtmlPasteMaxTableColumns = 1000;
+constexpr int kHtmlPasteMaxTableCells = 64000;
+// Rows and columns of a table of that grid as a paste builds it.
+constexpr void HtmlPasteTableBound(int& rows, int& columns)
+{
+    columns = columns < kHtmlPasteMaxTableColumns ? columns : kHtmlPasteMaxTableColumns;
+    const int byCells = columns > 0 ? kHtmlPasteMaxTableCells / columns : 0;
+    rows = rows < kHtmlPasteMaxTableRows ? rows : kHtmlPasteMaxTableRows;
+    rows = rows < byCells ? rows : byCells;
+}
 int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
 void ComputeTableExtent(const CZorHtmlNode& table);
 void AssignCellGrid(const CZorHtmlNode& table);
@@ -154,9 +172,40 @@ HtmlNodePosition MakeShapeTextContainer(HtmlContext& context, HtmlNodePosition d
 void SetDrawingPictureSource(const CZorHtmlNode& drawing, std::u16string_view path);
 int HandleImage(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition container);
 // The local file a picture source names: "file:" URLs decoded (their
-// %-escapes as UTF-8), relative paths taken against base (the folder of the
-// HTML file; empty when unknown). Empty unless it is a regular local file
-// of at most kHtmlMaxPictureBytes (no pipes, devices, folders, network or
-// other URLs).
+// %-escapes as UTF-8), relative paths taken against the picture folder: the
+// current HtmlPictureScope's folder, else base (the folder of the HTML file;
+// empty when unknown). Empty unless it is a regular local file of at most
+// kHtmlMaxPictureBytes (no pipes, devices, folders, network or other URLs)
+// and, unless the user allows local pictures, lies inside the picture
+// folder: pasted HTML names any path it likes, and a file elsewhere (a key
+// file, /proc, a mounted share) would be read and saved into the deck. A
+// refused file is counted in the scope.
 constexpr uintmax_t kHtmlMaxPictureBytes = 64u << 20;
 std::u16string ResolveHtmlPicturePath(std::u16string_view source, std::u16string_view base = {});
+
+// The pictures one paste may read: set for the time of the paste (scopes
+// nest, the innermost counts). folder empty: no local picture but with the
+// user's leave.
+class HtmlPictureScope
+{
+public:
+    explicit HtmlPictureScope(std::u16string folder);
+    ~HtmlPictureScope();
+    HtmlPictureScope(const HtmlPictureScope&) = delete;
+    HtmlPictureScope& operator=(const HtmlPictureScope&) = delete;
+
+    static HtmlPictureScope* Current();
+    const std::u16string& Folder() const { return m_folder; }
+    // Local pictures refused because they lie outside the folder.
+    int Refused() const { return m_refused; }
+    void CountRefused() { ++m_refused; }
+
+private:
+    std::u16string m_folder;
+    int m_refused = 0;
+    HtmlPictureScope* m_outer = nullptr;
+};
+
+// Whether the user lets pasted HTML take pictures from any local folder
+// (the "ReadLocalPictures" value of the clipboard settings; off by default).
+bool HtmlLocalPicturesAllowed();

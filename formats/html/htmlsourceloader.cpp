@@ -148,14 +148,18 @@ void StripVmlFallbackMarkers(std::u16string& text)
     for (;;) {
         const size_t open = text.find(kOpen, from);
         if (open == std::u16string::npos) return;
-        const size_t img = text.find(u"<img", open);
-        if (img == std::u16string::npos) return;
-        const size_t close = text.find(u'>', img);
-        if (close == std::u16string::npos) return;
-        const size_t end = text.find(kEnd, close + 1);
+        const size_t end = text.find(kEnd, open + kOpen.size());
         if (end == std::u16string::npos) return;
-        HtmlSourceLoaderImpl::Blank(text, open, img);
-        HtmlSourceLoaderImpl::Blank(text, close + 1, end + kEnd.size());
+        // The block's picture, when it has one (searched within the block
+        // only); the rest of the block repeats what the VML shows.
+        const size_t img = text.find(u"<img", open);
+        const size_t close = img < end ? text.find(u'>', img) : std::u16string::npos;
+        if (close == std::u16string::npos || close >= end) {
+            HtmlSourceLoaderImpl::Blank(text, open, end + kEnd.size());
+        } else {
+            HtmlSourceLoaderImpl::Blank(text, open, img);
+            HtmlSourceLoaderImpl::Blank(text, close + 1, end + kEnd.size());
+        }
         from = end + kEnd.size();
     }
 }
@@ -226,7 +230,8 @@ std::unique_ptr<pugi::xml_document> HtmlSourceLoader::ParseXml(std::u16string_vi
     const std::string utf8 = QelUtf16ToUtf8(resolved);
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result = document->load_buffer(
-        utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_comments, pugi::encoding_utf8);
+        utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata,
+        pugi::encoding_utf8);
     if (!result || !document->document_element()) return nullptr;
     return document;
 }

@@ -50,8 +50,10 @@ void StripVmlFallbackMarkers(std::u16string& text);
 void StripListMarkers(std::u16string& text);
 void ReplaceEmptyParagraphMarks(std::u16string& text);
 
-// The largest HTML file the loader reads.
-constexpr size_t kHtmlMaxSourceBytes = 64u << 20;
+// The largest HTML file the loader reads, and the largest HTML a paste
+// takes: far more than the text a paste can place (65,535 units a text box,
+// a table of at most 1000 rows), even written in the wordiest Office HTML.
+constexpr size_t kHtmlMaxSourceBytes = 16u << 20;
 
 class HtmlSourceLoader
 {

@@ -42,25 +42,35 @@ void ReadRule(CZorHtmlReader& reader, const std::u16string& selector, std::u16st
     if (!selector.empty()) ApplySelector(context, block, selector);
     block.fontSize = 1000;
     ApplyCssStyle(body, block);
-    if (!spanRule && block.character.attributes.Get()) (void)block.character.attributes->RemoveItem(0x5035);
+    if (!spanRule && block.character.attributes.Get())
+        (void)block.character.attributes->RemoveItem(HtmlKey(HtmlCharKey::Highlight));
     const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-    if (shading >= 0)
-        HtmlSetInt(spanRule ? block.character : block.paragraph, spanRule ? 0x5040 : 0x501D, shading);
+    if (shading >= 0) {
+        if (spanRule)
+            HtmlSetInt(block.character, HtmlCharKey::Shading, shading);
+        else
+            HtmlSetInt(block.paragraph, HtmlParaFormatKey::Shading, shading);
+    }
     const int border = context.InternEntry(HtmlTable::Border, block.border);
     if (reader.SourceKind() == kHtmlSourceSpreadsheet)
-        HtmlSetInt(block.style, 0x5007, border);
-    else if (border >= 0)
-        HtmlSetInt(spanRule ? block.character : block.paragraph, spanRule ? 0x5041 : 0x501E, border);
+        HtmlSetInt(block.style, HtmlStyleKey::Border, border);
+    else if (border >= 0) {
+        if (spanRule)
+            HtmlSetInt(block.character, HtmlCharKey::Border, border);
+        else
+            HtmlSetInt(block.paragraph, HtmlParaFormatKey::Border, border);
+    }
     const int tabs = context.InternEntry(HtmlTable::Tab, block.tabs);
-    if (!spanRule && tabs >= 0) HtmlSetInt(block.paragraph, 0x5021, tabs);
-    HtmlSetInt(block.paragraph, 0x5014, 0);
+    if (!spanRule && tabs >= 0) HtmlSetInt(block.paragraph, HtmlParaFormatKey::TabList, tabs);
+    HtmlSetInt(block.paragraph, HtmlParaFormatKey::Carried14, 0);
     const int paragraph = context.InternEntry(HtmlTable::ParagraphFormat, block.paragraph);
-    if (paragraph >= 0) HtmlSetInt(block.style, 0x5006, paragraph);
+    if (paragraph >= 0) HtmlSetInt(block.style, HtmlStyleKey::ParagraphFormat, paragraph);
     const int character = context.InternEntry(HtmlTable::CharacterFormat, block.character);
-    if (character >= 0) HtmlSetInt(block.style, 0x5005, character);
+    if (character >= 0) HtmlSetInt(block.style, HtmlStyleKey::CharacterFormat, character);
     if (block.listLevel > 0 && block.listLevel <= 9) {
         const int again = context.InternEntry(HtmlTable::CharacterFormat, block.character);
-        HtmlSetInt(block.list.node, 0x503F + static_cast<DWORD>(block.listLevel), again);
+        HtmlSetInt(block.list.node,
+                   HtmlKeyAt(HtmlListKey::NumberFormatEntry, static_cast<DWORD>(block.listLevel) - 1), again);
     }
     RegisterListRule(context, block);
     context.InternStyleByName(block.style);
@@ -90,8 +100,8 @@ size_t NextStyleSheetLine(std::u16string_view text, std::u16string& line)
 void NameStyleBlock(CssDeclarationTarget& block, std::u16string_view name)
 {
     block.style.text.assign(name);
-    HtmlSetString(block.style, 0x5002, name);
-    HtmlSetString(block.style, 0x5003, name);
+    HtmlSetString(block.style, HtmlStyleKey::DisplayName, name);
+    HtmlSetString(block.style, HtmlStyleKey::Selector, name);
 }
 
 void ApplySelector(HtmlContext& context, CssDeclarationTarget& block, std::u16string_view selector)
@@ -127,7 +137,7 @@ void ApplySelector(HtmlContext& context, CssDeclarationTarget& block, std::u16st
     }
     const std::u16string& name = block.style.text;
     if (name.size() == 2 && (name[0] == u'h' || name[0] == u'H') && name[1] >= u'1' && name[1] <= u'6')
-        HtmlSetInt(block.character, 0x502A, 1, PARAM_UINT8);
+        HtmlSetInt(block.character, HtmlCharKey::Bold, 1, PARAM_UINT8);
 }
 
 void RegisterListRule(HtmlContext& context, CssDeclarationTarget& block)
@@ -139,7 +149,7 @@ void RegisterListRule(HtmlContext& context, CssDeclarationTarget& block)
         return;
     }
     const int number = context.InternEntry(HtmlTable::List, block.list);
-    if (number >= 0) HtmlSetInt(block.style, 0x5009, number);
+    if (number >= 0) HtmlSetInt(block.style, HtmlStyleKey::List, number);
 }
 
 int ReadStyleSheet(CZorHtmlReader& reader, std::u16string_view text)
@@ -185,7 +195,7 @@ int ClassBaseSize(HtmlContext& context, const pugi::xml_node& element)
     const std::u16string cls = HtmlAttributeText(element, "class");
     if (cls.empty()) return 1000;
     const CZorHtmlNode* format = context.FindStyleCharacterFormat(context.FindStyleIndexByName(cls));
-    return format ? HtmlGetInt(*format, 0x503F, 1000) : 1000;
+    return format ? HtmlGetInt(*format, HtmlCharKey::Size, 1000) : 1000;
 }
 
 void CollectSpanStyle(const pugi::xml_node& element, std::u16string& text)
@@ -227,11 +237,11 @@ void ApplyParagraphStyle(CZorHtmlReader& reader, const pugi::xml_node& element, 
     block.fontSize = ClassBaseSize(context, element);
     ApplyCssStyle(margins.empty() ? style : style + u";" + margins, block);
     const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-    if (shading >= 0) HtmlSetInt(block.paragraph, 0x501D, shading);
+    if (shading >= 0) HtmlSetInt(block.paragraph, HtmlParaFormatKey::Shading, shading);
     const int border = context.InternEntry(HtmlTable::Border, block.border);
-    if (border >= 0) HtmlSetInt(block.paragraph, 0x501E, border);
+    if (border >= 0) HtmlSetInt(block.paragraph, HtmlParaFormatKey::Border, border);
     const int tabs = context.InternEntry(HtmlTable::Tab, block.tabs);
-    if (tabs >= 0) HtmlSetInt(block.paragraph, 0x5021, tabs);
+    if (tabs >= 0) HtmlSetInt(block.paragraph, HtmlParaFormatKey::TabList, tabs);
     const int format = context.InternEntry(HtmlTable::ParagraphFormat, block.paragraph);
-    if (format >= 0) HtmlSetInt(paragraph.node->value, 0x5002, format);
+    if (format >= 0) HtmlSetInt(paragraph.node->value, HtmlParagraphKey::ParagraphFormat, format);
 }

@@ -52,7 +52,7 @@ int RowStep(HtmlTreeNode* row)
 {
     int step = 0;
     for (HtmlTreeNode* cell : ChildrenWithId(row, kHtmlTableCell)) {
-        const int span = std::max<int>(1, HtmlGetInt(cell->value, 0x5001, 1));
+        const int span = std::max<int>(1, HtmlGetInt(cell->value, HtmlCellKey::RowSpan, 1));
         step = step == 0 ? span : std::min(step, span);
     }
     return step;
@@ -69,19 +69,19 @@ void ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node
 
     // The HTML attributes.
     static constexpr HtmlKeyword kAlign[] = {{u"top", 0}, {u"center", 1}, {u"bottom", 2}};
-    HtmlSetInt(c, 0x500E, HtmlKeywordCode(kAlign, HtmlAttributeText(td, "valign"), 1));
-    HtmlSetInt(c, 0x5001, Span(td, "rowspan"));
-    HtmlSetInt(c, 0x5002, Span(td, "colspan"));
+    HtmlSetInt(c, HtmlCellKey::VerticalAlign, HtmlKeywordCode(kAlign, HtmlAttributeText(td, "valign"), 1));
+    HtmlSetInt(c, HtmlCellKey::RowSpan, Span(td, "rowspan"));
+    HtmlSetInt(c, HtmlCellKey::ColumnSpan, Span(td, "colspan"));
     CssDeclarationTarget block;
     block.inCell = 1;
     if (!td.attribute("width").empty()) {
         block.cellWidth = Hundredths(HtmlAttributeText(td, "width"));
-        HtmlSetInt(c, 0x5003, block.cellWidth);
+        HtmlSetInt(c, HtmlCellKey::Width, block.cellWidth);
     }
     if (rowHeight > 0) block.cellHeight = rowHeight;
     if (!td.attribute("height").empty()) {
         block.cellHeight = Hundredths(HtmlAttributeText(td, "height"));
-        HtmlSetInt(c, 0x5004, block.cellHeight);
+        HtmlSetInt(c, HtmlCellKey::Height, block.cellHeight);
     }
 
     // The class style, a child style of "td".
@@ -92,11 +92,11 @@ void ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node
     if (!cls.empty()) {
         reader.classParagraphStyle = context.FindStyleIndexByName(cls);
         if (CZorHtmlNode* entry = context.FindEntry(HtmlTable::Style, reader.classParagraphStyle)) {
-            HtmlSetInt(*entry, 0x5004, td_style);
-            classBorder = HtmlGetInt(*entry, 0x5007, -1);
-            if (classBorder != -1) HtmlSetInt(c, 0x5005, classBorder);
-            const LONG shading = HtmlGetInt(*entry, 0x5008, -1);
-            if (shading != -1) HtmlSetInt(c, 0x5006, shading);
+            HtmlSetInt(*entry, HtmlStyleKey::Parent, td_style);
+            classBorder = HtmlGetInt(*entry, HtmlStyleKey::Border, -1);
+            if (classBorder != -1) HtmlSetInt(c, HtmlCellKey::Border, classBorder);
+            const LONG shading = HtmlGetInt(*entry, HtmlStyleKey::Shading, -1);
+            if (shading != -1) HtmlSetInt(c, HtmlCellKey::Shading, shading);
         }
     }
 
@@ -105,18 +105,19 @@ void ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node
     if (!style.empty()) {
         ApplyCssStyle(style, block);
         for (DWORD k = 0; k < 4; ++k) {
-            const LONG padding = HtmlGetInt(block.box.node, 0x5014 + k, INT32_MIN);
-            if (padding != INT32_MIN) HtmlSetInt(c, 0x5008 + k, padding);
+            const LONG padding = HtmlGetInt(block.box.node, HtmlKeyAt(HtmlBoxKey::PaddingLeft, k), INT32_MIN);
+            if (padding != INT32_MIN) HtmlSetInt(c, HtmlKeyAt(HtmlCellKey::PaddingLeft, k), padding);
         }
-        HtmlSetInt(c, 0x5003, block.cellWidth);
-        HtmlSetInt(c, 0x5004, block.cellHeight);
-        if (HtmlGetInt(block.box.node, 0x5011, 0) != 0) HtmlSetInt(c, 0x5011, 1);
+        HtmlSetInt(c, HtmlCellKey::Width, block.cellWidth);
+        HtmlSetInt(c, HtmlCellKey::Height, block.cellHeight);
+        if (HtmlGetInt(block.box.node, HtmlBoxKey::IgnoreColumnSpan, 0) != 0)
+            HtmlSetInt(c, HtmlCellKey::IgnoreColumnSpan, 1);
         if (const CZorHtmlNode* border = context.FindEntry(HtmlTable::Border, classBorder))
             CZorHtmlNode::MergeMissingAttributes(block.border, *border);
         const int borderNumber = context.InternEntry(HtmlTable::Border, block.border);
-        if (borderNumber >= 0) HtmlSetInt(c, 0x5005, borderNumber);
+        if (borderNumber >= 0) HtmlSetInt(c, HtmlCellKey::Border, borderNumber);
         const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-        if (shading >= 0) HtmlSetInt(c, 0x5006, shading);
+        if (shading >= 0) HtmlSetInt(c, HtmlCellKey::Shading, shading);
         reader.classParagraphFormat = context.InternEntry(HtmlTable::ParagraphFormat, block.paragraph);
         reader.classCharacterFormat = context.InternEntry(HtmlTable::CharacterFormat, block.character);
     }
@@ -131,7 +132,10 @@ void ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node
 // would take time exponential in the nesting.
 void ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pugi::xml_node& tr, bool walkContent)
 {
-    if (!tr.first_child()) return;
+    bool cells = false;
+    for (pugi::xml_node child = tr.first_child(); child && !cells; child = child.next_sibling())
+        cells = child.type() == pugi::node_element;
+    if (!cells) return;
     const std::u16string style = HtmlAttributeText(tr, "style");
     int32_t rowHeight = 0;
     LONG rowValue = 0;
@@ -140,11 +144,11 @@ void ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pugi::xml_nod
         block.inCell = 1;
         ApplyCssStyle(style, block);
         rowHeight = block.rowHeight ? block.rowHeight : block.cellHeight;
-        rowValue = HtmlGetInt(block.box.node, 0x5001, 0);
+        rowValue = HtmlGetInt(block.box.node, HtmlBoxKey::RowSpan, 0);
     }
     HtmlNodePosition row = reader.AppendAndPosition(CZorHtmlNode(kHtmlTableRow), table);
     if (row.AtEnd()) return;
-    if (rowValue != 0) HtmlSetInt(row.node->value, 0x5001, rowValue);
+    if (rowValue != 0) HtmlSetInt(row.node->value, HtmlRowKey::RowSpan, rowValue);
     for (pugi::xml_node child = tr.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const std::u16string name = HtmlElementName(child);
@@ -181,33 +185,33 @@ void ComputeTableExtent(const CZorHtmlNode& table)
     int64_t gridRows = 0;
     for (HtmlTreeNode* row : ChildrenWithId(table.place, kHtmlTableRow)) {
         const std::vector<HtmlTreeNode*> cells = ChildrenWithId(row, kHtmlTableCell);
-        if (!cells.empty()) height += HtmlGetInt(cells.front()->value, 0x5004, 0);
+        if (!cells.empty()) height += HtmlGetInt(cells.front()->value, HtmlCellKey::Height, 0);
         int64_t rowColumns = 0;
         int64_t rowWidth = 0;
         for (HtmlTreeNode* cell : cells) {
-            rowColumns += std::max<LONG>(1, HtmlGetInt(cell->value, 0x5002, 1));
-            rowWidth += HtmlGetInt(cell->value, 0x5003, 0);
+            rowColumns += std::max<LONG>(1, HtmlGetInt(cell->value, HtmlCellKey::ColumnSpan, 1));
+            rowWidth += HtmlGetInt(cell->value, HtmlCellKey::Width, 0);
         }
         width = std::max(width, rowWidth);
         columns = std::max(columns, rowColumns);
         gridRows += RowStep(row);
     }
     auto clamp32 = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    HtmlSetInt(table, 0x5002, clamp32(columns));
-    HtmlSetInt(table, 0x5001, clamp32(gridRows));
-    HtmlSetInt(table, 0x5004, clamp32(height));
-    HtmlSetInt(table, 0x5003, clamp32(width));
+    HtmlSetInt(table, HtmlTableKey::Columns, clamp32(columns));
+    HtmlSetInt(table, HtmlTableKey::Rows, clamp32(gridRows));
+    HtmlSetInt(table, HtmlTableKey::Height, clamp32(height));
+    HtmlSetInt(table, HtmlTableKey::Width, clamp32(width));
     if (CZorHtmlNode* layout = FirstChildWithId(table, kHtmlLayout)) {
-        HtmlSetInt(*layout, 0x5004, clamp32(height));
-        HtmlSetInt(*layout, 0x5003, clamp32(width));
+        HtmlSetInt(*layout, HtmlTableKey::Height, clamp32(height));
+        HtmlSetInt(*layout, HtmlTableKey::Width, clamp32(width));
     }
 }
 
 void AssignCellGrid(const CZorHtmlNode& table)
 {
     using namespace HtmlTablesImpl;
-    const int64_t rows = std::max<LONG>(0, HtmlGetInt(table, 0x5001, 0));
-    const int64_t columns = std::max<LONG>(0, HtmlGetInt(table, 0x5002, 0));
+    const int64_t rows = std::max<LONG>(0, HtmlGetInt(table, HtmlTableKey::Rows, 0));
+    const int64_t columns = std::max<LONG>(0, HtmlGetInt(table, HtmlTableKey::Columns, 0));
     // The occupancy grid exists only within the cap; cells beyond it (or in
     // a table too large for it) keep their spans and get no slot.
     const bool gridFits = rows > 0 && columns > 0 && rows * columns <= kHtmlMaxGridSlots;
@@ -223,10 +227,10 @@ void AssignCellGrid(const CZorHtmlNode& table)
             while (column < columns && at(gridRow, column))
                 ++column;
             if (column >= columns) continue; // the row's slots are all taken
-            HtmlSetInt(cell->value, 0x500F, static_cast<LONG>(gridRow));
-            HtmlSetInt(cell->value, 0x5010, static_cast<LONG>(column));
-            const int64_t rowSpan = std::max<LONG>(1, HtmlGetInt(cell->value, 0x5001, 1));
-            const int64_t colSpan = std::max<LONG>(1, HtmlGetInt(cell->value, 0x5002, 1));
+            HtmlSetInt(cell->value, HtmlCellKey::GridRow, static_cast<LONG>(gridRow));
+            HtmlSetInt(cell->value, HtmlCellKey::GridColumn, static_cast<LONG>(column));
+            const int64_t rowSpan = std::max<LONG>(1, HtmlGetInt(cell->value, HtmlCellKey::RowSpan, 1));
+            const int64_t colSpan = std::max<LONG>(1, HtmlGetInt(cell->value, HtmlCellKey::ColumnSpan, 1));
             for (int64_t r = gridRow; r < std::min(rows, gridRow + rowSpan); ++r)
                 for (int64_t c = column; c < std::min(columns, column + colSpan); ++c)
                     at(r, c) = 1;
@@ -234,7 +238,7 @@ void AssignCellGrid(const CZorHtmlNode& table)
         }
         gridRow += RowStep(row);
     }
-    HtmlSetInt(table, 0x5009, cellsSeen);
+    HtmlSetInt(table, HtmlTableKey::CellCount, cellsSeen);
 }
 
 int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
@@ -254,23 +258,24 @@ int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodeP
     block.inCell = 1;
     const CZorHtmlNode* format = ParagraphFormatEntry(container.node->value);
     const CZorHtmlNode& box = block.box.node;
-    HtmlSetInt(box, 0x500A, format ? HtmlGetInt(*format, 0x5007, 0) : 0);
-    HtmlSetInt(box, 0x5009, 3);
-    HtmlSetInt(box, 0x500B, 0);
-    HtmlSetInt(box, 0x5007, 0);
-    HtmlSetInt(box, 0x5006, 2);
-    HtmlSetInt(box, 0x5008, 0);
-    HtmlSetInt(box, 0x500E, 1);
-    HtmlSetInt(box, 0x500F, 2);
-    HtmlSetInt(block.fill.node, 0x5001, 0);
+    HtmlSetInt(box, HtmlBoxKey::HorizontalAlign,
+               format ? HtmlGetInt(*format, HtmlParaFormatKey::Alignment, 0) : 0);
+    HtmlSetInt(box, HtmlBoxKey::HorizontalAnchor, 3);
+    HtmlSetInt(box, HtmlBoxKey::HorizontalOffset, 0);
+    HtmlSetInt(box, HtmlBoxKey::VerticalAlign, 0);
+    HtmlSetInt(box, HtmlBoxKey::VerticalAnchor, 2);
+    HtmlSetInt(box, HtmlBoxKey::VerticalOffset, 0);
+    HtmlSetInt(box, HtmlBoxKey::Placement, 1);
+    HtmlSetInt(box, HtmlBoxKey::WrapSide, 2);
+    HtmlSetInt(block.fill.node, HtmlShadingKey::Kind, 0);
     const std::u16string style = HtmlAttributeText(element, "style");
     if (!style.empty()) {
         ApplyCssStyle(style, block);
         reader.AppendAndPosition(block.box.node, table);
         const int border = context.InternEntry(HtmlTable::Border, block.border);
-        if (border >= 0) HtmlSetInt(table.node->value, 0x5007, border);
+        if (border >= 0) HtmlSetInt(table.node->value, HtmlTableKey::Border, border);
         const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-        if (shading >= 0) HtmlSetInt(table.node->value, 0x5008, shading);
+        if (shading >= 0) HtmlSetInt(table.node->value, HtmlTableKey::Shading, shading);
     }
 
     // Every TR below the table, nested tables' rows too, in document order.

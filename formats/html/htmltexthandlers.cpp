@@ -54,6 +54,41 @@ int HandleParagraph(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlN
     return reader.WalkChildren(element, container, -1);
 }
 
+int HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
+                   int charFormat)
+{
+    HtmlNodePosition paragraph = reader.MakeParagraph(-1, -1, container);
+    if (paragraph.AtEnd()) return 0;
+    container = paragraph;
+    // Office lists carry their own bullet text (an "Ignore" span); a plain
+    // list item gets a bullet, or its place in an ordered list.
+    std::u16string mark = u"\u2022\t";
+    const pugi::xml_node list = element.parent();
+    if (HtmlElementName(list) == u"OL") {
+        mark.clear();
+        int number = 0;
+        for (pugi::xml_node item = element; item; item = item.previous_sibling())
+            if (item.type() == pugi::node_element && HtmlElementName(item) == u"LI") ++number;
+        // The first number from the list's "start", 1 when it gives none.
+        int first = 0;
+        bool given = false;
+        for (char16_t c : HtmlAttributeText(list, "start")) {
+            if (c < u'0' || c > u'9' || first > 100000) break;
+            first = first * 10 + (c - u'0');
+            given = true;
+        }
+        if (!given) first = 1;
+        for (char c : std::to_string(first + number - 1))
+            mark.push_back(char16_t(c));
+        mark += u".\t";
+    }
+    CZorHtmlNode run(kHtmlRun);
+    run.text = mark;
+    HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
+    reader.AppendAndPosition(run, paragraph);
+    return reader.WalkChildren(element, container, charFormat);
+}
+
 int HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
                   int level)
 {
@@ -61,7 +96,7 @@ int HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNod
     if (paragraph.AtEnd()) return 0;
     container = paragraph;
     const char16_t name[3] = {u'h', static_cast<char16_t>(u'0' + level), 0};
-    HtmlSetInt(paragraph.node->value, 0x5001, reader.Context().FindStyleIndexByName(name));
+    HtmlSetInt(paragraph.node->value, HtmlParagraphKey::Style, reader.Context().FindStyleIndexByName(name));
     paragraph.node->value.entryNumber = 1;
     ApplyParagraphStyle(reader, element, paragraph);
     return reader.WalkChildren(element, container, -1);
@@ -79,18 +114,18 @@ int HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePo
         CssDeclarationTarget block;
         if (EqualsAsciiNoCase(HtmlAttributeText(element, "lang"), u"EN-US")) block.english = 1;
         block.fontSize = 1000;
-        const LONG paragraphStyle = HtmlGetInt(container.node->value, 0x5001, -1);
+        const LONG paragraphStyle = HtmlGetInt(container.node->value, HtmlParagraphKey::Style, -1);
         if (const CZorHtmlNode* format = context.FindStyleCharacterFormat(paragraphStyle))
-            block.fontSize = HtmlGetInt(*format, 0x503F, 1000);
+            block.fontSize = HtmlGetInt(*format, HtmlCharKey::Size, 1000);
         block.span = 1;
         ApplyCssStyle(style, block);
         reader.tabRun = block.tabCount != 0 || block.tabRun != 0;
         reader.skipNextText = block.listTextIgnored != 0 || block.skipNextText != 0;
         const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
-        if (shading >= 0) HtmlSetInt(block.character, 0x5040, shading);
+        if (shading >= 0) HtmlSetInt(block.character, HtmlCharKey::Shading, shading);
         const int border = context.InternEntry(HtmlTable::Border, block.border);
         if (border >= 0 && reader.SourceKind() != kHtmlSourceSpreadsheet)
-            HtmlSetInt(block.character, 0x5041, border);
+            HtmlSetInt(block.character, HtmlCharKey::Border, border);
         own = context.InternEntry(HtmlTable::CharacterFormat, block.character);
     }
     int format = own;
@@ -121,13 +156,13 @@ int HandleFont(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePo
     if (!cls.empty()) {
         const int style = reader.Context().FindStyleIndexByName(cls);
         if (const CZorHtmlNode* entry = reader.Context().FindEntry(HtmlTable::Style, style))
-            format = HtmlGetInt(*entry, 0x5005, -1);
+            format = HtmlGetInt(*entry, HtmlStyleKey::CharacterFormat, -1);
     }
     return reader.WalkChildren(element, container, format);
 }
 
 int HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                     int charFormat, DWORD key)
+                     int charFormat, HtmlCharKey key)
 {
     CZorHtmlNode node(kHtmlCharFormat);
     HtmlSetInt(node, key, 1, PARAM_UINT8);
@@ -164,9 +199,9 @@ int HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlN
     const auto styleItem = map.find(u"text-underline-style");
     if (styleItem != map.end() && !styleItem->second.empty()) kind = UnderlineKindByName(styleItem->second);
     CZorHtmlNode node(kHtmlCharFormat);
-    HtmlSetInt(node, 0x5031, 1, PARAM_UINT8);
-    HtmlSetInt(node, 0x5036, kind, PARAM_UINT8);
-    HtmlSetInt(node, 0x5037, static_cast<LONG>(colour), PARAM_UINT32);
+    HtmlSetInt(node, HtmlCharKey::Underline, 1, PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::UnderlineKind, kind, PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::UnderlineColour, static_cast<LONG>(colour), PARAM_UINT32);
     const int format = DeriveCharacterFormat(reader.Context(), charFormat, node);
     return reader.WalkChildren(element, container, format);
 }
@@ -178,7 +213,8 @@ int HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNode
     ReadDeclarations(HtmlAttributeText(element, "style"), map);
     const auto through = map.find(u"text-line-through");
     CZorHtmlNode node(kHtmlCharFormat);
-    HtmlSetInt(node, 0x503B, through != map.end() && !through->second.empty() ? 4 : 3, PARAM_UINT8);
+    HtmlSetInt(node, HtmlCharKey::Strike, through != map.end() && !through->second.empty() ? 4 : 3,
+               PARAM_UINT8);
     const int format = DeriveCharacterFormat(reader.Context(), charFormat, node);
     return reader.WalkChildren(element, container, format);
 }
@@ -192,8 +228,8 @@ int HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNode
         const std::u16string name = HtmlAttributeText(element, "name");
         if (!element.attribute("name").empty()) {
             CZorHtmlNode start(kHtmlAnchorStart);
-            HtmlSetInt(start, 0x5001, 2);
-            HtmlSetString(start, 0x5004, name);
+            HtmlSetInt(start, HtmlAnchorKey::Kind, 2);
+            HtmlSetString(start, HtmlAnchorKey::Bookmark, name);
             reader.AppendAndPosition(start, paragraph);
             reader.WalkChildren(element, container, -1);
             AppendAnchorEnd(reader, paragraph);
@@ -207,9 +243,9 @@ int HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNode
             return 0;
         }
         CZorHtmlNode start(kHtmlAnchorStart);
-        HtmlSetInt(start, 0x5001, 1);
-        HtmlSetInt(start, 0x5002, 1);
-        HtmlSetString(start, 0x5003, href);
+        HtmlSetInt(start, HtmlAnchorKey::Kind, 1);
+        HtmlSetInt(start, HtmlAnchorKey::Valid, 1);
+        HtmlSetString(start, HtmlAnchorKey::Target, href);
         reader.AppendAndPosition(start, paragraph);
         reader.WalkChildren(element, container, -1);
         AppendAnchorEnd(reader, paragraph);
@@ -230,9 +266,9 @@ int HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNode
     if (dateAt != std::u16string::npos) date = TrimHtmlSpace(std::u16string_view(style).substr(dateAt + 17));
     if (reference.empty() || date.empty()) return 0;
     CZorHtmlNode start(kHtmlAnchorStart);
-    HtmlSetInt(start, 0x5001, 3);
-    HtmlSetString(start, 0x5005, reference);
-    HtmlSetString(start, 0x5006, date);
+    HtmlSetInt(start, HtmlAnchorKey::Kind, 3);
+    HtmlSetString(start, HtmlAnchorKey::CommentReference, reference);
+    HtmlSetString(start, HtmlAnchorKey::CommentDate, date);
     reader.AppendAndPosition(start, paragraph);
     reader.WalkChildren(element, container, -1);
     AppendAnchorEnd(reader, paragraph);
@@ -254,7 +290,7 @@ int HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNo
                                                      {u"vertical", 2},
                                                      {u"vertical-ideographic", 1},
                                                      {u"horizontal-ideographic", 4}};
-            HtmlSetInt(text.node->value, 0x5000, HtmlKeywordCode(kFlows, flow->second, 0));
+            HtmlSetInt(text.node->value, HtmlContainerKey::Flow, HtmlKeywordCode(kFlows, flow->second, 0));
         }
         return reader.WalkChildren(element, text, -1);
     }
@@ -262,11 +298,21 @@ int HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNo
         if (!EnsureParagraph(reader, container)) return 0;
         const HtmlNodePosition paragraph = container;
         CZorHtmlNode start(kHtmlAnchorStart);
-        HtmlSetInt(start, 0x5001, 4);
+        HtmlSetInt(start, HtmlAnchorKey::Kind, 4);
         reader.AppendAndPosition(start, paragraph);
         reader.WalkChildren(element, container, -1);
         AppendAnchorEnd(reader, paragraph);
         return 1;
+    }
+    // Text written directly in the division is a paragraph of its own, not
+    // the end of the paragraph before it.
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_pcdata) continue;
+        const std::string_view text = child.value();
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) continue;
+        const HtmlNodePosition made = reader.MakeParagraph(-1, -1, container);
+        if (!made.AtEnd()) container = made;
+        break;
     }
     return reader.WalkChildren(element, container, -1);
 }
@@ -277,7 +323,8 @@ int HandleLineBreak(CZorHtmlReader& reader, HtmlNodePosition& container)
     const CZorHtmlNode& old = container.node->value;
     const HtmlNodePosition made = reader.MakeParagraph(-1, -1, HtmlNodePosition{container.node->parent});
     if (made.AtEnd()) return 0;
-    for (DWORD key : {0x5001u, 0x5002u, 0x5003u}) {
+    for (HtmlParagraphKey key :
+         {HtmlParagraphKey::Style, HtmlParagraphKey::ParagraphFormat, HtmlParagraphKey::CharacterFormat}) {
         const LONG v = HtmlGetInt(old, key, -1);
         if (v != -1) HtmlSetInt(made.node->value, key, v);
     }

@@ -244,6 +244,13 @@ pugi::xml_node CZorHtmlWriter::WriteHead(pugi::xml_node html)
                       "w\\:* {behavior:url(#default#vml);}\n"
                       ".shape {behavior:url(#default#vml);}\n"
                       "</style>\n<![endif]\n");
+    // The folder of the copy's own files (its pictures), named the way word
+    // processors name theirs, so that a paste takes pictures from there.
+    if (!m_fileFolder.empty())
+        if (pugi::xml_node link = CreateChildElement("LINK", head)) {
+            link.append_attribute("rel") = "File-List";
+            link.append_attribute("href") = HtmlFileUrl(m_fileFolder + u"/filelist.xml").c_str();
+        }
     CreateChildElement("TITLE", head);
     return head;
 }
@@ -284,39 +291,39 @@ std::string CZorHtmlWriter::WriteStyleRule(const CZorHtmlNode& style)
     text += "\n{";
     m_largestFontSize = 1000;
     if (const CZorHtmlNode* characters = m_context->FindStyleCharacterFormat(style.entryNumber))
-        m_largestFontSize = HtmlGetInt(*characters, 0x503F, 1000);
+        m_largestFontSize = HtmlGetInt(*characters, HtmlCharKey::Size, 1000);
     ParamPosition pos = style.attributes->GetStartPosition();
     while (pos != 0) {
         ParameterItem item;
         const DWORD key = style.attributes->GetNextItem(pos, &item);
         const LONG v = item.GetInt();
         switch (key) {
-        case 0x5002:
+        case HtmlKey(HtmlStyleKey::DisplayName):
             text += "mso-style-name:\"" +
                     (item.type == PARAM_STRING && item.value.bstrVal ? WriterUtf8(item.value.bstrVal)
                                                                      : std::string()) +
                     "\";";
             break;
-        case 0x5004:
+        case HtmlKey(HtmlStyleKey::Parent):
             if (v == -1)
                 text += "mso-style-parent:\"\";";
             else if (const CZorHtmlNode* parent = m_context->FindEntry(HtmlTable::Style, v))
                 text += "mso-style-parent:\"" + WriterUtf8(parent->text) + "\";";
             break;
-        case 0x5005: {
+        case HtmlKey(HtmlStyleKey::CharacterFormat): {
             std::string declarations;
             if (CharacterFormatCss(*m_context, int(v), declarations, false, false)) text += declarations;
             break;
         }
-        case 0x5006:
+        case HtmlKey(HtmlStyleKey::ParagraphFormat):
             if (const CZorHtmlNode* format = m_context->FindEntry(HtmlTable::ParagraphFormat, v))
                 ParagraphFormatCss(*m_context, *format, text, m_largestFontSize);
             break;
-        case 0x5007:
+        case HtmlKey(HtmlStyleKey::Border):
             if (const CZorHtmlNode* border = m_context->FindEntry(HtmlTable::Border, v))
                 BorderCss(text, *border, -1);
             break;
-        case 0x5009:
+        case HtmlKey(HtmlStyleKey::List):
             if (const CZorHtmlNode* list = m_context->FindEntry(HtmlTable::List, v)) {
                 std::string declarations;
                 if (ListDefinitionCss(*m_context, *list, declarations))
@@ -336,15 +343,16 @@ int32_t CZorHtmlWriter::LargestFontSize(const CZorHtmlNode& paragraph)
     for (HtmlTreeNode* child = paragraph.place ? paragraph.place->firstChild : nullptr; child;
          child = child->next) {
         if (child->value.elementId != kHtmlRun) continue;
-        const CZorHtmlNode* format =
-            m_context->FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(child->value, 0x5000, -1));
-        if (format && format->attributes && format->attributes->HasItem(0x503F))
-            largest = std::max<int32_t>(largest, HtmlGetInt(*format, 0x503F, 0));
+        const CZorHtmlNode* format = m_context->FindEntry(
+            HtmlTable::CharacterFormat, HtmlGetInt(child->value, HtmlRunKey::CharacterFormat, -1));
+        if (format && format->attributes && format->attributes->HasItem(HtmlKey(HtmlCharKey::Size)))
+            largest = std::max<int32_t>(largest, HtmlGetInt(*format, HtmlCharKey::Size, 0));
     }
     if (largest > 0) return largest;
-    if (const CZorHtmlNode* style = m_context->FindEntry(HtmlTable::Style, HtmlGetInt(paragraph, 0x5001, -1)))
+    if (const CZorHtmlNode* style =
+            m_context->FindEntry(HtmlTable::Style, HtmlGetInt(paragraph, HtmlParagraphKey::Style, -1)))
         if (const CZorHtmlNode* characters = m_context->FindStyleCharacterFormat(style->entryNumber)) {
-            const int32_t size = HtmlGetInt(*characters, 0x503F, 0);
+            const int32_t size = HtmlGetInt(*characters, HtmlCharKey::Size, 0);
             if (size > 0) return size;
         }
     return 1000;
@@ -363,7 +371,8 @@ int CZorHtmlWriter::WriteParagraphs(HtmlTreeNode* first, pugi::xml_node parent)
         }
         CZorHtmlNode& paragraph = p->value;
         paragraph.place = p;
-        const CZorHtmlNode* style = m_context->FindEntry(HtmlTable::Style, HtmlGetInt(paragraph, 0x5001, -1));
+        const CZorHtmlNode* style =
+            m_context->FindEntry(HtmlTable::Style, HtmlGetInt(paragraph, HtmlParagraphKey::Style, -1));
         const std::string name =
             style && paragraph.entryNumber == 1 && !style->text.empty() ? WriterUtf8(style->text) : "P";
         pugi::xml_node element = CreateChildElement(name.c_str(), parent);
@@ -371,14 +380,14 @@ int CZorHtmlWriter::WriteParagraphs(HtmlTreeNode* first, pugi::xml_node parent)
         if (style && !style->text.empty())
             element.append_attribute("class") = WriterUtf8(style->text).c_str();
         std::string css;
-        const LONG paragraphFormat = HtmlGetInt(paragraph, 0x5002, -1);
+        const LONG paragraphFormat = HtmlGetInt(paragraph, HtmlParagraphKey::ParagraphFormat, -1);
         if (paragraphFormat != -1) {
             m_largestFontSize = LargestFontSize(paragraph);
             if (const CZorHtmlNode* format =
                     m_context->FindEntry(HtmlTable::ParagraphFormat, paragraphFormat))
                 ParagraphFormatCss(*m_context, *format, css, m_largestFontSize);
         }
-        const LONG characterFormat = HtmlGetInt(paragraph, 0x5003, -1);
+        const LONG characterFormat = HtmlGetInt(paragraph, HtmlParagraphKey::CharacterFormat, -1);
         if (characterFormat != -1)
             if (const CZorHtmlNode* format =
                     m_context->FindEntry(HtmlTable::CharacterFormat, characterFormat))
@@ -396,26 +405,27 @@ int CZorHtmlWriter::WriteParagraphs(HtmlTreeNode* first, pugi::xml_node parent)
 
 pugi::xml_node CZorHtmlWriter::OpenAnchor(pugi::xml_node current, const CZorHtmlNode& anchor)
 {
-    const auto text = [&](DWORD key) {
+    const auto text = [&](HtmlAnchorKey key) {
         const WCHAR* value = HtmlGetString(anchor, key);
         return value ? WriterUtf8(value) : std::string();
     };
-    switch (HtmlGetInt(anchor, 0x5001, 0)) {
+    switch (HtmlGetInt(anchor, HtmlAnchorKey::Kind, 0)) {
     case 2: {
         pugi::xml_node a = CreateChildElement("A", current);
-        if (a) a.append_attribute("name") = text(0x5004).c_str();
+        if (a) a.append_attribute("name") = text(HtmlAnchorKey::Bookmark).c_str();
         return a;
     }
     case 3: {
         pugi::xml_node a = CreateChildElement("A", current);
         if (a)
-            a.append_attribute("style") =
-                ("mso-comment-reference:" + text(0x5005) + ";mso-comment-date:" + text(0x5006)).c_str();
+            a.append_attribute("style") = ("mso-comment-reference:" + text(HtmlAnchorKey::CommentReference) +
+                                           ";mso-comment-date:" + text(HtmlAnchorKey::CommentDate))
+                                              .c_str();
         return a;
     }
     case 1: {
-        const std::string href = text(0x5003);
-        if (HtmlGetInt(anchor, 0x5002, 0) == 0 || href.empty()) return {};
+        const std::string href = text(HtmlAnchorKey::Target);
+        if (HtmlGetInt(anchor, HtmlAnchorKey::Valid, 0) == 0 || href.empty()) return {};
         pugi::xml_node a = CreateChildElement("A", current);
         if (a) a.append_attribute("href") = href.c_str();
         return a;
@@ -485,22 +495,23 @@ void CZorHtmlWriter::WriteRun(pugi::xml_node element, const CZorHtmlNode& run)
 {
     if (run.text.empty()) return;
     const CZorHtmlNode* format =
-        m_context->FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(run, 0x5000, -1));
+        m_context->FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(run, HtmlRunKey::CharacterFormat, -1));
     if (!format) {
         WriterAppendText(element, run.text);
         return;
     }
     pugi::xml_node current = element;
-    if (HtmlGetInt(*format, 0x5031, 0) != 0) {
+    if (HtmlGetInt(*format, HtmlCharKey::Underline, 0) != 0) {
         pugi::xml_node u = CreateChildElement("U", current);
         if (u) {
-            u.append_attribute("style") = ("text-underline:" + HtmlCssColor(HtmlGetInt(*format, 0x5037, 0)) +
-                                           " " + UnderlineKindName(HtmlGetInt(*format, 0x5036, 0)))
-                                              .c_str();
+            u.append_attribute("style") =
+                ("text-underline:" + HtmlCssColor(HtmlGetInt(*format, HtmlCharKey::UnderlineColour, 0)) +
+                 " " + UnderlineKindName(HtmlGetInt(*format, HtmlCharKey::UnderlineKind, 0)))
+                    .c_str();
             current = u;
         }
     }
-    const LONG strike = HtmlGetInt(*format, 0x503B, 0);
+    const LONG strike = HtmlGetInt(*format, HtmlCharKey::Strike, 0);
     if (strike != 0)
         if (pugi::xml_node s = CreateChildElement("S", current)) {
             if (strike == 2 || strike == 4) s.append_attribute("style") = "text-line-through:double";
@@ -525,9 +536,11 @@ int CZorHtmlWriter::WriteTable(pugi::xml_node element, HtmlTreeNode* table)
     if (!t) return 0;
     const CZorHtmlNode& node = table->value;
     std::string css = "border-collapse:collapse;";
-    if (const CZorHtmlNode* border = m_context->FindEntry(HtmlTable::Border, HtmlGetInt(node, 0x5007, -1)))
+    if (const CZorHtmlNode* border =
+            m_context->FindEntry(HtmlTable::Border, HtmlGetInt(node, HtmlTableKey::Border, -1)))
         BorderCss(css, *border, kHtmlTable);
-    if (const CZorHtmlNode* shading = m_context->FindEntry(HtmlTable::Shading, HtmlGetInt(node, 0x5008, -1)))
+    if (const CZorHtmlNode* shading =
+            m_context->FindEntry(HtmlTable::Shading, HtmlGetInt(node, HtmlTableKey::Shading, -1)))
         ShadingCss(*shading, css, kHtmlTable);
     for (HtmlTreeNode* child = table->firstChild; child; child = child->next)
         if (child->value.elementId == kHtmlLayout) {
@@ -544,7 +557,7 @@ int CZorHtmlWriter::WriteTableRow(pugi::xml_node table, HtmlTreeNode* row)
 {
     pugi::xml_node tr = CreateChildElement("TR", table);
     if (!tr) return 0;
-    const DWORD span = static_cast<DWORD>(HtmlGetInt(row->value, 0x5001, 0));
+    const DWORD span = static_cast<DWORD>(HtmlGetInt(row->value, HtmlRowKey::RowSpan, 0));
     if (span > 1) tr.append_attribute("style") = HtmlCssFormat("mso-xlrowspan:%d;", int(span)).c_str();
     for (HtmlTreeNode* cell = row->firstChild; cell; cell = cell->next)
         if (cell->value.elementId == kHtmlTableCell) WriteTableCell(tr, cell);
@@ -556,24 +569,28 @@ int CZorHtmlWriter::WriteTableCell(pugi::xml_node row, HtmlTreeNode* cell)
     pugi::xml_node td = CreateChildElement("TD", row);
     if (!td) return 0;
     const CZorHtmlNode& node = cell->value;
-    const LONG valign = HtmlGetInt(node, 0x500E, 0);
+    const LONG valign = HtmlGetInt(node, HtmlCellKey::VerticalAlign, 0);
     td.append_attribute("valign") = valign == 0 ? "top" : valign == 2 ? "bottom" : "middle";
-    const DWORD rowSpan = static_cast<DWORD>(HtmlGetInt(node, 0x5001, 1));
-    const DWORD columnSpan = static_cast<DWORD>(HtmlGetInt(node, 0x5002, 1));
+    const DWORD rowSpan = static_cast<DWORD>(HtmlGetInt(node, HtmlCellKey::RowSpan, 1));
+    const DWORD columnSpan = static_cast<DWORD>(HtmlGetInt(node, HtmlCellKey::ColumnSpan, 1));
     if (rowSpan > 1) td.append_attribute("rowspan") = HtmlCssFormat("%d", int(rowSpan)).c_str();
     if (columnSpan > 1) td.append_attribute("colspan") = HtmlCssFormat("%d", int(columnSpan)).c_str();
     std::string css;
-    if (HtmlGetInt(node, 0x5003, 0) > 0)
-        css += HtmlCssFormat("width:%.2fpt;", HtmlGetInt(node, 0x5003, 0) / 100.0);
-    if (HtmlGetInt(node, 0x5004, 0) > 0)
-        css += HtmlCssFormat("height:%.2fpt;", HtmlGetInt(node, 0x5004, 0) / 100.0);
-    if (HtmlGetInt(node, 0x5011, 0) != 0) css += "mso-ignore:colspan;";
-    css += HtmlCssFormat("padding:%.2fpt %.2fpt %.2fpt %.2fpt;", HtmlGetInt(node, 0x500A, -1) / 100.0,
-                         HtmlGetInt(node, 0x5008, -1) / 100.0, HtmlGetInt(node, 0x500B, -1) / 100.0,
-                         HtmlGetInt(node, 0x5009, -1) / 100.0);
-    if (const CZorHtmlNode* border = m_context->FindEntry(HtmlTable::Border, HtmlGetInt(node, 0x5005, -1)))
+    if (HtmlGetInt(node, HtmlCellKey::Width, 0) > 0)
+        css += HtmlCssFormat("width:%.2fpt;", HtmlGetInt(node, HtmlCellKey::Width, 0) / 100.0);
+    if (HtmlGetInt(node, HtmlCellKey::Height, 0) > 0)
+        css += HtmlCssFormat("height:%.2fpt;", HtmlGetInt(node, HtmlCellKey::Height, 0) / 100.0);
+    if (HtmlGetInt(node, HtmlCellKey::IgnoreColumnSpan, 0) != 0) css += "mso-ignore:colspan;";
+    css += HtmlCssFormat("padding:%.2fpt %.2fpt %.2fpt %.2fpt;",
+                         HtmlGetInt(node, HtmlCellKey::PaddingTop, -1) / 100.0,
+                         HtmlGetInt(node, HtmlCellKey::PaddingLeft, -1) / 100.0,
+                         HtmlGetInt(node, HtmlCellKey::PaddingBottom, -1) / 100.0,
+                         HtmlGetInt(node, HtmlCellKey::PaddingRight, -1) / 100.0);
+    if (const CZorHtmlNode* border =
+            m_context->FindEntry(HtmlTable::Border, HtmlGetInt(node, HtmlCellKey::Border, -1)))
         BorderCss(css, *border, kHtmlTableCell);
-    if (const CZorHtmlNode* shading = m_context->FindEntry(HtmlTable::Shading, HtmlGetInt(node, 0x5006, -1)))
+    if (const CZorHtmlNode* shading =
+            m_context->FindEntry(HtmlTable::Shading, HtmlGetInt(node, HtmlCellKey::Shading, -1)))
         ShadingCss(*shading, css, kHtmlTableCell);
     if (!css.empty()) td.append_attribute("style") = css.c_str();
     for (HtmlTreeNode* child = cell->firstChild; child; child = child->next) {
@@ -616,11 +633,34 @@ int CZorHtmlWriter::WriteDrawing(pugi::xml_node element, HtmlTreeNode* drawing, 
     pugi::xml_node vml = element.append_child(pugi::node_comment);
     if (!vml) return 0;
     vml.set_value(WriterUtf8(comment).c_str());
-    if (fallback) {
-        const std::string picture = SerializeHtmlNode(fallback);
-        if (!picture.empty())
-            element.append_child(pugi::node_comment)
-                .set_value(("[if !vml]>" + picture + "<![endif]").c_str());
-    }
+    // The same content for programs without VML (browsers, word processors
+    // that do not draw it): the shapes' text and the picture, in the block
+    // that only they show (its comment form becomes the revealed
+    // "<![if !vml]>" form when the document is finished).
+    pugi::xml_document plain;
+    pugi::xml_node holder = plain.append_child("div");
+    WriteDrawingText(holder, drawing);
+    if (fallback) holder.append_copy(fallback);
+    std::string content;
+    for (const pugi::xml_node& child : holder.children())
+        content += SerializeHtmlNode(child);
+    if (!content.empty())
+        element.append_child(pugi::node_comment).set_value(("[if !vml]>" + content + "<![endif]").c_str());
     return 1;
+}
+
+void CZorHtmlWriter::WriteDrawingText(pugi::xml_node parent, HtmlTreeNode* drawing)
+{
+    for (HtmlTreeNode* child = drawing ? drawing->firstChild : nullptr; child; child = child->next) {
+        const int kind = child->value.elementId;
+        if (kind >= kHtmlFirstDrawing && kind <= kHtmlLastDrawing) {
+            WriteDrawingText(parent, child);
+        } else if (kind == kHtmlTextContainer) {
+            HtmlTreeNode* paragraph = child->firstChild;
+            while (paragraph && paragraph->value.elementId != kHtmlParagraph)
+                paragraph = paragraph->next;
+            if (!paragraph) continue;
+            if (pugi::xml_node div = CreateChildElement("DIV", parent)) WriteParagraphs(paragraph, div);
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -58,10 +59,17 @@ public:
     int WriteTable(pugi::xml_node element, HtmlTreeNode* table);
     int WriteTableRow(pugi::xml_node table, HtmlTreeNode* row);
     int WriteTableCell(pugi::xml_node row, HtmlTreeNode* cell);
-    // A drawing node as a VML comment with its picture fallback; 1 when the
-    // VML comment was written. withShapeTypes: the shape types the VML
+    // A drawing node as a VML comment with its fallback for programs without
+    // VML (its text and picture); 1 when the VML comment was written. withShapeTypes: the shape types the VML
     // writer collected go in front (else a picture's frame type, or none).
     int WriteDrawing(pugi::xml_node element, HtmlTreeNode* drawing, bool withShapeTypes);
+    // The text of a drawing (of each shape of a group, in order) as
+    // paragraphs in a DIV per text box below parent.
+    void WriteDrawingText(pugi::xml_node parent, HtmlTreeNode* drawing);
+
+    // The folder the copy's pictures are written to; named in the head when
+    // set.
+    void SetFileFolder(std::u16string folder) { m_fileFolder = std::move(folder); }
 
     HtmlContext* Context() const { return m_context; }
     pugi::xml_node Html() const { return m_html; }
@@ -76,4 +84,5 @@ private:
     int32_t m_largestFontSize = 1000;
     std::deque<HtmlTreeNode*> m_openAnchors;
     uint32_t m_shapeNumber = 1024;
+    std::u16string m_fileFolder;
 };

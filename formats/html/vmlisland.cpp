@@ -7,6 +7,7 @@
 #include "formats/html/htmltext.h"
 #include "formats/html/vmlislandreader.h"
 #include "platform/base/convert.h"
+#include "platform/registry/registry.h"
 
 #include <pugixml.hpp>
 
@@ -49,7 +50,50 @@ bool PercentDecode(std::u16string_view text, std::u16string& out)
     return true;
 }
 
+thread_local HtmlPictureScope* t_pictureScope = nullptr;
+
+// Whether file lies in folder or below it, both resolved (links followed,
+// "." and ".." gone), so that neither "../" nor a link leads out.
+bool LiesInside(const std::filesystem::path& file, const std::u16string& folder)
+{
+    if (folder.empty()) return false;
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::canonical(QelUtf16ToUtf8(folder), error);
+    if (error) return false;
+    const std::filesystem::path resolved = std::filesystem::canonical(file, error);
+    if (error) return false;
+    auto r = root.begin();
+    auto f = resolved.begin();
+    for (; r != root.end(); ++r, ++f)
+        if (f == resolved.end() || *r != *f) return false;
+    return f != resolved.end();
+}
+
 } // namespace VmlIslandImpl
+
+HtmlPictureScope::HtmlPictureScope(std::u16string folder)
+    : m_folder(std::move(folder)), m_outer(VmlIslandImpl::t_pictureScope)
+{
+    VmlIslandImpl::t_pictureScope = this;
+}
+
+HtmlPictureScope::~HtmlPictureScope()
+{
+    VmlIslandImpl::t_pictureScope = m_outer;
+}
+
+HtmlPictureScope* HtmlPictureScope::Current()
+{
+    return VmlIslandImpl::t_pictureScope;
+}
+
+bool HtmlLocalPicturesAllowed()
+{
+    CQelRegistry registry(u"Software\\Brimvale\\PellimoreViewer\\8.0\\Clipboard", HKEY_CURRENT_USER);
+    DWORD value = 0;
+    if (!registry.GetDwordValue(nullptr, u"ReadLocalPictures", &value)) return false;
+    return value != 0;
+}
 
 std::u16string ResolveHtmlPicturePath(std::u16string_view source, std::u16string_view base)
 {
@@ -79,9 +123,13 @@ std::u16string ResolveHtmlPicturePath(std::u16string_view source, std::u16string
     }
     if (path.empty() || path.find(u'\\') != std::u16string::npos) return {};
     if (path.starts_with(u"//")) return {}; // a network path
+    // Within a paste the scope's folder is the one pictures may come from
+    // (the folder the reader works in may be a shared temporary folder).
+    HtmlPictureScope* scope = HtmlPictureScope::Current();
+    const std::u16string folder = scope ? scope->Folder() : std::u16string(base);
     if (path.front() != u'/') {
-        if (base.empty()) return {};
-        path = std::u16string(base) + (base.back() == u'/' ? u"" : u"/") + path;
+        if (folder.empty()) return {};
+        path = folder + (folder.back() == u'/' ? u"" : u"/") + path;
     }
     // Only a regular file under the cap: the status is read without opening
     // it, so a pipe or a device is refused before anything could block.
@@ -91,6 +139,10 @@ std::u16string ResolveHtmlPicturePath(std::u16string_view source, std::u16string
     if (error || !std::filesystem::is_regular_file(status)) return {};
     const uintmax_t size = std::filesystem::file_size(file, error);
     if (error || size > kHtmlMaxPictureBytes) return {};
+    if (!VmlIslandImpl::LiesInside(file, folder) && !HtmlLocalPicturesAllowed()) {
+        if (scope) scope->CountRefused();
+        return {};
+    }
     return path;
 }
 

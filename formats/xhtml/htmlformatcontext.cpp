@@ -75,5 +75,10 @@ void PopStyle(HtmlBuildContext& context)
     if (context.styleStack.empty()) return;
     std::unique_ptr<CTextStyleObj> saved = std::move(context.styleStack.front());
     context.styleStack.pop_front();
+    // The whole style comes back, bold, italic and underline too: what an
+    // element set ends with it.
     context.style = *saved;
+    context.style.bold = saved->bold;
+    context.style.italic = saved->italic;
+    context.style.underline = saved->underline;
 }

@@ -13,7 +13,11 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 class CZorTextObject;
 class CZorTextParagraph;
@@ -92,6 +96,9 @@ public:
 
     int32_t row;
     int32_t column;
+    // The rows and columns the cell spans (1 each without spans).
+    int32_t rowSpan = 1;
+    int32_t columnSpan = 1;
     std::unique_ptr<CZorTextObject> text;
     Frame frame;
     uint32_t background = 0;
@@ -105,6 +112,24 @@ public:
 struct HtmlFetchedPictures
 {
     std::map<std::string, std::string> files;
+};
+
+// Pictures written into the page as data: URLs, decoded into private
+// temporary files that are deleted with this object.
+struct HtmlInlinePictures
+{
+    HtmlInlinePictures() = default;
+    ~HtmlInlinePictures();
+    HtmlInlinePictures(const HtmlInlinePictures&) = delete;
+    HtmlInlinePictures& operator=(const HtmlInlinePictures&) = delete;
+
+    // The file of a base64 data: URL holding a picture of a known kind;
+    // empty for anything else or beyond the caps.
+    std::string Add(std::string_view url);
+
+    static constexpr size_t kMaxInlinePictures = 64;
+    static constexpr size_t kMaxInlinePictureBytes = 16u << 20;
+    std::vector<std::string> files;
 };
 
 // The state of one formatter run.
@@ -130,11 +155,24 @@ struct HtmlBuildContext
     std::unique_ptr<Qel::Shape::Table::Cell> currentCell;
     int32_t row = 0;
     int32_t column = 0;
+    // The spans of the cell being read, and the grid places the table's
+    // cells cover so far (a cell starts at the first free column).
+    int32_t cellRowSpan = 1;
+    int32_t cellColumnSpan = 1;
+    std::set<std::pair<int32_t, int32_t>> covered;
     // Where the next text box or table stands (document units).
     float position = 0.0f;
     int32_t newParagraph = 0;
     int32_t indent = 0;
     int32_t inDefinitionList = 0;
+    // The open lists, innermost last: 0 for a bulleted one, else the number
+    // of its next item.
+    std::vector<int32_t> lists;
+    // Tables inside the cell being read (their cells become its paragraphs).
+    int32_t nestedTables = 0;
+    // The open P and DIV blocks, innermost last, each with whether it
+    // pushed a style of its own.
+    std::vector<std::pair<std::string, bool>> blocks;
     // A blank ended the last text of the paragraph (the next text in the
     // same paragraph starts with one).
     int32_t pendingBlank = 0;
@@ -152,6 +190,8 @@ struct HtmlBuildContext
     // Remote pictures fetched before the walk (none: remote pictures make
     // nothing).
     const HtmlFetchedPictures* fetched = nullptr;
+    // The data: pictures of the page.
+    HtmlInlinePictures inlinePictures;
 };
 
 // For each flag bit set in source, copies that field into target and sets

@@ -2,6 +2,7 @@
 
 #include "document/shapes/zorshape.h"
 #include "formats/html/htmlreader.h"
+#include "formats/strings.h"
 #include "formats/xhtml/htmlformatstyles.h"
 #include "formats/xhtml/htmlformattext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
@@ -10,16 +11,21 @@
 #include "platform/base/convert.h"
 #include "platform/base/dynsymbol.h"
 #include "platform/base/tempfile.h"
+#include "platform/crypto/crypto.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/progresspanel.h"
 #include "shape/form/picture.h"
 #include "shape/style/transformation.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <dlfcn.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -220,24 +226,79 @@ std::vector<std::string> CollectRemotePictures(std::string_view html)
     return urls;
 }
 
+HtmlInlinePictures::~HtmlInlinePictures()
+{
+    for (const std::string& path : files)
+        std::remove(path.c_str());
+}
+
+std::string HtmlInlinePictures::Add(std::string_view url)
+{
+    // data:[<type>][;base64],<data>; only base64 pictures.
+    const size_t comma = url.find(',');
+    if (comma == std::string_view::npos || files.size() >= kMaxInlinePictures) return {};
+    const std::string_view head = url.substr(0, comma);
+    if (head.size() < 7 || !StartsWithNoCase(head.substr(head.size() - 7), ";base64")) return {};
+    std::string text;
+    for (char c : url.substr(comma + 1))
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text.push_back(c);
+    std::vector<BYTE> bytes;
+    if (text.size() > kMaxInlinePictureBytes / 3 * 4 + 4 || !QelBase64Decode(text, bytes)) return {};
+    const std::string data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string kind = SniffPictureKind(data);
+    if (kind.empty()) return {};
+    int fd = -1;
+    const std::string path = QelCreateTempFile("pastedpicture", kind, &fd);
+    if (path.empty()) return {};
+    const bool written = WriteWholeFile(fd, data);
+    ::close(fd);
+    if (!written) {
+        std::remove(path.c_str());
+        return {};
+    }
+    files.push_back(path);
+    return path;
+}
+
 HtmlPictureDownloads::~HtmlPictureDownloads()
 {
     for (const auto& [url, path] : files)
         std::remove(path.c_str());
 }
 
+namespace {
+
+// What the download worker and the paste share: the worker may outlive a
+// paste the user cancelled, so it owns its share.
+struct FetchState
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    std::atomic<bool> cancelled{false};
+    std::vector<std::pair<std::string, std::string>> kept;
+};
+
+void CancelFetch(void* data)
+{
+    static_cast<FetchState*>(data)->cancelled = true;
+}
+
+} // namespace
+
 size_t HtmlPictureDownloads::Fetch(const std::vector<std::string>& urls, const HtmlFetchLimits& limits,
                                    const HtmlFetcher& fetcher)
 {
     if (urls.empty() || !fetcher) return 0;
-    std::vector<std::pair<std::string, std::string>> kept;
+    auto state = std::make_shared<FetchState>();
     // The network is used on a worker thread only; each download has its
     // own time limit within what is left of the paste's.
-    const auto work = [&] {
+    const auto work = [state, urls, limits, fetcher] {
+        std::vector<std::pair<std::string, std::string>> kept;
         try {
             const auto deadline =
                 std::chrono::steady_clock::now() + std::chrono::seconds(limits.totalSeconds);
-            for (size_t i = 0; i < urls.size() && i < limits.maxPictures; ++i) {
+            for (size_t i = 0; i < urls.size() && i < limits.maxPictures && !state->cancelled; ++i) {
                 const long left = long(std::chrono::duration_cast<std::chrono::seconds>(
                                            deadline - std::chrono::steady_clock::now())
                                            .count());
@@ -261,13 +322,40 @@ size_t HtmlPictureDownloads::Fetch(const std::vector<std::string>& urls, const H
         } catch (const std::bad_alloc&) {
             // Out of memory: the pictures fetched so far are kept.
         }
+        const std::lock_guard<std::mutex> guard(state->lock);
+        if (state->cancelled) {
+            // Nobody takes them any more.
+            for (const auto& [url, path] : kept)
+                std::remove(path.c_str());
+        } else {
+            state->kept = std::move(kept);
+        }
+        state->done = true;
+        state->changed.notify_all();
     };
     try {
-        std::thread worker(work);
-        worker.join();
+        std::thread(work).detach();
     } catch (const std::system_error&) {
         // No thread could be started: no picture is fetched.
+        return 0;
     }
+    // The window stays drawn and answers while the worker fetches: a panel
+    // tells what it waits for, and its Cancel pastes without the pictures.
+    CQelStringW title;
+    title.LoadString(FormatsResourceModule(), 13295);
+    QelProgressPanel* panel = QelCreateProgressPanel(title.GetString(), CancelFetch, state.get());
+    if (panel) QelShowProgressPanel(panel, true);
+    std::unique_lock<std::mutex> wait(state->lock);
+    while (!state->done && !state->cancelled) {
+        state->changed.wait_for(wait, std::chrono::milliseconds(30));
+        wait.unlock();
+        QelPumpUiEvents();
+        wait.lock();
+    }
+    if (!state->done) state->cancelled = true;
+    std::vector<std::pair<std::string, std::string>> kept = std::move(state->kept);
+    wait.unlock();
+    if (panel) QelDestroyProgressPanel(panel);
     for (auto& [url, path] : kept) {
         auto [at, added] = files.emplace(url, path);
         if (!added) std::remove(path.c_str());
@@ -295,7 +383,12 @@ void ReadImage(HtmlBuildContext& context, std::string_view attributes)
 
     std::u16string path;
     const std::string remote = ResolveRemotePicture(context.baseUrl, source);
-    if (!remote.empty()) {
+    if (StartsWithNoCase(source, "data:")) {
+        // A picture written into the page: its bytes, when they are a
+        // picture of a known kind, go to a private temporary file the paste
+        // deletes.
+        path = QelUtf8ToUtf16(context.inlinePictures.Add(source));
+    } else if (!remote.empty()) {
         // Remote pictures come only from what was fetched before the walk.
         if (!context.fetched) return;
         const auto found = context.fetched->files.find(remote);

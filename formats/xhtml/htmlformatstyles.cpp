@@ -172,8 +172,14 @@ void ApplyStyleDeclarations(CTextStyleObj& style, std::string_view text)
             style.size = std::isfinite(size) && std::fabs(size) < 1e9f ? int32_t(size) : 0;
             style.flags |= HtmlStyleFlag::Size;
         } else if (HtmlEqualsNoCase(name, "font-weight")) {
-            style.bold = HtmlEqualsNoCase(value, "bold") ? 1 : 0;
+            // "bold", "bolder" or a weight of 600 and more.
+            const int weight = std::atoi(value.c_str());
+            style.bold =
+                HtmlEqualsNoCase(value, "bold") || HtmlEqualsNoCase(value, "bolder") || weight >= 600;
             style.flags |= HtmlStyleFlag::Bold;
+        } else if (HtmlEqualsNoCase(name, "font-style")) {
+            style.italic = HtmlEqualsNoCase(value, "italic") || HtmlEqualsNoCase(value, "oblique");
+            style.flags |= HtmlStyleFlag::Italic;
         } else if (HtmlEqualsNoCase(name, "text-decoration")) {
             style.underline = HtmlEqualsNoCase(value, "underline") ? 1 : 0;
             style.flags |= HtmlStyleFlag::Underline;

@@ -1,4 +1,7 @@
+#include "document/presentation.h"
 #include "document/shapes/shapefactory.h"
+#include "formats/html/htmlreader.h"
+#include "formats/marker/izormarker.h"
 #include "formats/xhtml/htmlformatstyles.h"
 #include "formats/xhtml/htmlformattext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
@@ -24,9 +27,6 @@ namespace {
 // Grid cell sizes of a built table.
 constexpr float kColumnMillimetres = 40.0f;
 constexpr float kRowMillimetres = 10.0f;
-// The largest grid a table is built with; cells beyond it are left out.
-constexpr int kMaxTableRows = 1000;
-constexpr int kMaxTableColumns = 64;
 
 UniquePtr<Qel::Shape::Brush> CellSolidFill(uint32_t color)
 {
@@ -87,6 +87,10 @@ void ReadCellAttributes(HtmlBuildContext& context, std::string_view attributes)
 {
     context.cellHasBackground = 0;
     if (!context.currentCell) context.currentCell = Cell::Create(1, false, 1, false, {}, {}, true);
+    // The cell starts at the first column its row has free (cells of the
+    // rows above may reach into it) and covers its spans.
+    while (context.column < kHtmlPasteMaxTableColumns && context.covered.count({context.row, context.column}))
+        ++context.column;
     // Black borders 2 pt wide on the four sides.
     std::unique_ptr<Qel::Shape::Pen> pen = Qel::Shape::Pen::CreateDefault();
     if (pen) {
@@ -100,9 +104,14 @@ void ReadCellAttributes(HtmlBuildContext& context, std::string_view attributes)
     std::vector<std::string> items;
     SplitAttributes(items, attributes, '=');
     std::string name, value;
+    context.cellRowSpan = 1;
+    context.cellColumnSpan = 1;
     for (const std::string& item : items) {
         CutAttribute(item, '=', name, value);
-        if (HtmlEqualsNoCase(name, "BGCOLOR")) {
+        if (HtmlEqualsNoCase(name, "ROWSPAN") || HtmlEqualsNoCase(name, "COLSPAN")) {
+            const int span = std::clamp(std::atoi(value.c_str()), 1, kHtmlMaxSpan);
+            (HtmlEqualsNoCase(name, "ROWSPAN") ? context.cellRowSpan : context.cellColumnSpan) = span;
+        } else if (HtmlEqualsNoCase(name, "BGCOLOR")) {
             context.cellBackground = ParseColor(value);
             context.cellHasBackground = 1;
         } else if (HtmlEqualsNoCase(name, "STYLE")) {
@@ -148,6 +157,8 @@ void AddTableCell(HtmlBuildContext& context, std::unique_ptr<CZorTextObject> tex
                   const CTableCellObj::Frame& frame)
 {
     auto cell = std::make_unique<CTableCellObj>(context.row, context.column, std::move(text), frame);
+    cell->rowSpan = context.cellRowSpan;
+    cell->columnSpan = context.cellColumnSpan;
     if (context.cellHasBackground) {
         cell->background = context.cellBackground;
         cell->hasBackground = 1;
@@ -160,10 +171,24 @@ void GetGridSize(const HtmlBuildContext& context, int& columns, int& rows)
 {
     rows = 0;
     for (const std::unique_ptr<CTableCellObj>& cell : context.cells)
-        rows = std::max(rows, cell->row + 1);
+        rows = std::max(rows, cell->row + cell->rowSpan);
     columns = 0;
     for (const std::unique_ptr<CTableCellObj>& cell : context.cells)
-        if (cell->row >= 0 && cell->row < rows) columns = std::max(columns, cell->column + 1);
+        if (cell->row >= 0 && cell->row < rows) columns = std::max(columns, cell->column + cell->columnSpan);
+}
+
+void EndTableCell(HtmlBuildContext& context)
+{
+    // The places the cell covers; the next cell of the row starts after it.
+    const int32_t rows = std::min(context.cellRowSpan, kHtmlPasteMaxTableRows);
+    const int32_t columns = std::min(context.cellColumnSpan, kHtmlPasteMaxTableColumns);
+    if (rows > 1 || columns > 1)
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c)
+                context.covered.emplace(context.row + r, context.column + c);
+    context.column += columns;
+    context.cellRowSpan = 1;
+    context.cellColumnSpan = 1;
 }
 
 void BuildTable(HtmlBuildContext& context)
@@ -181,25 +206,48 @@ void BuildTable(HtmlBuildContext& context)
     int columns = 0, rows = 0;
     GetGridSize(context, columns, rows);
     if (columns < 1 || rows < 1) return;
-    rows = std::min(rows, kMaxTableRows);
-    columns = std::min(columns, kMaxTableColumns);
+    HtmlPasteTableBound(rows, columns);
 
+    // The table keeps within the slide: when columns of the usual width
+    // would run off it, they share the slide's width.
+    float columnWidth = Qel::Shape::MillimetresToUnits(kColumnMillimetres);
+    if (PresentationModel* presentation = context.marker ? context.marker->GetPresentation() : nullptr) {
+        const float room = float(presentation->SlideSize().cx) * 0.9f;
+        if (room > 0 && columnWidth * float(columns) > room) columnWidth = room / float(columns);
+    }
     const Qel::Shape::Transformation frame(
-        Qel::Shape::OptRectF{1, 0.0f, context.position,
-                             Qel::Shape::MillimetresToUnits(kColumnMillimetres) * float(columns),
+        Qel::Shape::OptRectF{1, 0.0f, context.position, columnWidth * float(columns),
                              Qel::Shape::MillimetresToUnits(kRowMillimetres) * float(rows)},
         {});
     std::unique_ptr<Qel::Shape::Table::Table> table = Qel::Shape::Table::Table::CreateSizedTable(
         uint32_t(rows), uint32_t(columns), frame, {}, {}, false, true);
     if (!table) return;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            if (context.cells.empty() || context.cells.front()->row != r ||
-                context.cells.front()->column != c)
-                continue;
-            std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context);
-            FillTableCell(*table->GetCell(uint32_t(r), uint32_t(c)), *taken);
-        }
+    // Every collected cell is taken: one beyond the grid is left out, so
+    // that it cannot stay behind for the next table.
+    while (std::unique_ptr<CTableCellObj> taken = TakeFirstCell(context)) {
+        const int r = taken->row, c = taken->column;
+        if (r < 0 || r >= rows || c < 0 || c >= columns) continue;
+        Cell* cell = table->GetCell(uint32_t(r), uint32_t(c)).Get();
+        if (!cell) continue;
+        FillTableCell(*cell, *taken);
+        // A spanning cell merges the cells it covers.
+        const int rowSpan = std::min(taken->rowSpan, rows - r),
+                  columnSpan = std::min(taken->columnSpan, columns - c);
+        if (rowSpan == 1 && columnSpan == 1) continue;
+        for (int rr = r; rr < r + rowSpan; ++rr)
+            for (int cc = c; cc < c + columnSpan; ++cc) {
+                Cell* covered = table->GetCell(uint32_t(rr), uint32_t(cc)).Get();
+                if (!covered) continue;
+                if (rr == r)
+                    covered->rowSpan = uint32_t(rowSpan);
+                else
+                    covered->vMerge = true;
+                if (cc == c)
+                    covered->gridSpan = uint32_t(columnSpan);
+                else
+                    covered->hMerge = true;
+            }
+    }
     // Laid out with its texts, the rows grow to hold them: the table's frame
     // then shows where the next shape may start.
     table->GetLayout().DropCaches();

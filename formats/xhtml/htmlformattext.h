@@ -48,5 +48,8 @@ void AddTableCell(HtmlBuildContext& context, std::unique_ptr<CZorTextObject> tex
                   const CTableCellObj::Frame& frame);
 // Columns and rows the collected cells span.
 void GetGridSize(const HtmlBuildContext& context, int& columns, int& rows);
+// A cell's end: the grid places it spans are covered, and the next cell of
+// its row starts after it.
+void EndTableCell(HtmlBuildContext& context);
 // Makes the table shape from the collected cells (one cell: a text box).
 void BuildTable(HtmlBuildContext& context);

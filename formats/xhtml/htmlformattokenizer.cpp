@@ -133,7 +133,9 @@ bool CXMLFormatter::ReadCore(std::string& tag, std::u16string* before, bool endT
                 }
             } while (decoded.empty() && !ended);
             needInput = false;
-            if (!rest().empty()) m_buffer.push_back(u' ');
+            // A line end is white space between words, also when all that
+            // came before it was read already.
+            if (!m_buffer.empty() || m_line > 1) m_buffer.push_back(u' ');
             m_buffer += decoded;
         }
         bool searched = true;

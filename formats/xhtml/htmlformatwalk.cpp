@@ -5,6 +5,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/html/htmlsourceloader.h"
+#include "formats/html/htmltagscanner.h"
 #include "formats/html/htmltext.h"
 #include "formats/marker/izormarker.h"
 #include "formats/xhtml/htmlformatcontext.h"
@@ -13,13 +14,17 @@
 #include "formats/xhtml/htmlformattext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
 #include "formats/xhtml/xhtmlplacement.h"
+#include "platform/base/convert.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/table/table.h"
 #include "text/model/textparagraph.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +107,32 @@ void AddBodyText(HtmlBuildContext& context, std::u16string_view text)
     context.pendingBlank = trailingBlank ? 1 : 0;
 }
 
+// A P or DIV begins: its class and style apply until it ends.
+void OpenBlock(HtmlBuildContext& context, const std::string& name, const std::string& attributes)
+{
+    const bool styled = !attributes.empty();
+    if (styled) {
+        PushStyle(context);
+        ApplyStyleAttributes(context, attributes);
+    }
+    context.blocks.emplace_back(name, styled);
+}
+
+// Ends the innermost open block of that name and those inside it; with
+// onlyTop, only when it is the innermost block of all.
+void CloseBlock(HtmlBuildContext& context, const std::string& name, bool onlyTop)
+{
+    if (onlyTop && (context.blocks.empty() || !HtmlEqualsNoCase(context.blocks.back().first, name))) return;
+    size_t at = context.blocks.size();
+    while (at > 0 && !HtmlEqualsNoCase(context.blocks[at - 1].first, name))
+        --at;
+    if (at == 0) return;
+    while (context.blocks.size() >= at) {
+        if (context.blocks.back().second) PopStyle(context);
+        context.blocks.pop_back();
+    }
+}
+
 void ParseHead(HtmlBuildContext& context, CHTMLFormatter& formatter)
 {
     std::string tag, text;
@@ -137,15 +168,81 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
             EndBlock(context);
             return;
         }
-        const std::string name = HtmlTagName(tag);
+        std::string name = HtmlTagName(tag);
+        // "<br/>": the name without the empty element's slash.
+        if (name.size() > 1 && name.back() == '/') name.pop_back();
         const std::string attributes = HtmlTagAttributes(tag);
-        if (Is(name, "BASE") || Is(name, "TBODY") || Is(name, "/TBODY") || Is(name, "/P") || Is(name, "UL") ||
-            Is(name, "/UL") || Is(name, "/LI") || Is(name, "A") || Is(name, "/A")) {
-            // No list formatting and no hyperlinks are made.
+        if (Is(name, "BASE") || Is(name, "TBODY") || Is(name, "/TBODY") || Is(name, "/LI") || Is(name, "A") ||
+            Is(name, "/A")) {
+            // No hyperlinks are made.
+        } else if (Is(name, "UL") || Is(name, "OL")) {
+            // Items of a bulleted list count 0; a numbered list counts up
+            // from its start.
+            int start = 1;
+            if (Is(name, "OL")) {
+                std::vector<std::string> items;
+                SplitAttributes(items, attributes, '=');
+                std::string key, value;
+                for (const std::string& item : items) {
+                    CutAttribute(item, '=', key, value);
+                    if (HtmlEqualsNoCase(key, "start"))
+                        start = std::clamp(std::atoi(value.c_str()), 0, 1000000);
+                }
+            }
+            context.lists.push_back(Is(name, "OL") ? start : 0);
+            context.newParagraph = 1;
+        } else if (Is(name, "/UL") || Is(name, "/OL")) {
+            if (!context.lists.empty()) context.lists.pop_back();
+            context.newParagraph = 1;
+        } else if (Is(name, "LI")) {
+            // A paragraph of its own that starts with its bullet or number.
+            context.newParagraph = 1;
+            std::u16string mark = u"\u2022\t";
+            if (!context.lists.empty() && context.lists.back() > 0) {
+                mark.clear();
+                for (char c : std::to_string(context.lists.back()++))
+                    mark.push_back(char16_t(c));
+                mark += u".\t";
+            }
+            AddText(context, std::move(mark));
+            context.pendingBlank = 0;
+        } else if (Is(name, "STRONG") || Is(name, "EM")) {
+            PushStyle(context);
+            (Is(name, "EM") ? context.style.italic : context.style.bold) = 1;
+            ApplyStyleAttributes(context, attributes);
+        } else if (Is(name, "/STRONG") || Is(name, "/EM")) {
+            PopStyle(context);
+        } else if (IsHeading(name) && name.front() != '/') {
+            // A heading is a bold paragraph of its level's size, with its
+            // own style on top.
+            static constexpr int32_t kHeadingSizes[] = {240, 180, 140, 120, 100, 80};
+            context.newParagraph = 1;
+            PushStyle(context);
+            context.style.bold = 1;
+            context.style.size = kHeadingSizes[name[1] - '1'];
+            context.style.flags |= HtmlStyleFlag::Bold | HtmlStyleFlag::Size;
+            if (const CTextStyleObj* rule = FindStyleRule(context, name)) MergeStyle(context.style, *rule);
+            ApplyStyleAttributes(context, attributes);
+        } else if (IsHeading(name)) {
+            context.newParagraph = 1;
+            PopStyle(context);
+        } else if (context.nestedTables > 0 && Is(name, "/TABLE")) {
+            --context.nestedTables;
+            context.newParagraph = 1;
+        } else if (context.inTable &&
+                   (Is(name, "TABLE") ||
+                    (context.nestedTables > 0 && (Is(name, "TR") || Is(name, "/TR") || Is(name, "TD") ||
+                                                  Is(name, "/TD") || Is(name, "TH") || Is(name, "/TH"))))) {
+            // A table inside a cell: its cells are paragraphs of that cell,
+            // so that nothing of either table is lost or laid over the other.
+            if (Is(name, "TABLE")) ++context.nestedTables;
+            context.newParagraph = 1;
         } else if (Is(name, "TABLE")) {
             EndBlock(context);
             context.inTable = 1;
             context.row = 0;
+            context.column = 0;
+            context.covered.clear();
         } else if (Is(name, "/TABLE")) {
             EndBlock(context);
             BuildTable(context);
@@ -162,7 +259,7 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
             if (const CTextStyleObj* rule = FindStyleRule(context, "TD")) MergeStyle(context.style, *rule);
         } else if (Is(name, "/TD") || Is(name, "/TH")) {
             EndBlock(context);
-            ++context.column;
+            EndTableCell(context);
         } else if (Is(name, "SPAN") || Is(name, "FONT")) {
             PushStyle(context);
             ApplyStyleAttributes(context, attributes);
@@ -170,6 +267,15 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
             PopStyle(context);
         } else if (Is(name, "IMG")) {
             ReadImage(context, attributes);
+        } else if (Is(name, "P") || Is(name, "DIV")) {
+            // A block's class and style reach its own text: an unclosed P
+            // ends at the next one.
+            context.newParagraph = 1;
+            if (Is(name, "P")) CloseBlock(context, "P", true);
+            OpenBlock(context, name, attributes);
+        } else if (Is(name, "/P") || Is(name, "/DIV")) {
+            context.newParagraph = 1;
+            CloseBlock(context, name.substr(1), false);
         } else if (Is(name, "P") || Is(name, "BR") || Is(name, "LI") || Is(name, "DIV") || Is(name, "/DIV") ||
                    IsHeading(name)) {
             // Block elements start a new paragraph, so their words never
@@ -203,7 +309,9 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
         } else if (Is(name, "/SCRIPT")) {
             skipText = false;
         } else if (Is(name, "STYLE")) {
-            if (attributes == "type=text/css") skipText = true;
+            // A style sheet in the body (fragments often carry one) is read,
+            // never shown as text.
+            skipText = true;
         } else if (Is(name, "/STYLE")) {
             skipText = false;
         } else {
@@ -330,7 +438,9 @@ std::u16string DecodeEntities(std::u16string_view text)
 
 void SetHtmlFormatDefaults(HtmlBuildContext& context)
 {
-    context.style.family = "\xEA\xB5\xB4\xEB\xA6\xBC";
+    // No East Asian face of its own: a text takes one only when its source
+    // names it.
+    context.style.family.clear();
     context.style.asciiFont = "Arial";
     context.style.size = 180;
 }
@@ -368,6 +478,14 @@ int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlForm
     if (allowed) {
         downloads.Fetch(CollectRemotePictures(html), options.limits ? *options.limits : HtmlFetchLimits());
         context.fetched = &downloads;
+    }
+    // The walk reads UTF-8: a legacy page is decoded by its declared
+    // character set, and without one as Windows-1252 (as browsers do).
+    std::string decoded;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(html.data());
+    if (!LooksLikeUtf8(bytes, bytes + html.size())) {
+        decoded = QelUtf16ToUtf8(DecodeHtmlBytes(html, DeclaredHtmlCharset(html.size(), bytes)));
+        html = decoded;
     }
     HtmlFormatReader reader(html);
     ParseHtml(reader, context);

@@ -28,7 +28,12 @@
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "shape/table/table.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
 #include "text/model/textdocument.h"
+#include "text/model/texteffective.h"
 #include "text/model/textfont.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
@@ -100,6 +105,23 @@ const CZorTextObject* ExportTextOf(Qel::Shape::Form* form)
         if (const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get())) return text;
     }
     return nullptr;
+}
+
+// The Latin face a font names through the text's face table, a theme
+// reference ("+mj-lt") resolved to the theme's face; empty when none.
+CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font)
+{
+    FaceNameTable* table = text.GetFaceNameTable();
+    if (!table && TextFontManagerObject()) table = &TextFontManagerObject()->GetFaceNameTable();
+    FaceMap faces;
+    if (!table || !table->GetEntry(font.GetFaceIndex(), faces, text.GetFontReference())) return {};
+    const auto latin = faces.find(FontSlotLatin);
+    if (latin == faces.end()) return {};
+    CQelStringW name = latin->second;
+    if (IsThemeFontRef(name) && !ResolveThemeFontRefInPlace(CQelStringW(), name, *table, CQelStringW(), u'a',
+                                                            text.GetFontReference()))
+        return {};
+    return IsThemeFontRef(name) ? CQelStringW() : name;
 }
 
 // A form's placement frame: world or drawn bounds.
@@ -331,6 +353,7 @@ int CXHTMLExport::ExportToString(std::string& out)
     out.clear();
     if (!BuildExportDocument()) return 0;
     CZorHtmlWriter writer;
+    if (!m_folder.empty()) writer.SetFileFolder(QelUtf8ToUtf16(m_folder));
     return writer.WriteToString(m_context, out);
 }
 
@@ -369,15 +392,24 @@ int CXHTMLExport::ExportText(HtmlTreeNode* container, const CZorTextObject& text
 int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject& text, int index)
 {
     const CZorTextParagraph* entry = text.GetDocument()->ParagraphAt(index);
+    // What the text shows: its own settings over what it inherits (the
+    // placeholder's and master's level styles, the theme's faces and
+    // colours), so that a title copied in its master's 44 pt comes back so.
+    TextStyleContext styles(const_cast<CZorTextObject*>(&text));
+    const int level = entry->GetLevel();
+    EnsureTextLevelStyle(styles, level, 0);
+    CZorTextParaData effective;
+    const int alignment = ResolveParaDataInto(*entry, effective, styles)
+                              ? effective.GetAlignment()
+                              : entry->GetParaData().GetAlignment();
     CZorHtmlNode format(kHtmlParaFormat);
-    const int alignment = entry->GetParaData().GetAlignment();
-    HtmlSetInt(format, 0x5007,
+    HtmlSetInt(format, HtmlParaFormatKey::Alignment,
                alignment == ZorAlignRight    ? 2
                : alignment == ZorAlignCentre ? 3
                                              : 1,
                PARAM_INT8);
     const int number = m_context.InternEntry(HtmlTable::ParagraphFormat, format);
-    if (number != -1) HtmlSetInt(paragraph->value, 0x5002, number, PARAM_LONG);
+    if (number != -1) HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number, PARAM_LONG);
     const CZorTextString* string = text.GetString();
     if (!string) return 0;
     const int start = int(entry->GetStart());
@@ -386,36 +418,45 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
     std::u16string run;
     int runFormat = -1;
     const CZorTextFormatRef* runRef = nullptr;
+    int runStart = start;
     const auto close = [&]() {
         if (run.empty() || !runRef) return;
         HtmlTreeNode* node = ExportAppend(m_context, paragraph, kHtmlRun);
         if (!node) return;
         node->value.text = run;
         CZorHtmlNode characters(kHtmlCharFormat);
-        const CZorTextFont& font = runRef->GetFont();
+        const CZorTextString::ConstIterator at = string->Begin() + runStart;
+        CZorTextFont font;
+        if (!ResolveRunFont(styles, 0, level, at, font)) font = runRef->GetFont();
+        CZorTextBrush brush;
+        if (!ResolveRunBrush(at, level, styles, brush, 0)) brush = runRef->GetBrush();
         Qel::Shape::Color color;
-        const COLORREF rgb = runRef->GetBrush().GetSolidColor(color) ? ExportRgb(m_colors.get(), color) : 0;
-        HtmlSetInt(characters, 0x5034, LONG(rgb), PARAM_UINT32);
-        HtmlSetInt(characters, 0x502A, font.IsBold() ? 1 : 0, PARAM_UINT8);
-        HtmlSetInt(characters, 0x502B, font.IsItalic() ? 1 : 0, PARAM_UINT8);
-        HtmlSetInt(characters, 0x502D, font.IsEmbossed() ? 1 : 0, PARAM_UINT8);
+        const COLORREF rgb = brush.GetSolidColor(color) ? ExportRgb(m_colors.get(), color) : 0;
+        // The Latin face the text is drawn in.
+        if (const CQelStringW face = ExportFaceOf(text, font); !face.IsEmpty())
+            HtmlSetString(characters, HtmlCharKey::Face,
+                          std::u16string_view(face.GetString(), size_t(face.GetLength())));
+        HtmlSetInt(characters, HtmlCharKey::Colour, LONG(rgb), PARAM_UINT32);
+        HtmlSetInt(characters, HtmlCharKey::Bold, font.IsBold() ? 1 : 0, PARAM_UINT8);
+        HtmlSetInt(characters, HtmlCharKey::Italic, font.IsItalic() ? 1 : 0, PARAM_UINT8);
+        HtmlSetInt(characters, HtmlCharKey::Emboss, font.IsEmbossed() ? 1 : 0, PARAM_UINT8);
         if (font.IsUnderline()) {
-            HtmlSetInt(characters, 0x5031, 1, PARAM_UINT8);
-            HtmlSetInt(characters, 0x5037, LONG(rgb), PARAM_UINT32);
-            HtmlSetInt(characters, 0x5036, 1, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::Underline, 1, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::UnderlineColour, LONG(rgb), PARAM_UINT32);
+            HtmlSetInt(characters, HtmlCharKey::UnderlineKind, 1, PARAM_UINT8);
         } else {
-            HtmlSetInt(characters, 0x5031, 0, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::Underline, 0, PARAM_UINT8);
         }
-        HtmlSetInt(characters, 0x503F, LONG(std::trunc(font.GetSize())) * 100, PARAM_UINT32);
-        if (font.IsStrikeout()) HtmlSetInt(characters, 0x503B, 3, PARAM_UINT8);
+        HtmlSetInt(characters, HtmlCharKey::Size, LONG(std::trunc(font.GetSize())) * 100, PARAM_UINT32);
+        if (font.IsStrikeout()) HtmlSetInt(characters, HtmlCharKey::Strike, 3, PARAM_UINT8);
         if (font.IsSuperscript())
-            HtmlSetInt(characters, 0x502F, 1, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::Superscript, 1, PARAM_UINT8);
         else if (font.IsSubscript())
-            HtmlSetInt(characters, 0x5030, 1, PARAM_UINT8);
+            HtmlSetInt(characters, HtmlCharKey::Subscript, 1, PARAM_UINT8);
         const int numberOfFormat = m_context.InternEntry(HtmlTable::CharacterFormat, characters);
         if (numberOfFormat != -1) {
-            HtmlSetInt(node->value, 0x5000, numberOfFormat, PARAM_LONG);
-            HtmlSetInt(paragraph->value, 0x5003, numberOfFormat, PARAM_LONG);
+            HtmlSetInt(node->value, HtmlRunKey::CharacterFormat, numberOfFormat, PARAM_LONG);
+            HtmlSetInt(paragraph->value, HtmlParagraphKey::CharacterFormat, numberOfFormat, PARAM_LONG);
         }
         run.clear();
     };
@@ -426,6 +467,7 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
             close();
             runRef = &ref;
             runFormat = ref.GetIndex();
+            runStart = c;
         }
         const WCHAR code = character.GetCode();
         if (code == ZorParagraphMark || code == u'\r' || code == u'\n' || code == 0x2029) {
@@ -435,7 +477,8 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
             if (c + 1 < end && paragraph->parent) {
                 HtmlTreeNode* next = ExportAppend(m_context, paragraph->parent, kHtmlParagraph);
                 if (!next) break;
-                if (number != -1) HtmlSetInt(next->value, 0x5002, number, PARAM_LONG);
+                if (number != -1)
+                    HtmlSetInt(next->value, HtmlParagraphKey::ParagraphFormat, number, PARAM_LONG);
                 paragraph = next;
             }
             continue;
@@ -690,13 +733,13 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             if (!cellNode) continue;
             ++cells;
             const CZorHtmlNode& item = cellNode->value;
-            HtmlSetInt(item, 0x500F, LONG(r), PARAM_ULONG);
-            HtmlSetInt(item, 0x5010, LONG(c), PARAM_ULONG);
+            HtmlSetInt(item, HtmlCellKey::GridRow, LONG(r), PARAM_ULONG);
+            HtmlSetInt(item, HtmlCellKey::GridColumn, LONG(c), PARAM_ULONG);
             float cellWidth = 0.0f;
             for (uint32_t k = c; k < c + std::max<uint32_t>(cell->gridSpan, 1) && k < grid.size(); ++k)
                 cellWidth += grid[k];
-            HtmlSetInt(item, 0x5003, ExportHundredths(cellWidth), PARAM_INT32);
-            HtmlSetInt(item, 0x5004, ExportHundredths(rowHeight), PARAM_INT32);
+            HtmlSetInt(item, HtmlCellKey::Width, ExportHundredths(cellWidth), PARAM_INT32);
+            HtmlSetInt(item, HtmlCellKey::Height, ExportHundredths(rowHeight), PARAM_INT32);
             // Borders: every side as its pen says, or a plain 2-point line.
             CZorHtmlNode border(kHtmlBorder);
             static constexpr struct
@@ -721,9 +764,9 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
                            PARAM_INT32);
             }
             const int borderNumber = m_context.InternEntry(HtmlTable::Border, border);
-            if (borderNumber != -1) HtmlSetInt(item, 0x5005, borderNumber, PARAM_INT32);
-            HtmlSetInt(item, 0x5002, LONG(cell->gridSpan), PARAM_ULONG);
-            HtmlSetInt(item, 0x5001, LONG(cell->rowSpan), PARAM_ULONG);
+            if (borderNumber != -1) HtmlSetInt(item, HtmlCellKey::Border, borderNumber, PARAM_INT32);
+            HtmlSetInt(item, HtmlCellKey::ColumnSpan, LONG(cell->gridSpan), PARAM_ULONG);
+            HtmlSetInt(item, HtmlCellKey::RowSpan, LONG(cell->rowSpan), PARAM_ULONG);
             SharePtr<Qel::Shape::Contents> contents;
             cell->GetContents(contents);
             if (const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
@@ -737,7 +780,7 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             cellFrame.height = rowHeight;
             WriteBrush(shading, cell->GetFill().Get(), &cellFrame);
             const int shadingNumber = m_context.InternEntry(HtmlTable::Shading, shading);
-            if (shadingNumber != -1) HtmlSetInt(item, 0x5006, shadingNumber, PARAM_INT32);
+            if (shadingNumber != -1) HtmlSetInt(item, HtmlCellKey::Shading, shadingNumber, PARAM_INT32);
         }
     }
     HtmlSetInt(node, 0x5009, cells, PARAM_INT32);

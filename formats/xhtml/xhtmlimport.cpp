@@ -7,11 +7,14 @@
 #include "formats/html/cfhtml.h"
 #include "formats/html/htmlreader.h"
 #include "formats/marker/izormarker.h"
+#include "formats/strings.h"
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlattributes.h"
 #include "formats/xhtml/xhtmlplacement.h"
 #include "foundation/memory/uniqueptr.h"
+#include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
+#include "platform/ui/ui.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/matrix3.h"
 #include "shape/core/streamdata.h"
@@ -283,7 +286,8 @@ void RunFont(HtmlContext& context, const CZorHtmlNode& run, CZorTextObject& text
 {
     font.SetSize(10.0f);
     hasBrush = false;
-    const CZorHtmlNode* entry = context.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(run, 0x5000, -1));
+    const CZorHtmlNode* entry =
+        context.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(run, HtmlRunKey::CharacterFormat, -1));
     if (!entry) return;
     XhtmlRunFormat format;
     XhtmlApplyCharacterItems(*entry, font, format);
@@ -411,24 +415,24 @@ std::vector<uint8_t> XhtmlTwoColourBitmap(const uint32_t* pixels, size_t count, 
 
 void XhtmlApplyCharacterItems(const CZorHtmlNode& entry, CZorTextFont& font, XhtmlRunFormat& format)
 {
-    const auto value = [&](DWORD key) { return HtmlGetInt(entry, key, 0); };
+    const auto value = [&](HtmlCharKey key) { return HtmlGetInt(entry, key, 0); };
     for (int slot = 0; slot < 2; ++slot)
-        if (const WCHAR* face = HtmlGetString(entry, DWORD(0x5000 + slot)); face && *face)
+        if (const WCHAR* face = HtmlGetString(entry, HtmlKeyAt(HtmlCharKey::Face, slot)); face && *face)
             format.faces[slot] = face;
-    if (value(0x502A)) font.SetBold(true);
-    if (value(0x502B)) font.SetItalic(true);
-    if (value(0x502D)) font.SetInt(ZorFontKey::Embossed, 1, PARAM_LONG);
-    if (value(0x502F)) font.SetSuperscript(true, 30);
-    if (value(0x5030)) font.SetSubscript(true, -24);
-    if (value(0x5031)) font.SetInt(ZorFontKey::Underline, 1, PARAM_LONG);
-    if (value(0x5033)) font.SetInt(ZorFontKey::Shadow, 1, PARAM_LONG);
-    if (value(0x503B)) font.SetInt(ZorFontKey::Strikeout, 1, PARAM_LONG);
+    if (value(HtmlCharKey::Bold)) font.SetBold(true);
+    if (value(HtmlCharKey::Italic)) font.SetItalic(true);
+    if (value(HtmlCharKey::Emboss)) font.SetInt(ZorFontKey::Embossed, 1, PARAM_LONG);
+    if (value(HtmlCharKey::Superscript)) font.SetSuperscript(true, 30);
+    if (value(HtmlCharKey::Subscript)) font.SetSubscript(true, -24);
+    if (value(HtmlCharKey::Underline)) font.SetInt(ZorFontKey::Underline, 1, PARAM_LONG);
+    if (value(HtmlCharKey::Shadow)) font.SetInt(ZorFontKey::Shadow, 1, PARAM_LONG);
+    if (value(HtmlCharKey::Strike)) font.SetInt(ZorFontKey::Strikeout, 1, PARAM_LONG);
     font.UpdateRegularFlag();
     // Whole points: the fraction of a point is dropped.
-    if (const LONG size = value(0x503F); size >= 100) font.SetSize(float(size / 100));
+    if (const LONG size = value(HtmlCharKey::Size); size >= 100) font.SetSize(float(size / 100));
     LONG colour = 0;
-    if (HtmlGetInt(entry, 0x5034, -1) != -1) {
-        colour = HtmlGetInt(entry, 0x5034, 0);
+    if (HtmlGetInt(entry, HtmlCharKey::Colour, -1) != -1) {
+        colour = HtmlGetInt(entry, HtmlCharKey::Colour, 0);
         format.hasColour = true;
         format.colour = uint32_t(colour) & 0xFFFFFF;
     }
@@ -436,7 +440,7 @@ void XhtmlApplyCharacterItems(const CZorHtmlNode& entry, CZorTextFont& font, Xht
 
 int XhtmlParagraphAlignment(const CZorHtmlNode& entry)
 {
-    switch (HtmlGetInt(entry, 0x5007, 0)) {
+    switch (HtmlGetInt(entry, HtmlParaFormatKey::Alignment, 0)) {
     case 1:
         return ZorAlignLeft;
     case 2:
@@ -480,6 +484,33 @@ bool CXHTMLImport::Place(const SharePtr<Form>& shape)
     return true;
 }
 
+namespace {
+
+// A paste of more than this many characters or runs is long to lay out:
+// the user is told before it goes on.
+constexpr size_t kLongPasteCharacters = 3500;
+constexpr size_t kLongPasteRuns = 100;
+
+// Counts the runs of the paragraphs from first on and warns once when the
+// paste is long; the import goes on whatever the answer.
+void WarnOfLongPaste(const CZorHtmlNode& first)
+{
+    size_t characters = 0, runs = 0;
+    for (HtmlNodePosition p{first.place}; !p.AtEnd(); p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+        for (HtmlTreeNode* c = p.node->firstChild; c; c = c->next) {
+            if (c->value.elementId != kHtmlRun) continue;
+            ++runs;
+            characters += c->value.text.size();
+        }
+        if (characters > kLongPasteCharacters || runs > kLongPasteRuns) {
+            RuzuResourceMessageBox(MB_ICONWARNING | MB_OK, FormatsResourceModule(), 286);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 int CXHTMLImport::ImportIntoSlide()
 {
     const CZorHtmlNode* root = m_context->Root();
@@ -494,7 +525,9 @@ int CXHTMLImport::ImportIntoSlide()
         if (n != body.node && n->value.elementId != kHtmlTextBody) continue;
         const CZorHtmlNode* value = HtmlNodePosition{n}.Value();
         const CZorHtmlNode* paragraph = value ? FirstChildWithId(*value, kHtmlParagraph) : nullptr;
-        if (paragraph) ImportParagraphs(*paragraph);
+        if (!paragraph) continue;
+        WarnOfLongPaste(*paragraph);
+        ImportParagraphs(*paragraph);
     }
     return m_placed.size() > before ? 1 : 0;
 }
@@ -518,7 +551,9 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
             const CZorHtmlNode* child = c.Value();
             if (!child) break;
             if (child->elementId == kHtmlRun) {
-                hasRuns = true;
+                // White space alone (the layout between a paragraph's
+                // drawings) makes no text box; between words it is kept.
+                if (child->text.find_first_not_of(u" \t\r\n") != std::u16string::npos) hasRuns = true;
                 continue;
             }
             if ((child->elementId >= kHtmlFirstDrawing && child->elementId <= kHtmlLastDrawing) ||
@@ -598,8 +633,8 @@ bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& tex
         offset = uint16_t(offset + characters.size());
     }
     // The paragraph's alignment reaches its own text only.
-    if (const CZorHtmlNode* entry =
-            m_context->FindEntry(HtmlTable::ParagraphFormat, HtmlGetInt(paragraph, 0x5002, -1))) {
+    if (const CZorHtmlNode* entry = m_context->FindEntry(
+            HtmlTable::ParagraphFormat, HtmlGetInt(paragraph, HtmlParagraphKey::ParagraphFormat, -1))) {
         const int alignment = XhtmlParagraphAlignment(*entry);
         if (alignment != -1) {
             CZorTextParagraphChanger changer(&text);
@@ -639,6 +674,7 @@ int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)
     const HtmlNodePosition body = root ? HtmlNav::FindChild(*root, kHtmlTextBody) : HtmlNodePosition{};
     if (body.AtEnd()) return 0;
     const CZorHtmlNode* first = FirstChildWithId(body.node->value, kHtmlParagraph);
+    if (first) WarnOfLongPaste(*first);
     bool any = false;
     for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd();
          p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
@@ -746,7 +782,7 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
             CZorTextDocumentChanger settings(text);
             if (position && HtmlGetInt(*position, 0x501C, 0)) settings.SetWordWrap(1);
             if (position && HtmlGetInt(*position, 0x501D, 0)) settings.SetAutofitKind(ZorAutofitShape);
-            const LONG direction = HtmlGetInt(*body, 0x5000, 0);
+            const LONG direction = HtmlGetInt(*body, HtmlContainerKey::Flow, 0);
             settings.SetVertical(direction != 0 && direction != 4);
             settings.ApplyToAll(text);
             ImportTextBody(*body, *text);
@@ -962,9 +998,15 @@ SharePtr<Form> CXHTMLImport::BuildGroup(const CZorHtmlNode& element)
 SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
 {
     using namespace Qel::Shape::Table;
-    const LONG rows = HtmlGetInt(element, 0x5001, 0), columns = HtmlGetInt(element, 0x5002, 0);
-    // Tables without cells, or beyond what the reader accepts, are refused.
-    if (rows <= 0 || columns <= 0 || int64_t(rows) * columns > (1 << 20)) return {};
+    const LONG sourceRows = HtmlGetInt(element, HtmlTableKey::Rows, 0),
+               sourceColumns = HtmlGetInt(element, HtmlTableKey::Columns, 0);
+    if (sourceRows <= 0 || sourceColumns <= 0) return {};
+    // A paste builds at most the table the HTML formatter builds; the cells
+    // beyond it are left out rather than the table refused.
+    int keptRows = int(std::min<LONG>(sourceRows, INT32_MAX)),
+        keptColumns = int(std::min<LONG>(sourceColumns, INT32_MAX));
+    HtmlPasteTableBound(keptRows, keptColumns);
+    const LONG rows = keptRows, columns = keptColumns;
     const float inch = ImportUnitsPerInch();
     const Qel::Shape::Transformation start(0, OptRectF{1, 0, 0, inch, inch}, Qel::Util::Degree(0.0f));
     std::unique_ptr<Table> made =
@@ -985,22 +1027,27 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
              c = HtmlNav::NextSiblingWithId(c, kHtmlTableCell)) {
             const CZorHtmlNode* cellNode = c.Value();
             if (!cellNode) break;
-            const LONG row = HtmlGetInt(*cellNode, 0x500F, 0), column = HtmlGetInt(*cellNode, 0x5010, 0);
+            const LONG row = HtmlGetInt(*cellNode, HtmlCellKey::GridRow, 0),
+                       column = HtmlGetInt(*cellNode, HtmlCellKey::GridColumn, 0);
             if (row < 0 || column < 0 || row >= rows || column >= columns) continue;
             const CellPtr cell = table->GetCell(uint32_t(row), uint32_t(column));
             if (!cell.Get()) continue;
             const CZorHtmlNode* border =
-                m_context->FindEntry(HtmlTable::Border, HtmlGetInt(*cellNode, 0x5005, -1));
+                m_context->FindEntry(HtmlTable::Border, HtmlGetInt(*cellNode, HtmlCellKey::Border, -1));
             const auto applyBorders = [&](Cell& target) {
                 if (!border) return;
                 static constexpr struct
                 {
                     int pen;
                     DWORD style, width, colour;
-                } kSides[] = {{1, 0x5003, 0x5007, 0x500B},
-                              {0, 0x5001, 0x5005, 0x5009},
-                              {3, 0x5004, 0x5008, 0x500C},
-                              {2, 0x5002, 0x5006, 0x500A}};
+                } kSides[] = {{1, HtmlKey(HtmlBorderKey::KindTop), HtmlKey(HtmlBorderKey::WidthTop),
+                               HtmlKey(HtmlBorderKey::ColourTop)},
+                              {0, HtmlKey(HtmlBorderKey::KindLeft), HtmlKey(HtmlBorderKey::WidthLeft),
+                               HtmlKey(HtmlBorderKey::ColourLeft)},
+                              {3, HtmlKey(HtmlBorderKey::KindBottom), HtmlKey(HtmlBorderKey::WidthBottom),
+                               HtmlKey(HtmlBorderKey::ColourBottom)},
+                              {2, HtmlKey(HtmlBorderKey::KindRight), HtmlKey(HtmlBorderKey::WidthRight),
+                               HtmlKey(HtmlBorderKey::ColourRight)}};
                 static constexpr int kDash[] = {0, 0, 3, 2, 6, 7, 5, 2};
                 for (const auto& side : kSides) {
                     UniquePtr<Qel::Shape::Pen> current = target.GetBorderPen(side.pen);
@@ -1020,9 +1067,11 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
             applyBorders(*cell);
             // Merges: the first cell of the range carries the spans, the
             // others are continuations.
-            const LONG rowSpan = std::max<LONG>(HtmlGetInt(*cellNode, 0x5001, 1), 1);
-            const LONG columnSpan = std::max<LONG>(HtmlGetInt(*cellNode, 0x5002, 1), 1);
-            if ((rowSpan > 1 || columnSpan > 1) && !HtmlGetInt(*cellNode, 0x5011, 0)) {
+            const LONG rowSpan =
+                std::clamp<LONG>(HtmlGetInt(*cellNode, HtmlCellKey::RowSpan, 1), 1, rows - row);
+            const LONG columnSpan =
+                std::clamp<LONG>(HtmlGetInt(*cellNode, HtmlCellKey::ColumnSpan, 1), 1, columns - column);
+            if ((rowSpan > 1 || columnSpan > 1) && !HtmlGetInt(*cellNode, HtmlCellKey::IgnoreColumnSpan, 0)) {
                 for (LONG rr = row; rr < std::min<LONG>(row + rowSpan, rows); ++rr)
                     for (LONG cc = column; cc < std::min<LONG>(column + columnSpan, columns); ++cc) {
                         const CellPtr covered = table->GetCell(uint32_t(rr), uint32_t(cc));
@@ -1041,15 +1090,15 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
             }
             // Sizes: a merged cell's width covers its columns and is not
             // one column's width.
-            if (const LONG width = HtmlGetInt(*cellNode, 0x5003, 0); width > 0 && columnSpan == 1)
+            if (const LONG width = HtmlGetInt(*cellNode, HtmlCellKey::Width, 0); width > 0 && columnSpan == 1)
                 grid[size_t(column)] = XhtmlLengthToUnits(width);
             else if (width == 0 && mergedFirstRow && row != 0)
                 grid[size_t(column)] = ImportUnitsPerInch();
-            if (const LONG height = HtmlGetInt(*cellNode, 0x5004, 0); height > 0 && rowSpan == 1)
+            if (const LONG height = HtmlGetInt(*cellNode, HtmlCellKey::Height, 0); height > 0 && rowSpan == 1)
                 if (const auto& rowData = table->GetRow(uint32_t(row)); rowData.Get())
                     rowData->height = XhtmlLengthToUnits(height);
             if (const CZorHtmlNode* shading =
-                    m_context->FindEntry(HtmlTable::Shading, HtmlGetInt(*cellNode, 0x5006, -1)))
+                    m_context->FindEntry(HtmlTable::Shading, HtmlGetInt(*cellNode, HtmlCellKey::Shading, -1)))
                 if (std::unique_ptr<Qel::Shape::Brush> brush = XhtmlMakeFillBrush(*shading))
                     cell->SetFill(UniquePtr<Qel::Shape::Brush>::Adopt(std::move(brush)));
             // The cell's text.
@@ -1064,7 +1113,7 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
                     ImportTextBody(*body, *target);
                 }
             }
-            const LONG anchor = HtmlGetInt(*cellNode, 0x500E, 0);
+            const LONG anchor = HtmlGetInt(*cellNode, HtmlCellKey::VerticalAlign, 0);
             cell->anchor = anchor == 1 ? kCellAnchorCenter : anchor == 2 ? kCellAnchorBottom : kCellAnchorTop;
         }
     }

@@ -833,7 +833,20 @@ TEST_F(ProgramClipboard, AnotherProgramsHtmlIsPastedOntoTheShownSlide)
         PutOnClipboard(html, std::vector<BYTE>(page.begin(), page.end()));
         EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
                   1);
-        EXPECT_EQ(ShapesOf(presentation, 0), shapes + 1);
+        EXPECT_EQ(ShapesOf(presentation, 0), ++shapes);
+        // A browser's fragment (no html or body element) is pasted as well.
+        const std::string fragment = "<meta charset='utf-8'><b>Bold</b> words";
+        PutOnClipboard(html, std::vector<BYTE>(fragment.begin(), fragment.end()));
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  1);
+        EXPECT_EQ(ShapesOf(presentation, 0), ++shapes);
+        // HTML with nothing to place is refused (with its reason) and
+        // changes nothing.
+        const std::string empty = "<html><body><script>run()</script></body></html>";
+        PutOnClipboard(html, std::vector<BYTE>(empty.begin(), empty.end()));
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  -1);
+        EXPECT_EQ(ShapesOf(presentation, 0), shapes);
         marker->SetSite(nullptr);
     }
     deck->Release();

@@ -15,7 +15,9 @@
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "formats/xhtml/xhtmlimport.h"
+#include "foundation/ui/messagebox.h"
 #include "ooxml/filesource.h"
+#include "platform/base/convert.h"
 #include "shape/core/flag.h"
 #include "shape/form/contents.h"
 #include "shape/form/forms.h"
@@ -33,6 +35,7 @@
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/model/textdocument.h"
+#include "text/model/texteffective.h"
 #include "text/model/textfont.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
@@ -41,9 +44,13 @@
 #include "text/model/textstring.h"
 
 #include <cmath>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <sstream>
 #include <unistd.h>
 
 namespace HtmlPasteTest {
@@ -117,6 +124,27 @@ struct Look
 Look LookAt(const CZorTextObject* text, int index)
 {
     const CZorTextFont& font = text->GetString()->At(index).GetRunFormat().GetFont();
+    return {font.IsBold(), font.IsItalic(), font.IsUnderline(), int(font.GetSize())};
+}
+
+// What a character shows: its own settings over those its text inherits
+// from its level styles (a placeholder's from its layout and master).
+Look ShownLook(const CZorTextObject* text, int index)
+{
+    auto* object = const_cast<CZorTextObject*>(text);
+    const CZorTextDocument* document = object->GetDocument();
+    int level = 0;
+    for (int p = 0; p < document->ParagraphCount(); ++p) {
+        const CZorTextParagraph* paragraph = document->ParagraphAt(p);
+        if (index >= int(paragraph->GetStart()) &&
+            index < int(paragraph->GetStart() + paragraph->GetLength()))
+            level = paragraph->GetLevel();
+    }
+    TextStyleContext styles(object);
+    EnsureTextLevelStyle(styles, level, 0);
+    CZorTextFont font;
+    if (!ResolveRunFont(styles, 0, level, object->GetString()->Begin() + index, font))
+        return LookAt(text, index);
     return {font.IsBold(), font.IsItalic(), font.IsUnderline(), int(font.GetSize())};
 }
 
@@ -267,7 +295,7 @@ protected:
                 if (!is || Characters(is) != characters) continue;
                 for (int c = 0; c < int(characters.size()); ++c) {
                     if (characters[size_t(c)] == u'\n') continue;
-                    EXPECT_EQ(LookAt(is, to[size_t(c)]), LookAt(was, from[size_t(c)])) << c;
+                    EXPECT_EQ(LookAt(is, to[size_t(c)]), ShownLook(was, from[size_t(c)])) << c;
                     ++compared;
                 }
                 // Left, right and centred paragraphs keep their alignment.
@@ -529,6 +557,451 @@ TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
     EXPECT_NEAR(frame.y + frame.height / 2, size.cy / 2.0f, kPoint);
     EXPECT_LE(frame.width, Qel::Shape::CentimetresToUnits(10.0f) + 1.0f);
     EXPECT_EQ(history->CountUndoGroups(), steps + 1);
+}
+
+// ---- HTML as other programs offer it ----
+
+// The text's characters as Characters gives them, tabs kept.
+std::u16string WithTabs(const CZorTextObject* text, std::vector<int>* places = nullptr)
+{
+    std::u16string out;
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    for (int i = 0; string && i < string->Length(); ++i) {
+        const WCHAR code = string->At(i).GetCode();
+        out += code == ZorParagraphMark || code == u'\r' || code == 0x2029 || code == u'\n' ? u'\n' : code;
+        if (places) places->push_back(i);
+    }
+    return out;
+}
+
+// Every character of a pasted form: its text, its table cells' texts and
+// its group members', paragraphs as line feeds.
+void CollectText(Form* form, std::u16string& out)
+{
+    if (!form) return;
+    if (Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(form)) {
+        for (uint32_t r = 0; r < table->GetRowCount(); ++r)
+            for (uint32_t c = 0; c < table->GetColumnCount(); ++c) {
+                SharePtr<Qel::Shape::Contents> contents;
+                table->GetCell(r, c)->GetContents(contents);
+                out += WithTabs(dynamic_cast<const CZorTextObject*>(contents.Get())) + u"\n";
+            }
+        return;
+    }
+    if (const CZorTextObject* text = TextOf(form)) out += WithTabs(text) + u"\n";
+    for (int i = 0; i < form->GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        form->GetChild(child, i);
+        CollectText(child.Get(), out);
+    }
+}
+
+// The words of a text: runs between white space, punctuation at either end
+// dropped.
+std::vector<std::u16string> Words(const std::u16string& text)
+{
+    std::vector<std::u16string> out;
+    std::u16string word;
+    const auto flush = [&] {
+        while (!word.empty() && std::iswpunct(wint_t(word.back())))
+            word.pop_back();
+        size_t first = 0;
+        while (first < word.size() && std::iswpunct(wint_t(word[first])))
+            ++first;
+        if (first < word.size()) out.push_back(word.substr(first));
+        word.clear();
+    };
+    for (char16_t c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x00A0)
+            flush();
+        else
+            word.push_back(c);
+    }
+    flush();
+    return out;
+}
+
+std::u16string ReadUtf8File(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return QelUtf8ToUtf16(bytes.str());
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+class HtmlFromPrograms : public HtmlPaste
+{
+protected:
+    void SetUp() override
+    {
+        HtmlPaste::SetUp();
+        ASSERT_TRUE(Open("welcome.pptx"));
+        ShowSlide(0);
+        target = Slide(0);
+    }
+    // Pastes the file onto the shown slide; the text of what it added (the
+    // paste taken back afterwards when undo is set).
+    std::u16string PasteText(const std::filesystem::path& path, int* result = nullptr, bool undo = true)
+    {
+        const size_t before = size_t(target->GetContent().GetForms().GetCount());
+        CZorUndoManager* history = marker->GetUndoManager();
+        const int steps = history->CountUndoGroups();
+        const int pasted = Paste(Wide(path.string()));
+        if (result) *result = pasted;
+        std::u16string text;
+        for (Form* form : Added(target, before))
+            CollectText(form, text);
+        if (undo && history->CountUndoGroups() > steps) history->Undo(marker.get(), 1);
+        return text;
+    }
+    // The first pasted character of the word, with its text object.
+    const CZorTextObject* FindWord(const std::u16string& word, int& index)
+    {
+        const Qel::Shape::Forms& forms = target->GetContent().GetForms();
+        for (int i = 0; i < int(forms.GetCount()); ++i) {
+            std::vector<Form*> pending{forms.GetAt(i).Get()};
+            while (!pending.empty()) {
+                Form* form = pending.back();
+                pending.pop_back();
+                std::vector<const CZorTextObject*> texts{TextOf(form)};
+                if (Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(form))
+                    for (uint32_t r = 0; r < table->GetRowCount(); ++r)
+                        for (uint32_t c = 0; c < table->GetColumnCount(); ++c) {
+                            SharePtr<Qel::Shape::Contents> contents;
+                            table->GetCell(r, c)->GetContents(contents);
+                            texts.push_back(dynamic_cast<const CZorTextObject*>(contents.Get()));
+                        }
+                for (const CZorTextObject* text : texts) {
+                    std::vector<int> places;
+                    const size_t at = WithTabs(text, &places).find(word);
+                    if (at != std::u16string::npos) {
+                        index = places[at];
+                        return text;
+                    }
+                }
+                for (int c = 0; c < form->GetChildCount(); ++c) {
+                    SharePtr<Form> child;
+                    form->GetChild(child, c);
+                    if (child.Get()) pending.push_back(child.Get());
+                }
+            }
+        }
+        return nullptr;
+    }
+    Look LookOf(const std::u16string& word)
+    {
+        int index = 0;
+        const CZorTextObject* text = FindWord(word, index);
+        EXPECT_NE(text, nullptr) << QelUtf16ToUtf8(word);
+        return text ? LookAt(text, index) : Look{};
+    }
+    // The colour of the word's first character as 0x00BBGGRR; -1 without a
+    // colour of its own.
+    long ColourOf(const std::u16string& word)
+    {
+        int index = 0;
+        const CZorTextObject* text = FindWord(word, index);
+        if (!text) return -2;
+        const CZorTextBrush& brush = text->GetString()->At(index).GetRunFormat().GetBrush();
+        return BrushColour(brush.GetBrush().Get(), target);
+    }
+
+    CZorSlidePage* target = nullptr;
+    const std::filesystem::path corpus = std::filesystem::path(QEL_TEST_DATA_DIR) / "htmlpaste";
+};
+
+// Browser fragments (Linux text/html, UTF-16, Windows CF_HTML), pages
+// without a body or a character set, lists, tables and both Office
+// dialects: every word of what a reader sees is pasted.
+TEST_F(HtmlFromPrograms, EveryWordOfWhatProgramsOfferIsPasted)
+{
+    static const char* const kInputs[] = {
+        "browser-fragment.html", "browser-fragment-utf16.html",
+        "browser-cfhtml.html",   "page-without-body.html",
+        "legacy-page.htm",       "lists-and-styles.html",
+        "tables.html",           "word-processor.html",
+        "spreadsheet.html",      "writer-export.html",
+    };
+    size_t expected = 0, found = 0;
+    for (const char* input : kInputs) {
+        SCOPED_TRACE(input);
+        const std::filesystem::path html = corpus / input;
+        if (!std::filesystem::exists(html)) continue;
+        const std::filesystem::path words = std::filesystem::path(html).replace_extension(".txt");
+        int result = 0;
+        const std::u16string pasted = PasteText(html, &result);
+        EXPECT_EQ(result, 1);
+        std::map<std::u16string, int> have;
+        for (const std::u16string& word : Words(pasted))
+            ++have[word];
+        size_t fileExpected = 0, fileFound = 0;
+        std::string missing;
+        for (const std::u16string& word : Words(ReadUtf8File(words))) {
+            ++fileExpected;
+            if (have[word] > 0) {
+                --have[word];
+                ++fileFound;
+            } else {
+                missing += " " + QelUtf16ToUtf8(word);
+            }
+        }
+        EXPECT_EQ(fileFound, fileExpected) << "missing:" << missing << "\npasted: " << QelUtf16ToUtf8(pasted);
+        expected += fileExpected;
+        found += fileFound;
+    }
+    ASSERT_GT(expected, 0u);
+    const double recall = double(found) / double(expected);
+    std::cout << "pooled word recall " << recall << " (" << found << " of " << expected << ")\n";
+    EXPECT_GE(recall, 0.99);
+}
+
+// Styles reach the runs they name and end with their elements: a span's
+// bold stops at its end tag; headings, strong, em, numeric weights, classes
+// and colours are kept; list items get their bullets and numbers.
+TEST_F(HtmlFromPrograms, StylesListsAndBreaksOfGenericHtml)
+{
+    ASSERT_FALSE(PasteText(corpus / "lists-and-styles.html", nullptr, false).empty());
+    EXPECT_EQ(LookOf(u"Project plan"), (Look{true, false, false, 24}));
+    EXPECT_EQ(ColourOf(u"Project plan"), 0x794E1F);
+    EXPECT_TRUE(LookOf(u"three").bold);
+    EXPECT_FALSE(LookOf(u"phases").bold);
+    EXPECT_TRUE(LookOf(u"on time").italic);
+    EXPECT_TRUE(LookOf(u"tracked weekly").bold);
+    EXPECT_FALSE(LookOf(u"Budget").bold);
+    EXPECT_TRUE(LookOf(u"reviewed monthly").italic);
+    EXPECT_TRUE(LookOf(u"Deadline").bold);
+    EXPECT_EQ(ColourOf(u"Deadline"), 0x0000C0);
+    int index = 0;
+    EXPECT_NE(FindWord(u"1.\tGather", index), nullptr);
+    EXPECT_NE(FindWord(u"3.\tShip", index), nullptr);
+    EXPECT_NE(FindWord(u"\u2022\tRisks", index), nullptr);
+    EXPECT_NE(FindWord(u"First line\nsecond line\nthird line", index), nullptr);
+
+    // Cells spanning rows and columns merge the cells they cover.
+    ASSERT_FALSE(PasteText(corpus / "tables.html", nullptr, false).empty());
+    const Qel::Shape::Table::Table* table = nullptr;
+    const Qel::Shape::Forms& forms = target->GetContent().GetForms();
+    for (int i = 0; i < int(forms.GetCount()) && !table; ++i)
+        if (Qel::Shape::Table::Table* found = Qel::Shape::Table::TableFromForm(forms.GetAt(i).Get());
+            found && found->GetColumnCount() == 3)
+            table = found;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetRowCount(), 3u);
+    EXPECT_EQ(table->GetCell(0, 0)->rowSpan, 2u);
+    EXPECT_TRUE(table->GetCell(1, 0)->vMerge);
+    EXPECT_EQ(table->GetCell(0, 1)->gridSpan, 2u);
+    EXPECT_TRUE(table->GetCell(0, 2)->hMerge);
+    SharePtr<Qel::Shape::Contents> spring;
+    table->GetCell(1, 1)->GetContents(spring);
+    EXPECT_EQ(Characters(dynamic_cast<const CZorTextObject*>(spring.Get())), u"Spring");
+
+    // A class of an office suite's XHTML export makes its span bold.
+    ASSERT_FALSE(PasteText(corpus / "writer-export-xhtml.html", nullptr, false).empty());
+    EXPECT_TRUE(LookOf(u"old mill").bold);
+    EXPECT_FALSE(LookOf(u"Tuesday").bold);
+}
+
+// The Office dialects keep the spaces of text written directly in their
+// elements, line feeds as spaces, space-only spans, and the formats of b,
+// i, em and strong.
+TEST_F(HtmlFromPrograms, OfficeDialectsKeepSpacesAndFormats)
+{
+    ASSERT_FALSE(PasteText(corpus / "word-processor.html", nullptr, false).empty());
+    int index = 0;
+    for (const char16_t* text : {u"Annual report summary", u"The board met in March and agreed the plan.",
+                                 u"Full report online", u"Red warning text and underlined words follow.",
+                                 u"Text directly inside a division block", u"Split across spans"})
+        EXPECT_NE(FindWord(text, index), nullptr) << QelUtf16ToUtf8(text);
+    EXPECT_TRUE(LookOf(u"March").bold);
+    EXPECT_TRUE(LookOf(u"signed").italic);
+    EXPECT_TRUE(LookOf(u"Emphasised").italic);
+    EXPECT_TRUE(LookOf(u"strong phrase").bold);
+    EXPECT_FALSE(LookOf(u"here").bold);
+
+    ASSERT_FALSE(PasteText(corpus / "spreadsheet.html", nullptr, false).empty());
+    EXPECT_NE(FindWord(u"Total amount", index), nullptr);
+    EXPECT_NE(FindWord(u"Paid in full", index), nullptr);
+}
+
+// Pasted HTML reads local pictures only from its own folder (the one its
+// file list names) and data: URLs: absolute paths, file: URLs and ../
+// elsewhere are refused, and the notice says how many.
+TEST_F(HtmlFromPrograms, PicturesComeOnlyFromThePayloadsFolder)
+{
+    const std::filesystem::path own = folder / "clip";
+    std::filesystem::create_directories(own);
+    // A picture of one pixel.
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+        0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xC9, 0xFE, 0x92,
+        0xEF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    std::ofstream(own / "inside.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    std::filesystem::copy_file(own / "inside.png", folder / "outside.png");
+    const std::string link = "file://" + own.string() + "/filelist.xml";
+    for (const std::string& source :
+         {"file://" + (folder / "outside.png").string(), (folder / "outside.png").string(),
+          std::string("../outside.png"), std::string("/etc/passwd"), std::string("file:///etc/hostname")}) {
+        SCOPED_TRACE(source);
+        const std::filesystem::path html = folder / "refused.html";
+        std::ofstream(html) << "<html><head><link rel=File-List href=\"" << link
+                            << "\"></head><body><p>Text</p>"
+                            << "<img src=\"" << source << "\" width=10 height=10></body></html>";
+        const size_t before = size_t(target->GetContent().GetForms().GetCount());
+        ASSERT_EQ(Paste(Wide(html.string())), 1);
+        EXPECT_EQ(Added(target, before).size(), 1u); // the text alone
+        const std::u16string notice = TakeXhtmlPasteNotice();
+        if (source != "/etc/passwd" && source != "file:///etc/hostname")
+            EXPECT_NE(notice.find(u"1"), std::u16string::npos);
+        marker->GetUndoManager()->Undo(marker.get(), 1);
+    }
+    const std::filesystem::path html = folder / "taken.html";
+    std::ofstream(html) << "<html><head><link rel=File-List href=\"" << link << "\"></head><body><p>Text</p>"
+                        << "<img src=\"file://" << (own / "inside.png").string()
+                        << "\" width=10 height=10></body></html>";
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ASSERT_EQ(Paste(Wide(html.string())), 1);
+    EXPECT_EQ(Added(target, before).size(), 2u);
+    EXPECT_TRUE(TakeXhtmlPasteNotice().empty());
+}
+
+// HTML with nothing to place is refused with its reason.
+TEST_F(HtmlFromPrograms, RefusedHtmlSaysWhy)
+{
+    const std::filesystem::path html = folder / "empty.html";
+    std::ofstream(html) << "<html><body><script>var x = 1;</script></body></html>";
+    EXPECT_EQ(Paste(Wide(html.string())), 0);
+    EXPECT_FALSE(TakeXhtmlPasteNotice().empty());
+}
+
+// A long paste (more than 100 runs) warns once and is pasted all the same.
+TEST_F(HtmlFromPrograms, ALongPasteWarnsOnce)
+{
+    static int s_asked = 0;
+    SetPresetAnswerWordSource([] {
+        ++s_asked;
+        return DWORD(0x1);
+    });
+    const std::filesystem::path html = folder / "long.html";
+    {
+        std::ofstream out(html);
+        out << "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+               "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body><p class=MsoNormal>";
+        for (int i = 0; i < 101; ++i)
+            out << "<span>w" << i << " </span>";
+        out << "</p></body></html>";
+    }
+    s_asked = 0;
+    const std::u16string text = PasteText(html);
+    SetPresetAnswerWordSource(nullptr);
+    EXPECT_EQ(s_asked, 1);
+    EXPECT_NE(text.find(u"w100"), std::u16string::npos);
+}
+
+// An Office cell holding a long run of spaces is read in one pass (the
+// paste of 64,000 spaces once took minutes).
+TEST_F(HtmlFromPrograms, ALongRunOfSpacesInACell)
+{
+    const std::filesystem::path html = folder / "spaces.html";
+    std::ofstream(html) << "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><body><table><tr><td>a"
+                        << std::string(64000, ' ') << "b</td><td>c</td></tr></table></body></html>";
+    int result = 0;
+    const std::u16string text = PasteText(html, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Words(text), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+}
+
+// A slide copied as HTML carries its shapes' text outside the VML, for the
+// programs that do not draw VML.
+TEST_F(HtmlFromPrograms, ACopyCarriesItsTextOutsideTheVml)
+{
+    CZorSlidePage* source = Slide(2);
+    std::u16string expected;
+    const Qel::Shape::Forms& forms = source->GetContent().GetForms();
+    for (int i = 0; i < int(forms.GetCount()); ++i)
+        CollectText(forms.GetAt(i).Get(), expected);
+    ASSERT_FALSE(Words(expected).empty());
+    std::ifstream in(std::filesystem::path(QelUtf16ToUtf8(CopyAsHtml(source))), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    // What a program without VML reads: no comments, no tags.
+    std::string html = bytes.str();
+    for (size_t at = html.find("<!--"); at != std::string::npos; at = html.find("<!--", at)) {
+        const size_t end = html.find("-->", at);
+        html.erase(at, end == std::string::npos ? std::string::npos : end + 3 - at);
+    }
+    std::string visible;
+    bool inTag = false;
+    for (char c : html) {
+        if (c == '<') inTag = true;
+        if (!inTag) visible.push_back(c);
+        if (c == '>') {
+            inTag = false;
+            visible.push_back(' ');
+        }
+    }
+    const std::u16string shown = QelUtf8ToUtf16(visible);
+    for (const std::u16string& word : Words(expected))
+        EXPECT_NE(shown.find(word), std::u16string::npos) << QelUtf16ToUtf8(word);
+}
+
+// A text copied as HTML comes back in the size, colour and alignment it
+// shows, which it inherits from its layout and master.
+TEST_F(HtmlFromPrograms, ACopyKeepsTheFormattingItsTextInherits)
+{
+    // A text whose first run takes its size from what it inherits.
+    CZorSlidePage* source = nullptr;
+    CZorTextObject* text = nullptr;
+    CZorTextFont shown;
+    CZorTextParaData data;
+    long shownColour = -1;
+    const int slides = int(document->GetPresentation()->GetSlides().GetCount());
+    for (int s = 1; s < slides && !text; ++s) {
+        source = Slide(s);
+        const Qel::Shape::Forms& forms = source->GetContent().GetForms();
+        for (int i = 0; i < int(forms.GetCount()) && !text; ++i) {
+            auto* candidate = const_cast<CZorTextObject*>(TextOf(forms.GetAt(i).Get()));
+            if (!candidate || Characters(candidate).empty()) continue;
+            TextStyleContext styles(candidate);
+            const CZorTextParagraph* paragraph = candidate->GetDocument()->ParagraphAt(0);
+            if (!paragraph) continue;
+            EnsureTextLevelStyle(styles, paragraph->GetLevel(), 0);
+            CZorTextFont font;
+            if (!ResolveRunFont(styles, 0, paragraph->GetLevel(), candidate->GetString()->Begin(), font) ||
+                candidate->GetString()->At(0).GetRunFormat().GetFont().Has(ZorFontKey::Size))
+                continue;
+            ASSERT_TRUE(ResolveParaDataInto(*paragraph, data, styles));
+            CZorTextBrush brush;
+            if (ResolveRunBrush(candidate->GetString()->Begin(), paragraph->GetLevel(), styles, brush, 0))
+                shownColour = BrushColour(brush.GetBrush().Get(), source);
+            shown = font;
+            text = candidate;
+        }
+    }
+    ASSERT_NE(text, nullptr);
+
+    const std::u16string html = CopyAsHtml(source);
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ASSERT_EQ(Paste(html), 1);
+    const CZorTextObject* pasted = nullptr;
+    for (Form* form : Added(target, before))
+        if (Characters(TextOf(form)) == Characters(text)) pasted = TextOf(form);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(LookAt(pasted, 0).size, int(shown.GetSize()));
+    EXPECT_EQ(LookAt(pasted, 0).bold, shown.IsBold());
+    if (shownColour >= 0) {
+        const CZorTextBrush& brush = pasted->GetString()->At(0).GetRunFormat().GetBrush();
+        EXPECT_EQ(BrushColour(brush.GetBrush().Get(), target), shownColour);
+    }
+    EXPECT_EQ(pasted->GetDocument()->ParagraphAt(0)->GetParaData().GetAlignment(), data.GetAlignment());
 }
 
 } // namespace HtmlPasteTest

@@ -315,6 +315,8 @@ TEST(HtmlReader, VmlIslandMakesDrawingsWithTextAndPicture)
     const std::string second =
         "<!--[if gte vml 1]><v:shape id=\"_x0000_s1027\" type=\"#_x0000_t202\"></v:shape><v:oval id=\"o1\"/>"
         "<o:unknown/><v:rect id=\"late\"/><![endif]-->";
+    // Pictures of the paste's own folder only.
+    const HtmlPictureScope pictures(QelUtf8ToUtf16(std::filesystem::path(picture).parent_path().string()));
     auto r = Read(Page("", "<p>" + island + "<![if !vml]><img src=\"file:///" + picture.substr(1) +
                                "\" v:shapes=\"_x0000_s1026\"><![endif]></p><p>" + second + "</p>"));
     ASSERT_EQ(r->result, 1);
@@ -456,9 +458,17 @@ TEST(HtmlReader, LegacyCodePageFileIsReadInItsTable)
     EXPECT_EQ(TextOf(body), u"Caf\u00E9 cr\u00E8me");
 }
 
-TEST(HtmlPicturePath, OnlyRegularLocalFilesUnderTheCap)
+// Only regular files under the cap in the HTML's own folder: other folders
+// (by path, file: URL, "../" or a link) are refused unless the user allows
+// them.
+TEST(HtmlPicturePath, OnlyRegularFilesOfItsOwnFolderUnderTheCap)
 {
     OOXMLTest::TempDir dir;
+    OOXMLTest::TempDir elsewhere;
+    const std::string outside = elsewhere.File("o.png");
+    std::ofstream(outside) << "x";
+    const std::string name = std::filesystem::path(elsewhere.Path()).filename().string();
+    std::filesystem::create_symlink(outside, dir.File("link.png"));
     const std::string file = dir.File("a b.png");
     std::ofstream(file) << "x";
     const std::string fifo = dir.File("pipe.png");
@@ -486,6 +496,12 @@ TEST(HtmlPicturePath, OnlyRegularLocalFilesUnderTheCap)
         {"file://" + dir.Path() + "/large.png", ""},
         {"file://" + dir.Path() + "/a%00b.png", ""},
         {"missing.png", ""},
+        {outside, ""},
+        {"file://" + outside, ""},
+        {"../" + name + "/o.png", ""},
+        {"link.png", ""},
+        {"/etc/passwd", ""},
+        {"file:///etc/hostname", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QelUtf16ToUtf8(ResolveHtmlPicturePath(QelUtf8ToUtf16(c.source), folder)), c.expected)

@@ -94,8 +94,10 @@ TEST(HtmlSourcePasses, OfficeMarkupIsBlankedInPlace)
     const Case cases[] = {
         {StripVmlFallbackMarkers, u"a<![if !vml]><b><img src=x><i><![endif]>z",
          u"a\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r<img src=x>\r\r\r\r\r\r\r\r\r\r\r\r\rz"},
-        // No picture after the block: the pass stops.
-        {StripVmlFallbackMarkers, u"<img><![if !vml]>x<![endif]>", u"<img><![if !vml]>x<![endif]>"},
+        // A block without a picture repeats what the VML shows: blanked whole.
+        {StripVmlFallbackMarkers, u"<img><![if !vml]>x<![endif]>", u"<img>" + std::u16string(23, u'\r')},
+        // A picture after the block's end is not the block's.
+        {StripVmlFallbackMarkers, u"<![if !vml]>x<![endif]><img>", std::u16string(23, u'\r') + u"<img>"},
         {StripListMarkers, u"<![if !supportLists]>1.&nbsp;&nbsp;<![endif]>t",
          u"\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r1.&nbsp;\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\rt"},
         {StripListMarkers, u"<![if !supportLists]>1.", u"\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r1."},
@@ -127,8 +129,10 @@ TEST(HtmlNormalizer, ClosesWhatHtmlLeavesOpen)
         {u"<p />x</p>", u"<P>x</P>"},
         // Control characters (a zero too) pass; the parser's step makes them spaces.
         {std::u16string(u"<p a=\"1\0\x01\">x</p>", 15), std::u16string(u"<P a=\"1\0\x01\">x</P>", 16)},
-        {u"<div>a b</div><span>a b</span>", u"<DIV>ab</DIV><SPAN>a b</SPAN>"},
-        {u"<p>a\r\nb\tc\nd</p>", u"<P>a bcd</P>"},
+        // Text keeps the spaces between its words: runs of white space in a
+        // block are one space, line ends in inline text are spaces.
+        {u"<div>a  b\r\n c</div><span>a  b</span>", u"<DIV>a b c</DIV><SPAN>a  b</SPAN>"},
+        {u"<p>a\r\nb\tc\nd</p>", u"<P>a b\tc d</P>"},
         {u"<p>x<o:p>y</o:p></p>", u"<P>xy</P>"},
         {u"<p>a<!-- c--d --></p>", u"<P>a<!--  c- -d  --></P>"},
         {u"<style>p {color:red}</style>", u"<STYLE><!-- p {color:red} --></STYLE>"},

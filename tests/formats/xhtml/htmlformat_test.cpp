@@ -178,7 +178,8 @@ TEST(HtmlFormatStyles, DeclarationsLengthsAndColours)
                                   "font-weight: 700; text-decoration: underline; color: #FF0000; x: y");
     EXPECT_EQ(style.family, "Times New Roman");
     EXPECT_EQ(style.size, 180);
-    EXPECT_EQ(style.bold, 0);
+    // A numeric weight of 600 and more is bold.
+    EXPECT_EQ(style.bold, 1);
     EXPECT_EQ(style.underline, 1);
     EXPECT_EQ(style.color, 0x0000FFu);
     EXPECT_EQ(style.flags, HtmlStyleFlag::Family | HtmlStyleFlag::Size | HtmlStyleFlag::Bold |
@@ -229,15 +230,17 @@ TEST(HtmlFormatStyles, StyleStackAndSheetRules)
     EXPECT_EQ(context.style.size, 140);
     EXPECT_EQ(context.style.flags, HtmlStyleFlag::Color);
 
-    // A SPAN's bold goes with its end tag in the flags but not in the value.
+    // A SPAN's bold and italic go with its end tag.
     PushStyle(context);
-    ApplyStyleAttributes(context, "style=\"font-weight:bold; color: lime\"");
+    ApplyStyleAttributes(context, "style=\"font-weight:bold; font-style: italic; color: lime\"");
     EXPECT_EQ(context.style.bold, 1);
+    EXPECT_EQ(context.style.italic, 1);
     EXPECT_NE(context.style.flags & HtmlStyleFlag::Bold, 0u);
     PopStyle(context);
     EXPECT_EQ(context.style.flags, HtmlStyleFlag::Color);
     EXPECT_EQ(context.style.color, 0x0000FFu);
-    EXPECT_EQ(context.style.bold, 1);
+    EXPECT_EQ(context.style.bold, 0);
+    EXPECT_EQ(context.style.italic, 0);
 
     // An empty stack changes nothing.
     PopStyle(context);
@@ -377,7 +380,9 @@ TEST_F(HtmlFormatBuild, BlocksStackDownTheSlide)
     // a table ends a block, and the next block stands right below it.
     Run("<h1>Title</h1><ul><li>one</li><li>two</li></ul></td>second");
     ASSERT_EQ(Count(), 2);
-    EXPECT_EQ(Paragraphs(*TextOf(0)), (std::vector<std::u16string>{u"Title", u"one", u"two"}));
+    // List items start with their bullets.
+    EXPECT_EQ(Paragraphs(*TextOf(0)),
+              (std::vector<std::u16string>{u"Title", u"\u2022\tone", u"\u2022\ttwo"}));
     EXPECT_EQ(Paragraphs(*TextOf(1)), (std::vector<std::u16string>{u"second"}));
     const Qel::Shape::OptRectF& first = At(0)->GetTransform().frame;
     EXPECT_FLOAT_EQ(At(1)->GetTransform().frame.y, first.y + first.height);
@@ -469,9 +474,10 @@ TEST_F(HtmlFormatBuild, HeadStylesScriptsAndUnknownElements)
         "<title>t</title><style>.big { font-size: 30pt; color: green }</style><script>if (a<b) {}</script>");
     ASSERT_EQ(Count(), 1);
     CZorTextObject& text = *TextOf(0);
-    // The script's text is left out; a STYLE in the body without its exact
-    // type attribute is text.
-    EXPECT_EQ(Paragraphs(text), (std::vector<std::u16string>{u"styled big p { color: red }"}));
+    // The script's text and a STYLE in the body are left out; a P's class
+    // reaches its text.
+    EXPECT_EQ(Paragraphs(text), (std::vector<std::u16string>{u"styled", u"big"}));
+    EXPECT_FLOAT_EQ(FontAt(text, 0).GetSize(), 30.0f);
     EXPECT_FLOAT_EQ(FontAt(text, 7).GetSize(), 30.0f);
     EXPECT_EQ(ColourAt(text, 7), 0x008000u);
 
@@ -733,7 +739,8 @@ TEST(HtmlFormatPaste, ASavedWebPageBecomesShapesOnTheSlide)
         plain += (plain.empty() ? "" : "\n") + QelUtf16ToUtf8(paragraph);
     EXPECT_EQ(plain,
               "Harbour report\nThe harbour opened in spring and handled more ships than the year before.\n"
-              "Caf\xC3\xA9 prices rose \xE2\x80\x93 see the table.\nNorth pier\nSouth pier");
+              "Caf\xC3\xA9 prices rose \xE2\x80\x93 see the table.\n\xE2\x80\xA2\tNorth "
+              "pier\n\xE2\x80\xA2\tSouth pier");
     // The table: two rows of two cells, the yellow cell filled.
     auto* tableShape = dynamic_cast<CZorShape*>(forms.GetAt(before + 1).Get());
     ASSERT_NE(tableShape, nullptr);
