@@ -434,6 +434,7 @@ int ExportSlideMaster(OOXMLElement* root, CSlideMasterPart& part)
     if (const MasterTextStyles* styles = page->GetTextStyles())
         if (!ExportMasterTextStyles(root, part, *styles)) result = 0;
     ExportUserExtensions(page->GetExtensionList(), root);
+    if (writers.legacyDrawing && !writers.legacyDrawing(part, *page)) result = 0;
     return result;
 }
 
@@ -459,6 +460,7 @@ int ExportSlideLayout(OOXMLElement* root, CSlideLayoutPart& part)
     if (!WriteThrough(RegisteredWriter(writers.timing, "timing"), root, part, *page)) result = 0;
     if (page->GetOwnHeaderFooter() && !ExportHeaderFooter(root, part, *page)) result = 0;
     ExportUserExtensions(page->GetExtensionList(), root);
+    if (writers.legacyDrawing && !writers.legacyDrawing(part, *page)) result = 0;
     return result;
 }
 
