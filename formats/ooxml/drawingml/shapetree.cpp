@@ -146,8 +146,17 @@ class CZorGroupLoader final : public SlideLoader<Qel::Shape::OOXml::GroupLoader,
 public:
     using SlideLoader::SlideLoader;
     // Children are slide shapes too (they keep no extension list and are not
-    // added to the page: the group is).
+    // added to the page: the group is); a child read from an alternate
+    // content block keeps the block, as a shape of the tree does.
     SharePtr<Form> LoadChild(const OOXML::CSDObject* child) override
+    {
+        SharePtr<Form> form = LoadChildForm(child);
+        Qel::Shape::OOXml::KeepAlternateBlockWith(child, form.Get());
+        return form;
+    }
+
+private:
+    SharePtr<Form> LoadChildForm(const OOXML::CSDObject* child)
     {
         switch (child->GetType()) {
         case El::p_sp:

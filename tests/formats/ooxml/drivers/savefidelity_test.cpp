@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1235,7 +1236,8 @@ TEST(SaveFidelity, LinksBetweenSlidesLeadToTheSlidesOfTheList)
 // (written from the model once a slide drew it) with a custom outline of
 // curves, a run with an underline fill, effects, extensions and faces with
 // their PANOSE, pitch and character set, a shape behind an alternate
-// content block, and shapes named as the file named them.
+// content block (on the layout and in a group of the slide), and shapes
+// named as the file named them.
 TEST(SaveFidelity, WhatTheWritersWriteKeepsWhatWasRead)
 {
     TempDir dir;
@@ -1268,9 +1270,9 @@ TEST(SaveFidelity, WhatTheWritersWriteKeepsWhatWasRead)
         "panose=\"02040502050405020303\" "
         "pitchFamily=\"18\" charset=\"0\"/><a:cs typeface=\"Arial\" panose=\"020B0604020202020204\" "
         "pitchFamily=\"34\" charset=\"0\"/></a:rPr><a:t>Curves</a:t></a:r><a:endParaRPr lang=\"en-US\" "
-        "sz=\"2000\" dirty=\"0\"/></a:p></p:txBody></p:sp>"
-        "<mc:AlternateContent " +
-        mc +
+        "sz=\"2000\" dirty=\"0\"/></a:p></p:txBody></p:sp>";
+    const std::string alternate =
+        "<mc:AlternateContent " + mc +
         "><mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">"
         "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Rectangle 2\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
         "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" y=\"2286000\"/><a:ext cx=\"914400\" cy=\"457200\"/>"
@@ -1302,7 +1304,13 @@ TEST(SaveFidelity, WhatTheWritersWriteKeepsWhatWasRead)
         "cy=\"914400\"/></a:xfrm>" +
         outline + "<a:solidFill><a:srgbClr val=\"8064A2\"/></a:solidFill></p:spPr></p:sp></p:grpSp>";
     Replace(deck, "ppt/slideLayouts/slideLayout1.xml", "<p:grpSpPr/></p:spTree>",
-            "<p:grpSpPr/>" + shapes + more + "</p:spTree>");
+            "<p:grpSpPr/>" + shapes + alternate + more + "</p:spTree>");
+    // The block in a group of the slide.
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"20\" name=\"Group 19\"/><p:cNvGrpSpPr/><p:nvPr/>"
+            "</p:nvGrpSpPr><p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/>"
+            "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"9144000\" cy=\"6858000\"/></a:xfrm></p:grpSpPr>" +
+                std::regex_replace(alternate, std::regex("id=\"3\""), "id=\"23\"") + "</p:grpSp></p:spTree>");
     const std::string file = dir.File("writers.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
     if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
