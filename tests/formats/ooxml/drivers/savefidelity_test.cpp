@@ -1236,8 +1236,8 @@ TEST(SaveFidelity, LinksBetweenSlidesLeadToTheSlidesOfTheList)
 // (written from the model once a slide drew it) with a custom outline of
 // curves, a run with an underline fill, effects, extensions and faces with
 // their PANOSE, pitch and character set, a shape behind an alternate
-// content block (on the layout and in a group of the slide), and shapes
-// named as the file named them.
+// content block (on the layout and in a group of the slide), shapes named as
+// the file named them, and an extension of the master's body text style.
 TEST(SaveFidelity, WhatTheWritersWriteKeepsWhatWasRead)
 {
     TempDir dir;
@@ -1305,6 +1305,14 @@ TEST(SaveFidelity, WhatTheWritersWriteKeepsWhatWasRead)
         outline + "<a:solidFill><a:srgbClr val=\"8064A2\"/></a:solidFill></p:spPr></p:sp></p:grpSp>";
     Replace(deck, "ppt/slideLayouts/slideLayout1.xml", "<p:grpSpPr/></p:spTree>",
             "<p:grpSpPr/>" + shapes + alternate + more + "</p:spTree>");
+    // Master text styles with an extension on a list.
+    Replace(
+        deck, "ppt/slideMasters/slideMaster1.xml", "</p:sldLayoutIdLst>",
+        "</p:sldLayoutIdLst><p:txStyles><p:titleStyle><a:lvl1pPr algn=\"l\"><a:defRPr sz=\"4400\"/>"
+        "</a:lvl1pPr></p:titleStyle><p:bodyStyle><a:lvl1pPr marL=\"228600\" indent=\"-228600\"><a:defRPr "
+        "sz=\"2800\"/></a:lvl1pPr><a:extLst><a:ext uri=\"{0A1B2C3D-0000-4000-8000-000000000051}\"><x:list "
+        "xmlns:x=\"urn:example:list\" v=\"1\"/></a:ext></a:extLst></p:bodyStyle><p:otherStyle><a:defPPr>"
+        "<a:defRPr lang=\"en-US\"/></a:defPPr></p:otherStyle></p:txStyles>");
     // The block in a group of the slide.
     Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
             "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"20\" name=\"Group 19\"/><p:cNvGrpSpPr/><p:nvPr/>"
