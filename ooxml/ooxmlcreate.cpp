@@ -7,6 +7,9 @@
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
 namespace OOXML {
@@ -99,12 +102,48 @@ CQelStringW AddFilePart(COOXMLPart* from, int relationship, const std::string& f
     return id;
 }
 
+// The file's bytes (false when it cannot be read whole).
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    bytes = text.str();
+    return true;
+}
+
 CQelStringW AddMediaPart(COOXMLPart* from, int relationship, const std::string& base, const WCHAR* filePath,
                          const WCHAR* extension)
 {
-    if (!from) return CQelStringW();
-    return AddFilePart(from, relationship, ContentFolder(from->GetPackage()) + "media/", base, filePath,
-                       extension);
+    if (!from || !filePath) return CQelStringW();
+    const std::string folder = ContentFolder(from->GetPackage()) + "media/";
+    const std::string path = ToUtf8(filePath);
+    std::string ext =
+        extension ? LowerExtension(ToUtf8(extension)) : LowerExtension(PartName::Extension(path));
+    if (ext.empty()) ext = "bin";
+    // Media of the same bytes are one part, whatever pages show them (a
+    // picture a master and its layouts share is written once).
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes) || bytes.empty())
+        return AddFilePart(from, relationship, folder, base, filePath, extension);
+    COOXMLPackage* pkg = from->GetPackage();
+    const std::string key = std::to_string(relationship) + "." + ext + "." + std::to_string(bytes.size()) +
+                            "." + std::to_string(std::hash<std::string>()(bytes));
+    if (COOXMLPart* same = pkg->FindPartHolding(key, bytes)) {
+        const WCHAR* type = RelType(relationship);
+        for (int i = 0; i < from->GetRelationshipCount(); ++i) {
+            COOXMLRelationship rel;
+            if (from->GetRelationshipAt(i, &rel) && rel.targetMode == OOXML_TARGETMODE_INTERNAL &&
+                rel.type.Compare(type) == 0 && from->GetPartByID(rel.id.GetString()) == same)
+                return rel.id;
+        }
+        return from->AddRelationship(type, same);
+    }
+    const CQelStringW id = AddFilePart(from, relationship, folder, base, filePath, extension);
+    if (!id.IsEmpty()) pkg->NotePartHolding(key, from->GetPartByID(id.GetString()));
+    return id;
 }
 
 CQelStringW AddExternal(COOXMLPart* from, int relationship, const WCHAR* target)

@@ -110,6 +110,8 @@ struct COOXMLPackage::Tables
     bool modified = true;
     // Parts taken over from other packages: (package serial, name key) -> part here.
     std::map<std::pair<uint64_t, std::string>, COOXMLPart*> adopted;
+    // Parts made from whole files, under a key of what they hold.
+    std::multimap<std::string, COOXMLPart*> byContent;
 };
 
 // -- parts ----------------------------------------------------------------------
@@ -138,6 +140,13 @@ CQelStringW COOXMLPart::GetContentType() const
 int COOXMLPart::GetContentTypeId() const
 {
     return OOXMLUtil::FindContentTypeUtf8(m_contentType);
+}
+
+void COOXMLPart::SetContentType(const std::string& type)
+{
+    if (type.empty() || type == m_contentType) return;
+    m_contentType = type;
+    m_package->m_tables->modified = true;
 }
 
 bool COOXMLPart::LoadRelationships()
@@ -658,6 +667,27 @@ BOOL COOXMLPart::AdoptContent(COOXMLPart* source)
     return TRUE;
 }
 
+COOXMLPart* COOXMLPackage::FindPartHolding(const std::string& key, const std::string& bytes)
+{
+    const auto range = m_tables->byContent.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+        std::string held;
+        if (SUCCEEDED(it->second->ReadData(held)) && held == bytes) return it->second;
+    }
+    return nullptr;
+}
+
+void COOXMLPackage::NotePartHolding(const std::string& key, COOXMLPart* part)
+{
+    if (part && part->m_package == this) m_tables->byContent.emplace(key, part);
+}
+
+void COOXMLPackage::StandIn(COOXMLPart* source, COOXMLPart* target)
+{
+    if (!source || !target || target->m_package != this || source->m_package == this) return;
+    m_tables->adopted[{source->m_package->m_serial, PartName::Key(source->m_name)}] = target;
+}
+
 // The part of this package that stands for a part of another package: one
 // already taken over, the part of the same name for shared targets, or a copy.
 COOXMLPart* COOXMLPackage::CopyPart(COOXMLPart* from, const std::string& relationshipType, void* state)
@@ -853,6 +883,8 @@ BOOL COOXMLPackage::DeletePart(COOXMLPart* part)
     }
     for (auto it = m_tables->adopted.begin(); it != m_tables->adopted.end();)
         it = it->second == part ? m_tables->adopted.erase(it) : std::next(it);
+    for (auto it = m_tables->byContent.begin(); it != m_tables->byContent.end();)
+        it = it->second == part ? m_tables->byContent.erase(it) : std::next(it);
     m_tables->index.erase(key);
     m_tables->overrides.erase(key);
     m_tables->modified = true;

@@ -68,6 +68,8 @@ public:
     const std::string& GetContentTypeUtf8() const { return m_contentType; }
     // The content type number (OOXML::OOX_ContentType), -1 when the table has none.
     int GetContentTypeId() const;
+    // Gives the part another content type (written with the package).
+    void SetContentType(const std::string& type);
 
     // Relationships from this part, in document order.
     int GetRelationshipCount();
@@ -216,6 +218,14 @@ public:
                                    std::string_view extension);
     // Removes a part and every relationship that leads to it.
     BOOL DeletePart(COOXMLPart* part);
+    // Makes target (a part of this package) the part that stands for source
+    // (a part of another package): a part copied from there later relates
+    // target where its original related source, instead of a copy of its own.
+    void StandIn(COOXMLPart* source, COOXMLPart* target);
+    // Parts noted under a key of what they hold (their kind and a digest of
+    // their bytes): the one that holds exactly these bytes, else null.
+    COOXMLPart* FindPartHolding(const std::string& key, const std::string& bytes);
+    void NotePartHolding(const std::string& key, COOXMLPart* part);
 
 private:
     friend class COOXMLPart;

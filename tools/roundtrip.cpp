@@ -1,9 +1,14 @@
 // roundtrip: opens a presentation the way the viewer does (the filter manager
 // detects the format and its importer reads the file; every page is then
-// read, as when the user looks at it), saves it unchanged through the
-// program's export, and tells what the saved package lost.
+// read and every slide drawn, as when the user looks at each), saves it
+// unchanged through the program's export, and tells what the saved package
+// lost.
 //
-//   roundtrip FILE... [--keep DIR] [--added] [--allowed]
+//   roundtrip FILE... [--keep DIR] [--added] [--allowed] [--unread]
+//
+// With --unread no page is read or drawn before the save (a deck opened and
+// saved at once: the save itself reads what it writes and draws the first
+// slide for the thumbnail; the other pages are copied as the file had them).
 //
 // Several files are checked one after the other in one run (the engines
 // start once); the report tells each file's findings.
@@ -26,7 +31,9 @@
 // that package must hold the same parts as the first, with the same bytes
 // (but for what a save writes afresh). The second package is then opened and
 // saved once more: every XML part of that save must have the same bytes as
-// the package it was opened from.
+// the package it was opened from. The slides of that package, opened, must
+// draw as the slides of the file did (the same pixels, at a quarter of the
+// screen's size).
 //
 // Some changes are what a save is meant to do (statistics and dates of the
 // document properties written afresh, a new thumbnail, refreshed field
@@ -47,7 +54,8 @@
 // 2 the file cannot be read, 3 not a presentation this program reads, 5 the
 // file could not be opened, 6 it could not be saved, 7 items or parts were
 // lost or changed, 8 the document saved again or the package opened and
-// saved again differs from the save before, 9 a service
+// saved again differs from the save before, 10 a slide of the saved package
+// draws otherwise than the file's, 9 a service
 // the engines need is not registered (named on standard error). Program data
 // comes from $QEL_DATA_DIR, else the program's data folder.
 #include "app/startup/engines.h"
@@ -59,6 +67,7 @@
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "document/sliderender.h"
 #include "editing/marker.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
@@ -71,6 +80,7 @@
 #include "platform/base/missingservice.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "shape/render/surface.h"
 #include "tools/toolsupport.h"
 
 #include <algorithm>
@@ -103,6 +113,7 @@ enum ExitStatus : int
     kLost = 7,
     kUnstable = 8,
     kNoEngines = 9,
+    kDrawsOtherwise = 10,
 };
 
 const char* g_program = "roundtrip";
@@ -115,7 +126,7 @@ int Fail(int status, const std::string& message)
 
 int Usage(FILE* to = stderr)
 {
-    std::fprintf(to, "usage: %s FILE... [--keep DIR] [--added] [--allowed]\n", g_program);
+    std::fprintf(to, "usage: %s FILE... [--keep DIR] [--added] [--allowed] [--unread]\n", g_program);
     return kUsage;
 }
 
@@ -126,6 +137,7 @@ struct Options
     std::string keep;
     bool added = false;
     bool allowed = false;
+    bool unread = false;
 };
 
 bool ParseArguments(int argc, char** argv, Options& options)
@@ -140,6 +152,8 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.added = true;
         } else if (arg == "--allowed") {
             options.allowed = true;
+        } else if (arg == "--unread") {
+            options.unread = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else {
@@ -859,10 +873,81 @@ void ReadEveryPage(CZorDocument& document)
     }
 }
 
-// Opens a file, reads every page and saves it to another; a status. With
-// again, the open document is then saved a second time, to that file.
+// The slides as drawn: each one's pixels (straight ARGB) and size.
+struct DrawnSlide
+{
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<DWORD> bits;
+};
+
+// Draws every slide at a quarter of the screen's size, as the thumbnail is
+// drawn (a box that fits its text is measured and fitted then).
+std::vector<DrawnSlide> DrawEverySlide(CZorDocument& document)
+{
+    std::vector<DrawnSlide> drawn;
+    float width = 0.0f, height = 0.0f;
+    document.GetSlideSizeF(width, height);
+    for (UINT i = 0; i < document.GetSlideCount(); ++i) {
+        DrawnSlide page;
+        const Qel::Memory::SharePtr<CZorSlidePage> slide = document.GetSlideAt(i);
+        if (slide.Get()) {
+            slide->EnsureLoaded();
+            const SlidePicture picture =
+                RenderSlideToImage(Qel::Shape::SizeF{width, height}, *slide, 0.25f, Qel::Type::Flag());
+            if (picture.Get()) {
+                Qel::Shape::Render::Pixels pixels(picture);
+                page.width = pixels.GetWidth();
+                page.height = pixels.GetHeight();
+                page.bits.resize(size_t(page.width) * page.height);
+                if (page.bits.empty() || !pixels.ReadBits(page.bits.data())) page = DrawnSlide{};
+            }
+        }
+        drawn.push_back(std::move(page));
+    }
+    return drawn;
+}
+
+// The slides drawn otherwise the second time, told on standard output; their
+// count. A colour channel may differ by one step (rounding).
+size_t CompareDrawings(const std::string& file, const std::vector<DrawnSlide>& a,
+                       const std::vector<DrawnSlide>& b)
+{
+    if (a.size() != b.size()) {
+        std::printf("drawn    %s  %zu slides, %zu once saved\n", file.c_str(), a.size(), b.size());
+        return 1;
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        size_t pixels = 0;
+        if (a[i].width != b[i].width || a[i].height != b[i].height) {
+            pixels = std::max(a[i].bits.size(), b[i].bits.size());
+        } else {
+            for (size_t p = 0; p < a[i].bits.size(); ++p)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int x = int((a[i].bits[p] >> shift) & 0xFF),
+                              y = int((b[i].bits[p] >> shift) & 0xFF);
+                    if (std::abs(x - y) > 1) {
+                        ++pixels;
+                        break;
+                    }
+                }
+        }
+        if (pixels) {
+            std::printf("drawn    %s  slide %zu: %zu pixels differ once saved\n", file.c_str(), i + 1,
+                        pixels);
+            ++differing;
+        }
+    }
+    return differing;
+}
+
+// Opens a file, reads every page, draws every slide (into drawn, when given)
+// and saves it to another; a status. With again, the open document is then
+// saved a second time, to that file. With unread, no page is read or drawn
+// before the save.
 int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::string& to,
-                const std::string& again = "")
+                const std::string& again = "", std::vector<DrawnSlide>* drawn = nullptr, bool unread = false)
 {
     const std::u16string path = QelUtf8ToUtf16(from);
     CZorFileSource source(path.c_str());
@@ -879,7 +964,11 @@ int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::
         status = Fail(kOpenFailed, from + " could not be opened");
     } else {
         marker->AttachDocument(document.get());
-        ReadEveryPage(*document);
+        if (!unread) {
+            ReadEveryPage(*document);
+            std::vector<DrawnSlide> pages = DrawEverySlide(*document);
+            if (drawn) *drawn = std::move(pages);
+        }
         if (!filters.Export(marker, QelUtf8ToUtf16(to).c_str(), format, nullptr))
             status = Fail(kSaveFailed, from + " could not be saved to " + to);
         else if (!again.empty() && !filters.Export(marker, QelUtf8ToUtf16(again).c_str(), format, nullptr))
@@ -910,7 +999,8 @@ int Run(const Options& options, CZorFilterManager& filters)
     const std::string first = folder + "/saved" + extension;
     const std::string second = folder + "/saved-again" + extension;
     const std::string twice = folder + "/saved-twice" + extension;
-    int status = OpenAndSave(filters, options.file, first, twice);
+    std::vector<DrawnSlide> drawnRead, drawnSaved;
+    int status = OpenAndSave(filters, options.file, first, twice, &drawnRead, options.unread);
     if (status == kDone) {
         bool ok = false;
         const Report report = Compare(options.file, first, options, &ok);
@@ -918,18 +1008,22 @@ int Run(const Options& options, CZorFilterManager& filters)
             status = Fail(kUnreadable, "cannot read the packages back");
         } else {
             const size_t savedAgain = CompareSaves(first, twice, true);
-            status = OpenAndSave(filters, twice, second);
+            status = OpenAndSave(filters, twice, second, "", &drawnSaved, options.unread);
             const size_t unstable = savedAgain + (status == kDone ? CompareSaves(twice, second) : 0);
+            const size_t redrawn =
+                status == kDone && !options.unread ? CompareDrawings(options.file, drawnRead, drawnSaved) : 0;
             std::printf("%s: %zu items read; %zu lost, %zu changed, %zu parts lost, %zu allowed changes, "
                         "%zu items added; %zu parts differ when the document is saved again, %zu when the "
-                        "saved package is opened and saved\n",
+                        "saved package is opened and saved; %zu slides draw otherwise once saved\n",
                         options.file.c_str(), report.items, report.lost, report.changed, report.partsLost,
-                        report.allowed, report.added, savedAgain, unstable - savedAgain);
+                        report.allowed, report.added, savedAgain, unstable - savedAgain, redrawn);
             if (status == kDone) {
                 if (report.lost || report.changed || report.partsLost)
                     status = kLost;
                 else if (unstable)
                     status = kUnstable;
+                else if (redrawn)
+                    status = kDrawsOtherwise;
             }
         }
     }

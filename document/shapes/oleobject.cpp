@@ -159,7 +159,7 @@ OleObjectData::OleObjectData(const OleObjectData& other)
       embedded(other.embedded), linkPath(other.linkPath), autoUpdate(other.autoUpdate),
       clientItemFace(other.clientItemFace), created(other.created), pathOrName(other.pathOrName),
       kind(other.kind), classId(other.classId), drawAspect(other.drawAspect), iconImage(other.iconImage),
-      dataObject(other.dataObject), cacheId(other.cacheId)
+      dataObject(other.dataObject), cacheId(other.cacheId), kept(other.kept)
 {
     if (other.preview.Get()) {
         std::unique_ptr<Form> copy = other.preview->Clone();

@@ -10,6 +10,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/form/graphicframe.h"
 #include "shape/render/imagesource.h"
 
@@ -60,6 +61,10 @@ struct OleObjectData
     int cacheId = -1;
     Qel::Memory::SharePtr<Qel::Shape::Picture> preview;
     Qel::Memory::SharePtr<Qel::Shape::Color> transparentColor;
+    // What the file gave inside the object's own element that the object
+    // does not hold (the preview as a picture, which programs that read no
+    // legacy drawing show): written back as read. Copies share it.
+    Qel::Shape::KeptMarkupPtr kept;
 };
 
 class CZorOleObject : public Qel::Shape::Graphic

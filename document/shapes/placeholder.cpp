@@ -681,6 +681,12 @@ void CZorPlaceholder::FitFrameToContents(const OptRectF& rect)
     NotifyPlacementChanged(false);
 }
 
+void CZorPlaceholder::FitFrameToMeasuredContents(const OptRectF& rect)
+{
+    Inner()->FitFrameToMeasuredContents(rect);
+    NotifyPlacementChanged(false);
+}
+
 void CZorPlaceholder::GetWorldTransform(Transformation& out) const
 {
     Inner()->GetWorldTransform(out);

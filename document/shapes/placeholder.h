@@ -250,6 +250,7 @@ public:
 
     // ContentsSite
     void FitFrameToContents(const Qel::Shape::OptRectF& rect) override;
+    void FitFrameToMeasuredContents(const Qel::Shape::OptRectF& rect) override;
     void GetWorldTransform(Qel::Shape::Transformation& out) const override;
     void GetTextRect(Qel::Shape::OptRectF& out) override;
     void GetContents(Qel::Memory::SharePtr<Qel::Shape::Contents>& out) const override;

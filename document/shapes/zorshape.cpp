@@ -484,6 +484,11 @@ void CZorShape::FitFrameToContents(const OptRectF& rect)
     if (Shape* shape = AsLibraryShape(m_form.Get())) shape->FitFrameToContents(rect);
 }
 
+void CZorShape::FitFrameToMeasuredContents(const OptRectF& rect)
+{
+    if (Shape* shape = AsLibraryShape(m_form.Get())) shape->FitFrameToMeasuredContents(rect);
+}
+
 void CZorShape::GetWorldTransform(Transformation& out) const
 {
     if (Shape* shape = AsLibraryShape(m_form.Get())) {

@@ -90,6 +90,7 @@ public:
     // ContentsSite: passed to the wrapped library shape; other forms answer
     // the defaults (no contents, a one-inch frame, a black unset background).
     void FitFrameToContents(const Qel::Shape::OptRectF& rect) override;
+    void FitFrameToMeasuredContents(const Qel::Shape::OptRectF& rect) override;
     void GetWorldTransform(Qel::Shape::Transformation& out) const override;
     void GetTextRect(Qel::Shape::OptRectF& out) override;
     void GetContents(Qel::Memory::SharePtr<Qel::Shape::Contents>& out) const override;

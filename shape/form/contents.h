@@ -118,6 +118,9 @@ public:
     virtual BlackWhiteMode GetBlackWhiteMode(int context) const = 0;
     // Resizes the host so that its text rectangle gets the rectangle's size.
     virtual void FitFrameToContents(const OptRectF& rect) = 0;
+    // The same for text measured to be drawn, not edited: a host may tell
+    // the two apart (a shape keeps the placement it had for a save).
+    virtual void FitFrameToMeasuredContents(const OptRectF& rect) { FitFrameToContents(rect); }
     virtual void GetWorldTransform(Transformation& out) const = 0;
     virtual void GetTextRect(OptRectF& out) = 0;
     virtual void GetContents(Memory::SharePtr<Contents>& out) const = 0;

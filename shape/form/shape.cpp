@@ -186,6 +186,7 @@ void Shape::SetStyle(const Memory::UniquePtr<Style>& style)
 
 void Shape::SetShapeProperties(const FormShapeProperties& properties)
 {
+    if (properties.transformation != m_record->shapeProperties.transformation) m_record->measuredFit.reset();
     m_record->shapeProperties = properties;
     ValueChanged(FormChangeGeometry | FormChangeFill | FormChangeLine | FormChangeEffects |
                  FormChangeScene3D | FormChangeSp3D | FormChangeStyle);
@@ -305,6 +306,9 @@ const Transformation& Shape::GetTransform() const
 
 void Shape::SetTransform(const Transformation& t)
 {
+    // Placed by anything but a fit to measured text: the placement is the
+    // shape's own from here on.
+    if (!m_fitting) m_record->measuredFit.reset();
     const Transformation current = GetTransform();
     const bool unchangedSize = t.frame.width == current.frame.width &&
                                t.frame.height == current.frame.height &&
@@ -503,11 +507,41 @@ float Shape::GetFrameHeight() const
 
 void Shape::FitFrameToContents(const OptRectF& rect)
 {
+    // An edit's fit: the new size is the shape's own.
+    m_record->measuredFit.reset();
+    FitFrame(rect);
+}
+
+void Shape::FitFrameToMeasuredContents(const OptRectF& rect)
+{
+    const Transformation before =
+        m_record->measuredFit ? m_record->measuredFit->before : m_record->shapeProperties.transformation;
+    FitFrame(rect);
+    const Transformation& fitted = m_record->shapeProperties.transformation;
+    if (fitted == before)
+        m_record->measuredFit.reset();
+    else
+        m_record->measuredFit =
+            std::make_shared<const ShapeRecord::MeasuredFit>(ShapeRecord::MeasuredFit{before, fitted});
+}
+
+const Transformation& Shape::GetPlacementToSave() const
+{
+    const Transformation& own = m_record->shapeProperties.transformation;
+    const auto& fit = m_record->measuredFit;
+    return fit && fit->fitted == own ? fit->before : own;
+}
+
+void Shape::FitFrame(const OptRectF& rect)
+{
     if (rect.width == 0 || rect.height == 0) return;
+    const bool wasFitting = m_fitting;
+    m_fitting = true;
     const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
     const bool twice = world.frame.width == 0 || world.frame.height == 0;
     FitFrameStep(rect);
     if (twice) FitFrameStep(rect);
+    m_fitting = wasFitting;
     Changed(0, true);
 }
 

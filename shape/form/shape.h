@@ -39,6 +39,16 @@ struct ShapeRecord
     bool useBackgroundFill = false;
     TransformationRef* transformationSource = nullptr; // not owned
     RenderRef* renderSource = nullptr;                 // not owned
+    // A shape that fits its text, resized by drawing to its text as measured
+    // here (with the faces this machine has): the placement it had before
+    // and the one the fits gave it. Forgotten as soon as anything else
+    // places the shape.
+    struct MeasuredFit
+    {
+        Transformation before;
+        Transformation fitted;
+    };
+    std::shared_ptr<const MeasuredFit> measuredFit;
 };
 
 class Shape : public Form, public ConnectionSitesable, public ContentsSite
@@ -119,6 +129,11 @@ public:
 
     // ContentsSite
     void FitFrameToContents(const OptRectF& rect) override;
+    void FitFrameToMeasuredContents(const OptRectF& rect) override;
+    // The placement a save writes: the one the shape had before drawing
+    // fitted it to its measured text, while nothing else placed it since;
+    // else its own.
+    const Transformation& GetPlacementToSave() const;
     void GetWorldTransform(Transformation& out) const override;
     void GetTextRect(OptRectF& out) override;
     void GetContents(Memory::SharePtr<Contents>& out) const override { out = m_record->contents; }
@@ -254,6 +269,7 @@ public:
     std::unique_ptr<Render::PenImplBase> MakeLineRenderPen(const Pen* line, const Theme* theme);
 
 private:
+    void FitFrame(const OptRectF& rect);
     void FitFrameStep(const OptRectF& rect);
     // The common end of the value setters.
     void ValueChanged(uint32_t mask);
@@ -266,6 +282,7 @@ private:
 
     std::unique_ptr<ShapeRecord> m_record;
     FormListener* m_listener = nullptr;
+    bool m_fitting = false; // the placement being set is a fit's
     Render::RenderDataPtr m_renderData;
     Memory::SharePtr<PathList> m_pathCache;
     RenderPathPtr m_outlinePath;

@@ -85,7 +85,7 @@ ImageBrush::ImageBrush(const Render::ImageSourcePtr& source, Render::TileStyle t
 ImageBrush::ImageBrush(const ImageBrush& other)
     : Brush(other), m_bag(other.m_bag->CloneShared()),
       m_effects(other.m_effects ? other.m_effects->Clone() : Effects::Create()), m_kept(other.m_kept),
-      m_compressionState(other.m_compressionState)
+      m_compressionState(other.m_compressionState), m_otherSource(other.m_otherSource)
 {}
 
 ImageBrush::~ImageBrush() = default;

@@ -120,6 +120,12 @@ public:
     void SetKeptMarkup(KeptMarkupPtr kept) { m_kept = std::move(kept); }
     const CQelStringW& GetCompressionState() const { return m_compressionState; }
     void SetCompressionState(const CQelStringW& state) { m_compressionState = state; }
+    // A picture the file gave both embedded and linked to its file: the form
+    // the brush does not draw (the link when it draws the embedded picture,
+    // the embedded picture when it draws the link), written back beside the
+    // other. Copies share it; not compared.
+    const Render::ImageSourcePtr& GetOtherSource() const { return m_otherSource; }
+    void SetOtherSource(const Render::ImageSourcePtr& source) { m_otherSource = source; }
 
     // Effect lists first, then the bags.
     bool Equals(const Brush& other) const override;
@@ -189,6 +195,7 @@ private:
     std::unique_ptr<Effects> m_effects;
     KeptMarkupPtr m_kept;
     CQelStringW m_compressionState;
+    Render::ImageSourcePtr m_otherSource;
 };
 
 // Per axis, (the box inset by the fill rectangle when the picture is

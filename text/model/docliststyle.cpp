@@ -35,7 +35,8 @@ ListLevelConverter GetListLevelConverter()
     return g_listStyleConverter;
 }
 
-CZorDocTextListStyle::CZorDocTextListStyle(const CZorDocTextListStyle& other) : m_cache(other.m_cache)
+CZorDocTextListStyle::CZorDocTextListStyle(const CZorDocTextListStyle& other)
+    : m_cache(other.m_cache), m_kept(other.m_kept)
 {
     for (const auto& [level, record] : other.m_levels)
         if (record.Get()) m_levels[level] = SharePtr<DocTextParagraphProperties>::Adopt(record->Clone());
@@ -56,6 +57,7 @@ void CZorDocTextListStyle::Assign(const CZorDocTextListStyle& other)
     CZorDocTextListStyle copy(other);
     m_levels.swap(copy.m_levels);
     m_cache.swap(copy.m_cache);
+    m_kept = copy.m_kept;
 }
 
 DocTextParagraphProperties* CZorDocTextListStyle::GetLevelProperties(int level) const

@@ -7,6 +7,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/params/qelparameterset.h"
+#include "shape/core/keptmarkup.h"
 
 #include <map>
 #include <memory>
@@ -76,9 +77,15 @@ public:
 
     size_t LevelCount() const { return m_levels.size(); }
 
+    // What the file gave the list that no level holds (its extensions),
+    // written back with it; copies share it.
+    const Qel::Shape::KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(Qel::Shape::KeptMarkupPtr kept) { m_kept = std::move(kept); }
+
 private:
     int GetFormatPart(int level, DWORD key, CQelParameterSet& out) const;
 
     std::map<int, Qel::Memory::SharePtr<DocTextParagraphProperties>> m_levels;
     std::map<int, CQelParameterSet> m_cache;
+    Qel::Shape::KeptMarkupPtr m_kept;
 };

@@ -865,7 +865,12 @@ int CZorTextObject::FitHostToText(RECT& rect)
     }
     if (world.IsFlippedV()) asked.y = world.frame.y;
     m_fitting = 1;
-    m_host->FitFrameToContents(asked);
+    // Text laid out to be drawn fits its host as measured; an edit's fit
+    // makes the new size the host's own.
+    if (m_editing)
+        m_host->FitFrameToContents(asked);
+    else
+        m_host->FitFrameToMeasuredContents(asked);
     m_fitting = 0;
     return 1;
 }

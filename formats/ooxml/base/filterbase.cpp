@@ -48,6 +48,11 @@ void COOXMLFilterBase::AdoptPackageDocument(std::unique_ptr<OOXML::CRURIRUvizevi
     m_package = std::move(document);
 }
 
+void COOXMLFilterBase::NoteSlidePart(const CZorSlidePage* page, OOXML::COOXMLPart* part)
+{
+    if (page && part) m_slideParts[page] = part;
+}
+
 void COOXMLFilterBase::RaiseHighestStatus(int status)
 {
     if (status > m_highestStatus) m_highestStatus = status;

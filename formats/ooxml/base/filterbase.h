@@ -16,11 +16,13 @@
 #include <string>
 
 namespace OOXML {
+class COOXMLPart;
 class CRURIRUvizeviv;
-}
+} // namespace OOXML
 
 class CPartBase;
 class CZorDocument;
+class CZorSlidePage;
 class ProgressSink;
 
 class COOXMLFilterBase : public CQelRefCounted<>
@@ -61,7 +63,14 @@ public:
     // The progress sink, when there is one, shows position of 100 with the text.
     void ReportProgress(const WCHAR* text, int position);
 
-    // The exporter's mode and screen-resolution request (Parts of the export).
+    // The part of the filter's package each slide was read from (the
+    // importer) or written to (the exporter, whose package the pages come
+    // from after a save): a later save relates the slide it writes for the
+    // page wherever a part copied from this package related that part.
+    void NoteSlidePart(const CZorSlidePage* page, OOXML::COOXMLPart* part);
+    const std::map<const CZorSlidePage*, OOXML::COOXMLPart*>& SlideParts() const { return m_slideParts; }
+
+    // The exporter's mode and screen-resolution request.
     int mode = 0;
     int screenRequest = 0;
 
@@ -71,6 +80,7 @@ protected:
 private:
     CZorDocument* m_document = nullptr;
     std::unique_ptr<OOXML::CRURIRUvizeviv> m_package;
+    std::map<const CZorSlidePage*, OOXML::COOXMLPart*> m_slideParts;
     CQelStringW m_temporaryFile;
     // The first part that could not be read whole, as the message names it
     // ("slide 3", or the part's name); empty while none.

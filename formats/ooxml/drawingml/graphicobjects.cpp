@@ -8,6 +8,7 @@
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/keptparts.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -125,7 +126,10 @@ bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
             d.linkPath = CQelStringW(target.c_str());
         }
     }
-    // The picture the file shows for the object.
+    // The picture the file shows for the object, which goes back as read.
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(element, {El::p_pic});
+    d.kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), element->GetPart());
     if (const OOXMLElement* pic = element->GetFirstChild(El::p_pic)) {
         PictureLoader loader;
         const SharePtr<Form> preview = loader.Load(pic);
@@ -283,5 +287,8 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
     }
     if (id.IsEmpty()) return false;
     element->SetString(At::r_id, id.GetString());
+    // The preview the file gave inside the object goes back there: programs
+    // that read no legacy drawing draw it.
+    Qel::Shape::OOXml::WriteKeptElements(d.kept, element);
     return true;
 }

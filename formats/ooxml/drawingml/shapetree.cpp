@@ -49,10 +49,19 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
     const auto* kind = Qel::Shape::OOXml::FindShapeElementKind(context.element);
     OOXMLElement* cNvPr =
         kind && context.nonVisual ? context.nonVisual->GetFirstChild(kind->drawingProps) : nullptr;
+    // The extensions of the shape properties (hidden fills and lines ...)
+    // go out as they came.
+    auto keepPropertyExtensions = [&](KeptElements& kept) {
+        for (const DWORD kind : {El::p_spPr, El::p_grpSpPr})
+            if (const OOXMLElement* properties =
+                    context.element ? context.element->GetFirstChild(kind) : nullptr)
+                kept.KeepChildren(properties, {El::a_extLst});
+    };
     // The placement and effect defaults the file wrote out.
     auto keepDefaults = [&](IZorShape& target) {
         auto kept = std::make_unique<KeptElements>();
         Qel::Shape::OOXml::KeepPlacementAndEffectDefaults(context.element, *kept);
+        keepPropertyExtensions(*kept);
         if (!kept->IsEmpty())
             target.SetKeptMarkup(KeptElements::Join(target.GetKeptMarkup(), std::move(kept), nullptr));
     };
@@ -65,6 +74,7 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
         kept->KeepChildren(cNvPr, {El::a_extLst});
         kept->KeepDefaultAttributes(cNvPr, {At::descr, At::hidden});
         Qel::Shape::OOXml::KeepPlacementAndEffectDefaults(context.element, *kept);
+        keepPropertyExtensions(*kept);
         placeholder->SetKeptMarkup(
             KeptElements::Join(placeholder->GetKeptMarkup(), std::move(kept), cNvPr->GetPart()));
         return false;
@@ -136,8 +146,17 @@ class CZorGroupLoader final : public SlideLoader<Qel::Shape::OOXml::GroupLoader,
 public:
     using SlideLoader::SlideLoader;
     // Children are slide shapes too (they keep no extension list and are not
-    // added to the page: the group is).
+    // added to the page: the group is); a child read from an alternate
+    // content block keeps the block, as a shape of the tree does.
     SharePtr<Form> LoadChild(const OOXML::CSDObject* child) override
+    {
+        SharePtr<Form> form = LoadChildForm(child);
+        Qel::Shape::OOXml::KeepAlternateBlockWith(child, form.Get());
+        return form;
+    }
+
+private:
+    SharePtr<Form> LoadChildForm(const OOXML::CSDObject* child)
     {
         switch (child->GetType()) {
         case El::p_sp:

@@ -252,8 +252,13 @@ void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPart
     const auto& children = parent->GetChildList();
     if (children.size() != before + 1) return;
     // The placement and effect defaults go out only where the file had them.
-    if (IZorShape* shape = AsZorShape(form.Get()))
+    if (IZorShape* shape = AsZorShape(form.Get())) {
         LeaveOutPlacementAndEffectDefaults(shape->GetKeptMarkup(), children.back());
+        // The extensions of its properties, as read.
+        for (const DWORD kind : {El::p_spPr, El::p_grpSpPr})
+            if (OOXML::CSDObject* properties = children.back()->GetFirstChild(kind))
+                Qel::Shape::OOXml::WriteKeptElements(shape->GetKeptMarkup(), properties);
+    }
     Qel::Shape::OOXml::WriteAlternateBlockOf(form.Get(), children.back());
 }
 

@@ -384,7 +384,7 @@ std::unique_ptr<IZorTextStyles> ImportTextListStyle(OOXMLElement* element, CPart
     if (!element) return nullptr;
     auto style = std::make_unique<CZorDocTextListStyle>();
     CZORD_TextListStyle importer(element, part, *style);
-    if (!importer.Import() && part) part->RaiseLoadStatus(PartLoadPartFailed);
+    if (!importer.ImportStyle() && part) part->RaiseLoadStatus(PartLoadPartFailed);
     return std::make_unique<CZorTextListStyles>(std::move(style));
 }
 

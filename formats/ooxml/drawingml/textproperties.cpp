@@ -100,6 +100,17 @@ void CZORD_TextListStyle::RegisterHandlers()
     AddChildHandler(El::a_extLst, &CZORD_TextListStyle::IgnoreChild);
 }
 
+int CZORD_TextListStyle::ImportStyle()
+{
+    const int result = Import();
+    // The list's extensions go out as they came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(GetSource(), {El::a_extLst});
+    m_target.SetKeptMarkup(
+        KeptElements::Share(std::move(kept), GetPart() ? GetPart()->GetPackagePart() : nullptr));
+    return result;
+}
+
 int CZORD_TextListStyle::ReadLevel(OOXMLElement* child)
 {
     auto properties = std::make_unique<DocTextParagraphProperties>();
@@ -118,6 +129,7 @@ void CZORD_TextListStyle_Export::Export()
         OOXMLElement* element = m_target->SetChild(El::a_defPPr + DWORD(level));
         if (element) CZORD_TextParagraphProperties_Export(*properties, m_context, element).Export();
     }
+    WriteKeptElements(m_style.GetKeptMarkup(), m_target);
 }
 
 // ---- Faces ----

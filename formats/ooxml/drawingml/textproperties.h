@@ -55,6 +55,8 @@ public:
         : CSDImportHelper(source, part), m_target(target)
     {}
     void RegisterHandlers() override;
+    // Reads the levels, and keeps what no level holds (the extensions).
+    int ImportStyle();
 
 private:
     int ReadLevel(OOXMLElement* child);

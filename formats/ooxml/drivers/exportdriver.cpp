@@ -14,6 +14,7 @@
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/package/themeparts.h"
+#include "formats/ooxml/vml/vmlexport.h"
 #include "formats/strings.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/ooxmlcreate.h"
@@ -31,6 +32,7 @@
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <set>
 #include <sys/stat.h>
@@ -74,6 +76,40 @@ void CollectNamedIds(const CSDObject* e, std::set<std::string>& ids)
         if (a.ns == kRelationships) ids.insert(a.value);
     for (const CSDObject* child : e->GetChildList())
         CollectNamedIds(child, ids);
+}
+
+// A presentation whose macros came along keeps the macro-enabled kind of its
+// main part's content type (other programs refuse a plain presentation that
+// holds macros).
+void KeepMacroContentType(COOXMLPart* from, COOXMLPart* to)
+{
+    if (!from || !to) return;
+    const int read = from->GetContentTypeId();
+    if (read != OOX_CONTENTTYPE_PRESENTATION_MACRO && read != OOX_CONTENTTYPE_TEMPLATE_MACRO &&
+        read != OOX_CONTENTTYPE_SLIDESHOW_MACRO)
+        return;
+    static const std::u16string kMacros =
+        u"http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+    bool macros = false;
+    for (int i = 0; i < to->GetRelationshipCount() && !macros; ++i)
+        if (COOXMLRelationship rel; to->GetRelationshipAt(i, &rel))
+            macros = rel.type.Compare(kMacros.c_str()) == 0 && to->GetPartByID(rel.id.GetString());
+    if (!macros) return;
+    int kind = -1;
+    switch (to->GetContentTypeId()) {
+    case OOX_CONTENTTYPE_PRESENTATION:
+        kind = OOX_CONTENTTYPE_PRESENTATION_MACRO;
+        break;
+    case OOX_CONTENTTYPE_TEMPLATE:
+        kind = OOX_CONTENTTYPE_TEMPLATE_MACRO;
+        break;
+    case OOX_CONTENTTYPE_SLIDESHOW:
+        kind = OOX_CONTENTTYPE_SLIDESHOW_MACRO;
+        break;
+    default:
+        return;
+    }
+    if (const WCHAR* type = OOXMLUtil::GetContentType(kind)) to->SetContentType(QelUtf16ToUtf8(type));
 }
 
 // Copies the relationships of from (a part of another package) that the
@@ -130,8 +166,13 @@ void ResetLegacyDrawingCounters(PresentationModel& presentation)
 {
     presentation.legacyDrawingCounter = 0;
     presentation.legacyInkShapeId = PresentationModel::kFirstLegacyInkShapeId;
-    const auto reset = [](CZorBaseSlide* page) {
-        if (page) page->LegacyShapeCounter() = 0;
+    // Drawings the save makes are numbered past every drawing read (which
+    // keep their numbers).
+    const auto reset = [&presentation](CZorBaseSlide* page) {
+        if (!page) return;
+        page->LegacyShapeCounter() = 0;
+        presentation.legacyDrawingCounter =
+            std::max(presentation.legacyDrawingCounter, ReadLegacyDrawingNumber(*page));
     };
     for (const SharePtr<CZorSlideMaster>& master : presentation.GetMasters().GetItems()) {
         if (!master.Get()) continue;
@@ -306,7 +347,17 @@ bool COOXMLFilter_Export::PrepareExport()
         m_slideOrder.push_back(slide);
         if (slidePart) m_exportedSlides[slide.Get()] = slidePart;
         part->exportedSlides = &m_exportedSlides;
+        NoteSlidePart(slide.Get(), slidePart);
     }
+    // A page copied whole relates the slide written here for a slide it links
+    // to, whatever the order of writing, never a copy of that slide's part.
+    const auto* loader = dynamic_cast<const CPartDelayLoader*>(GetDocument()->GetPartLoader());
+    if (const COOXMLFilterBase* source = loader ? loader->GetFilter() : nullptr; source && source != this)
+        for (const auto& [page, read] : source->SlideParts()) {
+            const auto written = m_exportedSlides.find(page);
+            if (written != m_exportedSlides.end() && written->second && read)
+                GetPackageDocument()->GetPackage()->StandIn(read, written->second);
+        }
     m_presentationPart = std::make_shared<CPresentationPart>();
     m_presentationPart->mediaContext = m_media.get();
     m_presentationPart->exportedSlides = &m_exportedSlides;
@@ -386,6 +437,7 @@ bool COOXMLFilter_Export::ExportSlideMasters()
         }
         CSlideMasterPart part;
         part.mediaContext = m_media.get();
+        part.exportedSlides = &m_exportedSlides;
         part.SetPageRef(master);
         bool created = false;
         COOXMLPart* themePart = ThemePartFor(masterPart, master->GetTheme(), &created);
@@ -416,6 +468,7 @@ bool COOXMLFilter_Export::ExportSlideLayout(COOXMLPart* layoutPart, const ShareP
 {
     auto part = std::make_shared<CSlideLayoutPart>();
     part->mediaContext = m_media.get();
+    part->exportedSlides = &m_exportedSlides;
     part->SetPageRef(layout);
     part->master = layout->GetMaster();
     const bool pending = PassThrough(*layout);
@@ -590,6 +643,7 @@ bool COOXMLFilter_Export::ExportNotesSlide(COOXMLPart* slidePart, CZorSlidePage&
     if (!notesPart) return false;
     auto part = std::make_shared<CNotesSlidePart>();
     part->mediaContext = m_media.get();
+    part->exportedSlides = &m_exportedSlides;
     part->SetNotesPage(notes);
     bool ok = false;
     bool copied = false;
@@ -674,6 +728,7 @@ void COOXMLFilter_Export::CopyUnreadParts()
         {OOX_RELATIONSHIP_SLIDE, OOX_RELATIONSHIP_SLIDEMASTER, OOX_RELATIONSHIP_NOTESMASTER,
          OOX_RELATIONSHIP_HANDOUTMASTER, OOX_RELATIONSHIP_COMMENTAUTHORS, OOX_RELATIONSHIP_PRESPROPS,
          OOX_RELATIONSHIP_VIEWPROPS, OOX_RELATIONSHIP_THEME, OOX_RELATIONSHIP_TABLESTYLES});
+    KeepMacroContentType(from->GetMainPart(), to->GetMainPart());
 }
 
 bool COOXMLFilter_Export::DrawThumbnail()

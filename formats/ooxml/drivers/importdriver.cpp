@@ -137,6 +137,7 @@ bool COOXMLFilter_Import::ImportPresentation(CSDObject* main)
         if (slidePart->GetPageRef().Get()) slidePart->GetPageRef()->listId = entry.id;
         const CQelStringW name = slidePackagePart->GetName();
         m_slidePages.RegisterIfAbsent(name, slidePart->GetPageRef());
+        NoteSlidePart(slidePart->GetPageRef().Get(), slidePackagePart);
         m_slideParts.RegisterIfAbsent(name, slidePart);
     }
     part->LoadCustomShows(m_slideParts);

@@ -309,17 +309,18 @@ void CNotesSlidePart::RearmPending(COOXMLFilterBase& filter, OOXML::COOXMLPart* 
 
 namespace {
 
-// The page's writer runs with the part knowing its document and filter:
-// writers reach the presentation through the part (the legacy drawing of an
-// object numbers its drawings there).
+// The page's writer runs with the part knowing its document, filter and
+// package part: writers reach the presentation through the part (the legacy
+// drawing of an object numbers its drawings there) and relate what they
+// write (the legacy drawing of a master or layout) from its package part.
 template <class PartType, class Writer>
 int SavePage(PartType& part, COOXMLFilterBase& filter, CZorDocument* document, OOXMLElement* root,
              const Writer& writer)
 {
     part.SetDocument(document);
     part.SetFilter(&filter);
-    const int written = root && writer ? writer(root, part) : 0;
     part.TakeNameFrom(root);
+    const int written = root && writer ? writer(root, part) : 0;
     if (!written) part.RaiseLoadStatus(PartLoadPartFailed);
     filter.MergePartStatus(part);
     return written;

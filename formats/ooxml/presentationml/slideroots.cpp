@@ -350,26 +350,15 @@ int CZOR_NotesSlide::ReadExtensions(OOXMLElement* element)
 
 namespace {
 
-// Writes a text list style as the given child of the parent. The registered
-// writer makes its own element under a scratch parent; its content moves
-// into the child.
+// Writes a text list style as the given child of the parent (the registered
+// writer writes the levels of a title, body or other style into the element
+// itself, with what the list kept from the file).
 int ExportListStyle(OOXMLElement* parent, DWORD type, CPartBase& part, const IZorTextStyles& style)
 {
     const auto& writer = RegisteredWriter(GetPartElementWriters().textListStyle, "textListStyle");
     OOXMLElement* target = parent ? parent->SetChild(type) : nullptr;
     if (!writer || !target) return 0;
-    const OOXML::CSDObjectPtr scratch = OOXML::CSDObject::Create(El::p_notesMaster);
-    if (!scratch) return 0;
-    int result = writer(scratch.get(), part, style);
-    OOXMLElement* written = scratch->GetChildAt(0);
-    if (!written) result = 0;
-    while (written && written->GetChildCount()) {
-        if (!target->AppendChild(written->DetachChild(written->GetChildAt(0)))) {
-            result = 0;
-            break;
-        }
-    }
-    return result;
+    return writer(target, part, style);
 }
 
 int WriteThrough(const std::function<int(OOXMLElement*, CPartBase&, CZorBaseSlide&)>& writer,
@@ -434,6 +423,7 @@ int ExportSlideMaster(OOXMLElement* root, CSlideMasterPart& part)
     if (const MasterTextStyles* styles = page->GetTextStyles())
         if (!ExportMasterTextStyles(root, part, *styles)) result = 0;
     ExportUserExtensions(page->GetExtensionList(), root);
+    if (writers.legacyDrawing && !writers.legacyDrawing(part, *page)) result = 0;
     return result;
 }
 
@@ -459,6 +449,7 @@ int ExportSlideLayout(OOXMLElement* root, CSlideLayoutPart& part)
     if (!WriteThrough(RegisteredWriter(writers.timing, "timing"), root, part, *page)) result = 0;
     if (page->GetOwnHeaderFooter() && !ExportHeaderFooter(root, part, *page)) result = 0;
     ExportUserExtensions(page->GetExtensionList(), root);
+    if (writers.legacyDrawing && !writers.legacyDrawing(part, *page)) result = 0;
     return result;
 }
 

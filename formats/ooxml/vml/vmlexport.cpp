@@ -350,14 +350,40 @@ int ExportReadLegacyDrawing(CPartBase& part, CZorBaseSlide& page)
     return 1;
 }
 
+namespace {
+
+// The leading number of a text of digits (0 when there is none, or past a
+// million).
+long LeadingNumber(const char16_t* text)
+{
+    long value = 0;
+    for (const char16_t* c = text; c && *c >= u'0' && *c <= u'9'; ++c) {
+        value = value * 10 + (*c - u'0');
+        if (value > 1000000) return 0;
+    }
+    return value;
+}
+
+} // namespace
+
+int32_t ReadLegacyDrawingNumber(const CZorBaseSlide& page)
+{
+    const VmlDrawingInfo* info = GetVmlDrawingInfo(page);
+    if (!info || !info->shapeLayout || !info->shapeLayout->idmap) return 0;
+    return int32_t(LeadingNumber(info->shapeLayout->idmap->data.GetString()));
+}
+
 int ExportVmlShapeLayout(CSDObject* drawingRoot, const CZorBaseSlide* page, int32_t& drawingCounter)
 {
     if (!drawingRoot || !page) return 0;
     const VmlDrawingInfo* info = GetVmlDrawingInfo(*page);
     VmlShapeLayoutInfo layout = info && info->shapeLayout ? *info->shapeLayout : VmlShapeLayoutInfo();
     if (!layout.idmap) layout.idmap = std::make_unique<VmlIdMapInfo>();
-    ++drawingCounter;
-    layout.idmap->data = CQelStringW(QelUtf8ToUtf16(std::to_string(drawingCounter)).c_str());
+    // The block the drawing was read with stays its block (the save numbers
+    // new drawings past every block read).
+    int32_t number = ReadLegacyDrawingNumber(*page);
+    if (number <= 0) number = ++drawingCounter;
+    layout.idmap->data = CQelStringW(QelUtf8ToUtf16(std::to_string(number)).c_str());
     static const char* const kExt[] = {"view", "edit", "backwardCompatible"};
     auto ext = [](int value) { return kExt[value >= 0 && value <= 2 ? value : 1]; };
     CSDObject* shapeLayout = drawingRoot->SetChild(El::o_shapelayout);
@@ -419,10 +445,25 @@ int ExportVmlOleShape(CSDObject* drawingRoot, CZorBaseSlide& page, VmlOleObject&
         for (const char* c = data; *c >= '0' && *c <= '9' && base < 1000000; ++c)
             base = base * 10 + (*c - '0');
     }
-    const long number = base * 1024 + page.LegacyShapeCounter()++ + 2;
     // The picture is named as the twin read named it.
     VmlPictureForm form;
     const CQelStringW readSpid = ole.GetSpid();
+    std::set<std::u16string> present;
+    CollectShapeIds(drawingRoot, present);
+    // The spid read stays while it lies in the drawing's block and is free.
+    long number = 0;
+    const std::u16string read(readSpid.GetString(), size_t(readSpid.GetLength()));
+    const std::u16string kPrefix = u"_x0000_s";
+    if (read.rfind(kPrefix, 0) == 0 && !present.count(read)) {
+        const long n = LeadingNumber(read.c_str() + kPrefix.size());
+        if (n >= base * 1024 && n < base * 1024 + 1024 &&
+            read.size() == kPrefix.size() + std::to_string(n).size())
+            number = n;
+    }
+    while (number == 0) {
+        const long next = base * 1024 + page.LegacyShapeCounter()++ + 2;
+        if (!present.count(QelUtf8ToUtf16(Format("_x0000_s%ld", next)))) number = next;
+    }
     if (const VmlDrawingInfo* info = GetVmlDrawingInfo(page); info && !readSpid.IsEmpty()) {
         const auto found = info->pictureForms.find(
             std::u16string(readSpid.GetString(), static_cast<size_t>(readSpid.GetLength())));

@@ -52,16 +52,21 @@ int ExportSlideInk(CPartBase& part, CZorBaseSlide& page);
 // without the part's package part, else 1.
 int ExportReadLegacyDrawing(CPartBase& part, CZorBaseSlide& page);
 
+// The number of the shape id block the page's legacy drawing was read with
+// (its idmap data); 0 without one.
+int32_t ReadLegacyDrawingNumber(const CZorBaseSlide& page);
 // o:shapelayout of a drawing made for OLE objects: the page's shape layout
-// (or {no idmap, ext 1}) with the idmap data set to the presentation's next
-// drawing number; the page's record is not changed. 0 without a page.
+// (or {no idmap, ext 1}) with the idmap data the page's drawing was read
+// with, else the presentation's next drawing number; the page's record is
+// not changed. 0 without a page.
 int ExportVmlShapeLayout(OOXML::CSDObject* drawingRoot, const CZorBaseSlide* page, int32_t& drawingCounter);
 // The picture-frame shapetype "_x0000_t75". 1.
 int ExportVmlShapeType(OOXML::CSDObject* drawingRoot);
 
-// The legacy v:shape of an OLE object: its spid ("_x0000_s" and idmap block
-// x 1024 + the page's count of written legacy OLE shapes + 2) is given to
-// the object, and the shape carries the object's frame, the preview
+// The legacy v:shape of an OLE object: its spid (the one it was read with
+// when that lies in the drawing's idmap block and no shape of the drawing has
+// it, else "_x0000_s" and idmap block x 1024 + the page's count of written
+// legacy OLE shapes + 2) is given to the object, and the shape carries the object's frame, the preview
 // picture's fill and line and the picture (written as an image part of the
 // drawing's part through the context's private folder), and the chroma key.
 // 1 when the picture was written; 0 when the drawing has no shape layout

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
@@ -117,6 +119,66 @@ TEST(Shape, TransformUnderLocksNotifiesAndRelaysOut)
     s->FitFrameToContents(OptRectF{1, 10, 20, 60, 50});
     EXPECT_EQ(s->GetTransform().frame, (OptRectF{1, 10, 20, 60, 50}));
     EXPECT_TRUE(s->IsLocked(LockNoMove)); // put back after the guarded change
+}
+
+// A box fitted to its text as measured for drawing keeps, for a save, the
+// placement it had before, while nothing else places it; an edit's fit, a
+// move and new properties make the placement the shape's own (a fit measured
+// after a move keeps the moved placement).
+TEST(Shape, AFitToMeasuredTextKeepsThePlacementToSave)
+{
+    const OptRectF read{1, 0, 0, 100, 100};
+    const OptRectF moved{1, 5, 5, 60, 40};
+    struct Case
+    {
+        const char* name;
+        void (*after)(Shape&);
+        std::optional<OptRectF> saved; // none: the shape's own placement
+    };
+    const Case cases[] = {
+        {"measured twice",
+         [](Shape& s) {
+             s.FitFrameToMeasuredContents(OptRectF{1, 0, 0, 70, 30});
+         },
+         read},
+        {"copied", [](Shape&) {}, read},
+        {"edited",
+         [](Shape& s) {
+             s.FitFrameToContents(OptRectF{1, 0, 0, 80, 20});
+         },
+         std::nullopt},
+        {"moved",
+         [](Shape& s) {
+             s.SetTransform(Transformation(0, OptRectF{1, 5, 5, 60, 40}, 0));
+         },
+         std::nullopt},
+        {"moved, then measured",
+         [](Shape& s) {
+             s.SetTransform(Transformation(0, OptRectF{1, 5, 5, 60, 40}, 0));
+             s.FitFrameToMeasuredContents(OptRectF{1, 5, 5, 70, 30});
+         },
+         moved},
+        {"given new properties",
+         [](Shape& s) {
+             FormShapeProperties properties = s.GetShapeProperties();
+             properties.transformation.frame = OptRectF{1, 1, 1, 50, 50};
+             s.SetShapeProperties(properties);
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Shape::CreateInFrame(read, 0);
+        s->SetContents(std::make_unique<FormTest::CountingContents>());
+        EXPECT_EQ(s->GetPlacementToSave().frame, read);
+        s->FitFrameToMeasuredContents(OptRectF{1, 0, 0, 60, 40});
+        EXPECT_EQ(s->GetTransform().frame, (OptRectF{1, 0, 0, 60, 40})); // drawn as measured
+        EXPECT_EQ(s->GetPlacementToSave().frame, read);
+        std::unique_ptr<Form> copy = s->Clone();
+        Shape& shape = static_cast<Shape&>(*copy);
+        c.after(shape);
+        EXPECT_EQ(shape.GetPlacementToSave().frame, c.saved ? *c.saved : shape.GetTransform().frame);
+    }
 }
 
 TEST(Shape, ClonesCompareAndShareTheirText)

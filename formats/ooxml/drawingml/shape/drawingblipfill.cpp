@@ -381,10 +381,18 @@ void DrawingBlipImport(ImageBrush& brush, const CSDObject* blip)
         const bool hasLink = blip->GetString(At::r_link, &link) && !link.IsEmpty();
         Render::ImageSourcePtr source;
         if (hasLink) source = LinkedSource(RelationshipTargetPath(part, link.GetString()));
-        // A link wins only when its picture could be read.
-        if (hasEmbed && !HasPicture(source)) source = EmbeddedImageSource(part, embed);
+        // A link wins only when its picture could be read; the other form
+        // goes back beside it.
+        Render::ImageSourcePtr other;
+        if (hasEmbed && !HasPicture(source)) {
+            other = source;
+            source = EmbeddedImageSource(part, embed);
+        } else if (hasEmbed) {
+            other = EmbeddedImageSource(part, embed);
+        }
         if (!hasEmbed && !hasLink) source = SourceFor(CQelStringW(), StreamDataPtr(), true);
         brush.SetImageSource(source);
+        if (!other.IsEmpty()) brush.SetOtherSource(other);
     }
     if (!brush.GetImageSource().IsEmpty() && blip->GetChildCount() > 0) {
         for (const CSDObject* child : blip->GetChildList())
@@ -603,28 +611,37 @@ bool WriteBlip(CSDObject* blip, const ImageBrush& brush, PictureExportContext* c
     const Render::ImageSourcePtr source = brush.GetImageSource();
     if (source.IsEmpty() || !context) return false;
     COOXMLPart* part = blip->GetPart();
+    // The link of a picture, written as the file's link.
+    const auto writeLink = [&](const Render::ImageSource& linked) {
+        CQelStringW target = linked.GetPath();
+        target.Replace(u" ", u"%20");
+        target.Replace(u"\"", u"%22");
+        if (!part) return;
+        const CQelStringW id = CreateExternalLinkImagePart(part, target.GetString());
+        if (!id.IsEmpty()) blip->SetString(At::r_link, id.GetString());
+    };
+    const Render::ImageSourcePtr& other = brush.GetOtherSource();
     if (source->IsEmbedded()) {
         const PictureFile file = ExportPictureFile(*context, false, source.Get(), art);
         if (!file.done || !part) return false;
         const CQelStringW id = CreateImagePart(part, file.path.GetString(), 0);
         if (id.IsEmpty()) return false;
         blip->SetString(At::r_embed, id.GetString());
+        // Embedded and linked to its file: the link stays.
+        if (!other.IsEmpty() && !other->IsEmbedded()) writeLink(*other);
         return true;
     }
-    if (art) {
-        const PictureFile file = ExportPictureFile(*context, false, source.Get(), art);
+    // Linked and embedded (the link drawn): the embedded picture stays.
+    const Render::ImageSource* embedded = art ? source.Get() : nullptr;
+    if (!embedded && !other.IsEmpty() && other->IsEmbedded()) embedded = other.Get();
+    if (embedded) {
+        const PictureFile file = ExportPictureFile(*context, false, embedded, art);
         if (!file.done || !part) return false;
         const CQelStringW id = CreateImagePart(part, file.path.GetString(), 0);
         if (id.IsEmpty()) return false;
         blip->SetString(At::r_embed, id.GetString());
     }
-    CQelStringW target = source->GetPath();
-    target.Replace(u" ", u"%20");
-    target.Replace(u"\"", u"%22");
-    if (part) {
-        const CQelStringW id = CreateExternalLinkImagePart(part, target.GetString());
-        if (!id.IsEmpty()) blip->SetString(At::r_link, id.GetString());
-    }
+    writeLink(*source);
     return true;
 }
 

@@ -453,13 +453,17 @@ void WriteGeometry(CSDObject* shapeProperties, const ShapeGeometry& geometry)
         WriteGuides(*guides, GuideKindAdjust, avLst);
         WriteGuides(*guides, GuideKindFormula, gdLst);
     }
+    // The handle and connection lists are written even when empty, as other
+    // programs write (and read) a custom geometry.
+    CSDObject* ahLst = custom->SetChild(El::a_ahLst);
     if (const AdjustList* handles = geometry.adjustHandles.Get(); handles && handles->GetCount() > 0) {
-        if (CSDObject* ahLst = custom->SetChild(El::a_ahLst))
+        if (ahLst)
             for (const Memory::SharePtr<Adjust>& h : handles->handles)
                 if (h.Get()) WriteHandle(*h, ahLst);
     }
+    CSDObject* cxnLst = custom->SetChild(El::a_cxnLst);
     if (const ConnectionSiteList* sites = geometry.connectionSites.Get(); sites && sites->GetCount() > 0) {
-        if (CSDObject* cxnLst = custom->SetChild(El::a_cxnLst)) {
+        if (cxnLst) {
             for (const ConnectionSitePtr& site : sites->sites) {
                 CSDObject* cxn = site.Get() ? cxnLst->AddChild(El::a_cxn) : nullptr;
                 if (!cxn) continue;

@@ -6,6 +6,7 @@
 #include "platform/base/convert.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -177,6 +178,50 @@ const std::string* KeptElements::HeldDefault(DWORD element, DWORD attribute) con
     return nullptr;
 }
 
+namespace {
+
+constexpr long long kWholeTurn = 21600000;
+
+// An angle text as a number (false when it is none).
+bool AngleValue(const char* text, long long& value)
+{
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return !*end && errno == 0;
+}
+
+long long Canonical(long long angle)
+{
+    const long long turn = angle % kWholeTurn;
+    return turn < 0 ? turn + kWholeTurn : turn;
+}
+
+} // namespace
+
+void KeptElements::KeepAngles(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes)
+{
+    if (!e) return;
+    for (const DWORD attribute : attributes) {
+        const char* text = e->GetAttributeText(attribute);
+        long long value = 0;
+        if (AngleValue(text, value) && (value < 0 || value >= kWholeTurn))
+            m_angles.push_back({e->GetType(), attribute, std::string(text)});
+    }
+}
+
+const std::string* KeptElements::AngleAsRead(DWORD element, DWORD attribute, long long written) const
+{
+    for (const DefaultAttribute& a : m_angles) {
+        long long read = 0;
+        if (a.element == element && a.attribute == attribute && AngleValue(a.value.c_str(), read) &&
+            Canonical(read) == Canonical(written))
+            return &a.value;
+    }
+    return nullptr;
+}
+
 void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled)
 {
     if (!part) return;
@@ -312,6 +357,7 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
             joined->Keep(entry.parent, entry.copy.get());
         joined->m_defaults.insert(joined->m_defaults.end(), source->m_defaults.begin(),
                                   source->m_defaults.end());
+        joined->m_angles.insert(joined->m_angles.end(), source->m_angles.begin(), source->m_angles.end());
         joined->m_relations.insert(joined->m_relations.end(), source->m_relations.begin(),
                                    source->m_relations.end());
         joined->m_loose.insert(joined->m_loose.end(), source->m_loose.begin(), source->m_loose.end());
@@ -395,13 +441,22 @@ void KeepPlacementAndEffectDefaults(const OOXML::CSDObject* element, KeptElement
 {
     ForPlacementAndEffects(element, [&](const OOXML::CSDObject* e, std::initializer_list<SchemaDefault> d) {
         kept.KeepSchemaDefaults(e, d);
+        if (d.begin() == kPlacementDefaults.begin()) kept.KeepAngles(e, {OOXML::At::rot});
     });
 }
 
 void LeaveOutPlacementAndEffectDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* element)
 {
+    const auto* elements = dynamic_cast<const KeptElements*>(kept.get());
     ForPlacementAndEffects(element, [&](OOXML::CSDObject* e, std::initializer_list<SchemaDefault> d) {
         LeaveOutAddedDefaults(kept, e, d);
+        // An unchanged rotation goes out as the file spelled it (a turn
+        // below zero stays below zero).
+        long long written = 0;
+        const char* text = e->GetAttributeText(OOXML::At::rot);
+        if (elements && d.begin() == kPlacementDefaults.begin() && (!text || AngleValue(text, written)))
+            if (const std::string* read = elements->AngleAsRead(e->GetType(), OOXML::At::rot, written))
+                e->SetAttributeText(OOXML::At::rot, *read);
     });
 }
 

@@ -59,7 +59,18 @@ public:
     bool HoldsDefault(DWORD element, DWORD attribute) const { return HeldDefault(element, attribute); }
     // Its text as the file wrote it (null when the file did not).
     const std::string* HeldDefault(DWORD element, DWORD attribute) const;
-    bool IsEmpty() const { return m_kept.empty() && m_loose.empty() && !m_alternate && m_defaults.empty(); }
+    // The angle attributes of e among the given ones that the file wrote
+    // outside a turn's canonical range (below 0, or a whole turn and more:
+    // -5400000 for 16200000): AngleAsRead gives them back, so that a save
+    // writes an unchanged angle as the file spelled it.
+    void KeepAngles(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes);
+    // Its text as the file wrote it, when the angle written (in 60000ths of
+    // a degree) is the same turn (null otherwise).
+    const std::string* AngleAsRead(DWORD element, DWORD attribute, long long written) const;
+    bool IsEmpty() const
+    {
+        return m_kept.empty() && m_loose.empty() && !m_alternate && m_defaults.empty() && m_angles.empty();
+    }
     // The alternate content block the element of the model object was read
     // from (see alternateblock.h).
     void KeepAlternate(std::shared_ptr<const AlternateBlock> block) { m_alternate = std::move(block); }
@@ -99,6 +110,7 @@ private:
     void Keep(DWORD parent, const OOXML::CSDObject* child);
     std::vector<Entry> m_kept;
     std::vector<DefaultAttribute> m_defaults;
+    std::vector<DefaultAttribute> m_angles;
     std::vector<KeptRelation> m_relations;
     std::vector<KeptRelation> m_loose;
     std::shared_ptr<const AlternateBlock> m_alternate;

@@ -134,7 +134,10 @@ bool WriteShapeElement(Shape& shape, SaveContext& context, const SaveKind& kind,
     context.shapeProperties =
         kind.shapeProperties ? context.element->SetChild(kind.shapeProperties) : nullptr;
     if (!context.shapeProperties) return false;
-    WriteShapeProperties(shape.GetShapeProperties(), context.shapeProperties, writeGeometry, exportContext);
+    // A box that drawing fitted to its text as measured here keeps the size
+    // the file gave it.
+    WriteShapeProperties(shape.GetShapeProperties(), context.shapeProperties, writeGeometry, exportContext,
+                         &shape.GetPlacementToSave());
     const Memory::UniquePtr<Style>& style = shape.GetStyle();
     if (style.IsEmpty()) return true;
     context.style = kind.style ? context.element->SetChild(kind.style) : nullptr;
@@ -151,12 +154,12 @@ Shape* AsShapeForm(Form* form)
 } // namespace
 
 void WriteShapeProperties(const FormShapeProperties& properties, CSDObject* spPr, bool writeGeometry,
-                          PictureExportContext* context)
+                          PictureExportContext* context, const Transformation* placement)
 {
     if (!spPr) return;
     WriteBlackWhiteMode(properties.blackWhiteMode, spPr);
-    if (!properties.transformation.flags)
-        WriteTransform(properties.transformation, spPr->SetChild(El::a_xfrm));
+    const Transformation& written = placement ? *placement : properties.transformation;
+    if (!written.flags) WriteTransform(written, spPr->SetChild(El::a_xfrm));
     const PathList* paths = properties.geometry.pathList.Get();
     if (writeGeometry && paths && paths->GetCount() > 0) WriteGeometry(spPr, properties.geometry);
     if (!properties.fill.IsEmpty()) DrawingFillExport(*properties.fill, spPr, context);

@@ -46,9 +46,10 @@ struct SaveContext
 
 // Writes the shape properties into an spPr: bwMode (unless unset), the
 // placement (unless marked unset), the geometry (with writeGeometry, when it
-// has paths), fill, line, effects and 3-D values, each when present.
+// has paths), fill, line, effects and 3-D values, each when present. A
+// placement given is written in place of the properties' own.
 void WriteShapeProperties(const FormShapeProperties& properties, OOXML::CSDObject* spPr, bool writeGeometry,
-                          PictureExportContext* context);
+                          PictureExportContext* context, const Transformation* placement = nullptr);
 // Writes the four references of a style into a style element.
 void WriteShapeStyle(const Style& style, OOXML::CSDObject* element);
 

@@ -208,7 +208,8 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
 // An object whose picture the file gives only in the slide's legacy drawing
 // takes it from its twin there (with the transparent colour), and writing
 // it makes the twin again in the legacy drawing of the part written, under
-// the spid the object is written with.
+// the spid the object is written with (the one it was read with, which lies
+// in the new drawing's block).
 TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
 {
     DocEngine::Initialize(*DocEngineObject());
@@ -256,7 +257,7 @@ TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
                                       ->GetFirstChild(El::p_oleObj);
     ASSERT_NE(written, nullptr);
     const std::string spid = Attr(written, At::spid);
-    EXPECT_EQ(spid, "_x0000_s1026");
+    EXPECT_EQ(spid, "_x0000_s1025");
     const OOXMLElement* drawing = FindLegacyDrawingRoot(target.GetPackagePart());
     ASSERT_NE(drawing, nullptr);
     EXPECT_EQ(ChildNames(drawing), "shapelayout shapetype shape");

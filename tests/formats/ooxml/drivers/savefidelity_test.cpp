@@ -13,6 +13,7 @@
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
 #include "tests/formats/ooxml/vml/vmlfixture.h"
 #include "tests/formats/packagefixtures.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -998,6 +1000,419 @@ TEST(SaveFidelity, TheToolReportsWhatASaveLoses)
     EXPECT_EQ(result.status, 7) << result.report;
     EXPECT_NE(result.report.find("lost     /ppt/slides/slide1.xml  p:sld/p:unknownThing"), std::string::npos)
         << result.report;
+}
+
+// ---- a deck saved unchanged opens and looks the same elsewhere -------------------
+
+// A real picture (4 x 4 of one colour) for the decks below: they are drawn.
+std::string PngOf(Qel::Gdiplus::ARGB colour)
+{
+    const std::vector<BYTE> png = ShapeTest::EncodedPicture(4, 4, colour);
+    return std::string(png.begin(), png.end());
+}
+
+// The names of the saved package's entries that start so and end so.
+std::vector<std::string> EntriesOf(const std::vector<Entry>& saved, const std::string& start,
+                                   const std::string& end)
+{
+    std::vector<std::string> names;
+    for (const Entry& e : saved)
+        if (e.name.rfind(start, 0) == 0 && e.name.size() >= start.size() + end.size() &&
+            e.name.compare(e.name.size() - end.size(), end.size(), end) == 0)
+            names.push_back(e.name);
+    return names;
+}
+
+// Boxes that fit their text, drawn with this machine's faces before the save
+// (the thumbnail and every slide), and shapes and groups turned by angles
+// below zero: each keeps the place, size and angle it was read with.
+TEST(SaveFidelity, FittedBoxesAndTurnsKeepThePlacementTheyWereReadWith)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 2);
+    const auto box = [](int id, const std::string& xfrm, const std::string& wrap, const std::string& text) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"TextBox " +
+               std::to_string(id - 1) + "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm +
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr "
+               "wrap=\"" +
+               wrap +
+               "\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" "
+               "sz=\"2800\" dirty=\"0\"/><a:t>" +
+               text + "</a:t></a:r></a:p></p:txBody></p:sp>";
+    };
+    const std::string kNarrow = "<a:xfrm><a:off x=\"914400\" y=\"3657600\"/><a:ext cx=\"457200\" "
+                                "cy=\"91440\"/></a:xfrm>";
+    const std::string kTall = "<a:xfrm rot=\"-5400000\"><a:off x=\"5486400\" y=\"1828800\"/><a:ext "
+                              "cx=\"2743200\" cy=\"2743200\"/></a:xfrm>";
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            box(9, kNarrow, "none", "A box that fits its text") +
+                box(10, kTall, "square", "Wrapped text in a box that is far too tall for it") +
+                "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"11\" name=\"Group 10\"/><p:cNvGrpSpPr/><p:nvPr/>"
+                "</p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"-1800000\"><a:off x=\"914400\" y=\"4572000\"/><a:ext "
+                "cx=\"1828800\" cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1828800\" "
+                "cy=\"914400\"/></a:xfrm></p:grpSpPr><p:sp><p:nvSpPr><p:cNvPr id=\"12\" name=\"Oval 11\"/>"
+                "<p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm rot=\"-21600000\"><a:off x=\"0\" y=\"0\"/>"
+                "<a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"ellipse\"><a:avLst/>"
+                "</a:prstGeom><a:solidFill><a:srgbClr val=\"C0504D\"/></a:solidFill></p:spPr></p:sp>"
+                "</p:grpSp></p:spTree>");
+    Replace(deck, "ppt/slides/slide1.xml", "<a:xfrm rot=\"5400000\"><a:off x=\"458200\"",
+            "<a:xfrm rot=\"-16200000\"><a:off x=\"458200\"");
+    const std::string file = dir.File("fitted.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/kind-fitted.pptx", deck);
+    for (const bool unread : {false, true}) {
+        SCOPED_TRACE(unread ? "opened and saved at once" : "every slide drawn");
+        const std::string kept = dir.File(unread ? "kept-unread" : "kept");
+        const SaveFidelityRun result = RunRoundTrip(
+            unread ? std::vector<std::string>{file, "--unread"} : std::vector<std::string>{file}, dir, kept);
+        EXPECT_EQ(result.status, 0) << result.report;
+        std::vector<Entry> saved;
+        ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved)) << result.report;
+        const std::string slide = EntryData(saved, "ppt/slides/slide1.xml");
+        for (const std::string& placement :
+             {kNarrow, kTall, std::string("<a:xfrm rot=\"-1800000\">"),
+              std::string("<a:xfrm rot=\"-21600000\">"), std::string("<a:xfrm rot=\"-16200000\">")})
+            EXPECT_NE(slide.find(placement), std::string::npos) << placement << "\n" << slide;
+    }
+}
+
+// An embedded object on a master and on a layout, with its preview inside
+// the object and in the legacy drawing of its page: both come back, the
+// drawing related from the master's and the layout's own parts.
+TEST(SaveFidelity, ObjectsOnMastersAndLayoutsKeepTheirPreviews)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    const auto object = [](int id, const std::string& spid, const std::string& embed,
+                           const std::string& pic) {
+        return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+               "\" name=\"Object " + std::to_string(id - 1) +
+               "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></p:cNvGraphicFramePr>"
+               "<p:nvPr userDrawn=\"1\"/></p:nvGraphicFramePr><p:xfrm><a:off x=\"7315200\" y=\"228600\"/>"
+               "<a:ext cx=\"1371600\" cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData "
+               "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><p:oleObj spid=\"" +
+               spid + "\" name=\"Package\" r:id=\"" + embed +
+               "\" imgW=\"1371600\" imgH=\"914400\" progId=\"Package\"><p:embed/><p:pic><p:nvPicPr><p:cNvPr "
+               "id=\"0\" name=\"\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" +
+               pic +
+               "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"7315200\" "
+               "y=\"228600\"/><a:ext cx=\"1371600\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\">"
+               "<a:avLst/></a:prstGeom></p:spPr></p:pic></p:oleObj></a:graphicData></a:graphic>"
+               "</p:graphicFrame>";
+    };
+    const auto drawing = [](const std::string& spid, const std::string& data) {
+        return Drawing(
+            "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + data +
+            "\"/></o:shapelayout><v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" "
+            "o:spt=\"75\" o:preferrelative=\"t\" path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" "
+            "stroked=\"f\"><v:path o:extrusionok=\"f\" gradientshapeok=\"t\" o:connecttype=\"rect\"/>"
+            "<o:lock v:ext=\"edit\" aspectratio=\"t\"/></v:shapetype><v:shape id=\"" +
+            spid +
+            "\" type=\"#_x0000_t75\" style=\"position:absolute;left:576pt;top:18pt;width:108pt;"
+            "height:72pt\"><v:imagedata o:relid=\"rId1\" o:title=\"\"/></v:shape>");
+    };
+    const std::string ole = "application/vnd.openxmlformats-officedocument.oleObject";
+    const std::string vml = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+    struct Page
+    {
+        std::string part, rels, spid, data, name;
+        Qel::Gdiplus::ARGB colour;
+    };
+    const Page pages[] = {
+        {"ppt/slideMasters/slideMaster1.xml", "ppt/slideMasters/_rels/slideMaster1.xml.rels", "_x0000_s1025",
+         "1", "master", 0xFF1F497D},
+        {"ppt/slideLayouts/slideLayout1.xml", "ppt/slideLayouts/_rels/slideLayout1.xml.rels", "_x0000_s2049",
+         "2", "layout", 0xFFC0504D},
+    };
+    for (const Page& page : pages) {
+        Replace(deck, page.part, "<p:grpSpPr/></p:spTree>",
+                "<p:grpSpPr/>" + object(5, page.spid, "rId11", "rId12") + "</p:spTree>");
+        Relate(deck, page.rels, "rId11", "oleObject", "../embeddings/" + page.name + ".bin");
+        Relate(deck, page.rels, "rId12", "image", "../media/" + page.name + "-preview.png");
+        Relate(deck, page.rels, "rId13", "vmlDrawing", "../drawings/" + page.name + ".vml");
+        AddPart(deck, "ppt/embeddings/" + page.name + ".bin", ole, std::string("\1\0 an object", 12));
+        AddPart(deck, "ppt/media/" + page.name + "-preview.png", "image/png", PngOf(page.colour));
+        AddPart(deck, "ppt/drawings/" + page.name + ".vml", vml, drawing(page.spid, page.data));
+        deck.push_back(
+            {"ppt/drawings/_rels/" + page.name + ".vml.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" +
+                 std::string(kRelationshipTypes) + "image\" Target=\"../media/" + page.name +
+                 "-preview.png\"/></Relationships>"});
+    }
+    const std::string file = dir.File("objects.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/kind-objects.pptx", deck);
+    const std::string kept = dir.File("kept");
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+    EXPECT_EQ(result.status, 0) << result.report;
+    std::vector<Entry> saved;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved)) << result.report;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        const std::vector<std::string> parts =
+            EntriesOf(saved, page.part.substr(0, page.part.rfind('/') + 1), ".xml");
+        ASSERT_EQ(parts.size(), 1u);
+        const std::string xml = EntryData(saved, parts[0]);
+        const size_t oleObj = xml.find("<p:oleObj");
+        ASSERT_NE(oleObj, std::string::npos) << xml;
+        EXPECT_NE(xml.find("<p:pic>", oleObj), std::string::npos) << xml;
+        const std::string folder = parts[0].substr(0, parts[0].rfind('/') + 1);
+        const std::string rels =
+            EntryData(saved, folder + "_rels/" + parts[0].substr(parts[0].rfind('/') + 1) + ".rels");
+        EXPECT_NE(rels.find("/vmlDrawing\""), std::string::npos) << rels;
+    }
+}
+
+// Slides that link to one another, forwards and backwards, and a layout no
+// slide uses that links to a slide: every link leads to the slide of the
+// slide list, and no slide is written twice, whether the slides were read
+// before the save or copied by it.
+TEST(SaveFidelity, LinksBetweenSlidesLeadToTheSlidesOfTheList)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(3, 1);
+    const auto link = [](const std::string& id) {
+        return "<a:rPr lang=\"en-US\" sz=\"2400\" b=\"1\"><a:hlinkClick r:id=\"" + id +
+               "\" action=\"ppaction://hlinksldjump\"/></a:rPr>";
+    };
+    const std::pair<int, int> links[] = {{1, 3}, {3, 2}, {2, 1}};
+    for (const auto& [from, to] : links) {
+        const std::string part = "ppt/slides/slide" + std::to_string(from) + ".xml";
+        Replace(deck, part, "<a:rPr lang=\"en-US\" sz=\"2400\" b=\"1\"/><a:t>Slide",
+                link("rId20") + "<a:t>Slide");
+        Relate(deck, "ppt/slides/_rels/slide" + std::to_string(from) + ".xml.rels", "rId20", "slide",
+               "slide" + std::to_string(to) + ".xml");
+    }
+    // A second layout, used by no slide, with a link to the second slide.
+    std::string layout = EntryData(deck, "ppt/slideLayouts/slideLayout1.xml");
+    layout.replace(
+        layout.find("<p:grpSpPr/></p:spTree>"), 23,
+        "<p:grpSpPr/><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Link 1\"><a:hlinkClick r:id=\"rId2\" "
+        "action=\"ppaction://hlinksldjump\"/></p:cNvPr><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/></p:nvSpPr>"
+        "<p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp></p:spTree>");
+    AddPart(deck, "ppt/slideLayouts/slideLayout2.xml",
+            "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml", layout);
+    deck.push_back(
+        {"ppt/slideLayouts/_rels/slideLayout2.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" +
+             std::string(kRelationshipTypes) +
+             "slideMaster\" Target=\"../slideMasters/slideMaster1.xml\"/><Relationship Id=\"rId2\" "
+             "Type=\"" +
+             kRelationshipTypes + "slide\" Target=\"../slides/slide2.xml\"/></Relationships>"});
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "</p:sldLayoutIdLst>",
+            "<p:sldLayoutId id=\"2147483650\" r:id=\"rId3\"/></p:sldLayoutIdLst>");
+    Relate(deck, "ppt/slideMasters/_rels/slideMaster1.xml.rels", "rId3", "slideLayout",
+           "../slideLayouts/slideLayout2.xml");
+    const std::string file = dir.File("links.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/kind-links.pptx", deck);
+    for (const bool unread : {false, true}) {
+        SCOPED_TRACE(unread ? "opened and saved at once" : "every slide drawn");
+        const std::string kept = dir.File(unread ? "kept-unread" : "kept");
+        const SaveFidelityRun result = RunRoundTrip(
+            unread ? std::vector<std::string>{file, "--unread"} : std::vector<std::string>{file}, dir, kept);
+        EXPECT_EQ(result.status, 0) << result.report;
+        for (const char* save : {"/saved.pptx", "/saved-twice.pptx", "/saved-again.pptx"}) {
+            std::vector<Entry> saved;
+            ASSERT_TRUE(OOXMLTest::ReadZip(kept + save, saved)) << save << "\n" << result.report;
+            EXPECT_EQ(EntriesOf(saved, "ppt/slides/slide", ".xml").size(), 3u) << save;
+            // Each link names a slide of the list.
+            const std::string list = EntryData(saved, "ppt/_rels/presentation.xml.rels");
+            for (const std::string& slide : EntriesOf(saved, "ppt/slides/slide", ".xml")) {
+                const std::string name = slide.substr(slide.rfind('/') + 1);
+                EXPECT_NE(list.find("slides/" + name + "\""), std::string::npos) << save << " " << name;
+            }
+        }
+    }
+}
+
+// What the writers write from the model keeps what was read: a layout
+// (written from the model once a slide drew it) with a custom outline of
+// curves, a run with an underline fill, effects, extensions and faces with
+// their PANOSE, pitch and character set, a shape behind an alternate
+// content block (on the layout and in a group of the slide), shapes named as
+// the file named them, and an extension of the master's body text style.
+TEST(SaveFidelity, WhatTheWritersWriteKeepsWhatWasRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const std::string shapes =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Freeform: Shape 1\"><a:extLst><a:ext "
+        "uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId " +
+        kA16 +
+        " id=\"{0A1B2C3D-0000-4000-8000-000000000041}\"/></a:ext></a:extLst></p:cNvPr><p:cNvSpPr/>"
+        "<p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" y=\"457200\"/><a:ext "
+        "cx=\"2743200\" "
+        "cy=\"1371600\"/></a:xfrm><a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect "
+        "l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"2743200\" h=\"1371600\"><a:moveTo><a:pt "
+        "x=\"0\" y=\"1371600\"/></a:moveTo><a:cubicBezTo><a:pt x=\"457200\" y=\"0\"/><a:pt x=\"2286000\" "
+        "y=\"0\"/><a:pt x=\"2743200\" y=\"1371600\"/></a:cubicBezTo><a:quadBezTo><a:pt x=\"1371600\" "
+        "y=\"685800\"/><a:pt x=\"0\" y=\"1371600\"/></a:quadBezTo><a:close/></a:path></a:pathLst>"
+        "</a:custGeom><a:solidFill><a:srgbClr val=\"4F81BD\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill>"
+        "<a:srgbClr val=\"1F497D\"/></a:solidFill></a:ln><a:effectLst><a:outerShdw blurRad=\"50800\" "
+        "dist=\"38100\" dir=\"2700000\" algn=\"tl\" rotWithShape=\"0\"><a:prstClr val=\"black\"><a:alpha "
+        "val=\"40000\"/></a:prstClr></a:outerShdw></a:effectLst><a:extLst><a:ext "
+        "uri=\"{91240B29-F687-4F45-9708-019B960494DF}\"><a14:hiddenLine " +
+        kA14 +
+        " w=\"9525\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a14:hiddenLine></a:ext>"
+        "</a:extLst></p:spPr><p:txBody><a:bodyPr rtlCol=\"0\" anchor=\"ctr\"/><a:lstStyle/><a:p><a:r><a:rPr "
+        "lang=\"en-US\" sz=\"2000\" u=\"sng\" dirty=\"0\"><a:solidFill><a:srgbClr val=\"FFFFFF\"/>"
+        "</a:solidFill><a:effectLst><a:glow rad=\"63500\"><a:srgbClr val=\"F79646\"><a:alpha "
+        "val=\"40000\"/></a:srgbClr></a:glow></a:effectLst><a:uFill><a:solidFill><a:srgbClr "
+        "val=\"C0504D\"/></a:solidFill></a:uFill><a:latin typeface=\"Georgia\" "
+        "panose=\"02040502050405020303\" "
+        "pitchFamily=\"18\" charset=\"0\"/><a:cs typeface=\"Arial\" panose=\"020B0604020202020204\" "
+        "pitchFamily=\"34\" charset=\"0\"/></a:rPr><a:t>Curves</a:t></a:r><a:endParaRPr lang=\"en-US\" "
+        "sz=\"2000\" dirty=\"0\"/></a:p></p:txBody></p:sp>";
+    const std::string alternate =
+        "<mc:AlternateContent " + mc +
+        "><mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Rectangle 2\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
+        "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" y=\"2286000\"/><a:ext cx=\"914400\" cy=\"457200\"/>"
+        "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"9BBB59\">"
+        "<a14:lumMod val=\"75000\"/></a:srgbClr></a:solidFill></p:spPr></p:sp></mc:Choice><mc:Fallback>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Rectangle 2\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
+        "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" y=\"2286000\"/><a:ext cx=\"914400\" cy=\"457200\"/>"
+        "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"9BBB59\"/>"
+        "</a:solidFill></p:spPr></p:sp></mc:Fallback></mc:AlternateContent>";
+    // A placeholder drawn with a custom outline, and a freeform in a group.
+    const std::string outline =
+        "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/>"
+        "<a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"50\"/></a:moveTo><a:cubicBezTo>"
+        "<a:pt x=\"25\" y=\"0\"/><a:pt x=\"75\" y=\"100\"/><a:pt x=\"100\" y=\"50\"/></a:cubicBezTo>"
+        "<a:lnTo><a:pt x=\"100\" y=\"100\"/></a:lnTo><a:lnTo><a:pt x=\"0\" y=\"100\"/></a:lnTo><a:close/>"
+        "</a:path></a:pathLst></a:custGeom>";
+    const std::string more =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Title 3\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr>"
+        "<p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" "
+        "y=\"3657600\"/><a:ext cx=\"8229600\" cy=\"1143000\"/></a:xfrm>" +
+        outline +
+        "<a:solidFill><a:srgbClr val=\"DDD9C3\"/></a:solidFill></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>"
+        "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>Title</a:t></a:r></a:p></p:txBody></p:sp>"
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"Group 4\"/><p:cNvGrpSpPr/><p:nvPr userDrawn=\"1\"/>"
+        "</p:nvGrpSpPr><p:grpSpPr><a:xfrm><a:off x=\"4572000\" y=\"457200\"/><a:ext cx=\"1828800\" "
+        "cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1828800\" cy=\"914400\"/></a:xfrm>"
+        "</p:grpSpPr><p:sp><p:nvSpPr><p:cNvPr id=\"6\" name=\"Freeform 5\"/><p:cNvSpPr/><p:nvPr "
+        "userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" "
+        "cy=\"914400\"/></a:xfrm>" +
+        outline + "<a:solidFill><a:srgbClr val=\"8064A2\"/></a:solidFill></p:spPr></p:sp></p:grpSp>";
+    Replace(deck, "ppt/slideLayouts/slideLayout1.xml", "<p:grpSpPr/></p:spTree>",
+            "<p:grpSpPr/>" + shapes + alternate + more + "</p:spTree>");
+    // Master text styles with an extension on a list.
+    Replace(
+        deck, "ppt/slideMasters/slideMaster1.xml", "</p:sldLayoutIdLst>",
+        "</p:sldLayoutIdLst><p:txStyles><p:titleStyle><a:lvl1pPr algn=\"l\"><a:defRPr sz=\"4400\"/>"
+        "</a:lvl1pPr></p:titleStyle><p:bodyStyle><a:lvl1pPr marL=\"228600\" indent=\"-228600\"><a:defRPr "
+        "sz=\"2800\"/></a:lvl1pPr><a:extLst><a:ext uri=\"{0A1B2C3D-0000-4000-8000-000000000051}\"><x:list "
+        "xmlns:x=\"urn:example:list\" v=\"1\"/></a:ext></a:extLst></p:bodyStyle><p:otherStyle><a:defPPr>"
+        "<a:defRPr lang=\"en-US\"/></a:defPPr></p:otherStyle></p:txStyles>");
+    // The block in a group of the slide.
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"20\" name=\"Group 19\"/><p:cNvGrpSpPr/><p:nvPr/>"
+            "</p:nvGrpSpPr><p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/>"
+            "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"9144000\" cy=\"6858000\"/></a:xfrm></p:grpSpPr>" +
+                std::regex_replace(alternate, std::regex("id=\"3\""), "id=\"23\"") + "</p:grpSp></p:spTree>");
+    const std::string file = dir.File("writers.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/kind-writers.pptx", deck);
+    const SaveFidelityRun result = RunRoundTrip(file, dir);
+    EXPECT_EQ(result.status, 0) << result.report;
+}
+
+// A deck with macros stays macro-enabled; a picture a master and its layout
+// share is written once; a picture both embedded and linked keeps its link.
+TEST(SaveFidelity, ContentTypesSharedPicturesAndLinksComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    const std::string macroType = "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
+    Replace(deck, "[Content_Types].xml",
+            "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml", macroType);
+    AddPart(deck, "ppt/vbaProject.bin", "application/vnd.ms-office.vbaProject",
+            std::string("\xCC\x61 macros", 9));
+    Replace(deck, "ppt/_rels/presentation.xml.rels", "</Relationships>",
+            "<Relationship Id=\"rId40\" Type=\"http://schemas.microsoft.com/office/2006/relationships/"
+            "vbaProject\" Target=\"vbaProject.bin\"/></Relationships>");
+    // One logo, shown by the master and by its layout.
+    const std::string logo =
+        "<p:pic><p:nvPicPr><p:cNvPr id=\"7\" name=\"Logo 6\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/>"
+        "</p:cNvPicPr><p:nvPr userDrawn=\"1\"/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId21\"/><a:stretch>"
+        "<a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"8229600\" y=\"6172200\"/><a:ext "
+        "cx=\"457200\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr>"
+        "</p:pic>";
+    Replace(deck, "ppt/slideMasters/slideMaster1.xml", "<p:grpSpPr/></p:spTree>",
+            "<p:grpSpPr/>" + logo + "</p:spTree>");
+    Replace(deck, "ppt/slideLayouts/slideLayout1.xml", "<p:grpSpPr/></p:spTree>",
+            "<p:grpSpPr/>" + logo + "</p:spTree>");
+    Relate(deck, "ppt/slideMasters/_rels/slideMaster1.xml.rels", "rId21", "image", "../media/logo.png");
+    Relate(deck, "ppt/slideLayouts/_rels/slideLayout1.xml.rels", "rId21", "image", "../media/logo.png");
+    const std::string logoBytes = PngOf(0xFF8064A2);
+    AddPart(deck, "ppt/media/logo.png", "image/png", logoBytes);
+    // A picture embedded and linked to the file it came from.
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            "<p:pic><p:nvPicPr><p:cNvPr id=\"8\" name=\"Photo 7\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+            "<p:blipFill><a:blip r:embed=\"rId22\" r:link=\"rId23\"/><a:stretch><a:fillRect/></a:stretch>"
+            "</p:blipFill><p:spPr><a:xfrm><a:off x=\"457200\" y=\"4572000\"/><a:ext cx=\"914400\" "
+            "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>"
+            "</p:spTree>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId22", "image", "../media/photo.png");
+    Replace(deck, "ppt/slides/_rels/slide1.xml.rels", "</Relationships>",
+            "<Relationship Id=\"rId23\" Type=\"" + std::string(kRelationshipTypes) +
+                "image\" Target=\"file:///home/user/photo.png\" TargetMode=\"External\"/></Relationships>");
+    AddPart(deck, "ppt/media/photo.png", "image/png", PngOf(0xFF4BACC6));
+    // And one whose linked file is there (the link is drawn): its embedded
+    // picture stays.
+    const std::string linked = dir.File("linked.png");
+    ASSERT_TRUE(OOXMLTest::WriteFile(linked, PngOf(0xFF9BBB59)));
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            "<p:pic><p:nvPicPr><p:cNvPr id=\"9\" name=\"Photo 8\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+            "<p:blipFill><a:blip r:embed=\"rId24\" r:link=\"rId25\"/><a:stretch><a:fillRect/></a:stretch>"
+            "</p:blipFill><p:spPr><a:xfrm><a:off x=\"1828800\" y=\"4572000\"/><a:ext cx=\"914400\" "
+            "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>"
+            "</p:spTree>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId24", "image", "../media/photo2.png");
+    Replace(deck, "ppt/slides/_rels/slide1.xml.rels", "</Relationships>",
+            "<Relationship Id=\"rId25\" Type=\"" + std::string(kRelationshipTypes) +
+                "image\" Target=\"file://" + linked + "\" TargetMode=\"External\"/></Relationships>");
+    AddPart(deck, "ppt/media/photo2.png", "image/png", PngOf(0xFF9BBB59));
+    const std::string file = dir.File("macros.pptm");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/kind-macros.pptm", deck);
+    const std::string kept = dir.File("kept");
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+    EXPECT_EQ(result.status, 0) << result.report;
+    std::vector<Entry> saved;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptm", saved)) << result.report;
+    const std::string types = EntryData(saved, "[Content_Types].xml");
+    EXPECT_NE(types.find("PartName=\"/ppt/presentation.xml\" ContentType=\"" + macroType + "\""),
+              std::string::npos)
+        << types;
+    int logos = 0;
+    for (const Entry& e : saved)
+        if (e.data == logoBytes) ++logos;
+    EXPECT_EQ(logos, 1);
+    // Both pictures keep their embedded picture and their link.
+    const std::string slide = EntryData(saved, "ppt/slides/slide1.xml");
+    for (const char* name : {"name=\"Photo 7\"", "name=\"Photo 8\""}) {
+        const size_t at = slide.find(name);
+        ASSERT_NE(at, std::string::npos) << slide;
+        const size_t blip = slide.find("<a:blip ", at);
+        const std::string element = slide.substr(blip, slide.find('>', blip) - blip);
+        EXPECT_NE(element.find("r:embed=\""), std::string::npos) << element;
+        EXPECT_NE(element.find("r:link=\""), std::string::npos) << element;
+    }
+    const std::string rels = EntryData(saved, "ppt/slides/_rels/slide1.xml.rels");
+    EXPECT_NE(rels.find("file:///home/user/photo.png"), std::string::npos) << rels;
+    EXPECT_NE(rels.find("file://" + linked), std::string::npos) << rels;
 }
 
 } // namespace

@@ -71,9 +71,10 @@ TEST(VmlOleObject, SlideReadersReachTheLegacyDrawing)
     EXPECT_NE(FindLegacyDrawingRoot(other.GetPackagePart()), nullptr);
 }
 
-// A save gives an object read as "_x0000_s1025" the spid of the drawing it
-// makes; saved again, the object's twin is still written as it was read (its
-// picture named by o:relid, its title) and under the same spid.
+// A save keeps the spid an object was read with ("_x0000_s1025", which lies
+// in the block of the drawing it makes); saved again, the object's twin is
+// still written as it was read (its picture named by o:relid, its title) and
+// under the same spid.
 TEST(VmlOleObject, ATwinSavedAgainKeepsHowItWasRead)
 {
     DeckFixture deck(WithLegacyDrawing(
@@ -95,7 +96,7 @@ TEST(VmlOleObject, ATwinSavedAgainKeepsHowItWasRead)
         CSlidePart& target = deck.Reading(save);
         target.mediaContext = &media;
         ASSERT_EQ(ExportOleObjectLegacyDrawing(target, *deck.Page(1), ole), 1);
-        EXPECT_EQ(QelUtf16ToUtf8(ole.GetData().spid.GetString()), "_x0000_s1026");
+        EXPECT_EQ(QelUtf16ToUtf8(ole.GetData().spid.GetString()), "_x0000_s1025");
         OOXML::CSDObject* root = FindLegacyDrawingRoot(target.GetPackagePart());
         ASSERT_NE(root, nullptr);
         const OOXML::CSDObject* shape = root->GetFirstChild(OOXML::El::v_shape);
