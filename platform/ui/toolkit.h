@@ -189,6 +189,9 @@ public:
     virtual bool IsDialogShown() = 0;
     virtual void ProcessPendingEvents() = 0;
     virtual UINT GetMenuShowDelay() = 0;
+    // The keyboard's auto-repeat delay and interval in milliseconds; false
+    // when the display gives none.
+    virtual bool GetKeyboardRepeat(UINT* delay, UINT* interval) = 0;
     virtual void GrabPointer(QelWindowLayer::Window* w) = 0;
     virtual void UngrabPointer() = 0;
     // Pointer shapes over a window's area (a null cursor: none shows), the

@@ -106,6 +106,7 @@ public:
     bool IsDialogShown() override;
     void ProcessPendingEvents() override;
     UINT GetMenuShowDelay() override;
+    bool GetKeyboardRepeat(UINT* delay, UINT* interval) override;
     void GrabPointer(Window* w) override;
     void UngrabPointer() override;
     void SetAreaCursor(Window* w, HCURSOR cursor) override;
@@ -133,3 +134,6 @@ GtkWidget* QelGetWindowDrawingArea(HWND window);
 // object lists the nodes set for its window as its children (a plain
 // drawing area has none).
 GtkWidget* QelNewAccessibleDrawingArea();
+// The X server's keyboard auto-repeat delay and interval in milliseconds;
+// false on another display or without one.
+bool QelGtkReadKeyboardRepeat(unsigned int* delay, unsigned int* interval);
