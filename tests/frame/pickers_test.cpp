@@ -14,6 +14,7 @@
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
 #include "frame/pickers/recentuselists.h"
+#include "frame/toolbox/panelelement.h"
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
@@ -856,7 +857,7 @@ struct TileFixture
     explicit TileFixture(int tiles)
     {
         gallery.SetStepPause(0);
-        QelPanelLayoutRecord record;
+        QelTileGalleryRecord record;
         record.id = kTileGalleryCmd;
         record.stringId = kTilePickerCmd;
         record.setStyle = 2;
@@ -942,6 +943,57 @@ TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)
     EXPECT_EQ(f.gallery.GetSelectedId(), -1);
     for (const auto& tile : f.gallery.GetTiles())
         EXPECT_FALSE(tile.state & CQelImageTileGallery::kSelected);
+}
+
+// A command panel's layout row of kind 11 makes the image-tile gallery: the
+// element lays it out, draws its tiles and buttons and passes the pointer
+// on, reporting to the window of the bar that shows the panel.
+TEST(ImageTileGallery, PanelRowMakesTheGallery)
+{
+    TileHost host;
+    std::unique_ptr<CQelPanelElement> element = CreatePanelElement(QEL_PANEL_GALLERY);
+    auto* gallery = dynamic_cast<CQelPanelGalleryElement*>(element.get());
+    ASSERT_NE(gallery, nullptr);
+    gallery->SetHostBar(&host.host.bar);
+    const QelPanelLayoutRecord row{QEL_PANEL_GALLERY, kTileGalleryCmd, kTilePickerCmd, 2, 4, nullptr, 0};
+    gallery->Init(row);
+    ASSERT_NE(gallery->GetGallery()->GetPicker(), nullptr);
+    gallery->GetGallery()->SetStepPause(0);
+    IQelGroupPickItem* facade = gallery->GetGallery()->GetFacade();
+    facade->InsertGroup(-1, u"Shapes", 1);
+    for (int i = 0; i < 10; ++i) {
+        CGPItem entry;
+        entry.id = 500 + i;
+        facade->InsertItem(0, -1, entry);
+    }
+    const SIZE size = element->CalcSize();
+    EXPECT_EQ(size.cy, 64);
+    EXPECT_GT(size.cx, 28);
+    element->SetRect(RECT{10, 4, 10 + size.cx, 4 + size.cy});
+    EXPECT_EQ(gallery->GetGallery()->GetRect().left, 10);
+    ASSERT_GE(gallery->GetGallery()->GetTiles().size(), 2u);
+
+    // Drawn: the tiles' area differs from the buttons' column and both from
+    // an empty surface.
+    CHImageSurface surface(int(size.cx) + 20, 72, 1);
+    element->Draw(surface.GetContext());
+    if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
+        surface.WritePng((std::string(folder) + "/panel-gallery.png").c_str());
+    int painted = 0;
+    for (int y = 4; y < 68; y += 2)
+        for (int x = 10; x < 10 + int(size.cx); x += 2)
+            if ((surface.GetPixel(x, y) >> 24) != 0) ++painted;
+    EXPECT_GT(painted, 50);
+
+    // A click on a tile reaches the bar's window as the picker's change.
+    const POINT at = Centre(gallery->GetGallery()->GetTiles()[1].rect);
+    EXPECT_TRUE(element->OnMouseMessage(host.host.Message(WM_LBUTTONDOWN, int(at.x), int(at.y))));
+    element->OnMouseMessage(host.host.Message(WM_LBUTTONUP, int(at.x), int(at.y)));
+    int changes = 0;
+    for (const RecordingWindow::Message& m : host.host.window.messages)
+        if (m.message == GetRegisteredMessage(ZorRegisteredMessage::GroupChange)) ++changes;
+    EXPECT_EQ(changes, 1);
+    element->ClearHot();
 }
 
 TEST(ImageTileGallery, TilesReportToTheHostWindow)
