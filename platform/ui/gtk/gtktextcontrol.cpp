@@ -49,7 +49,12 @@ void Guarded(Body&& body)
 // of its own (the box keeps the keyboard).
 GtkWidget* MakeArrowButton(const char* icon)
 {
-    GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+    // Half the box's height each: the theme's arrow at 8 pixels.
+    GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+    gtk_image_set_pixel_size(GTK_IMAGE(image), 8);
+    GtkWidget* button = gtk_button_new();
+    gtk_button_set_image(GTK_BUTTON(button), image);
+    gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
     gtk_widget_set_can_focus(button, FALSE);
     gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NORMAL);
     gtk_style_context_add_class(gtk_widget_get_style_context(button), "qel-spin-arrow");
@@ -58,7 +63,6 @@ GtkWidget* MakeArrowButton(const char* icon)
 
 // The arrows are half the box's height each: the theme's padding goes.
 constexpr char kSpinCss[] = ".qel-spin-arrow { min-height: 0; min-width: 0; padding: 0; border-radius: 0; }"
-                            ".qel-spin-arrow image { -gtk-icon-transform: scale(0.75); }"
                             ".qel-unit-button { min-height: 0; min-width: 0; padding: 0 2px; }";
 
 void AddSpinStyle()
