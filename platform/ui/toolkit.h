@@ -66,6 +66,7 @@ public:
                                    std::vector<std::u16string>& chosen) = 0;
     virtual int RunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLength,
                                   std::u16string& password) = 0;
+    virtual bool RunColorDialog(HWND owner, const WCHAR* title, COLORREF initial, COLORREF* chosen) = 0;
     virtual int ShowPrinterSettingsDialog(HWND owner, const WCHAR* printerName, DEVMODEW* settings) = 0;
 
     // The progress panel (progresspanel.h) and the waiting events.

@@ -18,6 +18,7 @@
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
 
@@ -236,9 +237,27 @@ TEST(ColorPickCtrl, KeysReachTheButtonsAndPickTheFocusedColour)
     EXPECT_TRUE(control.OnKey(VK_END));
     EXPECT_TRUE(control.OnKey(VK_DOWN));
     EXPECT_EQ(control.GetFocus(), CQelColorPickCtrl::kFocusOther);
+    // The other button opens the colour dialog at the current colour: a
+    // colour chosen there is picked with the other button's code, a
+    // cancelled dialog changes nothing.
+    static COLORREF offered = 0;
+    QelSetColorDialogResponder([](COLORREF initial, COLORREF*) {
+        offered = initial;
+        return false;
+    });
     EXPECT_TRUE(control.OnKey(VK_SPACE));
+    EXPECT_EQ(offered, CQelColorPickCtrl::PaletteColor(11));
+    EXPECT_EQ(recorder.Commands().size(), 1u);
+    EXPECT_EQ(control.GetColor(), CQelColorPickCtrl::PaletteColor(11));
+    QelSetColorDialogResponder([](COLORREF, COLORREF* chosen) {
+        *chosen = RGB(12, 34, 56);
+        return true;
+    });
+    EXPECT_TRUE(control.OnKey(VK_SPACE));
+    QelSetColorDialogResponder(nullptr);
     ASSERT_EQ(recorder.Commands().size(), 2u);
     EXPECT_EQ(HIWORD(DWORD(recorder.Commands()[1].wParam)), QEL_COLOR_PICK_OTHER);
+    EXPECT_EQ(control.GetColor(), RGB(12, 34, 56));
     // A walk starts at the current colour's cell.
     CQelColorPickCtrl second;
     second.SetColor(CQelColorPickCtrl::PaletteColor(23));
@@ -266,6 +285,52 @@ TEST(ColorPickCtrl, MousePicksOnlyOverAnEntryAndHoverNotifies)
     // Between cells nothing is picked.
     EXPECT_FALSE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, 100 + 6 + 16 + 1, 50 + 6 + 2)));
     EXPECT_EQ(recorder.Commands().size(), 1u);
+}
+
+// The transparency slider: a row under the grid while enabled; pressed, its
+// thumb follows the pointer, and letting go sets the transparency and
+// reports it. Positions stay within 0 to 100 %.
+TEST(ColorPickCtrl, TransparencySliderFollowsThePointer)
+{
+    CQelColorPickCtrl control;
+    control.SetClientOrg(100, 50);
+    Recorder recorder;
+    control.SetCmdTarget(&recorder);
+    SIZE before{};
+    ASSERT_TRUE(control.GetClientSize(&before));
+    control.EnableTransparencySlider(true);
+    SIZE after{};
+    ASSERT_TRUE(control.GetClientSize(&after));
+    EXPECT_EQ(after.cy, before.cy + 26);
+    const int y = 50 + int(before.cy) + 11;
+    const int left = 100 + 6 + 44, right = 100 + 6 + int(before.cx) - 12 - 6;
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONDOWN, left, y)));
+    EXPECT_EQ(control.GetTransparencyPos(), 0);
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_MOUSEMOVE, (left + right) / 2, y + 40)));
+    EXPECT_NEAR(control.GetTransparencyPos(), 50, 1);
+    EXPECT_TRUE(recorder.Commands().empty());
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, right + 300, y)));
+    EXPECT_EQ(control.GetTransparencyPos(), 100);
+    ASSERT_EQ(recorder.Commands().size(), 1u);
+    EXPECT_EQ(HIWORD(DWORD(recorder.Commands()[0].wParam)), QEL_COLOR_PICK_TRANSPARENCY);
+    control.SetTransparencyPos(-5);
+    EXPECT_EQ(control.GetTransparencyPos(), 0);
+    control.SetTransparencyPos(40);
+
+    // With the none and other buttons the slider sits between the grid and
+    // the other button; it goes again when disabled.
+    control.SetColorWellFlag(QEL_COLORWELL_NONE_BUTTON | QEL_COLORWELL_OTHER_BUTTON);
+    control.SetOtherButtonText(u"More Colors...");
+    SIZE full{};
+    ASSERT_TRUE(control.GetClientSize(&full));
+    CHImageSurface surface(int(full.cx), int(full.cy), 1);
+    control.OnDraw(surface.GetContext(), RECT{0, 0, full.cx, full.cy});
+    if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
+        surface.WritePng((std::string(folder) + "/colour-picker-slider.png").c_str());
+    control.EnableTransparencySlider(false);
+    SIZE without{};
+    ASSERT_TRUE(control.GetClientSize(&without));
+    EXPECT_EQ(without.cy, full.cy - 26);
 }
 
 TEST(TablePickCtrl, SweepWithKeysAndMouse)

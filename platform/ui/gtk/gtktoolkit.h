@@ -23,6 +23,7 @@ public:
     bool RunOpenFileDialog(HWND owner, const WCHAR* title, const std::vector<QelFileFilter>& filters,
                            std::vector<std::u16string>& chosen) override;
     int RunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLength, std::u16string& password) override;
+    bool RunColorDialog(HWND owner, const WCHAR* title, COLORREF initial, COLORREF* chosen) override;
     int ShowPrinterSettingsDialog(HWND owner, const WCHAR* printerName, DEVMODEW* settings) override;
     QelProgressPanel* CreateProgressPanel(const WCHAR* title, void (*onCancel)(void* data),
                                           void* data) override;
