@@ -45,7 +45,8 @@ cairo_surface_t* MakeDeckPreview(const std::u16string& path, int maxWidth, int m
     if (!picture.surface || picture.width <= 0 || picture.height <= 0) return nullptr;
     // A copy of its own, with a thin frame: the picture may share the
     // page's memory, which goes with the document.
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width + 2, picture.height + 2);
+    cairo_surface_t* copy =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width + 2, picture.height + 2);
     cairo_t* cr = cairo_create(copy);
     cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
     cairo_paint(cr);

@@ -30,14 +30,10 @@ const int kToolbarCommands[] = {
 // holds a picture for each of these commands, and the command's name comes
 // as the button's tooltip.
 const QelCtrlItemDesc kItemDescs[] = {
-    {int(kCmdOpenDocumentViewer), 0, 0, 0, 0, 0, {}},
-    {int(kCmdPrintViewer), 0, 0, 0, 0, 0, {}},
-    {int(kRuzuActionFirstPage), 0, 0, 0, 0, 0, {}},
-    {int(kRuzuActionPreviousPage), 0, 0, 0, 0, 0, {}},
-    {int(kRuzuActionNextPage), 0, 0, 0, 0, 0, {}},
-    {int(kRuzuActionLastPage), 0, 0, 0, 0, 0, {}},
-    {int(kCmdRunShowsViewer), 0, 0, 0, 0, 0, {}},
-    {0, 0, 0, 0, 0, 0, {}},
+    {int(kCmdOpenDocumentViewer), 0, 0, 0, 0, 0, {}}, {int(kCmdPrintViewer), 0, 0, 0, 0, 0, {}},
+    {int(kRuzuActionFirstPage), 0, 0, 0, 0, 0, {}},   {int(kRuzuActionPreviousPage), 0, 0, 0, 0, 0, {}},
+    {int(kRuzuActionNextPage), 0, 0, 0, 0, 0, {}},    {int(kRuzuActionLastPage), 0, 0, 0, 0, 0, {}},
+    {int(kCmdRunShowsViewer), 0, 0, 0, 0, 0, {}},     {0, 0, 0, 0, 0, 0, {}},
 };
 
 // The menu bar fills the top row and never floats; the toolbar docks below

@@ -524,7 +524,8 @@ int CQelFrameCtrlItem::PeekStoredItemType(CQelBufStream& stream, int commandId)
     const int from = marker + int(std::char_traits<char16_t>::length(kTypeMarker));
     long type = 0;
     int digits = 0;
-    for (int i = from; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9' && digits < 6; ++i, ++digits)
+    for (int i = from; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9' && digits < 6;
+         ++i, ++digits)
         type = type * 10 + (text[i] - u'0');
     return digits > 0 && type >= 1 && type <= 1023 ? int(type) : 0;
 }

@@ -9,10 +9,10 @@
 #include "platform/win/window.h"
 
 #include <algorithm>
-#include <cmath>
-#include <string>
 #include <array>
+#include <cmath>
 #include <cwchar>
+#include <string>
 
 namespace QelPickCtrlImpl {
 
@@ -419,7 +419,8 @@ int CQelColorPickCtrl::EntryAt(POINT client) const
     if (cell >= 0) return cell;
     if (PickInside(NoneRect(), client)) return kFocusNone;
     if (PickInside(OtherRect(), client)) return kFocusOther;
-    int menuTop = GridBottom() + SliderHeight() + ((m_wellFlags & QEL_COLORWELL_OTHER_BUTTON) ? kButtonRow : 0);
+    int menuTop =
+        GridBottom() + SliderHeight() + ((m_wellFlags & QEL_COLORWELL_OTHER_BUTTON) ? kButtonRow : 0);
     const int entry = MenuEntryAt(client, menuTop);
     return entry >= 0 ? kFocusMenu + entry : -1;
 }
@@ -455,7 +456,8 @@ bool CQelColorPickCtrl::Pick(int entry)
         COLORREF chosen = 0;
         const COLORREF current = GetColor();
         const WCHAR* title = m_otherText.empty() ? nullptr : m_otherText.c_str();
-        if (!QelRunColorDialog(GetWindowHandle(), title, current == QEL_NO_COLOR ? RGB(0, 0, 0) : current, &chosen))
+        if (!QelRunColorDialog(GetWindowHandle(), title, current == QEL_NO_COLOR ? RGB(0, 0, 0) : current,
+                               &chosen))
             return true;
         SetColor(chosen);
         ClosePopupFromChild();
@@ -472,7 +474,8 @@ bool CQelColorPickCtrl::OnMouseEvent(const CHMouseEvent& event)
     const POINT client = ClientPoint(event);
     // The transparency slider: pressed on its row, the thumb follows the
     // pointer until the button is let go, which sets the transparency.
-    if (m_sliding || (m_sliderEnabled && event.message == WM_LBUTTONDOWN && PickInside(SliderRect(), client))) {
+    if (m_sliding ||
+        (m_sliderEnabled && event.message == WM_LBUTTONDOWN && PickInside(SliderRect(), client))) {
         if (event.message == WM_LBUTTONDOWN || event.message == WM_LBUTTONDBLCLK) {
             m_sliding = true;
             SetTransparencyPos(SliderPosAt(int(client.x)));
@@ -589,12 +592,14 @@ void CQelColorPickCtrl::Paint(CHDrawCtx& ctx)
         for (const char c : std::to_string(m_transparency) + " %")
             label += char16_t(c);
         const RECT labelRect{row.left, row.top, track.left - 4, row.bottom};
-        ctx.DrawText(label.c_str(), labelRect, QEL_FONT_BAR, QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_NOPREFIX,
+        ctx.DrawText(label.c_str(), labelRect, QEL_FONT_BAR,
+                     QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_NOPREFIX,
                      skin.GetColor(disabled ? kSkinDisabledText : kSkinText));
         ctx.FillRect(track, skin.GetColor(kSkinBarFace));
         ctx.FrameRect(track, skin.GetColor(kSkinFieldBorder));
         const int x = int(track.left) + int((track.right - track.left) * m_transparency / 100);
-        if (x > track.left) ctx.FillRect(RECT{track.left, track.top, x, track.bottom}, skin.GetColor(kSkinAccent));
+        if (x > track.left)
+            ctx.FillRect(RECT{track.left, track.top, x, track.bottom}, skin.GetColor(kSkinAccent));
         const RECT thumb{x - 4, row.top + 4, x + 4, row.bottom - 4};
         ctx.FillRect(thumb, skin.GetColor(kSkinBarFace));
         ctx.FrameRect(thumb, skin.GetColor(m_sliding ? kSkinHotBorder : kSkinText));

@@ -6,16 +6,16 @@
 
 #include "app/crashrecord.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
-#include <iterator>
 #include <cstdint>
+#include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,8 +65,8 @@ protected:
                 red.red = 0xFFFF;
                 red.flags = DoRed | DoGreen | DoBlue;
                 XAllocColor(display, DefaultColormap(display, screen), &red);
-                const Window w = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, kWidth, kHeight,
-                                                     0, 0, red.pixel);
+                const Window w = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, kWidth,
+                                                     kHeight, 0, 0, red.pixel);
                 const unsigned long pid = (unsigned long)getpid();
                 XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                                 PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);

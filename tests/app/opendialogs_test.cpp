@@ -217,8 +217,9 @@ TEST_F(OpenDialogs, FavouritesAreOfferedEditedAndKept)
     EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
     EXPECT_EQ(g_requests.back().favourites, (std::vector<std::u16string>{u"/home/u/talks"}));
     EXPECT_EQ(g_requests.back().shortcutFolders, (std::vector<std::u16string>{u"/decks/"}));
-    CQelRegistry stored(u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\FileDialog\\Favorites",
-                        HKEY_CURRENT_USER);
+    CQelRegistry stored(
+        u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\FileDialog\\Favorites",
+        HKEY_CURRENT_USER);
     std::u16string value;
     ASSERT_TRUE(stored.GetStringValue(nullptr, u"folder1", value));
     EXPECT_EQ(value, u"/home/u/talks");
@@ -248,8 +249,8 @@ TEST_F(DialogPreview, ShowsTheFirstSlideOfADeckOnly)
     const QelFileDialogRequest& request = requests[0];
     ASSERT_NE(request.preview, nullptr);
 
-    cairo_surface_t* picture = request.preview(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx"), 240, 180,
-                                               request.previewContext);
+    cairo_surface_t* picture =
+        request.preview(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx"), 240, 180, request.previewContext);
     ASSERT_NE(picture, nullptr);
     const int width = cairo_image_surface_get_width(picture);
     const int height = cairo_image_surface_get_height(picture);

@@ -274,9 +274,9 @@ TEST(ZoomPane, RepeatTimingFollowsTheKeyboard)
         UINT every;
     };
     const Case cases[] = {
-        {false, 0, 0, 750, 61},     {false, 250, 30, 750, 61}, {true, 250, 30, 250, 30},
-        {true, 660, 40, 660, 40},   {true, 1000, 400, 1000, 400},
-        {true, 0, 0, 1, 1},         {true, 90000, 90000, 5000, 5000},
+        {false, 0, 0, 750, 61},           {false, 250, 30, 750, 61},    {true, 250, 30, 250, 30},
+        {true, 660, 40, 660, 40},         {true, 1000, 400, 1000, 400}, {true, 0, 0, 1, 1},
+        {true, 90000, 90000, 5000, 5000},
     };
     for (const Case& c : cases) {
         const QelZoomRepeatTiming timing = QelZoomRepeatTimingOf(c.known, c.delay, c.interval);
@@ -440,7 +440,8 @@ TEST(StatusBar, NoProgressBarThreadOptionShowsTheExactShare)
         bar.Draw(surface.GetContext());
         const RECT progress = bar.GetProgressRect();
         const COLORREF accent = QelGetSkinManager().GetColor(kSkinAccent);
-        const DWORD accentRgb = DWORD(GetRValue(accent)) << 16 | DWORD(GetGValue(accent)) << 8 | GetBValue(accent);
+        const DWORD accentRgb =
+            DWORD(GetRValue(accent)) << 16 | DWORD(GetGValue(accent)) << 8 | GetBValue(accent);
         const int width = int(progress.right - progress.left);
         EXPECT_EQ(surface.GetPixel(int(progress.left) + width * 95 / 100, int(progress.top) + 3) & 0xFFFFFF,
                   accentRgb);

@@ -455,7 +455,8 @@ TEST(ToolBar, StoredBarWithUserComboItemsLoadsTheSameItems)
     GetCommandInfoRegistry()->LoadCtrlItemDescs();
     Host saved;
     CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &saved.manager};
-    const std::pair<int, int> items[] = {{24192, 0}, {0x7000, 0}, {0xDB20, 6}, {0xDB21, 31}, {0x7001, 0}, {24193, 0}};
+    const std::pair<int, int> items[] = {{24192, 0},   {0x7000, 0}, {0xDB20, 6},
+                                         {0xDB21, 31}, {0x7001, 0}, {24193, 0}};
     for (const auto& [id, type] : items) {
         auto item = CreateFrameCtrlItemForCommand(id, type);
         ASSERT_TRUE(item) << id;

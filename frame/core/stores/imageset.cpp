@@ -28,7 +28,8 @@ constexpr QelCtrlItemDesc kItemDescs[] = {
     {0, 0, 0, 0, 0, 0, {}},
 };
 
-const QelToolbarSetInfo kInfo = {kButtonKeys, int(std::size(kButtonKeys)), kAliases, 1, kRows, 1, kPaneKeys, 1, kNames, 2, kItemDescs};
+const QelToolbarSetInfo kInfo = {
+    kButtonKeys, int(std::size(kButtonKeys)), kAliases, 1, kRows, 1, kPaneKeys, 1, kNames, 2, kItemDescs};
 
 int SizeKind(DWORD sizeFlags)
 {

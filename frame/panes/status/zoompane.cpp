@@ -38,7 +38,8 @@ QelZoomRepeatTiming QelZoomRepeatTimingOf(bool known, UINT delay, UINT interval)
 {
     using namespace QelZoomPaneImpl;
     if (!known) return {kRepeatDelay, kRepeatInterval};
-    return {std::clamp(delay, kRepeatShortest, kRepeatLongest), std::clamp(interval, kRepeatShortest, kRepeatLongest)};
+    return {std::clamp(delay, kRepeatShortest, kRepeatLongest),
+            std::clamp(interval, kRepeatShortest, kRepeatLongest)};
 }
 
 CQelStatusZoomPane::CQelStatusZoomPane(CQelStatusBar* bar, const StatusPaneInfo& info)

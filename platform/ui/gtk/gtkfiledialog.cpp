@@ -167,13 +167,15 @@ bool CQelGtkToolkit::RunFileDialog(HWND, const QelFileDialogRequest& request, Qe
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
         favourites.add = gtk_button_new_with_mnemonic("_Add to Favourites");
         favourites.remove = gtk_button_new_with_mnemonic("_Remove from Favourites");
-        gtk_widget_set_tooltip_text(favourites.add, "Adds the folder shown to the favourites beside the places");
+        gtk_widget_set_tooltip_text(favourites.add,
+                                    "Adds the folder shown to the favourites beside the places");
         gtk_widget_set_tooltip_text(favourites.remove, "Removes the folder shown from the favourites");
         gtk_box_pack_start(GTK_BOX(box), favourites.add, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(box), favourites.remove, FALSE, FALSE, 0);
         gtk_widget_show_all(box);
         gtk_file_chooser_set_extra_widget(chooser, box);
-        g_signal_connect(favourites.add, "clicked", G_CALLBACK(QelFileDialogGtk::OnAddFavourite), &favourites);
+        g_signal_connect(favourites.add, "clicked", G_CALLBACK(QelFileDialogGtk::OnAddFavourite),
+                         &favourites);
         g_signal_connect(favourites.remove, "clicked", G_CALLBACK(QelFileDialogGtk::OnRemoveFavourite),
                          &favourites);
         g_signal_connect(chooser, "current-folder-changed", G_CALLBACK(QelFileDialogGtk::OnFolderChanged),

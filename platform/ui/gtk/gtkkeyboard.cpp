@@ -2,8 +2,8 @@
 // this file: their macros (None, Bool, Window) clash with the layer's names.
 #include "platform/ui/gtk/gtktoolkit.h"
 
-#include <gdk/gdkx.h>
 #include <X11/XKBlib.h>
+#include <gdk/gdkx.h>
 
 bool QelGtkReadKeyboardRepeat(unsigned int* delay, unsigned int* interval)
 {

@@ -348,7 +348,8 @@ void CQelTextControl::GtkPushList()
 void CQelTextControl::GtkEnable()
 {
     gtk_widget_set_sensitive(static_cast<GtkWidget*>(m_widget), m_enabled ? TRUE : FALSE);
-    if (m_spinWidget) gtk_widget_set_sensitive(static_cast<GtkWidget*>(m_spinWidget), m_enabled ? TRUE : FALSE);
+    if (m_spinWidget)
+        gtk_widget_set_sensitive(static_cast<GtkWidget*>(m_spinWidget), m_enabled ? TRUE : FALSE);
 }
 
 void CQelTextControl::GtkSetReadOnly()

@@ -5,8 +5,11 @@
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+// The X headers last: their macros (None, Bool, Status) break the others.
+#include <gdk/gdkx.h>
+
 #include <X11/XKBlib.h>
 
 namespace KeyboardRepeatTest {
