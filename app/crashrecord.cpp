@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -73,6 +74,8 @@ struct State
     char prefix[512];
     char reporter[PATH_MAX];
     char reporterCode[16];
+    char picturer[PATH_MAX];
+    bool takePicture;
     bool writeRecord;
     bool startReporter;
     long utcOffset; // seconds east of UTC when the handler was installed
@@ -213,6 +216,38 @@ void StartReporter(const State& state)
     }
 }
 
+// Starts the picture program on the last record and waits for it (at most
+// five seconds): the process's windows must still be on the display while
+// the picture is taken.
+void TakeWindowPicture(State& state)
+{
+    char path[PATH_MAX + 8];
+    Text p{path, sizeof path, 0};
+    p.Add(state.lastRecord);
+    p.Add(".bmp");
+    char pid[24];
+    Text n{pid, sizeof pid, 0};
+    n.Number(unsigned(getpid()));
+    char* argv[] = {state.picturer, pid, path, nullptr};
+    const pid_t child = fork();
+    if (child < 0) return;
+    if (child == 0) {
+        execve(state.picturer, argv, environ);
+        _exit(127);
+    }
+    for (int waited = 0; waited < 500; ++waited) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) return;
+        const timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    // Too slow: it is stopped, the record stands without a picture.
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 // Writes the record; false when the file could not be made.
 bool WriteRecord(State& state, int sig, const siginfo_t* info, const void* context, const char* reason)
 {
@@ -317,8 +352,10 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context)
     if (!g_entered) {
         g_entered = 1;
         State* state = g_state;
-        if (state && state->writeRecord && WriteRecord(*state, sig, info, context, nullptr))
+        if (state && state->writeRecord && WriteRecord(*state, sig, info, context, nullptr)) {
+            if (state->takePicture) TakeWindowPicture(*state);
             StartReporter(*state);
+        }
     }
     // A handler that was there before (a sanitizer's report) runs next.
     for (size_t i = 0; i < std::size(kSignals); ++i) {
@@ -462,6 +499,8 @@ ZorCrashRecordSetup CurrentCrashRecordSetup()
     setup.writeRecord = GetQelExecuteOption(7) != 0;
     setup.startReporter = GetQelExecuteOption(3) != 0;
     setup.reporter = QelUtf16ToUtf8(QelPathToAbsolute(std::u16string(u"${Common}"))) + "/QelReporter";
+    // The picture program is installed beside the viewer.
+    setup.picturer = QelProgramFolder() + "/pellimore-crash-picture";
     return setup;
 }
 
@@ -497,6 +536,9 @@ bool InstallCrashRecord(const ZorCrashRecordSetup& setup)
         setup.startReporter && !setup.reporter.empty() && access(setup.reporter.c_str(), X_OK) == 0;
     Copy(state.reporter, sizeof state.reporter, setup.reporter);
     Copy(state.reporterCode, sizeof state.reporterCode, std::to_string(CrashProductCode(setup.program)));
+    state.takePicture = !setup.picturer.empty() && access(setup.picturer.c_str(), X_OK) == 0 &&
+                        setup.picturer.size() < sizeof state.picturer;
+    Copy(state.picturer, sizeof state.picturer, setup.picturer);
     state.utcOffset = UtcOffset();
     state.lastRecord[0] = 0;
     FillModules(state);
@@ -563,6 +605,7 @@ std::string WriteCrashRecordNow(const char* reason)
     State* state = g_state;
     if (!state || !state->writeRecord || !g_installed.load()) return {};
     if (!WriteRecord(*state, 0, nullptr, nullptr, reason ? reason : "exception")) return {};
+    if (state->takePicture) TakeWindowPicture(*state);
     StartReporter(*state);
     return state->lastRecord;
 }

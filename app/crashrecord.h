@@ -4,7 +4,8 @@
 // user's state folder ($XDG_STATE_HOME/pellimore-viewer/crash, else
 // ~/.local/state/pellimore-viewer/crash): the signal, the faulting address
 // and module, the time, the recovery label, the presentations opened in the
-// run and a backtrace. It may then start the crash reporter, and the
+// run and a backtrace. A picture of the program's window is kept beside it
+// (see app/crashpicture.h). It may then start the crash reporter, and the
 // process ends with the same signal: it is never resumed.
 //
 // The record is named
@@ -36,6 +37,11 @@ struct ZorCrashRecordSetup
     bool startReporter = false;
     // The reporter program (it is started only when it is executable).
     std::string reporter;
+    // The program that keeps a picture of the crashed process's window
+    // beside the record (the record's name with ".bmp" appended), started
+    // with "PID PATH" and awaited for at most a few seconds before the
+    // reporter starts; none when empty or not executable.
+    std::string picturer;
 };
 
 // $XDG_STATE_HOME/pellimore-viewer/crash, else $HOME/.local/state/...;

@@ -301,6 +301,44 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
     return face;
 }
 
+CZorDocumentPtr LoadDocumentForPreview(const WCHAR* path)
+{
+    using namespace ZorDocLoadImpl;
+    CZorDocumentPtr none(nullptr, [](CZorDocument*) {});
+    if (!path || !*path) return none;
+    CZorFileSource source(path);
+    if (!source.Open()) return none;
+    // A protected file would ask for its password: it shows no preview.
+    sd::CSDInfo info;
+    const bool probed = GetSDDocInfo(source, &info);
+    if (probed && info.encrypted) return none;
+    CZorDocumentPtr document = CreateDocument();
+    if (!document) return none;
+    document->SetPath(path);
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document.get());
+    if (!marker) return none;
+    int imported = 0;
+    if (IsNativeExtension(LowerExtension(path))) {
+        CZorFilterItemSlide item;
+        if (probed &&
+            (info.docType == sd::SD_DOCTYPE_PRESENTATION_NATIVE ||
+             info.docType == sd::SD_DOCTYPE_PRESENTATION_OTHER) &&
+            item.Probe(source) && item.Prepare(source, marker.get(), u""))
+            imported = item.Import(marker.get(), source);
+    } else {
+        CZorFilterManager& filters = GetZorFilterManager();
+        WCHAR format[32] = {};
+        if (filters.DetectFormatEx(source, format, 32) && IsOpenableFormat(format)) {
+            filters.SetDocumentPassword(u"");
+            imported = filters.ImportEx(marker.get(), source, format, u"", 260);
+            filters.SetDocumentPassword(nullptr);
+        }
+    }
+    marker.reset();
+    if (!imported || !document->GetPresentation()) return none;
+    return document;
+}
+
 int LoadNativePackage(const WCHAR* path, IZorMarker* marker)
 {
     CZorFileSource source(path);

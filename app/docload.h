@@ -3,6 +3,7 @@
 // documents in frames.
 #pragma once
 
+#include "document/document.h"
 #include "platform/base/wintypes.h"
 
 #include <string>
@@ -45,6 +46,12 @@ int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOption
 // The marker of the document being read (the password step acts on it);
 // null outside a load.
 IZorMarker* GetLoadingMarker();
+
+// The open dialog's preview road: the file read into a new document that
+// nothing else sees, without a word to the user. A file that is no
+// presentation this program reads, one protected with a password, or one
+// that cannot be read gives null.
+CZorDocumentPtr LoadDocumentForPreview(const WCHAR* path);
 
 // The template's load: the file into the document; non-zero on success.
 int LoadIntoDocument(const WCHAR* path, CZorDocument* document);

@@ -1,11 +1,15 @@
 #include "app/filedialog.h"
 
+#include "app/docload.h"
 #include "app/registrypaths.h"
+#include "app/slidepictures.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/log.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +24,39 @@ constexpr int kPathMruRow = 5;
 constexpr int kFileMruRow = 6;
 constexpr size_t kRecentFolders = 4;
 constexpr size_t kRecentFiles = 20;
+// The favourite folders of the file dialogs, shared by all of them.
+constexpr int kFileDialogRow = 3;
+constexpr size_t kFavourites = 32;
+
+std::u16string FavouritesKey()
+{
+    const WCHAR* row = ZorRegPath(kFileDialogRow);
+    return row ? std::u16string(row) + u"\\Favorites" : std::u16string();
+}
+
+// The preview of an open dialog: the first slide of the selected file,
+// fitted into the preview's size; nothing for a file that is no
+// presentation this program reads.
+cairo_surface_t* MakeDeckPreview(const std::u16string& path, int maxWidth, int maxHeight, void*)
+{
+    CZorDocumentPtr document = LoadDocumentForPreview(path.c_str());
+    if (!document) return nullptr;
+    const ZorSlidePicture picture = DrawViewerSlidePicture(*document, 0, maxWidth, maxHeight, 0);
+    if (!picture.surface || picture.width <= 0 || picture.height <= 0) return nullptr;
+    // A copy of its own, with a thin frame: the picture may share the
+    // page's memory, which goes with the document.
+    cairo_surface_t* copy =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width + 2, picture.height + 2);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, picture.surface.get(), 1, 1);
+    cairo_rectangle(cr, 1, 1, picture.width, picture.height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    return copy;
+}
 
 std::u16string ProgramString(UINT id)
 {
@@ -101,6 +138,13 @@ void CZorRecentList::Add(const std::u16string& entry)
     if (m_entries.size() > m_capacity) m_entries.resize(m_capacity);
 }
 
+void CZorRecentList::SetEntries(const std::vector<std::u16string>& entries)
+{
+    m_entries.clear();
+    for (const std::u16string& entry : entries)
+        if (!entry.empty() && m_entries.size() < m_capacity) m_entries.push_back(entry);
+}
+
 // ---- CZorFileDialog ----
 
 CZorFileDialog::CZorFileDialog(int kind, const WCHAR* constructorText, const WCHAR* filterList, HWND owner,
@@ -168,10 +212,32 @@ int CZorFileDialog::DoModal()
     request.folder.assign(m_folder.GetString(), size_t(m_folder.GetLength()));
     request.fileName.assign(m_fileName.GetString(), size_t(m_fileName.GetLength()));
     request.shortcutFolders = folders.GetEntries();
+    CZorRecentList favourites(FavouritesKey(), "folder%d", kFavourites);
+    favourites.Load();
+    request.favourites = favourites.GetEntries();
+    request.editFavourites = true;
+    // A recent folder that is also a favourite is offered once.
+    const auto bare = [](std::u16string folder) {
+        while (folder.size() > 1 && folder.back() == u'/')
+            folder.pop_back();
+        return folder;
+    };
+    for (const std::u16string& favourite : request.favourites)
+        std::erase_if(request.shortcutFolders,
+                      [&](const std::u16string& folder) { return bare(folder) == bare(favourite); });
+    if (request.open) request.preview = &MakeDeckPreview;
     for (;;) {
         QelFileDialogAnswer answer;
         m_paths.clear();
-        if (!QelRunFileDialog(m_owner, request, answer)) return 0;
+        const bool chosen = QelRunFileDialog(m_owner, request, answer);
+        // Favourites added or removed count also when the dialog was
+        // cancelled.
+        if (answer.favourites != request.favourites) {
+            favourites.SetEntries(answer.favourites);
+            favourites.Save();
+            request.favourites = favourites.GetEntries();
+        }
+        if (!chosen) return 0;
         m_paths = answer.paths;
         m_filterIndex = answer.filterIndex;
         if (CheckChosen()) break;

@@ -26,6 +26,9 @@ public:
     // The entry goes first; an equal entry (compared exactly) moves there;
     // the oldest drops out past the capacity.
     void Add(const std::u16string& entry);
+    // The entries as given, in their order, empty ones left out and cut to
+    // the capacity.
+    void SetEntries(const std::vector<std::u16string>& entries);
     const std::vector<std::u16string>& GetEntries() const { return m_entries; }
 
 private:

@@ -26,17 +26,14 @@ const int kToolbarCommands[] = {
     0,
 };
 
-// Text buttons: the project has no toolbar pictures, and the commands' own
-// names are clearer than made-up symbols.
+// Picture buttons, as desktop toolbars show them: the built-in image set
+// holds a picture for each of these commands, and the command's name comes
+// as the button's tooltip.
 const QelCtrlItemDesc kItemDescs[] = {
-    {int(kCmdOpenDocumentViewer), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {int(kCmdPrintViewer), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {int(kRuzuActionFirstPage), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {int(kRuzuActionPreviousPage), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {int(kRuzuActionNextPage), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {int(kRuzuActionLastPage), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {int(kCmdRunShowsViewer), 0, 0, 0, 0, QEL_ITEM_TEXT_ONLY, {}},
-    {0, 0, 0, 0, 0, 0, {}},
+    {int(kCmdOpenDocumentViewer), 0, 0, 0, 0, 0, {}}, {int(kCmdPrintViewer), 0, 0, 0, 0, 0, {}},
+    {int(kRuzuActionFirstPage), 0, 0, 0, 0, 0, {}},   {int(kRuzuActionPreviousPage), 0, 0, 0, 0, 0, {}},
+    {int(kRuzuActionNextPage), 0, 0, 0, 0, 0, {}},    {int(kRuzuActionLastPage), 0, 0, 0, 0, 0, {}},
+    {int(kCmdRunShowsViewer), 0, 0, 0, 0, 0, {}},     {0, 0, 0, 0, 0, 0, {}},
 };
 
 // The menu bar fills the top row and never floats; the toolbar docks below

@@ -39,6 +39,9 @@ PACKAGES=(
     libxml2-dev libssl-dev
     # message boxes, monitors and dialogs; printers
     libgtk-3-dev libcups2-dev
+    # the keyboard's repeat on the X display; the picture of the window kept
+    # beside a crash record
+    libx11-dev
     # window timers on the GLib main loop
     libglib2.0-dev
     # reading the export table of add-in libraries without loading them

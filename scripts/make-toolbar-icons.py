@@ -21,10 +21,9 @@ Run from the repository root: scripts/make-toolbar-icons.py
 (--check compares the files with what the script draws).
 """
 import os
-import struct
 import sys
 
-from picturekit import coverage, disc, line, over, polygon, polyline, ring, rounded, star, write_or_check
+from picturekit import bmp32, coverage, disc, line, over, polygon, polyline, ring, rounded, star, write_or_check
 
 CELL = 34
 SAMPLES = 4  # samples per pixel and axis
@@ -164,20 +163,6 @@ def strip(count, expanded):
     return rows
 
 
-def bmp(rows):
-    """A 32-bit BMP with a BITMAPV4HEADER whose masks name the alpha byte."""
-    height, width = len(rows), len(rows[0])
-    data = bytearray()
-    for row in reversed(rows):  # bottom-up
-        for r, g, b, a in row:
-            data += bytes((round(b * 255), round(g * 255), round(r * 255), round(a * 255)))
-    header = struct.pack("<IiiHHIIiiII", 108, width, height, 1, 32, 3, len(data), 2835, 2835, 0, 0)
-    header += struct.pack("<IIII", 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
-    header += b"BGRs" + bytes(36) + struct.pack("<III", 0, 0, 0)
-    offset = 14 + len(header)
-    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + header + bytes(data)
-
-
 FILES = {
     "RuzuToolbar_close.bmp": (6, False),
     "RuzuToolbar_open.bmp": (25, True),
@@ -188,7 +173,7 @@ def main():
     check = "--check" in sys.argv[1:]
     stale = []
     for name, (count, expanded) in FILES.items():
-        write_or_check(os.path.join(OUT, name), bmp(strip(count, expanded)), check, stale)
+        write_or_check(os.path.join(OUT, name), bmp32(strip(count, expanded)), check, stale)
     if stale:
         print("out of date (run scripts/make-toolbar-icons.py): " + ", ".join(stale), file=sys.stderr)
         return 1

@@ -164,3 +164,17 @@ def over(dst, colour, cover):
     out_a = a + dst[3] * (1 - a)
     rgb = tuple((colour[i] * a + dst[i] * dst[3] * (1 - a)) / out_a for i in range(3))
     return rgb + (out_a,)
+
+
+def bmp32(rows):
+    """A 32-bit BMP with a BITMAPV4HEADER whose masks name the alpha byte."""
+    height, width = len(rows), len(rows[0])
+    data = bytearray()
+    for row in reversed(rows):  # bottom-up
+        for r, g, b, a in row:
+            data += bytes((round(b * 255), round(g * 255), round(r * 255), round(a * 255)))
+    header = struct.pack("<IiiHHIIiiII", 108, width, height, 1, 32, 3, len(data), 2835, 2835, 0, 0)
+    header += struct.pack("<IIII", 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    header += b"BGRs" + bytes(36) + struct.pack("<III", 0, 0, 0)
+    offset = 14 + len(header)
+    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + header + bytes(data)

@@ -119,6 +119,47 @@ LONG CQelBufStream::Skip(LONG count)
     return skipped;
 }
 
+LONG CQelBufStream::Peek(void* buffer, LONG count)
+{
+    if (count < 0 || (!buffer && count > 0)) {
+        QelSetError(static_cast<DWORD>(E_INVALIDARG));
+        return -1;
+    }
+    if (m_available < count) {
+        if (!m_io) {
+            QelSetError(static_cast<DWORD>(E_INVALIDARG));
+            return -1;
+        }
+        // A look further ahead than the buffer holds grows the buffer.
+        if (!m_buffer || count > m_bufferSize) {
+            const LONG size = std::max(count, m_bufferSize);
+            BYTE* grown = static_cast<BYTE*>(std::malloc(static_cast<size_t>(size)));
+            if (!grown) {
+                QelSetError(QEL_ERROR_OUTOFMEMORY);
+                return -1;
+            }
+            if (m_available > 0) std::memcpy(grown, m_pointer, static_cast<size_t>(m_available));
+            std::free(m_buffer);
+            m_buffer = m_pointer = grown;
+            m_bufferSize = size;
+        }
+        // The unread bytes move to the front and the rest of the buffer is
+        // filled behind them.
+        if (m_available > 0 && m_pointer != m_buffer)
+            std::memmove(m_buffer, m_pointer, static_cast<size_t>(m_available));
+        m_pointer = m_buffer;
+        while (m_available < count) {
+            const LONG n = m_io->Read(m_buffer + m_available, m_bufferSize - m_available);
+            if (n < 0) return -1;
+            if (n == 0) break;
+            m_available += n;
+        }
+    }
+    const LONG n = std::min(m_available, count);
+    if (n > 0) std::memcpy(buffer, m_pointer, static_cast<size_t>(n));
+    return n;
+}
+
 BOOL StreamReadInt32(LONG& value, CQelBufStream& stream)
 {
     value = 0;

@@ -25,6 +25,11 @@ public:
     virtual LONG Write(const void* buffer, LONG count);
     // Consumes bytes like Read without copying them.
     virtual LONG Skip(LONG count);
+    // Copies up to count of the next bytes without consuming them, reading
+    // more from the stream when the buffer holds fewer (the buffer grows to
+    // count when it is smaller); the bytes copied, fewer at the end of the
+    // data; -1 on a failure.
+    LONG Peek(void* buffer, LONG count);
 
     CQelBufIO* GetIO() const { return m_io; }
     // Bytes consumed or written through this object.

@@ -1144,7 +1144,10 @@ bool CQelToolBar::Serialize(CQelBarArchive& archive)
             RemoveAllItems();
             return false;
         }
-        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(int(id), 0);
+        // A user-defined command's record names the kind it was stored as
+        // (a combo box, say); other commands take their registered kind.
+        const int type = CQelFrameCtrlItem::PeekStoredItemType(stream, int(id));
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(int(id), type);
         if (!item || !item->Serialize(archive)) {
             RemoveAllItems();
             return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace QelComboSpinImpl {
 
@@ -150,7 +151,39 @@ double QelUnitStep(int unit)
 
 CQelFrameComboSpinCtrl::CQelFrameComboSpinCtrl(CQelFrameCtrlItem* item, IQelFrameCtrlOwner* owner)
     : CQelFrameCombo(item, owner, false), m_dpi(QelGetScreenDpi())
-{}
+{
+    Control().SetSpinButtons(true);
+    ShowUnitLabel();
+}
+
+void CQelFrameComboSpinCtrl::SetUnitOverride(int unit)
+{
+    m_unitOverride = unit;
+    ShowUnitLabel();
+}
+
+void CQelFrameComboSpinCtrl::ShowUnitLabel()
+{
+    const int unit = GetDisplayUnit();
+    Control().SetUnitLabel(!unit ? std::u16string() : !m_unitMark.empty() ? m_unitMark : QelUnitMark(unit));
+}
+
+void CQelFrameComboSpinCtrl::OnUnitButton()
+{
+    const int unit = GetDisplayUnit();
+    if (QelUnitsPerInch(unit) == 0.0 || !Control().IsEnabled()) return;
+    static const int order[] = {QEL_UNIT_PT, QEL_UNIT_MM, QEL_UNIT_CM, QEL_UNIT_IN, QEL_UNIT_PI};
+    const int* at = std::find(std::begin(order), std::end(order), unit);
+    const int next = at == std::end(order) || at + 1 == std::end(order) ? order[0] : at[1];
+    // A mark set for the box names its unit: the new unit shows its own.
+    m_unitMark.clear();
+    if (m_unitOverride)
+        m_unitOverride = next;
+    else
+        m_unit = next;
+    ShowUnitLabel();
+    ShowPos();
+}
 
 CQelFrameComboSpinCtrl::~CQelFrameComboSpinCtrl() = default;
 
@@ -249,6 +282,7 @@ void CQelFrameComboSpinCtrl::ComboSpinInit(int unit, bool convert)
 {
     if (unit < 0 || unit > 9) return;
     m_unit = unit;
+    ShowUnitLabel();
     if (convert && m_hasPos) ShowPos();
 }
 
@@ -350,6 +384,7 @@ void CQelFrameComboSpinCtrl::OnTextFocus(bool focus)
 void CQelFrameComboSpinCtrl::XSpinFace::SetUnitMark(const WCHAR* mark)
 {
     m_ctrl->m_unitMark = mark ? mark : u"";
+    m_ctrl->ShowUnitLabel();
     m_ctrl->ShowPos();
 }
 

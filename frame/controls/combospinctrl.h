@@ -124,7 +124,7 @@ public:
     double GetPosition() const { return m_pos; }
     void ComboSpinInit(int unit, bool convert);
     int GetUnit() const { return m_unit; }
-    void SetUnitOverride(int unit) { m_unitOverride = unit; }
+    void SetUnitOverride(int unit);
     int GetUnitOverride() const { return m_unitOverride; }
     // The unit the box shows: the override, else the unit.
     int GetDisplayUnit() const { return m_unitOverride ? m_unitOverride : m_unit; }
@@ -137,8 +137,15 @@ public:
     void OnTextRevert() override;
     bool OnTextStep(int delta) override;
     void OnTextFocus(bool focus) override;
+    // The unit button: the next length unit (points, millimetres,
+    // centimetres, inches, picas, then points again), the value converted;
+    // a unit that is no length stays.
+    void OnUnitButton() override;
 
 private:
+    // The unit button shows the mark set for the box, else the display
+    // unit's own; none without a unit.
+    void ShowUnitLabel();
     // Shows the position in the display unit (committed).
     void ShowPos();
     // Reads the shown text as a position; false for a refused text.

@@ -2,11 +2,14 @@
 
 #include "frame/controls/ctrlitemaccessible.h"
 
+#include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace QelCtrlItemImpl {
@@ -493,6 +496,40 @@ bool CQelFrameCtrlItem::Execute(const CQelFrameItemMsg& msg)
 
 // ---------------------------------------------------------------------------
 // Layout archive
+
+int CQelFrameCtrlItem::PeekStoredItemType(CQelBufStream& stream, int commandId)
+{
+    using namespace QelCtrlItemImpl;
+    if (commandId < QEL_USER_COMMAND_FIRST || commandId > QEL_USER_COMMAND_LAST) return 0;
+    // Five integers, the text's 16-bit length, then its units.
+    constexpr LONG kHead = 5 * 4;
+    constexpr LONG kWant = kHead + 2 + 2 * kLoadBufferSize;
+    BYTE bytes[kWant] = {};
+    const LONG got = stream.Peek(bytes, kWant);
+    if (got < kHead + 2) return 0;
+    const bool swap = stream.GetIO()->GetByteOrder() != CQelBufIO::MachineByteOrder;
+    auto unit = [&](LONG at) {
+        uint16_t u = 0;
+        std::memcpy(&u, bytes + at, 2);
+        return swap ? __builtin_bswap16(u) : u;
+    };
+    const LONG length = std::min<LONG>({LONG(unit(kHead)), LONG(kLoadBufferSize - 1), (got - kHead - 2) / 2});
+    CQelStringW text;
+    for (LONG i = 0; i < length; ++i) {
+        const WCHAR c = WCHAR(unit(kHead + 2 + 2 * i));
+        if (c == 0) break;
+        text += CQelStringW(&c, 1);
+    }
+    const int marker = text.Find(kTypeMarker);
+    if (marker < 0) return 0;
+    const int from = marker + int(std::char_traits<char16_t>::length(kTypeMarker));
+    long type = 0;
+    int digits = 0;
+    for (int i = from; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9' && digits < 6;
+         ++i, ++digits)
+        type = type * 10 + (text[i] - u'0');
+    return digits > 0 && type >= 1 && type <= 1023 ? int(type) : 0;
+}
 
 bool CQelFrameCtrlItem::Serialize(CQelBarArchive& archive)
 {

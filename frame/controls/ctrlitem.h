@@ -211,6 +211,10 @@ public:
     virtual int GetCommandId() { return m_info.id; }
     virtual int GetImageIndex() { return m_info.imageIndex; }
     virtual bool Serialize(CQelBarArchive& archive);
+    // The item type a stored item record of a user-defined command carries
+    // after "##ua_Type##" (1 to 1023), read ahead of the record without
+    // consuming it; 0 for other commands, other numbers or no marker.
+    static int PeekStoredItemType(CQelBufStream& stream, int commandId);
     virtual int GetItemType();
     virtual DWORD GetStyle();
     virtual RECT GetItemRect() { return m_itemRect; }

@@ -48,7 +48,7 @@ CQelImageTileGallery::~CQelImageTileGallery()
     if (m_picker) m_picker->SetDrawMode(1);
 }
 
-void CQelImageTileGallery::Init(const QelPanelLayoutRecord& record)
+void CQelImageTileGallery::Init(const QelTileGalleryRecord& record)
 {
     m_record = record;
     m_minColumns = std::max(record.setStyle, 1);

@@ -19,11 +19,11 @@
 #include <memory>
 #include <vector>
 
-// The record of a panel's layout table that makes a gallery (kind 11): the
-// gallery's command, the picker command, the minimum and maximum columns,
-// a word kept unread and the flags (bit 0: align the drop-down over the
-// gallery).
-struct QelPanelLayoutRecord
+// What a gallery is made of, as a panel layout row of kind 11 gives it
+// (the command panel's element copies the row's fields): the gallery's
+// command, the picker command, the minimum and maximum columns, a word
+// kept unread and the flags (bit 0: align the drop-down over the gallery).
+struct QelTileGalleryRecord
 {
     int kind = 11;
     int id = 0;
@@ -85,7 +85,7 @@ public:
     CQelImageTileGallery& operator=(const CQelImageTileGallery&) = delete;
 
     // Binds the gallery to its picker command and lays the tiles out.
-    void Init(const QelPanelLayoutRecord& record);
+    void Init(const QelTileGalleryRecord& record);
     // Width: the columns' tiles and 28 for the buttons and edges; height 64.
     SIZE CalcSize();
     // Fits the columns to a width; answers the width left over.
@@ -175,7 +175,7 @@ private:
     static void Tick(void* context, UINT_PTR id);
 
     IQelTileGalleryHost* m_host;
-    QelPanelLayoutRecord m_record;
+    QelTileGalleryRecord m_record;
     int m_minColumns = 1;
     int m_maxColumns = 1;
     int m_columns = 1;

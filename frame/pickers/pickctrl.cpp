@@ -2,6 +2,7 @@
 
 #include "frame/core/registeredmessages.h"
 #include "frame/menus/menutemplate.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cwchar>
+#include <string>
 
 namespace QelPickCtrlImpl {
 
@@ -347,11 +350,55 @@ int CQelColorPickCtrl::GridBottom() const
     return grid.origin.y + grid.Extent().cy + kColorMargin;
 }
 
+void CQelColorPickCtrl::SetTransparencyPos(int position)
+{
+    m_transparency = std::clamp(position, 0, 100);
+    Invalidate();
+}
+
+void CQelColorPickCtrl::EnableTransparencySlider(bool enable)
+{
+    if (m_sliderEnabled == enable) return;
+    m_sliderEnabled = enable;
+    m_sliding = false;
+    OnMove();
+}
+
+int CQelColorPickCtrl::SliderHeight() const
+{
+    return m_sliderEnabled ? kButtonRow : 0;
+}
+
+RECT CQelColorPickCtrl::SliderRect() const
+{
+    if (!m_sliderEnabled) return RECT{};
+    const SIZE grid = Grid().Extent();
+    const int top = GridBottom();
+    return RECT{kColorMargin, top, kColorMargin + grid.cx, top + kButtonRow - 4};
+}
+
+RECT CQelColorPickCtrl::SliderTrack() const
+{
+    // The label takes the left part ("100 %"), the track the rest.
+    const RECT row = SliderRect();
+    if (row.right <= row.left) return RECT{};
+    const int mid = int(row.top + row.bottom) / 2;
+    return RECT{row.left + 44, mid - 2, row.right - 6, mid + 2};
+}
+
+int CQelColorPickCtrl::SliderPosAt(int x) const
+{
+    const RECT track = SliderTrack();
+    const int width = int(track.right - track.left);
+    if (width <= 0) return m_transparency;
+    return std::clamp(int(std::lround(double(x - track.left) * 100.0 / width)), 0, 100);
+}
+
 RECT CQelColorPickCtrl::OtherRect() const
 {
     if (!(m_wellFlags & QEL_COLORWELL_OTHER_BUTTON)) return RECT{};
     const SIZE grid = Grid().Extent();
-    const int top = GridBottom();
+    const int top = GridBottom() + SliderHeight();
     return RECT{kColorMargin, top, kColorMargin + grid.cx, top + kButtonRow - 4};
 }
 
@@ -359,7 +406,7 @@ bool CQelColorPickCtrl::GetClientSize(SIZE* size)
 {
     if (!size) return false;
     const SIZE grid = Grid().Extent();
-    int height = GridBottom();
+    int height = GridBottom() + SliderHeight();
     if (m_wellFlags & QEL_COLORWELL_OTHER_BUTTON) height += kButtonRow;
     height += MenuHeight();
     *size = SIZE{grid.cx + 2 * kColorMargin, height};
@@ -372,7 +419,8 @@ int CQelColorPickCtrl::EntryAt(POINT client) const
     if (cell >= 0) return cell;
     if (PickInside(NoneRect(), client)) return kFocusNone;
     if (PickInside(OtherRect(), client)) return kFocusOther;
-    int menuTop = GridBottom() + ((m_wellFlags & QEL_COLORWELL_OTHER_BUTTON) ? kButtonRow : 0);
+    int menuTop =
+        GridBottom() + SliderHeight() + ((m_wellFlags & QEL_COLORWELL_OTHER_BUTTON) ? kButtonRow : 0);
     const int entry = MenuEntryAt(client, menuTop);
     return entry >= 0 ? kFocusMenu + entry : -1;
 }
@@ -402,6 +450,17 @@ bool CQelColorPickCtrl::Pick(int entry)
         return true;
     }
     if (entry == kFocusOther) {
+        // "More Colors...": the desktop's colour chooser starts at the
+        // current colour; a colour chosen there is picked like a cell's,
+        // with the other button's code. Cancelled, nothing changes.
+        COLORREF chosen = 0;
+        const COLORREF current = GetColor();
+        const WCHAR* title = m_otherText.empty() ? nullptr : m_otherText.c_str();
+        if (!QelRunColorDialog(GetWindowHandle(), title, current == QEL_NO_COLOR ? RGB(0, 0, 0) : current,
+                               &chosen))
+            return true;
+        SetColor(chosen);
+        ClosePopupFromChild();
         SendCommand(QEL_COLOR_PICK_OTHER);
         return true;
     }
@@ -413,6 +472,27 @@ bool CQelColorPickCtrl::OnMouseEvent(const CHMouseEvent& event)
 {
     if (IsDisabled()) return false;
     const POINT client = ClientPoint(event);
+    // The transparency slider: pressed on its row, the thumb follows the
+    // pointer until the button is let go, which sets the transparency.
+    if (m_sliding ||
+        (m_sliderEnabled && event.message == WM_LBUTTONDOWN && PickInside(SliderRect(), client))) {
+        if (event.message == WM_LBUTTONDOWN || event.message == WM_LBUTTONDBLCLK) {
+            m_sliding = true;
+            SetTransparencyPos(SliderPosAt(int(client.x)));
+            return true;
+        }
+        if (event.message == WM_MOUSEMOVE) {
+            SetTransparencyPos(SliderPosAt(int(client.x)));
+            return true;
+        }
+        if (event.message == WM_LBUTTONUP) {
+            m_sliding = false;
+            SetTransparencyPos(SliderPosAt(int(client.x)));
+            SendCommand(QEL_COLOR_PICK_TRANSPARENCY);
+            return true;
+        }
+        if (event.message == WM_MOUSELEAVE) return true;
+    }
     switch (event.message) {
     case WM_MOUSEMOVE: {
         const int entry = EntryAt(client);
@@ -504,12 +584,33 @@ void CQelColorPickCtrl::Paint(CHDrawCtx& ctx)
             ctx.FrameRect(outer, skin.GetColor(kSkinText), 1);
         }
     }
+    if (m_sliderEnabled) {
+        // "N %", the groove, its filled part and the thumb.
+        const RECT row = PickOffset(SliderRect(), m_origin);
+        const RECT track = PickOffset(SliderTrack(), m_origin);
+        std::u16string label;
+        for (const char c : std::to_string(m_transparency) + " %")
+            label += char16_t(c);
+        const RECT labelRect{row.left, row.top, track.left - 4, row.bottom};
+        ctx.DrawText(label.c_str(), labelRect, QEL_FONT_BAR,
+                     QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_NOPREFIX,
+                     skin.GetColor(disabled ? kSkinDisabledText : kSkinText));
+        ctx.FillRect(track, skin.GetColor(kSkinBarFace));
+        ctx.FrameRect(track, skin.GetColor(kSkinFieldBorder));
+        const int x = int(track.left) + int((track.right - track.left) * m_transparency / 100);
+        if (x > track.left)
+            ctx.FillRect(RECT{track.left, track.top, x, track.bottom}, skin.GetColor(kSkinAccent));
+        const RECT thumb{x - 4, row.top + 4, x + 4, row.bottom - 4};
+        ctx.FillRect(thumb, skin.GetColor(kSkinBarFace));
+        ctx.FrameRect(thumb, skin.GetColor(m_sliding ? kSkinHotBorder : kSkinText));
+    }
     if (m_wellFlags & QEL_COLORWELL_OTHER_BUTTON)
         PickButtonRow(ctx, PickOffset(OtherRect(), m_origin), m_otherText.c_str(), m_focus == kFocusOther,
                       disabled);
     SIZE size{};
     GetClientSize(&size);
-    const int menuTop = GridBottom() + ((m_wellFlags & QEL_COLORWELL_OTHER_BUTTON) ? kButtonRow : 0);
+    const int menuTop =
+        GridBottom() + SliderHeight() + ((m_wellFlags & QEL_COLORWELL_OTHER_BUTTON) ? kButtonRow : 0);
     PaintMenu(ctx, menuTop, size.cx, m_focus >= kFocusMenu ? m_focus - kFocusMenu : -1);
 }
 

@@ -171,6 +171,8 @@ constexpr DWORD QEL_COLORWELL_OTHER_BUTTON = 0x2;
 constexpr COLORREF QEL_NO_COLOR = 0xFFFFFFFF;
 // The code of the command of the "More Colours..." button.
 constexpr int QEL_COLOR_PICK_OTHER = 2;
+// The notification code of a transparency set with the slider.
+constexpr int QEL_COLOR_PICK_TRANSPARENCY = 3;
 
 // A picked colour as the grid keeps it: the RGB value, or none.
 struct CQelPickColor
@@ -202,9 +204,11 @@ public:
     }
     void* GetCurrentColorScheme() const { return m_scheme; }
     void* GetCurrentColorMap() const { return m_map; }
-    void SetTransparencyPos(int position) { m_transparency = position; }
+    // The transparency in percent (0 opaque to 100), shown by the slider
+    // row under the grid while it is enabled.
+    void SetTransparencyPos(int position);
     int GetTransparencyPos() const { return m_transparency; }
-    void EnableTransparencySlider(bool enable) { m_sliderEnabled = enable; }
+    void EnableTransparencySlider(bool enable);
     bool IsTransparencySliderEnabled() const { return m_sliderEnabled; }
     void SetNoneButtonText(const WCHAR* text);
     const WCHAR* GetNoneButtonText() const { return m_noneText.c_str(); }
@@ -230,6 +234,12 @@ private:
     QelPickGrid Grid() const;
     RECT NoneRect() const;
     RECT OtherRect() const;
+    // The slider row's rectangle and its track (empty without the slider).
+    RECT SliderRect() const;
+    RECT SliderTrack() const;
+    int SliderHeight() const;
+    // The position under the point's x on the track, 0 to 100.
+    int SliderPosAt(int x) const;
     int GridBottom() const;
     int EntryAt(POINT client) const;
     void SetFocus(int focus);
@@ -242,6 +252,7 @@ private:
     void* m_map = nullptr;
     int m_transparency = 0;
     bool m_sliderEnabled = false;
+    bool m_sliding = false;
     std::u16string m_noneText = u"No Colour";
     std::u16string m_otherText = u"More Colours...";
     int m_focus = -1;

@@ -5,6 +5,7 @@
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/pickers/imagetilegallery.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -291,6 +292,75 @@ void CQelPanelItemElement::ResetState(bool reset)
 }
 
 // ---------------------------------------------------------------------------
+// The image-tile gallery
+
+// The panel as the gallery sees it: the bar that shows the panel and its
+// window.
+class CQelPanelGalleryElement::Host final : public IQelTileGalleryHost
+{
+public:
+    explicit Host(CQelPanelGalleryElement* element) : m_element(element) {}
+    HWND GetControlHostWindow() override
+    {
+        IQelFrameBar* bar = m_element->GetHostBar();
+        return bar ? bar->GetHostWindow() : nullptr;
+    }
+    IQelFrameBar* GetCommandBar() override { return m_element->GetHostBar(); }
+    void InvalidateElement(const RECT& rect) override
+    {
+        if (HWND window = GetControlHostWindow()) InvalidateRect(window, &rect, FALSE);
+    }
+
+private:
+    CQelPanelGalleryElement* m_element;
+};
+
+CQelPanelGalleryElement::CQelPanelGalleryElement()
+    : m_host(std::make_unique<Host>(this)), m_gallery(std::make_unique<CQelImageTileGallery>(m_host.get()))
+{}
+
+CQelPanelGalleryElement::~CQelPanelGalleryElement() = default;
+
+void CQelPanelGalleryElement::Init(const QelPanelLayoutRecord& record)
+{
+    CQelPanelElement::Init(record);
+    QelTileGalleryRecord gallery;
+    gallery.kind = record.kind;
+    gallery.id = record.id;
+    gallery.stringId = record.stringId;
+    gallery.setStyle = int(record.setStyle);
+    gallery.clearStyle = int(record.clearStyle);
+    gallery.extra = record.extra;
+    m_gallery->Init(gallery);
+}
+
+SIZE CQelPanelGalleryElement::CalcSize()
+{
+    return m_gallery->CalcSize();
+}
+
+void CQelPanelGalleryElement::Draw(CHDrawCtx& ctx)
+{
+    m_gallery->Draw(ctx);
+}
+
+void CQelPanelGalleryElement::SetRect(const RECT& rect)
+{
+    CQelPanelElement::SetRect(rect);
+    m_gallery->SetRect(rect);
+}
+
+bool CQelPanelGalleryElement::OnMouseMessage(const CQelFrameItemMsg& msg)
+{
+    return m_gallery->OnMouseMessage(msg.message, msg.x, msg.y);
+}
+
+void CQelPanelGalleryElement::ClearHot()
+{
+    m_gallery->ClearHot();
+}
+
+// ---------------------------------------------------------------------------
 
 std::unique_ptr<CQelPanelElement> CreatePanelElement(int kind)
 {
@@ -304,9 +374,7 @@ std::unique_ptr<CQelPanelElement> CreatePanelElement(int kind)
     case QEL_PANEL_SEPARATOR:
         return std::make_unique<CQelPanelSeparator>();
     case QEL_PANEL_GALLERY:
-        // The image-tile gallery is not built here: an empty element
-        // keeps the layout's order.
-        return std::make_unique<CQelPanelElement>();
+        return std::make_unique<CQelPanelGalleryElement>();
     default:
         return std::make_unique<CQelPanelItemElement>();
     }

@@ -99,6 +99,31 @@ public:
     void Draw(CHDrawCtx& ctx) override;
 };
 
+class CQelImageTileGallery;
+
+// Kind 11: the image-tile gallery of a gallery command and its picker (the
+// row's id, its stringId the picker command, setStyle and clearStyle the
+// least and most columns, extra the flags).
+class CQelPanelGalleryElement final : public CQelPanelElement
+{
+public:
+    CQelPanelGalleryElement();
+    ~CQelPanelGalleryElement() override;
+
+    void Init(const QelPanelLayoutRecord& record) override;
+    SIZE CalcSize() override;
+    void Draw(CHDrawCtx& ctx) override;
+    void SetRect(const RECT& rect) override;
+    bool OnMouseMessage(const CQelFrameItemMsg& msg) override;
+    void ClearHot() override;
+    CQelImageTileGallery* GetGallery() { return m_gallery.get(); }
+
+private:
+    class Host;
+    std::unique_ptr<Host> m_host;
+    std::unique_ptr<CQelImageTileGallery> m_gallery;
+};
+
 // Kinds 9, 10, 12 and the item kinds: the control item of a command.
 class CQelPanelItemElement final : public CQelPanelElement
 {

@@ -1,5 +1,6 @@
-// Small modal dialogs on GTK 3: choosing files to open, and typing a
-// password. Headless, neither shows and both answer as cancelled.
+// Small modal dialogs on GTK 3: choosing files to open, typing a password
+// and choosing a colour. Headless, none shows and each answers as
+// cancelled (a test may answer the colour dialog in place of the user).
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -21,3 +22,12 @@ bool QelRunOpenFileDialog(HWND owner, const WCHAR* title, const std::vector<QelF
 // Asks for a password (hidden text of at most maxLength characters; OK only
 // while something is typed). IDOK with the text, or IDCANCEL.
 int QelRunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLength, std::u16string& password);
+
+// Lets the user choose any colour (the desktop's colour chooser with its
+// custom editor), starting at initial (0x00BBGGRR); true with the colour
+// in *chosen, false when cancelled.
+bool QelRunColorDialog(HWND owner, const WCHAR* title, COLORREF initial, COLORREF* chosen);
+// Tests answer the colour dialog: the responder gets the initial colour
+// and answers as the dialog would. Null: the real dialog.
+using QelColorDialogResponder = bool (*)(COLORREF initial, COLORREF* chosen);
+void QelSetColorDialogResponder(QelColorDialogResponder responder);

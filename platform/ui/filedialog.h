@@ -11,6 +11,14 @@
 #include <string>
 #include <vector>
 
+struct _cairo_surface; // cairo_surface_t
+
+// The preview beside the file list: a picture of the file at the path that
+// fits in maxWidth x maxHeight pixels, a cairo image surface the dialog
+// takes over; null when the file has none to show.
+using QelFilePreviewMaker = _cairo_surface* (*)(const std::u16string& path, int maxWidth, int maxHeight,
+                                                void* context);
+
 struct QelFileDialogRequest
 {
     bool open = true;     // false: a save dialog, which asks before replacing a file
@@ -21,12 +29,23 @@ struct QelFileDialogRequest
     std::u16string folder;                       // the folder shown first (empty: the desktop's choice)
     std::u16string fileName;                     // the name in the name box, selected
     std::vector<std::u16string> shortcutFolders; // offered beside the places
+    // With a maker, the selected file's picture shows beside the list.
+    QelFilePreviewMaker preview = nullptr;
+    void* previewContext = nullptr;
+    // Favourite folders, offered beside the places like the shortcut
+    // folders; with editFavourites the dialog has buttons that add the
+    // folder shown to them and remove it from them.
+    std::vector<std::u16string> favourites;
+    bool editFavourites = false;
 };
 
 struct QelFileDialogAnswer
 {
     std::vector<std::u16string> paths; // in the order the dialog gives them
     int filterIndex = 1;               // 1-based, the filter chosen last
+    // The favourite folders as the user left them (also when the dialog
+    // was cancelled), in the order they were added.
+    std::vector<std::u16string> favourites;
 };
 
 // Shows the dialog modally; true when the user confirmed with at least one

@@ -114,6 +114,63 @@ void CQelTextControl::SetBackground(COLORREF color)
     QelUiWidgetToolkit()->SetTextControlBackground(*this);
 }
 
+namespace QelTextControlImpl {
+
+// The spin arrows' column and the unit button, in pixels.
+constexpr int kSpinArrowsWidth = 16;
+constexpr int kUnitButtonWidth = 30;
+
+} // namespace QelTextControlImpl
+
+void CQelTextControl::SetSpinButtons(bool shown)
+{
+    if (m_kind != QelTextControlKind::Combo || m_spin == shown) return;
+    m_spin = shown;
+    // The widgets are made again with or without the buttons.
+    if (m_widget) {
+        const bool focus = m_focus;
+        DropWidget();
+        MakeWidget();
+        if (focus) SetFocus();
+    }
+}
+
+void CQelTextControl::SetUnitLabel(const std::u16string& label)
+{
+    if (m_unitLabel == label) return;
+    const bool hadButton = !m_unitLabel.empty();
+    m_unitLabel = label;
+    if (!m_spin || !m_widget) return;
+    if (hadButton != !label.empty()) {
+        DropWidget();
+        MakeWidget();
+    } else {
+        PushText();
+    }
+}
+
+int CQelTextControl::GetSpinButtonsWidth() const
+{
+    using namespace QelTextControlImpl;
+    if (!m_spin) return 0;
+    const int width = kSpinArrowsWidth + (m_unitLabel.empty() ? 0 : kUnitButtonWidth);
+    // A narrow control keeps at least half its width for the box.
+    return std::min(width, int(m_rect.right - m_rect.left) / 2);
+}
+
+bool CQelTextControl::PressSpin(int delta)
+{
+    if (!m_spin || !m_enabled || !m_sink || delta == 0) return false;
+    return m_sink->OnTextStep(delta > 0 ? 1 : -1);
+}
+
+bool CQelTextControl::PressUnitButton()
+{
+    if (!m_spin || m_unitLabel.empty() || !m_enabled || !m_sink) return false;
+    m_sink->OnUnitButton();
+    return true;
+}
+
 void CQelTextControl::SetText(const std::u16string& text)
 {
     m_committed = text;

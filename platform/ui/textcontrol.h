@@ -54,6 +54,8 @@ public:
     }
     // The control gained (true) or lost the keyboard focus.
     virtual void OnTextFocus(bool focus) { (void)focus; }
+    // A click on the unit button of a combo box with spin buttons.
+    virtual void OnUnitButton() {}
 
 protected:
     ~IQelTextControlSink() = default;
@@ -90,6 +92,15 @@ public:
     bool HasScrollBar() const { return m_scrollBar; }
     // The background colour of a multi-line control (0x00BBGGRR).
     void SetBackground(COLORREF color);
+    // A combo box's spin buttons: an up and a down arrow after the box
+    // and, while a unit label is set, a unit button showing it after them.
+    // They take the right end of the control's rectangle.
+    void SetSpinButtons(bool shown);
+    bool HasSpinButtons() const { return m_spin; }
+    void SetUnitLabel(const std::u16string& label);
+    const std::u16string& GetUnitLabel() const { return m_unitLabel; }
+    // The width the spin buttons take (0 without them).
+    int GetSpinButtonsWidth() const;
 
     // The text shown. SetText also makes it the committed text that Escape
     // puts back.
@@ -138,6 +149,11 @@ public:
     // The user chose an entry of the list.
     void ChooseEntry(int index);
     void Focus(bool focus);
+    // A click on the up (+1) or down (-1) spin arrow: the sink steps the
+    // value; false when there are no spin buttons or the sink did not step.
+    bool PressSpin(int delta);
+    // A click on the unit button; false when there is none.
+    bool PressUnitButton();
 
     // The widget itself (a GtkWidget), for the layer's own signal handlers.
     void* GetWidget() const { return m_widget; }
@@ -165,6 +181,8 @@ private:
     int m_selEnd = 0;
     std::vector<std::u16string> m_entries;
     int m_curSel = -1;
+    bool m_spin = false;
+    std::u16string m_unitLabel;
     // Set while the layer itself writes into the widget (its signals are
     // then no user input).
     int m_pushing = 0;
@@ -173,6 +191,10 @@ private:
     // holds the text; null without a display.
     void* m_widget = nullptr;
     void* m_textWidget = nullptr;
+    // The spin buttons' box and its unit button (GtkWidget*), placed beside
+    // the outer widget.
+    void* m_spinWidget = nullptr;
+    void* m_unitWidget = nullptr;
     struct Signals;
     friend struct Signals;
 

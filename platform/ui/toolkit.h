@@ -66,6 +66,7 @@ public:
                                    std::vector<std::u16string>& chosen) = 0;
     virtual int RunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLength,
                                   std::u16string& password) = 0;
+    virtual bool RunColorDialog(HWND owner, const WCHAR* title, COLORREF initial, COLORREF* chosen) = 0;
     virtual int ShowPrinterSettingsDialog(HWND owner, const WCHAR* printerName, DEVMODEW* settings) = 0;
 
     // The progress panel (progresspanel.h) and the waiting events.
@@ -189,6 +190,9 @@ public:
     virtual bool IsDialogShown() = 0;
     virtual void ProcessPendingEvents() = 0;
     virtual UINT GetMenuShowDelay() = 0;
+    // The keyboard's auto-repeat delay and interval in milliseconds; false
+    // when the display gives none.
+    virtual bool GetKeyboardRepeat(UINT* delay, UINT* interval) = 0;
     virtual void GrabPointer(QelWindowLayer::Window* w) = 0;
     virtual void UngrabPointer() = 0;
     // Pointer shapes over a window's area (a null cursor: none shows), the

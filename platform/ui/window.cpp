@@ -673,6 +673,16 @@ UINT QelGetMenuShowDelay()
     return toolkit ? toolkit->GetMenuShowDelay() : 300;
 }
 
+BOOL QelGetKeyboardRepeat(UINT* delay, UINT* interval)
+{
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    UINT d = 0, i = 0;
+    if (!toolkit || !toolkit->GetKeyboardRepeat(&d, &i)) return FALSE;
+    if (delay) *delay = d;
+    if (interval) *interval = i;
+    return TRUE;
+}
+
 HWND SetCapture(HWND window)
 {
     using namespace QelWindowLayer;

@@ -189,6 +189,10 @@ BOOL QelGetWindowScreenRect(HWND window, RECT* rect);
 // The desktop's delay before a submenu opens under a resting pointer, in
 // milliseconds (300 when the desktop gives none).
 UINT QelGetMenuShowDelay();
+// The desktop keyboard's auto-repeat: the wait before the first repeat and
+// the time between repeats, in milliseconds; FALSE (and nothing set) when
+// there is no display or the display gives none.
+BOOL QelGetKeyboardRepeat(UINT* delay, UINT* interval);
 
 // Mouse capture for a drag: the pointer's events go to the window (also when
 // the pointer leaves it) until the capture is released, through a grab of

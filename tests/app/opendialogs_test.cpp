@@ -11,7 +11,11 @@
 #include "platform/ui/filedialog.h"
 #include "platform/win/resource.h"
 
+#include <cairo.h>
+
 #include <deque>
+#include <fstream>
+#include <set>
 
 namespace OpenDialogsTest {
 
@@ -182,6 +186,94 @@ TEST_F(OpenDialogs, AllFilesFilterAndTheBackupRule)
     EXPECT_EQ(g_requests.size(), 3u);
     ASSERT_EQ(backup.GetPathCount(), 1);
     EXPECT_EQ(backup.GetPathName(0), CQelStringW(u"/b/x.rbk"));
+}
+
+// Favourite folders: offered beside the places by every file dialog (a
+// recent folder that is one is offered once), added and removed in the
+// dialog, and kept also when the dialog was cancelled.
+TEST_F(OpenDialogs, FavouritesAreOfferedEditedAndKept)
+{
+    CQelParameterSet set = PathsSet({u"/decks/talks/intro.pptx"});
+    g_answers.push_back(Chosen({u"/decks/a.pptx"}, 1));
+    ASSERT_EQ(OpenDocumentsDialog(34560, set.Get()), 1);
+    EXPECT_TRUE(g_requests.back().editFavourites);
+    EXPECT_TRUE(g_requests.back().favourites.empty());
+
+    // Two favourites added, then the dialog cancelled.
+    QelFileDialogAnswer added;
+    added.favourites = {u"/decks", u"/home/u/talks"};
+    g_answers.push_back(added);
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    EXPECT_EQ(g_requests.back().shortcutFolders, (std::vector<std::u16string>{u"/decks/"}));
+
+    // The next dialog (a save dialog too) offers them; "/decks/" is no
+    // longer a separate recent folder. One removed and a file chosen.
+    QelFileDialogAnswer removed = Chosen({u"/decks/b.pptx"}, 1);
+    removed.favourites = {u"/home/u/talks"};
+    g_answers.push_back(removed);
+    ASSERT_EQ(OpenDocumentsDialog(34560, set.Get()), 1);
+    EXPECT_EQ(g_requests.back().favourites, (std::vector<std::u16string>{u"/decks", u"/home/u/talks"}));
+    EXPECT_TRUE(g_requests.back().shortcutFolders.empty());
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    EXPECT_EQ(g_requests.back().favourites, (std::vector<std::u16string>{u"/home/u/talks"}));
+    EXPECT_EQ(g_requests.back().shortcutFolders, (std::vector<std::u16string>{u"/decks/"}));
+    CQelRegistry stored(
+        u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\FileDialog\\Favorites",
+        HKEY_CURRENT_USER);
+    std::u16string value;
+    ASSERT_TRUE(stored.GetStringValue(nullptr, u"folder1", value));
+    EXPECT_EQ(value, u"/home/u/talks");
+    EXPECT_FALSE(stored.GetStringValue(nullptr, u"folder2", value));
+}
+
+class DialogPreview : public StartedViewer
+{};
+
+// An open dialog previews the selected deck's first slide; a file that is
+// no presentation, a missing one and a damaged one give no picture and no
+// message.
+TEST_F(DialogPreview, ShowsTheFirstSlideOfADeckOnly)
+{
+    std::vector<QelFileDialogRequest> requests;
+    static std::vector<QelFileDialogRequest>* seen = nullptr;
+    seen = &requests;
+    QelSetFileDialogResponder([](const QelFileDialogRequest& request, QelFileDialogAnswer&) {
+        seen->push_back(request);
+        return false;
+    });
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(0));
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    QelSetFileDialogResponder(nullptr);
+    ASSERT_EQ(requests.size(), 1u);
+    const QelFileDialogRequest& request = requests[0];
+    ASSERT_NE(request.preview, nullptr);
+
+    cairo_surface_t* picture =
+        request.preview(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx"), 240, 180, request.previewContext);
+    ASSERT_NE(picture, nullptr);
+    const int width = cairo_image_surface_get_width(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    EXPECT_LE(width, 242);
+    EXPECT_LE(height, 182);
+    // Fitted: one side fills the preview.
+    EXPECT_TRUE(width >= 240 || height >= 180) << width << " x " << height;
+    // A drawn slide, not a blank: more than one colour inside the frame.
+    cairo_surface_flush(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    std::set<uint32_t> colours;
+    for (int y = 1; y < height - 1; y += 3)
+        for (int x = 1; x < width - 1; x += 3)
+            colours.insert(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+    EXPECT_GT(colours.size(), 4u);
+    cairo_surface_destroy(picture);
+
+    const std::string text = folder + "/notes.pptx";
+    WriteText(text, "not a presentation");
+    const std::string missing = folder + "/missing.pptx";
+    for (const std::string& path : {text, missing})
+        EXPECT_EQ(request.preview(QelUtf8ToUtf16(path), 240, 180, request.previewContext), nullptr) << path;
 }
 
 } // namespace OpenDialogsTest

@@ -79,6 +79,24 @@ def status_number(shot):
     return [bytes(rows[y][0:140 * 3]) for y in range(height - STATUS_BAR + 2, height - 2)]
 
 
+def entry_bands(shot):
+    """The bands of rows of a menu window that hold an entry's text: rows
+    that differ from the menu's face inside its border, at least 5 high."""
+    width, height, rows = shot
+    face = tuple(rows[4][(width - 5) * 3:(width - 5) * 3 + 3])
+    bands, start = [], None
+    for y in range(3, height - 3):
+        row = rows[y]
+        drawn = any(tuple(row[x * 3:x * 3 + 3]) != face for x in range(8, width - 8, 2))
+        if drawn and start is None:
+            start = y
+        elif not drawn and start is not None:
+            if y - start >= 5:
+                bands.append((start, y))
+            start = None
+    return bands
+
+
 def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
@@ -161,7 +179,11 @@ def run(args, tmp):
 
     # Narrowed below the toolbar's length, the buttons that do not fit go
     # behind the chevron at the bar's right end.
-    full = buttons(screenshot(window, env), bar)
+    wide = screenshot(window, env)
+    full = buttons(wide, bar)
+    # The slide number as the full-width status bar shows it (a narrow
+    # window has no room for it).
+    wide_number = status_number(wide)
     xdotool(env, "windowsize", window, str(first_slide[1] + 40), "600")
 
     def behind_chevron(shot):
@@ -176,16 +198,14 @@ def run(args, tmp):
     narrow = wait_until(window, env, behind_chevron, "narrowing the window put no button behind a chevron")
     keep(window, env, "narrow")
     # A click on the chevron opens the buttons that do not fit as a menu;
-    # choosing "Last Slide" there runs it. The captions of the full toolbar
+    # choosing "Last Slide" there runs it. The buttons of the full toolbar
     # are Open, Print, First, Previous, Next, Last and Show Presentations;
-    # the list holds those after the last one shown (separators are not
-    # selectable, so Down walks the captions).
+    # the list holds those after the last one shown.
     shown = [s for s in buttons(narrow, bar)[:-1] if s[1] - s[0] > 8]
     hidden = len(captions) - len(shown)
     if hidden < 3:
         fail("only %d buttons went behind the chevron" % hidden)
     chevron = buttons(narrow, bar)[-1]
-    number = status_number(narrow)
     xdotool(env, "mousemove", "--window", window, str((chevron[0] + chevron[1]) // 2), str(middle), "sleep", "0.3",
             "click", "1")
     menu = wait_popups(env, 1, "a click on the chevron")[0]
@@ -194,15 +214,21 @@ def run(args, tmp):
     if not (wx + chevron[0] - mw <= mx <= wx + chevron[1] and my >= wy + bar[0]):
         fail("the chevron's menu is not below the chevron: %r" % ((mx, my, mw, mh),))
     keep(window, env, "chevron-menu")
-    last = 5  # "Last Slide" among the captions
-    for _ in range(last - len(shown) + 1):
-        press(window, "Down", env)
-    press(window, "Return", env)
-    wait_popups(env, 0, "Return in the chevron's menu")
-    wait_until(window, env, lambda s: status_number(s) != number, "\"Last Slide\" from the chevron's menu did nothing")
-    # Widened again, every button is back.
+    # The menu's entries are the hidden buttons in order, one band of text
+    # each (a separator is thinner); a click on the band of "Last Slide"
+    # runs it.
+    names = ["Open", "Print", "First", "Previous", "Next", "Last", "Show"][len(shown):]
+    menu_shot = wait_until(menu, env, lambda s: len(entry_bands(s)) == len(names),
+                           "the chevron's menu does not show %d entries" % len(names))
+    band = entry_bands(menu_shot)[names.index("Last")]
+    xdotool(env, "mousemove", str(mx + mw // 2), str(my + (band[0] + band[1]) // 2), "sleep", "0.3", "click", "1")
+    wait_popups(env, 0, "a click in the chevron's menu")
+    # Widened again, every button is back, and the status bar shows that
+    # "Last Slide" ran.
     xdotool(env, "windowsize", window, "900", "600")
     wait_until(window, env, lambda s: len(buttons(s, bar)) == len(full), "widening did not bring the buttons back")
+    wait_until(window, env, lambda s: s[0] == wide[0] and status_number(s) != wide_number,
+               "\"Last Slide\" from the chevron's menu did nothing")
 
     press(window, "minus", env)
     finish(viewer, "closing the window")

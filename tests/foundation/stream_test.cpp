@@ -163,6 +163,28 @@ TEST(QelBufStream, BufferedReadsAndWrites)
     EXPECT_EQ(failing.GetIO(), nullptr);
 }
 
+// A look ahead copies the next bytes without consuming them, also past
+// what the buffer holds and past its size; a write after it still lands
+// where reading stopped.
+TEST(QelBufStream, PeekLooksAheadWithoutConsuming)
+{
+    std::unique_ptr<CQelMemoryIO> io(streamOf({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}));
+    CQelBufStream stream(io.get(), 4);
+    char out[16] = {};
+    EXPECT_EQ(stream.Read(out, 3), 3);
+    EXPECT_EQ(stream.Peek(out, 6), 6); // one byte buffered, the buffer is 4
+    EXPECT_EQ(std::string(out, 6), "defghi");
+    EXPECT_EQ(stream.GetPosition(), 3);
+    EXPECT_EQ(stream.Peek(out, 16), 7); // the end of the data
+    EXPECT_EQ(std::string(out, 7), "defghij");
+    EXPECT_EQ(stream.Read(out, 2), 2);
+    EXPECT_EQ(std::string(out, 2), "de");
+    EXPECT_EQ(stream.Write("XY", 2), 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(io->GetData()), 10), "abcdeXYhij");
+    EXPECT_EQ(stream.Peek(out, 0), 0);
+    EXPECT_EQ(stream.Peek(nullptr, 2), -1);
+}
+
 TEST(QelBufStream, IntegersAndTextsInByteOrder)
 {
     std::unique_ptr<CQelMemoryIO> io(emptyStream());

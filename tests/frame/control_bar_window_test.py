@@ -3,7 +3,8 @@
 shows a bar with a combo box, an edit box and a combo-spin box; the test
 clicks into each, types, presses Enter and reads the command the program
 runs with the typed value; text typed and then dropped with Escape is gone
-(Enter afterwards commits the earlier value again); Up steps the size box.
+(Enter afterwards commits the earlier value again); Up and the spin arrows
+step the size box.
 
 Skipped (status 77) when Xvfb or xdotool is missing or Xvfb cannot start."""
 import argparse
@@ -139,6 +140,18 @@ def main():
         line = program.expect("command %d " % SPIN, "Up in the size box")
         if line != "command %d 73" % SPIN:
             xd.fail("Up in the size box ran %r" % line)
+        # Its spin arrows at the right end (the up arrow above the down
+        # arrow, then the unit button) step it with the mouse.
+        left, top, right, bottom = rects[SPIN]
+        arrows = right - 46 + 8
+        click(env, window, arrows, top + (bottom - top) // 4)
+        line = program.expect("command %d " % SPIN, "the up arrow of the size box")
+        if line != "command %d 74" % SPIN:
+            xd.fail("the up arrow ran %r" % line)
+        click(env, window, arrows, bottom - (bottom - top) // 4)
+        line = program.expect("command %d " % SPIN, "the down arrow of the size box")
+        if line != "command %d 73" % SPIN:
+            xd.fail("the down arrow ran %r" % line)
         if args.shot:
             subprocess.run(["import", "-window", window, args.shot], env=env, timeout=60)
 

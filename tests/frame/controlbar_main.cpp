@@ -33,7 +33,7 @@ constexpr int kSpinId = 0xDB03;
 const QelCtrlItemDesc kDescs[] = {
     {kComboId, 160, 300, 6, 0, 0, {0xFFFFFFFF, 0x10010002, 0, 0x2, 0, 0, 0, 0, 0, 0}},
     {kEditId, 140, 0, 11, 0, 0, {}},
-    {kSpinId, 100, 0, 31, 0, 0, {0, 0x10010002, 0, 0x2 | 0x200, 1, 0, 0, 0, 0, 0}},
+    {kSpinId, 140, 0, 31, 0, 0, {0, 0x10010002, 0, 0x2 | 0x200, 1, 0, 0, 0, 0, 0}},
     {0, 0, 0, 0, 0, 0, {}},
 };
 

@@ -14,9 +14,11 @@
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
 #include "frame/pickers/recentuselists.h"
+#include "frame/toolbox/panelelement.h"
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
 
@@ -235,9 +237,27 @@ TEST(ColorPickCtrl, KeysReachTheButtonsAndPickTheFocusedColour)
     EXPECT_TRUE(control.OnKey(VK_END));
     EXPECT_TRUE(control.OnKey(VK_DOWN));
     EXPECT_EQ(control.GetFocus(), CQelColorPickCtrl::kFocusOther);
+    // The other button opens the colour dialog at the current colour: a
+    // colour chosen there is picked with the other button's code, a
+    // cancelled dialog changes nothing.
+    static COLORREF offered = 0;
+    QelSetColorDialogResponder([](COLORREF initial, COLORREF*) {
+        offered = initial;
+        return false;
+    });
     EXPECT_TRUE(control.OnKey(VK_SPACE));
+    EXPECT_EQ(offered, CQelColorPickCtrl::PaletteColor(11));
+    EXPECT_EQ(recorder.Commands().size(), 1u);
+    EXPECT_EQ(control.GetColor(), CQelColorPickCtrl::PaletteColor(11));
+    QelSetColorDialogResponder([](COLORREF, COLORREF* chosen) {
+        *chosen = RGB(12, 34, 56);
+        return true;
+    });
+    EXPECT_TRUE(control.OnKey(VK_SPACE));
+    QelSetColorDialogResponder(nullptr);
     ASSERT_EQ(recorder.Commands().size(), 2u);
     EXPECT_EQ(HIWORD(DWORD(recorder.Commands()[1].wParam)), QEL_COLOR_PICK_OTHER);
+    EXPECT_EQ(control.GetColor(), RGB(12, 34, 56));
     // A walk starts at the current colour's cell.
     CQelColorPickCtrl second;
     second.SetColor(CQelColorPickCtrl::PaletteColor(23));
@@ -265,6 +285,52 @@ TEST(ColorPickCtrl, MousePicksOnlyOverAnEntryAndHoverNotifies)
     // Between cells nothing is picked.
     EXPECT_FALSE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, 100 + 6 + 16 + 1, 50 + 6 + 2)));
     EXPECT_EQ(recorder.Commands().size(), 1u);
+}
+
+// The transparency slider: a row under the grid while enabled; pressed, its
+// thumb follows the pointer, and letting go sets the transparency and
+// reports it. Positions stay within 0 to 100 %.
+TEST(ColorPickCtrl, TransparencySliderFollowsThePointer)
+{
+    CQelColorPickCtrl control;
+    control.SetClientOrg(100, 50);
+    Recorder recorder;
+    control.SetCmdTarget(&recorder);
+    SIZE before{};
+    ASSERT_TRUE(control.GetClientSize(&before));
+    control.EnableTransparencySlider(true);
+    SIZE after{};
+    ASSERT_TRUE(control.GetClientSize(&after));
+    EXPECT_EQ(after.cy, before.cy + 26);
+    const int y = 50 + int(before.cy) + 11;
+    const int left = 100 + 6 + 44, right = 100 + 6 + int(before.cx) - 12 - 6;
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONDOWN, left, y)));
+    EXPECT_EQ(control.GetTransparencyPos(), 0);
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_MOUSEMOVE, (left + right) / 2, y + 40)));
+    EXPECT_NEAR(control.GetTransparencyPos(), 50, 1);
+    EXPECT_TRUE(recorder.Commands().empty());
+    EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, right + 300, y)));
+    EXPECT_EQ(control.GetTransparencyPos(), 100);
+    ASSERT_EQ(recorder.Commands().size(), 1u);
+    EXPECT_EQ(HIWORD(DWORD(recorder.Commands()[0].wParam)), QEL_COLOR_PICK_TRANSPARENCY);
+    control.SetTransparencyPos(-5);
+    EXPECT_EQ(control.GetTransparencyPos(), 0);
+    control.SetTransparencyPos(40);
+
+    // With the none and other buttons the slider sits between the grid and
+    // the other button; it goes again when disabled.
+    control.SetColorWellFlag(QEL_COLORWELL_NONE_BUTTON | QEL_COLORWELL_OTHER_BUTTON);
+    control.SetOtherButtonText(u"More Colors...");
+    SIZE full{};
+    ASSERT_TRUE(control.GetClientSize(&full));
+    CHImageSurface surface(int(full.cx), int(full.cy), 1);
+    control.OnDraw(surface.GetContext(), RECT{0, 0, full.cx, full.cy});
+    if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
+        surface.WritePng((std::string(folder) + "/colour-picker-slider.png").c_str());
+    control.EnableTransparencySlider(false);
+    SIZE without{};
+    ASSERT_TRUE(control.GetClientSize(&without));
+    EXPECT_EQ(without.cy, full.cy - 26);
 }
 
 TEST(TablePickCtrl, SweepWithKeysAndMouse)
@@ -856,7 +922,7 @@ struct TileFixture
     explicit TileFixture(int tiles)
     {
         gallery.SetStepPause(0);
-        QelPanelLayoutRecord record;
+        QelTileGalleryRecord record;
         record.id = kTileGalleryCmd;
         record.stringId = kTilePickerCmd;
         record.setStyle = 2;
@@ -942,6 +1008,57 @@ TEST(ImageTileGallery, WidthFittingAndSelectionScrollIntoView)
     EXPECT_EQ(f.gallery.GetSelectedId(), -1);
     for (const auto& tile : f.gallery.GetTiles())
         EXPECT_FALSE(tile.state & CQelImageTileGallery::kSelected);
+}
+
+// A command panel's layout row of kind 11 makes the image-tile gallery: the
+// element lays it out, draws its tiles and buttons and passes the pointer
+// on, reporting to the window of the bar that shows the panel.
+TEST(ImageTileGallery, PanelRowMakesTheGallery)
+{
+    TileHost host;
+    std::unique_ptr<CQelPanelElement> element = CreatePanelElement(QEL_PANEL_GALLERY);
+    auto* gallery = dynamic_cast<CQelPanelGalleryElement*>(element.get());
+    ASSERT_NE(gallery, nullptr);
+    gallery->SetHostBar(&host.host.bar);
+    const QelPanelLayoutRecord row{QEL_PANEL_GALLERY, kTileGalleryCmd, kTilePickerCmd, 2, 4, nullptr, 0};
+    gallery->Init(row);
+    ASSERT_NE(gallery->GetGallery()->GetPicker(), nullptr);
+    gallery->GetGallery()->SetStepPause(0);
+    IQelGroupPickItem* facade = gallery->GetGallery()->GetFacade();
+    facade->InsertGroup(-1, u"Shapes", 1);
+    for (int i = 0; i < 10; ++i) {
+        CGPItem entry;
+        entry.id = 500 + i;
+        facade->InsertItem(0, -1, entry);
+    }
+    const SIZE size = element->CalcSize();
+    EXPECT_EQ(size.cy, 64);
+    EXPECT_GT(size.cx, 28);
+    element->SetRect(RECT{10, 4, 10 + size.cx, 4 + size.cy});
+    EXPECT_EQ(gallery->GetGallery()->GetRect().left, 10);
+    ASSERT_GE(gallery->GetGallery()->GetTiles().size(), 2u);
+
+    // Drawn: the tiles' area differs from the buttons' column and both from
+    // an empty surface.
+    CHImageSurface surface(int(size.cx) + 20, 72, 1);
+    element->Draw(surface.GetContext());
+    if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
+        surface.WritePng((std::string(folder) + "/panel-gallery.png").c_str());
+    int painted = 0;
+    for (int y = 4; y < 68; y += 2)
+        for (int x = 10; x < 10 + int(size.cx); x += 2)
+            if ((surface.GetPixel(x, y) >> 24) != 0) ++painted;
+    EXPECT_GT(painted, 50);
+
+    // A click on a tile reaches the bar's window as the picker's change.
+    const POINT at = Centre(gallery->GetGallery()->GetTiles()[1].rect);
+    EXPECT_TRUE(element->OnMouseMessage(host.host.Message(WM_LBUTTONDOWN, int(at.x), int(at.y))));
+    element->OnMouseMessage(host.host.Message(WM_LBUTTONUP, int(at.x), int(at.y)));
+    int changes = 0;
+    for (const RecordingWindow::Message& m : host.host.window.messages)
+        if (m.message == GetRegisteredMessage(ZorRegisteredMessage::GroupChange)) ++changes;
+    EXPECT_EQ(changes, 1);
+    element->ClearHot();
 }
 
 TEST(ImageTileGallery, TilesReportToTheHostWindow)

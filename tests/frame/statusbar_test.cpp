@@ -8,6 +8,7 @@
 #include "frame/panes/status/statusbar.h"
 #include "frame/panes/status/zoompane.h"
 #include "framefakes.h"
+#include "platform/base/baselibrary.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
@@ -260,6 +261,30 @@ TEST(ZoomPane, StepsToMultiplesWithinTheLimits)
     EXPECT_EQ(CQelStatusZoomPane::StepZoom(50, 1, 0, 10, 400), 51);
 }
 
+// The zoom buttons repeat at the desktop keyboard's pace; the fixed timing
+// of a default keyboard stands in only when the desktop gives none.
+TEST(ZoomPane, RepeatTimingFollowsTheKeyboard)
+{
+    struct Case
+    {
+        bool known;
+        UINT delay;
+        UINT interval;
+        UINT firstWait;
+        UINT every;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 750, 61},           {false, 250, 30, 750, 61},    {true, 250, 30, 250, 30},
+        {true, 660, 40, 660, 40},         {true, 1000, 400, 1000, 400}, {true, 0, 0, 1, 1},
+        {true, 90000, 90000, 5000, 5000},
+    };
+    for (const Case& c : cases) {
+        const QelZoomRepeatTiming timing = QelZoomRepeatTimingOf(c.known, c.delay, c.interval);
+        EXPECT_EQ(timing.firstWait, c.firstWait) << int(&c - cases);
+        EXPECT_EQ(timing.interval, c.every) << int(&c - cases);
+    }
+}
+
 TEST(ZoomPane, SendsZoomsTheFrameAppliesAndTypedPercentages)
 {
     Settings settings;
@@ -389,6 +414,43 @@ TEST(StatusBar, ProgressShowsUntilTheTotalAndHidesAtOnce)
     EXPECT_TRUE(bar.IsProgressVisible());
     bar.SetProgress(0, 0, nullptr);
     EXPECT_FALSE(bar.IsProgressVisible());
+}
+
+// The execute option "NoProgressBarThread" turns the smoothing off: every
+// report shows its exact share at once, no timer moves it afterwards.
+TEST(StatusBar, NoProgressBarThreadOptionShowsTheExactShare)
+{
+    struct OptionGuard
+    {
+        OptionGuard() { QelSetExecuteOptionStr(u"NoProgressBarThread", 1); }
+        ~OptionGuard() { QelSetExecuteOptionStr(u"NoProgressBarThread", 0); }
+    };
+    Settings settings;
+    Owner owner;
+    CQelStatusBar bar(&owner);
+    bar.SetItemRect(RECT{0, 0, 600, 100});
+    {
+        const OptionGuard option;
+        const std::pair<int, int> reports[] = {{37, 370}, {50, 500}, {10, 100}, {99, 990}};
+        for (const auto& [value, shown] : reports) {
+            bar.SetProgress(value, 100, nullptr);
+            EXPECT_EQ(bar.GetProgressPos(), shown) << value;
+        }
+        CHImageSurface surface(600, 100, 1);
+        bar.Draw(surface.GetContext());
+        const RECT progress = bar.GetProgressRect();
+        const COLORREF accent = QelGetSkinManager().GetColor(kSkinAccent);
+        const DWORD accentRgb =
+            DWORD(GetRValue(accent)) << 16 | DWORD(GetGValue(accent)) << 8 | GetBValue(accent);
+        const int width = int(progress.right - progress.left);
+        EXPECT_EQ(surface.GetPixel(int(progress.left) + width * 95 / 100, int(progress.top) + 3) & 0xFFFFFF,
+                  accentRgb);
+        bar.SetProgress(100, 100, nullptr);
+    }
+    // Without the option the same report is smoothed below its share.
+    bar.SetProgress(37, 100, nullptr);
+    EXPECT_LT(bar.GetProgressPos(), 370);
+    bar.SetProgress(100, 100, nullptr);
 }
 
 } // namespace StatusBarTest

@@ -487,6 +487,54 @@ TEST(TextItems, FontFaceComboFilling)
         EXPECT_NE(system[i - 1], system[i]);
 }
 
+// The spin arrows step the value as Up and Down do and run the command; the
+// unit button shows the unit and moves through the length units, the value
+// kept; a box without a length unit keeps its unit, a disabled one takes no
+// click.
+TEST(TextItems, SpinArrowsAndUnitButton)
+{
+    Host host;
+    Shown shown(host, 31, 4203, 90, QEL_COMBOSPIN_FIXED_UNIT, QEL_UNIT_PT);
+    CQelFrameComboSpinCtrl& spin = *dynamic_cast<CQelComboSpinItem*>(shown.item.get())->GetControl();
+    IQelFrameComboSpinCtrl* face = spin.GetSpinInterface();
+    CQelTextControl& box = spin.Control();
+    face->SetDPI(72);
+    EXPECT_TRUE(box.HasSpinButtons());
+    EXPECT_EQ(box.GetUnitLabel(), u"pt");
+
+    face->SetPos(12);
+    const size_t commands = host.window.Commands().size();
+    EXPECT_TRUE(box.PressSpin(1));
+    EXPECT_TRUE(box.PressSpin(1));
+    EXPECT_TRUE(box.PressSpin(-1));
+    double position = 0;
+    face->GetPos(&position);
+    EXPECT_EQ(position, 13);
+    EXPECT_EQ(host.window.Commands().size(), commands + 3);
+
+    // 72 points are an inch: the same length in each unit in turn.
+    face->SetPos(72);
+    const std::pair<const char16_t*, const char16_t*> units[] = {
+        {u"mm", u"25.4 mm"}, {u"cm", u"2.54 cm"}, {u"in", u"1 in"}, {u"pi", u"6 pi"}, {u"pt", u"72 pt"}};
+    for (const auto& [label, text] : units) {
+        EXPECT_TRUE(box.PressUnitButton());
+        EXPECT_EQ(box.GetUnitLabel(), label);
+        EXPECT_EQ(box.GetText(), text);
+        face->GetPos(&position);
+        EXPECT_NEAR(position, 72, 1e-9);
+    }
+    // Percent is no length: the button shows it and leaves it.
+    face->ComboSpinInit(QEL_UNIT_PERCENT, FALSE, FALSE);
+    EXPECT_EQ(box.GetUnitLabel(), u"%");
+    box.PressUnitButton();
+    EXPECT_EQ(face->GetUnit(), QEL_UNIT_PERCENT);
+    // No unit, no unit button; a disabled box takes no click.
+    face->ComboSpinInit(QEL_UNIT_NONE, FALSE, FALSE);
+    EXPECT_FALSE(box.PressUnitButton());
+    box.Enable(false);
+    EXPECT_FALSE(box.PressSpin(1));
+}
+
 TEST(TextItems, ComboSpinFollowsTheDefaultUnitUnlessFixed)
 {
     Host host;

@@ -3,13 +3,18 @@
 // mnemonics, the keyboard mode and the editing of its item list.
 #include "frame/bars/toolbar.h"
 
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
 #include "frame/controls/chevronitem.h"
 #include "frame/controls/glyphitems.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "framefakes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -389,4 +394,123 @@ TEST(ToolBar, ItemsMoveWithinAndBetweenBarsAndSeparatorsComeAndGo)
     EXPECT_EQ(f.bar.GetItemCount(), count - 2);
     EXPECT_TRUE(f.bar.IsSeparatorBefore(3));
     EXPECT_FALSE(f.bar.RemoveSeparators(1)); // not a separator
+}
+
+namespace {
+
+// The bar's layout record written to memory and read back through a read
+// buffer of the given size.
+struct BarRecord
+{
+    CQelMemoryIO io{std::malloc(1), 0};
+    std::unique_ptr<CQelBufStream> stream;
+    CQelBarArchive archive;
+
+    explicit BarRecord(CQelToolBar& bar)
+    {
+        stream = std::make_unique<CQelBufStream>(&io, 4096);
+        archive.stream = stream.get();
+        archive.storing = true;
+        EXPECT_TRUE(bar.Serialize(archive));
+    }
+    bool LoadInto(CQelToolBar& bar, LONG bufferSize)
+    {
+        io.Seek(0, 0);
+        stream = std::make_unique<CQelBufStream>(&io, bufferSize);
+        archive.stream = stream.get();
+        archive.storing = false;
+        return bar.Serialize(archive);
+    }
+};
+
+struct ItemShape
+{
+    int id;
+    int type;
+    std::u16string caption;
+    std::u16string uuid;
+    bool operator==(const ItemShape&) const = default;
+};
+
+std::vector<ItemShape> Shapes(CQelToolBar& bar)
+{
+    std::vector<ItemShape> shapes;
+    for (int i = 0; i < bar.GetItemCount(); ++i) {
+        CQelFrameCtrlItem* item = bar.GetItem(i);
+        const WCHAR* text = item->GetText();
+        const WCHAR* uuid = item->GetUUID();
+        shapes.push_back({item->GetCommandId(), item->GetItemType(), text ? text : u"", uuid ? uuid : u""});
+    }
+    return shapes;
+}
+
+} // namespace
+
+// A bar holding user-defined commands shown as a combo box and as a combo
+// box with spin buttons comes back from its stored layout as the same bar,
+// also when the read buffer ends inside an item's record.
+TEST(ToolBar, StoredBarWithUserComboItemsLoadsTheSameItems)
+{
+    // The items as the bar's own fill makes them: each from its command.
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    Host saved;
+    CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &saved.manager};
+    const std::pair<int, int> items[] = {{24192, 0},   {0x7000, 0}, {0xDB20, 6},
+                                         {0xDB21, 31}, {0x7001, 0}, {24193, 0}};
+    for (const auto& [id, type] : items) {
+        auto item = CreateFrameCtrlItemForCommand(id, type);
+        ASSERT_TRUE(item) << id;
+        if (id == 0xDB20) {
+            item->SetText(u"Kinds");
+            item->SetUUID(u"c1");
+        }
+        if (id == 0xDB21) item->SetUUID(u"s1");
+        bar.InsertItem(std::move(item), -1);
+    }
+    const std::vector<ItemShape> stored = Shapes(bar);
+    ASSERT_EQ(stored[2].type, 6);
+    ASSERT_EQ(stored[3].type, 31);
+
+    BarRecord record(bar);
+    for (const LONG bufferSize : {4096, 64, 7}) {
+        Host host;
+        CQelToolBar loaded{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &host.manager};
+        ASSERT_TRUE(record.LoadInto(loaded, bufferSize)) << bufferSize;
+        EXPECT_EQ(Shapes(loaded), stored) << bufferSize;
+        EXPECT_EQ(loaded.GetItem(2)->GetOwnerBar(), &loaded);
+    }
+}
+
+// The type behind the marker counts for user-defined commands only and only
+// from 1 to 1023; a registered command keeps its registered kind.
+TEST(ToolBar, StoredItemTypeIsReadForUserCommandsInRange)
+{
+    struct Case
+    {
+        int id;
+        const char16_t* text;
+        int type;
+    };
+    const Case cases[] = {
+        {0xDB40, u"A##ua_UUID##u##ua_Type##6", 6},
+        {0xDB40, u"A##ua_UUID##u##ua_Type##0", 0},
+        {0xDB40, u"A##ua_UUID##u##ua_Type##1024", 0},
+        {0xDB40, u"A##ua_UUID##u##ua_Type##", 0},
+        {0xDB40, u"A##ua_UUID##u", 0},
+        {0x7000, u"A##ua_UUID##u##ua_Type##6", 0},
+    };
+    for (const Case& c : cases) {
+        CQelMemoryIO io{std::malloc(1), 0};
+        CQelBufStream out(&io, 4096);
+        for (int i = 0; i < 5; ++i)
+            StreamWriteInt32(out, 0);
+        StreamWriteString(0, out, CQelStringW(c.text));
+        io.Seek(0, 0);
+        CQelBufStream in(&io, 4096);
+        EXPECT_EQ(CQelFrameCtrlItem::PeekStoredItemType(in, c.id), c.type) << int(&c - cases);
+        // Nothing was consumed: the record still reads whole.
+        LONG v = -1;
+        EXPECT_TRUE(StreamReadInt32(v, in));
+        EXPECT_EQ(in.GetPosition(), 4);
+    }
 }

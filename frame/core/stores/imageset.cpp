@@ -6,10 +6,15 @@
 #include "platform/ui/skin.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace QelImageSetImpl {
 
-constexpr int kButtonKeys[] = {-100};
+// The commands with a picture, in the order of the cells of the strips in
+// data/Buttons/Default (drawn by scripts/make-toolbar-buttons.py): the
+// placeholder's empty cell, then open, print, the first, previous, next and
+// last slide, and running the show.
+constexpr int kButtonKeys[] = {-100, 34560, 34564, 34507, 34506, 34505, 34508, 34562};
 constexpr int kAliases[] = {-100, -100};
 constexpr int kPaneKeys[] = {0xEFFF};
 constexpr int kDefaultBars[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -23,7 +28,8 @@ constexpr QelCtrlItemDesc kItemDescs[] = {
     {0, 0, 0, 0, 0, 0, {}},
 };
 
-const QelToolbarSetInfo kInfo = {kButtonKeys, 1, kAliases, 1, kRows, 1, kPaneKeys, 1, kNames, 2, kItemDescs};
+const QelToolbarSetInfo kInfo = {
+    kButtonKeys, int(std::size(kButtonKeys)), kAliases, 1, kRows, 1, kPaneKeys, 1, kNames, 2, kItemDescs};
 
 int SizeKind(DWORD sizeFlags)
 {
@@ -33,7 +39,9 @@ int SizeKind(DWORD sizeFlags)
 
 std::u16string ButtonPath(const char16_t* name)
 {
-    return QelPathToAbsolute(std::u16string(u"${App}/Buttons/Default/") + name);
+    // The program's data folder: on this system the program's files do not
+    // lie beside its binary.
+    return QelPathToAbsolute(std::u16string(u"${SharedData}/Buttons/Default/") + name);
 }
 
 void Load(QelBitmapSlot& slot)

@@ -6,6 +6,7 @@
 #include "frame/menus/popupitem.h"
 #include "frame/panes/status/buttonpane.h"
 #include "frame/panes/status/zoompane.h"
+#include "platform/base/baselibrary.h"
 #include "platform/base/log.h"
 #include "platform/base/tickcount.h"
 #include "platform/registry/registry.h"
@@ -626,6 +627,9 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
     else
         GetTaskbarList().SetProgressState(window, CQelTaskbarList::kNoProgress);
     if (total >= 1 && value < total) {
+        // The execute option "NoProgressBarThread" turns the smoothing off:
+        // each report shows its exact proportion and is painted at once.
+        const bool smoothing = GetQelExecuteOptionStr(u"NoProgressBarThread") == 0;
         if (!m_progressVisible || value < m_smoother.GetLastValue() || total != m_smoother.GetMaxValue()) {
             m_smoother.Reset(total, now);
             m_progressText = u"";
@@ -633,12 +637,17 @@ void CQelStatusBar::SetProgress(int value, int total, const WCHAR* text)
         const bool repeated =
             value != 0 && value == m_smoother.GetLastValue() && (!text || m_progressText.IsEqual(text));
         if (text) m_progressText = text;
-        if (!repeated) m_progressPos = int(m_smoother.Update(std::max(value, 0), now, true));
+        if (!repeated) {
+            if (!smoothing) m_smoother.Reset(total, now);
+            m_progressPos = int(m_smoother.Update(std::max(value, 0), now, smoothing));
+        }
         m_progressVisible = true;
         // The smoothing runs on this thread's timer: no other thread paints.
-        if (!m_progressTimer.IsRunning())
+        if (smoothing && !m_progressTimer.IsRunning())
             m_progressTimer.Start(QelStatusBarImpl::kProgressTimerId, QelStatusBarImpl::kProgressPeriod,
                                   &CQelStatusBar::OnProgressTick, this);
+        else if (!smoothing)
+            StopProgressTimer();
         InvalidatePane(m_progressRect);
         // An operation that holds the interface thread reports between its
         // steps: the bar is painted now, not after the operation.

@@ -2,6 +2,7 @@
 
 #include "frame/controls/ctrlitem.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -10,10 +11,12 @@
 namespace QelZoomPaneImpl {
 
 constexpr UINT kRepeatTimerId = 2;
-// The keyboard's default repeat: a first wait of 750 ms, then a step every
-// 50 + (31 - 30) * 11.3 ms.
+// A keyboard at its default settings, when the desktop gives no repeat: a
+// first wait of 750 ms, then a step every 50 + (31 - 30) * 11.3 ms.
 constexpr UINT kRepeatDelay = 2 * 250 + 250;
 constexpr UINT kRepeatInterval = 61;
+constexpr UINT kRepeatShortest = 1;
+constexpr UINT kRepeatLongest = 5000;
 
 enum Part
 {
@@ -30,6 +33,14 @@ bool Inside(const RECT& r, int x, int y)
 }
 
 } // namespace QelZoomPaneImpl
+
+QelZoomRepeatTiming QelZoomRepeatTimingOf(bool known, UINT delay, UINT interval)
+{
+    using namespace QelZoomPaneImpl;
+    if (!known) return {kRepeatDelay, kRepeatInterval};
+    return {std::clamp(delay, kRepeatShortest, kRepeatLongest),
+            std::clamp(interval, kRepeatShortest, kRepeatLongest)};
+}
 
 CQelStatusZoomPane::CQelStatusZoomPane(CQelStatusBar* bar, const StatusPaneInfo& info)
     : CQelStatusPaneCtrl(bar, info)
@@ -227,7 +238,7 @@ void CQelStatusZoomPane::OnRepeat(void* context, UINT_PTR)
     if (!pane->m_repeatStarted) {
         // After the first wait: the repeat interval.
         pane->m_repeatStarted = true;
-        pane->m_repeat.Start(QelZoomPaneImpl::kRepeatTimerId, QelZoomPaneImpl::kRepeatInterval,
+        pane->m_repeat.Start(QelZoomPaneImpl::kRepeatTimerId, pane->m_repeatInterval,
                              &CQelStatusZoomPane::OnRepeat, pane);
     }
     pane->Step(pane->m_repeatDirection);
@@ -239,8 +250,13 @@ void CQelStatusZoomPane::StartRepeat(int direction)
     m_repeatStarted = false;
     m_pressedPart = direction == 0 ? QelZoomPaneImpl::kPartOut : QelZoomPaneImpl::kPartIn;
     Step(direction);
-    m_repeat.Start(QelZoomPaneImpl::kRepeatTimerId, QelZoomPaneImpl::kRepeatDelay,
-                   &CQelStatusZoomPane::OnRepeat, this);
+    // The desktop's keyboard repeat, read at each press so that a change of
+    // the desktop's settings counts at once.
+    UINT delay = 0, interval = 0;
+    const QelZoomRepeatTiming timing =
+        QelZoomRepeatTimingOf(QelGetKeyboardRepeat(&delay, &interval) != FALSE, delay, interval);
+    m_repeatInterval = timing.interval;
+    m_repeat.Start(QelZoomPaneImpl::kRepeatTimerId, timing.firstWait, &CQelStatusZoomPane::OnRepeat, this);
 }
 
 void CQelStatusZoomPane::StopRepeat()

@@ -12,6 +12,18 @@
 
 #include <memory>
 
+// The zoom buttons' auto-repeat: the wait before the first repeated step and
+// the time between steps, in milliseconds.
+struct QelZoomRepeatTiming
+{
+    UINT firstWait;
+    UINT interval;
+};
+// The timing from the keyboard's repeat delay and interval when the desktop
+// gives them (known), else the fixed 750 and 61 ms of a keyboard at its
+// default settings. Values out of reason are held to 1 ms to 5 s.
+QelZoomRepeatTiming QelZoomRepeatTimingOf(bool known, UINT delay, UINT interval);
+
 class CQelStatusZoomPane : public CQelStatusPaneCtrl, public IQelZoomPaneSite
 {
 public:
@@ -84,4 +96,5 @@ private:
     CQelTimer m_repeat;
     int m_repeatDirection = 0;
     bool m_repeatStarted = false;
+    UINT m_repeatInterval = 0;
 };

@@ -42,6 +42,29 @@ bool CQelGtkToolkit::RunOpenFileDialog(HWND, const WCHAR* title, const std::vect
     return !chosen.empty();
 }
 
+bool CQelGtkToolkit::RunColorDialog(HWND, const WCHAR* title, COLORREF initial, COLORREF* chosen)
+{
+    GtkWidget* dialog = gtk_color_chooser_dialog_new(
+        QelUtf16ToUtf8(title && *title ? title : u"More Colors").c_str(), nullptr);
+    GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
+    gtk_color_chooser_set_use_alpha(chooser, FALSE);
+    const GdkRGBA start{GetRValue(initial) / 255.0, GetGValue(initial) / 255.0, GetBValue(initial) / 255.0,
+                        1.0};
+    gtk_color_chooser_set_rgba(chooser, &start);
+    bool confirmed = false;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+        GdkRGBA color{};
+        gtk_color_chooser_get_rgba(chooser, &color);
+        const auto channel = [](double v) {
+            return BYTE(v <= 0.0 ? 0 : v >= 1.0 ? 255 : int(v * 255.0 + 0.5));
+        };
+        *chosen = RGB(channel(color.red), channel(color.green), channel(color.blue));
+        confirmed = true;
+    }
+    gtk_widget_destroy(dialog);
+    return confirmed;
+}
+
 int CQelGtkToolkit::RunPasswordDialog(HWND, const WCHAR* prompt, int maxLength, std::u16string& password)
 {
     GtkWidget* dialog = gtk_dialog_new_with_buttons("Password", nullptr, GTK_DIALOG_MODAL, "_Cancel",

@@ -5,11 +5,125 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace QelFileDialogGtk {
 
 std::string Utf8(const std::u16string& text)
 {
     return QelUtf16ToUtf8(text);
+}
+
+// The largest picture the preview beside the list shows.
+constexpr int kPreviewWidth = 240;
+constexpr int kPreviewHeight = 180;
+
+struct PreviewState
+{
+    const QelFileDialogRequest* request = nullptr;
+    GtkWidget* image = nullptr;
+    std::string shown; // the path whose picture shows
+};
+
+void UpdatePreview(GtkFileChooser* chooser, gpointer data)
+{
+    auto* state = static_cast<PreviewState*>(data);
+    gchar* name = gtk_file_chooser_get_preview_filename(chooser);
+    const std::string path = name ? name : "";
+    g_free(name);
+    // Folders and missing files have no picture.
+    const bool file = !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
+    if (file && path == state->shown) {
+        gtk_file_chooser_set_preview_widget_active(chooser, TRUE);
+        return;
+    }
+    cairo_surface_t* picture = nullptr;
+    if (file)
+        picture = state->request->preview(QelUtf8ToUtf16(path), kPreviewWidth, kPreviewHeight,
+                                          state->request->previewContext);
+    if (picture && cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(picture);
+        picture = nullptr;
+    }
+    if (picture) {
+        gtk_image_set_from_surface(GTK_IMAGE(state->image), picture);
+        cairo_surface_destroy(picture);
+        state->shown = path;
+    } else {
+        gtk_image_clear(GTK_IMAGE(state->image));
+        state->shown.clear();
+    }
+    gtk_file_chooser_set_preview_widget_active(chooser, picture != nullptr);
+}
+
+struct FavouriteState
+{
+    GtkFileChooser* chooser = nullptr;
+    GtkWidget* add = nullptr;
+    GtkWidget* remove = nullptr;
+    std::vector<std::u16string>* favourites = nullptr;
+};
+
+std::string CurrentFolder(GtkFileChooser* chooser)
+{
+    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+    std::string text = folder ? folder : "";
+    g_free(folder);
+    return text;
+}
+
+// A favourite names the folder with or without a closing separator.
+std::string FolderKey(const std::string& folder)
+{
+    std::string key = folder;
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return key;
+}
+
+std::vector<std::u16string>::iterator FindFavourite(FavouriteState& state, const std::string& folder)
+{
+    const std::string key = FolderKey(folder);
+    return std::find_if(state.favourites->begin(), state.favourites->end(),
+                        [&](const std::u16string& f) { return FolderKey(Utf8(f)) == key; });
+}
+
+void UpdateFavouriteButtons(FavouriteState& state)
+{
+    const std::string folder = CurrentFolder(state.chooser);
+    const bool known = !folder.empty() && FindFavourite(state, folder) != state.favourites->end();
+    gtk_widget_set_sensitive(state.add, !folder.empty() && !known);
+    gtk_widget_set_sensitive(state.remove, known);
+}
+
+void OnFolderChanged(GtkFileChooser*, gpointer data)
+{
+    UpdateFavouriteButtons(*static_cast<FavouriteState*>(data));
+}
+
+void OnAddFavourite(GtkButton*, gpointer data)
+{
+    auto& state = *static_cast<FavouriteState*>(data);
+    const std::string folder = CurrentFolder(state.chooser);
+    if (folder.empty() || FindFavourite(state, folder) != state.favourites->end()) return;
+    // A folder already among the shortcut folders (a recent one) stays
+    // there once; it is a favourite all the same.
+    gtk_file_chooser_add_shortcut_folder(state.chooser, folder.c_str(), nullptr);
+    state.favourites->push_back(QelUtf8ToUtf16(folder));
+    UpdateFavouriteButtons(state);
+}
+
+void OnRemoveFavourite(GtkButton*, gpointer data)
+{
+    auto& state = *static_cast<FavouriteState*>(data);
+    const std::string folder = CurrentFolder(state.chooser);
+    auto it = FindFavourite(state, folder);
+    if (it == state.favourites->end()) return;
+    gtk_file_chooser_remove_shortcut_folder(state.chooser, Utf8(*it).c_str(), nullptr);
+    state.favourites->erase(it);
+    UpdateFavouriteButtons(state);
 }
 
 } // namespace QelFileDialogGtk
@@ -40,6 +154,45 @@ bool CQelGtkToolkit::RunFileDialog(HWND, const QelFileDialogRequest& request, Qe
         gtk_file_chooser_set_filter(chooser, filters[size_t(request.filterIndex) - 1]);
     for (const std::u16string& folder : request.shortcutFolders)
         gtk_file_chooser_add_shortcut_folder(chooser, Utf8(folder).c_str(), nullptr);
+    // The favourites: offered beside the places; a folder that is also a
+    // recent folder is there once. One that is gone is left out of the
+    // places but kept in the list.
+    answer.favourites = request.favourites;
+    for (const std::u16string& folder : request.favourites)
+        gtk_file_chooser_add_shortcut_folder(chooser, Utf8(folder).c_str(), nullptr);
+    QelFileDialogGtk::FavouriteState favourites;
+    if (request.editFavourites) {
+        favourites.chooser = chooser;
+        favourites.favourites = &answer.favourites;
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+        favourites.add = gtk_button_new_with_mnemonic("_Add to Favourites");
+        favourites.remove = gtk_button_new_with_mnemonic("_Remove from Favourites");
+        gtk_widget_set_tooltip_text(favourites.add,
+                                    "Adds the folder shown to the favourites beside the places");
+        gtk_widget_set_tooltip_text(favourites.remove, "Removes the folder shown from the favourites");
+        gtk_box_pack_start(GTK_BOX(box), favourites.add, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), favourites.remove, FALSE, FALSE, 0);
+        gtk_widget_show_all(box);
+        gtk_file_chooser_set_extra_widget(chooser, box);
+        g_signal_connect(favourites.add, "clicked", G_CALLBACK(QelFileDialogGtk::OnAddFavourite),
+                         &favourites);
+        g_signal_connect(favourites.remove, "clicked", G_CALLBACK(QelFileDialogGtk::OnRemoveFavourite),
+                         &favourites);
+        g_signal_connect(chooser, "current-folder-changed", G_CALLBACK(QelFileDialogGtk::OnFolderChanged),
+                         &favourites);
+        QelFileDialogGtk::UpdateFavouriteButtons(favourites);
+    }
+    QelFileDialogGtk::PreviewState preview;
+    if (request.preview) {
+        preview.request = &request;
+        preview.image = gtk_image_new();
+        gtk_widget_set_size_request(preview.image, QelFileDialogGtk::kPreviewWidth + 8,
+                                    QelFileDialogGtk::kPreviewHeight + 8);
+        gtk_file_chooser_set_preview_widget(chooser, preview.image);
+        gtk_file_chooser_set_use_preview_label(chooser, TRUE);
+        gtk_file_chooser_set_preview_widget_active(chooser, FALSE);
+        g_signal_connect(chooser, "update-preview", G_CALLBACK(QelFileDialogGtk::UpdatePreview), &preview);
+    }
     if (!request.folder.empty()) gtk_file_chooser_set_current_folder(chooser, Utf8(request.folder).c_str());
     if (!request.fileName.empty()) {
         // A save dialog types the name in; an open dialog selects the file
@@ -61,6 +214,9 @@ bool CQelGtkToolkit::RunFileDialog(HWND, const QelFileDialogRequest& request, Qe
         for (size_t i = 0; i < filters.size(); ++i)
             if (filters[i] == chosen) answer.filterIndex = int(i) + 1;
     }
+    // The handlers' states live on this stack frame: none may run after it.
+    g_signal_handlers_disconnect_by_data(chooser, &favourites);
+    g_signal_handlers_disconnect_by_data(chooser, &preview);
     gtk_widget_destroy(dialog);
     return !answer.paths.empty();
 }

@@ -45,6 +45,38 @@ void Guarded(Body&& body)
     }
 }
 
+// A small arrow button of the spin column: the theme's arrow icon, no focus
+// of its own (the box keeps the keyboard).
+GtkWidget* MakeArrowButton(const char* icon)
+{
+    // Half the box's height each: the theme's arrow at 8 pixels.
+    GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+    gtk_image_set_pixel_size(GTK_IMAGE(image), 8);
+    GtkWidget* button = gtk_button_new();
+    gtk_button_set_image(GTK_BUTTON(button), image);
+    gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
+    gtk_widget_set_can_focus(button, FALSE);
+    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NORMAL);
+    gtk_style_context_add_class(gtk_widget_get_style_context(button), "qel-spin-arrow");
+    return button;
+}
+
+// The arrows are half the box's height each: the theme's padding goes.
+constexpr char kSpinCss[] = ".qel-spin-arrow { min-height: 0; min-width: 0; padding: 0; border-radius: 0; }"
+                            ".qel-unit-button { min-height: 0; min-width: 0; padding: 0 2px; }";
+
+void AddSpinStyle()
+{
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made, kSpinCss, -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(made),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return made;
+    }();
+    (void)provider;
+}
+
 } // namespace QelTextControlImpl
 
 // The widget's signal handlers, friends of the control.
@@ -138,6 +170,18 @@ struct CQelTextControl::Signals
             if (index >= 0) control->ChooseEntry(index);
         });
     }
+    static void OnSpinUp(GtkButton*, gpointer data)
+    {
+        QelTextControlImpl::Guarded([&] { static_cast<CQelTextControl*>(data)->PressSpin(1); });
+    }
+    static void OnSpinDown(GtkButton*, gpointer data)
+    {
+        QelTextControlImpl::Guarded([&] { static_cast<CQelTextControl*>(data)->PressSpin(-1); });
+    }
+    static void OnUnit(GtkButton*, gpointer data)
+    {
+        QelTextControlImpl::Guarded([&] { static_cast<CQelTextControl*>(data)->PressUnitButton(); });
+    }
     static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data)
     {
         QelTextControlImpl::Guarded([&] { static_cast<CQelTextControl*>(data)->Focus(true); });
@@ -195,6 +239,35 @@ void CQelTextControl::GtkMake()
     g_signal_connect(text, "focus-in-event", G_CALLBACK(Signals::OnFocusIn), this);
     g_signal_connect(text, "focus-out-event", G_CALLBACK(Signals::OnFocusOut), this);
     gtk_fixed_put(GTK_FIXED(layer), outer, int(m_rect.left), int(m_rect.top));
+    if (m_kind == QelTextControlKind::Combo && m_spin) {
+        QelTextControlImpl::AddSpinStyle();
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        GtkWidget* arrows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_set_homogeneous(GTK_BOX(arrows), TRUE);
+        GtkWidget* up = QelTextControlImpl::MakeArrowButton("pan-up-symbolic");
+        GtkWidget* down = QelTextControlImpl::MakeArrowButton("pan-down-symbolic");
+        gtk_widget_set_tooltip_text(up, "Increase");
+        gtk_widget_set_tooltip_text(down, "Decrease");
+        gtk_box_pack_start(GTK_BOX(arrows), up, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(arrows), down, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(row), arrows, FALSE, FALSE, 0);
+        g_signal_connect(up, "clicked", G_CALLBACK(Signals::OnSpinUp), this);
+        g_signal_connect(down, "clicked", G_CALLBACK(Signals::OnSpinDown), this);
+        GtkWidget* unit = nullptr;
+        if (!m_unitLabel.empty()) {
+            unit = gtk_button_new_with_label(QelUtf16ToUtf8(m_unitLabel).c_str());
+            gtk_widget_set_can_focus(unit, FALSE);
+            gtk_widget_set_tooltip_text(unit, "Unit");
+            gtk_style_context_add_class(gtk_widget_get_style_context(unit), "qel-unit-button");
+            gtk_box_pack_start(GTK_BOX(row), unit, TRUE, TRUE, 0);
+            g_signal_connect(unit, "clicked", G_CALLBACK(Signals::OnUnit), this);
+        }
+        gtk_widget_show_all(row);
+        g_object_ref_sink(row);
+        gtk_fixed_put(GTK_FIXED(layer), row, int(m_rect.left), int(m_rect.top));
+        m_spinWidget = row;
+        m_unitWidget = unit;
+    }
     PushList();
     PushText();
     SetReadOnly(m_readOnly);
@@ -210,6 +283,13 @@ void CQelTextControl::GtkDrop()
     auto* text = static_cast<GtkWidget*>(m_textWidget);
     g_signal_handlers_disconnect_by_data(outer, this);
     if (text != outer) g_signal_handlers_disconnect_by_data(text, this);
+    if (auto* spin = static_cast<GtkWidget*>(m_spinWidget)) {
+        // The buttons' handlers go with the buttons.
+        gtk_widget_destroy(spin);
+        g_object_unref(spin);
+        m_spinWidget = nullptr;
+        m_unitWidget = nullptr;
+    }
     if (m_kind == QelTextControlKind::Multiline)
         g_signal_handlers_disconnect_by_data(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), this);
     // The host's layer may be gone with its window already; the widget is
@@ -226,10 +306,17 @@ void CQelTextControl::GtkPlace()
     const int width = int(m_rect.right - m_rect.left);
     const int height = int(m_rect.bottom - m_rect.top);
     const bool visible = m_shown && width > 0 && height > 0;
+    const int spin = m_spinWidget ? GetSpinButtonsWidth() : 0;
     if (GtkWidget* parent = gtk_widget_get_parent(outer); parent && GTK_IS_FIXED(parent))
         gtk_fixed_move(GTK_FIXED(parent), outer, int(m_rect.left), int(m_rect.top));
-    if (visible) gtk_widget_set_size_request(outer, width, height);
+    if (visible) gtk_widget_set_size_request(outer, width - spin, height);
     gtk_widget_set_visible(outer, visible ? TRUE : FALSE);
+    if (auto* row = static_cast<GtkWidget*>(m_spinWidget)) {
+        if (GtkWidget* parent = gtk_widget_get_parent(row); parent && GTK_IS_FIXED(parent))
+            gtk_fixed_move(GTK_FIXED(parent), row, int(m_rect.right) - spin, int(m_rect.top));
+        if (visible) gtk_widget_set_size_request(row, spin, height);
+        gtk_widget_set_visible(row, visible ? TRUE : FALSE);
+    }
 }
 
 void CQelTextControl::GtkPushText()
@@ -241,6 +328,8 @@ void CQelTextControl::GtkPushText()
     } else {
         gtk_entry_set_text(GTK_ENTRY(m_textWidget), text.c_str());
     }
+    if (auto* unit = static_cast<GtkWidget*>(m_unitWidget))
+        gtk_button_set_label(GTK_BUTTON(unit), QelUtf16ToUtf8(m_unitLabel).c_str());
     --m_pushing;
 }
 
@@ -259,6 +348,8 @@ void CQelTextControl::GtkPushList()
 void CQelTextControl::GtkEnable()
 {
     gtk_widget_set_sensitive(static_cast<GtkWidget*>(m_widget), m_enabled ? TRUE : FALSE);
+    if (m_spinWidget)
+        gtk_widget_set_sensitive(static_cast<GtkWidget*>(m_spinWidget), m_enabled ? TRUE : FALSE);
 }
 
 void CQelTextControl::GtkSetReadOnly()

@@ -23,6 +23,7 @@ public:
     bool RunOpenFileDialog(HWND owner, const WCHAR* title, const std::vector<QelFileFilter>& filters,
                            std::vector<std::u16string>& chosen) override;
     int RunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLength, std::u16string& password) override;
+    bool RunColorDialog(HWND owner, const WCHAR* title, COLORREF initial, COLORREF* chosen) override;
     int ShowPrinterSettingsDialog(HWND owner, const WCHAR* printerName, DEVMODEW* settings) override;
     QelProgressPanel* CreateProgressPanel(const WCHAR* title, void (*onCancel)(void* data),
                                           void* data) override;
@@ -106,6 +107,7 @@ public:
     bool IsDialogShown() override;
     void ProcessPendingEvents() override;
     UINT GetMenuShowDelay() override;
+    bool GetKeyboardRepeat(UINT* delay, UINT* interval) override;
     void GrabPointer(Window* w) override;
     void UngrabPointer() override;
     void SetAreaCursor(Window* w, HCURSOR cursor) override;
@@ -133,3 +135,6 @@ GtkWidget* QelGetWindowDrawingArea(HWND window);
 // object lists the nodes set for its window as its children (a plain
 // drawing area has none).
 GtkWidget* QelNewAccessibleDrawingArea();
+// The X server's keyboard auto-repeat delay and interval in milliseconds;
+// false on another display or without one.
+bool QelGtkReadKeyboardRepeat(unsigned int* delay, unsigned int* interval);

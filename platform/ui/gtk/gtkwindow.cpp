@@ -531,6 +531,15 @@ UINT CQelGtkToolkit::GetMenuShowDelay()
     return delay > 0 ? UINT(delay) : 300;
 }
 
+bool CQelGtkToolkit::GetKeyboardRepeat(UINT* delay, UINT* interval)
+{
+    unsigned int d = 0, i = 0;
+    if (!QelGtkReadKeyboardRepeat(&d, &i)) return false;
+    *delay = UINT(d);
+    *interval = UINT(i);
+    return true;
+}
+
 void CQelGtkToolkit::GrabPointer(Window* w)
 {
     GdkWindow* surface = gtk_widget_get_window(w->area);

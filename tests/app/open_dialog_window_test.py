@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The open dialog on a virtual X display: the viewer started without a file
+shows it; the test goes to the samples folder, where the dialog chooses the
+first deck in the list, and the preview beside the list shows that deck's
+first slide (its part of the dialog changes from empty to a drawn slide).
+
+Every wait polls with a time limit. The test is skipped (status 77) only
+when Xvfb, xdotool or import is missing or the X server cannot start.
+"""
+import os
+import subprocess
+import sys
+import time
+
+from xdisplay import WAIT, expect_window, fail, keep_screen, run_on_display, screenshot
+
+
+def key(env, window, *keys):
+    # One key at a time, with a pause for the dialog's completion pop-up.
+    for k in keys:
+        subprocess.run(["xdotool", "key", "--window", window, k], env=env, check=True, timeout=60)
+        time.sleep(0.5)
+
+
+def preview_pixels(shot):
+    """The pixels of the dialog's right quarter, where the preview stands."""
+    width, height, rows = shot
+    left = width * 3 // 4
+    return [bytes(rows[y][left * 3:width * 3]) for y in range(height // 4, height * 3 // 4)]
+
+
+def changed(a, b):
+    """How many sampled pixels differ between two pictures of one area."""
+    count = 0
+    for ra, rb in zip(a, b):
+        if ra == rb:
+            continue
+        for i in range(0, min(len(ra), len(rb)) - 2, 6):
+            if max(abs(ra[i] - rb[i]), abs(ra[i + 1] - rb[i + 1]), abs(ra[i + 2] - rb[i + 2])) > 30:
+                count += 1
+    return count
+
+
+def wait_for(window, env, test, what):
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shot = screenshot(window, env)
+        if shot and test(shot):
+            return shot
+        time.sleep(0.3)
+    fail(what)
+
+
+def run(args, tmp):
+    env = args.env
+    samples = os.path.abspath(args.samples)
+    viewer = subprocess.Popen([args.viewer], env=env, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^Open", env, viewer, "the open dialog did not appear")
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=60)
+    # Nothing chosen yet: no preview. The picture is taken once the dialog
+    # has settled (two pictures alike).
+    previous = [None]
+
+    def settled(shot):
+        same = previous[0] is not None and previous[0][2] == shot[2]
+        previous[0] = shot
+        return same
+
+    before = wait_for(window, env, settled, "the dialog did not settle")
+    # The samples folder, typed into the location bar: the dialog shows it
+    # with its first deck (animations.pptx) chosen, and the preview beside
+    # the list shows that deck's first slide.
+    key(env, window, "ctrl+l")
+    subprocess.run(["xdotool", "type", "--delay", "20", samples + "/"], env=env, check=True, timeout=60)
+    time.sleep(1)
+    key(env, window, "Return")
+    shown = wait_for(window, env, lambda s: changed(preview_pixels(before), preview_pixels(s)) > 400,
+                     "choosing a deck showed no preview")
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-preview")
+    del shown
+    viewer.kill()
+    viewer.wait(timeout=WAIT)
+    print("open dialog preview test passed")
+    return 0
+
+
+def main():
+    return run_on_display("open-dialog-window-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
