@@ -1,8 +1,10 @@
 // The emphasis outline of a show shape: what the presenter's pointer points
 // at is outlined where the frame shows it (moved and scaled as the
-// animations left it). A shape follows its own outline path; a text built
-// by paragraph, word or letter draws its pieces in the outline's colour, one
-// paragraph of them when one is named; another form gets the rectangle of
+// animations left it). A shape follows its own outline path (a connector's
+// with the connector's dashes, ends and arrowheads); a text built by
+// paragraph, word or letter draws its pieces in the outline's colour, one
+// paragraph of them when one is named, and any other text draws its own
+// glyphs in that colour the same way; another form gets the rectangle of
 // its bounds.
 #pragma once
 

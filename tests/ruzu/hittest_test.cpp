@@ -12,13 +12,17 @@
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/graphics.h"
 #include "platform/win/dc.h"
 #include "ruzu/modes/emphasisaction.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzuhittest.h"
+#include "ruzu/render/ruzuoutline.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "shape/form/connection.h"
+#include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/render/imagesource.h"
@@ -43,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace RuzuHitTestTest {
@@ -522,36 +527,97 @@ TEST(RuzuHitTest, TheEmphasisOutlinesTheParagraphUnderThePointer)
     EXPECT_TRUE(same(view.invalidated[2], grown(second)));
 
     // Drawn over the frame (drawn again with the text shown), the second
-    // paragraph's letters take the outline's colour, the first's do not.
-    // The show lays the text of an animated shape out in pieces.
-    text->SetAnimated(1);
-    LayOutPageAnimatedText(*sample.page);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 960, 720);
+    // paragraph's letters take the outline's colour, the first's do not,
+    // and nothing is drawn round the paragraph's rectangle: first where the
+    // text draws its own highlight (shown whole, not laid out in pieces),
+    // then where the show lays the text of an animated shape out in pieces.
+    // Both draw the same letters.
+    int secondRed[2] = {};
+    for (int pieces : {0, 1}) {
+        SCOPED_TRACE(pieces);
+        if (pieces) {
+            text->SetAnimated(1);
+            LayOutPageAnimatedText(*sample.page);
+        }
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 960, 720);
+        cairo_t* cr = cairo_create(image);
+        HDC dc = QelCreateDeviceContext(cr, 960, 720);
+        sample.buffers.RenderPage(sample.page.get(), 0);
+        sample.buffers.BlitFrame(dc, RECT{0, 0, 960, 720});
+        emphasis.DrawEmphasis(dc);
+        QelDeleteDeviceContext(dc);
+        cairo_destroy(cr);
+        cairo_surface_flush(image);
+        auto pixel = [&](LONG x, LONG y) {
+            const unsigned char* row =
+                cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+            return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+        };
+        auto redIn = [&](const RECT& r) {
+            int red = 0;
+            for (LONG y = std::max(r.top, LONG(0)); y < std::min(r.bottom, LONG(720)); ++y)
+                for (LONG x = std::max(r.left, LONG(0)); x < std::min(r.right, LONG(960)); ++x)
+                    red += pixel(x, y) == 0xFF0000u;
+            return red;
+        };
+        secondRed[pieces] = redIn(second);
+        EXPECT_GT(secondRed[pieces], 50);
+        EXPECT_EQ(redIn(first), 0);
+        const LONG middle = (second.left + second.right) / 2;
+        EXPECT_NE(pixel(middle, second.top - 5), 0xFF0000u);
+        // Nor round the shape.
+        const RECT& bounds = text->GetBounds();
+        EXPECT_NE(pixel(bounds.left, (second.top + second.bottom) / 2), 0xFF0000u);
+        cairo_surface_destroy(image);
+    }
+    EXPECT_NEAR(double(secondRed[0]), double(secondRed[1]), 0.25 * double(secondRed[1]));
+}
+
+// A connector's emphasis keeps its arrowheads: the line (slide 6 of the
+// text sample, from (768, 288) to (1056, 288) with an oval at its start and
+// a triangle at its end) is outlined with a pen 10 pixels wide, which alone
+// reaches 5 pixels from the line; its ends reach further.
+TEST(RuzuHitTest, TheEmphasisOfAConnectorDrawsItsArrowheads)
+{
+    SampleSlide sample("text.pptx", 5);
+    ASSERT_TRUE(sample.opened);
+    CZorRuzuShape* arrow = sample.Shape(6);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(Qel::Shape::ConnectionHolder(*arrow->GetForm()).Get(), nullptr);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 720);
     cairo_t* cr = cairo_create(image);
-    HDC dc = QelCreateDeviceContext(cr, 960, 720);
-    sample.buffers.RenderPage(sample.page.get(), 0);
-    sample.buffers.BlitFrame(dc, RECT{0, 0, 960, 720});
-    emphasis.DrawEmphasis(dc);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    HDC dc = QelCreateDeviceContext(cr, 1280, 720);
+    {
+        std::unique_ptr<Qel::Gdiplus::Graphics> graphics(Qel::Gdiplus::Graphics::FromHDC(dc));
+        ASSERT_NE(graphics, nullptr);
+        RuzuOutline outline;
+        outline.colour = 0x0000FF; // red
+        outline.width = 10;
+        DrawRuzuShapeOutline(*graphics, *sample.page, *arrow, 1.0f, 0.0f, 0.0f, outline);
+    }
     QelDeleteDeviceContext(dc);
     cairo_destroy(cr);
     cairo_surface_flush(image);
-    auto pixel = [&](LONG x, LONG y) {
-        const unsigned char* row =
-            cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
-        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-    };
-    auto redIn = [&](const RECT& r) {
+    auto redIn = [&](LONG left, LONG right, LONG inner, LONG outer) {
         int red = 0;
-        for (LONG y = std::max(r.top, LONG(0)); y < std::min(r.bottom, LONG(720)); ++y)
-            for (LONG x = std::max(r.left, LONG(0)); x < std::min(r.right, LONG(960)); ++x)
-                red += pixel(x, y) == 0xFF0000u;
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        for (LONG y = 288 - outer; y <= 288 + outer; ++y) {
+            if (std::labs(y - 288) < inner) continue;
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(image));
+            for (LONG x = left; x < right; ++x)
+                red += (row[x] & 0xFFFFFF) == 0xFF0000u;
+        }
         return red;
     };
-    EXPECT_GT(redIn(second), 50);
-    EXPECT_EQ(redIn(first), 0);
-    // Nothing is drawn round the paragraph's rectangle.
-    const LONG middle = (second.left + second.right) / 2;
-    EXPECT_NE(pixel(middle, second.top - 5), 0xFF0000u);
+    // The line itself, and nothing beside it halfway along.
+    EXPECT_GT(redIn(900, 920, 0, 4), 100);
+    EXPECT_EQ(redIn(900, 920, 7, 40), 0);
+    // The oval round the start and the triangle before the end.
+    EXPECT_GT(redIn(758, 778, 7, 9), 10);
+    EXPECT_GT(redIn(976, 1056, 7, 9), 20);
     cairo_surface_destroy(image);
 }
 

@@ -438,8 +438,8 @@ void Pass::DrawBody(int index)
         paraSite->GetBoxRect(box);
         box = {box.left + LONG(ctx.originX), box.top + LONG(ctx.originY + offset),
                box.right + LONG(ctx.originX), box.bottom + LONG(ctx.originY + offset)};
-        if (IsAreaVisible(box, holder, painter)) {
-            const bool singleHere = single.on && (single.paragraph == -1 || single.paragraph == p);
+        const bool singleHere = single.on && (single.paragraph == -1 || single.paragraph == p);
+        if ((singleHere || !single.on || !single.alone) && IsAreaVisible(box, holder, painter)) {
             for (int l = 0; l < paraSite->LineCount(); ++l) {
                 // Lines stand in the box after its space before (horizontal)
                 // or after (vertical, stacked from the right).

@@ -38,12 +38,13 @@ struct TextDrawColours
 };
 
 // One colour for every run (a drawing of the text in a single colour), of
-// all paragraphs (-1) or of one.
+// all paragraphs (-1) or of one; alone: the other paragraphs are not drawn.
 struct TextSingleColour
 {
     int on = 0;
     int paragraph = -1;
     DWORD argb = 0;
+    bool alone = false;
 };
 
 // The state of one drawing pass.

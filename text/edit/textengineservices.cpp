@@ -49,7 +49,8 @@ public:
     bool IsFormatterBusy() override { return CZorTextFormater::Instance()->IsBusy(); }
     void DrawLaidOutText(CZorTextObject& text, IZorTextPainter& painter, const Qel::Shape::Theme* theme,
                          const Qel::Shape::ColorMap* colorMap, const Qel::Type::Flag& flags,
-                         POINT deviceOffset, int mode, int first, int count) override
+                         POINT deviceOffset, int mode, int first, int count,
+                         const TextHighlight* highlight) override
     {
         CZorTextSelection selection;
         if (mode == 1 && first >= 0 && count > 0) {
@@ -59,8 +60,10 @@ public:
         TextDrawColours colours;
         colours.map = colorMap;
         colours.theme = theme;
+        TextSingleColour single;
+        if (highlight) single = TextSingleColour{1, highlight->paragraph, highlight->argb, true};
         DrawTextObject(text, *CZorTextDrawer::Instance(), painter, selection.IsEmpty() ? nullptr : &selection,
-                       colours, 0, flags.Word(0), &deviceOffset, TextSingleColour());
+                       colours, 0, flags.Word(0), &deviceOffset, single);
     }
 };
 

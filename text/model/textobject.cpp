@@ -891,6 +891,22 @@ int CZorTextObject::DrawWithRange(Qel::Shape::Surface& surface, const Qel::Type:
 int CZorTextObject::DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int mode, int first,
                              int count)
 {
+    return DrawTextWith(surface, flags, mode, first, count, nullptr);
+}
+
+int CZorTextObject::DrawHighlight(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int paragraph,
+                                  COLORREF colour)
+{
+    TextHighlight highlight;
+    highlight.paragraph = paragraph < 0 ? -1 : paragraph;
+    highlight.argb =
+        0xFF000000u | (DWORD(colour & 0xFF) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFF);
+    return DrawTextWith(surface, flags, 0, -1, 0, &highlight);
+}
+
+int CZorTextObject::DrawTextWith(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int mode,
+                                 int first, int count, const TextHighlight* highlight)
+{
     if (flags.Word(0) & 0x1000) return 1;
     if (m_editing && !(flags.Word(1) & 0x20000)) return m_editing;
     IZorTextEngineServices* services = NeededTextEngineServices();
@@ -962,7 +978,7 @@ int CZorTextObject::DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag
         painter->SetTransparency(int(255.0f - m_host->GetContentsAlpha(theme) * 255.0f));
         services->DrawLaidOutText(*this, *painter, theme,
                                   shapeSurface ? shapeSurface->GetColorMap() : nullptr, flags, deviceOffset,
-                                  mode, first, count);
+                                  mode, first, count, highlight);
         if (rotated) painter->ResetRotations();
         painter->SetDrawFlag(1);
     }
@@ -1007,7 +1023,7 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
               : frame;
     painter->BeginTextBlock(0, 0, 0, container.left, container.top, container.right, container.bottom,
                             float(world.rotation), moved ? 1 : 0);
-    services->DrawLaidOutText(*this, *painter, nullptr, nullptr, flags, deviceOffset, 0, -1, 0);
+    services->DrawLaidOutText(*this, *painter, nullptr, nullptr, flags, deviceOffset, 0, -1, 0, nullptr);
     return 1;
 }
 

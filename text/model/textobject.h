@@ -20,6 +20,7 @@
 class IZorShapeTextHost;
 class IZorTextLevelSource;
 class IZorTextPainter;
+struct TextHighlight;
 
 namespace Qel::Shape {
 struct OptionalColor;
@@ -72,6 +73,11 @@ public:
     // value while the text is edited, 0 when nothing could be drawn.
     int DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int mode, int first, int count);
     int DrawWithRange(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int first, int count);
+    // The text's highlight (the show's emphasis of it): its glyphs, bullets
+    // and lines in the one colour (COLORREF), of every paragraph (-1) or of
+    // that paragraph alone; nothing else of the text is drawn.
+    int DrawHighlight(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int paragraph,
+                      COLORREF colour);
     int DrawToAnimationContainer(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, void* context);
     Qel::Shape::OptRectF GetDrawnBounds() const;
 
@@ -196,6 +202,9 @@ public:
 private:
     // A cell's margins become the text's insets, its anchor the text's.
     void TakeCellBodySettings();
+    // DrawText, in the highlight's colour alone when one is given.
+    int DrawTextWith(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int mode, int first,
+                     int count, const TextHighlight* highlight);
 
     // A body of outline text beyond the first.
     struct OutlineBody

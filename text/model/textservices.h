@@ -23,6 +23,14 @@ namespace Qel::Type {
 class Flag;
 }
 
+// A drawing of the text in one colour (ARGB), the show's emphasis of a text:
+// every paragraph (-1) or one alone, the others left undrawn.
+struct TextHighlight
+{
+    int paragraph = -1;
+    DWORD argb = 0;
+};
+
 // Painters, the formatter and the drawer of laid-out text.
 class IZorTextEngineServices
 {
@@ -41,11 +49,12 @@ public:
     virtual int Format(CZorTextObject& text, IZorTextPainter& painter, int a, int b, int c, int d) = 0;
     virtual bool IsFormatterBusy() = 0;
     // Paints the laid-out lines (mode 0 everything, 1 with the range of
-    // characters selected), colours resolved with the theme and colour map.
+    // characters selected), colours resolved with the theme and colour map;
+    // with a highlight, in its colour alone.
     virtual void DrawLaidOutText(CZorTextObject& text, IZorTextPainter& painter,
                                  const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap,
                                  const Qel::Type::Flag& flags, POINT deviceOffset, int mode, int first,
-                                 int count) = 0;
+                                 int count, const TextHighlight* highlight) = 0;
 };
 
 // The text edit operations that save, apply and collect formatting by class

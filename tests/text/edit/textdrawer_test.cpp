@@ -89,7 +89,8 @@ struct DrawnText : LaidOutText
     DrawerRecordingPainter drawing;
     Qel::Memory::SharePtr<Qel::Shape::Theme> theme = Qel::Shape::GetDefaultTheme();
 
-    void Draw(const CZorTextSelection* selection = nullptr, DWORD flags = 0)
+    void Draw(const CZorTextSelection* selection = nullptr, DWORD flags = 0,
+              const TextSingleColour& single = TextSingleColour())
     {
         drawing.runs.clear();
         drawing.lines.clear();
@@ -97,7 +98,7 @@ struct DrawnText : LaidOutText
         TextDrawColours colours;
         colours.theme = theme.Get();
         DrawTextObject(*text, *CZorTextDrawer::Instance(), drawing, selection, colours, 0, flags, nullptr,
-                       TextSingleColour());
+                       single);
     }
     std::vector<std::u16string> Texts() const
     {
@@ -311,6 +312,40 @@ TEST(TextDrawer, HiddenTextAndSyllableBlocks)
     t.host.grayMode = Qel::Shape::BlackWhiteHidden;
     t.Draw(nullptr, 0x80);
     EXPECT_TRUE(t.drawing.runs.empty());
+}
+
+// The text drawn in one colour (a highlight): of every paragraph or of one,
+// the others drawn in their own colours or, alone, not at all; the colour
+// wins over a run's own and a link's.
+TEST(TextDrawer, OneColourForAllOrOneParagraph)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"ab|cd|ef");
+    t.text->GetString()->At(0).SetBrush(CZorTextBrush(Qel::Shape::Color::FromRgb(0, 200, 0)));
+    t.text->GetDocument()->RangeDatas().Add(std::make_unique<CZorTextHyperLink>(3, 5));
+    t.Format(400);
+    constexpr DWORD kRed = 0xFFFF0000u;
+    struct Case
+    {
+        TextSingleColour single;
+        std::vector<std::u16string> texts;
+        std::vector<bool> red;
+    };
+    const Case cases[] = {
+        {TextSingleColour{1, -1, kRed, true}, {u"a", u"b", u"cd", u"ef"}, {true, true, true, true}},
+        {TextSingleColour{1, 1, kRed, true}, {u"cd"}, {true}},
+        {TextSingleColour{1, 2, kRed, true}, {u"ef"}, {true}},
+        {TextSingleColour{1, 1, kRed, false}, {u"a", u"b", u"cd", u"ef"}, {false, false, true, false}},
+        {TextSingleColour{1, 5, kRed, true}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.single.paragraph);
+        t.Draw(nullptr, 0, c.single);
+        EXPECT_EQ(t.Texts(), c.texts);
+        for (size_t i = 0; i < t.drawing.runs.size() && i < c.red.size(); ++i)
+            EXPECT_EQ(t.drawing.runs[i].argb == kRed, c.red[i]) << i;
+    }
 }
 
 TEST(TextEditorModel, SelectionAndCaret)

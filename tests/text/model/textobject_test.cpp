@@ -237,7 +237,8 @@ public:
     }
     bool IsFormatterBusy() override { return false; }
     void DrawLaidOutText(CZorTextObject&, IZorTextPainter&, const Qel::Shape::Theme*,
-                         const Qel::Shape::ColorMap*, const Qel::Type::Flag&, POINT, int, int, int) override
+                         const Qel::Shape::ColorMap*, const Qel::Type::Flag&, POINT, int, int, int,
+                         const TextHighlight*) override
     {
         ++draws;
     }
