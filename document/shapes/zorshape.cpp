@@ -552,9 +552,9 @@ float CZorShape::GetContentsAlpha(const Theme* theme)
 
 // ---- IZorShape ----
 
-// With sync, the body is made anew from the live text (its list style kept),
-// so that callers read the text as edited; contents that are no text have
-// no body to give.
+// With sync, the body's paragraphs are made anew from the live text (its
+// body properties and list style kept), so that callers read the text as
+// edited; contents that are no text have no body to give.
 DocTextBody* CZorShape::GetTextBody(bool sync)
 {
     if (!sync) return m_textBody.Get();
@@ -566,7 +566,12 @@ DocTextBody* CZorShape::GetTextBody(bool sync)
     SharePtr<CZorDocTextBodyProperties> properties;
     DocParagraphList paragraphs;
     ExportDocTextBody(text, properties, paragraphs);
-    if (properties.Get()) body->SetBodyProperties(properties->Clone());
+    // The stored body properties stay: the text keeps no warp, columns or
+    // overflow settings, which would be lost with the text's own.
+    if (m_textBody.Get() && m_textBody->GetBodyProperties())
+        body->SetBodyProperties(m_textBody->GetBodyProperties()->Clone());
+    else if (properties.Get())
+        body->SetBodyProperties(properties->Clone());
     for (const SharePtr<DocTextParagraph>& paragraph : paragraphs)
         body->AddParagraph(paragraph);
     if (m_textBody.Get() && m_textBody->GetListStyle())
