@@ -3,6 +3,7 @@
 #include "document/shapes/hyperlinkactions.h"
 #include "foundation/record/hyperlinksound.h"
 
+#include <memory>
 #include <vector>
 
 CZorTextHyperlinkRecord::CZorTextHyperlinkRecord(std::unique_ptr<HyperlinkInfo> info)
@@ -33,7 +34,23 @@ constexpr DWORD CustomRuzuSet = 0x7008; // kind 3
 constexpr DWORD UrlSet = 0x7009;        // kind 7
 constexpr DWORD ProgramSet = 0x700A;    // kind 6
 constexpr DWORD SoundSet = 0x700C;
+// Beside the record's own layout, what a read record holds too, so that a
+// record saved and read back (an undo step, the clipboard) loses nothing:
+// the kept action of a kind the layout has no set for, the history flag and
+// the invalid-URL and target-frame texts.
+constexpr DWORD KeptAction = 0x700B;
+constexpr DWORD History = 0x700D;
+constexpr DWORD InvalidUrl = 0x700E;
+constexpr DWORD TargetFrame = 0x700F;
 } // namespace LinkKey
+
+// Actions a saved record keeps by number (kinds the saved layout cannot
+// hold, such as media), for records read back in this process.
+std::vector<std::shared_ptr<const IZorHyperlinkAction>>& KeptActions()
+{
+    static std::vector<std::shared_ptr<const IZorHyperlinkAction>> actions;
+    return actions;
+}
 
 constexpr DWORD kTargetClass = 0x3082, kSlideJumpClass = 0x3083, kRuzuJumpClass = 0x3084,
                 kCustomRuzuClass = 0x3085, kUrlClass = 0x3086, kProgramClass = 0x3087, kSoundClass = 0x308B;
@@ -97,6 +114,10 @@ void SaveAction(const CQelParameterSet& set, const IZorHyperlinkAction* action)
 {
     const int kind = action ? action->GetKind() : 0;
     ParamSetInt(set, ZorTextLinkRecordKey::ActionKind, kind, PARAM_UINT32);
+    if (action && kind > 7) {
+        KeptActions().push_back(std::shared_ptr<const IZorHyperlinkAction>(action->Clone().release()));
+        ParamSetInt(set, LinkKey::KeptAction, LONG(KeptActions().size()), PARAM_UINT32);
+    }
     if (!action || kind <= 0 || kind > 7) return;
     switch (kind) {
     case kHyperlinkActionRuzuJump: {
@@ -123,8 +144,11 @@ void SaveAction(const CQelParameterSet& set, const IZorHyperlinkAction* action)
         break;
     }
     case kHyperlinkActionPresentation: {
+        const auto* presentation = static_cast<const CZorHyperlinkPresAction*>(action);
         CQelParameterSet sub = NewSet(kTargetClass);
-        ParamSetString(sub, 0x7000, static_cast<const CZorHyperlinkPresAction*>(action)->path.GetString());
+        ParamSetString(sub, 0x7000, presentation->path.GetString());
+        ParamSetInt(sub, 0x7001, presentation->slideIndex, PARAM_UINT32);
+        ParamSetString(sub, 0x7002, presentation->slideTitle.GetString());
         PutSubSet(set, LinkKey::TargetSet, sub);
         break;
     }
@@ -158,6 +182,9 @@ void SaveAction(const CQelParameterSet& set, const IZorHyperlinkAction* action)
 std::unique_ptr<IZorHyperlinkAction> ReadAction(const CQelParameterSet& set)
 {
     CQelParameterSet sub;
+    const LONG kept = ParamGetInt(set, LinkKey::KeptAction);
+    if (kept > 0 && size_t(kept) <= KeptActions().size() && KeptActions()[size_t(kept - 1)])
+        return KeptActions()[size_t(kept - 1)]->Clone();
     switch (ParamGetInt(set, ZorTextLinkRecordKey::ActionKind)) {
     case kHyperlinkActionRuzuJump:
         if (!ParamGetSubSet(set, LinkKey::RuzuJumpSet, sub)) return nullptr;
@@ -172,7 +199,8 @@ std::unique_ptr<IZorHyperlinkAction> ReadAction(const CQelParameterSet& set)
     case kHyperlinkActionPresentation:
         // The target alone: the slide it opens at is not in the saved form.
         if (!ParamGetSubSet(set, LinkKey::TargetSet, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkPresAction>(LinkTextOf(sub, 0x7000), 0, CQelStringW());
+        return std::make_unique<CZorHyperlinkPresAction>(
+            LinkTextOf(sub, 0x7000), int32_t(ParamGetInt(sub, 0x7001)), LinkTextOf(sub, 0x7002));
     case kHyperlinkActionFile:
         if (!ParamGetSubSet(set, LinkKey::TargetSet, sub)) return nullptr;
         return std::make_unique<CZorHyperlinkFileAction>(LinkTextOf(sub, 0x7000));
@@ -200,6 +228,11 @@ void CZorTextHyperlinkRecord::Save(CQelParameterSet& set) const
     ParamSetInt(set, LinkKey::EndSound, m_info->endSound, PARAM_UINT8);
     const CQelStringW tooltip = m_info->GetTooltip();
     ParamSetString(set, ZorTextLinkRecordKey::Tooltip, tooltip.GetString());
+    ParamSetInt(set, LinkKey::History, m_info->history, PARAM_UINT8);
+    if (const CQelStringW url = m_info->GetInvalidUrl(); url.GetLength() != 0)
+        ParamSetString(set, LinkKey::InvalidUrl, url.GetString());
+    if (const CQelStringW frame = m_info->GetTargetFrame(); frame.GetLength() != 0)
+        ParamSetString(set, LinkKey::TargetFrame, frame.GetString());
     if (m_info->text.GetLength() != 0)
         ParamSetString(set, ZorTextLinkRecordKey::PlainText, m_info->text.GetString());
     if (const HyperlinkSound* sound = m_info->GetSound()) {
@@ -220,6 +253,11 @@ std::unique_ptr<IZorTextLinkRecord> ReadTextHyperlinkRecord(const CQelParameterS
     auto info = std::make_unique<HyperlinkInfo>();
     info->highlightClick = ParamGetInt(set, LinkKey::HighlightClick);
     if (set->HasItem(LinkKey::EndSound)) info->endSound = ParamGetInt(set, LinkKey::EndSound);
+    if (set->HasItem(LinkKey::History)) info->history = ParamGetInt(set, LinkKey::History);
+    if (const CQelStringW url = LinkTextOf(set, LinkKey::InvalidUrl); url.GetLength() != 0)
+        info->SetInvalidUrl(url);
+    if (const CQelStringW frame = LinkTextOf(set, LinkKey::TargetFrame); frame.GetLength() != 0)
+        info->SetTargetFrame(frame);
     // The tooltip and the text are read back too: a save keeps what was read.
     const CQelStringW tooltip = LinkTextOf(set, ZorTextLinkRecordKey::Tooltip);
     if (tooltip.GetLength() != 0) info->SetTooltip(tooltip);

@@ -499,8 +499,13 @@ TEST(DocumentEngine, TextHyperlinksSaveAndReadTheirActionsAndSounds)
         ASSERT_NE(read->GetSound(), nullptr);
         EXPECT_EQ(read->GetAction() ? read->GetAction()->GetKind() : 0, kind);
     }
-    // A media action saves its kind alone and reads back without an action.
+    // A media action, another presentation's slide, the history flag and
+    // the frame and invalid-URL texts come back too (a save keeps what was
+    // read).
     auto media = std::make_unique<HyperlinkInfo>();
+    media->history = 0;
+    media->SetTargetFrame(CQelStringW(u"_blank"));
+    media->SetInvalidUrl(CQelStringW(u"bad:url"));
     media->SetAction(std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/m.wav")));
     CZorTextHyperLink link(0, 1);
     link.SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(media)));
@@ -509,8 +514,15 @@ TEST(DocumentEngine, TextHyperlinksSaveAndReadTheirActionsAndSounds)
     ASSERT_EQ(link.Save(holder), 1);
     CZorTextHyperLink back;
     ASSERT_EQ(back.Load(holder), 1);
-    const HyperlinkInfo* read = HyperlinkOfTextLink(back.GetRecord());
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->GetAction(), nullptr);
+    EXPECT_TRUE(back.IsEqual(link));
+    auto other = std::make_unique<HyperlinkInfo>();
+    other->SetAction(
+        std::make_unique<CZorHyperlinkPresAction>(CQelStringW(u"/decks/b.pptx"), 4, CQelStringW(u"Four")));
+    CZorTextHyperLink presentation(0, 1);
+    presentation.SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(other)));
+    ASSERT_EQ(presentation.Save(holder), 1);
+    CZorTextHyperLink presentationBack;
+    ASSERT_EQ(presentationBack.Load(holder), 1);
+    EXPECT_TRUE(presentationBack.IsEqual(presentation));
     DocEngine::Shutdown(engine);
 }
