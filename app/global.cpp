@@ -1,6 +1,7 @@
 #include "app/global.h"
 
 #include "app/optiongroups.h"
+#include "editing/undo/settingundoitems.h"
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
@@ -60,6 +61,90 @@ void WarnAboutSettingsFile()
 
 } // namespace ZorGlobalImpl
 
+namespace ZorGlobalImpl {
+
+// The show's options in the order the show-setup undo item exchanges them:
+// numbers 0 to 2 the show settings A to C, 3 the monitor, 4 the emphasis
+// switch, 5 the pen colour, 6 the page preview's state, 7 to 12 the two
+// stamp tools (kind, width, height each); texts 0 and 1 the stamps' own
+// pictures.
+class GlobalRuzuOptions final : public IZorRuzuOptions
+{
+public:
+    explicit GlobalRuzuOptions(CZorGlobal& global) : m_global(global) {}
+
+    int GetNumber(int index) override
+    {
+        if (index >= 0 && index < 3)
+            return m_global.GetNumber(ZorGlobalNumber(int(ZorGlobalNumber::RuzuSettingA) + index));
+        switch (index) {
+        case 3:
+            return m_global.GetRuzuMonitorIndex();
+        case 4:
+            return m_global.GetEmphasisEnabled();
+        case 5:
+            return int(m_global.GetRuzuColor());
+        case 6:
+            return m_global.GetPagePreviewViewState();
+        default:
+            break;
+        }
+        if (index < 7 || index >= kNumbers) return 0;
+        const ZorStampSetting& stamp = m_global.GetStampSetting((index - 7) / 3 + 1);
+        const int field = (index - 7) % 3;
+        return field == 0 ? stamp.kind : field == 1 ? stamp.width : stamp.height;
+    }
+
+    void SetNumber(int index, int value) override
+    {
+        if (index >= 0 && index < 3) {
+            m_global.SetNumber(ZorGlobalNumber(int(ZorGlobalNumber::RuzuSettingA) + index), value);
+            return;
+        }
+        switch (index) {
+        case 3:
+            m_global.SetRuzuMonitorIndex(value);
+            return;
+        case 4:
+            m_global.SetEmphasisEnabled(value);
+            return;
+        case 5:
+            m_global.SetRuzuColor(COLORREF(value));
+            return;
+        case 6:
+            m_global.SetPagePreviewViewState(value);
+            return;
+        default:
+            break;
+        }
+        if (index < 7 || index >= kNumbers) return;
+        const int set = (index - 7) / 3 + 1;
+        ZorStampSetting stamp = m_global.GetStampSetting(set);
+        const int field = (index - 7) % 3;
+        (field == 0 ? stamp.kind : field == 1 ? stamp.width : stamp.height) = value;
+        m_global.SetStampSetting(set, stamp);
+    }
+
+    CQelStringW GetText(int index) override
+    {
+        if (index < 0 || index >= kTexts) return CQelStringW();
+        return CQelStringW(m_global.GetStampSetting(index + 1).path.c_str());
+    }
+
+    void SetText(int index, const CQelStringW& text) override
+    {
+        if (index < 0 || index >= kTexts) return;
+        ZorStampSetting stamp = m_global.GetStampSetting(index + 1);
+        stamp.path.assign(text.GetString(), size_t(text.GetLength()));
+        m_global.SetStampSetting(index + 1, stamp);
+    }
+
+private:
+    CZorGlobal& m_global;
+};
+
+} // namespace ZorGlobalImpl
+
 CZorGlobal::CZorGlobal()
     : m_fillColor(Qel::Shape::Color::FromScheme(Qel::Shape::Color::kAccent1)),
       m_lineColor(Qel::Shape::Color::FromScheme(Qel::Shape::Color::kAccent1)),
@@ -93,11 +178,15 @@ CZorGlobal::CZorGlobal()
     }
     TheTextOptions().global = this;
     CZorTextFormater::Instance()->SetGlobalOptions(&TheTextOptions());
+    m_ruzuOptions = std::make_unique<ZorGlobalImpl::GlobalRuzuOptions>(*this);
+    m_previousRuzuOptions = GetZorRuzuOptions();
+    SetZorRuzuOptions(m_ruzuOptions.get());
 }
 
 CZorGlobal::~CZorGlobal()
 {
     if (ZorGlobalImpl::TheTextOptions().global == this) ZorGlobalImpl::TheTextOptions().global = nullptr;
+    if (GetZorRuzuOptions() == m_ruzuOptions.get()) SetZorRuzuOptions(m_previousRuzuOptions);
 }
 
 BOOL CZorGlobal::GetOption(DWORD group, DWORD item, LONG* value)

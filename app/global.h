@@ -14,6 +14,7 @@
 #include "text/model/textbrush.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ namespace ZorIntPairKey {
 constexpr DWORD First = 0x7000;
 constexpr DWORD Second = 0x7002;
 } // namespace ZorIntPairKey
+
+class IZorRuzuOptions;
+namespace ZorGlobalImpl {
+class GlobalRuzuOptions;
+}
 
 class CZorGlobal final : public IZorGlobal
 {
@@ -194,6 +200,10 @@ private:
     int m_commandBlockFlag = 0;
     std::u16string m_textSettingA = u"*";
     std::u16string m_textSettingB;
+    // The show options as the show-setup undo item exchanges them,
+    // registered while this object lives.
+    std::unique_ptr<ZorGlobalImpl::GlobalRuzuOptions> m_ruzuOptions;
+    IZorRuzuOptions* m_previousRuzuOptions = nullptr; // given back when this one goes
 };
 
 // The process's settings object, made (and its options loaded) on the first

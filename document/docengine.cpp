@@ -3,6 +3,7 @@
 #include "document/baseslide.h"
 #include "document/docglobals.h"
 #include "document/presentation.h"
+#include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "document/textservices.h"
 #include "foundation/process/qelprocessobjectgetter.h"
@@ -374,6 +375,7 @@ void DocEngine::Initialize(DocEngine& engine)
 {
     if (!engine.m_binCache) engine.m_binCache = std::make_unique<CZorBinCacheManager>();
     engine.m_context = std::make_unique<PageTextContext>();
+    SetTextLinkRecordReader(&ReadTextHyperlinkRecord);
     engine.m_initialized = 1;
 }
 
@@ -383,6 +385,7 @@ void DocEngine::Shutdown(DocEngine& engine)
     engine.m_binCache.reset();
     if (engine.m_context) engine.m_context->templateShape.reset();
     engine.m_context.reset();
+    SetTextLinkRecordReader(nullptr);
     if (IZorDocGlobals* globals = GetDocGlobals()) globals->ResetDefaultTextBrush();
     // Stopped: the engines' check of their services finds it missing until
     // the next start, instead of a cache that is gone.

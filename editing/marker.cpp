@@ -7,11 +7,13 @@
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
+#include "document/viewproperties.h"
 #include "editing/actors/presentationactor.h"
 #include "editing/actors/shapeanimationactor.h"
 #include "editing/autosavemanager.h"
 #include "editing/markersite.h"
 #include "editing/printservice.h"
+#include "editing/selectionqueries.h"
 #include "editing/shapes/markertableactor.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapestateeditor.h"
@@ -352,11 +354,25 @@ void CZorMarker::NotifySite()
     if (m_site) m_site->NotifySite();
 }
 
+// 0 nothing selected; for one table: 2 while its text is edited, 1 with a
+// cell range selected; 3 any other selection.
 int CZorMarker::GetSelectionMode()
 {
-    // Tables do not exist yet, so a selection is either empty or of forms.
     IZorShapeScan* selection = GetSelection();
-    return selection && selection->GetCount() > 0 ? 3 : 0;
+    if (!selection || selection->GetCount() <= 0) return 0;
+    if (IsSingleTableSelected(this)) {
+        if (IsTextEditing()) return 2;
+        if (IsTableCellRangeSelected(this)) return 1;
+    }
+    return 3;
+}
+
+// The editing view's common settings the document read (its slide view's).
+CZorCommonViewProperties* CZorMarker::GetViewProperties()
+{
+    ViewProperties* properties = m_document ? m_document->GetViewProperties() : nullptr;
+    SlideViewProperties* slideView = properties ? properties->GetSlideView() : nullptr;
+    return slideView ? &slideView->common : nullptr;
 }
 
 void CZorMarker::SiteCommand(int a, int b)

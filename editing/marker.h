@@ -114,7 +114,7 @@ public:
     IZorDocument* GetDocumentInterface() override;
     CZorUndoManager* GetUndoManager() override;
     PresentationModel* GetPresentation() override;
-    CZorCommonViewProperties* GetViewProperties() override { return nullptr; }
+    CZorCommonViewProperties* GetViewProperties() override;
     IZorEngine* GetEngine() override;
     ZorMarkerThemeList* GetThemeList() override { return m_themeList.get(); }
     ZorMarkerThemeOverrideState* GetThemeOverrideState() override { return m_themeOverride.get(); }
@@ -296,6 +296,10 @@ public:
     // with 0 the events after the build's first are made again from it. 1
     // when the timeline changed (the frame hears of it), else 0.
     int UpdateTextBuildAnimation(int shapeId, int flag);
+    // Editing begins on the empty text of a shape on the current slide: the
+    // shape's events start from the base delay again (1000 ms) and its
+    // paragraph events are brought in step with the text.
+    void RestartEmptyTextBuild(int shapeId);
 
     // Restyling the shapes selected in the slide view with a property bag
     // (editing/markerarrange.cpp), one undo step: 1 when the view or the

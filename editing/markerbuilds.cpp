@@ -65,6 +65,21 @@ int CZorMarker::UpdateTextBuildAnimation(int shapeId, int flag)
     return changed;
 }
 
+void CZorMarker::RestartEmptyTextBuild(int shapeId)
+{
+    IZorDocPages* pages = GetCurrentPages();
+    auto* slide = dynamic_cast<CZorSlidePage*>(pages ? pages->GetCurrentPage() : nullptr);
+    Stsa::AnimationTimeline* timeline = ZorMarkerBuilds::TimelineOf(slide);
+    if (!timeline) return;
+    for (int g = 0; g < timeline->GroupCount(); ++g) {
+        const Stsa::AnimationGroup* group = timeline->GroupAt(g);
+        for (int i = 0; group && i < group->EventCount(); ++i)
+            if (Stsa::AnimationEvent* event = group->EventAt(i); event && event->shapeId == shapeId)
+                event->property.paragraphBaseDelay = 1000;
+    }
+    UpdateTextBuildAnimation(shapeId, 1);
+}
+
 CZorMarker::TextBuildStep CZorMarker::BeginTextBuildStep(CZorTextEditor& editor)
 {
     TextBuildStep step;

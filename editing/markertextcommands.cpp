@@ -92,6 +92,9 @@ int CZorMarker::BeginTextEdit()
     if (!ZorMarkerText::TextOfSite(target) &&
         (target != dynamic_cast<Qel::Shape::ContentsSite*>(shape) || !AttachTextObject(shape)))
         return 10;
+    // An empty text starts its paragraph build afresh.
+    if (CZorTextObject* text = ZorMarkerText::TextOfSite(target); text && text->IsEmpty())
+        RestartEmptyTextBuild(int(shape->GetId()));
     IZorTextEditController* controller = TextEditController();
     if (!controller) return 10;
     controller->BeginEdit(target, 0);

@@ -22,7 +22,8 @@ OUTPUT = os.path.join(ROOT, "formats", "ooxml", "timing", "effecttemplatetable.c
 SCHEMES = ["bg1", "tx1", "bg2", "tx2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6",
            "hlink", "folHlink", "phClr", "dk1", "lt1", "dk2", "lt2"]
 KINDS = {"set": "Set", "anim": "Anim", "animeffect": "Effect", "animeffect-nostart": "EffectNoStart", "scale": "Scale",
-         "motion": "Motion", "rot": "Rot", "clr": "Clr", "cmd": "Cmd", "audio": "Audio", "video": "Video"}
+         "motion": "Motion", "rot": "Rot", "clr": "Clr", "cmd": "Cmd", "audio": "Audio", "video": "Video",
+         "samplesound": "SampleSound"}
 EVENTS = {"colorkeys": "ColorKeys", "colorkeys-second": "SecondColorKeys", "font": "Font", "size": "Size",
           "italic": "Italic", "bold": "Bold", "underline": "Underline", "color": "Color"}
 FLAGS = {"nofill": "kNoFill", "autorev": "kAutoRev", "override": "kOverride", "additive": "kAdditive"}
@@ -193,7 +194,7 @@ def effect_class(effect_id):
         return "path", 0
     if effect_id in (501, 502, 506):
         return "media", 3 if effect_id == 506 else effect_id - 500
-    if effect_id in (503, 504):
+    if effect_id in (503, 504, 505):
         return "template", 0
     raise DataError("effect %d: no such effect id" % effect_id)
 

@@ -7,6 +7,7 @@
 #include "editing/printservice.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
+#include "formats/ooxml/drawingml/shape/drawingblipfill.h"
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
 #include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
@@ -15,6 +16,7 @@
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/timing/timingservices.h"
+#include "formats/xhtml/linkedpicturefetch.h"
 #include "platform/base/convert.h"
 #include "platform/base/missingservice.h"
 #include "platform/base/paths.h"
@@ -94,6 +96,9 @@ int StartShapeEngines(float unitsPerInch)
     // embedded in the files read (without it every embedded object is left
     // out as unreadable).
     DocEngine::Initialize(*DocEngineObject());
+    // Pictures a deck links on the web are fetched when the user allows it.
+    SetLinkedPictureFetcher(
+        [](const std::string& url, std::string& bytes) { return FetchLinkedWebPicture(url, bytes); });
     return result;
 }
 
@@ -102,6 +107,7 @@ void StopShapeEngines()
     using namespace Qel;
     using namespace Qel::Shape;
     using namespace Qel::Shape::OOXml;
+    SetLinkedPictureFetcher(nullptr);
     DocEngine::Shutdown(*DocEngineObject());
     StopTableEngines();
     ShapeEngine::Instance()->Uninitialize();

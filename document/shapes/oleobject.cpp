@@ -1,4 +1,5 @@
 #include "document/shapes/oleobject.h"
+#include "document/shapes/oleobjecteditor.h"
 
 #include "document/docengine.h"
 #include "document/shapes/oleclientitem.h"
@@ -516,6 +517,11 @@ bool CZorOleObject::Activate()
     RuzuResourceMessageBoxWithOwner(MB_ICONEXCLAMATION, GetDialogOwnerWindow(), DocumentResourceModule(),
                                     177);
     return false;
+}
+
+std::unique_ptr<CZorOleObjectEditor> CZorOleObject::CreateEditor(int value)
+{
+    return std::make_unique<CZorOleObjectEditor>(*this, value);
 }
 
 void CZorOleObject::SetSite(IUnknown* site)

@@ -18,6 +18,7 @@
 
 struct IUnknown;
 class IZorOleClientItem;
+class CZorOleObjectEditor;
 
 namespace Qel::Shape {
 class Color;
@@ -148,6 +149,8 @@ public:
     // Opens the object in its server; without one, or when that fails, tells
     // the user that the object cannot be opened and answers false.
     bool Activate();
+    // The editor the editing layer gets when the object is selected.
+    std::unique_ptr<CZorOleObjectEditor> CreateEditor(int value);
     void SetSite(IUnknown* site);
     IUnknown* GetSite() const { return m_site; }
     // The extension of an embedded package part (the object is made from it

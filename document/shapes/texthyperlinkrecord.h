@@ -16,9 +16,8 @@ public:
     std::unique_ptr<IZorTextLinkRecord> Clone() const override;
     // Another run hyperlink with an equal record.
     bool IsEqual(const IZorTextLinkRecord& other) const override;
-    // The action's kind, the tooltip and the plain text (ZorTextLinkRecordKey).
-    // The full saved layout of the actions
-    // belongs to the reader of saved records, which is not registered yet.
+    // The whole record: flags, tooltip, text, the sound and the action with
+    // its nested set; ReadTextHyperlinkRecord reads it back.
     void Save(CQelParameterSet& set) const override;
 
     const HyperlinkInfo& GetInfo() const { return *m_info; }
@@ -26,6 +25,10 @@ public:
 private:
     std::unique_ptr<HyperlinkInfo> m_info;
 };
+
+// A record saved by CZorTextHyperlinkRecord::Save; null without an action
+// kind. The document engine registers it as the text model's reader.
+std::unique_ptr<IZorTextLinkRecord> ReadTextHyperlinkRecord(const CQelParameterSet& set);
 
 // The hyperlink record a text link record holds; null for another kind of
 // record (or null).

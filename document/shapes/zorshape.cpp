@@ -25,6 +25,8 @@
 #include "shape/table/tablelayout.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctexttransfer.h"
 #include "text/model/textbrush.h"
 #include "text/model/textfont.h"
 #include "text/model/textobject.h"
@@ -555,10 +557,31 @@ float CZorShape::GetContentsAlpha(const Theme* theme)
 
 // ---- IZorShape ----
 
-DocTextBody* CZorShape::GetTextBody(bool)
+// With sync, the body's paragraphs are made anew from the live text (its
+// body properties and list style kept), so that callers read the text as
+// edited; contents that are no text have no body to give.
+DocTextBody* CZorShape::GetTextBody(bool sync)
 {
-    // Rebuilding the body from the live text belongs to the text records;
-    // until they exist the stored body is the shape's body.
+    if (!sync) return m_textBody.Get();
+    Contents* contents = ContentsOf(*this);
+    if (!contents) return m_textBody.Get();
+    auto* text = dynamic_cast<CZorTextObject*>(contents);
+    if (!text) return nullptr;
+    auto body = std::make_unique<DocTextBody>();
+    SharePtr<CZorDocTextBodyProperties> properties;
+    DocParagraphList paragraphs;
+    ExportDocTextBody(text, properties, paragraphs);
+    // The stored body properties stay: the text keeps no warp, columns or
+    // overflow settings, which would be lost with the text's own.
+    if (m_textBody.Get() && m_textBody->GetBodyProperties())
+        body->SetBodyProperties(m_textBody->GetBodyProperties()->Clone());
+    else if (properties.Get())
+        body->SetBodyProperties(properties->Clone());
+    for (const SharePtr<DocTextParagraph>& paragraph : paragraphs)
+        body->AddParagraph(paragraph);
+    if (m_textBody.Get() && m_textBody->GetListStyle())
+        body->SetListStyle(m_textBody->GetListStyle()->Clone());
+    SetTextBody(std::move(body), nullptr, false);
     return m_textBody.Get();
 }
 

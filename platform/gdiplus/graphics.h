@@ -12,8 +12,8 @@
 //   they reach cairo, whose context would otherwise stop drawing for good.
 //
 // Drawing of paths, pens, brushes and text goes through the classes of
-// path.h, pen.h, linecap.h, brush.h and text.h; metafile recording is not
-// offered yet.
+// path.h, pen.h, linecap.h, brush.h and text.h; enhanced metafiles are
+// written by emfwriter.h.
 #pragma once
 
 #include "platform/gdiplus/matrix.h"

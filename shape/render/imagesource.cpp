@@ -66,7 +66,9 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
         if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
     if (scheme != u"file:") {
         // Any other URI ("http:", "smb:" ...) names a picture elsewhere,
-        // which is never fetched; a one-letter scheme is a drive letter.
+        // which is not read here (web pictures come with their bytes from
+        // the picture fill reader's fetcher); a one-letter scheme is a
+        // drive letter.
         size_t n = 0;
         while (n < p.size() &&
                ((p[n] >= u'a' && p[n] <= u'z') || (p[n] >= u'A' && p[n] <= u'Z') ||

@@ -1,7 +1,9 @@
 #include "shape/table/tableengine.h"
 
 #include "foundation/process/qelprocessobjectgetter.h"
+#include "platform/ui/window.h"
 #include "shape/editor/editorengine.h"
+#include "shape/editor/editorresources.h"
 #include "shape/form/contents.h"
 #include "shape/form/fileutil.h"
 #include "shape/form/shapeengine.h"
@@ -48,6 +50,7 @@ TableEngine::TableEngine()
 
 TableEngine::~TableEngine()
 {
+    m_cursors.clear();
     m_contentsFactory.Release();
     m_eraserPen.Release();
     m_drawPen.Release();
@@ -68,6 +71,38 @@ void TableEngine::Init(const SharePtr<TableStylesLoader>& loader, const CQelStri
         Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
     if (contents.Get() != m_contentsFactory.Get()) m_contentsFactory = contents;
     m_actorFactory = actors ? std::move(actors) : std::make_unique<TableActorFactory>();
+    LoadCursors();
+}
+
+// The table's pointers: the text I-beam, then the cell selection, the row
+// and column lines, the border pencil, moving and copying cells onto a
+// table, and nowhere to drop. The window system's shapes serve where it has
+// one; the others are the shape editor's pointer pictures of the same use
+// (the nearest standard shape when a picture is missing).
+void TableEngine::LoadCursors()
+{
+    m_cursors.clear();
+    const EditorResources* editor = EditorEngine::Instance()->GetResources();
+    const auto standard = [](UINT id) { return Memory::SharedCursor(QelStandardCursor(id), false); };
+    // The editor's picture, or the window system's nearest shape without it.
+    const auto editorCursor = [editor, standard](int index, UINT fallback) {
+        Memory::SharedCursor cursor = editor ? editor->GetCursorAt(index) : Memory::SharedCursor();
+        return cursor.IsEmpty() ? standard(fallback) : cursor;
+    };
+    m_cursors.push_back(standard(QEL_IDC_IBEAM));          // text
+    m_cursors.push_back(editorCursor(29, QEL_IDC_ARROW));  // selecting cells ("selecting within")
+    m_cursors.push_back(standard(QEL_IDC_SIZENS));         // a row line
+    m_cursors.push_back(standard(QEL_IDC_SIZEWE));         // a column line
+    m_cursors.push_back(editorCursor(18, QEL_IDC_CROSS));  // drawing borders (freehand)
+    m_cursors.push_back(editorCursor(5, QEL_IDC_SIZEALL)); // moving cells
+    m_cursors.push_back(editorCursor(9, QEL_IDC_SIZEALL)); // copying cells
+    m_cursors.push_back(standard(QEL_IDC_NO));             // nowhere to drop
+}
+
+Memory::SharedCursor TableEngine::GetCursor(int index) const
+{
+    if (!m_initialised || index < 0 || index >= int(m_cursors.size())) return Memory::SharedCursor();
+    return m_cursors[size_t(index)];
 }
 
 void TableEngine::SetActorFactory(std::unique_ptr<TableActorFactory> actors)
@@ -77,6 +112,7 @@ void TableEngine::SetActorFactory(std::unique_ptr<TableActorFactory> actors)
 
 void TableEngine::Term()
 {
+    m_cursors.clear();
     m_drawPen.Release();
     m_styleList.Release();
     m_initialised = false;

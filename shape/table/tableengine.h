@@ -5,6 +5,7 @@
 // that makes the text of new cells.
 #pragma once
 
+#include "foundation/memory/sharedcursor.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/process/qelprocessobjectgetter.h"
@@ -14,6 +15,7 @@
 #include "shape/table/tableactor.h"
 
 #include <memory>
+#include <vector>
 
 namespace Qel::Shape {
 class Contents;
@@ -75,6 +77,12 @@ public:
     // own when null); Init puts the given one or the library's back.
     void SetActorFactory(std::unique_ptr<TableActorFactory> actors);
 
+    // A new handle to table cursor index (kTableCursorText and the others of
+    // tabletrackers.h, eight in all); empty before Init, after Term and past
+    // the end.
+    Memory::SharedCursor GetCursor(int index) const;
+    static constexpr int kCursorCount = 8;
+
     // Whether an edited table shows its cell guides.
     bool ShowsCellGuides() const { return m_cellGuides; }
 
@@ -83,10 +91,12 @@ private:
     friend void* QelNewProcessObject<TableEngine>();
     friend void QelDeleteProcessObject<TableEngine>(void*);
     TableEngine();
+    void LoadCursors();
 
     TableStyleListPtr m_styleList;
     bool m_initialised = false;
     HMODULE m_resourceModule = nullptr;
+    std::vector<Memory::SharedCursor> m_cursors;
     bool m_cellGuides = true;
     Memory::UniquePtr<Pen> m_drawPen;
     Memory::UniquePtr<Pen> m_eraserPen;

@@ -38,6 +38,11 @@ bool IsRtlTable(const Table& table)
 
 } // namespace TableTrackersLocal
 
+Memory::SharedCursor TableTracker::GetCursor()
+{
+    return TableEngine::Instance()->GetCursor(GetCursorIndex());
+}
+
 bool TableTracker::Track(Render::Surface& surface, PointF)
 {
     m_site.BeginModalTracking();

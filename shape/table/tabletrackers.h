@@ -41,7 +41,8 @@ public:
         : m_start(press), m_current(press), m_table(table), m_site(site)
     {}
 
-    Memory::SharedCursor GetCursor() override { return Memory::SharedCursor(); }
+    // The table engine's cursor at the tracker's cursor index.
+    Memory::SharedCursor GetCursor() override;
     int* GetState() override { return nullptr; }
     PointF GetStartPoint() const { return m_start; }
     virtual int GetCursorIndex() = 0;

@@ -3,6 +3,7 @@
 #include "app/registrypaths.h"
 #include "apptestsupport.h"
 #include "editing/marker.h"
+#include "editing/undo/settingundoitems.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "formats/engine/zorengine.h"
@@ -421,6 +422,34 @@ TEST_F(Global, TheUndoHistoryKeepsAsManyStepsAsTheSettingsSay)
     CZorMarker* marker = CZorMarker::Create(nullptr).release();
     marker->GetUndoManager()->ApplyLimitFromOptions(); // back to no engine for other tests
     marker->Release();
+}
+
+// The settings offer their fifteen show options to the show-setup undo item
+// while they live: each number and text reads back as written and lands in
+// the value it stands for; the provider before them comes back when they go.
+TEST_F(Global, ShowOptionsAreOfferedToTheSetupUndoItem)
+{
+    IZorRuzuOptions* before = GetZorRuzuOptions();
+    {
+        CZorGlobal global;
+        IZorRuzuOptions* options = GetZorRuzuOptions();
+        ASSERT_NE(options, nullptr);
+        ASSERT_NE(options, before);
+        for (int i = 0; i < IZorRuzuOptions::kNumbers; ++i) {
+            options->SetNumber(i, 40 + i);
+            EXPECT_EQ(options->GetNumber(i), 40 + i) << i;
+        }
+        options->SetText(0, u"/pictures/one.png");
+        options->SetText(1, u"/pictures/two.png");
+        EXPECT_EQ(options->GetText(1), CQelStringW(u"/pictures/two.png"));
+        EXPECT_EQ(global.GetNumber(ZorGlobalNumber::RuzuSettingA), 40);
+        EXPECT_EQ(global.GetRuzuMonitorIndex(), 43);
+        EXPECT_EQ(global.GetRuzuColor(), COLORREF(45));
+        EXPECT_EQ(global.GetStampSetting(1).kind, 47);
+        EXPECT_EQ(global.GetStampSetting(2).height, 52);
+        EXPECT_EQ(global.GetStampSetting(1).path, u"/pictures/one.png");
+    }
+    EXPECT_EQ(GetZorRuzuOptions(), before);
 }
 
 } // namespace GlobalTest

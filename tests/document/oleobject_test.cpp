@@ -1,8 +1,10 @@
 #include "document/docengine.h"
 #include "document/shapes/oleclientitem.h"
 #include "document/shapes/oleobject.h"
+#include "document/shapes/oleobjecteditor.h"
 #include "foundation/property/propertybag.h"
 #include "platform/base/convert.h"
+#include "shape/editor/editorengine.h"
 #include "shape/form/formbag.h"
 #include "shape/form/picture.h"
 #include "shape/form/propertybagops.h"
@@ -248,4 +250,36 @@ TEST_F(OleObjectTest, PropertiesAndSwap)
     EXPECT_EQ(object.GetData().progId, CQelStringW(u"Sheet.12"));
     EXPECT_EQ(object.GetData().clientItemFace, nullptr);
     EXPECT_TRUE(other.GetData().progId.IsEmpty());
+}
+
+// The editor of a selected object: nothing of it is hit, the pointer is the
+// editor engine's "object that moves", a double click activates the object
+// (and fails where no program runs it), and no other input is taken.
+TEST_F(OleObjectTest, TheObjectEditorOnlyActivatesTheObject)
+{
+    Qel::Shape::EditorEngine& engine = *Qel::Shape::EditorEngine::Instance();
+    const bool started = !engine.IsInitialized();
+    if (started) engine.Initialize();
+    CZorOleObject lonely(FakeSite());
+    std::unique_ptr<CZorOleObjectEditor> editor = lonely.CreateEditor(3);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(&editor->GetGraphic(), &lonely);
+    EXPECT_EQ(editor->GetValue(), 3);
+    const ZorOleEditorHit hit = editor->HitTest(Qel::Shape::PointF{10, 10});
+    EXPECT_EQ(hit.code, 0);
+    EXPECT_EQ(hit.object, nullptr);
+    EXPECT_EQ(editor->GetCursor().Get(), engine.GetCursor(6).Get());
+    EXPECT_FALSE(editor->OnLButtonDblClk()); // no object server: it says so
+    EXPECT_FALSE(editor->OnLButtonUp());
+    EXPECT_FALSE(editor->OnKeyDown(13));
+    EXPECT_FALSE(editor->IsTracking());
+    EXPECT_FALSE(editor->IsTextHit());
+
+    SetOleClientItemFactory(&MakeFakeItem);
+    CZorOleObject object(FakeSite());
+    object.GetData().embedded = 1;
+    g_log.verbSucceeds = true;
+    EXPECT_TRUE(object.CreateEditor(0)->OnLButtonDblClk());
+    EXPECT_EQ(g_log.lastVerb, -1);
+    if (started) engine.Terminate();
 }

@@ -5,10 +5,13 @@
 #include "document/doctextbody.h"
 #include "document/document.h"
 #include "document/pageoperations.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/texthyperlinkrecord.h"
 #include "document/soundlist.h"
 #include "document/textundodata.h"
 #include "document/viewproperties.h"
 #include "foundation/memory/uniqueptr.h"
+#include "foundation/record/hyperlinksound.h"
 #include "platform/base/convert.h"
 #include "platform/base/systemtime.h"
 #include "shape/form/shape.h"
@@ -441,4 +444,85 @@ TEST(DocumentEngine, EngineAndPageTextContext)
     EXPECT_EQ(engine.GetPageTextContext(), nullptr);
     EXPECT_EQ(globals.resets, 1);
     EXPECT_EQ(DocEngineObject(), DocEngineObject());
+}
+
+// A text hyperlink saves its whole record (flags, tooltip, the action's own
+// nested set, the sound) and a link read back through the engine's reader
+// equals it, for every kind of action and both kinds of sound.
+TEST(DocumentEngine, TextHyperlinksSaveAndReadTheirActionsAndSounds)
+{
+    DocEngine engine;
+    DocEngine::Initialize(engine);
+    CZorSlidePage* slide = reinterpret_cast<CZorSlidePage*>(alignof(CZorSlidePage) * 64); // never followed
+    std::vector<std::unique_ptr<IZorHyperlinkAction>> actions;
+    actions.push_back(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
+    actions.push_back(std::make_unique<CZorHyperlinkSlideJumpAction>(slide));
+    actions.push_back(std::make_unique<CZorHyperlinkCustomRuzuAction>(7, 0));
+    actions.push_back(std::make_unique<CZorHyperlinkFileAction>(CQelStringW(u"/docs/a.txt")));
+    actions.push_back(std::make_unique<CZorHyperlinkProgramAction>(CQelStringW(u"/usr/bin/true")));
+    actions.push_back(
+        std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"MailTo:someone@example.org")));
+    actions.push_back(nullptr);
+    int soundKind = 0;
+    for (std::unique_ptr<IZorHyperlinkAction>& action : actions) {
+        const int kind = action ? action->GetKind() : 0;
+        auto info = std::make_unique<HyperlinkInfo>();
+        info->highlightClick = 1;
+        info->endSound = 1;
+        info->SetTooltip(CQelStringW(u"Go"));
+        info->SetAction(std::move(action));
+        if (soundKind++ % 2)
+            info->SetSound(std::make_unique<HyperlinkSound>(12, CQelStringW(u"kept.wav"), 1u));
+        else
+            info->SetSound(
+                std::make_unique<HyperlinkSound>(CQelStringW(u"/sounds/a.wav"), CQelStringW(u"a.wav"), 0u));
+        CZorTextHyperLink link(2, 6);
+        link.SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(info)));
+
+        CQelParameterSet holder;
+        holder.Attach(CreateParameterSet(0x3000));
+        ASSERT_EQ(link.Save(holder), 1);
+        CQelParameterSet record;
+        ASSERT_TRUE(ParamGetSubSet(holder, 0x7007, record));
+        EXPECT_EQ(ParamGetInt(record, 0x7000), kind);
+        if (kind == kHyperlinkActionTarget) {
+            CQelParameterSet url;
+            ASSERT_TRUE(ParamGetSubSet(record, 0x7009, url));
+            EXPECT_EQ(ParamGetInt(url, 0x7000), 1); // a mail address in any case
+        }
+
+        CZorTextHyperLink back;
+        ASSERT_EQ(back.Load(holder), 1);
+        EXPECT_TRUE(back.IsEqual(link)) << "action kind " << kind;
+        const HyperlinkInfo* read = HyperlinkOfTextLink(back.GetRecord());
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(read->GetSound(), nullptr);
+        EXPECT_EQ(read->GetAction() ? read->GetAction()->GetKind() : 0, kind);
+    }
+    // A media action, another presentation's slide, the history flag and
+    // the frame and invalid-URL texts come back too (a save keeps what was
+    // read).
+    auto media = std::make_unique<HyperlinkInfo>();
+    media->history = 0;
+    media->SetTargetFrame(CQelStringW(u"_blank"));
+    media->SetInvalidUrl(CQelStringW(u"bad:url"));
+    media->SetAction(std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/m.wav")));
+    CZorTextHyperLink link(0, 1);
+    link.SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(media)));
+    CQelParameterSet holder;
+    holder.Attach(CreateParameterSet(0x3000));
+    ASSERT_EQ(link.Save(holder), 1);
+    CZorTextHyperLink back;
+    ASSERT_EQ(back.Load(holder), 1);
+    EXPECT_TRUE(back.IsEqual(link));
+    auto other = std::make_unique<HyperlinkInfo>();
+    other->SetAction(
+        std::make_unique<CZorHyperlinkPresAction>(CQelStringW(u"/decks/b.pptx"), 4, CQelStringW(u"Four")));
+    CZorTextHyperLink presentation(0, 1);
+    presentation.SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(other)));
+    ASSERT_EQ(presentation.Save(holder), 1);
+    CZorTextHyperLink presentationBack;
+    ASSERT_EQ(presentationBack.Load(holder), 1);
+    EXPECT_TRUE(presentationBack.IsEqual(presentation));
+    DocEngine::Shutdown(engine);
 }

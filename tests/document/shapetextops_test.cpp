@@ -8,6 +8,7 @@
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "document/textliststyles.h"
 #include "platform/base/convert.h"
 #include "shape/form/group.h"
 #include "shape/form/shape.h"
@@ -17,6 +18,9 @@
 #include "shape/style/style.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
+#include "text/model/docliststyle.h"
+#include "text/model/doctextconvert.h"
+#include "text/model/doctextruns.h"
 #include "text/model/textobject.h"
 #include "text/model/textparameterset.h"
 
@@ -182,4 +186,43 @@ TEST(ShapeTextOperations, PagesAreExtractedAsPresentations)
         }
     }
     EXPECT_EQ(ExtractPageAsPresentation(nullptr, *slide).presentation, nullptr);
+}
+
+// A synced text body is made from the live text: an edit shows in it at once,
+// and the stored body's list style stays; an unsynced read keeps the stored
+// body; contents that are not text give no body.
+TEST(ShapeTextOperations, ASyncedTextBodyFollowsTheLiveText)
+{
+    RegisterDocTextConversions();
+    SharePtr<Form> form = ShapeWithText(u"Hello");
+    IZorShape* shape = AsZorShape(form.Get());
+    const auto bodyText = [](DocTextBody* body) {
+        std::u16string all;
+        if (!body) return all;
+        for (const auto& paragraph : body->GetParagraphs()) {
+            if (!all.empty()) all += u'\n';
+            for (const auto& run : paragraph->GetRuns())
+                if (auto* regular = dynamic_cast<const CZorDocRegularTextRun*>(run.Get()))
+                    all += regular->GetText().GetString();
+        }
+        return all;
+    };
+    EXPECT_EQ(bodyText(shape->GetTextBody(true)), u"Hello");
+
+    // An edit of the live text, then a synced read.
+    CZorTextObject* text = TextObjectOf(*form);
+    const std::u16string more = u" world";
+    text->GetString()->InsertText(5, more.c_str(), int(more.size()), CZorTextFont(), CZorTextBrush(), 0);
+    text->GetDocument()->AdjustLength(0, int(more.size())); // paragraph 0 grows
+    DocTextBody* stale = shape->GetTextBody(false);
+    EXPECT_EQ(bodyText(stale), u"Hello");
+    stale->SetListStyle(std::make_unique<CZorTextListStyles>(std::make_unique<CZorDocTextListStyle>()));
+    DocTextBody* synced = shape->GetTextBody(true);
+    EXPECT_EQ(bodyText(synced), u"Hello world");
+    EXPECT_NE(synced->GetListStyle(), nullptr);
+    EXPECT_EQ(shape->GetTextBody(false), synced);
+
+    SharePtr<Form> plain = ZorRect({1, 0, 0, kInch, kInch}, Solid(1, 2, 3));
+    EXPECT_EQ(AsZorShape(plain.Get())->GetTextBody(true), nullptr);
+    UnregisterDocTextConversions();
 }

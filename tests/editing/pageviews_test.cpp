@@ -2,6 +2,7 @@
 #include "document/document.h"
 #include "document/shapes/chart.h"
 #include "document/sliderender.h"
+#include "document/viewproperties.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
@@ -74,8 +75,11 @@ public:
     int GetCount() override { return int(selected.size()); }
     Form* GetFormAt(int index) override { return selected[size_t(index)]; }
 
+    IZorTextEditController* GetTextEditController() override { return textEdit; }
+
     int colorMode = 0;
     std::vector<Form*> selected;
+    IZorTextEditController* textEdit = nullptr;
 };
 
 class Suspending final : public FormatsTest::TestEngine
@@ -407,4 +411,61 @@ TEST_F(PageViewsTest, TableQueriesGoThroughTheTableServices)
     site.selected.push_back(frame.Get());
     EXPECT_FALSE(IsSingleTableSelected(marker.get()));
     SetTableSelectionServices(nullptr);
+}
+
+// The marker's selection mode: one table selected is 1 with a cell range, 2
+// while its text is edited, 3 otherwise; and the view properties the
+// document read are answered.
+TEST_F(PageViewsTest, TheSelectionModeTellsTableRangesAndTableTextEditing)
+{
+    struct Tables final : IZorTableSelectionServices
+    {
+        bool IsTable(Form& form) override { return &form == table; }
+        bool IsChart(Form&) override { return false; }
+        bool HasCellRange(Form&) override { return range; }
+        int CountCellsInRange(Form&) override { return 2; }
+        bool IsRangeRectangular(Form&) override { return true; }
+        bool SpansPartOfTable(Form&, int) override { return true; }
+        Form* table = nullptr;
+        bool range = false;
+    } tables;
+    struct Editing final : IZorTextEditController
+    {
+        int IsEditing() override { return editing; }
+        int BeginEdit(Qel::Shape::ContentsSite*, int) override { return 0; }
+        void EndEdit(int, int) override {}
+        void Commit() override {}
+        CZorTextEditor* GetEditor() override { return nullptr; }
+        int IsOutlineEditing() override { return 0; }
+        void Refresh(int) override {}
+        void RefreshAll(int) override {}
+        int editing = 0;
+    } editing;
+    SharePtr<Form> frame = ZorRect(OptRectF{1, 0, 0, kIn, kIn}, Solid(1, 2, 3));
+    SharePtr<Form> other = ZorRect(OptRectF{1, 0, 0, kIn, kIn}, Solid(1, 2, 3));
+    tables.table = frame.Get();
+    SetTableSelectionServices(&tables);
+    site.textEdit = &editing;
+    EXPECT_EQ(marker->GetSelectionMode(), 0);
+    site.selected = {frame.Get()};
+    EXPECT_EQ(marker->GetSelectionMode(), 3); // a table, no range
+    tables.range = true;
+    EXPECT_EQ(marker->GetSelectionMode(), 1);
+    editing.editing = 1;
+    EXPECT_EQ(marker->GetSelectionMode(), 2);
+    site.selected = {frame.Get(), other.Get()};
+    EXPECT_EQ(marker->GetSelectionMode(), 3);
+    site.selected = {other.Get()};
+    EXPECT_EQ(marker->GetSelectionMode(), 3);
+    site.textEdit = nullptr;
+    SetTableSelectionServices(nullptr);
+
+    // View properties: none until the document holds a slide view.
+    EXPECT_EQ(marker->GetViewProperties(), nullptr);
+    auto properties = std::make_unique<ViewProperties>();
+    auto slideView = std::make_unique<SlideViewProperties>();
+    SlideViewProperties* view = slideView.get();
+    properties->SetSlideView(std::move(slideView));
+    document->SetViewProperties(std::move(properties));
+    EXPECT_EQ(marker->GetViewProperties(), &view->common);
 }

@@ -408,3 +408,45 @@ TEST(ParagraphBuildsDelay, TheDelayOfEachModeAndItsLimits)
 }
 
 } // namespace ParagraphBuildsTest
+
+namespace ParagraphBuildsTest {
+
+// Beginning to edit the emptied text of a built shape gives its events the
+// base delay again and keeps its paragraph events in step; a text that holds
+// characters is left as it is.
+TEST_F(ParagraphBuildsTest, EditingAnEmptyTextStartsItsBuildAfresh)
+{
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+    ASSERT_NE(timeline, nullptr);
+    const auto delays = [&] {
+        std::vector<long long> out;
+        for (int g = 0; g < timeline->GroupCount(); ++g)
+            for (int i = 0; i < timeline->GroupAt(g)->EventCount(); ++i)
+                if (const Stsa::AnimationEvent* event = timeline->GroupAt(g)->EventAt(i);
+                    event->shapeId == kListId)
+                    out.push_back(event->property.paragraphBaseDelay);
+        return out;
+    };
+    const auto setDelays = [&](long long delay) {
+        for (int g = 0; g < timeline->GroupCount(); ++g)
+            for (int i = 0; i < timeline->GroupAt(g)->EventCount(); ++i)
+                if (Stsa::AnimationEvent* event = timeline->GroupAt(g)->EventAt(i); event->shapeId == kListId)
+                    event->property.paragraphBaseDelay = delay;
+    };
+    // With text: nothing changes.
+    marker->EndTextEdit(1);
+    setDelays(5000);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    EXPECT_EQ(delays(), std::vector<long long>(3, 5000));
+
+    // Emptied, edited again: the base delay and one event for its one paragraph.
+    SelectText(0, ParagraphStart(2) + int(Text().ParagraphAt(2)->GetLength()));
+    ASSERT_EQ(marker->DeleteAtCaret(0), 1);
+    marker->EndTextEdit(1);
+    setDelays(5000);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    EXPECT_EQ(delays(), std::vector<long long>{1000});
+    EXPECT_EQ(StepsOf(*slide), (std::vector<Step>{{0, kStartOnClick, 0}}));
+}
+
+} // namespace ParagraphBuildsTest

@@ -121,3 +121,48 @@ TEST_F(SettingUndoItemsTest, CustomShowsComeBackAsIndependentCopies)
 }
 
 } // namespace
+
+namespace {
+
+// The program's show options as a provider keeps them.
+struct KeptRuzuOptions final : IZorRuzuOptions
+{
+    int numbers[kNumbers] = {};
+    CQelStringW texts[kTexts];
+    int GetNumber(int index) override { return numbers[index]; }
+    void SetNumber(int index, int value) override { numbers[index] = value; }
+    CQelStringW GetText(int index) override { return texts[index]; }
+    void SetText(int index, const CQelStringW& text) override { texts[index] = text; }
+};
+
+} // namespace
+
+// The show setup's undo step exchanges the document's show settings and
+// every one of the fifteen options of the registered provider: undo gives
+// back the options before the change, redo the changed ones.
+TEST_F(SettingUndoItemsTest, ShowSetupUndoAndRedoRestoreTheShowOptions)
+{
+    KeptRuzuOptions options;
+    for (int i = 0; i < IZorRuzuOptions::kNumbers; ++i)
+        options.numbers[i] = i + 1;
+    options.texts[0] = u"/before/a.png";
+    IZorRuzuOptions* previous = GetZorRuzuOptions();
+    SetZorRuzuOptions(&options);
+    auto item = CZorUndoItemSetupRuzu::Create(nullptr, 1, 50, CQelStringW());
+    // The change the step records.
+    for (int i = 0; i < IZorRuzuOptions::kNumbers; ++i)
+        options.numbers[i] = 100 + i;
+    options.texts[0] = u"/after/a.png";
+    options.texts[1] = u"/after/b.png";
+
+    EXPECT_EQ(item->Apply(marker.get(), 1), 1); // undo
+    for (int i = 0; i < IZorRuzuOptions::kNumbers; ++i)
+        EXPECT_EQ(options.numbers[i], i + 1) << i;
+    EXPECT_EQ(options.texts[0], CQelStringW(u"/before/a.png"));
+    EXPECT_TRUE(options.texts[1].IsEmpty());
+    EXPECT_EQ(item->Apply(marker.get(), 0), 1); // redo
+    for (int i = 0; i < IZorRuzuOptions::kNumbers; ++i)
+        EXPECT_EQ(options.numbers[i], 100 + i) << i;
+    EXPECT_EQ(options.texts[1], CQelStringW(u"/after/b.png"));
+    SetZorRuzuOptions(previous);
+}

@@ -418,6 +418,29 @@ CSDObject* AddVideoNodeTemplate(CSDObject* list, CAttribute& record)
     return EffectBuildersImpl::MediaFrame(list, record, El::p_video);
 }
 
+CSDObject* AddSampleSoundNode(CSDObject* list, CAttribute& record)
+{
+    CSDObject* media = list ? list->AddChild(El::p_audio) : nullptr;
+    CSDObject* data = media ? media->SetChild(El::p_cMediaNode) : nullptr;
+    if (!data) return nullptr;
+    CSDObject* time = data->SetChild(El::p_cTn);
+    time->SetBool(At::display, FALSE);
+    time->SetAttributeText(At::masterRel, "sameClick");
+    record.delay.SetunsignedInt(0);
+    if (CSDObject* condition = time->SetChild(El::p_stCondLst)->AddChild(El::p_cond)) {
+        condition->SetAttributeText(At::evt, "begin");
+        condition->SetTLTime(At::delay, record.delay);
+        EffectBuildersImpl::SetNumber(condition->SetChild(El::p_tn), At::val, 5);
+    }
+    record.mediaEndEvent = 10;
+    EffectBuildersImpl::AddSlideCondition(time->SetChild(El::p_endCondLst), "onStopAudio");
+    if (CSDObject* sound = data->SetChild(El::p_tgtEl)->SetChild(El::p_sndTgt)) {
+        sound->SetAttributeText(At::r_embed, "rid2");
+        sound->SetAttributeText(At::name, "cashreg.wav");
+    }
+    return media;
+}
+
 void AddAnimKey(int key, CSDObject* tavList, CAttribute& record)
 {
     EffectBuildersImpl::AddKey(key, tavList, record, false, 0);

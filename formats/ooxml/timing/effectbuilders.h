@@ -137,6 +137,9 @@ OOXML::CSDObject* AddAnimClrBehavior(OOXML::CSDObject* list, CAttribute& record)
 OOXML::CSDObject* AddCmdBehavior(OOXML::CSDObject* list, CAttribute& record);
 OOXML::CSDObject* AddAudioNodeTemplate(OOXML::CSDObject* list, CAttribute& record);
 OOXML::CSDObject* AddVideoNodeTemplate(OOXML::CSDObject* list, CAttribute& record);
+// The p:audio of the sample sound the program embeds ("cashreg.wav", related
+// as "rid2"): started with time node 5, ended by the slide's stop of sounds.
+OOXML::CSDObject* AddSampleSoundNode(OOXML::CSDObject* list, CAttribute& record);
 
 // One key (1 or 2) more in a p:tavLst; a colour key as the given colour.
 void AddAnimKey(int key, OOXML::CSDObject* tavList, CAttribute& record);

@@ -254,6 +254,9 @@ void AddBehaviour(CSDObject* list, const Behaviour& b, unsigned nodeId, CPartBas
     case Kind::Video:
         AddVideoNodeTemplate(list, r);
         break;
+    case Kind::SampleSound:
+        AddSampleSoundNode(list, r);
+        break;
     }
 }
 
@@ -266,7 +269,8 @@ OOXML::CSDObjectPtr Build(const Template& t, int subtype, CPartBase* part)
     if (!node) return nullptr;
     const bool nodeTemplate = t.effectClass == Class::Template;
     if (nodeTemplate) {
-        node->SetAttributeText(At::id, std::to_string(t.nodeId));
+        // A node id of 0: the effect node carries no attribute at all.
+        if (t.nodeId != 0) node->SetAttributeText(At::id, std::to_string(t.nodeId));
     } else {
         CAttribute record;
         record.hasAccel = t.hasNodeAccel;
@@ -282,9 +286,12 @@ OOXML::CSDObjectPtr Build(const Template& t, int subtype, CPartBase* part)
             WriteIterate(node, record);
         }
     }
-    CSDObject* list = node->SetChild(El::p_childTnLst);
+    const auto behaviours = BehavioursOf(t, subtype);
+    // A sample sound plays beside the effect, in its sub-list.
+    const bool sound = !behaviours.empty() && behaviours.front().kind == Kind::SampleSound;
+    CSDObject* list = node->SetChild(sound ? El::p_subTnLst : El::p_childTnLst);
     unsigned nodeId = unsigned(t.firstNodeId);
-    for (const Behaviour& b : BehavioursOf(t, subtype))
+    for (const Behaviour& b : behaviours)
         AddBehaviour(list, b, nodeId++, part);
     // Playing a medium from its start brings no sound of its own.
     if (!nodeTemplate && t.effectId != 501) AddEffectSound(node, part);

@@ -35,6 +35,7 @@ enum class Kind : unsigned char
     Cmd,
     Audio,
     Video,
+    SampleSound, // written in the effect node's p:subTnLst
 };
 
 // A value that the event being written gives in place of the table's.

@@ -3138,6 +3138,9 @@ constexpr Behaviour kBehaviours[] = {
     {Kind::Video, EventValue::None, 0, nullptr, nullptr,
      1u, 0u, 0, 0, nullptr, nullptr, 1, 1, nullptr, nullptr, nullptr, 794, 0,
      nullptr, 0, 0, nullptr, nullptr, {0, 0, 0, 0, 0, 0}, nullptr, nullptr, 0, {0, 0, 0}, 1, nullptr},
+    {Kind::SampleSound, EventValue::None, 0, nullptr, nullptr,
+     1u, 0u, 0, 0, nullptr, nullptr, 1, 1, nullptr, nullptr, nullptr, 794, 0,
+     nullptr, 0, 0, nullptr, nullptr, {0, 0, 0, 0, 0, 0}, nullptr, nullptr, 0, {0, 0, 0}, 1, nullptr},
     {Kind::Cmd, EventValue::None, 0, nullptr, nullptr,
      1u, 0u, 0, 0, nullptr, nullptr, 1, 1, nullptr, nullptr, nullptr, 794, 0,
      nullptr, 0, 0, nullptr, nullptr, {0, 0, 0, 0, 0, 0}, nullptr, nullptr, 0, {0, 0, 0}, 1, u"stop"},
@@ -3370,6 +3373,7 @@ constexpr Case kCases[] = {
     {-1, 776, 1},
     {-1, 777, 1},
     {-1, 778, 1},
+    {-1, 779, 1},
 };
 
 constexpr Template kTemplates[] = {
@@ -3513,7 +3517,8 @@ constexpr Template kTemplates[] = {
     {502, Class::Media, 2, 0, Iterate::None, 0, false, 0, false, 0, 11, 12, 222, 1, 776, 0},
     {503, Class::Template, 0, 0, Iterate::None, 0, false, 0, false, 0, 1, 7, 223, 1, 777, 0},
     {504, Class::Template, 0, 0, Iterate::None, 0, false, 0, false, 0, 1, 7, 224, 1, 778, 0},
-    {506, Class::Media, 3, 0, Iterate::None, 0, false, 0, false, 0, 5, 6, 225, 1, 779, 0},
+    {505, Class::Template, 0, 0, Iterate::None, 0, false, 0, false, 0, 0, 6, 225, 1, 779, 0},
+    {506, Class::Media, 3, 0, Iterate::None, 0, false, 0, false, 0, 5, 6, 226, 1, 780, 0},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shape/core/imagefilekind.h"
 #include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/gdiplus/emfsurfaceimpl.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <new>
@@ -30,10 +31,11 @@ RenderEngineImplBase* GdiplusImplFactory::CreateRenderEngineImpl()
     return make<RenderEngineImpl>();
 }
 
-// Recording enhanced metafiles needs the metafile writer, which does not exist yet.
-SurfaceImplBase* GdiplusImplFactory::CreateMetafileSurfaceImpl(const CQelStringW&)
+// The metafile is written to the path when the surface is deleted.
+SurfaceImplBase* GdiplusImplFactory::CreateMetafileSurfaceImpl(const CQelStringW& path)
 {
-    return nullptr;
+    if (path.IsEmpty()) return nullptr;
+    return make<EmfSurfaceImpl>(path);
 }
 
 SurfaceImplBase* GdiplusImplFactory::CreateCompatibleSurfaceImpl(SurfaceImplBase* parent,
@@ -60,6 +62,8 @@ SurfaceImplBase* GdiplusImplFactory::CreateWindowSurfaceImpl(HWND window)
 
 SurfaceRestorerImplBase* GdiplusImplFactory::CreateSurfaceRestorerImpl(SurfaceImplBase* surface)
 {
+    if (auto* metafile = dynamic_cast<EmfSurfaceImpl*>(surface))
+        return make<EmfSurfaceRestorerImpl>(metafile);
     return make<SurfaceRestorerImpl>(surface);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gdiplus/metafile.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/gdiplus/emfsurfaceimpl.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <algorithm>
@@ -360,10 +361,12 @@ bool ImageImpl::IsMetafile() const
 
 StreamDataPtr ImageImpl::SaveToStream(int imageKind) const
 {
-    // Enhanced metafiles cannot be written yet, and other kinds have no encoder.
+    if (imageKind == kImageEmf) {
+        const std::vector<BYTE> emf = ImageAsEmf(*this);
+        return emf.empty() ? StreamDataPtr() : CreateStreamDataFromBytes(emf.data(), emf.size());
+    }
     CLSID clsid;
-    if (m_image.IsEmpty() || imageKind == kImageEmf || !findEncoder(imageKind, &clsid))
-        return StreamDataPtr();
+    if (m_image.IsEmpty() || !findEncoder(imageKind, &clsid)) return StreamDataPtr();
     std::vector<BYTE> bytes;
     if (m_image->Save(bytes, &clsid) != Gdiplus::Status::Ok || bytes.empty()) return StreamDataPtr();
     return CreateStreamDataFromBytes(bytes.data(), bytes.size());
@@ -371,7 +374,13 @@ StreamDataPtr ImageImpl::SaveToStream(int imageKind) const
 
 bool ImageImpl::SaveToFile(const CQelStringW& path, int imageKind, float dpi) const
 {
-    if (path.IsEmpty() || imageKind == kImageEmf) return false;
+    if (path.IsEmpty()) return false;
+    if (imageKind == kImageEmf) {
+        // A metafile keeps its vectors: the resolution is not used.
+        const std::vector<BYTE> emf = ImageAsEmf(*this);
+        const std::string target = utf8Path(path);
+        return !emf.empty() && !target.empty() && QelWriteFileAtomic(target, emf.data(), emf.size()) == 0;
+    }
     if (dpi != 0) {
         if (!(dpi > 0) || !std::isfinite(dpi)) return false;
         const SizeF r = GetResolution();

@@ -16,6 +16,7 @@
 #include "formats/xhtml/htmlformattext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
 #include "formats/xhtml/htmlformatwalk.h"
+#include "formats/xhtml/linkedpicturefetch.h"
 #include "platform/base/convert.h"
 #include "platform/registry/registry.h"
 #include "shape/form/graphicframe.h"
@@ -691,6 +692,52 @@ TEST_F(HtmlFormatPictures, TheWebFetcherKeepsToItsCapsAndProtocols)
     EXPECT_FALSE(
         HtmlCurlFetch("file://" + std::string(QEL_TEST_DATA_DIR) + "/htmlformat/page_files/picture.png",
                       HtmlFetchLimits(), 30, bytes));
+}
+
+// The fetcher of pictures a deck links on the web: nothing without the
+// user's leave; with it, a picture from the loopback server, and nothing
+// for bytes that are no picture, a picture over the cap or another scheme.
+TEST_F(HtmlFormatPictures, LinkedWebPicturesAreFetchedOnlyWithTheUsersLeave)
+{
+    OOXMLTest::TempDir dir;
+    QelRegistrySetFiles(dir.File("user"), dir.File("machine"));
+    const std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(m_png.size()) +
+        "\r\nConnection: close\r\n\r\n" + m_png;
+    int calls = 0;
+    const HtmlFetcher counting = [&calls](const std::string& url, const HtmlFetchLimits& limits, long seconds,
+                                          std::string& bytes) {
+        ++calls;
+        return HtmlCurlFetch(url, limits, seconds, bytes);
+    };
+    std::string bytes;
+    EXPECT_FALSE(FetchLinkedWebPicture("http://127.0.0.1:1/p.png", bytes, counting)); // off by default
+    EXPECT_EQ(calls, 0);
+    {
+        CQelRegistry registry(kHtmlPictureSettingsKey, HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteDwordValue(nullptr, kHtmlFetchPicturesValue, 1));
+    }
+    {
+        LoopbackServer server(response, 1);
+        ASSERT_TRUE(server.Listening());
+        ASSERT_TRUE(FetchLinkedWebPicture(server.Url("/linked.png"), bytes, counting));
+        EXPECT_EQ(bytes, m_png);
+    }
+    {
+        LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", 1);
+        EXPECT_FALSE(FetchLinkedWebPicture(server.Url("/page"), bytes, counting));
+        EXPECT_TRUE(bytes.empty());
+    }
+    {
+        LoopbackServer server(response, 1);
+        HtmlFetchLimits small;
+        small.maxBytes = m_png.size() - 1;
+        EXPECT_FALSE(FetchLinkedWebPicture(server.Url("/linked.png"), bytes, small, counting));
+    }
+    calls = 0;
+    EXPECT_FALSE(FetchLinkedWebPicture("ftp://127.0.0.1/p.png", bytes, counting));
+    EXPECT_EQ(calls, 0);
+    QelRegistrySetFiles({}, {});
 }
 
 // ---- A saved web page pasted onto a slide of a deck ----

@@ -172,8 +172,8 @@ TEST(GdiplusImage, SvgDrawsAtTheSizeAskedForAndRedrawsToBitmaps)
 TEST(GdiplusImage, SavesThroughEncodersByKind)
 {
     auto png = Load(u"a.png", EncodedPicture(3, 2, kImageSourceRed));
-    EXPECT_TRUE(IsEmptyData(png->SaveToStream(kImagePcx))); // no encoder
-    EXPECT_TRUE(IsEmptyData(png->SaveToStream(kImageEmf)));
+    EXPECT_TRUE(IsEmptyData(png->SaveToStream(kImagePcx)));  // no encoder
+    EXPECT_FALSE(IsEmptyData(png->SaveToStream(kImageEmf))); // drawn into a metafile
     for (int kind : {int(kImageBmp), int(kImageJpeg), int(kImagePng), int(kImageGif), int(kImageTiff)}) {
         StreamDataPtr bytes = png->SaveToStream(kind);
         ASSERT_FALSE(IsEmptyData(bytes)) << kind;

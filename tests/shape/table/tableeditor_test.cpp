@@ -1,6 +1,7 @@
 // The table editor's presses, releases and Esc, and the three drags: the
 // cell selection following the pointer, line moves with their limits, and
 // cell moves onto registered drop sites only; the area its feedback covers.
+#include "platform/ui/window.h"
 #include "shape/core/emu.h"
 #include "shape/editor/dropsite.h"
 #include "shape/form/group.h"
@@ -348,4 +349,33 @@ TEST(TableEditor, TheFeedbackCoversTheKnobPicturesAndInAFrameTheHandlesAbove)
     expectGrown(grid->CreateEditor(site)->GetFeedbackRect(), 8 + half, 23);
     grid->SetOwner(nullptr);
     engine->Initialize();
+}
+
+// The table engine's eight cursors, the I-beam first, and the trackers show
+// the one of their cursor index; none before the engine starts or after it
+// ends.
+TEST(TableTrackers, TrackersShowTheTableEnginesCursors)
+{
+    {
+        const EngineScope scope(false);
+        TableEngine& engine = *TableEngine::Instance();
+        EXPECT_EQ(engine.GetCursor(kTableCursorText).Get(), QelStandardCursor(QEL_IDC_IBEAM));
+        EXPECT_EQ(engine.GetCursor(kTableCursorRowLine).Get(), QelStandardCursor(QEL_IDC_SIZENS));
+        EXPECT_EQ(engine.GetCursor(kTableCursorColumnLine).Get(), QelStandardCursor(QEL_IDC_SIZEWE));
+        EXPECT_EQ(engine.GetCursor(kTableCursorNoDrop).Get(), QelStandardCursor(QEL_IDC_NO));
+        for (int i = 0; i < TableEngine::kCursorCount; ++i)
+            EXPECT_FALSE(engine.GetCursor(i).IsEmpty()) << i;
+        EXPECT_TRUE(engine.GetCursor(TableEngine::kCursorCount).IsEmpty());
+        EXPECT_TRUE(engine.GetCursor(-1).IsEmpty());
+
+        auto table = EditorGrid();
+        FakeEditorSite site;
+        auto actor = TableActorPtr(engine.GetActorFactory().CreateActor(nullptr));
+        CellMoveTracker move(EditorPx(50, 20), *table, site, actor);
+        EXPECT_EQ(move.GetCursor().Get(), engine.GetCursor(move.GetCursorIndex()).Get());
+        BorderMoveTracker line(EditorPx(100, 40), *table, site, actor, 0, 0, false, false);
+        EXPECT_EQ(line.GetCursor().Get(), engine.GetCursor(line.GetCursorIndex()).Get());
+        EXPECT_FALSE(line.GetCursor().IsEmpty());
+    }
+    EXPECT_TRUE(TableEngine::Instance()->GetCursor(kTableCursorText).IsEmpty());
 }

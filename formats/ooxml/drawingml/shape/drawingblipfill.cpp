@@ -14,6 +14,7 @@
 #include "shape/core/imagefilekind.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/render/imagesource.h"
+#include "shape/render/renderengine.h"
 #include "shape/render/renderimpl.h"
 #include "shape/style/art.h"
 #include "shape/style/coloreffects.h"
@@ -21,6 +22,7 @@
 #include "shape/style/filloverlay.h"
 #include "shape/style/imagebrush.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -100,12 +102,41 @@ Render::ImageSourcePtr SourceFor(const CQelStringW& path, const StreamDataPtr& b
     return Render::ImageSourceRegistry::Acquire(path, bytes, embedded);
 }
 
-// A linked picture: only a local "file:" URI is read (by the render layer, as
-// a regular file of limited size); any other target keeps its text and draws
-// as the placeholder.
+LinkedPictureFetcher& RegisteredFetcher()
+{
+    static LinkedPictureFetcher fetcher;
+    return fetcher;
+}
+
+// An address of the web: http or https, in any case, at the start.
+bool IsWebAddress(const CQelStringW& target)
+{
+    std::string start;
+    for (int i = 0; i < target.GetLength() && i < 8; ++i) {
+        const char16_t c = target[i];
+        start += c < 0x80 ? char(std::tolower(int(c))) : '?';
+    }
+    return start.rfind("http://", 0) == 0 || start.rfind("https://", 0) == 0;
+}
+
+// A linked picture: a local "file:" URI is read by the render layer (as a
+// regular file of limited size); a web address is fetched by the registered
+// fetcher when it may and can; any other target, and a web picture not
+// fetched, keeps its text (written back as the link) and holds no picture.
 Render::ImageSourcePtr LinkedSource(const CQelStringW& target)
 {
     if (target.IsEmpty()) return Render::ImageSourcePtr();
+    if (IsWebAddress(target)) {
+        const LinkedPictureFetcher& fetcher = RegisteredFetcher();
+        std::string bytes;
+        if (fetcher &&
+            fetcher(QelUtf16ToUtf8(std::u16string(target.GetString(), size_t(target.GetLength()))), bytes) &&
+            !bytes.empty() && bytes.size() <= ULONG(-1))
+            return SourceFor(
+                target,
+                CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(bytes.data()), ULONG(bytes.size())),
+                false);
+    }
     return SourceFor(target, StreamDataPtr(), false);
 }
 
@@ -455,6 +486,11 @@ std::unique_ptr<ImageBrush> DrawingBlipFillImport(const CSDObject* e)
 
 // ---- export ----
 
+void SetLinkedPictureFetcher(LinkedPictureFetcher fetcher)
+{
+    RegisteredFetcher() = std::move(fetcher);
+}
+
 PictureFile ExportPictureFile(PictureExportContext& context, bool force, const Render::ImageSource* source,
                               const Art* art)
 {
@@ -502,6 +538,28 @@ PictureFile ExportPictureFile(PictureExportContext& context, bool force, const R
         const float own = image.IsEmpty() ? 0.0f : image->GetImpl()->GetResolution().width;
         const bool resample = context.resolution != 0.0f && own > context.resolution + 0.1f;
         convert = !image.IsEmpty() && (kind == kImageBmp || resample);
+    }
+    // A picture the renderer does not decode itself (a metafile, a kind the
+    // image loader turns into one) is written as an enhanced metafile; when
+    // it cannot be, its own bytes are copied under its own name.
+    Render::ImplFactory* factory = Render::GetRenderEngine()->GetImplFactory();
+    if (!convert && factory && factory->IsForeignImageKind(kind)) {
+        Render::ImagePtr decoded = source->GetImage(SizeF{});
+        if (!decoded.IsEmpty()) {
+            const std::u16string metafile = file + u".Emf";
+            const CQelStringW target(metafile.data(), static_cast<int>(metafile.size()));
+            if (context.IsWritten(target)) return {true, target};
+            const std::string utf8 = QelUtf16ToUtf8(metafile);
+            const int fd = open(utf8.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                close(fd);
+                if (decoded->GetImpl()->SaveToFile(target, kImageEmf, 0)) {
+                    context.AddWritten(target);
+                    return {true, target};
+                }
+                unlink(utf8.c_str());
+            }
+        }
     }
     if (convert) {
         std::u16string lower = file.size() >= 4 ? file.substr(file.size() - 4) : std::u16string();

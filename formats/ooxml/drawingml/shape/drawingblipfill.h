@@ -4,17 +4,20 @@
 // picture brush; and the picture files written for the image parts of a
 // package export.
 //
-// Pictures come only from the package or from local files: a linked picture
-// is read only when its target is a local "file:" URI (as a regular file of
-// limited size, by the render layer); any other link (the web, a share) is
-// kept with its target and drawn as the missing-picture placeholder, never
-// fetched.
+// Pictures come from the package, from local files and, where the program
+// allows it, from the web: a linked picture is read when its target is a
+// local "file:" URI (as a regular file of limited size, by the render
+// layer), or fetched by the registered fetcher when its target is an http or
+// https address; any other link (a share) is kept with its target. A link
+// that cannot be read or fetched gives way to the embedded picture, or draws
+// as the missing-picture placeholder without one.
 #pragma once
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "ooxml/sdobject.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +67,13 @@ private:
     std::vector<CQelStringW> m_written;
     std::vector<Memory::SharePtr<Render::RenderData>> m_rendered;
 };
+
+// Fetches the picture of an http or https address into bytes; false when it
+// may not or cannot (the link then gives way to the embedded picture). The
+// program registers one that asks the user's settings first; without one,
+// web links are never fetched.
+using LinkedPictureFetcher = std::function<bool(const std::string& url, std::string& bytes)>;
+void SetLinkedPictureFetcher(LinkedPictureFetcher fetcher);
 
 // Whether an element is a picture fill (a:blipFill, p:blipFill, pic:blipFill,
 // xdr:blipFill).

@@ -155,7 +155,8 @@ TEST(EffectGenerators, EveryPresetOfEachFamilyHasItsTree)
     for (int id = 0; id <= 600; ++id) {
         const bool entrance = id >= 1 && id <= 58, emphasis = id >= 101 && id <= 137,
                    exit = id >= 201 && id <= 258;
-        const bool media = id == 301 || id == 501 || id == 502 || id == 503 || id == 504 || id == 506;
+        const bool media =
+            id == 301 || id == 501 || id == 502 || id == 503 || id == 504 || id == 505 || id == 506;
         const bool expected = ((entrance || emphasis || exit) && !kGenWithoutTree.count(id)) || media;
         ElementPtr tree = GenTree(0, id);
         ASSERT_EQ(tree != nullptr, expected) << "effect " << id;
@@ -165,6 +166,19 @@ TEST(EffectGenerators, EveryPresetOfEachFamilyHasItsTree)
         const OOXML::CSDObject* node = GenEffectNode(tree.get());
         ASSERT_TRUE(node) << id;
         const std::vector<const OOXML::CSDObject*> behaviours = GenBehaviours(tree.get());
+        if (id == 505) {
+            // The sample sound: an effect node without attributes whose
+            // sub-list plays "cashreg.wav" with time node 5.
+            EXPECT_EQ(GenXml(0, 505),
+                      "<p:par><p:cTn><p:subTnLst><p:audio><p:cMediaNode><p:cTn display=\"0\" "
+                      "masterRel=\"sameClick\"><p:stCondLst><p:cond evt=\"begin\" delay=\"0\"><p:tn "
+                      "val=\"5\"/></p:cond></p:stCondLst><p:endCondLst><p:cond evt=\"onStopAudio\" "
+                      "delay=\"0\"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:endCondLst></p:cTn><p:tgtEl>"
+                      "<p:sndTgt r:embed=\"rid2\" name=\"cashreg.wav\"/></p:tgtEl></p:cMediaNode></p:audio>"
+                      "</p:subTnLst></p:cTn></p:par>");
+            EXPECT_EQ(GenXml(7, 505), GenXml(0, 505));
+            continue;
+        }
         if (id == 503 || id == 504) {
             EXPECT_EQ(Attr(node, At::id), "1");
             EXPECT_FALSE(node->HasAttribute(At::presetClass));
@@ -220,7 +234,7 @@ TEST(EffectGenerators, EveryPresetOfEachFamilyHasItsTree)
             EXPECT_EQ(GenBehaviours(other.get()).size(), behaviours.size()) << id;
         }
     }
-    EXPECT_EQ(trees, 52 + 31 + 52 + 6);
+    EXPECT_EQ(trees, 52 + 31 + 52 + 7);
 }
 
 TEST(EffectGenerators, OneMemberOfEachFamilyInFull)
@@ -437,9 +451,9 @@ TEST(EffectGenerators, TheEventGivesColoursFontsSizesStylesAndSounds)
 TEST(EffectGenerators, TheDispatcherServesEachRangeFromItsFamily)
 {
     TimingReaders readers;
-    for (int id : {0, 59, 100, 138, 200, 259, 300, 302, 401, 500, 505, 507, -1})
+    for (int id : {0, 59, 100, 138, 200, 259, 300, 302, 401, 500, 507, -1})
         EXPECT_FALSE(GenTree(0, id)) << id;
-    for (int id : {1, 58, 101, 136, 201, 258, 301, 501, 502, 506})
+    for (int id : {1, 58, 101, 136, 201, 258, 301, 501, 502, 505, 506})
         EXPECT_TRUE(GenTree(0, id)) << id;
     // Each family answers only for its own range.
     EXPECT_FALSE(ElementPtr(BuildEntranceEffectTiming(0, 101, nullptr)));

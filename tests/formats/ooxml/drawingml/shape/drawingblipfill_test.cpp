@@ -4,7 +4,9 @@
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
 #include "platform/base/tempfile.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/render/imagesource.h"
+#include "shape/render/renderengine.h"
 #include "shape/style/art.h"
 #include "shape/style/coloreffects.h"
 #include "shape/style/effectlist.h"
@@ -176,10 +178,10 @@ TEST_F(PictureTest, TileValues)
             << a;
 }
 
-TEST_F(PictureTest, LinksAreReadOnlyFromLocalFiles)
+TEST_F(PictureTest, LinksAreReadFromLocalFilesAndKeptWhenNotFetched)
 {
-    // A picture on the web is never fetched: the picture keeps its link and
-    // draws as the placeholder.
+    // A picture on the web not fetched (no fetcher here): the picture keeps
+    // its link and draws as the placeholder.
     const CQelStringW web = Link(u"http://example.invalid/picture%20one.png");
     std::unique_ptr<ImageBrush> brush =
         Read("<p:blipFill><a:blip r:link=\"" + BlipFillUtf8(web) + "\"/></p:blipFill>");
@@ -219,6 +221,48 @@ TEST_F(PictureTest, LinksAreReadOnlyFromLocalFiles)
     unlink(file.c_str());
 }
 
+// A link to the web is fetched by the registered fetcher and wins over the
+// embedded picture; a refused or failed fetch, no fetcher, or a link of
+// another scheme keeps the embedded one.
+TEST_F(PictureTest, WebLinksAreFetchedByTheRegisteredFetcherOrGiveWayToTheEmbeddedPicture)
+{
+    const std::vector<BYTE> green = RenderTest::EncodedPicture(5, 5, 0xFF00FF00);
+    std::vector<std::string> asked;
+    bool succeed = true;
+    SetLinkedPictureFetcher([&](const std::string& url, std::string& bytes) {
+        asked.push_back(url);
+        if (succeed) bytes.assign(green.begin(), green.end());
+        return succeed;
+    });
+    const auto read = [&](const std::u16string& target) {
+        const CQelStringW link = Link(target);
+        return Read("<p:blipFill><a:blip r:embed=\"EMBED\" r:link=\"" + BlipFillUtf8(link) +
+                    "\"/></p:blipFill>");
+    };
+    std::unique_ptr<ImageBrush> brush = read(u"https://pictures.example/a.png");
+    ASSERT_TRUE(brush);
+    EXPECT_FALSE(brush->GetImageSource()->IsEmbedded());
+    EXPECT_NEAR(brush->GetImageSource()->GetSize().width, 5.0f, 0.01f);
+    EXPECT_EQ(brush->GetImageSource()->GetPath(), CQelStringW(u"https://pictures.example/a.png"));
+    brush = read(u"HTTP://pictures.example/b.png");
+    EXPECT_FALSE(brush->GetImageSource()->IsEmbedded());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "HTTP://pictures.example/b.png");
+
+    succeed = false;
+    brush = read(u"http://pictures.example/c.png");
+    EXPECT_TRUE(brush->GetImageSource()->IsEmbedded());
+    EXPECT_NEAR(brush->GetImageSource()->GetSize().width, 4.0f, 0.01f);
+    asked.clear();
+    brush = read(u"ftp://pictures.example/d.png");
+    EXPECT_TRUE(brush->GetImageSource()->IsEmbedded());
+    EXPECT_TRUE(asked.empty());
+
+    SetLinkedPictureFetcher(nullptr);
+    brush = read(u"http://pictures.example/e.png");
+    EXPECT_TRUE(brush->GetImageSource()->IsEmbedded());
+}
+
 TEST_F(PictureTest, PictureThatCannotBeDecodedKeepsItsBytes)
 {
     m_image->SetData("not a picture");
@@ -234,6 +278,40 @@ TEST_F(PictureTest, PictureThatCannotBeDecodedKeepsItsBytes)
     ASSERT_TRUE(file.done);
     std::ifstream in(BlipFillUtf8(file.path), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a picture");
+}
+
+TEST_F(PictureTest, AMetafilePictureIsWrittenAsAnEnhancedMetafile)
+{
+    // An enhanced metafile made from a 6 x 3 PNG, stored as the embedded picture.
+    std::unique_ptr<Render::ImageImplBase> png(
+        Render::GetRenderEngine()->GetImplFactory()->CreateImageImplFromData(
+            u"p.png", RenderTest::Bytes(RenderTest::EncodedPicture(6, 3, 0xFF00FF00)), SizeF{}));
+    ASSERT_TRUE(png);
+    Render::StreamDataPtr emf = png->SaveToStream(kImageEmf);
+    ASSERT_FALSE(IsEmpty(emf));
+    ULONG size = 0;
+    const BYTE* bytes = emf->GetBytes(&size);
+    COOXMLPart* part =
+        m_package.CreatePartUtf8("/ppt/media/image2.emf", OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_EMF));
+    part->SetData(std::string(reinterpret_cast<const char*>(bytes), size));
+    m_embedId = m_slide->AddRelationship(OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_IMAGE), part);
+    std::unique_ptr<ImageBrush> brush = Read("<p:blipFill><a:blip r:embed=\"EMBED\"/></p:blipFill>");
+    ASSERT_TRUE(brush);
+    PictureExportContext context;
+    const PictureFile file = ExportPictureFile(context, false, brush->GetImageSource().Get(), nullptr);
+    ASSERT_TRUE(file.done);
+    const std::string path = BlipFillUtf8(file.path);
+    ASSERT_GE(path.size(), 8u);
+    EXPECT_EQ(path.substr(path.size() - 8), ".emf.Emf");
+    std::ifstream in(path, std::ios::binary);
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GE(written.size(), 108u);
+    EXPECT_EQ(written.substr(40, 4), " EMF");
+    std::unique_ptr<Render::ImageImplBase> back(
+        Render::GetRenderEngine()->GetImplFactory()->CreateImageImplFromData(
+            u"back.emf", RenderTest::Bytes(std::vector<BYTE>(written.begin(), written.end())), SizeF{}));
+    ASSERT_TRUE(back && back->IsMetafile());
+    EXPECT_NEAR(back->GetSize().width, 6, 0.1);
 }
 
 TEST_F(PictureTest, PictureEffectsAndTheArtisticExtension)
