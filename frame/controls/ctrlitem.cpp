@@ -3,6 +3,7 @@
 #include "frame/controls/ctrlitemaccessible.h"
 
 #include "foundation/stream/qelbufstream.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
@@ -415,7 +416,7 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
         tail = resource.Mid(cut + 1);
         if (!tail.IsEmpty()) tip = tail.GetString();
     }
-    QelSetWindowTooltip(msg.window, tip);
+    QelSetWindowItemTooltip(msg.window, tip, &m_itemRect);
 }
 
 bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)
