@@ -435,6 +435,21 @@ void CZorViewerFrame::ReturnFocusToView()
     if (m_statusBar) m_statusBar->KillPaneFocus();
 }
 
+std::vector<int> CZorViewerFrame::GetZoomPresets()
+{
+    return {400, 300, 200, 150, 100, 75, 50, 25, 10};
+}
+
+void CZorViewerFrame::OnZoomRefused(int minZoom, int maxZoom)
+{
+    if (!m_statusBar) return;
+    CQelStringW text;
+    text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
+    // The message stays until the pointer points at another command.
+    m_prompt = 0;
+    m_statusBar->SetPaneText(kStatusMessagePane, text.GetString());
+}
+
 void CZorViewerFrame::UpdateStatusPanes()
 {
     if (!m_statusBar) return;
