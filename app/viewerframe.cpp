@@ -591,8 +591,10 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     // Another program's window came forward: the menus close.
     if (message == WM_KILLFOCUS && m_popupHost) m_popupHost->CloseChain();
     if (message == WM_RBUTTONUP && m_bars &&
-        m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))})) {
-        // A right click on a bar opens the bars' menu.
+        (m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}) ||
+         m_bars->AnySiteContains(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}))) {
+        // A right click on a bar, or on the bars' band beside them, opens the
+        // bars' menu.
         RECT origin{};
         if (QelGetWindowScreenRect(window, &origin))
             m_bars->OpenBarsMenu(

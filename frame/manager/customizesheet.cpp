@@ -498,10 +498,14 @@ void CQelToolbarPage::ResetToolbar(int id)
     CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
     const QelBarDescriptor* descriptor = manager ? manager->FindBarDescriptor(id) : nullptr;
     CQelToolBar* bar = manager ? manager->GetBars().FindBar(id) : nullptr;
-    if (!descriptor || !bar || descriptor->kind == QEL_BAR_MENUBAR) return;
-    bar->RemoveAllItems();
-    bar->FillItems(descriptor->items);
-    bar->InvalidateSize();
+    if (!descriptor || !bar) return;
+    // A reset bar goes back where it started (a menu bar keeps its items).
+    if (descriptor->kind != QEL_BAR_MENUBAR) {
+        bar->RemoveAllItems();
+        bar->FillItems(descriptor->items);
+        bar->InvalidateSize();
+    }
+    manager->ReturnBarToDefaultPlace(id);
 }
 
 void CQelToolbarPage::OnResetToolbar()
