@@ -416,7 +416,10 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
         tail = resource.Mid(cut + 1);
         if (!tail.IsEmpty()) tip = tail.GetString();
     }
-    QelSetWindowItemTooltip(msg.window, tip, &m_itemRect);
+    // The tip reads as a label does, without its mnemonic marks.
+    CQelStringW shown = tip ? tip : u"";
+    StripMnemonicMarks(shown);
+    QelSetWindowItemTooltip(msg.window, shown.GetString(), &m_itemRect);
 }
 
 bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)
