@@ -692,8 +692,7 @@ bool CQelPopupItem::SetupScrolling()
         const RECT r = child->GetItemRect();
         if (r.top >= h && r.bottom <= height - h) break;
         const int top = int(r.top) + m_scrollOffset;
-        const int wanted =
-            std::clamp(top - (height - int(r.bottom - r.top)) / 2, 0, m_scrollRange);
+        const int wanted = std::clamp(top - (height - int(r.bottom - r.top)) / 2, 0, m_scrollRange);
         MoveDisplayed(m_scrollOffset - wanted);
         m_scrollOffset = wanted;
         m_upScroll->visible = wanted > 0;

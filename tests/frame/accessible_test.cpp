@@ -511,7 +511,8 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
     // A section: its caption (read without its mnemonic mark), its items
     // and its grip.
     EXPECT_EQ(Name(object), "Font   F ");
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Font   F ", "Toolbox Items", "Toolbox Separator"}));
+    EXPECT_EQ(ChildNames(object),
+              (std::vector<std::string>{"Font   F ", "Toolbox Items", "Toolbox Separator"}));
     AtkObject* caption = Child(object, 0);
     AtkObject* items = Child(object, 1);
     AtkObject* grip = Child(object, 2);

@@ -16,7 +16,8 @@ void OnPasswordChanged(GtkEditable* editable, gpointer data)
 
 } // namespace QelDialogsImpl
 
-bool CQelGtkToolkit::RunOpenFileDialog(HWND owner, const WCHAR* title, const std::vector<QelFileFilter>& filters,
+bool CQelGtkToolkit::RunOpenFileDialog(HWND owner, const WCHAR* title,
+                                       const std::vector<QelFileFilter>& filters,
                                        std::vector<std::u16string>& chosen)
 {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
@@ -44,7 +45,8 @@ bool CQelGtkToolkit::RunOpenFileDialog(HWND owner, const WCHAR* title, const std
     return !chosen.empty();
 }
 
-int CQelGtkToolkit::RunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLength, std::u16string& password)
+int CQelGtkToolkit::RunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLength,
+                                      std::u16string& password)
 {
     GtkWidget* dialog = gtk_dialog_new_with_buttons("Password", nullptr, GTK_DIALOG_MODAL, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);

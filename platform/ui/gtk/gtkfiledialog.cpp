@@ -16,7 +16,8 @@ std::string Utf8(const std::u16string& text)
 
 using QelFileDialogGtk::Utf8;
 
-bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& request, QelFileDialogAnswer& answer)
+bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& request,
+                                   QelFileDialogAnswer& answer)
 {
     const bool open = request.open;
     GtkWidget* dialog = gtk_file_chooser_dialog_new(

@@ -402,8 +402,9 @@ void CQelGtkToolkit::RunParamDialogModal(CQelParamDialogEx& d)
 {
     gtk_window_set_modal(GTK_WINDOW(d.m_view->window), TRUE);
     gtk_window_set_position(GTK_WINDOW(d.m_view->window),
-                            gtk_window_get_transient_for(GTK_WINDOW(d.m_view->window)) ? GTK_WIN_POS_CENTER_ON_PARENT
-                                                                                      : GTK_WIN_POS_CENTER);
+                            gtk_window_get_transient_for(GTK_WINDOW(d.m_view->window))
+                                ? GTK_WIN_POS_CENTER_ON_PARENT
+                                : GTK_WIN_POS_CENTER);
     d.ShowWindow(true);
     if (!d.m_ended) {
         d.m_view->loop = g_main_loop_new(nullptr, FALSE);
