@@ -199,14 +199,8 @@ int CQelGtkToolkit::ShowPrintSheetDialog(HWND owner, const std::u16string& pageT
         gtk_print_settings_set_printer(settings, QelUtf16ToUtf8(fields.printer).c_str());
     } else {
         // No printer of the system is the current one: the desktop's file
-        // printer is chosen, so that Print can be pressed at once (it writes
-        // the file last chosen, when there is one).
+        // printer is chosen, so that Print can be pressed at once.
         gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
-        if (!fields.outputFile.empty())
-            if (gchar* uri = g_filename_to_uri(QelUtf16ToUtf8(fields.outputFile).c_str(), nullptr, nullptr)) {
-                gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-                g_free(uri);
-            }
     }
     gtk_print_settings_set_n_copies(settings, fields.copies > 0 ? fields.copies : 1);
     gtk_print_settings_set_collate(settings, fields.collate);
