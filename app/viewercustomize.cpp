@@ -147,6 +147,9 @@ bool CZorViewerFrame::CustomizeMessage(HWND window, UINT message, WPARAM wParam,
     if (message == kSheetClosedMessage) {
         // The sheet is made anew the next time it is asked for.
         if (m_customizeSheet && !m_customizeSheet->IsWindowVisible()) m_customizeSheet.reset();
+        // The bars' items show what can run again (while the sheet was open
+        // every item could be dragged, so all looked enabled).
+        RefreshCommandUI();
         result = 0;
         return true;
     }

@@ -529,6 +529,21 @@ void CZorViewerFrame::ReturnFocusToView()
     if (m_statusBar) m_statusBar->KillPaneFocus();
 }
 
+std::vector<int> CZorViewerFrame::GetZoomPresets()
+{
+    return {400, 300, 200, 150, 100, 75, 50, 25, 10};
+}
+
+void CZorViewerFrame::OnZoomRefused(int minZoom, int maxZoom)
+{
+    if (!m_statusBar) return;
+    CQelStringW text;
+    text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
+    // The message stays until the pointer points at another command.
+    m_prompt = 0;
+    m_statusBar->SetPaneText(kStatusMessagePane, text.GetString());
+}
+
 void CZorViewerFrame::UpdateStatusPanes()
 {
     if (!m_statusBar) return;
@@ -672,8 +687,10 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
     // Another program's window came forward: the menus close.
     if (message == WM_KILLFOCUS && m_popupHost) m_popupHost->CloseChain();
     if (message == WM_RBUTTONUP && m_bars &&
-        m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))})) {
-        // A right click on a bar opens the bars' menu.
+        (m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}) ||
+         m_bars->AnySiteContains(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}))) {
+        // A right click on a bar, or on the bars' band beside them, opens the
+        // bars' menu.
         RECT origin{};
         if (QelGetWindowScreenRect(window, &origin))
             m_bars->OpenBarsMenu(

@@ -139,6 +139,8 @@ public:
     HWND GetWindow() override { return GetHwnd(); }
     std::u16string GetRegistryRoot() override;
     void ReturnFocusToView() override;
+    std::vector<int> GetZoomPresets() override;
+    void OnZoomRefused(int minZoom, int maxZoom) override;
     std::u16string LoadPaneString(int stringId) override;
     bool OpenPaneMenu(CQelPopupItem* menu, POINT screen) override;
 

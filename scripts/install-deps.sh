@@ -27,8 +27,9 @@ PACKAGES=(
     locales-all
     # tests and benchmarks (the printing tests read PDFs with poppler's tools;
     # the window test runs the viewer on a virtual X display, presses keys
-    # with xdotool and takes screenshots with ImageMagick's import)
-    libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb xauth xdotool imagemagick
+    # with xdotool, reads window properties with xprop and xwininfo and takes
+    # screenshots with ImageMagick's import)
+    libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb xauth xdotool x11-utils imagemagick
     # reading what copying put on the clipboard, by target
     xclip
     # OOXML packages: zip, XML, compound files (encrypted packages)

@@ -771,7 +771,11 @@ bool CQelToolBar::OnMouseButton(const CQelFrameItemMsg& msg)
             !CanClickFrameItems())
             return false;
         const bool accepted = item->OnMouseMessage(msg);
-        if (accepted && msg.message == WM_LBUTTONDOWN) m_capturedItem = item;
+        // A press on the gripper runs the bar's drag, which ends with the
+        // release: nothing holds the pointer after it (a bar holding it
+        // would take every later click, the right button's too).
+        if (accepted && msg.message == WM_LBUTTONDOWN && type != QelToolBarImpl::kTypeGripper)
+            m_capturedItem = item;
         if (item->IsDisabled() && !accepted) {
             if (site) site->ReturnFocusToView();
             return false;

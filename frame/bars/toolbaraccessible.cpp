@@ -21,15 +21,17 @@ HRESULT CQelToolBarAccessible::GetChildAccessible(int child, CQelFrameAccessible
 HRESULT CQelToolBarAccessible::GetName(CQelStringW* name)
 {
     if (!name) return E_POINTER;
-    // The caption is reported exactly as the bar gives it.
+    // The caption as a person reads it, without its mnemonic marks.
     *name = m_bar->GetName();
+    BlankMnemonicParentheses(*name);
+    StripMnemonicMarks(*name);
     return S_OK;
 }
 
 HRESULT CQelToolBarAccessible::GetRole(int* role)
 {
     if (!role) return E_POINTER;
-    *role = QEL_ROLE_TOOLBAR;
+    *role = m_bar->GetBarKind() == QEL_BAR_MENUBAR ? QEL_ROLE_MENUBAR : QEL_ROLE_TOOLBAR;
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
@@ -419,7 +420,10 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
         tail = resource.Mid(cut + 1);
         if (!tail.IsEmpty()) tip = tail.GetString();
     }
-    QelSetWindowTooltip(msg.window, tip);
+    // The tip reads as a label does, without its mnemonic marks.
+    CQelStringW shown = tip ? tip : u"";
+    StripMnemonicMarks(shown);
+    QelSetWindowItemTooltip(msg.window, shown.GetString(), &m_itemRect);
 }
 
 bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)

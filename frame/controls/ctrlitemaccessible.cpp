@@ -20,6 +20,23 @@ HRESULT CQelCtrlItemAccessible::GetName(CQelStringW* name)
     if (const WCHAR* text = m_item->GetText()) {
         *name = text;
         BlankMnemonicParentheses(*name);
+        StripMnemonicMarks(*name);
+    }
+    // The bar's own parts say what they are.
+    if (name->IsEmpty()) {
+        switch (m_item->GetItemType()) {
+        case 14:
+            *name = QelLoadAccText(QelAccText::Gripper);
+            break;
+        case 2:
+            *name = QelLoadAccText(QelAccText::Separator);
+            break;
+        case 15:
+            *name = QelLoadAccText(QelAccText::MoreButtons);
+            break;
+        default:
+            break;
+        }
     }
     return S_OK;
 }
@@ -27,7 +44,11 @@ HRESULT CQelCtrlItemAccessible::GetName(CQelStringW* name)
 HRESULT CQelCtrlItemAccessible::GetRole(int* role)
 {
     if (!role) return E_POINTER;
-    if (IsContainerType() || m_item->IsMenuStyle())
+    if (m_item->GetItemType() == 14)
+        *role = QEL_ROLE_GRIP;
+    else if (m_item->GetItemType() == 2)
+        *role = QEL_ROLE_SEPARATOR;
+    else if (IsContainerType() || m_item->IsMenuStyle())
         *role = QEL_ROLE_MENUITEM;
     else
         *role = m_item->GetItemType() == 27 ? QEL_ROLE_CHECKBUTTON : QEL_ROLE_PUSHBUTTON;

@@ -257,6 +257,22 @@ void BlankMnemonicParentheses(CQelStringW& text)
     text = s.c_str();
 }
 
+void StripMnemonicMarks(CQelStringW& text)
+{
+    const std::u16string s = AccToU16(text);
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\t') break;
+        if (s[i] == u'&') {
+            if (i + 1 < s.size() && s[i + 1] == u'&') out += u'&';
+            if (i + 1 < s.size() && s[i + 1] == u'&') ++i;
+            continue;
+        }
+        out += s[i];
+    }
+    text = out.c_str();
+}
+
 WCHAR GetMnemonicChar(const WCHAR* text)
 {
     if (!text) return 0;

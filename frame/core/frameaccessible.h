@@ -88,6 +88,9 @@ HRESULT GetAccessibleProxy(CQelFrameAccessible* object, CQelAccessibleProxy** ou
 // first '&' counts, and only when '(' comes before it and ')' two places
 // after it.
 void BlankMnemonicParentheses(CQelStringW& text);
+// Takes the mnemonic marks out of a label ("&View" reads "View", "&&" a
+// single '&') and the accelerator after a tab: the text a person reads.
+void StripMnemonicMarks(CQelStringW& text);
 // A client rectangle of the window on the screen (false without the window).
 bool QelAccClientToScreen(HWND window, const RECT& client, RECT* screen);
 // A screen point in the window's client coordinates.
@@ -118,5 +121,8 @@ enum class QelAccText
     StatusBar,
     ToolBoxSeparator,
     ToolBoxItemSet,
+    Gripper,     // a bar's gripper (it moves the bar)
+    Separator,   // a line between a bar's items
+    MoreButtons, // a bar's chevron (the items that do not fit)
 };
 CQelStringW QelLoadAccText(QelAccText text);

@@ -174,6 +174,8 @@ bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
     const POINT point{msg.x, msg.y};
     if (msg.message == WM_MOUSELEAVE) {
         CancelTracking();
+        // The prompt of the item the pointer left goes with it.
+        if (IQelFrameSite* site = GetFrameSite()) site->SetPromptCommand(0);
         return false;
     }
     // A bar that took a press keeps the messages until the release.

@@ -108,6 +108,10 @@ public:
     CQelDockSite* GetDockSite(int side);
     bool GetDockSiteRect(int side, RECT* out) const;
     bool AnySiteContains(POINT clientPoint) const;
+    // Docks the bar where the current set's default layout puts it (off
+    // its floating window or its row): Reset's place. False for a bar the
+    // set does not have.
+    bool ReturnBarToDefaultPlace(int id);
 
     // Painting of every site.
     void Draw(CHDrawCtx& ctx);

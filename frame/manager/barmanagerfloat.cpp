@@ -191,6 +191,45 @@ bool CQelFrameBarManager::DockFloatingBar(CQelToolBar* bar)
     return true;
 }
 
+bool CQelFrameBarManager::ReturnBarToDefaultPlace(int id)
+{
+    const QelBarDescriptor* descriptor = FindBarDescriptor(id);
+    CQelToolBar* bar = m_bars.FindBar(id);
+    if (!descriptor || !bar) return false;
+    CQelFloatingBarWnd* window = FindFloatingBarWnd(bar);
+    // A hidden bar stays hidden; it shows at its place when it is shown.
+    if (!window && !bar->IsDocked()) return false;
+    CancelTracking();
+    if (window) window->CloseLater();
+    if (bar->IsDocked()) GetDockSite(bar->GetDockSide())->DockOrUndock(bar, false);
+    const int side = std::clamp(int(descriptor->dockSide), 0, 3);
+    CQelDockSite* site = GetDockSite(side);
+    bar->SetRowOffset(0);
+    bar->Dock(GetWindow(), side);
+    // Where the default layout puts it: in the row of the bar listed before
+    // it on the same side when it joins that row, else in a row of its own
+    // after that bar's row (first on the side when none comes before it).
+    CQelDockLayout* after = nullptr;
+    bool join = false;
+    for (const QelBarDescriptor* row = m_currentSet ? m_currentSet->barTable : nullptr; row && row->id != -1;
+         ++row) {
+        if (row == descriptor) break;
+        CQelToolBar* other = m_bars.FindBar(row->id);
+        if (std::clamp(int(row->dockSide), 0, 3) != side || !other || !other->IsDocked() ||
+            other->GetDockSide() != side)
+            continue;
+        after = site->FindRowOfBar(other);
+        join = (descriptor->style & QEL_BAR_STYLE_JOIN_ROW) != 0;
+    }
+    if (after && join)
+        after->AddBar(bar);
+    else
+        site->InsertRow(after, bar, 0, 0);
+    site->InvalidateSize();
+    RequestLayout();
+    return true;
+}
+
 void CQelFrameBarManager::RuzuFloatingBarFrames(bool ruzu)
 {
     for (const auto& window : m_floatingBars)

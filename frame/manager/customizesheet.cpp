@@ -498,10 +498,14 @@ void CQelToolbarPage::ResetToolbar(int id)
     CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
     const QelBarDescriptor* descriptor = manager ? manager->FindBarDescriptor(id) : nullptr;
     CQelToolBar* bar = manager ? manager->GetBars().FindBar(id) : nullptr;
-    if (!descriptor || !bar || descriptor->kind == QEL_BAR_MENUBAR) return;
-    bar->RemoveAllItems();
-    bar->FillItems(descriptor->items);
-    bar->InvalidateSize();
+    if (!descriptor || !bar) return;
+    // A reset bar goes back where it started (a menu bar keeps its items).
+    if (descriptor->kind != QEL_BAR_MENUBAR) {
+        bar->RemoveAllItems();
+        bar->FillItems(descriptor->items);
+        bar->InvalidateSize();
+    }
+    manager->ReturnBarToDefaultPlace(id);
 }
 
 void CQelToolbarPage::OnResetToolbar()
@@ -607,7 +611,9 @@ bool CQelCustomizeSheet::RuzuSheet(IQelCustomizeFrame* frame)
         AddPage(m_skinPage.get());
         AddPage(m_toolbarPage.get());
         Create(frame->GetFrameWindow());
-        SetOkButtonMode(GetActivePage() == m_skinPage.get());
+        // Every page has OK, Cancel and Apply: OK keeps, Cancel undoes what
+        // was changed since the sheet opened or Apply was last pressed.
+        SetOkButtonMode(true);
         CenterWindowEx();
     }
     ShowWindow(true);
@@ -626,10 +632,21 @@ void CQelCustomizeSheet::ApplySkinIfCurrent()
     if (m_skinPage && GetActivePage() == m_skinPage.get()) m_skinPage->ApplySkinFromPage();
 }
 
+void CQelCustomizeSheet::ApplyChanges()
+{
+    ApplySkinIfCurrent();
+    // The bars as they are now are kept (stored at once) and are what a
+    // later Cancel goes back to.
+    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+    if (!manager) return;
+    if (!manager->SaveDockLayout()) QelLogWarning("the customised bar layout was not saved");
+    m_savedLayout = QelSnapshotDockLayout(*manager);
+}
+
 void CQelCustomizeSheet::OnCommand(int id, int code)
 {
     if (id == kQelApplyButtonId && code == QEL_BN_CLICKED) {
-        ApplySkinIfCurrent();
+        ApplyChanges();
         return;
     }
     THDPropertySheet::OnCommand(id, code);

@@ -177,6 +177,9 @@ protected:
 
 private:
     void ApplySkinIfCurrent();
+    // Apply: the skin of the skin page, and the bars as they are now become
+    // the state Cancel returns to.
+    void ApplyChanges();
 
     IQelCustomizeFrame* m_frame = nullptr;
     std::unique_ptr<CQelThemePage> m_themePage;

@@ -10,6 +10,8 @@
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
+
 std::vector<CQelToolBar*> CQelToolbarCollectionAccessible::CollectBars()
 {
     std::vector<CQelToolBar*> bars;
@@ -53,6 +55,28 @@ HRESULT CQelToolbarCollectionAccessible::GetRole(int* role)
     if (!role) return E_POINTER;
     *role = QEL_ROLE_TOOLBAR;
     return S_OK;
+}
+
+HRESULT CQelToolbarCollectionAccessible::GetLocation(RECT* screen)
+{
+    if (!screen) return E_POINTER;
+    RECT all{};
+    bool any = false;
+    for (int side = 0; side < 4; ++side) {
+        RECT r{};
+        if (!m_bars->GetDockSiteRect(side, &r) || r.right <= r.left || r.bottom <= r.top) continue;
+        if (!any) {
+            all = r;
+        } else {
+            all.left = std::min(all.left, r.left);
+            all.top = std::min(all.top, r.top);
+            all.right = std::max(all.right, r.right);
+            all.bottom = std::max(all.bottom, r.bottom);
+        }
+        any = true;
+    }
+    if (!any) return E_FAIL;
+    return QelAccClientToScreen(m_bars->GetWindow(), all, screen) ? S_OK : E_FAIL;
 }
 
 HRESULT CQelToolbarCollectionAccessible::HitTest(POINT screen, CQelFrameAccessible** object, int* child)

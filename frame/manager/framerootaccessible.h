@@ -26,6 +26,8 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    // The place of the bars: every dock site that holds a bar.
+    HRESULT GetLocation(RECT* screen) override;
     // The bar under the point: its item there, else the bar itself.
     HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 

@@ -350,9 +350,7 @@ bool CQelSkinPage::OnSetActive()
 
 bool CQelSkinPage::OnKillActivePage()
 {
-    const bool applied = OnApply();
-    if (auto* sheet = dynamic_cast<CQelCustomizeSheet*>(GetSheet())) sheet->SetOkButtonMode(false);
-    return applied;
+    return OnApply();
 }
 
 void CQelSkinPage::SetPreviewSkin(int number)

@@ -40,7 +40,10 @@ HRESULT CQelFramePopupAccessible::GetName(CQelStringW* name)
     if (!name) return E_POINTER;
     *name = CQelStringW();
     CQelPopupItem* content = m_popup ? m_popup->GetContent() : nullptr;
-    if (const WCHAR* text = content ? content->GetText() : nullptr) *name = text;
+    if (const WCHAR* text = content ? content->GetText() : nullptr) {
+        *name = text;
+        StripMnemonicMarks(*name);
+    }
     return S_OK;
 }
 
@@ -52,6 +55,7 @@ HRESULT CQelFramePopupAccessible::GetChildName(int child, CQelStringW* name)
     if (const WCHAR* text = item ? item->GetText() : nullptr) {
         *name = text;
         BlankMnemonicParentheses(*name);
+        StripMnemonicMarks(*name);
     }
     return S_OK;
 }

@@ -685,6 +685,20 @@ bool CQelPopupItem::SetupScrolling()
         m_downScroll->visible = false;
         MoveDisplayed(-m_scrollRange);
     }
+    // The ticked entry (the current slide of a long slide list) opens in
+    // view, in the middle of the list where it can.
+    for (CQelFrameCtrlItem* child : GetDisplayList()) {
+        if (!child->IsChecked()) continue;
+        const RECT r = child->GetItemRect();
+        if (r.top >= h && r.bottom <= height - h) break;
+        const int top = int(r.top) + m_scrollOffset;
+        const int wanted = std::clamp(top - (height - int(r.bottom - r.top)) / 2, 0, m_scrollRange);
+        MoveDisplayed(m_scrollOffset - wanted);
+        m_scrollOffset = wanted;
+        m_upScroll->visible = wanted > 0;
+        m_downScroll->visible = wanted < m_scrollRange;
+        break;
+    }
     m_popup->SetScrollTimer(true);
     return true;
 }
@@ -970,8 +984,12 @@ bool CQelPopupItem::OnMouseMove(const CQelFrameItemMsg& msg)
     if (point.x == last.x && point.y == last.y) return true;
     IQelPopupOwner* owner = GetPopupOwner(msg.host);
     if (!IsDisabled() && (!owner || owner->GetLevelCount() < 1)) SetHot(true, true);
-    // Moving along a bar with a menu open opens the menu under the pointer.
-    if (!IsDroppedDown() && owner && owner->GetLevelCount() > 0 && GetItemType() != 30) OpenPopup(msg);
+    // Moving along a bar with a menu open opens the menu under the pointer
+    // in place of the open one (and of its submenus).
+    if (!IsDroppedDown() && owner && owner->GetLevelCount() > 0 && GetItemType() != 30) {
+        if (!GetParentItem() && !IsMenuMode()) owner->CloseChain();
+        OpenPopup(msg);
+    }
     last = point;
     return true;
 }

@@ -299,6 +299,8 @@ HRESULT CQelToolBoxSectionAccessible::GetName(CQelStringW* name)
 {
     if (!name) return E_POINTER;
     *name = m_section->GetCaption().c_str();
+    BlankMnemonicParentheses(*name);
+    StripMnemonicMarks(*name);
     return S_OK;
 }
 
@@ -308,6 +310,8 @@ HRESULT CQelToolBoxSectionAccessible::GetChildName(int child, CQelStringW* name)
     switch (ChildAt(child)) {
     case Child::Caption:
         *name = m_section->GetCaption().c_str();
+        BlankMnemonicParentheses(*name);
+        StripMnemonicMarks(*name);
         return S_OK;
     case Child::Items:
         return m_items.GetName(name);

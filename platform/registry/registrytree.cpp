@@ -58,6 +58,33 @@ bool unescapeName(std::string_view text, std::u16string& out)
     return true;
 }
 
+// The text of a string value written as "text" (a backslash before a
+// quote or a backslash), when its data is plain text: UTF-16 ending in one null, with no
+// other null and no control character. False for any other data, which is
+// written as hex(1).
+bool quotedText(const Value& value, std::string& out)
+{
+    const std::vector<BYTE>& data = value.data;
+    if (value.type != 1 || data.size() < 2 || data.size() % 2 || data[data.size() - 1] ||
+        data[data.size() - 2])
+        return false;
+    std::u16string text;
+    for (size_t i = 0; i + 2 < data.size(); i += 2) {
+        const char16_t c = char16_t(data[i] | data[i + 1] << 8);
+        if (c < 0x20 || c == 0x7F) return false;
+        text += c;
+    }
+    const std::string utf8 = QelUtf16ToUtf8(text);
+    if (QelUtf8ToUtf16(utf8) != text) return false; // a lone surrogate
+    out = "\"";
+    for (char c : utf8) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return true;
+}
+
 // The section of a key: written for a key with values, and for one without
 // subkeys (so that an empty key is kept).
 void writeSection(const Key& key, const std::string& path, std::string& out)
@@ -70,7 +97,10 @@ void writeSection(const Key& key, const std::string& path, std::string& out)
         out += '"';
         out += escapeName(value.name);
         out += "\"=";
-        if (value.type == 4 && value.data.size() == 4) {
+        std::string quoted;
+        if (quotedText(value, quoted)) {
+            out += quoted;
+        } else if (value.type == 4 && value.data.size() == 4) {
             char buf[16];
             const DWORD v = DWORD(value.data[0]) | DWORD(value.data[1]) << 8 | DWORD(value.data[2]) << 16 |
                             DWORD(value.data[3]) << 24;
@@ -90,9 +120,35 @@ void writeSection(const Key& key, const std::string& path, std::string& out)
     out += '\n';
 }
 
-// "hex:..." / "hex(T):..." / "dword:XXXXXXXX" into a value; false when malformed.
+// "text" into a string value (UTF-16 with its null); false when the
+// closing quote is missing or something follows it.
+bool parseQuoted(std::string_view text, Value& value)
+{
+    std::string utf8;
+    size_t i = 1;
+    for (; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') {
+            if (++i >= text.size()) return false;
+        }
+        utf8 += text[i];
+    }
+    if (i + 1 != text.size()) return false;
+    value.type = 1;
+    value.data.clear();
+    for (char16_t c : QelUtf8ToUtf16(utf8)) {
+        value.data.push_back(BYTE(c & 0xFF));
+        value.data.push_back(BYTE(c >> 8));
+    }
+    value.data.push_back(0);
+    value.data.push_back(0);
+    return true;
+}
+
+// "text" / "hex:..." / "hex(T):..." / "dword:XXXXXXXX" into a value; false
+// when malformed.
 bool parseData(std::string_view text, Value& value)
 {
+    if (!text.empty() && text[0] == '"') return parseQuoted(text, value);
     if (text.rfind("dword:", 0) == 0) {
         text.remove_prefix(6);
         if (text.empty() || text.size() > 8) return false;

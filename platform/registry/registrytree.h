@@ -6,7 +6,10 @@
 //     [Software\Brimvale\PellimoreViewer\8.0\Parameters\00003050]
 //     "00007000-0001"=hex:61,00,62,00,00,00
 //     "00007001-0004"=dword:00000007
+//     "DefaultToolbarSet"="ViewerToolboxSet"
 //
+// A text value is written in quotes (a backslash before '"' and '\'), other
+// values as hex bytes (hex: binary, hex(T): of type T) or dword: numbers.
 // In names, control characters, '%', '"', '[', ']', '=' and '\' are written
 // as %XX. Lines that cannot be read are skipped, so a damaged file loses only
 // what is damaged.

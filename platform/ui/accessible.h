@@ -16,6 +16,7 @@ class CQelAccessibleProxy;
 
 // Roles and states in the common accessibility numbering; the proxy maps them
 // onto the desktop's own roles and states.
+constexpr int QEL_ROLE_MENUBAR = 2;
 constexpr int QEL_ROLE_CLIENT = 10;
 constexpr int QEL_ROLE_MENUPOPUP = 11;
 constexpr int QEL_ROLE_MENUITEM = 12;

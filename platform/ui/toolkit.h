@@ -182,7 +182,7 @@ public:
     // The area's origin on the screen; false when it has none yet.
     virtual bool GetAreaOrigin(QelWindowLayer::Window* w, int* x, int* y) = 0;
     virtual bool SetShape(QelWindowLayer::Window* w, _cairo_surface* mask) = 0;
-    virtual void SetTooltip(QelWindowLayer::Window* w, const std::string& text) = 0;
+    virtual void SetTooltip(QelWindowLayer::Window* w, const std::string& text, const RECT* area) = 0;
     virtual void SetMotionCompression(QelWindowLayer::Window* w, bool compress) = 0;
     // Display-wide: any window, with or without widgets.
     virtual bool GetMonitorAreaFromPoint(int x, int y, RECT* area) = 0;

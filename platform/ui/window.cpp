@@ -5,6 +5,7 @@
 #include "platform/base/log.h"
 #include "platform/base/nodestructor.h"
 #include "platform/ui/toolkit.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/windowlayer.h"
 #include "platform/win/dc.h"
@@ -815,11 +816,16 @@ BOOL QelSetCursorClientPos(HWND window, POINT point)
 
 BOOL QelSetWindowTooltip(HWND window, const WCHAR* text)
 {
+    return QelSetWindowItemTooltip(window, text, nullptr);
+}
+
+BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area)
+{
     QelWindowLayer::Window* w = QelWindowLayer::Find(window);
     if (!w) return FALSE;
     if (!w->area) return TRUE;
     const std::string utf8 = text ? QelUtf16ToUtf8(text) : std::string();
-    QelUiWidgetToolkit()->SetTooltip(w, utf8);
+    QelUiWidgetToolkit()->SetTooltip(w, utf8, utf8.empty() ? nullptr : area);
     return TRUE;
 }
 

@@ -47,6 +47,10 @@ struct Window
     // holds the controls that take typed text.
     _GtkWidget* overlay = nullptr;
     _GtkWidget* controlLayer = nullptr;
+    // The tooltip over the client area and the client rectangle it belongs
+    // to (empty: the whole area).
+    std::string tooltip;
+    RECT tooltipArea{};
     // The paint under way: its cairo context and the area to repaint.
     _cairo* paintCr = nullptr;
     RECT paintRect{};

@@ -245,6 +245,9 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
     const PrintPageControls& c = page.controls;
     QelPrintSheetFields fields;
     fields.printer = std::u16string(c.printer.GetString());
+    // The PDF file printer is the desktop dialog's file printer, which it
+    // chooses for an empty name.
+    if (fields.printer == kQelPdfPrinterName) fields.printer.clear();
     if (PrinterInfo* printer =
             c.printer.IsEmpty() ? nullptr : GetPrinterInfo(ZorPrinterCache(), c.printer.GetString())) {
         fields.copies = printer->GetCopies();

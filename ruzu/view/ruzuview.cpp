@@ -123,6 +123,13 @@ ZorRuzuAction CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
     return kRuzuActionNone;
 }
 
+UINT CZorRuzuRunRuzuView::CurrentBreakScreen()
+{
+    ::IZorRuzuStateEditor* current = m_holder ? m_holder->GetCurrentEditor() : nullptr;
+    const UINT id = current ? current->GetCommandId() : 0;
+    return id == kRuzuActionBlackScreen || id == kRuzuActionWhiteScreen ? id : 0;
+}
+
 CZorRuzuRunRuzuView::CZorRuzuRunRuzuView()
     : m_animations(std::make_unique<CZorShapeAnimationManager>(m_buffers, this)),
       m_transitions(std::make_unique<CZorHWTransitionManager>(m_buffers, this)),
@@ -866,6 +873,16 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         // view: nothing of the view is touched after it.
         if (const ZorRuzuAction key = RuzuKeyAction(int(wParam), RuzuViewImpl::HeldModifiers());
             key != kRuzuActionNone) {
+            // On a black or white screen another key (the next slide's, say)
+            // only ends that screen: the show goes on where it was. The
+            // screens' own keys switch between them, and the help and the
+            // end of the show keep their keys.
+            const UINT breakScreen = CurrentBreakScreen();
+            if (breakScreen && key != kRuzuActionBlackScreen && key != kRuzuActionWhiteScreen &&
+                key != kRuzuActionHelp && key != kRuzuActionEnd) {
+                if (m_site) m_site->RunKeyAction(ZorRuzuAction(breakScreen));
+                return 0;
+            }
             if (m_site) m_site->RunKeyAction(key);
             return 0;
         }

@@ -151,6 +151,8 @@ public:
     ~CZorRuzuRunRuzuView() override;
 
 private:
+    // The black or white screen up now (its command), else 0.
+    UINT CurrentBreakScreen();
     CZorRuzuRunRuzuView();
     // Makes the window; false when no window results.
     bool Create(const RECT& rect, const std::shared_ptr<CZorRuzuMarker>& marker, IZorRuzuViewSite* site,

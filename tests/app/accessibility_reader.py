@@ -157,15 +157,23 @@ def main():
 
     # The frame: the toolbar collection and the status bar.
     names = [child.label() for child in frame.children()]
-    check(names == ["툴바모음", "Status Bar"], "the frame's children are %r" % names)
-    bars = find(frame, lambda n: n.role() == "tool bar" and n.label() == "툴바모음")
+    check(names == ["Toolbars", "Status Bar"], "the frame's children are %r" % names)
+    bars = find(frame, lambda n: n.role() == "tool bar" and n.label() == "Toolbars")
     status = find(frame, lambda n: n.role() == "statusbar")
     check(status is not None and first in [child.label() for child in status.children()],
           "the status bar does not show %r: %r" % (first, [c.label() for c in status.children()] if status else None))
     button = find(bars, lambda n: n.role() == "push button" and n.label() == "Next Slide") if bars else None
-    menu = find(bars, lambda n: n.role() == "menu item" and n.label() == "&File") if bars else None
+    menu = find(bars, lambda n: n.role() == "menu item" and n.label() == "File") if bars else None
     if not check(button is not None and menu is not None, "no Next Slide button or File menu under the bars"):
         return report()
+    # The menu bar is one; the bars have a place; the toolbar's gripper and
+    # separators are named.
+    check(menu.parent() is not None and menu.parent().role() == "menu bar",
+          "the File menu's bar has the role %r" % (menu.parent().role() if menu.parent() else None))
+    check(bars.extents()[2] > 0 and bars.extents()[3] > 0, "the bars have no place: %r" % (bars.extents(),))
+    toolbar = button.parent()
+    unnamed = [c.role() for c in toolbar.children() if not c.label()] if toolbar else ["no toolbar"]
+    check(not unnamed, "parts of the toolbar without a name: %r" % unnamed)
 
     # Places: the slide inside the window's area; window-relative places
     # are screen places less the area's.

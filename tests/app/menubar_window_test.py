@@ -4,10 +4,11 @@
 It opens a sample deck and finds the menu bar's titles (File, View, Slide
 Show, Window, Help) in the top band of captions above the toolbar. A click on File opens
 its menu below the title; moving the pointer to View with the menu open
-switches to View's menu; Escape closes it. Alt+F opens File from the
+switches to View's menu, and on over Slide Show and Window each title's
+menu replaces the one before; Escape closes it. Alt+F opens File from the
 keyboard, Down and Up move the highlight, Right moves on to the View menu
-and Left back to File; Return on "Open..." shows the file dialog, which
-Escape cancels. Alt+V and Return run "Next Slide" (the status bar's slide
+and Left back to File; Return on "Open..." shows the file dialog, tied
+to the window (transient for it), which Escape cancels. Alt+V and Return run "Next Slide" (the status bar's slide
 number changes); with the mouse, View and a click on its last entry show the
 last slide; End and Right open View's "Go to Slide" submenu and Escape
 closes both menus. F10 reaches the titles by keyboard and Escape leaves them.
@@ -27,7 +28,7 @@ import sys
 import time
 
 from xdisplay import (WAIT, caption_spans, expect_window, fail, finish, geometry, popups, press, run_on_display,
-                      screenshot, text_bands, top_bars_height, wait_popups)
+                      screenshot, text_bands, top_bars_height, transient_for, wait_popups)
 
 STATUS_BAR = 24
 BACKGROUND = (0x40, 0x40, 0x40)
@@ -136,6 +137,20 @@ def run(args, tmp):
     else:
         fail("moving to View with File open did not open View's menu")
     keep(env, "3-view")
+    # On along the bar, over Slide Show and Window: each title's menu takes
+    # the place of the one before, none stays open beside it.
+    for title in (2, 3):
+        xdotool(env, "mousemove", "--window", window, str(centre[title]), str(middle))
+        time.sleep(0.2)
+        xdotool(env, "mousemove", "--window", window, str(centre[title] + 1), str(middle))
+        deadline = time.time() + WAIT
+        while time.time() < deadline:
+            shown = popups(env)
+            if len(shown) == 1 and abs(geometry(shown[0], env)[0] - (wx + titles[title][0])) <= 12:
+                break
+            time.sleep(0.2)
+        else:
+            fail("moving on to title %d left %d menus open" % (title + 1, len(popups(env))))
     key(window, "Escape", env)
     wait_popups(env, 0, "Escape")
 
@@ -186,6 +201,8 @@ def run(args, tmp):
     if not dialog:
         fail("\"Open...\" showed no file dialog")
     keep(env, "5-open")
+    if transient_for(dialog, env) != window:
+        fail("the file dialog does not belong to the window that opened it")
     deadline = time.time() + WAIT
     while time.time() < deadline:
         press(dialog, "Escape", env)

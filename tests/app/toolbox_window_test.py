@@ -120,13 +120,14 @@ def wait_for_sliding(env, shown):
 
 
 def write_settings(config):
-    """The user's default toolbar set: the one with the toolbox."""
+    """The user's default toolbar set: the one with the toolbox, written as a
+    person writes it by hand (the README's line); a settings file the
+    program called damaged would show a message first."""
     folder = os.path.join(config, "pellimore-viewer")
     os.makedirs(folder, exist_ok=True)
-    text = "ViewerToolboxSet\0".encode("utf-16-le")
     with open(os.path.join(folder, "registry"), "w", encoding="utf-8") as f:
         f.write("[%s]\n" % FRAME_KEY)
-        f.write('"DefaultToolbarSet"=hex(1):%s\n' % ",".join("%02x" % b for b in text))
+        f.write('"DefaultToolbarSet"="ViewerToolboxSet"\n')
 
 
 def run(args, tmp):

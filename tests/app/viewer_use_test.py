@@ -173,7 +173,8 @@ def pdf_of(path, what):
 
 
 def print_with_dialog(window, env, keys, output, what):
-    """Alt+P, then in the print dialog: the file printer, the keys, Print."""
+    """Alt+P, then in the print dialog (the file printer chosen): the keys,
+    Print."""
     if os.path.exists(output):
         os.remove(output)
     xd.press(window, "alt+p", env)
@@ -181,8 +182,8 @@ def print_with_dialog(window, env, keys, output, what):
     if not dialog:
         xd.fail(what + ": Alt+P showed no print dialog")
     time.sleep(1)
-    # The first printer of the list: the desktop's file printer.
-    xd.press(dialog, "Down", env)
+    # The desktop's file printer is chosen when the system has no current
+    # printer.
     for key in keys:
         xd.press(dialog, key, env)
         time.sleep(0.3)

@@ -489,3 +489,24 @@ def cursor_image(env):
             x11.XFree(image)
     finally:
         x11.XCloseDisplay(display)
+
+
+def transient_for(window, env):
+    """The window the given one is transient for (its WM_TRANSIENT_FOR, as
+    xdotool names windows), or None."""
+    out = subprocess.run(["xprop", "-id", window, "WM_TRANSIENT_FOR"], env=env, capture_output=True, text=True,
+                         timeout=30).stdout
+    if "window id #" not in out:
+        return None
+    return str(int(out.split("window id #")[1].split()[0], 16))
+
+
+def stacking(env):
+    """The top-level windows of the display from the bottom of the stack to
+    its top (without a window manager the program's windows are children
+    of the root)."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True, text=True,
+                         timeout=30).stdout
+    # xwininfo lists the children from the top of the stack down.
+    ids = [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
+    return [str(int(i, 16)) for i in reversed(ids)]

@@ -203,6 +203,9 @@ TEST_F(CommandDialogs, HelpDialogHoldsTheVersionAndTheKeysAndClosesBothWays)
     }
     EXPECT_EQ(version, u"Pellimore Viewer, version 8.11.2.1132");
     EXPECT_NE(keys.find(u"Escape"), std::u16string::npos);
+    // The break screens and the pen are among the keys.
+    for (const char16_t* named : {u"B or W", u"Ctrl+P", u"Ctrl+A"})
+        EXPECT_NE(keys.find(named), std::u16string::npos) << std::string(named, named + 6);
     EXPECT_FALSE(pictureShown);
     EXPECT_EQ(CZorSlideRuzuHelpDlg::GetClassId().Data1, 0xBFEBC1D6u);
 }

@@ -109,6 +109,26 @@ struct Popup final : IQelFramePopup
     void SetScrollTimer(bool) override {}
 };
 
+// A bar's gripper, separators and chevron are named and have their roles.
+TEST(FrameAccessible, TheBarsOwnPartsAreNamed)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    Host host;
+    CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Standard", 1, &host.manager};
+    bar.SetHostWindow(host.window.hwnd);
+    bar.InsertItem(MakeButton(0x7010, u"", 14), -1);
+    bar.InsertItem(MakeButton(0x7011, u"", 2), -1);
+    bar.InsertItem(MakeButton(0x7012, u"", 15), -1);
+    void* face = nullptr;
+    ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &face));
+    AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
+    ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Move Toolbar", "Separator", "More Buttons"}));
+    EXPECT_EQ(atk_object_get_role(Child(root, 0)), ATK_ROLE_SEPARATOR); // a grip, as the desktop has none
+    EXPECT_EQ(atk_object_get_role(Child(root, 1)), ATK_ROLE_SEPARATOR);
+    EXPECT_EQ(atk_object_get_role(Child(root, 2)), ATK_ROLE_PUSH_BUTTON);
+}
+
 TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
 {
     GetCommandInfoRegistry()->LoadCtrlItemDescs();
@@ -124,10 +144,10 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
     AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_TOOL_BAR);
-    // The bar's caption is read as the bar gives it.
-    EXPECT_EQ(Name(root), "Standard (&S)");
+    // The bar's caption and its items' are read without mnemonic marks.
+    EXPECT_EQ(Name(root), "Standard   S ");
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
-    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Save   S ", "Bold", "&Print"}));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Save   S ", "Bold", "Print"}));
 
     AtkObject* save = Child(root, 0);
     AtkObject* bold = Child(root, 1);
@@ -289,6 +309,11 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
 
     AtkObject* item = Atk(QelGetItemAccessible(menuItem));
     EXPECT_EQ(atk_object_get_n_accessible_children(item), 0);
+    // A menu bar is one, its titles read without their marks.
+    void* barFace = nullptr;
+    ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &barFace));
+    EXPECT_EQ(atk_object_get_role(Atk(static_cast<CQelFrameAccessible*>(barFace))), ATK_ROLE_MENU_BAR);
+    EXPECT_EQ(Name(item), "Edit");
 
     Popup popup;
     popup.window = popupWindow.hwnd;
@@ -302,7 +327,7 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     EXPECT_EQ(list, Atk(&popupAccessible));
     EXPECT_EQ(atk_object_get_parent(list), item);
     EXPECT_EQ(atk_object_get_role(list), ATK_ROLE_MENU);
-    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"&Copy", "&Paste", "&Delete", "&More"}));
+    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"Copy", "Paste", "Delete", "More"}));
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(item), 0), "Close");
 
     // A submenu entry whose submenu is open holds that menu in turn.
@@ -321,7 +346,7 @@ TEST(FrameAccessible, OpenPopupIsItsItemsChildAndAnswersForItsEntries)
     EXPECT_EQ(atk_object_get_parent(moreObject), list);
     EXPECT_TRUE(Has(moreObject, ATK_STATE_HAS_POPUP));
     ASSERT_EQ(atk_object_get_n_accessible_children(moreObject), 1);
-    EXPECT_EQ(ChildNames(Child(moreObject, 0)), (std::vector<std::string>{"&Again"}));
+    EXPECT_EQ(ChildNames(Child(moreObject, 0)), (std::vector<std::string>{"Again"}));
     more->SetPopup(nullptr);
 
     // The window and its entries on the screen; the entry under a point.
@@ -375,7 +400,7 @@ TEST(FrameAccessible, PopupMenuListsItsEntriesAsMenuItems)
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_MENU);
     EXPECT_EQ(Name(root), "Edit");
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
-    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Open   O ", "Go &to", "&Cut"}));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Open   O ", "Go to", "Cut"}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(atk_object_get_role(Child(root, i)), ATK_ROLE_MENU_ITEM) << i;
     EXPECT_TRUE(Has(Child(root, 0), ATK_STATE_ENABLED));
@@ -460,11 +485,11 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
     void* face = nullptr;
     ASSERT_TRUE(toolbox.QueryItem(QEL_QUERY_ACCESSIBLE, &face));
     AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
-    EXPECT_EQ(Name(root), "툴박스툴바");
+    EXPECT_EQ(Name(root), "Toolbox");
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_PANEL);
     // Without sections the set is left out: the right button is the second
     // child.
-    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"왼쪽툴박스스크롤", "오른쪽툴박스스크롤"}));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Scroll Left", "Scroll Right"}));
     EXPECT_EQ(atk_object_get_role(Child(root, 1)), ATK_ROLE_PUSH_BUTTON);
 
     ToolboxPage page;
@@ -478,15 +503,16 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
 
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
     AtkObject* set = Child(root, 1);
-    EXPECT_EQ(Name(set), "ToolBoxSet");
+    EXPECT_EQ(Name(set), "Toolbox Set");
     EXPECT_EQ(atk_object_get_role(set), ATK_ROLE_TOOL_BAR);
     ASSERT_EQ(atk_object_get_n_accessible_children(set), 1);
     AtkObject* object = Child(set, 0);
     EXPECT_EQ(atk_object_get_parent(object), set);
-    // A section: its caption (read as the section gives it), its items and
-    // its grip.
-    EXPECT_EQ(Name(object), "Font (&F)");
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Font (&F)", "ToolBoxItemSet", "툴박스 구분선"}));
+    // A section: its caption (read without its mnemonic mark), its items
+    // and its grip.
+    EXPECT_EQ(Name(object), "Font   F ");
+    EXPECT_EQ(ChildNames(object),
+              (std::vector<std::string>{"Font   F ", "Toolbox Items", "Toolbox Separator"}));
     AtkObject* caption = Child(object, 0);
     AtkObject* items = Child(object, 1);
     AtkObject* grip = Child(object, 2);
@@ -557,7 +583,7 @@ TEST(FrameAccessible, PaneStackListsPanesAndTheirPageTabs)
     CQelPaneStack stack(&host);
     CQelTaskPaneControlSetAccessible panes(&stack);
     AtkObject* root = Atk(&panes);
-    EXPECT_EQ(Name(root), "작업창컨트롤모음");
+    EXPECT_EQ(Name(root), "Task Pane Controls");
     EXPECT_EQ(atk_object_get_n_accessible_children(root), 0);
 
     host.pages = {{1, &first}, {2, &second}};
@@ -568,15 +594,15 @@ TEST(FrameAccessible, PaneStackListsPanesAndTheirPageTabs)
 
     ASSERT_EQ(atk_object_get_n_accessible_children(root), 1);
     AtkObject* control = Child(root, 0);
-    EXPECT_EQ(Name(control), "작업창컨트롤");
+    EXPECT_EQ(Name(control), "Task Pane Control");
     EXPECT_EQ(atk_object_get_role(control), ATK_ROLE_PANEL);
     // Without a caption the page collection is the pane's first child.
     ASSERT_EQ(atk_object_get_n_accessible_children(control), 1);
     AtkObject* pages = Child(control, 0);
-    EXPECT_EQ(Name(pages), "작업창아이템모음");
+    EXPECT_EQ(Name(pages), "Task Pane Items");
     ASSERT_EQ(atk_object_get_n_accessible_children(pages), 2);
     AtkObject* item = Child(pages, 0);
-    EXPECT_EQ(Name(item), "작업창아이템");
+    EXPECT_EQ(Name(item), "Task Pane Item");
     // A page without a dialog has just its tab, named as the page gives it.
     ASSERT_EQ(atk_object_get_n_accessible_children(item), 1);
     EXPECT_EQ(Name(Child(item, 0)), "Clip (&C)");
@@ -679,7 +705,7 @@ TEST(FrameAccessible, FrameListsTheDockedBarsAndTheStatusBar)
     ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
     ASSERT_EQ(atk_object_get_n_accessible_children(object), 2);
     AtkObject* bars = Child(object, 0);
-    EXPECT_EQ(Name(bars), "툴바모음");
+    EXPECT_EQ(Name(bars), "Toolbars");
     EXPECT_EQ(atk_object_get_role(bars), ATK_ROLE_TOOL_BAR);
     // The top bar, then the bottom one; each lists its items.
     ASSERT_EQ(atk_object_get_n_accessible_children(bars), 2);
@@ -721,7 +747,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
     EXPECT_EQ(Extents(object, ATK_XY_SCREEN), (std::vector<gint>{50, 40, 800, 600}));
     // The task pane joins the frame's children before the status bar.
     root.SetTaskPane(&taskPane);
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"툴바모음", "작업창툴바", "Status Bar"}));
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Task Pane Toolbar", "Status Bar"}));
     AtkObject* taskPaneObject = Child(object, 1);
     EXPECT_EQ(atk_object_get_parent(taskPaneObject), object);
     EXPECT_EQ(Extents(taskPaneObject, ATK_XY_WINDOW), (std::vector<gint>{560, 60, 240, 516}));
@@ -742,7 +768,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
 
     // Without the task pane the frame lists the bars and the status bar.
     root.SetTaskPane(nullptr);
-    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"툴바모음", "Status Bar"}));
+    EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Status Bar"}));
 
     // A caption item comes first and wins over the bar under it.
     auto caption = MakeButton(0x7002, u"Title");
@@ -750,7 +776,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
     CQelFrameRootAccessible titled(&manager, caption.get(), &status);
     titled.AttachToWindow(owner.window.hwnd);
     AtkObject* titledObject = Atk(&titled);
-    EXPECT_EQ(ChildNames(titledObject), (std::vector<std::string>{"Title", "툴바모음", "Status Bar"}));
+    EXPECT_EQ(ChildNames(titledObject), (std::vector<std::string>{"Title", "Toolbars", "Status Bar"}));
     EXPECT_EQ(At(titledObject, item[0] + 1, item[1] + 1, ATK_XY_WINDOW), Child(titledObject, 0));
 }
 

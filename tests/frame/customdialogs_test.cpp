@@ -580,10 +580,11 @@ TEST(CustomizeSheet, SkinPageChangesTheSkinOnlyOnOkOrApply)
     QelSetCurrentSkinNumber(QEL_SKIN_DEFAULT);
     CQelCustomizeSheet sheet;
     ASSERT_TRUE(sheet.RuzuSheet(&frame));
-    EXPECT_FALSE(sheet.IsItemVisible(2));
+    // Every page shows OK, Cancel and Apply.
+    EXPECT_TRUE(sheet.IsItemVisible(2));
+    EXPECT_TRUE(sheet.IsItemVisible(kQelApplyButtonId));
     ASSERT_EQ(sheet.SetActivePage(1), 1);
     CQelSkinPage* page = sheet.GetSkinPage();
-    // The skin page shows Cancel and Apply.
     EXPECT_TRUE(sheet.IsItemVisible(2));
     EXPECT_TRUE(sheet.IsItemVisible(kQelApplyButtonId));
     page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, QEL_SKIN_HIGH_CONTRAST));
@@ -600,8 +601,8 @@ TEST(CustomizeSheet, SkinPageChangesTheSkinOnlyOnOkOrApply)
     page->UserSelectRow(kQelSkinCombo, page->FindRowData(kQelSkinCombo, QEL_SKIN_DEFAULT));
     EXPECT_TRUE(sheet.SheetOK());
     EXPECT_EQ(QelGetCurrentSkinNumber(), QEL_SKIN_DEFAULT);
-    // Leaving the skin page puts the sheet's buttons back.
-    EXPECT_FALSE(sheet.IsItemVisible(2));
+    // Leaving the skin page keeps Cancel and Apply.
+    EXPECT_TRUE(sheet.IsItemVisible(2));
 }
 
 TEST(CustomizeSheet, ThemePageFindsTheThemeSetOfTheCurrentChoices)

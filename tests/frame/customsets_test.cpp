@@ -126,6 +126,8 @@ TEST(ToolbarSetStore, CreateChooseAndDeleteUserSets)
     EXPECT_EQ(items[size_t(ab)].text, u"Ab");
     EXPECT_TRUE(store.ApplySet(*next, items[size_t(ab)]));
     EXPECT_EQ(next->GetCurrentToolbarSet()->name, u"UserTBSet\\00410062");
+    // The chosen set is the next start's.
+    EXPECT_EQ(next->GetDefaultToolbarSet(), u"UserTBSet\\00410062");
 
     // Refused names: duplicates, empty and too long ones.
     EXPECT_EQ(store.CreateUserSet(*manager, items, u"Ab"), CQelToolbarSetStore::CreateResult::Duplicate);

@@ -153,6 +153,43 @@ TEST(DockLayout, BarsDoNotOverlapAndAFullRowIsOverfull)
     row.DetachAllBars();
 }
 
+// However a drag or a stored layout placed them, the bars of a row stay
+// inside it at no less than their smallest length, and a row too short for
+// its bars gives the last ones rows of their own.
+TEST(DockLayout, EveryBarStaysWithinReach)
+{
+    SiteOwner owner;
+    CQelDockSite site(&owner, 1);
+    auto a = MakeBar(1, 6);
+    auto b = MakeBar(2, 6);
+    site.AddBarToRow(a.get(), -1);
+    site.AddBarToRow(b.get(), 0);
+    CQelDockLayout* row = site.GetRowAt(0);
+    const int least = int(b->GetMinBarSize(true).cx);
+    for (const int offset : {400, 10000}) {
+        SCOPED_TRACE(offset);
+        // Dragged along the row and far beyond its end.
+        site.SetItemRect(RECT{0, 0, 400, 300});
+        row->MoveBar(b.get(), offset, true);
+        for (int pass = 0; pass < 2; ++pass) {
+            const RECT ra = a->GetBarRect(), rb = b->GetBarRect();
+            EXPECT_GE(ra.left, 0);
+            EXPECT_LE(ra.right, rb.left);
+            EXPECT_LE(rb.right, 400);
+            EXPECT_GE(rb.right - rb.left, least);
+            EXPECT_GE(ra.right - ra.left, int(a->GetMinBarSize(true).cx));
+            // Laid out again (the next paint, a restart) it stays so.
+            row->InvalidateSize();
+        }
+    }
+    // Too short for both at their smallest: the second gets a row of its own.
+    site.SetItemRect(RECT{0, 0, least + least / 2, 300});
+    EXPECT_EQ(site.GetRowCount(), 2);
+    EXPECT_EQ(site.FindRowOfBar(b.get()), site.GetRowAt(1));
+    EXPECT_GE(b->GetBarRect().right - b->GetBarRect().left, least);
+    site.Reset();
+}
+
 TEST(DockSite, StacksRowsFromItsEdgeAndDropsEmptyRows)
 {
     SiteOwner owner;

@@ -23,11 +23,13 @@ struct Owner : IQelStatusBarOwner
     QelFrameFakes::RecordingWindow window;
     std::vector<int> presets{400, 10};
     int focusReturned = 0;
+    int refused = 0;
     HWND GetWindow() override { return window.hwnd; }
     std::u16string GetRegistryRoot() override { return u"Software\\QelTest\\Zoom"; }
     std::vector<int> GetZoomPresets() override { return presets; }
     std::u16string LoadPaneString(int id) override { return id == kZoomQuickItemString ? u"Fit" : u""; }
     void ReturnFocusToView() override { ++focusReturned; }
+    void OnZoomRefused(int, int) override { ++refused; }
     std::vector<LPARAM> ZoomCommands()
     {
         std::vector<LPARAM> commands;
@@ -259,11 +261,15 @@ TEST(ZoomSlider, QuickItemNamesTheFitModeAndArrowsInTheEditBoxOpenThePopup)
     CQelZoomSliderWnd* popup = zoom.pane->GetPopup();
     EXPECT_EQ(popup->GetQuickValue(), QEL_ZOOM_MODE_FIT);
     EXPECT_EQ(popup->GetItemButtonCount(), 1);
-    // The fitted view shows the item's name; a percentage its number.
+    // The fitted view shows the percentage it fits at; the pop-up checks
+    // the item by its name.
     zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_FIT, 63);
-    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"Fit");
-    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 63);
     EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"63%");
+    EXPECT_EQ(zoom.pane->GetZoomText(), u"Fit");
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 64);
+    EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"64%");
+    EXPECT_EQ(zoom.pane->GetZoomText(), u"64%");
+    zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 63);
     // The quick button sends the quick item's mode.
     zoom.Press(zoom.pane->GetQuickRect());
     EXPECT_EQ(zoom.owner.ZoomCommands().back(), LPARAM(MAKELPARAM(QEL_ZOOM_MODE_FIT, 63)));
@@ -276,6 +282,39 @@ TEST(ZoomSlider, QuickItemNamesTheFitModeAndArrowsInTheEditBoxOpenThePopup)
     zoom.Key(VK_ESCAPE);
     EXPECT_FALSE(zoom.pane->IsPopupShown());
     EXPECT_FALSE(zoom.bar.HasPaneFocus());
+}
+
+// A zoom out of range, or a letter typed into the box, is refused where the
+// user sees it; the box goes back to the zoom in force and sends nothing.
+TEST(ZoomSlider, RefusedTypingIsSaid)
+{
+    struct Case
+    {
+        std::vector<int> keys;
+        int refusals;
+    };
+    const Case cases[] = {
+        {{'5', VK_RETURN}, 1},           // below 10 %
+        {{'9', '9', '9', VK_RETURN}, 1}, // above 400 %
+        {{'A'}, 1},                      // a letter
+        {{VK_BACK, VK_RETURN}, 1},       // nothing typed
+        {{'1', '2', '0', VK_RETURN}, 0}, // taken
+    };
+    for (const Case& c : cases) {
+        ZoomBar zoom;
+        zoom.bar.SetPaneZoom(300, QEL_ZOOM_MODE_PERCENT, 63);
+        const size_t sent = zoom.owner.ZoomCommands().size();
+        zoom.Press(zoom.pane->GetEditRect());
+        for (int key : c.keys)
+            zoom.Key(key);
+        EXPECT_EQ(zoom.owner.refused, c.refusals) << c.keys.size();
+        if (c.refusals) {
+            EXPECT_EQ(zoom.owner.ZoomCommands().size(), sent);
+            if (c.keys.back() == VK_RETURN) EXPECT_EQ(std::u16string(zoom.pane->GetText()), u"63%");
+        } else {
+            EXPECT_EQ(zoom.owner.ZoomCommands().back(), LPARAM(MAKELPARAM(QEL_ZOOM_MODE_PERCENT, 120)));
+        }
+    }
 }
 
 } // namespace ZoomSliderTest

@@ -439,10 +439,69 @@ void CQelDockLayout::ShrinkToFit()
     }
 }
 
+void CQelDockLayout::KeepBarsReachable()
+{
+    // Every bar keeps at least its smallest length (gripper, first item and
+    // chevron) inside the row, without overlapping another: whatever the
+    // layout and the offsets a drag or a stored layout gave, no bar is out
+    // of reach. From the row's end back, each bar ends before the next one
+    // starts; from its start on, each starts after the previous one ends.
+    const int lo = Lo(), hi = Hi();
+    const size_t count = m_bars.size();
+    std::vector<Span> spans(count);
+    std::vector<int> least(count);
+    for (size_t i = 0; i < count; ++i) {
+        spans[i] = SpanOf(m_bars[i]);
+        // (A bar shorter at full length than its smallest with a chevron
+        // needs no more than its full length.)
+        const int smallest = std::min(MinLength(m_bars[i]), FullLength(m_bars[i]));
+        least[i] = std::min(std::max(smallest, 1), std::max(hi - lo, 0));
+    }
+    int limit = hi;
+    for (size_t i = count; i-- > 0;) {
+        spans[i].b = std::min(spans[i].b, limit);
+        spans[i].a = std::min(spans[i].a, spans[i].b - least[i]);
+        limit = spans[i].a;
+    }
+    int start = lo;
+    for (size_t i = 0; i < count; ++i) {
+        spans[i].a = std::max(spans[i].a, start);
+        spans[i].b = std::min(std::max(spans[i].b, spans[i].a + least[i]), hi);
+        start = spans[i].b;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Span now = SpanOf(m_bars[i]);
+        if (now.a != spans[i].a || now.b != spans[i].b) Place(m_bars[i], spans[i].a, spans[i].b);
+    }
+}
+
+bool CQelDockLayout::FitsRow(int length)
+{
+    int sum = 0;
+    for (CQelToolBar* bar : m_bars)
+        sum += MinLength(bar);
+    return sum <= length;
+}
+
+CQelToolBar* CQelDockLayout::TakeLastBar()
+{
+    if (m_bars.size() < 2) return nullptr;
+    CQelToolBar* bar = m_bars.back();
+    m_bars.pop_back();
+    if (m_anchorBar == bar) m_anchorBar = nullptr;
+    return bar;
+}
+
 void CQelDockLayout::SetItemRect(const RECT& rect)
 {
     m_rowRect = rect;
     if (m_bars.empty()) return;
+    LayoutBars();
+    KeepBarsReachable();
+}
+
+void CQelDockLayout::LayoutBars()
+{
     if (m_bars.size() == 1) {
         LayoutOne(m_bars.front());
         return;

@@ -65,6 +65,11 @@ public:
     // passed over. False for a record that cannot be read.
     bool Serialize(CQelBarArchive& archive);
     static constexpr int kMaxStoredBars = 256;
+    // Whether the bars fit a row of the length at their smallest lengths.
+    bool FitsRow(int length);
+    // Takes the last of several bars out of the row (for a row of its own);
+    // null for a row of one bar.
+    CQelToolBar* TakeLastBar();
     bool IsShrinkRequested() const { return m_shrinkRequested; }
     void SetShrinkRequested(bool on) { m_shrinkRequested = on; }
 
@@ -90,6 +95,8 @@ private:
     void LayoutAfter(size_t start);
     void LayoutBefore(size_t start);
     void ShrinkToFit();
+    void LayoutBars();
+    void KeepBarsReachable();
 
     std::vector<CQelToolBar*> m_bars;
     CQelDockSite* m_site;

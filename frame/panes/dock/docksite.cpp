@@ -188,6 +188,22 @@ void CQelDockSite::SetItemRect(const RECT& rect)
         rect.right == m_siteRect.right && rect.bottom == m_siteRect.bottom)
         return;
     m_siteRect = rect;
+    // A row whose bars do not fit it even at their smallest gives its last
+    // bars rows of their own after it, so that every docked bar stays
+    // within reach.
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        CQelDockLayout* row = m_rows[i].get();
+        const int length = int(IsHorizontal() ? rect.right - rect.left : rect.bottom - rect.top);
+        while (length > 0 && !row->FitsRow(length))
+            if (CQelToolBar* bar = row->TakeLastBar()) {
+                auto made = std::make_unique<CQelDockLayout>(this, 0);
+                made->AddBar(bar);
+                m_rows.insert(m_rows.begin() + long(i) + 1, std::move(made));
+                row = m_rows[i].get();
+            } else {
+                break;
+            }
+    }
     LONG used = 0;
     auto thickness = [&](CQelDockLayout* row) {
         const SIZE s = row->GetCurrentExtent();

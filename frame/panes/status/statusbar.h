@@ -68,6 +68,13 @@ public:
     }
     // The zoom slider pop-up's preset values, from its top to its bottom.
     virtual std::vector<int> GetZoomPresets() { return {400, 10}; }
+    // A zoom typed into the zoom box was refused (out of range, or not a
+    // number): the owner says so where the user sees it.
+    virtual void OnZoomRefused(int minZoom, int maxZoom)
+    {
+        (void)minZoom;
+        (void)maxZoom;
+    }
     virtual void ReturnFocusToView() {}
     // The images and texts that pane records name: a new bitmap (the pane
     // owns and frees it; null when there is none) and a string (empty when

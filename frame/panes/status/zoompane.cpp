@@ -72,11 +72,16 @@ int CQelStatusZoomPane::StepZoom(int zoom, int direction, int step, int minZoom,
 void CQelStatusZoomPane::ShowZoom()
 {
     if (m_editing) return;
-    // An item's mode shows the item's name, a percentage its number.
+    // The box shows the percentage in force, also the one a mode (fitting
+    // the slide to the window) gives.
+    m_editText.Format(u"%d%%", m_zoom);
+}
+
+std::u16string CQelStatusZoomPane::GetZoomText()
+{
     if (m_popup && m_mode != QEL_ZOOM_MODE_PERCENT && m_popup->IsItemValue(m_mode))
-        m_editText = m_popup->ZoomText(m_mode, m_zoom).c_str();
-    else
-        m_editText.Format(u"%d%%", m_zoom);
+        return m_popup->ZoomText(m_mode, m_zoom);
+    return m_editText.GetString();
 }
 
 int CQelStatusZoomPane::GetItemCount()
@@ -94,11 +99,9 @@ const ZoomItemRecord* CQelStatusZoomPane::GetItem(int index)
 
 void CQelStatusZoomPane::RuzuZoom(int mode, int zoom)
 {
+    (void)mode;
     if (m_editing) return;
-    if (m_popup && mode != QEL_ZOOM_MODE_PERCENT && m_popup->IsItemValue(mode))
-        m_editText = m_popup->ZoomText(mode, zoom).c_str();
-    else
-        m_editText.Format(u"%d%%", zoom);
+    m_editText.Format(u"%d%%", zoom);
     if (m_bar) m_bar->InvalidatePane(m_rect);
 }
 
@@ -197,6 +200,7 @@ bool CQelStatusZoomPane::ApplyZoom(int mode, int zoom)
     if (!owner) return false;
     if (mode == QEL_ZOOM_MODE_PERCENT && (zoom < owner->GetMinZoom() || zoom > owner->GetMaxZoom())) {
         ShowZoom();
+        owner->OnZoomRefused(owner->GetMinZoom(), owner->GetMaxZoom());
         return false;
     }
     m_applied = true;
@@ -366,6 +370,9 @@ bool CQelStatusZoomPane::OnKeyMessage(UINT message, WPARAM key, LPARAM)
         int number = 0;
         for (int i = 0; i < m_editText.GetLength() && m_editText[i] >= u'0' && m_editText[i] <= u'9'; ++i)
             number = std::min(number * 10 + (m_editText[i] - u'0'), 100000);
+        // Nothing typed (or the "%" alone) is no zoom: refused as one out of
+        // range.
+        if (m_editText.GetLength() == 0 || m_editText[0] < u'0' || m_editText[0] > u'9') number = 0;
         m_editing = false;
         m_selectAll = false;
         // The box shows the zoom in force again: the frame's answer to the
@@ -376,6 +383,13 @@ bool CQelStatusZoomPane::OnKeyMessage(UINT message, WPARAM key, LPARAM)
     } else if (vk == VK_ESCAPE) {
         KillFocus();
         if (IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr) owner->ReturnFocusToView();
+    } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9' && vk != '5') || vk == VK_SPACE ||
+               vk == VK_OEM_PERIOD || vk == VK_OEM_COMMA || vk == VK_OEM_MINUS) {
+        // ("%", Shift+5, may follow the number and is passed over.)
+        // A letter or a sign is no part of a zoom: the box keeps what it has
+        // and says what it takes.
+        if (IQelStatusBarOwner* owner = m_bar ? m_bar->GetOwner() : nullptr)
+            owner->OnZoomRefused(owner->GetMinZoom(), owner->GetMaxZoom());
     }
     // Every other key is swallowed while typing.
     if (m_bar) m_bar->InvalidatePane(m_rect);

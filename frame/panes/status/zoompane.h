@@ -56,7 +56,9 @@ public:
     const ZoomItemRecord* GetItem(int index) override;
     bool ApplyZoom(int mode, int zoom) override;
     void RuzuZoom(int mode, int zoom) override;
-    std::u16string GetZoomText() override { return m_editText.GetString(); }
+    // The name of the item in force (the fitting mode's "Fit"), else the
+    // percentage: the pop-up checks the item of that name.
+    std::u16string GetZoomText() override;
     void OnPopupHidden() override;
 
     // Opens the zoom slider pop-up above the pane (the drop button's press

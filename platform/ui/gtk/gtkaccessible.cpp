@@ -44,6 +44,8 @@ QelAtkObject* Self(gpointer object)
 AtkRole MapRole(int role)
 {
     switch (role) {
+    case QEL_ROLE_MENUBAR:
+        return ATK_ROLE_MENU_BAR;
     case QEL_ROLE_CLIENT:
         return ATK_ROLE_PANEL;
     case QEL_ROLE_MENUPOPUP:

@@ -16,7 +16,8 @@ void OnPasswordChanged(GtkEditable* editable, gpointer data)
 
 } // namespace QelDialogsImpl
 
-bool CQelGtkToolkit::RunOpenFileDialog(HWND, const WCHAR* title, const std::vector<QelFileFilter>& filters,
+bool CQelGtkToolkit::RunOpenFileDialog(HWND owner, const WCHAR* title,
+                                       const std::vector<QelFileFilter>& filters,
                                        std::vector<std::u16string>& chosen)
 {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
@@ -30,6 +31,8 @@ bool CQelGtkToolkit::RunOpenFileDialog(HWND, const WCHAR* title, const std::vect
             gtk_file_filter_add_pattern(filter, QelUtf16ToUtf8(pattern).c_str());
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
     }
+    QelAttachDialog(dialog, owner);
+    QelPresentDialog(dialog);
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
         for (GSList* it = files; it; it = it->next) {
@@ -42,7 +45,7 @@ bool CQelGtkToolkit::RunOpenFileDialog(HWND, const WCHAR* title, const std::vect
     return !chosen.empty();
 }
 
-bool CQelGtkToolkit::RunColorDialog(HWND, const WCHAR* title, COLORREF initial, COLORREF* chosen)
+bool CQelGtkToolkit::RunColorDialog(HWND owner, const WCHAR* title, COLORREF initial, COLORREF* chosen)
 {
     GtkWidget* dialog = gtk_color_chooser_dialog_new(
         QelUtf16ToUtf8(title && *title ? title : u"More Colors").c_str(), nullptr);
@@ -51,6 +54,8 @@ bool CQelGtkToolkit::RunColorDialog(HWND, const WCHAR* title, COLORREF initial, 
     const GdkRGBA start{GetRValue(initial) / 255.0, GetGValue(initial) / 255.0, GetBValue(initial) / 255.0,
                         1.0};
     gtk_color_chooser_set_rgba(chooser, &start);
+    QelAttachDialog(dialog, owner);
+    QelPresentDialog(dialog);
     bool confirmed = false;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         GdkRGBA color{};
@@ -65,7 +70,8 @@ bool CQelGtkToolkit::RunColorDialog(HWND, const WCHAR* title, COLORREF initial, 
     return confirmed;
 }
 
-int CQelGtkToolkit::RunPasswordDialog(HWND, const WCHAR* prompt, int maxLength, std::u16string& password)
+int CQelGtkToolkit::RunPasswordDialog(HWND owner, const WCHAR* prompt, int maxLength,
+                                      std::u16string& password)
 {
     GtkWidget* dialog = gtk_dialog_new_with_buttons("Password", nullptr, GTK_DIALOG_MODAL, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
@@ -82,6 +88,8 @@ int CQelGtkToolkit::RunPasswordDialog(HWND, const WCHAR* prompt, int maxLength, 
     gtk_dialog_set_response_sensitive(GTK_DIALOG(dialog), GTK_RESPONSE_OK, FALSE);
     g_signal_connect(entry, "changed", G_CALLBACK(QelDialogsImpl::OnPasswordChanged), dialog);
     gtk_widget_show_all(dialog);
+    QelAttachDialog(dialog, owner);
+    QelPresentDialog(dialog);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     if (response == GTK_RESPONSE_OK) password = QelUtf8ToUtf16(gtk_entry_get_text(GTK_ENTRY(entry)));
     // The typed text is cleared from the entry before it goes.

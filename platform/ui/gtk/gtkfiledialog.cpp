@@ -130,7 +130,8 @@ void OnRemoveFavourite(GtkButton*, gpointer data)
 
 using QelFileDialogGtk::Utf8;
 
-bool CQelGtkToolkit::RunFileDialog(HWND, const QelFileDialogRequest& request, QelFileDialogAnswer& answer)
+bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& request,
+                                   QelFileDialogAnswer& answer)
 {
     const bool open = request.open;
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
@@ -203,6 +204,8 @@ bool CQelGtkToolkit::RunFileDialog(HWND, const QelFileDialogRequest& request, Qe
             gtk_file_chooser_set_filename(chooser, Utf8(request.folder + u"/" + request.fileName).c_str());
     }
 
+    QelAttachDialog(dialog, owner);
+    QelPresentDialog(dialog);
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(chooser);
         for (GSList* it = files; it; it = it->next) {

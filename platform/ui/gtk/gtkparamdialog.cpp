@@ -362,6 +362,7 @@ void CQelGtkToolkit::MakeParamDialogView(CQelParamDialogEx& d)
     d.m_view.reset(std::make_unique<View>().release());
     d.m_view->owner = &d;
     d.m_view->window = gtk_dialog_new();
+    QelAttachDialog(d.m_view->window, d.GetOwner());
     gtk_window_set_title(GTK_WINDOW(d.m_view->window), QelUtf16ToUtf8(d.m_caption.c_str()).c_str());
     gtk_window_set_resizable(GTK_WINDOW(d.m_view->window), FALSE);
     d.m_view->fixed = gtk_fixed_new();
@@ -400,7 +401,10 @@ bool CQelGtkToolkit::MakeParamDialogPage(CQelParamDialogEx& d, CQelParamDialogEx
 void CQelGtkToolkit::RunParamDialogModal(CQelParamDialogEx& d)
 {
     gtk_window_set_modal(GTK_WINDOW(d.m_view->window), TRUE);
-    gtk_window_set_position(GTK_WINDOW(d.m_view->window), GTK_WIN_POS_CENTER);
+    gtk_window_set_position(GTK_WINDOW(d.m_view->window),
+                            gtk_window_get_transient_for(GTK_WINDOW(d.m_view->window))
+                                ? GTK_WIN_POS_CENTER_ON_PARENT
+                                : GTK_WIN_POS_CENTER);
     d.ShowWindow(true);
     if (!d.m_ended) {
         d.m_view->loop = g_main_loop_new(nullptr, FALSE);
@@ -449,7 +453,11 @@ void CQelGtkToolkit::ShowParamDialogView(CQelParamDialogEx& d, bool show)
 
 void CQelGtkToolkit::CenterParamDialog(CQelParamDialogEx& d)
 {
-    if (d.m_view->window) gtk_window_set_position(GTK_WINDOW(d.m_view->window), GTK_WIN_POS_CENTER);
+    if (d.m_view->window)
+        gtk_window_set_position(GTK_WINDOW(d.m_view->window),
+                                gtk_window_get_transient_for(GTK_WINDOW(d.m_view->window))
+                                    ? GTK_WIN_POS_CENTER_ON_PARENT
+                                    : GTK_WIN_POS_CENTER);
 }
 
 void CQelGtkToolkit::SetParamDialogTitle(CQelParamDialogEx& d)
@@ -504,6 +512,8 @@ int CQelGtkToolkit::RunSimpleInput(const std::u16string& title, const std::u16st
     gtk_box_pack_start(GTK_BOX(area), entry, FALSE, FALSE, 6);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_show_all(dialog);
+    QelAttachDialog(dialog, nullptr);
+    QelPresentDialog(dialog);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     if (response == GTK_RESPONSE_OK) text = QelUtf8ToUtf16(gtk_entry_get_text(GTK_ENTRY(entry)));
     gtk_widget_destroy(dialog);

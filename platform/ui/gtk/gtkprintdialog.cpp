@@ -31,7 +31,7 @@ GtkWidget* combo(std::initializer_list<const char*> items, int active)
 
 } // namespace
 
-int CQelGtkToolkit::ShowPrinterSettingsDialog(HWND, const WCHAR* printerName, DEVMODEW* settings)
+int CQelGtkToolkit::ShowPrinterSettingsDialog(HWND owner, const WCHAR* printerName, DEVMODEW* settings)
 {
     const std::string title = "Printer Settings - " + QelUtf16ToUtf8(printerName ? printerName : u"");
     GtkWidget* dialog = gtk_dialog_new_with_buttons(title.c_str(), nullptr, GTK_DIALOG_MODAL, "_Cancel",
@@ -61,6 +61,8 @@ int CQelGtkToolkit::ShowPrinterSettingsDialog(HWND, const WCHAR* printerName, DE
         addRow(GTK_GRID(grid), 4, "Paper _source:",
                combo({"Automatic", "Manual feed"}, settings->dmDefaultSource == DMBIN_MANUAL ? 1 : 0));
     gtk_widget_show_all(dialog);
+    QelAttachDialog(dialog, owner);
+    QelPresentDialog(dialog);
 
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     if (response == IDOK) {

@@ -185,7 +185,7 @@ void printSheetSetRanges(GtkPrintSettings* settings, const std::u16string& text,
 
 using namespace QelPrintSheetGtk;
 
-int CQelGtkToolkit::ShowPrintSheetDialog(HWND, const std::u16string& pageTitle,
+int CQelGtkToolkit::ShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
                                          const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
                                          const QelPrintSheetStates& states, const QelPrintSheetAccept& accept)
 {
@@ -195,7 +195,13 @@ int CQelGtkToolkit::ShowPrintSheetDialog(HWND, const std::u16string& pageTitle,
         print, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
                                     GTK_PRINT_CAPABILITY_GENERATE_PDF));
     GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, QelUtf16ToUtf8(fields.printer).c_str());
+    if (!fields.printer.empty()) {
+        gtk_print_settings_set_printer(settings, QelUtf16ToUtf8(fields.printer).c_str());
+    } else {
+        // No printer of the system is the current one: the desktop's file
+        // printer is chosen, so that Print can be pressed at once.
+        gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+    }
     gtk_print_settings_set_n_copies(settings, fields.copies > 0 ? fields.copies : 1);
     gtk_print_settings_set_collate(settings, fields.collate);
     if (fields.rangeKind == 4) {
@@ -215,6 +221,8 @@ int CQelGtkToolkit::ShowPrintSheetDialog(HWND, const std::u16string& pageTitle,
     gtk_widget_show_all(page);
     gtk_print_unix_dialog_add_custom_tab(print, page, gtk_label_new(QelUtf16ToUtf8(pageTitle).c_str()));
 
+    QelAttachDialog(dialog, owner);
+    QelPresentDialog(dialog);
     int answer = IDCANCEL;
     while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         QelPrintSheetFields chosen = fields;

@@ -97,6 +97,8 @@ int CQelGtkToolkit::RunMessageBox(const std::string& body, const std::string& ti
                               size_t(i) < labels.size() ? labels[size_t(i)].c_str() : labelOf(answers[i]),
                               answers[i]);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), QelDefaultMessageBoxAnswer(type));
+    QelAttachDialog(dialog, nullptr);
+    QelPresentDialog(dialog);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     return response;

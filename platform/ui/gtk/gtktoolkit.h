@@ -100,7 +100,7 @@ public:
     void SetScreenRect(Window* w, int width, int height) override;
     bool GetAreaOrigin(Window* w, int* x, int* y) override;
     bool SetShape(Window* w, cairo_surface_t* mask) override;
-    void SetTooltip(Window* w, const std::string& text) override;
+    void SetTooltip(Window* w, const std::string& text, const RECT* area) override;
     void SetMotionCompression(Window* w, bool compress) override;
     bool GetMonitorAreaFromPoint(int x, int y, RECT* area) override;
     bool GetCursorScreenPos(POINT* point) override;
@@ -116,6 +116,17 @@ public:
     bool GetCursorClientPos(Window* w, POINT* point) override;
     bool SetCursorClientPos(Window* w, POINT point) override;
 };
+
+// The window a dialog belongs to: the program's window that holds the
+// keyboard (a show, or a dialog that opens another), else the owner's
+// window when one is given, else the window that held the keyboard last,
+// else its first shown window; null when none is shown.
+GtkWindow* QelDialogParent(HWND owner);
+// Ties a dialog to the window that opens it: transient for it (the window
+// system keeps it above that window, also above a full-screen show) and
+// centred on it. QelPresentDialog shows it in front with the keyboard.
+void QelAttachDialog(GtkWidget* dialog, HWND owner);
+void QelPresentDialog(GtkWidget* dialog);
 
 // The virtual-key code of a GDK key value (0 for keys without one).
 int QelVirtualKeyFromKeyval(unsigned int keyval);

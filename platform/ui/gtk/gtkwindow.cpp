@@ -184,6 +184,14 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;
 }
 
+// The window that held the keyboard last (a dialog takes it away while it
+// is open, and the next dialog still belongs to that window).
+HWND& LastFocus()
+{
+    static HWND last = nullptr;
+    return last;
+}
+
 gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
@@ -191,6 +199,7 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
         if (!Find(Handle(w)) || w->destroying) return;
         if (event->in) {
             Focus() = w;
+            LastFocus() = Handle(w);
             Deliver(w, WM_SETFOCUS, 0, 0);
         } else {
             if (Focus() == w) Focus() = nullptr;
@@ -211,6 +220,20 @@ gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
         if (!w->destroying) Deliver(w, WM_CAPTURECHANGED, 0, 0);
     });
     return FALSE;
+}
+
+// The tooltip's text and the item's rectangle it stands at.
+gboolean OnQueryTooltip(GtkWidget*, gint, gint, gboolean, GtkTooltip* tooltip, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    if (!Find(Handle(w)) || w->destroying || w->tooltip.empty()) return FALSE;
+    gtk_tooltip_set_text(tooltip, w->tooltip.c_str());
+    const RECT& r = w->tooltipArea;
+    if (r.right > r.left && r.bottom > r.top) {
+        const GdkRectangle area{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+        gtk_tooltip_set_tip_area(tooltip, &area);
+    }
+    return TRUE;
 }
 
 gboolean OnFrameTick(GtkWidget*, GdkFrameClock* clock, gpointer data)
@@ -279,6 +302,48 @@ GdkWindow* AreaWindow(QelWindowLayer::Window* w)
 
 using namespace QelWindowLayer;
 
+GtkWindow* QelDialogParent(HWND owner)
+{
+    const auto usable = [](Window* w) {
+        return w && !w->destroying && !w->menuPopup && w->window && gtk_widget_get_visible(w->window);
+    };
+    // The window that holds the keyboard opened the dialog: a full-screen
+    // show over its owner's window, or a dialog that opens another (a
+    // message box over the customisation sheet).
+    GtkWindow* active = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* it = all; it && !active; it = it->next) {
+        GtkWindow* candidate = GTK_WINDOW(it->data);
+        if (gtk_window_get_window_type(candidate) == GTK_WINDOW_TOPLEVEL &&
+            gtk_widget_get_visible(GTK_WIDGET(candidate)) && gtk_window_is_active(candidate))
+            active = candidate;
+    }
+    g_list_free(all);
+    if (active) return active;
+    if (Window* w = Find(owner); usable(w)) return GTK_WINDOW(w->window);
+    if (Window* w = Focus(); usable(w)) return GTK_WINDOW(w->window);
+    if (Window* w = Find(LastFocus()); usable(w)) return GTK_WINDOW(w->window);
+    for (const auto& [key, w] : Windows())
+        if (usable(w.get()) && !w->toolOwner) return GTK_WINDOW(w->window);
+    return nullptr;
+}
+
+void QelAttachDialog(GtkWidget* dialog, HWND owner)
+{
+    GtkWindow* parent = QelDialogParent(owner);
+    if (!parent || GTK_WIDGET(parent) == dialog) return;
+    gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+}
+
+void QelPresentDialog(GtkWidget* dialog)
+{
+    gtk_widget_show(dialog);
+    // In front with the keyboard, also where no window manager raises and
+    // focuses a new window.
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
 void CQelGtkToolkit::MakeWidgets(Window* w)
 {
     w->window = gtk_window_new(w->menuPopup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
@@ -317,6 +382,7 @@ void CQelGtkToolkit::MakeWidgets(Window* w)
     g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(OnMotion), w);
     g_signal_connect(w->area, "leave-notify-event", G_CALLBACK(OnLeave), w);
     g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(OnGrabBroken), w);
+    g_signal_connect(w->area, "query-tooltip", G_CALLBACK(OnQueryTooltip), w);
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
@@ -601,9 +667,20 @@ bool CQelGtkToolkit::SetCursorClientPos(Window* w, POINT point)
     return true;
 }
 
-void CQelGtkToolkit::SetTooltip(Window* w, const std::string& text)
+void CQelGtkToolkit::SetTooltip(Window* w, const std::string& text, const RECT* area)
 {
-    gtk_widget_set_tooltip_text(w->area, text.empty() ? nullptr : text.c_str());
+    const RECT where = area ? *area : RECT{};
+    const RECT& was = w->tooltipArea;
+    if (text == w->tooltip && where.left == was.left && where.top == was.top && where.right == was.right &&
+        where.bottom == was.bottom)
+        return;
+    w->tooltip = text;
+    w->tooltipArea = where;
+    gtk_widget_set_has_tooltip(w->area, text.empty() ? FALSE : TRUE);
+    // A tip shown for another item is asked again: it goes, and the new
+    // one appears at its item after the short delay of a tip that follows
+    // another.
+    if (!text.empty()) gtk_widget_trigger_tooltip_query(w->area);
 }
 
 void CQelGtkToolkit::SetMotionCompression(Window* w, bool compress)

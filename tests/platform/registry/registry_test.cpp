@@ -236,6 +236,43 @@ TEST_F(Registry, TextValues)
     EXPECT_FALSE(reg.WriteStringValue(nullptr, u"Null", nullptr));
 }
 
+// A text value reads and writes as quoted text, the way a person writes it
+// into the file by hand; text a quote cannot hold stays in hex.
+TEST_F(Registry, TextValuesWrittenByHandAreReadAndKeptReadable)
+{
+    std::filesystem::create_directories(std::filesystem::path(user).parent_path());
+    writeText(user, "[Software\\Test]\n"
+                    "\"DefaultToolbarSet\"=\"ViewerToolboxSet\"\n"
+                    "\"Quoted\"=\"say \\\"hi\\\" at C:\\\\temp \u00e9\"\n"
+                    "\"Empty\"=\"\"\n");
+    EXPECT_EQ(QelRegistryGetFileState(HKEY_CURRENT_USER), QelSettingsFileState::Good);
+    CQelRegistry reg(u"Software\\Test", HKEY_CURRENT_USER);
+    std::u16string text;
+    ASSERT_TRUE(reg.GetStringValue(nullptr, u"DefaultToolbarSet", text));
+    EXPECT_EQ(text, u"ViewerToolboxSet");
+    ASSERT_TRUE(reg.GetStringValue(nullptr, u"Quoted", text));
+    EXPECT_EQ(text, u"say \"hi\" at C:\\temp \u00e9");
+    ASSERT_TRUE(reg.GetStringValue(nullptr, u"Empty", text));
+    EXPECT_EQ(text, u"");
+
+    ASSERT_TRUE(reg.WriteStringValue(nullptr, u"Line", u"one\ntwo"));
+    const std::string written = readText(user);
+    EXPECT_NE(written.find("\"DefaultToolbarSet\"=\"ViewerToolboxSet\"\n"), std::string::npos);
+    EXPECT_NE(written.find("\"Quoted\"=\"say \\\"hi\\\" at C:\\\\temp \u00e9\"\n"), std::string::npos);
+    EXPECT_NE(written.find("\"Line\"=hex(1):"), std::string::npos);
+    QelRegistrySetFiles(user, machine); // read back from the file
+    ASSERT_TRUE(reg.GetStringValue(nullptr, u"Line", text));
+    EXPECT_EQ(text, u"one\ntwo");
+    ASSERT_TRUE(reg.GetStringValue(nullptr, u"Quoted", text));
+    EXPECT_EQ(text, u"say \"hi\" at C:\\temp \u00e9");
+
+    // A quote left open, or something after the closing one, is damage.
+    for (const char* line : {"\"Open\"=\"no end\n", "\"After\"=\"text\" more\n", "\"Escape\"=\"end\\\"\n"}) {
+        writeText(user, std::string("[Software\\Test]\n") + line);
+        EXPECT_EQ(QelRegistryGetFileState(HKEY_CURRENT_USER), QelSettingsFileState::Damaged) << line;
+    }
+}
+
 TEST_F(Registry, TheStateOfTheFileAsRead)
 {
     EXPECT_EQ(QelRegistryGetFileState(HKEY_CURRENT_USER), QelSettingsFileState::Good); // no file yet

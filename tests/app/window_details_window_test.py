@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Details of the main window a new user meets first, on a virtual X display,
+with the 48-slide sample deck.
+
+- View's "Go to Slide" submenu, taller than the screen, opens with the
+  current slide's entry (ticked) in view, not scrolled to its end.
+- A toolbar button's tooltip appears at that button: resting on Open and then
+  on Last Slide moves the tip under Last Slide.
+- The status bar's prompt of the button under the pointer goes when the
+  pointer leaves the window.
+- A zoom out of range typed into the zoom box is refused with a message in
+  the status bar.
+
+The program must end with status 0. Every wait polls with a time limit. The
+test is skipped (status 77) only when Xvfb, xdotool or import is missing or
+the X server cannot start.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import xdisplay as xd
+
+STATUS_BAR = 24
+
+
+def toolbar_buttons(shot):
+    """The rows of the toolbar and the spans of its captions (wider than a
+    separator), or None before it is drawn."""
+    bars = xd.top_bars_height(shot)
+    bands = xd.text_bands(shot, 0, bars - 1)
+    if len(bands) < 2:
+        return None
+    rows = (max(bands[-1][0] - 3, bands[-2][1]), min(bands[-1][1] + 3, bars - 1))
+    spans = [s for s in xd.caption_spans(shot, rows[0], rows[1]) if s[1] - s[0] > 8]
+    return (rows, spans) if len(spans) >= 6 else None
+
+
+def message_pane(shot):
+    """The pixels of the status bar's message pane (right of the slide
+    number, left of the zoom box)."""
+    width, height, rows = shot
+    return [bytes(rows[y][150 * 3:(width - 320) * 3]) for y in range(height - STATUS_BAR + 3, height - 3)]
+
+
+def is_blank(pane):
+    face = pane[0][0:3]
+    return all(row == face * (len(row) // 3) for row in pane)
+
+
+def tooltip(env, known):
+    """The shown tooltip window (small, not one of the known windows) and its
+    place, or None."""
+    for other in xd.xdotool_out(env, "search", "--onlyvisible", "--name", ".").split():
+        if other in known:
+            continue
+        try:
+            x, y, w, h = xd.geometry(other, env)
+        except (KeyError, ValueError):
+            continue
+        if 0 < h < 80 and w < 400:
+            return other, (x, y, w, h)
+    return None
+
+
+def rest_on(window, env, x, y):
+    xd.xdotool(env, "mousemove", "--window", window, str(x), str(y))
+    time.sleep(0.2)
+    xd.xdotool(env, "mousemove", "--window", window, str(x + 1), str(y))
+
+
+def run(args, tmp):
+    env = args.env
+    deck = os.path.abspath(os.path.join(args.samples, "deck48.pptx"))
+    viewer = subprocess.Popen([args.viewer, deck], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    window = xd.expect_window("^deck48.pptx - ", env, viewer, "the viewer's window did not appear")
+    xd.xdotool(env, "windowmove", window, "0", "0")
+    xd.xdotool(env, "windowsize", window, "900", "600")
+    shot = xd.poll(lambda: (lambda s: s if s and s[0] == 900 and toolbar_buttons(s) else None)(
+        xd.screenshot(window, env)), "no menu bar and toolbar above the slide area")
+    time.sleep(1)
+    shot = xd.screenshot(window, env)
+    (rows, spans) = toolbar_buttons(shot)
+    middle = (rows[0] + rows[1]) // 2
+    menu_rows = xd.text_bands(shot, 0, rows[0])[0]
+    titles = xd.caption_spans(shot, menu_rows[0], menu_rows[1])
+    known = {window}
+
+    # "Go to Slide" from View, by the mouse: its entries are more than the
+    # screen holds; the ticked first slide is in view.
+    rest_on(window, env, (titles[1][0] + titles[1][1]) // 2, (menu_rows[0] + menu_rows[1]) // 2)
+    xd.xdotool(env, "click", "1")
+    view = xd.wait_popups(env, 1, "a click on View")[0]
+    vx, vy, vw, vh = xd.geometry(view, env)
+    # Its last entry is "Go to Slide": resting there opens the submenu.
+    xd.xdotool(env, "mousemove", str(vx + 30), str(vy + vh - 10))
+    time.sleep(0.2)
+    xd.xdotool(env, "mousemove", str(vx + 31), str(vy + vh - 10))
+    pages = [p for p in xd.wait_popups(env, 2, "resting on \"Go to Slide\"") if p != view][0]
+    px, py, pw, ph = xd.geometry(pages, env)
+    if ph < 600:
+        xd.fail("the slide list is %d pixels high: no list that needs scrolling" % ph)
+
+    def ticked(shot):
+        # The tick is drawn dark in the entries' left margin (the scroll
+        # buttons draw their arrows in the middle).
+        width, height, pixels = shot
+        return any(max(pixels[y][x * 3:x * 3 + 3]) < 110 for y in range(2, height - 2) for x in range(4, 24))
+
+    xd.poll(lambda: (lambda s: s and ticked(s))(xd.screenshot(pages, env)),
+            "\"Go to Slide\" opened without the current slide's ticked entry in view")
+    xd.press(window, "Escape", env)
+    xd.press(window, "Escape", env)
+    xd.wait_popups(env, 0, "Escape twice")
+
+    # Tooltips: each at its own button.
+    first, last = spans[0], spans[5]
+    rest_on(window, env, (first[0] + first[1]) // 2, middle)
+    xd.poll(lambda: tooltip(env, known), "no tooltip over the first button")
+    rest_on(window, env, (last[0] + last[1]) // 2, middle)
+    wx, wy, ww, wh = xd.geometry(window, env)
+
+    def at_last():
+        found = tooltip(env, known)
+        if not found:
+            return False
+        x, y, w, h = found[1]
+        return abs(x + w // 2 - (wx + (last[0] + last[1]) // 2)) <= 40
+
+    xd.poll(at_last, "the tooltip of Last Slide did not appear at that button: %r" % (tooltip(env, known),))
+
+    # The prompt goes when the pointer leaves the window from the button.
+    prompted = xd.poll(lambda: (lambda s: s and not is_blank(message_pane(s)) and s)(xd.screenshot(window, env)),
+                       "no prompt in the status bar for the button under the pointer")
+    xd.xdotool(env, "mousemove", str(wx + ww + 40), str(wy + middle))
+    xd.poll(lambda: (lambda s: s and is_blank(message_pane(s)))(xd.screenshot(window, env)),
+            "the prompt stayed in the status bar after the pointer left the window")
+
+    # A zoom out of range is refused with a word in the status bar.
+    width, height, _ = prompted
+    xd.xdotool(env, "mousemove", "--window", window, str(width - 155), str(height - STATUS_BAR // 2), "sleep", "0.3",
+               "click", "1")
+    time.sleep(0.5)
+    xd.press(window, "5", env)
+    xd.press(window, "Return", env)
+    xd.poll(lambda: (lambda s: s and not is_blank(message_pane(s)))(xd.screenshot(window, env)),
+            "a zoom of 5 % was refused without a word")
+
+    xd.press(window, "minus", env)
+    xd.finish(viewer, "closing the window")
+    print("window details test passed")
+    return 0
+
+
+def main():
+    return xd.run_on_display("window-details-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
