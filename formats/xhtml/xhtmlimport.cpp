@@ -6,6 +6,7 @@
 #include "document/shapes/zorshape.h"
 #include "formats/html/cfhtml.h"
 #include "formats/html/htmlreader.h"
+#include "formats/html/htmlsourceloader.h"
 #include "formats/marker/izormarker.h"
 #include "formats/strings.h"
 #include "formats/xhtml/vmlshapetypes.h"
@@ -14,6 +15,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
+#include "platform/base/readfile.h"
 #include "platform/ui/ui.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/matrix3.h"
@@ -465,16 +467,16 @@ CXHTMLImport::~CXHTMLImport() = default;
 
 int CXHTMLImport::ReadFile(const std::u16string& path)
 {
-    std::ifstream in(QelUtf16ToUtf8(path), std::ios::binary);
-    if (!in) return 0;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ReadBytes(bytes);
+    // A regular file no larger than the reader takes, read once.
+    std::vector<BYTE> bytes;
+    if (FAILED(QelReadRegularFile(QelUtf16ToUtf8(path), kHtmlMaxSourceBytes, bytes))) return 0;
+    return ReadBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 int CXHTMLImport::ReadBytes(std::string_view bytes)
 {
     if (bytes.empty()) return 0;
-    const std::string document = CfHtmlDocument(std::string(bytes));
+    const std::string_view document = CfHtmlDocumentView(bytes);
     CZorHtmlReader reader;
     return reader.ReadBytes(document, *m_context) ? 1 : 0;
 }
