@@ -1067,6 +1067,51 @@ TEST_F(HtmlFromPrograms, ACopyKeepsItsBulletsIndentsAndAnchor)
     }
 }
 
+// The columns of a pasted table take the width their text asks for, or the
+// width their cells give, and the table keeps within the slide.
+TEST_F(HtmlFromPrograms, TableColumnsAreSizedFromTheirContentWithinTheSlide)
+{
+    const auto pastedTable = [&](const std::string& html) -> const Qel::Shape::Table::Table* {
+        const std::filesystem::path path = folder / "columns.html";
+        std::ofstream(path) << "<html><body>" << html << "</body></html>";
+        const size_t before = size_t(target->GetContent().GetForms().GetCount());
+        EXPECT_EQ(Paste(Wide(path.string())), 1);
+        for (Form* form : Added(target, before))
+            if (const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(form)) return table;
+        return nullptr;
+    };
+    const float room = float(document->GetPresentation()->SlideSize().cx) * 0.9f;
+    const auto total = [](const std::vector<float>& grid) {
+        float sum = 0;
+        for (float width : grid)
+            sum += width;
+        return sum;
+    };
+
+    const Qel::Shape::Table::Table* table =
+        pastedTable("<table><tr><td>No</td><td>A much longer description of the item that needs room</td>"
+                    "<td width=192>Given</td></tr><tr><td>1</td><td>short</td><td>x</td></tr></table>");
+    ASSERT_NE(table, nullptr);
+    const std::vector<float>& grid = table->GetData().grid;
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_GT(grid[1], 2.0f * grid[0]);
+    EXPECT_NEAR(grid[2], Qel::Shape::InchesToUnits(2.0f), Qel::Shape::InchesToUnits(0.01f));
+    EXPECT_LE(total(grid), room * 1.001f);
+
+    // Many wide columns share the room.
+    std::string wide = "<table><tr>";
+    for (int c = 0; c < 12; ++c)
+        wide += "<td>a long heading of column " + std::to_string(c) + " that asks for much room</td>";
+    wide += "</tr><tr>";
+    for (int c = 0; c < 12; ++c)
+        wide += "<td>" + std::to_string(c) + "</td>";
+    table = pastedTable(wide + "</tr></table>");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetData().grid.size(), 12u);
+    EXPECT_LE(total(table->GetData().grid), room * 1.001f);
+    EXPECT_NEAR(table->GetData().grid[0], table->GetData().grid[11], 1.0f);
+}
+
 // An Office list's "ignore" span is the item's mark: a bullet sign becomes
 // the paragraph's bullet, a number stays before the item's text.
 TEST_F(HtmlFromPrograms, OfficeListMarksBecomeBulletsAndNumbers)
