@@ -420,8 +420,8 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
     // The bullet it shows; none when the paragraph has no text to carry it.
     const int bulletKind = effective.GetBulletKind();
     const WORD bulletCode = effective.GetBulletCode();
-    const bool bullet = (bulletKind & ZorBulletOff) == 0 && bulletKind == ZorBulletCharacter && bulletCode != 0 &&
-                        entry->GetLength() > 1;
+    const bool bullet = (bulletKind & ZorBulletOff) == 0 && bulletKind == ZorBulletCharacter &&
+                        bulletCode != 0 && entry->GetLength() > 1;
     const int number = m_context.InternEntry(HtmlTable::ParagraphFormat, format);
     if (number != -1) HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number, PARAM_LONG);
     const CZorTextString* string = text.GetString();
@@ -527,7 +527,11 @@ HtmlTreeNode* CXHTMLExport::WritePosition(HtmlTreeNode* element, Qel::Shape::For
     // Where the text sits in its box (written as the text anchor).
     if (const CZorTextObject* text = ExportTextOf(form); text && text->GetDocument()) {
         const int anchor = text->GetDocument()->GetAnchor();
-        HtmlSetInt(node, 0x501E, anchor == ZorAnchorMiddle ? 1 : anchor == ZorAnchorBottom ? 2 : 0, PARAM_ULONG);
+        HtmlSetInt(node, 0x501E,
+                   anchor == ZorAnchorMiddle   ? 1
+                   : anchor == ZorAnchorBottom ? 2
+                                               : 0,
+                   PARAM_ULONG);
     }
     const float originX = groupOrigin ? groupOrigin->x : 0.0f;
     const float originY = groupOrigin ? groupOrigin->y : 0.0f;

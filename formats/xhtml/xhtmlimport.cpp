@@ -626,7 +626,8 @@ bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& tex
         std::u16string characters = tab ? std::u16string(u"\t") : run->text;
         // A list item's number (a mark longer than a bullet sign) goes
         // before its first run, in that run's look.
-        if (!tab && numberMark) characters = std::u16string(numberMark) + u'\t' + std::exchange(characters, {});
+        if (!tab && numberMark)
+            characters = std::u16string(numberMark) + u'\t' + std::exchange(characters, {});
         if (!tab) numberMark = nullptr;
         // The text keeps to its 16-bit offsets: a run that would pass the
         // limit is not inserted, and the import of text stops there.
