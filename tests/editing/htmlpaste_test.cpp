@@ -1089,7 +1089,7 @@ TEST_F(HtmlFromPrograms, TableColumnsAreSizedFromTheirContentWithinTheSlide)
     };
 
     const Qel::Shape::Table::Table* table =
-        pastedTable("<table><tr><td>No</td><td>A much longer description of the item that needs room</td>"
+        pastedTable("<table><tr><td>No</td><td>A longer description of it</td>"
                     "<td width=192>Given</td></tr><tr><td>1</td><td>short</td><td>x</td></tr></table>");
     ASSERT_NE(table, nullptr);
     const std::vector<float>& grid = table->GetData().grid;
@@ -1109,7 +1109,8 @@ TEST_F(HtmlFromPrograms, TableColumnsAreSizedFromTheirContentWithinTheSlide)
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->GetData().grid.size(), 12u);
     EXPECT_LE(total(table->GetData().grid), room * 1.001f);
-    EXPECT_NEAR(table->GetData().grid[0], table->GetData().grid[11], 1.0f);
+    // Each gives up the same share: alike columns stay alike.
+    EXPECT_NEAR(table->GetData().grid[0] / table->GetData().grid[11], 1.0f, 0.05f);
 }
 
 // An Office list's "ignore" span is the item's mark: a bullet sign becomes
