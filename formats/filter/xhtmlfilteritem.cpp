@@ -130,7 +130,9 @@ int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WC
     }
     // The clipboard's header goes first; the document behind it decides.
     // UTF-16 (as some programs offer text/html) is read as UTF-8 text.
-    std::string document = CfHtmlDocument(HtmlPayloadUtf8(std::move(bytes)));
+    std::string document = HtmlPayloadUtf8(std::move(bytes));
+    if (const size_t header = document.size() - CfHtmlDocumentView(document).size(); header > 0)
+        document.erase(0, header);
     const size_t open = document.find('<'), close = document.find('>');
     if (open != std::string::npos && close != std::string::npos && open < close)
         m_source = XhtmlDetectSource(document);

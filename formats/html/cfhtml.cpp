@@ -78,19 +78,26 @@ void FixConditionalComments(std::string& text)
                        "<![endif]>  ");
 }
 
-std::string CfHtmlDocument(const std::string& text)
+std::string_view CfHtmlDocumentView(std::string_view text)
 {
     const std::string_view name = "StartHTML:";
     const size_t line = text.find(name);
-    if (text.compare(0, 8, "Version:") != 0 || line == std::string::npos ||
+    if (text.substr(0, 8) != "Version:" || line == std::string_view::npos ||
         line + name.size() + 10 > text.size())
         return text;
-    const std::string digits = text.substr(line + name.size(), 10);
-    for (char c : digits)
+    unsigned long start = 0;
+    for (char c : text.substr(line + name.size(), 10)) {
         if (c < '0' || c > '9') return text;
-    const unsigned long start = std::strtoul(digits.c_str(), nullptr, 10);
+        start = start * 10 + static_cast<unsigned long>(c - '0');
+    }
     if (start == 0 || start > text.size()) return text;
     return text.substr(start);
+}
+
+std::string CfHtmlDocument(const std::string& text)
+{
+    const std::string_view document = CfHtmlDocumentView(text);
+    return document.size() == text.size() ? text : std::string(document);
 }
 
 namespace {

@@ -32,6 +32,8 @@ void FixConditionalComments(std::string& text);
 // The HTML document behind a CF_HTML header (from its StartHTML offset);
 // the text itself when it has no valid header.
 std::string CfHtmlDocument(const std::string& text);
+// The same as a view into the text (no copy).
+std::string_view CfHtmlDocumentView(std::string_view text);
 
 // A clipboard payload as UTF-8: UTF-16 text (little- or big-endian after a
 // byte-order mark, or little-endian without one when it starts with "<")

@@ -920,7 +920,8 @@ int CssRowSpan(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 int CssList(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
 {
     if (Is(v, u"ignore")) {
-        if (t.styleFirst) t.listTextIgnored = 1;
+        // A span's "ignore" marks its text as the list item's bullet or number.
+        if (t.styleFirst || t.span) t.listTextIgnored = 1;
         return 1;
     }
     LONG kind = 2;

@@ -16,6 +16,7 @@ enum class HtmlParagraphKey : DWORD
     Style = 0x5001,           // style number (style table)
     ParagraphFormat = 0x5002, // paragraph format number
     CharacterFormat = 0x5003, // the paragraph's own run format number
+    ListMark = 0x5004,        // string: the bullet or number an Office list item shows
 };
 
 // Text run node (613).
@@ -23,6 +24,7 @@ enum class HtmlRunKey : DWORD
 {
     CharacterFormat = 0x5000,
     ClassStyle = 0x5002, // the style number of the run's class
+    ListMark = 0x5003,   // 1: the run is its paragraph's bullet or number
 };
 
 // Text container node (618).

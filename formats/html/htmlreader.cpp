@@ -231,6 +231,16 @@ void CZorHtmlReader::AddTextRun(const pugi::xml_node& textNode, HtmlNodePosition
 {
     if (skipNextText) {
         skipNextText = false;
+        if (listMarkNext && paragraph.node) {
+            // The list item's bullet or number, without the spaces that
+            // stand for its tab.
+            std::u16string mark;
+            for (char16_t c : QelUtf8ToUtf16(textNode.value()))
+                if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != 0x00A0) mark.push_back(c);
+            if (!mark.empty() && !HtmlGetString(paragraph.node->value, HtmlParagraphKey::ListMark))
+                HtmlSetString(paragraph.node->value, HtmlParagraphKey::ListMark, mark);
+        }
+        listMarkNext = false;
         return;
     }
     std::u16string text;

@@ -74,6 +74,9 @@ public:
     int classCharacterFormat = -1;
     bool tabRun = false;
     bool skipNextText = false;
+    // The text skipped next is an Office list item's bullet or number: it is
+    // kept on the paragraph as its list mark.
+    bool listMarkNext = false;
     bool inBody = false;
 
     // The document-wide list of VML shape types (made on first use).

@@ -203,6 +203,34 @@ int HtmlSourceLoader::LoadFile(const std::u16string& path, const DocumentWalker&
     return LoadBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), walker);
 }
 
+namespace {
+
+// The text as UTF-8 the XML parser takes: HTML entities resolved (the parser
+// then never meets a reference it does not know) and control characters,
+// which have no place in XML (a zero would even end the parser's text
+// early), made spaces.
+std::string XmlReadyUtf8(std::u16string_view text)
+{
+    std::u16string resolved = ResolveHtmlEntitiesForXml(text);
+    for (char16_t& c : resolved)
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') c = u' ';
+    return QelUtf16ToUtf8(resolved);
+}
+
+// Parses the UTF-8 text where it lies (the document points into it, which
+// must outlive it); null when it is not a document.
+std::unique_ptr<pugi::xml_document> ParseInPlace(std::string& utf8)
+{
+    auto document = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result = document->load_buffer_inplace(
+        utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata,
+        pugi::encoding_utf8);
+    if (!result || !document->document_element()) return nullptr;
+    return document;
+}
+
+} // namespace
+
 int HtmlSourceLoader::LoadBytes(std::string_view bytes, const DocumentWalker& walker)
 {
     if (bytes.empty() || bytes.size() > kHtmlMaxSourceBytes) return 0;
@@ -212,7 +240,13 @@ int HtmlSourceLoader::LoadBytes(std::string_view bytes, const DocumentWalker& wa
     StripListMarkers(text);
     ReplaceEmptyParagraphMarks(text);
     Normalize(text);
-    std::unique_ptr<pugi::xml_document> document = ParseXml(text);
+    // Each form of the text is let go as soon as the next is made, and the
+    // parser reads the last where it lies: a large paste holds one copy of
+    // its text at a time beside the parsed document.
+    std::string utf8 = XmlReadyUtf8(text);
+    std::u16string().swap(text);
+    if (utf8.empty()) return 0;
+    std::unique_ptr<pugi::xml_document> document = ParseInPlace(utf8);
     if (!document) return 0;
     return walker ? walker(*document) : 1;
 }
@@ -220,14 +254,7 @@ int HtmlSourceLoader::LoadBytes(std::string_view bytes, const DocumentWalker& wa
 std::unique_ptr<pugi::xml_document> HtmlSourceLoader::ParseXml(std::u16string_view text)
 {
     if (text.empty()) return nullptr;
-    // HTML entities are resolved here rather than declared in a document
-    // type: the parser then never meets a reference it does not know.
-    std::u16string resolved = ResolveHtmlEntitiesForXml(text);
-    // Control characters have no place in XML (a zero would even end the
-    // parser's text early): each becomes a space.
-    for (char16_t& c : resolved)
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') c = u' ';
-    const std::string utf8 = QelUtf16ToUtf8(resolved);
+    std::string utf8 = XmlReadyUtf8(text);
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result = document->load_buffer(
         utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata,

@@ -121,6 +121,7 @@ int HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePo
         ApplyCssStyle(style, block);
         reader.tabRun = block.tabCount != 0 || block.tabRun != 0;
         reader.skipNextText = block.listTextIgnored != 0 || block.skipNextText != 0;
+        reader.listMarkNext = block.listTextIgnored != 0;
         const int shading = context.InternEntry(HtmlTable::Shading, block.fill);
         if (shading >= 0) HtmlSetInt(block.character, HtmlCharKey::Shading, shading);
         const int border = context.InternEntry(HtmlTable::Border, block.border);

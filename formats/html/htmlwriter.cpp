@@ -494,10 +494,16 @@ void CZorHtmlWriter::WriteInlineContent(pugi::xml_node element, HtmlTreeNode* fi
 void CZorHtmlWriter::WriteRun(pugi::xml_node element, const CZorHtmlNode& run)
 {
     if (run.text.empty()) return;
+    // A bullet or number is written in an Office list's "ignore" span (the
+    // declaration first): shown by every program, and known as the list mark
+    // by those that read it.
+    const bool listMark = HtmlGetInt(run, HtmlRunKey::ListMark, 0) != 0;
     const CZorHtmlNode* format =
         m_context->FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(run, HtmlRunKey::CharacterFormat, -1));
     if (!format) {
-        WriterAppendText(element, run.text);
+        pugi::xml_node mark = listMark ? CreateChildElement("SPAN", element) : pugi::xml_node();
+        if (mark) mark.append_attribute("style") = "mso-list:Ignore";
+        WriterAppendText(mark ? mark : element, run.text);
         return;
     }
     pugi::xml_node current = element;
@@ -518,7 +524,7 @@ void CZorHtmlWriter::WriteRun(pugi::xml_node element, const CZorHtmlNode& run)
             current = s;
         }
     const bool latin = WriterIsLatinCharacter(run.text[0]);
-    std::string css;
+    std::string css = listMark ? "mso-list:Ignore;" : "";
     CharacterFormatCss(*m_context, *format, css, latin, true);
     pugi::xml_node span = css.empty() ? pugi::xml_node() : CreateChildElement("SPAN", current);
     if (!span) {

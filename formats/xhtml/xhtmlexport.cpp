@@ -408,6 +408,20 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
                : alignment == ZorAlignCentre ? 3
                                              : 1,
                PARAM_INT8);
+    // The margin and first-line indent it shows (a bulleted level's hanging
+    // indent), in twice hundredths of a point.
+    const auto twiceHundredths = [](float units) {
+        return LONG(std::lround(double(units) * 72.0 / ExportUnitsPerInch() * 200.0));
+    };
+    if (const LONG margin = twiceHundredths(effective.GetLeftMargin()); margin != 0)
+        HtmlSetInt(format, HtmlParaFormatKey::MarginLeft, margin, PARAM_INT32);
+    if (const LONG indent = twiceHundredths(effective.GetIndent()); indent != 0)
+        HtmlSetInt(format, HtmlParaFormatKey::FirstLineIndent, indent, PARAM_INT32);
+    // The bullet it shows; none when the paragraph has no text to carry it.
+    const int bulletKind = effective.GetBulletKind();
+    const WORD bulletCode = effective.GetBulletCode();
+    const bool bullet = (bulletKind & ZorBulletOff) == 0 && bulletKind == ZorBulletCharacter &&
+                        bulletCode != 0 && entry->GetLength() > 1;
     const int number = m_context.InternEntry(HtmlTable::ParagraphFormat, format);
     if (number != -1) HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number, PARAM_LONG);
     const CZorTextString* string = text.GetString();
@@ -419,11 +433,13 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
     int runFormat = -1;
     const CZorTextFormatRef* runRef = nullptr;
     int runStart = start;
-    const auto close = [&]() {
-        if (run.empty() || !runRef) return;
+    bool markPending = bullet;
+    // Writes one run of text in the look of the run that starts at runStart.
+    const auto emit = [&](const std::u16string& runText, bool listMark) {
         HtmlTreeNode* node = ExportAppend(m_context, paragraph, kHtmlRun);
         if (!node) return;
-        node->value.text = run;
+        node->value.text = runText;
+        if (listMark) HtmlSetInt(node->value, HtmlRunKey::ListMark, 1, PARAM_UINT8);
         CZorHtmlNode characters(kHtmlCharFormat);
         const CZorTextString::ConstIterator at = string->Begin() + runStart;
         CZorTextFont font;
@@ -458,6 +474,15 @@ int CXHTMLExport::ExportParagraph(HtmlTreeNode* paragraph, const CZorTextObject&
             HtmlSetInt(node->value, HtmlRunKey::CharacterFormat, numberOfFormat, PARAM_LONG);
             HtmlSetInt(paragraph->value, HtmlParagraphKey::CharacterFormat, numberOfFormat, PARAM_LONG);
         }
+    };
+    const auto close = [&]() {
+        if (run.empty() || !runRef) return;
+        if (markPending) {
+            // The bullet goes first, in the look of the paragraph's first run.
+            markPending = false;
+            emit(std::u16string{char16_t(bulletCode), u'\t'}, true);
+        }
+        emit(run, false);
         run.clear();
     };
     for (int c = start; c < end; ++c) {
@@ -499,6 +524,15 @@ HtmlTreeNode* CXHTMLExport::WritePosition(HtmlTreeNode* element, Qel::Shape::For
     const Qel::Shape::OptRectF frame = ExportFrame(form, world, m_theme);
     for (DWORD key : {0x5006u, 0x5009u, 0x5007u, 0x500Au})
         HtmlSetInt(node, key, 0, PARAM_UINT8);
+    // Where the text sits in its box (written as the text anchor).
+    if (const CZorTextObject* text = ExportTextOf(form); text && text->GetDocument()) {
+        const int anchor = text->GetDocument()->GetAnchor();
+        HtmlSetInt(node, 0x501E,
+                   anchor == ZorAnchorMiddle   ? 1
+                   : anchor == ZorAnchorBottom ? 2
+                                               : 0,
+                   PARAM_ULONG);
+    }
     const float originX = groupOrigin ? groupOrigin->x : 0.0f;
     const float originY = groupOrigin ? groupOrigin->y : 0.0f;
     HtmlSetInt(node, 0x5003, ExportHundredths(std::fabs(frame.width)), PARAM_INT32);

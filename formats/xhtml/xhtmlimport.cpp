@@ -6,6 +6,7 @@
 #include "document/shapes/zorshape.h"
 #include "formats/html/cfhtml.h"
 #include "formats/html/htmlreader.h"
+#include "formats/html/htmlsourceloader.h"
 #include "formats/marker/izormarker.h"
 #include "formats/strings.h"
 #include "formats/xhtml/vmlshapetypes.h"
@@ -14,6 +15,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
+#include "platform/base/readfile.h"
 #include "platform/ui/ui.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/matrix3.h"
@@ -58,8 +60,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
@@ -463,16 +467,16 @@ CXHTMLImport::~CXHTMLImport() = default;
 
 int CXHTMLImport::ReadFile(const std::u16string& path)
 {
-    std::ifstream in(QelUtf16ToUtf8(path), std::ios::binary);
-    if (!in) return 0;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ReadBytes(bytes);
+    // A regular file no larger than the reader takes, read once.
+    std::vector<BYTE> bytes;
+    if (FAILED(QelReadRegularFile(QelUtf16ToUtf8(path), kHtmlMaxSourceBytes, bytes))) return 0;
+    return ReadBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 int CXHTMLImport::ReadBytes(std::string_view bytes)
 {
     if (bytes.empty()) return 0;
-    const std::string document = CfHtmlDocument(std::string(bytes));
+    const std::string_view document = CfHtmlDocumentView(bytes);
     CZorHtmlReader reader;
     return reader.ReadBytes(document, *m_context) ? 1 : 0;
 }
@@ -611,13 +615,20 @@ bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& tex
     CZorTextBrush brush;
     bool hasBrush = false;
     font.SetSize(10.0f);
+    const WCHAR* numberMark = HtmlGetString(paragraph, HtmlParagraphKey::ListMark);
+    if (numberMark && (!numberMark[0] || !numberMark[1])) numberMark = nullptr;
     for (HtmlNodePosition c = HtmlNav::FirstChild(paragraph); !c.AtEnd();
          c = HtmlNodePosition{c.node->next}) {
         const CZorHtmlNode* run = c.Value();
         if (!run) break;
         const bool tab = run->elementId == kHtmlTab;
         if (!tab && (run->elementId != kHtmlRun || run->text.empty())) continue;
-        const std::u16string characters = tab ? std::u16string(u"\t") : run->text;
+        std::u16string characters = tab ? std::u16string(u"\t") : run->text;
+        // A list item's number (a mark longer than a bullet sign) goes
+        // before its first run, in that run's look.
+        if (!tab && numberMark)
+            characters = std::u16string(numberMark) + u'\t' + std::exchange(characters, {});
+        if (!tab) numberMark = nullptr;
         // The text keeps to its 16-bit offsets: a run that would pass the
         // limit is not inserted, and the import of text stops there.
         if (size_t(offset) + characters.size() >= 0xFFFF) return false;
@@ -632,18 +643,45 @@ bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& tex
         if (!insert.ApplyAtOffset(&text, offset)) return false;
         offset = uint16_t(offset + characters.size());
     }
-    // The paragraph's alignment reaches its own text only.
+    // The paragraph's alignment, margin, indent and bullet reach its own
+    // text only.
+    CZorTextParagraphChanger changer(&text);
+    bool change = false;
     if (const CZorHtmlNode* entry = m_context->FindEntry(
             HtmlTable::ParagraphFormat, HtmlGetInt(paragraph, HtmlParagraphKey::ParagraphFormat, -1))) {
         const int alignment = XhtmlParagraphAlignment(*entry);
         if (alignment != -1) {
-            CZorTextParagraphChanger changer(&text);
             changer.SetAlignment(alignment);
-            TextRange range;
-            range.start = TextPosition(0, start);
-            range.end = TextPosition(0, offset);
-            changer.ApplyToRange(&text, range);
+            change = true;
         }
+        // Twice hundredths of a point.
+        const auto units = [](LONG value) {
+            return float(double(value) / 200.0 / 72.0 * Qel::Shape::InchesToUnits(1.0f));
+        };
+        const LONG margin = HtmlGetInt(*entry, HtmlParaFormatKey::MarginLeft, 0);
+        if (margin > 0 && margin <= 2 * 100 * 72 * 20) {
+            changer.SetLeftMargin(units(margin));
+            change = true;
+        }
+        const LONG indent = HtmlGetInt(*entry, HtmlParaFormatKey::FirstLineIndent, 0);
+        if (indent != 0 && std::abs(indent) <= 2 * 100 * 72 * 20) {
+            changer.SetIndent(units(indent));
+            change = true;
+        }
+    }
+    // An Office list item's bullet becomes the paragraph's bullet (the
+    // symbol font's dot is the bullet sign).
+    if (const WCHAR* mark = HtmlGetString(paragraph, HtmlParagraphKey::ListMark);
+        mark && mark[0] && !mark[1] && offset > start) {
+        changer.SetBulletKind(ZorBulletCharacter);
+        changer.SetBulletCode(mark[0] == 0x00B7 ? WORD(0x2022) : WORD(mark[0]));
+        change = true;
+    }
+    if (change) {
+        TextRange range;
+        range.start = TextPosition(0, start);
+        range.end = TextPosition(0, offset);
+        changer.ApplyToRange(&text, range);
     }
     return true;
 }
@@ -786,8 +824,11 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
             settings.SetVertical(direction != 0 && direction != 4);
             settings.ApplyToAll(text);
             ImportTextBody(*body, *text);
-            const LONG anchor =
-                position ? HtmlGetInt(*position, element.elementId == kHtmlRect ? 0x5007 : 0x501E, 0) : 0;
+            // A written text anchor wins over a rectangle's vertical position.
+            const LONG anchor = !position ? 0
+                                : element.elementId == kHtmlRect && HtmlGetInt(*position, 0x501E, -1) == -1
+                                    ? HtmlGetInt(*position, 0x5007, 0)
+                                    : HtmlGetInt(*position, 0x501E, 0);
             SetTextAnchor(int(anchor), text->GetDocument());
             text->Relayout(0);
         }

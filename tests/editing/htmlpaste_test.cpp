@@ -1004,4 +1004,138 @@ TEST_F(HtmlFromPrograms, ACopyKeepsTheFormattingItsTextInherits)
     EXPECT_EQ(pasted->GetDocument()->ParagraphAt(0)->GetParaData().GetAlignment(), data.GetAlignment());
 }
 
+// A bulleted text copied as HTML comes back with the bullets, margins and
+// indents its paragraphs show and its text anchor; programs without VML read
+// each bullet before its paragraph.
+TEST_F(HtmlFromPrograms, ACopyKeepsItsBulletsIndentsAndAnchor)
+{
+    // The paragraph data each paragraph of the text shows.
+    const auto shownData = [](const CZorTextObject* text) {
+        std::vector<CZorTextParaData> shown;
+        TextStyleContext styles(const_cast<CZorTextObject*>(text));
+        for (int p = 0; p < text->GetDocument()->ParagraphCount(); ++p) {
+            const CZorTextParagraph* paragraph = text->GetDocument()->ParagraphAt(p);
+            EnsureTextLevelStyle(styles, paragraph->GetLevel(), 0);
+            CZorTextParaData data;
+            if (!ResolveParaDataInto(*paragraph, data, styles)) data = paragraph->GetParaData();
+            shown.push_back(data);
+        }
+        return shown;
+    };
+    CZorSlidePage* source = nullptr;
+    const CZorTextObject* text = nullptr;
+    const int slides = int(document->GetPresentation()->GetSlides().GetCount());
+    for (int s = 1; s < slides && !text; ++s) {
+        source = Slide(s);
+        const Qel::Shape::Forms& forms = source->GetContent().GetForms();
+        for (int i = 0; i < int(forms.GetCount()) && !text; ++i) {
+            const CZorTextObject* candidate = TextOf(forms.GetAt(i).Get());
+            if (!candidate || Words(Characters(candidate)).empty()) continue;
+            for (const CZorTextParaData& data : shownData(candidate))
+                if (data.GetBulletKind() == ZorBulletCharacter && data.GetBulletCode() != 0) text = candidate;
+        }
+    }
+    ASSERT_NE(text, nullptr) << "no bulleted text in the sample";
+    const std::vector<CZorTextParaData> shown = shownData(text);
+
+    const std::u16string path = CopyAsHtml(source);
+    std::ifstream in(std::filesystem::path(QelUtf16ToUtf8(path)), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_NE(bytes.str().find("mso-list:Ignore"), std::string::npos);
+
+    const size_t before = size_t(target->GetContent().GetForms().GetCount());
+    ASSERT_EQ(Paste(path), 1);
+    const CZorTextObject* pasted = nullptr;
+    for (Form* form : Added(target, before))
+        if (TextOf(form) && Characters(TextOf(form)) == Characters(text)) pasted = TextOf(form);
+    ASSERT_NE(pasted, nullptr) << "the bullets came back as text";
+    EXPECT_EQ(pasted->GetDocument()->GetAnchor(), text->GetDocument()->GetAnchor());
+    ASSERT_EQ(pasted->GetDocument()->ParagraphCount(), int(shown.size()));
+    // Lengths travel in hundredths of a point.
+    const float tolerance = Qel::Shape::InchesToUnits(1.0f) / 7200.0f;
+    for (int p = 0; p < int(shown.size()); ++p) {
+        SCOPED_TRACE(p);
+        const CZorTextParagraph* paragraph = pasted->GetDocument()->ParagraphAt(p);
+        if (paragraph->GetLength() <= 1) continue; // an empty paragraph shows no bullet
+        const CZorTextParaData& data = paragraph->GetParaData();
+        const bool bulleted = shown[size_t(p)].GetBulletKind() == ZorBulletCharacter;
+        EXPECT_EQ(data.GetBulletKind() == ZorBulletCharacter, bulleted);
+        if (bulleted) EXPECT_EQ(data.GetBulletCode(), shown[size_t(p)].GetBulletCode());
+        EXPECT_NEAR(data.GetLeftMargin(), shown[size_t(p)].GetLeftMargin(), tolerance);
+        EXPECT_NEAR(data.GetIndent(), shown[size_t(p)].GetIndent(), tolerance);
+    }
+}
+
+// The columns of a pasted table take the width their text asks for, or the
+// width their cells give, and the table keeps within the slide.
+TEST_F(HtmlFromPrograms, TableColumnsAreSizedFromTheirContentWithinTheSlide)
+{
+    const auto pastedTable = [&](const std::string& html) -> const Qel::Shape::Table::Table* {
+        const std::filesystem::path path = folder / "columns.html";
+        std::ofstream(path) << "<html><body>" << html << "</body></html>";
+        const size_t before = size_t(target->GetContent().GetForms().GetCount());
+        EXPECT_EQ(Paste(Wide(path.string())), 1);
+        for (Form* form : Added(target, before))
+            if (const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(form)) return table;
+        return nullptr;
+    };
+    const float room = float(document->GetPresentation()->SlideSize().cx) * 0.9f;
+    const auto total = [](const std::vector<float>& grid) {
+        float sum = 0;
+        for (float width : grid)
+            sum += width;
+        return sum;
+    };
+
+    const Qel::Shape::Table::Table* table =
+        pastedTable("<table><tr><td>No</td><td>A longer description of it</td>"
+                    "<td width=192>Given</td></tr><tr><td>1</td><td>short</td><td>x</td></tr></table>");
+    ASSERT_NE(table, nullptr);
+    const std::vector<float>& grid = table->GetData().grid;
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_GT(grid[1], 2.0f * grid[0]);
+    EXPECT_NEAR(grid[2], Qel::Shape::InchesToUnits(2.0f), Qel::Shape::InchesToUnits(0.01f));
+    EXPECT_LE(total(grid), room * 1.001f);
+
+    // Many wide columns share the room.
+    std::string wide = "<table><tr>";
+    for (int c = 0; c < 12; ++c)
+        wide += "<td>a long heading of column " + std::to_string(c) + " that asks for much room</td>";
+    wide += "</tr><tr>";
+    for (int c = 0; c < 12; ++c)
+        wide += "<td>" + std::to_string(c) + "</td>";
+    table = pastedTable(wide + "</tr></table>");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetData().grid.size(), 12u);
+    EXPECT_LE(total(table->GetData().grid), room * 1.001f);
+    // Each gives up the same share: alike columns stay alike.
+    EXPECT_NEAR(table->GetData().grid[0] / table->GetData().grid[11], 1.0f, 0.05f);
+}
+
+// An Office list's "ignore" span is the item's mark: a bullet sign becomes
+// the paragraph's bullet, a number stays before the item's text.
+TEST_F(HtmlFromPrograms, OfficeListMarksBecomeBulletsAndNumbers)
+{
+    const std::filesystem::path html = folder / "list.html";
+    std::ofstream(html) << "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                           "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body>"
+                           "<p class=MsoListParagraph style='margin-left:36.0pt;text-indent:-18.0pt;"
+                           "mso-list:l0 level1 lfo1'><span style='font-family:Symbol'><span "
+                           "style='mso-list:Ignore'>\xC2\xB7</span></span>Alpha item</p>"
+                           "<p class=MsoListParagraph style='mso-list:l1 level1 lfo2'><span "
+                           "style='mso-list:Ignore'>2.</span>Beta item</p></body></html>";
+    ASSERT_FALSE(PasteText(html, nullptr, false).empty());
+    int index = 0;
+    const CZorTextObject* text = FindWord(u"Alpha item", index);
+    ASSERT_NE(text, nullptr);
+    const CZorTextParaData& alpha = text->GetDocument()->ParagraphAt(0)->GetParaData();
+    EXPECT_EQ(alpha.GetBulletKind(), ZorBulletCharacter);
+    EXPECT_EQ(alpha.GetBulletCode(), 0x2022);
+    EXPECT_NEAR(alpha.GetLeftMargin(), Qel::Shape::InchesToUnits(0.5f), 1.0f);
+    EXPECT_NEAR(alpha.GetIndent(), -Qel::Shape::InchesToUnits(0.25f), 1.0f);
+    EXPECT_EQ(Words(Characters(text)).front(), u"Alpha");
+    EXPECT_NE(FindWord(u"2.\tBeta item", index), nullptr);
+}
+
 } // namespace HtmlPasteTest
