@@ -118,5 +118,10 @@ enum class QelAccText
     StatusBar,
     ToolBoxSeparator,
     ToolBoxItemSet,
+    ImageTile,        // the image-tile gallery
+    ImageTileItemSet, // its tile collection
+    ImageTileUp,      // its three buttons
+    ImageTileDown,
+    ImageTileMore,
 };
 CQelStringW QelLoadAccText(QelAccText text);
