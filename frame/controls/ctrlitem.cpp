@@ -4,6 +4,7 @@
 
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "platform/base/usagedata.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
@@ -252,6 +253,12 @@ DWORD CQelFrameCtrlItem::SetHot(bool hot, bool redraw)
         // Leaving: the item's tooltip goes.
         if (HWND window = m_ownerBar->GetHostWindow()) QelSetWindowTooltip(window, nullptr);
     }
+    if (!(before & kHot) && hot && m_ownerBar) {
+        // Entering: screen readers follow the pointer over the bar's items.
+        CQelAccessibleProxy* proxy = nullptr;
+        if (CQelFrameAccessible* object = QelGetItemAccessible(this))
+            if (object->GetProxy(&proxy) == S_OK && proxy) proxy->NotifyFocus(0);
+    }
     return before;
 }
 
@@ -474,6 +481,8 @@ bool CQelFrameCtrlItem::OnMouseButton(const CQelFrameItemMsg& msg)
 
 bool CQelFrameCtrlItem::Execute(const CQelFrameItemMsg& msg)
 {
+    // The usage-data processor of commands starts afresh with this one.
+    QelUfbClearPending(1);
     IQelFrameSite* site = msg.host ? msg.host->GetFrameSite() : nullptr;
     if (IsMenuMode()) {
         IQelFrameBar* parentBar = m_parentItem ? m_parentItem->GetOwnerBar() : nullptr;

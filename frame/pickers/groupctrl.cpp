@@ -1,8 +1,10 @@
 #include "frame/pickers/groupctrl.h"
 
 #include "frame/core/registeredmessages.h"
+#include "frame/pickers/groupfiller.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 
@@ -235,7 +237,13 @@ bool CQelGroupPickCtrl::IsVisibleScroll()
 
 void CQelGroupPickCtrl::_AutoResize()
 {
-    SetClientSize(m_client.cx, ComputeLayout().height, 0);
+    SetClientSize(m_client.cx, ComputeLayout().height + (m_resizeArea ? kGripHeight : 0), 0);
+}
+
+RECT CQelGroupPickCtrl::GetGripRect() const
+{
+    if (!m_resizeArea || m_client.cx <= 0 || m_client.cy <= 0) return RECT{};
+    return RECT{0, std::max<int>(int(m_client.cy) - kGripHeight, 0), int(m_client.cx), int(m_client.cy)};
 }
 
 // ---------------------------------------------------------------------------
@@ -272,6 +280,7 @@ CQelGroupPickCtrl::Layout CQelGroupPickCtrl::ComputeLayout()
 CQelGroupPickCtrl::Position CQelGroupPickCtrl::HitTestItem(POINT client)
 {
     if (client.x < 0 || client.y < 0 || client.x >= m_client.cx || client.y >= m_client.cy) return Position{};
+    if (GroupInside(GetGripRect(), client)) return Position{};
     for (const Placed& placed : ComputeLayout().items)
         if (GroupInside(placed.rect, client)) return placed.pos;
     return Position{};
@@ -279,7 +288,7 @@ CQelGroupPickCtrl::Position CQelGroupPickCtrl::HitTestItem(POINT client)
 
 int CQelGroupPickCtrl::HitTestGroupTitle(POINT client)
 {
-    if (client.y >= m_client.cy) return -1;
+    if (client.y >= m_client.cy || GroupInside(GetGripRect(), client)) return -1;
     for (const auto& [group, rect] : ComputeLayout().titles)
         if (GroupInside(rect, client)) return group;
     return -1;
@@ -305,6 +314,37 @@ void CQelGroupPickCtrl::SetHot(Position hot)
                    MAKELPARAM(hot.group, hot.item));
 }
 
+std::u16string CQelGroupPickCtrl::GetItemToolTip(int group, int item)
+{
+    const CGPItem* entry = GetItem(group, item);
+    if (!entry) return {};
+    if (m_tooltip) {
+        const DWORD key = DWORD(LOWORD(DWORD(GetGroupID(group)))) << 16 | LOWORD(DWORD(entry->id));
+        if (const QelToolTipStyle* style = m_tooltip->GetToolTipStyle(key)) {
+            std::u16string tip;
+            auto add = [&tip](const std::u16string& part) {
+                if (part.empty()) return;
+                if (!tip.empty()) tip += u"\n";
+                tip += part;
+            };
+            if (style->visibleTitle) add(style->titleText);
+            add(style->bodyText);
+            if (style->visibleHelp) add(style->helpText);
+            if (!tip.empty()) return tip;
+        }
+    }
+    return entry->text;
+}
+
+void CQelGroupPickCtrl::ShowToolTip(Position pos)
+{
+    std::u16string tip = pos.group >= 0 ? GetItemToolTip(pos.group, pos.item) : std::u16string();
+    if (tip == m_shownTip) return;
+    m_shownTip = std::move(tip);
+    if (HWND window = GetToolTipWindow())
+        QelSetWindowTooltip(window, m_shownTip.empty() ? nullptr : m_shownTip.c_str());
+}
+
 void CQelGroupPickCtrl::Pick(Position pos)
 {
     SetCurSel(pos.group, pos.item);
@@ -315,17 +355,42 @@ bool CQelGroupPickCtrl::OnMouseEvent(const CHMouseEvent& event)
 {
     if (IsDisabled()) return false;
     const POINT client = ClientPoint(event);
+    if (m_sizing) {
+        // The grip's drag: the client area follows the pointer's travel
+        // from where the button went down (never below the minimum size).
+        if (event.message == WM_MOUSEMOVE) {
+            const int cx =
+                m_resizeArea == 5 ? int(m_dragSize.cx) : int(m_dragSize.cx) + client.x - m_dragStart.x;
+            SetClientSize(std::max(cx, 1), std::max<int>(int(m_dragSize.cy) + client.y - m_dragStart.y, 1),
+                          0);
+            return true;
+        }
+        if (event.message == WM_LBUTTONUP) {
+            m_sizing = false;
+            return true;
+        }
+        return event.message != WM_MOUSELEAVE;
+    }
     const Position pos = HitTestItem(client);
     switch (event.message) {
     case WM_MOUSEMOVE:
         SetHot(pos);
-        return pos.group >= 0 || HitTestGroupTitle(client) >= 0;
+        ShowToolTip(pos);
+        return pos.group >= 0 || HitTestGroupTitle(client) >= 0 || GroupInside(GetGripRect(), client);
     case WM_MOUSELEAVE:
         SetHot(Position{});
+        ShowToolTip(Position{});
         m_pressed = false;
         return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        if (event.message == WM_LBUTTONDOWN && GroupInside(GetGripRect(), client)) {
+            m_sizing = true;
+            m_dragStart = client;
+            m_dragSize = m_client;
+            ShowToolTip(Position{});
+            return true;
+        }
         m_pressed = pos.group >= 0;
         return m_pressed || HitTestGroupTitle(client) >= 0;
     case WM_LBUTTONUP: {
@@ -473,12 +538,23 @@ void CQelGroupPickCtrl::Paint(CHDrawCtx& ctx)
                      QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_NOPREFIX, skin.GetColor(kSkinText));
         ctx.Line(r.left, r.bottom - 1, r.right - 1, r.bottom - 1, skin.GetColor(kSkinSeparator));
     }
+    const RECT grip = GetGripRect();
+    const int itemsBottom = m_resizeArea ? int(grip.top) : int(m_client.cy);
     for (const Placed& placed : layout.items) {
-        if (placed.rect.top >= m_client.cy) continue;
+        if (placed.rect.top >= itemsBottom) continue;
         DWORD state = 0;
         if (placed.pos == m_hot) state |= QEL_SKIN_HOT;
         if (placed.pos == m_sel) state |= QEL_SKIN_CHECKED;
         if (IsDisabled()) state |= QEL_SKIN_DISABLED;
         OnDrawItem(ctx, GroupOffset(placed.rect, m_origin), placed.pos.group, placed.pos.item, state);
+    }
+    if (m_resizeArea && grip.bottom > grip.top) {
+        // The grip strip: the bar's face with the size grip at its right end.
+        const RECT strip = GroupOffset(grip, m_origin);
+        ctx.FillRect(strip, skin.GetColor(kSkinBarFace));
+        ctx.Line(strip.left, strip.top, strip.right - 1, strip.top, skin.GetColor(kSkinSeparator));
+        skin.DrawPart(ctx, kSkinPartSizeGrip,
+                      RECT{strip.right - kGripHeight, strip.top, strip.right, strip.bottom},
+                      m_resizeArea == 5 ? 1 : 0);
     }
 }

@@ -5,12 +5,18 @@
 // (set in columns of entries or in pixels) that the user or the program
 // may change, never below its minimum. Entries are drawn by OnDrawItem,
 // which the engines of the frame replace by the owner-draw routine of the
-// group picker filler.
+// group picker filler. The entry under the pointer shows its tooltip (the
+// rich tooltip record of the entry when there is one, else its text), and
+// a gallery with a resize area has a grip strip along its bottom edge that
+// the user drags to resize the client area.
 #pragma once
 
 #include "frame/pickers/pickctrl.h"
 
+#include <string>
 #include <vector>
+
+class CQelToolTipStyleStore;
 
 // One entry of a gallery (the framework's item record): its id, text, two
 // values and two further values.
@@ -102,8 +108,15 @@ public:
     int GetResizeArea() const { return m_resizeArea; }
     void SetStyleFlag(int flag) { m_styleFlag = flag; }
     int GetStyleFlag() const { return m_styleFlag; }
-    void SetToolTipContent(void* content) { m_tooltip = content; }
-    void* GetToolTipContent() const { return m_tooltip; }
+    void SetToolTipContent(CQelToolTipStyleStore* content) { m_tooltip = content; }
+    CQelToolTipStyleStore* GetToolTipContent() const { return m_tooltip; }
+    // The tooltip of an entry: the title (when its record shows one), the
+    // body and the help text of the entry's record (key: the group's id in
+    // the high 16 bits, the entry's id in the low 16 bits), else the entry's
+    // text; empty when it has none.
+    std::u16string GetItemToolTip(int group, int item);
+    // The tooltip shown now (empty: none).
+    const std::u16string& GetShownToolTip() const { return m_shownTip; }
     void OnWindowCreate() { m_created = true; }
 
     // Draws one entry (state: QEL_SKIN_* bits) through OnDrawItem.
@@ -114,12 +127,20 @@ public:
     int HitTestGroupTitle(POINT client);
     // The rectangle of an entry in client coordinates (empty when hidden).
     RECT GetItemRect(int group, int item);
+    // The resize grip: a strip of kGripHeight along the bottom of the
+    // client area while the resize area is not 0 (empty otherwise). Area 5
+    // resizes the height only; any other area the width and the height.
+    static constexpr int kGripHeight = 10;
+    RECT GetGripRect() const;
+    bool IsSizing() const { return m_sizing; }
 
     bool OnMouseEvent(const CHMouseEvent& event) override;
     bool OnKey(int key) override;
 
 protected:
     void Paint(CHDrawCtx& ctx) override;
+    // The window that shows the tooltips (the host window by default).
+    virtual HWND GetToolTipWindow() { return GetWindowHandle(); }
     // Draws an entry; the default draws its text or value as a cell.
     virtual void OnDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state);
     void DefaultDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state);
@@ -149,6 +170,7 @@ private:
     bool ValidGroup(int group) const { return group >= 0 && group < int(m_groups.size()); }
     void SetHot(Position hot);
     void Pick(Position pos);
+    void ShowToolTip(Position pos);
 
     std::vector<Group> m_groups;
     Position m_sel;
@@ -166,7 +188,12 @@ private:
     int m_viewStyle = 1;
     int m_resizeArea = 0;
     int m_styleFlag = 0;
-    void* m_tooltip = nullptr;
+    CQelToolTipStyleStore* m_tooltip = nullptr;
+    std::u16string m_shownTip;
     bool m_created = false;
     bool m_pressed = false;
+    // A drag of the grip: where it started and the client size then.
+    bool m_sizing = false;
+    POINT m_dragStart{};
+    SIZE m_dragSize{};
 };

@@ -83,6 +83,13 @@ void CQelEngineGroupCtrl::OnMove()
     if (CQelFrameCtrlItem* owner = m_engine->GetOwnerItem()) QelRelayoutItemHost(owner);
 }
 
+HWND CQelEngineGroupCtrl::GetToolTipWindow()
+{
+    CQelFrameCtrlItem* owner = m_engine->GetOwnerItem();
+    HWND window = owner ? owner->GetOwnerWindow() : nullptr;
+    return window ? window : GetWindowHandle();
+}
+
 void CQelEngineGroupCtrl::OnDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state)
 {
     int drawGroup = group, drawItem = item;

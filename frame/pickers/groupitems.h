@@ -146,6 +146,9 @@ public:
 
 protected:
     void OnDrawItem(CHDrawCtx& ctx, const RECT& rect, int group, int item, DWORD state) override;
+    // The window the owner item shows in now (a drop-down's pop-up once it
+    // is open), else the window given at creation.
+    HWND GetToolTipWindow() override;
 
 private:
     CQelGroupPickEngine* m_engine;

@@ -4,6 +4,7 @@
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 #include "frame/pickers/groupfiller.h"
+#include "frame/pickers/imagetileaccessible.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
@@ -176,6 +177,12 @@ void CQelImageTileGallery::Notify(UINT message, int command, LPARAM param)
     HWND window = m_host ? m_host->GetControlHostWindow() : nullptr;
     if (!window || !message) return;
     SendMessageW(window, message, WPARAM(LOWORD(DWORD(command))), param);
+}
+
+CQelImageTileAccessible* CQelImageTileGallery::GetAccessible()
+{
+    if (!m_accessible) m_accessible = std::make_unique<CQelImageTileAccessible>(this);
+    return m_accessible.get();
 }
 
 void CQelImageTileGallery::GetTilePosition(const ImageTile& tile, int* group, int* index)

@@ -52,6 +52,8 @@ protected:
     ~IQelTileGalleryHost() = default;
 };
 
+class CQelImageTileAccessible;
+
 class CQelImageTileGallery
 {
 public:
@@ -122,6 +124,11 @@ public:
     IQelGroupPickItem* GetPicker() const { return m_picker; }
     IQelGroupPickItem* GetFacade() { return &m_facade; }
     bool IsRepeating() const { return m_timer.IsRunning(); }
+    // The window the gallery is drawn in (its rectangles are in its client
+    // coordinates).
+    HWND GetHostWindow() { return m_host ? m_host->GetControlHostWindow() : nullptr; }
+    // The gallery's accessible object, made on first use.
+    CQelImageTileAccessible* GetAccessible();
     // The steps of the scroll animation pause this long (ms); 0 for none.
     void SetStepPause(int ms) { m_stepPause = ms; }
 
@@ -194,4 +201,5 @@ private:
     int m_stepPause = 10;
     CQelTimer m_timer;
     Facade m_facade{this};
+    std::unique_ptr<CQelImageTileAccessible> m_accessible;
 };

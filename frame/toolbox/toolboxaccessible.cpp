@@ -2,6 +2,8 @@
 #include "frame/toolbox/toolboxaccessible.h"
 
 #include "frame/controls/ctrlitemaccessible.h"
+#include "frame/pickers/imagetileaccessible.h"
+#include "frame/pickers/imagetilegallery.h"
 #include "frame/toolbox/panelelement.h"
 #include "frame/toolbox/toolbox.h"
 #include "frame/toolbox/toolboxsection.h"
@@ -39,7 +41,15 @@ bool ToolBoxHitArgs(CQelFrameAccessible** object, int* child)
     return true;
 }
 
-// The elements of the section's panel that show an item, groups in order.
+// The image-tile gallery an element shows; null for other elements.
+CQelImageTileGallery* ElementGallery(CQelPanelElement* element)
+{
+    auto* gallery = dynamic_cast<CQelPanelGalleryElement*>(element);
+    return gallery ? gallery->GetGallery() : nullptr;
+}
+
+// The elements of the section's panel that show an item or an image-tile
+// gallery, groups in order.
 std::vector<CQelPanelElement*> ItemElements(CQelToolBoxSection* section)
 {
     std::vector<CQelPanelElement*> elements;
@@ -47,8 +57,16 @@ std::vector<CQelPanelElement*> ItemElements(CQelToolBoxSection* section)
     for (int g = 0; panel && g < panel->GetGroupCount(); ++g)
         if (const CQelPanelGroup* group = panel->GetGroup(g))
             for (const auto& element : group->elements)
-                if (element && element->GetItem()) elements.push_back(element.get());
+                if (element && (element->GetItem() || ElementGallery(element.get())))
+                    elements.push_back(element.get());
     return elements;
+}
+
+// The accessible object of an element: its item's, or its gallery's.
+CQelFrameAccessible* ElementAccessible(CQelPanelElement* element)
+{
+    if (CQelImageTileGallery* gallery = ElementGallery(element)) return gallery->GetAccessible();
+    return QelGetItemAccessible(element->GetItem());
 }
 
 } // namespace
@@ -226,7 +244,7 @@ HRESULT CQelToolBoxItemSetAccessible::GetChildAccessible(int child, CQelFrameAcc
     *out = nullptr;
     const std::vector<CQelPanelElement*> elements = ItemElements(m_section);
     if (child < 1 || child > int(elements.size())) return S_FALSE;
-    *out = QelGetItemAccessible(elements[size_t(child - 1)]->GetItem());
+    *out = ElementAccessible(elements[size_t(child - 1)]);
     return *out ? S_OK : S_FALSE;
 }
 
@@ -252,7 +270,7 @@ HRESULT CQelToolBoxItemSetAccessible::HitTest(POINT screen, CQelFrameAccessible*
     if (!QelAccScreenToClient(GetHostWindow(), screen, &client)) return S_FALSE;
     for (CQelPanelElement* element : ItemElements(m_section))
         if (QelAccRectContains(element->GetRect(), client)) {
-            *object = QelGetItemAccessible(element->GetItem());
+            *object = ElementAccessible(element);
             return *object ? S_OK : S_FALSE;
         }
     return S_FALSE;

@@ -103,6 +103,14 @@ void QelUfbReport(BYTE type, const QelUfbEvent& event)
     if (IQelUfbDataProc* processor = CQelUfbDataMgr::Get().GetProcInst(type)) processor->Record(&event);
 }
 
+void QelUfbClearPending(BYTE type)
+{
+    if (!GetQelExecuteOption(0)) return;
+    CQelUfbDataMgr& manager = CQelUfbDataMgr::Get();
+    if (!manager.GetProcInst(type)) manager.AddProcInst(std::make_unique<IQelUfbDataProc>(type));
+    if (IQelUfbDataProc* processor = manager.GetProcInst(type)) processor->ClearPendingValue();
+}
+
 void QelUfbSetPickerDrawing(bool drawing)
 {
     QelUsageDataRun::g_pickerDrawing = drawing;

@@ -36,9 +36,14 @@ public:
     virtual BYTE GetProcType() const;
     // A record of an event; the base processor ignores it.
     virtual void Record(const void* event);
+    // A value the processor holds until the next command runs (0: none).
+    void SetPendingValue(DWORD value) { m_pending = value; }
+    DWORD GetPendingValue() const { return m_pending; }
+    void ClearPendingValue() { m_pending = 0; }
 
 private:
     BYTE m_type;
+    DWORD m_pending = 0;
 };
 
 template <class T>
@@ -83,6 +88,11 @@ struct QelUfbEvent
 // Hands the event to the processor of the type, only while usage data is
 // recorded (execute option 0) and there is such a processor.
 void QelUfbReport(BYTE type, const QelUfbEvent& event);
+// A command runs: the pending value of the processor of the type is
+// cleared, only while usage data is recorded (execute option 0); the
+// processor is made then when there is none yet.
+void QelUfbClearPending(BYTE type);
+
 // Set while a picker of the frame draws one of its items: events then make
 // no record.
 void QelUfbSetPickerDrawing(bool drawing);

@@ -40,6 +40,13 @@ void CQelAccessibleProxy::SetParent(void* atkParent)
     if (m_object) QelUiWidgetToolkit()->SetAccessibleParent(m_object, atkParent);
 }
 
+void CQelAccessibleProxy::NotifyFocus(int child)
+{
+    void* object = child > 0 ? GetSimpleChild(child) : m_object;
+    IQelUiToolkit* toolkit = QelUiWidgetToolkit();
+    if (object && toolkit) toolkit->NotifyAccessibleFocus(object);
+}
+
 void* QelGetWindowAccessible(HWND window)
 {
     IQelUiToolkit* toolkit = QelUiWidgetToolkit();

@@ -101,6 +101,8 @@ public:
     void* GetSimpleChild(int child);
     // Sets the ATK parent of this object (an AtkObject*).
     void SetParent(void* atkParent);
+    // Raises the focus event for the node (child 0) or a simple child.
+    void NotifyFocus(int child);
 
 private:
     void* m_object = nullptr;

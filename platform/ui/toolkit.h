@@ -107,6 +107,8 @@ public:
     virtual void* NewAccessibleChild(void* parent, int child) = 0;
     virtual void DetachAccessibleObject(void* object) = 0;
     virtual void SetAccessibleParent(void* object, void* parent) = 0;
+    // Tells the accessibility bus that the object took the focus.
+    virtual void NotifyAccessibleFocus(void* object) = 0;
     virtual void* GetWindowAccessible(HWND window) = 0;
     virtual bool SetWindowAccessibleChildren(HWND window,
                                              const std::vector<IQelAccessibleNode*>& children) = 0;

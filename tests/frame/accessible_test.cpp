@@ -183,6 +183,41 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
     EXPECT_EQ(LOWORD(commands[0].wParam), 0x7000);
 }
 
+TEST(FrameAccessible, AnItemBecomingHotRaisesTheFocusEventOnce)
+{
+    GetCommandInfoRegistry()->LoadCtrlItemDescs();
+    Host host;
+    CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Standard", 1, &host.manager};
+    bar.SetHostWindow(host.window.hwnd);
+    bar.InsertItem(MakeButton(0x7000, u"Save"), -1);
+    bar.InsertItem(MakeButton(0x7001, u"Bold"), -1);
+    void* face = nullptr;
+    ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &face));
+    AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
+    AtkObject* save = Child(root, 0);
+    ASSERT_NE(save, nullptr);
+    // What a screen reader hears: the "state-change" signal for "focused".
+    int focused = 0;
+    auto onChange = +[](AtkObject*, gchar* name, gboolean on, gpointer count) {
+        if (on && std::string(name) == "focused") ++*static_cast<int*>(count);
+    };
+    const gulong handler = g_signal_connect(save, "state-change", G_CALLBACK(onChange), &focused);
+    CQelFrameCtrlItem* item = bar.GetItem(0);
+    item->SetHot(true, false);
+    EXPECT_EQ(focused, 1);
+    // Staying hot, or leaving, raises nothing more; entering again does.
+    item->SetHot(true, false);
+    item->SetHot(false, false);
+    EXPECT_EQ(focused, 1);
+    item->SetHot(true, false);
+    EXPECT_EQ(focused, 2);
+    g_signal_handler_disconnect(save, handler);
+    // An item on no bar raises nothing (and makes no accessible object).
+    std::unique_ptr<CQelFrameCtrlItem> loose = MakeButton(0x7002, u"Loose");
+    loose->SetHot(true, false);
+    EXPECT_TRUE(loose->IsHot());
+}
+
 // Extents as (x, y, width, height).
 std::vector<gint> Extents(AtkObject* object, AtkCoordType type)
 {

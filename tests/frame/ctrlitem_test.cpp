@@ -5,6 +5,8 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/controls/ctrlitem.h"
 #include "framefakes.h"
+#include "platform/base/baselibrary.h"
+#include "platform/base/usagedata.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,37 @@ TEST(CtrlItem, ClickRunsCommandOnceOnRelease)
     // Leaving the item takes the hot state away.
     item.OnMouseMessage(host.Message(0x02A3, 0, 0));
     EXPECT_FALSE(item.IsHot());
+}
+
+TEST(CtrlItem, RunningAnItemClearsTheCommandUsageDataOnlyWhileRecorded)
+{
+    struct Case
+    {
+        DWORD recording;
+        DWORD pendingAfter;
+    } cases[] = {{0, 77}, {1, 0}};
+    for (const Case& c : cases) {
+        QelSetExecuteOption(0, c.recording);
+        CQelUfbDataMgr& manager = CQelUfbDataMgr::Get();
+        manager.RemoveProcInst(1);
+        ASSERT_TRUE(manager.AddProcInst(std::make_unique<IQelUfbDataProc>(BYTE(1))));
+        manager.GetProcInst(1)->SetPendingValue(77);
+        Host host;
+        CQelFrameCtrlItem item(Info(34560));
+        item.SetOwnerBar(&host.bar);
+        item.SetItemRect(RECT{0, 0, 24, 24});
+        item.OnMouseMessage(host.Message(WM_LBUTTONDOWN, 5, 5));
+        item.OnMouseMessage(host.Message(WM_LBUTTONUP, 5, 5));
+        ASSERT_NE(manager.GetProcInst(1), nullptr);
+        EXPECT_EQ(manager.GetProcInst(1)->GetPendingValue(), c.pendingAfter) << c.recording;
+        manager.RemoveProcInst(1);
+        // Without a processor, recording makes one on the first command.
+        item.OnMouseMessage(host.Message(WM_LBUTTONDOWN, 5, 5));
+        item.OnMouseMessage(host.Message(WM_LBUTTONUP, 5, 5));
+        EXPECT_EQ(manager.GetProcInst(1) != nullptr, c.recording != 0);
+        manager.RemoveProcInst(1);
+    }
+    QelSetExecuteOption(0, 0);
 }
 
 TEST(CtrlItem, RunOnPressRunsOnceAndDisabledOrMenuItemsDoNothing)

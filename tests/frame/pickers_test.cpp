@@ -10,6 +10,7 @@
 #include "frame/menus/popupowner.h"
 #include "frame/pickers/groupfiller.h"
 #include "frame/pickers/groupitems.h"
+#include "frame/pickers/imagetileaccessible.h"
 #include "frame/pickers/imagetilegallery.h"
 #include "frame/pickers/pickerdropdowns.h"
 #include "frame/pickers/pickeritems.h"
@@ -18,6 +19,7 @@
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skinmanager.h"
@@ -1061,6 +1063,96 @@ TEST(ImageTileGallery, PanelRowMakesTheGallery)
     element->ClearHot();
 }
 
+TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)
+{
+    // Twelve tiles named "Tile A".. in rows of four.
+    TileFixture f(0);
+    for (int i = 0; i < 12; ++i) {
+        CGPItem item;
+        item.id = 500 + i;
+        item.text = u"Tile " + std::u16string(1, char16_t(u'A' + i));
+        f.gallery.GetFacade()->InsertItem(0, -1, item);
+    }
+    f.gallery.SetRect(RECT{0, 0, 200, 64});
+    ASSERT_EQ(f.gallery.GetTiles().size(), 12u);
+    ASSERT_TRUE(QelSetWindowScreenRect(f.host.GetControlHostWindow(), RECT{100, 50, 500, 250}));
+    CQelImageTileAccessible* gallery = f.gallery.GetAccessible();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(f.gallery.GetAccessible(), gallery);
+    CQelStringW name;
+    int role = 0;
+    ASSERT_EQ(gallery->GetName(&name), S_OK);
+    EXPECT_EQ(std::u16string(name.GetString()), u"Image Tile Gallery");
+    ASSERT_EQ(gallery->GetRole(&role), S_OK);
+    EXPECT_EQ(role, QEL_ROLE_MENUITEM);
+    // The tile collection, then the up, down and more buttons.
+    ASSERT_EQ(gallery->GetChildCount(), 4);
+    const std::u16string expected[4] = {u"Image Tiles", u"Up", u"Down", u"More"};
+    for (int child = 1; child <= 4; ++child) {
+        ASSERT_EQ(gallery->GetChildName(child, &name), S_OK);
+        EXPECT_EQ(std::u16string(name.GetString()), expected[child - 1]);
+        gallery->GetChildRole(child, &role);
+        EXPECT_EQ(role, child == 1 ? QEL_ROLE_MENUITEM : QEL_ROLE_PUSHBUTTON);
+    }
+    CQelFrameAccessible* object = nullptr;
+    ASSERT_EQ(gallery->GetChildAccessible(1, &object), S_OK);
+    EXPECT_EQ(object, &gallery->GetTileSet());
+    EXPECT_EQ(gallery->GetChildAccessible(2, &object), S_FALSE);
+    // The more button's place on the screen and a hit on it.
+    RECT screen{};
+    ASSERT_EQ(gallery->GetChildLocation(4, &screen), S_OK);
+    const RECT more = f.gallery.GetButton(2).rect;
+    EXPECT_EQ(screen.left, more.left + 100);
+    EXPECT_EQ(screen.top, more.top + 50);
+    int child = 0;
+    ASSERT_EQ(gallery->HitTest(POINT{int(more.left) + 101, int(more.top) + 51}, &object, &child), S_OK);
+    EXPECT_EQ(child, 4);
+    EXPECT_EQ(object, nullptr);
+
+    // Only the first row is wholly inside the tile area; after a scroll by
+    // one row, the second.
+    CQelImageTileItemSetAccessible& tiles = gallery->GetTileSet();
+    struct Case
+    {
+        int scroll;
+        std::u16string first;
+        std::u16string last;
+    } cases[] = {{0, u"Tile A", u"Tile D"}, {36, u"Tile E", u"Tile H"}};
+    for (const Case& c : cases) {
+        if (c.scroll) ASSERT_TRUE(f.gallery.Scroll(c.scroll));
+        ASSERT_EQ(tiles.GetChildCount(), 4) << c.scroll;
+        ASSERT_EQ(tiles.GetChildName(1, &name), S_OK);
+        EXPECT_EQ(std::u16string(name.GetString()), c.first);
+        ASSERT_EQ(tiles.GetChildName(4, &name), S_OK);
+        EXPECT_EQ(std::u16string(name.GetString()), c.last);
+        EXPECT_EQ(tiles.GetChildName(5, &name), S_FALSE);
+        EXPECT_EQ(tiles.GetChildLocation(5, &screen), E_FAIL);
+        // The second visible tile: its scrolled place, hit through the
+        // gallery (the collection) and the collection (the tile).
+        const RECT tile = f.gallery.GetTiles()[c.scroll ? 5 : 1].rect;
+        ASSERT_EQ(tiles.GetChildLocation(2, &screen), S_OK);
+        EXPECT_EQ(screen.left, tile.left + 100);
+        EXPECT_EQ(screen.top, tile.top - c.scroll + 50);
+        const POINT at{int(screen.left) + 3, int(screen.top) + 3};
+        ASSERT_EQ(gallery->HitTest(at, &object, &child), S_OK);
+        EXPECT_EQ(object, &tiles);
+        ASSERT_EQ(tiles.HitTest(at, &object, &child), S_OK);
+        EXPECT_EQ(child, 2);
+        tiles.GetChildRole(2, &role);
+        EXPECT_EQ(role, QEL_ROLE_PUSHBUTTON);
+    }
+    // A point on no tile and no button hits nothing.
+    EXPECT_EQ(gallery->HitTest(POINT{0, 0}, &object, &child), S_FALSE);
+
+    // Without tiles the buttons are the first children.
+    TileFixture empty(0);
+    ASSERT_TRUE(QelSetWindowScreenRect(empty.host.GetControlHostWindow(), RECT{0, 0, 300, 100}));
+    CQelImageTileAccessible* bare = empty.gallery.GetAccessible();
+    ASSERT_EQ(bare->GetChildCount(), 3);
+    ASSERT_EQ(bare->GetChildName(1, &name), S_OK);
+    EXPECT_EQ(std::u16string(name.GetString()), u"Up");
+}
+
 TEST(ImageTileGallery, TilesReportToTheHostWindow)
 {
     TileFixture f(6);
@@ -1286,6 +1378,133 @@ TEST(ToolTipStyles, SectionsStylesAndTheCache)
     EXPECT_EQ(QelToolTipBodyAlign(u"BottomCenter"), 8);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// A gallery of one group (id 40) with entries 7 (a rich tooltip), 8 (a text
+// only) and 9 (neither), 20 by 20 each, two columns.
+void FillTipGallery(CQelGroupPickCtrl& control)
+{
+    control.SetItemSize(20, 20);
+    control.SetItemMarginSize(0, 0, 0, 0);
+    control.SetGroupTitleHeight(0);
+    control.InsertGroup(-1, u"Shapes", 40);
+    for (int id : {7, 8, 9}) {
+        CGPItem item;
+        item.id = id;
+        if (id == 8) item.text = u"Plain entry";
+        control.InsertItem(0, -1, item);
+    }
+}
+
+TEST(GroupPickCtrl, HoveringAnEntryShowsItsTooltipAndLeavingHidesIt)
+{
+    const std::string folder = QelCreateTempFolder("gallerytips");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/GroupPickerToolTip.ini";
+    {
+        std::ofstream ini(path);
+        ini << "[Shapes##Arrow]\nStyle=Full\nTitleText=Arrow\nBodyText=Points the way\nHelpText=Press F1\n"
+            << "[__TOOLTIP_STYLE_Full__]\nVisibleTitle=1\nVisibleHelp=1\n";
+    }
+    CQelToolTipStyleStore store(path);
+    store.SetNameLookup(TestName);
+    CQelGroupPickCtrl control;
+    FillTipGallery(control);
+    control.SetClientSize(40, 60, 0);
+    control.SetToolTipContent(&store);
+    struct Case
+    {
+        POINT at;
+        std::u16string tip;
+    } cases[] = {
+        {{5, 5}, u"Arrow\nPoints the way\nPress F1"}, // the entry's record
+        {{25, 5}, u"Plain entry"},                    // no record: the entry's text
+        {{5, 25}, u""},                               // neither: no tooltip
+        {{25, 45}, u""},                              // no entry under the pointer
+        {{25, 5}, u"Plain entry"},
+    };
+    for (const Case& c : cases) {
+        control.OnMouseEvent(Mouse(WM_MOUSEMOVE, c.at.x, c.at.y));
+        EXPECT_EQ(control.GetShownToolTip(), c.tip) << c.at.x << "," << c.at.y;
+    }
+    control.OnMouseEvent(Mouse(WM_MOUSELEAVE, 0, 0));
+    EXPECT_EQ(control.GetShownToolTip(), u"");
+    // Without a tooltip store every entry shows its text.
+    control.SetToolTipContent(nullptr);
+    EXPECT_EQ(control.GetItemToolTip(0, 0), u"");
+    EXPECT_EQ(control.GetItemToolTip(0, 1), u"Plain entry");
+    EXPECT_EQ(control.GetItemToolTip(3, 0), u"");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+TEST(GroupPickCtrl, DraggingTheGripResizesTheClientAreaDownToItsMinimum)
+{
+    struct Case
+    {
+        int area;
+        SIZE afterGrow;
+        SIZE afterShrink;
+    } cases[] = {
+        {4, {130, 120}, {40, 30}}, // both directions
+        {7, {130, 120}, {40, 30}},
+        {5, {100, 120}, {100, 30}}, // the height only
+    };
+    for (const Case& c : cases) {
+        CQelGroupPickCtrl control;
+        FillTipGallery(control);
+        control.SetResizeArea(c.area);
+        control.SetMinClientSize(40, 30, 0);
+        control.SetClientSize(100, 100, 0);
+        const RECT grip = control.GetGripRect();
+        EXPECT_EQ(grip.top, 100 - CQelGroupPickCtrl::kGripHeight);
+        // An entry under the grip strip is not hit there.
+        EXPECT_EQ(control.HitTestItem(POINT{5, 95}).group, -1);
+        EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONDOWN, 90, 95)));
+        EXPECT_TRUE(control.IsSizing());
+        control.OnMouseEvent(Mouse(WM_MOUSEMOVE, 120, 115));
+        SIZE client{};
+        control.GetClientSize(&client);
+        EXPECT_EQ(client.cx, c.afterGrow.cx) << c.area;
+        EXPECT_EQ(client.cy, c.afterGrow.cy) << c.area;
+        control.OnMouseEvent(Mouse(WM_MOUSEMOVE, -300, -300));
+        control.GetClientSize(&client);
+        EXPECT_EQ(client.cx, c.afterShrink.cx) << c.area;
+        EXPECT_EQ(client.cy, c.afterShrink.cy) << c.area;
+        EXPECT_TRUE(control.OnMouseEvent(Mouse(WM_LBUTTONUP, -300, -300)));
+        EXPECT_FALSE(control.IsSizing());
+        // After the drag, moves only make entries hot again.
+        control.OnMouseEvent(Mouse(WM_MOUSEMOVE, 5, 5));
+        control.GetClientSize(&client);
+        EXPECT_EQ(client.cy, c.afterShrink.cy);
+        EXPECT_EQ(control.GetHot().item, 0);
+    }
+    // Without a resize area there is no grip: the bottom row is an entry.
+    CQelGroupPickCtrl plain;
+    FillTipGallery(plain);
+    plain.SetClientSize(40, 40, 0);
+    EXPECT_EQ(plain.GetGripRect().bottom, 0);
+    EXPECT_FALSE(plain.OnMouseEvent(Mouse(WM_LBUTTONDOWN, 35, 38)));
+    EXPECT_FALSE(plain.IsSizing());
+}
+
+TEST(GroupPickCtrl, PaintsTheGripStripBelowTheEntries)
+{
+    CQelGroupPickCtrl control;
+    FillTipGallery(control);
+    control.SetResizeArea(4);
+    control.SetClientSize(40, 50, 0);
+    CHImageSurface surface(40, 50);
+    control.OnDraw(surface.GetContext(), RECT{0, 0, 40, 50});
+    if (const char* path = std::getenv("GALLERY_GRIP_PNG")) surface.WritePng(path);
+    auto rgb = [](DWORD argb) { return argb & 0xFFFFFF; };
+    auto colorref = [](COLORREF c) {
+        return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    const CHDSSkinManager& skin = QelGetSkinManager();
+    // Below the last row of entries (20-40) lies the strip (40-50).
+    EXPECT_EQ(rgb(surface.GetPixel(5, 45)), colorref(skin.GetColor(kSkinBarFace)));
+    EXPECT_EQ(rgb(surface.GetPixel(1, 1)), colorref(skin.GetColor(kSkinFieldFace)));
 }
 
 TEST(GroupPickerFiller, ArraysAnswerZerosForAnotherCount)

@@ -506,6 +506,11 @@ void CQelGtkToolkit::SetAccessibleParent(void* object, void* parent)
         atk_object_set_parent(ATK_OBJECT(object), static_cast<AtkObject*>(parent));
 }
 
+void CQelGtkToolkit::NotifyAccessibleFocus(void* object)
+{
+    atk_object_notify_state_change(ATK_OBJECT(object), ATK_STATE_FOCUSED, TRUE);
+}
+
 void* CQelGtkToolkit::GetWindowAccessible(HWND window)
 {
     GtkWidget* area = QelGetWindowDrawingArea(window);

@@ -53,6 +53,7 @@ public:
     void* NewAccessibleChild(void* parent, int child) override;
     void DetachAccessibleObject(void* object) override;
     void SetAccessibleParent(void* object, void* parent) override;
+    void NotifyAccessibleFocus(void* object) override;
     void* GetWindowAccessible(HWND window) override;
     bool SetWindowAccessibleChildren(HWND window, const std::vector<IQelAccessibleNode*>& children) override;
     bool RunFileDialog(HWND owner, const QelFileDialogRequest& request, QelFileDialogAnswer& answer) override;
