@@ -250,11 +250,11 @@ TableStylePtr TableStyleSettings::GetStyle() const
     return list.Get() ? list->FindStyle(*m_styleId) : TableStylePtr();
 }
 
-void TableStyleSettings::SetOwnStyle(std::unique_ptr<TableStyle> style)
+void TableStyleSettings::SetOwnStyle(std::unique_ptr<TableStyle> style, const CQelStringW& idText)
 {
     m_ownStyle = SharePtr<TableStyle>::Adopt(std::move(style));
     m_styleId.reset();
-    m_styleIdText = CQelStringW();
+    m_styleIdText = idText;
 }
 
 void TableStyleSettings::SetStyleId(const GUID& id)

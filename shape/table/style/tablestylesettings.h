@@ -109,15 +109,17 @@ public:
     // falls back to its default style).
     TableStylePtr GetStyle() const;
     const TableStyle* GetOwnStyle() const { return m_ownStyle.Get(); }
-    // Takes the style; the id is dropped.
-    void SetOwnStyle(std::unique_ptr<TableStyle> style);
+    // Takes the style; the id is dropped. idText: the id a file gave the own
+    // style, written back as it was read (empty: the writer makes one).
+    void SetOwnStyle(std::unique_ptr<TableStyle> style, const CQelStringW& idText = CQelStringW());
     const GUID* GetStyleId() const { return m_styleId.get(); }
     // Stores the id; the own style is dropped.
     void SetStyleId(const GUID& id);
     // A style id a file gave as text that is no GUID: the id stands in for it
     // (naming no style) and the text is kept to be written back as it was.
     void SetUnreadableStyleId(const GUID& id, const CQelStringW& text);
-    // That text; empty when the id is a GUID of its own.
+    // That text, or the id read with the own style; empty when the id is a
+    // GUID of its own or an own style has none.
     const CQelStringW& GetStyleIdText() const { return m_styleIdText; }
     // The styles of the table's document, searched before the engine's list
     // (not part of the settings' value: copied, never compared).

@@ -261,7 +261,9 @@ TableStyleSettings TableLoader::ReadTableProperties(const CSDObject* tblPr)
     for (const OptionAttribute& o : kOptions)
         settings.SetFlag(o.bit, tblPr->GetBool(o.attribute) != FALSE);
     if (const CSDObject* style = tblPr->GetFirstChild(El::a_tableStyle)) {
-        if (std::unique_ptr<TableStyle> own = ReadTableStyle(style)) settings.SetOwnStyle(std::move(own));
+        // Its id goes back as read, so that saving twice writes the same.
+        if (std::unique_ptr<TableStyle> own = ReadTableStyle(style))
+            settings.SetOwnStyle(std::move(own), style->GetString(At::styleId));
     }
     if (const CSDObject* idElement = tblPr->GetFirstChild(El::a_tableStyleId)) {
         const CQelStringW text = idElement->GetText();
@@ -341,10 +343,16 @@ void TableSaver::WriteTableProperties(CSDObject* tbl, const Qel::Shape::Table::T
         CSDObject* element = tblPr->SetChild(El::a_tableStyle);
         if (!element) return;
         WriteTableStyle(*own, element, context);
-        // The styleId attribute is required; an own style has no id of its own.
-        GUID id{};
-        Util::NewGuid(id);
-        element->SetString(At::styleId, CQelStringW::FromGuid(id).GetString());
+        // The styleId attribute is required: the one read with the style,
+        // else a new one.
+        const CQelStringW& kept = settings.GetStyleIdText();
+        if (!kept.IsEmpty()) {
+            element->SetString(At::styleId, kept.GetString());
+        } else {
+            GUID id{};
+            Util::NewGuid(id);
+            element->SetString(At::styleId, CQelStringW::FromGuid(id).GetString());
+        }
     }
 }
 

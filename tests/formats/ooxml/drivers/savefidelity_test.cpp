@@ -1415,6 +1415,84 @@ TEST(SaveFidelity, ContentTypesSharedPicturesAndLinksComeBackAsRead)
     EXPECT_NE(rels.find("file://" + linked), std::string::npos) << rels;
 }
 
+// Text in table cells whose style makes it bold and coloured: runs with
+// effects, an underline fill and character spacing the model holds rounded
+// are written as read (the first table has a style of its own, whose id
+// stays; the second names a built-in style), and a second save writes the
+// same slide.
+TEST(SaveFidelity, TableCellRunsUnderATableStyleComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    const std::string effects =
+        "<a:effectLst><a:glow rad=\"63500\"><a:srgbClr val=\"F79646\"><a:alpha val=\"40000\"/></a:srgbClr>"
+        "</a:glow></a:effectLst><a:uFill><a:solidFill><a:srgbClr val=\"C0504D\"/></a:solidFill></a:uFill>";
+    // Runs with nothing of what the style sets, with bold and a fill of
+    // their own, with a face, and two runs in one paragraph.
+    const std::string runs[] = {
+        "<a:r><a:rPr lang=\"en-US\" sz=\"1800\" u=\"sng\" spc=\"300\" dirty=\"0\">" + effects +
+            "</a:rPr><a:t>Plain</a:t></a:r>",
+        "<a:r><a:rPr lang=\"en-US\" sz=\"1800\" b=\"0\" u=\"sng\" spc=\"300\" dirty=\"0\"><a:solidFill>"
+        "<a:srgbClr val=\"FF0000\"/></a:solidFill>" +
+            effects + "</a:rPr><a:t>Own bold</a:t></a:r>",
+        "<a:r><a:rPr lang=\"en-US\" u=\"sng\" spc=\"300\">" + effects +
+            "<a:latin typeface=\"Georgia\"/></a:rPr><a:t>Face</a:t></a:r>",
+        "<a:r><a:rPr lang=\"en-US\" sz=\"1400\" spc=\"300\" dirty=\"0\">" + effects +
+            "</a:rPr><a:t>First </a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1400\" spc=\"-150\" "
+            "dirty=\"0\"><a:effectLst/></a:rPr><a:t>second</a:t></a:r>",
+    };
+    const auto cell = [](const std::string& run) {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" + run +
+               "<a:endParaRPr lang=\"en-US\" dirty=\"0\"/></a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    const std::string rows = "<a:tr h=\"457200\">" + cell(runs[0]) + cell(runs[1]) +
+                             "</a:tr><a:tr h=\"457200\">" + cell(runs[2]) + cell(runs[3]) + "</a:tr>";
+    const auto table = [&](int id, int y, const std::string& style) {
+        return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+               "\" name=\"Table " + std::to_string(id - 1) +
+               "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
+               "</p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"" +
+               std::to_string(y) +
+               "\"/><a:ext cx=\"8229600\" cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData "
+               "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr "
+               "firstRow=\"1\" "
+               "bandRow=\"1\">" +
+               style +
+               "</a:tblPr><a:tblGrid><a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid>" +
+               rows + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    };
+    const std::string own =
+        "<a:tableStyle styleId=\"{0A1B2C3D-0000-4000-8000-000000000061}\" styleName=\"Header\"><a:wholeTbl>"
+        "<a:tcTxStyle><a:fontRef idx=\"minor\"><a:prstClr val=\"black\"/></a:fontRef><a:schemeClr "
+        "val=\"dk1\"/></a:tcTxStyle><a:tcStyle><a:tcBdr/></a:tcStyle></a:wholeTbl><a:firstRow><a:tcTxStyle "
+        "b=\"on\"><a:fontRef idx=\"minor\"><a:prstClr val=\"black\"/></a:fontRef><a:srgbClr val=\"FFFFFF\"/>"
+        "</a:tcTxStyle><a:tcStyle><a:tcBdr/><a:fill><a:solidFill><a:srgbClr val=\"1F3FAF\"/></a:solidFill>"
+        "</a:fill></a:tcStyle></a:firstRow></a:tableStyle>";
+    Replace(
+        deck, "ppt/slides/slide1.xml", "</p:spTree>",
+        table(30, 3200400, own) +
+            table(31, 4572000, "<a:tableStyleId>{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}</a:tableStyleId>") +
+            "</p:spTree>");
+    const std::string file = dir.File("cells.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/kind-cells.pptx", deck);
+    const std::string kept = dir.File("kept");
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+    EXPECT_EQ(result.status, 0) << result.report;
+    std::vector<Entry> saved, twice;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved)) << result.report;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved-twice.pptx", twice)) << result.report;
+    const std::string slide = EntryData(saved, "ppt/slides/slide1.xml");
+    for (const std::string& run : runs) {
+        size_t count = 0;
+        for (size_t at = slide.find(run); at != std::string::npos; at = slide.find(run, at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u) << run << "\n" << slide;
+    }
+    EXPECT_NE(slide.find("styleId=\"{0A1B2C3D-0000-4000-8000-000000000061}\""), std::string::npos) << slide;
+    EXPECT_EQ(EntryData(twice, "ppt/slides/slide1.xml"), slide);
+}
 } // namespace
 
 #endif
