@@ -8,6 +8,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/textcontrol.h"
 
 #include <algorithm>
 #include <charconv>
@@ -243,11 +244,77 @@ int CZorFrameUIManager::CommitTableSize(bool width, IZorFrameUICombo& combo)
     return 1;
 }
 
+std::vector<std::u16string> IZorFrameUIRoad::InstalledFontFaces()
+{
+    return QelListFontFamilies();
+}
+
+namespace {
+
+// Face names compare without regard to ASCII case, as the text system
+// matches them.
+bool SameFace(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The longest face name a commit reads back from the combo.
+constexpr size_t kMaxFaceName = 259;
+
+} // namespace
+
+int CZorFrameUIManager::UpdateFaceCombo(UINT id, IZorFrameUICombo& combo)
+{
+    IZorMarker* marker = m_road.CurrentMarker();
+    IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
+    // The faces the presentation uses come first, then the installed
+    // families; each face once.
+    std::vector<std::u16string> faces;
+    const auto add = [&faces](const std::u16string& face) {
+        if (face.empty() || face.size() > kMaxFaceName) return;
+        for (const std::u16string& known : faces)
+            if (SameFace(known, face)) return;
+        faces.push_back(face);
+    };
+    if (document)
+        for (const std::u16string& face : document->GetFontFaces())
+            add(face);
+    for (const std::u16string& face : m_road.InstalledFontFaces())
+        add(face);
+
+    // The word-art combo keeps the empty item it was made with.
+    const int first = (id == 33281 && combo.GetCount() > 0 && combo.GetItemText(0).empty()) ? 1 : 0;
+    std::u16string current =
+        combo.GetCurSel() >= first ? combo.GetItemText(combo.GetCurSel()) : std::u16string();
+    if (id == 33808) current = document ? document->GetCurrentFontFace() : std::u16string();
+
+    bool same = size_t(combo.GetCount()) == size_t(first) + faces.size();
+    for (size_t i = 0; same && i < faces.size(); ++i)
+        same = combo.GetItemText(first + int(i)) == faces[i];
+    if (!same) {
+        while (combo.GetCount() > first)
+            combo.RemoveItem(combo.GetCount() - 1);
+        for (const std::u16string& face : faces)
+            combo.AddString(face);
+    }
+    int select = -1;
+    for (size_t i = 0; !current.empty() && i < faces.size() && select < 0; ++i)
+        if (SameFace(faces[i], current)) select = first + int(i);
+    combo.SelectItem(select);
+    return 1;
+}
+
 int CZorFrameUIManager::UpdateControl(UINT id, IZorFrameUICombo& combo)
 {
-    (void)combo;
-    // The face combos are bound to the document's font list by their own
-    // items; the size lists keep their contents (the site declines a refill).
+    if (id == 33808 || id == 33281) return UpdateFaceCombo(id, combo);
+    // The size lists keep their contents (the site declines a refill).
     return ZorFrameUIHandlesUpdate(id) ? 1 : 0;
 }
 

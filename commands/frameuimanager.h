@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct IQelParameterSet;
 struct IZorMarker;
@@ -45,6 +46,9 @@ public:
     virtual bool IsPreviewing() { return false; }
     // Where the last used values are kept; null: nowhere.
     virtual IZorFrameUIMemory* Memory() { return nullptr; }
+    // The font families installed on the system, listed after the
+    // document's own faces in the face combos.
+    virtual std::vector<std::u16string> InstalledFontFaces();
     // The document services the pickers use directly; null when the
     // document shown offers none (a viewer without editing).
     virtual class IZorFrameUIDocument* Document(IZorMarker* marker)
@@ -290,6 +294,11 @@ public:
         (void)index;
         return false;
     }
+    // The faces the presentation uses (its theme's faces, then those of its
+    // text runs), in the order they first appear; the face of the current
+    // text (empty when there is none or the selection mixes faces).
+    virtual std::vector<std::u16string> GetFontFaces() { return {}; }
+    virtual std::u16string GetCurrentFontFace() { return {}; }
     // The script flags of a face (which scripts it covers).
     virtual DWORD GetFaceScriptFlags(const std::u16string& face)
     {
@@ -403,6 +412,7 @@ private:
     void TablePen(UINT id, const CQelColor* color, int index);
     int CommitFind(IZorFrameUICombo& combo);
     int CommitFontName(IZorFrameUICombo& combo);
+    int UpdateFaceCombo(UINT id, IZorFrameUICombo& combo);
     int CommitFontSize(IZorFrameUICombo& combo, bool wordArt);
     int CommitZoom(IZorFrameUICombo& combo);
     int CommitSize(UINT id, IZorFrameUICombo& combo);

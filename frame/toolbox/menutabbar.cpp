@@ -2,6 +2,7 @@
 
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/framebarsite.h"
+#include "frame/menus/ctrlitemfactory.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -55,10 +56,51 @@ bool CQelMenuTabBar::QueryItem(int kind, void** out)
 
 int CQelMenuTabBar::FillItems(const int* ids)
 {
+    m_pressedTrailing = nullptr;
+    m_trailing.clear();
     const int count = CQelToolBar::FillItems(ids);
     for (int i = 1; i + 1 < GetItemCount(); ++i)
         GetItem(i)->SetRuzuText(true);
+    std::vector<int> trailing{kPagerCommand};
+    if (!(GetBarStyle() & kStyleNoCaptionGroup)) trailing.push_back(kCaptionGroupCommand);
+    for (const int id : trailing) {
+        std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(id, 0);
+        if (!item) continue;
+        item->SetOwnerBar(this);
+        item->SetParentItem(nullptr);
+        m_trailing.push_back(std::move(item));
+    }
+    SetLayoutValid(false);
     return count;
+}
+
+CQelFrameCtrlItem* CQelMenuTabBar::GetTrailingItem(int index) const
+{
+    return index >= 0 && index < GetTrailingCount() ? m_trailing[size_t(index)].get() : nullptr;
+}
+
+RECT CQelMenuTabBar::GetPagerRect() const
+{
+    for (const auto& item : m_trailing)
+        if (item->GetCommandId() == kPagerCommand) return item->GetItemRect();
+    return RECT{};
+}
+
+CQelFrameCtrlItem* CQelMenuTabBar::TrailingAt(POINT point) const
+{
+    for (const auto& item : m_trailing)
+        if (item->HitTest(point)) return item.get();
+    return nullptr;
+}
+
+int CQelMenuTabBar::TrailingWidth()
+{
+    int width = 0;
+    for (const auto& item : m_trailing) {
+        item->InvalidateSize();
+        width += int(item->CalcSize().cx);
+    }
+    return width;
 }
 
 int CQelMenuTabBar::GetTabCount() const
@@ -93,6 +135,19 @@ void CQelMenuTabBar::SetItemRect(const RECT& rect)
                       bar.bottom - margins.bottom};
     SetLaidOut(bar, client);
     m_tabArea = client;
+    // The trailing items stand at the right end, from the edge in; the tabs
+    // keep to the left of them.
+    if (!m_trailing.empty()) {
+        LONG right = bar.right - QelSkinMetric(0x10041);
+        for (const auto& item : m_trailing) {
+            item->SetMenuMode(false);
+            item->SetParentItem(nullptr);
+            const SIZE s = item->CalcSize();
+            item->SetItemRect(RECT{right - s.cx, bar.top, right, bar.bottom});
+            right -= s.cx;
+        }
+        m_tabArea.right = std::max(m_tabArea.left, LONG(right - QelSkinMetric(0x10042)));
+    }
     const int gap = QelSkinMetric(0x10036);
     m_tabsWidth = 0;
     for (int i = 0; i < GetTabCount(); ++i) {
@@ -153,14 +208,20 @@ void CQelMenuTabBar::Relayout()
 SIZE CQelMenuTabBar::GetMinBarSize(bool withChevron)
 {
     SIZE size = CQelToolBar::GetMinBarSize(withChevron);
-    if (IsHorizontal()) size.cy = QelSkinMetric(0x1002E);
+    if (IsHorizontal()) {
+        size.cx += TrailingWidth();
+        size.cy = QelSkinMetric(0x1002E);
+    }
     return size;
 }
 
 SIZE CQelMenuTabBar::GetFullBarSize()
 {
     SIZE size = CQelToolBar::GetFullBarSize();
-    if (IsHorizontal()) size.cy = QelSkinMetric(0x1002E);
+    if (IsHorizontal()) {
+        size.cx += TrailingWidth();
+        size.cy = QelSkinMetric(0x1002E);
+    }
     return size;
 }
 
@@ -352,9 +413,32 @@ bool CQelMenuTabBar::OnMouseMessage(const CQelFrameItemMsg& msg)
     m_lastPoint = POINT{msg.x, msg.y};
     if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDBLCLK) {
         if (OnArrowButton(msg)) return true;
+        // The trailing items take their own presses: the pager and the
+        // caption group run when the button comes up on them.
+        CQelFrameCtrlItem* hit = TrailingAt(m_lastPoint);
+        if (msg.message == WM_LBUTTONUP && m_pressedTrailing) {
+            // The item itself drops a release outside it.
+            CQelFrameCtrlItem* pressed = m_pressedTrailing;
+            m_pressedTrailing = nullptr;
+            pressed->OnMouseMessage(msg);
+            return true;
+        }
+        if (hit && msg.message != WM_LBUTTONUP) {
+            m_pressedTrailing = hit;
+            hit->OnMouseMessage(msg);
+            return true;
+        }
         if (TabClickRule(msg)) return false;
     }
     return CQelToolBar::OnMouseMessage(msg);
+}
+
+bool CQelMenuTabBar::OnMouseLeave()
+{
+    CQelToolBar::OnMouseLeave();
+    for (const auto& item : m_trailing)
+        item->SetHot(false, true);
+    return true;
 }
 
 bool CQelMenuTabBar::OnMouseMove(const CQelFrameItemMsg& msg)
@@ -366,6 +450,16 @@ bool CQelMenuTabBar::OnMouseMove(const CQelFrameItemMsg& msg)
             arrow->hot = hot;
             Invalidate();
         }
+    }
+    // Outside the tabs only the trailing items follow the pointer.
+    for (const auto& item : m_trailing) {
+        const bool hot = msg.message == WM_MOUSEMOVE && item->HitTest(point);
+        if (hot != item->IsHot()) item->SetHot(hot, true);
+    }
+    if (!QelMenuTabBarImpl::Inside(m_tabArea, point)) {
+        for (int i = 0; i < GetTabCount(); ++i)
+            if (GetTab(i)->IsHot()) GetTab(i)->SetHot(false, true);
+        return true;
     }
     CQelToolBar::OnMouseMove(msg);
     // A tab under an arrow is not hot.
@@ -469,6 +563,8 @@ void CQelMenuTabBar::Draw(CHDrawCtx& ctx)
     ctx.Restore();
     QelDrawScrollArrow(ctx, m_left, true);
     QelDrawScrollArrow(ctx, m_right, false);
+    for (const auto& item : m_trailing)
+        item->Draw(ctx);
     // Folded away, the toolbox leaves a line under the tabs.
     if (tabs && tabs->IsToolboxOutOfDock() && !tabs->IsSlidingToolboxOpen())
         ctx.Line(int(bar.left), int(bar.bottom) - 1, int(bar.right) - 1, int(bar.bottom) - 1,

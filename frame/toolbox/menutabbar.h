@@ -15,8 +15,13 @@ public:
     CQelMenuTabBar(int barId, DWORD style, const WCHAR* name, int dockSide, IQelFrameBarManager* site);
     ~CQelMenuTabBar() override;
 
-    // Gripper, one tab per page id of the list (ended by 0), chevron.
+    // Gripper, one tab per page id of the list (ended by 0), chevron; then
+    // the trailing items at the bar's right end: the pager glyph and, unless
+    // the style has kStyleNoCaptionGroup, the caption group button.
     int FillItems(const int* ids) override;
+    static constexpr DWORD kStyleNoCaptionGroup = 0x20000;
+    static constexpr int kPagerCommand = 24109;
+    static constexpr int kCaptionGroupCommand = 23345;
     void Draw(CHDrawCtx& ctx) override;
     void SetItemRect(const RECT& rect) override;
     bool QueryItem(int kind, void** out) override;
@@ -38,6 +43,11 @@ public:
     const QelScrollArrow& GetLeftArrow() const { return m_left; }
     const QelScrollArrow& GetRightArrow() const { return m_right; }
     int GetClickState() const { return m_clickState; }
+    int GetTrailingCount() const { return int(m_trailing.size()); }
+    CQelFrameCtrlItem* GetTrailingItem(int index) const;
+    // The pager glyph's rectangle; empty without one.
+    RECT GetPagerRect() const;
+    bool OnMouseLeave() override;
 
     // Scrolls the tab into view (16 pixels inside the left edge, 32 inside
     // the right one).
@@ -61,6 +71,8 @@ private:
     int LargestOffset() const;
     void PlaceArrows();
     void Relayout();
+    int TrailingWidth();
+    CQelFrameCtrlItem* TrailingAt(POINT point) const;
 
     RECT m_tabArea{};
     int m_tabsWidth = 0;
@@ -74,4 +86,6 @@ private:
     CQelTimer m_scrollTimer;
     CQelTimer m_repeatTimer;
     POINT m_lastPoint{};
+    std::vector<std::unique_ptr<CQelFrameCtrlItem>> m_trailing;
+    CQelFrameCtrlItem* m_pressedTrailing = nullptr;
 };

@@ -1,13 +1,19 @@
 #include "frame/toolbox/slidingtoolbox.h"
 
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
 #include "frame/core/framebarsite.h"
 #include "frame/toolbox/toolbox.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/paintwindow.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/win/message.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace QelSlidingToolboxImpl {
 
@@ -25,6 +31,7 @@ CQelSlidingToolboxWindow::CQelSlidingToolboxWindow(IQelFrameBarManager* site, CQ
 CQelSlidingToolboxWindow::~CQelSlidingToolboxWindow()
 {
     m_timer.Stop();
+    m_hideTimer.Stop();
     if (m_window) {
         QelSetWindowProc(m_window, nullptr);
         DestroyWindow(m_window);
@@ -86,20 +93,147 @@ void CQelSlidingToolboxWindow::Ruzu(bool ruzu)
     if (!m_window) return;
     if (ruzu) {
         if (m_shown) return;
+        // Shown again while rolling up: the roll-up stops where it is and
+        // the window takes its whole size again.
+        if (m_hideStep > 0) {
+            m_hideTimer.Stop();
+            m_hideStep = 0;
+            QelSetWindowScreenRect(m_window, m_hideFrom);
+        }
         InvalidateRect(m_window, nullptr, TRUE);
         ShowWindow(m_window, SW_SHOW);
         m_shown = true;
         return;
     }
+    const bool wasShown = m_shown;
     m_shown = false;
     m_pressed = false;
     if (GetCapture() == m_window) ReleaseCapture();
-    ShowWindow(m_window, SW_HIDE);
+    if (m_hideStep > 0) {
+        // Already rolling up: hidden at once when asked without animation.
+        if (!m_animate) FinishHide();
+    } else if (m_animate && wasShown && QelGetWindowScreenRect(m_window, &m_hideFrom) &&
+               m_hideFrom.bottom - m_hideFrom.top > 1) {
+        // The window rolls up towards the tab bar, then hides.
+        StepHideAnimation();
+        m_hideTimer.Start(kHideTimer, kHidePeriod, &CQelSlidingToolboxWindow::OnHideTimer, this);
+    } else {
+        ShowWindow(m_window, SW_HIDE);
+    }
+    if (wasShown) StorePlacement();
     if (m_toolbox) m_toolbox->OnMouseLeave();
     if (IQelFrameBar* tabs = m_site ? m_site->GetBar(0x5C00) : nullptr) {
         void* self = nullptr;
         if (tabs->QueryItem(1, &self) && self) static_cast<CQelToolBar*>(self)->Invalidate();
     }
+}
+
+bool CQelSlidingToolboxWindow::StepHideAnimation()
+{
+    if (!m_window || m_shown) return false;
+    ++m_hideStep;
+    if (m_hideStep >= kHideFrames) {
+        FinishHide();
+        return false;
+    }
+    const LONG height = m_hideFrom.bottom - m_hideFrom.top;
+    const LONG left = std::max<LONG>(height * (kHideFrames - m_hideStep) / kHideFrames, 1);
+    QelSetWindowScreenRect(m_window,
+                           RECT{m_hideFrom.left, m_hideFrom.top, m_hideFrom.right, m_hideFrom.top + left});
+    return true;
+}
+
+void CQelSlidingToolboxWindow::FinishHide()
+{
+    m_hideTimer.Stop();
+    m_hideStep = 0;
+    ShowWindow(m_window, SW_HIDE);
+    // Hidden, the window keeps its full size for the next time it opens.
+    QelSetWindowScreenRect(m_window, m_hideFrom);
+}
+
+void CQelSlidingToolboxWindow::OnHideTimer(void* context, UINT_PTR)
+{
+    static_cast<CQelSlidingToolboxWindow*>(context)->StepHideAnimation();
+}
+
+bool CQelSlidingToolboxWindow::SavePlacement(CQelBufStream& stream) const
+{
+    const LONG placement[] = {kPlacementLength,
+                              0,
+                              m_shown ? LONG(SW_SHOWNORMAL) : LONG(SW_HIDE),
+                              -1,
+                              -1,
+                              -1,
+                              -1,
+                              m_rect.left,
+                              m_rect.top,
+                              m_rect.right,
+                              m_rect.bottom};
+    for (const LONG v : placement)
+        if (!StreamWriteInt32(stream, v)) return false;
+    const bool sliding = m_toolbox && !m_toolbox->IsDocked();
+    return StreamWriteInt32(stream, sliding ? 1 : 0) != FALSE;
+}
+
+bool CQelSlidingToolboxWindow::LoadPlacement(CQelBufStream& stream)
+{
+    // Larger than any screen: such a record is a damaged one.
+    constexpr LONG kMaxExtent = 32767;
+    LONG placement[11] = {};
+    LONG sliding = 0;
+    for (LONG& v : placement)
+        if (!StreamReadInt32(v, stream)) return false;
+    if (!StreamReadInt32(sliding, stream)) return false;
+    const RECT r{placement[7], placement[8], placement[9], placement[10]};
+    if (placement[0] != kPlacementLength || r.right <= r.left || r.bottom < r.top ||
+        r.right - r.left > kMaxExtent || r.bottom - r.top > kMaxExtent || std::abs(r.left) > kMaxExtent ||
+        std::abs(r.top) > kMaxExtent)
+        return false;
+    if (sliding != 1) return false;
+    if (m_toolbox) m_toolbox->SetDocked(false);
+    SetRect(r);
+    return true;
+}
+
+std::u16string CQelSlidingToolboxWindow::PlacementKey() const
+{
+    const std::u16string setKey = m_site ? m_site->GetToolbarSetKey() : std::u16string();
+    return setKey.empty() ? std::u16string() : setKey + u"\\SlidingToolbox";
+}
+
+bool CQelSlidingToolboxWindow::StorePlacement() const
+{
+    const std::u16string key = PlacementKey();
+    if (key.empty()) return false;
+    // A settings file that could not be read whole is left as it is.
+    if (QelRegistryGetFileState(HKEY_CURRENT_USER) != QelSettingsFileState::Good) return false;
+    CQelMemoryIO io(std::malloc(1), 0);
+    {
+        CQelBufStream stream(&io, 256);
+        if (!SavePlacement(stream)) return false;
+    }
+    if (io.GetSize() <= 0) return false;
+    CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+    return registry.WriteBinaryValue(nullptr, u"Placement", io.GetData(), DWORD(io.GetSize())) != FALSE;
+}
+
+bool CQelSlidingToolboxWindow::RestorePlacement()
+{
+    const std::u16string key = PlacementKey();
+    if (key.empty()) return false;
+    CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+    constexpr DWORD kRecordSize = 12 * 4;
+    std::vector<BYTE> record(kRecordSize);
+    DWORD size = kRecordSize;
+    if (!registry.GetBinaryValue(nullptr, u"Placement", record.data(), &size) || size != kRecordSize)
+        return false;
+    void* block = std::malloc(size);
+    if (!block) return false;
+    std::memcpy(block, record.data(), size);
+    CQelMemoryIO io(block, LONG(size));
+    CQelBufStream stream(&io, 256);
+    return LoadPlacement(stream);
 }
 
 bool CQelSlidingToolboxWindow::CheckAutoHide(POINT cursor)

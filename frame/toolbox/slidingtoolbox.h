@@ -11,6 +11,9 @@
 #include "platform/ui/window.h"
 #include "platform/win/timer.h"
 
+#include <string>
+
+class CQelBufStream;
 class CQelToolBox;
 class IQelFrameBarManager;
 
@@ -40,11 +43,38 @@ public:
     // The auto-hide rule for a pointer position on the screen; true when
     // it hid the window.
     bool CheckAutoHide(POINT cursor);
+    // Hiding rolls the window up over a few frames while set (the default);
+    // cleared, hiding is immediate.
+    void SetAnimate(bool animate) { m_animate = animate; }
+    bool IsAnimating() const { return m_hideStep > 0; }
+    // One frame of the roll-up; the last one hides the window. Answers
+    // whether more frames follow.
+    bool StepHideAnimation();
+
+    // The placement record: the window placement (eleven 32-bit values:
+    // length 44, flags, show command, minimised and maximised positions,
+    // and the rectangle in the frame's client coordinates), then 1 while the
+    // toolbox keeps its sliding form (it is not docked), else 0. Loading
+    // checks the record and applies the rectangle (the top always follows
+    // the tab bar); false for a damaged record or one of a docked toolbox,
+    // after which the caller docks the toolbox again.
+    bool SavePlacement(CQelBufStream& stream) const;
+    bool LoadPlacement(CQelBufStream& stream);
+    // The record in the settings store, under the toolbar set's key.
+    bool StorePlacement() const;
+    bool RestorePlacement();
+    static constexpr LONG kPlacementLength = 44;
+    static constexpr int kHideFrames = 6;
+    static constexpr UINT_PTR kHideTimer = 1001;
+    static constexpr UINT kHidePeriod = 15;
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     static void OnTimer(void* context, UINT_PTR id);
+    static void OnHideTimer(void* context, UINT_PTR id);
+    void FinishHide();
+    std::u16string PlacementKey() const;
     void Paint();
     HWND FrameWindow() const;
 
@@ -55,4 +85,8 @@ private:
     bool m_shown = false;
     bool m_pressed = false;
     CQelTimer m_timer;
+    bool m_animate = true;
+    int m_hideStep = 0;
+    RECT m_hideFrom{};
+    CQelTimer m_hideTimer;
 };

@@ -59,11 +59,15 @@ void CQelTabController::RuzuSlidingToolbox(bool ruzu)
         m_sliding->Ruzu(true);
         return;
     }
+    // Hidden from here, the window goes at once (no roll-up).
+    m_sliding->SetAnimate(false);
     m_sliding->Ruzu(false);
+    m_sliding->SetAnimate(true);
     CQelToolBar* toolbox = FindBar(QEL_TOOLBOX_BAR_ID);
     if (!toolbox || !toolbox->IsDocked()) return;
-    // Docked again: the toolbox leaves the window and lays its sections
-    // out for the frame.
+    // Docked again: the stored placement says so, the toolbox leaves the
+    // window and lays its sections out for the frame.
+    m_sliding->StorePlacement();
     m_sliding.reset();
     toolbox->SetHostWindow(m_manager ? m_manager->GetWindow() : nullptr);
     if (auto* box = dynamic_cast<CQelToolBox*>(toolbox)) box->FillSections(-1);
@@ -92,7 +96,9 @@ void CQelTabController::OpenSlidingToolbox()
         toolbox->FillSections(-1);
         return;
     }
-    m_sliding->SetRect(rect);
+    // A new window takes the placement it had when it last closed; without
+    // a stored one it spans the tab bar at the toolbox's full height.
+    if (!made || !m_sliding->RestorePlacement()) m_sliding->SetRect(rect);
     m_sliding->Ruzu(true);
     tabs->Invalidate();
 }

@@ -58,6 +58,8 @@ class Document final : public IZorFrameUIDocument
 {
 public:
     std::optional<double> GetSelectionFrameWidth() override { return width; }
+    std::vector<std::u16string> GetFontFaces() override { return faces; }
+    std::u16string GetCurrentFontFace() override { return currentFace; }
     bool TableSizeAllowed(bool, double) override { return tableAllows; }
     bool SetTablePenColor(const CQelColor&) override { return calls.push_back("pen colour"), true; }
     bool SetTablePenWidth(float points) override { return calls.push_back("pen width " + Num(points)), true; }
@@ -116,6 +118,8 @@ public:
     int selectedSlides = 1;
     std::vector<ZorFrameUITransition> transitions;
     std::vector<bool> previews;
+    std::vector<std::u16string> faces;
+    std::u16string currentFace;
 };
 
 class Road final : public IZorFrameUIRoad
@@ -140,6 +144,8 @@ public:
     bool IsPreviewing() override { return previewing; }
     IZorFrameUIMemory* Memory() override { return &memory; }
     IZorFrameUIDocument* Document(IZorMarker*) override { return &document; }
+    // A fixed list, so that the machine's fonts do not matter.
+    std::vector<std::u16string> InstalledFontFaces() override { return installed; }
 
     IZorMarker* marker = Marker();
     bool provides = true;
@@ -148,6 +154,7 @@ public:
     std::vector<UINT> executed;
     ::Memory memory;
     ::Document document;
+    std::vector<std::u16string> installed{u"Noto Sans", u"Calibri", u"DejaVu Serif"};
 };
 
 CQelColor Red()
@@ -450,6 +457,55 @@ public:
     double value = 0;
     std::optional<double> shown;
 };
+
+TEST(FrameControls, FaceCombosListTheDocumentsFacesFirstAndSelectTheCurrentFace)
+{
+    Road road;
+    CZorFrameUIManager manager(road);
+    road.document.faces = {u"Calibri Light", u"calibri", u"", u"Georgia"};
+    road.document.currentFace = u"GEORGIA";
+
+    Combo face;
+    face.items = {u"stale"};
+    face.datas = {0};
+    EXPECT_EQ(manager.UpdateControl(33808, face), 1);
+    const std::vector<std::u16string> listed{u"Calibri Light", u"calibri", u"Georgia", u"Noto Sans",
+                                             u"DejaVu Serif"};
+    EXPECT_EQ(face.items, listed);
+    EXPECT_EQ(face.selected, 2);
+
+    // The selection follows the text; a face the list lacks selects none.
+    road.document.currentFace = u"Missing Face";
+    manager.UpdateControl(33808, face);
+    EXPECT_EQ(face.items, listed);
+    EXPECT_EQ(face.selected, -1);
+
+    // Committing a listed face applies it to the text.
+    face.selected = 3;
+    manager.CommitControl(33808, face);
+    ASSERT_FALSE(road.runs.empty());
+    EXPECT_EQ(road.runs.back().id, 33808u);
+
+    // The word-art combo keeps its empty first item and its chosen face.
+    Combo wordArt;
+    manager.InitControl(33281, wordArt);
+    manager.UpdateControl(33281, wordArt);
+    ASSERT_EQ(wordArt.items.size(), listed.size() + 1);
+    EXPECT_EQ(wordArt.items[0], u"");
+    EXPECT_EQ(wordArt.items[1], u"Calibri Light");
+    wordArt.selected = 4;
+    road.document.faces = {u"Georgia"};
+    manager.UpdateControl(33281, wordArt);
+    EXPECT_EQ(wordArt.items,
+              (std::vector<std::u16string>{u"", u"Georgia", u"Noto Sans", u"Calibri", u"DejaVu Serif"}));
+    EXPECT_EQ(wordArt.items[size_t(wordArt.selected)], u"Noto Sans");
+
+    // Without a document only the installed families are listed.
+    road.marker = nullptr;
+    manager.UpdateControl(33808, face);
+    EXPECT_EQ(face.items, road.installed);
+    EXPECT_EQ(face.selected, -1);
+}
 
 TEST(FrameControls, FontSizesAreClampedAndRemembered)
 {

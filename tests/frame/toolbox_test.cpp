@@ -560,6 +560,92 @@ TEST(MenuTabBar, ClickAndDoubleClickOnTheCurrentTabFoldTheToolbox)
     EXPECT_TRUE(f.manager.shown.empty());
 }
 
+// The pager glyph and the caption group stand at the bar's right end; the
+// tabs keep to the left of them, and a click on one runs its command.
+TEST(MenuTabBar, PagerAndCaptionGroupStandAtTheRightEnd)
+{
+    TabsFixture f;
+    ASSERT_EQ(f.tabBar.GetTrailingCount(), 2);
+    EXPECT_EQ(f.tabBar.GetTrailingItem(0)->GetCommandId(), CQelMenuTabBar::kPagerCommand);
+    EXPECT_EQ(f.tabBar.GetTrailingItem(1)->GetCommandId(), CQelMenuTabBar::kCaptionGroupCommand);
+    const RECT pager = f.tabBar.GetPagerRect();
+    const RECT caption = f.tabBar.GetTrailingItem(1)->GetItemRect();
+    EXPECT_GT(pager.right, pager.left);
+    EXPECT_LE(pager.right, f.tabBar.GetBarRect().right);
+    EXPECT_LE(caption.right, pager.right);
+    EXPECT_LE(f.tabBar.GetTabArea().right, caption.left);
+    EXPECT_LE(f.tabBar.GetTabArea().right, pager.left);
+    for (int i = 0; i < f.tabBar.GetTabCount(); ++i)
+        EXPECT_LE(f.tabBar.GetTab(i)->GetItemRect().right, f.tabBar.GetTabArea().right);
+    // The bar asks for room for them.
+    const int trailing = int(pager.right - pager.left) + int(caption.right - caption.left);
+    const RECT tab0 = f.tabBar.GetTab(0)->GetItemRect();
+    EXPECT_GE(f.tabBar.GetFullBarSize().cx, trailing + int(tab0.right - tab0.left));
+
+    // Over the pager only it is hot; a press on it is its own, not a tab
+    // click.
+    const POINT p{(pager.left + pager.right) / 2, (pager.top + pager.bottom) / 2};
+    f.tabBar.OnMouseMove(Message(WM_MOUSEMOVE, int(p.x), int(p.y)));
+    EXPECT_TRUE(f.tabBar.GetTrailingItem(0)->IsHot());
+    for (int i = 0; i < f.tabBar.GetTabCount(); ++i)
+        EXPECT_FALSE(f.tabBar.GetTab(i)->IsHot());
+    f.tabBar.OnMouseLeave();
+    EXPECT_FALSE(f.tabBar.GetTrailingItem(0)->IsHot());
+    EXPECT_TRUE(f.tabBar.OnMouseMessage(Message(WM_LBUTTONDOWN, int(p.x), int(p.y))));
+    EXPECT_EQ(f.tabBar.GetClickState(), 0);
+    EXPECT_TRUE(f.tabBar.OnMouseMessage(Message(WM_LBUTTONUP, int(p.x), int(p.y))));
+
+    // With the style that leaves it out, there is no caption group.
+    CQelMenuTabBar plain{QEL_MENU_TAB_BAR_ID, CQelMenuTabBar::kStyleNoCaptionGroup, u"Tabs", 1, &f.manager};
+    plain.SetDocked(true);
+    plain.FillItems(f.ids);
+    ASSERT_EQ(plain.GetTrailingCount(), 1);
+    EXPECT_EQ(plain.GetTrailingItem(0)->GetCommandId(), CQelMenuTabBar::kPagerCommand);
+}
+
+// The arrows page through tabs that do not fit: forward brings the first
+// partly hidden tab in after the left arrow, back returns to the start.
+TEST(MenuTabBar, ArrowsPageThroughTabsThatDoNotFit)
+{
+    TabsFixture f;
+    // Room for all but the last few pixels of the second tab.
+    const int tail = int(f.tabBar.GetBarRect().right - f.tabBar.GetTabArea().right);
+    const int head = int(f.tabBar.GetTabArea().left - f.tabBar.GetBarRect().left);
+    f.tabBar.SetLayoutValid(false);
+    f.tabBar.SetItemRect(RECT{0, 0, head + f.tabBar.GetTabsWidth() - 10 + tail, 24});
+    ASSERT_TRUE(f.tabBar.GetRightArrow().visible);
+    EXPECT_FALSE(f.tabBar.GetLeftArrow().visible);
+    // A click on the right arrow pages forward.
+    const RECT right = f.tabBar.GetRightArrow().rect;
+    f.tabBar.OnMouseMessage(
+        Message(WM_LBUTTONDOWN, int(right.left + right.right) / 2, int(right.top + right.bottom) / 2));
+    f.tabBar.OnMouseMessage(
+        Message(WM_LBUTTONUP, int(right.left + right.right) / 2, int(right.top + right.bottom) / 2));
+    EXPECT_GT(f.tabBar.GetScrollOffset(), 0);
+    EXPECT_TRUE(f.tabBar.GetLeftArrow().visible);
+    const RECT second = f.tabBar.GetTab(1)->GetItemRect();
+    EXPECT_GE(second.left, f.tabBar.GetTabArea().left);
+    // Paging on at the end stays at the end.
+    const int end = f.tabBar.GetScrollOffset();
+    f.tabBar.PageForward(false);
+    EXPECT_EQ(f.tabBar.GetScrollOffset(), end);
+    // Back a page: the tab under the left arrow ends at the right edge;
+    // once more, the start again and the left arrow gone.
+    f.tabBar.PageBack(false);
+    EXPECT_LT(f.tabBar.GetScrollOffset(), end);
+    EXPECT_GT(f.tabBar.GetScrollOffset(), 0);
+    EXPECT_EQ(f.tabBar.GetTab(1)->GetItemRect().right, f.tabBar.GetTabArea().right);
+    f.tabBar.PageBack(false);
+    EXPECT_EQ(f.tabBar.GetScrollOffset(), 0);
+    EXPECT_FALSE(f.tabBar.GetLeftArrow().visible);
+    // Held arrows run to either end.
+    f.tabBar.PageForward(true);
+    EXPECT_EQ(f.tabBar.GetScrollOffset(),
+              f.tabBar.GetTabsWidth() - int(f.tabBar.GetTabArea().right - f.tabBar.GetTabArea().left));
+    f.tabBar.PageBack(true);
+    EXPECT_EQ(f.tabBar.GetScrollOffset(), 0);
+}
+
 TEST(MenuTabBar, TabsThatDoNotFitScrollIntoView)
 {
     TabsFixture f;
@@ -618,6 +704,108 @@ TEST(SlidingToolbox, DropsDownUnderTheTabsAndGoesWhenThePointerLeaves)
     EXPECT_EQ(f.manager.tabs.GetToolboxMode(), 0);
     EXPECT_EQ(f.toolbox.GetHostWindow(), frame.hwnd);
     EXPECT_FALSE(f.manager.tabs.IsToolboxOutOfDock());
+}
+
+// The placement the window had when it last closed is in the settings: a
+// frame started again opens its sliding toolbox there. Hiding rolls the
+// window up towards the tab bar; hidden by the controller it goes at once.
+TEST(SlidingToolbox, PlacementIsKeptInTheSettingsAndHidingRollsUp)
+{
+    Settings settings;
+    const std::u16string key = u"Software\\Test\\Frame\\Set";
+    auto open = [&key](TabsFixture& f, QelFrameFakes::RecordingWindow& frame) {
+        f.manager.window = frame.hwnd;
+        f.manager.key = key;
+        f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, false);
+        f.manager.tabs.ShowPage(23301);
+        return f.manager.tabs.GetSlidingToolbox();
+    };
+    LONG tabBottom = 0;
+    {
+        TabsFixture f;
+        QelFrameFakes::RecordingWindow frame;
+        CQelSlidingToolboxWindow* sliding = open(f, frame);
+        ASSERT_NE(sliding, nullptr);
+        tabBottom = f.tabBar.GetBarRect().bottom;
+        // Whatever top is asked for, the window hangs from the tab bar.
+        sliding->SetRect(RECT{20, 60, 300, 130});
+        EXPECT_EQ(sliding->GetRect().top, tabBottom);
+        RECT full{};
+        ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &full));
+        sliding->Ruzu(false);
+        EXPECT_FALSE(sliding->IsShown());
+        EXPECT_TRUE(sliding->IsAnimating());
+        EXPECT_TRUE(IsWindowVisible(sliding->GetWindow()));
+        RECT rolling{};
+        ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &rolling));
+        EXPECT_EQ(rolling.top, full.top);
+        EXPECT_LT(rolling.bottom, full.bottom);
+        int frames = 1;
+        do
+            ++frames;
+        while (sliding->StepHideAnimation());
+        EXPECT_EQ(frames, CQelSlidingToolboxWindow::kHideFrames);
+        EXPECT_FALSE(IsWindowVisible(sliding->GetWindow()));
+        // Hidden, it keeps its size for the next opening.
+        RECT after{};
+        ASSERT_TRUE(QelGetWindowScreenRect(sliding->GetWindow(), &after));
+        EXPECT_EQ(after.bottom - after.top, full.bottom - full.top);
+    }
+    {
+        // Started again: the stored placement.
+        TabsFixture f;
+        QelFrameFakes::RecordingWindow frame;
+        CQelSlidingToolboxWindow* sliding = open(f, frame);
+        ASSERT_NE(sliding, nullptr);
+        const RECT r = sliding->GetRect();
+        EXPECT_EQ(r.left, 20);
+        EXPECT_EQ(r.right, 300);
+        EXPECT_EQ(r.top, tabBottom);
+        EXPECT_EQ(r.bottom - r.top, 70);
+        EXPECT_TRUE(sliding->IsShown());
+        // The controller hides it at once, without a roll-up.
+        f.manager.tabs.RuzuSlidingToolbox(false);
+        EXPECT_FALSE(sliding->IsAnimating());
+        EXPECT_FALSE(IsWindowVisible(sliding->GetWindow()));
+        // Docked again: the record says so.
+        f.manager.RuzuBar(QEL_TOOLBOX_BAR_ID, true);
+        EXPECT_EQ(f.manager.tabs.GetSlidingToolbox(), nullptr);
+    }
+    {
+        // A docked toolbox's record is not applied: the window spans the
+        // tab bar at the toolbox's full height.
+        TabsFixture f;
+        QelFrameFakes::RecordingWindow frame;
+        CQelSlidingToolboxWindow* sliding = open(f, frame);
+        ASSERT_NE(sliding, nullptr);
+        EXPECT_EQ(sliding->GetRect().left, f.tabBar.GetBarRect().left);
+        EXPECT_EQ(sliding->GetRect().right, f.tabBar.GetBarRect().right);
+    }
+    // Damaged records (a wrong length, an inverted rectangle, too short)
+    // are refused.
+    const LONG badLength[12] = {43, 0, 1, -1, -1, -1, -1, 20, 0, 300, 70, 1};
+    const LONG inverted[12] = {44, 0, 1, -1, -1, -1, -1, 300, 0, 20, 70, 1};
+    for (const auto* record : {badLength, inverted}) {
+        {
+            CQelRegistry registry((key + u"\\SlidingToolbox").c_str(), HKEY_CURRENT_USER);
+            ASSERT_TRUE(registry.WriteBinaryValue(nullptr, u"Placement", record, sizeof badLength));
+        }
+        TabsFixture f;
+        QelFrameFakes::RecordingWindow frame;
+        CQelSlidingToolboxWindow* sliding = open(f, frame);
+        ASSERT_NE(sliding, nullptr);
+        EXPECT_EQ(sliding->GetRect().left, f.tabBar.GetBarRect().left);
+        EXPECT_EQ(sliding->GetRect().right, f.tabBar.GetBarRect().right);
+    }
+    {
+        CQelRegistry registry((key + u"\\SlidingToolbox").c_str(), HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteBinaryValue(nullptr, u"Placement", badLength, 8));
+    }
+    TabsFixture f;
+    QelFrameFakes::RecordingWindow frame;
+    CQelSlidingToolboxWindow* sliding = open(f, frame);
+    ASSERT_NE(sliding, nullptr);
+    EXPECT_EQ(sliding->GetRect().right, f.tabBar.GetBarRect().right);
 }
 
 } // namespace

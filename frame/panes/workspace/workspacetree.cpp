@@ -2,6 +2,8 @@
 
 #include "foundation/stream/qelbufstream.h"
 #include "foundation/string/qelstring.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/popupitem.h"
 
 #include <algorithm>
 
@@ -292,4 +294,59 @@ QelAddToWorkspaceResult AddCommandToWorkspace(CQelWorkspaceNode& root,
     page.changed = true;
     workspace->changed = true;
     return QelAddToWorkspaceResult::Added;
+}
+
+std::vector<int> ListWorkspaceIds(const CQelWorkspaceNode& root)
+{
+    std::vector<int> ids;
+    for (const auto& child : root.children)
+        ids.push_back(int(child->value));
+    return ids;
+}
+
+std::u16string GetWorkspaceItemText(const CQelWorkspaceNode& node, const std::u16string& moreText)
+{
+    if (node.GetType() == QEL_WSNODE_MORE) return moreText;
+    if (!node.caption.empty()) return node.caption;
+    CQelCommandInfoRegistry* registry = GetCommandInfoRegistry();
+    const CQelCommandInfo* info = registry ? registry->FindOrCreateCommandInfo(int(node.desc.id)) : nullptr;
+    if (!info) return {};
+    std::u16string name = info->name.GetString();
+    if (name.size() > size_t(kQelMaxWorkspaceText)) name.resize(size_t(kQelMaxWorkspaceText));
+    return CleanWorkspaceCommandText(name);
+}
+
+int BuildWorkspaceControls(CQelPopupItem& parent, const CQelWorkspaceNode& node,
+                           const std::u16string& moreText, int depth)
+{
+    // A loaded tree is bounded already; a built one is kept to the same depth.
+    if (depth > kQelMaxWorkspaceDepth) return 0;
+    int made = 0;
+    for (const auto& child : node.children) {
+        std::unique_ptr<CQelFrameCtrlItem> item;
+        const int type = child->GetType();
+        if (type == QEL_WSNODE_COMMAND || type == QEL_WSNODE_COMMAND2 || type == QEL_WSNODE_MORE) {
+            QelCtrlItemDesc desc = child->desc;
+            desc.type = 1;
+            CQelDetachedCommandInfo detached(desc);
+            detached.info.id = desc.id;
+            item = CreateFrameCtrlItem(detached.info);
+            if (!item) continue;
+            const std::u16string text = GetWorkspaceItemText(*child, moreText);
+            item->SetText(text.c_str());
+            item->SetRuzuMenuImage(true);
+            parent.InsertChild(std::move(item), -1);
+        } else {
+            QelCtrlItemDesc desc{};
+            desc.type = 7;
+            const CQelDetachedCommandInfo detached(desc);
+            auto popup = std::make_unique<CQelPopupItem>(detached.info);
+            popup->SetText(child->caption.c_str());
+            CQelPopupItem* placed = popup.get();
+            parent.InsertChild(std::move(popup), -1);
+            BuildWorkspaceControls(*placed, *child, moreText, depth + 1);
+        }
+        ++made;
+    }
+    return made;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CQelBufStream;
+class CQelPopupItem;
 
 enum QelWorkspaceNodeType : int
 {
@@ -148,3 +149,18 @@ struct QelAddToWorkspaceRequest
 };
 QelAddToWorkspaceResult AddCommandToWorkspace(CQelWorkspaceNode& root,
                                               const QelAddToWorkspaceRequest& request);
+
+// The ids of the root's workspaces, in order.
+std::vector<int> ListWorkspaceIds(const CQelWorkspaceNode& root);
+
+// The text an item node shows: its caption, else its command's name, cut
+// as CleanWorkspaceCommandText does; the "more" item's text is moreText.
+std::u16string GetWorkspaceItemText(const CQelWorkspaceNode& node, const std::u16string& moreText);
+
+// Builds the node's children as control items under the pop-up item: a
+// command or "more" item becomes a plain item of its command showing its
+// menu image; any other child becomes a pop-up item with the child's
+// caption whose own children are built the same way. The number of items
+// made directly under the parent.
+int BuildWorkspaceControls(CQelPopupItem& parent, const CQelWorkspaceNode& node,
+                           const std::u16string& moreText, int depth = 0);

@@ -3,6 +3,7 @@
 // cleaning of command texts.
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
+#include "frame/menus/popupitem.h"
 #include "frame/panes/workspace/workspacetree.h"
 
 #include <gtest/gtest.h>
@@ -248,3 +249,41 @@ TEST(WorkspaceTree, CommandTextsAreCutAtTheirAccessKeyOrEllipsis)
 }
 
 } // namespace workspacetree_test
+
+// The workspaces are listed in order, and a page's group builds the
+// controls the user sees: command items with their texts, a sub-menu as a
+// pop-up item holding its own items, the "more" item with its text.
+TEST(WorkspaceTree, GroupsBuildTheirControlsAndTheWorkspacesAreListed)
+{
+    auto root = CreateWorkspaceNode(QEL_WSNODE_PLAIN);
+    EXPECT_TRUE(ListWorkspaceIds(*root).empty());
+    ASSERT_EQ(workspacetree_test::AddCommand(*root, 0x7300, u"Save (&S)..."), QelAddToWorkspaceResult::Added);
+    AddUserWorkspace(*root, u"Second");
+    EXPECT_EQ(ListWorkspaceIds(*root), (std::vector<int>{23233, 23234}));
+
+    CQelWorkspaceNode* workspace = FindWorkspaceById(*root, 23233);
+    ASSERT_NE(workspace, nullptr);
+    CQelWorkspaceNode& group = *workspace->children[0]->children[0];
+    auto submenu = CreateWorkspaceNode(QEL_WSNODE_SUBMENU);
+    submenu->caption = u"More tools";
+    submenu->AppendChild(CreateWorkspaceCommandItem(0x7301, nullptr, u"Print"));
+    group.AppendChild(std::move(submenu));
+    group.AppendChild(CreateWorkspaceNode(QEL_WSNODE_MORE));
+
+    QelCtrlItemDesc desc{};
+    desc.type = 7;
+    const CQelDetachedCommandInfo detached(desc);
+    CQelPopupItem parent(detached.info);
+    EXPECT_EQ(BuildWorkspaceControls(parent, group, u"More Commands"), 3);
+    ASSERT_EQ(parent.GetChildCount(), 3);
+    EXPECT_EQ(parent.GetChildAt(0)->GetCommandId(), 0x7300);
+    EXPECT_EQ(std::u16string(parent.GetChildAt(0)->GetText()), u"Save ");
+    EXPECT_TRUE(parent.GetChildAt(0)->IsRuzuMenuImage());
+    auto* nested = dynamic_cast<CQelPopupItem*>(parent.GetChildAt(1));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(std::u16string(nested->GetText()), u"More tools");
+    ASSERT_EQ(nested->GetChildCount(), 1);
+    EXPECT_EQ(nested->GetChildAt(0)->GetCommandId(), 0x7301);
+    EXPECT_EQ(std::u16string(nested->GetChildAt(0)->GetText()), u"Print");
+    EXPECT_EQ(std::u16string(parent.GetChildAt(2)->GetText()), u"More Commands");
+}
