@@ -1,5 +1,5 @@
 // Pasting a spreadsheet range: 2,000 rows of 4 cells as a spreadsheet program
-// puts them on the clipboard ("HTML Format" with its header, the Office
+// puts them on the clipboard (about 190 KB) ("HTML Format" with its header, the Office
 // spreadsheet dialect), pasted onto a slide through the program's clipboard
 // as the paste command does. Each paste is taken back (not timed) before the
 // next. Reports the payload's size, the table's cells and the process's
@@ -57,7 +57,8 @@ double PeakResidentMiB()
 
 // A range of rows x 4 cells as a spreadsheet program copies it: the sheet's
 // style block, a header row in bold, then a name, a whole number, a word and
-// an amount per row.
+// an amount per row (about 95 bytes a row). The paste keeps the first 1,000
+// rows, the most a pasted table takes.
 std::string SpreadsheetRange(int rows)
 {
     std::string html =
@@ -77,8 +78,8 @@ std::string SpreadsheetRange(int rows)
     static const char* const kRegions[] = {"North", "South", "East", "West"};
     for (int row = 1; row < rows; ++row) {
         html += " <tr height=20>\n  <td height=20>Item " + std::to_string(row) + "</td>\n  <td align=right>" +
-                std::to_string(row * 7 % 1000) + "</td>\n  <td>" + kRegions[row % 4] +
-                "</td>\n  <td class=xl66 align=right>" + std::to_string(row % 100) + ".50</td>\n </tr>\n";
+                std::to_string(row * 7 % 1000) + "</td>\n  <td>" + kRegions[row % 4] + "</td>\n  <td>" +
+                std::to_string(row % 100) + ".50</td>\n </tr>\n";
     }
     html += "<!--EndFragment-->\n</table>\n</body>\n</html>\n";
     std::string wrapped;

@@ -355,12 +355,12 @@ void ShowJump(benchmark::State& state, Jump jump)
     QelUiSetHeadlessMonitors({});
 }
 
-BENCHMARK_CAPTURE(WindowJump, photos_end, Jump::End)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(WindowJump, photos_home, Jump::Home)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(WindowJump, photos_goto, Jump::GoTo)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(ShowJump, photos_end, Jump::End)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(ShowJump, photos_home, Jump::Home)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(ShowJump, photos_goto, Jump::GoTo)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(WindowJump, photos_end, Jump::End)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(WindowJump, photos_home, Jump::Home)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(WindowJump, photos_goto, Jump::GoTo)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(ShowJump, photos_end, Jump::End)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(ShowJump, photos_home, Jump::Home)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(ShowJump, photos_goto, Jump::GoTo)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 BENCHMARK_CAPTURE(ShowPageChange, text_drawn_ahead, "text.pptx", true)
     ->Unit(benchmark::kMillisecond)
