@@ -196,12 +196,18 @@ const ZorSlidePicture* CZorSlidePictures::Get(CZorDocument* document, int slide,
 void CZorSlidePictures::DrawAhead(int slide)
 {
     if (!m_document) return;
-    // Only the slide and its neighbours are kept.
-    std::erase_if(m_pictures, [slide](const ZorSlidePicture& p) { return std::abs(p.slide - slide) > 1; });
-    m_waiting.clear();
+    // Only the slide, its neighbours and the first and last slides (where
+    // Home and End jump) are kept; the neighbours are drawn first.
     const int count = int(m_document->GetSlideCount());
-    for (const int next : {slide + 1, slide - 1})
-        if (next >= 0 && next < count && !Has(next)) m_waiting.push_back(next);
+    const int kept[] = {slide + 1, slide - 1, 0, count - 1};
+    std::erase_if(m_pictures, [slide, &kept](const ZorSlidePicture& p) {
+        return p.slide != slide && std::find(std::begin(kept), std::end(kept), p.slide) == std::end(kept);
+    });
+    m_waiting.clear();
+    for (const int next : kept)
+        if (next >= 0 && next < count && next != slide && !Has(next) &&
+            std::find(m_waiting.begin(), m_waiting.end(), next) == m_waiting.end())
+            m_waiting.push_back(next);
     if (m_waiting.empty()) {
         StopIdle();
         return;

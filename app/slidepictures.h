@@ -1,7 +1,8 @@
 // The main window's slide pictures, drawn ahead: the picture of the slide on
-// screen and of the slides on both sides of it, each kept as a cairo image
-// surface ready to paint, so that stepping to the next or previous slide is
-// one paint. The neighbours are drawn on a GLib idle source on the UI thread
+// screen, of the slides on both sides of it and of the first and last
+// slides, each kept as a cairo image surface ready to paint, so that
+// stepping to the next or previous slide, Home and End are one paint. The
+// neighbours are drawn on a GLib idle source on the UI thread
 // (one slide per idle call, so input keeps its turn). Every picture belongs to
 // one document, area size and zoom; any other asks for new pictures, and the
 // owner drops them all on edits, new sizes and new zooms.
@@ -48,8 +49,9 @@ public:
     // ahead when there is one, else drawn now. Null when it cannot be drawn.
     // The pictures of other documents, sizes or zooms go first.
     const ZorSlidePicture* Get(CZorDocument* document, int slide, int width, int height, int zoom);
-    // Starts drawing the slides after and before the slide (kept with it,
-    // any other dropped) on an idle source; the key is the last Get's.
+    // Starts drawing the slides after and before the slide, then the first
+    // and the last slide (kept with it, any other dropped) on an idle
+    // source; the key is the last Get's.
     void DrawAhead(int slide);
     // Drops every picture and stops drawing ahead (the document changed,
     // goes, or the window has a new size or zoom).

@@ -504,6 +504,61 @@ Package LayoutGlowDeck(int slides, size_t& pictureBytes)
     return Assemble(specs, parts, layout);
 }
 
+// A freeform of points around an ellipse of the box, its radius waving (a
+// cubic curve between each two), filled and outlined, with the effects.
+std::string Freeform(int id, long x, long y, long cx, long cy, int points, int seed, const char* colour,
+                     const std::string& effects)
+{
+    const long w = 100000, h = 100000;
+    const auto at = [&](int k, double r, long& px, long& py) {
+        const double angle = 6.283185307179586 * double(k) / double(points);
+        px = std::lround(double(w) / 2 + std::cos(angle) * r * double(w) / 2);
+        py = std::lround(double(h) / 2 + std::sin(angle) * r * double(h) / 2);
+    };
+    const auto radius = [&](int k) { return 0.7 + 0.3 * std::sin(double(k * (3 + seed % 4)) * 0.9 + seed); };
+    long px = 0, py = 0;
+    at(0, radius(0), px, py);
+    std::string path = "<a:moveTo><a:pt x=\"" + N(px) + "\" y=\"" + N(py) + "\"/></a:moveTo>";
+    for (int k = 1; k <= points; ++k) {
+        long ax = 0, ay = 0, bx = 0, by = 0;
+        at(2 * k - 1, radius(2 * k - 1) * 1.08, ax, ay);
+        const auto half = [&](int j, long& qx, long& qy) {
+            const double angle = 6.283185307179586 * (double(j) - 0.5) / double(points);
+            qx = std::lround(double(w) / 2 + std::cos(angle) * radius(j) * double(w) / 2);
+            qy = std::lround(double(h) / 2 + std::sin(angle) * radius(j) * double(h) / 2);
+        };
+        half(k, bx, by);
+        at(k % points, radius(k % points), px, py);
+        path += "<a:cubicBezTo><a:pt x=\"" + N(ax) + "\" y=\"" + N(ay) + "\"/><a:pt x=\"" + N(bx) +
+                "\" y=\"" + N(by) + "\"/><a:pt x=\"" + N(px) + "\" y=\"" + N(py) + "\"/></a:cubicBezTo>";
+    }
+    path += "<a:close/>";
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + N(id) +
+           "\" name=\"Freeform\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + Offset(x, y, cx, cy) +
+           "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/>"
+           "<a:pathLst><a:path w=\"" +
+           N(w) + "\" h=\"" + N(h) + "\">" + path +
+           "</a:path></a:pathLst></a:custGeom><a:solidFill><a:srgbClr val=\"" + colour +
+           "\"/></a:solidFill><a:ln w=\"9525\"><a:solidFill><a:srgbClr "
+           "val=\"1F3864\"/></a:solidFill></a:ln>" +
+           effects + "</p:spPr></p:sp>";
+}
+
+Package CustomShadowDeck(int slides)
+{
+    static const char* const kColours[] = {"4F81BD", "C0504D", "9BBB59", "8064A2", "4BACC6", "F79646"};
+    std::vector<SlideSpec> specs;
+    for (int i = 1; i <= slides; ++i) {
+        std::string shapes = Title(2, "Slide " + N(i) + ": " + kLatin[size_t(i) % 5]);
+        // Four rows of five freeforms of 24 to 40 curves each.
+        for (int k = 0; k < 20; ++k)
+            shapes += Freeform(3 + k, 457200 + (k % 5) * 1691640, 1371600 + (k / 5) * 1257300, 1463040,
+                               1097280, 24 + (i + k) % 17, i * 31 + k, kColours[size_t(i + k) % 6], kShadow);
+        specs.push_back({shapes, "", ""});
+    }
+    return Assemble(specs, {});
+}
+
 bool WritePackage(const std::string& path, const Package& package)
 {
     return OOXMLTest::WriteZip(path, package);

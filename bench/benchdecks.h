@@ -46,6 +46,10 @@ Package TiledBackgroundDeck(int slides, size_t& pictureBytes);
 // with a soft glow, drawn under every slide.
 Package LayoutGlowDeck(int slides, size_t& pictureBytes);
 
+// slides slides of a title and 20 custom geometry shapes (freeforms of 24 to
+// 40 curves, filled and outlined) with an outer shadow each.
+Package CustomShadowDeck(int slides);
+
 // Writes a package; false when the file could not be written.
 bool WritePackage(const std::string& path, const Package& package);
 

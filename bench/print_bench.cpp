@@ -16,6 +16,7 @@
 //                  pictures
 //   TiledBackgroundDeck48  48 slides of text over a small photograph tiled
 //                  over the background
+//   CustomShadowDeck24  24 slides of 20 custom geometry shapes with shadows
 //   DiagramSlide   a slide holding a diagram of 100 text boxes
 //   PrintPeak/N    the peak resident size of a process printing a deck of N
 //                  mixed slides (each printed by a process of its own)
@@ -407,6 +408,19 @@ void LayoutGlowDeck24(benchmark::State& state)
 }
 BENCHMARK(LayoutGlowDeck24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+void CustomShadowDeck24(benchmark::State& state)
+{
+    size_t pictureBytes = 0;
+    const std::string deck = GeneratedDeck("customshadow24", pictureBytes,
+                                           [](size_t&) { return BenchDecks::CustomShadowDeck(24); });
+    if (deck.empty()) {
+        state.SkipWithError("cannot write the custom geometry deck");
+        return;
+    }
+    RunDeck(state, deck, pictureBytes);
+}
+BENCHMARK(CustomShadowDeck24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void TiledBackgroundDeck48(benchmark::State& state)
 {
     size_t pictureBytes = 0;
@@ -557,7 +571,8 @@ int RunMode(int argc, char** argv)
             BenchDecks::WritePackage(folder + "/backgrounds24.pptx",
                                      BenchDecks::BackgroundDeck(24, others)) &&
             BenchDecks::WritePackage(folder + "/layoutglow24.pptx", BenchDecks::LayoutGlowDeck(24, others)) &&
-            BenchDecks::WritePackage(folder + "/tiled48.pptx", BenchDecks::TiledBackgroundDeck(48, others));
+            BenchDecks::WritePackage(folder + "/tiled48.pptx", BenchDecks::TiledBackgroundDeck(48, others)) &&
+            BenchDecks::WritePackage(folder + "/customshadow24.pptx", BenchDecks::CustomShadowDeck(24));
         for (int n : {10, 100, 500})
             ok = ok && BenchDecks::WritePackage(folder + "/mixed" + std::to_string(n) + ".pptx",
                                                 BenchDecks::MixedDeck(n));

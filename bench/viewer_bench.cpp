@@ -5,11 +5,13 @@
 // window is painted into a picture as a snapshot does. Each benchmark also
 // reports the process's peak resident size so far (the decks run in the
 // order below). Slide changes in the main window and page changes in the
-// show, key to painted picture, follow.
+// show, key to painted picture, follow, and jumps (End, Home, Go to Slide)
+// on a deck of full-page photographs in both.
 #include "app/appcontext.h"
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
 #include "app/viewerframe.h"
+#include "bench/benchdecks.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
@@ -24,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -189,6 +192,175 @@ void ShowPageChange(benchmark::State& state, const char* deck, bool idle)
     frame->ShowDocument(nullptr);
     QelUiSetHeadlessMonitors({});
 }
+
+// A deck of twelve full-page photographs (1600 x 1200, each with a soft
+// glow): the slides that take the longest to draw.
+const std::string& PictureDeck()
+{
+    static const std::string path = [] {
+        const std::string file = QelCreateTempFolder("viewer-bench-deck") + "/photos.pptx";
+        size_t bytes = 0;
+        return BenchDecks::WritePackage(file, BenchDecks::PhotoDeck(12, bytes)) ? file : std::string();
+    }();
+    return path;
+}
+
+enum class Jump
+{
+    End,
+    Home,
+    GoTo
+};
+
+// The slide a jump starts from (cycling through the middle of the deck) and
+// the slide it reaches: the last, the first, or (Go to Slide) one half the
+// deck away, which nothing draws ahead.
+int JumpStart(int round, int count)
+{
+    return 2 + round % std::max(count - 4, 1);
+}
+
+int JumpTarget(Jump jump, int start, int count)
+{
+    switch (jump) {
+    case Jump::End:
+        return count - 1;
+    case Jump::Home:
+        return 0;
+    case Jump::GoTo:
+        return (start + count / 2) % count;
+    }
+    return 0;
+}
+
+// A jump in the main window: the frame stands on a slide in the middle of
+// the picture deck with idle turns run (what is drawn ahead is drawn), then
+// End, Home (keys through the frame's filter) or a slide of the Go to Slide
+// menu (its command), and the window painted into a picture.
+void WindowJump(benchmark::State& state, Jump jump)
+{
+    CZorViewerApp* app = Viewer();
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!frame || PictureDeck().empty()) {
+        state.SkipWithError("the viewer did not start or the deck was not written");
+        return;
+    }
+    QelSetClientSize(frame->GetHwnd(), 1024, 768);
+    CZorViewerShellCommand shell;
+    if (!shell.OpenPaths(QelUtf8ToUtf16(PictureDeck()), 0)) {
+        state.SkipWithError("the deck did not open");
+        return;
+    }
+    const int count = frame->GetSlideCount();
+    const auto send = [&](UINT message, WPARAM wParam) {
+        MSG msg{};
+        msg.hwnd = frame->GetHwnd();
+        msg.message = message;
+        msg.wParam = wParam;
+        if (!app->PreTranslateMessage(&msg)) DispatchMessageW(&msg);
+    };
+    int round = 0, missed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int start = JumpStart(round++, count);
+        const int target = JumpTarget(jump, start, count);
+        frame->GoToSlide(start);
+        QelFreeWindowPicture(QelPaintWindowTo(frame->GetHwnd()));
+        while (g_main_context_iteration(nullptr, FALSE)) {}
+        state.ResumeTiming();
+        if (jump == Jump::End)
+            send(WM_KEYDOWN, VK_END);
+        else if (jump == Jump::Home)
+            send(WM_KEYDOWN, VK_HOME);
+        else
+            send(WM_COMMAND, WPARAM(kFirstPageItem + UINT(target)));
+        QelFreeWindowPicture(QelPaintWindowTo(frame->GetHwnd()));
+        state.PauseTiming();
+        if (frame->GetCurrentSlide() != target) ++missed;
+        state.ResumeTiming();
+    }
+    state.counters["slides"] = count;
+    state.counters["missed"] = missed;
+    frame->GetRuzuHost()->EndRuzu(1);
+    frame->ShowDocument(nullptr);
+}
+
+// A jump in the show (1024 x 768): the show stands on a page in the middle
+// of the picture deck with idle turns run, then End, Home or the page's
+// number typed and Enter, and the show window painted into a picture.
+void ShowJump(benchmark::State& state, Jump jump)
+{
+    CZorViewerApp* app = Viewer();
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!frame || PictureDeck().empty()) {
+        state.SkipWithError("the viewer did not start or the deck was not written");
+        return;
+    }
+    QelUiSetHeadlessMonitors({RECT{0, 0, 1024, 768}});
+    CZorViewerShellCommand shell;
+    if (!shell.OpenPaths(QelUtf8ToUtf16(PictureDeck()), 0)) {
+        QelUiSetHeadlessMonitors({});
+        state.SkipWithError("the deck did not open");
+        return;
+    }
+    CZorFrameRuzuManager* host = frame->GetRuzuHost();
+    if (host) host->RunKeptShows();
+    Stsa::CZorRuzuRunRuzuView* view = host ? host->GetActiveRunView() : nullptr;
+    const HWND show = host ? host->GetActiveViewWindow() : nullptr;
+    Stsa::CZorRuzuMarker* marker = view ? view->GetMarker() : nullptr;
+    if (!show || !marker || marker->GetPageCount() < 6) {
+        if (host) host->EndRuzu(1);
+        frame->ShowDocument(nullptr);
+        QelUiSetHeadlessMonitors({});
+        state.SkipWithError("no show of six pages or more runs");
+        return;
+    }
+    const int count = marker->GetPageCount() - 1; // the end page is no slide
+    const auto press = [&](int key) {
+        MSG msg{};
+        msg.hwnd = show;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = WPARAM(key);
+        if (!app->PreTranslateMessage(&msg)) DispatchMessageW(&msg);
+    };
+    const auto typeNumber = [&](int number) {
+        for (const char digit : std::to_string(number))
+            press(digit);
+        press(VK_RETURN);
+    };
+    int round = 0, missed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int start = JumpStart(round++, count);
+        const int target = JumpTarget(jump, start, count);
+        typeNumber(start + 1);
+        QelFreeWindowPicture(QelPaintWindowTo(show));
+        while (g_main_context_iteration(nullptr, FALSE)) {}
+        state.ResumeTiming();
+        if (jump == Jump::End)
+            press(VK_END);
+        else if (jump == Jump::Home)
+            press(VK_HOME);
+        else
+            typeNumber(target + 1);
+        QelFreeWindowPicture(QelPaintWindowTo(show));
+        state.PauseTiming();
+        if (marker->GetPosition() != target) ++missed;
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = count;
+    state.counters["missed"] = missed;
+    host->EndRuzu(1);
+    frame->ShowDocument(nullptr);
+    QelUiSetHeadlessMonitors({});
+}
+
+BENCHMARK_CAPTURE(WindowJump, photos_end, Jump::End)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(WindowJump, photos_home, Jump::Home)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(WindowJump, photos_goto, Jump::GoTo)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(ShowJump, photos_end, Jump::End)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(ShowJump, photos_home, Jump::Home)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(ShowJump, photos_goto, Jump::GoTo)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 BENCHMARK_CAPTURE(ShowPageChange, text_drawn_ahead, "text.pptx", true)
     ->Unit(benchmark::kMillisecond)

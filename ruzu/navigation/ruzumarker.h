@@ -180,6 +180,9 @@ public:
     CZorRuzuPage* GetPreviousPage() const { return m_previous; }
     CZorRuzuPage* GetPageAtPosition() const;
     CZorRuzuPage* GetPageAt(int index) const { return m_playlist.GetPageAt(index); }
+    // The pages the first- and last-page jumps reach (null when none is shown).
+    CZorRuzuPage* GetFirstShownPage() const { return m_playlist.GetPageAt(m_playlist.FirstShown()); }
+    CZorRuzuPage* GetLastShownPage() const { return m_playlist.GetPageAt(m_playlist.LastShown()); }
     CZorRuzuPage* FindPageBySlide(const CZorSlidePage* slide) const;
     int GetPageCount() const { return m_playlist.GetEntryCount(); }
     int GetPosition() const { return m_playlist.GetPosition(); }

@@ -180,7 +180,7 @@ bool RuzuFrameBuffers::DrawPageAhead(CZorRuzuPage* page, const CZorRuzuShapeCont
     // The picture is cleared to the background first, so a spare one shows
     // nothing of the page it held.
     DrawPagePicture(*picture, *page, shapes, background);
-    constexpr size_t kKept = 2;
+    constexpr size_t kKept = 4;
     if (m_ahead.size() >= kKept) {
         m_spare = std::move(m_ahead.front().picture);
         m_ahead.erase(m_ahead.begin());
@@ -193,6 +193,18 @@ void RuzuFrameBuffers::SetZoom(float zoom)
 {
     if (zoom != m_zoom) DropPagesAhead();
     m_zoom = zoom;
+}
+
+void RuzuFrameBuffers::KeepPagesAhead(const std::vector<CZorRuzuPage*>& wanted)
+{
+    for (auto it = m_ahead.begin(); it != m_ahead.end();) {
+        if (std::find(wanted.begin(), wanted.end(), it->page) != wanted.end()) {
+            ++it;
+            continue;
+        }
+        if (!m_spare) m_spare = std::move(it->picture);
+        it = m_ahead.erase(it);
+    }
 }
 
 void RuzuFrameBuffers::DropPagesAhead()

@@ -77,12 +77,15 @@ public:
     // Pages drawn ahead: the page picture of a page not yet shown, drawn
     // from the shapes built for it (which the view builds again alike when
     // the page comes), so that RenderPage only composes the frame. At most
-    // two are kept (the pages after and before the current one); they go
-    // with a new size, zoom or background, and with the page they were
-    // drawn for (DropPagesAhead before pages go; they are never read, only
-    // compared).
+    // four are kept (the pages after and before the current one, the first
+    // and the last); they go with a new size, zoom or background, and with
+    // the page they were drawn for (DropPagesAhead before pages go; they are
+    // never read, only compared).
     bool DrawPageAhead(CZorRuzuPage* page, const CZorRuzuShapeContainer* shapes, COLORREF background);
     bool HasPageAhead(const CZorRuzuPage* page) const;
+    // Drops the pages ahead that are not among the wanted ones (one picture
+    // stays as the spare).
+    void KeepPagesAhead(const std::vector<CZorRuzuPage*>& wanted);
     void DropPagesAhead();
 
     CZorRuzuPage* GetPage() const { return m_page; }

@@ -552,9 +552,16 @@ CZorRuzuPage* CZorRuzuRunRuzuView::ShownPageBeside(int step) const
 
 bool CZorRuzuRunRuzuView::DrawNextPageAhead()
 {
-    // The next page first: it is the likelier change.
-    for (const int step : {1, -1}) {
-        CZorRuzuPage* page = ShownPageBeside(step);
+    if (!m_marker) {
+        m_aheadIdle = 0;
+        return false;
+    }
+    // The next page first (the likelier change), then the previous one, then
+    // the pages the first- and last-page jumps reach: a jump is then a copy.
+    const std::vector<CZorRuzuPage*> wanted{ShownPageBeside(1), ShownPageBeside(-1),
+                                            m_marker->GetFirstShownPage(), m_marker->GetLastShownPage()};
+    m_buffers.KeepPagesAhead(wanted);
+    for (CZorRuzuPage* page : wanted) {
         if (!page || page == m_buffers.GetPage() || m_buffers.HasPageAhead(page)) continue;
         bool drawn = false;
         try {

@@ -95,12 +95,16 @@ TEST_F(SlidePictures, TheNeighboursAreDrawnOnIdleAsTheyWouldBeDrawnNow)
         EXPECT_EQ(ahead->height, direct.height);
         EXPECT_TRUE(SamePixels(direct.surface.get(), 0, 0, ahead->surface.get())) << "slide " << slide;
     }
-    // Moving on keeps the slide and its neighbours only.
+    // Moving on keeps the slide, its neighbours and the first and last
+    // slides (where Home and End jump) only.
     pictures.DrawAhead(3);
     EXPECT_FALSE(pictures.Has(1));
     EXPECT_TRUE(pictures.Has(2));
     pictures.FinishAhead();
     EXPECT_TRUE(pictures.Has(4));
+    EXPECT_TRUE(pictures.Has(0));
+    EXPECT_TRUE(pictures.Has(5));
+    EXPECT_FALSE(pictures.Has(1));
     const ZorSlidePicture direct4 = DrawViewerSlidePicture(*document, 4, 400, 300, 0);
     const ZorSlidePicture* ahead4 = pictures.Get(document, 4, 400, 300, 0);
     ASSERT_NE(ahead4, nullptr);

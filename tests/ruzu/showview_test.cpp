@@ -194,6 +194,13 @@ TEST(RuzuFrames, APageDrawnAheadIsThePagePictureItsChangeWouldDraw)
     EXPECT_TRUE(SamePictures(buffers.GetFrameBitmap(), firstReference.GetFrameBitmap()));
     buffers.RenderPage(&second.page, 0);
 
+    // Only the pages still wanted ahead are kept.
+    ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
+    buffers.KeepPagesAhead({&first.page, nullptr});
+    EXPECT_TRUE(buffers.HasPageAhead(&first.page));
+    buffers.KeepPagesAhead({&second.page});
+    EXPECT_FALSE(buffers.HasPageAhead(&first.page));
+
     // A new zoom or size drops what was drawn at the old one.
     ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
     buffers.SetZoom(0.25f);

@@ -1,0 +1,194 @@
+// Pasting a spreadsheet range: 2,000 rows of 4 cells as a spreadsheet program
+// puts them on the clipboard (about 190 KB) ("HTML Format" with its header, the Office
+// spreadsheet dialect), pasted onto a slide through the program's clipboard
+// as the paste command does. Each paste is taken back (not timed) before the
+// next. Reports the payload's size, the table's cells and the process's
+// peak resident size.
+#include "app/clipboard.h"
+#include "app/docload.h"
+#include "app/engine.h"
+#include "app/viewerapp.h"
+#include "document/docpages.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "editing/clipboard/clipboarddata.h"
+#include "editing/marker.h"
+#include "editing/undo/undomanager.h"
+#include "formats/html/cfhtml.h"
+#include "platform/base/convert.h"
+#include "platform/base/tempfile.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/ui.h"
+#include "platform/win/oleclipboard.h"
+#include "shape/form/forms.h"
+#include "shape/table/table.h"
+#include "tests/editing/editingview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+CZorViewerApp* Viewer()
+{
+    static std::unique_ptr<CZorViewerApp> app = [] {
+        QelUiSetHeadless(true);
+        const std::string folder = QelCreateTempFolder("paste-bench");
+        QelRegistrySetFiles(folder + "/registry", folder + "/machine");
+        auto made = std::make_unique<CZorViewerApp>();
+        made->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+        made->InitInstance();
+        return made;
+    }();
+    return app.get();
+}
+
+double PeakResidentMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A range of rows x 4 cells as a spreadsheet program copies it: the sheet's
+// style block, a header row in bold, then a name, a whole number, a word and
+// an amount per row (about 95 bytes a row). The paste keeps the first 1,000
+// rows, the most a pasted table takes.
+std::string SpreadsheetRange(int rows)
+{
+    std::string html =
+        "<html xmlns:v=\"urn:schemas-microsoft-com:vml\"\n"
+        "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
+        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\n"
+        "xmlns=\"http://www.w3.org/TR/REC-html40\">\n<head>\n"
+        "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">\n"
+        "<meta name=ProgId content=Excel.Sheet>\n<style>\n<!--table\n"
+        "\t{mso-displayed-decimal-separator:\"\\.\";}\ntd\n\t{padding-top:1px;\n\tfont-size:11.0pt;\n"
+        "\tfont-family:Calibri, sans-serif;\n\twhite-space:nowrap;}\n.xl65\n\t{font-weight:700;}\n"
+        ".xl66\n\t{mso-number-format:\"0\\.00\";}\n-->\n</style>\n</head>\n<body link=\"#0563C1\">\n"
+        "<table border=0 cellpadding=0 cellspacing=0 width=256 style='border-collapse:\n"
+        " collapse;width:192pt'>\n<!--StartFragment-->\n"
+        " <tr height=20 style='height:15.0pt'>\n  <td height=20 class=xl65>Item</td>\n"
+        "  <td class=xl65>Count</td>\n  <td class=xl65>Region</td>\n  <td class=xl65>Amount</td>\n </tr>\n";
+    static const char* const kRegions[] = {"North", "South", "East", "West"};
+    for (int row = 1; row < rows; ++row) {
+        html += " <tr height=20>\n  <td height=20>Item " + std::to_string(row) + "</td>\n  <td align=right>" +
+                std::to_string(row * 7 % 1000) + "</td>\n  <td>" + kRegions[row % 4] + "</td>\n  <td>" +
+                std::to_string(row % 100) + ".50</td>\n </tr>\n";
+    }
+    html += "<!--EndFragment-->\n</table>\n</body>\n</html>\n";
+    std::string wrapped;
+    return WrapCfHtml(html, wrapped) ? wrapped : std::string();
+}
+
+bool PutHtmlOnClipboard(const std::string& text)
+{
+    if (!OpenClipboard(nullptr)) return false;
+    bool put = EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size());
+    if (block) {
+        std::memcpy(GlobalLock(block), text.data(), text.size());
+        GlobalUnlock(block);
+    }
+    put = put && block && SetClipboardData(GetZorClipboardFormats().html, block) != nullptr;
+    return CloseClipboard() && put;
+}
+
+// The slide view with its shape editor (the editor's selection, which the
+// pasted shapes join, is the view's).
+class PasteView final : public EditingTest::EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) override
+    {
+        out = Qel::Property::PropertyBag::CreateShared(false);
+    }
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<Qel::Memory::SharePtr<Qel::Shape::Form>*>(form), index, false, true);
+        return nullptr;
+    }
+    void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override {}
+};
+
+// The largest table on the slide: its rows times its columns.
+int TableCells(CZorSlidePage* slide)
+{
+    int cells = 0;
+    const Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+    for (int i = 0; i < int(forms.GetCount()); ++i)
+        if (const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(forms.GetAt(i).Get()))
+            cells = std::max(cells, int(table->GetRowCount() * table->GetColumnCount()));
+    return cells;
+}
+
+void PasteSpreadsheetRange(benchmark::State& state)
+{
+    Viewer();
+    CZorEngine* engine = GetEngine();
+    IZorDocument* deck =
+        OpenNativeDocument(QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR "/welcome.pptx")).c_str(), u"");
+    if (!engine || !deck) {
+        state.SkipWithError("the viewer did not start or the deck did not open");
+        return;
+    }
+    const std::string payload = SpreadsheetRange(int(state.range(0)));
+    int cells = 0, failed = 0;
+    {
+        PasteView site;
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+        CZorSlidePage* slide = deck->GetDocument()->GetPresentation()->GetSlides().GetAt(0).Get();
+        slide->EnsureLoaded();
+        CZorClipboard* clipboard = engine->GetClipboard();
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (!PutHtmlOnClipboard(payload)) {
+                state.SkipWithError("the clipboard did not take the payload");
+                break;
+            }
+            state.ResumeTiming();
+            const int pasted =
+                clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION);
+            state.PauseTiming();
+            if (pasted != 1) ++failed;
+            cells = TableCells(slide);
+            marker->GetUndoManager()->Undo(marker.get(), 1);
+            site.selection.Clear(true, false);
+            state.ResumeTiming();
+        }
+        marker->GetUndoManager()->Clear(-1);
+        marker->SetSite(nullptr);
+    }
+    deck->Release();
+    state.counters["payload_KB"] = double(payload.size()) / 1024.0;
+    state.counters["cells"] = cells;
+    state.counters["failed"] = failed;
+    state.counters["peak_MiB"] = PeakResidentMiB();
+}
+
+BENCHMARK(PasteSpreadsheetRange)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The viewer closes before the process's static objects go.
+    if (CZorViewerApp* app = Viewer()) app->ExitInstance();
+    return 0;
+}
