@@ -124,5 +124,6 @@ enum class QelAccText
     Gripper,     // a bar's gripper (it moves the bar)
     Separator,   // a line between a bar's items
     MoreButtons, // a bar's chevron (the items that do not fit)
+    Menu,        // an open menu whose entry has no text (a context menu)
 };
 CQelStringW QelLoadAccText(QelAccText text);
