@@ -121,9 +121,9 @@ enum class QelAccText
     StatusBar,
     ToolBoxSeparator,
     ToolBoxItemSet,
-    Gripper,     // a bar's gripper (it moves the bar)
-    Separator,   // a line between a bar's items
-    MoreButtons, // a bar's chevron (the items that do not fit)
+    Gripper,          // a bar's gripper (it moves the bar)
+    Separator,        // a line between a bar's items
+    MoreButtons,      // a bar's chevron (the items that do not fit)
     ImageTile,        // the image-tile gallery
     ImageTileItemSet, // its tile collection
     ImageTileUp,      // its three buttons
