@@ -37,28 +37,6 @@ const T* emfDowncast(const B* object)
     return dynamic_cast<const T*>(object);
 }
 
-Gdiplus::Matrix toMatrix(const Matrix3& m)
-{
-    return Gdiplus::Matrix(m.m[0][0], m.m[1][0], m.m[0][1], m.m[1][1], m.m[0][2], m.m[1][2]);
-}
-
-Matrix3 fromMatrix(const Gdiplus::Matrix& g)
-{
-    float e[6];
-    g.GetElements(e);
-    Matrix3 m;
-    m.m[0][0] = e[0];
-    m.m[0][1] = e[2];
-    m.m[0][2] = e[4];
-    m.m[1][0] = e[1];
-    m.m[1][1] = e[3];
-    m.m[1][2] = e[5];
-    m.m[2][0] = 0;
-    m.m[2][1] = 0;
-    m.m[2][2] = 1;
-    return m;
-}
-
 uint32_t colorRef(Gdiplus::ARGB c)
 {
     return uint32_t(Gdiplus::RedOf(c)) | uint32_t(Gdiplus::GreenOf(c)) << 8 |
@@ -136,12 +114,12 @@ void EmfSurfaceImpl::ScaleTransform(float sx, float sy)
 
 Matrix3 EmfSurfaceImpl::GetTransform() const
 {
-    return fromMatrix(m_state.transform);
+    return FromGdiplusMatrix(m_state.transform);
 }
 
 void EmfSurfaceImpl::SetTransform(const Matrix3& matrix)
 {
-    const Gdiplus::Matrix m = toMatrix(matrix);
+    const Gdiplus::Matrix m = ToGdiplusMatrix(matrix);
     if (!m.IsFinite()) return;
     m_state.transform = m;
     m_transformDirty = true;
@@ -285,7 +263,7 @@ bool EmfSurfaceImpl::rasterize(const Gdiplus::RectF& device, const std::function
     Gdiplus::Matrix m = m_state.transform;
     m.Translate(float(-x0), float(-y0), Gdiplus::MatrixOrder::Append);
     m.Scale(float(bw / w), float(bh / h), Gdiplus::MatrixOrder::Append);
-    surface->SetTransform(fromMatrix(m));
+    surface->SetTransform(FromGdiplusMatrix(m));
     surface->SetAntialias(m_state.antialias);
     surface->SetHighQualityInterpolation(m_state.highQuality);
     const bool ok = draw(*surface);
@@ -430,7 +408,7 @@ void EmfSurfaceImpl::MeasureString(const WCHAR* text, int length, const FontImpl
 {
     std::unique_ptr<SurfaceImpl> scratch(SurfaceImpl::ForBitmap(SizeI{1, 1}));
     if (!scratch) return;
-    scratch->SetTransform(fromMatrix(m_state.transform));
+    scratch->SetTransform(FromGdiplusMatrix(m_state.transform));
     scratch->MeasureString(text, length, font, origin, format, bounds);
 }
 
