@@ -12,7 +12,7 @@
 // delay, wrap-around, mnemonics) and runs the child chosen.
 #pragma once
 
-#include "frame/menus/latchitems.h"
+#include "frame/controls/latchitems.h"
 
 #include <memory>
 #include <string>

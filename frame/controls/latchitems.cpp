@@ -1,4 +1,4 @@
-#include "frame/menus/latchitems.h"
+#include "frame/controls/latchitems.h"
 
 #include "platform/win/resource.h"
 #include "platform/win/window.h"
