@@ -1,4 +1,4 @@
-#include "frame/panes/dock/dragloop.h"
+#include "frame/core/dragloop.h"
 
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
