@@ -138,6 +138,12 @@ bool CZorViewerFrame::CustomizeMessage(HWND window, UINT message, WPARAM wParam,
         result = 0;
         return true;
     }
+    if (message == WM_COMMAND && LOWORD(wParam) == kQelAddToWorkspaceCommand && m_bars) {
+        // The command right-clicked on a bar goes into the user workspace.
+        m_bars->AddCommandToWorkspace();
+        result = 0;
+        return true;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) == kAddInCommand) {
         CQelAddInDlg dialog(GetWindowClassName());
         dialog.DoModal(GetHwnd());

@@ -233,12 +233,7 @@ namespace {
 // A built-in set is offered at once when a theme set names it.
 bool IsListedByThemeSet(const QelBuiltinToolbarSet& row)
 {
-    const CQelThemeSetStore& themes = QelGetThemeSetStore();
-    for (int i = 0; i < themes.GetCount(); ++i)
-        if (const QelThemeSetEntry* entry = themes.GetEntry(i);
-            entry && row.name && entry->toolbarSet == row.name)
-            return true;
-    return false;
+    return row.name && QelGetThemeSetStore().IsThemeSetValue(u"ToolbarSet", row.name);
 }
 
 } // namespace

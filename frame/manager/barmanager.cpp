@@ -6,9 +6,11 @@
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupitem.h"
 #include "frame/menus/popupowner.h"
+#include "platform/base/baselibrary.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/window.h"
 #include "platform/win/message.h"
 #include "platform/win/resource.h"
 
@@ -260,6 +262,12 @@ bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
 std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
 {
     if (!m_defaultSetName.empty()) return m_defaultSetName;
+    // The run may name a built-in set by its theme entry's key name.
+    std::u16string candidate;
+    const std::u16string option = GetQelExecuteOptionText(u"DefaultToolbarSet");
+    for (size_t i = 0; !option.empty() && candidate.empty() && i < m_builtinCount; ++i)
+        if (m_builtinRows[i].name && QelThemeEntryKeyName(m_builtinRows[i].name) == option)
+            candidate = m_builtinRows[i].name;
     const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
     if (!key.empty()) {
         CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
@@ -268,8 +276,24 @@ std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
             value.size() < 260 && m_sets.count(value))
             m_defaultSetName = value;
     }
-    if (m_defaultSetName.empty() && !m_sets.empty()) {
-        // The first set registered with bars shown by default.
+    if (m_defaultSetName.empty() && !candidate.empty()) m_defaultSetName = candidate;
+    if (m_defaultSetName.empty() && m_builtinCount > 0) {
+        // The first set that may be chosen and that a theme set lists, else
+        // the first that may be chosen, becomes the user's default.
+        const QelBuiltinToolbarSet* chosen = nullptr;
+        const QelBuiltinToolbarSet* first = nullptr;
+        for (size_t i = 0; i < m_builtinCount && !chosen; ++i) {
+            const QelBuiltinToolbarSet& row = m_builtinRows[i];
+            if (!row.name || (row.flags & 0xF) != 1) continue;
+            if (!first) first = &row;
+            if (m_themeListed && m_themeListed(row)) chosen = &row;
+        }
+        if (!chosen) chosen = first;
+        if (chosen) SetDefaultToolbarSet(chosen->name);
+    }
+    if (m_defaultSetName.empty() && m_builtinCount == 0) {
+        // A manager without built-in sets: the first registered set with
+        // bars shown by default.
         for (const auto& [name, set] : m_sets)
             if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE)) {
                 m_defaultSetName = name;
@@ -428,6 +452,18 @@ bool CQelFrameBarManager::MenuBarAccelerator(WCHAR key)
 
 bool CQelFrameBarManager::OpenBarsMenu(POINT screen)
 {
+    // The item under the pointer is the one the customisation commands act
+    // on.
+    RECT origin{};
+    CQelFrameCtrlItem* clicked = nullptr;
+    if (QelGetWindowScreenRect(GetWindow(), &origin)) {
+        const POINT client{screen.x - origin.left, screen.y - origin.top};
+        if (CQelToolBar* bar = m_bars.HitTestDockedBars(client)) {
+            clicked = bar->ItemFromPoint(client);
+            if (clicked == bar->GetGripperItem()) clicked = nullptr;
+        }
+    }
+    m_customize.SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
     IQelPopupOwner* owner = GetPopupOwner();
     if (!owner || !m_currentSet || !m_currentSet->barTable) return false;
     CQelMenu menu;

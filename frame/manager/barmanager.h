@@ -19,6 +19,7 @@
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "frame/panes/floating/floatingpanewnd.h"
 #include "frame/panes/taskpane/taskpanetoolbar.h"
+#include "frame/panes/workspace/customizecontext.h"
 #include "frame/toolbox/tabcontroller.h"
 
 #include <functional>
@@ -131,9 +132,23 @@ public:
     // is no such set or it is current already.
     bool SelectToolbarSet(const WCHAR* name);
     const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_currentSet; }
-    // The user's default set: the settings value "DefaultToolbarSet", else
-    // the first registered set, else "DefaultSet".
+    // The user's default set, looked up once: the settings value
+    // "DefaultToolbarSet"; else the built-in set whose theme entry's key
+    // name the run's text option "DefaultToolbarSet" gives; else the first
+    // built-in set that may be chosen and that a theme set lists, else the
+    // first that may be chosen, either kept as the user's default (written);
+    // without built-in sets the first registered set with bars shown; else
+    // "DefaultSet" (not written).
     std::u16string GetDefaultToolbarSet();
+    // The program's built-in toolbar sets (static records, not owned) and
+    // whether the theme sets list one, as the start-up registration hands
+    // them.
+    void SetBuiltinToolbarSets(const QelBuiltinToolbarSet* rows, size_t count, QelThemeSetFilter listed)
+    {
+        m_builtinRows = rows;
+        m_builtinCount = rows ? count : 0;
+        m_themeListed = std::move(listed);
+    }
     bool SetDefaultToolbarSet(const WCHAR* name);
     // The built-in remap and style tables of the program's sets (not
     // owned; null: none). MapCommandId answers the id shown in the current
@@ -183,6 +198,14 @@ public:
         m_barsMenuExtra = command;
         m_barsMenuExtraText = std::move(text);
     }
+    // The customisation context: the user's workspaces and the item last
+    // right-clicked (a right click on a bar's item that opens the bars' menu
+    // notes it).
+    CQelCustomizeContext& GetCustomizeContext() { return m_customize; }
+    // The frame's command "add to the workspace" (kQelAddToWorkspaceCommand):
+    // the right-clicked item's command goes into the user workspace; false
+    // when nothing was added.
+    bool AddCommandToWorkspace() { return m_customize.AddClickedCommand(GetWindow()); }
     // A command of the bars' menu (the bar's id): shows the bar when it is
     // hidden, hides it when shown; false for an id of no bar of the set.
     bool OnBarCommand(int id);
@@ -199,6 +222,10 @@ public:
     bool FloatBar(CQelToolBar* bar, POINT screen, bool startMoving);
     // Docks a floating bar at its side again and closes its window.
     bool DockFloatingBar(CQelToolBar* bar);
+    // The bars made of the entries torn off a drop-down: a command bar of the
+    // id with only its gripper and chevron, kept hidden until floated.
+    IQelFrameBar* CreateTearOffBar(int id, const WCHAR* caption) override;
+    bool FloatTearOffBar(IQelFrameBar* bar, POINT screen, int width) override;
     CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const;
     int GetFloatingBarCount() const { return int(m_floatingBars.size()); }
     CQelFloatingBarWnd* GetFloatingBarAt(int index) const;
@@ -386,6 +413,9 @@ private:
     size_t m_remapCount = 0;
     const QelToolbarStyleEntry* m_styles = nullptr;
     size_t m_styleCount = 0;
+    const QelBuiltinToolbarSet* m_builtinRows = nullptr;
+    size_t m_builtinCount = 0;
+    QelThemeSetFilter m_themeListed;
     CQelTabController m_tabs{this};
     std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
     int m_barsMenuExtra = 0;
@@ -398,6 +428,7 @@ private:
     XPaneHost m_paneHost{this};
     std::vector<std::unique_ptr<CQelFloatingPaneWnd>> m_floatingPanes;
     std::function<IQelWorkspacePage*(int id)> m_taskPages;
+    CQelCustomizeContext m_customize;
     XWorkspaceHostOwner m_hostOwner{this};
     CQelWorkspaceHost m_workspaceHost{&m_hostOwner};
     // Last: its items go before anything they may point at.

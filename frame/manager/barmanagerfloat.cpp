@@ -176,6 +176,47 @@ bool CQelFrameBarManager::FloatBar(CQelToolBar* bar, POINT screen, bool startMov
     return true;
 }
 
+IQelFrameBar* CQelFrameBarManager::CreateTearOffBar(int id, const WCHAR* caption)
+{
+    if (CQelToolBar* bar = m_bars.FindBar(id)) return bar;
+    CQelToolBar* bar = m_bars.GetOrCreateBarOfKind(QEL_BAR_TOOLBAR, id, 1);
+    if (!bar) return nullptr;
+    bar->SetName(caption);
+    bar->FillItems(nullptr);
+    bar->SetDocked(false);
+    bar->SetTornOff(true);
+    return bar;
+}
+
+bool CQelFrameBarManager::FloatTearOffBar(IQelFrameBar* face, POINT screen, int width)
+{
+    CQelToolBar* bar = face ? m_bars.FindBar(face->GetBarId()) : nullptr;
+    if (!bar || static_cast<IQelFrameBar*>(bar) != face) return false;
+    bar->SetTornOff(true);
+    const RECT before = bar->GetFloatRect();
+    bar->SetFloatRect(RECT{screen.x, screen.y, screen.x + (before.right - before.left),
+                           screen.y + (before.bottom - before.top)});
+    CQelFloatingBarWnd* window = FindFloatingBarWnd(bar);
+    if (!window) {
+        if (!FloatBar(bar, screen, false)) return false;
+        window = FindFloatingBarWnd(bar);
+        if (!window) return false;
+    }
+    if (width > 0) window->ResizeToWidth(width, false);
+    RECT rect{};
+    if (QelGetWindowScreenRect(window->GetWindow(), &rect)) {
+        // The window stands where the drop-down stood and follows the
+        // pointer from there.
+        const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
+        rect = RECT{screen.x, screen.y, screen.x + w, screen.y + h};
+        QelSetWindowScreenRect(window->GetWindow(), rect);
+        bar->SetFloatRect(rect);
+    }
+    if (!IsWindowVisible(window->GetWindow())) ShowWindow(window->GetWindow(), SW_SHOW);
+    PostMessageW(window->GetWindow(), CQelFloatingBarWnd::kStartMoveMessage, 0, 0);
+    return true;
+}
+
 bool CQelFrameBarManager::DockFloatingBar(CQelToolBar* bar)
 {
     CQelFloatingBarWnd* window = FindFloatingBarWnd(bar);

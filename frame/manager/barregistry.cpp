@@ -180,3 +180,9 @@ bool CQelBarRegistry::Serialize(CQelBarArchive& archive)
     }
     return true;
 }
+
+std::u16string QelThemeEntryKeyName(const std::u16string& entry)
+{
+    if (entry.empty() || entry.size() > 259 || entry.find(u'\\') != std::u16string::npos) return {};
+    return entry;
+}

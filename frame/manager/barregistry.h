@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class CQelToolBar;
 class IQelFrameBarManager;
@@ -38,6 +39,25 @@ constexpr uint32_t QEL_BAR_STYLE_JOIN_ROW = 0x100;
 constexpr uint32_t QEL_BAR_STYLE_NEVER_FLOAT = 0x200;
 constexpr uint32_t QEL_BAR_STYLE_FILL_ROW = 0x2000;
 constexpr uint32_t QEL_BAR_STYLE_MENU = 0x4000;
+
+// A built-in toolbar set (a static record of the program).
+struct QelBuiltinToolbarSet
+{
+    const WCHAR* name;
+    const QelBarDescriptor* barTable;
+    const void* workspaceTable;
+    const WCHAR* displayName; // null or empty: the name is shown
+    uint32_t flags;           // low four bits 1: the set may be chosen
+};
+
+// Whether the theme sets list a built-in set (the theme-set manager's answer
+// for the set's "ToolbarSet" entry, its name).
+using QelThemeSetFilter = std::function<bool(const QelBuiltinToolbarSet& row)>;
+
+// The settings key name of a built-in set's theme entry (its name): the
+// entry itself when a key may carry that name (1 to 259 units, no
+// backslash), else empty.
+std::u16string QelThemeEntryKeyName(const std::u16string& entry);
 
 class CQelBarRegistry
 {

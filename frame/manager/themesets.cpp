@@ -74,6 +74,16 @@ bool CQelThemeSetStore::SaveThemeSets() const
     return transaction.Commit() && ok;
 }
 
+bool CQelThemeSetStore::IsThemeSetValue(const std::u16string& category, const std::u16string& value) const
+{
+    if (value.empty()) return false;
+    const bool toolbars = category == u"ToolbarSet";
+    if (!toolbars && category != u"HotKeySet") return false;
+    for (const auto& entry : m_entries)
+        if ((toolbars ? entry->toolbarSet : entry->hotkeySet) == value) return true;
+    return false;
+}
+
 CQelThemeSetStore& QelGetThemeSetStore()
 {
     static CQelThemeSetStore store;

@@ -35,6 +35,10 @@ public:
     // Writes the user's entries, numbered from 0, and their count below the
     // registry path; false when there is no path or a write failed.
     bool SaveThemeSets() const;
+    // Whether a theme set names the value in the category: "ToolbarSet" (a
+    // toolbar set's name) or "HotKeySet" (a hotkey set's name); false for
+    // any other category.
+    bool IsThemeSetValue(const std::u16string& category, const std::u16string& value) const;
 
 private:
     std::vector<std::unique_ptr<QelThemeSetEntry>> m_entries;

@@ -11,16 +11,6 @@
 #include <string>
 #include <vector>
 
-// A built-in toolbar set (a static record of the program).
-struct QelBuiltinToolbarSet
-{
-    const WCHAR* name;
-    const QelBarDescriptor* barTable;
-    const void* workspaceTable;
-    const WCHAR* displayName; // null or empty: the name is shown
-    uint32_t flags;           // low four bits 1: the set may be chosen
-};
-
 // One row of the set chooser: the text shown and the index of the built-in
 // record, or -1 for a user set.
 struct QelToolbarSetItem

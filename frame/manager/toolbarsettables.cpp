@@ -45,6 +45,8 @@ int QelRegisterStartupToolbarSets(CQelFrameBarManager& manager, const QelBuiltin
                                   const QelThemeSetFilter& listed)
 {
     if (!rows) return 0;
+    // The default set is chosen among the same rows.
+    manager.SetBuiltinToolbarSets(rows, count, listed);
     const bool korean = language == kQelKoreanLanguage;
     int registered = 0;
     for (size_t i = 0; i < count; ++i) {

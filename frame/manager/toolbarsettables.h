@@ -21,16 +21,13 @@ inline constexpr char16_t kQelKoreanLanguage[] = u"KOR";
 // user interface, otherwise the language's tag ("en-US").
 std::u16string QelUserLanguageAbbreviation();
 
-// Whether the theme set lists the row (the theme-set manager's answer for
-// the row's "ToolbarSet" entry).
-using QelThemeSetFilter = std::function<bool(const QelBuiltinToolbarSet& row)>;
-
 // Registers the built-in rows with the manager in order: a row holding the
 // Korean-only bar is skipped unless language is "KOR" (exact case); a row
 // whose kind (flags & 0xF) is 1 is registered only when listed. When the
 // manager then counts no usable set, every row of kind 1 is registered
-// regardless of the listing (the language rule still holds). The number of
-// sets registered.
+// regardless of the listing (the language rule still holds). The manager
+// keeps the rows (static records) and the listing to choose the user's
+// default set among them. The number of sets registered.
 int QelRegisterStartupToolbarSets(CQelFrameBarManager& manager, const QelBuiltinToolbarSet* rows,
                                   size_t count, const std::u16string& language,
                                   const QelThemeSetFilter& listed);

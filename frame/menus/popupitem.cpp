@@ -242,6 +242,15 @@ void CQelPopupItem::SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child)
     (void)site, (void)child;
 }
 
+void CQelPopupItem::RelayoutPopup()
+{
+    for (const ChildPtr& child : m_children)
+        child->SetSizeValid(false);
+    SetSizeValid(false);
+    LayoutPopupContent();
+    if (m_popup) m_popup->Resize();
+}
+
 // ---------------------------------------------------------------------------
 // Children
 
