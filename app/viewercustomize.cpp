@@ -10,9 +10,9 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/framewindowlist.h"
-#include "frame/manager/addindialogs.h"
-#include "frame/manager/toolbarsets.h"
-#include "frame/manager/windowslistdlg.h"
+#include "frame/manager/addins/addindialogs.h"
+#include "frame/manager/customize/windowslistdlg.h"
+#include "frame/manager/sets/toolbarsets.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 

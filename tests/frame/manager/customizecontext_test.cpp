@@ -5,7 +5,7 @@
 #include "../barframefixtures.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 

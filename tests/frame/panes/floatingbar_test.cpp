@@ -6,7 +6,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/glyphitems.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/dropdownitems.h"
 #include "frame/panes/floating/floatingbarwnd.h"

@@ -1,4 +1,4 @@
-#include "frame/manager/addinprobe.h"
+#include "frame/manager/addins/addinprobe.h"
 
 #include <gelf.h>
 #include <libelf.h>

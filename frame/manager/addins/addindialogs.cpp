@@ -1,6 +1,6 @@
-#include "frame/manager/addindialogs.h"
+#include "frame/manager/addins/addindialogs.h"
 
-#include "frame/manager/addinprobe.h"
+#include "frame/manager/addins/addinprobe.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/ui/dialogs.h"

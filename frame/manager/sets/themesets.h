@@ -4,7 +4,7 @@
 // the parts of a theme set to a frame.
 #pragma once
 
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "frame/manager/workspacehost.h"
+#include "frame/manager/workspace/workspacehost.h"
 
 #include "foundation/stream/qelbufstream.h"
 #include "frame/core/framebarsite.h"

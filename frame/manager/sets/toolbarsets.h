@@ -6,7 +6,7 @@
 // it was made from ("BaseSet") and its own dock layout.
 #pragma once
 
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 
 #include <string>
 #include <vector>

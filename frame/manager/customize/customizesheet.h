@@ -12,7 +12,7 @@
 #pragma once
 
 #include "frame/core/dialogtemplates.h"
-#include "frame/manager/customizedrag.h"
+#include "frame/manager/customize/customizedrag.h"
 
 #include <memory>
 #include <string>

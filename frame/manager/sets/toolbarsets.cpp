@@ -1,4 +1,4 @@
-#include "frame/manager/toolbarsets.h"
+#include "frame/manager/sets/toolbarsets.h"
 
 #include "platform/registry/registry.h"
 

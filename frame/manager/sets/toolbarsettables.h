@@ -6,7 +6,7 @@
 // names the toolbar style of a default set.
 #pragma once
 
-#include "frame/manager/toolbarsets.h"
+#include "frame/manager/sets/toolbarsets.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "frame/manager/workspaceoptionsdlg.h"
+#include "frame/manager/customize/workspaceoptionsdlg.h"
 
 #include <algorithm>
 

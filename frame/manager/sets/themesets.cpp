@@ -1,4 +1,4 @@
-#include "frame/manager/themesets.h"
+#include "frame/manager/sets/themesets.h"
 
 #include "platform/registry/registry.h"
 #include "platform/ui/skin.h"

@@ -1,4 +1,4 @@
-#include "frame/manager/workspacetype.h"
+#include "frame/manager/workspace/workspacetype.h"
 
 #include "platform/registry/registry.h"
 

@@ -1,4 +1,4 @@
-#include "frame/manager/fixmenustate.h"
+#include "frame/manager/customize/fixmenustate.h"
 
 #include "frame/controls/ctrlitem.h"
 #include "platform/registry/registry.h"

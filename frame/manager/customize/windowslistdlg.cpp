@@ -1,4 +1,4 @@
-#include "frame/manager/windowslistdlg.h"
+#include "frame/manager/customize/windowslistdlg.h"
 
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"

@@ -1,4 +1,4 @@
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 
 #include "frame/bars/toolbar.h"
 #include "frame/menus/contextmenus.h"

@@ -1,4 +1,4 @@
-#include "frame/manager/barregistry.h"
+#include "frame/manager/bars/barregistry.h"
 
 #include "foundation/stream/qelbufstream.h"
 #include "foundation/string/qelstring.h"

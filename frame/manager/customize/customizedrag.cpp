@@ -1,8 +1,8 @@
-#include "frame/manager/customizedrag.h"
+#include "frame/manager/customize/customizedrag.h"
 
 #include "frame/bars/toolbar.h"
 #include "frame/controls/ctrlitem.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 #include "platform/ui/messageloop.h"

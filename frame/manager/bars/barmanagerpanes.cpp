@@ -3,7 +3,7 @@
 // the bars.
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/panes/taskpane/slidingtabpanel.h"
 #include "platform/ui/window.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "frame/core/dialogtemplates.h"
-#include "frame/manager/addinlist.h"
+#include "frame/manager/addins/addinlist.h"
 
 #include <string>
 

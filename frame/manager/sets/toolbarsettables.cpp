@@ -1,4 +1,4 @@
-#include "frame/manager/toolbarsettables.h"
+#include "frame/manager/sets/toolbarsettables.h"
 
 #include "frame/menus/contextmenus.h"
 #include "platform/base/baselibrary.h"

@@ -1,6 +1,6 @@
-#include "frame/manager/addinlist.h"
+#include "frame/manager/addins/addinlist.h"
 
-#include "frame/manager/addinprobe.h"
+#include "frame/manager/addins/addinprobe.h"
 #include "platform/base/convert.h"
 #include "platform/registry/registry.h"
 

@@ -4,7 +4,7 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "frame/core/dragloop.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
