@@ -386,13 +386,15 @@ TEST(ToolbarSets, TheDefaultSetComesFromTheSettingsTheRunTheThemeSetsOrTheFirstC
         const char16_t* themed; // the set a theme set lists (null: none)
         bool noChoosable;       // only a set that may not be chosen
         const char16_t* expected;
-        const char16_t* written; // the settings value afterwards (null: none)
+        // The settings value afterwards (null: none): the choice is not
+        // written, a start writes no settings.
+        const char16_t* written;
     } cases[] = {
-        {"nothing given", nullptr, nullptr, nullptr, false, u"Plain", u"Plain"},
-        {"a theme set lists one", nullptr, nullptr, u"Themed", false, u"Themed", u"Themed"},
+        {"nothing given", nullptr, nullptr, nullptr, false, u"Plain", nullptr},
+        {"a theme set lists one", nullptr, nullptr, u"Themed", false, u"Themed", nullptr},
         {"the run names a set", nullptr, u"Fixed", u"Themed", false, u"Fixed", nullptr},
         {"the settings win over the run", u"Themed", u"Plain", nullptr, false, u"Themed", u"Themed"},
-        {"a name no key can carry", nullptr, u"Odd\\Set", nullptr, false, u"Plain", u"Plain"},
+        {"a name no key can carry", nullptr, u"Odd\\Set", nullptr, false, u"Plain", nullptr},
         {"no set may be chosen", nullptr, nullptr, nullptr, true, u"DefaultSet", nullptr},
     };
     for (const auto& c : cases) {

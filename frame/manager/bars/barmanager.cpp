@@ -279,7 +279,9 @@ std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
     if (m_defaultSetName.empty() && !candidate.empty()) m_defaultSetName = candidate;
     if (m_defaultSetName.empty() && m_builtinCount > 0) {
         // The first set that may be chosen and that a theme set lists, else
-        // the first that may be chosen, becomes the user's default.
+        // the first that may be chosen, becomes the default. It is not
+        // written: a start writes no settings (a settings file that could
+        // not be read is never written over); the user's own choice is.
         const QelBuiltinToolbarSet* chosen = nullptr;
         const QelBuiltinToolbarSet* first = nullptr;
         for (size_t i = 0; i < m_builtinCount && !chosen; ++i) {
@@ -289,7 +291,7 @@ std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
             if (m_themeListed && m_themeListed(row)) chosen = &row;
         }
         if (!chosen) chosen = first;
-        if (chosen) SetDefaultToolbarSet(chosen->name);
+        if (chosen) m_defaultSetName = chosen->name;
     }
     if (m_defaultSetName.empty() && m_builtinCount == 0) {
         // A manager without built-in sets: the first registered set with

@@ -132,13 +132,12 @@ public:
     // is no such set or it is current already.
     bool SelectToolbarSet(const WCHAR* name);
     const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_currentSet; }
-    // The user's default set, looked up once: the settings value
-    // "DefaultToolbarSet"; else the built-in set whose theme entry's key
-    // name the run's text option "DefaultToolbarSet" gives; else the first
-    // built-in set that may be chosen and that a theme set lists, else the
-    // first that may be chosen, either kept as the user's default (written);
-    // without built-in sets the first registered set with bars shown; else
-    // "DefaultSet" (not written).
+    // The user's default set, looked up once and never written here: the
+    // settings value "DefaultToolbarSet"; else the built-in set whose theme
+    // entry's key name the run's text option "DefaultToolbarSet" gives; else
+    // the first built-in set that may be chosen and that a theme set lists,
+    // else the first that may be chosen; without built-in sets the first
+    // registered set with bars shown; else "DefaultSet".
     std::u16string GetDefaultToolbarSet();
     // The program's built-in toolbar sets (static records, not owned) and
     // whether the theme sets list one, as the start-up registration hands
