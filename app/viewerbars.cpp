@@ -2,7 +2,7 @@
 
 #include "app/viewermenus.h"
 #include "app/viewertoolbox.h"
-#include "frame/manager/toolbarsettables.h"
+#include "frame/manager/sets/toolbarsettables.h"
 
 #include "commands/ruzuactionids.h"
 #include "commands/viewerhost.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "frame/controls/commandinfo.h"
-#include "frame/manager/barregistry.h"
-#include "frame/manager/toolbarsets.h"
+#include "frame/manager/bars/barregistry.h"
+#include "frame/manager/sets/toolbarsets.h"
 
 #include <cstddef>
 

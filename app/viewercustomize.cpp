@@ -10,9 +10,9 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/framewindowlist.h"
-#include "frame/manager/addindialogs.h"
-#include "frame/manager/toolbarsets.h"
-#include "frame/manager/windowslistdlg.h"
+#include "frame/manager/addins/addindialogs.h"
+#include "frame/manager/customize/windowslistdlg.h"
+#include "frame/manager/sets/toolbarsets.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 
@@ -135,6 +135,12 @@ bool CZorViewerFrame::CustomizeMessage(HWND window, UINT message, WPARAM wParam,
             TileFrameWindows(mode, frames, int(chosen.size()), chosen.empty() ? nullptr : chosen.data());
         });
         dialog.DoModal(GetHwnd());
+        result = 0;
+        return true;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kQelAddToWorkspaceCommand && m_bars) {
+        // The command right-clicked on a bar goes into the user workspace.
+        m_bars->AddCommandToWorkspace();
         result = 0;
         return true;
     }

@@ -31,10 +31,10 @@
 #include "frame/controls/commandinfo.h"
 #include "frame/core/keysets.h"
 #include "frame/core/registeredmessages.h"
-#include "frame/manager/fixmenustate.h"
-#include "frame/manager/themesets.h"
-#include "frame/manager/toolbarsets.h"
-#include "frame/manager/toolbarsettables.h"
+#include "frame/manager/customize/fixmenustate.h"
+#include "frame/manager/sets/themesets.h"
+#include "frame/manager/sets/toolbarsets.h"
+#include "frame/manager/sets/toolbarsettables.h"
 #include "frame/menus/contextmenus.h"
 #include "frame/panes/status/zoompane.h"
 #include "frame/pickers/pickeritems.h"
@@ -233,12 +233,7 @@ namespace {
 // A built-in set is offered at once when a theme set names it.
 bool IsListedByThemeSet(const QelBuiltinToolbarSet& row)
 {
-    const CQelThemeSetStore& themes = QelGetThemeSetStore();
-    for (int i = 0; i < themes.GetCount(); ++i)
-        if (const QelThemeSetEntry* entry = themes.GetEntry(i);
-            entry && row.name && entry->toolbarSet == row.name)
-            return true;
-    return false;
+    return row.name && QelGetThemeSetStore().IsThemeSetValue(u"ToolbarSet", row.name);
 }
 
 } // namespace

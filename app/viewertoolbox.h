@@ -7,7 +7,7 @@
 #pragma once
 
 #include "frame/controls/commandinfo.h"
-#include "frame/manager/barregistry.h"
+#include "frame/manager/bars/barregistry.h"
 #include "frame/toolbox/toolboxdata.h"
 
 // The name of the toolbar set with the toolbox.

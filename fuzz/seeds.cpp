@@ -11,7 +11,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/framebarsite.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/menus/contextmenus.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/panes/workspace/workspacetree.h"

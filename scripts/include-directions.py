@@ -24,6 +24,9 @@ no place in LAYERS, and on a listed include that is gone (remove its line in
 the same change, so that the list only shrinks). `--write` rewrites the list
 from the tree as it is (review the difference before committing it).
 
+The subfolders listed in NESTED (frame/manager/) keep their own subfolders
+in one direction the same way.
+
 The folders of formats/ooxml/ are checked the same way by scripts/check.sh.
 """
 import re
@@ -54,6 +57,13 @@ LAYERS = {
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
     "app": ["startup"],
+}
+
+# Subfolders whose own subfolders form layers, lowest first, the same way:
+# a file below one of them includes headers of its own sub-subfolder, of
+# lower ones and of the subfolder's top level, never of a higher one.
+NESTED = {
+    "frame/manager": ["addins", "workspace", "bars", "sets", "customize"],
 }
 
 HEADER = """\
@@ -113,6 +123,30 @@ def is_upward(own, target):
     return layers.index(target[1]) > layers.index(own[1])
 
 
+def nested_place(path):
+    """(subfolder, its sub-subfolder or None for its top level) for a file
+    below a subfolder of NESTED; None elsewhere. A sub-subfolder without a
+    place is reported."""
+    for folder, subs in NESTED.items():
+        if not path.startswith(folder + "/"):
+            continue
+        rest = path[len(folder) + 1:].split("/")
+        if len(rest) < 2:
+            return (folder, None)
+        if rest[0] not in subs:
+            raise LookupError(f"{folder}/{rest[0]}")
+        return (folder, rest[0])
+    return None
+
+
+def is_nested_upward(path, header):
+    own, target = nested_place(path), nested_place(header)
+    if not own or not target or own[0] != target[0] or own[1] is None or target[1] is None:
+        return False
+    layers = NESTED[own[0]]
+    return layers.index(target[1]) > layers.index(own[1])
+
+
 def scan():
     """The upward includes as (file, header) pairs, and the problems that no
     list can allow (a subfolder without a place)."""
@@ -122,6 +156,7 @@ def scan():
     for path in tracked_sources():
         try:
             own = place(path)
+            nested_place(path)
         except LookupError as error:
             unplaced.add(str(error))
             continue
@@ -131,13 +166,14 @@ def scan():
         for header in INCLUDE.findall(text):
             try:
                 target = place(header)
+                nested = is_nested_upward(path, header)
             except LookupError as error:
                 unplaced.add(str(error))
                 continue
-            if target is not None and is_upward(own, target):
+            if (target is not None and is_upward(own, target)) or nested:
                 upward.add((path, header))
     for folder in sorted(unplaced):
-        problems.append(f"{folder}/ has no place in the LAYERS of scripts/include-directions.py")
+        problems.append(f"{folder}/ has no place in the LAYERS or NESTED of scripts/include-directions.py")
     return upward, problems
 
 
@@ -152,7 +188,10 @@ def read_list():
     return allowed
 
 
-def layer_name(layer):
+def layer_name(layer, path=None):
+    nested = nested_place(path) if path else None
+    if nested and nested[1] is not None:
+        return f"{nested[0]}/{nested[1]}/"
     folder, sub = layer
     if sub is None:
         return f"{folder}/"
@@ -167,7 +206,7 @@ def main(argv):
         return 1 if problems else 0
     allowed = read_list()
     for path, header in sorted(upward - allowed):
-        below, above = layer_name(place(path)), layer_name(place(header))
+        below, above = layer_name(place(path), path), layer_name(place(header), header)
         problems.append(f"{path} includes {header}: {below} is below {above} "
                         f"(move the declaration down, or let {below} name an interface that {above} implements)")
     for path, header in sorted(allowed - upward):

@@ -142,6 +142,24 @@ bool CQelToolBar::InsertItem(std::unique_ptr<CQelFrameCtrlItem> item, int index)
     return true;
 }
 
+CQelFrameCtrlItem* CQelToolBar::InsertCopyOfItem(CQelFrameCtrlItem* item, int index)
+{
+    if (!item) return nullptr;
+    std::unique_ptr<CQelFrameCtrlItem> copy = CreateFrameCtrlItemForCommand(item->GetCommandId(), 0);
+    if (!copy) return nullptr;
+    copy->CopyFrom(item);
+    CQelFrameCtrlItem* made = copy.get();
+    // Between the gripper and the chevron.
+    const int count = GetItemCount();
+    const int last = GetChevronItem() ? count - 1 : count;
+    const int first = GetGripperItem() ? 1 : 0;
+    if (index < 0 || index > last) index = last;
+    index = std::max(index, first);
+    if (!InsertItem(std::move(copy), index)) return nullptr;
+    SetFlag(kLayoutValid | kSizeCached, false);
+    return made;
+}
+
 bool CQelToolBar::RemoveItem(CQelFrameCtrlItem* item)
 {
     const int index = IndexOf(item);

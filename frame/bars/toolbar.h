@@ -36,6 +36,8 @@ public:
     static constexpr DWORD kFillRow = 1u << 3;
     static constexpr DWORD kDocked = 1u << 4;
     static constexpr DWORD kSizeCached = 1u << 5;
+    // Made of the entries torn off a drop-down.
+    static constexpr DWORD kTornOff = 1u << 8;
 
     // Style bits of the bar descriptor the bar reads.
     static constexpr DWORD kStyleNoFrameClicks = 0x200;
@@ -74,6 +76,11 @@ public:
     int GetDockSide() override { return m_dockSide; }
     // A press on the gripper: the bar manager drags the bar.
     bool StartDrag(const CQelFrameItemMsg& msg) override;
+    // A copy of the item (made by the item factory for its command and given
+    // its state, caption and size) before index, never before the gripper
+    // nor after the chevron; -1 puts it last.
+    CQelFrameCtrlItem* InsertCopyOfItem(CQelFrameCtrlItem* item, int index) override;
+    void RecalcBarLayout() override { InvalidateItemSizes(); }
 
     // Items.
     virtual void RemoveAllItems();
@@ -161,7 +168,9 @@ public:
     const std::vector<int>& GetNextRowBarIds() const { return m_nextRowBarIds; }
     const CQelStringW& GetName() const { return m_name; }
     void SetName(const WCHAR* name) { m_name = name ? name : u""; }
-    bool ModifyStyle(DWORD remove, DWORD add);
+    bool ModifyStyle(DWORD remove, DWORD add) override;
+    bool IsTornOff() const { return (m_flags & kTornOff) != 0; }
+    void SetTornOff(bool on) { SetFlag(kTornOff, on); }
     DWORD GetFlags() const { return m_flags; }
     bool CanClickFrameItems();
     // The value the bar descriptor gives the bar after creation.

@@ -55,6 +55,16 @@ public:
         (void)child;
         return false;
     }
+    // The children in their order (the container owns them).
+    virtual int CountChildItems() { return 0; }
+    virtual CQelFrameCtrlItem* GetChildItem(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
+    // Measures and lays the open pop-up out again (a child changed its
+    // size) and fits its window to it.
+    virtual void RelayoutPopup() {}
 
 protected:
     ~IQelFrameItemContainer() = default;

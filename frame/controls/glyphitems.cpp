@@ -1,5 +1,6 @@
 #include "frame/controls/glyphitems.h"
 
+#include "frame/core/dragloop.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
@@ -18,6 +19,17 @@ SIZE Oriented(CQelFrameCtrlItem* item, int cx, int cy)
 {
     return item->IsHorizontalLayout() ? SIZE{cx, cy} : SIZE{cy, cx};
 }
+
+// The container face of an item's parent; null without one.
+IQelFrameItemContainer* ParentContainer(CQelFrameCtrlItem* item)
+{
+    CQelFrameCtrlItem* parent = item->GetParentItem();
+    return parent ? parent->GetWindowItem() : nullptr;
+}
+
+constexpr int kTearOffType = 18;
+constexpr int kDropDownHostKind = 17;
+constexpr int kGalleryType = 34;
 
 } // namespace QelGlyphItemsImpl
 
@@ -355,6 +367,76 @@ void CQelTearOffItem::Draw(CHDrawCtx& ctx)
     QelGetSkinManager().DrawPart(ctx, kSkinPartTearOff, m_itemRect, GetDrawState());
 }
 
+bool CQelTearOffItem::QueryItem(int kind, void** out)
+{
+    if (kind == QelGlyphItemsImpl::kTearOffType && out) {
+        *out = this;
+        return true;
+    }
+    return CQelFrameCtrlItem::QueryItem(kind, out);
+}
+
+bool CQelTearOffItem::OnMouseButton(const CQelFrameItemMsg& msg)
+{
+    if (msg.message == WM_LBUTTONDOWN && !IsDisabled()) return TearOff(msg);
+    return CQelFrameCtrlItem::OnMouseButton(msg);
+}
+
+bool CQelTearOffItem::TearOff(const CQelFrameItemMsg& msg)
+{
+    CQelFrameCtrlItem* parent = GetParentItem();
+    IQelFrameBarManager* manager = msg.host;
+    IQelFrameItemContainer* container = QelGlyphItemsImpl::ParentContainer(this);
+    if (!parent || !manager) return false;
+    const int id = parent->GetCommandId() + kBarIdOffset;
+    IQelFrameBar* bar = manager->GetBar(id);
+    if (!bar) {
+        // Made the first time: a bar of copies of the drop-down's entries.
+        void* dropDown = nullptr;
+        if (!container || !parent->QueryItem(QelGlyphItemsImpl::kDropDownHostKind, &dropDown) || !dropDown)
+            return false;
+        const WCHAR* caption = parent->GetText();
+        bar = manager->CreateTearOffBar(id, QelCutMnemonicMarker(caption ? caption : u"").c_str());
+        if (!bar) return false;
+        const DWORD style = parent->GetStyle();
+        for (int i = 0; i < container->CountChildItems(); ++i) {
+            CQelFrameCtrlItem* child = container->GetChildItem(i);
+            if (!child || child->GetItemType() == QelGlyphItemsImpl::kTearOffType) continue;
+            CQelFrameCtrlItem* copy = bar->InsertCopyOfItem(child, -1);
+            if (!copy) continue;
+            if (style & kStyleMenuLook) {
+                if (copy->GetItemType() != QEL_ITEM_PLAIN) copy->SetMenuMode(true);
+            } else {
+                // A bar button: its picture alone, or its caption alone.
+                const bool image = copy->GetImageIndex() > 0;
+                copy->SetMenuMode(false);
+                copy->SetRuzuImage(image);
+                copy->SetRuzuText(!image);
+            }
+        }
+        if (style & kStyleNoDocking) bar->ModifyStyle(0, kBarStyleNoDocking);
+        bar->RecalcBarLayout();
+    }
+    // The bar takes the drop-down's place and width.
+    HWND popup = container ? container->GetPopupWindow() : nullptr;
+    if (!popup) popup = msg.window;
+    RECT place{};
+    if (popup && !QelGetWindowScreenRect(popup, &place)) place = RECT{};
+    const int width = container && container->CountChildItems() > 0 ? int(place.right - place.left) : 0;
+    if (IQelMenuTracker* tracker = manager->GetMenuTracker()) tracker->EndTracking();
+    return manager->FloatTearOffBar(bar, POINT{place.left, place.top}, width);
+}
+
+std::u16string QelCutMnemonicMarker(const std::u16string& caption)
+{
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'(' && i + 3 < caption.size() && caption[i + 1] == u'&' && caption[i + 3] == u')')
+            return caption.substr(0, i);
+        if (caption[i] == u'&') return caption.substr(0, i);
+    }
+    return caption;
+}
+
 CQelSizeGripItem::CQelSizeGripItem(const CQelCommandInfo& info) : CQelFrameCtrlItem(info) {}
 
 bool CQelSizeGripItem::QueryItem(int kind, void** out)
@@ -417,6 +499,64 @@ bool CQelSizeGripItem::OnSetCursor(POINT point)
     return true;
 }
 
+bool CQelSizeGripItem::HitTest(POINT point)
+{
+    return PointInItemRect(GetHitRect(), point);
+}
+
+SIZE CQelSizeGripItem::SizeForTravel(SIZE start, SIZE minimum, int dx, int dy)
+{
+    LONG cx = start.cx;
+    if (!(GetStyle() & 1)) cx = (m_position & kLeft) ? start.cx - dx : start.cx + dx;
+    const LONG cy = (m_position & kTop) ? start.cy - dy : start.cy + dy;
+    return SIZE{std::max(cx, minimum.cx), std::max(cy, minimum.cy)};
+}
+
+IQelGripSizable* CQelSizeGripItem::FindSizable()
+{
+    CQelFrameCtrlItem* parent = GetParentItem();
+    if (!parent) return nullptr;
+    void* face = nullptr;
+    if (IQelFrameItemContainer* container = QelGlyphItemsImpl::ParentContainer(this))
+        for (int i = 0; i < container->CountChildItems(); ++i) {
+            CQelFrameCtrlItem* child = container->GetChildItem(i);
+            if (child && child->GetItemType() == QelGlyphItemsImpl::kGalleryType &&
+                child->QueryItem(QEL_QUERY_GRIP_SIZABLE, &face) && face)
+                return static_cast<IQelGripSizable*>(face);
+        }
+    if (parent->QueryItem(QEL_QUERY_GRIP_SIZABLE, &face) && face) return static_cast<IQelGripSizable*>(face);
+    return nullptr;
+}
+
+bool CQelSizeGripItem::OnMouseButton(const CQelFrameItemMsg& msg)
+{
+    if (msg.message != WM_LBUTTONDOWN || !msg.hasPoint || !HitTest(POINT{msg.x, msg.y}))
+        return CQelFrameCtrlItem::OnMouseButton(msg);
+    IQelGripSizable* target = FindSizable();
+    IQelFrameItemContainer* container = QelGlyphItemsImpl::ParentContainer(this);
+    HWND popup = container ? container->GetPopupWindow() : nullptr;
+    if (!popup) popup = msg.window;
+    SIZE start{};
+    if (!target || !popup || !target->GetGripSize(&start)) return true;
+    // Where the drag began, on the screen.
+    POINT origin{};
+    if (!QelGetCursorScreenPos(&origin)) {
+        RECT window{};
+        QelGetWindowScreenRect(popup, &window);
+        origin = POINT{window.left + msg.x, window.top + msg.y};
+    }
+    const SIZE minimum = target->GetGripMinSize();
+    QelDragLoopOptions options;
+    options.captureWindow = popup;
+    options.cursor = GetCursorId();
+    QelRunDragLoop(options, [&](POINT screen) {
+        target->SetGripSize(SizeForTravel(start, minimum, screen.x - origin.x, screen.y - origin.y));
+        if (container) container->RelayoutPopup();
+        return true;
+    });
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Hot-tracking button
 
@@ -449,7 +589,7 @@ bool CQelHotTrackItem::OnMouseButton(const CQelFrameItemMsg& msg)
 // ---------------------------------------------------------------------------
 // Split button
 
-CQelSplitButtonItem::CQelSplitButtonItem(const CQelCommandInfo& info) : CQelFrameCtrlItem(info)
+CQelSplitButtonItem::CQelSplitButtonItem(const CQelCommandInfo& info) : CQelLatchButtonItem(info)
 {
     if (GetStyle() & 0x40000000) SetBit(kSplitDropDown, true);
 }
@@ -493,7 +633,8 @@ bool CQelSplitButtonItem::Execute(const CQelFrameItemMsg& msg)
     const int second = int(GetStyleParam(3));
     const bool arrow =
         IsSplitDropDown() && (!msg.hasPoint || PointInItemRect(GetArrowRect(), POINT{msg.x, msg.y}));
-    if (!arrow || second <= 0) return CQelFrameCtrlItem::Execute(msg);
+    // The command part is a latch button.
+    if (!arrow || second <= 0) return CQelLatchButtonItem::Execute(msg);
     // The arrow runs the second command in place of the item's own.
     const int own = GetCommandId();
     SetCommandId(second);

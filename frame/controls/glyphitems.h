@@ -7,6 +7,9 @@
 #pragma once
 
 #include "frame/controls/ctrlitem.h"
+#include "frame/controls/latchitems.h"
+
+#include <string>
 
 // Separators, grippers and titles share the bar-drag handling: a press on
 // them drags a docked bar, a double-click docks or floats it.
@@ -136,12 +139,48 @@ protected:
     bool GetGlyph(int& glyph, DWORD& extra) override;
 };
 
+// The strip at the top of a drop-down: a press on it tears the drop-down's
+// entries off into a floating bar (made the first time, shown again
+// afterwards) that follows the pointer.
 class CQelTearOffItem : public CQelFrameCtrlItem
 {
 public:
+    // A torn-off bar's id: the drop-down's command id plus this.
+    static constexpr int kBarIdOffset = 0x8000000;
+    // Drop-down styles read: entries keep their menu look (copies of kinds
+    // other than plain buttons are put in menu mode), and the floating bar
+    // never docks.
+    static constexpr DWORD kStyleMenuLook = 0x40000;
+    static constexpr DWORD kStyleNoDocking = 0x80000;
+    static constexpr DWORD kBarStyleNoDocking = 0x1000;
+
     explicit CQelTearOffItem(const CQelCommandInfo& info);
     SIZE CalcMenuItemSize() override;
     void Draw(CHDrawCtx& ctx) override;
+    bool QueryItem(int kind, void** out) override;
+    bool OnMouseButton(const CQelFrameItemMsg& msg) override;
+    // Tears the parent drop-down off into its floating bar; false when the
+    // item has no parent drop-down or no bar could be made.
+    bool TearOff(const CQelFrameItemMsg& msg);
+};
+
+// A drop-down's caption as a bar's name: cut where a mnemonic marker begins
+// ("(&X)" or a lone "&").
+std::u16string QelCutMnemonicMarker(const std::u16string& caption);
+
+// What a size grip resizes (QueryItem kind QEL_QUERY_GRIP_SIZABLE): the
+// picker of a drop-down's pop-up, in pixels.
+constexpr int QEL_QUERY_GRIP_SIZABLE = 0x52;
+class IQelGripSizable
+{
+public:
+    // The present size; false when the picker has none.
+    virtual bool GetGripSize(SIZE* size) = 0;
+    virtual SIZE GetGripMinSize() = 0;
+    virtual void SetGripSize(SIZE size) = 0;
+
+protected:
+    ~IQelGripSizable() = default;
 };
 
 class CQelSizeGripItem : public CQelFrameCtrlItem
@@ -154,12 +193,23 @@ public:
     SIZE CalcMenuItemSize() override;
     void Draw(CHDrawCtx& ctx) override;
     bool OnSetCursor(POINT point) override;
+    bool HitTest(POINT point) override;
+    // A press in the hit area resizes the pop-up's picker with the pointer
+    // until the button is released or a key is pressed.
+    bool OnMouseButton(const CQelFrameItemMsg& msg) override;
     void SetPositionFlags(DWORD flags) { m_position = flags; }
     DWORD GetPositionFlags() const { return m_position; }
     // The area that starts a resize: the item widened outwards.
     RECT GetHitRect();
     // The pointer shape over the grip (QEL_IDC_*).
     UINT GetCursorId();
+    // The picker's size after the pointer travelled (dx, dy) from where the
+    // drag began at size start: a left or top grip grows the other way, the
+    // whole-width grip (style 1) keeps the width, never below minimum.
+    SIZE SizeForTravel(SIZE start, SIZE minimum, int dx, int dy);
+    // The picker the grip resizes: a gallery among the pop-up's entries,
+    // else the drop-down itself; null when neither can be resized.
+    IQelGripSizable* FindSizable();
 
 private:
     DWORD m_position = 0;
@@ -179,8 +229,9 @@ private:
     int m_reported = -1;
 };
 
-// A button whose arrow part runs a second command (param word 2).
-class CQelSplitButtonItem : public CQelFrameCtrlItem
+// A button whose arrow part runs a second command (param word 2); its
+// command part is a latch button.
+class CQelSplitButtonItem : public CQelLatchButtonItem
 {
 public:
     explicit CQelSplitButtonItem(const CQelCommandInfo& info);

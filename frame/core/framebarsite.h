@@ -136,6 +136,23 @@ public:
         (void)bar;
         return false;
     }
+    // A bar of the id with the caption for the entries torn off a
+    // drop-down: a command bar with no entries yet, not shown. The bar that
+    // has the id when there is one; null when none can be made.
+    virtual IQelFrameBar* CreateTearOffBar(int id, const WCHAR* caption)
+    {
+        (void)id, (void)caption;
+        return nullptr;
+    }
+    // Shows the torn-off bar floating with its window's top-left corner at
+    // the screen point (a docked or hidden bar is floated, a floating one
+    // moved), the window as wide as width when width is positive, and lets
+    // the window follow the pointer at once. False when the bar cannot float.
+    virtual bool FloatTearOffBar(IQelFrameBar* bar, POINT screen, int width)
+    {
+        (void)bar, (void)screen, (void)width;
+        return false;
+    }
 
 protected:
     ~IQelFrameBarManager() = default;
@@ -197,6 +214,21 @@ public:
         (void)point;
         return false;
     }
+    // Inserts a copy of the item (an entry of another bar or of a menu)
+    // before index, or last; the copy, or null when the bar takes none.
+    virtual CQelFrameCtrlItem* InsertCopyOfItem(CQelFrameCtrlItem* item, int index)
+    {
+        (void)item, (void)index;
+        return nullptr;
+    }
+    // Changes the bar's style bits; false when the bar keeps its style.
+    virtual bool ModifyStyle(DWORD remove, DWORD add)
+    {
+        (void)remove, (void)add;
+        return false;
+    }
+    // Lays the bar's items out again (after entries were added).
+    virtual void RecalcBarLayout() {}
 
 protected:
     ~IQelFrameBar() = default;

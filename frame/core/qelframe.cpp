@@ -1,7 +1,7 @@
 #include "frame/core/qelframe.h"
 
 #include "frame/bars/toolbar.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/recovery.h"
 #include "platform/ui/messageloop.h"

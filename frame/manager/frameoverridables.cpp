@@ -6,7 +6,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/ctrlitem.h"
 #include "frame/core/qelframe.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/menus/popupowner.h"
 #include "platform/base/locale.h"
 #include "platform/base/recovery.h"

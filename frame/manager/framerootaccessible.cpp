@@ -3,7 +3,7 @@
 
 #include "frame/bars/toolbar.h"
 #include "frame/controls/ctrlitemaccessible.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/panes/dock/docklayout.h"
 #include "frame/panes/dock/docksite.h"
 #include "frame/panes/status/statusbar.h"

@@ -114,6 +114,10 @@ bool CQelDropDownItem::QueryItem(int kind, void** out)
         if (out) *out = static_cast<IQelFrameDropDownHost*>(this);
         return true;
     }
+    if (kind == QEL_QUERY_GRIP_SIZABLE && m_contentObject) {
+        if (out) *out = static_cast<IQelGripSizable*>(this);
+        return true;
+    }
     return CQelSplitDropDownItem::QueryItem(kind, out);
 }
 
@@ -146,6 +150,11 @@ bool CQelDropDownItem::OpenPopup(const CQelFrameItemMsg& msg)
     LayoutPopupContent();
     GetPopup()->Resize();
     return true;
+}
+
+bool CQelDropDownItem::GetGripSize(SIZE* size)
+{
+    return m_contentObject && size && m_contentObject->GetSize(size);
 }
 
 void CQelDropDownItem::ForwardToContent(int a, int b)

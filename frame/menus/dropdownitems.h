@@ -6,6 +6,7 @@
 // the drop-down whose content a subclass makes.
 #pragma once
 
+#include "frame/controls/glyphitems.h"
 #include "frame/menus/popupitem.h"
 
 #include <memory>
@@ -68,7 +69,7 @@ protected:
     std::unique_ptr<IQelDropDownContent> m_contentObject;
 };
 
-class CQelDropDownItem : public CQelSplitDropDownItem, public IQelFrameDropDownHost
+class CQelDropDownItem : public CQelSplitDropDownItem, public IQelFrameDropDownHost, private IQelGripSizable
 {
 public:
     explicit CQelDropDownItem(const CQelCommandInfo& info);
@@ -82,6 +83,13 @@ public:
     SIZE GetDropDownContentExtent() override { return GetContentExtent(); }
     void ForwardToContent(int a, int b) override;
     int ForwardValueToContent(int a) override;
+
+private:
+    // The size grip resizes the content object (QEL_QUERY_GRIP_SIZABLE,
+    // answered while there is one).
+    bool GetGripSize(SIZE* size) override;
+    SIZE GetGripMinSize() override { return SIZE{1, 1}; }
+    void SetGripSize(SIZE size) override { ForwardToContent(int(size.cx), int(size.cy)); }
 };
 
 class CQelArrowlessDropDownItem : public CQelDropDownItem

@@ -12,7 +12,7 @@
 // delay, wrap-around, mnemonics) and runs the child chosen.
 #pragma once
 
-#include "frame/menus/latchitems.h"
+#include "frame/controls/latchitems.h"
 
 #include <memory>
 #include <string>
@@ -69,6 +69,9 @@ public:
     CQelFrameAccessible* GetPopupAccessible() override;
     bool SelectChildAccessible(CQelFrameCtrlItem* child) override;
     void SelectChildOn(IQelFrameSite* site, CQelFrameCtrlItem* child) override;
+    int CountChildItems() override { return GetChildCount(); }
+    CQelFrameCtrlItem* GetChildItem(int index) override { return GetChildAt(index); }
+    void RelayoutPopup() override;
 
     // Children.
     bool BuildFromMenu(const CQelMenu& menu);

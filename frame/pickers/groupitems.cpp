@@ -434,6 +434,34 @@ void CQelGroupPickItem::RestoreFoldedGroups()
         control.SetFoldGroup(g, states[size_t(g)] != 0);
 }
 
+bool CQelGroupPickItem::QueryItem(int kind, void** out)
+{
+    if (kind == QEL_QUERY_GRIP_SIZABLE && out) {
+        *out = static_cast<IQelGripSizable*>(this);
+        return true;
+    }
+    return CQelFrameMenuPickerItem::QueryItem(kind, out);
+}
+
+bool CQelGroupPickItem::GetGripSize(SIZE* size)
+{
+    return m_engine.GetControl().GetClientSize(size);
+}
+
+SIZE CQelGroupPickItem::GetGripMinSize()
+{
+    SIZE minimum{};
+    m_engine.GetControl().GetMinClientSize(&minimum);
+    return SIZE{std::max<LONG>(minimum.cx, 1), std::max<LONG>(minimum.cy, 1)};
+}
+
+void CQelGroupPickItem::SetGripSize(SIZE size)
+{
+    SetBoundedClientSize(int(size.cx), int(size.cy), 0);
+    SaveGroupState();
+    SetSizeValid(false);
+}
+
 HRESULT CQelGroupPickItem::SaveGroupState()
 {
     CQelEngineGroupCtrl& control = m_engine.GetControl();

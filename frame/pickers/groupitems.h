@@ -10,6 +10,7 @@
 // (sizes and folded groups remembered per command).
 #pragma once
 
+#include "frame/controls/glyphitems.h"
 #include "frame/menus/dropdownitems.h"
 #include "frame/pickers/groupctrl.h"
 #include "frame/pickers/pickeritems.h"
@@ -243,10 +244,13 @@ private:
 };
 
 // The gallery item (type 34).
-class CQelGroupPickItem : public CQelFrameMenuPickerItem
+class CQelGroupPickItem : public CQelFrameMenuPickerItem, private IQelGripSizable
 {
 public:
     CQelGroupPickItem(const CQelCommandInfo& info, bool colorSets);
+    // The size grip of the drop-down resizes the gallery's client area
+    // (QEL_QUERY_GRIP_SIZABLE); the size is kept for the command.
+    bool QueryItem(int kind, void** out) override;
 
     CQelGroupPickEngine& GetEngine() { return m_engine; }
     CQelMenuPickCtrl* GetMenuPickCtrl() override { return &m_engine.GetControl(); }
@@ -270,6 +274,11 @@ public:
     void RestoreFoldedGroups();
 
 private:
+    // IQelGripSizable.
+    bool GetGripSize(SIZE* size) override;
+    SIZE GetGripMinSize() override;
+    void SetGripSize(SIZE size) override;
+
     class XFace final : public CQelTearOff<IQelGroupPickItem, CQelGroupPickItem>
     {
     public:

@@ -73,6 +73,28 @@ void QelSetExecuteOptionStr(const WCHAR* name, DWORD value)
     QelBaseLibrary::g_namedOptions[name] = value;
 }
 
+namespace QelBaseLibrary {
+std::map<std::u16string, std::u16string> g_textOptions;
+} // namespace QelBaseLibrary
+
+std::u16string GetQelExecuteOptionText(const WCHAR* name)
+{
+    if (!name) return {};
+    std::lock_guard<std::mutex> g(QelBaseLibrary::g_namedOptionLock);
+    auto it = QelBaseLibrary::g_textOptions.find(name);
+    return it == QelBaseLibrary::g_textOptions.end() ? std::u16string() : it->second;
+}
+
+void QelSetExecuteOptionText(const WCHAR* name, const std::u16string& text)
+{
+    if (!name) return;
+    std::lock_guard<std::mutex> g(QelBaseLibrary::g_namedOptionLock);
+    if (text.empty())
+        QelBaseLibrary::g_textOptions.erase(name);
+    else
+        QelBaseLibrary::g_textOptions[name] = text;
+}
+
 void QelGetBaseLibraryVersion(DWORD* mostSignificant, DWORD* leastSignificant)
 {
     if (mostSignificant) *mostSignificant = QelBaseLibrary::kVersionMs;

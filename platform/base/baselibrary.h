@@ -6,6 +6,8 @@
 
 #include "platform/base/wintypes.h"
 
+#include <string>
+
 // Execute options by index (0 usage-data recording, 3 start the crash
 // reporter, 7 write a crash dump and a screenshot). Every option is 0 until
 // set; an index outside 0 to 31 reads 0 and cannot be set.
@@ -14,6 +16,10 @@ void QelSetExecuteOption(int index, DWORD value);
 // Named numeric execute options ("EnableErrorRecovery" ...): 0 until set.
 DWORD GetQelExecuteOptionStr(const WCHAR* name);
 void QelSetExecuteOptionStr(const WCHAR* name, DWORD value);
+// Named text execute options ("DefaultToolbarSet" ...): empty until set;
+// an empty text unsets one.
+std::u16string GetQelExecuteOptionText(const WCHAR* name);
+void QelSetExecuteOptionText(const WCHAR* name, const std::u16string& text);
 
 // The base library's file version as two words: major << 16 | minor and
 // build << 16 | revision.

@@ -15,7 +15,7 @@
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"
 #include "frame/core/framebarsite.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/menus/contextmenus.h"
 #include "frame/menus/popupitem.h"
 #include "platform/base/convert.h"

@@ -6,7 +6,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/bars/toolbaraccessible.h"
 #include "frame/controls/ctrlitemaccessible.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/manager/framerootaccessible.h"
 #include "frame/menus/menutemplate.h"
 #include "frame/menus/popupaccessible.h"

@@ -1,8 +1,8 @@
 // The add-in check reads the library's export table from the file: the
 // stand-in libraries end the process when loaded, so these checks pass only
 // when nothing is loaded.
-#include "frame/manager/addinlist.h"
-#include "frame/manager/addinprobe.h"
+#include "frame/manager/addins/addinlist.h"
+#include "frame/manager/addins/addinprobe.h"
 #include "platform/base/convert.h"
 #include "platform/registry/registry.h"
 

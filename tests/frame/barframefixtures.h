@@ -3,7 +3,7 @@
 // of its own for a bar manager.
 #pragma once
 
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "framefakes.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"

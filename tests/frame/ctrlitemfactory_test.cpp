@@ -192,6 +192,47 @@ TEST(GlyphItems, SplitButtonArrowRunsSecondCommand)
     EXPECT_FALSE(item->IsMarked());
 }
 
+TEST(GlyphItems, SplitButtonCommandPartIsALatchButton)
+{
+    // Own command 4310, latched command 4311 (param word 0), the arrow's
+    // command 4711 (param word 2).
+    Host host;
+    QelCtrlItemDesc desc{4310, 0, 0, 42, 0, 0x40000000, {4311, 0, 4711, 0, 0, 0, 0, 0, 0, 0}};
+    CQelCommandInfo info;
+    info.id = 4310;
+    info.desc = &desc;
+    std::unique_ptr<CQelFrameCtrlItem> item(CreateFrameCtrlItem(info));
+    item->SetOwnerBar(&host.bar);
+    item->SetItemRect(RECT{0, 0, 40, 24});
+    const auto ids = [&host] {
+        std::vector<int> out;
+        for (const auto& m : host.window.Commands())
+            out.push_back(LOWORD(m.wParam));
+        host.window.messages.clear();
+        return out;
+    };
+    // A double click on the command part runs the own command once and,
+    // latched, the second command on the last release.
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, 0x0203u /* double click */, WM_LBUTTONUP})
+        item->OnMouseButton(host.Message(m, 5, 5));
+    EXPECT_EQ(ids(), (std::vector<int>{4310, 4311}));
+    EXPECT_TRUE(item->IsChecked());
+    // The next press unlatches it; its release runs the own command again.
+    item->OnMouseButton(host.Message(WM_LBUTTONDOWN, 5, 5));
+    item->OnMouseButton(host.Message(WM_LBUTTONUP, 5, 5));
+    EXPECT_EQ(ids(), std::vector<int>{4310});
+    // The arrow part and a run from the keyboard take the arrow's command.
+    item->OnMouseButton(host.Message(WM_LBUTTONDOWN, 38, 5));
+    item->OnMouseButton(host.Message(WM_LBUTTONUP, 38, 5));
+    CQelFrameItemMsg keyboard = host.Message(WM_LBUTTONUP, 0, 0);
+    keyboard.hasPoint = false;
+    item->Execute(keyboard);
+    EXPECT_EQ(ids(), (std::vector<int>{4711, 4711}));
+    // Disabled, the command part takes no button message.
+    item->SetDisabled(true, false);
+    EXPECT_FALSE(item->OnMouseButton(host.Message(WM_LBUTTONDOWN, 5, 5)));
+}
+
 TEST(GlyphItems, LabelIgnoresStatesAndClicks)
 {
     Host host;
@@ -224,6 +265,58 @@ TEST(GlyphItems, SizeGripCursorsByPosition)
     std::unique_ptr<CQelFrameCtrlItem> bar(CreateFrameCtrlItem(info));
     EXPECT_EQ(dynamic_cast<CQelSizeGripItem*>(bar.get())->GetCursorId(), QEL_IDC_SIZENS);
     EXPECT_EQ(grip->CalcMenuItemSize().cy, 14);
+}
+
+TEST(GlyphItems, SizeGripSizeFollowsThePointerAndKeepsTheMinimum)
+{
+    const SIZE start{200, 150};
+    const SIZE minimum{120, 100};
+    const struct
+    {
+        DWORD position;
+        DWORD style; // 1: the whole-width grip
+        int dx, dy;
+        SIZE expected;
+    } cases[] = {
+        {0, 0, 30, 20, {230, 170}},
+        // A left-hand grip dragged to the left widens the picker.
+        {CQelSizeGripItem::kLeft, 0, -30, 20, {230, 170}},
+        {CQelSizeGripItem::kTop, 0, 30, -20, {230, 170}},
+        {CQelSizeGripItem::kLeft | CQelSizeGripItem::kTop, 0, 10, 10, {190, 140}},
+        // Never below the picker's minimum.
+        {0, 0, -500, -500, {120, 100}},
+        {CQelSizeGripItem::kLeft, 0, 500, 0, {120, 150}},
+        // The whole-width grip keeps the width.
+        {0, 1, 80, 20, {200, 170}},
+        {CQelSizeGripItem::kTop, 1, 80, 20, {200, 130}},
+    };
+    for (const auto& c : cases) {
+        QelCtrlItemDesc desc{24196, 0, 0, 37, 0, c.style, {}};
+        CQelCommandInfo info;
+        info.id = 24196;
+        info.desc = &desc;
+        std::unique_ptr<CQelFrameCtrlItem> made(CreateFrameCtrlItem(info));
+        auto* grip = dynamic_cast<CQelSizeGripItem*>(made.get());
+        ASSERT_NE(grip, nullptr);
+        grip->SetPositionFlags(c.position);
+        const SIZE size = grip->SizeForTravel(start, minimum, c.dx, c.dy);
+        EXPECT_EQ(size.cx, c.expected.cx) << c.position << " " << c.style << " " << c.dx;
+        EXPECT_EQ(size.cy, c.expected.cy) << c.position << " " << c.style << " " << c.dy;
+    }
+}
+
+TEST(GlyphItems, TearOffCaptionsLoseTheirMnemonicMarker)
+{
+    const struct
+    {
+        const char16_t* caption;
+        const char16_t* name;
+    } cases[] = {
+        {u"Colours (&C)", u"Colours "}, {u"&Shapes", u""},      {u"Line Sty&les", u"Line Sty"},
+        {u"Plain", u"Plain"},           {u"Odd (&)", u"Odd ("}, {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QelCutMnemonicMarker(c.caption), std::u16string(c.name));
 }
 
 } // namespace CtrlItemFactoryTest

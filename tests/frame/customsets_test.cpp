@@ -3,10 +3,12 @@
 // configuration file, and theme sets.
 #include "barframefixtures.h"
 #include "frame/core/keysets.h"
-#include "frame/manager/barmanager.h"
-#include "frame/manager/themesets.h"
-#include "frame/manager/toolbarsets.h"
+#include "frame/manager/bars/barmanager.h"
+#include "frame/manager/sets/themesets.h"
+#include "frame/manager/sets/toolbarsets.h"
+#include "frame/manager/sets/toolbarsettables.h"
 #include "framefakes.h"
+#include "platform/base/baselibrary.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -358,4 +361,78 @@ TEST(ThemeSetStore, DefaultToolbarSetSwitchesWhileTheUserWorksInIt)
     EXPECT_TRUE(QelSelectDefaultToolbarSet(*manager, u"Other"));
     EXPECT_EQ(manager->GetCurrentToolbarSet()->name, u"Other");
     EXPECT_EQ(manager->GetDefaultToolbarSet(), u"Other");
+}
+
+TEST(ToolbarSets, TheDefaultSetComesFromTheSettingsTheRunTheThemeSetsOrTheFirstChoosableSet)
+{
+    // Built-in sets: two that may be chosen and two that may not, one of
+    // them with a name no settings key can carry; none shows bars by
+    // default, so both choosable sets are registered when no theme set
+    // lists one.
+    const QelBarDescriptor hidden[] = {
+        {100, 0, kItems, 0, 1, 0, 1, 0, 0},
+        {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+    };
+    const QelBuiltinToolbarSet rows[] = {{u"Plain", hidden, nullptr, nullptr, 1},
+                                         {u"Themed", hidden, nullptr, nullptr, 1},
+                                         {u"Fixed", hidden, nullptr, nullptr, 0},
+                                         {u"Odd\\Set", hidden, nullptr, nullptr, 0}};
+    const QelBuiltinToolbarSet fixedOnly[] = {{u"Fixed", hidden, nullptr, nullptr, 0}};
+    const struct
+    {
+        const char* what;
+        const char16_t* stored; // the settings value (null: none)
+        const char16_t* option; // the run's text option (null: none)
+        const char16_t* themed; // the set a theme set lists (null: none)
+        bool noChoosable;       // only a set that may not be chosen
+        const char16_t* expected;
+        // The settings value afterwards (null: none): the choice is not
+        // written, a start writes no settings.
+        const char16_t* written;
+    } cases[] = {
+        {"nothing given", nullptr, nullptr, nullptr, false, u"Plain", nullptr},
+        {"a theme set lists one", nullptr, nullptr, u"Themed", false, u"Themed", nullptr},
+        {"the run names a set", nullptr, u"Fixed", u"Themed", false, u"Fixed", nullptr},
+        {"the settings win over the run", u"Themed", u"Plain", nullptr, false, u"Themed", u"Themed"},
+        {"a name no key can carry", nullptr, u"Odd\\Set", nullptr, false, u"Plain", nullptr},
+        {"no set may be chosen", nullptr, nullptr, nullptr, true, u"DefaultSet", nullptr},
+    };
+    for (const auto& c : cases) {
+        Settings settings;
+        Frame frame;
+        if (c.option) QelSetExecuteOptionText(u"DefaultToolbarSet", c.option);
+        if (c.stored) {
+            CQelRegistry registry(kRoot, HKEY_CURRENT_USER);
+            ASSERT_TRUE(registry.WriteStringValue(nullptr, u"DefaultToolbarSet", c.stored));
+        }
+        CQelFrameBarManager manager(&frame);
+        const std::u16string themed = c.themed ? c.themed : u"";
+        const auto listed = [themed](const QelBuiltinToolbarSet& row) { return row.name == themed; };
+        if (c.noChoosable)
+            QelRegisterStartupToolbarSets(manager, fixedOnly, 1, u"en-US", listed);
+        else
+            QelRegisterStartupToolbarSets(manager, rows, std::size(rows), u"en-US", listed);
+        EXPECT_EQ(manager.GetDefaultToolbarSet(), std::u16string(c.expected)) << c.what;
+        CQelRegistry registry(kRoot, HKEY_CURRENT_USER);
+        std::u16string written;
+        const bool found = registry.GetStringValue(nullptr, u"DefaultToolbarSet", written) != FALSE;
+        EXPECT_EQ(found, c.written != nullptr) << c.what;
+        if (c.written && found) EXPECT_EQ(written, std::u16string(c.written)) << c.what;
+        QelSetExecuteOptionText(u"DefaultToolbarSet", u"");
+    }
+    EXPECT_TRUE(GetQelExecuteOptionText(u"DefaultToolbarSet").empty());
+}
+
+TEST(ThemeSetStore, ListsValuesByCategory)
+{
+    CQelThemeSetStore store;
+    store.AddThemeSet(u"Work", u"Viewer", 1, u"Keys");
+    EXPECT_TRUE(store.IsThemeSetValue(u"ToolbarSet", u"Viewer"));
+    EXPECT_FALSE(store.IsThemeSetValue(u"ToolbarSet", u"Keys"));
+    EXPECT_TRUE(store.IsThemeSetValue(u"HotKeySet", u"Keys"));
+    EXPECT_FALSE(store.IsThemeSetValue(u"Skin", u"Viewer"));
+    EXPECT_FALSE(store.IsThemeSetValue(u"HotKeySet", u""));
+    EXPECT_EQ(QelThemeEntryKeyName(u"Viewer"), u"Viewer");
+    EXPECT_EQ(QelThemeEntryKeyName(u"A\\B"), u"");
+    EXPECT_EQ(QelThemeEntryKeyName(std::u16string(260, u'x')), u"");
 }

@@ -7,7 +7,7 @@
 #include "frame/controls/glyphitems.h"
 #include "frame/core/framewindowlist.h"
 #include "frame/core/qelframe.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/panes/dock/docklayout.h"
 #include "frame/panes/dock/docksite.h"
 #include "framefakes.h"

@@ -4,7 +4,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/qelframe.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "platform/ui/ui.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"

@@ -11,8 +11,11 @@ cell right with the arrow keys and picks with Return ("FFC000"). Then it
 opens the table grid on the button's arrow, checks the grid's cells, moves
 over the third column of the second row (the hover arrives without the
 pop-up closing), clicks and sees "pick table 3x2"; opened again, Right,
-Right, Right, Down, Down and Return give "pick table 3x3". Q ends the
-program, which must end with status 0 and no sanitizer report.
+Right, Right, Down, Down and Return give "pick table 3x3". Then it opens the third
+button's drop-down, presses its size grip at the pop-up's far corner and
+drags it right and down: the content is given the larger size ("content
+WxH") and the pop-up window grows with it. Q ends the program, which must
+end with status 0 and no sanitizer report.
 
 With PICKER_SHOTS set to a folder, the screen is saved there as PNG at each
 step for a person to look at.
@@ -142,7 +145,7 @@ def test(args, env, shots):
     program = Program(args.program, env)
     items = {}
     margins = None
-    while len(items) < 2 or margins is None:
+    while len(items) < 3 or margins is None:
         line = program.expect("", "start-up")
         parts = line.split()
         if parts[0] == "item":
@@ -252,7 +255,38 @@ def test(args, env, shots):
     if line != "pick table 3x3":
         fail("the keys picked %r" % line)
     wait_popups(env, 0, "the table pick with the keys")
-    save(env, shots, "6-done")
+
+    # The drop-down's size grip dragged right and down grows its content and
+    # its pop-up.
+    grip_item = items[31203]
+    xdo(env, "mousemove", "--window", window, (grip_item[0] + grip_item[2]) // 2,
+        (grip_item[1] + grip_item[3]) // 2, "click", 1)
+    popup = wait_popups(env, 1, "a click on the sized drop-down")[0]
+    px, py, pw, ph = geometry(popup, env)
+    save(env, shots, "6-grip-before")
+    xdo(env, "mousemove", px + pw - 4, py + ph - 4, "sleep", 0.2, "mousedown", 1)
+    for step in range(1, 5):
+        xdo(env, "mousemove", px + pw - 4 + 15 * step, py + ph - 4 + 10 * step, "sleep", 0.1)
+    xdo(env, "mouseup", 1)
+    size = None
+    deadline = time.time() + WAIT
+    while time.time() < deadline and size != (180, 100):
+        line = program.expect("content", "dragging the size grip")
+        size = tuple(int(v) for v in line.split()[1].split("x"))
+    if size != (180, 100):
+        fail("the content was given %r, not 180x100" % (size,))
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        _, _, grown_w, grown_h = geometry(popup, env)
+        if grown_w >= pw + 60 and grown_h >= ph + 40:
+            break
+        time.sleep(0.2)
+    else:
+        fail("the pop-up stayed %dx%d (was %dx%d)" % (grown_w, grown_h, pw, ph))
+    save(env, shots, "7-grip-after")
+    xdo(env, "key", "Escape")
+    wait_popups(env, 0, "Escape after the grip drag")
+    save(env, shots, "8-done")
 
     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True, timeout=30)
     xdo(env, "key", "q")

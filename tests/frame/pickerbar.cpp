@@ -1,11 +1,13 @@
-// A window with one bar that holds a colour picker button and a table
-// picker button, for the tests on a virtual X display: the picks reach the
-// window as frame commands, and the window prints each one on standard
-// output ("pick colour RRGGBB", "pick table COLUMNSxROWS") and shows the
-// last one below the bar.
+// A window with one bar that holds a colour picker button, a table picker
+// button and a drop-down whose content its size grip resizes, for the tests
+// on a virtual X display: the picks reach the window as frame commands, and
+// the window prints each one on standard output ("pick colour RRGGBB",
+// "pick table COLUMNSxROWS") and shows the last one below the bar; the
+// drop-down's content prints each size it is given ("content WxH").
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/registeredmessages.h"
+#include "frame/menus/dropdownitems.h"
 #include "frame/menus/popuphost.h"
 #include "frame/menus/popupitem.h"
 #include "frame/pickers/pickerdropdowns.h"
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kColorCommand = 31201;
 constexpr int kTableCommand = 31202;
+constexpr int kGripCommand = 31203;
 constexpr int kBarHeight = 30;
 
 QelCtrlItemDesc Desc(int id, int type, uint32_t style)
@@ -40,7 +43,7 @@ QelCtrlItemDesc Desc(int id, int type, uint32_t style)
 
 const QelCtrlItemDesc* BarDescs()
 {
-    static QelCtrlItemDesc table[4];
+    static QelCtrlItemDesc table[5];
     // The colour button and its grid: a "No Colour" button above the grid
     // and a "More Colours..." button below it.
     table[0] = Desc(kColorCommand, 8, QEL_ITEM_TEXT_ONLY);
@@ -50,9 +53,35 @@ const QelCtrlItemDesc* BarDescs()
     table[2].param[4] = kTableCommand;
     table[2].param[5] = 0x00060005;
     table[2].param[6] = 0x000A0008;
-    table[3] = Desc(0, 0, 0);
+    // A drop-down with a size grip at its pop-up's far corner.
+    table[3] = Desc(kGripCommand, 17, QEL_ITEM_TEXT_ONLY | QEL_DROPDOWN_GRIP);
+    table[4] = Desc(0, 0, 0);
     return table;
 }
+
+// The drop-down's content: room of the size it is given in the pop-up above
+// its entries (it draws nothing of its own).
+class GripContent final : public IQelDropDownContent
+{
+public:
+    int Place(HWND, const RECT&, bool) override { return 1; }
+    bool Release() override { return true; }
+    bool GetSize(SIZE* size) override
+    {
+        *size = m_size;
+        return true;
+    }
+    void ResizeContent(int cx, int cy) override
+    {
+        m_size = SIZE{cx, cy};
+        std::printf("content %dx%d\n", cx, cy);
+        std::fflush(stdout);
+    }
+    void GetMinSize(int) override {}
+
+private:
+    SIZE m_size{120, 60};
+};
 
 std::u16string Ascii(const std::string& text)
 {
@@ -74,16 +103,21 @@ public:
         m_host = std::make_unique<CQelPopupHost>(m_hwnd, nullptr);
         m_bar = std::make_unique<CQelToolBar>(QEL_BAR_TOOLBAR, 0x5D10, 0, u"Pickers", 1, m_host.get());
         m_bar->SetHostWindow(m_hwnd);
-        const int ids[] = {kColorCommand, kTableCommand, 0};
+        const int ids[] = {kColorCommand, kTableCommand, kGripCommand, 0};
         m_bar->FillItems(ids);
         for (int i = 0; i < m_bar->GetItemCount(); ++i) {
             CQelFrameCtrlItem* item = m_bar->GetItem(i);
             if (item->GetCommandId() == kColorCommand) item->SetText(u"Colour");
             if (item->GetCommandId() == kTableCommand) item->SetText(u"Table");
+            if (item->GetCommandId() == kGripCommand) {
+                item->SetText(u"Sized");
+                if (auto* dropDown = dynamic_cast<CQelSplitDropDownItem*>(item))
+                    dropDown->SetContentObject(std::make_unique<GripContent>());
+            }
         }
         m_bar->SetItemRect(RECT{0, 0, 420, kBarHeight});
         // Where the test finds the buttons and the grids.
-        for (int id : {kColorCommand, kTableCommand})
+        for (int id : {kColorCommand, kTableCommand, kGripCommand})
             if (CQelFrameCtrlItem* item = FindItem(id)) {
                 const RECT r = item->GetItemRect();
                 std::printf("item %d %d %d %d %d\n", id, int(r.left), int(r.top), int(r.right),

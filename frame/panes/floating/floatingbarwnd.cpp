@@ -2,8 +2,8 @@
 
 #include "frame/bars/toolbar.h"
 #include "frame/controls/ctrlitem.h"
+#include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
-#include "frame/panes/dock/dragloop.h"
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"

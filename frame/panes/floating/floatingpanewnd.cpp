@@ -1,8 +1,8 @@
 #include "frame/panes/floating/floatingpanewnd.h"
 
 #include "foundation/stream/qelbufstream.h"
+#include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
-#include "frame/panes/dock/dragloop.h"
 #include "frame/panes/floating/floatdrag.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/paintwindow.h"

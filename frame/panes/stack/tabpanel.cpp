@@ -1,8 +1,8 @@
 #include "frame/panes/stack/tabpanel.h"
 
 #include "foundation/stream/qelbufstream.h"
+#include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
-#include "frame/panes/dock/dragloop.h"
 #include "frame/panes/stack/panestack.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/window.h"

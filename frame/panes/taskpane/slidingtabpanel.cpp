@@ -1,7 +1,7 @@
 #include "frame/panes/taskpane/slidingtabpanel.h"
 
+#include "frame/core/dragloop.h"
 #include "frame/core/framebarsite.h"
-#include "frame/panes/dock/dragloop.h"
 #include "frame/panes/stack/panestack.h"
 #include "frame/panes/taskpane/taskpanebar.h"
 #include "platform/ui/drawctx.h"

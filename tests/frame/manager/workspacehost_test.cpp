@@ -4,7 +4,7 @@
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/core/framebarsite.h"
-#include "frame/manager/workspacehost.h"
+#include "frame/manager/workspace/workspacehost.h"
 
 #include <gtest/gtest.h>
 

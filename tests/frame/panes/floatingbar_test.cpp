@@ -5,7 +5,10 @@
 #include "../framefakes.h"
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
-#include "frame/manager/barmanager.h"
+#include "frame/controls/glyphitems.h"
+#include "frame/manager/bars/barmanager.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/dropdownitems.h"
 #include "frame/panes/floating/floatingbarwnd.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
@@ -75,6 +78,17 @@ void Drain()
         DispatchMessageW(&msg);
 }
 
+// Takes what waits in the queue without handling it; whether the window's
+// message was among it.
+bool TakePosted(HWND window, UINT message)
+{
+    bool found = false;
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        found = found || (msg.hwnd == window && msg.message == message);
+    return found;
+}
+
 RECT ScreenRect(CQelFloatingBarWnd* window)
 {
     RECT r{};
@@ -134,6 +148,83 @@ TEST(FloatingBar, FloatsOutOfItsRowAndDocksBackBesideItsNeighbour)
     EXPECT_EQ(manager->GetFloatingBarCount(), 0);
     ASSERT_TRUE(manager->RuzuBar(100, true));
     EXPECT_EQ(ScreenRect(manager->FindFloatingBarWnd(bar)).top, 330);
+}
+
+TEST(FloatingBar, ADropDownTornOffFloatsItsEntriesWhereItStoodAndIsMadeOnce)
+{
+    Settings settings;
+    Frame frame;
+    auto manager = MakeManager(frame);
+    // A drop-down "Colours (&C)" with a tear-off strip, an entry with a
+    // picture and one without, whose bar never docks.
+    GetCommandInfoRegistry()->FindOrCreateCommandInfo(0x7391)->imageIndex = 2;
+    QelCtrlItemDesc desc{0x7390, 0, 0, 17, 0, QEL_DROPDOWN_TEAROFF | CQelTearOffItem::kStyleNoDocking, {}};
+    CQelDetachedCommandInfo info(desc);
+    info.info.id = desc.id;
+    std::unique_ptr<CQelFrameCtrlItem> made = CreateFrameCtrlItem(info.info);
+    CQelPopupItem* dropDown = QelAsPopupItem(made.get());
+    ASSERT_NE(dropDown, nullptr);
+    dropDown->SetText(u"Colours (&C)");
+    dropDown->InsertChild(CreateFrameCtrlItemForCommand(0x7391, 1), -1);
+    dropDown->InsertChild(CreateFrameCtrlItemForCommand(0x7392, 1), -1);
+    ASSERT_EQ(dropDown->GetChildCount(), 3);
+    CQelFrameCtrlItem* strip = dropDown->GetChildAt(0);
+    ASSERT_EQ(strip->GetItemType(), 18);
+
+    // The window the drop-down's entries stand in.
+    QelFrameFakes::RecordingWindow shown;
+    QelSetWindowScreenRect(shown.hwnd, RECT{300, 200, 420, 280});
+    CQelFrameItemMsg press;
+    press.host = manager.get();
+    press.window = shown.hwnd;
+    press.message = WM_LBUTTONDOWN;
+    press.x = 10;
+    press.y = 4;
+    const int barId = 0x7390 + CQelTearOffItem::kBarIdOffset;
+    const int barsBefore = manager->GetBars().GetBarCount();
+    ASSERT_TRUE(strip->OnMouseMessage(press));
+
+    auto* bar = dynamic_cast<CQelToolBar*>(manager->GetBar(barId));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(manager->GetBars().GetBarCount(), barsBefore + 1);
+    EXPECT_EQ(bar->GetName(), u"Colours ");
+    EXPECT_TRUE(bar->GetBarStyle() & CQelTearOffItem::kBarStyleNoDocking);
+    // Gripper, the two entries (not the strip), chevron: buttons showing
+    // their picture, or their caption when they have none.
+    ASSERT_EQ(bar->GetItemCount(), 4);
+    CQelFrameCtrlItem* pictured = bar->GetItem(1);
+    CQelFrameCtrlItem* worded = bar->GetItem(2);
+    EXPECT_EQ(pictured->GetCommandId(), 0x7391);
+    EXPECT_EQ(worded->GetCommandId(), 0x7392);
+    EXPECT_FALSE(pictured->IsMenuMode());
+    EXPECT_TRUE(pictured->IsRuzuImage());
+    EXPECT_FALSE(pictured->IsRuzuText());
+    EXPECT_FALSE(worded->IsRuzuImage());
+    EXPECT_TRUE(worded->IsRuzuText());
+    // It floats at the drop-down's top-left corner, as wide as it was, and
+    // follows the pointer from there.
+    CQelFloatingBarWnd* window = manager->FindFloatingBarWnd(bar);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_TRUE(bar->IsTornOff());
+    EXPECT_EQ(ScreenRect(window).left, 300);
+    EXPECT_EQ(ScreenRect(window).top, 200);
+    EXPECT_TRUE(TakePosted(window->GetWindow(), CQelFloatingBarWnd::kStartMoveMessage));
+
+    // Torn off again from elsewhere: the same bar and window, moved.
+    QelSetWindowScreenRect(shown.hwnd, RECT{150, 120, 270, 200});
+    ASSERT_TRUE(strip->OnMouseMessage(press));
+    EXPECT_EQ(manager->GetBar(barId), static_cast<IQelFrameBar*>(bar));
+    EXPECT_EQ(manager->GetBars().GetBarCount(), barsBefore + 1);
+    EXPECT_EQ(bar->GetItemCount(), 4);
+    EXPECT_EQ(manager->FindFloatingBarWnd(bar), window);
+    EXPECT_EQ(ScreenRect(window).left, 150);
+    EXPECT_EQ(ScreenRect(window).top, 120);
+    EXPECT_TRUE(TakePosted(window->GetWindow(), CQelFloatingBarWnd::kStartMoveMessage));
+
+    // A strip whose parent is no drop-down tears nothing off.
+    std::unique_ptr<CQelFrameCtrlItem> lone = CreateFrameCtrlItemForCommand(24194, 18);
+    EXPECT_FALSE(lone->OnMouseMessage(press));
 }
 
 TEST(DockLayoutStore, TheArrangementComesBackAtTheNextStart)

@@ -1,0 +1,557 @@
+#include "frame/manager/bars/barmanager.h"
+
+#include "frame/bars/toolbar.h"
+#include "frame/menus/contextmenus.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popupitem.h"
+#include "frame/menus/popupowner.h"
+#include "platform/base/baselibrary.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/window.h"
+#include "platform/win/message.h"
+#include "platform/win/resource.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+CQelFrameBarManager::CQelFrameBarManager(IQelBarManagerFrame* frame) : m_frame(frame), m_bars(this)
+{
+    for (const int side : {1, 0, 2, 3})
+        m_sites[side] = std::make_unique<CQelDockSite>(this, side);
+    // A task pane reaches its pages through the manager from the start.
+    m_bars.SetBarMadeHook([this](CQelToolBar* bar) { AttachTaskPane(bar); });
+}
+
+CQelFrameBarManager::~CQelFrameBarManager()
+{
+    m_menuHost.reset();
+    // The floating windows and the sites let go of the bars before the
+    // registry deletes them.
+    DestroyFloatingBarWindows();
+    for (auto& [side, site] : m_sites)
+        site->Reset();
+    m_hotItem = nullptr;
+    m_mouseBar = nullptr;
+    m_captureBar = nullptr;
+}
+
+HWND CQelFrameBarManager::GetWindow()
+{
+    return m_frame ? m_frame->GetWindow() : nullptr;
+}
+
+IQelFrameSite* CQelFrameBarManager::GetFrameSite()
+{
+    return m_frame ? m_frame->GetFrameSite() : nullptr;
+}
+
+bool CQelFrameBarManager::Tracker::IsMenuOpen()
+{
+    return owner && owner->GetLevelCount() > 0;
+}
+
+void CQelFrameBarManager::Tracker::EndTracking()
+{
+    if (owner) owner->CloseChain();
+}
+
+IQelFrameBar* CQelFrameBarManager::GetBar(int id)
+{
+    return GetOrCreateBar(id);
+}
+
+std::u16string CQelFrameBarManager::GetToolbarSetKey()
+{
+    const std::u16string frame = m_frame ? m_frame->GetRegistryName() : std::u16string();
+    if (frame.empty() || !m_currentSet || m_currentSet->name.empty()) return {};
+    return frame + u"\\" + m_currentSet->name;
+}
+
+CQelDockSite* CQelFrameBarManager::GetDockSite(int side)
+{
+    auto& site = m_sites[side];
+    if (!site) site = std::make_unique<CQelDockSite>(this, side);
+    return site.get();
+}
+
+bool CQelFrameBarManager::GetDockSiteRect(int side, RECT* out) const
+{
+    const auto it = m_sites.find(side);
+    if (it == m_sites.end() || !out) return false;
+    *out = it->second->GetItemRect();
+    return true;
+}
+
+RECT CQelFrameBarManager::GetSiteRect(int side)
+{
+    RECT r{};
+    GetDockSiteRect(side, &r);
+    return r;
+}
+
+bool CQelFrameBarManager::AnySiteContains(POINT clientPoint) const
+{
+    return std::any_of(m_sites.begin(), m_sites.end(),
+                       [&](const auto& entry) { return entry.second->HitTest(clientPoint); });
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void CQelFrameBarManager::RecalcLayout(const RECT& rect)
+{
+    m_layoutRect = rect;
+    CQelDockSite* top = GetDockSite(1);
+    top->SetItemRect(rect);
+    const LONG t = top->GetItemRect().bottom;
+    RECT lower = rect;
+    const int status = m_frame ? m_frame->LayoutStatusBar(rect) : 0;
+    m_statusShown = status > 0;
+    if (status > 0) lower.bottom = std::max(lower.top, LONG(lower.bottom - status));
+    CQelDockSite* bottom = GetDockSite(3);
+    bottom->SetItemRect(lower);
+    const LONG b = std::max(t, bottom->GetItemRect().top);
+    GetDockSite(0)->SetItemRect(RECT{rect.left, t, rect.right, b});
+    GetDockSite(2)->SetItemRect(RECT{rect.left, t, rect.right, b});
+}
+
+void CQelFrameBarManager::RequestLayout()
+{
+    if (m_frame) m_frame->RequestFrameLayout();
+}
+
+RECT CQelFrameBarManager::GetDockClientRect()
+{
+    return RECT{GetSiteRect(0).right, GetSiteRect(1).bottom, GetSiteRect(2).left, GetSiteRect(3).top};
+}
+
+RECT CQelFrameBarManager::GetFreeClientRect()
+{
+    RECT r = GetDockClientRect();
+    r.left += m_margins.left;
+    r.top += m_margins.top;
+    r.right -= m_margins.right;
+    r.bottom -= m_margins.bottom;
+    return r;
+}
+
+SIZE CQelFrameBarManager::GetMinFrameSize()
+{
+    const SIZE top = GetDockSite(1)->GetMinExtent();
+    SIZE bottom = GetDockSite(3)->GetMinExtent();
+    const SIZE left = GetDockSite(0)->GetMinExtent();
+    const SIZE right = GetDockSite(2)->GetMinExtent();
+    if (m_statusShown) bottom.cy += QelSkinMetric(65537);
+    SIZE out;
+    out.cx = std::max({top.cx, bottom.cx, LONG(left.cx + right.cx)});
+    out.cy = std::max(left.cy, right.cy) + top.cy + bottom.cy;
+    return out;
+}
+
+void CQelFrameBarManager::Draw(CHDrawCtx& ctx)
+{
+    for (auto& [side, site] : m_sites)
+        site->Draw(ctx);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void CQelFrameBarManager::SetMouseBar(CQelToolBar* bar)
+{
+    if (m_mouseBar && m_mouseBar != bar) m_mouseBar->OnMouseLeave();
+    m_mouseBar = bar;
+}
+
+void CQelFrameBarManager::SetHotItem(CQelFrameCtrlItem* item)
+{
+    m_hotItem = item;
+}
+
+bool CQelFrameBarManager::OnBarMouseMessage(const CQelFrameItemMsg& msg)
+{
+    const POINT point{msg.x, msg.y};
+    if (msg.message == WM_MOUSELEAVE) {
+        CancelTracking();
+        // The prompt of the item the pointer left goes with it.
+        if (IQelFrameSite* site = GetFrameSite()) site->SetPromptCommand(0);
+        return false;
+    }
+    // A bar that took a press keeps the messages until the release.
+    if (m_captureBar && msg.message != WM_LBUTTONDOWN) {
+        CQelToolBar* bar = m_captureBar;
+        if (msg.message == WM_LBUTTONUP) m_captureBar = nullptr;
+        bar->OnMouseMessage(msg);
+        if (msg.message == WM_LBUTTONUP && !bar->HitTest(point)) SetMouseBar(nullptr);
+        return true;
+    }
+    CQelToolBar* bar = m_bars.HitTestDockedBars(point);
+    if (!bar) {
+        SetMouseBar(nullptr);
+        SetHotItem(nullptr);
+        if (IQelFrameSite* site = GetFrameSite())
+            if (msg.message == WM_MOUSEMOVE) site->SetPromptCommand(0);
+        return AnySiteContains(point);
+    }
+    SetMouseBar(bar);
+    bar->OnMouseMessage(msg);
+    SetHotItem(bar->GetHotItem());
+    // A bar dragged off into a floating window keeps no capture here.
+    if (msg.message == WM_LBUTTONDOWN && bar->GetCapturedItem() && bar->IsDocked()) m_captureBar = bar;
+    return true;
+}
+
+void CQelFrameBarManager::CancelTracking()
+{
+    SetMouseBar(nullptr);
+    m_captureBar = nullptr;
+    SetHotItem(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar sets
+
+bool CQelFrameBarManager::RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table,
+                                             const void* workspaceTable, int value2)
+{
+    if (!name) return false;
+    std::u16string key(name);
+    if (key.size() > 259) key.resize(259);
+    if (m_sets.count(key)) return false;
+    auto set = std::make_unique<QelToolbarSetRecord>();
+    set->name = key;
+    set->barTable = table;
+    set->workspaceTable = workspaceTable;
+    set->value2 = value2;
+    m_sets[key] = std::move(set);
+    return true;
+}
+
+int CQelFrameBarManager::CountUsableToolbarSets() const
+{
+    int count = 0;
+    for (const auto& [name, set] : m_sets)
+        if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE))
+            ++count;
+    return count;
+}
+
+bool CQelFrameBarManager::SetCurrentToolbarSet(const WCHAR* name)
+{
+    const auto it = name ? m_sets.find(name) : m_sets.end();
+    if (it == m_sets.end()) return false;
+    m_currentSet = it->second.get();
+    return true;
+}
+
+bool CQelFrameBarManager::SelectToolbarSet(const WCHAR* name)
+{
+    const auto it = name ? m_sets.find(name) : m_sets.end();
+    if (it == m_sets.end() || it->second.get() == m_currentSet) return false;
+    CancelTracking();
+    if (m_currentSet) DestroyAllBars();
+    m_currentSet = it->second.get();
+    BuildDefaultDockLayout(m_currentSet->barTable);
+    RequestLayout();
+    return true;
+}
+
+std::u16string CQelFrameBarManager::GetDefaultToolbarSet()
+{
+    if (!m_defaultSetName.empty()) return m_defaultSetName;
+    // The run may name a built-in set by its theme entry's key name.
+    std::u16string candidate;
+    const std::u16string option = GetQelExecuteOptionText(u"DefaultToolbarSet");
+    for (size_t i = 0; !option.empty() && candidate.empty() && i < m_builtinCount; ++i)
+        if (m_builtinRows[i].name && QelThemeEntryKeyName(m_builtinRows[i].name) == option)
+            candidate = m_builtinRows[i].name;
+    const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
+    if (!key.empty()) {
+        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+        std::u16string value;
+        if (registry.GetStringValue(nullptr, u"DefaultToolbarSet", value) && !value.empty() &&
+            value.size() < 260 && m_sets.count(value))
+            m_defaultSetName = value;
+    }
+    if (m_defaultSetName.empty() && !candidate.empty()) m_defaultSetName = candidate;
+    if (m_defaultSetName.empty() && m_builtinCount > 0) {
+        // The first set that may be chosen and that a theme set lists, else
+        // the first that may be chosen, becomes the default. It is not
+        // written: a start writes no settings (a settings file that could
+        // not be read is never written over); the user's own choice is.
+        const QelBuiltinToolbarSet* chosen = nullptr;
+        const QelBuiltinToolbarSet* first = nullptr;
+        for (size_t i = 0; i < m_builtinCount && !chosen; ++i) {
+            const QelBuiltinToolbarSet& row = m_builtinRows[i];
+            if (!row.name || (row.flags & 0xF) != 1) continue;
+            if (!first) first = &row;
+            if (m_themeListed && m_themeListed(row)) chosen = &row;
+        }
+        if (!chosen) chosen = first;
+        if (chosen) m_defaultSetName = chosen->name;
+    }
+    if (m_defaultSetName.empty() && m_builtinCount == 0) {
+        // A manager without built-in sets: the first registered set with
+        // bars shown by default.
+        for (const auto& [name, set] : m_sets)
+            if (set->barTable && set->barTable->id != -1 && (set->barTable->style & QEL_BAR_STYLE_VISIBLE)) {
+                m_defaultSetName = name;
+                break;
+            }
+    }
+    if (m_defaultSetName.empty()) m_defaultSetName = u"DefaultSet";
+    return m_defaultSetName;
+}
+
+bool CQelFrameBarManager::SetDefaultToolbarSet(const WCHAR* name)
+{
+    if (!name || !*name) return false;
+    const std::u16string key = m_frame ? m_frame->GetRegistryName() : std::u16string();
+    bool written = true;
+    if (!key.empty()) {
+        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+        written = registry.WriteStringValue(nullptr, u"DefaultToolbarSet", name) != FALSE;
+    }
+    m_defaultSetName = name;
+    return written;
+}
+
+const QelBarDescriptor* CQelFrameBarManager::FindBarDescriptor(int id) const
+{
+    return m_currentSet ? CQelBarRegistry::FindRow(m_currentSet->barTable, id) : nullptr;
+}
+
+bool CQelFrameBarManager::IsBarInCurrentSet(int id) const
+{
+    return FindBarDescriptor(id) != nullptr;
+}
+
+bool CQelFrameBarManager::GetBarCaption(int id, CQelStringW& out) const
+{
+    const QelBarDescriptor* row = FindBarDescriptor(id);
+    if (!row) return false;
+    CQelStringW text;
+    text.LoadString(QelGetProgramInstance(), UINT(row->captionId));
+    const std::u16string full = text.GetString();
+    out = full.substr(0, std::min<size_t>(full.find(u'\n'), 260)).c_str();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Bars
+
+CQelToolBar* CQelFrameBarManager::GetOrCreateBar(int id)
+{
+    CQelToolBar* bar = m_bars.GetOrCreateBar(id, m_currentSet ? m_currentSet->barTable : nullptr);
+    if (bar) bar->SetHostWindow(GetWindow());
+    return bar;
+}
+
+CQelToolBar* CQelFrameBarManager::GetOrCreateBarOfKind(int kind, int id, int dockSide)
+{
+    CQelToolBar* bar = m_bars.GetOrCreateBarOfKind(kind, id, dockSide);
+    if (bar) bar->SetHostWindow(GetWindow());
+    return bar;
+}
+
+void CQelFrameBarManager::BuildDefaultDockLayout(const QelBarDescriptor* table)
+{
+    if (!table) return;
+    CQelDockLayout* previousRow = nullptr;
+    int previousSide = -1;
+    for (const QelBarDescriptor* row = table; row->id != -1; ++row) {
+        if (!(row->style & QEL_BAR_STYLE_VISIBLE)) continue;
+        CQelToolBar* bar = GetOrCreateBar(row->id);
+        if (!bar || bar->IsDocked()) continue;
+        const int side = std::clamp(int(row->dockSide), 0, 3);
+        CQelDockSite* site = GetDockSite(side);
+        bar->Dock(GetWindow(), side);
+        if ((row->style & QEL_BAR_STYLE_JOIN_ROW) && previousRow && previousSide == side) {
+            previousRow->AddBar(bar);
+        } else {
+            site->AddBarToRow(bar, -1);
+            previousRow = site->GetRowAt(site->GetRowCount() - 1);
+        }
+        previousSide = side;
+        site->InvalidateSize();
+    }
+}
+
+bool CQelFrameBarManager::RuzuBar(int id, bool ruzu)
+{
+    CQelToolBar* bar = GetOrCreateBar(id);
+    if (!bar) return false;
+    CQelDockSite* site = GetDockSite(bar->GetDockSide());
+    if (CQelFloatingBarWnd* floating = FindFloatingBarWnd(bar)) {
+        // A floating bar shows and hides with its window.
+        if (!ruzu) {
+            if (m_mouseBar == bar) SetMouseBar(nullptr);
+            if (m_captureBar == bar) m_captureBar = nullptr;
+            floating->Destroy();
+        }
+        return true;
+    }
+    if (ruzu && bar->IsFloating() && !bar->IsDocked()) {
+        const RECT saved = bar->GetFloatRect();
+        return CreateFloatingWindow(bar, POINT{saved.left, saved.top}, true) != nullptr;
+    }
+    if (ruzu && !bar->IsDocked()) {
+        bar->Dock(GetWindow(), bar->GetDockSide());
+        site->DockOrUndock(bar, true);
+    } else if (!ruzu && bar->IsDocked()) {
+        if (m_mouseBar == bar) SetMouseBar(nullptr);
+        if (m_captureBar == bar) m_captureBar = nullptr;
+        site->DockOrUndock(bar, false);
+    }
+    RequestLayout();
+    return true;
+}
+
+bool CQelFrameBarManager::DestroyBar(int id)
+{
+    if (!m_bars.FindBar(id)) return false;
+    RuzuBar(id, false);
+    return m_bars.DeleteBar(id);
+}
+
+void CQelFrameBarManager::DestroyAllBars()
+{
+    DestroyFloatingPaneWindows();
+    DestroyFloatingBarWindows();
+    for (auto& [side, site] : m_sites)
+        site->Reset();
+    CancelTracking();
+    m_bars.DeleteAllBars();
+}
+
+CQelToolBar* CQelFrameBarManager::QueryMenuBar()
+{
+    if (CQelToolBar* menu = m_bars.FindMenuBar()) return menu;
+    for (int i = 0; i < m_bars.GetBarCount(); ++i)
+        if (CQelToolBar* bar = m_bars.GetBarAt(i); bar && bar->IsDocked()) return bar;
+    return nullptr;
+}
+
+bool CQelFrameBarManager::MenuBarAccelerator(WCHAR key)
+{
+    CQelToolBar* menu = m_bars.FindMenuBar();
+    if (!menu) return false;
+    if (menu->OpenByMnemonic(key)) return true;
+    for (int i = 0; i < m_bars.GetBarCount(); ++i) {
+        CQelToolBar* bar = m_bars.GetBarAt(i);
+        if (bar && bar != menu && bar->IsDocked() && (bar->GetBarStyle() & QEL_BAR_STYLE_MENU) &&
+            bar->OpenByMnemonic(key))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The bars' context menu
+
+bool CQelFrameBarManager::OpenBarsMenu(POINT screen)
+{
+    // The item under the pointer is the one the customisation commands act
+    // on.
+    RECT origin{};
+    CQelFrameCtrlItem* clicked = nullptr;
+    if (QelGetWindowScreenRect(GetWindow(), &origin)) {
+        const POINT client{screen.x - origin.left, screen.y - origin.top};
+        if (CQelToolBar* bar = m_bars.HitTestDockedBars(client)) {
+            clicked = bar->ItemFromPoint(client);
+            if (clicked == bar->GetGripperItem()) clicked = nullptr;
+        }
+    }
+    m_customize.SetClickedItem(CQelCustomizeContext::kBarItem, clicked);
+    IQelPopupOwner* owner = GetPopupOwner();
+    if (!owner || !m_currentSet || !m_currentSet->barTable) return false;
+    CQelMenu menu;
+    for (const QelBarDescriptor* row = m_currentSet->barTable; row->id != -1; ++row) {
+        CQelStringW caption;
+        if (row->captionId <= 0 || (row->style & QEL_BAR_STYLE_NOT_IN_MENU) ||
+            !GetBarCaption(row->id, caption) || caption.IsEmpty())
+            continue;
+        CQelToolBar* bar = m_bars.FindBar(row->id);
+        menu.AppendItem(row->id, caption.GetString(), bar && bar->IsDocked() ? QEL_MF_CHECKED : 0u);
+    }
+    if (menu.GetMenuItemCount() == 0) return false;
+    if (m_barsMenuExtra != 0) {
+        menu.AppendSeparator();
+        menu.AppendItem(m_barsMenuExtra, m_barsMenuExtraText);
+    }
+    owner->CloseChain();
+    // Made afresh each time: the checks follow the bars shown now.
+    m_barsMenu = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+    CQelPopupItem* popup = QelAsPopupItem(m_barsMenu.get());
+    if (!popup || !popup->BuildFromMenu(menu)) return false;
+    popup->SetCommandWindow(GetWindow());
+    popup->SetNotifyByCommand(true);
+    return popup->OpenAt(owner->GetHost(), screen, false, GetWindow());
+}
+
+bool CQelFrameBarManager::OnBarCommand(int id)
+{
+    if (!FindBarDescriptor(id)) return false;
+    CQelToolBar* bar = m_bars.FindBar(id);
+    return RuzuBar(id, !(bar && bar->IsDocked()));
+}
+
+// ---------------------------------------------------------------------------
+// Control items
+
+void CQelFrameBarManager::SetCallback(int key, QelCommandIdCallback callback)
+{
+    if (callback)
+        m_callbacks[key] = std::move(callback);
+    else
+        m_callbacks.erase(key);
+}
+
+const QelCommandIdCallback* CQelFrameBarManager::GetCallback(int key) const
+{
+    const auto it = m_callbacks.find(key);
+    return it == m_callbacks.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<CQelFrameCtrlItem> CQelFrameBarManager::CreateControlItemEx(int commandId, int itemType)
+{
+    if (itemType < 0 || itemType > 44) return nullptr;
+    if (const QelCommandIdCallback* map = GetCallback(0)) commandId = (*map)(std::abs(commandId));
+    return CreateFrameCtrlItemForCommand(commandId, itemType);
+}
+
+std::unique_ptr<CQelFrameCtrlItem> CQelFrameBarManager::CreateControlItem(int commandId)
+{
+    return CreateControlItemEx(commandId, 0);
+}
+
+bool CQelFrameBarManager::SerializeDockLayout(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    archive.context = this;
+    if (archive.storing) {
+        if (!m_bars.Serialize(archive)) return false;
+        for (const int side : {0, 1, 2, 3})
+            if (!GetDockSite(side)->Serialize(archive)) return false;
+        return SerializeFloatingBars(archive) && m_workspaceHost.SerializeState(archive) &&
+               SerializeFloatingPanes(archive);
+    }
+    DestroyAllBars();
+    bool loaded = m_bars.Serialize(archive);
+    for (const int side : {0, 1, 2, 3})
+        loaded = loaded && GetDockSite(side)->Serialize(archive);
+    loaded = loaded && SerializeFloatingBars(archive) && m_workspaceHost.SerializeState(archive) &&
+             SerializeFloatingPanes(archive);
+    if (!loaded) {
+        // A damaged layout: the set's own layout instead.
+        DestroyAllBars();
+        if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+    }
+    for (auto& [side, site] : m_sites)
+        site->InvalidateSize();
+    RequestLayout();
+    return loaded;
+}

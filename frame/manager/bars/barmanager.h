@@ -1,0 +1,435 @@
+// CQelFrameBarManager: the frame's single authority over what docks around
+// its client area. It keeps one dock site per frame edge with rows of bars,
+// the bars themselves (its bar registry), the registered toolbar sets and
+// the current one, and computes the frame's layout: the top site, then the
+// status bar and the bottom site, then the left and right sites between
+// them; the view takes what is left (GetDockClientRect). It routes the
+// frame's mouse messages to the bar under the pointer, keeps the hot and
+// pressed items, runs the command-state pass over its bars and paints the
+// sites.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "frame/core/framebarsite.h"
+#include "frame/manager/bars/barregistry.h"
+#include "frame/manager/workspace/panemanager.h"
+#include "frame/manager/workspace/workspacehost.h"
+#include "frame/manager/workspace/workspacetype.h"
+#include "frame/panes/dock/docksite.h"
+#include "frame/panes/floating/floatingbarwnd.h"
+#include "frame/panes/floating/floatingpanewnd.h"
+#include "frame/panes/taskpane/taskpanetoolbar.h"
+#include "frame/panes/workspace/customizecontext.h"
+#include "frame/toolbox/tabcontroller.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CHDrawCtx;
+class CQelToolBar;
+class CQelContextMenuSet;
+struct QelToolbarSetRemap;
+struct QelToolbarStyleEntry;
+class CQelFrameCtrlItem;
+class IQelItemVisitor;
+
+// What the manager needs of its frame.
+class IQelBarManagerFrame
+{
+public:
+    virtual HWND GetWindow() = 0;
+    virtual IQelFrameSite* GetFrameSite() = 0;
+    // The status bar's part of the layout: its height when it is shown, 0
+    // otherwise; it is laid out along the bottom of the rectangle.
+    virtual int LayoutStatusBar(const RECT& rect) = 0;
+    // The frame's registry key below HKEY_CURRENT_USER (empty: none).
+    virtual std::u16string GetRegistryName() = 0;
+    // Lays the frame out again (the frame's RecalcFrameLayout).
+    virtual void RequestFrameLayout() = 0;
+
+protected:
+    ~IQelBarManagerFrame() = default;
+};
+
+// A registered toolbar set: its name (at most 259 characters), its bar
+// table (ended by a row of id -1, not owned) and a value kept with it.
+struct QelToolbarSetRecord
+{
+    std::u16string name;
+    const QelBarDescriptor* barTable = nullptr;
+    const void* workspaceTable = nullptr;
+    int value2 = 0;
+};
+
+// A function of a command id that the manager's control-item factory asks
+// (registered under a key; key 0 maps the command id an item is made for).
+using QelCommandIdCallback = std::function<int(int commandId)>;
+
+class CQelFrameBarManager final : public IQelFrameBarManager, public IQelDockSiteOwner
+{
+public:
+    explicit CQelFrameBarManager(IQelBarManagerFrame* frame);
+    ~CQelFrameBarManager();
+    CQelFrameBarManager(const CQelFrameBarManager&) = delete;
+    CQelFrameBarManager& operator=(const CQelFrameBarManager&) = delete;
+
+    // IQelFrameBarManager (what bars and items see).
+    HWND GetWindow() override;
+    IQelMenuTracker* GetMenuTracker() override { return &m_tracker; }
+    IQelFrameSite* GetFrameSite() override;
+    IQelFrameBar* GetBar(int id) override;
+    IQelTabController* GetTabController() override { return &m_tabs; }
+    std::u16string GetToolbarSetKey() override;
+    // The toolbox pages the menu tab bar and the toolbox show (not owned).
+    void SetToolboxPages(const QelToolboxPageRecord* table) { m_tabs.SetPageTable(table); }
+    CQelTabController& GetTabs() { return m_tabs; }
+    // The frame's owner of the open menus and drop-downs (null until the
+    // frame names it): the bars' menus and the chevron's list open there.
+    IQelPopupOwner* GetPopupOwner() override { return m_tracker.owner; }
+    void SetPopupOwner(IQelPopupOwner* owner) { m_tracker.owner = owner; }
+
+    // IQelDockSiteOwner.
+    HWND GetFrameWindow() override { return GetWindow(); }
+    RECT GetSiteRect(int side) override;
+    void SetMouseBar(CQelToolBar* bar) override;
+
+    // Layout: the sites around the rectangle, the status bar at its bottom.
+    void RecalcLayout(const RECT& rect);
+    void RequestLayout() override;
+    RECT GetLayoutRect() const { return m_layoutRect; }
+    // The area between the sites, and that less the extra margins.
+    RECT GetDockClientRect();
+    RECT GetFreeClientRect();
+    RECT GetExtraMargins() const { return m_margins; }
+    void SetExtraMargins(const RECT& margins) { m_margins = margins; }
+    SIZE GetMinFrameSize();
+    CQelDockSite* GetDockSite(int side);
+    bool GetDockSiteRect(int side, RECT* out) const;
+    bool AnySiteContains(POINT clientPoint) const;
+    // Docks the bar where the current set's default layout puts it (off
+    // its floating window or its row): Reset's place. False for a bar the
+    // set does not have.
+    bool ReturnBarToDefaultPlace(int id);
+
+    // Painting of every site.
+    void Draw(CHDrawCtx& ctx);
+
+    // Mouse routing: true when a bar took the message (or the pointer is
+    // over a bar).
+    bool OnBarMouseMessage(const CQelFrameItemMsg& msg);
+    void CancelTracking();
+    CQelFrameCtrlItem* GetHotItem() const { return m_hotItem; }
+
+    // Toolbar sets.
+    bool RegisterToolbarSet(const WCHAR* name, const QelBarDescriptor* table, const void* workspaceTable,
+                            int value2);
+    int CountUsableToolbarSets() const;
+    bool SetCurrentToolbarSet(const WCHAR* name);
+    // Makes the set current and builds its default layout; false when there
+    // is no such set or it is current already.
+    bool SelectToolbarSet(const WCHAR* name);
+    const QelToolbarSetRecord* GetCurrentToolbarSet() const { return m_currentSet; }
+    // The user's default set, looked up once and never written here: the
+    // settings value "DefaultToolbarSet"; else the built-in set whose theme
+    // entry's key name the run's text option "DefaultToolbarSet" gives; else
+    // the first built-in set that may be chosen and that a theme set lists,
+    // else the first that may be chosen; without built-in sets the first
+    // registered set with bars shown; else "DefaultSet".
+    std::u16string GetDefaultToolbarSet();
+    // The program's built-in toolbar sets (static records, not owned) and
+    // whether the theme sets list one, as the start-up registration hands
+    // them.
+    void SetBuiltinToolbarSets(const QelBuiltinToolbarSet* rows, size_t count, QelThemeSetFilter listed)
+    {
+        m_builtinRows = rows;
+        m_builtinCount = rows ? count : 0;
+        m_themeListed = std::move(listed);
+    }
+    bool SetDefaultToolbarSet(const WCHAR* name);
+    // The built-in remap and style tables of the program's sets (not
+    // owned; null: none). MapCommandId answers the id shown in the current
+    // set for a command; GetToolbarStyle the style of the default set.
+    void SetToolbarSetTables(const QelToolbarSetRemap* remap, size_t remapCount,
+                             const QelToolbarStyleEntry* styles, size_t styleCount);
+    int MapCommandId(int id) const;
+    int GetToolbarStyle();
+    // The frame's own context menus, kept for the user to change and saved
+    // under the frame's key; made on the first request.
+    CQelContextMenuSet* GetMenuHost();
+    bool IsBarInCurrentSet(int id) const;
+    bool GetBarCaption(int id, CQelStringW& out) const;
+    const QelBarDescriptor* FindBarDescriptor(int id) const;
+
+    // Bars.
+    CQelBarRegistry& GetBars() { return m_bars; }
+    CQelToolBar* GetOrCreateBar(int id);
+    CQelToolBar* GetOrCreateBarOfKind(int kind, int id, int dockSide);
+    CQelToolBar* FindBarByName(const WCHAR* name) const { return m_bars.FindBarByName(name); }
+    CQelToolBar* GetBarAt(int index) const { return m_bars.GetBarAt(index); }
+    // Places the bars of the table that are visible by default: each in a
+    // row of its side, joining the previous bar's row when its style asks.
+    void BuildDefaultDockLayout(const QelBarDescriptor* table);
+    // Shows (docks) or hides a bar; false when there is no such bar.
+    bool RuzuBar(int id, bool ruzu) override;
+    bool DestroyBar(int id);
+    void DestroyAllBars();
+    // The bar that takes the keyboard menu mode: the first menu-style bar,
+    // else the first docked bar.
+    CQelToolBar* QueryMenuBar();
+    // A key of the keyboard menu mode went to a menu-style bar that took it.
+    bool MenuBarAccelerator(WCHAR key);
+    CQelToolBar* HitTestBars(POINT clientPoint) const { return m_bars.HitTestDockedBars(clientPoint); }
+    // The command-state pass over every docked bar.
+    void RefreshBars(IQelItemVisitor* visitor);
+
+    // The bars' context menu (a right click on a bar): one entry per bar of
+    // the current set that has a caption and may be listed, checked while
+    // the bar is shown; choosing one shows or hides that bar. It opens at
+    // the screen point through the pop-up owner; false when it cannot.
+    bool OpenBarsMenu(POINT screen);
+    // An entry the bars' menu ends with, after a separator (the frame's
+    // customisation command); command 0: none.
+    void SetBarsMenuExtra(int command, std::u16string text)
+    {
+        m_barsMenuExtra = command;
+        m_barsMenuExtraText = std::move(text);
+    }
+    // The customisation context: the user's workspaces and the item last
+    // right-clicked (a right click on a bar's item that opens the bars' menu
+    // notes it).
+    CQelCustomizeContext& GetCustomizeContext() { return m_customize; }
+    // The frame's command "add to the workspace" (kQelAddToWorkspaceCommand):
+    // the right-clicked item's command goes into the user workspace; false
+    // when nothing was added.
+    bool AddCommandToWorkspace() { return m_customize.AddClickedCommand(GetWindow()); }
+    // A command of the bars' menu (the bar's id): shows the bar when it is
+    // hidden, hides it when shown; false for an id of no bar of the set.
+    bool OnBarCommand(int id);
+
+    // Stores the dock layout (the bars, then the sites of the four sides)
+    // into the archive's stream, or loads it. A layout that cannot be read
+    // leaves the default layout of the current set in place; false then.
+    bool SerializeDockLayout(CQelBarArchive& archive);
+
+    // Floating bars: a bar in a tool window of its own beside the frame.
+    // FloatBar takes a docked (or hidden) bar out of its row into a new
+    // floating window at the screen point (startMoving: the window follows
+    // the pointer at once); false for a bar that never floats (style 0x200).
+    bool FloatBar(CQelToolBar* bar, POINT screen, bool startMoving);
+    // Docks a floating bar at its side again and closes its window.
+    bool DockFloatingBar(CQelToolBar* bar);
+    // The bars made of the entries torn off a drop-down: a command bar of the
+    // id with only its gripper and chevron, kept hidden until floated.
+    IQelFrameBar* CreateTearOffBar(int id, const WCHAR* caption) override;
+    bool FloatTearOffBar(IQelFrameBar* bar, POINT screen, int width) override;
+    CQelFloatingBarWnd* FindFloatingBarWnd(const CQelToolBar* bar) const;
+    int GetFloatingBarCount() const { return int(m_floatingBars.size()); }
+    CQelFloatingBarWnd* GetFloatingBarAt(int index) const;
+    // Shows or hides every floating window with the frame.
+    void RuzuFloatingBarFrames(bool ruzu);
+    // Where a new floating window goes: below the frame's top-left corner,
+    // under the floating windows that already stand there.
+    POINT GetDefaultFloatPosition();
+    // The drag of a docked bar by its gripper.
+    bool TrackBarDrag(IQelFrameBar* bar) override;
+    // The docking pane list.
+    CQelPaneManager& GetPaneManager() { return m_panes; }
+
+    // The task pane (a bar of kind QEL_BAR_TASKPANE) and the floating
+    // windows of the pages torn off it. The pages come from the source the
+    // frame gives (by page id).
+    void SetTaskPageSource(std::function<IQelWorkspacePage*(int id)> source)
+    {
+        m_taskPages = std::move(source);
+    }
+    CQelTaskPaneToolBar* FindTaskPaneBar() const;
+    // A window for the page at the screen rectangle (following the pointer
+    // with startMoving); null when none could be made.
+    CQelFloatingPaneWnd* FloatTaskPage(IQelWorkspacePage* page, const RECT& screen, bool startMoving);
+    int GetFloatingPaneCount() const { return int(m_floatingPanes.size()); }
+    CQelFloatingPaneWnd* GetFloatingPaneAt(int index) const;
+    static constexpr int kMaxStoredFloatingPanes = 64;
+    // What the menu bar shows per context.
+    CQelWorkspaceHost& GetWorkspaceHost() { return m_workspaceHost; }
+
+    // The dock layout in the settings store, per toolbar set: the record
+    // of SerializeDockLayout split into pieces under the frame's registry
+    // key. Saving is refused (false) until a load was tried, so a stored
+    // layout is never overwritten unread. A record that is missing, too
+    // large, unreadable or damaged makes the load build the current set's
+    // default layout (false then).
+    bool SaveDockLayout();
+    bool LoadDockLayout();
+    std::u16string GetDockLayoutKey() const;
+    static constexpr DWORD kLayoutPieceSize = 16300;
+    static constexpr DWORD kMaxLayoutSize = 4u << 20;
+    static constexpr int kMaxStoredFloatingBars = 256;
+
+    // The workspace's orientation (horizontal or vertical); every
+    // orientation keeps its own stored dock layout. Changing it stores the
+    // present layout, takes the bars down and loads the new orientation's.
+    CQelWorkspaceType& GetWorkspaceType() { return m_workspace; }
+    int GetWorkspaceOrientation() { return m_workspace.GetOrientation(); }
+    [[nodiscard]] bool SetWorkspaceOrientation(int orientation)
+    {
+        return m_workspace.SetOrientation(orientation);
+    }
+    bool ChangeWorkspaceOrientation(int orientation) { return m_workspace.ChangeOrientation(orientation); }
+
+    // Control items made for the bars. Key 0 of the typed callbacks, when
+    // registered, maps the command id first.
+    std::unique_ptr<CQelFrameCtrlItem> CreateControlItem(int commandId);
+    std::unique_ptr<CQelFrameCtrlItem> CreateControlItemEx(int commandId, int itemType);
+    void SetCallback(int key, QelCommandIdCallback callback);
+    const QelCommandIdCallback* GetCallback(int key) const;
+
+private:
+    // The open menus as the bars see them: those of the pop-up owner.
+    struct Tracker final : IQelMenuTracker
+    {
+        bool IsMenuOpen() override;
+        void EndTracking() override;
+        IQelPopupOwner* owner = nullptr;
+    };
+
+    void SetHotItem(CQelFrameCtrlItem* item);
+    // Floating windows.
+    class XFloatingHost final : public IQelFloatingBarHost
+    {
+    public:
+        explicit XFloatingHost(CQelFrameBarManager* owner) : m_owner(owner) {}
+        HWND GetFrameWindow() override { return m_owner->GetWindow(); }
+        IQelFrameBarManager* GetBarManagerFace() override { return m_owner; }
+        bool DropFloatingBar(CQelFloatingBarWnd* window, POINT screen) override;
+        bool IsOverDockSite(POINT screen) override;
+        void DockBarBack(CQelFloatingBarWnd* window) override;
+        void OnFloatingBarClosed(CQelFloatingBarWnd* window) override;
+        void OnFloatingWindowDestroyed(CQelFloatingBarWnd* window) override;
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    // What a change of the workspace's orientation asks of the manager.
+    class XWorkspaceOwner final : public IQelWorkspaceOwner
+    {
+    public:
+        explicit XWorkspaceOwner(CQelFrameBarManager* owner) : m_owner(owner) {}
+        std::u16string GetWorkspaceRegistryName() override;
+        bool SaveWorkspaceDockLayout() override { return m_owner->SaveDockLayout(); }
+        void DestroyWorkspaceBars() override { m_owner->DestroyAllBars(); }
+        bool LoadWorkspaceDockLayout() override { return m_owner->LoadDockLayout(); }
+        bool RelayoutWorkspace() override;
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    // The floating pane windows' host and the docked task pane's page host.
+    class XPaneHost final : public IQelFloatingPaneHost, public IQelTaskPanePageHost
+    {
+    public:
+        explicit XPaneHost(CQelFrameBarManager* owner) : m_owner(owner) {}
+        HWND GetFrameWindow() override { return m_owner->GetWindow(); }
+        std::unique_ptr<CQelTabPanelBase> CreatePane(CQelPaneStack* stack) override;
+        IQelWorkspacePage* FindPage(int id) override { return FindTaskPage(id); }
+        int GetWorkspaceType() override { return m_owner->m_workspace.IsVertical() ? 1 : 0; }
+        CQelPaneStack* FindFloatingStackAt(CQelPaneStack* own, POINT screen) override;
+        CQelPaneStack* FindTaskPaneStackAt(POINT screen) override;
+        void OnStackChanged(CQelPaneStack* stack) override;
+        void DockStackBack(CQelFloatingPaneWnd* window) override;
+        void OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window) override;
+        bool FloatPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
+                       bool startMoving) override
+        {
+            return FloatTaskPage(from, page, screen, startMoving);
+        }
+        // IQelTaskPanePageHost.
+        IQelWorkspacePage* FindTaskPage(int id) override;
+        bool FloatTaskPage(CQelPaneStack* from, IQelWorkspacePage* page, const RECT& screen,
+                           bool startMoving) override;
+        int GetTaskPaneWorkspaceType() override { return GetWorkspaceType(); }
+
+    private:
+        CQelFrameBarManager* m_owner;
+    };
+    // The workspace host's view of the bars.
+    class XWorkspaceHostOwner final : public IQelWorkspaceHostOwner
+    {
+    public:
+        explicit XWorkspaceHostOwner(CQelFrameBarManager* owner) : m_owner(owner) {}
+        bool HasBar(int id) override;
+        int GetBarKind(int id) override;
+        bool IsBarShown(int id) override;
+        void RuzuBar(int id, bool ruzu) override;
+        bool BarHasFocus(int id) override;
+        std::vector<int> GetRowCommands(int id) override;
+        void SetMenuBarButtons(const std::vector<int>& commands) override;
+        void RefreshBar(int id) override;
+        bool HasOpenWindows() override;
+        void RequestLayout() override { m_owner->RequestLayout(); }
+        bool CreateCompanionWindow(const RECT& rect) override;
+        void DestroyCompanionWindow() override;
+        bool HasCompanionWindow() override;
+        bool IsCompanionWindowVisible() override;
+        void RuzuCompanionWindow(bool ruzu) override;
+        void MoveCompanionWindow(const RECT& rect) override;
+
+    private:
+        CQelFloatingBarWnd* Window();
+        CQelFrameBarManager* m_owner;
+    };
+    void AttachTaskPane(CQelToolBar* bar);
+    void DestroyFloatingPaneWindows();
+    bool SerializeFloatingPanes(CQelBarArchive& archive);
+    CQelFloatingBarWnd* CreateFloatingWindow(CQelToolBar* bar, POINT screen, bool useSavedRect);
+    void DestroyFloatingBarWindows();
+    // The site whose drop area holds the screen point; null when none.
+    CQelDockSite* FindDockSiteAt(POINT screen);
+    bool DockBarAt(CQelToolBar* bar, CQelDockSite* site, POINT client);
+    // Moves the window so that it covers no other floating window and
+    // stands on a monitor.
+    void PlaceFloatingWindow(CQelFloatingBarWnd* window);
+    bool SerializeFloatingBars(CQelBarArchive& archive);
+    bool m_loadTried = false;
+
+    IQelBarManagerFrame* m_frame;
+    Tracker m_tracker;
+    std::map<int, std::unique_ptr<CQelDockSite>> m_sites;
+    std::map<std::u16string, std::unique_ptr<QelToolbarSetRecord>> m_sets;
+    CQelBarRegistry m_bars;
+    QelToolbarSetRecord* m_currentSet = nullptr;
+    CQelFrameCtrlItem* m_hotItem = nullptr;
+    CQelToolBar* m_mouseBar = nullptr;
+    CQelToolBar* m_captureBar = nullptr;
+    RECT m_layoutRect{};
+    RECT m_margins{};
+    bool m_statusShown = false;
+    std::u16string m_defaultSetName;
+    std::map<int, QelCommandIdCallback> m_callbacks;
+    const QelToolbarSetRemap* m_remap = nullptr;
+    size_t m_remapCount = 0;
+    const QelToolbarStyleEntry* m_styles = nullptr;
+    size_t m_styleCount = 0;
+    const QelBuiltinToolbarSet* m_builtinRows = nullptr;
+    size_t m_builtinCount = 0;
+    QelThemeSetFilter m_themeListed;
+    CQelTabController m_tabs{this};
+    std::unique_ptr<CQelFrameCtrlItem> m_barsMenu;
+    int m_barsMenuExtra = 0;
+    std::u16string m_barsMenuExtraText;
+    XFloatingHost m_floatingHost{this};
+    std::vector<std::unique_ptr<CQelFloatingBarWnd>> m_floatingBars;
+    CQelPaneManager m_panes;
+    XWorkspaceOwner m_workspaceOwner{this};
+    CQelWorkspaceType m_workspace{&m_workspaceOwner};
+    XPaneHost m_paneHost{this};
+    std::vector<std::unique_ptr<CQelFloatingPaneWnd>> m_floatingPanes;
+    std::function<IQelWorkspacePage*(int id)> m_taskPages;
+    CQelCustomizeContext m_customize;
+    XWorkspaceHostOwner m_hostOwner{this};
+    CQelWorkspaceHost m_workspaceHost{&m_hostOwner};
+    // Last: its items go before anything they may point at.
+    std::unique_ptr<CQelContextMenuSet> m_menuHost;
+};

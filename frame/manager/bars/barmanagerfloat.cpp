@@ -1,0 +1,599 @@
+// The bar manager's floating bars, the drag of docked bars and the dock
+// layout in the settings store.
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
+#include "frame/bars/toolbar.h"
+#include "frame/core/dragloop.h"
+#include "frame/manager/bars/barmanager.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace QelBarFloatImpl {
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool Intersect(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Moves the rectangle inside the bounds (its top-left corner first when it
+// is larger).
+RECT ConstrainRectToBounds(RECT r, const RECT& bounds)
+{
+    const LONG w = r.right - r.left;
+    const LONG h = r.bottom - r.top;
+    if (r.right > bounds.right) r.left = bounds.right - w;
+    if (r.bottom > bounds.bottom) r.top = bounds.bottom - h;
+    r.left = std::max(r.left, bounds.left);
+    r.top = std::max(r.top, bounds.top);
+    return RECT{r.left, r.top, r.left + w, r.top + h};
+}
+
+// The stored placement of a floating window: the size of the record, flags,
+// the show command, the minimised and maximised positions and the normal
+// rectangle, eleven 32-bit values (44 bytes).
+constexpr LONG kPlacementLength = 44;
+constexpr LONG kMaxWindowExtent = 16384;
+constexpr LONG kMaxCoordinate = 32767;
+
+// The name of a piece of the stored record: "DockInfo" and its index.
+std::u16string PieceName(int index)
+{
+    std::u16string name = u"DockInfo";
+    for (const char c : std::to_string(index))
+        name.push_back(char16_t(c));
+    return name;
+}
+
+} // namespace QelBarFloatImpl
+
+// ---------------------------------------------------------------------------
+// Floating windows
+
+CQelFloatingBarWnd* CQelFrameBarManager::FindFloatingBarWnd(const CQelToolBar* bar) const
+{
+    for (const auto& window : m_floatingBars)
+        if (window->GetBar() == bar && !window->IsClosing()) return window.get();
+    return nullptr;
+}
+
+CQelFloatingBarWnd* CQelFrameBarManager::GetFloatingBarAt(int index) const
+{
+    return index >= 0 && index < GetFloatingBarCount() ? m_floatingBars[size_t(index)].get() : nullptr;
+}
+
+CQelFloatingBarWnd* CQelFrameBarManager::CreateFloatingWindow(CQelToolBar* bar, POINT screen,
+                                                              bool useSavedRect)
+{
+    if (!bar || FindFloatingBarWnd(bar)) return nullptr;
+    m_floatingBars.push_back(std::make_unique<CQelFloatingBarWnd>(bar, &m_floatingHost));
+    CQelFloatingBarWnd* window = m_floatingBars.back().get();
+    if (!window->Create(GetWindow(), screen, useSavedRect)) {
+        // The bar stays hidden; it floats again the next time it is shown.
+        std::erase_if(m_floatingBars, [&](const auto& w) { return w.get() == window; });
+        bar->SetDocked(false);
+        return nullptr;
+    }
+    return window;
+}
+
+void CQelFrameBarManager::DestroyFloatingBarWindows()
+{
+    std::vector<std::unique_ptr<CQelFloatingBarWnd>> windows = std::move(m_floatingBars);
+    m_floatingBars.clear();
+    for (const auto& window : windows) {
+        RECT rect{};
+        if (window->GetWindow() && QelGetWindowScreenRect(window->GetWindow(), &rect) && window->GetBar())
+            window->GetBar()->SetFloatRect(rect);
+    }
+    // Each object takes its window with it.
+    windows.clear();
+}
+
+POINT CQelFrameBarManager::GetDefaultFloatPosition()
+{
+    RECT frame{};
+    QelGetWindowScreenRect(GetWindow(), &frame);
+    POINT point{frame.left + 10, frame.top + 140};
+    for (const auto& window : m_floatingBars) {
+        RECT r{};
+        if (window->IsClosing() || !window->GetWindow() || !QelGetWindowScreenRect(window->GetWindow(), &r))
+            continue;
+        if (QelBarFloatImpl::Inside(r, point)) point.y += std::max(0L, long(r.bottom - r.top));
+    }
+    if (point.x < 1) point.x = 0;
+    if (point.y < 1) point.y = 0;
+    return point;
+}
+
+void CQelFrameBarManager::PlaceFloatingWindow(CQelFloatingBarWnd* window)
+{
+    HWND handle = window ? window->GetWindow() : nullptr;
+    RECT r{};
+    if (!handle || !QelGetWindowScreenRect(handle, &r)) return;
+    const RECT original = r;
+    const LONG h = r.bottom - r.top;
+    // Below every floating window it would cover (each can push it once).
+    for (size_t pass = 0; pass <= m_floatingBars.size(); ++pass) {
+        bool moved = false;
+        for (const auto& other : m_floatingBars) {
+            RECT o{};
+            if (other.get() == window || other->IsClosing() || !other->GetWindow() ||
+                !QelGetWindowScreenRect(other->GetWindow(), &o))
+                continue;
+            if (QelBarFloatImpl::Intersect(o, r)) {
+                r.top = o.bottom;
+                r.bottom = r.top + h;
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) break;
+    }
+    // Off every monitor: onto the first one.
+    const RECT monitor = QelMonitorAreaFromPoint(int(r.left), int(r.top));
+    if (!QelBarFloatImpl::Contains(monitor, r))
+        r = QelBarFloatImpl::ConstrainRectToBounds(r, QelMonitorAreaFromPoint(0, 0));
+    if (r.left != original.left || r.top != original.top) {
+        QelSetWindowScreenRect(handle, r);
+        if (window->GetBar()) window->GetBar()->SetFloatRect(r);
+    }
+}
+
+bool CQelFrameBarManager::FloatBar(CQelToolBar* bar, POINT screen, bool startMoving)
+{
+    if (!bar || (bar->GetBarStyle() & QEL_BAR_STYLE_NEVER_FLOAT) || FindFloatingBarWnd(bar)) return false;
+    if (m_mouseBar == bar) SetMouseBar(nullptr);
+    if (m_captureBar == bar) m_captureBar = nullptr;
+    SetHotItem(nullptr);
+    if (bar->IsDocked()) {
+        GetDockSite(bar->GetDockSide())->DockOrUndock(bar, false);
+        bar->SetDocked(false);
+    }
+    CQelFloatingBarWnd* window = CreateFloatingWindow(bar, screen, false);
+    RequestLayout();
+    if (!window) return false;
+    if (startMoving)
+        PostMessageW(window->GetWindow(), CQelFloatingBarWnd::kStartMoveMessage, 0, 0);
+    else
+        PlaceFloatingWindow(window);
+    return true;
+}
+
+IQelFrameBar* CQelFrameBarManager::CreateTearOffBar(int id, const WCHAR* caption)
+{
+    if (CQelToolBar* bar = m_bars.FindBar(id)) return bar;
+    CQelToolBar* bar = m_bars.GetOrCreateBarOfKind(QEL_BAR_TOOLBAR, id, 1);
+    if (!bar) return nullptr;
+    bar->SetName(caption);
+    bar->FillItems(nullptr);
+    bar->SetDocked(false);
+    bar->SetTornOff(true);
+    return bar;
+}
+
+bool CQelFrameBarManager::FloatTearOffBar(IQelFrameBar* face, POINT screen, int width)
+{
+    CQelToolBar* bar = face ? m_bars.FindBar(face->GetBarId()) : nullptr;
+    if (!bar || static_cast<IQelFrameBar*>(bar) != face) return false;
+    bar->SetTornOff(true);
+    const RECT before = bar->GetFloatRect();
+    bar->SetFloatRect(RECT{screen.x, screen.y, screen.x + (before.right - before.left),
+                           screen.y + (before.bottom - before.top)});
+    CQelFloatingBarWnd* window = FindFloatingBarWnd(bar);
+    if (!window) {
+        if (!FloatBar(bar, screen, false)) return false;
+        window = FindFloatingBarWnd(bar);
+        if (!window) return false;
+    }
+    if (width > 0) window->ResizeToWidth(width, false);
+    RECT rect{};
+    if (QelGetWindowScreenRect(window->GetWindow(), &rect)) {
+        // The window stands where the drop-down stood and follows the
+        // pointer from there.
+        const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
+        rect = RECT{screen.x, screen.y, screen.x + w, screen.y + h};
+        QelSetWindowScreenRect(window->GetWindow(), rect);
+        bar->SetFloatRect(rect);
+    }
+    if (!IsWindowVisible(window->GetWindow())) ShowWindow(window->GetWindow(), SW_SHOW);
+    PostMessageW(window->GetWindow(), CQelFloatingBarWnd::kStartMoveMessage, 0, 0);
+    return true;
+}
+
+bool CQelFrameBarManager::DockFloatingBar(CQelToolBar* bar)
+{
+    CQelFloatingBarWnd* window = FindFloatingBarWnd(bar);
+    if (!window) return false;
+    RECT rect{};
+    if (QelGetWindowScreenRect(window->GetWindow(), &rect)) bar->SetFloatRect(rect);
+    window->CloseLater();
+    const int side = std::clamp(bar->GetDockSide(), 0, 3);
+    bar->Dock(GetWindow(), side);
+    GetDockSite(side)->DockOrUndock(bar, true);
+    GetDockSite(side)->InvalidateSize();
+    RequestLayout();
+    return true;
+}
+
+bool CQelFrameBarManager::ReturnBarToDefaultPlace(int id)
+{
+    const QelBarDescriptor* descriptor = FindBarDescriptor(id);
+    CQelToolBar* bar = m_bars.FindBar(id);
+    if (!descriptor || !bar) return false;
+    CQelFloatingBarWnd* window = FindFloatingBarWnd(bar);
+    // A hidden bar stays hidden; it shows at its place when it is shown.
+    if (!window && !bar->IsDocked()) return false;
+    CancelTracking();
+    if (window) window->CloseLater();
+    if (bar->IsDocked()) GetDockSite(bar->GetDockSide())->DockOrUndock(bar, false);
+    const int side = std::clamp(int(descriptor->dockSide), 0, 3);
+    CQelDockSite* site = GetDockSite(side);
+    bar->SetRowOffset(0);
+    bar->Dock(GetWindow(), side);
+    // Where the default layout puts it: in the row of the bar listed before
+    // it on the same side when it joins that row, else in a row of its own
+    // after that bar's row (first on the side when none comes before it).
+    CQelDockLayout* after = nullptr;
+    bool join = false;
+    for (const QelBarDescriptor* row = m_currentSet ? m_currentSet->barTable : nullptr; row && row->id != -1;
+         ++row) {
+        if (row == descriptor) break;
+        CQelToolBar* other = m_bars.FindBar(row->id);
+        if (std::clamp(int(row->dockSide), 0, 3) != side || !other || !other->IsDocked() ||
+            other->GetDockSide() != side)
+            continue;
+        after = site->FindRowOfBar(other);
+        join = (descriptor->style & QEL_BAR_STYLE_JOIN_ROW) != 0;
+    }
+    if (after && join)
+        after->AddBar(bar);
+    else
+        site->InsertRow(after, bar, 0, 0);
+    site->InvalidateSize();
+    RequestLayout();
+    return true;
+}
+
+void CQelFrameBarManager::RuzuFloatingBarFrames(bool ruzu)
+{
+    for (const auto& window : m_floatingBars)
+        if (window->GetWindow()) ShowWindow(window->GetWindow(), ruzu ? SW_SHOW : SW_HIDE);
+}
+
+void CQelFrameBarManager::RefreshBars(IQelItemVisitor* visitor)
+{
+    m_bars.RefreshBars(visitor);
+    for (const auto& window : m_floatingBars)
+        if (CQelToolBar* bar = window->GetBar(); bar && window->GetWindow()) {
+            bar->UpdateCommandUI(visitor);
+            InvalidateRect(window->GetWindow(), nullptr, FALSE);
+        }
+}
+
+CQelDockSite* CQelFrameBarManager::FindDockSiteAt(POINT screen)
+{
+    RECT frame{};
+    if (!QelGetWindowScreenRect(GetWindow(), &frame)) return nullptr;
+    const POINT client{screen.x - frame.left, screen.y - frame.top};
+    if (!QelBarFloatImpl::Inside(m_layoutRect, client)) return nullptr;
+    for (const int side : {1, 3, 0, 2})
+        if (GetDockSite(side)->HitTestForDrop(client)) return GetDockSite(side);
+    return nullptr;
+}
+
+bool CQelFrameBarManager::DockBarAt(CQelToolBar* bar, CQelDockSite* site, POINT client)
+{
+    if (!bar || !site) return false;
+    bar->Dock(GetWindow(), site->GetSide());
+    const int along =
+        int(site->IsHorizontal() ? client.x - site->GetItemRect().left : client.y - site->GetItemRect().top);
+    bar->SetRowOffset(std::max(0, along));
+    CQelDockLayout* target = nullptr;
+    for (int i = 0; i < site->GetRowCount(); ++i)
+        if (site->GetRowAt(i)->HitTest(client)) target = site->GetRowAt(i);
+    if (target)
+        target->AddBar(bar);
+    else
+        site->AddBarToRow(bar, -1);
+    site->InvalidateSize();
+    RequestLayout();
+    return true;
+}
+
+bool CQelFrameBarManager::XFloatingHost::DropFloatingBar(CQelFloatingBarWnd* window, POINT screen)
+{
+    CQelDockSite* site = m_owner->FindDockSiteAt(screen);
+    CQelToolBar* bar = window ? window->GetBar() : nullptr;
+    RECT frame{};
+    if (!site || !bar || !QelGetWindowScreenRect(m_owner->GetWindow(), &frame)) return false;
+    RECT rect{};
+    if (QelGetWindowScreenRect(window->GetWindow(), &rect)) bar->SetFloatRect(rect);
+    return m_owner->DockBarAt(bar, site, POINT{screen.x - frame.left, screen.y - frame.top});
+}
+
+bool CQelFrameBarManager::XFloatingHost::IsOverDockSite(POINT screen)
+{
+    return m_owner->FindDockSiteAt(screen) != nullptr;
+}
+
+void CQelFrameBarManager::XFloatingHost::DockBarBack(CQelFloatingBarWnd* window)
+{
+    if (window) m_owner->DockFloatingBar(window->GetBar());
+}
+
+void CQelFrameBarManager::XFloatingHost::OnFloatingBarClosed(CQelFloatingBarWnd* window)
+{
+    // The bar is hidden; it floats again when it is shown.
+    if (window) window->CloseLater();
+}
+
+void CQelFrameBarManager::XFloatingHost::OnFloatingWindowDestroyed(CQelFloatingBarWnd* window)
+{
+    // Released first, deleted after: the list is consistent while the
+    // object goes.
+    std::unique_ptr<CQelFloatingBarWnd> gone;
+    for (auto it = m_owner->m_floatingBars.begin(); it != m_owner->m_floatingBars.end(); ++it)
+        if (it->get() == window) {
+            gone = std::move(*it);
+            m_owner->m_floatingBars.erase(it);
+            break;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Dragging a docked bar
+
+bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face)
+{
+    CQelToolBar* bar = face ? m_bars.FindBar(face->GetBarId()) : nullptr;
+    if (!bar || static_cast<IQelFrameBar*>(bar) != face || !bar->IsDocked()) return false;
+    CQelDockSite* site = GetDockSite(bar->GetDockSide());
+    if (!site->FindRowOfBar(bar)) return false;
+    HWND frame = GetWindow();
+    RECT origin{};
+    POINT cursor{};
+    if (!frame || !QelGetWindowScreenRect(frame, &origin) || !QelGetCursorScreenPos(&cursor)) return false;
+    const bool horizontal = site->IsHorizontal();
+    const RECT barRect = bar->GetBarRect();
+    POINT previous{cursor.x - origin.left, cursor.y - origin.top};
+    const int grab = std::max(0, int(horizontal ? previous.x - barRect.left : previous.y - barRect.top));
+    const bool neverFloat = (bar->GetBarStyle() & QEL_BAR_STYLE_NEVER_FLOAT) != 0;
+    bool tornOff = false;
+    QelDragLoopOptions options;
+    options.captureWindow = frame;
+    options.cursor = QEL_IDC_SIZEALL;
+    QelRunDragLoop(options, [&](POINT screen) {
+        const POINT client{screen.x - origin.left, screen.y - origin.top};
+        CQelDockLayout* own = site->FindRowOfBar(bar);
+        if (!own) return false;
+        CQelDockLayout* target = nullptr;
+        for (int i = 0; i < site->GetRowCount(); ++i)
+            if (site->GetRowAt(i)->HitTest(client)) target = site->GetRowAt(i);
+        const bool alone = own->GetBarCount() == 1;
+        const bool outside = !QelBarFloatImpl::Inside(m_layoutRect, client);
+        enum
+        {
+            kNothing,
+            kAlongRow,
+            kToRow,
+            kTearOff
+        } action = kNothing;
+        if (target == own)
+            action = !alone && outside && !neverFloat ? kTearOff : kAlongRow;
+        else if (target)
+            action = kToRow;
+        else
+            action = neverFloat ? kAlongRow : kTearOff;
+        const int along = int(horizontal ? client.x : client.y);
+        if (action == kAlongRow) {
+            const int delta = along - int(horizontal ? previous.x : previous.y);
+            if (delta && own->MoveBar(bar, delta, false)) InvalidateRect(frame, nullptr, FALSE);
+        } else if (action == kToRow) {
+            // Into the row under the pointer, at the pointer.
+            site->DockOrUndock(bar, false);
+            bar->Dock(frame, site->GetSide());
+            bar->SetRowOffset(std::max(0, along - grab));
+            target->AddBar(bar);
+            site->InvalidateSize();
+            RequestLayout();
+        } else if (action == kTearOff) {
+            // Off into a floating window that follows the pointer from here:
+            // its caption comes under the pointer at the grab offset.
+            const POINT at{screen.x - (horizontal ? grab : 10) - CQelFloatingBarWnd::kBorder,
+                           screen.y - CQelFloatingBarWnd::kBorder - CQelFloatingBarWnd::kCaptionHeight / 2};
+            tornOff = FloatBar(bar, at, false);
+            if (tornOff) return false;
+        }
+        previous = client;
+        return true;
+    });
+    if (tornOff) {
+        // The floating window takes the pointer over once this loop's grab
+        // is gone.
+        if (CQelFloatingBarWnd* window = FindFloatingBarWnd(bar))
+            PostMessageW(window->GetWindow(), CQelFloatingBarWnd::kStartMoveMessage, 0, 0);
+        if (m_captureBar == bar) m_captureBar = nullptr;
+    }
+    RequestLayout();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The floating bars' part of the layout record
+
+bool CQelFrameBarManager::SerializeFloatingBars(CQelBarArchive& archive)
+{
+    using namespace QelBarFloatImpl;
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        const auto open = std::count_if(m_floatingBars.begin(), m_floatingBars.end(),
+                                        [](const auto& window) { return !window->IsClosing(); });
+        if (!StreamWriteInt32(stream, LONG(open))) return false;
+        for (const auto& window : m_floatingBars) {
+            if (window->IsClosing()) continue;
+            CQelToolBar* bar = window->GetBar();
+            RECT r = bar->GetFloatRect();
+            if (window->GetWindow()) QelGetWindowScreenRect(window->GetWindow(), &r);
+            const LONG placement[] = {kPlacementLength, 0,     SW_SHOWNORMAL, -1,      -1, -1, -1,
+                                      r.left,           r.top, r.right,       r.bottom};
+            if (!StreamWriteInt32(stream, bar->GetBarId())) return false;
+            for (const LONG v : placement)
+                if (!StreamWriteInt32(stream, v)) return false;
+            if (!StreamWriteInt32(stream, 0)) return false;
+        }
+        return true;
+    }
+    LONG count = 0;
+    if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredFloatingBars) return false;
+    for (LONG i = 0; i < count; ++i) {
+        LONG id = 0, placement[11] = {}, flag = 0;
+        if (!StreamReadInt32(id, stream)) return false;
+        for (LONG& v : placement)
+            if (!StreamReadInt32(v, stream)) return false;
+        if (!StreamReadInt32(flag, stream)) return false;
+        const RECT r{placement[7], placement[8], placement[9], placement[10]};
+        const LONG w = r.right - r.left;
+        const LONG h = r.bottom - r.top;
+        if (placement[0] != kPlacementLength || w <= 0 || h <= 0 || w > kMaxWindowExtent ||
+            h > kMaxWindowExtent || std::abs(r.left) > kMaxCoordinate || std::abs(r.top) > kMaxCoordinate)
+            return false;
+        CQelToolBar* bar = m_bars.FindBar(int(id));
+        if (!bar) bar = GetOrCreateBar(int(id));
+        // A bar that does not exist, that a row holds already or that
+        // floats twice makes the record a damaged one.
+        if (!bar || bar->IsDocked() || FindFloatingBarWnd(bar)) return false;
+        bar->SetFloatRect(r);
+        if (placement[2] == SW_HIDE) continue;
+        CQelFloatingBarWnd* window = CreateFloatingWindow(bar, POINT{r.left, r.top}, true);
+        if (!window) return false;
+        PlaceFloatingWindow(window);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The layout in the settings store
+
+std::u16string CQelFrameBarManager::GetDockLayoutKey() const
+{
+    const std::u16string root = m_frame ? m_frame->GetRegistryName() : std::u16string();
+    if (root.empty() || !m_currentSet || m_currentSet->name.empty()) return {};
+    // Every orientation of the workspace keeps its own arrangement.
+    return root + u"\\" + m_currentSet->name + u"\\" + m_workspace.GetOrientationName();
+}
+
+std::u16string CQelFrameBarManager::XWorkspaceOwner::GetWorkspaceRegistryName()
+{
+    return m_owner->m_frame ? m_owner->m_frame->GetRegistryName() : std::u16string();
+}
+
+bool CQelFrameBarManager::XWorkspaceOwner::RelayoutWorkspace()
+{
+    for (auto& [side, site] : m_owner->m_sites)
+        site->InvalidateSize();
+    m_owner->RequestLayout();
+    return true;
+}
+
+bool CQelFrameBarManager::SaveDockLayout()
+{
+    // A layout that was never read is never written over.
+    if (!m_loadTried) return false;
+    const std::u16string key = GetDockLayoutKey();
+    if (key.empty()) return false;
+    // A settings file that could not be read whole is left as it is.
+    if (QelRegistryGetFileState(HKEY_CURRENT_USER) != QelSettingsFileState::Good) return false;
+    CQelMemoryIO io(std::malloc(1), 0);
+    std::vector<BYTE> record;
+    {
+        CQelBufStream stream(&io, 10240);
+        CQelBarArchive archive;
+        archive.stream = &stream;
+        archive.storing = true;
+        if (!SerializeDockLayout(archive)) return false;
+    }
+    const LONG size = io.GetSize();
+    if (size < 0 || DWORD(size) > kMaxLayoutSize) return false;
+    record.assign(io.GetData(), io.GetData() + size);
+    CQelRegistryTransaction transaction;
+    CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+    if (!registry.WriteDwordValue(nullptr, u"InfoSize", DWORD(record.size()))) return false;
+    DWORD offset = 0;
+    int index = 0;
+    do {
+        const DWORD piece = std::min<DWORD>(kLayoutPieceSize, DWORD(record.size()) - offset);
+        const std::u16string name = QelBarFloatImpl::PieceName(index);
+        if (!registry.WriteBinaryValue(nullptr, name.c_str(), record.data() + offset, piece)) return false;
+        offset += piece;
+        ++index;
+    } while (offset < record.size());
+    return transaction.Commit() != FALSE;
+}
+
+bool CQelFrameBarManager::LoadDockLayout()
+{
+    m_loadTried = true;
+    // The stored orientation names the layout's key.
+    m_workspace.GetOrientation();
+    const std::u16string key = GetDockLayoutKey();
+    std::vector<BYTE> record;
+    bool read = !key.empty();
+    if (read) {
+        CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
+        DWORD size = 0;
+        read = registry.GetDwordValue(nullptr, u"InfoSize", &size) && size <= kMaxLayoutSize;
+        if (read) record.resize(size);
+        DWORD offset = 0;
+        for (int index = 0; read && (offset < size || index == 0); ++index) {
+            const DWORD want = std::min<DWORD>(kLayoutPieceSize, size - offset);
+            std::vector<BYTE> piece(std::max<DWORD>(want, 1));
+            DWORD got = DWORD(piece.size());
+            const std::u16string name = QelBarFloatImpl::PieceName(index);
+            read = registry.GetBinaryValue(nullptr, name.c_str(), piece.data(), &got) && got == want;
+            if (read && want) std::memcpy(record.data() + offset, piece.data(), want);
+            offset += want;
+        }
+    }
+    bool loaded = false;
+    if (read && !record.empty()) {
+        void* block = std::malloc(record.size());
+        if (block) {
+            std::memcpy(block, record.data(), record.size());
+            CQelMemoryIO io(block, LONG(record.size()));
+            CQelBufStream stream(&io, 10240);
+            CQelBarArchive archive;
+            archive.stream = &stream;
+            loaded = SerializeDockLayout(archive);
+        }
+    }
+    // A layout that shows no bar at all leaves the frame without a way to
+    // its commands: the set's own layout instead.
+    bool anyShown = !m_floatingBars.empty();
+    for (int i = 0; i < m_bars.GetBarCount() && !anyShown; ++i)
+        anyShown = m_bars.GetBarAt(i) && m_bars.GetBarAt(i)->IsDocked();
+    if (loaded && anyShown) return true;
+    DestroyAllBars();
+    if (m_currentSet) BuildDefaultDockLayout(m_currentSet->barTable);
+    for (auto& [side, site] : m_sites)
+        site->InvalidateSize();
+    RequestLayout();
+    return false;
+}

@@ -1,0 +1,271 @@
+// The bar manager's task pane: the floating windows of pages torn off it,
+// their part of the stored dock layout, and the workspace host's view of
+// the bars.
+#include "foundation/stream/qelbufstream.h"
+#include "frame/bars/toolbar.h"
+#include "frame/manager/bars/barmanager.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/panes/taskpane/slidingtabpanel.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+
+namespace QelBarPanesImpl {
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+} // namespace QelBarPanesImpl
+
+// ---------------------------------------------------------------------------
+// The task pane and its floating windows
+
+CQelTaskPaneToolBar* CQelFrameBarManager::FindTaskPaneBar() const
+{
+    for (int i = 0; i < m_bars.GetBarCount(); ++i)
+        if (auto* bar = dynamic_cast<CQelTaskPaneToolBar*>(m_bars.GetBarAt(i))) return bar;
+    return nullptr;
+}
+
+void CQelFrameBarManager::AttachTaskPane(CQelToolBar* bar)
+{
+    if (auto* pane = dynamic_cast<CQelTaskPaneToolBar*>(bar)) pane->SetPageHost(&m_paneHost);
+}
+
+CQelFloatingPaneWnd* CQelFrameBarManager::GetFloatingPaneAt(int index) const
+{
+    return index >= 0 && index < GetFloatingPaneCount() ? m_floatingPanes[size_t(index)].get() : nullptr;
+}
+
+CQelFloatingPaneWnd* CQelFrameBarManager::FloatTaskPage(IQelWorkspacePage* page, const RECT& screen,
+                                                        bool startMoving)
+{
+    if (!page) return nullptr;
+    auto window = std::make_unique<CQelFloatingPaneWnd>(&m_paneHost);
+    if (!window->GetStack().OpenFirstPane(page, true)) return nullptr;
+    window->GetStack().SetFloatRect(screen);
+    if (!window->Create(GetWindow())) {
+        // The page leaves the window that could not be made.
+        window->GetStack().RemoveAllPanes();
+        return nullptr;
+    }
+    if (!GetWindow() || IsWindowVisible(GetWindow())) ShowWindow(window->GetWindow(), SW_SHOW);
+    if (startMoving) PostMessageW(window->GetWindow(), CQelFloatingPaneWnd::kStartMoveMessage, 0, 0);
+    m_floatingPanes.push_back(std::move(window));
+    return m_floatingPanes.back().get();
+}
+
+void CQelFrameBarManager::DestroyFloatingPaneWindows()
+{
+    std::vector<std::unique_ptr<CQelFloatingPaneWnd>> windows = std::move(m_floatingPanes);
+    m_floatingPanes.clear();
+    windows.clear();
+}
+
+std::unique_ptr<CQelTabPanelBase> CQelFrameBarManager::XPaneHost::CreatePane(CQelPaneStack* stack)
+{
+    return std::make_unique<CQelTabPanelBase>(stack);
+}
+
+IQelWorkspacePage* CQelFrameBarManager::XPaneHost::FindTaskPage(int id)
+{
+    return m_owner->m_taskPages ? m_owner->m_taskPages(id) : nullptr;
+}
+
+bool CQelFrameBarManager::XPaneHost::FloatTaskPage(CQelPaneStack*, IQelWorkspacePage* page,
+                                                   const RECT& screen, bool startMoving)
+{
+    const bool made = m_owner->FloatTaskPage(page, screen, startMoving) != nullptr;
+    if (made) m_owner->RequestLayout();
+    return made;
+}
+
+CQelPaneStack* CQelFrameBarManager::XPaneHost::FindFloatingStackAt(CQelPaneStack* own, POINT screen)
+{
+    for (const auto& window : m_owner->m_floatingPanes) {
+        RECT r{};
+        if (&window->GetStack() == own || window->IsClosing() || !window->GetWindow() ||
+            !IsWindowVisible(window->GetWindow()) || !QelGetWindowScreenRect(window->GetWindow(), &r))
+            continue;
+        if (QelBarPanesImpl::Inside(r, screen)) return &window->GetStack();
+    }
+    return nullptr;
+}
+
+CQelPaneStack* CQelFrameBarManager::XPaneHost::FindTaskPaneStackAt(POINT screen)
+{
+    CQelTaskPaneToolBar* bar = m_owner->FindTaskPaneBar();
+    RECT frame{};
+    if (!bar || !bar->IsDocked() || !QelGetWindowScreenRect(m_owner->GetWindow(), &frame)) return nullptr;
+    const POINT client{screen.x - frame.left, screen.y - frame.top};
+    return QelBarPanesImpl::Inside(bar->GetBarRect(), client) ? &bar->GetTaskPane().GetStack() : nullptr;
+}
+
+void CQelFrameBarManager::XPaneHost::OnStackChanged(CQelPaneStack*)
+{
+    if (CQelTaskPaneToolBar* bar = m_owner->FindTaskPaneBar()) bar->InvalidateSize();
+    m_owner->RequestLayout();
+}
+
+void CQelFrameBarManager::XPaneHost::DockStackBack(CQelFloatingPaneWnd* window)
+{
+    CQelTaskPaneToolBar* bar = m_owner->FindTaskPaneBar();
+    if (!window || !bar) return;
+    if (!bar->IsDocked()) m_owner->RuzuBar(bar->GetBarId(), true);
+    window->DropInto(&bar->GetTaskPane().GetStack(), nullptr, false);
+}
+
+void CQelFrameBarManager::XPaneHost::OnFloatingPaneWindowDestroyed(CQelFloatingPaneWnd* window)
+{
+    // Released first, deleted after: the list is consistent while the
+    // object goes.
+    std::unique_ptr<CQelFloatingPaneWnd> gone;
+    for (auto it = m_owner->m_floatingPanes.begin(); it != m_owner->m_floatingPanes.end(); ++it)
+        if (it->get() == window) {
+            gone = std::move(*it);
+            m_owner->m_floatingPanes.erase(it);
+            break;
+        }
+}
+
+bool CQelFrameBarManager::SerializeFloatingPanes(CQelBarArchive& archive)
+{
+    if (!archive.stream) return false;
+    CQelBufStream& stream = *archive.stream;
+    if (archive.storing) {
+        const auto open = std::count_if(m_floatingPanes.begin(), m_floatingPanes.end(),
+                                        [](const auto& window) { return !window->IsClosing(); });
+        if (!StreamWriteInt32(stream, LONG(std::min<long>(open, kMaxStoredFloatingPanes)))) return false;
+        int written = 0;
+        for (const auto& window : m_floatingPanes) {
+            if (window->IsClosing() || written == kMaxStoredFloatingPanes) continue;
+            if (!window->Serialize(archive)) return false;
+            ++written;
+        }
+        return true;
+    }
+    DestroyFloatingPaneWindows();
+    LONG count = 0;
+    if (!StreamReadInt32(count, stream) || count < 0 || count > kMaxStoredFloatingPanes) return false;
+    for (LONG i = 0; i < count; ++i) {
+        auto window = std::make_unique<CQelFloatingPaneWnd>(&m_paneHost);
+        if (!window->Create(GetWindow()) || !window->Serialize(archive)) return false;
+        // A window whose pages are all gone is not kept.
+        if (window->GetStack().TotalPageCount() == 0) continue;
+        m_floatingPanes.push_back(std::move(window));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The workspace host's view of the bars
+
+bool CQelFrameBarManager::XWorkspaceHostOwner::HasBar(int id)
+{
+    return m_owner->m_bars.FindBar(id) != nullptr;
+}
+
+int CQelFrameBarManager::XWorkspaceHostOwner::GetBarKind(int id)
+{
+    CQelToolBar* bar = m_owner->m_bars.FindBar(id);
+    return bar ? bar->GetBarKind() : 0;
+}
+
+bool CQelFrameBarManager::XWorkspaceHostOwner::IsBarShown(int id)
+{
+    CQelToolBar* bar = m_owner->m_bars.FindBar(id);
+    return bar && (bar->IsDocked() || m_owner->FindFloatingBarWnd(bar));
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::RuzuBar(int id, bool ruzu)
+{
+    m_owner->RuzuBar(id, ruzu);
+}
+
+bool CQelFrameBarManager::XWorkspaceHostOwner::BarHasFocus(int id)
+{
+    CQelToolBar* bar = m_owner->m_bars.FindBar(id);
+    return bar && bar->GetHostWindow() && GetFocus() == bar->GetHostWindow() && bar->GetHotItem();
+}
+
+std::vector<int> CQelFrameBarManager::XWorkspaceHostOwner::GetRowCommands(int id)
+{
+    std::vector<int> ids;
+    const QelBarDescriptor* row = m_owner->FindBarDescriptor(id);
+    for (const int* item = row ? row->items : nullptr; item && *item; ++item)
+        ids.push_back(*item);
+    return ids;
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::SetMenuBarButtons(const std::vector<int>& commands)
+{
+    CQelToolBar* bar = m_owner->m_bars.FindBar(CQelWorkspaceHost::kMenuBarId);
+    if (!bar) return;
+    while (bar->GetItemCount() > 2)
+        bar->RemoveItemAt(1);
+    int index = 1;
+    for (const int id : commands)
+        if (bar->InsertItem(CreateFrameCtrlItemForCommand(id, 0), index)) ++index;
+    bar->InvalidateSize();
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::RefreshBar(int id)
+{
+    if (CQelToolBar* bar = m_owner->m_bars.FindBar(id)) {
+        bar->InvalidateSize();
+        bar->Invalidate();
+    }
+}
+
+bool CQelFrameBarManager::XWorkspaceHostOwner::HasOpenWindows()
+{
+    return m_owner->m_tracker.IsMenuOpen();
+}
+
+CQelFloatingBarWnd* CQelFrameBarManager::XWorkspaceHostOwner::Window()
+{
+    CQelToolBar* bar = m_owner->m_bars.FindBar(CQelWorkspaceHost::kCompanionBarId);
+    return bar ? m_owner->FindFloatingBarWnd(bar) : nullptr;
+}
+
+bool CQelFrameBarManager::XWorkspaceHostOwner::CreateCompanionWindow(const RECT& rect)
+{
+    CQelToolBar* bar = m_owner->GetOrCreateBar(CQelWorkspaceHost::kCompanionBarId);
+    if (!bar) return false;
+    if (rect.right > rect.left && rect.bottom > rect.top) bar->SetFloatRect(rect);
+    return m_owner->FloatBar(bar, POINT{rect.left, rect.top}, false);
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::DestroyCompanionWindow()
+{
+    if (CQelFloatingBarWnd* window = Window()) window->CloseLater();
+}
+
+bool CQelFrameBarManager::XWorkspaceHostOwner::HasCompanionWindow()
+{
+    return Window() != nullptr;
+}
+
+bool CQelFrameBarManager::XWorkspaceHostOwner::IsCompanionWindowVisible()
+{
+    CQelFloatingBarWnd* window = Window();
+    return window && window->GetWindow() && IsWindowVisible(window->GetWindow());
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::RuzuCompanionWindow(bool ruzu)
+{
+    if (CQelFloatingBarWnd* window = Window(); window && window->GetWindow())
+        ShowWindow(window->GetWindow(), ruzu ? SW_SHOW : SW_HIDE);
+}
+
+void CQelFrameBarManager::XWorkspaceHostOwner::MoveCompanionWindow(const RECT& rect)
+{
+    CQelFloatingBarWnd* window = Window();
+    RECT now{};
+    if (!window || !window->GetWindow() || !QelGetWindowScreenRect(window->GetWindow(), &now)) return;
+    // The window keeps the height its items need.
+    QelSetWindowScreenRect(window->GetWindow(),
+                           RECT{rect.left, rect.top, rect.right, rect.top + (now.bottom - now.top)});
+}

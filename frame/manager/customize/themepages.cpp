@@ -1,0 +1,466 @@
+#include "frame/manager/customize/themepages.h"
+
+#include "frame/core/keysets.h"
+#include "frame/manager/bars/barmanager.h"
+#include "frame/manager/customize/customizesheet.h"
+#include "frame/manager/sets/themesets.h"
+#include "frame/manager/sets/toolbarsets.h"
+#include "platform/ui/drawctx.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/skinmanager.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+
+namespace QelThemePagesImpl {
+
+const QelDlgItem kThemeItems[] = {
+    {22216, QelDlgCtl::Static, u"&Theme set:", 8, 12, 120, 20, 0},
+    {kQelThemeSetCombo, QelDlgCtl::Combo, nullptr, 130, 6, 210, 30, 0},
+    {kQelThemeSaveButton, QelDlgCtl::Button, u"&Save...", 348, 6, 76, 30, 0},
+    {kQelThemeDeleteButton, QelDlgCtl::Button, u"&Delete", 428, 6, 76, 30, 0},
+    {22217, QelDlgCtl::Static, u"S&kin:", 8, 62, 120, 20, 0},
+    {kQelThemeSkinCombo, QelDlgCtl::Combo, nullptr, 130, 56, 210, 30, 0},
+    {22218, QelDlgCtl::Static, u"Tool&bar set:", 8, 102, 120, 20, 0},
+    {kQelThemeToolbarSetCombo, QelDlgCtl::Combo, nullptr, 130, 96, 210, 30, 0},
+    {22219, QelDlgCtl::Static, u"&Hotkey set:", 8, 142, 120, 20, 0},
+    {kQelThemeHotkeyCombo, QelDlgCtl::Combo, nullptr, 130, 136, 210, 30, 0},
+    {22227, QelDlgCtl::Static, u"&Layout:", 8, 182, 120, 20, 0},
+    {kQelThemeLayoutCombo, QelDlgCtl::Combo, nullptr, 130, 176, 210, 30, 0},
+};
+const QelDlgTemplate kThemeTemplate = {kQelThemePageTemplate, u"Theme", 516, 330, kThemeItems,
+                                       std::size(kThemeItems)};
+
+const QelDlgItem kSkinItems[] = {
+    {22109, QelDlgCtl::Static, u"S&kin:", 8, 12, 60, 20, 0},
+    {kQelSkinCombo, QelDlgCtl::Combo, nullptr, 70, 6, 230, 30, 0},
+    {kQelSkinSettingsButton, QelDlgCtl::Button, u"Skin &Settings...", 308, 6, 96, 30, QEL_DLG_HIDDEN},
+    {kQelSkinTransparencyButton, QelDlgCtl::Button, u"&Transparency...", 408, 6, 100, 30, QEL_DLG_HIDDEN},
+    {kQelSkinPreview, QelDlgCtl::Preview, nullptr, 8, 46, 500, 270, 0},
+};
+const QelDlgTemplate kSkinTemplate = {kQelSkinPageTemplate, u"Skin", 516, 330, kSkinItems,
+                                      std::size(kSkinItems)};
+
+const QelHelpIdPair kThemeHelp[] = {{22216, 10234}, {22210, 10235}, {22204, 10236}, {22217, 10237},
+                                    {22218, 10238}, {22219, 10239}, {22227, 10447}, {0, 0}};
+const QelHelpIdPair kSkinHelp[] = {{22109, 10240}, {22220, 10431}, {22204, 12593}, {0, 0}};
+
+// The display names of the layout modes (the workspace's orientations).
+const char16_t* const kLayoutModes[] = {u"Horizontal workspace", u"Vertical workspace"};
+
+std::u16string FirstCell(const QelDlgRow* row)
+{
+    return row && !row->cells.empty() ? row->cells[0] : std::u16string();
+}
+
+} // namespace QelThemePagesImpl
+
+using namespace QelThemePagesImpl;
+
+std::vector<QelSkinInfo> EnumSkinInfo()
+{
+    return {{QEL_SKIN_DEFAULT, u"Desktop"}, {QEL_SKIN_HIGH_CONTRAST, u"High Contrast"}};
+}
+
+// ---------------------------------------------------------------------------
+// The theme page
+
+CQelThemePage::CQelThemePage(IQelCustomizeFrame* frame) : THDPropertyPage(&kThemeTemplate), m_frame(frame) {}
+
+std::u16string CQelThemePage::GetCLSID() const
+{
+    return u"{BFEBC1D6-7251-4D6D-91ED-273E6ECC5700}";
+}
+
+std::u16string CQelThemePage::GetHelpTopicPath() const
+{
+    return u"/View/toolbar/user_setting(theme).htm";
+}
+
+const QelHelpIdPair* CQelThemePage::GetHelpIdMap() const
+{
+    return kThemeHelp;
+}
+
+BOOL CQelThemePage::OnInitDialog()
+{
+    Refresh();
+    return TRUE;
+}
+
+bool CQelThemePage::OnSetActive()
+{
+    THDPropertyPage::OnSetActive();
+    Refresh();
+    return true;
+}
+
+int CQelThemePage::CurrentLayoutMode() const
+{
+    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+    return manager ? manager->GetWorkspaceOrientation() : 0;
+}
+
+std::u16string CQelThemePage::CurrentToolbarSet() const
+{
+    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+    const QelToolbarSetRecord* set = manager ? manager->GetCurrentToolbarSet() : nullptr;
+    return set ? set->name : std::u16string();
+}
+
+std::u16string CQelThemePage::SelectedText(int id) const
+{
+    return FirstCell(GetRow(id, GetCurSel(id)));
+}
+
+void CQelThemePage::Refresh()
+{
+    if (m_refreshLock) return;
+    const CQelThemeSetStore& themes = QelGetThemeSetStore();
+    // 1. The theme sets: refilled only when the names changed.
+    bool same = GetRowCount(kQelThemeSetCombo) == themes.GetCount();
+    for (int i = 0; same && i < themes.GetCount(); ++i)
+        same = FirstCell(GetRow(kQelThemeSetCombo, i)) == themes.GetEntry(i)->name;
+    if (!same) {
+        ResetRows(kQelThemeSetCombo);
+        for (int i = 0; i < themes.GetCount(); ++i)
+            AddRow(kQelThemeSetCombo, QelDlgRow{{themes.GetEntry(i)->name}, i, false, false});
+    }
+    // 2. and 3. The components.
+    ResetRows(kQelThemeSkinCombo);
+    for (const QelSkinInfo& skin : EnumSkinInfo())
+        AddRow(kQelThemeSkinCombo, QelDlgRow{{skin.name}, skin.number, false, false});
+    ResetRows(kQelThemeToolbarSetCombo);
+    CQelToolbarSetStore* sets = m_frame ? m_frame->GetToolbarSetStore() : nullptr;
+    std::vector<QelToolbarSetItem> setItems;
+    if (sets) setItems = sets->ListSets();
+    for (const QelToolbarSetItem& item : setItems)
+        AddRow(kQelThemeToolbarSetCombo, QelDlgRow{{item.text}, item.data, false, false});
+    ResetRows(kQelThemeHotkeyCombo);
+    const CQelKeySetStore& keys = QelGetKeySetStore();
+    for (int i = 0; i < keys.GetCount(); ++i)
+        AddRow(kQelThemeHotkeyCombo, QelDlgRow{{keys.GetSet(i)->GetName()}, i, false, false});
+    ResetRows(kQelThemeLayoutCombo);
+    for (size_t i = 0; i < std::size(kLayoutModes); ++i)
+        AddRow(kQelThemeLayoutCombo, QelDlgRow{{kLayoutModes[i]}, intptr_t(i), false, false});
+    // 4. The current values.
+    const std::u16string toolbarSet = CurrentToolbarSet();
+    SetCurSel(kQelThemeToolbarSetCombo, CQelToolbarSetStore::FindCurrentItem(toolbarSet, setItems));
+    const int skin = std::max(0, QelGetCurrentSkinNumber());
+    SetCurSel(kQelThemeSkinCombo, FindRowData(kQelThemeSkinCombo, skin));
+    const std::u16string hotkeys = keys.GetCurrentKeySetName();
+    SetCurSel(kQelThemeHotkeyCombo, FindRowText(kQelThemeHotkeyCombo, hotkeys));
+    const int layout = CurrentLayoutMode();
+    SetCurSel(kQelThemeLayoutCombo, FindRowData(kQelThemeLayoutCombo, layout));
+    // 5. The theme set of all four, the selected one first.
+    auto matches = [&](const QelThemeSetEntry* entry) {
+        return entry && entry->hotkeySet == hotkeys && entry->toolbarSet == toolbarSet &&
+               entry->skin == skin && entry->orientation == layout;
+    };
+    int found = -1;
+    const int selected = GetCurSel(kQelThemeSetCombo);
+    if (selected >= 0 && matches(themes.GetEntry(selected))) found = selected;
+    for (int i = 0; found < 0 && i < themes.GetCount(); ++i)
+        if (matches(themes.GetEntry(i))) found = i;
+    if (found >= 0)
+        SetCurSel(kQelThemeSetCombo, found);
+    else
+        SetComboText(kQelThemeSetCombo, QelDialogText(21318));
+}
+
+void CQelThemePage::ApplyHotkeySet(const std::u16string& name)
+{
+    QelGetKeySetStore().SelectKeySet(name.c_str());
+}
+
+void CQelThemePage::ApplyToolbarSet(const std::u16string& name)
+{
+    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+    CQelToolbarSetStore* sets = m_frame ? m_frame->GetToolbarSetStore() : nullptr;
+    if (!manager || !sets) return;
+    for (const QelToolbarSetItem& item : sets->ListSets())
+        if (sets->GetSetName(item) == name) {
+            sets->ApplySet(*manager, item);
+            return;
+        }
+}
+
+void CQelThemePage::ApplyLayoutMode(int mode)
+{
+    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+    if (manager && manager->GetWorkspaceOrientation() != mode) manager->ChangeWorkspaceOrientation(mode);
+}
+
+void CQelThemePage::OnThemeSetChosen()
+{
+    const QelThemeSetEntry* entry = QelGetThemeSetStore().GetEntry(GetCurSel(kQelThemeSetCombo));
+    if (!entry) return;
+    const QelThemeSetEntry chosen = *entry;
+    SetCurSel(kQelThemeSkinCombo, FindRowData(kQelThemeSkinCombo, chosen.skin));
+    SetCurSel(kQelThemeHotkeyCombo, FindRowText(kQelThemeHotkeyCombo, chosen.hotkeySet));
+    SetCurSel(kQelThemeLayoutCombo, FindRowData(kQelThemeLayoutCombo, chosen.orientation));
+    m_refreshLock = true;
+    ApplyHotkeySet(chosen.hotkeySet);
+    ApplyToolbarSet(chosen.toolbarSet);
+    ApplyLayoutMode(chosen.orientation);
+    const bool skinChanged = QelSelectSkin(chosen.skin, nullptr);
+    m_refreshLock = false;
+    if (skinChanged && m_frame) m_frame->RepaintAllWindows();
+    Refresh();
+}
+
+void CQelThemePage::OnSave()
+{
+    const int selected = GetCurSel(kQelThemeSetCombo);
+    if (selected >= 0 && FirstCell(GetRow(kQelThemeSetCombo, selected)).empty()) return;
+    const std::u16string prefix = QelDialogText(22167), title = QelDialogText(22168),
+                         prompt = QelDialogText(22163);
+    std::vector<QelToolbarSetItem> names;
+    for (int i = 0; i < GetRowCount(kQelThemeSetCombo); ++i)
+        names.push_back({FirstCell(GetRow(kQelThemeSetCombo, i)), i});
+    std::u16string name = CQelToolbarSetStore::MakeSetName(names, selected, prefix, QelDialogText(21317));
+    for (;;) {
+        if (QelSimpleInput(GetOwner(), title, prompt, name) != IDOK || name.empty()) return;
+        if (FindRowText(kQelThemeSetCombo, name) < 0) break;
+        MessageBox(QelDialogText(22164), QelDialogText(22149), MB_OK | MB_ICONASTERISK);
+    }
+    CQelThemeSetStore& themes = QelGetThemeSetStore();
+    const int skin = int(GetRow(kQelThemeSkinCombo, GetCurSel(kQelThemeSkinCombo))
+                             ? GetRow(kQelThemeSkinCombo, GetCurSel(kQelThemeSkinCombo))->data
+                             : 0);
+    themes.AddThemeSet(name, CurrentToolbarSet(), skin, SelectedText(kQelThemeHotkeyCombo));
+    themes.SaveThemeSets();
+    const int row = AddRow(kQelThemeSetCombo, QelDlgRow{{name}, themes.GetCount() - 1, false, false});
+    SetCurSel(kQelThemeSetCombo, row);
+}
+
+void CQelThemePage::OnDelete()
+{
+    const int selected = GetCurSel(kQelThemeSetCombo);
+    CQelThemeSetStore& themes = QelGetThemeSetStore();
+    const QelThemeSetEntry* entry = themes.GetEntry(selected);
+    if (!entry) return;
+    if (entry->flags & 1) {
+        MessageBox(QelDialogText(22154), QelDialogText(22149), MB_OK | MB_ICONHAND);
+        return;
+    }
+    if (MessageBox(QelDialogText(22153), QelDialogText(22149), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        return;
+    themes.RemoveThemeSet(selected);
+    themes.SaveThemeSets();
+    Refresh();
+}
+
+void CQelThemePage::OnCommand(int id, int code)
+{
+    if (code == QEL_CBN_SELCHANGE) {
+        switch (id) {
+        case kQelThemeSetCombo:
+            OnThemeSetChosen();
+            return;
+        case kQelThemeSkinCombo: {
+            const QelDlgRow* row = GetRow(kQelThemeSkinCombo, GetCurSel(kQelThemeSkinCombo));
+            if (!row) return;
+            if (QelSelectSkin(int(row->data), nullptr) && m_frame) {
+                m_frame->RepaintAllWindows();
+                // The sheet is shown again, drawn in the new skin.
+                if (GetSheet()) GetSheet()->ShowWindow(false);
+                m_frame->PostShowSheetCommand();
+            }
+            return;
+        }
+        case kQelThemeToolbarSetCombo: {
+            CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+            CQelToolbarSetStore* sets = m_frame ? m_frame->GetToolbarSetStore() : nullptr;
+            const QelDlgRow* row = GetRow(id, GetCurSel(id));
+            if (manager && sets && row)
+                sets->ApplySet(*manager, QelToolbarSetItem{FirstCell(row), int(row->data)});
+            Refresh();
+            return;
+        }
+        case kQelThemeHotkeyCombo:
+            ApplyHotkeySet(SelectedText(id));
+            Refresh();
+            return;
+        case kQelThemeLayoutCombo: {
+            const QelDlgRow* row = GetRow(id, GetCurSel(id));
+            if (row) ApplyLayoutMode(int(row->data));
+            Refresh();
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    if (id == kQelThemeSaveButton && code == QEL_BN_CLICKED) {
+        OnSave();
+        return;
+    }
+    if (id == kQelThemeDeleteButton && code == QEL_BN_CLICKED) {
+        OnDelete();
+        return;
+    }
+    THDPropertyPage::OnCommand(id, code);
+}
+
+// ---------------------------------------------------------------------------
+// The skin page
+
+CQelSkinPage::CQelSkinPage(IQelCustomizeFrame* frame) : THDPropertyPage(&kSkinTemplate), m_frame(frame) {}
+
+std::u16string CQelSkinPage::GetCLSID() const
+{
+    return u"{BFEBC1D6-7251-4D6D-91ED-273E6ECC5700}";
+}
+
+std::u16string CQelSkinPage::GetHelpTopicPath() const
+{
+    return u"/View/toolbar/user_setting(skin).htm";
+}
+
+const QelHelpIdPair* CQelSkinPage::GetHelpIdMap() const
+{
+    return kSkinHelp;
+}
+
+void CQelSkinPage::FillSkinList()
+{
+    ResetRows(kQelSkinCombo);
+    for (const QelSkinInfo& skin : EnumSkinInfo())
+        AddRow(kQelSkinCombo, QelDlgRow{{skin.name}, skin.number, false, false});
+    const int current = std::max(0, QelGetCurrentSkinNumber());
+    SetCurSel(kQelSkinCombo, FindRowData(kQelSkinCombo, current));
+    SetPreviewSkin(current);
+}
+
+BOOL CQelSkinPage::OnInitDialog()
+{
+    FillSkinList();
+    return TRUE;
+}
+
+bool CQelSkinPage::OnSetActive()
+{
+    THDPropertyPage::OnSetActive();
+    FillSkinList();
+    if (auto* sheet = dynamic_cast<CQelCustomizeSheet*>(GetSheet())) sheet->SetOkButtonMode(true);
+    return true;
+}
+
+bool CQelSkinPage::OnKillActivePage()
+{
+    return OnApply();
+}
+
+void CQelSkinPage::SetPreviewSkin(int number)
+{
+    if (number == m_previewSkin) return;
+    const std::vector<QelSkinInfo> skins = EnumSkinInfo();
+    const bool known =
+        std::any_of(skins.begin(), skins.end(), [&](const QelSkinInfo& s) { return s.number == number; });
+    m_previewSkin = known ? number : QEL_SKIN_HIGH_CONTRAST;
+    RedrawItem(kQelSkinPreview);
+}
+
+bool CQelSkinPage::ApplySkinFromPage()
+{
+    const QelDlgRow* row = GetRow(kQelSkinCombo, GetCurSel(kQelSkinCombo));
+    if (!row) return false;
+    const bool changed = QelSelectSkin(int(row->data), nullptr);
+    if (m_frame) {
+        if (changed) m_frame->RepaintAllWindows();
+        THDPropertySheet* sheet = GetSheet();
+        if (changed && sheet && sheet->IsWindowVisible()) {
+            sheet->ShowWindow(false);
+            m_frame->PostShowSheetCommand();
+        }
+    }
+    return changed;
+}
+
+void CQelSkinPage::OnCommand(int id, int code)
+{
+    if (id == kQelSkinCombo && code == QEL_CBN_SELCHANGE) {
+        if (const QelDlgRow* row = GetRow(kQelSkinCombo, GetCurSel(kQelSkinCombo)))
+            SetPreviewSkin(int(row->data));
+        return;
+    }
+    THDPropertyPage::OnCommand(id, code);
+}
+
+void CQelSkinPage::OnDrawItem(int id, CHDrawCtx& ctx, const RECT& rect)
+{
+    // The mock main window carries the program's window title.
+    HWND frame = m_frame ? m_frame->GetFrameWindow() : nullptr;
+    if (id == kQelSkinPreview)
+        QelDrawSkinPreview(ctx, rect, m_previewSkin, frame ? QelGetWindowText(frame) : std::u16string());
+}
+
+void QelDrawSkinPreview(CHDrawCtx& ctx, const RECT& rect, int skin, const std::u16string& title)
+{
+    const CHDSSkinManager& skins = QelGetSkinManager();
+    auto color = [&](int index) { return skins.GetSkinColor(skin, index); };
+    ctx.FillRect(rect, color(kSkinFieldFace));
+    // The mock main window: 10 pixels in from the sides, 5 from top and bottom.
+    const RECT window{rect.left + 10, rect.top + 5, rect.right - 10, rect.bottom - 5};
+    ctx.FillRect(window, color(kSkinBarBorder));
+    const RECT caption{window.left + 1, window.top + 1, window.right - 1, window.top + 25};
+    ctx.FillRect(caption, color(kSkinAccent));
+    ctx.DrawText(title.empty() ? u"Presentation" : title.c_str(),
+                 RECT{caption.left + 8, caption.top, caption.right - 8, caption.bottom}, 0,
+                 QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinAccentText));
+    const RECT client{window.left + 1, caption.bottom, window.right - 1, window.bottom - 1};
+    ctx.FillRect(client, color(kSkinBarFace));
+    // The command strip with two tabs, the first selected.
+    const int strip = 28;
+    ctx.FillRect(RECT{client.left, client.top + strip, client.right, client.top + strip + 1},
+                 color(kSkinBarBorder));
+    const char16_t* tabs[] = {u"Home", u"View"};
+    int x = client.left + 10;
+    RECT firstTab{};
+    for (int i = 0; i < 2; ++i) {
+        const RECT tab{x, client.top + 3, x + 64, client.top + strip};
+        if (i == 0) {
+            firstTab = tab;
+            ctx.FillRect(tab, color(kSkinCheckedFace));
+            ctx.FrameRect(tab, color(kSkinCheckedBorder));
+        }
+        ctx.DrawText(tabs[i], RECT{tab.left + 3, tab.top, tab.right - 3, tab.bottom}, 0,
+                     QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
+        x = tab.right + 10;
+    }
+    // An open menu below the first tab: the first entry pressed, the
+    // second hot.
+    const char16_t* entries[] = {u"Open...", u"Print...", u"Close"};
+    RECT menu{firstTab.left, client.top + strip + 2, firstTab.left + 140,
+              client.top + strip + 2 + 3 * 24 + 4};
+    ctx.FillRect(menu, color(kSkinBarFace));
+    ctx.FrameRect(menu, color(kSkinBarBorder));
+    for (int i = 0; i < 3; ++i) {
+        const RECT entry{menu.left + 2, menu.top + 2 + i * 24, menu.right - 2, menu.top + 2 + (i + 1) * 24};
+        if (i == 0) ctx.FillRect(entry, color(kSkinCheckedFace));
+        if (i == 1) {
+            ctx.FillRect(entry, color(kSkinHotFace));
+            ctx.FrameRect(entry, color(kSkinHotBorder));
+        }
+        ctx.DrawText(entries[i], RECT{entry.left + 8, entry.top, entry.right, entry.bottom}, 0,
+                     QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(i == 1 ? kSkinHotText : kSkinText));
+    }
+    // A mock dialog at one third of the width and two fifths of the height.
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    const RECT dialog{rect.left + w / 3, rect.top + h * 2 / 5,
+                      std::min(rect.left + w / 3 + 220, client.right - 8),
+                      std::min(rect.top + h * 2 / 5 + 110, client.bottom - 8)};
+    ctx.FillRect(dialog, color(kSkinBarFace));
+    ctx.FrameRect(dialog, color(kSkinBarBorder));
+    const RECT dialogCaption{dialog.left + 1, dialog.top + 1, dialog.right - 1, dialog.top + 22};
+    ctx.FillRect(dialogCaption, color(kSkinTitleFace));
+    ctx.DrawText(u"Dialog",
+                 RECT{dialogCaption.left + 6, dialogCaption.top, dialogCaption.right, dialogCaption.bottom},
+                 0, QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
+    const RECT button{dialog.right - 80, dialog.bottom - 32, dialog.right - 10, dialog.bottom - 8};
+    ctx.FillRect(button, color(kSkinHotFace));
+    ctx.FrameRect(button, color(kSkinHotBorder));
+    ctx.DrawText(u"OK", button, 0, QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_SINGLELINE, color(kSkinText));
+}

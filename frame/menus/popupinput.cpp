@@ -1,0 +1,308 @@
+// Input over the open pop-up: the pointer (hot entry, submenus after the
+// desktop's delay, scrolling buttons) and the keys (arrows, mnemonics,
+// Return and Escape, moving along the menu bar).
+#include "frame/menus/popupitem.h"
+
+#include "frame/menus/menubarface.h"
+#include "frame/menus/popupitemimpl.h"
+#include "frame/menus/popupowner.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+
+using namespace QelPopupItemImpl;
+
+// ---------------------------------------------------------------------------
+// Input from the open pop-up
+
+bool CQelPopupItem::IsSubmenuType(CQelFrameCtrlItem* item)
+{
+    const int type = item ? item->GetItemType() : 0;
+    return type == 7 || type == 17 || type == 40;
+}
+
+CQelFrameItemMsg CQelPopupItem::MakeExecuteMessage(IQelFrameBarManager* host, UINT message)
+{
+    CQelFrameItemMsg msg;
+    msg.host = host ? host : m_host;
+    // The commands go to the window the outermost menu works for.
+    CQelFrameCtrlItem* root = this;
+    while (root->GetParentItem())
+        root = root->GetParentItem();
+    msg.window = root->GetOwnerWindow();
+    msg.message = message;
+    msg.hasPoint = false;
+    return msg;
+}
+
+bool CQelPopupItem::ExecuteChild(CQelFrameCtrlItem* child, const CQelFrameItemMsg& msg)
+{
+    const int id = child->GetCommandId();
+    const bool notify = (GetFlags() & kNotifyByCommand) != 0;
+    if (!child->Execute(msg)) return false;
+    if (!notify) m_lastExecutedId = id;
+    return true;
+}
+
+bool CQelPopupItem::OnPopupMessage(const CQelFrameItemMsg& msg)
+{
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_MOUSELEAVE) {
+        if (IsFullListForced()) return false;
+        return OnPopupMouseMove(msg);
+    }
+    if (IsFullListForced()) return false;
+    return OnPopupMouseButton(msg);
+}
+
+bool CQelPopupItem::OnPopupMouseMove(const CQelFrameItemMsg& msg)
+{
+    if (!m_popup) return true;
+    if (msg.message != WM_MOUSEMOVE) {
+        m_popup->OnMouseLeft();
+        if (m_hotChild && !(QelAsPopupItem(m_hotChild) && QelAsPopupItem(m_hotChild)->GetPopup()))
+            m_hotChild->SetHot(false, true);
+        if (!FindDroppedChild()) m_hotChild = nullptr;
+        return true;
+    }
+    const POINT point{msg.x, msg.y};
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
+    CQelFrameCtrlItem* under = nullptr;
+    for (CQelFrameCtrlItem* child : list) {
+        if (!under && child->HitTest(point) && IsSelectable(child)) {
+            under = child;
+            continue;
+        }
+        if (child->IsHot() && child != FindDroppedChild()) child->SetHot(false, true);
+    }
+    if (!under) {
+        if (m_hotChild && m_hotChild != FindDroppedChild()) m_hotChild->SetHot(false, true);
+        if (!FindDroppedChild()) m_hotChild = nullptr;
+        return true;
+    }
+    const int index = int(std::find(list.begin(), list.end(), under) - list.begin());
+    SelectHot(index);
+    m_popup->StartSubmenuTimer(under);
+    under->OnMouseMessage(msg);
+    return true;
+}
+
+bool CQelPopupItem::OnPopupMouseButton(const CQelFrameItemMsg& msg)
+{
+    CQelFrameItemMsg run = MakeExecuteMessage(msg.host, msg.message);
+    run.x = msg.x;
+    run.y = msg.y;
+    run.hasPoint = true;
+    CQelFrameCtrlItem* child = m_hotChild;
+    if (!child || !child->HitTest(POINT{msg.x, msg.y})) child = FindChildAtPoint(POINT{msg.x, msg.y});
+    if (!child || child->IsDisabled() || !IsSelectable(child)) return false;
+    if (child->OnMouseMessage(msg)) return true;
+    if (msg.message == WM_LBUTTONDOWN && IsSubmenuType(child)) {
+        CQelPopupItem* container = QelAsPopupItem(child);
+        return container && container->OpenFromPoint(run.host, QEL_POPUP_NO_SELECTION);
+    }
+    if (msg.message == WM_LBUTTONUP && !IsSubmenuType(child)) return ExecuteChild(child, run);
+    return false;
+}
+
+bool CQelPopupItem::OnPopupKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message != WM_KEYDOWN && message != WM_SYSKEYDOWN) return false;
+    return OnPopupKey(int(wParam));
+}
+
+bool CQelPopupItem::OnPopupKey(int key)
+{
+    switch (key) {
+    case VK_RETURN:
+        ExecuteHotChild();
+        return true;
+    case VK_ESCAPE:
+        if (IQelPopupOwner* owner = GetPopupOwner(m_host))
+            owner->CloseChain();
+        else
+            ClosePopup();
+        return true;
+    case VK_END:
+        return SelectLast();
+    case VK_HOME:
+        return SelectFirst();
+    case VK_LEFT:
+        return OnKeyLeft();
+    case VK_UP:
+        return SelectNext(true);
+    case VK_RIGHT:
+        return OnKeyRight();
+    case VK_DOWN:
+        return SelectNext(false);
+    default:
+        break;
+    }
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return OnMnemonic(key);
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return OnMnemonic(key - 48);
+    return false;
+}
+
+int CQelPopupItem::FindMnemonic(int key, int& start)
+{
+    std::u16string pattern = u"&";
+    pattern += char16_t(key);
+    pattern = Upper(pattern.c_str());
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
+    const int count = int(list.size());
+    const int from = std::clamp(start, 0, count);
+    int matches = 0;
+    int first = -1;
+    const auto scan = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            CQelFrameCtrlItem* child = list[size_t(i)];
+            const int type = child->GetItemType();
+            if (type == kSeparatorType || type == 14 || type == 15) continue;
+            const WCHAR* text = child->GetText();
+            if (!text || !*text) continue;
+            if (Upper(text).find(pattern) == std::u16string::npos) continue;
+            if (first < 0) first = i;
+            ++matches;
+        }
+    };
+    scan(from, count);
+    scan(0, from);
+    start = first;
+    return matches;
+}
+
+bool CQelPopupItem::OnMnemonic(int key)
+{
+    if (!m_popup) return false;
+    const int hot = GetHotIndex();
+    const int count = int(GetDisplayList().size());
+    int start = (hot < 0 || hot >= count - 1) ? 0 : hot + 1;
+    const int matches = FindMnemonic(key, start);
+    if (matches == 0 || start < 0) return true;
+    SelectHot(start);
+    if (matches == 1) ExecuteHotChild();
+    return true;
+}
+
+void CQelPopupItem::SelectHot(int index)
+{
+    if (!m_popup) return;
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
+    CQelFrameCtrlItem* child = (index >= 0 && index < int(list.size())) ? list[size_t(index)] : nullptr;
+    if (child == m_hotChild) return;
+    if (m_hotChild) m_hotChild->SetHot(false, true);
+    if (child) child->SetHot(true, true);
+    m_hotChild = child;
+}
+
+int CQelPopupItem::GetHotIndex()
+{
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
+    const auto it = std::find(list.begin(), list.end(), m_hotChild);
+    return (m_hotChild && it != list.end()) ? int(it - list.begin()) : -1;
+}
+
+bool CQelPopupItem::SelectNext(bool up)
+{
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
+    if (!m_popup || list.empty()) return false;
+    const int count = int(list.size());
+    int found = -1;
+    const int hot = GetHotIndex();
+    if (hot < 0) {
+        for (int i = 0; i < count && found < 0; ++i)
+            if (IsSelectable(list[size_t(i)])) found = i;
+    } else {
+        list[size_t(hot)]->SetHot(false, true);
+        for (int step = 1; step < count && found < 0; ++step) {
+            const int i = ((up ? hot - step : hot + step) % count + count) % count;
+            if (IsSelectable(list[size_t(i)])) found = i;
+        }
+        if (found < 0) found = hot;
+        m_hotChild = nullptr;
+    }
+    if (found < 0) return false;
+    SelectHot(found);
+    return true;
+}
+
+bool CQelPopupItem::SelectFirst()
+{
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
+    for (int i = 0; i < int(list.size()); ++i)
+        if (IsSelectable(list[size_t(i)])) {
+            SelectHot(i);
+            return true;
+        }
+    return false;
+}
+
+bool CQelPopupItem::SelectLast()
+{
+    const std::vector<CQelFrameCtrlItem*> list = GetDisplayList();
+    for (int i = int(list.size()) - 1; i >= 0; --i)
+        if (IsSelectable(list[size_t(i)])) {
+            SelectHot(i);
+            return true;
+        }
+    return false;
+}
+
+bool CQelPopupItem::ExecuteHotChild()
+{
+    CQelFrameCtrlItem* child = m_hotChild;
+    if (!child || child->IsDisabled()) return false;
+    CQelPopupItem* container = QelAsPopupItem(child);
+    CQelFrameItemMsg msg = MakeExecuteMessage(m_host, container ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+    msg.initialSelection = 0;
+    if (container && !container->IsSplitDropDown()) return container->OpenPopup(msg);
+    child->SetHot(false, false);
+    return ExecuteChild(child, msg);
+}
+
+bool CQelPopupItem::OnKeyRight()
+{
+    CQelPopupItem* container = QelAsPopupItem(m_hotChild);
+    if (container && !container->IsDisabled() && container->OpenIfAllowed(m_host, 0)) return true;
+    MoveToNeighbourMenu(false);
+    return true;
+}
+
+bool CQelPopupItem::OnKeyLeft()
+{
+    // A submenu closes and its parent keeps the keyboard.
+    if (CQelPopupItem* parent = QelAsPopupItem(GetParentItem())) {
+        if (parent->GetPopup()) {
+            parent->CloseChildPopups(false);
+            parent->SelectHot(parent->GetHotIndex() >= 0 ? parent->GetHotIndex() : 0);
+            return true;
+        }
+    }
+    MoveToNeighbourMenu(true);
+    return true;
+}
+
+bool CQelPopupItem::MoveToNeighbourMenu(bool backward)
+{
+    if (IsTopLevel()) return false;
+    IQelFrameBar* bar = FindOwnerBar();
+    void* face = nullptr;
+    if (!bar || !bar->QueryItem(QEL_QUERY_MENUBAR, &face) || !face) return false;
+    auto* menuBar = static_cast<IQelMenuBarKeyboard*>(face);
+    // The title on the bar that this menu (or the menu it cascades from)
+    // drops from.
+    CQelFrameCtrlItem* title = this;
+    while (title && !title->GetOwnerBar())
+        title = title->GetParentItem();
+    CQelFrameCtrlItem* next = menuBar->GetNextItem(title, backward);
+    if (!next || next == title) return false;
+    IQelFrameBarManager* manager = bar->GetBarManager();
+    if (IQelPopupOwner* owner = GetPopupOwner(manager))
+        owner->CloseChain();
+    else
+        ClosePopup();
+    if (title) title->SetHot(false, true);
+    next->SetHot(true, true);
+    CQelPopupItem* menu = QelAsPopupItem(next);
+    return menu && !next->IsDisabled() && menu->OpenFromPoint(manager, 0);
+}

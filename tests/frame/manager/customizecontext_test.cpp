@@ -1,0 +1,98 @@
+// The frame's command that adds the command the user right-clicked on a bar
+// to the user workspace: the workspace, its page and its group made on the
+// first addition, the item's text cleaned, and a full workspace refused with
+// a message.
+#include "../barframefixtures.h"
+#include "frame/bars/toolbar.h"
+#include "frame/controls/commandinfo.h"
+#include "frame/manager/bars/barmanager.h"
+#include "platform/ui/window.h"
+#include "platform/win/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace customizecontext_test {
+
+const int kItems[] = {0x7300, 0x7301, 0};
+const QelBarDescriptor kTable[] = {
+    {100, 0, kItems, 0, 1, 0, 1, 0, QEL_BAR_STYLE_VISIBLE},
+    {-1, 0, nullptr, 0, 0, 0, 0, 0, 0},
+};
+
+struct Frame final : QelFrameFakes::BarFrame
+{
+    Frame() : BarFrame(u"Software\\Pellimore\\Test\\Frame") {}
+};
+
+struct Settings final : QelFrameFakes::SettingsFolder
+{
+    Settings() : SettingsFolder("qelcustomizecontext") {}
+};
+
+// The screen point at the middle of a bar's item.
+POINT ScreenPointOf(CQelFrameBarManager& manager, CQelFrameCtrlItem* item)
+{
+    RECT origin{};
+    QelGetWindowScreenRect(manager.GetWindow(), &origin);
+    const RECT r = item->GetItemRect();
+    return POINT{origin.left + (r.left + r.right) / 2, origin.top + (r.top + r.bottom) / 2};
+}
+
+TEST(CustomizeContext, TheRightClickedCommandGoesIntoTheUserWorkspaceUntilItIsFull)
+{
+    Settings settings;
+    Frame frame;
+    const HMODULE strings = GetCommandInfoRegistry()->GetResourceModule();
+    QelRegisterStringResource(strings, kQelUserWorkspaceCaptionId, u"My Workspace");
+    QelRegisterStringResource(strings, kQelWorkspacePageCaptionId, u"Page");
+    QelRegisterStringResource(strings, kQelWorkspaceFullMessageId, u"The workspace is full.");
+    CQelFrameBarManager manager(&frame);
+    ASSERT_TRUE(manager.RegisterToolbarSet(u"Set", kTable, nullptr, 0));
+    ASSERT_TRUE(manager.SelectToolbarSet(u"Set"));
+    manager.RecalcLayout(RECT{0, 0, 800, 600});
+    CQelToolBar* bar = manager.GetOrCreateBar(100);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->GetItemCount(), 4);
+    CQelFrameCtrlItem* open = bar->GetItem(1);
+    ASSERT_EQ(open->GetCommandId(), 0x7300);
+    open->SetText(u"&Open...");
+
+    // Nothing right-clicked yet: nothing to add.
+    EXPECT_FALSE(manager.AddCommandToWorkspace());
+    // A right click on the gripper names no command either.
+    manager.OpenBarsMenu(ScreenPointOf(manager, bar->GetGripperItem()));
+    EXPECT_FALSE(manager.AddCommandToWorkspace());
+
+    manager.OpenBarsMenu(ScreenPointOf(manager, open));
+    EXPECT_EQ(manager.GetCustomizeContext().GetClickedCommand(), 0x7300);
+    ASSERT_TRUE(manager.AddCommandToWorkspace());
+    CQelWorkspaceNode& root = manager.GetCustomizeContext().GetRoot();
+    EXPECT_EQ(ListWorkspaceIds(root), std::vector<int>{23233});
+    CQelWorkspaceNode* workspace = FindWorkspaceById(root, 23233);
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_EQ(workspace->caption, u"My Workspace");
+    ASSERT_EQ(workspace->children.size(), 1u);
+    const CQelWorkspaceNode& page = *workspace->children[0];
+    EXPECT_EQ(page.caption, u"Page 1");
+    ASSERT_EQ(page.children.size(), 1u);
+    const CQelWorkspaceNode& group = *page.children[0];
+    ASSERT_EQ(group.children.size(), 1u);
+    EXPECT_EQ(group.children[0]->desc.id, 0x7300);
+    // The text without its mnemonic and ellipsis: empty, so the item shows
+    // its command's name.
+    EXPECT_EQ(group.children[0]->caption, u"");
+
+    // The 60th command is taken, the 61st refused with the message.
+    for (int i = 1; i < 60; ++i)
+        ASSERT_TRUE(manager.AddCommandToWorkspace()) << i;
+    EXPECT_EQ(CountWorkspaceItems(*workspace), 60);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(manager.AddCommandToWorkspace());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("The workspace is full."), std::string::npos) << told;
+    EXPECT_EQ(CountWorkspaceItems(*workspace), 60);
+}
+
+} // namespace customizecontext_test
