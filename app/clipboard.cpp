@@ -13,6 +13,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/gdiplus/image.h"
+#include "platform/ui/progresspanel.h"
 #include "platform/win/stream.h"
 #include "shape/form/contents.h"
 #include "shape/form/forms.h"
@@ -510,6 +511,11 @@ int CZorClipboard::PasteClipboard(IZorMarker* marker, CZorFilterManager* manager
     // picture or drawing format would paste something else).
     bool refused = false;
     std::u16string reason;
+    // A large payload takes a while: past a moment a panel shows how far the
+    // paste is, and its Cancel leaves the slide as it was.
+    CQelStringW title;
+    title.LoadString(FormatsResourceModule(), kStringPastingClipboard);
+    QelLongWork work(title.GetString());
     DWORD position = manager->GetFirst(FILTER_ENUM_CLIPBOARD | 1);
     while (position) {
         const FilterInfo* info = manager->GetNext(&position);
@@ -524,6 +530,8 @@ int CZorClipboard::PasteClipboard(IZorMarker* marker, CZorFilterManager* manager
         // What a paste left out (pictures it would not read) is told even
         // when it placed the rest.
         const std::u16string notice = TakeXhtmlPasteNotice();
+        // Cancelled: nothing was placed, and nothing else is tried.
+        if (work.Cancelled()) return 0;
         if (pasted) {
             if (!notice.empty() && !refused) RuzuMessageBox(MB_ICONINFORMATION, notice.c_str(), nullptr);
             return 1;

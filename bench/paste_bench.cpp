@@ -1,8 +1,9 @@
-// Pasting a spreadsheet range: 2,000 rows of 4 cells as a spreadsheet program
-// puts them on the clipboard (about 190 KB) ("HTML Format" with its header, the Office
-// spreadsheet dialect), pasted onto a slide through the program's clipboard
-// as the paste command does. Each paste is taken back (not timed) before the
-// next. Reports the payload's size, the table's cells and the process's
+// Pasting through the program's clipboard onto a slide, as the paste command
+// does: a spreadsheet range of 2,000 rows of 4 cells (about 190 KB, "HTML
+// Format" with its header, the Office spreadsheet dialect), and the largest
+// payloads a paste reads (about 15 MB of spreadsheet rows, of word-processor
+// paragraphs, of a web page). Each paste is taken back (not timed) before
+// the next. Reports the payload's size, the table's cells and the process's
 // peak resident size.
 #include "app/clipboard.h"
 #include "app/docload.h"
@@ -132,17 +133,59 @@ int TableCells(CZorSlidePage* slide)
     return cells;
 }
 
-void PasteSpreadsheetRange(benchmark::State& state)
+// An Office word-processor document of about the given size: paragraphs of
+// plain words in a styled span each, as a word processor copies a long text.
+std::string WordDocument(size_t bytes)
+{
+    std::string html =
+        "<html xmlns:v=\"urn:schemas-microsoft-com:vml\"\n"
+        "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
+        "xmlns:w=\"urn:schemas-microsoft-com:office:word\"\n"
+        "xmlns=\"http://www.w3.org/TR/REC-html40\">\n<head>\n"
+        "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">\n"
+        "<meta name=ProgId content=Word.Document>\n</head>\n<body lang=EN-US>\n<!--StartFragment-->\n";
+    int paragraph = 0;
+    while (html.size() < bytes) {
+        html += "<p class=MsoNormal><span style='font-size:12.0pt;font-family:\"Calibri\",sans-serif'>";
+        html += "Paragraph " + std::to_string(++paragraph);
+        for (int word = 0; word < 40; ++word)
+            html += " word";
+        html += "</span></p>\n";
+    }
+    html += "<!--EndFragment-->\n</body>\n</html>\n";
+    std::string wrapped;
+    return WrapCfHtml(html, wrapped) ? wrapped : std::string();
+}
+
+// A web page of about the given size as a browser offers it: a fragment of
+// paragraphs, each with a bold word.
+std::string WebPage(size_t bytes)
+{
+    std::string html = "<meta charset=\"utf-8\">";
+    int paragraph = 0;
+    while (html.size() < bytes) {
+        html += "<p>Paragraph <b>" + std::to_string(++paragraph) + "</b>";
+        for (int word = 0; word < 40; ++word)
+            html += " word";
+        html += "</p>\n";
+    }
+    std::string wrapped;
+    return WrapCfHtml(html, wrapped) ? wrapped : std::string();
+}
+
+// Pastes the payload onto the first slide of a sample deck, once per
+// iteration, taking each paste back (not timed) before the next.
+void PastePayload(benchmark::State& state, const std::string& payload)
 {
     Viewer();
     CZorEngine* engine = GetEngine();
     IZorDocument* deck =
         OpenNativeDocument(QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR "/welcome.pptx")).c_str(), u"");
-    if (!engine || !deck) {
-        state.SkipWithError("the viewer did not start or the deck did not open");
+    if (!engine || !deck || payload.empty()) {
+        state.SkipWithError("the viewer did not start, the deck did not open or there is no payload");
+        if (deck) deck->Release();
         return;
     }
-    const std::string payload = SpreadsheetRange(int(state.range(0)));
     int cells = 0, failed = 0;
     {
         PasteView site;
@@ -179,16 +222,24 @@ void PasteSpreadsheetRange(benchmark::State& state)
     state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
-BENCHMARK(PasteSpreadsheetRange)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-} // namespace
-
-int main(int argc, char** argv)
+void PasteSpreadsheetRange(benchmark::State& state)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The viewer closes before the process's static objects go.
-    if (CZorViewerApp* app = Viewer()) app->ExitInstance();
-    return 0;
+    PastePayload(state, SpreadsheetRange(int(state.range(0))));
 }
+
+// The largest payloads a paste reads (just under its 16 MB limit).
+void PasteLongWordDocument(benchmark::State& state)
+{
+    PastePayload(state, WordDocument(size_t(state.range(0)) << 20));
+}
+
+void PasteLongWebPage(benchmark::State& state)
+{
+    PastePayload(state, WebPage(size_t(state.range(0)) << 20));
+}
+
+BENCHMARK(PasteSpreadsheetRange)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// About 15 MB of rows.
+BENCHMARK(PasteSpreadsheetRange)->Arg(150000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PasteLongWordDocument)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PasteLongWebPage)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);

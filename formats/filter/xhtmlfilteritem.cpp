@@ -11,6 +11,7 @@
 #include "foundation/string/qelstring.h"
 #include "ooxml/filesource.h"
 #include "platform/base/convert.h"
+#include "platform/ui/progresspanel.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
 
@@ -141,6 +142,8 @@ int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WC
     // Local pictures come only from the payload's own folder.
     HtmlPictureScope pictures(HtmlPayloadFolder(document));
     const int pasted = Paste(marker, document);
+    // A paste the user cancelled is no fault: nothing is told.
+    if (QelLongWorkCancelled()) return 0;
     if (pasted == 0 && g_notice.empty()) AddNotice(kStringHtmlNothingPlaced);
     if (pictures.Refused() > 0) AddNotice(kStringHtmlPicturesRefused, pictures.Refused());
     return pasted;
@@ -154,7 +157,7 @@ int CZorFilterItemXHTML::Paste(IZorMarker* marker, const std::string& document)
     CXHTMLImport import(marker);
     // Office HTML the model cannot take (its namespaces only in part, say)
     // is still HTML: the formatter places it.
-    if (!import.ReadBytes(document)) return PasteFormattedHtml(marker, document);
+    if (!import.ReadBytes(document)) return QelLongWorkCancelled() ? 0 : PasteFormattedHtml(marker, document);
     IZorHtmlPlacementSite* site = GetZorHtmlPlacementSite();
     if (site && site->IsEditingText(marker)) {
         // Into the edited text: the model's text with its formats.
@@ -162,7 +165,7 @@ int CZorFilterItemXHTML::Paste(IZorMarker* marker, const std::string& document)
         std::unique_ptr<CZorTextObject> text = CZorTextObject::Create(
             fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, 0, FaceTableKey());
         uint16_t offset = 0;
-        if (!text || !import.ImportIntoText(*text, offset) || offset == 0) return 0;
+        if (!text || !import.ImportIntoText(*text, offset) || offset == 0 || QelLongWorkCancelled()) return 0;
         return site->InsertText(marker, *text) ? 1 : 0;
     }
     return import.ImportIntoSlide();

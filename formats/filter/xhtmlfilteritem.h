@@ -18,6 +18,8 @@ constexpr UINT kStringHtmlTooLarge = 13291;
 constexpr UINT kStringHtmlNothingPlaced = 13292;
 constexpr UINT kStringHtmlUnreadable = 13293;
 constexpr UINT kStringHtmlPicturesRefused = 13294;
+// The title of the panel of a long paste.
+constexpr UINT kStringPastingClipboard = 13296;
 
 // What the user should be told about the last HTML paste: why it placed
 // nothing, or which local pictures it left out (one line each; empty when

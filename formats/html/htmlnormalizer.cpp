@@ -10,6 +10,7 @@
 #include "formats/html/htmltagscanner.h"
 #include "formats/html/htmltext.h"
 #include "platform/base/convert.h"
+#include "platform/ui/progresspanel.h"
 
 #include <pugixml.hpp>
 
@@ -451,6 +452,11 @@ int HtmlSourceLoader::Normalize(std::u16string& text)
     std::u16string name;
     std::u16string tag;
     while (ScanNextHtmlTag(state, name, tag)) {
+        // A paste the user cancelled stops here.
+        if (!QelLongWorkStep(0.1 + 0.3 * double(state.position) / double(state.text.size()))) {
+            text.clear();
+            return 0;
+        }
         for (char16_t& c : name)
             c = UpperAscii(c);
         if (!tag.empty() && tag.size() > name.size() && !name.empty()) {

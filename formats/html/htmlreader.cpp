@@ -3,6 +3,8 @@
 #include "formats/html/htmlsourceloader.h"
 #include "formats/html/htmltext.h"
 #include "platform/base/convert.h"
+#include "platform/ui/progresspanel.h"
+#include "text/edit/textchanger.h"
 
 #include <pugixml.hpp>
 
@@ -167,6 +169,7 @@ int CZorHtmlReader::TagCode(std::u16string_view name) const
 
 int CZorHtmlReader::Read(const std::u16string& path, HtmlContext& context)
 {
+    m_bodyText.clear();
     m_folder = HtmlReaderImpl::FolderOf(path);
     m_context = &context;
     try {
@@ -181,6 +184,7 @@ int CZorHtmlReader::Read(const std::u16string& path, HtmlContext& context)
 
 int CZorHtmlReader::ReadBytes(std::string_view bytes, HtmlContext& context)
 {
+    m_bodyText.clear();
     m_context = &context;
     try {
         m_root = context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot));
@@ -201,7 +205,7 @@ int CZorHtmlReader::WalkDocument(pugi::xml_document& document)
     if (m_document.AtEnd()) return 0;
     HtmlNodePosition container = m_document;
     WalkChildren(root, container, -1);
-    return 1;
+    return QelLongWorkCancelled() ? 0 : 1;
 }
 
 HtmlNodePosition CZorHtmlReader::AppendAndPosition(const CZorHtmlNode& node, HtmlNodePosition parent)
@@ -264,6 +268,15 @@ void CZorHtmlReader::AddTextRun(const pugi::xml_node& textNode, HtmlNodePosition
             }
         }
     }
+    // A text takes at most ZorMaxBodyLength characters: what its body holds
+    // beyond that would be left out by the import, so it is not kept.
+    size_t& kept = m_bodyText[paragraph.node ? paragraph.node->parent : nullptr];
+    if (kept >= size_t(ZorMaxBodyLength)) {
+        tabRun = false;
+        return;
+    }
+    if (text.size() > size_t(ZorMaxBodyLength) - kept) text.resize(size_t(ZorMaxBodyLength) - kept);
+    kept += text.size();
     CZorHtmlNode run(kHtmlRun);
     run.text = std::move(text);
     HtmlSetInt(run, HtmlRunKey::CharacterFormat, charFormat);
@@ -278,6 +291,8 @@ int CZorHtmlReader::WalkChildren(const pugi::xml_node& element, HtmlNodePosition
     if (m_depth >= kHtmlMaxWalkDepth) return 1;
     ++m_depth;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        // A paste the user cancelled walks no further.
+        if (!QelLongWorkStep(0.6)) break;
         switch (child.type()) {
         case pugi::node_element:
             HandleElement(child, container, charFormat);

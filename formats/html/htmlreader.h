@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace pugi {
 class xml_document;
@@ -93,6 +94,9 @@ private:
     HtmlNodePosition m_document;
     std::map<std::u16string, int, std::less<>> m_tagMap;
     std::unique_ptr<pugi::xml_document> m_shapeTypes;
+    // The characters kept so far in each text body (by its node): a body
+    // keeps no more than a text can take.
+    std::unordered_map<const void*, size_t> m_bodyText;
 };
 
 // True when the model node at the position is a paragraph.

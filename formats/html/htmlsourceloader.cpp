@@ -4,6 +4,7 @@
 #include "formats/html/htmltext.h"
 #include "platform/base/convert.h"
 #include "platform/base/readfile.h"
+#include "platform/ui/progresspanel.h"
 
 #include <pugixml.hpp>
 
@@ -239,15 +240,16 @@ int HtmlSourceLoader::LoadBytes(std::string_view bytes, const DocumentWalker& wa
     StripVmlFallbackMarkers(text);
     StripListMarkers(text);
     ReplaceEmptyParagraphMarks(text);
-    Normalize(text);
+    if (!QelLongWorkStep(0.1) || !Normalize(text)) return 0;
     // Each form of the text is let go as soon as the next is made, and the
     // parser reads the last where it lies: a large paste holds one copy of
     // its text at a time beside the parsed document.
     std::string utf8 = XmlReadyUtf8(text);
     std::u16string().swap(text);
     if (utf8.empty()) return 0;
+    if (!QelLongWorkStep(0.45)) return 0;
     std::unique_ptr<pugi::xml_document> document = ParseInPlace(utf8);
-    if (!document) return 0;
+    if (!document || !QelLongWorkStep(0.5)) return 0;
     return walker ? walker(*document) : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "formats/xhtml/htmlformattokenizer.h"
 
 #include "platform/base/convert.h"
+#include "platform/ui/progresspanel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +60,8 @@ size_t ApplyCdataRule(std::u16string_view buffer, size_t g)
 int HtmlFormatReader::Read(char* out, int count)
 {
     if (count <= 0 || m_at >= m_bytes.size()) return 0;
+    // A paste the user cancelled reads no further: the input ends here.
+    if (!QelLongWorkStep(0.9 * double(m_at) / double(m_bytes.size()))) return 0;
     const size_t n = std::min(size_t(count), m_bytes.size() - m_at);
     std::copy_n(m_bytes.data() + m_at, n, out);
     m_at += n;

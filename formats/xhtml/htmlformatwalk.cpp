@@ -15,6 +15,7 @@
 #include "formats/xhtml/htmlformattokenizer.h"
 #include "formats/xhtml/xhtmlplacement.h"
 #include "platform/base/convert.h"
+#include "platform/ui/progresspanel.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
@@ -489,6 +490,8 @@ int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlForm
     }
     HtmlFormatReader reader(html);
     ParseHtml(reader, context);
+    // Cancelled while reading: nothing of it is placed.
+    if (QelLongWorkCancelled()) return 0;
     int placed = 0;
     if (GetZorHtmlPlacementSite() && ZorHtmlCurrentSlide(marker) == page) {
         // Through the editing layer: recorded as one undo step, selected.

@@ -16,6 +16,7 @@
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
 #include "platform/base/readfile.h"
+#include "platform/ui/progresspanel.h"
 #include "platform/ui/ui.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/matrix3.h"
@@ -483,6 +484,10 @@ int CXHTMLImport::ReadBytes(std::string_view bytes)
 
 bool CXHTMLImport::Place(const SharePtr<Form>& shape)
 {
+    if (m_held && !shape.IsEmpty()) {
+        m_held->push_back(shape);
+        return true;
+    }
     if (shape.IsEmpty() || !ZorAddShapeToCurrentSlide(m_marker, shape)) return false;
     m_placed.push_back(shape);
     return true;
@@ -525,7 +530,9 @@ int CXHTMLImport::ImportIntoSlide()
     if (kind != kHtmlTextBody && kind != kHtmlPresentationBody && kind != kHtmlSpreadsheetBody) return 0;
     CZorHtmlPasteStep step(m_marker);
     const size_t before = m_placed.size();
-    for (HtmlTreeNode* n = body.node; n; n = n->next) {
+    std::vector<SharePtr<Form>> held;
+    m_held = &held;
+    for (HtmlTreeNode* n = body.node; n && !QelLongWorkCancelled(); n = n->next) {
         if (n != body.node && n->value.elementId != kHtmlTextBody) continue;
         const CZorHtmlNode* value = HtmlNodePosition{n}.Value();
         const CZorHtmlNode* paragraph = value ? FirstChildWithId(*value, kHtmlParagraph) : nullptr;
@@ -533,6 +540,11 @@ int CXHTMLImport::ImportIntoSlide()
         WarnOfLongPaste(*paragraph);
         ImportParagraphs(*paragraph);
     }
+    m_held = nullptr;
+    // Cancelled: the slide stays as it was.
+    if (QelLongWorkCancelled()) return 0;
+    for (const SharePtr<Form>& shape : held)
+        Place(shape);
     return m_placed.size() > before ? 1 : 0;
 }
 
@@ -540,12 +552,12 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
 {
     CZorBaseSlide* slide = ZorHtmlCurrentSlide(m_marker);
     if (!slide) return 0;
-    const size_t before = m_placed.size();
+    int placed = 0;
     SharePtr<Form> box;
     CZorTextObject* text = nullptr;
     uint16_t offset = 0;
     bool refused = false;
-    for (HtmlNodePosition p{firstParagraph.place}; !p.AtEnd();
+    for (HtmlNodePosition p{firstParagraph.place}; !p.AtEnd() && QelLongWorkStep(0.8);
          p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
         const CZorHtmlNode* paragraph = p.Value();
         if (!paragraph || paragraph->elementId != kHtmlParagraph) break;
@@ -562,7 +574,7 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
             }
             if ((child->elementId >= kHtmlFirstDrawing && child->elementId <= kHtmlLastDrawing) ||
                 child->elementId == kHtmlTable)
-                Place(BuildElement(*child));
+                placed += Place(BuildElement(*child));
         }
         if (!hasRuns || refused) continue;
         if (!text) {
@@ -602,9 +614,9 @@ int CXHTMLImport::ImportParagraphs(const CZorHtmlNode& firstParagraph)
         placement.frame.x = centre.x - placement.frame.width / 2;
         placement.frame.y = centre.y - placement.frame.height / 2;
         box->SetTransform(placement);
-        Place(box);
+        placed += Place(box);
     }
-    return int(m_placed.size() - before);
+    return placed;
 }
 
 bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& text, uint16_t& offset)
@@ -714,7 +726,7 @@ int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)
     const CZorHtmlNode* first = FirstChildWithId(body.node->value, kHtmlParagraph);
     if (first) WarnOfLongPaste(*first);
     bool any = false;
-    for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd();
+    for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd() && QelLongWorkStep(0.8);
          p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
         const CZorHtmlNode* paragraph = p.Value();
         if (!paragraph) break;
@@ -1062,8 +1074,10 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
     CZorBaseSlide* slide = ZorHtmlCurrentSlide(m_marker);
     std::vector<float>& grid = table->GetData().grid;
     bool mergedFirstRow = false;
+    LONG sourceRow = 0;
     for (HtmlNodePosition r = HtmlNav::FindChild(element, kHtmlTableRow); !r.AtEnd();
          r = HtmlNav::NextSiblingWithId(r, kHtmlTableRow)) {
+        if (!QelLongWorkStep(0.8 + 0.2 * double(sourceRow++) / double(sourceRows))) return {};
         for (HtmlNodePosition c = HtmlNav::FindChild(r.node->value, kHtmlTableCell); !c.AtEnd();
              c = HtmlNav::NextSiblingWithId(c, kHtmlTableCell)) {
             const CZorHtmlNode* cellNode = c.Value();

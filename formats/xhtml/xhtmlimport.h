@@ -124,4 +124,7 @@ private:
     std::unique_ptr<HtmlContext> m_ownContext;
     HtmlContext* m_context;
     std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>> m_placed;
+    // While set, Place keeps the shapes here: a paste places all it built
+    // once it is done, and nothing when it was cancelled.
+    std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>* m_held = nullptr;
 };

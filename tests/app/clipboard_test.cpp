@@ -12,10 +12,13 @@
 #include "document/slidepage.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/marker.h"
+#include "editing/undo/undomanager.h"
+#include "formats/filter/xhtmlfilteritem.h"
 #include "formats/html/cfhtml.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "platform/base/convert.h"
 #include "platform/ui/gtk/gtkui.h"
+#include "platform/ui/progresspanel.h"
 #include "platform/ui/systemclipboard.h"
 #include "platform/ui/ui.h"
 #include "platform/win/oleclipboard.h"
@@ -29,6 +32,7 @@
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -849,6 +853,90 @@ TEST_F(ProgramClipboard, AnotherProgramsHtmlIsPastedOntoTheShownSlide)
         EXPECT_EQ(ShapesOf(presentation, 0), shapes);
         marker->SetSite(nullptr);
     }
+    deck->Release();
+}
+
+// A paste reports how far it is as it goes; cancelled while it reads or
+// while it builds, it places nothing, tells nothing and does not fall back
+// to the plain text of the same offer.
+TEST_F(ProgramClipboard, APasteCancelledWhileItReadsOrBuildsLeavesTheSlideAsItWas)
+{
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    SlideSite site;
+    static double s_cancelAt = 0, s_furthest = -1;
+    static int s_steps = 0;
+    QelLongWork::SetWatcher([](QelLongWork& work, double done) {
+        ++s_steps;
+        s_furthest = std::max(s_furthest, done);
+        if (done >= s_cancelAt) work.Cancel();
+    });
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+        PresentationModel* presentation = deck->GetDocument()->GetPresentation();
+        CZorClipboard* clipboard = engine->GetClipboard();
+        const std::string word =
+            "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+            "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body><p class=MsoNormal>First words</p>"
+            "<p class=MsoNormal>Second words</p></body></html>";
+        const std::string sheet =
+            "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><body><table>"
+            "<tr><td>A1</td><td>B1</td></tr><tr><td>A2</td><td>B2</td></tr></table></body></html>";
+        // Its text box is built before its table, which is cancelled half-way.
+        const std::string mixed =
+            "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+            "xmlns:w=\"urn:schemas-microsoft-com:office:word\"><body><p class=MsoNormal>Intro words</p>"
+            "<table><tr><td>A1</td></tr><tr><td>A2</td></tr></table></body></html>";
+        const std::string page = "<meta charset='utf-8'><p>Some <b>bold</b> words</p>";
+        const std::u16string plain = u"plain words";
+        const std::vector<BYTE> text(reinterpret_cast<const BYTE*>(plain.c_str()),
+                                     reinterpret_cast<const BYTE*>(plain.c_str() + plain.size() + 1));
+        const struct
+        {
+            const char* name;
+            const std::string& html;
+            double cancelAt; // 0: at the first step; 0.8 and on: while building; 2: never
+            int result;
+        } cases[] = {
+            {"word processor, reading", word, 0.0, 0},
+            {"word processor, building", word, 0.8, 0},
+            {"word processor, whole", word, 2.0, 1},
+            {"spreadsheet, reading", sheet, 0.0, 0},
+            {"spreadsheet, building", sheet, 0.8, 0},
+            {"spreadsheet, whole", sheet, 2.0, 1},
+            {"text and a table, half-way", mixed, 0.85, 0},
+            {"text and a table, whole", mixed, 2.0, 1},
+            {"web page, reading", page, 0.0, 0},
+            {"web page, whole", page, 2.0, 1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            PutOnClipboard({{GetZorClipboardFormats().html, std::vector<BYTE>(c.html.begin(), c.html.end())},
+                            {CF_UNICODETEXT, text}});
+            const int before = ShapesOf(presentation, 0);
+            s_cancelAt = c.cancelAt;
+            s_furthest = -1;
+            s_steps = 0;
+            EXPECT_EQ(
+                clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                c.result);
+            EXPECT_GT(s_steps, 0);
+            if (c.result == 1) {
+                EXPECT_GT(ShapesOf(presentation, 0), before);
+                marker->GetUndoManager()->Undo(marker.get(), 1);
+            } else {
+                EXPECT_GE(s_furthest, c.cancelAt);
+            }
+            EXPECT_EQ(ShapesOf(presentation, 0), before);
+            EXPECT_TRUE(TakeXhtmlPasteNotice().empty());
+        }
+        marker->SetSite(nullptr);
+    }
+    QelLongWork::SetWatcher(nullptr);
     deck->Release();
 }
 

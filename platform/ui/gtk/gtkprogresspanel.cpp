@@ -51,6 +51,10 @@ QelProgressPanel* CQelGtkToolkit::CreateProgressPanel(const WCHAR* title, QelPro
     panel->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(panel->window), QelUtf16ToUtf8(title ? title : u"").c_str());
     gtk_window_set_position(GTK_WINDOW(panel->window), GTK_WIN_POS_CENTER);
+    // Over the window that started the work, which takes no input while the
+    // work runs: the events dispatched meanwhile only keep it drawn.
+    QelAttachDialog(panel->window, nullptr);
+    gtk_window_set_modal(GTK_WINDOW(panel->window), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(panel->window), FALSE);
     gtk_window_set_type_hint(GTK_WINDOW(panel->window), GDK_WINDOW_TYPE_HINT_DIALOG);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);

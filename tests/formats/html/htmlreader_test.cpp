@@ -5,6 +5,7 @@
 #include "formats/html/vmlislandreader.h"
 #include "platform/base/convert.h"
 #include "tests/support/fixturedecks.h"
+#include "text/edit/textchanger.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -298,6 +299,30 @@ TEST(HtmlReader, NestedTablesTakeLinearWork)
     EXPECT_EQ(HtmlGetInt(tables[0]->value, 0x5009, 0),
               static_cast<int>(HtmlGetInt(tables[0]->value, 0x5001, 0)));
     EXPECT_EQ(TextOf(r->Body()), u"core");
+}
+
+// A text takes ZorMaxBodyLength characters at most: each text body (the
+// page's, a cell's) keeps its first ones and no more, and the next body
+// starts afresh.
+TEST(HtmlReader, EachTextBodyKeepsNoMoreThanATextTakes)
+{
+    const size_t most = size_t(ZorMaxBodyLength);
+    auto page =
+        Read(Page("", "<p>" + std::string(40000, 'a') + "</p><p>" + std::string(40000, 'b') + "</p>"));
+    ASSERT_EQ(page->result, 1);
+    const std::u16string text = TextOf(page->Body());
+    ASSERT_EQ(text.size(), most);
+    EXPECT_EQ(text.find_first_not_of(u'a'), 40000u);
+    EXPECT_EQ(text.back(), u'b');
+
+    auto table =
+        Read(Page("", "<table><tr><td>" + std::string(70000, 'c') + "</td><td>next</td></tr></table>"));
+    ASSERT_EQ(table->result, 1);
+    std::vector<HtmlTreeNode*> cells;
+    Collect(table->Body(), kHtmlTableCell, cells);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(TextOf(cells[0]), std::u16string(most, u'c'));
+    EXPECT_EQ(TextOf(cells[1]), u"next");
 }
 
 TEST(HtmlReader, VmlIslandMakesDrawingsWithTextAndPicture)
