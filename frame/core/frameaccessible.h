@@ -129,5 +129,6 @@ enum class QelAccText
     ImageTileUp,      // its three buttons
     ImageTileDown,
     ImageTileMore,
+    Menu,             // an open menu whose entry has no text (a context menu)
 };
 CQelStringW QelLoadAccText(QelAccText text);

@@ -2,7 +2,7 @@
 """The slide view's context menu in a real window on a virtual X display.
 
 It opens a sample deck, right-clicks the slide and finds the menu's pop-up
-window; the arrow keys move the highlight through it, Right opens the
+window (named "Menu"); the arrow keys move the highlight through it, Right opens the
 "Go to Slide" submenu in a second pop-up and Escape closes both. Opened
 again, Down and Return run "Next Slide" and the status bar's slide number
 changes. With the mouse, resting on "Go to Slide" opens its submenu and a
@@ -21,27 +21,10 @@ import subprocess
 import sys
 import time
 
-from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot
+from xdisplay import WAIT, expect_window, fail, finish, popups, press, run_on_display, screenshot, wait_popups, window_name
 
 STATUS_BAR = 24
 BACKGROUND = (0x40, 0x40, 0x40)
-
-
-def popups(env):
-    """The shown menu pop-ups, in the order the X server lists them."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^QelPopup$"], env=env,
-                           capture_output=True, text=True)
-    return found.stdout.split()
-
-
-def wait_popups(env, count, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shown = popups(env)
-        if len(shown) == count:
-            return shown
-        time.sleep(0.2)
-    fail("%s: %d menu windows are shown, not %d" % (what, len(popups(env)), count))
 
 
 def shot_of(window, env):
@@ -115,6 +98,8 @@ def run(args, tmp):
                    env=env, check=True, capture_output=True, timeout=30)
     menu = wait_popups(env, 1, "a right click on the slide")[0]
     keep(env, "1-opened")
+    if window_name(menu, env) != "Menu":
+        fail("the context menu's window is named %r, not \"Menu\"" % window_name(menu, env))
     before = shot_of(menu, env)
     # The highlight follows the arrow keys.
     key(window, "Down", env)

@@ -3,7 +3,7 @@
 
 It opens a sample deck and finds the menu bar's titles (File, View, Slide
 Show, Window, Help) in the top band of captions above the toolbar. A click on File opens
-its menu below the title; moving the pointer to View with the menu open
+its menu below the title, its window named "File"; moving the pointer to View with the menu open
 switches to View's menu, and on over Slide Show and Window each title's
 menu replaces the one before; Escape closes it. Alt+F opens File from the
 keyboard, Down and Up move the highlight, Right moves on to the View menu
@@ -28,7 +28,7 @@ import sys
 import time
 
 from xdisplay import (WAIT, caption_spans, expect_window, fail, finish, geometry, popups, press, run_on_display,
-                      screenshot, text_bands, top_bars_height, transient_for, wait_popups)
+                      screenshot, text_bands, top_bars_height, transient_for, wait_popups, window_name)
 
 STATUS_BAR = 24
 BACKGROUND = (0x40, 0x40, 0x40)
@@ -117,6 +117,9 @@ def run(args, tmp):
     xdotool(env, "mousemove", "--window", window, str(centre[0]), str(middle), "sleep", "0.3", "click", "1")
     file_menu = wait_popups(env, 1, "a click on File")[0]
     keep(env, "2-file")
+    # An open menu's window is named after its title, without the "&".
+    if window_name(file_menu, env) != "File":
+        fail("the File menu's window is named %r" % window_name(file_menu, env))
     fx, fy, fw, fh = geometry(file_menu, env)
     if not (abs(fx - (wx + titles[0][0])) <= 12 and wy + menu_rows[1] <= fy <= wy + bands[-1][1]):
         fail("the File menu is not below its title: %r" % ((fx, fy, fw, fh),))
@@ -146,11 +149,12 @@ def run(args, tmp):
         deadline = time.time() + WAIT
         while time.time() < deadline:
             shown = popups(env)
-            if len(shown) == 1 and abs(geometry(shown[0], env)[0] - (wx + titles[title][0])) <= 12:
+            if len(shown) == 1 and abs(geometry(shown[0], env)[0] - (wx + titles[title][0])) <= 12 and \
+                    window_name(shown[0], env) == ("Slide Show", "Window")[title - 2]:
                 break
             time.sleep(0.2)
         else:
-            fail("moving on to title %d left %d menus open" % (title + 1, len(popups(env))))
+            fail("moving on to title %d left %r open" % (title + 1, [window_name(w, env) for w in popups(env)]))
     key(window, "Escape", env)
     wait_popups(env, 0, "Escape")
 

@@ -426,10 +426,23 @@ def caption_spans(shot, first, end):
 
 def popups(env):
     """The shown pop-up windows of the program's menus, in the order the X
-    server lists them."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^QelPopup$"], env=env,
+    server lists them. A menu is known by its window type (the pop-up menu
+    type), not by its name, which is the menu's own ("File", "Menu")."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=env,
                            capture_output=True, text=True)
-    return found.stdout.split()
+    menus = []
+    for window in found.stdout.split():
+        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True,
+                              text=True, timeout=30).stdout
+        if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in kind:
+            menus.append(window)
+    return menus
+
+
+def window_name(window, env):
+    """The window's name (its title)."""
+    return subprocess.run(["xdotool", "getwindowname", window], env=env, capture_output=True, text=True,
+                          timeout=30).stdout.rstrip("\n")
 
 
 def wait_popups(env, count, what):

@@ -31,7 +31,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from xdisplay import SKIP, WAIT, fail, find_window, screenshot, start_xvfb  # noqa: E402
+from xdisplay import SKIP, WAIT, fail, find_window, popups, screenshot, start_xvfb, wait_popups  # noqa: E402
 
 # The table grid's layout inside its pop-up (the control's own constants).
 TABLE_CELL, TABLE_GAP, TABLE_CAPTION, TABLE_MARGIN = 18, 2, 24, 4
@@ -86,22 +86,6 @@ def geometry(window, env):
                          text=True, timeout=30).stdout
     values = dict(line.split("=", 1) for line in out.split() if "=" in line)
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def popups(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^QelPopup$"], env=env,
-                           capture_output=True, text=True)
-    return found.stdout.split()
-
-
-def wait_popups(env, count, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shown = popups(env)
-        if len(shown) == count:
-            return shown
-        time.sleep(0.2)
-    fail("%s: %d pop-ups are shown, not %d" % (what, len(popups(env)), count))
 
 
 def shot_of(window, env):
