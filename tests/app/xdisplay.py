@@ -189,7 +189,66 @@ def keep_screen(folder, env, name):
     """The whole screen saved as folder/name.png for a look, when a folder is
     given."""
     if folder:
-        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env, timeout=60)
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env,
+                       capture_output=True, timeout=60)
+
+
+def wait_until(window, env, test, what):
+    """The first screenshot of the window for which test(shot) is true; the
+    test fails with `what` when none comes within WAIT."""
+    return poll(lambda: (lambda shot: shot if shot and test(shot) else None)(screenshot(window, env)), what)
+
+
+def shot_of(window, env):
+    """A screenshot of the window, taken once the window can be read."""
+    return wait_until(window, env, lambda shot: True, "no screenshot of the window")
+
+
+def steady_shot(window, env, what="the window kept changing"):
+    """A screenshot of the window once it has stopped changing: two shots
+    in a row the same. A test that checks that something did not happen
+    (a key that must do nothing, a page that must stay) looks at this shot,
+    taken after the program drew everything it had to draw."""
+    last = [None]
+
+    def same():
+        shot = screenshot(window, env)
+        steady = shot is not None and shot == last[0]
+        last[0] = shot
+        return shot if steady else None
+
+    return poll(same, what)
+
+
+def hover(window, env, x, y, test, what):
+    """Rests the pointer at (x, y) of the window (of the screen when window
+    is None) until test() gives a true value, which it returns: each try
+    that finds nothing moves the pointer by a pixel and back, so that the
+    program sees the pointer move onto the place however busy it was when
+    the pointer came."""
+    where = ["--window", window] if window else []
+    turn = [0]
+
+    def moved_and_tested():
+        xdotool(env, "mousemove", *where, str(x + turn[0] % 2), str(y))
+        turn[0] += 1
+        return test()
+
+    return poll(moved_and_tested, what)
+
+
+def status_number(shot, status_bar=24):
+    """The pixels of the status bar's left end (the slide number)."""
+    width, height, rows = shot
+    return [bytes(rows[y][0:140 * 3]) for y in range(height - status_bar + 2, height - 2)]
+
+
+def close_window(viewer, window, env, what):
+    """Closes the viewer's window with its key ("-") and checks the program
+    ends well."""
+    press(window, "minus", env)
+    finish(viewer, what)
 
 
 def is_shown(window, env):
@@ -377,6 +436,17 @@ def top_bars_height(shot):
     while y < height // 2 and tuple(rows[y][9:12]) == face:
         y += 1
     return y + 1
+
+
+def slide_area_top(shot, background=(0x40, 0x40, 0x40)):
+    """The rows at the top of the window above the slide area (the bars
+    there), read down the window's left edge to the slide area's background;
+    0 when the slide area starts at the top."""
+    width, height, rows = shot
+    for y in range(height // 2):
+        if pixel(shot, 3, y) == background:
+            return y
+    return 0
 
 
 def text_bands(shot, top, bottom):
