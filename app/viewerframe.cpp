@@ -296,22 +296,24 @@ void CZorViewerFrame::UpdateWaitingSlideList()
 
 void CZorViewerFrame::UpdateWindowListMenu()
 {
-    CQelToolBar* bar = m_bars ? m_bars->GetBars().FindBar(kViewerMenuBarId) : nullptr;
-    for (int i = 0; bar && i < bar->GetItemCount(); ++i) {
-        CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i));
-        const WCHAR* name = title ? title->GetCommandName() : nullptr;
-        if (!name || std::u16string(name) != kWindowMenuName) continue;
-        if (title->GetPopup()) title->ClosePopup();
-        RebuildWindowListMenu(*title, *this);
+    // A title of the menu bar, or a submenu of the tab bar's caption group.
+    for (CQelPopupItem* title : GetViewerMenuTitles(m_bars.get())) {
+        std::vector<CQelPopupItem*> menus{title};
+        for (int k = 0; k < title->GetChildCount(); ++k)
+            if (CQelPopupItem* menu = QelAsPopupItem(title->GetChildAt(k))) menus.push_back(menu);
+        for (CQelPopupItem* menu : menus) {
+            const WCHAR* name = menu->GetCommandName();
+            if (!name || std::u16string(name) != kWindowMenuName) continue;
+            if (menu->GetPopup()) menu->ClosePopup();
+            RebuildWindowListMenu(*menu, *this);
+        }
     }
 }
 
 void CZorViewerFrame::UpdateSlideListMenu()
 {
-    CQelToolBar* bar = m_bars ? m_bars->GetBars().FindBar(kViewerMenuBarId) : nullptr;
-    for (int i = 0; bar && i < bar->GetItemCount(); ++i) {
-        CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i));
-        for (int k = 0; title && k < title->GetChildCount(); ++k) {
+    for (CQelPopupItem* title : GetViewerMenuTitles(m_bars.get())) {
+        for (int k = 0; k < title->GetChildCount(); ++k) {
             CQelPopupItem* menu = QelAsPopupItem(title->GetChildAt(k));
             const WCHAR* name = menu ? menu->GetCommandName() : nullptr;
             if (name && std::u16string(name) == kSlideListMenuName) {

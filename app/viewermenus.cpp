@@ -1,11 +1,14 @@
 #include "app/viewermenus.h"
 
+#include "app/viewerbars.h"
 #include "app/viewerframe.h"
 #include "commands/viewerhost.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/qelframe.h"
+#include "frame/manager/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
+#include "frame/toolbox/menutabbar.h"
 #include "ruzu/view/ruzuviewsite.h"
 
 #include <string>
@@ -54,6 +57,24 @@ const QelMenuRow kMainMenu[] = {
     {kMenuRowEnd, 0, nullptr, 0},
     {kMenuRowPopup, -1, u"&Help", 0},
     {kMenuRowItem, int(kRuzuActionHelp), u"Slide Show &Keys...\tF1", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+};
+
+// The menu of the toolbox's tab bar (its caption group button at the
+// bar's right end): what the toolbox's pages do not hold, the window's
+// other commands.
+const QelMenuRow kCaptionGroupMenu[] = {
+    {kMenuRowPopup, -1, u"", 0},
+    {kMenuRowPopup, -1, kSlideListMenuName, 0},
+    {kMenuRowItem, int(kPageListPlaceholder), nullptr, 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowPopup, -1, kWindowMenuName, 0},
+    {kMenuRowItem, CQelFrame::kFirstWindowListCommand, u"&1 Pellimore Viewer", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, int(kRuzuActionHelp), u"Slide Show &Keys...\tF1", 0},
+    {kMenuRowSeparator, 0, nullptr, 0},
+    {kMenuRowItem, int(kRuzuActionEnd), u"&Close\t-", 0},
     {kMenuRowEnd, 0, nullptr, 0},
 };
 
@@ -180,6 +201,22 @@ void RegisterViewerMenus()
                          std::size(kMainMenu));
     QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kViewerSlideMenuId, kSlideContextMenu,
                          std::size(kSlideContextMenu));
+    QelRegisterMenuTable(GetCommandInfoRegistry()->GetResourceModule(), kViewerCaptionGroupMenuId,
+                         kCaptionGroupMenu, std::size(kCaptionGroupMenu));
+}
+
+std::vector<CQelPopupItem*> GetViewerMenuTitles(CQelFrameBarManager* bars)
+{
+    std::vector<CQelPopupItem*> titles;
+    if (!bars) return titles;
+    // Both sets' first bar has the same id: the menu bar, or the tab bar.
+    CQelToolBar* bar = bars->GetBars().FindBar(kViewerMenuBarId);
+    for (int i = 0; bar && i < bar->GetItemCount(); ++i)
+        if (CQelPopupItem* title = QelAsPopupItem(bar->GetItem(i))) titles.push_back(title);
+    if (auto* tabs = dynamic_cast<CQelMenuTabBar*>(bar))
+        for (int i = 0; i < tabs->GetTrailingCount(); ++i)
+            if (CQelPopupItem* group = QelAsPopupItem(tabs->GetTrailingItem(i))) titles.push_back(group);
+    return titles;
 }
 
 bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame)

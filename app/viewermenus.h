@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CQelFrameBarManager;
 class CQelPopupItem;
 class CZorViewerFrame;
 
@@ -33,8 +34,13 @@ const QelMenuRow* GetViewerMainMenuRows(size_t* count);
 // The slide view's context menu among the frame's menu tables (the frame
 // keeps it with its context menus, which the user may change).
 constexpr int kViewerSlideMenuId = 23560;
-// Registers the menu bar's menu and the slide view's context menu with the
-// frame's menu tables (once).
+// The menu of the caption group button at the right end of the toolbox's
+// tab bar (the button's item opens this menu's first submenu): in the
+// toolbox's set, where there is no menu bar, it holds "Go to Slide" and
+// Window (filled as the menu bar's are), the show's keys and Close.
+constexpr int kViewerCaptionGroupMenuId = 22221;
+// Registers the menu bar's menu, the slide view's context menu and the tab
+// bar's caption group menu with the frame's menu tables (once).
 void RegisterViewerMenus();
 // Makes the entries of the slide list submenu anew: one per slide of the
 // frame's document (none without one).
@@ -42,6 +48,9 @@ bool RebuildSlideListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);
 // The last entry of the bars' menu (a right click on a bar), after a
 // separator: it opens the customisation sheet.
 constexpr const char16_t* kViewerCustomizeMenuText = u"&Customize...";
+// The pop-up items that hold the window's menus: the menu bar's titles and,
+// in the toolbox's set, the tab bar's caption group button.
+std::vector<CQelPopupItem*> GetViewerMenuTitles(CQelFrameBarManager* bars);
 // Makes the entries of the Window menu anew: "&1 caption" ... one per
 // window of the frame's window list.
 bool RebuildWindowListMenu(CQelPopupItem& menu, CZorViewerFrame& frame);

@@ -2,8 +2,10 @@
 // program is bought, and the switch of the show's page preview.
 #include "commands/action.h"
 #include "commands/actionmanager.h"
+#include "commands/ruzulinks.h"
 #include "commands/viewercommands.h"
 #include "foundation/string/qelstring.h"
+#include "foundation/ui/messagebox.h"
 #include "platform/ui/launcher.h"
 #include "platform/win/resource.h"
 
@@ -16,14 +18,18 @@ constexpr UINT kBuyAddress = 9415;
 constexpr int kAddressMax = 260;
 
 // Opens the address of the string resource with the desktop's handler for
-// web addresses; the address is never handed to a shell.
+// web addresses; the address is never handed to a shell. A launch that
+// fails (no program on the desktop opens web addresses) says so in a
+// message naming the address, as a link of a presentation does: a button
+// that seems to do nothing leaves the user guessing.
 int OpenResourceAddress(UINT id)
 {
     CQelStringW address;
     address.LoadShortString(QelGetProgramInstance(), id);
     if (address.IsEmpty() || address.GetLength() >= kAddressMax) return 1;
-    // A launch that fails is not reported: the command has done its part.
-    QelOpenLinkTarget(nullptr, QelLinkKind::Address, address.GetString(), nullptr);
+    const int result =
+        QelOpenLinkTarget(GetDialogOwnerWindow(), QelLinkKind::Address, address.GetString(), nullptr);
+    if (result != QEL_LINK_DECLINED && result < QEL_LINK_OPENED) RuzuShellExecuteError(address, result);
     return 1;
 }
 

@@ -61,6 +61,9 @@ CQelStringW CQelCommandInfoRegistry::LoadCommandName(int id) const
     // A fixed buffer as the resource layer fills it: a longer text is cut
     // to 1023 characters, never written past the buffer.
     const auto buffer = std::make_unique<WCHAR[]>(QelCommandInfoImpl::kNameBufferSize);
+    // The program's own texts are read from its string table on first use:
+    // a name never depends on whether something else read the table before.
+    if (m_module == QelGetProgramInstance()) QelLoadProgramStringTable();
     const int length = id > 0 && id <= 0xFFFF ? LoadResourceString(m_module, UINT(id), buffer.get(),
                                                                    QelCommandInfoImpl::kNameBufferSize)
                                               : 0;

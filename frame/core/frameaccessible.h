@@ -129,5 +129,11 @@ enum class QelAccText
     ImageTileUp,      // its three buttons
     ImageTileDown,
     ImageTileMore,
+    Menu,       // an open menu whose entry has no text (a context menu)
+    ZoomFit,    // the status bar's zoom pane: its fit button,
+    ZoomBox,    // its box (and the pane),
+    ZoomSlider, // the drop button of its slider,
+    ZoomOut,    // and its two step buttons
+    ZoomIn,
 };
 CQelStringW QelLoadAccText(QelAccText text);

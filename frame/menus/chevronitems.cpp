@@ -155,7 +155,8 @@ bool CQelCaptionGroupItem::OnMouseMove(const CQelFrameItemMsg& msg)
 
 bool CQelCaptionGroupItem::OnMouseButton(const CQelFrameItemMsg& msg)
 {
-    return CQelFrameCtrlItem::OnMouseButton(msg);
+    // A press opens its menu, as any pop-up item's does.
+    return CQelPopupItem::OnMouseButton(msg);
 }
 
 CQelMenuItemList::CQelMenuItemList(int menuId)

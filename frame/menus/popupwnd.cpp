@@ -150,7 +150,8 @@ bool CQelFramePopupWnd::Create(HWND parent, bool framed)
     m_framed = framed;
     QelWindowCreate create;
     create.className = u"QelFramePopupWnd";
-    create.title = u"QelPopup";
+    // The menu's own name is set each time it opens (see MenuTitle).
+    create.title = u"";
     // A framed one is a window of the window system with its caption.
     create.style = framed ? DWORD(WS_CAPTION) : DWORD(WS_POPUP);
     create.rect = RECT{0, 0, 100, 100};
@@ -167,6 +168,20 @@ void CQelFramePopupWnd::SetContent(CQelPopupItem* item)
 {
     m_content = item;
     if (item) item->SetPopup(this);
+}
+
+CQelStringW CQelFramePopupWnd::MenuTitle() const
+{
+    CQelStringW title;
+    if (const WCHAR* text = m_content ? m_content->GetText() : nullptr) {
+        title = text;
+        BlankMnemonicParentheses(title);
+        StripMnemonicMarks(title);
+        title.TrimLeft();
+        title.TrimRight();
+    }
+    if (title.IsEmpty()) title = QelLoadAccText(QelAccText::Menu);
+    return title;
 }
 
 RECT CQelFramePopupWnd::AnchorRect()
@@ -213,6 +228,8 @@ void CQelFramePopupWnd::RuzuAt(const POINT* screen, bool activate)
         !m_content->IsMenuStyle())
         m_edgeFlags = QelComputeEdgeFlags(r, anchor);
     InvalidateRect(m_window, nullptr, FALSE);
+    // The window system and screen readers know an open menu by its name.
+    if (!m_framed) SetWindowTextW(m_window, MenuTitle().GetString());
     QelSetWindowScreenRect(m_window, r);
     ShowWindow(m_window, SW_SHOW);
     if (m_owner) m_owner->OnPopupOpened(this);

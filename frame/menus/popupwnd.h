@@ -87,6 +87,8 @@ private:
     void Paint();
     void OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
     RECT AnchorRect();
+    // The menu's name without mnemonic marks ("Menu" when its entry has none).
+    CQelStringW MenuTitle() const;
     static void SubmenuTick(void* context, UINT_PTR id);
     static void ScrollTick(void* context, UINT_PTR id);
 

@@ -282,34 +282,41 @@ void CQelMenuTabBar::OnTimer(void* context, UINT_PTR id)
 
 void CQelMenuTabBar::PageBack(bool toStart)
 {
+    // The first tab that reaches right of the left arrow becomes the last
+    // one shown whole. A tab whose page would not move the row back (one
+    // wider than the row, or one already ending at the right edge) gives
+    // way to the next; with none, the row goes back to its start.
     int target = 0;
-    if (!toStart) {
-        target = m_scrollOffset;
+    if (!toStart)
         for (int i = 0; i < GetTabCount(); ++i) {
             const RECT r = GetTab(i)->GetItemRect();
-            if (r.right > m_left.rect.right) {
-                target = std::max(m_scrollOffset + int(r.right) - int(m_tabArea.right), 0);
+            if (r.right <= m_left.rect.right) continue;
+            const int back = std::max(m_scrollOffset + int(r.right) - int(m_tabArea.right), 0);
+            if (back < m_scrollOffset) {
+                target = back;
                 break;
             }
         }
-    }
     ScrollTabsTo(target);
 }
 
 void CQelMenuTabBar::PageForward(bool toEnd)
 {
-    int target = m_tabsWidth + int(m_tabArea.left) - int(m_tabArea.right);
-    if (!toEnd) {
-        target = m_scrollOffset;
+    // The first tab that reaches under the right arrow becomes the first one
+    // after the left arrow. A tab already there (one wider than the room
+    // between the arrows) gives way to the next; with none, the row goes to
+    // its end.
+    int target = LargestOffset();
+    if (!toEnd)
         for (int i = 0; i < GetTabCount(); ++i) {
             const RECT r = GetTab(i)->GetItemRect();
-            if (r.right > m_right.rect.left) {
-                target = m_scrollOffset + int(r.left) - int(m_tabArea.left) - QelSkinMetric(0x10043);
-                target = std::min(target, m_tabsWidth - int(m_tabArea.left) - int(m_right.rect.left));
+            if (r.right <= m_right.rect.left) continue;
+            const int forward = m_scrollOffset + int(r.left) - int(m_tabArea.left) - QelSkinMetric(0x10043);
+            if (forward > m_scrollOffset) {
+                target = forward;
                 break;
             }
         }
-    }
     ScrollTabsTo(target);
 }
 

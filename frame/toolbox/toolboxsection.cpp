@@ -234,18 +234,22 @@ void CQelToolBoxSection::Draw(CHDrawCtx& ctx)
     }
     if ((m_captionState & kCaptionHot) || (m_captionState & kCaptionPressed))
         ctx.FrameRect(m_captionRect, skin.GetColor(kSkinHotBorder));
-    // The narrow band of the sliding form has no room for the caption.
+    // In the sliding form the caption stands in a band on the left, its
+    // text turned to run down the band, a line between it and the panel.
     const bool band = ToolboxMode() == 1;
     if (band)
-        ctx.Line(int(m_captionRect.right) - 2, int(m_captionRect.top) + 6, int(m_captionRect.right) - 2,
+        ctx.Line(int(m_captionRect.right) - 1, int(m_captionRect.top) + 6, int(m_captionRect.right) - 1,
                  int(m_captionRect.bottom) - 7, skin.GetColor(kSkinSeparator));
-    if (!band && !m_caption.empty() && !(m_captionState & kCaptionHidden) &&
+    if (!m_caption.empty() && !(m_captionState & kCaptionHidden) &&
         m_captionRect.bottom > m_captionRect.top) {
         const COLORREF text = QelToolBoxSectionImpl::Mix(skin.GetColor(kSkinDisabledText),
                                                          skin.GetColor(kSkinText), m_fadeStep, kFadeSteps);
-        ctx.DrawText(
-            m_caption.c_str(), m_captionRect, QEL_FONT_BAR,
-            QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX | QEL_DT_END_ELLIPSIS, text);
+        RECT place = m_captionRect;
+        if (band) place.right -= 2;
+        ctx.DrawText(m_caption.c_str(), place, QEL_FONT_BAR,
+                     QEL_DT_SINGLELINE | QEL_DT_CENTER | QEL_DT_VCENTER | QEL_DT_NOPREFIX |
+                         QEL_DT_END_ELLIPSIS | (band ? QEL_DT_VERTICAL : 0u),
+                     text);
     }
     if (m_panel) m_panel->Draw(ctx);
     // The grip: a line between this section and the next.

@@ -30,6 +30,7 @@ constexpr int QEL_ROLE_STATUSBAR = 23;
 constexpr int QEL_ROLE_GRIP = 4;
 constexpr int QEL_ROLE_PAGETAB = 37;
 constexpr int QEL_ROLE_STATICTEXT = 41;
+constexpr int QEL_ROLE_TEXT = 42;
 constexpr int QEL_ROLE_PUSHBUTTON = 43;
 constexpr int QEL_ROLE_CHECKBUTTON = 44;
 

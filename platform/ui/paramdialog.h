@@ -42,6 +42,9 @@ constexpr DWORD QEL_DLG_DISABLED = 0x2;
 constexpr DWORD QEL_DLG_MULTISELECT = 0x4;
 constexpr DWORD QEL_DLG_DEFAULT = 0x8;     // the default button (Enter)
 constexpr DWORD QEL_DLG_DRAGSOURCE = 0x10; // a press on a row of the list starts a drag
+// Enter in the list activates its row (as a double click does: QEL_NM_DBLCLK)
+// instead of pressing the default button.
+constexpr DWORD QEL_DLG_WANTRETURN = 0x20;
 
 struct QelDlgItem
 {

@@ -2,8 +2,9 @@
 """Reads the viewer's accessible tree from the desktop's accessibility bus,
 as a screen reader does, and checks it: the window's drawing area lists the
 frame's object and the slide; the frame lists its bars and the status bar;
-places and hits agree; a menu of the menu bar is reached by its letter with
-Alt; a toolbar button's action moves to the next slide.
+places and hits agree; the status bar's zoom pane shows its buttons and box;
+a menu of the menu bar is reached by its letter with Alt; a toolbar button's
+action moves to the next slide.
 
 It speaks the accessibility bus's D-Bus interfaces itself (GDBus through
 GObject introspection): plain method calls, no event handling, so nothing
@@ -174,6 +175,34 @@ def main():
     toolbar = button.parent()
     unnamed = [c.role() for c in toolbar.children() if not c.label()] if toolbar else ["no toolbar"]
     check(not unnamed, "parts of the toolbar without a name: %r" % unnamed)
+
+    # The status bar's zoom pane: a group of its buttons and its box, each
+    # named without "&", with its role and a place inside the status bar;
+    # the zoom-in button's action changes the zoom the box is named with.
+    zoom = find(status, lambda n: n.label() == "Zoom") if status else None
+    if check(zoom is not None, "no zoom pane under the status bar: %r" % (
+            [(c.label(), c.role()) for c in status.children()] if status else None,)):
+        parts = [(c.label(), c.role()) for c in zoom.children()]
+        roles = [role for _, role in parts]
+        check(roles == ["push button", "entry", "push button", "push button", "push button"],
+              "the zoom pane's parts are %r" % parts)
+        names = [name for name, _ in parts]
+        check(all(name and "&" not in name for name in names), "the zoom pane's parts are named %r" % names)
+        check(names[0] == "Fit to Window" and names[2:] == ["Zoom Slider", "Zoom Out", "Zoom In"] and
+              names[1].startswith("Zoom ") and names[1].endswith("%"), "the zoom pane's parts are named %r" % names)
+        sx0, sy0, sw0, sh0 = status.extents()
+        for child in zoom.children():
+            x, y, w, h = child.extents()
+            check(w > 0 and h > 0 and sx0 <= x and x + w <= sx0 + sw0 and sy0 <= y and y + h <= sy0 + sh0,
+                  "the zoom pane's %r has the place %r outside the status bar %r" % (
+                      child.label(), (x, y, w, h), (sx0, sy0, sw0, sh0)))
+        if len(zoom.children()) == 5:
+            box, zoom_in = zoom.children()[1], zoom.children()[4]
+            shown = box.label()
+            check(zoom.at(*centre(zoom_in)) == zoom_in, "the zoom pane's hit at the zoom-in button is not it")
+            check(zoom_in.action_name() == "Press" and zoom_in.do_action(), "the zoom-in button's action was refused")
+            wait_for(lambda: box.label() != shown, args.wait,
+                     "the zoom box is still named %r after the zoom-in button's action" % shown)
 
     # Places: the slide inside the window's area; window-relative places
     # are screen places less the area's.

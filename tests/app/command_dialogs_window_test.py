@@ -50,7 +50,6 @@ def menu_entry(window, env, downs):
     xd.wait_popups(env, 1, "Alt+F")
     for _ in range(downs):
         xd.press(window, "Down", env)
-        time.sleep(0.3)
     xd.press(window, "Return", env)
     xd.wait_popups(env, 0, "Return in the File menu")
 
@@ -63,7 +62,6 @@ def print_dialog(args, tmp, window, slide):
     dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
     if not dialog:
         xd.fail("File > Print... showed no print dialog")
-    time.sleep(1)
     xd.answer(dialog, "Escape", env, "Cancel in the print dialog")
     if os.path.exists(output):
         xd.fail("cancelling the print dialog printed")
@@ -75,7 +73,8 @@ def print_dialog(args, tmp, window, slide):
     dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
     if not dialog:
         xd.fail("File > Print... showed no print dialog the second time")
-    time.sleep(1)
+    # Its printers are listed once the dialog's picture settles.
+    xd.steady_shot(dialog, env, "the print dialog kept changing")
     # The first printer of the list is the desktop's file printer.
     xd.press(dialog, "Down", env)
     xd.answer(dialog, "Return", env, "OK in the print dialog")
@@ -93,7 +92,6 @@ def open_dialog(args, tmp, window, other, slide):
     known = shown_windows(env)
     menu_entry(window, env, 0)
     dialog = new_dialog(env, known, "File > Open...")
-    time.sleep(1)
     xd.answer(dialog, "Escape", env, "Cancel in the open dialog")
     if not xd.find_window("^welcome.pptx - ", env, time.time() + xd.WAIT):
         xd.fail("cancelling the open dialog changed the deck shown")
@@ -101,12 +99,13 @@ def open_dialog(args, tmp, window, other, slide):
 
     menu_entry(window, env, 0)
     dialog = new_dialog(env, known, "File > Open... the second time")
-    time.sleep(1)
+    # Ctrl+L shows the place's entry: typing waits for it.
+    before = xd.steady_shot(dialog, env, "the open dialog kept changing")
     xd.press(dialog, "ctrl+l", env)
-    time.sleep(0.5)
+    xd.wait_until(dialog, env, lambda shot: shot[2] != before[2], "Ctrl+L showed no entry in the open dialog")
     subprocess.run(["xdotool", "type", "--delay", "20", other], env=env, check=True, capture_output=True,
                    timeout=120)
-    time.sleep(0.5)
+    xd.steady_shot(dialog, env, "the open dialog kept changing after the typing")
     xd.answer(dialog, "Return", env, "OK in the open dialog")
     # OK hands the chosen deck to the program's open road.
     if not xd.find_window("^(welcome|other)\\.pptx - ", env, time.time() + xd.WAIT):
@@ -125,7 +124,6 @@ def help_dialog(args, tmp, window):
         dialog = xd.find_window("^Slide Show Help$", env, time.time() + xd.WAIT)
         if not dialog:
             xd.fail("F1 in the show showed no help dialog")
-        time.sleep(0.5)
         xd.answer(dialog, key, env, key + " in the help dialog")
         if not xd.is_shown(show, env):
             xd.fail(key + " in the help dialog ended the show")

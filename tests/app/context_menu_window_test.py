@@ -2,7 +2,7 @@
 """The slide view's context menu in a real window on a virtual X display.
 
 It opens a sample deck, right-clicks the slide and finds the menu's pop-up
-window; the arrow keys move the highlight through it, Right opens the
+window (named "Menu"); the arrow keys move the highlight through it, Right opens the
 "Go to Slide" submenu in a second pop-up and Escape closes both. Opened
 again, Down and Return run "Next Slide" and the status bar's slide number
 changes. With the mouse, resting on "Go to Slide" opens its submenu and a
@@ -19,70 +19,14 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 
-from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot
+from xdisplay import (expect_window, fail, finish, geometry, keep_screen, press, run_on_display, shot_of, status_number,
+                      steady_shot, wait_popups, wait_until, window_name)
 
 STATUS_BAR = 24
+# Where the screen is saved at each step for a look, when set to a folder.
+SHOTS = os.environ.get("MENU_SHOTS")
 BACKGROUND = (0x40, 0x40, 0x40)
-
-
-def popups(env):
-    """The shown menu pop-ups, in the order the X server lists them."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^QelPopup$"], env=env,
-                           capture_output=True, text=True)
-    return found.stdout.split()
-
-
-def wait_popups(env, count, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shown = popups(env)
-        if len(shown) == count:
-            return shown
-        time.sleep(0.2)
-    fail("%s: %d menu windows are shown, not %d" % (what, len(popups(env)), count))
-
-
-def shot_of(window, env):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot:
-            return shot
-        time.sleep(0.3)
-    fail("no screenshot of the window")
-
-
-def wait_until(window, env, test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot and test(shot):
-            return shot
-        time.sleep(0.3)
-    fail(what)
-
-
-def slide_number(shot):
-    width, height, rows = shot
-    return [bytes(rows[y][0:140 * 3]) for y in range(height - STATUS_BAR + 2, height - 2)]
-
-
-def keep(env, name):
-    folder = os.environ.get("MENU_SHOTS")
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env,
-                       capture_output=True, timeout=60)
-
-
-def geometry(window, env):
-    """The window's position and size on the screen."""
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
-                         text=True, timeout=30).stdout
-    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def move(x, y, env, click=None):
@@ -92,11 +36,6 @@ def move(x, y, env, click=None):
     subprocess.run(command, env=env, check=True, capture_output=True, timeout=30)
 
 
-def key(window, name, env):
-    press(window, name, env)
-    time.sleep(0.3)
-
-
 def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
@@ -104,56 +43,53 @@ def run(args, tmp):
     window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     first = wait_until(window, env, lambda s: tuple(s[2][(s[1] - STATUS_BAR) // 2][s[0] // 2 * 3:s[0] // 2 * 3 + 3])
                        != BACKGROUND, "the slide was not shown")
-    time.sleep(1)
-    first = shot_of(window, env)
+    first = steady_shot(window, env)
     width, height, _ = first
-    number = slide_number(first)
+    number = status_number(first)
 
     # A right click on the slide opens the menu.
     x, y = width // 3, height // 3
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "sleep", "0.2", "click", "3"],
                    env=env, check=True, capture_output=True, timeout=30)
     menu = wait_popups(env, 1, "a right click on the slide")[0]
-    keep(env, "1-opened")
+    keep_screen(SHOTS, env, "1-opened")
+    if window_name(menu, env) != "Menu":
+        fail("the context menu's window is named %r, not \"Menu\"" % window_name(menu, env))
     before = shot_of(menu, env)
     # The highlight follows the arrow keys.
-    key(window, "Down", env)
-    after_down = shot_of(menu, env)
-    if after_down[2] == before[2]:
-        fail("Down did not highlight an entry")
-    keep(env, "2-down")
-    key(window, "Down", env)
-    if shot_of(menu, env)[2] == after_down[2]:
-        fail("a second Down did not move the highlight")
-    key(window, "Up", env)
-    if shot_of(menu, env)[2] != after_down[2]:
-        fail("Up did not bring the highlight back")
+    press(window, "Down", env)
+    after_down = wait_until(menu, env, lambda s: s[2] != before[2], "Down did not highlight an entry")
+    keep_screen(SHOTS, env, "2-down")
+    press(window, "Down", env)
+    wait_until(menu, env, lambda s: s[2] != after_down[2], "a second Down did not move the highlight")
+    press(window, "Up", env)
+    wait_until(menu, env, lambda s: s[2] == after_down[2], "Up did not bring the highlight back")
     # "Go to Slide" is the fifth entry: Right opens its submenu.
     for _ in range(4):
-        key(window, "Down", env)
-    key(window, "Right", env)
+        press(window, "Down", env)
+    press(window, "Right", env)
     wait_popups(env, 2, "Right on \"Go to Slide\"")
-    keep(env, "3-submenu")
-    key(window, "Escape", env)
+    keep_screen(SHOTS, env, "3-submenu")
+    press(window, "Escape", env)
     wait_popups(env, 0, "Escape")
     # The window repaints where the menus stood: the number is read once
     # that is done, and must be the one before.
-    wait_until(window, env, lambda s: slide_number(s) == number, "walking the menu changed the slide")
+    wait_until(window, env, lambda s: status_number(s) == number, "walking the menu changed the slide")
 
     # Chosen from the menu, "Next Slide" moves to the next slide.
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "sleep", "0.2", "click", "3"],
                    env=env, check=True, capture_output=True, timeout=30)
     wait_popups(env, 1, "the second right click")
-    key(window, "Down", env)
-    key(window, "Return", env)
+    press(window, "Down", env)
+    press(window, "Return", env)
     wait_popups(env, 0, "Return on \"Next Slide\"")
-    wait_until(window, env, lambda s: slide_number(s) != number, "\"Next Slide\" did not change the slide")
-    keep(env, "4-next")
+    wait_until(window, env, lambda s: status_number(s) != number, "\"Next Slide\" did not change the slide")
+    keep_screen(SHOTS, env, "4-next")
 
     # With the mouse: resting on "Go to Slide" opens its submenu, a click on
     # its third slide shows it. The menu has eight entries and two
     # separators of 7 pixels in a band of 3 pixels.
-    number = slide_number(shot_of(window, env))
+    number = status_number(shot_of(window, env))
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "sleep", "0.2", "click", "3"],
                    env=env, check=True, capture_output=True, timeout=30)
     menu = wait_popups(env, 1, "the third right click")[0]
@@ -165,23 +101,23 @@ def run(args, tmp):
     sx, sy, sw, sh = geometry(sub, env)
     move(sx + 20, my + 3 + 4 * row + row // 2, env)
     move(sx + sw // 2, sy + 3 + 2 * row + row // 2, env)
-    keep(env, "5-mouse")
+    keep_screen(SHOTS, env, "5-mouse")
     move(sx + sw // 2, sy + 3 + 2 * row + row // 2, env, click=1)
     wait_popups(env, 0, "a click on the third slide")
-    third = wait_until(window, env, lambda s: slide_number(s) != number, "the click did not change the slide")
-    if slide_number(third) == number:
+    third = wait_until(window, env, lambda s: status_number(s) != number, "the click did not change the slide")
+    if status_number(third) == number:
         fail("the slide did not change")
 
     # Shift+F10 opens it from the keyboard; a click beside it closes it.
-    key(window, "shift+F10", env)
+    press(window, "shift+F10", env)
     wait_popups(env, 1, "Shift+F10")
     subprocess.run(["xdotool", "mousemove", "--window", window, str(width - 30), str(40), "sleep", "0.2",
                     "click", "1"], env=env, check=True, capture_output=True, timeout=30)
     wait_popups(env, 0, "a click beside the menu")
     # So does the keyboard's menu key; Escape closes it.
-    key(window, "Menu", env)
+    press(window, "Menu", env)
     wait_popups(env, 1, "the menu key")
-    key(window, "Escape", env)
+    press(window, "Escape", env)
     wait_popups(env, 0, "Escape after the menu key")
 
     press(window, "minus", env)

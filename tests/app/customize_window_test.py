@@ -11,7 +11,9 @@ grow by one. The sheet's Close button keeps it; the program ends and,
 started again, shows the toolbar with the new button. Then the sheet is
 opened again, another command dragged onto the toolbar, and the sheet
 cancelled with Escape: the toolbar has its buttons of before, also at the
-next start. Last, the other skin chosen on the skin page and taken with OK
+next start. The keyboard does what the drag does: Alt+C and Enter on a
+command put it on the toolbar chosen in the sheet's list of toolbars, and
+Cancel takes it off. Last, the other skin chosen on the skin page and taken with OK
 repaints the bars in its colours. Each run must end with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
@@ -20,10 +22,9 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 
-from xdisplay import (caption_spans, expect_window, fail, finish, geometry, keep_screen, poll, press, run_on_display,
-                      screenshot, text_bands, top_bars_height, wait_popups, xdotool)
+from xdisplay import (caption_spans, close_window, expect_window, fail, geometry, keep_screen, poll, press,
+                      run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_popups, xdotool)
 
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_CUSTOMIZE_SHOTS")
@@ -61,11 +62,6 @@ def start(args, deck):
     return viewer, window, buttons
 
 
-def close(viewer, window, env, what):
-    press(window, "minus", env)
-    finish(viewer, what)
-
-
 def bar_face(window, env):
     """The colour of the bars' face at the right end of the menu bar."""
     shot = screenshot(window, env)
@@ -90,7 +86,7 @@ def open_sheet(window, env, buttons, page="ctrl+3"):
     xdotool(env, "windowmove", sheet, "320", "160")
     poll(lambda: geometry(sheet, env)[:2] == (320, 160), "the sheet did not move")
     press(sheet, page, env)
-    time.sleep(1)
+    steady_shot(sheet, env, "the sheet's page kept changing")
     return sheet
 
 
@@ -128,7 +124,7 @@ def run(args, tmp):
     # Close (the sheet's OK) keeps it.
     press(sheet, "Return", env)
     poll(lambda: not sheets(env), "the sheet did not close")
-    close(viewer, window, env, "closing the window after the sheet's OK")
+    close_window(viewer, window, env, "closing the window after the sheet's OK")
 
     viewer, window, buttons = start(args, deck)
     if len(buttons[1]) != before + 1:
@@ -145,11 +141,28 @@ def run(args, tmp):
     poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
                "the cancelled sheet left the new button on the toolbar")
     keep_screen(SHOTS, env, "cancelled")
-    close(viewer, window, env, "closing the window after the sheet's Cancel")
+    close_window(viewer, window, env, "closing the window after the sheet's Cancel")
 
     viewer, window, buttons = start(args, deck)
     if len(buttons[1]) != before + 1:
         fail("after Cancel and a restart the toolbar has %d buttons, not %d" % (len(buttons[1]), before + 1))
+
+    # Without the mouse: Alt+C takes the keyboard to the commands, and Enter
+    # puts the chosen one on the toolbar chosen in the list of toolbars (the
+    # first, Standard), without closing the sheet; Cancel takes it off again.
+    sheet = open_sheet(window, env, buttons)
+    press(sheet, "alt+c", env)
+    press(sheet, "Home", env)
+    press(sheet, "Return", env)
+    poll(lambda: (lambda b: b if b and len(b[1]) == before + 2 else None)(toolbar_buttons(window, env)),
+         "Enter on a command of the sheet put no button on the toolbar")
+    if not sheets(env):
+        fail("Enter on a command of the sheet closed the sheet")
+    keep_screen(SHOTS, env, "entered")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
+    poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
+         "the cancelled sheet left the button put there with Enter")
 
     # The other skin chosen on the skin page and taken with OK: the bars
     # repaint in its colours.
@@ -162,7 +175,7 @@ def run(args, tmp):
     poll(lambda: not sheets(env), "OK on the skin page did not close the sheet")
     poll(lambda: bar_face(window, env) != face, "the bars were not repainted in the other skin")
     keep_screen(SHOTS, env, "skin")
-    close(viewer, window, env, "closing the window at the last start")
+    close_window(viewer, window, env, "closing the window at the last start")
     print("customize window test passed")
     return 0
 

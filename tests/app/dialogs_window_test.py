@@ -16,7 +16,6 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ruzu"))
 import show_window_test as sw  # noqa: E402
@@ -61,8 +60,8 @@ def run(args, tmp):
     sw.wait_for_black(show, env, "B")
     xd.press(show, "Next", env)
     sw.wait_for_show_slide(args, tmp, show, 2, "Page Down on the black screen")
-    time.sleep(1)
-    if not xd.matches(xd.screenshot(show, env), sw.without_toolbar(xd.screenshot(show, env), second)):
+    shown = xd.steady_shot(show, env, "the show kept changing after the black screen")
+    if not xd.matches(shown, sw.without_toolbar(shown, second)):
         xd.fail("the key that ended the black screen also moved the show on")
     xd.press(show, "Escape", env)
     sw.wait_gone(show, env, "Escape")

@@ -18,9 +18,8 @@ import os
 import re
 import subprocess
 import sys
-import time
 
-from xdisplay import (expect_window, fail, finish, keep_screen, pixel, poll, press, run_on_display, screenshot,
+from xdisplay import (close_window, expect_window, fail, keep_screen, poll, run_on_display, screenshot, slide_area_top,
                       text_bands, xdotool)
 
 BACKGROUND = (0x40, 0x40, 0x40)
@@ -28,16 +27,6 @@ BAR_NAME = "^Standard$"
 FRAME_AT = (100, 100)
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_FLOATING_SHOTS")
-
-
-def toolbar_height(shot):
-    """The rows at the top of the window above the slide area (0 when the
-    slide area starts at the top)."""
-    width, height, rows = shot
-    for y in range(height // 2):
-        if pixel(shot, 3, y) == BACKGROUND:
-            return y
-    return 0
 
 
 def floating_windows(env):
@@ -64,11 +53,6 @@ def start(args, deck):
     return viewer, window
 
 
-def close(viewer, window, env, what):
-    press(window, "minus", env)
-    finish(viewer, what)
-
-
 def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
@@ -78,7 +62,7 @@ def run(args, tmp):
     # is the last band of drawn captions in it (the one-pixel line that
     # closes the dock site below the rows is no band of captions).
     viewer, window = start(args, deck)
-    bar = poll(lambda: toolbar_height(screenshot(window, env)), "no toolbar above the slide area")
+    bar = poll(lambda: slide_area_top(screenshot(window, env)), "no toolbar above the slide area")
     bands = [band for band in text_bands(screenshot(window, env), 0, bar) if band[1] - band[0] > 3]
     if len(bands) < 2:
         fail("the menu bar and the toolbar do not both draw above the slide area: %r" % bands)
@@ -95,13 +79,15 @@ def run(args, tmp):
     xdotool(env, "mousemove", "--window", window, "160", "330", "sleep", "0.3")
     poll(lambda: position(floating, env) != before, "the floating toolbar did not follow the pointer")
     xdotool(env, "mouseup", "1")
-    time.sleep(0.5)
-    placed = position(floating, env)
+    # Where the window rests once the drop is done: the same place twice.
+    seen = [None]
+    placed = poll(lambda: (lambda now: now if now == seen[0] else seen.__setitem__(0, now))(position(floating, env)),
+                  "the floating toolbar did not come to rest")
     keep_screen(SHOTS, env, "floating")
     # What stays above the slide area is the menu bar's row alone.
-    menu = poll(lambda: 0 < toolbar_height(screenshot(window, env)) < bar and toolbar_height(
+    menu = poll(lambda: 0 < slide_area_top(screenshot(window, env)) < bar and slide_area_top(
         screenshot(window, env)), "the toolbar's row stayed in the main window")
-    close(viewer, window, env, "closing the window with the toolbar floating")
+    close_window(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.
     viewer, window = start(args, deck)
@@ -109,7 +95,7 @@ def run(args, tmp):
     if position(floating, env) != placed:
         fail("the toolbar floats at %r, not at %r" % (position(floating, env), placed))
     shot = screenshot(window, env)
-    if toolbar_height(shot) >= bar:
+    if slide_area_top(shot) >= bar:
         fail("the main window shows a docked toolbar beside the floating one")
     keep_screen(SHOTS, env, "restarted")
 
@@ -131,17 +117,17 @@ def run(args, tmp):
         xdotool(env, "mousemove", str(x), str(y), "sleep", "0.2")
     xdotool(env, "mouseup", "1")
     poll(lambda: not floating_windows(env), "the toolbar did not dock when dropped on the top edge")
-    poll(lambda: toolbar_height(screenshot(window, env)) >= bar, "the docked toolbar is not along the top")
+    poll(lambda: slide_area_top(screenshot(window, env)) >= bar, "the docked toolbar is not along the top")
     keep_screen(SHOTS, env, "docked-again")
-    close(viewer, window, env, "closing the window with the toolbar docked again")
+    close_window(viewer, window, env, "closing the window with the toolbar docked again")
 
     # And docked it stays.
     viewer, window = start(args, deck)
-    poll(lambda: toolbar_height(screenshot(window, env)) >= bar,
+    poll(lambda: slide_area_top(screenshot(window, env)) >= bar,
                "the toolbar was not docked at the last start")
     if floating_windows(env):
         fail("the toolbar floats again after it was docked")
-    close(viewer, window, env, "closing the window at the last start")
+    close_window(viewer, window, env, "closing the window at the last start")
     print("floating toolbar window test passed")
     return 0
 

@@ -3,7 +3,7 @@
 
 It opens a sample deck and finds the menu bar's titles (File, View, Slide
 Show, Window, Help) in the top band of captions above the toolbar. A click on File opens
-its menu below the title; moving the pointer to View with the menu open
+its menu below the title, its window named "File"; moving the pointer to View with the menu open
 switches to View's menu, and on over Slide Show and Window each title's
 menu replaces the one before; Escape closes it. Alt+F opens File from the
 keyboard, Down and Up move the highlight, Right moves on to the View menu
@@ -25,49 +25,15 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 
-from xdisplay import (WAIT, caption_spans, expect_window, fail, finish, geometry, popups, press, run_on_display,
-                      screenshot, text_bands, top_bars_height, transient_for, wait_popups)
+from xdisplay import (answer, caption_spans, expect_window, fail, finish, geometry, hover, keep_screen, poll, popups,
+                      press, run_on_display, shot_of, status_number, steady_shot, text_bands, top_bars_height,
+                      transient_for, wait_popups, wait_until, window_name, xdotool)
 
 STATUS_BAR = 24
+# Where the screen is saved at each step for a look, when set to a folder.
+SHOTS = os.environ.get("MENU_SHOTS")
 BACKGROUND = (0x40, 0x40, 0x40)
-
-
-def wait_until(window, env, test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot and test(shot):
-            return shot
-        time.sleep(0.3)
-    fail(what)
-
-
-def shot_of(window, env):
-    return wait_until(window, env, lambda s: True, "no screenshot of the window")
-
-
-def slide_number(shot):
-    width, height, rows = shot
-    return [bytes(rows[y][0:140 * 3]) for y in range(height - STATUS_BAR + 2, height - 2)]
-
-
-def keep(env, name):
-    folder = os.environ.get("MENU_SHOTS")
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env,
-                       capture_output=True, timeout=60)
-
-
-def xdotool(env, *args):
-    subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, timeout=60)
-
-
-def key(window, name, env):
-    press(window, name, env)
-    time.sleep(0.3)
 
 
 def other_windows(env, known):
@@ -97,10 +63,9 @@ def run(args, tmp):
     def laid_out(shot):
         return shot[0] == 900 and len(text_bands(shot, 0, top_bars_height(shot) - 1)) >= 2
 
-    first = wait_until(window, env, laid_out, "no menu bar and toolbar above the slide area")
-    time.sleep(1)
-    first = shot_of(window, env)
-    keep(env, "1-window")
+    wait_until(window, env, laid_out, "no menu bar and toolbar above the slide area")
+    first = steady_shot(window, env)
+    keep_screen(SHOTS, env, "1-window")
     bands = text_bands(first, 0, top_bars_height(first) - 1)
     menu_rows = bands[0]
     titles = caption_spans(first, menu_rows[0], menu_rows[1])
@@ -111,12 +76,15 @@ def run(args, tmp):
     middle = (menu_rows[0] + menu_rows[1]) // 2
     centre = [(t[0] + t[1]) // 2 for t in titles]
     wx, wy, ww, wh = geometry(window, env)
-    number = slide_number(first)
+    number = status_number(first)
 
     # The mouse: File opens below its title and shows the title open.
     xdotool(env, "mousemove", "--window", window, str(centre[0]), str(middle), "sleep", "0.3", "click", "1")
     file_menu = wait_popups(env, 1, "a click on File")[0]
-    keep(env, "2-file")
+    keep_screen(SHOTS, env, "2-file")
+    # An open menu's window is named after its title, without the "&".
+    if window_name(file_menu, env) != "File":
+        fail("the File menu's window is named %r" % window_name(file_menu, env))
     fx, fy, fw, fh = geometry(file_menu, env)
     if not (abs(fx - (wx + titles[0][0])) <= 12 and wy + menu_rows[1] <= fy <= wy + bands[-1][1]):
         fail("the File menu is not below its title: %r" % ((fx, fy, fw, fh),))
@@ -125,114 +93,72 @@ def run(args, tmp):
             shot[2][middle][titles[0][0] * 3:titles[0][1] * 3] == first[2][middle][titles[0][0] * 3:titles[0][1] * 3]:
         fail("the open File title looks as before")
     # Moving along the bar with the menu open switches menus.
-    xdotool(env, "mousemove", "--window", window, str(centre[1]), str(middle))
-    time.sleep(0.2)
-    xdotool(env, "mousemove", "--window", window, str(centre[1] + 1), str(middle))
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shown = popups(env)
-        if len(shown) == 1 and geometry(shown[0], env)[0] > fx + 10:
-            break
-        time.sleep(0.2)
-    else:
-        fail("moving to View with File open did not open View's menu")
-    keep(env, "3-view")
+    hover(window, env, centre[1], middle,
+          lambda: (lambda shown: len(shown) == 1 and geometry(shown[0], env)[0] > fx + 10)(popups(env)),
+          "moving to View with File open did not open View's menu")
+    keep_screen(SHOTS, env, "3-view")
     # On along the bar, over Slide Show and Window: each title's menu takes
     # the place of the one before, none stays open beside it.
     for title in (2, 3):
-        xdotool(env, "mousemove", "--window", window, str(centre[title]), str(middle))
-        time.sleep(0.2)
-        xdotool(env, "mousemove", "--window", window, str(centre[title] + 1), str(middle))
-        deadline = time.time() + WAIT
-        while time.time() < deadline:
-            shown = popups(env)
-            if len(shown) == 1 and abs(geometry(shown[0], env)[0] - (wx + titles[title][0])) <= 12:
-                break
-            time.sleep(0.2)
-        else:
-            fail("moving on to title %d left %d menus open" % (title + 1, len(popups(env))))
-    key(window, "Escape", env)
+        def replaced(shown, title=title):
+            return len(shown) == 1 and abs(geometry(shown[0], env)[0] - (wx + titles[title][0])) <= 12 and \
+                window_name(shown[0], env) == ("Slide Show", "Window")[title - 2]
+
+        hover(window, env, centre[title], middle, lambda: replaced(popups(env)),
+              "moving on to title %d left %r open" % (title + 1, [window_name(w, env) for w in popups(env)]))
+    press(window, "Escape", env)
     wait_popups(env, 0, "Escape")
 
     # The keyboard: Alt+F opens File with its first entry highlighted; the
     # arrows move the highlight and switch menus.
-    key(window, "alt+f", env)
+    press(window, "alt+f", env)
     menu = wait_popups(env, 1, "Alt+F")[0]
     if abs(geometry(menu, env)[0] - fx) > 2:
         fail("Alt+F did not open the File menu")
-    before = shot_of(menu, env)
-    key(window, "Down", env)
-    after = shot_of(menu, env)
-    if after[2] == before[2]:
-        fail("Down did not move the highlight")
-    key(window, "Up", env)
-    if shot_of(menu, env)[2] != before[2]:
-        fail("Up did not bring the highlight back")
-    key(window, "Right", env)
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shown = popups(env)
-        if len(shown) == 1 and geometry(shown[0], env)[0] > fx + 10:
-            break
-        time.sleep(0.2)
-    else:
-        fail("Right did not move on to the View menu")
-    keep(env, "4-right")
-    key(window, "Left", env)
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shown = popups(env)
-        if len(shown) == 1 and abs(geometry(shown[0], env)[0] - fx) <= 2:
-            break
-        time.sleep(0.2)
-    else:
-        fail("Left did not come back to the File menu")
+    before = steady_shot(menu, env)
+    press(window, "Down", env)
+    wait_until(menu, env, lambda s: s[2] != before[2], "Down did not move the highlight")
+    press(window, "Up", env)
+    wait_until(menu, env, lambda s: s[2] == before[2], "Up did not bring the highlight back")
+    press(window, "Right", env)
+    poll(lambda: (lambda shown: len(shown) == 1 and geometry(shown[0], env)[0] > fx + 10)(popups(env)),
+         "Right did not move on to the View menu")
+    keep_screen(SHOTS, env, "4-right")
+    press(window, "Left", env)
+    poll(lambda: (lambda shown: len(shown) == 1 and abs(geometry(shown[0], env)[0] - fx) <= 2)(popups(env)),
+         "Left did not come back to the File menu")
     # Return on "Open..." (the first entry) shows the file dialog.
     known = {window}
-    key(window, "Return", env)
+    press(window, "Return", env)
     wait_popups(env, 0, "Return on \"Open...\"")
-    deadline = time.time() + WAIT
-    dialog = None
-    while time.time() < deadline and not dialog:
-        for other, w, h in other_windows(env, known):
-            if w >= 300 and h >= 200:
-                dialog = other
-        time.sleep(0.3)
-    if not dialog:
-        fail("\"Open...\" showed no file dialog")
-    keep(env, "5-open")
+    dialog = poll(lambda: next((other for other, w, h in other_windows(env, known) if w >= 300 and h >= 200), None),
+                  "\"Open...\" showed no file dialog")
+    keep_screen(SHOTS, env, "5-open")
     if transient_for(dialog, env) != window:
         fail("the file dialog does not belong to the window that opened it")
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        press(dialog, "Escape", env)
-        time.sleep(1)
-        if all(other != dialog for other, w, h in other_windows(env, known)):
-            break
-    else:
-        fail("Escape did not close the file dialog")
-    if slide_number(shot_of(window, env)) != number:
+    answer(dialog, "Escape", env, "Escape in the file dialog")
+    if status_number(shot_of(window, env)) != number:
         fail("cancelling the file dialog changed the slide")
 
     # Alt+V opens View with "Next Slide" highlighted: Return runs it.
-    key(window, "alt+v", env)
+    press(window, "alt+v", env)
     wait_popups(env, 1, "Alt+V")
-    key(window, "Return", env)
+    press(window, "Return", env)
     wait_popups(env, 0, "Return on \"Next Slide\"")
-    wait_until(window, env, lambda s: slide_number(s) != number, "\"Next Slide\" from the View menu did nothing")
-    number = slide_number(shot_of(window, env))
+    wait_until(window, env, lambda s: status_number(s) != number, "\"Next Slide\" from the View menu did nothing")
+    number = status_number(shot_of(window, env))
 
     # View's last entry, "Go to Slide", opens its submenu of the slides with
     # Right; Escape closes both menus.
-    key(window, "alt+v", env)
+    press(window, "alt+v", env)
     wait_popups(env, 1, "Alt+V again")
-    key(window, "End", env)
-    key(window, "Right", env)
+    press(window, "End", env)
+    press(window, "Right", env)
     wait_popups(env, 2, "Right on \"Go to Slide\"")
-    keep(env, "6-submenu")
-    key(window, "Escape", env)
+    keep_screen(SHOTS, env, "6-submenu")
+    press(window, "Escape", env)
     wait_popups(env, 0, "Escape in the submenu")
-    if slide_number(shot_of(window, env)) != number:
+    if status_number(shot_of(window, env)) != number:
         fail("walking the slide list changed the slide")
 
     # The mouse again: View, then a click on "Last Slide" (the fourth of the
@@ -243,38 +169,37 @@ def run(args, tmp):
     entry = (mh - 6 - 7) // 5
     xdotool(env, "mousemove", str(mx + mw // 3), str(my + 3 + 3 * entry + entry // 2), "sleep", "0.3", "click", "1")
     wait_popups(env, 0, "a click on \"Last Slide\"")
-    last = wait_until(window, env, lambda s: slide_number(s) != number, "\"Last Slide\" did nothing")
-    keep(env, "7-last")
+    last = wait_until(window, env, lambda s: status_number(s) != number, "\"Last Slide\" did nothing")
+    keep_screen(SHOTS, env, "7-last")
 
     # F10 reaches the titles by keyboard (one becomes hot); Escape leaves.
     xdotool(env, "mousemove", "--window", window, "450", "400")
-    time.sleep(0.3)
-    plain = shot_of(window, env)
+    plain = steady_shot(window, env)
     bar_rows = lambda s: [bytes(s[2][y]) for y in range(menu_rows[0], menu_rows[1])]
-    key(window, "F10", env)
+    press(window, "F10", env)
     wait_until(window, env, lambda s: bar_rows(s) != bar_rows(plain), "F10 did not make a title hot")
-    keep(env, "8-f10")
-    key(window, "Escape", env)
+    keep_screen(SHOTS, env, "8-f10")
+    press(window, "Escape", env)
     wait_until(window, env, lambda s: bar_rows(s) == bar_rows(plain), "Escape did not leave the menu bar")
 
     # Alt+W opens the Window menu below its title (the fourth); Escape
     # closes it.
-    key(window, "alt+w", env)
+    press(window, "alt+w", env)
     window_menu = wait_popups(env, 1, "Alt+W")[0]
-    keep(env, "8-window-menu")
+    keep_screen(SHOTS, env, "8-window-menu")
     mx, my, mw, mh = geometry(window_menu, env)
     if not abs(mx - (wx + titles[3][0])) <= 12:
         fail("the Window menu is not below its title: %r" % ((mx, my, mw, mh),))
-    key(window, "Escape", env)
+    press(window, "Escape", env)
     wait_popups(env, 0, "Escape in the Window menu")
 
     # A right click on a bar opens the bars' menu; Escape closes it.
     xdotool(env, "mousemove", "--window", window, str(ww - 40), str(middle), "sleep", "0.3", "click", "3")
     wait_popups(env, 1, "a right click on the menu bar")
-    keep(env, "9-bars-menu")
-    key(window, "Escape", env)
+    keep_screen(SHOTS, env, "9-bars-menu")
+    press(window, "Escape", env)
     wait_popups(env, 0, "Escape in the bars' menu")
-    if slide_number(shot_of(window, env)) != slide_number(last):
+    if status_number(shot_of(window, env)) != status_number(last):
         fail("the bars' menu changed the slide")
 
     press(window, "minus", env)

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from xdisplay import WAIT, expect_window, fail, keep_screen, run_on_display, screenshot
+from xdisplay import WAIT, expect_window, keep_screen, run_on_display, wait_until
 
 
 def key(env, window, *keys):
@@ -41,16 +41,6 @@ def changed(a, b):
     return count
 
 
-def wait_for(window, env, test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot and test(shot):
-            return shot
-        time.sleep(0.3)
-    fail(what)
-
-
 def run(args, tmp):
     env = args.env
     samples = os.path.abspath(args.samples)
@@ -66,15 +56,16 @@ def run(args, tmp):
         previous[0] = shot
         return same
 
-    before = wait_for(window, env, settled, "the dialog did not settle")
+    before = wait_until(window, env, settled, "the dialog did not settle")
     # The samples folder, typed into the location bar: the dialog shows it
     # with its first deck (animations.pptx) chosen, and the preview beside
     # the list shows that deck's first slide.
     key(env, window, "ctrl+l")
     subprocess.run(["xdotool", "type", "--delay", "20", samples + "/"], env=env, check=True, timeout=60)
-    time.sleep(1)
+    previous[0] = None
+    wait_until(window, env, settled, "the dialog did not settle after the typing")
     key(env, window, "Return")
-    shown = wait_for(window, env, lambda s: changed(preview_pixels(before), preview_pixels(s)) > 400,
+    shown = wait_until(window, env, lambda s: changed(preview_pixels(before), preview_pixels(s)) > 400,
                      "choosing a deck showed no preview")
     keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-preview")
     del shown

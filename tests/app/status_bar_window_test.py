@@ -18,22 +18,13 @@ import subprocess
 import sys
 import time
 
-from xdisplay import WAIT, expect_window, fail, find_window, finish, is_shown, press, run_on_display, screenshot
+from xdisplay import (WAIT, expect_window, fail, find_window, finish, geometry, is_shown, press, run_on_display,
+                      screenshot, shot_of, steady_shot, wait_until)
 
 STATUS_BAR = 24
 GRIP = 16
 ZOOM_PANE = 100 + 87
 BACKGROUND = (0x40, 0x40, 0x40)
-
-
-def shot_of(window, env):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot:
-            return shot
-        time.sleep(0.3)
-    fail("no screenshot of the window")
 
 
 def slide_width(shot):
@@ -63,28 +54,10 @@ def click(window, x, y, env):
                    env=env, check=True, capture_output=True, timeout=30)
 
 
-def wait_until(window, env, test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot and test(shot):
-            return shot
-        time.sleep(0.3)
-    fail(what)
-
-
 def saturated(pixel):
     """A coloured pixel: the slider's thumb; the pop-up's face, its texts
     and lines are grey."""
     return max(pixel) - min(pixel) > 60
-
-
-def geometry(window, env):
-    """The window's place and size on the screen: x, y, width, height."""
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
-                         text=True, timeout=60).stdout
-    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def open_popup(window, env, pane, bar_middle):
@@ -128,9 +101,8 @@ def run(args, tmp):
     window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     # The 4:3 slide fitted into the wider area leaves the background on
     # both sides.
-    first = wait_until(window, env, lambda s: 0 < slide_width(s) < s[0] - 4, "the fitted slide was not shown")
-    time.sleep(1)
-    first = shot_of(window, env)
+    wait_until(window, env, lambda s: 0 < slide_width(s) < s[0] - 4, "the fitted slide was not shown")
+    first = steady_shot(window, env)
     width, height, _ = first
     fitted = slide_width(first)
 
@@ -163,8 +135,10 @@ def run(args, tmp):
 
     # Zooming out by one step keeps it larger than the area; the quick
     # button fits it again.
+    box = region(shot_of(window, env), pane + 32, pane + ZOOM_PANE - 72)
     click(window, pane + ZOOM_PANE - 42, bar_middle, env)
-    time.sleep(0.5)
+    wait_until(window, env, lambda s: region(s, pane + 32, pane + ZOOM_PANE - 72) != box,
+               "a click on the zoom-out button did not change the zoom box")
     wait_until(window, env, lambda s: slide_width(s) == width - 4, "one step out of 250% left the area")
     click(window, pane + 16, bar_middle, env)
     wait_until(window, env, lambda s: abs(slide_width(s) - fitted) <= 1, "the quick button did not fit the slide")

@@ -16,7 +16,6 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 
 import xdisplay as xd
 
@@ -30,7 +29,7 @@ def start(args, deck):
     xd.xdotool(args.env, "windowsize", window, "900", "600")
     xd.poll(lambda: (xd.screenshot(window, args.env) or [0])[0] == 900 and xd.geometry(window, args.env)[:2] == (0, 0),
             "the window did not take its size")
-    time.sleep(1)
+    xd.steady_shot(window, args.env)
     return viewer, window
 
 
@@ -109,7 +108,7 @@ def run(args, tmp):
     xd.xdotool(env, "windowmove", sheet, "320", "160")
     xd.poll(lambda: xd.geometry(sheet, env)[:2] == (320, 160), "the sheet did not move")
     xd.press(sheet, "ctrl+3", env)
-    time.sleep(1)
+    xd.steady_shot(sheet, env, "the sheet's page kept changing")
     # The first toolbar of the list (Standard) is chosen; Reset is the third
     # button beside the list.
     xd.xdotool(env, "mousemove", "--window", sheet, "270", "232", "sleep", "0.3", "click", "1")

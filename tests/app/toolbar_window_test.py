@@ -17,30 +17,14 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 
-from xdisplay import (WAIT, caption_spans, expect_window, fail, finish, geometry, press, run_on_display, screenshot,
-                      text_bands, top_bars_height, wait_popups)
+from xdisplay import (caption_spans, expect_window, fail, finish, geometry, hover, press, run_on_display, screenshot,
+                      status_number, steady_shot, text_bands, top_bars_height, wait_popups, wait_until, xdotool)
 
 STATUS_BAR = 24
 BACKGROUND = (0x40, 0x40, 0x40)
 # Where a shot is written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_TOOLBAR_SHOTS")
-
-
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True,
-                          timeout=60).stdout
-
-
-def wait_until(window, env, test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot and test(shot):
-            return shot
-        time.sleep(0.3)
-    fail(what)
 
 
 def keep(window, env, name):
@@ -49,11 +33,6 @@ def keep(window, env, name):
                        timeout=60)
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + "-screen.png")], env=env,
                        timeout=60)
-
-
-def pixel(shot, x, y):
-    width, height, rows = shot
-    return tuple(rows[y][x * 3:x * 3 + 3])
 
 
 def toolbar_rows(shot):
@@ -72,11 +51,6 @@ def buttons(shot, rows):
     """The horizontal spans of the toolbar where something is drawn on the
     bar's face (the text of the buttons)."""
     return caption_spans(shot, rows[0], rows[1])
-
-
-def status_number(shot):
-    width, height, rows = shot
-    return [bytes(rows[y][0:140 * 3]) for y in range(height - STATUS_BAR + 2, height - 2)]
 
 
 def entry_bands(shot):
@@ -103,9 +77,8 @@ def run(args, tmp):
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     xdotool(env, "windowsize", window, "900", "600")
-    first = wait_until(window, env, lambda s: s[0] == 900 and toolbar_rows(s), "no toolbar above the slide area")
-    time.sleep(1)
-    first = screenshot(window, env)
+    wait_until(window, env, lambda s: s[0] == 900 and toolbar_rows(s), "no toolbar above the slide area")
+    first = steady_shot(window, env)
     keep(window, env, "toolbar")
     bar = toolbar_rows(first)
     if not 8 <= bar[1] - bar[0] <= 40:
@@ -129,12 +102,8 @@ def run(args, tmp):
 
     # Resting over the previous-slide button shows its tooltip.
     x = (previous[0] + previous[1]) // 2
-    xdotool(env, "mousemove", "--window", window, str(x), str(y))
-    time.sleep(0.2)
-    xdotool(env, "mousemove", "--window", window, str(x + 1), str(y))
-    deadline = time.time() + WAIT
-    tip = ""
-    while time.time() < deadline and not tip:
+
+    def tooltip():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env,
                                capture_output=True, text=True, timeout=30).stdout.split()
         for other in found:
@@ -147,10 +116,10 @@ def run(args, tmp):
                 size = described.split("Geometry:")[1].split()[0]
                 w, h = (int(v) for v in size.split("x"))
                 if 0 < h < 80 and w < 400:
-                    tip = other
-        time.sleep(0.3)
-    if not tip:
-        fail("no tooltip appeared over the previous-slide button")
+                    return other
+        return None
+
+    hover(window, env, x, y, tooltip, "no tooltip appeared over the previous-slide button")
     keep(window, env, "tooltip")
 
     # Alt alone reaches the bars by keyboard: the menu bar above the toolbar
@@ -158,16 +127,16 @@ def run(args, tmp):
     # Return opens its menu; Down twice and Return run "First Slide". The
     # pointer leaves the window first so that nothing is hot by the mouse.
     xdotool(env, "mousemove", "--window", window, "450", "400")
-    time.sleep(0.3)
-    before = screenshot(window, env)
+    before = steady_shot(window, env)
     number = status_number(before)
     menu_row = text_bands(before, 0, bar[0])[0]
     titles = lambda shot: [bytes(shot[2][y]) for y in range(max(menu_row[0] - 3, 0), menu_row[1] + 3)]
     press(window, "alt", env)
-    wait_until(window, env, lambda s: titles(s) != titles(before), "Alt did not make a menu-bar title hot")
+    alt = wait_until(window, env, lambda s: titles(s) != titles(before), "Alt did not make a menu-bar title hot")
     keep(window, env, "alt")
     press(window, "Right", env)
-    time.sleep(0.3)
+    wait_until(window, env, lambda s: titles(s) not in (titles(before), titles(alt)),
+               "Right did not move the hot title on")
     keep(window, env, "alt-right")
     press(window, "Return", env)
     wait_popups(env, 1, "Return on a menu-bar title")

@@ -10,7 +10,12 @@ until the sections take their smaller levels, and narrower still until the
 row scrolls behind an arrow; a double click on the current tab folds the
 toolbox away; folded, a click on a tab drops the page down in the sliding
 toolbox, which goes when the pointer leaves it; and a second double click
-brings the toolbox back. The program must end with
+brings the toolbox back. The sliding toolbox shows each section's name in a
+band at its left. The Help page's "Home Page" hands the program's web address
+to the desktop's handler of web addresses (a stand-in handler of the test's
+own, which writes down what it was given). The caption group button at the
+tab bar's right end opens the menu of what the toolbox lacks: "Go to Slide"
+shows another slide, and Close ends the program, which must end with
 status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
@@ -21,7 +26,8 @@ import subprocess
 import sys
 import time
 
-from xdisplay import WAIT, expect_window, fail, finish, press, run_on_display, screenshot
+from xdisplay import (WAIT, expect_window, fail, finish, pixel, poll, press, run_on_display, screenshot,
+                      slide_area_top, status_number, steady_shot, wait_popups, wait_until, xdotool)
 
 BACKGROUND = (0x40, 0x40, 0x40)
 FRAME_KEY = "Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame"
@@ -29,38 +35,9 @@ FRAME_KEY = "Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame"
 SHOTS = os.environ.get("QEL_TOOLBOX_SHOTS")
 
 
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True, text=True,
-                          timeout=60).stdout
-
-
-def wait_until(window, env, test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot and test(shot):
-            return shot
-        time.sleep(0.3)
-    fail(what)
-
-
 def keep(window, env, name):
     if SHOTS:
         subprocess.run(["import", "-window", window, os.path.join(SHOTS, name + ".png")], env=env, timeout=60)
-
-
-def pixel(shot, x, y):
-    width, height, rows = shot
-    return tuple(rows[y][x * 3:x * 3 + 3])
-
-
-def bars_height(shot):
-    """The rows at the top of the window above the slide area."""
-    width, height, rows = shot
-    for y in range(height // 2):
-        if pixel(shot, 3, y) == BACKGROUND:
-            return y
-    return 0
 
 
 def band(shot, top, bottom):
@@ -119,6 +96,37 @@ def wait_for_sliding(env, shown):
     fail("the sliding toolbox did not " + ("appear" if shown else "go"))
 
 
+HOME_PAGE = "https://example.org/pellimore-viewer/"
+
+
+def stand_in_browser(env, tmp):
+    """A handler of web addresses for the program's desktop: it writes the
+    address it is given into a file (returned), in place of a browser."""
+    opened = os.path.join(tmp, "opened.txt")
+    script = os.path.join(tmp, "browser.sh")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write('#!/bin/sh\nprintf "%%s" "$1" > "%s"\n' % opened)
+    applications = os.path.join(tmp, "data", "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "test-browser.desktop"), "w", encoding="utf-8") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test Browser\nExec=/bin/sh %s %%u\n"
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % script)
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="utf-8") as f:
+        f.write("[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
+                "x-scheme-handler/https=test-browser.desktop\n")
+    env["XDG_DATA_HOME"] = os.path.join(tmp, "data")
+    return opened
+
+
+def caption_columns(shot, x0, x1, y0, y1):
+    """How many columns between x0 and x1 hold drawing darker than the bar's
+    face in the rows y0 to y1 (a caption's letters span several; a line
+    one)."""
+    face = pixel(shot, x1 + 1, y1 - 2)
+    return sum(1 for x in range(x0, x1)
+               if any(sum(pixel(shot, x, y)) < sum(face) - 90 for y in range(y0, y1)))
+
+
 def write_settings(config):
     """The user's default toolbar set: the one with the toolbox, written as a
     person writes it by hand (the README's line); a settings file the
@@ -133,22 +141,24 @@ def write_settings(config):
 def run(args, tmp):
     env = args.env
     write_settings(env["XDG_CONFIG_HOME"])
+    opened = stand_in_browser(env, tmp)
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
     viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
     xdotool(env, "windowsize", window, "900", "600")
-    first = wait_until(window, env, lambda s: s[0] == 900 and bars_height(s) > 80,
-                       "no menu tab bar and toolbox above the slide area")
-    time.sleep(1)
-    first = screenshot(window, env)
+    wait_until(window, env, lambda s: s[0] == 900 and slide_area_top(s) > 80,
+               "no menu tab bar and toolbox above the slide area")
+    first = steady_shot(window, env)
     keep(window, env, "toolbox")
-    bars = bars_height(first)
+    bars = slide_area_top(first)
     if not 90 <= bars <= 160:
         fail("the tab bar and the toolbox are %d pixels high" % bars)
     # The tab bar is the top row of the bars: its tabs are the spans of
     # text along it; the toolbox is the rest.
     tab_row = 24
-    tabs = spans(first, 3, tab_row - 3)
+    # The tabs stand at the left; the pager and the caption group button at
+    # the right end.
+    tabs = spans(first, 3, tab_row - 3, first[0] - 60)
     if len(tabs) != 3:
         fail("the tab bar shows %d tabs: %r" % (len(tabs), tabs))
     pages = {"home": band(first, tab_row + 2, bars - 2)}
@@ -161,26 +171,41 @@ def run(args, tmp):
 
     # A click on the second tab shows its page.
     xdotool(env, "mousemove", "--window", window, *tab_point(1), "sleep", "0.3", "click", "1")
-    shot = wait_until(window, env, lambda s: band(s, tab_row + 2, bars - 2) != pages["home"],
-                      "a click on the second tab did not change the toolbox's page")
-    time.sleep(0.5)
-    shot = screenshot(window, env)
+    wait_until(window, env, lambda s: band(s, tab_row + 2, bars - 2) != pages["home"],
+               "a click on the second tab did not change the toolbox's page")
+    shot = steady_shot(window, env)
     pages["slides"] = band(shot, tab_row + 2, bars - 2)
     keep(window, env, "slides")
 
     # The keyboard: Alt makes the first tab hot, Right moves on, Return shows
     # the page. The pointer leaves the bars first.
     xdotool(env, "mousemove", "--window", window, "450", "400")
-    time.sleep(0.3)
+    steady_shot(window, env)
     press(window, "alt", env)
     press(window, "Right", env)
     press(window, "Right", env)
     press(window, "Return", env)
-    shot = wait_until(window, env, lambda s: band(s, tab_row + 2, bars - 2) not in pages.values(),
-                      "Alt, Right, Right and Return did not show the third page")
-    time.sleep(0.5)
-    pages["help"] = band(screenshot(window, env), tab_row + 2, bars - 2)
+    wait_until(window, env, lambda s: band(s, tab_row + 2, bars - 2) not in pages.values(),
+               "Alt, Right, Right and Return did not show the third page")
+    help_shot = steady_shot(window, env)
+    pages["help"] = band(help_shot, tab_row + 2, bars - 2)
     keep(window, env, "help")
+    # "Home Page", the Help page's button, below its section's caption.
+    button = spans(help_shot, tab_row + 22, bars - 4, help_shot[0] - 60)
+    if not button:
+        fail("the Help page shows no button")
+    xdotool(env, "mousemove", "--window", window, str((button[0][0] + button[0][1]) // 2),
+            str((tab_row + 22 + bars - 4) // 2), "click", "1")
+
+    def handed_over():
+        if not os.path.exists(opened):
+            return None
+        with open(opened, encoding="utf-8") as f:
+            return f.read() or None
+
+    address = poll(handed_over, "\"Home Page\" gave the desktop no web address to open")
+    if address != HOME_PAGE:
+        fail("\"Home Page\" opened %r, not %r" % (address, HOME_PAGE))
     press(window, "alt", env)
     press(window, "Return", env)
     wait_until(window, env, page_is("home"), "Alt and Return did not show the first page")
@@ -194,9 +219,9 @@ def run(args, tmp):
     wait_until(window, env, page_is("slides"), "Ctrl+Shift and the wheel did not move to the next page")
     wheel("5")
     wait_until(window, env, page_is("help"), "Ctrl+Shift and the wheel did not move to the last page")
+    # One more turn down stays on the last page.
     wheel("5")
-    time.sleep(1)
-    if band(screenshot(window, env), tab_row + 2, bars - 2) != pages["help"]:
+    if band(steady_shot(window, env), tab_row + 2, bars - 2) != pages["help"]:
         fail("the wheel went past the last page")
     wheel("4")
     wait_until(window, env, page_is("slides"), "Ctrl+Shift and the wheel did not move to the previous page")
@@ -226,9 +251,10 @@ def run(args, tmp):
     # again, and it comes back.
     xdotool(env, "mousemove", "--window", window, *tab_point(1), "sleep", "0.3", "click", "1", "sleep", "0.8",
             "click", "--repeat", "2", "--delay", "60", "1")
-    folded = wait_until(window, env, lambda s: 0 < bars_height(s) < 40, "double-clicking the tab did not fold the toolbox")
+    folded = wait_until(window, env, lambda s: 0 < slide_area_top(s) < 40,
+                        "double-clicking the tab did not fold the toolbox")
     keep(window, env, "folded")
-    if len(spans(folded, 3, tab_row - 3)) != len(tabs):
+    if len(spans(folded, 3, tab_row - 3, folded[0] - 60)) != len(tabs):
         fail("the tab bar lost its tabs when the toolbox folded")
 
     # Folded, a click on a tab drops its page down below the tab bar in a
@@ -241,20 +267,51 @@ def run(args, tmp):
     w, h = (int(v) for v in size.split("x"))
     if not (w == folded[0] and 60 <= h <= 120):
         fail("the sliding toolbox is %dx%d" % (w, h))
+    # Each section's name runs down a band at its left: the first section's
+    # band holds letters, not only the line beside it.
+    dropped = steady_shot(sliding, env)
+    if caption_columns(dropped, 1, 17, 4, h - 4) < 5:
+        fail("the sliding toolbox shows no section name at the left of its first section")
     xdotool(env, "mousemove", "--window", window, "450", "400")
     wait_for_sliding(env, False)
-    if bars_height(screenshot(window, env)) >= 40:
+    if slide_area_top(screenshot(window, env)) >= 40:
         fail("the toolbox came back into the frame with the sliding toolbox")
     # The first click of these drops the first page down again; the double
     # click docks the toolbox and the sliding window goes.
     xdotool(env, "mousemove", "--window", window, *tab_point(0), "sleep", "0.3", "click", "1", "sleep", "0.8",
             "click", "--repeat", "2", "--delay", "60", "1")
-    wait_until(window, env, lambda s: bars_height(s) == bars and page_is("home")(s),
+    wait_until(window, env, lambda s: slide_area_top(s) == bars and page_is("home")(s),
                "double-clicking the tab again did not bring the toolbox back")
     wait_for_sliding(env, False)
 
-    press(window, "minus", env)
-    finish(viewer, "closing the window")
+    # The caption group button at the tab bar's right end opens the menu of
+    # what the toolbox lacks. "Go to Slide" lists the slides: the third one
+    # is shown.
+    shot = steady_shot(window, env)
+    right = drawn_right(shot, 3, tab_row - 3)
+    number = status_number(shot)
+
+    def open_menu(what):
+        xdotool(env, "mousemove", "--window", window, str(right - 7), str(tab_row // 2), "click", "1")
+        return wait_popups(env, 1, what)[0]
+
+    menu = open_menu("a click on the caption group button")
+    keep("root", env, "caption-menu")
+    press(window, "Down", env)
+    press(window, "Right", env)
+    wait_popups(env, 2, "Right on \"Go to Slide\"")
+    press(window, "Home", env)
+    press(window, "Down", env)
+    press(window, "Down", env)
+    press(window, "Return", env)
+    wait_popups(env, 0, "Return on the third slide")
+    wait_until(window, env, lambda s: status_number(s) != number, "\"Go to Slide\" did not show another slide")
+    # Its last entry, Close, ends the program.
+    menu = open_menu("a second click on the caption group button")
+    del menu
+    press(window, "End", env)
+    press(window, "Return", env)
+    finish(viewer, "Close from the caption group's menu")
     print("toolbox window test passed")
     return 0
 

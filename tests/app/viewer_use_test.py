@@ -181,12 +181,11 @@ def print_with_dialog(window, env, keys, output, what):
     dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
     if not dialog:
         xd.fail(what + ": Alt+P showed no print dialog")
-    time.sleep(1)
+    xd.steady_shot(dialog, env, what + ": the print dialog kept changing")
     # The desktop's file printer is chosen when the system has no current
     # printer.
     for key in keys:
         xd.press(dialog, key, env)
-        time.sleep(0.3)
     xd.answer(dialog, "Return", env, what + ": the print dialog")
     return pdf_of(output, what)
 
@@ -263,11 +262,22 @@ def newsflash(args, tmp):
         if time.time() > deadline:
             xd.fail("Page Down on slide 1 never left it")
         time.sleep(0.2)
-    time.sleep(1.0)
-    early = xd.screenshot(show, args.env)
-    time.sleep(1.5)
-    later = xd.screenshot(show, args.env)
-    if sa.difference(early, later, region) < 0.05:
+    # The page goes on changing: a later picture differs from the first
+    # changed one before the show comes to rest on it (the same picture
+    # three times in a row).
+    early, last, same = shot, [shot], [0]
+
+    def moving_or_still():
+        now = xd.screenshot(show, args.env)
+        if not now or now[:2] != early[:2]:
+            return None
+        if sa.difference(early, now, region) >= 0.05:
+            return "moving"
+        same[0] = same[0] + 1 if now[2] == last[0][2] else 0
+        last[0] = now
+        return "still" if same[0] >= 3 else None
+
+    if xd.poll(moving_or_still, "the show neither moved on nor came to rest") == "still":
         xd.fail("the newsflash transition cut to slide 2 at once")
     xd.press(show, "Escape", args.env)
     sw.wait_gone(show, args.env, "Escape")

@@ -19,7 +19,7 @@ import sys
 import time
 
 from xdisplay import (WAIT, answer, expect_window, fail, finish, matches, press, read_png, run_on_display,
-                      screenshot, top_bars_height)
+                      screenshot, steady_shot, top_bars_height, wait_until)
 
 
 # The height of the status bar along the bottom (the bars along the top are
@@ -104,8 +104,10 @@ def run(args, tmp):
                         "no message box for the single deck that cannot be opened")
     answer(box, "Return", env, "the message box")
     dialog = expect_window("^Open$", env, viewer, "the open dialog did not follow the message")
-    time.sleep(1)
+    # Ctrl+L shows the place's entry: typing waits for it.
+    before = steady_shot(dialog, env, "the open dialog kept changing")
     press(dialog, "ctrl+l", env)
+    wait_until(dialog, env, lambda shot: shot[2] != before[2], "Ctrl+L showed no entry in the open dialog")
     subprocess.run(["xdotool", "type", "--delay", "20", args.deck], env=env, check=True, timeout=60)
     answer(dialog, "Return", env, "the open dialog")
     window = expect_window("^welcome.pptx - ", env, viewer, "the deck chosen in the open dialog was not shown")

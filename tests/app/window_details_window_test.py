@@ -18,7 +18,6 @@ the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 
 import xdisplay as xd
 
@@ -64,12 +63,6 @@ def tooltip(env, known):
     return None
 
 
-def rest_on(window, env, x, y):
-    xd.xdotool(env, "mousemove", "--window", window, str(x), str(y))
-    time.sleep(0.2)
-    xd.xdotool(env, "mousemove", "--window", window, str(x + 1), str(y))
-
-
 def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "deck48.pptx"))
@@ -80,8 +73,7 @@ def run(args, tmp):
     xd.xdotool(env, "windowsize", window, "900", "600")
     shot = xd.poll(lambda: (lambda s: s if s and s[0] == 900 and toolbar_buttons(s) else None)(
         xd.screenshot(window, env)), "no menu bar and toolbar above the slide area")
-    time.sleep(1)
-    shot = xd.screenshot(window, env)
+    shot = xd.steady_shot(window, env)
     (rows, spans) = toolbar_buttons(shot)
     middle = (rows[0] + rows[1]) // 2
     menu_rows = xd.text_bands(shot, 0, rows[0])[0]
@@ -90,15 +82,14 @@ def run(args, tmp):
 
     # "Go to Slide" from View, by the mouse: its entries are more than the
     # screen holds; the ticked first slide is in view.
-    rest_on(window, env, (titles[1][0] + titles[1][1]) // 2, (menu_rows[0] + menu_rows[1]) // 2)
-    xd.xdotool(env, "click", "1")
+    xd.xdotool(env, "mousemove", "--window", window, str((titles[1][0] + titles[1][1]) // 2),
+               str((menu_rows[0] + menu_rows[1]) // 2), "click", "1")
     view = xd.wait_popups(env, 1, "a click on View")[0]
     vx, vy, vw, vh = xd.geometry(view, env)
     # Its last entry is "Go to Slide": resting there opens the submenu.
-    xd.xdotool(env, "mousemove", str(vx + 30), str(vy + vh - 10))
-    time.sleep(0.2)
-    xd.xdotool(env, "mousemove", str(vx + 31), str(vy + vh - 10))
-    pages = [p for p in xd.wait_popups(env, 2, "resting on \"Go to Slide\"") if p != view][0]
+    shown = xd.hover(None, env, vx + 30, vy + vh - 10, lambda: (lambda p: p if len(p) == 2 else None)(xd.popups(env)),
+                     "resting on \"Go to Slide\" opened no submenu")
+    pages = [p for p in shown if p != view][0]
     px, py, pw, ph = xd.geometry(pages, env)
     if ph < 600:
         xd.fail("the slide list is %d pixels high: no list that needs scrolling" % ph)
@@ -117,9 +108,8 @@ def run(args, tmp):
 
     # Tooltips: each at its own button.
     first, last = spans[0], spans[5]
-    rest_on(window, env, (first[0] + first[1]) // 2, middle)
-    xd.poll(lambda: tooltip(env, known), "no tooltip over the first button")
-    rest_on(window, env, (last[0] + last[1]) // 2, middle)
+    xd.hover(window, env, (first[0] + first[1]) // 2, middle, lambda: tooltip(env, known),
+             "no tooltip over the first button")
     wx, wy, ww, wh = xd.geometry(window, env)
 
     def at_last():
@@ -129,7 +119,8 @@ def run(args, tmp):
         x, y, w, h = found[1]
         return abs(x + w // 2 - (wx + (last[0] + last[1]) // 2)) <= 40
 
-    xd.poll(at_last, "the tooltip of Last Slide did not appear at that button: %r" % (tooltip(env, known),))
+    xd.hover(window, env, (last[0] + last[1]) // 2, middle, at_last,
+             "the tooltip of Last Slide did not appear at that button: %r" % (tooltip(env, known),))
 
     # The prompt goes when the pointer leaves the window from the button.
     prompted = xd.poll(lambda: (lambda s: s and not is_blank(message_pane(s)) and s)(xd.screenshot(window, env)),
@@ -140,9 +131,16 @@ def run(args, tmp):
 
     # A zoom out of range is refused with a word in the status bar.
     width, height, _ = prompted
+
+    def zoom_box(shot):
+        return [bytes(shot[2][y][(width - 175) * 3:(width - 120) * 3])
+                for y in range(height - STATUS_BAR + 2, height - 2)]
+
+    box = zoom_box(xd.steady_shot(window, env))
     xd.xdotool(env, "mousemove", "--window", window, str(width - 155), str(height - STATUS_BAR // 2), "sleep", "0.3",
                "click", "1")
-    time.sleep(0.5)
+    # The click selects the box's text; the digit then replaces it.
+    xd.wait_until(window, env, lambda s: zoom_box(s) != box, "a click into the zoom box did not select its text")
     xd.press(window, "5", env)
     xd.press(window, "Return", env)
     xd.poll(lambda: (lambda s: s and not is_blank(message_pane(s)))(xd.screenshot(window, env)),

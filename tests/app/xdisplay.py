@@ -189,7 +189,66 @@ def keep_screen(folder, env, name):
     """The whole screen saved as folder/name.png for a look, when a folder is
     given."""
     if folder:
-        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env, timeout=60)
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env,
+                       capture_output=True, timeout=60)
+
+
+def wait_until(window, env, test, what):
+    """The first screenshot of the window for which test(shot) is true; the
+    test fails with `what` when none comes within WAIT."""
+    return poll(lambda: (lambda shot: shot if shot and test(shot) else None)(screenshot(window, env)), what)
+
+
+def shot_of(window, env):
+    """A screenshot of the window, taken once the window can be read."""
+    return wait_until(window, env, lambda shot: True, "no screenshot of the window")
+
+
+def steady_shot(window, env, what="the window kept changing"):
+    """A screenshot of the window once it has stopped changing: two shots
+    in a row the same. A test that checks that something did not happen
+    (a key that must do nothing, a page that must stay) looks at this shot,
+    taken after the program drew everything it had to draw."""
+    last = [None]
+
+    def same():
+        shot = screenshot(window, env)
+        steady = shot is not None and shot == last[0]
+        last[0] = shot
+        return shot if steady else None
+
+    return poll(same, what)
+
+
+def hover(window, env, x, y, test, what):
+    """Rests the pointer at (x, y) of the window (of the screen when window
+    is None) until test() gives a true value, which it returns: each try
+    that finds nothing moves the pointer by a pixel and back, so that the
+    program sees the pointer move onto the place however busy it was when
+    the pointer came."""
+    where = ["--window", window] if window else []
+    turn = [0]
+
+    def moved_and_tested():
+        xdotool(env, "mousemove", *where, str(x + turn[0] % 2), str(y))
+        turn[0] += 1
+        return test()
+
+    return poll(moved_and_tested, what)
+
+
+def status_number(shot, status_bar=24):
+    """The pixels of the status bar's left end (the slide number)."""
+    width, height, rows = shot
+    return [bytes(rows[y][0:140 * 3]) for y in range(height - status_bar + 2, height - 2)]
+
+
+def close_window(viewer, window, env, what):
+    """Closes the viewer's window with its key ("-") and checks the program
+    ends well."""
+    press(window, "minus", env)
+    finish(viewer, what)
 
 
 def is_shown(window, env):
@@ -379,6 +438,17 @@ def top_bars_height(shot):
     return y + 1
 
 
+def slide_area_top(shot, background=(0x40, 0x40, 0x40)):
+    """The rows at the top of the window above the slide area (the bars
+    there), read down the window's left edge to the slide area's background;
+    0 when the slide area starts at the top."""
+    width, height, rows = shot
+    for y in range(height // 2):
+        if pixel(shot, 3, y) == background:
+            return y
+    return 0
+
+
 def text_bands(shot, top, bottom):
     """The bands of rows between top and bottom where the bars draw
     something on their face (their captions), as (first, end) pairs from
@@ -426,10 +496,23 @@ def caption_spans(shot, first, end):
 
 def popups(env):
     """The shown pop-up windows of the program's menus, in the order the X
-    server lists them."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^QelPopup$"], env=env,
+    server lists them. A menu is known by its window type (the pop-up menu
+    type), not by its name, which is the menu's own ("File", "Menu")."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=env,
                            capture_output=True, text=True)
-    return found.stdout.split()
+    menus = []
+    for window in found.stdout.split():
+        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True,
+                              text=True, timeout=30).stdout
+        if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in kind:
+            menus.append(window)
+    return menus
+
+
+def window_name(window, env):
+    """The window's name (its title)."""
+    return subprocess.run(["xdotool", "getwindowname", window], env=env, capture_output=True, text=True,
+                          timeout=30).stdout.rstrip("\n")
 
 
 def wait_popups(env, count, what):

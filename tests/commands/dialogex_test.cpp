@@ -171,9 +171,15 @@ TEST_F(CommandDialogs, WebCommandsOpenTheirAddressesAndPagePreviewToggles)
     EXPECT_EQ(Run(kCmdBuyProduct), 1);
     EXPECT_EQ(g_opened, (std::vector<std::string>{"https://example.org/pellimore-viewer/",
                                                   "https://example.org/pellimore-viewer/full-program/"}));
-    // A failing launch is not reported.
+    // A failing launch says so, naming the address (the message box answers
+    // by itself without a display and writes what it showed).
     QelSetUriOpener([](const std::string&) { return QEL_LINK_NO_HANDLER; });
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Run(kCmdHomepageViewer), 1);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("No program on this desktop opens https://example.org/pellimore-viewer/"),
+              std::string::npos)
+        << shown;
 
     EXPECT_EQ(Run(kCmdPagePreviewViewStateViewer), 1);
     EXPECT_EQ(engine.state, 2);

@@ -28,7 +28,10 @@ class Program:
         self.lines = queue.Queue()
         self.err = []
         threading.Thread(target=self._read, args=(self.process.stdout, self.lines.put), daemon=True).start()
-        threading.Thread(target=self._read, args=(self.process.stderr, self.err.append), daemon=True).start()
+        # What the program wrote on standard error is all read once this
+        # reader ends (at the end of the stream, when the program ends).
+        self.err_reader = threading.Thread(target=self._read, args=(self.process.stderr, self.err.append), daemon=True)
+        self.err_reader.start()
 
     @staticmethod
     def _read(stream, put):
@@ -164,7 +167,7 @@ def main():
         except subprocess.TimeoutExpired:
             program.process.kill()
             xd.fail("the program did not end")
-        time.sleep(0.5)
+        program.err_reader.join(timeout=xd.WAIT)
         err = "\n".join(program.err)
         if program.process.returncode != 0 or "Sanitizer" in err:
             xd.fail("status %d\n%s" % (program.process.returncode, err))

@@ -34,7 +34,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from xdisplay import SKIP, WAIT, fail, find_window, screenshot, start_xvfb  # noqa: E402
+from xdisplay import (SKIP, WAIT, fail, find_window, geometry, pixel, popups, shot_of, start_xvfb,  # noqa: E402
+                      wait_popups)
 
 # The table grid's layout inside its pop-up (the control's own constants).
 TABLE_CELL, TABLE_GAP, TABLE_CAPTION, TABLE_MARGIN = 18, 2, 24, 4
@@ -48,7 +49,10 @@ class Program:
         self.lines = queue.Queue()
         self.err = []
         threading.Thread(target=self._read, args=(self.proc.stdout, self.lines.put), daemon=True).start()
-        threading.Thread(target=self._read, args=(self.proc.stderr, self.err.append), daemon=True).start()
+        # What the program wrote on standard error is all read once this
+        # reader ends (at the end of the stream, when the program ends).
+        self.err_reader = threading.Thread(target=self._read, args=(self.proc.stderr, self.err.append), daemon=True)
+        self.err_reader.start()
 
     @staticmethod
     def _read(stream, put):
@@ -82,45 +86,6 @@ class Program:
 
 def xdo(env, *args):
     subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, capture_output=True, timeout=30)
-
-
-def geometry(window, env):
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
-                         text=True, timeout=30).stdout
-    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def popups(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^QelPopup$"], env=env,
-                           capture_output=True, text=True)
-    return found.stdout.split()
-
-
-def wait_popups(env, count, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shown = popups(env)
-        if len(shown) == count:
-            return shown
-        time.sleep(0.2)
-    fail("%s: %d pop-ups are shown, not %d" % (what, len(popups(env)), count))
-
-
-def shot_of(window, env):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot:
-            return shot
-        time.sleep(0.3)
-    fail("no screenshot of window " + window)
-
-
-def pixel(shot, x, y):
-    _, _, rows = shot
-    row = rows[y]
-    return tuple(row[x * 3:x * 3 + 3])
 
 
 def find_block(shot, colour, size=8):
@@ -295,7 +260,7 @@ def test(args, env, shots):
     except subprocess.TimeoutExpired:
         program.proc.kill()
         fail("the program did not end on Q")
-    time.sleep(0.5)
+    program.err_reader.join(timeout=WAIT)
     err = "\n".join(program.err)
     if program.proc.returncode != 0 or "Sanitizer" in err:
         fail("status %d\n%s" % (program.proc.returncode, err))

@@ -603,47 +603,67 @@ TEST(MenuTabBar, PagerAndCaptionGroupStandAtTheRightEnd)
     EXPECT_EQ(plain.GetTrailingItem(0)->GetCommandId(), CQelMenuTabBar::kPagerCommand);
 }
 
-// The arrows page through tabs that do not fit: forward brings the first
-// partly hidden tab in after the left arrow, back returns to the start.
+// The arrows page through tabs that do not fit, measured with the tabs'
+// real captions: forward brings the first partly hidden tab in after the
+// left arrow, back returns the tab under the left arrow to the right edge,
+// and each page moves the row (also when a tab is wider than the room
+// between the arrows). Widths: the row 10 pixels short of all tabs, and
+// room for one tab and 20 pixels.
 TEST(MenuTabBar, ArrowsPageThroughTabsThatDoNotFit)
 {
-    TabsFixture f;
-    // Room for all but the last few pixels of the second tab.
-    const int tail = int(f.tabBar.GetBarRect().right - f.tabBar.GetTabArea().right);
-    const int head = int(f.tabBar.GetTabArea().left - f.tabBar.GetBarRect().left);
-    f.tabBar.SetLayoutValid(false);
-    f.tabBar.SetItemRect(RECT{0, 0, head + f.tabBar.GetTabsWidth() - 10 + tail, 24});
-    ASSERT_TRUE(f.tabBar.GetRightArrow().visible);
-    EXPECT_FALSE(f.tabBar.GetLeftArrow().visible);
-    // A click on the right arrow pages forward.
-    const RECT right = f.tabBar.GetRightArrow().rect;
-    f.tabBar.OnMouseMessage(
-        Message(WM_LBUTTONDOWN, int(right.left + right.right) / 2, int(right.top + right.bottom) / 2));
-    f.tabBar.OnMouseMessage(
-        Message(WM_LBUTTONUP, int(right.left + right.right) / 2, int(right.top + right.bottom) / 2));
-    EXPECT_GT(f.tabBar.GetScrollOffset(), 0);
-    EXPECT_TRUE(f.tabBar.GetLeftArrow().visible);
-    const RECT second = f.tabBar.GetTab(1)->GetItemRect();
-    EXPECT_GE(second.left, f.tabBar.GetTabArea().left);
-    // Paging on at the end stays at the end.
-    const int end = f.tabBar.GetScrollOffset();
-    f.tabBar.PageForward(false);
-    EXPECT_EQ(f.tabBar.GetScrollOffset(), end);
-    // Back a page: the tab under the left arrow ends at the right edge;
-    // once more, the start again and the left arrow gone.
-    f.tabBar.PageBack(false);
-    EXPECT_LT(f.tabBar.GetScrollOffset(), end);
-    EXPECT_GT(f.tabBar.GetScrollOffset(), 0);
-    EXPECT_EQ(f.tabBar.GetTab(1)->GetItemRect().right, f.tabBar.GetTabArea().right);
-    f.tabBar.PageBack(false);
-    EXPECT_EQ(f.tabBar.GetScrollOffset(), 0);
-    EXPECT_FALSE(f.tabBar.GetLeftArrow().visible);
-    // Held arrows run to either end.
-    f.tabBar.PageForward(true);
-    EXPECT_EQ(f.tabBar.GetScrollOffset(),
-              f.tabBar.GetTabsWidth() - int(f.tabBar.GetTabArea().right - f.tabBar.GetTabArea().left));
-    f.tabBar.PageBack(true);
-    EXPECT_EQ(f.tabBar.GetScrollOffset(), 0);
+    for (const bool oneTab : {false, true}) {
+        SCOPED_TRACE(oneTab ? "room for one tab" : "10 pixels short");
+        TabsFixture f;
+        const int tail = int(f.tabBar.GetBarRect().right - f.tabBar.GetTabArea().right);
+        const int head = int(f.tabBar.GetTabArea().left - f.tabBar.GetBarRect().left);
+        const auto width = [&](int tab) {
+            const RECT r = f.tabBar.GetTab(tab)->GetItemRect();
+            return int(r.right - r.left);
+        };
+        ASSERT_GT(width(0), 16) << "the tabs have no captions";
+        const int room = oneTab ? std::max(width(0), width(1)) + 20 : f.tabBar.GetTabsWidth() - 10;
+        f.tabBar.SetLayoutValid(false);
+        f.tabBar.SetItemRect(RECT{0, 0, head + room + tail, 24});
+        ASSERT_TRUE(f.tabBar.GetRightArrow().visible);
+        EXPECT_FALSE(f.tabBar.GetLeftArrow().visible);
+        // A click on the right arrow pages forward.
+        const RECT right = f.tabBar.GetRightArrow().rect;
+        f.tabBar.OnMouseMessage(
+            Message(WM_LBUTTONDOWN, int(right.left + right.right) / 2, int(right.top + right.bottom) / 2));
+        f.tabBar.OnMouseMessage(
+            Message(WM_LBUTTONUP, int(right.left + right.right) / 2, int(right.top + right.bottom) / 2));
+        EXPECT_GT(f.tabBar.GetScrollOffset(), 0);
+        EXPECT_TRUE(f.tabBar.GetLeftArrow().visible);
+        EXPECT_GE(f.tabBar.GetTab(1)->GetItemRect().left, f.tabBar.GetTabArea().left);
+        // Paging on at the end stays at the end.
+        const int end = f.tabBar.GetScrollOffset();
+        EXPECT_EQ(end, f.tabBar.GetTabsWidth() - room);
+        f.tabBar.PageForward(false);
+        EXPECT_EQ(f.tabBar.GetScrollOffset(), end);
+        // Back a page: the row moves back; a tab then ends at the right edge,
+        // or the row is at its start. Pages back reach the start, the left
+        // arrow gone.
+        f.tabBar.PageBack(false);
+        EXPECT_LT(f.tabBar.GetScrollOffset(), end);
+        if (f.tabBar.GetScrollOffset() > 0) {
+            bool atEdge = false;
+            for (int i = 0; i < f.tabBar.GetTabCount(); ++i)
+                atEdge = atEdge || f.tabBar.GetTab(i)->GetItemRect().right == f.tabBar.GetTabArea().right;
+            EXPECT_TRUE(atEdge);
+        }
+        for (int page = 0; page < 3 && f.tabBar.GetScrollOffset() > 0; ++page) {
+            const int before = f.tabBar.GetScrollOffset();
+            f.tabBar.PageBack(false);
+            EXPECT_LT(f.tabBar.GetScrollOffset(), before);
+        }
+        EXPECT_EQ(f.tabBar.GetScrollOffset(), 0);
+        EXPECT_FALSE(f.tabBar.GetLeftArrow().visible);
+        // Held arrows run to either end.
+        f.tabBar.PageForward(true);
+        EXPECT_EQ(f.tabBar.GetScrollOffset(), end);
+        f.tabBar.PageBack(true);
+        EXPECT_EQ(f.tabBar.GetScrollOffset(), 0);
+    }
 }
 
 TEST(MenuTabBar, TabsThatDoNotFitScrollIntoView)

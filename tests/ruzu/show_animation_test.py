@@ -139,8 +139,6 @@ def run(args, tmp):
         time.sleep(0.3)
     if not middle:
         xd.fail("the click on slide 1 never started the transition")
-    time.sleep(1.0)
-    middle = xd.screenshot(show, env)
     click(show, env)
     after = stable_shot(show, env, "after the click that ends the transition")
     if difference(after, before, region) < 0.05:

@@ -217,8 +217,14 @@ def draw_with_pen(args, window, expected):
     before = xd.screenshot(window, env)
     if before and any(is_red(before[2][py][px * 3:px * 3 + 3]) for px, py in probes):
         xd.fail("the stroke's path is red before the pen drew it")
+    # Ctrl+P takes the pen: the pointer over the page becomes the pen's.
+    pointer_to(window, left, y, env)
+    keep_pointer_awake(env)
+    arrow = xd.cursor_image(env)
     xd.press(window, "ctrl+p", env)
-    time.sleep(0.5)
+    if arrow is not None:
+        xd.poll(lambda: keep_pointer_awake(env) or xd.cursor_image(env) != arrow,
+                "Ctrl+P did not give the pointer the pen's picture")
     command = ["xdotool", "mousemove", "--window", window, "--sync", str(left), str(y), "mousedown", "1"]
     for step in range(1, 21):
         command += ["mousemove", "--window", window, "--sync", str(left + (right - left) * step // 20), str(y)]

@@ -43,7 +43,7 @@ const QelDlgItem kToolbarPageItems[] = {
     {kQelResetToolbarButton, QelDlgCtl::Button, u"Re&set", 212, 168, 96, 30, 0},
     {kQelResetAllButton, QelDlgCtl::Button, u"Reset &All", 212, 202, 96, 30, 0},
     {22110, QelDlgCtl::Static, u"&Commands:", 318, 46, 190, 20, 0},
-    {kQelCommandList, QelDlgCtl::List, nullptr, 318, 66, 190, 210, QEL_DLG_DRAGSOURCE},
+    {kQelCommandList, QelDlgCtl::List, nullptr, 318, 66, 190, 210, QEL_DLG_DRAGSOURCE | QEL_DLG_WANTRETURN},
     {22270, QelDlgCtl::Static, u"Button &labels:", 8, 292, 110, 20, 0},
     {kQelLabelCombo, QelDlgCtl::Combo, nullptr, 120, 286, 240, 30, 0},
 };
@@ -366,7 +366,10 @@ void CQelToolbarPage::OnCommand(int id, int code)
         if (code == QEL_CBN_SELCHANGE) OnLabelChanged();
         return;
     case kQelCommandList:
-        if (code == QEL_NM_BEGINDRAG) DragCommand(GetCurSel(kQelCommandList));
+        if (code == QEL_NM_BEGINDRAG)
+            DragCommand(GetCurSel(kQelCommandList));
+        else if (code == QEL_NM_DBLCLK)
+            AddCommandToToolbar(GetCurSel(kQelCommandList));
         return;
     default:
         THDPropertyPage::OnCommand(id, code);
@@ -570,6 +573,34 @@ void CQelToolbarPage::DragCommand(int row)
     state.source.containerKind = 2;
     state.source.item = item.get();
     DragCustomizeItem(&state, 2);
+    m_dragSite->Reset();
+}
+
+void CQelToolbarPage::AddCommandToToolbar(int row)
+{
+    CQelFrameBarManager* manager = m_frame ? m_frame->GetCustomizeBarManager() : nullptr;
+    const QelDlgRow* entry = GetRow(kQelCommandList, row);
+    const QelDlgRow* toolbar = GetRow(kQelToolbarCheckList, GetCurSel(kQelToolbarCheckList));
+    CQelToolBar* bar = manager && toolbar ? manager->GetBars().FindBar(int(toolbar->data)) : nullptr;
+    if (!entry || !bar) return;
+    std::unique_ptr<CQelFrameCtrlItem> item = CreateFrameCtrlItemForCommand(int(entry->data), 0);
+    if (!item) return;
+    if (!m_dragSite) m_dragSite = std::make_unique<CQelBarCustomizeSite>(manager, [] { return true; });
+    m_dragSite->Reset();
+    // The drop of a drag from the list, copied onto the bar: before the
+    // bar's selected button (a click on a button while the sheet is open
+    // selects it), else at its end.
+    QelCustomizeDragState state;
+    state.site = m_dragSite.get();
+    state.source.containerKind = 2;
+    state.source.item = item.get();
+    state.mode = 1;
+    state.target.container = m_dragSite->ContainerOfBar(bar);
+    state.target.index = bar->GetItemCount();
+    state.target.before = true;
+    for (int i = 0; i < bar->GetItemCount(); ++i)
+        if (bar->GetCustomizeItem() && bar->GetItem(i) == bar->GetCustomizeItem()) state.target.index = i;
+    DropDraggedItem(&state, QelCustomizeDragKeys{});
     m_dragSite->Reset();
 }
 

@@ -2,7 +2,8 @@
 // with the theme, skin and toolbar pages. While it is shown the frame is in
 // customisation mode: the bars' buttons are selected instead of run, and
 // dragged (customizedrag.h) to move, copy or remove them; the toolbar page
-// lists the frame's commands, which are dragged from the sheet onto a bar.
+// lists the frame's commands, which are dragged from the sheet onto a bar
+// (or, from the keyboard, put on the chosen toolbar with Enter).
 // OK keeps the bars as they are now and stores their layout; Cancel puts
 // back the layout the bars had when the sheet was shown.
 //
@@ -104,6 +105,9 @@ public:
     void UpdateButtons();
     // The drag of a command from the page's command list onto a bar.
     void DragCommand(int row);
+    // The same without the mouse: Enter on a command of the list puts it on
+    // the toolbar chosen in the page's list of toolbars.
+    void AddCommandToToolbar(int row);
 
 protected:
     BOOL OnInitDialog() override;

@@ -1,10 +1,12 @@
 // The accessible object of the status bar: a status bar whose panes are
-// simple text children named by what each pane shows.
+// simple text children named by what each pane shows, except the zoom pane,
+// a group of its own with its buttons and its box.
 #pragma once
 
 #include "frame/core/frameaccessible.h"
 
 class CQelStatusBar;
+class CQelStatusZoomPane;
 
 class CQelStatusBarAccessible final : public CQelFrameAccessible
 {
@@ -12,6 +14,7 @@ public:
     explicit CQelStatusBarAccessible(CQelStatusBar* bar) : m_bar(bar) {}
 
     int GetChildCount() override;
+    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetChildName(int child, CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
@@ -24,4 +27,36 @@ public:
 
 private:
     CQelStatusBar* m_bar;
+};
+
+// The zoom pane: a group named "Zoom" whose children, in their order on the
+// pane, are the fit button, the zoom box (a text field named with the zoom
+// it shows), the slider's drop button and the zoom-out and zoom-in buttons.
+// Each has its place; a button's action does what its click does.
+class CQelZoomPaneAccessible final : public CQelFrameAccessible
+{
+public:
+    explicit CQelZoomPaneAccessible(CQelStatusZoomPane* pane) : m_pane(pane) {}
+
+    static constexpr int kFit = 1;
+    static constexpr int kBox = 2;
+    static constexpr int kSlider = 3;
+    static constexpr int kZoomOut = 4;
+    static constexpr int kZoomIn = 5;
+
+    int GetChildCount() override { return kZoomIn; }
+    HRESULT GetName(CQelStringW* name) override;
+    HRESULT GetChildName(int child, CQelStringW* name) override;
+    HRESULT GetRole(int* role) override;
+    HRESULT GetChildRole(int child, int* role) override;
+    HRESULT GetChildState(int child, DWORD* state) override;
+    HRESULT GetChildDefaultAction(int child, CQelStringW* action) override;
+    HRESULT DoChildDefaultAction(int child) override;
+    HRESULT GetLocation(RECT* screen) override;
+    HRESULT GetChildLocation(int child, RECT* screen) override;
+    HWND GetHostWindow() override;
+    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+
+private:
+    CQelStatusZoomPane* m_pane;
 };

@@ -1,6 +1,7 @@
 #include "frame/panes/status/zoompane.h"
 
 #include "frame/controls/ctrlitem.h"
+#include "frame/panes/status/statusbaraccessible.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
@@ -56,6 +57,12 @@ CQelStatusZoomPane::~CQelStatusZoomPane()
 {
     m_repeat.Stop();
     m_popup.reset();
+}
+
+CQelZoomPaneAccessible* CQelStatusZoomPane::GetAccessible()
+{
+    if (!m_accessible) m_accessible = std::make_unique<CQelZoomPaneAccessible>(this);
+    return m_accessible.get();
 }
 
 int CQelStatusZoomPane::StepZoom(int zoom, int direction, int step, int minZoom, int maxZoom)

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class CQelZoomPaneAccessible;
+
 // The zoom buttons' auto-repeat: the wait before the first repeated step and
 // the time between steps, in milliseconds.
 struct QelZoomRepeatTiming
@@ -74,6 +76,8 @@ public:
     RECT GetZoomOutRect() const { return m_zoomOut; }
     RECT GetZoomInRect() const { return m_zoomIn; }
     RECT GetDropRect() const { return m_drop; }
+    // The pane's accessible object (made on first use).
+    CQelZoomPaneAccessible* GetAccessible();
 
 private:
     void ShowZoom();
@@ -92,6 +96,7 @@ private:
     RECT m_zoomIn{};
     RECT m_drop{};
     std::unique_ptr<CQelZoomSliderWnd> m_popup;
+    std::unique_ptr<CQelZoomPaneAccessible> m_accessible;
     bool m_applied = false;
     int m_hotPart = -1;
     int m_pressedPart = -1;

@@ -72,6 +72,8 @@ AtkRole MapRole(int role)
         return ATK_ROLE_PAGE_TAB;
     case QEL_ROLE_STATICTEXT:
         return ATK_ROLE_LABEL;
+    case QEL_ROLE_TEXT:
+        return ATK_ROLE_ENTRY;
     case QEL_ROLE_PUSHBUTTON:
         return ATK_ROLE_PUSH_BUTTON;
     case QEL_ROLE_CHECKBUTTON:

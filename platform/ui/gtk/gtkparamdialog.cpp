@@ -131,8 +131,14 @@ struct CQelParamDialogEx::View
         Owner(data)->CloseFromWindow();
         return TRUE;
     }
-    static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
+    static gboolean OnKey(GtkWidget* window, GdkEventKey* event, gpointer data)
     {
+        // A list that wants Enter gets it: the tree view activates its row.
+        if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
+            !(event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)))
+            if (GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+                focus && g_object_get_data(G_OBJECT(focus), "qel-wants-return"))
+                return FALSE;
         UINT mods = 0;
         if (event->state & GDK_SHIFT_MASK) mods |= QEL_KEY_SHIFT;
         if (event->state & GDK_CONTROL_MASK) mods |= QEL_KEY_CTRL;
@@ -214,6 +220,8 @@ struct CQelParamDialogEx::View
             g_signal_connect(tree, "row-activated", G_CALLBACK(OnRowActivated), this);
             g_signal_connect(tree, "button-press-event", G_CALLBACK(OnListPress), this);
             g_object_set_data(G_OBJECT(tree), "qel-id", GINT_TO_POINTER(id));
+            if (c.item.style & QEL_DLG_WANTRETURN)
+                g_object_set_data(G_OBJECT(tree), "qel-wants-return", tree);
             widgets[id] = tree;
             w = gtk_scrolled_window_new(nullptr, nullptr);
             gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
@@ -329,6 +337,21 @@ struct CQelParamDialogEx::View
         gtk_tree_view_set_headers_visible(tree, !c.columns.empty());
     }
 
+    // A label's mnemonic takes the focus to the control that follows the
+    // label in the template (the label of a list or a box names it).
+    void LinkMnemonics(const std::vector<Control>& controls)
+    {
+        for (size_t i = 0; i + 1 < controls.size(); ++i) {
+            if (controls[i].item.kind != QelDlgCtl::Static) continue;
+            const Control& next = controls[i + 1];
+            if (next.item.kind == QelDlgCtl::Static || next.item.kind == QelDlgCtl::Group) continue;
+            auto label = widgets.find(controls[i].item.id);
+            auto target = widgets.find(next.item.id);
+            if (label != widgets.end() && target != widgets.end() && GTK_IS_LABEL(label->second))
+                gtk_label_set_mnemonic_widget(GTK_LABEL(label->second), target->second);
+        }
+    }
+
     GtkWidget* AddTabPage(int id, const std::u16string& title)
     {
         auto found = widgets.find(id);
@@ -373,6 +396,7 @@ void CQelGtkToolkit::MakeParamDialogView(CQelParamDialogEx& d)
     g_signal_connect(d.m_view->window, "key-press-event", G_CALLBACK(View::OnKey), d.m_view.get());
     for (const Control& c : d.m_controls)
         d.m_view->Make(c);
+    d.m_view->LinkMnemonics(d.m_controls);
     gtk_widget_show_all(d.m_view->fixed);
 }
 
@@ -390,6 +414,7 @@ bool CQelGtkToolkit::MakeParamDialogPage(CQelParamDialogEx& d, CQelParamDialogEx
         gtk_box_pack_start(GTK_BOX(pages->second[size_t(tabIndex)]), d.m_view->fixed, TRUE, TRUE, 0);
         for (const Control& c : d.m_controls)
             d.m_view->Make(c);
+        d.m_view->LinkMnemonics(d.m_controls);
         gtk_widget_show_all(d.m_view->fixed);
         // The page's widget belongs to the sheet's notebook from now on.
         g_object_ref(d.m_view->fixed);

@@ -49,16 +49,10 @@ def row(shot, y, colour):
     return (xs[0], xs[-1] + 1) if xs else None
 
 
-def wait_until(window, env, test, what):
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shot = screenshot(window, env)
-        if shot:
-            value = test(shot)
-            if value:
-                return value
-        time.sleep(0.3)
-    fail(what)
+def test_shot(window, env, test, what):
+    """The first true value test(shot) gives for a screenshot of the
+    window."""
+    return poll(lambda: (lambda shot: test(shot) if shot else None)(screenshot(window, env)), what)
 
 
 def drag(env, window, start, end, steps=8):
@@ -76,7 +70,7 @@ def floating_panes(env):
     return found.stdout.split()
 
 
-def finish(proc, env, window):
+def end_program(proc, env, window):
     xdotool(env, "windowfocus", "--sync", window)
     xdotool(env, "key", "Escape")
     try:
@@ -96,7 +90,7 @@ def tear_off_and_dock_back(program, env):
         proc.kill()
         fail("the pane stack's window did not appear")
     xdotool(env, "windowmove", window, "0", "0")
-    red = wait_until(window, env, lambda s: row(s, s[1] // 2, RED), "no red page in the task pane")
+    red = test_shot(window, env, lambda s: row(s, s[1] // 2, RED), "no red page in the task pane")
     x = (red[0] + red[1]) // 2
     shot = screenshot(window, env)
     red_column = column(shot, x, RED)
@@ -118,9 +112,9 @@ def tear_off_and_dock_back(program, env):
              "the floating pane window did not follow the pointer")
     xdotool(env, "mousemove", "--window", window, "200", "200", "sleep", "0.3")
     xdotool(env, "mouseup", "1")
-    wait_until(floating, env, lambda s: column(s, s[0] // 2, GREEN), "the floating window does not show the green page")
+    test_shot(floating, env, lambda s: column(s, s[0] // 2, GREEN), "the floating window does not show the green page")
     keep_screen(SHOTS, env, "floating")
-    wait_until(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN) and
+    test_shot(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN) and
                (column(s, x, RED)[1] > red_column[1] + 10), "the task pane still shows the green page's tab")
     # The caption dragged slowly onto the red pane's lower half: the green
     # page joins that pane and the window goes.
@@ -145,13 +139,13 @@ def tear_off_and_dock_back(program, env):
     keep_screen(SHOTS, env, "docked-back")
     # The green page shows there, above the tab strip of both pages again;
     # a click on the red page's tab brings the red page back.
-    wait_until(window, env, lambda s: column(s, x, GREEN) and abs(column(s, x, GREEN)[1] - red_column[1]) <= 2,
+    test_shot(window, env, lambda s: column(s, x, GREEN) and abs(column(s, x, GREEN)[1] - red_column[1]) <= 2,
                "the green page did not come back into the pane beside the red one")
     other = (red[0] + (red[1] - red[0]) // 4, tab[1])
     xdotool(env, "mousemove", "--window", window, str(other[0]), str(other[1]), "sleep", "0.3", "click", "1")
-    wait_until(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN),
+    test_shot(window, env, lambda s: column(s, x, RED) and not column(s, x, GREEN),
                "a click on the red page's tab does not show it")
-    finish(proc, env, window)
+    end_program(proc, env, window)
 
 
 def run(program, env):
@@ -161,12 +155,12 @@ def run(program, env):
         proc.kill()
         fail("the pane stack's window did not appear")
     # One pane: red from below its title to above its tab strip.
-    red = wait_until(window, env, lambda s: row(s, s[1] // 2, RED), "no red page in the task pane")
+    red = test_shot(window, env, lambda s: row(s, s[1] // 2, RED), "no red page in the task pane")
     x = (red[0] + red[1]) // 2
     xdotool(env, "windowfocus", "--sync", window)
     xdotool(env, "key", "s")
     # Split: the green page in a pane of its own below the red one.
-    green = wait_until(window, env, lambda s: column(s, x, GREEN), "S did not split the pane")
+    green = test_shot(window, env, lambda s: column(s, x, GREEN), "S did not split the pane")
     red_column = column(screenshot(window, env), x, RED)
     if not red_column or red_column[1] > green[0]:
         fail("the red pane %r is not above the green one %r" % (red_column, green))
@@ -176,7 +170,7 @@ def run(program, env):
     if green[0] - red_column[1] > 40:
         fail("no splitter between the panes: %r and %r" % (red_column, green))
     drag(env, window, (x, splitter), (x, splitter - 80))
-    moved = wait_until(window, env, lambda s: (column(s, x, RED) or (0, 10 ** 6))[1] < red_column[1] - 40 and
+    moved = test_shot(window, env, lambda s: (column(s, x, RED) or (0, 10 ** 6))[1] < red_column[1] - 40 and
                        column(s, x, RED), "the splitter did not move")
     if abs((red_column[1] - moved[1]) - 80) > 8:
         fail("the red pane ends at %d, not 80 pixels above %d" % (moved[1], red_column[1]))
@@ -185,11 +179,11 @@ def run(program, env):
     y = (moved[0] + moved[1]) // 2
     left = row(shot, y, RED)[0]
     drag(env, window, (left - 3, y), (left - 103, y))
-    wider = wait_until(window, env, lambda s: (row(s, y, RED) or (10 ** 6, 0))[0] < left - 60 and row(s, y, RED),
+    wider = test_shot(window, env, lambda s: (row(s, y, RED) or (10 ** 6, 0))[0] < left - 60 and row(s, y, RED),
                        "the resize edge did not widen the task pane")
     if abs((left - wider[0]) - 100) > 8:
         fail("the task pane grew by %d pixels, not 100" % (left - wider[0]))
-    finish(proc, env, window)
+    end_program(proc, env, window)
     tear_off_and_dock_back(program, env)
     print("pane stack window test passed")
     return 0
