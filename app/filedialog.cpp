@@ -3,6 +3,7 @@
 #include "app/docload.h"
 #include "app/registrypaths.h"
 #include "app/slidepictures.h"
+#include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/log.h"
 #include "platform/registry/registry.h"
@@ -78,13 +79,6 @@ std::u16string RowKey(int row, int number)
         key.replace(at, 4, std::u16string(digits, digits + std::char_traits<char>::length(digits)));
     }
     return key;
-}
-
-// The folder of a path, ending in its separator.
-std::u16string FolderOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u"/\\");
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
 }
 
 } // namespace ZorFileDialogImpl
@@ -189,7 +183,7 @@ void CZorFileDialog::OnFileNameOK()
     folders.Load();
     files.Load();
     for (const std::u16string& path : m_paths) {
-        folders.Add(FolderOf(path));
+        folders.Add(PathFolder(path));
         files.Add(path);
         QelAddRecentDocument(path);
     }

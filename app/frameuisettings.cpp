@@ -68,9 +68,3 @@ bool CZorFrameUISettings::GetDrawResize()
     LONG value = 0;
     return global && global->GetOptionIntIfPresent(0x7000, 0x7002, &value) && value == 1;
 }
-
-CZorFrameUISettings& GetFrameUISettings()
-{
-    static CZorFrameUISettings settings;
-    return settings;
-}

@@ -28,6 +28,3 @@ private:
 
     CZorGlobal* m_global;
 };
-
-// The keeper the viewer's frame installs for the engine road.
-CZorFrameUISettings& GetFrameUISettings();

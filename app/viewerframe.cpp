@@ -169,20 +169,11 @@ IZorDocument* CZorViewerFrame::GetCurrentDocument()
     return m_template ? m_template->GetDocument() : nullptr;
 }
 
-namespace {
-// The marker the frame's control commands act on: the main frame's document.
-IZorMarker* FrameUIMarker()
-{
-    CZorViewerFrame* frame = GetMainFrame();
-    return frame ? frame->GetActiveMarker() : nullptr;
-}
-} // namespace
-
 LRESULT CZorViewerFrame::OnCreate()
 {
     CQelFrame::OnCreate();
-    SetFrameUIMarkerSource(&FrameUIMarker);
-    SetFrameUIMemory(&GetFrameUISettings());
+    // The controls' commands act on this frame's document.
+    m_frameUI = std::make_unique<CZorFrameUIBridge>([this] { return GetActiveMarker(); }, &m_frameUISettings);
     CZorEngine* engine = GetEngine();
     if (m_template && engine) engine->CloseDocTemplate(m_template);
     m_template = engine ? engine->CreateDocTemplate(1) : nullptr;
@@ -629,14 +620,6 @@ void CZorViewerFrame::OnRuzuEnded()
     }
 }
 
-LRESULT CZorViewerFrame::OnFrameColorPicked(WPARAM wParam, LPARAM lParam)
-{
-    // A colour picker of the frame reported its colour: the command id is in
-    // the low word, the colour (null for none reported) in lParam.
-    return GetFrameUIManager().OnColorPicked(LOWORD(DWORD(wParam)),
-                                             reinterpret_cast<const CQelColor*>(lParam));
-}
-
 BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                            LRESULT& result)
 {
@@ -665,13 +648,8 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         change != 0 && message == change) {
         // A control's menu item changed: its command (a 16-bit id) runs
         // through the action manager; anything wider names no command.
-        if (ULONG_PTR(lParam) <= 0xFFFF) GetFrameUIManager().ExecuteById(UINT(lParam));
+        if (ULONG_PTR(lParam) <= 0xFFFF && m_frameUI) m_frameUI->Manager().ExecuteById(UINT(lParam));
         result = 1;
-        return TRUE;
-    }
-    if (const UINT picked = GetRegisteredMessage(ZorRegisteredMessage::QelColorChange);
-        picked != 0 && message == picked) {
-        result = OnFrameColorPicked(wParam, lParam);
         return TRUE;
     }
     if (message == GetStatusPaneCommandMessage()) {

@@ -12,6 +12,7 @@
 // destruction of the frame ends the message loop.
 #pragma once
 
+#include "app/frameuisettings.h"
 #include "app/slideaccessible.h"
 #include "app/slidepictures.h"
 #include "commands/ruzuactionids.h"
@@ -82,6 +83,9 @@ public:
     IZorFrame* GetFrameFace() { return &m_face; }
     CZorDocTemplate* GetDocTemplate() const { return m_template; }
     CZorFrameRuzuManager* GetRuzuHost() const { return m_ruzuHost.get(); }
+    // The bridge between the frame's controls and the document commands
+    // (made with the window; null before).
+    CZorFrameUIManager* GetFrameUI() const { return m_frameUI ? &m_frameUI->Manager() : nullptr; }
     IZorDocument* GetCurrentDocument();
 
     // Ends a running show, lets the frame library finish when this is the
@@ -166,7 +170,6 @@ protected:
                               LRESULT& result) override;
     const WCHAR* GetWindowClassName() override { return u"TrelkViewerApp : 8.0"; }
     LRESULT OnCreate() override;
-    LRESULT OnFrameColorPicked(WPARAM wParam, LPARAM lParam);
     void RecalcFrameLayout() override;
     void PaintBars(HDC dc, const RECT& client, const RECT& paint) override;
     void OnFinalMessage(HWND window) override;
@@ -289,6 +292,10 @@ private:
     UINT m_prompt = 0;
     CZorDocTemplate* m_template = nullptr;
     std::unique_ptr<CZorFrameRuzuManager> m_ruzuHost;
+    // The keeper of the controls' last used values and the bridge that runs
+    // the controls' commands on the document of this frame.
+    CZorFrameUISettings m_frameUISettings;
+    std::unique_ptr<CZorFrameUIBridge> m_frameUI;
     HQELACCEL m_accelerators = nullptr;
 
     CZorDocument* m_shown = nullptr; // one reference

@@ -9,6 +9,10 @@
 #include "platform/base/log.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/textcontrol.h"
+#include "text/edit/textformatsets.h"
+#include "text/model/textfont.h"
+#include "text/model/textparadata.h"
+#include "text/model/textparameterset.h"
 
 #include <algorithm>
 #include <charconv>
@@ -117,11 +121,11 @@ int CZorFrameUIManager::CommitFind(IZorFrameUICombo& combo)
     combo.SelectItem(0);
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 1;
-    CQelParameterSet set = ControlSet(515);
-    ParamSetString(set, 0x4000, text.c_str());
-    ParamSetInt(set, 0x400A, 0, PARAM_UINT8);
+    CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Find);
+    ParamSetString(set, ZorFrameCommandKey::FindText, text.c_str());
+    ParamSetInt(set, ZorFrameCommandKey::FindFlags, 0, PARAM_UINT8);
     // The history is saved only when a module provides the find command.
-    if (m_road.RunCommandWithSet(marker, 32931, set.Get()) && !SaveFindHistory(combo))
+    if (m_road.RunCommandWithSet(marker, kFrameActionFind, set.Get()) && !SaveFindHistory(combo))
         QelLogWarning("the find history was not saved");
     return 1;
 }
@@ -135,15 +139,16 @@ int CZorFrameUIManager::CommitFontName(IZorFrameUICombo& combo)
     IZorFrameUIDocument* document = m_road.Document(marker);
     const DWORD flags = document ? document->GetFaceScriptFlags(face) : 0;
     // The face goes to the font slots of the scripts it covers.
-    CQelParameterSet set = ControlSet(12493);
+    CQelParameterSet set = ControlSet(ZorTextFormatSet::Font);
     if (flags & 0xBC) {
-        ParamSetString(set, 0x7013, face.c_str());
-        ParamSetString(set, 0x7012, face.c_str());
+        ParamSetString(set, ZorFontKey::EastAsianFace, face.c_str());
+        ParamSetString(set, ZorFontKey::LatinFace, face.c_str());
     }
-    if (flags & 0x2300) ParamSetString(set, 0x7014, face.c_str());
-    if (flags & 0x2) ParamSetString(set, 0x7015, face.c_str());
-    if ((flags & 0x41) || (flags & 0x3DC00) || (flags & 0x2)) ParamSetString(set, 0x7012, face.c_str());
-    m_road.RunCommandWithSet(marker, 33808, set.Get());
+    if (flags & 0x2300) ParamSetString(set, ZorFontKey::ComplexFace, face.c_str());
+    if (flags & 0x2) ParamSetString(set, ZorFontKey::SymbolFace, face.c_str());
+    if ((flags & 0x41) || (flags & 0x3DC00) || (flags & 0x2))
+        ParamSetString(set, ZorFontKey::LatinFace, face.c_str());
+    m_road.RunCommandWithSet(marker, kFrameActionFontFace, set.Get());
     return 1;
 }
 
@@ -166,14 +171,14 @@ int CZorFrameUIManager::CommitFontSize(IZorFrameUICombo& combo, bool wordArt)
     const double size = std::max(1.0, std::min(3000.0, *value));
     if (wordArt) {
         if (!document) return 1;
-        CQelParameterSet set = ControlSet(530);
-        ParamSetInt(set, 0x4001, LONG(size), PARAM_ULONG);
+        CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
+        ParamSetInt(set, ZorFrameCommandKey::WordArtSize, LONG(size), PARAM_ULONG);
         document->ApplyWordArt(set.Get(), 1);
         return 1;
     }
-    CQelParameterSet set = ControlSet(12493);
-    ParamSetFloat(set, 0x700B, float(size));
-    m_road.RunCommandWithSet(marker, 33809, set.Get());
+    CQelParameterSet set = ControlSet(ZorTextFormatSet::Font);
+    ParamSetFloat(set, ZorFontKey::Size, float(size));
+    m_road.RunCommandWithSet(marker, kFrameActionFontSize, set.Get());
     if (IZorFrameUIMemory* memory = m_road.Memory(); memory && !m_road.IsPreviewing())
         memory->SetFontSize(float(size));
     return 1;
@@ -193,16 +198,16 @@ int CZorFrameUIManager::CommitZoom(IZorFrameUICombo& combo)
         if (!typed || *typed < 0 || *typed > 100000) return 1;
         value = LONG(*typed);
     }
-    CQelParameterSet set = ControlSet(12465);
+    CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Zoom);
     if (value == -1) {
         // The custom entry asks the command's own dialog.
-        ParamSetInt(set, 0x7000, 1, PARAM_UINT8);
-        m_road.RunCommandWithDialog(marker, 53325, set.Get());
+        ParamSetInt(set, ZorFrameCommandKey::ZoomDialog, 1, PARAM_UINT8);
+        m_road.RunCommandWithDialog(marker, kFrameActionZoom, set.Get());
         return 1;
     }
-    ParamSetInt(set, 0x7001, fit ? 1 : 0, PARAM_UINT32);
-    ParamSetInt(set, 0x7002, value, PARAM_UINT32);
-    m_road.RunCommandWithSet(marker, 53325, set.Get());
+    ParamSetInt(set, ZorFrameCommandKey::ZoomFit, fit ? 1 : 0, PARAM_UINT32);
+    ParamSetInt(set, ZorFrameCommandKey::ZoomValue, value, PARAM_UINT32);
+    m_road.RunCommandWithSet(marker, kFrameActionZoom, set.Get());
     return 1;
 }
 
@@ -210,15 +215,18 @@ int CZorFrameUIManager::CommitSize(UINT id, IZorFrameUICombo& combo)
 {
     IZorFrameUINumeric* numeric = combo.GetNumeric();
     if (!numeric) return 1;
-    const bool width = id == 33633 || id == 33634 || id == 45570 || id == 45601 || id == 33632;
+    const bool width = id == kFrameActionWidthBox || id == kFrameActionWidthBox2 ||
+                       id == kFrameActionWidthBox3 || id == kFrameActionWidthBox4 ||
+                       id == kFrameActionTableWidthBox;
     double value = 0;
     const bool isNumber = numeric->GetValue(value) && !std::isnan(value);
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 1;
     if (isNumber && value >= 0) {
-        CQelParameterSet set = ControlSet(522);
-        ParamSetFloat(set, width ? 0x4000 : 0x4001, float(value));
-        m_road.RunCommandWithSet(marker, width ? 45480 : 45481, set.Get());
+        CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Size);
+        ParamSetFloat(set, width ? ZorFrameCommandKey::Width : ZorFrameCommandKey::Height, float(value));
+        m_road.RunCommandWithSet(marker, width ? kFrameActionSetShapeWidth : kFrameActionSetShapeHeight,
+                                 set.Get());
     }
     // The box shows the size the selection really has now.
     if (IZorFrameUIDocument* document = m_road.Document(marker)) {
@@ -237,7 +245,7 @@ int CZorFrameUIManager::CommitTableSize(bool width, IZorFrameUICombo& combo)
     if (!numeric || !document) return 1;
     double value = 0;
     if (numeric->GetValue(value) && document->TableSizeAllowed(width, value))
-        return CommitSize(width ? 33632 : 33635, combo);
+        return CommitSize(width ? kFrameActionTableWidthBox : kFrameActionTableHeightBox, combo);
     const std::optional<double> actual =
         width ? document->GetSelectionFrameWidth() : document->GetSelectionFrameHeight();
     if (actual) numeric->SetValue(std::max(0.0, *actual));
@@ -290,10 +298,11 @@ int CZorFrameUIManager::UpdateFaceCombo(UINT id, IZorFrameUICombo& combo)
         add(face);
 
     // The word-art combo keeps the empty item it was made with.
-    const int first = (id == 33281 && combo.GetCount() > 0 && combo.GetItemText(0).empty()) ? 1 : 0;
+    const int first =
+        (id == kFrameActionWordArtFace && combo.GetCount() > 0 && combo.GetItemText(0).empty()) ? 1 : 0;
     std::u16string current =
         combo.GetCurSel() >= first ? combo.GetItemText(combo.GetCurSel()) : std::u16string();
-    if (id == 33808) current = document ? document->GetCurrentFontFace() : std::u16string();
+    if (id == kFrameActionFontFace) current = document ? document->GetCurrentFontFace() : std::u16string();
 
     bool same = size_t(combo.GetCount()) == size_t(first) + faces.size();
     for (size_t i = 0; same && i < faces.size(); ++i)
@@ -313,7 +322,7 @@ int CZorFrameUIManager::UpdateFaceCombo(UINT id, IZorFrameUICombo& combo)
 
 int CZorFrameUIManager::UpdateControl(UINT id, IZorFrameUICombo& combo)
 {
-    if (id == 33808 || id == 33281) return UpdateFaceCombo(id, combo);
+    if (id == kFrameActionFontFace || id == kFrameActionWordArtFace) return UpdateFaceCombo(id, combo);
     // The size lists keep their contents (the site declines a refill).
     return ZorFrameUIHandlesUpdate(id) ? 1 : 0;
 }
@@ -323,63 +332,67 @@ int CZorFrameUIManager::CommitControl(UINT id, IZorFrameUICombo& combo)
     if (!ZorFrameUIHandlesCommit(id)) return 0;
     IZorMarker* marker = m_road.CurrentMarker();
     switch (id) {
-    case 32945:
+    case kFrameActionFindBox:
         return CommitFind(combo);
-    case 33808:
+    case kFrameActionFontFace:
         return CommitFontName(combo);
-    case 33809:
+    case kFrameActionFontSize:
         return CommitFontSize(combo, false);
-    case 33282:
+    case kFrameActionWordArtSize:
         return CommitFontSize(combo, true);
-    case 33281:
+    case kFrameActionWordArtFace:
         if (IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
             document && combo.GetCurSel() >= 0) {
-            CQelParameterSet set = ControlSet(530);
-            ParamSetString(set, 0x4004, combo.GetItemText(combo.GetCurSel()).c_str());
+            CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
+            ParamSetString(set, ZorFrameCommandKey::WordArtFace,
+                           combo.GetItemText(combo.GetCurSel()).c_str());
             document->ApplyWordArt(set.Get(), 3);
         }
         return 1;
-    case 33854: {
+    case kFrameActionMultiplier: {
         // The multiplier combo: 1.5 sends 50.
         const std::optional<double> number = NumberIn(combo.GetCurrentText());
         if (!number || std::fabs(*number) > 1.0e6) return 1;
-        CQelParameterSet set = ControlSet(12490);
-        ParamSetInt(set, 0x7000, LONG(std::trunc(*number * 100 - 100)), PARAM_INT16);
-        if (marker) m_road.RunCommandWithSet(marker, 33854, set.Get());
+        CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Multiplier);
+        ParamSetInt(set, ZorFrameCommandKey::Value, LONG(std::trunc(*number * 100 - 100)), PARAM_INT16);
+        if (marker) m_road.RunCommandWithSet(marker, kFrameActionMultiplier, set.Get());
         return 1;
     }
-    case 53325:
-    case 53683:
+    case kFrameActionZoom:
+    case kFrameActionZoomBox:
         return CommitZoom(combo);
-    case 53451:
+    case kFrameActionRuzuMonitor:
         if (IZorFrameUIMemory* memory = m_road.Memory(); memory && combo.GetCurSel() >= 0)
             memory->SetRuzuMonitorIndex(combo.GetCurSel());
         return 1;
-    case 53682:
+    case kFrameActionViewOption:
         if (IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
             document && combo.GetCurSel() >= 0)
             document->SetViewOption(combo.GetCurSel());
         return 1;
-    case 33393:
-        if (combo.GetCurSel() == 0) m_road.ExecuteCommand(marker, 33383);
-        if (combo.GetCurSel() == 1) m_road.ExecuteCommand(marker, 33384);
+    case kFrameActionViewChoice:
+        if (combo.GetCurSel() == 0) m_road.ExecuteCommand(marker, kFrameActionViewChoiceFirst);
+        if (combo.GetCurSel() == 1) m_road.ExecuteCommand(marker, kFrameActionViewChoiceSecond);
         return 1;
-    case 33139:
-    case 33140: {
+    case kFrameActionTableRowHeight:
+    case kFrameActionTableColumnWidth: {
         IZorFrameUINumeric* numeric = combo.GetNumeric();
         double value = 0;
         if (!numeric || !numeric->GetValue(value) || !std::isfinite(value)) return 1;
-        RunCommandWithFloat(id == 33139 ? 33141 : 33142, float(value));
+        RunCommandWithFloat(id == kFrameActionTableRowHeight ? kFrameActionSetTableRowHeight
+                                                             : kFrameActionSetTableColumnWidth,
+                            float(value));
         if (IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr) {
-            const std::optional<double> actual =
-                id == 33139 ? document->GetSelectionRowHeight() : document->GetSelectionColumnWidth();
+            const std::optional<double> actual = id == kFrameActionTableRowHeight
+                                                     ? document->GetSelectionRowHeight()
+                                                     : document->GetSelectionColumnWidth();
             if (actual) numeric->SetValue(*actual);
         }
         return 1;
     }
-    case 33632:
-    case 33635:
-        return CommitTableSize(id == 33632, combo);
+    case kFrameActionTableWidthBox:
+    case kFrameActionTableHeightBox:
+        return CommitTableSize(id == kFrameActionTableWidthBox, combo);
     default:
         return CommitSize(id, combo);
     }
@@ -387,8 +400,9 @@ int CZorFrameUIManager::CommitControl(UINT id, IZorFrameUICombo& combo)
 
 int CZorFrameUIManager::StepControl(UINT id, int delta)
 {
-    if (id != 33809) return 0;
-    m_road.ExecuteCommand(m_road.CurrentMarker(), delta > 0 ? 33811 : 33810);
+    if (id != kFrameActionFontSize) return 0;
+    m_road.ExecuteCommand(m_road.CurrentMarker(),
+                          delta > 0 ? UINT(ZorTextCommand::GrowFont) : UINT(ZorTextCommand::ShrinkFont));
     return 1;
 }
 
@@ -406,8 +420,8 @@ int CZorFrameUIManager::OnTextPicked(UINT id, const std::u16string& text)
     memory->SetLastSymbol(symbol);
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 0;
-    CQelParameterSet set = ControlSet(12472);
-    ParamSetString(set, 0x7000, text.c_str());
+    CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Symbol);
+    ParamSetString(set, ZorFrameCommandKey::Value, text.c_str());
     m_road.RunCommandWithSet(marker, id, set.Get());
     return 1;
 }
@@ -420,25 +434,27 @@ void CZorFrameUIManager::PickBullets(bool numbering, std::intptr_t data)
     // Indexes past the lists' last entry (8) name nothing.
     if (!marker || data < 0 || data > 8) return;
     IZorFrameUIDocument* document = m_road.Document(marker);
-    CQelParameterSet set = ControlSet(12491);
+    CQelParameterSet set = ControlSet(ZorTextFormatSet::Paragraph);
     CQelParameterSet list;
-    ParamCreateSubSet(set, 0x7005, 12489, list);
+    ParamCreateSubSet(set, ZorParaKey::BulletRecord, ZorTextClass::BulletRecord, list);
     if (data == 0) {
-        ParamSetInt(list, 0x7005, 0, PARAM_LONG);
+        ParamSetInt(list, ZorBulletKey::Kind, ZorBulletNone, PARAM_LONG);
     } else if (data == 8) {
         // The document's own list, as it is.
         if (document) document->FillCurrentValues(set.Get());
     } else {
-        ParamSetInt(list, 0x7005, numbering ? 32 : 16, PARAM_LONG);
+        ParamSetInt(list, ZorBulletKey::Kind, numbering ? ZorBulletAutoNumber : ZorBulletCharacter,
+                    PARAM_LONG);
         if (!numbering) {
             const char16_t bullet = kBullets[data - 1];
-            ParamSetInt(list, 0x7000, document ? document->GetBulletFontMapping(bullet) : 0, PARAM_LONG);
-            ParamSetInt(list, 0x7001, LONG(bullet), PARAM_UINT16);
+            ParamSetInt(list, ZorBulletKey::Face, document ? document->GetBulletFontMapping(bullet) : 0,
+                        PARAM_LONG);
+            ParamSetInt(list, ZorBulletKey::Code, LONG(bullet), PARAM_UINT16);
         } else {
-            ParamSetInt(list, 0x7001, kSchemes[data - 1], PARAM_UINT16);
+            ParamSetInt(list, ZorBulletKey::Code, kSchemes[data - 1], PARAM_UINT16);
         }
     }
-    m_road.RunCommandWithSet(marker, 33797, set.Get());
+    m_road.RunCommandWithSet(marker, kFrameActionBullets, set.Get());
 }
 
 void CZorFrameUIManager::PickWordArt(UINT id, std::intptr_t data)
@@ -446,14 +462,15 @@ void CZorFrameUIManager::PickWordArt(UINT id, std::intptr_t data)
     IZorMarker* marker = m_road.CurrentMarker();
     IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
     if (!document) return;
-    if (id == 33295) {
+    if (id == kFrameActionWordArtInsert) {
         document->InsertWordArtFromDialog(int(data));
         return;
     }
-    const bool shape = id == 33294 || id == 33296;
+    const bool shape = id == kFrameActionWordArtShape || id == kFrameActionWordArtShapeList;
     if (shape && !document->IsWordArtSelected()) return;
-    CQelParameterSet set = ControlSet(530);
-    ParamSetInt(set, shape ? 0x4005 : 0x4000, LONG(data), PARAM_ULONG);
+    CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
+    ParamSetInt(set, shape ? ZorFrameCommandKey::WordArtShape : ZorFrameCommandKey::WordArtStyle, LONG(data),
+                PARAM_ULONG);
     document->ApplyWordArt(set.Get(), shape ? 5 : 0);
 }
 
@@ -469,7 +486,7 @@ void CZorFrameUIManager::PickShapeTool(int group, int position)
     if (ZorShapeToolToGalleryPos(current, currentGroup, currentPosition) && currentGroup == group &&
         currentPosition == position) {
         // The active tool picked again.
-        m_road.ExecuteCommand(marker, 45541);
+        m_road.ExecuteCommand(marker, kFrameActionEndShapeTool);
         return;
     }
     if (group == 0) {
@@ -480,7 +497,7 @@ void CZorFrameUIManager::PickShapeTool(int group, int position)
         return;
     }
     if (group == 2 && (position == 0 || position == 1)) {
-        m_road.ExecuteCommand(marker, position == 0 ? 45434 : 45435);
+        m_road.ExecuteCommand(marker, position == 0 ? kFrameActionTextBox : kFrameActionVerticalTextBox);
         return;
     }
     document->StartPresetShape(ZorGalleryPosToShapeCode(group, position), drawResize);
@@ -494,14 +511,15 @@ void CZorFrameUIManager::PickChart(UINT id, int index, std::intptr_t data)
         int undoKind, undoText, operation;
     };
     static constexpr Row kSettings[] = {
-        {33547, 155, 268, 46}, {33548, 156, 269, 50}, {33545, 158, 277, 63},
-        {33546, 158, 277, 63}, {33574, 159, 278, 59}, {33577, 160, 279, 61},
+        {kFrameActionChartSetting3, 155, 268, 46}, {kFrameActionChartSetting4, 156, 269, 50},
+        {kFrameActionChartSetting1, 158, 277, 63}, {kFrameActionChartSetting2, 158, 277, 63},
+        {kFrameActionChartSetting5, 159, 278, 59}, {kFrameActionChartSetting6, 160, 279, 61},
     };
     IZorMarker* marker = m_road.CurrentMarker();
     IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
     if (!document) return;
-    if (id >= 33536 && id <= 33541) {
-        document->SetChartType(int(id - 33536), index, LONG(data));
+    if (id >= kFrameActionFirstChartType && id <= kFrameActionLastChartType) {
+        document->SetChartType(int(id - kFrameActionFirstChartType), index, LONG(data));
         return;
     }
     for (const Row& row : kSettings)

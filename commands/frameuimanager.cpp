@@ -21,11 +21,40 @@ bool InRange(UINT id, UINT first, UINT last)
 // Gallery, list and page picks that the pickers' own handlers take.
 bool IsHandledItemPick(UINT id)
 {
-    return InList(id, {45545, 45546, 45537, 45587, 45588, 45589, 45590, 45597, 33844, 33845,
-                       33574, 33577, 33289, 33192, 33644, 45533, 45534, 33954, 33955, 33985,
-                       33974, 33975, 34071, 34089, 34309, 34310, 53447, 53449, 53450}) ||
-           InRange(id, 45558, 45563) || InRange(id, 45604, 45609) || InRange(id, 33536, 33541) ||
-           InRange(id, 33545, 33548) || InRange(id, 33294, 33297);
+    return InList(id, {kFrameActionGradientGallery,
+                       kFrameActionHatchGallery,
+                       kFrameActionPictureShapeGallery,
+                       kFrameActionPictureShapeGallery2,
+                       kFrameActionPictureColorGallery,
+                       kFrameActionBrightnessList,
+                       kFrameActionContrastList,
+                       kFrameActionPictureModeList,
+                       kFrameActionBulletGallery,
+                       kFrameActionNumberingGallery,
+                       kFrameActionChartSetting5,
+                       kFrameActionChartSetting6,
+                       kFrameActionWordArtStyle,
+                       kFrameActionCommandList,
+                       kFrameActionShapeGalleryLastGroup,
+                       kFrameActionShapeGallery,
+                       kFrameActionShapeGallery2,
+                       kFrameActionPagePicker2,
+                       kFrameActionPagePicker3,
+                       kFrameActionPagePicker4,
+                       kFrameActionSelectionPicker,
+                       kFrameActionSelectionPicker2,
+                       kFrameActionPagePicker1,
+                       kFrameActionPagePicker1b,
+                       kFrameActionTransitionGallery,
+                       kFrameActionTransitionGallery2,
+                       kFrameActionThemeRuzu,
+                       kFrameActionStamp1Picker,
+                       kFrameActionStamp2Picker}) ||
+           InRange(id, kFrameActionFirstEffectGallery, kFrameActionLastEffectGallery) ||
+           InRange(id, kFrameActionFirstEffectGallery2, kFrameActionLastEffectGallery2) ||
+           InRange(id, kFrameActionFirstChartType, kFrameActionLastChartType) ||
+           InRange(id, kFrameActionChartSetting1, kFrameActionChartSetting4) ||
+           InRange(id, kFrameActionWordArtShape, kFrameActionWordArtStyleList);
 }
 
 struct PairRow
@@ -36,63 +65,20 @@ struct PairRow
 };
 
 constexpr PairRow kPairRows[] = {
-    {33133, 33133, false}, {33134, 33153, true},  {33135, 33153, true},  {34049, 34050, true},
-    {34144, 34145, true},  {34151, 34151, true},  {34153, 34153, true},  {34154, 34155, true},
-    {45542, 45440, false}, {45543, 45440, false}, {45547, 45446, false}, {45585, 45518, false},
-    {45586, 45518, false},
+    {kFrameActionPairList1, kFrameActionPairList1, false},
+    {kFrameActionPairList2, kFrameActionPairCommand2, true},
+    {kFrameActionPairList2b, kFrameActionPairCommand2, true},
+    {kFrameActionPairList3, kFrameActionPairCommand3, true},
+    {kFrameActionPairList4, kFrameActionPairCommand4, true},
+    {kFrameActionPairList5, kFrameActionPairList5, true},
+    {kFrameActionPairList6, kFrameActionPairList6, true},
+    {kFrameActionPairList7, kFrameActionPairCommand7, true},
+    {kFrameActionPairList8, kFrameActionPairCommand8, false},
+    {kFrameActionPairList8b, kFrameActionPairCommand8, false},
+    {kFrameActionPairList9, kFrameActionPairCommand9, false},
+    {kFrameActionPairList10, kFrameActionPairCommand10, false},
+    {kFrameActionPairList10b, kFrameActionPairCommand10, false},
 };
-
-class CEngineRoad final : public IZorFrameUIRoad
-{
-public:
-    IZorMarker* CurrentMarker() override { return m_source ? m_source() : nullptr; }
-
-    bool RunCommandWithSet(IZorMarker* marker, UINT id, IQelParameterSet* set) override
-    {
-        const QelActionForCommand found = GetActionForCommand(id, marker);
-        if (!found.action) return false;
-        // The answer is whether an action ran; a command reports its own
-        // failure to the user.
-        (void)found.action->Execute(set);
-        found.manager->ReleaseAction(found.action);
-        return true;
-    }
-
-    int ExecuteCommand(IZorMarker* marker, UINT id) override
-    {
-        IZorCommandEngine* engine = GetCommandEngine();
-        IQelActionManager* manager = engine ? engine->GetActionManager() : nullptr;
-        if (!manager) return 0;
-        const QelCommandRecord record{id, marker};
-        return manager->ExecuteCommand(&record);
-    }
-
-    bool RunCommandWithDialog(IZorMarker* marker, UINT id, IQelParameterSet* set) override
-    {
-        const QelActionForCommand found = GetActionForCommand(id, marker);
-        if (!found.action) return false;
-        // The parameter step fills the set (the command's dialog); only a
-        // confirmation of 1 lets the command run.
-        // The command reports its own failure to the user.
-        if (found.action->GetParameters(set) && found.action->Confirm(set) == 1)
-            (void)found.action->Execute(set);
-        found.manager->ReleaseAction(found.action);
-        return true;
-    }
-
-    IZorFrameUIMemory* Memory() override { return m_memory; }
-    // A command dialog's live preview is running.
-    bool IsPreviewing() override { return QelGetActionPreviewManager().IsPreviewing(); }
-
-    IZorMarker* (*m_source)() = nullptr;
-    IZorFrameUIMemory* m_memory = nullptr;
-};
-
-CEngineRoad& EngineRoad()
-{
-    static CEngineRoad road;
-    return road;
-}
 
 } // namespace
 
@@ -106,23 +92,49 @@ ZorItemPickRoute ZorRouteItemPicked(UINT id)
 
 bool ZorFrameUIHandlesColor(UINT id)
 {
-    return InList(id, {33125, 45544, 45551, 45612, 33126, 33130, 33820, 34334, 34475, 45568, 45569, 45596});
+    return InList(id, {kFrameActionFillColor, kFrameActionFillColor2, kFrameActionLineColor2,
+                       kFrameActionLineColor, kFrameActionBorderColor, kFrameActionTablePenColor,
+                       kFrameActionFontColor, kFrameActionRuzuPenColor, kRuzuActionInkColor,
+                       kFrameActionShadowColorPicker, kFrameActionGlowColorPicker, kFrameActionRecolorColor});
 }
 
 bool ZorFrameUIHandlesIndex(UINT id)
 {
-    return InList(id, {45554, 45555, 45556, 33131, 33132});
+    return InList(id, {kFrameActionLineWidthList, kFrameActionLineDashList, kFrameActionArrowList,
+                       kFrameActionTablePenWidth, kFrameActionTablePenStyle});
 }
 
 bool ZorFrameUIHandlesCommit(UINT id)
 {
-    return InList(id, {32945, 33281, 33282, 33808, 33809, 33854, 53325, 53683, 53451, 53682, 33393, 33139,
-                       33140, 33633, 33634, 45570, 45601, 33636, 33637, 45571, 45602, 33632, 33635});
+    return InList(id, {kFrameActionFindBox,
+                       kFrameActionWordArtFace,
+                       kFrameActionWordArtSize,
+                       kFrameActionFontFace,
+                       kFrameActionFontSize,
+                       kFrameActionMultiplier,
+                       kFrameActionZoom,
+                       kFrameActionZoomBox,
+                       kFrameActionRuzuMonitor,
+                       kFrameActionViewOption,
+                       kFrameActionViewChoice,
+                       kFrameActionTableRowHeight,
+                       kFrameActionTableColumnWidth,
+                       kFrameActionWidthBox,
+                       kFrameActionWidthBox2,
+                       kFrameActionWidthBox3,
+                       kFrameActionWidthBox4,
+                       kFrameActionHeightBox,
+                       kFrameActionHeightBox2,
+                       kFrameActionHeightBox3,
+                       kFrameActionHeightBox4,
+                       kFrameActionTableWidthBox,
+                       kFrameActionTableHeightBox});
 }
 
 bool ZorFrameUIHandlesUpdate(UINT id)
 {
-    return InList(id, {33281, 33808, 33282, 33809});
+    return InList(
+        id, {kFrameActionWordArtFace, kFrameActionFontFace, kFrameActionWordArtSize, kFrameActionFontSize});
 }
 
 std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::wstring& text)
@@ -146,13 +158,13 @@ std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::wstring& tex
 
 int CZorFrameUIManager::InitControl(UINT id, IZorFrameUICombo& combo)
 {
-    if (id == 33281) {
+    if (id == kFrameActionWordArtFace) {
         combo.RemoveAll();
         combo.InsertItem(0, std::u16string(), 0xFFFF0001u, 6);
         combo.SelectItem(0);
-    } else if (id == 33808) {
+    } else if (id == kFrameActionFontFace) {
         combo.RemoveAll();
-    } else if (id == 32945) {
+    } else if (id == kFrameActionFindBox) {
         LoadFindHistory(combo);
     }
     return 1;
@@ -167,15 +179,15 @@ int CZorFrameUIManager::ExecuteById(UINT id)
 
 int CZorFrameUIManager::OnPairPicked(UINT id, int first, int second)
 {
-    if (id != 33121) return 1;
+    if (id != kFrameActionTableGrid) return 1;
     // The table grid: rows and columns.
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 1;
     CQelParameterSet set;
-    set.Attach(CreateParameterSet(12408));
+    set.Attach(CreateParameterSet(ZorFrameCommandSetId::TableGrid));
     ParamSetInt(set, kZorFrameUIFirstItem, first, PARAM_UINT16);
     ParamSetInt(set, kZorFrameUIDataItem, second, PARAM_UINT16);
-    m_road.RunCommandWithSet(marker, 33120, set.Get());
+    m_road.RunCommandWithSet(marker, kFrameActionInsertTable, set.Get());
     return 1;
 }
 
@@ -190,24 +202,31 @@ int CZorFrameUIManager::OnItemPicked(UINT id, int index, std::intptr_t data, std
         return 1;
     }
     if (route.kind != ZorItemPickKind::Handler) return 1;
-    if (id == 45545 || id == 45546 || InRange(id, 45558, 45563) || InRange(id, 45604, 45609) || id == 45537 ||
-        id == 45587 || InRange(id, 45588, 45590) || id == 45597) {
+    if (id == kFrameActionGradientGallery || id == kFrameActionHatchGallery ||
+        InRange(id, kFrameActionFirstEffectGallery, kFrameActionLastEffectGallery) ||
+        InRange(id, kFrameActionFirstEffectGallery2, kFrameActionLastEffectGallery2) ||
+        id == kFrameActionPictureShapeGallery || id == kFrameActionPictureShapeGallery2 ||
+        InRange(id, kFrameActionPictureColorGallery, kFrameActionContrastList) ||
+        id == kFrameActionPictureModeList) {
         PickEffect(id, index, data);
-    } else if (id == 33844 || id == 33845) {
-        PickBullets(id == 33845, data);
-    } else if (id == 33289 || InRange(id, 33294, 33297)) {
+    } else if (id == kFrameActionBulletGallery || id == kFrameActionNumberingGallery) {
+        PickBullets(id == kFrameActionNumberingGallery, data);
+    } else if (id == kFrameActionWordArtStyle ||
+               InRange(id, kFrameActionWordArtShape, kFrameActionWordArtStyleList)) {
         PickWordArt(id, data);
-    } else if (id == 45533 || id == 45534) {
+    } else if (id == kFrameActionShapeGallery || id == kFrameActionShapeGallery2) {
         PickShapeTool(index, int(data));
-    } else if (id == 33644) {
+    } else if (id == kFrameActionShapeGalleryLastGroup) {
         PickShapeTool(8, int(data));
-    } else if (InRange(id, 33536, 33541) || InRange(id, 33545, 33548) || id == 33574 || id == 33577) {
+    } else if (InRange(id, kFrameActionFirstChartType, kFrameActionLastChartType) ||
+               InRange(id, kFrameActionChartSetting1, kFrameActionChartSetting4) ||
+               id == kFrameActionChartSetting5 || id == kFrameActionChartSetting6) {
         PickChart(id, index, data);
-    } else if (id == 33192) {
-        // Command 33193 + data, when that is still a command id.
-        if (m_road.CurrentMarker() && data >= 0 && data <= 0xFFFF - 33193)
-            m_road.ExecuteCommand(m_road.CurrentMarker(), UINT(33193 + data));
-    } else if (id == 34309 || id == 34310) {
+    } else if (id == kFrameActionCommandList) {
+        // The listed command of the entry, when that is still a command id.
+        if (m_road.CurrentMarker() && data >= 0 && data <= 0xFFFF - kFrameActionFirstListedCommand)
+            m_road.ExecuteCommand(m_road.CurrentMarker(), UINT(kFrameActionFirstListedCommand + data));
+    } else if (id == kFrameActionTransitionGallery || id == kFrameActionTransitionGallery2) {
         PickTransition(index, data, extra);
     } else {
         PickPage(id, index, data);
@@ -245,25 +264,41 @@ bool CZorFrameUIManager::RunCommandWithFloat(UINT id, float value)
     return m_road.RunCommandWithSet(marker, id, set.Get());
 }
 
-IZorFrameUIRoad& GetEngineFrameUIRoad()
+bool CZorEngineFrameUIRoad::RunCommandWithSet(IZorMarker* marker, UINT id, IQelParameterSet* set)
 {
-    return EngineRoad();
+    const QelActionForCommand found = GetActionForCommand(id, marker);
+    if (!found.action) return false;
+    // The answer is whether an action ran; a command reports its own
+    // failure to the user.
+    (void)found.action->Execute(set);
+    found.manager->ReleaseAction(found.action);
+    return true;
 }
 
-void SetFrameUIMarkerSource(IZorMarker* (*source)())
+int CZorEngineFrameUIRoad::ExecuteCommand(IZorMarker* marker, UINT id)
 {
-    EngineRoad().m_source = source;
+    IZorCommandEngine* engine = GetCommandEngine();
+    IQelActionManager* manager = engine ? engine->GetActionManager() : nullptr;
+    if (!manager) return 0;
+    const QelCommandRecord record{id, marker};
+    return manager->ExecuteCommand(&record);
 }
 
-void SetFrameUIMemory(IZorFrameUIMemory* memory)
+bool CZorEngineFrameUIRoad::RunCommandWithDialog(IZorMarker* marker, UINT id, IQelParameterSet* set)
 {
-    EngineRoad().m_memory = memory;
+    const QelActionForCommand found = GetActionForCommand(id, marker);
+    if (!found.action) return false;
+    // The parameter step fills the set (the command's dialog); only a
+    // confirmation of 1 lets the command run. The command reports its own
+    // failure to the user.
+    if (found.action->GetParameters(set) && found.action->Confirm(set) == 1) (void)found.action->Execute(set);
+    found.manager->ReleaseAction(found.action);
+    return true;
 }
 
-CZorFrameUIManager& GetFrameUIManager()
+bool CZorEngineFrameUIRoad::IsPreviewing()
 {
-    static CZorFrameUIManager manager(EngineRoad());
-    return manager;
+    return QelGetActionPreviewManager().IsPreviewing();
 }
 
 CZorFrameUIContext::CZorFrameUIContext(IZorMarker* marker)

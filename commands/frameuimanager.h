@@ -5,6 +5,7 @@
 // and runs the command through the action manager, so a command id that no
 // loaded action module provides does nothing.
 
+#include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
 #include "shape/style/qelcolor.h"
 #include <array>
@@ -288,7 +289,8 @@ public:
         (void)themeType;
         return false;
     }
-    // The view option (53682) of the marker's views.
+    // The view option of the marker's views (the view choice box,
+    // kFrameActionViewOption).
     virtual bool SetViewOption(int index)
     {
         (void)index;
@@ -429,14 +431,46 @@ private:
     IZorFrameUIRoad& m_road;
 };
 
-// The road to the engine's action manager.
-IZorFrameUIRoad& GetEngineFrameUIRoad();
-// The source of the current marker for the engine road; null gives none.
-void SetFrameUIMarkerSource(IZorMarker* (*source)());
-// Where the engine road keeps the last used values; null: nowhere.
-void SetFrameUIMemory(IZorFrameUIMemory* memory);
-// The process-wide manager over the engine road.
-CZorFrameUIManager& GetFrameUIManager();
+// The road to the engine's action manager. The frame that owns the road
+// gives the marker of its active view and the keeper of the last used
+// values (null: nowhere).
+class CZorEngineFrameUIRoad final : public IZorFrameUIRoad
+{
+public:
+    using MarkerSource = std::function<IZorMarker*()>;
+    CZorEngineFrameUIRoad(MarkerSource source, IZorFrameUIMemory* memory)
+        : m_source(std::move(source)), m_memory(memory)
+    {}
+
+    IZorMarker* CurrentMarker() override { return m_source ? m_source() : nullptr; }
+    bool RunCommandWithSet(IZorMarker* marker, UINT id, IQelParameterSet* set) override;
+    int ExecuteCommand(IZorMarker* marker, UINT id) override;
+    bool RunCommandWithDialog(IZorMarker* marker, UINT id, IQelParameterSet* set) override;
+    IZorFrameUIMemory* Memory() override { return m_memory; }
+    // A command dialog's live preview is running.
+    bool IsPreviewing() override;
+
+private:
+    MarkerSource m_source;
+    IZorFrameUIMemory* m_memory;
+};
+
+// The command bridge a frame owns: the manager over the engine road.
+class CZorFrameUIBridge
+{
+public:
+    CZorFrameUIBridge(CZorEngineFrameUIRoad::MarkerSource source, IZorFrameUIMemory* memory)
+        : m_road(std::move(source), memory)
+    {}
+    CZorFrameUIBridge(const CZorFrameUIBridge&) = delete;
+    CZorFrameUIBridge& operator=(const CZorFrameUIBridge&) = delete;
+
+    CZorFrameUIManager& Manager() { return m_manager; }
+
+private:
+    CZorEngineFrameUIRoad m_road;
+    CZorFrameUIManager m_manager{m_road};
+};
 
 // The per-update cache of parameter sets a command-UI update of the frame
 // reads: each set id is filled from the document once and then served as it

@@ -92,11 +92,16 @@ struct PageRow
     UINT slide, slides, layout, master, notes, notesMaster, handout;
 };
 constexpr PageRow kPageRows[] = {
-    {34071, 34076, 34078, 34082, 34080, 34233, 34232, 34231},
-    {34089, 34076, 34078, 34082, 34080, 34233, 34232, 34231},
-    {33954, 33956, 33957, 33958, 33958, 33960, 33961, 33962},
-    {33955, 33964, 33965, 33966, 33966, 33968, 33969, 33970},
-    {33985, 33988, 33989, 33991, 33991, 33994, 33996, 33997},
+    {kFrameActionPagePicker1, kFrameActionPage1Slide, kFrameActionPage1Slides, kFrameActionPage1Layout,
+     kFrameActionPage1Master, kFrameActionPage1Notes, kFrameActionPage1NotesMaster, kFrameActionPage1Handout},
+    {kFrameActionPagePicker1b, kFrameActionPage1Slide, kFrameActionPage1Slides, kFrameActionPage1Layout,
+     kFrameActionPage1Master, kFrameActionPage1Notes, kFrameActionPage1NotesMaster, kFrameActionPage1Handout},
+    {kFrameActionPagePicker2, kFrameActionPage2Slide, kFrameActionPage2Slides, kFrameActionPage2Master,
+     kFrameActionPage2Master, kFrameActionPage2Notes, kFrameActionPage2NotesMaster, kFrameActionPage2Handout},
+    {kFrameActionPagePicker3, kFrameActionPage3Slide, kFrameActionPage3Slides, kFrameActionPage3Master,
+     kFrameActionPage3Master, kFrameActionPage3Notes, kFrameActionPage3NotesMaster, kFrameActionPage3Handout},
+    {kFrameActionPagePicker4, kFrameActionPage4Slide, kFrameActionPage4Slides, kFrameActionPage4Master,
+     kFrameActionPage4Master, kFrameActionPage4Notes, kFrameActionPage4NotesMaster, kFrameActionPage4Handout},
 };
 
 CQelParameterSet PickerSet(DWORD id)
@@ -108,10 +113,10 @@ CQelParameterSet PickerSet(DWORD id)
     return set;
 }
 
-// Set 32780 with the picked colour (empty for no colour).
+// A colour set with the picked colour (empty for no colour).
 CQelParameterSet ColorSet(const CQelColor& color)
 {
-    CQelParameterSet set = PickerSet(32780);
+    CQelParameterSet set = PickerSet(Qel::Shape::ParameterSet::ColorSetId);
     if (const Qel::Shape::Color* model = color.GetColor()) Qel::Shape::ColorToParameterSet(*model, set);
     return set;
 }
@@ -188,10 +193,13 @@ int ZorGalleryPosToShapeCode(int group, int position)
 
 UINT ZorFrameUIPageCommand(UINT id, ZorFrameUIPageType type, int selectedSlides, int selectedPages)
 {
-    if (id == 33974 || id == 33975) {
+    if (id == kFrameActionSelectionPicker || id == kFrameActionSelectionPicker2) {
         if (type == ZorFrameUIPageType::Slide)
-            return selectedPages > 1 ? 33980 : selectedSlides > 1 ? 33978 : 33979;
-        if (type == ZorFrameUIPageType::Layout || type == ZorFrameUIPageType::SlideMaster) return 33976;
+            return selectedPages > 1    ? kFrameActionSelectionPages
+                   : selectedSlides > 1 ? kFrameActionSelectionSlides
+                                        : kFrameActionSelectionSlide;
+        if (type == ZorFrameUIPageType::Layout || type == ZorFrameUIPageType::SlideMaster)
+            return kFrameActionSelectionMaster;
         return 0;
     }
     for (const PageRow& row : kPageRows) {
@@ -222,7 +230,7 @@ void CZorFrameUIManager::RememberPickedColor(UINT id, const CQelColor& color, bo
     IZorFrameUIMemory* memory = m_road.Memory();
     if (!memory || m_road.IsPreviewing()) return;
     const CQelColor remembered = none ? CQelColor() : color;
-    if (id == 33125 || id == 45544)
+    if (id == kFrameActionFillColor || id == kFrameActionFillColor2)
         memory->SetFillColor(remembered);
     else
         memory->SetLineColor(remembered);
@@ -232,7 +240,7 @@ int CZorFrameUIManager::OnColorPicked(UINT id, const CQelColor* color)
 {
     if (!color || !ZorFrameUIHandlesColor(id)) return 0;
     const bool none = color->GetState() == CQelColor::kStateNone;
-    if (id == 34334) {
+    if (id == kFrameActionRuzuPenColor) {
         // The show's pen colour: kept for the next show, document or not.
         if (IZorFrameUIMemory* memory = m_road.Memory(); memory && color->GetColor())
             memory->SetRuzuColor(ToColorRef(*color->GetColor()));
@@ -240,63 +248,65 @@ int CZorFrameUIManager::OnColorPicked(UINT id, const CQelColor* color)
     }
     if (!m_road.CurrentMarker()) return 1;
     switch (id) {
-    case 33125:
-    case 45544:
+    case kFrameActionFillColor:
+    case kFrameActionFillColor2:
         if (none) {
-            RunWithSet(45442, nullptr);
+            RunWithSet(kFrameActionNoFill, nullptr);
         } else {
             const CQelParameterSet set = ColorSet(*color);
-            RunWithSet(45443, set.Get());
+            RunWithSet(kFrameActionSetFillColor, set.Get());
         }
         RememberPickedColor(id, *color, none);
         break;
-    case 45612:
-    case 45551:
-        if (id == 45612 && none) {
-            RunWithSet(45449, nullptr);
+    case kFrameActionLineColor:
+    case kFrameActionLineColor2:
+        if (id == kFrameActionLineColor && none) {
+            RunWithSet(kFrameActionNoLine, nullptr);
         } else {
             const CQelParameterSet set = ColorSet(*color);
-            RunWithSet(45450, set.Get());
+            RunWithSet(kFrameActionSetLineColor, set.Get());
         }
-        RememberPickedColor(id, *color, id == 45612 && none);
+        RememberPickedColor(id, *color, id == kFrameActionLineColor && none);
         break;
-    case 33126:
+    case kFrameActionBorderColor:
         if (none) {
-            RunWithSet(33127, nullptr);
+            RunWithSet(kFrameActionNoBorder, nullptr);
         } else {
             const CQelParameterSet set = ColorSet(*color);
-            RunWithSet(33128, set.Get());
+            RunWithSet(kFrameActionSetBorderColor, set.Get());
         }
         break;
-    case 33130:
+    case kFrameActionTablePenColor:
         if (IZorFrameUIMemory* memory = m_road.Memory()) memory->SetTablePenColor(*color);
         TablePen(id, color, 0);
         break;
-    case 33820:
+    case kFrameActionFontColor:
         if (!none) {
             const CZorTextBrush brush(*color->GetColor());
             CQelParameterSet set = PickerSet(0);
             CZorTextBrush copy(brush);
             if (brush.IsSet() && set && copy.Save(set)) {
-                RunWithSet(33820, set.Get());
+                RunWithSet(kFrameActionFontColor, set.Get());
                 if (IZorFrameUIMemory* memory = m_road.Memory(); memory && !m_road.IsPreviewing())
                     memory->SetFontColorBrush(brush);
             }
         }
         break;
-    case 34475:
-    case 45568:
-    case 45569: {
-        const UINT command = id == 34475 ? 34475 : id == 45568 ? 45456 : 45459;
+    case kRuzuActionInkColor:
+    case kFrameActionShadowColorPicker:
+    case kFrameActionGlowColorPicker: {
+        UINT command = kRuzuActionInkColor;
+        if (id == kFrameActionShadowColorPicker) command = kFrameActionShadowColor;
+        if (id == kFrameActionGlowColorPicker) command = kFrameActionGlowColor;
         const CQelParameterSet set = ColorSet(*color);
         RunWithSet(command, set.Get());
         break;
     }
-    case 45596:
+    case kFrameActionRecolorColor:
         if (IZorFrameUIDocument* document = m_road.Document(m_road.CurrentMarker())) {
             CQelParameterSet set;
             set.Attach(document->RecolorFromColor(*color));
-            if (set) RunWithSet(45523, set.Get());
+            if (set) RunWithSet(kFrameActionRecolor, set.Get());
         }
         break;
     default:
@@ -309,11 +319,11 @@ void CZorFrameUIManager::TablePen(UINT id, const CQelColor* color, int index)
 {
     IZorFrameUIDocument* document = m_road.Document(m_road.CurrentMarker());
     if (!m_road.CurrentMarker() || !document) return;
-    if (id == 33130 && color)
+    if (id == kFrameActionTablePenColor && color)
         document->SetTablePenColor(*color);
-    else if (id == 33131)
+    else if (id == kFrameActionTablePenWidth)
         document->SetTablePenWidth(ZorFrameUILineWidth(index));
-    else if (id == 33132)
+    else if (id == kFrameActionTablePenStyle)
         // Style 0 is the eraser; n > 0 the dash style n - 1.
         document->SetTablePenStyle(index == 0 ? -1 : DashStyle(index - 1));
 }
@@ -321,38 +331,39 @@ void CZorFrameUIManager::TablePen(UINT id, const CQelColor* color, int index)
 int CZorFrameUIManager::OnIndexPicked(UINT id, int index)
 {
     switch (id) {
-    case 45554:
+    case kFrameActionLineWidthList:
         if (index >= 0 && size_t(index) < kLineWidths.size()) {
-            CQelParameterSet set = PickerSet(12396);
-            ParamSetFloat(set, 0x7000, float(kLineWidths[size_t(index)] * Qel::Shape::kEmuPerInchF / 72.0f));
-            RunWithSet(45451, set.Get());
+            CQelParameterSet set = PickerSet(ZorFrameCommandSetId::LineWidth);
+            ParamSetFloat(set, ZorFrameCommandKey::Value,
+                          float(kLineWidths[size_t(index)] * Qel::Shape::kEmuPerInchF / 72.0f));
+            RunWithSet(kFrameActionSetLineWidth, set.Get());
         }
         break;
-    case 45555:
+    case kFrameActionLineDashList:
         if (index == 0) {
             // The first entry is "no line".
             if (!m_road.CurrentMarker()) break;
-            RunWithSet(45449, nullptr);
-            RememberPickedColor(45612, CQelColor(), true);
+            RunWithSet(kFrameActionNoLine, nullptr);
+            RememberPickedColor(kFrameActionLineColor, CQelColor(), true);
         } else if (index > 0) {
-            CQelParameterSet set = PickerSet(12397);
-            ParamSetInt(set, 0x7000, DashStyle(index - 1), PARAM_ULONG);
-            RunWithSet(45452, set.Get());
+            CQelParameterSet set = PickerSet(ZorFrameCommandSetId::LineDash);
+            ParamSetInt(set, ZorFrameCommandKey::Value, DashStyle(index - 1), PARAM_ULONG);
+            RunWithSet(kFrameActionSetLineDash, set.Get());
         }
         break;
-    case 45556:
+    case kFrameActionArrowList:
         if (index >= 0 && size_t(index) < kArrowPresets.size()) {
             const ArrowPreset& preset = kArrowPresets[size_t(index)];
-            CQelParameterSet set = PickerSet(12398);
-            ParamSetInt(set, 0x7000, preset.beginType, PARAM_ULONG);
-            ParamSetInt(set, 0x7001, preset.endType, PARAM_ULONG);
-            ParamSetInt(set, 0x7002, preset.beginSize, PARAM_ULONG);
-            ParamSetInt(set, 0x7003, preset.endSize, PARAM_ULONG);
-            RunWithSet(45453, set.Get());
+            CQelParameterSet set = PickerSet(ZorFrameCommandSetId::Arrows);
+            ParamSetInt(set, ZorFrameCommandKey::ArrowBeginType, preset.beginType, PARAM_ULONG);
+            ParamSetInt(set, ZorFrameCommandKey::ArrowEndType, preset.endType, PARAM_ULONG);
+            ParamSetInt(set, ZorFrameCommandKey::ArrowBeginSize, preset.beginSize, PARAM_ULONG);
+            ParamSetInt(set, ZorFrameCommandKey::ArrowEndSize, preset.endSize, PARAM_ULONG);
+            RunWithSet(kFrameActionSetArrows, set.Get());
         }
         break;
-    case 33131:
-    case 33132:
+    case kFrameActionTablePenWidth:
+    case kFrameActionTablePenStyle:
         TablePen(id, nullptr, index);
         break;
     default:
@@ -371,77 +382,87 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
         held.Attach(entry);
         if (held) RunWithSet(command, held.Get());
     };
-    if (id == 45545 || id == 45546) {
+    if (id == kFrameActionGradientGallery || id == kFrameActionHatchGallery) {
         // Gradient (18 entries, two variants each) and hatch (48) fills.
-        const bool gradient = id == 45545;
+        const bool gradient = id == kFrameActionGradientGallery;
         if (!document || data < 0 || data >= (gradient ? 18 : 48)) return;
         CQelParameterSet fill;
         fill.Attach(gradient ? document->GradientEntry(int(data), index == 0)
                              : document->HatchEntry(int(data)));
         if (!fill) return;
-        CQelParameterSet set = PickerSet(32772);
-        ParamSetInt(set, 0xA002, gradient ? 2 : 4, PARAM_UINT8);
-        ParamSetSubSet(set, gradient ? 0xA004 : 0xA005, fill.Get());
-        RunWithSet(gradient ? 45444 : 45445, set.Get());
-    } else if (PickIdInRange(id, 45558, 45563) || PickIdInRange(id, 45604, 45609)) {
-        const int offset = int(id - (id >= 45604 ? 45604 : 45558));
+        CQelParameterSet set = PickerSet(Qel::Shape::ParameterSet::BrushSetId);
+        ParamSetInt(set, ZorFrameCommandKey::FillKind, gradient ? kZorFillKindGradient : kZorFillKindHatch,
+                    PARAM_UINT8);
+        ParamSetSubSet(set, gradient ? ZorFrameCommandKey::GradientFill : ZorFrameCommandKey::HatchFill,
+                       fill.Get());
+        RunWithSet(gradient ? kFrameActionGradientFill : kFrameActionHatchFill, set.Get());
+    } else if (PickIdInRange(id, kFrameActionFirstEffectGallery, kFrameActionLastEffectGallery) ||
+               PickIdInRange(id, kFrameActionFirstEffectGallery2, kFrameActionLastEffectGallery2)) {
+        const int offset = int(id - (id >= kFrameActionFirstEffectGallery2 ? kFrameActionFirstEffectGallery2
+                                                                           : kFrameActionFirstEffectGallery));
         if (!document || data < 0) return;
         if (offset <= 2) {
             // Three shadow groups of nine entries.
             if (data >= 9) return;
-            runGallerySet(document->EffectEntry(0, offset * 9 + int(data)), 45455);
+            runGallerySet(document->EffectEntry(0, offset * 9 + int(data)), kFrameActionShadow);
         } else {
-            static constexpr UINT kCommands[] = {45457, 45458, 45460};
+            static constexpr UINT kCommands[] = {kFrameActionReflection, kFrameActionGlow,
+                                                 kFrameActionSoftEdge};
             runGallerySet(document->EffectEntry(offset - 2, int(data)), kCommands[offset - 3]);
         }
-    } else if (id == 45537 || id == 45587) {
+    } else if (id == kFrameActionPictureShapeGallery || id == kFrameActionPictureShapeGallery2) {
         // Picture shapes: group 0-7 of the preset codes.
         const LONG code = index >= 0 && index <= 7 ? LONG(data) + 200 + 100 * index : 0;
         if (index >= 0 && index <= 7 && (data < 0 || data > 99)) return;
-        CQelParameterSet set = PickerSet(12405);
-        ParamSetInt(set, 0x7000, code, PARAM_ULONG);
-        RunWithSet(45437, set.Get());
-    } else if (id == 45588) {
+        CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureShape);
+        ParamSetInt(set, ZorFrameCommandKey::Value, code, PARAM_ULONG);
+        RunWithSet(kFrameActionSetPictureShape, set.Get());
+    } else if (id == kFrameActionPictureColorGallery) {
         if (index == 0) {
-            static constexpr UINT kColorModes[] = {45520, 45522, 45521};
+            static constexpr UINT kColorModes[] = {
+                kFrameActionPictureColorMode0, kFrameActionPictureColorMode1, kFrameActionPictureColorMode2};
             if (data >= 0 && data <= 2) RunWithSet(kColorModes[data], nullptr);
         } else if (index == 1 && document) {
             // Fourteen recolour presets; any other choice is the first.
-            runGallerySet(document->RecolorPreset(data >= 0 && data <= 13 ? int(data) : 0), 45523);
+            runGallerySet(document->RecolorPreset(data >= 0 && data <= 13 ? int(data) : 0),
+                          kFrameActionRecolor);
         }
-    } else if (id == 45589 || id == 45590) {
+    } else if (id == kFrameActionBrightnessList || id == kFrameActionContrastList) {
         const float step =
             data >= 0 && size_t(data) < kAdjustSteps.size() ? kAdjustSteps[size_t(data)] : 0.0f;
-        CQelParameterSet set = PickerSet(527);
-        ParamSetFloat(set, id == 45589 ? 0x4002 : 0x4003, index == 0 ? step : -step);
-        RunWithSet(45524, set.Get());
-    } else if (id == 45597) {
+        CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureAdjust);
+        ParamSetFloat(set,
+                      id == kFrameActionBrightnessList ? ZorFrameCommandKey::Brightness
+                                                       : ZorFrameCommandKey::Contrast,
+                      index == 0 ? step : -step);
+        RunWithSet(kFrameActionAdjustPicture, set.Get());
+    } else if (id == kFrameActionPictureModeList) {
         // Mode 12 is never sent: the list skips it.
-        CQelParameterSet set = PickerSet(527);
-        ParamSetInt(set, 0x4008, LONG(data) + (data > 11 ? 1 : 0), PARAM_ULONG);
-        RunWithSet(45598, set.Get());
+        CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureAdjust);
+        ParamSetInt(set, ZorFrameCommandKey::PictureMode, LONG(data) + (data > 11 ? 1 : 0), PARAM_ULONG);
+        RunWithSet(kFrameActionSetPictureMode, set.Get());
     }
 }
 
 void CZorFrameUIManager::PickPage(UINT id, int index, std::intptr_t data)
 {
     IZorMarker* marker = m_road.CurrentMarker();
-    if (id == 53449 || id == 53450) {
+    if (id == kFrameActionStamp1Picker || id == kFrameActionStamp2Picker) {
         // The stamps of the show's two stamp commands.
         IZorFrameUIMemory* memory = m_road.Memory();
         if (!memory || data < 0 || size_t(data) >= kStampKinds.size()) return;
         const int size = data <= 4 ? 130 : 46;
-        memory->SetStamp(id == 53449 ? 1 : 2, kStampKinds[size_t(data)], size, size);
+        memory->SetStamp(id == kFrameActionStamp1Picker ? 1 : 2, kStampKinds[size_t(data)], size, size);
         return;
     }
     IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
     if (!document) return;
-    if (id == 53447) {
+    if (id == kFrameActionThemeRuzu) {
         // Theme entries 0-2 add 1, 4 or 8 to the base; any other is none.
         static constexpr LONG kThemeBase[] = {1, 4, 8};
         const int themeType = index >= 0 && index <= 2 ? int(data + kThemeBase[index]) : 0;
         document->SetThemeRuzu(themeType);
-        m_road.ExecuteCommand(marker, 53447);
+        m_road.ExecuteCommand(marker, kFrameActionThemeRuzu);
         return;
     }
     const UINT command =

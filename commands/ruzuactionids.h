@@ -1,7 +1,8 @@
 // The action ids of the slide show's commands: what the show's command
 // table (commands/ruzumodule.cpp) registers, what the show view, its
-// shortcuts and the viewer's frame send, and what the hotkeys name. A range
-// of ids is given by its first (and, where a range has one, its last) id.
+// shortcuts and the viewer's frame send, and what the hotkeys name; and the
+// ids of the commands of the frame's controls. A range of ids is given by its
+// first (and, where a range has one, its last) id.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -158,3 +159,279 @@ constexpr DWORD MediaPath = 0x7002;
 constexpr DWORD SoundStop = 0x7000;
 constexpr DWORD SoundPath = 0x7001;
 } // namespace ZorRuzuNotifyKey
+
+// The commands of the main frame's controls (combo boxes, numeric boxes,
+// colour, list and gallery pickers), by the id a control reports, and the
+// document commands the frame's command bridge (commands/frameuimanager.h)
+// runs for them. The editing action modules provide these commands; an id
+// that no loaded module provides does nothing.
+enum ZorFrameAction : UINT
+{
+    // Find and text.
+    // Runs the find with the find box's text.
+    kFrameActionFind = 32931,
+    kFrameActionFindBox = 32945,
+    kFrameActionFontFace = 33808,
+    kFrameActionFontSize = 33809,
+    kFrameActionFontColor = 33820,
+    // The multiplier box: 1.5 sends 50.
+    kFrameActionMultiplier = 33854,
+    // The bullet or numbering list of the paragraphs.
+    kFrameActionBullets = 33797,
+    kFrameActionBulletGallery = 33844,
+    kFrameActionNumberingGallery = 33845,
+    // Word art.
+    kFrameActionWordArtFace = 33281,
+    kFrameActionWordArtSize = 33282,
+    kFrameActionWordArtStyle = 33289,
+    kFrameActionWordArtShape = 33294,
+    // A new word art from the text dialog.
+    kFrameActionWordArtInsert = 33295,
+    kFrameActionWordArtShapeList = 33296,
+    kFrameActionWordArtStyleList = 33297,
+    // Zoom and view choices.
+    kFrameActionZoom = 53325,
+    kFrameActionZoomBox = 53683,
+    kFrameActionViewOption = 53682,
+    // Its entries 0 and 1 run the two commands after it.
+    kFrameActionViewChoice = 33393,
+    kFrameActionViewChoiceFirst = 33383,
+    kFrameActionViewChoiceSecond = 33384,
+    // Tables.
+    kFrameActionInsertTable = 33120,
+    // Rows and columns picked on a grid.
+    kFrameActionTableGrid = 33121,
+    kFrameActionTableRowHeight = 33139,
+    kFrameActionTableColumnWidth = 33140,
+    kFrameActionSetTableRowHeight = 33141,
+    kFrameActionSetTableColumnWidth = 33142,
+    kFrameActionTablePenColor = 33130,
+    kFrameActionTablePenWidth = 33131,
+    kFrameActionTablePenStyle = 33132,
+    // The width and height boxes with the table rule.
+    kFrameActionTableWidthBox = 33632,
+    kFrameActionTableHeightBox = 33635,
+    // Shape sizes: four width and four height boxes run the two commands.
+    kFrameActionWidthBox = 33633,
+    kFrameActionWidthBox2 = 33634,
+    kFrameActionWidthBox3 = 45570,
+    kFrameActionWidthBox4 = 45601,
+    kFrameActionHeightBox = 33636,
+    kFrameActionHeightBox2 = 33637,
+    kFrameActionHeightBox3 = 45571,
+    kFrameActionHeightBox4 = 45602,
+    kFrameActionSetShapeWidth = 45480,
+    kFrameActionSetShapeHeight = 45481,
+    // Fill and line colours and their commands.
+    kFrameActionFillColor = 33125,
+    kFrameActionFillColor2 = 45544,
+    kFrameActionNoFill = 45442,
+    kFrameActionSetFillColor = 45443,
+    // Offers no colour.
+    kFrameActionLineColor = 45612,
+    kFrameActionLineColor2 = 45551,
+    kFrameActionNoLine = 45449,
+    kFrameActionSetLineColor = 45450,
+    kFrameActionBorderColor = 33126,
+    kFrameActionNoBorder = 33127,
+    kFrameActionSetBorderColor = 33128,
+    // The show's pen colour, kept for the next show.
+    kFrameActionRuzuPenColor = 34334,
+    // Lines.
+    kFrameActionLineWidthList = 45554,
+    kFrameActionLineDashList = 45555,
+    kFrameActionArrowList = 45556,
+    kFrameActionSetLineWidth = 45451,
+    kFrameActionSetLineDash = 45452,
+    kFrameActionSetArrows = 45453,
+    // Fill and effect galleries: three shadow groups, reflection, glow and soft
+    // edge, in two runs of six ids.
+    kFrameActionGradientGallery = 45545,
+    kFrameActionHatchGallery = 45546,
+    kFrameActionGradientFill = 45444,
+    kFrameActionHatchFill = 45445,
+    kFrameActionFirstEffectGallery = 45558,
+    kFrameActionLastEffectGallery = 45563,
+    kFrameActionFirstEffectGallery2 = 45604,
+    kFrameActionLastEffectGallery2 = 45609,
+    kFrameActionShadow = 45455,
+    kFrameActionShadowColor = 45456,
+    kFrameActionReflection = 45457,
+    kFrameActionGlow = 45458,
+    kFrameActionGlowColor = 45459,
+    kFrameActionSoftEdge = 45460,
+    kFrameActionShadowColorPicker = 45568,
+    kFrameActionGlowColorPicker = 45569,
+    // Pictures.
+    kFrameActionPictureShapeGallery = 45537,
+    kFrameActionPictureShapeGallery2 = 45587,
+    kFrameActionSetPictureShape = 45437,
+    // Colour modes and recolour presets.
+    kFrameActionPictureColorGallery = 45588,
+    kFrameActionPictureColorMode0 = 45520,
+    kFrameActionPictureColorMode2 = 45521,
+    kFrameActionPictureColorMode1 = 45522,
+    kFrameActionRecolor = 45523,
+    // A recolour from a picked colour.
+    kFrameActionRecolorColor = 45596,
+    kFrameActionBrightnessList = 45589,
+    kFrameActionContrastList = 45590,
+    kFrameActionAdjustPicture = 45524,
+    kFrameActionPictureModeList = 45597,
+    kFrameActionSetPictureMode = 45598,
+    // Shape drawing: the gallery (group and position), its last group, the
+    // end of the active tool and the two text box tools.
+    kFrameActionShapeGallery = 45533,
+    kFrameActionShapeGallery2 = 45534,
+    kFrameActionShapeGalleryLastGroup = 33644,
+    kFrameActionEndShapeTool = 45541,
+    kFrameActionTextBox = 45434,
+    kFrameActionVerticalTextBox = 45435,
+    // Charts: the six chart types and the chart settings.
+    kFrameActionFirstChartType = 33536,
+    kFrameActionLastChartType = 33541,
+    kFrameActionChartSetting1 = 33545,
+    kFrameActionChartSetting2 = 33546,
+    kFrameActionChartSetting3 = 33547,
+    kFrameActionChartSetting4 = 33548,
+    kFrameActionChartSetting5 = 33574,
+    kFrameActionChartSetting6 = 33577,
+    // A list whose entry n runs the command kFrameActionFirstListedCommand + n.
+    kFrameActionCommandList = 33192,
+    kFrameActionFirstListedCommand = 33193,
+    // Lists whose pick runs a command with the pair set {index or 0, data}.
+    // Runs itself.
+    kFrameActionPairList1 = 33133,
+    kFrameActionPairList2 = 33134,
+    kFrameActionPairList2b = 33135,
+    kFrameActionPairCommand2 = 33153,
+    kFrameActionPairList3 = 34049,
+    kFrameActionPairCommand3 = 34050,
+    kFrameActionPairList4 = 34144,
+    kFrameActionPairCommand4 = 34145,
+    // Runs itself.
+    kFrameActionPairList5 = 34151,
+    // Runs itself.
+    kFrameActionPairList6 = 34153,
+    kFrameActionPairList7 = 34154,
+    kFrameActionPairCommand7 = 34155,
+    kFrameActionPairList8 = 45542,
+    kFrameActionPairList8b = 45543,
+    kFrameActionPairCommand8 = 45440,
+    kFrameActionPairList9 = 45547,
+    kFrameActionPairCommand9 = 45446,
+    kFrameActionPairList10 = 45585,
+    kFrameActionPairList10b = 45586,
+    kFrameActionPairCommand10 = 45518,
+    // Page pickers: each runs the variant of its command for the page type
+    // edited (one slide or several, layout, slide master, notes slide, notes
+    // master, handout master).
+    kFrameActionPagePicker1 = 34071,
+    kFrameActionPagePicker1b = 34089,
+    kFrameActionPage1Slide = 34076,
+    kFrameActionPage1Slides = 34078,
+    kFrameActionPage1Master = 34080,
+    kFrameActionPage1Layout = 34082,
+    kFrameActionPage1Handout = 34231,
+    kFrameActionPage1NotesMaster = 34232,
+    kFrameActionPage1Notes = 34233,
+    kFrameActionPagePicker2 = 33954,
+    kFrameActionPage2Slide = 33956,
+    kFrameActionPage2Slides = 33957,
+    // Layouts too.
+    kFrameActionPage2Master = 33958,
+    kFrameActionPage2Notes = 33960,
+    kFrameActionPage2NotesMaster = 33961,
+    kFrameActionPage2Handout = 33962,
+    kFrameActionPagePicker3 = 33955,
+    kFrameActionPage3Slide = 33964,
+    kFrameActionPage3Slides = 33965,
+    // Layouts too.
+    kFrameActionPage3Master = 33966,
+    kFrameActionPage3Notes = 33968,
+    kFrameActionPage3NotesMaster = 33969,
+    kFrameActionPage3Handout = 33970,
+    kFrameActionPagePicker4 = 33985,
+    kFrameActionPage4Slide = 33988,
+    kFrameActionPage4Slides = 33989,
+    // Layouts too.
+    kFrameActionPage4Master = 33991,
+    kFrameActionPage4Notes = 33994,
+    kFrameActionPage4NotesMaster = 33996,
+    kFrameActionPage4Handout = 33997,
+    // The selection pickers: a slide, several slides, several pages, a layout
+    // or master.
+    kFrameActionSelectionPicker = 33974,
+    kFrameActionSelectionPicker2 = 33975,
+    kFrameActionSelectionMaster = 33976,
+    kFrameActionSelectionSlides = 33978,
+    kFrameActionSelectionSlide = 33979,
+    kFrameActionSelectionPages = 33980,
+    // Transitions, the theme show, the stamps of the show's two stamp commands
+    // and the monitor the show runs on.
+    kFrameActionTransitionGallery = 34309,
+    kFrameActionTransitionGallery2 = 34310,
+    kFrameActionThemeRuzu = 53447,
+    kFrameActionStamp1Picker = 53449,
+    kFrameActionStamp2Picker = 53450,
+    kFrameActionRuzuMonitor = 53451,
+};
+
+// The parameter sets the frame's controls hand to those commands, and their
+// keys (the font, paragraph, bullet, colour and fill sets are the text's and
+// the shape library's own).
+namespace ZorFrameCommandSetId {
+constexpr DWORD Find = 515;
+constexpr DWORD Size = 522;
+constexpr DWORD PictureAdjust = 527;
+constexpr DWORD WordArt = 530;
+constexpr DWORD LineWidth = 12396;
+constexpr DWORD LineDash = 12397;
+constexpr DWORD Arrows = 12398;
+constexpr DWORD PictureShape = 12405;
+constexpr DWORD TableGrid = 12408;
+constexpr DWORD Zoom = 12465;
+constexpr DWORD Symbol = 12472;
+constexpr DWORD Multiplier = 12490;
+} // namespace ZorFrameCommandSetId
+
+namespace ZorFrameCommandKey {
+// Find: the text and the search flags.
+constexpr DWORD FindText = 0x4000;
+constexpr DWORD FindFlags = 0x400A;
+// Size: a shape's width or height.
+constexpr DWORD Width = 0x4000;
+constexpr DWORD Height = 0x4001;
+// Picture adjustments: a brightness or contrast step, a colour mode.
+constexpr DWORD Brightness = 0x4002;
+constexpr DWORD Contrast = 0x4003;
+constexpr DWORD PictureMode = 0x4008;
+// Word art: the style, the size, the face and the shape.
+constexpr DWORD WordArtStyle = 0x4000;
+constexpr DWORD WordArtSize = 0x4001;
+constexpr DWORD WordArtFace = 0x4004;
+constexpr DWORD WordArtShape = 0x4005;
+// Line width (EMU), dash style, preset shape code, multiplier and symbol
+// text: the set's one value.
+constexpr DWORD Value = 0x7000;
+// Arrows: the two ends' types and sizes.
+constexpr DWORD ArrowBeginType = 0x7000;
+constexpr DWORD ArrowEndType = 0x7001;
+constexpr DWORD ArrowBeginSize = 0x7002;
+constexpr DWORD ArrowEndSize = 0x7003;
+// Table grid: rows and columns.
+constexpr DWORD GridRows = 0x7000;
+constexpr DWORD GridColumns = 0x7001;
+// Zoom: ask the command's dialog, fit the window, or a percentage.
+constexpr DWORD ZoomDialog = 0x7000;
+constexpr DWORD ZoomFit = 0x7001;
+constexpr DWORD ZoomValue = 0x7002;
+// The fill set: the fill kind and the nested gradient or hatch set.
+constexpr DWORD FillKind = 0xA002;
+constexpr DWORD GradientFill = 0xA004;
+constexpr DWORD HatchFill = 0xA005;
+} // namespace ZorFrameCommandKey
+
+// Fill kinds of the fill set.
+constexpr LONG kZorFillKindGradient = 2;
+constexpr LONG kZorFillKindHatch = 4;

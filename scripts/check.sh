@@ -44,6 +44,18 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 # go).
 "$python" scripts/include-directions.py
 
+# The frame's command bridge names the command ids and parameter-set keys it
+# uses (commands/ruzuactionids.h, the text's and the shapes' key headers): a
+# bare five-digit number or 0x70xx key in code of commands/frameui*.cpp fails.
+bare_ids=$(awk '{ line = $0; sub(/\/\/.*/, "", line)
+    if (line ~ /(^|[^A-Za-z0-9_.x])[1-6][0-9][0-9][0-9][0-9]([^A-Za-z0-9_.]|$)/ || line ~ /0x70[0-9A-Fa-f][0-9A-Fa-f]/)
+        print FILENAME ":" FNR ": " $0 }' commands/frameui*.cpp)
+if [[ -n $bare_ids ]]; then
+    echo "bare command ids or keys in the frame's command bridge (name them in commands/ruzuactionids.h):" >&2
+    echo "$bare_ids" >&2
+    exit 1
+fi
+
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):
 # a file includes only its own folder and lower ones, and every folder has
 # its place in the list.

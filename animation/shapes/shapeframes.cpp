@@ -1,5 +1,7 @@
 #include "animation/shapes/shapeframes.h"
 
+#include "shape/core/colorhls.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,17 +72,6 @@ constexpr int kHlsMax = 240;
 constexpr int kRgbMax = 255;
 constexpr int kUndefinedHue = kHlsMax * 2 / 3;
 
-int HueToRgb(int n1, int n2, int hue)
-{
-    if (hue < 0) hue += kHlsMax;
-    if (hue > kHlsMax) hue -= kHlsMax;
-    if (hue < kHlsMax / 6) return n1 + ((n2 - n1) * hue + kHlsMax / 12) / (kHlsMax / 6);
-    if (hue < kHlsMax / 2) return n2;
-    if (hue < kHlsMax * 2 / 3)
-        return n1 + ((n2 - n1) * (kHlsMax * 2 / 3 - hue) + kHlsMax / 12) / (kHlsMax / 6);
-    return n1;
-}
-
 } // namespace ShapeFramesHls
 
 DWORD ColorRgbToHls(COLORREF rgb)
@@ -112,23 +103,7 @@ DWORD ColorRgbToHls(COLORREF rgb)
 
 COLORREF ColorHlsToRgb(int hue, int lightness, int saturation)
 {
-    using namespace ShapeFramesHls;
-    int r = 0, g = 0, b = 0;
-    if (saturation == 0) {
-        r = g = b = lightness * kRgbMax / kHlsMax;
-    } else {
-        const int m2 = lightness <= kHlsMax / 2
-                           ? (lightness * (kHlsMax + saturation) + kHlsMax / 2) / kHlsMax
-                           : lightness + saturation - (lightness * saturation + kHlsMax / 2) / kHlsMax;
-        const int m1 = 2 * lightness - m2;
-        r = (HueToRgb(m1, m2, hue + kHlsMax / 3) * kRgbMax + kHlsMax / 2) / kHlsMax;
-        g = (HueToRgb(m1, m2, hue) * kRgbMax + kHlsMax / 2) / kHlsMax;
-        b = (HueToRgb(m1, m2, hue - kHlsMax / 3) * kRgbMax + kHlsMax / 2) / kHlsMax;
-    }
-    r = std::clamp(r, 0, 255);
-    g = std::clamp(g, 0, 255);
-    b = std::clamp(b, 0, 255);
-    return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
+    return Qel::Shape::HlsToRgb(hue, lightness, saturation, ShapeFramesHls::kHlsMax);
 }
 
 COLORREF ShiftColorHue(COLORREF color, double p, double span)

@@ -1,6 +1,7 @@
 #include "formats/html/cfhtml.h"
 
 #include "platform/base/convert.h"
+#include "platform/win/clipboard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,18 +81,8 @@ void FixConditionalComments(std::string& text)
 
 std::string_view CfHtmlDocumentView(std::string_view text)
 {
-    const std::string_view name = "StartHTML:";
-    const size_t line = text.find(name);
-    if (text.substr(0, 8) != "Version:" || line == std::string_view::npos ||
-        line + name.size() + 10 > text.size())
-        return text;
-    unsigned long start = 0;
-    for (char c : text.substr(line + name.size(), 10)) {
-        if (c < '0' || c > '9') return text;
-        start = start * 10 + static_cast<unsigned long>(c - '0');
-    }
-    if (start == 0 || start > text.size()) return text;
-    return text.substr(start);
+    const size_t start = CfHtmlDocumentStart(text);
+    return start ? text.substr(start) : text;
 }
 
 std::string CfHtmlDocument(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "formats/html/htmlsourceloader.h"
 #include "formats/html/htmltext.h"
+#include "foundation/file/filenames.h"
 #include "platform/base/convert.h"
 #include "platform/ui/progresspanel.h"
 #include "text/edit/textchanger.h"
@@ -126,12 +127,6 @@ bool HoldsElement(const pugi::xml_node& element, std::u16string_view name)
     return false;
 }
 
-std::u16string FolderOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
-}
-
 } // namespace HtmlReaderImpl
 
 bool IsHtmlParagraph(HtmlNodePosition position)
@@ -170,7 +165,7 @@ int CZorHtmlReader::TagCode(std::u16string_view name) const
 int CZorHtmlReader::Read(const std::u16string& path, HtmlContext& context)
 {
     m_bodyText.clear();
-    m_folder = HtmlReaderImpl::FolderOf(path);
+    m_folder = PathFolder(path);
     m_context = &context;
     try {
         m_root = context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot));

@@ -5,6 +5,7 @@
 #include "platform/base/readfile.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/metafile.h"
+#include "shape/core/colorhls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,17 +22,6 @@ uint32_t MsdoColor(const CMSDOShape& shape, const CMSDODrawing& drawing, uint32_
 {
     const uint32_t stored = GetMsdoPropertyValue(shape, id);
     return drawing.page ? ResolveMsdoColor(stored, drawing.page->scheme) : stored;
-}
-
-int MsdoHueToRgb(int n1, int n2, int hue)
-{
-    if (hue < 0) hue += kHlsMax;
-    if (hue > kHlsMax) hue -= kHlsMax;
-    if (hue < kHlsMax / 6) return n1 + ((n2 - n1) * hue + kHlsMax / 12) / (kHlsMax / 6);
-    if (hue < kHlsMax / 2) return n2;
-    if (hue < kHlsMax * 2 / 3)
-        return n1 + ((n2 - n1) * (kHlsMax * 2 / 3 - hue) + kHlsMax / 12) / (kHlsMax / 6);
-    return n1;
 }
 
 struct MsdoHls
@@ -154,20 +144,7 @@ uint32_t MsdoColorFromHls(int hue, int lightness, int saturation)
     lightness = std::clamp(lightness, 0, kHlsMax);
     saturation = std::clamp(saturation, 0, kHlsMax);
     hue = std::clamp(hue, 0, kHlsMax);
-    int r, g, b;
-    if (saturation == 0) {
-        r = g = b = lightness * kRgbMax / kHlsMax;
-    } else {
-        const int m2 = lightness <= kHlsMax / 2
-                           ? (lightness * (kHlsMax + saturation) + kHlsMax / 2) / kHlsMax
-                           : lightness + saturation - (lightness * saturation + kHlsMax / 2) / kHlsMax;
-        const int m1 = 2 * lightness - m2;
-        r = (MsdoHueToRgb(m1, m2, hue + kHlsMax / 3) * kRgbMax + kHlsMax / 2) / kHlsMax;
-        g = (MsdoHueToRgb(m1, m2, hue) * kRgbMax + kHlsMax / 2) / kHlsMax;
-        b = (MsdoHueToRgb(m1, m2, hue - kHlsMax / 3) * kRgbMax + kHlsMax / 2) / kHlsMax;
-    }
-    const auto channel = [](int v) { return uint32_t(std::clamp(v, 0, kRgbMax)); };
-    return channel(r) | channel(g) << 8 | channel(b) << 16;
+    return Qel::Shape::HlsToRgb(hue, lightness, saturation, kHlsMax);
 }
 
 uint32_t MsdoDerivedGradientColor(uint32_t first, uint32_t stored)

@@ -166,6 +166,20 @@ std::string LowerPathExtension(std::string_view path)
     return ExtensionOfName(path, true);
 }
 
+std::u16string PathDotExtension(std::u16string_view path)
+{
+    const size_t dot = path.rfind(u'.');
+    const size_t sep = path.find_last_of(u"\\/");
+    if (dot == std::u16string_view::npos || (sep != std::u16string_view::npos && sep > dot)) return {};
+    return std::u16string(path.substr(dot));
+}
+
+std::u16string PathFolder(std::u16string_view path)
+{
+    const size_t sep = path.find_last_of(u"\\/");
+    return sep == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, sep + 1));
+}
+
 bool GetFileExtension(const CQelStringW& path, CQelStringW& out)
 {
     const std::u16string_view p = view(path);

@@ -29,6 +29,11 @@ std::string PathExtension(std::string_view path);
 // The same, lower-cased (ASCII letters only).
 std::u16string LowerPathExtension(std::u16string_view path);
 std::string LowerPathExtension(std::string_view path);
+// From the file name's last '.' to the end, the dot included (all of a name
+// that starts with its only '.'); empty for a name without a '.'.
+std::u16string PathDotExtension(std::u16string_view path);
+// The text up to and including the last separator; empty without one.
+std::u16string PathFolder(std::u16string_view path);
 // Keeps the text after the last separator (unchanged without one).
 void StripToFileName(CQelStringW& path);
 // Keeps the text up to and including the last separator (unchanged without).

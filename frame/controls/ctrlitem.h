@@ -76,9 +76,32 @@ constexpr int QEL_QUERY_CONTAINER = 7;
 constexpr int QEL_QUERY_ACCESSIBLE = 0x41010001;
 constexpr int QEL_QUERY_AAOBJECT = 0x41020001;
 
-// Item types the base itself looks at.
+// Item types, as a command's descriptor names them (the combo box, edit,
+// combo-spin and picker kinds are named with their items).
 constexpr int QEL_ITEM_PLAIN = 1;
+constexpr int QEL_ITEM_SEPARATOR = 2;
+constexpr int QEL_ITEM_LATCH_BUTTON = 3;
+constexpr int QEL_ITEM_CORNER_GLYPH = 4;
+constexpr int QEL_ITEM_FRAME_GLYPH = 5;
 constexpr int QEL_ITEM_POPUP = 7;
+constexpr int QEL_ITEM_LATCH_TEXT_BUTTON = 10;
+constexpr int QEL_ITEM_SPLIT_DROPDOWN = 12;
+constexpr int QEL_ITEM_GRIPPER = 14;
+constexpr int QEL_ITEM_CHEVRON = 15;
+constexpr int QEL_ITEM_BAR_MENU_GLYPH = 16;
+constexpr int QEL_ITEM_DROPDOWN = 17;
+constexpr int QEL_ITEM_TEAR_OFF = 18;
+constexpr int QEL_ITEM_STATE_GLYPH = 24;
+constexpr int QEL_ITEM_PIN_GLYPH = 25;
+constexpr int QEL_ITEM_PAGER_GLYPH = 28;
+constexpr int QEL_ITEM_CAPTION_GROUP = 30;
+constexpr int QEL_ITEM_LABEL = 32;
+constexpr int QEL_ITEM_TITLE = 35;
+constexpr int QEL_ITEM_SIZE_GRIP = 37;
+constexpr int QEL_ITEM_HOT_TRACK = 38;
+constexpr int QEL_ITEM_ARROWLESS_DROPDOWN = 40;
+constexpr int QEL_ITEM_SPLIT_BUTTON = 42;
+constexpr int QEL_ITEM_ALWAYS_OPEN_DROPDOWN = 43;
 
 // User-defined commands.
 constexpr int QEL_USER_COMMAND_FIRST = 0xDB00;

@@ -1,42 +1,11 @@
-// The frame application's generic command line (the switches every program
-// of the frame library knows) and the crash-recovery prompt.
+// The frame application's crash filter and crash-recovery prompt. (The
+// program reads its command line once, in app/commandline.h.)
 #pragma once
 
 #include "platform/base/wintypes.h"
 
 #include <functional>
 #include <string>
-#include <vector>
-
-struct CQelFrameCommandLineInfo
-{
-    // 1 default, 2 print, 3 print to, 5 register, 6 unregister, 7 embedding,
-    // 8 automation, 10 PDF.
-    int mode = 0;
-    std::u16string file;
-    std::u16string printer;
-    std::u16string driver;
-    std::u16string port;
-    std::u16string output;
-    DWORD flags = 2;
-};
-
-// One argument of the command line: its text and whether it is a switch
-// (a switch starts with '-' or '/'; the program decides which arguments that
-// start so are paths, as an absolute path starts with '/').
-struct QelArgument
-{
-    std::u16string text;
-    bool isSwitch = false;
-};
-
-// Offered each switch (the text after '-' or '/') first; true when the
-// application takes it.
-using FrameSwitchFilter = std::function<bool(const std::u16string& text)>;
-
-// Parses the arguments from index 1 on into info.
-void ParseFrameCommandLine(const std::vector<QelArgument>& arguments, CQelFrameCommandLineInfo& info,
-                           const FrameSwitchFilter& filter = nullptr);
 
 // Exception-filter answers.
 constexpr int kFrameExceptionExecuteHandler = 1;

@@ -32,13 +32,13 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
     std::unique_ptr<CQelFrameCtrlItem> item;
     try {
         switch (type) {
-        case 2:
+        case QEL_ITEM_SEPARATOR:
             item = std::make_unique<CQelSeparatorItem>(info);
             break;
-        case 4:
+        case QEL_ITEM_CORNER_GLYPH:
             item = std::make_unique<CQelCornerGlyphItem>(info);
             break;
-        case 5:
+        case QEL_ITEM_FRAME_GLYPH:
             item = std::make_unique<CQelFrameGlyphItem>(info);
             break;
         case QEL_ITEM_COMBO:
@@ -62,48 +62,48 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
         case QEL_ITEM_EMBEDDED:
             item = std::make_unique<CQelEmbeddedCtrlItem>(info);
             break;
-        case 14:
+        case QEL_ITEM_GRIPPER:
             item = std::make_unique<CQelGripperItem>(info);
             break;
-        case 16:
+        case QEL_ITEM_BAR_MENU_GLYPH:
             item = std::make_unique<CQelBarMenuGlyphItem>(info);
             break;
-        case 18:
+        case QEL_ITEM_TEAR_OFF:
             item = std::make_unique<CQelTearOffItem>(info);
             break;
-        case 24:
+        case QEL_ITEM_STATE_GLYPH:
             item = std::make_unique<CQelFrameStateGlyphItem>(info);
             break;
-        case 25:
+        case QEL_ITEM_PIN_GLYPH:
             item = std::make_unique<CQelFramePinGlyphItem>(info);
             break;
-        case 28:
+        case QEL_ITEM_PAGER_GLYPH:
             item = std::make_unique<CQelPagerGlyphItem>(info);
             break;
-        case 32:
+        case QEL_ITEM_LABEL:
             item = std::make_unique<CQelLabelItem>(info);
             break;
-        case 35:
+        case QEL_ITEM_TITLE:
             item = std::make_unique<CQelTitleItem>(info);
             break;
-        case 37:
+        case QEL_ITEM_SIZE_GRIP:
             item = std::make_unique<CQelSizeGripItem>(info);
             break;
-        case 38:
+        case QEL_ITEM_HOT_TRACK:
             item = std::make_unique<CQelHotTrackItem>(info);
             break;
-        case 42:
+        case QEL_ITEM_SPLIT_BUTTON:
             item = std::make_unique<CQelSplitButtonItem>(info);
             break;
-        case 3:
-        case 7:
-        case 10:
-        case 12:
-        case 15:
-        case 17:
-        case 30:
-        case 40:
-        case 43:
+        case QEL_ITEM_LATCH_BUTTON:
+        case QEL_ITEM_POPUP:
+        case QEL_ITEM_LATCH_TEXT_BUTTON:
+        case QEL_ITEM_SPLIT_DROPDOWN:
+        case QEL_ITEM_CHEVRON:
+        case QEL_ITEM_DROPDOWN:
+        case QEL_ITEM_CAPTION_GROUP:
+        case QEL_ITEM_ARROWLESS_DROPDOWN:
+        case QEL_ITEM_ALWAYS_OPEN_DROPDOWN:
             item = QelCreateMenuFamilyItem(info, type);
             break;
         default:
@@ -131,12 +131,12 @@ bool ApplyUserCommandDefaults(QelCtrlItemDesc& desc, int type, int id)
     if (id < QEL_USER_COMMAND_FIRST || id > QEL_USER_COMMAND_LAST) return false;
     desc.type = uint16_t(type);
     desc.id = id;
-    if (type == 2) {
+    if (type == QEL_ITEM_SEPARATOR) {
         desc.cx = 2;
         desc.cy = 2;
         desc.style = 0;
         std::memset(desc.param, 0, sizeof desc.param);
-    } else if (type == 6) {
+    } else if (type == QEL_ITEM_COMBO) {
         desc.cx = 200;
         desc.cy = 500;
         desc.style = uint32_t(id);

@@ -9,23 +9,23 @@
 std::unique_ptr<CQelFrameCtrlItem> QelCreateMenuFamilyItem(const CQelCommandInfo& info, int type)
 {
     switch (type) {
-    case 3:
+    case QEL_ITEM_LATCH_BUTTON:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelLatchButtonItem(info));
-    case 7:
+    case QEL_ITEM_POPUP:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelPopupItem(info));
-    case 10:
+    case QEL_ITEM_LATCH_TEXT_BUTTON:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelLatchTextButtonItem(info));
-    case 12:
+    case QEL_ITEM_SPLIT_DROPDOWN:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelSplitDropDownItem(info));
-    case 15:
+    case QEL_ITEM_CHEVRON:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelChevronItem(info));
-    case 17:
+    case QEL_ITEM_DROPDOWN:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelDropDownItem(info));
-    case 30:
+    case QEL_ITEM_CAPTION_GROUP:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelCaptionGroupItem(info));
-    case 40:
+    case QEL_ITEM_ARROWLESS_DROPDOWN:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelArrowlessDropDownItem(info));
-    case 43:
+    case QEL_ITEM_ALWAYS_OPEN_DROPDOWN:
         return std::unique_ptr<CQelFrameCtrlItem>(new (std::nothrow) CQelAlwaysOpenDropDownItem(info));
     default:
         return nullptr;

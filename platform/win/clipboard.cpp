@@ -56,3 +56,19 @@ int GetClipboardFormatNameW(UINT format, WCHAR* buffer, int size)
     buffer[n] = 0;
     return n;
 }
+
+size_t CfHtmlDocumentStart(std::string_view text)
+{
+    if (text.substr(0, 8) != "Version:") return 0;
+    const std::string_view name = "StartHTML:";
+    const size_t line = text.find(name);
+    if (line == std::string_view::npos || line + name.size() + 10 > text.size()) return 0;
+    size_t start = 0;
+    for (char c : text.substr(line + name.size(), 10)) {
+        if (c < '0' || c > '9') return 0;
+        start = start * 10 + size_t(c - '0');
+    }
+    // The header comes before the document it points to.
+    if (start < line + name.size() + 10 || start > text.size()) return 0;
+    return start;
+}

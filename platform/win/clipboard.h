@@ -11,6 +11,9 @@
 #include "platform/base/wintypes.h"
 #include "platform/win/unknown.h"
 
+#include <cstddef>
+#include <string_view>
+
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_BITMAP = 2;
 constexpr UINT CF_METAFILEPICT = 3;
@@ -28,6 +31,12 @@ UINT RegisterClipboardFormatW(const WCHAR* name);
 // Copies the name of a registered format (at most size - 1 units and a
 // terminator); the number of units copied, 0 for a standard or unknown format.
 int GetClipboardFormatNameW(UINT format, WCHAR* buffer, int size);
+
+// Where the HTML document of "HTML Format" bytes starts: the StartHTML
+// offset of their ASCII header (the text starts with "Version:", and the
+// StartHTML line, ten digits, lies before the offset it gives). 0 when the
+// header is missing or wrong or the offset lies past the end.
+size_t CfHtmlDocumentStart(std::string_view text);
 
 struct IStorage;
 struct IStream;

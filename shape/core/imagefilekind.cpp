@@ -1,5 +1,7 @@
 #include "shape/core/imagefilekind.h"
 
+#include "foundation/file/filenames.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,20 +21,14 @@ constexpr KindEntry kKinds[] = {
 };
 } // namespace
 
-CQelStringW GetDotExtension(const CQelStringW& path)
+bool IsDrawnAtSizeKind(int kind)
 {
-    const std::u16string_view p(path.GetString(), size_t(path.GetLength()));
-    const size_t dot = p.rfind(u'.');
-    if (dot == std::u16string_view::npos) return CQelStringW();
-    const size_t sep = p.find_last_of(u"\\/");
-    if (sep != std::u16string_view::npos && sep > dot) return CQelStringW();
-    return CQelStringW(p.data() + dot, int(p.size() - dot));
+    return kind >= kImagePcx && kind <= kImageSvg;
 }
 
 int GetImageFileKind(const CQelStringW& path)
 {
-    const CQelStringW ext = GetDotExtension(path);
-    std::u16string lower(ext.GetString(), size_t(ext.GetLength()));
+    std::u16string lower = PathDotExtension(std::u16string_view(path.GetString(), size_t(path.GetLength())));
     for (char16_t& c : lower)
         if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
     for (const KindEntry& e : kKinds)

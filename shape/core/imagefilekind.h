@@ -21,9 +21,9 @@ enum ImageFileKind : int
     kImageSvg = 19,
 };
 
-// From the last '.' to the end, when that dot lies after the last separator
-// ('\' or '/'); otherwise empty.
-CQelStringW GetDotExtension(const CQelStringW& path);
+// Kinds 6 (pcx) to 19 (svg): pictures decoded again at the size they are
+// drawn at, rather than kept as one bitmap.
+bool IsDrawnAtSizeKind(int kind);
 // The kind of the path's extension, compared in lower case.
 int GetImageFileKind(const CQelStringW& path);
 // The first extension of the kind (".jpg" for 2, ".tif" for 5); empty for

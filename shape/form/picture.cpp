@@ -54,7 +54,7 @@ bool IsScalableKind(const Render::RenderDataPtr& data)
 {
     const Render::RenderData* d = data.Get();
     const Render::ImageSource* source = d ? d->GetSource().Get() : nullptr;
-    return source && source->GetKind() >= 6 && source->GetKind() <= 19;
+    return source && source->IsDrawnAtSize();
 }
 
 bool HasTrue(const PropertyBag& bag, LONG key)

@@ -387,8 +387,7 @@ void Shape::Changed(int, bool dropAll)
     // Picture data of the kinds that are drawn again at every size are dropped.
     if (const Render::RenderData* data = m_renderData.Get()) {
         const Render::ImageSource* source = data->GetSource().Get();
-        if (source && source->GetKind() >= 6 && source->GetKind() <= 19)
-            m_renderData = Render::RenderDataPtr();
+        if (source && source->IsDrawnAtSize()) m_renderData = Render::RenderDataPtr();
     }
     if (PathList* paths = m_pathCache.Get()) paths->ClearCommands();
     DropRenderPaths();

@@ -350,7 +350,7 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
     bool scalableImage = false;
     if (imageFill) {
         const Render::ImageSourcePtr source = imageFill->GetImageSource();
-        scalableImage = source.Get() && source->GetKind() >= 6 && source->GetKind() <= 19;
+        scalableImage = source.Get() && source->IsDrawnAtSize();
     }
 
     const Contents* contents = m_record->contents.Get();

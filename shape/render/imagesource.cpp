@@ -21,11 +21,6 @@ ImplFactory* imageSourceFactory()
     return engine ? engine->GetImplFactory() : nullptr;
 }
 
-bool drawnAtSize(int kind)
-{
-    return kind >= 6 && kind <= 19;
-}
-
 bool sameBytes(const StreamDataPtr& a, const StreamDataPtr& b)
 {
     if (IsEmptyData(a) || IsEmptyData(b)) return IsEmptyData(a) && IsEmptyData(b);
@@ -170,7 +165,7 @@ void ImageSource::SetActiveFrame(int index)
     m_image->GetImpl()->SelectActiveFrame(UINT(index), m_kind);
     for (RenderData* d : m_renderData) {
         if (d->m_image.IsEmpty()) continue;
-        const SizeF size = drawnAtSize(m_kind) ? d->m_image->GetImpl()->GetSize() : SizeF{};
+        const SizeF size = IsDrawnAtSize() ? d->m_image->GetImpl()->GetSize() : SizeF{};
         d->m_image = RenderImageWithEffects(size, this, d->m_effects);
     }
 }
@@ -189,7 +184,7 @@ RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const S
         made->m_size = size;
         return RenderDataPtr::Adopt(std::move(made));
     }
-    const SizeF effective = drawnAtSize(m_kind) ? size : SizeF{};
+    const SizeF effective = IsDrawnAtSize() ? size : SizeF{};
     const bool anySize = effective.width == 0 && effective.height == 0;
     for (RenderData* d : m_renderData)
         if (sameEffects(d->m_effects, effects) && (anySize || d->GetSize() == effective))

@@ -5,6 +5,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "shape/core/imageeffect.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/core/streamdata.h"
 #include "shape/render/surface.h"
 
@@ -28,6 +29,8 @@ public:
     const StreamDataPtr& GetBytes() const { return m_bytes; }
     bool IsEmbedded() const { return m_embedded; }
     int GetKind() const { return m_kind; }
+    // A picture decoded again at the size it is drawn at.
+    bool IsDrawnAtSize() const { return IsDrawnAtSizeKind(m_kind); }
     int GetActiveFrame() const { return m_activeFrame; }
 
     // The decoded picture; for a scalable picture at a size other than 0 by 0,

@@ -7,12 +7,14 @@
 #include "app/docload.h"
 #include "app/doctemplate.h"
 #include "app/engine.h"
+#include "app/global.h"
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
 #include "app/viewerbars.h"
 #include "app/viewerframe.h"
 #include "commands/action.h"
 #include "commands/actionmanager.h"
+#include "commands/frameuimanager.h"
 #include "commands/viewerhost.h"
 #include "document/document.h"
 #include "document/presentation.h"
@@ -570,6 +572,27 @@ TEST_F(Viewer, TheEngineSiteAnswersTheFrameAndTheDocumentKind)
     EXPECT_EQ(DocumentKindOfPath(u"/x/DECK.PPTX"), 3);
     EXPECT_EQ(DocumentKindOfPath(u"/x/deck"), 0);
     EXPECT_EQ(DocumentKindOfPath(u"/x/a.vqt"), 2);
+}
+
+TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
+{
+    CZorFrameUIManager* bridge = frame->GetFrameUI();
+    ASSERT_NE(bridge, nullptr);
+    // The controls' last used values go to the program's settings.
+    bridge->OnItemPicked(kFrameActionStamp2Picker, 0, 1);
+    CZorEngine* engine = GetEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GetGlobal()->GetStampSetting(2).kind, 2);
+    EXPECT_EQ(engine->GetGlobal()->GetStampSetting(2).width, 130);
+
+    // A command with a set runs on this frame's document through the action
+    // manager: the show's go-to-page command is found for the document.
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_NE(frame->GetActiveMarker(), nullptr);
+    EXPECT_TRUE(bridge->RunCommandWithPair(kRuzuActionGoToPage, 1, 0));
+    // An id no module provides runs nothing.
+    EXPECT_FALSE(bridge->RunCommandWithPair(kFrameActionPairCommand2, 1, 0));
 }
 
 class Expansion : public SettingsFiles

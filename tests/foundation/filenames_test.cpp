@@ -130,6 +130,28 @@ TEST(FileNames, PathsAreTakenApartAtBothSeparators)
     EXPECT_EQ(u(name), u"");
 }
 
+TEST(FileNames, DotExtensionAndFolderOfAPath)
+{
+    struct Case
+    {
+        const char16_t *path, *dotExtension, *folder;
+    };
+    const Case cases[] = {
+        {u"/x/pic.tar.gz", u".gz", u"/x/"},
+        {u"/x.d/file", u"", u"/x.d/"},
+        {u"name.png", u".png", u""},
+        {u".profile", u".profile", u""},
+        {u"C:\\dir\\a.b", u".b", u"C:\\dir\\"},
+        {u"/mixed\\dir/a.", u".", u"/mixed\\dir/"},
+        {u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QelUtf16ToUtf8(c.path));
+        EXPECT_EQ(PathDotExtension(c.path), c.dotExtension);
+        EXPECT_EQ(PathFolder(c.path), c.folder);
+    }
+}
+
 TEST(FileNames, SlicesAndTokens)
 {
     const CQelStringW s(u"abcdef");

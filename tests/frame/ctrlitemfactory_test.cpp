@@ -1,19 +1,16 @@
-// The control-item factory and the small item kinds it builds: the kind a
-// descriptor names, a plain item for every type without a kind, the
+// The control-item factory and the small item kinds it builds: what an item
+// of each kind does, a plain item for every type without a kind, the
 // defaults of user-defined commands, and the behaviour of separators,
 // hot-tracking and split buttons.
-#include "frame/controls/chevronitem.h"
+#include "frame/controls/comboitem.h"
 #include "frame/controls/glyphitems.h"
-#include "frame/menus/chevronitems.h"
 #include "frame/menus/ctrlitemfactory.h"
-#include "frame/menus/dropdownitems.h"
 #include "framefakes.h"
 #include "platform/ui/skin.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <typeinfo>
 
 namespace CtrlItemFactoryTest {
 
@@ -28,66 +25,86 @@ std::unique_ptr<CQelFrameCtrlItem> Build(int type, int id = 4000)
     return std::unique_ptr<CQelFrameCtrlItem>(CreateFrameCtrlItem(info));
 }
 
-TEST(CtrlItemFactory, BuildsTheKindItsDescriptorNames)
+// What an item of each kind does when it is clicked on a bar: whether the
+// click runs the item's command, whether the item holds items of its own
+// (a menu or a drop-down opens them), and whether it takes a right click
+// (separators and titles keep it from the bar's menu).
+TEST(CtrlItemFactory, EachKindBehavesAsItsItem)
 {
     struct Case
     {
+        const char* name;
         int type;
-        const std::type_info& kind;
+        bool runsCommand;
+        bool holdsItems;
+        bool takesRightClick;
     };
     const Case cases[] = {
-        {2, typeid(CQelSeparatorItem)},
-        {4, typeid(CQelCornerGlyphItem)},
-        {5, typeid(CQelFrameGlyphItem)},
-        {14, typeid(CQelGripperItem)},
-        {16, typeid(CQelBarMenuGlyphItem)},
-        {18, typeid(CQelTearOffItem)},
-        {24, typeid(CQelFrameStateGlyphItem)},
-        {25, typeid(CQelFramePinGlyphItem)},
-        {28, typeid(CQelPagerGlyphItem)},
-        {32, typeid(CQelLabelItem)},
-        {35, typeid(CQelTitleItem)},
-        {37, typeid(CQelSizeGripItem)},
-        {38, typeid(CQelHotTrackItem)},
-        {42, typeid(CQelSplitButtonItem)},
-        {3, typeid(CQelLatchButtonItem)},
-        {7, typeid(CQelPopupItem)},
-        {10, typeid(CQelLatchTextButtonItem)},
-        {12, typeid(CQelSplitDropDownItem)},
-        {15, typeid(CQelChevronItem)},
-        {17, typeid(CQelDropDownItem)},
-        {30, typeid(CQelCaptionGroupItem)},
-        {40, typeid(CQelArrowlessDropDownItem)},
-        {43, typeid(CQelAlwaysOpenDropDownItem)},
-        // Types without a kind, kinds not built yet and values out of
-        // range: a plain item, never null.
-        {0, typeid(CQelFrameCtrlItem)},
-        {19, typeid(CQelFrameCtrlItem)},
-        {29, typeid(CQelFrameCtrlItem)},
-        {44, typeid(CQelFrameCtrlItem)},
-        {500, typeid(CQelFrameCtrlItem)},
+        {"plain", QEL_ITEM_PLAIN, true, false, false},
+        {"separator", QEL_ITEM_SEPARATOR, false, false, true},
+        {"title", QEL_ITEM_TITLE, false, false, true},
+        {"label", QEL_ITEM_LABEL, false, false, false},
+        {"gripper", QEL_ITEM_GRIPPER, false, false, false},
+        {"bar menu glyph", QEL_ITEM_BAR_MENU_GLYPH, false, false, false},
+        {"state glyph", QEL_ITEM_STATE_GLYPH, false, false, false},
+        {"pin glyph", QEL_ITEM_PIN_GLYPH, false, false, false},
+        {"pager glyph", QEL_ITEM_PAGER_GLYPH, false, false, false},
+        {"corner glyph", QEL_ITEM_CORNER_GLYPH, true, false, false},
+        {"frame glyph", QEL_ITEM_FRAME_GLYPH, true, false, false},
+        {"tear-off", QEL_ITEM_TEAR_OFF, true, false, false},
+        {"latch button", QEL_ITEM_LATCH_BUTTON, true, false, false},
+        {"latch text button", QEL_ITEM_LATCH_TEXT_BUTTON, true, false, false},
+        {"hot-track", QEL_ITEM_HOT_TRACK, true, false, false},
+        {"split button", QEL_ITEM_SPLIT_BUTTON, true, false, false},
+        {"size grip", QEL_ITEM_SIZE_GRIP, true, false, false},
+        {"popup", QEL_ITEM_POPUP, false, true, false},
+        {"split drop-down", QEL_ITEM_SPLIT_DROPDOWN, false, true, false},
+        {"chevron", QEL_ITEM_CHEVRON, false, true, false},
+        {"drop-down", QEL_ITEM_DROPDOWN, false, true, false},
+        {"caption group", QEL_ITEM_CAPTION_GROUP, false, true, false},
+        {"arrowless drop-down", QEL_ITEM_ARROWLESS_DROPDOWN, false, true, false},
+        {"always-open drop-down", QEL_ITEM_ALWAYS_OPEN_DROPDOWN, false, true, false},
+        // No descriptor type, types without a kind and values out of range:
+        // a plain button, never null.
+        {"no type", 0, true, false, false},
+        {"type 19", 19, true, false, false},
+        {"type 29", 29, true, false, false},
+        {"past the last type", 44, true, false, false},
+        {"far out of range", 500, true, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        auto item = Build(c.type);
+        SCOPED_TRACE(c.name);
+        Host host;
+        auto item = Build(c.type, 4500);
         ASSERT_NE(item, nullptr);
-        const auto& built = *item;
-        EXPECT_EQ(typeid(built), c.kind);
+        EXPECT_EQ(item->GetItemType(), c.type);
+        item->SetOwnerBar(&host.bar);
+        item->SetItemRect(RECT{0, 0, 40, 24});
+        EXPECT_EQ(item->OnMouseMessage(host.Message(WM_RBUTTONUP, 5, 5)), c.takesRightClick);
+        item->OnMouseMessage(host.Message(WM_LBUTTONDOWN, 5, 5));
+        item->OnMouseMessage(host.Message(WM_LBUTTONUP, 5, 5));
+        bool ran = false;
+        for (const auto& command : host.window.Commands())
+            ran = ran || LOWORD(command.wParam) == 4500;
+        EXPECT_EQ(ran, c.runsCommand);
+        void* container = nullptr;
+        EXPECT_EQ(item->QueryItem(QEL_QUERY_CONTAINER, &container), c.holdsItems);
+        EXPECT_EQ(item->IsContainer(), c.holdsItems);
     }
     CQelCommandInfo bare;
     bare.id = 4001;
     std::unique_ptr<CQelFrameCtrlItem> plain(CreateFrameCtrlItem(bare));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->GetItemType(), 1);
+    EXPECT_EQ(plain->GetItemType(), QEL_ITEM_PLAIN);
 }
 
 TEST(CtrlItemFactory, UserCommandDefaultsAndTemporaryDescriptor)
 {
     CQelCommandInfoRegistry registry(QelGetProgramInstance());
     registry.LoadCtrlItemDescs();
-    std::unique_ptr<CQelFrameCtrlItem> combo(CreateFrameCtrlItemForCommand(registry, 0xDB05, 6));
+    std::unique_ptr<CQelFrameCtrlItem> combo(CreateFrameCtrlItemForCommand(registry, 0xDB05, QEL_ITEM_COMBO));
     ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(combo->GetItemType(), 6);
+    EXPECT_EQ(combo->GetItemType(), QEL_ITEM_COMBO);
     EXPECT_EQ(combo->GetDefaultSize().cx, 200);
     EXPECT_EQ(combo->GetDesc()->cy, 500);
     EXPECT_EQ(combo->GetStyle(), 0xDB05u);
@@ -95,29 +112,29 @@ TEST(CtrlItemFactory, UserCommandDefaultsAndTemporaryDescriptor)
     EXPECT_EQ(combo->GetStyleParam(3), 0xFFFF0000u);
 
     // Outside the user range only the id and type are set.
-    std::unique_ptr<CQelFrameCtrlItem> other(CreateFrameCtrlItemForCommand(registry, 0xDC00, 6));
+    std::unique_ptr<CQelFrameCtrlItem> other(CreateFrameCtrlItemForCommand(registry, 0xDC00, QEL_ITEM_COMBO));
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->GetItemType(), 6);
+    EXPECT_EQ(other->GetItemType(), QEL_ITEM_COMBO);
     EXPECT_EQ(other->GetDesc()->cx, 0);
     EXPECT_EQ(other->GetStyle(), 0u);
 
     // The descriptor lived for the call only.
     EXPECT_EQ(registry.FindOrCreateCommandInfo(0xDB05)->desc, nullptr);
     std::unique_ptr<CQelFrameCtrlItem> later(CreateFrameCtrlItemForCommand(registry, 0xDB05, 0));
-    EXPECT_EQ(later->GetItemType(), 1);
+    EXPECT_EQ(later->GetItemType(), QEL_ITEM_PLAIN);
 
     // A registered kind by id.
     std::unique_ptr<CQelFrameCtrlItem> separator(CreateFrameCtrlItemForCommand(registry, 1, 0));
     EXPECT_NE(dynamic_cast<CQelSeparatorItem*>(separator.get()), nullptr);
     // A typed request for a command with a registered row leaves the row.
-    std::unique_ptr<CQelFrameCtrlItem> typed(CreateFrameCtrlItemForCommand(registry, 1, 32));
-    EXPECT_EQ(typed->GetItemType(), 32);
-    EXPECT_EQ(registry.FindDesc(1)->type, 2);
+    std::unique_ptr<CQelFrameCtrlItem> typed(CreateFrameCtrlItemForCommand(registry, 1, QEL_ITEM_LABEL));
+    EXPECT_EQ(typed->GetItemType(), QEL_ITEM_LABEL);
+    EXPECT_EQ(registry.FindDesc(1)->type, QEL_ITEM_SEPARATOR);
 
     QelCtrlItemDesc desc{};
-    EXPECT_FALSE(ApplyUserCommandDefaults(desc, 2, 0xDAFF));
+    EXPECT_FALSE(ApplyUserCommandDefaults(desc, QEL_ITEM_SEPARATOR, 0xDAFF));
     EXPECT_EQ(desc.type, 0);
-    EXPECT_TRUE(ApplyUserCommandDefaults(desc, 2, 0xDBFF));
+    EXPECT_TRUE(ApplyUserCommandDefaults(desc, QEL_ITEM_SEPARATOR, 0xDBFF));
     EXPECT_EQ(desc.cx, 2);
     EXPECT_NE(GetFrameCloseMessage(), GetFrameQueryCloseMessage());
     EXPECT_GE(GetFrameCloseMessage(), 0xC000u);
@@ -126,7 +143,7 @@ TEST(CtrlItemFactory, UserCommandDefaultsAndTemporaryDescriptor)
 TEST(GlyphItems, SeparatorSizesAndBarDrag)
 {
     Host host;
-    auto separator = Build(2, 1);
+    auto separator = Build(QEL_ITEM_SEPARATOR, 1);
     separator->SetOwnerBar(&host.bar);
     EXPECT_EQ(separator->CalcSize().cx, QelSkinMetric(0x10017));
     EXPECT_EQ(separator->CalcSize().cy, GetImageCellHeight(separator.get()));
@@ -140,7 +157,7 @@ TEST(GlyphItems, SeparatorSizesAndBarDrag)
     // Right-button messages are swallowed by separators, not by grippers;
     // neither runs a command.
     EXPECT_TRUE(separator->OnMouseMessage(host.Message(WM_RBUTTONUP, 0, 0)));
-    auto gripper = Build(14, 24192);
+    auto gripper = Build(QEL_ITEM_GRIPPER, 24192);
     gripper->SetOwnerBar(&host.bar);
     EXPECT_FALSE(gripper->OnMouseMessage(host.Message(WM_RBUTTONUP, 0, 0)));
     separator->Execute(host.Message(WM_LBUTTONUP, 0, 0));
@@ -150,7 +167,7 @@ TEST(GlyphItems, SeparatorSizesAndBarDrag)
 TEST(GlyphItems, HotTrackingReportsEachChangeOnce)
 {
     Host host;
-    auto item = Build(38, 4200);
+    auto item = Build(QEL_ITEM_HOT_TRACK, 4200);
     item->SetOwnerBar(&host.bar);
     item->SetItemRect(RECT{0, 0, 24, 24});
     item->OnMouseMessage(host.Message(WM_MOUSEMOVE, 5, 5));
@@ -169,7 +186,7 @@ TEST(GlyphItems, HotTrackingReportsEachChangeOnce)
 TEST(GlyphItems, SplitButtonArrowRunsSecondCommand)
 {
     Host host;
-    QelCtrlItemDesc desc{4300, 0, 0, 42, 0, 0x40000000, {0, 0, 4711, 0, 0, 0, 0, 0, 0, 0}};
+    QelCtrlItemDesc desc{4300, 0, 0, QEL_ITEM_SPLIT_BUTTON, 0, 0x40000000, {0, 0, 4711, 0, 0, 0, 0, 0, 0, 0}};
     CQelCommandInfo info;
     info.id = 4300;
     info.desc = &desc;
@@ -236,7 +253,7 @@ TEST(GlyphItems, SplitButtonCommandPartIsALatchButton)
 TEST(GlyphItems, LabelIgnoresStatesAndClicks)
 {
     Host host;
-    auto label = Build(32, 4400);
+    auto label = Build(QEL_ITEM_LABEL, 4400);
     label->SetOwnerBar(&host.bar);
     label->SetItemRect(RECT{0, 0, 24, 24});
     label->SetHot(true, false);
@@ -249,16 +266,16 @@ TEST(GlyphItems, LabelIgnoresStatesAndClicks)
 
 TEST(GlyphItems, SizeGripCursorsByPosition)
 {
-    auto grip = Build(37, 24196);
+    auto grip = Build(QEL_ITEM_SIZE_GRIP, 24196);
     auto* sizeGrip = dynamic_cast<CQelSizeGripItem*>(grip.get());
     ASSERT_NE(sizeGrip, nullptr);
     void* face = nullptr;
-    EXPECT_TRUE(grip->QueryItem(37, &face));
+    EXPECT_TRUE(grip->QueryItem(QEL_ITEM_SIZE_GRIP, &face));
     EXPECT_EQ(face, sizeGrip);
     EXPECT_EQ(sizeGrip->GetCursorId(), QEL_IDC_SIZENWSE);
     sizeGrip->SetPositionFlags(CQelSizeGripItem::kLeft);
     EXPECT_EQ(sizeGrip->GetCursorId(), QEL_IDC_SIZENESW);
-    QelCtrlItemDesc vertical{24197, 10, 10, 37, 0, 1, {}};
+    QelCtrlItemDesc vertical{24197, 10, 10, QEL_ITEM_SIZE_GRIP, 0, 1, {}};
     CQelCommandInfo info;
     info.id = 24197;
     info.desc = &vertical;

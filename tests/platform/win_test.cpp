@@ -1,5 +1,6 @@
 #include "platform/base/tempfile.h"
 #include "platform/win/bstr.h"
+#include "platform/win/clipboard.h"
 #include "platform/win/module.h"
 #include "platform/win/refcounted.h"
 #include "platform/win/resource.h"
@@ -143,4 +144,31 @@ TEST(StringResources, TableFiles)
     EXPECT_EQ(lookUp(mod, 202, &found), u"");
     EXPECT_EQ(QelRegisterStringTableFile(mod, "/nonexistent/strings.txt"), -1);
     unlink(path.c_str());
+}
+
+TEST(ClipboardHtml, DocumentStartFromTheHeader)
+{
+    // A header as programs write it: the document starts at 105.
+    const std::string header = "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000123\r\n"
+                               "StartFragment:0000000000\r\nEndFragment:0000000000\r\n";
+    ASSERT_EQ(header.size(), 105u);
+    struct Case
+    {
+        std::string text;
+        size_t start;
+    };
+    const Case cases[] = {
+        {header + "<html></html>", 105},
+        {header, 105},                                        // an empty document
+        {"<html>StartHTML:0000000010</html>", 0},             // no header
+        {"Version:1.0\r\nStartHTML:00000001x5\r\n<html>", 0}, // not a number
+        {"Version:1.0\r\nStartHTML:0000000999\r\n<html>", 0}, // past the end
+        {"Version:1.0\r\nStartHTML:0000000005\r\n<html>", 0}, // inside the header
+        {"Version:1.0\r\nStartHTML:00000", 0},                // cut short
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CfHtmlDocumentStart(c.text), c.start);
+    }
 }

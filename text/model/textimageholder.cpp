@@ -2,6 +2,7 @@
 
 #include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
+#include "shape/core/colorhls.h"
 
 #include <algorithm>
 #include <new>
@@ -70,27 +71,7 @@ void ArgbToHls(DWORD argb, HlsColor& out)
     ColorRefToHls(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16), out);
 }
 
-int HueToRgbComponent(int high, int low, int hue)
-{
-    if (hue > 100) hue -= 100;
-    if (hue < 0) hue += 100;
-    if (hue < 16) return low + ((high - low) * hue + 8) / 16;
-    if (hue < 50) return high;
-    if (hue < 66) return low + ((high - low) * (66 - hue) + 8) / 16;
-    return low;
-}
-
 COLORREF HlsToColorRef(int lightness, int saturation, int hue)
 {
-    if (saturation == 0) {
-        const DWORD v = DWORD(lightness * 255 / 100);
-        return v | v << 8 | v << 16;
-    }
-    const int high = lightness <= 50 ? (lightness * (saturation + 100) + 50) / 100
-                                     : lightness + saturation - (lightness * saturation + 50) / 100;
-    const int low = 2 * lightness - high;
-    const DWORD r = DWORD((HueToRgbComponent(high, low, hue + 33) * 255 + 50) / 100);
-    const DWORD g = DWORD((HueToRgbComponent(high, low, hue) * 255 + 50) / 100);
-    const DWORD b = DWORD((HueToRgbComponent(high, low, hue - 33) * 255 + 50) / 100);
-    return r | g << 8 | b << 16;
+    return Qel::Shape::HlsToRgb(hue, lightness, saturation, 100);
 }

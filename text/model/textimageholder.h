@@ -51,5 +51,3 @@ void ColorRefToHls(COLORREF color, HlsColor& out);
 void ArgbToHls(DWORD argb, HlsColor& out);
 // The Windows colour value of an HLS triple.
 COLORREF HlsToColorRef(int lightness, int saturation, int hue);
-// One channel of HlsToColorRef between the high and low levels.
-int HueToRgbComponent(int high, int low, int hue);

@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "platform/ui/gtk/gtktoolkit.h"
 #include "platform/ui/systemclipboard.h"
+#include "platform/win/clipboard.h"
 #include "platform/win/oleclipboard.h"
 #include "platform/win/refcounted.h"
 
@@ -23,24 +24,6 @@ struct DesktopOffer
     QelRefHolder<IDataObject> data; // one reference
     std::vector<unsigned> formats;
 };
-
-// The HTML document inside "HTML Format" bytes: from the header's StartHTML
-// offset on (the whole bytes when the header is missing or wrong).
-size_t HtmlDocumentStart(const guchar* bytes, size_t size)
-{
-    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-    const std::string_view name = "StartHTML:";
-    const size_t line = text.find(name);
-    if (text.substr(0, 8) != "Version:" || line == std::string_view::npos || line > 64 ||
-        line + name.size() + 10 > size)
-        return 0;
-    size_t start = 0;
-    for (char c : text.substr(line + name.size(), 10)) {
-        if (c < '0' || c > '9') return 0;
-        start = start * 10 + size_t(c - '0');
-    }
-    return start < size ? start : 0;
-}
 
 bool IsTarget(GtkSelectionData* selection, const char* name)
 {
@@ -70,7 +53,8 @@ void RenderTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpoint
                                    reinterpret_cast<const guchar*>(utf8.data()), gint(utf8.size()));
         } else if (IsTarget(selection, "text/html")) {
             // Browsers and editors take the plain document under this name.
-            const size_t start = HtmlDocumentStart(bytes, size);
+            const size_t start =
+                CfHtmlDocumentStart(std::string_view(reinterpret_cast<const char*>(bytes), size));
             gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, bytes + start,
                                    gint(size - start));
         } else {

@@ -1,3 +1,4 @@
+#include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
@@ -42,17 +43,6 @@ std::string utf8Path(const CQelStringW& path)
 std::unique_ptr<Gdiplus::Image> loadFile(const std::string& path)
 {
     return std::unique_ptr<Gdiplus::Image>(Gdiplus::Image::FromFile(path.c_str()));
-}
-
-// From the last '.' when it lies after the last separator; otherwise empty.
-std::u16string dotExtension(const CQelStringW& path)
-{
-    const std::u16string_view p(path.GetString(), size_t(path.GetLength()));
-    const size_t dot = p.rfind(u'.');
-    const size_t sep = p.find_last_of(u"\\/");
-    if (dot == std::u16string_view::npos || (sep != std::u16string_view::npos && sep > dot))
-        return std::u16string();
-    return std::u16string(p.substr(dot));
 }
 
 // Bytes for the loader go through a file of our own: made exclusively in the
@@ -166,8 +156,10 @@ ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& giv
             if (w >= 1 && h >= 1 && w <= 32767 && h <= 32767) image->SetVectorSize(UINT(w), UINT(h));
         }
     } else {
-        image =
-            IsEmptyData(given) ? loadFile(utf8Path(path)) : loadBytesThroughFile(*given, dotExtension(path));
+        image = IsEmptyData(given)
+                    ? loadFile(utf8Path(path))
+                    : loadBytesThroughFile(*given, PathDotExtension(std::u16string_view(
+                                                       path.GetString(), size_t(path.GetLength()))));
         bytes = StreamDataPtr();
     }
     if (image) {

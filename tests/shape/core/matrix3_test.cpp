@@ -1,3 +1,4 @@
+#include "platform/base/convert.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/core/matrix3.h"
 #include "shape/core/optrect.h"
@@ -90,4 +91,11 @@ TEST(ImageFileKinds, ByLowerCasedExtension)
     EXPECT_EQ(GetImageFileKind(u"noextension"), 0);
     EXPECT_EQ(GetImageFileExtension(2), CQelStringW(u".jpg"));
     EXPECT_TRUE(GetImageFileExtension(0).IsEmpty());
+    // Bitmaps are kept at one size; metafiles and vector kinds are decoded
+    // at the size drawn.
+    for (const char16_t* path : {u"a.png", u"a.jpg", u"a.tif", u"a.gif", u"a.bmp", u"a"})
+        EXPECT_FALSE(IsDrawnAtSizeKind(GetImageFileKind(path))) << QelUtf16ToUtf8(path);
+    for (const char16_t* path : {u"a.pcx", u"a.emf", u"a.wmf", u"a.eps", u"a.svg"})
+        EXPECT_TRUE(IsDrawnAtSizeKind(GetImageFileKind(path))) << QelUtf16ToUtf8(path);
+    EXPECT_FALSE(IsDrawnAtSizeKind(20));
 }

@@ -1,3 +1,4 @@
+#include "foundation/file/filenames.h"
 #include "shape/core/flag.h"
 #include "shape/core/guidtext.h"
 #include "shape/core/imagefilekind.h"
@@ -54,7 +55,7 @@ TEST(Utilities, PathPieces)
         {u"C:\\dir\\a.b", u".b", u"a", u"a.b"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(U(Qel::Shape::GetDotExtension(c.path)), c.ext);
+        EXPECT_EQ(PathDotExtension(c.path), c.ext);
         EXPECT_EQ(U(GetFileTitle(c.path)), c.title);
         EXPECT_EQ(U(GetFileName(c.path)), c.name);
     }
