@@ -243,3 +243,15 @@ BENCHMARK(PasteSpreadsheetRange)->Arg(2000)->Unit(benchmark::kMillisecond)->MinT
 BENCHMARK(PasteSpreadsheetRange)->Arg(150000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PasteLongWordDocument)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PasteLongWebPage)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The viewer closes before the process's static objects go.
+    if (CZorViewerApp* app = Viewer()) app->ExitInstance();
+    return 0;
+}
