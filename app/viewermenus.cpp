@@ -5,7 +5,7 @@
 #include "commands/viewerhost.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/qelframe.h"
-#include "frame/manager/barmanager.h"
+#include "frame/manager/bars/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
 #include "frame/toolbox/menutabbar.h"
