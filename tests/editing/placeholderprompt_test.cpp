@@ -25,7 +25,9 @@
 #include "print/printservice.h"
 #include "print/render/printwhatrender.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/form/forms.h"
+#include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 #include "tests/editing/editingview.h"
 #include "tests/editing/textediting.h"
@@ -42,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -470,11 +473,18 @@ TEST_F(PlaceholderPromptTest, TheWindowDrawsThePromptAndPrintsAndTheShowDoNot)
     ASSERT_NE(slide, nullptr);
     const SlideSizeRecord& size = document->GetPresentation()->SlideSize();
     const Qel::Shape::SizeF page{float(size.cx), float(size.cy)};
+    int kept = 0;
     const auto pixels = [&](const Qel::Type::Flag& flags) {
         const SlidePicture picture =
             RenderPageToPixels(*slide, Qel::Shape::Render::SizeI{400, 300}, page, flags);
         std::vector<DWORD> words;
         if (!picture.Get()) return words;
+        // QEL_PROMPT_PNG_DIR keeps the window's picture to look at.
+        if (const char* folder = std::getenv("QEL_PROMPT_PNG_DIR"); folder && flags.Word(1) == 0) {
+            const std::u16string path =
+                QelUtf8ToUtf16(std::string(folder) + "/window-" + std::to_string(++kept) + ".png");
+            picture->GetImpl()->SaveToFile(CQelStringW(path.c_str()), Qel::Shape::kImagePng, 96.0f);
+        }
         Qel::Shape::Render::Pixels bits(picture);
         const DWORD* data = bits.GetBits();
         if (data) words.assign(data, data + size_t(bits.GetWidth()) * bits.GetHeight());
