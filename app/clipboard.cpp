@@ -378,7 +378,8 @@ bool CZorClipboardDataSource::GetPlainText(std::u16string& out)
         Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
         site->GetContents(contents);
         const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
-        if (!text) continue;
+        // A placeholder's prompt is not copied as text.
+        if (!text || text->IsPlaceholderTextShown()) continue;
         const CQelStringW plain = text->GetPlainText();
         if (found) out += u"\r\n";
         // Paragraph and line breaks become CR LF.

@@ -8,6 +8,8 @@
 #include "document/slidelayout.h"
 #include "document/slidepage.h"
 #include "shape/form/contents.h"
+#include "text/edit/textprompt.h"
+#include "text/model/textobject.h"
 
 using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
@@ -109,7 +111,12 @@ void CZorInsertShapes::InsertAsShape(Forms& out, CZorPlaceholder& placeholder)
     // context when the page lays it out.
     SharePtr<Qel::Shape::Contents> contents;
     placeholder.GetContents(contents);
-    if (contents.Get()) shape->SetContents(contents->Clone());
+    if (contents.Get()) {
+        std::unique_ptr<Qel::Shape::Contents> copy = contents->Clone();
+        // An ordinary shape has no prompt: a copied one leaves the text empty.
+        if (auto* text = dynamic_cast<CZorTextObject*>(copy.get())) DropPromptText(*text);
+        shape->SetContents(std::move(copy));
+    }
     const Forms::FormPtr form = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(shape)));
     out.AssignId(*form, true);
     out.Append(Qel::Shape::IdPolicy::Keep, form);

@@ -96,7 +96,8 @@ CQelStringW SummaryText(const CZorDocument& document, CQelStringW DocumentSummar
 void CountPageText(CZorBaseSlide& page, int& paragraphs, int& words)
 {
     VisitStatisticsPageForms(page, [&](Qel::Shape::Form& form) {
-        if (const CZorTextObject* text = StatsTextOf(form))
+        // Prompts are not counted.
+        if (const CZorTextObject* text = StatsTextOf(form); text && !text->IsPlaceholderTextShown())
             CountText(text->GetPlainText(), paragraphs, words);
     });
 }
@@ -184,7 +185,9 @@ void CompleteSummaryForSave(CZorDocument& document)
         const Qel::Shape::Forms::FormPtr form = forms.GetAt(i);
         const int type = GetPlaceholderType(form.Get());
         if (type != kPhTitle && type != kPhCenteredTitle) continue;
-        if (const CZorTextObject* text = StatsTextOf(*form)) summary->title = text->GetPlainText();
+        // A title showing its prompt gives no title.
+        if (const CZorTextObject* text = StatsTextOf(*form); text && !text->IsPlaceholderTextShown())
+            summary->title = text->GetPlainText();
         return;
     }
 }

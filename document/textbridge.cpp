@@ -1,10 +1,9 @@
 // The text services of the text model's own text object: what the pages and
-// slide shapes drive on a CZorTextObject. Operations whose text-side pieces
-// the text model does not have yet (the text changers that write prompts)
-// change nothing.
+// slide shapes drive on a CZorTextObject.
 #include "document/presentation.h"
 #include "document/textservices.h"
 #include "shape/style/color.h"
+#include "text/edit/textprompt.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
 #include "text/model/textstyleapply.h"
@@ -65,13 +64,12 @@ public:
     {
         Of(c)->SetPlaceholderTextShown(on ? 1 : 0);
     }
-    // An empty text counts as showing its prompt. The prompt's characters
-    // are not written into it (the text a placeholder saves and prints does
-    // not leave prompt text out yet), so a text holding characters never
-    // counts as a prompt.
-    void ShowPrompt(Qel::Shape::Contents& c, const WCHAR*) override
+    // The prompt replaces the text, in the format of its first character.
+    // The file export writes such a text as one empty run, and the print
+    // and the show leave it undrawn.
+    void ShowPrompt(Qel::Shape::Contents& c, const WCHAR* prompt) override
     {
-        Of(c)->SetPlaceholderTextShown(Of(c)->IsEmpty() ? 1 : 0);
+        WritePromptText(*Of(c), CQelStringW(prompt ? prompt : u""));
     }
     // The theme's font scheme is filed under the master's face-table key:
     // theme font references ("+mj-lt", "+mn-lt" ...) of the master's texts

@@ -60,6 +60,10 @@ int CZorTextUndoData::Swap()
 {
     for (const Qel::Shape::DataPtr& snapshot : m_snapshots)
         snapshot->Swap();
+    // A placeholder text that undo or redo leaves empty shows its prompt
+    // again; one given text back loses the flag.
+    if (CZorPlaceholder* placeholder = m_table ? nullptr : AsPlaceholder(m_shape))
+        placeholder->UpdatePromptText();
     if (!m_table && m_shape && m_placeholderState.Get()) {
         Qel::Memory::SharePtr<DocTextBody>& current = m_shape->GetTextBodyRef();
         if (current.Get()) {

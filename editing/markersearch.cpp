@@ -109,7 +109,8 @@ using ZorMarkerText::TextAt;
 
 bool HasSearchText(const CZorTextObject* text)
 {
-    return text && !text->GetPlainText().IsEmpty();
+    // A placeholder's prompt is no text to find.
+    return text && !text->IsPlaceholderTextShown() && !text->GetPlainText().IsEmpty();
 }
 
 // The form itself when it holds text, else the first member of a group that
@@ -316,7 +317,7 @@ int CZorMarker::GetPositionText(CQelStringW& out, Form* shape, int cellIndex)
 {
     out = CQelStringW();
     const CZorTextObject* text = TextAt(shape, cellIndex);
-    if (!text) return 0;
+    if (!text || text->IsPlaceholderTextShown()) return 0;
     out = text->GetPlainText();
     return out.IsEmpty() ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 #include "document/baseslide.h"
 #include "document/docpages.h"
 #include "document/pageplaceholders.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
@@ -24,6 +26,7 @@
 #include "text/edit/texteditcommands.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textformatcommands.h"
+#include "text/edit/textprompt.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
 
@@ -85,6 +88,10 @@ int CZorMarker::BeginTextEdit()
     Form* shape = selection->GetFormAt(0);
     Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(shape);
     if (!shape || !target) return 10;
+    // The content menu of a placeholder shows none of its icons as hot any
+    // more (plain shapes have no menu).
+    if (IZorShape* slideShape = AsZorShape(shape))
+        if (CZorPlaceholderMenu* menu = slideShape->GetMenu()) menu->SetHotItem(-1);
     // A table frame's lock is about the frame: its cells keep their text.
     if (!IsPlaceholder(shape) && !ZorMarkerText::TableOf(shape) &&
         shape->IsLocked(Qel::Shape::LockNoTextEdit))
@@ -92,9 +99,13 @@ int CZorMarker::BeginTextEdit()
     if (!ZorMarkerText::TextOfSite(target) &&
         (target != dynamic_cast<Qel::Shape::ContentsSite*>(shape) || !AttachTextObject(shape)))
         return 10;
+    // Editing starts on the text, not on the prompt an empty placeholder
+    // shows: the prompt goes, and comes back when the edit ends on an empty
+    // text.
+    CZorTextObject* text = ZorMarkerText::TextOfSite(target);
+    if (text) DropPromptText(*text);
     // An empty text starts its paragraph build afresh.
-    if (CZorTextObject* text = ZorMarkerText::TextOfSite(target); text && text->IsEmpty())
-        RestartEmptyTextBuild(int(shape->GetId()));
+    if (text && text->IsEmpty()) RestartEmptyTextBuild(int(shape->GetId()));
     IZorTextEditController* controller = TextEditController();
     if (!controller) return 10;
     controller->BeginEdit(target, 0);
@@ -103,7 +114,15 @@ int CZorMarker::BeginTextEdit()
 
 int CZorMarker::EndTextEdit(int flag)
 {
-    if (IZorTextEditController* controller = TextEditController()) controller->EndEdit(0, flag);
+    IZorTextEditController* controller = TextEditController();
+    if (!controller) return 0;
+    // The placeholder whose text was edited shows its prompt again when the
+    // edit leaves the text empty.
+    CZorTextEditor* editor = controller->IsEditing() ? controller->GetEditor() : nullptr;
+    CZorTextObject* edited = editor ? editor->GetTextObject() : nullptr;
+    auto* placeholder = edited ? dynamic_cast<CZorPlaceholder*>(edited->GetHost()) : nullptr;
+    controller->EndEdit(0, flag);
+    if (placeholder) placeholder->UpdatePromptText();
     return 0;
 }
 
@@ -201,7 +220,7 @@ void CZorMarker::GetSelectionText(CQelStringW& out, int first, int last)
     IZorShapeScan* selection = GetSelection();
     for (int i = 0; selection && i < selection->GetCount(); ++i) {
         const CZorTextObject* text = ZorMarkerText::TextAt(selection->GetFormAt(i), 0);
-        if (text && !text->GetPlainText().IsEmpty()) {
+        if (text && !text->IsPlaceholderTextShown() && !text->GetPlainText().IsEmpty()) {
             out = text->GetPlainText();
             return;
         }
@@ -211,7 +230,7 @@ void CZorMarker::GetSelectionText(CQelStringW& out, int first, int last)
 void CZorMarker::GetShapeText(CQelStringW& out, Form* form)
 {
     const CZorTextObject* text = ZorMarkerText::TextAt(form, 0);
-    out = text ? text->GetPlainText() : CQelStringW();
+    out = text && !text->IsPlaceholderTextShown() ? text->GetPlainText() : CQelStringW();
 }
 
 int CZorMarker::HasTextObject(Form* form)

@@ -16,6 +16,7 @@
 #include "text/edit/texteditcommands.h"
 #include "text/edit/textformatcommands.h"
 #include "text/edit/textformatsets.h"
+#include "text/edit/textprompt.h"
 #include "text/model/textobject.h"
 #include "text/model/textparadata.h"
 #include "text/model/textparameterset.h"
@@ -224,10 +225,10 @@ int CZorOutlineEntries::SplitEntry(int body, int paragraph)
     int at = body + 1;
     while (size_t(at) < m_entries.size() && m_entries[size_t(at)]->slide == source->slide)
         ++at;
+    // The new title takes the promoted paragraph: its prompt goes first.
+    DropPromptText(*ZorMarkerText::TextAt(titleForm.Get(), 0));
     const int titleBody = InsertEntry(at, newSlide, true, titleForm);
     if (titleBody < 0) return -1;
-    if (CZorTextDocument* titleDocument = ZorMarkerText::TextAt(titleForm.Get(), 0)->GetDocument(0))
-        titleDocument->SetPlaceholderTextFlag(0);
     if (following) {
         CZorTextObject* bodyText = ZorMarkerText::TextAt(bodyForm.Get(), 0);
         std::vector<CZorTextParaData> data;
@@ -296,7 +297,7 @@ void CZorOutlineEntries::RemoveEntry(int body)
         if (m_entries[b]->slide == slide) bodies.push_back(int(b));
     for (int b : bodies) {
         CZorTextObject* text = m_entries[size_t(b)]->text;
-        if (b == body || !text || text->IsEmpty() || !targetText) continue;
+        if (b == body || !text || text->IsEmpty() || HoldsPromptText(*text) || !targetText) continue;
         const CZorTextDocument* document = text->GetDocument(0);
         if (!document) continue;
         std::vector<CZorTextParaData> data;
@@ -343,6 +344,9 @@ void CZorOutlineEntries::EntryChanged(IZorOutlineEntry* changed, int)
     for (size_t body = 0; body < m_entries.size(); ++body)
         if (m_entries[body].get() == changed && m_entries[body]->text) {
             CopyBodyIntoText(*m_outline, int(body), *m_entries[body]->text);
+            // A slide text the outline emptied shows its prompt again.
+            if (CZorPlaceholder* placeholder = AsPlaceholder(m_entries[body]->form.Get()))
+                placeholder->UpdatePromptText();
             RefreshSlide(int(body));
         }
 }

@@ -30,6 +30,7 @@
 #include "document/document.h"
 #include "document/leaveprinteddocument.h"
 #include "document/presentation.h"
+#include "document/shapes/izorshape.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "editing/marker.h"
@@ -252,8 +253,11 @@ int WritePngs(CZorDocument& document, const Options& options)
         const Qel::Memory::SharePtr<CZorSlidePage> slide = document.GetSlideAt(UINT(i));
         if (!slide.Get()) return Fail(kOpenFailed, "slide " + std::to_string(i + 1) + " is missing");
         slide->EnsureLoaded();
+        // A picture of the slide, as the show and the program's /images draw
+        // it: empty placeholders show no prompt.
         const SlidePicture picture =
-            RenderSlideToImage(Qel::Shape::SizeF{width, height}, *slide, options.scale, Qel::Type::Flag());
+            RenderSlideToImage(Qel::Shape::SizeF{width, height}, *slide, options.scale,
+                               Qel::Type::Flag(0, kDrawRequestNoPrompt));
         char name[32];
         std::snprintf(name, sizeof name, "/slide-%03d.png", i + 1);
         const std::string path = folder + name;

@@ -20,7 +20,8 @@ bool PrepareRuzuShapeText(CZorRuzuShape& shape, Qel::Shape::Surface& surface,
 {
     int id = 0;
     CZorTextObject* text = shape.GetForm() ? GetTextObjectOfForm(shape.GetForm()) : nullptr;
-    if (!text || !shape.HasText() || !shape.GetId(&id)) return false;
+    // The prompt of an empty placeholder is not shown in the show.
+    if (!text || text->IsPlaceholderTextShown() || !shape.HasText() || !shape.GetId(&id)) return false;
     const int before = list.Count();
     text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list);
     if (list.Count() <= before) return false;

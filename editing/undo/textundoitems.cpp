@@ -194,6 +194,7 @@ int CZorTextSnapshotItem::Apply(CZorMarker* marker, int undo)
                 placeholder->ResetInherited(2);
     }
     Reopen(*marker, undo);
+    ShowPromptsOfEmptyTexts(*marker);
 
     Qel::Shape::OptRectF after;
     marker->GetSelectionBounds(after);
@@ -202,6 +203,19 @@ int CZorTextSnapshotItem::Apply(CZorMarker* marker, int undo)
     UpdateAllViews(*marker, 0);
     if (area.valid) InvalidateViewsArea(*marker, area);
     return 1;
+}
+
+void CZorTextSnapshotItem::ShowPromptsOfEmptyTexts(CZorMarker& marker)
+{
+    // The text an edit was opened on again waits for the edit's end.
+    IZorMarkerSite* site = marker.GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    CZorTextEditor* editor = controller && controller->IsEditing() ? controller->GetEditor() : nullptr;
+    const CZorTextObject* edited = editor ? editor->GetTextObject() : nullptr;
+    for (const SharePtr<Form>& form : m_forms)
+        if (CZorPlaceholder* placeholder = AsPlaceholder(form.Get());
+            placeholder && ZorMarkerText::TextAt(form.Get(), 0) != edited)
+            placeholder->UpdatePromptText();
 }
 
 void CZorTextSnapshotItem::Reopen(CZorMarker& marker, int undo)

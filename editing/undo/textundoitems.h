@@ -86,6 +86,9 @@ protected:
 
 private:
     void Reopen(CZorMarker& marker, int undo);
+    // The placeholders whose text the step left empty show their prompt,
+    // but for a text being edited again.
+    void ShowPromptsOfEmptyTexts(CZorMarker& marker);
 
     CZorBaseSlide* m_page = nullptr;
     Qel::Shape::DataList m_text;

@@ -102,7 +102,11 @@ const CZorTextObject* ExportTextOf(Qel::Shape::Form* form)
         if (!site) continue;
         SharePtr<Qel::Shape::Contents> contents;
         site->GetContents(contents);
-        if (const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get())) return text;
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        if (!text) continue;
+        // An empty placeholder's prompt is no text to copy.
+        const CZorTextDocument* document = text->GetDocument();
+        return document && document->GetPlaceholderTextFlag() != 0 ? nullptr : text;
     }
     return nullptr;
 }

@@ -85,13 +85,15 @@ TEST(SlideFromLayout, NewSlideCopiesTheLayoutPlaceholders)
         EXPECT_EQ(copy.GetPage(), slide.get());
         EXPECT_EQ(copy.GetParentLinkRef().Get(), slide->GetParentLink().Get());
         EXPECT_EQ(copy.GetParentPlaceholder(), templates[i]) << i;
-        // An empty text of the model that shows the slide's prompt.
+        // A text of the model that holds the slide's prompt.
         SharePtr<Qel::Shape::Contents> contents;
         copy.GetContents(contents);
         auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
         ASSERT_NE(text, nullptr) << i;
-        EXPECT_TRUE(text->IsEmpty()) << i;
-        EXPECT_NE(text->GetDocument()->GetPlaceholderTextFlag(), 0) << i; // shows its prompt
+        CQelStringW prompt;
+        ASSERT_TRUE(GetPlaceholderPrompt(kPageSlide, copy.GetType(), prompt)) << i;
+        EXPECT_EQ(text->GetPlainText(), prompt) << i;
+        EXPECT_TRUE(text->IsPlaceholderTextShown()) << i;
         EXPECT_NE(copy.GetId(), 0u);
     }
     EXPECT_TRUE(made[1]->IsLocked(Qel::Shape::LockNoMove));

@@ -18,6 +18,8 @@
 #include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
 #include "document/animationrecords.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
 #include "formats/filter/filtermanager.h"
@@ -33,9 +35,11 @@
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/render/shapesurface.h"
 #include "shape/style/transformation.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "text/edit/textchanger.h"
 #include "text/fonts/facetablekey.h"
 #include "text/fonts/oldhangul.h"
 #include "text/model/textbulletpicture.h"
@@ -905,6 +909,38 @@ TEST(AnimatedTextShow, LettersBuiltOneByOneStandAsTheStillSlideDrawsThem)
         const RECT l = show.Ink(boxes[8]);
         EXPECT_GT(l.bottom - l.top, 3 * (l.right - l.left) / 2);
     }
+}
+
+// The show lays out no animated text for an empty placeholder's prompt: the
+// title of the sample slide has its own while it holds text, and none once
+// it shows its prompt.
+TEST(AnimatedTextShow, APlaceholderShowingItsPromptHasNoAnimatedText)
+{
+    SampleShow show;
+    ASSERT_TRUE(show.opened);
+    CZorRuzuShape* title = nullptr;
+    for (const std::unique_ptr<CZorRuzuShape>& shape : show.page->GetRuzuShapes()->GetShapes()) {
+        int id = 0;
+        if (shape && shape->GetId(&id) && id == 2) title = shape.get();
+    }
+    ASSERT_NE(title, nullptr);
+    CZorPlaceholder* placeholder = AsPlaceholder(title->GetForm());
+    CZorTextObject* text = GetTextObjectOfForm(title->GetForm());
+    ASSERT_TRUE(placeholder && text);
+    CZorSlidePage* slide = show.page->GetSlidePage();
+    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{32, 32}, Qel::Shape::PointF{0, 0},
+                                slide->GetColorMap(), nullptr);
+    CZorTextAnimationContainerList list;
+    EXPECT_TRUE(PrepareRuzuShapeText(*title, surface, list));
+    const int before = list.Count();
+    EXPECT_GT(before, 0);
+
+    ASSERT_TRUE(DeleteInBody(*text, 0, 0, text->GetString()->Length() - 1, true, nullptr));
+    placeholder->UpdatePromptText();
+    ASSERT_TRUE(text->IsPlaceholderTextShown());
+    ASSERT_GT(text->GetString()->Length(), 1); // the prompt's characters
+    EXPECT_FALSE(PrepareRuzuShapeText(*title, surface, list));
+    EXPECT_EQ(list.Count(), before);
 }
 
 } // namespace RuzuAnimatedTextTest

@@ -2,6 +2,7 @@
 #include "text/edit/textchanger.h"
 #include "text/edit/texteditcommands.h"
 #include "text/edit/texteditor.h"
+#include "text/edit/textprompt.h"
 #include "text/model/textobject.h"
 #include "text/model/textservices.h"
 #include "text/model/textsite.h"
@@ -73,6 +74,8 @@ bool CopyTextIntoBody(const CZorTextObject& source, CZorTextObject& outline, int
     CZorTextDocument copy(*source.GetDocument(0), string);
     document->Swap(copy);
     document->SetStale(0);
+    // The outline lists a placeholder that shows its prompt as empty.
+    DropPromptText(outline, body);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "text/edit/textchanger.h"
+#include "text/edit/textprompt.h"
 
 #include "shape/form/form.h"
 #include "text/model/textobject.h"
@@ -368,10 +369,15 @@ int ReplaceAll(CQelStringW& string, const CQelStringW& needle, const CQelStringW
 }
 
 bool CZorTextInsertChanger::EditBody(CZorTextString* string, CZorTextDocument* document,
-                                     CZorTextDocumentSite* site, CZorTextObject*, const TextRange& range,
+                                     CZorTextDocumentSite* site, CZorTextObject* text, const TextRange& range,
                                      int hostId, IZorTextChangeListener* listener)
 {
     if (!string || !document || m_text.IsEmpty()) return false;
+    // Text typed or pasted into a prompt replaces the prompt: it goes in at
+    // the start of the emptied body.
+    TextRange at = range;
+    if (text && document->GetPlaceholderTextFlag() != 0 && DropPromptText(*text, range.start.body))
+        at.start.offset = at.end.offset = 0;
     std::vector<CQelStringW> lines;
     SplitLines(lines, m_text);
     int total = int(lines.size()) - 1;
@@ -380,7 +386,7 @@ bool CZorTextInsertChanger::EditBody(CZorTextString* string, CZorTextDocument* d
         line.Replace(u"\n", u"");
         total += line.GetLength();
     }
-    int p = range.start.offset;
+    int p = at.start.offset;
     // Positions are 16-bit and a body holds at most ZorMaxBodyLength
     // characters: an insertion that would pass either is refused whole.
     if (p >= string->Length() || string->Length() + total > ZorMaxBodyLength) return false;

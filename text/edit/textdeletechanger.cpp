@@ -1,6 +1,7 @@
 // Deleting characters, joining paragraphs where their marks go, and the
 // body-level changer with the copies of body settings and text ranges.
 #include "text/edit/textchanger.h"
+#include "text/edit/textprompt.h"
 #include "text/model/textobject.h"
 #include "text/paint/textpainter.h"
 
@@ -222,6 +223,8 @@ int AppendTextAsParagraphs(const CZorTextObject& source, CZorTextObject& target)
 {
     const CZorTextString* string = target.GetString(0);
     if (!string || !target.GetDocument(0)) return -1;
+    // Paragraphs appended to a prompt take its place.
+    DropPromptText(target, 0);
     int position = string->Length() - 1;
     if (!target.IsEmpty()) {
         CZorTextInsertChanger breakLine(CQelStringW(u"\n"));
@@ -244,8 +247,12 @@ bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int 
     CZorTextDocumentSite* site = target.GetDocumentSite(body);
     if (!from || !fromDocument || !string || !document || position < 0 || position >= string->Length())
         return false;
-    const int count = from->Length() - 1; // not the final mark
+    // A prompt is no text to move.
+    const int count = HoldsPromptText(source, 0) ? 0 : from->Length() - 1; // not the final mark
     if (count <= 0) return true;
+    // Text moved into a prompt takes its place, at the start of the emptied
+    // body.
+    if (DropPromptText(target, body)) position = 0;
     if (string->Length() + count > ZorMaxBodyLength) return false;
     int index = 0;
     if (!document->ParagraphOfChar(position, index)) return false;

@@ -1086,6 +1086,14 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
 
     const int start = int(paragraph.GetStart());
     const int length = int(paragraph.GetLength());
+    // A prompt is no text: the paragraph gives one empty run in the format
+    // of its first character.
+    if (document->GetPlaceholderTextFlag() != 0) {
+        pendingFormat = FormatOf(start < string->Length() ? string->At(start) : paragraph.Mark());
+        started = true;
+        flush(nullptr);
+        return;
+    }
     for (int i = 0; i < length && start + i < string->Length(); ++i) {
         const int position = start + i;
         const CZorTextChar& ch = string->At(position);
@@ -1134,14 +1142,6 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
             started = true;
         }
         ch.AppendCodeTo(pending);
-    }
-    if (ParamGetInt(document->BaseSet(), ZorBodyKey::PlaceholderText) != 0) {
-        pending = CQelStringW();
-        if (!started && out.GetRuns().empty()) {
-            pendingFormat = FormatOf(paragraph.Mark());
-            pendingOffset = 0;
-            started = true;
-        }
     }
     flush(pendingLink);
 }
