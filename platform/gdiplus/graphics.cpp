@@ -291,7 +291,8 @@ bool paintShrunkOntoPixels(cairo_t* cr, cairo_surface_t* pixels, const RectF& de
     if (!(kx >= 1 && ky >= 1) || !(kx >= kBoxShrinkFrom || ky >= kBoxShrinkFrom)) return false;
     const int pw = cairo_image_surface_get_width(pixels), ph = cairo_image_surface_get_height(pixels);
     const double lowX = std::max(double(src.X), 0.0), highX = std::min(double(src.X) + src.Width, double(pw));
-    const double lowY = std::max(double(src.Y), 0.0), highY = std::min(double(src.Y) + src.Height, double(ph));
+    const double lowY = std::max(double(src.Y), 0.0),
+                 highY = std::min(double(src.Y) + src.Height, double(ph));
     if (!(lowX < highX) || !(lowY < highY)) return false;
     // The target's pixels the clip lets through.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -310,8 +311,8 @@ bool paintShrunkOntoPixels(cairo_t* cr, cairo_surface_t* pixels, const RectF& de
     const ShrinkAxis ax{double(src.X) + (gx1 - left) * kx, kx, lowX, highX};
     const ShrinkAxis ay{double(src.Y) + (gy1 - top) * ky, ky, lowY, highY};
     if (!ShrinkPixels(cairo_image_surface_get_data(pixels), pw, ph, cairo_image_surface_get_stride(pixels),
-                      cairo_image_surface_get_data(shrunk), width, height, cairo_image_surface_get_stride(shrunk),
-                      ax, ay)) {
+                      cairo_image_surface_get_data(shrunk), width, height,
+                      cairo_image_surface_get_stride(shrunk), ax, ay)) {
         cairo_surface_destroy(shrunk);
         return false;
     }

@@ -20,8 +20,9 @@ using ShrinkFloats = float __attribute__((vector_size(16)));
 using ShrinkBytes16 = uint8_t __attribute__((vector_size(16)));
 using ShrinkWords16 = uint16_t __attribute__((vector_size(32)));
 
-// Weights of one axis add up to this: 12 bits, so that a source byte times
-// a weight, and a 16-bit mean of the first pass times a weight, fit 32 bits.
+// The weights of one result pixel add up to this while they are made; the
+// rows' are then brought to 256 (a weighted sum of bytes fits 16 bits) and
+// the columns' to fractions.
 constexpr uint32_t kShrinkWeightOne = 1u << 12;
 
 // The source pixels and weights of every result pixel along one axis.
@@ -107,7 +108,8 @@ bool ShrinkPixels(const uint8_t* src, int srcWidth, int srcHeight, int srcStride
             const uint32_t first = rows.offset[j], n = rows.count[j];
             uint32_t sum = 0, largest = first;
             for (uint32_t m = first; m < first + n; ++m) {
-                rowWeights[m] = uint16_t((rows.weights[m] + (kShrinkWeightOne / 512)) / (kShrinkWeightOne / 256));
+                rowWeights[m] =
+                    uint16_t((rows.weights[m] + (kShrinkWeightOne / 512)) / (kShrinkWeightOne / 256));
                 sum += rowWeights[m];
                 if (rows.weights[m] > rows.weights[largest]) largest = m;
             }
@@ -126,7 +128,8 @@ bool ShrinkPixels(const uint8_t* src, int srcWidth, int srcHeight, int srcStride
         for (int j = 0; j < height; ++j) {
             const uint32_t n = rows.count[size_t(j)];
             const uint16_t* wy = rowWeights.data() + rows.offset[size_t(j)];
-            const uint8_t* row = src + size_t(rows.first[size_t(j)]) * size_t(srcStride) + size_t(columns.low) * 4;
+            const uint8_t* row =
+                src + size_t(rows.first[size_t(j)]) * size_t(srcStride) + size_t(columns.low) * 4;
             uint16_t* acc = sums.data();
             for (uint32_t m = 0; m < n; ++m, row += srcStride) {
                 const uint16_t w = wy[m];
@@ -164,9 +167,9 @@ bool ShrinkPixels(const uint8_t* src, int srcWidth, int srcHeight, int srcStride
                 ShrinkFloats sum = in[0] * wx[0];
                 for (uint32_t m = 1, count = columns.count[size_t(i)]; m < count; ++m)
                     sum += in[m] * wx[m];
+#if defined(__SSE2__)
                 // Rounded half up; the weights add up to one, so no channel
                 // passes 255 by more than rounding.
-#if defined(__SSE2__)
                 __m128i whole = _mm_cvttps_epi32(__m128(sum + 0.5f));
                 whole = _mm_packs_epi32(whole, whole);
                 const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(whole, whole));

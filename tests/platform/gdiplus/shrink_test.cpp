@@ -38,7 +38,7 @@ TEST(ShrinkPixels, EachPixelIsTheMeanOfTheAreaItCovers)
         {"halved", {0, 100, 200, 40}, 2, {0, 2, 0, 4}, {50, 120}},
         {"by one and a half", {0, 150, 30}, 2, {0, 1.5, 0, 3}, {50, 70}},
         {"the same size a half pixel on", {0, 100, 200}, 2, {0.5, 1, 0, 3}, {50, 150}},
-        {"before and after the source: its edge pixels", {10, 20, 30, 40}, 4, {-3, 2, 0, 4}, {10, 10, 25, 40}},
+        {"outside the source: its edge pixels", {10, 20, 30, 40}, 4, {-3, 2, 0, 4}, {10, 10, 25, 40}},
         {"a span of the source", {255, 0, 100, 255}, 1, {0, 3, 1, 3}, {50}},
         {"the whole row into one pixel", {0, 64, 128, 192, 255}, 1, {0, 5, 0, 5}, {128}},
     };
@@ -98,12 +98,9 @@ TEST(ShrinkPixels, RefusesWhatItCannotDoAndWritesNothing)
         int srcStride;
     };
     const Case cases[] = {
-        {"an empty span", {0, 2, 2, 2}, 2, 16},
-        {"a span past the source", {0, 2, 0, 5}, 2, 16},
-        {"a span before it", {0, 2, -1, 4}, 2, 16},
-        {"a growth", {0, 0.5, 0, 4}, 2, 16},
-        {"no result pixels", {0, 2, 0, 4}, 0, 16},
-        {"rows shorter than the pixels", {0, 2, 0, 4}, 2, 12},
+        {"an empty span", {0, 2, 2, 2}, 2, 16},     {"a span past the source", {0, 2, 0, 5}, 2, 16},
+        {"a span before it", {0, 2, -1, 4}, 2, 16}, {"a growth", {0, 0.5, 0, 4}, 2, 16},
+        {"no result pixels", {0, 2, 0, 4}, 0, 16},  {"rows shorter than the pixels", {0, 2, 0, 4}, 2, 12},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> out(8, 0xEE);
