@@ -7,6 +7,7 @@
 #include "platform/gdiplus/internal.h"
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/pen.h"
+#include "platform/gdiplus/shrink.h"
 #include "platform/gdiplus/text.h"
 #include "platform/win/dc.h"
 
@@ -253,6 +254,86 @@ void nameByPixels(cairo_t* cr, cairo_surface_t* pixels)
     nameSurface(pixels, pixelName("qel-px-", format, width, height, data, stride, bytesPerPixel));
 }
 
+// cairo's good filter shrinks with a box filter from a shrink of 3/4 on, by
+// a convolution over every tap of both directions at once.
+constexpr double kBoxShrinkFrom = 4.0 / 3.0;
+// The largest side of a shrunk copy made for one painting.
+constexpr double kMaxShrunkSide = 16384;
+
+// Paints a picture that the good filter would shrink onto a raster target
+// as that filter does (each target pixel the mean of the picture's area
+// under it, the picture's edge pixels held beyond it), from a copy shrunk
+// onto the target's pixels one direction at a time, which costs a small
+// part of cairo's convolution. Only for a target of pixels without a turn,
+// a mirror or a device scale and a picture of 32-bit pixels: false, with
+// nothing painted, for anything else, which cairo paints.
+bool paintShrunkOntoPixels(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
+                           float alpha)
+{
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_surface_get_type(pixels) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(pixels);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+    double scaleX = 0, scaleY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    if (scaleX != 1 || scaleY != 1) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+    // The destination in the target's pixels, and the picture's pixels per
+    // target pixel.
+    const double left = m.xx * dest.X + m.x0, top = m.yy * dest.Y + m.y0;
+    const double wide = m.xx * dest.Width, high = m.yy * dest.Height;
+    if (!(wide > 0) || !(high > 0) || !(src.Width > 0) || !(src.Height > 0)) return false;
+    const double kx = src.Width / wide, ky = src.Height / high;
+    if (!(kx >= 1 && ky >= 1) || !(kx >= kBoxShrinkFrom || ky >= kBoxShrinkFrom)) return false;
+    const int pw = cairo_image_surface_get_width(pixels), ph = cairo_image_surface_get_height(pixels);
+    const double lowX = std::max(double(src.X), 0.0), highX = std::min(double(src.X) + src.Width, double(pw));
+    const double lowY = std::max(double(src.Y), 0.0),
+                 highY = std::min(double(src.Y) + src.Height, double(ph));
+    if (!(lowX < highX) || !(lowY < highY)) return false;
+    // The target's pixels the clip lets through.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const double gx1 = std::floor(m.xx * x1 + m.x0 + 1e-6), gx2 = std::ceil(m.xx * x2 + m.x0 - 1e-6);
+    const double gy1 = std::floor(m.yy * y1 + m.y0 + 1e-6), gy2 = std::ceil(m.yy * y2 + m.y0 - 1e-6);
+    if (!(gx2 > gx1) || !(gy2 > gy1)) return true; // nothing shows
+    if (!(gx2 - gx1 <= kMaxShrunkSide) || !(gy2 - gy1 <= kMaxShrunkSide)) return false;
+    const int width = int(gx2 - gx1), height = int(gy2 - gy1);
+    cairo_surface_t* shrunk = cairo_image_surface_create(format, width, height);
+    if (cairo_surface_status(shrunk) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(shrunk);
+        return false;
+    }
+    cairo_surface_flush(pixels);
+    const ShrinkAxis ax{double(src.X) + (gx1 - left) * kx, kx, lowX, highX};
+    const ShrinkAxis ay{double(src.Y) + (gy1 - top) * ky, ky, lowY, highY};
+    if (!ShrinkPixels(cairo_image_surface_get_data(pixels), pw, ph, cairo_image_surface_get_stride(pixels),
+                      cairo_image_surface_get_data(shrunk), width, height,
+                      cairo_image_surface_get_stride(shrunk), ax, ay)) {
+        cairo_surface_destroy(shrunk);
+        return false;
+    }
+    cairo_surface_mark_dirty(shrunk);
+    // The copy lies on the target's pixels from (gx1, gy1), pixel for pixel.
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shrunk);
+    cairo_matrix_t pm;
+    cairo_matrix_init(&pm, m.xx, 0, 0, m.yy, m.x0 - gx1, m.y0 - gy1);
+    cairo_pattern_set_matrix(pattern, &pm);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    if (alpha < 1)
+        cairo_paint_with_alpha(cr, alpha);
+    else
+        cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(shrunk);
+    return true;
+}
+
 // Paints the source rectangle of a bitmap's pixels over the destination of
 // the current user space of cr. On a PDF page a picture is never padded: a
 // PDF paints an image exactly over its rectangle, and padding makes cairo
@@ -262,6 +343,9 @@ void nameByPixels(cairo_t* cr, cairo_surface_t* pixels)
 void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
                           WrapMode wrap, cairo_filter_t filter, float alpha, bool onPdf = false)
 {
+    if (!onPdf && filter == CAIRO_FILTER_GOOD && wrap == WrapMode::Clamp &&
+        paintShrunkOntoPixels(cr, pixels, dest, src, alpha))
+        return;
     // A whole-pixel source inside the picture samples nothing outside it.
     double sx = src.X, sy = src.Y;
     cairo_surface_t* source = pixels;

@@ -1,6 +1,8 @@
 // Soft edge and glow: both work on the picture's alpha alone, and both blur a
-// reduced copy when the scale enlarges the picture both ways, so that the
-// blur costs what it costs at one pixel per unit whatever the zoom.
+// reduced copy when the scale enlarges the picture at least twice both ways,
+// so that the blur costs what it costs at one pixel per unit whatever the
+// zoom. Below that the two resizes of the copy cost more than the blur they
+// save, and the picture's own pixels are blurred.
 #include "shape/effects/effectimages.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/effects/primitives/compositing.h"
@@ -35,6 +37,11 @@ bool ErodeMask(AlphaPlane& mask, float rx, float ry)
     return AlphaGaussianBlur(mask, rx, ry) == 0;
 }
 
+bool BlurReducedCopy(const SizeF& scale)
+{
+    return scale.width >= 2 && scale.height >= 2;
+}
+
 bool SpreadMask(AlphaPlane& mask, float rx, float ry)
 {
     if (AlphaGaussianBlur(mask, rx, ry) != 0) return false;
@@ -59,7 +66,7 @@ Point SoftEdge::Apply(Pixels& pixels, const OptRect&, const SizeF& scale)
             for (uint32_t x = 0; x < w; ++x)
                 m[x] = uint8_t(row[x] >> 24);
         }
-        if (scale.width > 1 && scale.height > 1) {
+        if (SoftEdgeGlowDetail::BlurReducedCopy(scale)) {
             // The mask is made at one pixel per unit and scaled back.
             const int64_t sw = CeilToInt(w / double(scale.width)), sh = CeilToInt(h / double(scale.height));
             if (!EffectCanvasFits(double(sw), double(sh))) return Point{};
@@ -112,7 +119,7 @@ Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
         const AlphaPlane picture = EffectImages::ReadAlpha(pixels);
         if (picture.bytes.empty()) return empty();
         AlphaPlane layer;
-        if (scale.width > 1 && scale.height > 1) {
+        if (SoftEdgeGlowDetail::BlurReducedCopy(scale)) {
             // The glow is made at one pixel per unit and scaled to the layer.
             const int64_t sw = CeilToInt(w / double(scale.width)), sh = CeilToInt(h / double(scale.height));
             const int64_t px = CeilToInt(rad), py = CeilToInt(rad);

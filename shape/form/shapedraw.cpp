@@ -147,6 +147,11 @@ OptRectF Shape::GetBaseBounds(const Theme* theme)
     GetOutlineRenderPath(outline);
     OptRectF bounds = outline.IsEmpty() ? OptRectF{} : PixelsToUnitsRect(outline->GetBounds());
     OptRectF::Unite(bounds, GetLineBounds(theme));
+    // Kept until the form changes: the bounds widen the outline with the
+    // line, which costs more than most of a drawing of a curved form, and a
+    // drawing asks for them several times (a printed form keeps no layers
+    // that would keep them otherwise).
+    m_renderCache.bounds = bounds;
     return bounds;
 }
 

@@ -201,6 +201,88 @@ TEST(Graphics, DrawImageScalesClipsAndAppliesColourMatrix)
     EXPECT_EQ(c.g->DrawImage(&c.bitmap, RectF{0, 0, 1, 1}), Status::Busy);
 }
 
+// A picture drawn smaller with smooth interpolation looks as cairo's good
+// filter draws it, whether the drawing layer shrinks it itself (a shrink
+// past three quarters, without a turn) or leaves it to cairo.
+TEST(Graphics, PicturesDrawnSmallerLookAsTheGoodFilterDrawsThem)
+{
+    constexpr int kW = 60, kH = 45;
+    Bitmap pic(kW, kH);
+    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+    cairo_surface_flush(source);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            // Opaque (the premultiplied pixels are the straight ones) and
+            // smooth, as photographs are, where filters of one kind agree: a
+            // pixel out of place shows as a step of 4 or more.
+            const ARGB c = 0xFF000000u | ARGB(x * 4) << 16 | ARGB(y * 5) << 8 | ARGB(255 - 2 * (x + y));
+            pic.SetPixel(x, y, c);
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(source) +
+                                        size_t(y) * size_t(cairo_image_surface_get_stride(source)))[x] = c;
+        }
+    cairo_surface_mark_dirty(source);
+    struct Case
+    {
+        const char* what;
+        RectF dest;
+        RectF src;
+        float scale;   // of the world transform
+        float degrees; // its turn
+    };
+    const Case cases[] = {
+        {"a quarter each way", {2, 3, 15, 11.25f}, {0, 0, kW, kH}, 1, 0},
+        {"off the pixel grid", {1.5f, 2.25f, 23.3f, 17.1f}, {0, 0, kW, kH}, 1, 0},
+        {"through the world transform", {4, 4, 40, 30}, {0, 0, kW, kH}, 0.5f, 0},
+        {"a part of the picture", {0, 0, 10, 12}, {10, 5, 30, 36}, 1, 0},
+        {"one way only", {0, 0, 20, 40}, {0, 0, kW, kH}, 1, 0},
+        {"a shrink cairo keeps", {0, 0, 50, 40}, {0, 0, kW, kH}, 1, 0},
+        {"turned", {10, 0, 20, 15}, {0, 0, kW, kH}, 1, 30},
+    };
+    constexpr int kSide = 48;
+    for (const Case& c : cases) {
+        Canvas ours(kSide, kSide, kGraphicsWhite);
+        ours.g->SetInterpolationMode(InterpolationMode::HighQuality);
+        ours.g->ScaleTransform(c.scale, c.scale);
+        ours.g->RotateTransform(c.degrees);
+        ASSERT_EQ(ours.g->DrawImage(&pic, c.dest, c.src, Unit::Pixel), Status::Ok) << c.what;
+
+        cairo_surface_t* reference = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+        cairo_t* cr = cairo_create(reference);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        // The graphics' default smoothing: edges on whole pixels.
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_scale(cr, c.scale, c.scale);
+        cairo_rotate(cr, c.degrees * 3.14159265358979 / 180);
+        cairo_rectangle(cr, c.dest.X, c.dest.Y, c.dest.Width, c.dest.Height);
+        cairo_clip(cr);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, c.src.X, c.src.Y);
+        cairo_matrix_scale(&m, c.src.Width / c.dest.Width, c.src.Height / c.dest.Height);
+        cairo_matrix_translate(&m, -c.dest.X, -c.dest.Y);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(cr);
+        cairo_surface_flush(reference);
+        int worst = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const uint32_t want = reinterpret_cast<const uint32_t*>(
+                    cairo_image_surface_get_data(reference) +
+                    size_t(y) * size_t(cairo_image_surface_get_stride(reference)))[x];
+                worst = std::max(worst, GdiplusTest::ChannelDiff(ours.at(x, y), want));
+            }
+        cairo_surface_destroy(reference);
+        EXPECT_LE(worst, 2) << c.what;
+    }
+    cairo_surface_destroy(source);
+}
+
 // A mask of alpha alone painted in one colour: at its size, stretched, at
 // an opacity, and into a PDF page that outlives the mask's bytes.
 TEST(Graphics, FillAlphaMaskPaintsOneColourThroughTheMask)
