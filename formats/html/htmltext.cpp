@@ -1,6 +1,6 @@
 #include "formats/html/htmltext.h"
 
-#include "formats/html/htmltagscanner.h"
+#include "formats/html/html/htmltagscanner.h"
 #include "platform/base/convert.h"
 #include "platform/base/xmlchars.h"
 

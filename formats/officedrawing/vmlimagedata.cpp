@@ -1,7 +1,7 @@
 #include "formats/officedrawing/vmlimagedata.h"
 
-#include "formats/html/cssdeclarations.h"
-#include "formats/html/cssvalues.h"
+#include "formats/html/css/cssdeclarations.h"
+#include "formats/html/css/cssvalues.h"
 #include "formats/html/htmltext.h"
 #include "formats/officedrawing/msdoproperties.h"
 #include "platform/base/convert.h"

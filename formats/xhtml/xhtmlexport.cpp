@@ -3,7 +3,7 @@
 #include "document/baseslide.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "formats/html/htmlwriter.h"
+#include "formats/html/export/htmlwriter.h"
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlattributes.h"
 #include "platform/base/convert.h"

@@ -12,7 +12,7 @@
 #include "document/slidepage.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/marker.h"
-#include "formats/html/cfhtml.h"
+#include "formats/html/html/cfhtml.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "platform/base/convert.h"
 #include "platform/ui/gtk/gtkui.h"

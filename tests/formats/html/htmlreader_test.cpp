@@ -1,8 +1,8 @@
 // The HTML reader over small pages the tests write: each page is read into
 // a document model and its structure checked.
-#include "formats/html/htmlreader.h"
-#include "formats/html/htmlsourceloader.h"
-#include "formats/html/vmlislandreader.h"
+#include "formats/html/html/htmlreader.h"
+#include "formats/html/html/htmlsourceloader.h"
+#include "formats/html/vml/vmlislandreader.h"
 #include "platform/base/convert.h"
 #include "tests/support/fixturedecks.h"
 

@@ -1,4 +1,4 @@
-#include "formats/html/htmltagscanner.h"
+#include "formats/html/html/htmltagscanner.h"
 
 #include <gtest/gtest.h>
 
