@@ -24,6 +24,11 @@ no place in LAYERS, and on a listed include that is gone (remove its line in
 the same change, so that the list only shrinks). `--write` rewrites the list
 from the tree as it is (review the difference before committing it).
 
+A folder of a folder may have layers of its own, listed in NESTED below
+(formats/html/: its top level holds the document model every part shares,
+then css/, html/, vml/ and export/). There the folder's top level is the
+lowest layer: it includes none of its subfolders.
+
 The folders of formats/ooxml/ are checked the same way by scripts/check.sh.
 """
 import re
@@ -54,6 +59,12 @@ LAYERS = {
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
     "app": ["startup"],
+}
+
+# Folders of a folder with layers of their own, lowest first; the folder's own
+# top level sits below them all.
+NESTED = {
+    "formats/html": ["css", "html", "vml", "export"],
 }
 
 HEADER = """\
@@ -113,6 +124,27 @@ def is_upward(own, target):
     return layers.index(target[1]) > layers.index(own[1])
 
 
+def nested_place(path):
+    """Where a file sits in NESTED: (folder, index), the folder's top level
+    at -1; None outside those folders. A subfolder without a place raises."""
+    for folder, subs in NESTED.items():
+        if not path.startswith(folder + "/"):
+            continue
+        rest = path[len(folder) + 1:].split("/")
+        if len(rest) == 1:
+            return (folder, -1)
+        if rest[0] not in subs:
+            raise LookupError(f"{folder}/{rest[0]}")
+        return (folder, subs.index(rest[0]))
+    return None
+
+
+def nested_upward(path, header):
+    """Whether path includes a higher layer of the same NESTED folder."""
+    own, target = nested_place(path), nested_place(header)
+    return own is not None and target is not None and own[0] == target[0] and target[1] > own[1]
+
+
 def scan():
     """The upward includes as (file, header) pairs, and the problems that no
     list can allow (a subfolder without a place)."""
@@ -127,6 +159,11 @@ def scan():
             continue
         if own is None:
             continue
+        try:
+            nested_place(path)
+        except LookupError as error:
+            unplaced.add(str(error))
+            continue
         text = (ROOT / path).read_text(errors="replace")
         for header in INCLUDE.findall(text):
             try:
@@ -136,8 +173,14 @@ def scan():
                 continue
             if target is not None and is_upward(own, target):
                 upward.add((path, header))
+                continue
+            try:
+                if nested_upward(path, header):
+                    upward.add((path, header))
+            except LookupError as error:
+                unplaced.add(str(error))
     for folder in sorted(unplaced):
-        problems.append(f"{folder}/ has no place in the LAYERS of scripts/include-directions.py")
+        problems.append(f"{folder}/ has no place in the LAYERS or NESTED of scripts/include-directions.py")
     return upward, problems
 
 
@@ -152,7 +195,11 @@ def read_list():
     return allowed
 
 
-def layer_name(layer):
+def layer_name(layer, path=None):
+    nested = nested_place(path) if path else None
+    if nested is not None:
+        folder, index = nested
+        return f"{folder}/" if index < 0 else f"{folder}/{NESTED[folder][index]}/"
     folder, sub = layer
     if sub is None:
         return f"{folder}/"
@@ -167,7 +214,7 @@ def main(argv):
         return 1 if problems else 0
     allowed = read_list()
     for path, header in sorted(upward - allowed):
-        below, above = layer_name(place(path)), layer_name(place(header))
+        below, above = layer_name(place(path), path), layer_name(place(header), header)
         problems.append(f"{path} includes {header}: {below} is below {above} "
                         f"(move the declaration down, or let {below} name an interface that {above} implements)")
     for path, header in sorted(allowed - upward):
