@@ -44,6 +44,11 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 # go).
 "$python" scripts/include-directions.py
 
+# The HTML model's attribute keys are named per kind of node in
+# formats/html/htmlkeys.h: no bare key number in formats/html or in the
+# folders that read and write the model.
+"$python" scripts/html-keys.py
+
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):
 # a file includes only its own folder and lower ones, and every folder has
 # its place in the list.

@@ -243,54 +243,54 @@ double BorderWidthPoints(int code)
 void SetDrawingLayoutDefaults(HtmlNodeHolder& holder)
 {
     const CZorHtmlNode& n = holder.node;
-    for (const auto& [key, value] : {std::pair<DWORD, LONG>{0x500C, 1},
-                                     {0x500E, 1},
-                                     {0x500F, 0},
-                                     {0x500D, 0},
-                                     {0x5009, 2},
-                                     {0x500A, 0},
-                                     {0x500B, 0},
-                                     {0x5006, 2},
-                                     {0x5007, 0},
-                                     {0x5008, 0},
-                                     {0x5012, 0},
-                                     {0x5013, 0}})
+    for (const auto& [key, value] : {std::pair<HtmlShapeLayoutKey, LONG>{HtmlShapeLayoutKey::LockAnchor, 1},
+                                     {HtmlShapeLayoutKey::WrapType, 1},
+                                     {HtmlShapeLayoutKey::WrapSide, 0},
+                                     {HtmlShapeLayoutKey::MayOverlap, 0},
+                                     {HtmlShapeLayoutKey::HorizontalRelative, 2},
+                                     {HtmlShapeLayoutKey::HorizontalAlign, 0},
+                                     {HtmlShapeLayoutKey::Left, 0},
+                                     {HtmlShapeLayoutKey::VerticalRelative, 2},
+                                     {HtmlShapeLayoutKey::VerticalAlign, 0},
+                                     {HtmlShapeLayoutKey::Top, 0},
+                                     {HtmlShapeLayoutKey::Carried12, 0},
+                                     {HtmlShapeLayoutKey::Carried13, 0}})
         HtmlSetInt(n, key, value);
-    // Distances from the text around: 0.32 cm left and right, 0.13 cm top
-    // and bottom, 0.25 cm for the two further sides.
-    HtmlSetInt(n, 0x5010, CssDeclarationsImpl::CentimetreHundredths(32));
-    HtmlSetInt(n, 0x5011, CssDeclarationsImpl::CentimetreHundredths(32));
-    HtmlSetInt(n, 0x5016, CssDeclarationsImpl::CentimetreHundredths(13));
-    HtmlSetInt(n, 0x5017, CssDeclarationsImpl::CentimetreHundredths(13));
-    HtmlSetInt(n, 0x5014, CssDeclarationsImpl::CentimetreHundredths(25));
-    HtmlSetInt(n, 0x5015, CssDeclarationsImpl::CentimetreHundredths(25));
+    // Distances from the text around: 0.32 cm left and right; the text
+    // box's insets: 0.25 cm left and right, 0.13 cm top and bottom.
+    HtmlSetInt(n, HtmlShapeLayoutKey::DistanceLeft, CssDeclarationsImpl::CentimetreHundredths(32));
+    HtmlSetInt(n, HtmlShapeLayoutKey::DistanceRight, CssDeclarationsImpl::CentimetreHundredths(32));
+    HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetTop, CssDeclarationsImpl::CentimetreHundredths(13));
+    HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetBottom, CssDeclarationsImpl::CentimetreHundredths(13));
+    HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetLeft, CssDeclarationsImpl::CentimetreHundredths(25));
+    HtmlSetInt(n, HtmlShapeLayoutKey::TextInsetRight, CssDeclarationsImpl::CentimetreHundredths(25));
 }
 
 void SetDrawingFillDefaults(HtmlNodeHolder& holder, int elementId)
 {
     const bool unfilled = elementId == kHtmlPicture || elementId == kHtmlGroup || elementId == kHtmlLine;
-    HtmlSetInt(holder.node, 0x5001, unfilled ? 0 : 1);
-    HtmlSetInt(holder.node, 0x5002, 0xFFFFFF, PARAM_ULONG);
-    HtmlSetInt(holder.node, 0x5003, 0xFFFFFF, PARAM_ULONG);
+    HtmlSetInt(holder.node, HtmlShadingKey::Kind, unfilled ? 0 : 1);
+    HtmlSetInt(holder.node, HtmlShadingKey::Background, 0xFFFFFF, PARAM_ULONG);
+    HtmlSetInt(holder.node, HtmlShadingKey::PatternColour, 0xFFFFFF, PARAM_ULONG);
 }
 
 void SetDrawingLineDefaults(HtmlNodeHolder& holder, int elementId)
 {
     const CZorHtmlNode& n = holder.node;
-    HtmlSetInt(n, 0x5001, 0, PARAM_ULONG);
-    HtmlSetInt(n, 0x5002, 1);
-    HtmlSetInt(n, 0x5003, 0);
+    HtmlSetInt(n, HtmlStrokeKey::Colour, 0, PARAM_ULONG);
+    HtmlSetInt(n, HtmlStrokeKey::Style, 1);
+    HtmlSetInt(n, HtmlStrokeKey::Dash, 0);
     if (elementId == kHtmlPicture || elementId == kHtmlGroup) {
-        HtmlSetInt(n, 0x5002, 0);
-        HtmlSetInt(n, 0x5004, 0);
+        HtmlSetInt(n, HtmlStrokeKey::Style, 0);
+        HtmlSetInt(n, HtmlStrokeKey::Weight, 0);
     }
     if (elementId == kHtmlLine) {
-        HtmlSetInt(n, 0x5006, 0);
-        HtmlSetInt(n, 0x5007, 0);
-        HtmlSetInt(n, 0x5008, 1, PARAM_UINT8);
-        HtmlSetInt(n, 0x5009, 1, PARAM_UINT8);
-        HtmlSetInt(n, 0x500B, 1);
-        HtmlSetInt(n, 0x5004, 75);
+        HtmlSetInt(n, HtmlStrokeKey::StartArrow, 0);
+        HtmlSetInt(n, HtmlStrokeKey::EndArrow, 0);
+        HtmlSetInt(n, HtmlStrokeKey::StartArrowSize, 1, PARAM_UINT8);
+        HtmlSetInt(n, HtmlStrokeKey::EndArrowSize, 1, PARAM_UINT8);
+        HtmlSetInt(n, HtmlStrokeKey::Carried0B, 1);
+        HtmlSetInt(n, HtmlStrokeKey::Weight, 75);
     }
 }
 
@@ -303,13 +303,13 @@ bool WriteTabStops(const std::vector<HtmlTabStop>& stops, const CZorHtmlNode& no
         values.push_back(s.leader);
         values.push_back(s.alignment);
     }
-    return WriteHtmlIntArray(node, 0x5000, values);
+    return WriteHtmlIntArray(node, HtmlKey(HtmlTabKey::Stops), values);
 }
 
 size_t ReadTabStops(std::vector<HtmlTabStop>& stops, const CZorHtmlNode& node)
 {
     std::vector<int32_t> values;
-    const size_t count = ReadHtmlIntArray(node, 0x5000, values);
+    const size_t count = ReadHtmlIntArray(node, HtmlKey(HtmlTabKey::Stops), values);
     for (size_t i = 0; i + 2 < values.size(); i += 3)
         stops.push_back({values[i], values[i + 1], values[i + 2]});
     return count;

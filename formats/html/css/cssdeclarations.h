@@ -55,7 +55,7 @@ struct HtmlTabStop
     int32_t leader = 0;
     int32_t alignment = 0;
 };
-// The stops as the node's integer array 0x5000 (three values a stop); false
+// The stops as the node's integer array HtmlTabKey::Stops (three values a stop); false
 // for an empty list or when the array could not be stored whole.
 bool WriteTabStops(const std::vector<HtmlTabStop>& stops, const CZorHtmlNode& node);
 // Appends the node's stops; the number of array elements read (0 when

@@ -23,7 +23,8 @@ std::map<std::u16string, CssPropertyHandler, std::less<>>& PropertyMap()
     return map;
 }
 
-void SetDiagonal(CssDeclarationTarget& target, DWORD flagKey, DWORD valueKey, LONG value, WORD type)
+void SetDiagonal(CssDeclarationTarget& target, HtmlBorderKey flagKey, HtmlBorderKey valueKey, LONG value,
+                 WORD type)
 {
     HtmlSetInt(target.border, flagKey, 1);
     HtmlSetInt(target.border, valueKey, value, type);
@@ -39,28 +40,28 @@ int32_t ClampToInt(double v)
 
 int CssDiagonalDownColor(const char16_t*, const char16_t* value, CssDeclarationTarget& target)
 {
-    CssPropertiesImpl::SetDiagonal(target, 0x500E, 0x5011, static_cast<LONG>(ParseCssColor(value)),
-                                   PARAM_ULONG);
+    CssPropertiesImpl::SetDiagonal(target, HtmlBorderKey::DiagonalDown, HtmlBorderKey::DiagonalColour,
+                                   static_cast<LONG>(ParseCssColor(value)), PARAM_ULONG);
     return 1;
 }
 
 int CssDiagonalUpColor(const char16_t*, const char16_t* value, CssDeclarationTarget& target)
 {
-    CssPropertiesImpl::SetDiagonal(target, 0x500D, 0x5011, static_cast<LONG>(ParseCssColor(value)),
-                                   PARAM_ULONG);
+    CssPropertiesImpl::SetDiagonal(target, HtmlBorderKey::DiagonalUp, HtmlBorderKey::DiagonalColour,
+                                   static_cast<LONG>(ParseCssColor(value)), PARAM_ULONG);
     return 1;
 }
 
 int CssDiagonalDownStyle(const char16_t*, const char16_t* value, CssDeclarationTarget& target)
 {
-    CssPropertiesImpl::SetDiagonal(target, 0x500E, 0x500F,
+    CssPropertiesImpl::SetDiagonal(target, HtmlBorderKey::DiagonalDown, HtmlBorderKey::DiagonalKind,
                                    std::max(BorderStyleByName(TrimHtmlSpace(value)), 0), PARAM_INT32);
     return 1;
 }
 
 int CssDiagonalUpStyle(const char16_t*, const char16_t* value, CssDeclarationTarget& target)
 {
-    CssPropertiesImpl::SetDiagonal(target, 0x500D, 0x500F,
+    CssPropertiesImpl::SetDiagonal(target, HtmlBorderKey::DiagonalUp, HtmlBorderKey::DiagonalKind,
                                    std::max(BorderStyleByName(TrimHtmlSpace(value)), 0), PARAM_INT32);
     return 1;
 }

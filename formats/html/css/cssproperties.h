@@ -52,9 +52,9 @@ using CssPropertyHandler = int (*)(const char16_t* name, const char16_t* value, 
 
 // The handler of properties that are accepted and change nothing.
 int CssIgnoreProperty(const char16_t* name, const char16_t* value, CssDeclarationTarget& target);
-// The diagonal borders of a cell (border format 619): the colour (item
-// 0x5011) or the style (0x500F) of the down (0x500E := 1) or up (0x500D := 1)
-// diagonal.
+// The diagonal borders of a cell (border format 619): the colour
+// (DiagonalColour) or the style (DiagonalKind) of the down (DiagonalDown := 1)
+// or up (DiagonalUp := 1) diagonal.
 int CssDiagonalDownColor(const char16_t* name, const char16_t* value, CssDeclarationTarget& target);
 int CssDiagonalDownStyle(const char16_t* name, const char16_t* value, CssDeclarationTarget& target);
 int CssDiagonalUpColor(const char16_t* name, const char16_t* value, CssDeclarationTarget& target);

@@ -56,7 +56,7 @@ std::string VmlFreeformPath(const CZorHtmlNode& node)
     std::vector<std::pair<int32_t, int32_t>> points;
     std::vector<int32_t> kinds;
     ReadHtmlPointArray(node, points);
-    ReadHtmlIntArray(node, 0x5003, kinds);
+    ReadHtmlIntArray(node, HtmlKey(HtmlFreeformKey::SegmentKinds), kinds);
     if (points.empty()) return {};
     const auto point = [&](size_t i) {
         return std::to_string(points[i].first) + "," + std::to_string(points[i].second);
@@ -96,19 +96,20 @@ pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool 
     bundle.inGroup = inGroup;
     std::optional<std::string> style = WriteVmlStyle(styleContext, bundle);
     if (style && !style->empty()) element.prepend_attribute("style") = style->c_str();
-    const LONG width = layout ? HtmlGetInt(*layout, 0x5003, 0) : 0;
-    const LONG height = layout ? HtmlGetInt(*layout, 0x5004, 0) : 0;
+    const LONG width = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Width, 0) : 0;
+    const LONG height = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Height, 0) : 0;
     switch (node.elementId) {
     case kHtmlPicture: {
         VmlSet(element, "type", QelUtf16ToUtf8(VmlShapetypeRef(75)));
         pugi::xml_node data = element.append_child("v:imagedata");
-        if (const WCHAR* path = HtmlGetString(node, 0x5001)) VmlSet(data, "src", HtmlFileUrl(path));
-        const LONG mode = HtmlGetInt(node, 0x5003, 0);
+        if (const WCHAR* path = HtmlGetString(node, HtmlPictureKey::Path))
+            VmlSet(data, "src", HtmlFileUrl(path));
+        const LONG mode = HtmlGetInt(node, HtmlPictureKey::ColourMode, 0);
         if (mode == 1) VmlSet(data, "grayscale", "t");
         if (mode == 2) VmlSet(data, "bilevel", "t");
-        if (const LONG brightness = HtmlGetInt(node, 0x5004, 0))
+        if (const LONG brightness = HtmlGetInt(node, HtmlPictureKey::Brightness, 0))
             VmlSet(data, "blacklevel", HtmlCssFormat("%.2f", brightness / 100.0));
-        if (const LONG contrast = HtmlGetInt(node, 0x5005, 0))
+        if (const LONG contrast = HtmlGetInt(node, HtmlPictureKey::Contrast, 0))
             VmlSet(data, "gain", HtmlCssFormat("%.2f", 1.0 + contrast / 100.0));
         return element;
     }
@@ -118,14 +119,14 @@ pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool 
                std::to_string(width > 0 ? width : 1) + "," + std::to_string(height > 0 ? height : 1));
         return element;
     case kHtmlLine: {
-        const LONG left = layout ? HtmlGetInt(*layout, 0x500B, 0) : 0;
-        const LONG top = layout ? HtmlGetInt(*layout, 0x5008, 0) : 0;
+        const LONG left = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Left, 0) : 0;
+        const LONG top = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Top, 0) : 0;
         VmlSet(element, "from",
-               VmlCoordinate(left + HtmlGetInt(node, 0x5000, 0), inGroup) + "," +
-                   VmlCoordinate(top + HtmlGetInt(node, 0x5001, 0), inGroup));
+               VmlCoordinate(left + HtmlGetInt(node, HtmlLineKey::StartX, 0), inGroup) + "," +
+                   VmlCoordinate(top + HtmlGetInt(node, HtmlLineKey::StartY, 0), inGroup));
         VmlSet(element, "to",
-               VmlCoordinate(left + HtmlGetInt(node, 0x5002, 0), inGroup) + "," +
-                   VmlCoordinate(top + HtmlGetInt(node, 0x5003, 0), inGroup));
+               VmlCoordinate(left + HtmlGetInt(node, HtmlLineKey::EndX, 0), inGroup) + "," +
+                   VmlCoordinate(top + HtmlGetInt(node, HtmlLineKey::EndY, 0), inGroup));
         break;
     }
     case kHtmlFreeform:
@@ -144,8 +145,8 @@ pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool 
     }
     case kHtmlPresetShape: {
         std::vector<int32_t> adjust;
-        ReadHtmlIntArray(node, 0x5001, adjust);
-        const LONG preset = HtmlGetInt(node, 0x5000, 0);
+        ReadHtmlIntArray(node, HtmlKey(HtmlPresetShapeKey::Adjustments), adjust);
+        const LONG preset = HtmlGetInt(node, HtmlPresetShapeKey::Preset, 0);
         if (preset == 2) {
             if (!adjust.empty()) VmlSet(element, "arcsize", HtmlCssFormat("%.4f", adjust[0] / 21600.0));
         } else {
@@ -188,7 +189,7 @@ int WriteVmlShape(VmlWriteContext& context, HtmlTreeNode* node, pugi::xml_node p
     if (kind < kHtmlPicture || kind > kHtmlPresetShape) return 1;
     node->value.place = node;
     if (kind == kHtmlPresetShape) {
-        const int32_t preset = HtmlGetInt(node->value, 0x5000, 0);
+        const int32_t preset = HtmlGetInt(node->value, HtmlPresetShapeKey::Preset, 0);
         if (preset != 0 && IsPresetIdNew(preset)) {
             AddEmittedPresetId(preset);
             context.presetIds.push_back(preset);
@@ -201,7 +202,7 @@ int WriteVmlShape(VmlWriteContext& context, HtmlTreeNode* node, pugi::xml_node p
     if (!element) return 1;
     element.prepend_attribute("id") = shapeId.c_str();
     const CZorHtmlNode* layout = VmlChildOf(node, kHtmlLayout);
-    if (VmlMayHaveTextBox(kind) && layout && HtmlGetInt(*layout, 0x5019, 0) != 0)
+    if (VmlMayHaveTextBox(kind) && layout && HtmlGetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 0) != 0)
         WriteVmlTextbox(context, node, element);
     if (!inGroup) {
         const VmlDrawingKind* drawing = FindVmlDrawingKind(kind);
@@ -227,8 +228,9 @@ int WriteVmlTextbox(VmlWriteContext& context, HtmlTreeNode* node, pugi::xml_node
     // replace the first.
     std::string style;
     const CZorHtmlNode* layout = VmlChildOf(node, kHtmlLayout);
-    if (layout && HtmlGetInt(*layout, 0x501D, 0) != 0) style += "mso-fit-shape-to-text:t;";
-    switch (HtmlGetInt(box->value, 0x5000, 0)) {
+    if (layout && HtmlGetInt(*layout, HtmlShapeLayoutKey::FitShapeToText, 0) != 0)
+        style += "mso-fit-shape-to-text:t;";
+    switch (HtmlGetInt(box->value, HtmlContainerKey::Flow, 0)) {
     case 1:
         style += "layout-flow:vertical-ideographic;";
         break;
@@ -257,13 +259,13 @@ int WriteFallbackImage(const CZorHtmlNode* layout, const char16_t* path, VmlWrit
     if (!path || !*path || !layout || shapeId.empty() || !context.root) return 0;
     pugi::xml_node img = context.root.append_child("img");
     if (!img) return 0;
-    const auto points = [&](DWORD key) {
+    const auto points = [&](HtmlShapeLayoutKey key) {
         return HtmlCssFormat("%dpt", int(static_cast<float>(HtmlGetInt(*layout, key, 0)) / 100.0f));
     };
-    VmlSet(img, "width", points(0x5003));
-    VmlSet(img, "height", points(0x5004));
+    VmlSet(img, "width", points(HtmlShapeLayoutKey::Width));
+    VmlSet(img, "height", points(HtmlShapeLayoutKey::Height));
     VmlSet(img, "src", HtmlFileUrl(path));
-    const WCHAR* alt = HtmlGetString(*layout, 0x5022);
+    const WCHAR* alt = HtmlGetString(*layout, HtmlShapeLayoutKey::AltText);
     VmlSet(img, "alt", alt ? QelUtf16ToUtf8(alt) : std::string());
     VmlSet(img, "v:shapes", shapeId);
     return 1;

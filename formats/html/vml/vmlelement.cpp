@@ -33,7 +33,8 @@ void Ignore(std::u16string_view, const VmlPropertyBundle&) {}
 
 void Filled(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    if (b.fill && EqualsAsciiNoCase(TrimHtmlSpace(value), u"f")) HtmlSetInt(*b.fill, 0x5001, 0, PARAM_ULONG);
+    if (b.fill && EqualsAsciiNoCase(TrimHtmlSpace(value), u"f"))
+        HtmlSetInt(*b.fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
 }
 
 void Flip(std::u16string_view value, const VmlPropertyBundle& b)
@@ -44,76 +45,77 @@ void Flip(std::u16string_view value, const VmlPropertyBundle& b)
         x = x || c == u'x' || c == u'X';
         y = y || c == u'y' || c == u'Y';
     }
-    HtmlSetInt(*b.box, 0x501A, x ? 1 : 0, PARAM_UINT8);
-    HtmlSetInt(*b.box, 0x501B, y ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::FlipX, x ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::FlipY, y ? 1 : 0, PARAM_UINT8);
 }
 
 void Width(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    if (const int32_t v = Length(value)) HtmlSetInt(*b.box, 0x5003, v);
+    if (const int32_t v = Length(value)) HtmlSetInt(*b.box, HtmlShapeLayoutKey::Width, v);
 }
 
 void Height(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    if (const int32_t v = Length(value)) HtmlSetInt(*b.box, 0x5004, v);
+    if (const int32_t v = Length(value)) HtmlSetInt(*b.box, HtmlShapeLayoutKey::Height, v);
 }
 
 void Id(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    HtmlSetString(*b.box, 0x5000, value);
+    HtmlSetString(*b.box, HtmlShapeLayoutKey::Id, value);
 }
 
 void Left(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    HtmlSetInt(*b.box, 0x500B, Length(value));
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Left, Length(value));
 }
 
 void Top(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    HtmlSetInt(*b.box, 0x5008, Length(value));
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Top, Length(value));
 }
 
 void ZIndex(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    HtmlSetInt(*b.box, 0x5001, Length(value));
-    HtmlSetInt(*b.box, 0x5002, 0, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::ZIndex, Length(value));
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Inline, 0, PARAM_UINT8);
 }
 
 void Rotation(std::u16string_view value, const VmlPropertyBundle& b)
 {
     LONG r = Length(value) % 360;
     if (r < 0) r += 360;
-    HtmlSetInt(*b.box, 0x5018, r, PARAM_UINT16);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Rotation, r, PARAM_UINT16);
 }
 
 void Horizontal(std::u16string_view value, const VmlPropertyBundle& b)
 {
     static constexpr Keyword kWords[] = {
         {u"left", 0}, {u"center", 1}, {u"right", 2}, {u"inside", 3}, {u"outside", 4}};
-    HtmlSetInt(*b.box, 0x500A, CodeOf(kWords, value, 0), PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::HorizontalAlign, CodeOf(kWords, value, 0), PARAM_UINT8);
 }
 
 void HorizontalRelative(std::u16string_view value, const VmlPropertyBundle& b)
 {
     static constexpr Keyword kWords[] = {{u"margin", 1}, {u"page", 0}};
-    HtmlSetInt(*b.box, 0x5009, CodeOf(kWords, value, 2), PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::HorizontalRelative, CodeOf(kWords, value, 2), PARAM_UINT8);
 }
 
 void Vertical(std::u16string_view value, const VmlPropertyBundle& b)
 {
     static constexpr Keyword kWords[] = {{u"top", 0}, {u"center", 1}, {u"bottom", 2}};
-    HtmlSetInt(*b.box, 0x5007, CodeOf(kWords, value, 0), PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::VerticalAlign, CodeOf(kWords, value, 0), PARAM_UINT8);
 }
 
 void VerticalRelative(std::u16string_view value, const VmlPropertyBundle& b)
 {
     static constexpr Keyword kWords[] = {{u"margin", 1}, {u"page", 0}};
-    HtmlSetInt(*b.box, 0x5006, CodeOf(kWords, value, 2), PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::VerticalRelative, CodeOf(kWords, value, 2), PARAM_UINT8);
 }
 
 void WrapStyle(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    HtmlSetInt(*b.box, 0x501C, EqualsAsciiNoCase(TrimHtmlSpace(value), u"none") ? 0 : 1, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::Wrapped, EqualsAsciiNoCase(TrimHtmlSpace(value), u"none") ? 0 : 1,
+               PARAM_UINT8);
 }
 
 void FitShapeToText(std::u16string_view value, const VmlPropertyBundle& b)
@@ -121,7 +123,7 @@ void FitShapeToText(std::u16string_view value, const VmlPropertyBundle& b)
     // "t" and "true" in either case.
     const bool on =
         value.find(u't') != std::u16string_view::npos || value.find(u'T') != std::u16string_view::npos;
-    HtmlSetInt(*b.box, 0x501D, on ? 1 : 0, PARAM_UINT8);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::FitShapeToText, on ? 1 : 0, PARAM_UINT8);
 }
 
 void TextAnchor(std::u16string_view value, const VmlPropertyBundle& b)
@@ -152,19 +154,20 @@ void TextAnchor(std::u16string_view value, const VmlPropertyBundle& b)
             horizontal = a.horizontal;
             break;
         }
-    HtmlSetInt(*b.box, 0x501E, vertical, PARAM_ULONG);
-    HtmlSetInt(*b.box, 0x501F, horizontal, PARAM_ULONG);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::TextAnchorVertical, vertical, PARAM_ULONG);
+    HtmlSetInt(*b.box, HtmlShapeLayoutKey::TextAnchorHorizontal, horizontal, PARAM_ULONG);
 }
 
 void StrokeColor(std::u16string_view value, const VmlPropertyBundle& b)
 {
     if (b.stroke)
-        HtmlSetInt(*b.stroke, 0x5001, static_cast<LONG>(ParseCssColor(value) & 0xFFFFFF), PARAM_ULONG);
+        HtmlSetInt(*b.stroke, HtmlStrokeKey::Colour, static_cast<LONG>(ParseCssColor(value) & 0xFFFFFF),
+                   PARAM_ULONG);
 }
 
 void StrokeWeight(std::u16string_view value, const VmlPropertyBundle& b)
 {
-    if (b.stroke) HtmlSetInt(*b.stroke, 0x5004, Length(value));
+    if (b.stroke) HtmlSetInt(*b.stroke, HtmlStrokeKey::Weight, Length(value));
 }
 
 std::map<std::u16string, VmlPropertyHandler, std::less<>>& PropertyMap()
@@ -457,7 +460,7 @@ void DispatchVmlProperties(const CssDeclarationMap& attributes, const VmlPropert
 void ApplyGroupTransform(const CZorHtmlNode& box, const VmlGroupTransform& t)
 {
     if (t.scale == 0.0f || !std::isfinite(t.scale)) return;
-    auto map = [&](DWORD key, int32_t origin) {
+    auto map = [&](HtmlShapeLayoutKey key, int32_t origin) {
         // The product in single precision, as the scale is: 500 x 7.2 is
         // 3600, not 3599.99 truncated to 3599.
         const float product =
@@ -465,10 +468,10 @@ void ApplyGroupTransform(const CZorHtmlNode& box, const VmlGroupTransform& t)
         const double v = static_cast<double>(product);
         HtmlSetInt(box, key, static_cast<LONG>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
     };
-    map(0x500B, t.originX);
-    map(0x5008, t.originY);
-    map(0x5003, 0);
-    map(0x5004, 0);
+    map(HtmlShapeLayoutKey::Left, t.originX);
+    map(HtmlShapeLayoutKey::Top, t.originY);
+    map(HtmlShapeLayoutKey::Width, 0);
+    map(HtmlShapeLayoutKey::Height, 0);
 }
 
 pugi::xml_node FindOrCreateWrap(pugi::xml_node element)
@@ -503,18 +506,18 @@ std::optional<std::string> WriteVmlStyle(VmlStyleContext& context, const VmlProp
     const CZorHtmlNode& box = *bundle.box;
     context.inGroup = bundle.inGroup;
     std::string text;
-    if (HtmlGetInt(box, 0x501A, 0) || HtmlGetInt(box, 0x501B, 0))
-        text += std::string("flip:") + (HtmlGetInt(box, 0x501A, 0) ? "x" : " ") + " " +
-                (HtmlGetInt(box, 0x501B, 0) ? "y" : " ") + ";";
-    const LONG vertical = HtmlGetInt(box, 0x501E, 0);
-    const bool centred = HtmlGetInt(box, 0x501F, 0) == 3;
+    if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipX, 0) || HtmlGetInt(box, HtmlShapeLayoutKey::FlipY, 0))
+        text += std::string("flip:") + (HtmlGetInt(box, HtmlShapeLayoutKey::FlipX, 0) ? "x" : " ") + " " +
+                (HtmlGetInt(box, HtmlShapeLayoutKey::FlipY, 0) ? "y" : " ") + ";";
+    const LONG vertical = HtmlGetInt(box, HtmlShapeLayoutKey::TextAnchorVertical, 0);
+    const bool centred = HtmlGetInt(box, HtmlShapeLayoutKey::TextAnchorHorizontal, 0) == 3;
     static constexpr const char* kAnchors[] = {"top", "middle", "bottom"};
     if (vertical >= 0 && vertical <= 2)
         text += std::string("v-text-anchor:") + kAnchors[vertical] + (centred ? "-center" : "") + ";";
-    context.inlineShape = HtmlGetInt(box, 0x5002, 0) != 0;
+    context.inlineShape = HtmlGetInt(box, HtmlShapeLayoutKey::Inline, 0) != 0;
     const bool group = context.inGroup;
     const bool inlineShape = context.inlineShape;
-    const bool negate = HtmlGetInt(box, 0x500E, 1) == 2;
+    const bool negate = HtmlGetInt(box, HtmlShapeLayoutKey::WrapType, 1) == 2;
 
     // The items in ascending order of key, so that the text does not depend
     // on how the set keeps them.
@@ -528,57 +531,57 @@ std::optional<std::string> WriteVmlStyle(VmlStyleContext& context, const VmlProp
     std::sort(items.begin(), items.end());
     for (const auto& [key, v] : items) {
         switch (key) {
-        case 0x5001:
+        case HtmlKey(HtmlShapeLayoutKey::ZIndex):
             text += impl::Format("z-index", negate ? -std::abs(v) : v);
             break;
-        case 0x5003:
-        case 0x5004:
+        case HtmlKey(HtmlShapeLayoutKey::Width):
+        case HtmlKey(HtmlShapeLayoutKey::Height):
             if (v != 0) {
-                const char* name = key == 0x5003 ? "width" : "height";
+                const char* name = key == HtmlKey(HtmlShapeLayoutKey::Width) ? "width" : "height";
                 text += group ? impl::Format(name, v) : std::string(name) + ":" + impl::Points(v) + ";";
             }
             break;
-        case 0x5006:
+        case HtmlKey(HtmlShapeLayoutKey::VerticalRelative):
             if (!inlineShape)
                 text += std::string("mso-position-vertical-relative:") +
                         (v == 0 ? "page" : (v == 1 ? "margin" : "line")) + ";";
             break;
-        case 0x5007: {
+        case HtmlKey(HtmlShapeLayoutKey::VerticalAlign): {
             static constexpr const char* kNames[] = {"absolute", "center", "bottom"};
             if (!inlineShape)
                 text += std::string("mso-position-vertical:") + (v >= 0 && v <= 2 ? kNames[v] : "top") + ";";
             break;
         }
-        case 0x5008:
-        case 0x500B:
+        case HtmlKey(HtmlShapeLayoutKey::Top):
+        case HtmlKey(HtmlShapeLayoutKey::Left):
             if (!inlineShape && v != 0) {
-                const bool top = key == 0x5008;
+                const bool top = key == HtmlKey(HtmlShapeLayoutKey::Top);
                 text += group ? impl::Format(top ? "top" : "left", v)
                               : std::string(top ? "margin-top" : "margin-left") + ":" + impl::Points(v) + ";";
             }
             break;
-        case 0x5009:
+        case HtmlKey(HtmlShapeLayoutKey::HorizontalRelative):
             if (!inlineShape)
                 text += std::string("mso-position-horizontal-relative:") +
                         (v == 0 ? "page" : (v == 1 ? "margin" : "text")) + ";";
             break;
-        case 0x500A: {
+        case HtmlKey(HtmlShapeLayoutKey::HorizontalAlign): {
             static constexpr const char* kNames[] = {"absolute", "center", "right", "inside", "outside"};
             if (!inlineShape)
                 text +=
                     std::string("mso-position-horizontal:") + (v >= 0 && v <= 4 ? kNames[v] : "left") + ";";
             break;
         }
-        case 0x500E:
+        case HtmlKey(HtmlShapeLayoutKey::WrapType):
             if (context.element) SetWrapType(*context.element, v);
             break;
-        case 0x500F:
+        case HtmlKey(HtmlShapeLayoutKey::WrapSide):
             if (context.element) SetWrapSide(*context.element, v);
             break;
-        case 0x5018:
+        case HtmlKey(HtmlShapeLayoutKey::Rotation):
             if (v != 0) text += impl::Format("rotation", v);
             break;
-        case 0x501C:
+        case HtmlKey(HtmlShapeLayoutKey::Wrapped):
             text += v != 0 ? "mso-wrap-style:square;" : "mso-wrap-style:none;";
             break;
         default:

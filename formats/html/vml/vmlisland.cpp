@@ -236,11 +236,11 @@ HtmlNodePosition MakeShapeTextContainer(HtmlContext& context, HtmlNodePosition d
         return context.Tree().AppendChild(drawing.node, CZorHtmlNode(kHtmlTextContainer));
     case kHtmlFreeform: {
         CZorHtmlNode* layout = FirstChildWithId(*drawing.Value(), kHtmlLayout);
-        if (layout && HtmlGetInt(*layout, 0x5019, 0) != 0) {
+        if (layout && HtmlGetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 0) != 0) {
             for (HtmlTreeNode* c = drawing.node->firstChild; c; c = c->next)
                 if (c->value.elementId == kHtmlTextContainer) return HtmlNodePosition{c};
         }
-        if (layout) HtmlSetInt(*layout, 0x5019, 1);
+        if (layout) HtmlSetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 1);
         return context.Tree().AppendChild(drawing.node, CZorHtmlNode(kHtmlTextContainer));
     }
     default:
@@ -253,25 +253,31 @@ void SetDrawingPictureSource(const CZorHtmlNode& drawing, std::u16string_view pa
     DWORD key = 0;
     switch (drawing.elementId) {
     case kHtmlPicture:
-        key = 0x5001;
+        key = HtmlKey(HtmlPictureKey::Path);
         break;
     case kHtmlGroup:
+        key = HtmlKey(HtmlGroupKey::FallbackPath);
+        break;
     case kHtmlOval:
-        key = 0x5000;
+        key = HtmlKey(HtmlOvalKey::FallbackPath);
         break;
     case kHtmlRect:
-        key = 0x5002;
+        key = HtmlKey(HtmlRectKey::FallbackPath);
         break;
     case kHtmlArc:
-        key = 0x5009;
+        key = HtmlKey(HtmlArcKey::FallbackPath);
         break;
     case kHtmlPolyline:
-        key = 0x5003;
+        key = HtmlKey(HtmlPolylineKey::FallbackPath);
         break;
     case kHtmlLine:
+        key = HtmlKey(HtmlLineKey::FallbackPath);
+        break;
     case kHtmlFreeform:
+        key = HtmlKey(HtmlFreeformKey::FallbackPath);
+        break;
     case kHtmlPresetShape:
-        key = 0x5004;
+        key = HtmlKey(HtmlPresetShapeKey::FallbackPath);
         break;
     default:
         return;

@@ -107,19 +107,20 @@ void ReadVmlWrap(const pugi::xml_node& element, const CZorHtmlNode& layout)
 {
     const pugi::xml_node wrap = VmlIslandReaderImpl::FindDescendant(element, VmlIslandReaderImpl::IsWordWrap);
     if (!wrap) return;
-    HtmlSetInt(layout, 0x5002, 0);
+    HtmlSetInt(layout, HtmlShapeLayoutKey::Inline, 0);
     if (const pugi::xml_attribute type = wrap.attribute("type")) {
         const std::u16string t = QelUtf8ToUtf16(type.value());
         if (EqualsAsciiNoCase(t, u"none")) {
-            HtmlSetInt(layout, 0x5002, 1);
+            HtmlSetInt(layout, HtmlShapeLayoutKey::Inline, 1);
         } else {
             static constexpr HtmlKeyword kTypes[] = {
                 {u"square", 0}, {u"tight", 0}, {u"through", 3}, {u"topAndBottom", 1}};
-            HtmlSetInt(layout, 0x500E, HtmlKeywordCode(kTypes, t, 0));
+            HtmlSetInt(layout, HtmlShapeLayoutKey::WrapType, HtmlKeywordCode(kTypes, t, 0));
         }
     }
     static constexpr HtmlKeyword kSides[] = {{u"left", 1}, {u"right", 2}, {u"largest", 3}};
-    HtmlSetInt(layout, 0x500F, HtmlKeywordCode(kSides, QelUtf8ToUtf16(wrap.attribute("side").value()), 0));
+    HtmlSetInt(layout, HtmlShapeLayoutKey::WrapSide,
+               HtmlKeywordCode(kSides, QelUtf8ToUtf16(wrap.attribute("side").value()), 0));
 }
 
 HtmlNodePosition AddTextboxNode(HtmlContext& context, HtmlNodePosition shape)
@@ -127,7 +128,8 @@ HtmlNodePosition AddTextboxNode(HtmlContext& context, HtmlNodePosition shape)
     if (shape.AtEnd()) return {};
     const int id = shape.node->value.elementId;
     if (id < kHtmlRect || id > kHtmlPresetShape) return {};
-    if (CZorHtmlNode* layout = FirstChildWithId(*shape.Value(), kHtmlLayout)) HtmlSetInt(*layout, 0x5019, 1);
+    if (CZorHtmlNode* layout = FirstChildWithId(*shape.Value(), kHtmlLayout))
+        HtmlSetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 1);
     return context.Tree().AppendChild(shape.node, CZorHtmlNode(kHtmlTextContainer));
 }
 
@@ -137,7 +139,7 @@ void SetFitShapeToText(int flag, HtmlNodePosition shape)
     const int id = shape.node->value.elementId;
     if (id < kHtmlRect || id > kHtmlPresetShape) return;
     if (CZorHtmlNode* layout = FirstChildWithId(*shape.Value(), kHtmlLayout))
-        HtmlSetInt(*layout, 0x501D, flag);
+        HtmlSetInt(*layout, HtmlShapeLayoutKey::FitShapeToText, flag);
 }
 
 VmlIslandReader::VmlIslandReader(CZorHtmlReader& reader, const pugi::xml_node& shapeTypes)
@@ -230,7 +232,8 @@ HtmlNodePosition VmlIslandReader::MakeDrawing(const pugi::xml_node& element, int
     bundle.inGroup = mapping != nullptr;
     DispatchVmlProperties(map, bundle);
     if (mapping) ApplyGroupTransform(layout.node, *mapping);
-    if (EqualsAsciiNoCase(VmlIslandReaderImpl::LocalName(element), u"roundrect")) HtmlSetInt(node, 0x5001, 1);
+    if (EqualsAsciiNoCase(VmlIslandReaderImpl::LocalName(element), u"roundrect"))
+        HtmlSetInt(node, HtmlRectKey::ArcSize, 1);
     HtmlContext& context = m_reader.Context();
     const HtmlNodePosition placed = context.Tree().AppendChild(parent.node, node);
     context.Tree().AppendChild(placed.node, layout.node);
@@ -312,8 +315,9 @@ int VmlIslandReader::ReadEmptyFrame(const pugi::xml_node& element, HtmlNodePosit
     if (node.AtEnd()) return 1;
     CZorHtmlNode* fill = FirstChildWithId(*node.Value(), kHtmlShading);
     if (fill) ReadVmlFill(element, *fill);
-    if (CZorHtmlNode* line = FirstChildWithId(*node.Value(), kHtmlStroke)) HtmlSetInt(*line, 0x5002, 0);
-    if (fill) HtmlSetInt(*fill, 0x5001, 0);
+    if (CZorHtmlNode* line = FirstChildWithId(*node.Value(), kHtmlStroke))
+        HtmlSetInt(*line, HtmlStrokeKey::Style, 0);
+    if (fill) HtmlSetInt(*fill, HtmlShadingKey::Kind, 0);
     return 1;
 }
 
@@ -353,7 +357,7 @@ int VmlIslandReader::ReadGroup(pugi::xml_node element, HtmlNodePosition parent,
     if (VmlIslandReaderImpl::ReadPair(QelUtf8ToUtf16(element.attribute("coordsize").value()), cw, ch) &&
         cw > 0) {
         const CZorHtmlNode* layout = FirstChildWithId(*node.Value(), kHtmlLayout);
-        const double width = layout ? HtmlGetInt(*layout, 0x5003, 0) : 0;
+        const double width = layout ? HtmlGetInt(*layout, HtmlShapeLayoutKey::Width, 0) : 0;
         inner.originX = static_cast<int32_t>(std::clamp(ox, -2147483648.0, 2147483647.0));
         inner.originY = static_cast<int32_t>(std::clamp(oy, -2147483648.0, 2147483647.0));
         inner.scale = static_cast<float>(width / cw);
@@ -385,7 +389,7 @@ int VmlIslandReader::ReadTextbox(const pugi::xml_node& element, HtmlNodePosition
             const auto alt = map.find(u"mso-layout-flow-alt");
             value = alt != map.end() && alt->second == u"bottom-to-top" ? 3 : 2;
         }
-        HtmlSetInt(box.node->value, 0x5000, value);
+        HtmlSetInt(box.node->value, HtmlContainerKey::Flow, value);
     }
     const auto fit = map.find(u"mso-fit-shape-to-text");
     if (fit != map.end() && !fit->second.empty())

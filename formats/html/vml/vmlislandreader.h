@@ -72,7 +72,7 @@ private:
 
 // The wrap of the element's w:wrap child into the layout node.
 void ReadVmlWrap(const pugi::xml_node& element, const CZorHtmlNode& layout);
-// For shapes that can hold text (665 to 670): the layout's 0x5019 set and a
+// For shapes that can hold text (665 to 670): the layout's HasTextBox set and a
 // new text box node appended; the end position for other kinds.
 HtmlNodePosition AddTextboxNode(HtmlContext& context, HtmlNodePosition shape);
 void SetFitShapeToText(int flag, HtmlNodePosition shape);

@@ -131,7 +131,7 @@ VmlDrawingElement::VmlDrawingElement(int kind)
     : node(kind), box(kHtmlLayout), fill(kHtmlShading), stroke(kHtmlStroke)
 {
     SetDrawingLayoutDefaults(box);
-    HtmlSetInt(box.node, 0x500D, 1, PARAM_UINT8);
+    HtmlSetInt(box.node, HtmlShapeLayoutKey::MayOverlap, 1, PARAM_UINT8);
     SetDrawingFillDefaults(fill, kind);
     SetDrawingLineDefaults(stroke, kind);
 }
@@ -421,20 +421,22 @@ void BuildVmlDrawingElements(VmlPathConverter& converter)
             right = std::max<int64_t>(right, p.first);
             bottom = std::max<int64_t>(bottom, p.second);
         }
-        HtmlSetInt(element.box.node, 0x500B, static_cast<LONG>(left));
-        HtmlSetInt(element.box.node, 0x5008, static_cast<LONG>(top));
-        HtmlSetInt(element.box.node, 0x5003, static_cast<LONG>(right));
-        HtmlSetInt(element.box.node, 0x5004, static_cast<LONG>(bottom));
+        HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Left, static_cast<LONG>(left));
+        HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Top, static_cast<LONG>(top));
+        HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Width, static_cast<LONG>(right));
+        HtmlSetInt(element.box.node, HtmlShapeLayoutKey::Height, static_cast<LONG>(bottom));
         const CZorHtmlNode& node = element.node.node;
         if (kind == kHtmlLine) {
-            HtmlSetInt(node, 0x5000, points[0].first);
-            HtmlSetInt(node, 0x5001, points[0].second);
-            HtmlSetInt(node, 0x5002, points[1].first);
-            HtmlSetInt(node, 0x5003, points[1].second);
+            HtmlSetInt(node, HtmlLineKey::StartX, points[0].first);
+            HtmlSetInt(node, HtmlLineKey::StartY, points[0].second);
+            HtmlSetInt(node, HtmlLineKey::EndX, points[1].first);
+            HtmlSetInt(node, HtmlLineKey::EndY, points[1].second);
         } else {
-            HtmlSetInt(node, 0x5001, static_cast<LONG>(points.size()), PARAM_ULONG);
+            const DWORD count = kind == kHtmlFreeform ? HtmlKey(HtmlFreeformKey::PointCount)
+                                                      : HtmlKey(HtmlPolylineKey::PointCount);
+            HtmlSetInt(node, count, static_cast<LONG>(points.size()), PARAM_ULONG);
             WriteHtmlPointArray(node, points);
-            if (kind == kHtmlFreeform) WriteHtmlIntArray(node, 0x5003, kinds);
+            if (kind == kHtmlFreeform) WriteHtmlIntArray(node, HtmlKey(HtmlFreeformKey::SegmentKinds), kinds);
         }
         converter.output.push_back(std::move(element));
         i = end;

@@ -64,11 +64,15 @@ std::string PiecesPath(const CZorHtmlNode& node)
          p = HtmlNav::NextDrawingSibling(p)) {
         const CZorHtmlNode& piece = *p.Value();
         const CZorHtmlNode* box = FindVmlBox(piece);
-        const int64_t dx = box ? HtmlGetInt(*box, 0x500B, 0) : 0;
-        const int64_t dy = box ? HtmlGetInt(*box, 0x5008, 0) : 0;
+        const int64_t dx = box ? HtmlGetInt(*box, HtmlShapeLayoutKey::Left, 0) : 0;
+        const int64_t dy = box ? HtmlGetInt(*box, HtmlShapeLayoutKey::Top, 0) : 0;
         if (piece.elementId == kHtmlLine) {
-            path += "m" + xy(dx + HtmlGetInt(piece, 0x5000, 0), dy + HtmlGetInt(piece, 0x5001, 0)) + "l" +
-                    xy(dx + HtmlGetInt(piece, 0x5002, 0), dy + HtmlGetInt(piece, 0x5003, 0));
+            path += "m" +
+                    xy(dx + HtmlGetInt(piece, HtmlLineKey::StartX, 0),
+                       dy + HtmlGetInt(piece, HtmlLineKey::StartY, 0)) +
+                    "l" +
+                    xy(dx + HtmlGetInt(piece, HtmlLineKey::EndX, 0),
+                       dy + HtmlGetInt(piece, HtmlLineKey::EndY, 0));
             continue;
         }
         if (piece.elementId != kHtmlPolyline && piece.elementId != kHtmlFreeform) continue;
@@ -76,7 +80,7 @@ std::string PiecesPath(const CZorHtmlNode& node)
         if (ReadHtmlPointArray(piece, points) < 2) continue;
         std::vector<int32_t> commands;
         if (piece.elementId == kHtmlFreeform)
-            ReadHtmlIntArray(piece, 0x5003, commands);
+            ReadHtmlIntArray(piece, HtmlKey(HtmlFreeformKey::SegmentKinds), commands);
         else
             commands.assign(points.size() - 1, 0);
         auto at = [&](size_t i) { return xy(dx + points[i].first, dy + points[i].second); };
@@ -141,14 +145,14 @@ CZorHtmlNode* ReadVmlPresetShape(CZorVmlElementContext& context)
 {
     VmlShapeNodes n(kHtmlPresetShape);
     const CZorHtmlNode& preset = n.shape.node;
-    if (context.presetId != 0) HtmlSetInt(preset, 0x5000, context.presetId, PARAM_ULONG);
+    if (context.presetId != 0) HtmlSetInt(preset, HtmlPresetShapeKey::Preset, context.presetId, PARAM_ULONG);
     VmlPresetImpl::TakeName(context, n.shape.node);
     if (const std::u16string* adj = VmlPresetImpl::Attribute(context, u"adj"); adj && !adj->empty()) {
         const std::vector<int32_t> values = VmlPresetImpl::AdjustValues(*adj);
-        if (!values.empty()) WriteHtmlIntArray(preset, 0x5001, values);
+        if (!values.empty()) WriteHtmlIntArray(preset, HtmlKey(HtmlPresetShapeKey::Adjustments), values);
     }
-    HtmlSetInt(preset, 0x5002, context.converter.coordWidth);
-    HtmlSetInt(preset, 0x5003, context.converter.coordHeight);
+    HtmlSetInt(preset, HtmlPresetShapeKey::CoordWidth, context.converter.coordWidth);
+    HtmlSetInt(preset, HtmlPresetShapeKey::CoordHeight, context.converter.coordHeight);
     DispatchVmlProperties(context.attributes, n.Bundle());
 
     std::vector<VmlDrawingElement>& pieces = context.converter.output;
@@ -160,8 +164,8 @@ CZorHtmlNode* ReadVmlPresetShape(CZorVmlElementContext& context)
         VmlDrawingElement& piece = pieces[0];
         std::vector<VmlPoint> points;
         if (ReadHtmlPointArray(piece.node.node, points) > 0) {
-            OffsetPoints(points, HtmlGetInt(piece.box.node, 0x500B, 0),
-                         HtmlGetInt(piece.box.node, 0x5008, 0));
+            OffsetPoints(points, HtmlGetInt(piece.box.node, HtmlShapeLayoutKey::Left, 0),
+                         HtmlGetInt(piece.box.node, HtmlShapeLayoutKey::Top, 0));
             WriteHtmlPointArray(piece.node.node, points);
         }
         CZorHtmlNode* node = AttachVmlShape(context, piece.node.node, n);
@@ -188,13 +192,14 @@ CZorHtmlNode* ReadVmlRoundRect(CZorVmlElementContext& context)
     VmlShapeNodes n(kHtmlPresetShape);
     const CZorHtmlNode& preset = n.shape.node;
     VmlPresetImpl::TakeName(context, n.shape.node);
-    HtmlSetInt(preset, 0x5000, 2, PARAM_ULONG);
+    HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 2, PARAM_ULONG);
     context.arcSize = 0;
     if (const auto it = context.attributes.find(u"arcsize"); it != context.attributes.end()) {
         if (!it->second.empty()) {
             const double fraction = ParseCssLength(TrimHtmlSpace(it->second));
             context.arcSize = std::clamp(VmlPresetImpl::ToInt(fraction * 100.0), 0, 100);
-            WriteHtmlIntArray(preset, 0x5001, {VmlPresetImpl::ToInt(fraction * 21600.0)});
+            WriteHtmlIntArray(preset, HtmlKey(HtmlPresetShapeKey::Adjustments),
+                              {VmlPresetImpl::ToInt(fraction * 21600.0)});
         }
         context.attributes.erase(it);
     }
@@ -209,7 +214,7 @@ CZorHtmlNode* ReadVmlRoundRect(CZorVmlElementContext& context)
     if (!node) return nullptr;
     ApplyGroupTransform(n.box.node, context.transform);
     HtmlNodeHolder rect(kHtmlRect);
-    HtmlSetInt(rect.node, 0x5001, context.arcSize, PARAM_UINT8);
+    HtmlSetInt(rect.node, HtmlRectKey::ArcSize, context.arcSize, PARAM_UINT8);
     if (CZorHtmlNode* child = context.tree->AppendChild(*node, rect.node).Value())
         AttachVmlCompanions(*context.tree, *child, asRead);
     return node;
@@ -219,23 +224,23 @@ pugi::xml_node WriteVmlPresetShape(pugi::xml_node parent, const CZorHtmlNode& no
 {
     pugi::xml_node element = parent ? parent.append_child("v:shape") : pugi::xml_node();
     if (!element) return {};
-    if (const LONG preset = HtmlGetInt(node, 0x5000, 0); preset != 0)
+    if (const LONG preset = HtmlGetInt(node, HtmlPresetShapeKey::Preset, 0); preset != 0)
         SetVmlAttribute(element, "type", "#_x0000_t" + std::to_string(static_cast<uint32_t>(preset)));
     std::vector<int32_t> values;
-    if (ReadHtmlIntArray(node, 0x5001, values) > 0) {
+    if (ReadHtmlIntArray(node, HtmlKey(HtmlPresetShapeKey::Adjustments), values) > 0) {
         std::string adj;
         for (size_t i = 0; i < values.size(); ++i)
             adj += (i == 0 ? "" : ", ") + std::to_string(values[i]);
         SetVmlAttribute(element, "adj", adj);
     }
     const CZorHtmlNode* box = FindVmlBox(node);
-    if (HtmlGetInt(node, 0x5000, 0) == 0 && box) {
+    if (HtmlGetInt(node, HtmlPresetShapeKey::Preset, 0) == 0 && box) {
         // Without a shape type the outline is only in the pieces: written as
         // the shape's own path at scale 1, it reads back as the same pieces.
         if (const std::string path = VmlPresetImpl::PiecesPath(node); !path.empty()) {
             SetVmlAttribute(element, "coordsize",
-                            std::to_string(HtmlGetInt(*box, 0x5003, 0)) + "," +
-                                std::to_string(HtmlGetInt(*box, 0x5004, 0)));
+                            std::to_string(HtmlGetInt(*box, HtmlShapeLayoutKey::Width, 0)) + "," +
+                                std::to_string(HtmlGetInt(*box, HtmlShapeLayoutKey::Height, 0)));
             SetVmlAttribute(element, "path", path);
         }
     }
@@ -248,7 +253,7 @@ pugi::xml_node WriteVmlRoundRect(pugi::xml_node parent, const CZorHtmlNode& node
     pugi::xml_node element = parent ? parent.append_child("v:roundrect") : pugi::xml_node();
     if (!element) return {};
     std::vector<int32_t> values;
-    if (ReadHtmlIntArray(node, 0x5001, values) > 0)
+    if (ReadHtmlIntArray(node, HtmlKey(HtmlPresetShapeKey::Adjustments), values) > 0)
         SetVmlAttribute(element, "arcsize", VmlFixedText(values[0], 21600));
     const CZorHtmlNode* box = FindVmlBox(node);
     WriteVmlId(element, box);

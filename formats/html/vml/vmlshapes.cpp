@@ -207,30 +207,31 @@ CZorHtmlNode* ReadVmlLine(CZorVmlElementContext& context)
     const CZorHtmlNode& box = n.box.node;
     const int32_t left = std::min(x1, x2);
     const int32_t top = std::min(y1, y2);
-    HtmlSetInt(box, 0x5003, ToInt(std::fabs(static_cast<double>(x2) - x1)));
-    HtmlSetInt(box, 0x5004, ToInt(std::fabs(static_cast<double>(y2) - y1)));
-    HtmlSetInt(box, 0x500B, left);
-    HtmlSetInt(box, 0x5008, top);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Width, ToInt(std::fabs(static_cast<double>(x2) - x1)));
+    HtmlSetInt(box, HtmlShapeLayoutKey::Height, ToInt(std::fabs(static_cast<double>(y2) - y1)));
+    HtmlSetInt(box, HtmlShapeLayoutKey::Left, left);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Top, top);
     // A flipped line is stored with its ends exchanged instead.
-    if (HtmlGetInt(box, 0x501A, 0) != 0) {
+    if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipX, 0) != 0) {
         std::swap(x1, x2);
-        HtmlSetInt(box, 0x501A, 0, PARAM_UINT8);
+        HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 0, PARAM_UINT8);
     }
-    if (HtmlGetInt(box, 0x501B, 0) != 0) {
+    if (HtmlGetInt(box, HtmlShapeLayoutKey::FlipY, 0) != 0) {
         std::swap(y1, y2);
-        HtmlSetInt(box, 0x501B, 0, PARAM_UINT8);
+        HtmlSetInt(box, HtmlShapeLayoutKey::FlipY, 0, PARAM_UINT8);
     }
     const CZorHtmlNode& line = n.shape.node;
-    HtmlSetInt(line, 0x5000, ToInt(static_cast<double>(x1) - left));
-    HtmlSetInt(line, 0x5001, ToInt(static_cast<double>(y1) - top));
-    HtmlSetInt(line, 0x5002, ToInt(static_cast<double>(x2) - left));
-    HtmlSetInt(line, 0x5003, ToInt(static_cast<double>(y2) - top));
+    HtmlSetInt(line, HtmlLineKey::StartX, ToInt(static_cast<double>(x1) - left));
+    HtmlSetInt(line, HtmlLineKey::StartY, ToInt(static_cast<double>(y1) - top));
+    HtmlSetInt(line, HtmlLineKey::EndX, ToInt(static_cast<double>(x2) - left));
+    HtmlSetInt(line, HtmlLineKey::EndY, ToInt(static_cast<double>(y2) - top));
 
     CZorHtmlNode* node = AttachVmlShape(context, n.shape.node, n);
     if (!node) return nullptr;
     ApplyGroupTransform(box, context.transform);
     if (VmlShapesImpl::InGroupTransform(context.transform))
-        for (DWORD key : {0x5000u, 0x5001u, 0x5002u, 0x5003u})
+        for (HtmlLineKey key :
+             {HtmlLineKey::StartX, HtmlLineKey::StartY, HtmlLineKey::EndX, HtmlLineKey::EndY})
             HtmlSetInt(*node, key, VmlShapesImpl::Scaled(HtmlGetInt(*node, key, 0), context.transform.scale));
     return node;
 }
@@ -242,7 +243,7 @@ CZorHtmlNode* ReadVmlRect(CZorVmlElementContext& context)
     if (const auto it = context.attributes.find(u"arcsize"); it != context.attributes.end()) {
         if (!it->second.empty()) {
             const int32_t percent = VmlShapesImpl::ToInt(ParseCssLength(TrimHtmlSpace(it->second)) * 100.0);
-            HtmlSetInt(n.shape.node, 0x5001, std::clamp(percent, 0, 100), PARAM_UINT8);
+            HtmlSetInt(n.shape.node, HtmlRectKey::ArcSize, std::clamp(percent, 0, 100), PARAM_UINT8);
         }
         context.attributes.erase(it);
     }
@@ -274,11 +275,12 @@ CZorHtmlNode* ReadVmlPolyline(CZorVmlElementContext& context)
             OffsetPoints(points, -corner.first, -corner.second);
             const VmlPoint extent = PointsMax(points);
             const CZorHtmlNode& box = n.box.node;
-            HtmlSetInt(box, 0x500B, corner.first);
-            HtmlSetInt(box, 0x5008, corner.second);
-            HtmlSetInt(box, 0x5003, std::max(extent.first, 0));
-            HtmlSetInt(box, 0x5004, std::max(extent.second, 0));
-            HtmlSetInt(n.shape.node, 0x5001, static_cast<LONG>(points.size()), PARAM_ULONG);
+            HtmlSetInt(box, HtmlShapeLayoutKey::Left, corner.first);
+            HtmlSetInt(box, HtmlShapeLayoutKey::Top, corner.second);
+            HtmlSetInt(box, HtmlShapeLayoutKey::Width, std::max(extent.first, 0));
+            HtmlSetInt(box, HtmlShapeLayoutKey::Height, std::max(extent.second, 0));
+            HtmlSetInt(n.shape.node, HtmlPolylineKey::PointCount, static_cast<LONG>(points.size()),
+                       PARAM_ULONG);
             WriteHtmlPointArray(n.shape.node, points);
         }
         context.attributes.erase(it);
@@ -304,8 +306,8 @@ CZorHtmlNode* ReadVmlGroup(CZorVmlElementContext& context)
     DispatchVmlProperties(context.attributes, n.Bundle());
     CZorHtmlNode* node = AttachVmlShape(context, n.shape.node, n);
     if (!node) return nullptr;
-    const int32_t width = HtmlGetInt(n.box.node, 0x5003, 0);
-    const int32_t height = HtmlGetInt(n.box.node, 0x5004, 0);
+    const int32_t width = HtmlGetInt(n.box.node, HtmlShapeLayoutKey::Width, 0);
+    const int32_t height = HtmlGetInt(n.box.node, HtmlShapeLayoutKey::Height, 0);
     ApplyGroupTransform(n.box.node, context.transform);
 
     const std::u16string* origin = VmlShapesImpl::Attribute(context, u"coordorigin");
@@ -334,7 +336,7 @@ void SetVmlAttribute(pugi::xml_node element, const char* name, const std::string
 void WriteVmlId(pugi::xml_node element, const CZorHtmlNode* box)
 {
     if (!box) return;
-    if (const WCHAR* id = HtmlGetString(*box, 0x5000))
+    if (const WCHAR* id = HtmlGetString(*box, HtmlShapeLayoutKey::Id))
         SetVmlAttribute(element, "id", QelUtf16ToUtf8(std::u16string_view(id)));
 }
 
@@ -378,26 +380,27 @@ pugi::xml_node WriteVmlLine(pugi::xml_node parent, const CZorHtmlNode& node, boo
     // The ends carry the position, so the style written has none; the
     // node's own box keeps it.
     const CZorHtmlNode styleBox = CloneHtmlNode(*box);
-    const int32_t left = HtmlGetInt(styleBox, 0x500B, 0);
-    const int32_t top = HtmlGetInt(styleBox, 0x5008, 0);
+    const int32_t left = HtmlGetInt(styleBox, HtmlShapeLayoutKey::Left, 0);
+    const int32_t top = HtmlGetInt(styleBox, HtmlShapeLayoutKey::Top, 0);
     if (styleBox.attributes)
-        for (DWORD key : {0x500Bu, 0x5008u, 0x5003u, 0x5004u})
-            styleBox.attributes->RemoveItem(key);
-    auto point = [&](DWORD xKey, DWORD yKey) {
+        for (HtmlShapeLayoutKey key : {HtmlShapeLayoutKey::Left, HtmlShapeLayoutKey::Top,
+                                       HtmlShapeLayoutKey::Width, HtmlShapeLayoutKey::Height})
+            styleBox.attributes->RemoveItem(HtmlKey(key));
+    auto point = [&](HtmlLineKey xKey, HtmlLineKey yKey) {
         using VmlShapesImpl::Coordinate;
         using VmlShapesImpl::ToInt;
         return Coordinate(ToInt(static_cast<double>(HtmlGetInt(node, xKey, 0)) + left), inGroup) + ", " +
                Coordinate(ToInt(static_cast<double>(HtmlGetInt(node, yKey, 0)) + top), inGroup);
     };
-    SetVmlAttribute(element, "from", point(0x5000, 0x5001));
-    SetVmlAttribute(element, "to", point(0x5002, 0x5003));
+    SetVmlAttribute(element, "from", point(HtmlLineKey::StartX, HtmlLineKey::StartY));
+    SetVmlAttribute(element, "to", point(HtmlLineKey::EndX, HtmlLineKey::EndY));
     WriteVmlId(element, box);
     return FinishVmlElement(parent, element, node, &styleBox, inGroup);
 }
 
 pugi::xml_node WriteVmlRect(pugi::xml_node parent, const CZorHtmlNode& node, bool inGroup)
 {
-    const int32_t arc = HtmlGetInt(node, 0x5001, 0);
+    const int32_t arc = HtmlGetInt(node, HtmlRectKey::ArcSize, 0);
     pugi::xml_node element = VmlShapesImpl::Begin(parent, arc != 0 ? "v:roundrect" : "v:rect");
     if (!element) return {};
     if (arc != 0) SetVmlAttribute(element, "arcsize", VmlFixedText(arc, 100));
@@ -423,11 +426,12 @@ pugi::xml_node WriteVmlArc(pugi::xml_node parent, const CZorHtmlNode& node, bool
     using VmlShapesImpl::Number;
     if (box)
         SetVmlAttribute(element, "coordsize",
-                        Number(HtmlGetInt(*box, 0x5003, 0)) + "," + Number(HtmlGetInt(*box, 0x5004, 0)));
-    const int64_t cx = HtmlGetInt(node, 0x5005, 0);
-    const int64_t cy = HtmlGetInt(node, 0x5006, 0);
-    const int64_t rx = HtmlGetInt(node, 0x5007, 0);
-    const int64_t ry = HtmlGetInt(node, 0x5008, 0);
+                        Number(HtmlGetInt(*box, HtmlShapeLayoutKey::Width, 0)) + "," +
+                            Number(HtmlGetInt(*box, HtmlShapeLayoutKey::Height, 0)));
+    const int64_t cx = HtmlGetInt(node, HtmlArcKey::CentreX, 0);
+    const int64_t cy = HtmlGetInt(node, HtmlArcKey::CentreY, 0);
+    const int64_t rx = HtmlGetInt(node, HtmlArcKey::RadiusX, 0);
+    const int64_t ry = HtmlGetInt(node, HtmlArcKey::RadiusY, 0);
     std::string path = "wr";
     auto pair = [&path](int64_t x, int64_t y) {
         path += std::to_string(VmlShapesImpl::ToInt(static_cast<double>(x))) + ", " +
@@ -435,8 +439,8 @@ pugi::xml_node WriteVmlArc(pugi::xml_node parent, const CZorHtmlNode& node, bool
     };
     pair(cx - rx, cy - ry);
     pair(cx + rx, cy + ry);
-    pair(HtmlGetInt(node, 0x5000, 0), HtmlGetInt(node, 0x5001, 0));
-    pair(HtmlGetInt(node, 0x5002, 0), HtmlGetInt(node, 0x5003, 0));
+    pair(HtmlGetInt(node, HtmlArcKey::StartX, 0), HtmlGetInt(node, HtmlArcKey::StartY, 0));
+    pair(HtmlGetInt(node, HtmlArcKey::EndX, 0), HtmlGetInt(node, HtmlArcKey::EndY, 0));
     path += "e";
     SetVmlAttribute(element, "path", path);
     return FinishVmlElement(parent, element, node, box, inGroup);
@@ -449,7 +453,8 @@ pugi::xml_node WriteVmlPolyline(pugi::xml_node parent, const CZorHtmlNode& node,
     const CZorHtmlNode* box = FindVmlBox(node);
     std::vector<VmlPoint> points;
     if (box && ReadHtmlPointArray(node, points) > 0) {
-        OffsetPoints(points, HtmlGetInt(*box, 0x500B, 0), HtmlGetInt(*box, 0x5008, 0));
+        OffsetPoints(points, HtmlGetInt(*box, HtmlShapeLayoutKey::Left, 0),
+                     HtmlGetInt(*box, HtmlShapeLayoutKey::Top, 0));
         std::string text;
         for (const VmlPoint& p : points) {
             text += VmlShapesImpl::Coordinate(p.first, inGroup) + ", ";
@@ -472,7 +477,7 @@ pugi::xml_node WriteVmlCurve(pugi::xml_node parent, const CZorHtmlNode& node, bo
     std::vector<VmlPoint> points;
     ReadHtmlPointArray(node, points);
     std::vector<int32_t> commands;
-    ReadHtmlIntArray(node, 0x5003, commands);
+    ReadHtmlIntArray(node, HtmlKey(HtmlFreeformKey::SegmentKinds), commands);
     const VmlPoint extent = PointsMax(points);
     SetVmlAttribute(element, "coordsize",
                     VmlShapesImpl::Number(extent.first) + "," + VmlShapesImpl::Number(extent.second));
@@ -507,7 +512,8 @@ pugi::xml_node WriteVmlGroup(pugi::xml_node parent, const CZorHtmlNode& node, bo
     if (box) {
         using VmlShapesImpl::Number;
         SetVmlAttribute(element, "coordsize",
-                        Number(HtmlGetInt(*box, 0x5003, 0)) + ", " + Number(HtmlGetInt(*box, 0x5004, 0)));
+                        Number(HtmlGetInt(*box, HtmlShapeLayoutKey::Width, 0)) + ", " +
+                            Number(HtmlGetInt(*box, HtmlShapeLayoutKey::Height, 0)));
         SetVmlAttribute(element, "coordorigin", "0, 0");
     }
     WriteVmlId(element, box);

@@ -64,14 +64,16 @@ void Set(pugi::xml_node node, const char* name, const std::string& value)
     node.append_attribute(name).set_value(value.c_str());
 }
 
-LONG Item(const CZorHtmlNode& node, DWORD key, LONG otherwise)
+template <HtmlKeyEnum K>
+LONG Item(const CZorHtmlNode& node, K key, LONG otherwise)
 {
     return HtmlGetInt(node, key, otherwise);
 }
 
-bool HasItem(const CZorHtmlNode& node, DWORD key)
+template <HtmlKeyEnum K>
+bool HasItem(const CZorHtmlNode& node, K key)
 {
-    return node.attributes && node.attributes->HasItem(key);
+    return node.attributes && node.attributes->HasItem(HtmlKey(key));
 }
 
 int32_t Truncated(double v)
@@ -87,7 +89,7 @@ void ReadVmlStroke(const pugi::xml_node& element, const CZorHtmlNode& stroke)
     namespace impl = VmlStrokeFillImpl;
     if (!element) return;
     if (EqualsAsciiNoCase(impl::Attr(element, "stroked"), u"f")) {
-        HtmlSetInt(stroke, 0x5002, 0);
+        HtmlSetInt(stroke, HtmlStrokeKey::Style, 0);
         return;
     }
     const pugi::xml_node s = element.child("v:stroke");
@@ -96,32 +98,35 @@ void ReadVmlStroke(const pugi::xml_node& element, const CZorHtmlNode& stroke)
         const std::u16string dash = impl::Attr(s, "dashstyle");
         int code = impl::CodeOf(impl::kDashes, dash, 0);
         if (dash == u"1 1") code = EqualsAsciiNoCase(impl::Attr(s, "endcap"), u"round") ? 8 : 2;
-        HtmlSetInt(stroke, 0x5003, code);
+        HtmlSetInt(stroke, HtmlStrokeKey::Dash, code);
     }
     if (impl::Has(s, "linestyle"))
-        HtmlSetInt(stroke, 0x5002, impl::CodeOf(impl::kLineStyles, impl::Attr(s, "linestyle"), 1));
+        HtmlSetInt(stroke, HtmlStrokeKey::Style,
+                   impl::CodeOf(impl::kLineStyles, impl::Attr(s, "linestyle"), 1));
     if (impl::Has(s, "startarrow"))
-        HtmlSetInt(stroke, 0x5006, impl::CodeOf(impl::kArrows, impl::Attr(s, "startarrow"), 0));
+        HtmlSetInt(stroke, HtmlStrokeKey::StartArrow,
+                   impl::CodeOf(impl::kArrows, impl::Attr(s, "startarrow"), 0));
     if (impl::Has(s, "endarrow"))
-        HtmlSetInt(stroke, 0x5007, impl::CodeOf(impl::kArrows, impl::Attr(s, "endarrow"), 0));
-    const bool start = impl::Item(stroke, 0x5006, 0) != 0;
-    const bool end = impl::Item(stroke, 0x5007, 0) != 0;
+        HtmlSetInt(stroke, HtmlStrokeKey::EndArrow,
+                   impl::CodeOf(impl::kArrows, impl::Attr(s, "endarrow"), 0));
+    const bool start = impl::Item(stroke, HtmlStrokeKey::StartArrow, 0) != 0;
+    const bool end = impl::Item(stroke, HtmlStrokeKey::EndArrow, 0) != 0;
     // An arrowhead has one size: its width, read after its length, wins.
     if (start && impl::Has(s, "startarrowlength"))
-        HtmlSetInt(stroke, 0x5008, impl::CodeOf(impl::kLengths, impl::Attr(s, "startarrowlength"), 1),
-                   PARAM_UINT8);
+        HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
+                   impl::CodeOf(impl::kLengths, impl::Attr(s, "startarrowlength"), 1), PARAM_UINT8);
     if (end && impl::Has(s, "endarrowlength"))
-        HtmlSetInt(stroke, 0x5009, impl::CodeOf(impl::kLengths, impl::Attr(s, "endarrowlength"), 1),
-                   PARAM_UINT8);
+        HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
+                   impl::CodeOf(impl::kLengths, impl::Attr(s, "endarrowlength"), 1), PARAM_UINT8);
     if (start && impl::Has(s, "startarrowwidth"))
-        HtmlSetInt(stroke, 0x5008, impl::CodeOf(impl::kWidths, impl::Attr(s, "startarrowwidth"), 1),
-                   PARAM_UINT8);
+        HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
+                   impl::CodeOf(impl::kWidths, impl::Attr(s, "startarrowwidth"), 1), PARAM_UINT8);
     if (end && impl::Has(s, "endarrowwidth"))
-        HtmlSetInt(stroke, 0x5009, impl::CodeOf(impl::kWidths, impl::Attr(s, "endarrowwidth"), 1),
-                   PARAM_UINT8);
+        HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
+                   impl::CodeOf(impl::kWidths, impl::Attr(s, "endarrowwidth"), 1), PARAM_UINT8);
     if (impl::Has(s, "weight")) {
         const int32_t weight = impl::Truncated(ParseCssLength(impl::Attr(s, "weight")));
-        if (weight > 0) HtmlSetInt(stroke, 0x5004, weight);
+        if (weight > 0) HtmlSetInt(stroke, HtmlStrokeKey::Weight, weight);
     }
 }
 
@@ -129,18 +134,18 @@ bool WriteVmlStroke(pugi::xml_node element, const CZorHtmlNode& stroke)
 {
     namespace impl = VmlStrokeFillImpl;
     if (!element) return false;
-    const LONG style = impl::Item(stroke, 0x5002, 0);
+    const LONG style = impl::Item(stroke, HtmlStrokeKey::Style, 0);
     if (style == 0) {
         impl::Set(element, "stroked", "f");
         return false;
     }
-    const auto color = static_cast<COLORREF>(impl::Item(stroke, 0x5001, 0));
+    const auto color = static_cast<COLORREF>(impl::Item(stroke, HtmlStrokeKey::Colour, 0));
     if ((color & 0xFFFFFF) != 0) impl::Set(element, "strokecolor", impl::HexColor(color));
-    const LONG weight = impl::Item(stroke, 0x5004, 0);
+    const LONG weight = impl::Item(stroke, HtmlStrokeKey::Weight, 0);
     if (weight != 0) impl::Set(element, "strokeweight", impl::Fixed2(weight / 100.0) + "pt");
     pugi::xml_node s = element.append_child("v:stroke");
     if (!s) return false;
-    const LONG dash = impl::Item(stroke, 0x5003, 0);
+    const LONG dash = impl::Item(stroke, HtmlStrokeKey::Dash, 0);
     if (dash != 0) {
         static constexpr const char* kDashNames[] = {
             "solid",           "dash",     "1 1",         "dashdot",
@@ -155,12 +160,12 @@ bool WriteVmlStroke(pugi::xml_node element, const CZorHtmlNode& stroke)
     }
     static constexpr const char* kArrowNames[] = {"",        "block", "open",   "classic",
                                                   "diamond", "oval",  "diamond"};
-    const LONG startArrow = impl::Item(stroke, 0x5006, 0);
-    const LONG endArrow = impl::Item(stroke, 0x5007, 0);
+    const LONG startArrow = impl::Item(stroke, HtmlStrokeKey::StartArrow, 0);
+    const LONG endArrow = impl::Item(stroke, HtmlStrokeKey::EndArrow, 0);
     if (startArrow >= 1 && startArrow <= 6) impl::Set(s, "startarrow", kArrowNames[startArrow]);
     if (endArrow >= 1 && endArrow <= 6) impl::Set(s, "endarrow", kArrowNames[endArrow]);
-    const LONG startSize = impl::Item(stroke, 0x5008, 0);
-    const LONG endSize = impl::Item(stroke, 0x5009, 0);
+    const LONG startSize = impl::Item(stroke, HtmlStrokeKey::StartArrowSize, 0);
+    const LONG endSize = impl::Item(stroke, HtmlStrokeKey::EndArrowSize, 0);
     auto length = [](LONG size) { return size == 0 ? "short" : (size == 2 ? "long" : "medium"); };
     auto width = [](LONG size) { return size == 0 ? "narrow" : (size == 2 ? "wide" : "medium"); };
     if (startArrow != 0 && startSize != 1) impl::Set(s, "startarrowlength", length(startSize));
@@ -261,8 +266,8 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
     namespace impl = VmlStrokeFillImpl;
     if (!element) return;
     if (impl::Has(element, "fillcolor")) {
-        HtmlSetInt(fill, 0x5001, 1, PARAM_ULONG);
-        HtmlSetInt(fill, 0x5002,
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Background,
                    static_cast<LONG>(ParseCssColor(impl::Attr(element, "fillcolor")) & 0xFFFFFF),
                    PARAM_ULONG);
     }
@@ -272,13 +277,14 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
         const std::u16string text = impl::Attr(f, "color2");
         const COLORREF second =
             text.starts_with(u"fill ")
-                ? DeriveFillColor(text, static_cast<COLORREF>(impl::Item(fill, 0x5002, 0xFFFFFF)))
+                ? DeriveFillColor(
+                      text, static_cast<COLORREF>(impl::Item(fill, HtmlShadingKey::Background, 0xFFFFFF)))
                 : ParseCssColor(text);
-        HtmlSetInt(fill, 0x5003, static_cast<LONG>(second & 0xFFFFFF), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::PatternColour, static_cast<LONG>(second & 0xFFFFFF), PARAM_ULONG);
     }
     if (impl::Has(f, "opacity")) {
         const double opacity = std::clamp(ParseCssLength(impl::Attr(f, "opacity")), 0.0, 1.0);
-        HtmlSetInt(fill, 0x5004, impl::Truncated(opacity * 255), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, impl::Truncated(opacity * 255), PARAM_ULONG);
     }
     if (impl::Has(f, "src")) {
         std::u16string src = impl::Attr(f, "src");
@@ -290,52 +296,53 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
                 if (src.size() >= 3 && src[0] == u'/' && src[2] == u':') src.erase(0, 1);
             }
         }
-        HtmlSetString(fill, 0x5006, src);
+        HtmlSetString(fill, HtmlShadingKey::Picture, src);
     }
     int kind = 1;
     if (impl::Has(f, "type")) {
         const std::u16string type = impl::Attr(f, "type");
         if (EqualsAsciiNoCase(type, u"gradient")) {
             kind = 8;
-            HtmlSetInt(fill, 0x500B, 1, PARAM_ULONG);
+            HtmlSetInt(fill, HtmlShadingKey::GradientKind, 1, PARAM_ULONG);
         } else if (EqualsAsciiNoCase(type, u"gradientradial")) {
             kind = 8;
-            HtmlSetInt(fill, 0x500B, 4, PARAM_ULONG);
+            HtmlSetInt(fill, HtmlShadingKey::GradientKind, 4, PARAM_ULONG);
         } else if (EqualsAsciiNoCase(type, u"tile")) {
             kind = 16;
         } else if (EqualsAsciiNoCase(type, u"pattern")) {
             kind = 4;
         } else if (EqualsAsciiNoCase(type, u"frame")) {
             kind = 2;
-            HtmlSetInt(fill, 0x5007, 5, PARAM_ULONG);
+            HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
         }
     }
-    HtmlSetInt(fill, 0x5001, kind, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::Kind, kind, PARAM_ULONG);
     if (kind == 4 && impl::Has(f, "fillhatchtype"))
-        HtmlSetInt(fill, 0x5014, impl::Truncated(ParseCssLength(impl::Attr(f, "fillhatchtype"))), PARAM_LONG);
+        HtmlSetInt(fill, HtmlShadingKey::Pattern,
+                   impl::Truncated(ParseCssLength(impl::Attr(f, "fillhatchtype"))), PARAM_LONG);
     if (kind != 8) return;
     if (impl::Has(f, "angle")) {
         const int64_t angle = impl::Truncated(ParseCssLength(impl::Attr(f, "angle")));
-        HtmlSetInt(fill, 0x500C, static_cast<LONG>(std::min<int64_t>(std::abs(angle), 2147483647)),
-                   PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::GradientAngle,
+                   static_cast<LONG>(std::min<int64_t>(std::abs(angle), 2147483647)), PARAM_ULONG);
     }
     auto swapColours = [&] {
-        const LONG first = impl::Item(fill, 0x5002, 0xFFFFFF);
-        const LONG second = impl::Item(fill, 0x5003, 0xFFFFFF);
-        HtmlSetInt(fill, 0x5002, second, PARAM_ULONG);
-        HtmlSetInt(fill, 0x5003, first, PARAM_ULONG);
+        const LONG first = impl::Item(fill, HtmlShadingKey::Background, 0xFFFFFF);
+        const LONG second = impl::Item(fill, HtmlShadingKey::PatternColour, 0xFFFFFF);
+        HtmlSetInt(fill, HtmlShadingKey::Background, second, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::PatternColour, first, PARAM_ULONG);
     };
-    if (impl::Item(fill, 0x500B, 0) == 1) {
+    if (impl::Item(fill, HtmlShadingKey::GradientKind, 0) == 1) {
         if (!impl::Has(f, "focus")) return;
         double focus = ParseCssLength(impl::Attr(f, "focus")) * 100;
         if (focus < 0) {
             swapColours();
             focus = -focus;
         }
-        HtmlSetInt(fill, 0x500D, impl::Truncated(focus), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(focus), PARAM_ULONG);
         return;
     }
-    HtmlSetInt(fill, 0x500C, 0, PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::GradientAngle, 0, PARAM_ULONG);
     if (impl::Attr(f, "focus").starts_with(u"100")) swapColours();
     if (impl::Has(f, "focusposition")) {
         std::u16string text = impl::Attr(f, "focusposition");
@@ -345,8 +352,8 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
         const double y = split == std::u16string::npos
                              ? 0.0
                              : ParseCssLength(TrimHtmlSpace(std::u16string_view(text).substr(split + 1)));
-        HtmlSetInt(fill, 0x500D, impl::Truncated(x * 100), PARAM_ULONG);
-        HtmlSetInt(fill, 0x500E, impl::Truncated(y * 100), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(x * 100), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::FocusY, impl::Truncated(y * 100), PARAM_ULONG);
     }
 }
 
@@ -354,22 +361,24 @@ bool WriteVmlFill(pugi::xml_node element, const CZorHtmlNode& fill)
 {
     namespace impl = VmlStrokeFillImpl;
     if (!element || !fill.HasAttributes()) return false;
-    const LONG kind = impl::Item(fill, 0x5001, 0);
+    const LONG kind = impl::Item(fill, HtmlShadingKey::Kind, 0);
     if (kind == 0) {
         impl::Set(element, "filled", "f");
         return false;
     }
     impl::Set(element, "fillcolor",
-              impl::HexColor(static_cast<COLORREF>(impl::Item(fill, 0x5002, 0xFFFFFF))));
+              impl::HexColor(static_cast<COLORREF>(impl::Item(fill, HtmlShadingKey::Background, 0xFFFFFF))));
     pugi::xml_node f = element.append_child("v:fill");
     if (!f) return false;
-    impl::Set(f, "color2", impl::HexColor(static_cast<COLORREF>(impl::Item(fill, 0x5003, 0xFFFFFF))));
+    impl::Set(
+        f, "color2",
+        impl::HexColor(static_cast<COLORREF>(impl::Item(fill, HtmlShadingKey::PatternColour, 0xFFFFFF))));
     // Only a stored opacity is written: without one the fill is opaque.
-    if (impl::HasItem(fill, 0x5004)) {
-        const LONG opacity = impl::Item(fill, 0x5004, 255);
+    if (impl::HasItem(fill, HtmlShadingKey::Opacity)) {
+        const LONG opacity = impl::Item(fill, HtmlShadingKey::Opacity, 255);
         if (opacity != 0) impl::Set(f, "opacity", impl::Fixed2(std::clamp(opacity, 0, 255) / 255.0));
     }
-    if (const WCHAR* path = HtmlGetString(fill, 0x5006)) {
+    if (const WCHAR* path = HtmlGetString(fill, HtmlShadingKey::Picture)) {
         const std::u16string p(path);
         const size_t slash = p.find_last_of(u"/\\");
         std::u16string title = slash == std::u16string::npos ? p : p.substr(slash + 1);
@@ -378,29 +387,32 @@ bool WriteVmlFill(pugi::xml_node element, const CZorHtmlNode& fill)
         if (!title.empty()) impl::Set(f, "o:title", QelUtf16ToUtf8(title));
         impl::Set(f, "src", HtmlFileUrl(p));
     }
-    const LONG gradient = impl::Item(fill, 0x500B, 0);
+    const LONG gradient = impl::Item(fill, HtmlShadingKey::GradientKind, 0);
     switch (kind) {
     case 2:
-        impl::Set(f, "type", impl::Item(fill, 0x5007, 0) != 0 ? "frame" : "tile");
+        impl::Set(f, "type", impl::Item(fill, HtmlShadingKey::PictureFrame, 0) != 0 ? "frame" : "tile");
         break;
     case 16:
         impl::Set(f, "type", "tile");
         break;
     case 4:
         impl::Set(f, "type", "pattern");
-        if (impl::HasItem(fill, 0x5014) && impl::Item(fill, 0x5014, -1) >= 0)
-            impl::Set(f, "fillhatchtype", std::to_string(impl::Item(fill, 0x5014, 0)));
+        if (impl::HasItem(fill, HtmlShadingKey::Pattern) &&
+            impl::Item(fill, HtmlShadingKey::Pattern, -1) >= 0)
+            impl::Set(f, "fillhatchtype", std::to_string(impl::Item(fill, HtmlShadingKey::Pattern, 0)));
         break;
     case 8: {
         impl::Set(f, "type", gradient == 1 ? "gradient" : "gradientradial");
-        const LONG angle = impl::Item(fill, 0x500C, 0);
+        const LONG angle = impl::Item(fill, HtmlShadingKey::GradientAngle, 0);
         if (angle != 0) impl::Set(f, "angle", std::to_string(-static_cast<int64_t>(angle)));
         if (gradient == 1) {
-            impl::Set(f, "focus", std::to_string(static_cast<uint32_t>(impl::Item(fill, 0x500D, 0))) + "%");
+            impl::Set(f, "focus",
+                      std::to_string(static_cast<uint32_t>(impl::Item(fill, HtmlShadingKey::FocusX, 0))) +
+                          "%");
         } else {
             impl::Set(f, "focusposition",
-                      impl::Fixed2(impl::Item(fill, 0x500D, 0) / 100.0) + "," +
-                          impl::Fixed2(impl::Item(fill, 0x500E, 0) / 100.0));
+                      impl::Fixed2(impl::Item(fill, HtmlShadingKey::FocusX, 0) / 100.0) + "," +
+                          impl::Fixed2(impl::Item(fill, HtmlShadingKey::FocusY, 0) / 100.0));
         }
         break;
     }

@@ -7,11 +7,15 @@
 namespace VmlVocabularyImpl {
 
 constexpr VmlDrawingKind kKinds[] = {
-    {kHtmlPicture, u"v:shape", 0x5001, false},    {kHtmlGroup, u"v:group", 0x5000, false},
-    {kHtmlLine, u"v:line", 0x5004, false},        {kHtmlRect, u"v:rect", 0x5002, true},
-    {kHtmlOval, u"v:oval", 0x5000, true},         {kHtmlArc, u"v:shape", 0x5009, true},
-    {kHtmlPolyline, u"v:polyline", 0x5003, true}, {kHtmlFreeform, u"v:shape", 0x5004, true},
-    {kHtmlPresetShape, u"v:shape", 0x5004, true},
+    {kHtmlPicture, u"v:shape", HtmlKey(HtmlPictureKey::Path), false},
+    {kHtmlGroup, u"v:group", HtmlKey(HtmlGroupKey::FallbackPath), false},
+    {kHtmlLine, u"v:line", HtmlKey(HtmlLineKey::FallbackPath), false},
+    {kHtmlRect, u"v:rect", HtmlKey(HtmlRectKey::FallbackPath), true},
+    {kHtmlOval, u"v:oval", HtmlKey(HtmlOvalKey::FallbackPath), true},
+    {kHtmlArc, u"v:shape", HtmlKey(HtmlArcKey::FallbackPath), true},
+    {kHtmlPolyline, u"v:polyline", HtmlKey(HtmlPolylineKey::FallbackPath), true},
+    {kHtmlFreeform, u"v:shape", HtmlKey(HtmlFreeformKey::FallbackPath), true},
+    {kHtmlPresetShape, u"v:shape", HtmlKey(HtmlPresetShapeKey::FallbackPath), true},
 };
 
 std::u16string Ascii(const std::string& s)
@@ -191,8 +195,10 @@ std::u16string VmlElementNameOf(const CZorHtmlNode& drawing)
 {
     const VmlDrawingKind* kind = FindVmlDrawingKind(drawing.elementId);
     if (!kind) return {};
-    if (drawing.elementId == kHtmlRect && HtmlGetInt(drawing, 0x5001, 0) != 0) return u"v:roundrect";
-    if (drawing.elementId == kHtmlPresetShape && HtmlGetInt(drawing, 0x5000, 0) == 2) return u"v:roundrect";
+    if (drawing.elementId == kHtmlRect && HtmlGetInt(drawing, HtmlRectKey::ArcSize, 0) != 0)
+        return u"v:roundrect";
+    if (drawing.elementId == kHtmlPresetShape && HtmlGetInt(drawing, HtmlPresetShapeKey::Preset, 0) == 2)
+        return u"v:roundrect";
     return kind->element;
 }
 
@@ -283,5 +289,5 @@ std::u16string VmlConditionalBlock(const std::vector<int32_t>& presetIds, std::u
 
 void SetFillColor2(const CZorHtmlNode& fill, COLORREF color)
 {
-    HtmlSetInt(fill, 0x5003, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
+    HtmlSetInt(fill, HtmlShadingKey::PatternColour, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
 }

@@ -21,7 +21,7 @@ struct VmlDrawingKind
     bool mayHaveTextBox;
 };
 // The kind of a drawing node id (662 to 670), or null. A rectangle with
-// rounded corners (item 0x5001 not 0) and the preset 2 are written as
+// rounded corners (ArcSize not 0) and the preset 2 are written as
 // "v:roundrect" instead (VmlElementNameOf).
 const VmlDrawingKind* FindVmlDrawingKind(int elementId);
 // The VML element a drawing node is written as; empty for kinds without one.
@@ -62,5 +62,5 @@ void AddEmittedPresetId(int32_t presetId);
 // templates of the ids in order, the VML elements, "<![endif]".
 std::u16string VmlConditionalBlock(const std::vector<int32_t>& presetIds, std::u16string_view elements);
 
-// Item 0x5003 of a fill node: the second colour with its top byte cleared.
+// The PatternColour of a fill node: the second colour with its top byte cleared.
 void SetFillColor2(const CZorHtmlNode& fill, COLORREF color);
