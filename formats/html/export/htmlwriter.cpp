@@ -1,8 +1,8 @@
 #include "formats/html/export/htmlwriter.h"
 
-#include "formats/html/html/cfhtml.h"
 #include "formats/html/css/htmlformatcss.h"
 #include "formats/html/export/vmlshapewriter.h"
+#include "formats/html/html/cfhtml.h"
 #include "formats/html/vml/vmlvocabulary.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
