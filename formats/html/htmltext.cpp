@@ -400,3 +400,30 @@ bool LooksLikeUtf8(const uint8_t* bytes, const uint8_t* end)
     if (!IsLegalUtf8Sequence(bytes, length)) return false;
     return Utf8PairsLookValid(bytes, static_cast<size_t>(end - bytes));
 }
+
+bool IsMostlyUtf8(std::string_view bytes)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t wellFormed = 0;
+    size_t broken = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        if (data[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        const size_t length = static_cast<size_t>(HtmlUtf8Impl::TrailingCount(data[at])) + 1;
+        if (length > bytes.size() - at) {
+            // A sequence cut by the end of the text: one broken place.
+            ++broken;
+            break;
+        }
+        if (length > 1 && length <= 4 && IsLegalUtf8Sequence(data + at, length)) {
+            ++wellFormed;
+            at += length;
+        } else {
+            ++broken;
+            ++at;
+        }
+    }
+    return broken == 0 || wellFormed >= 8 * broken;
+}

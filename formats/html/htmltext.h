@@ -85,3 +85,7 @@ bool IsLegalUtf8Sequence(const uint8_t* bytes, size_t length);
 bool Utf8PairsLookValid(const uint8_t* bytes, size_t length);
 // The first sequence is complete and legal and the pair test holds.
 bool LooksLikeUtf8(const uint8_t* bytes, const uint8_t* end);
+// The text as a whole reads as UTF-8: no byte breaks a sequence, or the
+// well-formed multi-byte sequences outnumber the broken bytes eight to one
+// (UTF-8 with a stray byte, a sequence cut at the end). Plain ASCII is UTF-8.
+bool IsMostlyUtf8(std::string_view bytes);

@@ -693,22 +693,43 @@ bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& tex
 
 int CXHTMLImport::ImportTextBody(const CZorHtmlNode& body, CZorTextObject& text)
 {
-    const CZorHtmlNode* first = FirstChildWithId(body, kHtmlParagraph);
-    if (!first) return 0;
+    if (!FirstChildWithId(body, kHtmlParagraph)) return 0;
     uint16_t offset = 0;
     bool any = false;
-    for (HtmlNodePosition p{first->place}; !p.AtEnd(); p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+    AppendTextBody(body, text, offset, any, 0);
+    return any ? 1 : 0;
+}
+
+bool CXHTMLImport::AppendTextBody(const CZorHtmlNode& body, CZorTextObject& text, uint16_t& offset, bool& any,
+                                  int depth)
+{
+    // Tables nest as deep as the reader made them; the depth only guards
+    // the stack.
+    if (depth > 64) return true;
+    const CZorHtmlNode* first = FirstChildWithId(body, kHtmlParagraph);
+    for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd();
+         p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
         const CZorHtmlNode* paragraph = p.Value();
         if (!paragraph || paragraph->elementId != kHtmlParagraph) break;
         if (any) {
             if (offset == 0xFFFF || !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
-                break;
+                return false;
             ++offset;
         }
         any = true;
-        if (!InsertRuns(*paragraph, text, offset)) break;
+        if (!InsertRuns(*paragraph, text, offset)) return false;
+        // A table inside the paragraph (Office HTML nests tables in cells):
+        // its cells' text follows, a paragraph for each of theirs.
+        for (HtmlNodePosition table = HtmlNav::FindChild(*paragraph, kHtmlTable); !table.AtEnd();
+             table = HtmlNav::NextSiblingWithId(table, kHtmlTable))
+            for (HtmlNodePosition row = HtmlNav::FindChild(*table.Value(), kHtmlTableRow); !row.AtEnd();
+                 row = HtmlNav::NextSiblingWithId(row, kHtmlTableRow))
+                for (HtmlNodePosition cell = HtmlNav::FindChild(*row.Value(), kHtmlTableCell); !cell.AtEnd();
+                     cell = HtmlNav::NextSiblingWithId(cell, kHtmlTableCell))
+                    if (const CZorHtmlNode* cellBody = FirstChildWithId(*cell.Value(), kHtmlTextContainer))
+                        if (!AppendTextBody(*cellBody, text, offset, any, depth + 1)) return false;
     }
-    return any ? 1 : 0;
+    return true;
 }
 
 int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)

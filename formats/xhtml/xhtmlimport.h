@@ -114,8 +114,14 @@ private:
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildImage(const CZorHtmlNode& element);
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildGroup(const CZorHtmlNode& element);
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildTable(const CZorHtmlNode& element);
-    // Fills a text object from the paragraphs of a text body (618).
+    // Fills a text object from the paragraphs of a text body (618). A table
+    // inside one of them (a table in a cell) adds its cells' text as
+    // paragraphs after it, row by row.
     int ImportTextBody(const CZorHtmlNode& body, CZorTextObject& text);
+    // The paragraphs of the body appended at the offset (a new line before
+    // each but the text's first); false when the text refused them.
+    bool AppendTextBody(const CZorHtmlNode& body, CZorTextObject& text, uint16_t& offset, bool& any,
+                        int depth);
     // One paragraph's runs at the offset; false when the text refused them.
     bool InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& text, uint16_t& offset);
     bool Place(const Qel::Memory::SharePtr<Qel::Shape::Form>& shape);

@@ -127,9 +127,7 @@ void ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node
     reader.classParagraphStyle = reader.classParagraphFormat = reader.classCharacterFormat = -1;
 }
 
-// A row of a nested table is read into the outer table as well, but its
-// cells' content only by the nested table itself: reading it at every level
-// would take time exponential in the nesting.
+// A row's cells with their content (walkContent) or as bare cells.
 void ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pugi::xml_node& tr, bool walkContent)
 {
     bool cells = false;
@@ -278,13 +276,16 @@ int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodeP
         if (shading >= 0) HtmlSetInt(table.node->value, HtmlTableKey::Shading, shading);
     }
 
-    // Every TR below the table, nested tables' rows too, in document order.
+    // The table's own rows (in its row groups too), in document order. A
+    // nested table's rows are its own: that table is read with the content
+    // of the cell it stands in, once, and its rows laid into this table
+    // would only add empty rows over the cells' text.
     for (pugi::xml_node n = element.first_child(); n;) {
         if (n.type() == pugi::node_element && HtmlElementName(n) == u"TR") {
             pugi::xml_node owner = n.parent();
             while (owner && owner != element && HtmlElementName(owner) != u"TABLE")
                 owner = owner.parent();
-            ReadRow(reader, table, n, owner == element);
+            if (owner == element) ReadRow(reader, table, n, true);
         }
         if (n.first_child()) {
             n = n.first_child();

@@ -282,8 +282,8 @@ TEST(HtmlReader, HugeSpansAreClampedAndTheGridCapped)
 
 TEST(HtmlReader, NestedTablesTakeLinearWork)
 {
-    // Each level's rows are also rows of every outer table; thirty levels
-    // would take 2^30 cell reads if each level read its rows' content again.
+    // Thirty levels, each a table in the cell of the one around it: each
+    // table is read once, with its own row, and the innermost text is kept.
     std::string body;
     for (int i = 0; i < 30; ++i)
         body += "<table><tr><td>";
