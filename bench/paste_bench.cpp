@@ -16,7 +16,7 @@
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/marker.h"
 #include "editing/undo/undomanager.h"
-#include "formats/html/cfhtml.h"
+#include "formats/html/html/cfhtml.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"

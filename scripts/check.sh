@@ -56,6 +56,11 @@ if [[ -n $bare_ids ]]; then
     exit 1
 fi
 
+# The HTML model's attribute keys are named per kind of node in
+# formats/html/htmlkeys.h: no bare key number in formats/html or in the
+# folders that read and write the model.
+"$python" scripts/html-keys.py
+
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):
 # a file includes only its own folder and lower ones, and every folder has
 # its place in the list.

@@ -24,8 +24,12 @@ no place in LAYERS, and on a listed include that is gone (remove its line in
 the same change, so that the list only shrinks). `--write` rewrites the list
 from the tree as it is (review the difference before committing it).
 
-The subfolders listed in NESTED (frame/manager/) keep their own subfolders
-in one direction the same way.
+A folder of a folder may have layers of its own, listed in NESTED below
+(frame/manager/: add-ins, workspace, bars, sets, customisation;
+formats/html/: its top level holds the document model every part shares,
+then css/, html/, vml/ and export/). Where the folder is in TOP_LOWEST its
+top level is the lowest layer and includes none of its subfolders; elsewhere
+its top level may include them.
 
 The folders of formats/ooxml/ are checked the same way by scripts/check.sh.
 """
@@ -59,12 +63,15 @@ LAYERS = {
     "app": ["startup"],
 }
 
-# Subfolders whose own subfolders form layers, lowest first, the same way:
-# a file below one of them includes headers of its own sub-subfolder, of
-# lower ones and of the subfolder's top level, never of a higher one.
+# Folders of a folder with layers of their own, lowest first: a file below
+# one of them includes headers of its own subfolder, of lower ones and of the
+# folder's top level, never of a higher one.
 NESTED = {
     "frame/manager": ["addins", "workspace", "bars", "sets", "customize"],
+    "formats/html": ["css", "html", "vml", "export"],
 }
+# Folders of NESTED whose top level sits below all their subfolders.
+TOP_LOWEST = {"formats/html"}
 
 HEADER = """\
 # Includes that go up the layers of a folder's subfolders (a lower subfolder
@@ -124,27 +131,28 @@ def is_upward(own, target):
 
 
 def nested_place(path):
-    """(subfolder, its sub-subfolder or None for its top level) for a file
-    below a subfolder of NESTED; None elsewhere. A sub-subfolder without a
-    place is reported."""
+    """Where a file sits in NESTED: (folder, index), the folder's top level
+    at -1; None outside those folders. A subfolder without a place raises."""
     for folder, subs in NESTED.items():
         if not path.startswith(folder + "/"):
             continue
         rest = path[len(folder) + 1:].split("/")
-        if len(rest) < 2:
-            return (folder, None)
+        if len(rest) == 1:
+            return (folder, -1)
         if rest[0] not in subs:
             raise LookupError(f"{folder}/{rest[0]}")
-        return (folder, rest[0])
+        return (folder, subs.index(rest[0]))
     return None
 
 
-def is_nested_upward(path, header):
+def nested_upward(path, header):
+    """Whether path includes a higher layer of the same NESTED folder."""
     own, target = nested_place(path), nested_place(header)
-    if not own or not target or own[0] != target[0] or own[1] is None or target[1] is None:
+    if own is None or target is None or own[0] != target[0]:
         return False
-    layers = NESTED[own[0]]
-    return layers.index(target[1]) > layers.index(own[1])
+    if own[1] < 0 and own[0] not in TOP_LOWEST:
+        return False
+    return target[1] > own[1]
 
 
 def scan():
@@ -166,12 +174,17 @@ def scan():
         for header in INCLUDE.findall(text):
             try:
                 target = place(header)
-                nested = is_nested_upward(path, header)
             except LookupError as error:
                 unplaced.add(str(error))
                 continue
-            if (target is not None and is_upward(own, target)) or nested:
+            if target is not None and is_upward(own, target):
                 upward.add((path, header))
+                continue
+            try:
+                if nested_upward(path, header):
+                    upward.add((path, header))
+            except LookupError as error:
+                unplaced.add(str(error))
     for folder in sorted(unplaced):
         problems.append(f"{folder}/ has no place in the LAYERS or NESTED of scripts/include-directions.py")
     return upward, problems
@@ -190,8 +203,9 @@ def read_list():
 
 def layer_name(layer, path=None):
     nested = nested_place(path) if path else None
-    if nested and nested[1] is not None:
-        return f"{nested[0]}/{nested[1]}/"
+    if nested is not None:
+        folder, index = nested
+        return f"{folder}/" if index < 0 else f"{folder}/{NESTED[folder][index]}/"
     folder, sub = layer
     if sub is None:
         return f"{folder}/"

@@ -1,9 +1,9 @@
 #include "formats/filter/xhtmlfilteritem.h"
 
 #include "formats/filter/msdofilter.h"
-#include "formats/html/cfhtml.h"
-#include "formats/html/htmlreader.h"
-#include "formats/html/htmlsourceloader.h"
+#include "formats/html/html/cfhtml.h"
+#include "formats/html/html/htmlreader.h"
+#include "formats/html/html/htmlsourceloader.h"
 #include "formats/strings.h"
 #include "formats/xhtml/htmlformatwalk.h"
 #include "formats/xhtml/xhtmlimport.h"

@@ -131,10 +131,29 @@ enum class HtmlBorderKey : DWORD
 // Shading entry (620), also the fill below a drawing object.
 enum class HtmlShadingKey : DWORD
 {
-    Kind = 0x5001, // 1 solid, 4 pattern
-    Background = 0x5002,
-    PatternColour = 0x5003,
+    Kind = 0x5001,          // 0 none, 1 solid, 4 pattern; a drawing's fill also 2 picture, 3 gradient
+    Background = 0x5002,    // 0x00BBGGRR; a drawing's fill colour
+    PatternColour = 0x5003, // 0x00BBGGRR; a drawing's second (gradient) colour
+    Opacity = 0x5004,       // a drawing's fill: 0 to 255
+    SecondOpacity = 0x5005, // of the second colour, kept
+    Picture = 0x5006,       // string: a drawing's fill picture
+    PictureFrame = 0x5007,  // a drawing's fill picture: 5 stretched to the frame, 0 tiled
+    Carried08 = 0x5008,     // set to 0 by the Office drawing reader, never read
+    Carried09 = 0x5009,
+    Carried0A = 0x500A,
+    GradientKind = 0x500B,  // a drawing's gradient: 1 linear, 4 radial
+    GradientAngle = 0x500C, // degrees
+    FocusX = 0x500D,        // percent (linear gradients: the focus)
+    FocusY = 0x500E,        // percent
+    Carried0F = 0x500F,     // set by the Office drawing reader's gradients, never read
+    Carried13 = 0x5013,
     Pattern = 0x5014,
+};
+
+// Tab stop entry (727).
+enum class HtmlTabKey : DWORD
+{
+    Stops = 0x5000, // integer array: position, leader and alignment per stop
 };
 
 // Paragraph format entry (615). Lengths of the margins are 1/200 pt.
@@ -162,6 +181,8 @@ enum class HtmlParaFormatKey : DWORD
     PaddingRight = 0x5017,
     PaddingTop = 0x5018,
     PaddingBottom = 0x5019,
+    Bulleted = 0x501B,   // 1: the paragraph shows a bullet (the RTF text of a drawing)
+    BulletChar = 0x501C, // the bullet's character code
     Shading = 0x501D,
     Border = 0x501E,
     AutospaceIdeographs = 0x501F,
@@ -249,13 +270,183 @@ enum class HtmlAnchorKey : DWORD
     CommentDate = 0x5006,
 };
 
+// ---- The drawing side: drawing nodes (662 to 670) and the layout, line and
+// fill below them. Each drawing kind has its own key set: a line's 0x5000 is
+// its start x, a group's and an oval's is the path of the fallback picture.
+
+// The layout (712) below a drawing node: its place, size and wrapping. The
+// same node kind holds a table's placement (HtmlBoxKey), where 0x5000 to
+// 0x5002 and 0x5014 to 0x5017 mean other things.
+enum class HtmlShapeLayoutKey : DWORD
+{
+    Id = 0x5000, // string: the VML element's id
+    ZIndex = 0x5001,
+    Inline = 0x5002,             // 1: in line with the text (w:wrap type none); no position is written
+    Width = 0x5003,              // 1/100 pt
+    Height = 0x5004,             // 1/100 pt
+    VerticalRelative = 0x5006,   // 0 page, 1 margin, 2 line
+    VerticalAlign = 0x5007,      // 0 absolute, 1 centre, 2 bottom
+    Top = 0x5008,                // 1/100 pt
+    HorizontalRelative = 0x5009, // 0 page, 1 margin, 2 text
+    HorizontalAlign = 0x500A,    // 0 absolute, 1 centre, 2 right, 3 inside, 4 outside
+    Left = 0x500B,               // 1/100 pt
+    LockAnchor = 0x500C,
+    MayOverlap = 0x500D,
+    WrapType = 0x500E,     // 0 square or tight, 1 top and bottom, 2 behind text, 3 through
+    WrapSide = 0x500F,     // 0 both, 1 left, 2 right, 3 largest
+    DistanceLeft = 0x5010, // from the text around, 1/100 pt
+    DistanceRight = 0x5011,
+    Carried12 = 0x5012, // set by the defaults, kept and never read
+    Carried13 = 0x5013,
+    TextInsetLeft = 0x5014,  // the text box's insets, 1/100 pt (0.25 cm left
+    TextInsetRight = 0x5015, // and right, 0.13 cm top and bottom by default)
+    TextInsetTop = 0x5016,
+    TextInsetBottom = 0x5017,
+    Rotation = 0x5018, // degrees, 0 to 359
+    HasTextBox = 0x5019,
+    FlipX = 0x501A,
+    FlipY = 0x501B,
+    Wrapped = 0x501C, // 0 when mso-wrap-style is none
+    FitShapeToText = 0x501D,
+    TextAnchorVertical = 0x501E,   // 0 top, 1 middle, 2 bottom
+    TextAnchorHorizontal = 0x501F, // 1 left, 3 centre
+    FontDirection = 0x5021,        // the Office drawing's font direction, kept
+    AltText = 0x5022,              // string
+};
+
+// The line (714) below a drawing node.
+enum class HtmlStrokeKey : DWORD
+{
+    Colour = 0x5001, // 0x00BBGGRR
+    Style = 0x5002,  // 0 no line, 1 single, then the double and triple styles
+    Dash = 0x5003,
+    Weight = 0x5004, // 1/100 pt
+    StartArrow = 0x5006,
+    EndArrow = 0x5007,
+    StartArrowSize = 0x5008,
+    EndArrowSize = 0x5009,
+    Carried05 = 0x5005, // set by the Office drawing reader, never read
+    Carried0B = 0x500B, // set for lines, kept and never read
+};
+
+// Picture node (662).
+enum class HtmlPictureKey : DWORD
+{
+    Path = 0x5001,       // string: the picture file (also the fallback picture)
+    Carried02 = 0x5002,  // set by the Office drawing reader, never read
+    ColourMode = 0x5003, // 0 colour, 1 grayscale, 2 black and white
+    Brightness = 0x5004, // percent
+    Contrast = 0x5005,   // percent
+    CropLeft = 0x5008,   // in units of the picture's own size below
+    CropRight = 0x5009,
+    CropTop = 0x500A,
+    CropBottom = 0x500B,
+    PictureWidth = 0x500C, // the size the crops are measured against
+    PictureHeight = 0x500D,
+};
+
+// Imported drawing node (671): a control or embedded object shown as its
+// picture.
+enum class HtmlImportedDrawingKey : DWORD
+{
+    Path = 0x5001, // string: the picture file
+};
+
+// Connector node (672): the connector rule of an Office drawing.
+enum class HtmlConnectorKey : DWORD
+{
+    Kind = 0x5001,
+    StartShape = 0x5002, // shape ids
+    EndShape = 0x5003,
+    StartSite = 0x5004, // connection site numbers
+    EndSite = 0x5005,
+    Adjustments = 0x5006, // integer array
+};
+
+// Group node (663).
+enum class HtmlGroupKey : DWORD
+{
+    FallbackPath = 0x5000, // string: the picture written for programs without VML
+};
+
+// Line node (664): its ends relative to the layout's top left, 1/100 pt.
+enum class HtmlLineKey : DWORD
+{
+    StartX = 0x5000,
+    StartY = 0x5001,
+    EndX = 0x5002,
+    EndY = 0x5003,
+    FallbackPath = 0x5004,
+};
+
+// Rectangle node (665).
+enum class HtmlRectKey : DWORD
+{
+    ArcSize = 0x5001, // percent of the shorter side; not 0: rounded corners
+    FallbackPath = 0x5002,
+};
+
+// Oval node (666).
+enum class HtmlOvalKey : DWORD
+{
+    FallbackPath = 0x5000,
+};
+
+// Arc node (667): its ends, centre and radii, 1/100 pt.
+enum class HtmlArcKey : DWORD
+{
+    StartX = 0x5000,
+    StartY = 0x5001,
+    EndX = 0x5002,
+    EndY = 0x5003,
+    CentreX = 0x5005,
+    CentreY = 0x5006,
+    RadiusX = 0x5007,
+    RadiusY = 0x5008,
+    FallbackPath = 0x5009,
+};
+
+// Polyline (668) and freeform (669) nodes; the freeform's segment kinds sit
+// where the polyline keeps its fallback path.
+enum class HtmlPolylineKey : DWORD
+{
+    PointCount = 0x5001,
+    Points = 0x5002, // integer array, two per point, 1/100 pt
+    FallbackPath = 0x5003,
+};
+// The freeform keeps its points where the polyline does: the point list
+// readers serve both.
+enum class HtmlFreeformKey : DWORD
+{
+    PointCount = 0x5001,
+    Points = 0x5002,
+    SegmentKinds = 0x5003, // byte array, one per point
+    FallbackPath = 0x5004,
+};
+
+// Preset shape node (670).
+enum class HtmlPresetShapeKey : DWORD
+{
+    Preset = 0x5000,      // the shape type number (2 rounded rectangle); 0 a path of its own
+    Adjustments = 0x5001, // integer array
+    CoordWidth = 0x5002,
+    CoordHeight = 0x5003,
+    FallbackPath = 0x5004,
+};
+
 template <class K>
 concept HtmlKeyEnum = std::is_enum_v<K> &&
     (std::same_as<K, HtmlParagraphKey> || std::same_as<K, HtmlRunKey> || std::same_as<K, HtmlContainerKey> ||
      std::same_as<K, HtmlStyleKey> || std::same_as<K, HtmlTableKey> || std::same_as<K, HtmlRowKey> ||
      std::same_as<K, HtmlCellKey> || std::same_as<K, HtmlBoxKey> || std::same_as<K, HtmlBorderKey> ||
      std::same_as<K, HtmlShadingKey> || std::same_as<K, HtmlParaFormatKey> || std::same_as<K, HtmlCharKey> ||
-     std::same_as<K, HtmlListKey> || std::same_as<K, HtmlColumnsKey> || std::same_as<K, HtmlAnchorKey>);
+     std::same_as<K, HtmlListKey> || std::same_as<K, HtmlColumnsKey> || std::same_as<K, HtmlAnchorKey> ||
+     std::same_as<K, HtmlTabKey> || std::same_as<K, HtmlShapeLayoutKey> || std::same_as<K, HtmlStrokeKey> ||
+     std::same_as<K, HtmlPictureKey> || std::same_as<K, HtmlGroupKey> || std::same_as<K, HtmlLineKey> ||
+     std::same_as<K, HtmlRectKey> || std::same_as<K, HtmlOvalKey> || std::same_as<K, HtmlArcKey> ||
+     std::same_as<K, HtmlPolylineKey> || std::same_as<K, HtmlFreeformKey> ||
+     std::same_as<K, HtmlPresetShapeKey> || std::same_as<K, HtmlImportedDrawingKey> ||
+     std::same_as<K, HtmlConnectorKey>);
 
 // The stored item id of a key (for switches over an entry's items).
 template <HtmlKeyEnum K>
@@ -271,3 +462,6 @@ constexpr K HtmlKeyAt(K first, I offset)
 {
     return static_cast<K>(static_cast<DWORD>(first) + static_cast<DWORD>(offset));
 }
+
+static_assert(HtmlKey(HtmlPolylineKey::PointCount) == HtmlKey(HtmlFreeformKey::PointCount) &&
+              HtmlKey(HtmlPolylineKey::Points) == HtmlKey(HtmlFreeformKey::Points));

@@ -398,7 +398,7 @@ bool WriteHtmlIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<in
     CQelParameterArrayPtr array;
     array.Attach(CreateParameterArray(static_cast<int>(values.size())));
     if (!array) return false;
-    const WORD type = key == 0x5003 ? PARAM_UINT8 : PARAM_LONG;
+    const WORD type = key == HtmlKey(HtmlFreeformKey::SegmentKinds) ? PARAM_UINT8 : PARAM_LONG;
     for (size_t i = 0; i < values.size(); ++i)
         if (!ParamArraySetInt(array, static_cast<int>(i), values[i], type)) return false;
     return node.attributes->SetArray(key, array.Detach()) != FALSE;
@@ -407,7 +407,7 @@ bool WriteHtmlIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<in
 size_t ReadHtmlPointArray(const CZorHtmlNode& node, std::vector<std::pair<int32_t, int32_t>>& out)
 {
     std::vector<int32_t> values;
-    if (ReadHtmlIntArray(node, 0x5002, values) == 0) return 0;
+    if (ReadHtmlIntArray(node, HtmlKey(HtmlFreeformKey::Points), values) == 0) return 0;
     for (size_t i = 0; i + 1 < values.size(); i += 2)
         out.emplace_back(values[i], values[i + 1]);
     return values.size() / 2;
@@ -421,7 +421,7 @@ bool WriteHtmlPointArray(const CZorHtmlNode& node, const std::vector<std::pair<i
         values.push_back(x);
         values.push_back(y);
     }
-    return WriteHtmlIntArray(node, 0x5002, values);
+    return WriteHtmlIntArray(node, HtmlKey(HtmlFreeformKey::Points), values);
 }
 
 namespace HtmlNodeImpl {

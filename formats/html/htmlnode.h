@@ -5,9 +5,9 @@
 //
 // A node is a small value: copying it shares its attribute set, so a node in
 // the tree, the copy interned in a table and the caller's value all see the
-// same attributes. Attribute keys start at 0x5000; a missing key reads as the
-// caller's default. The keys of each kind are named in htmlkeys.h; the
-// typed accessors below take those names.
+// same attributes. A missing attribute key reads as the caller's default.
+// The keys of each kind are named in htmlkeys.h; the typed accessors below
+// take those names.
 #pragma once
 
 #include "formats/html/htmlkeys.h"
@@ -209,7 +209,7 @@ public:
     // The entry of the table with that number; null for -1 or none. The
     // pointer stays valid until the table grows.
     CZorHtmlNode* FindEntry(HtmlTable table, int number);
-    // The character format of style `number` (through its item 0x5005).
+    // The character format of style `number` (through its HtmlStyleKey::CharacterFormat).
     CZorHtmlNode* FindStyleCharacterFormat(int number);
     // The number of the style named exactly as node.text, else node appended.
     int InternStyleByName(CZorHtmlNode& node);
@@ -220,7 +220,7 @@ public:
     // Merges the holder's attributes, where missing, into list entry n; the
     // list table's size, or -1 without attributes.
     int MergeIntoListEntry(const HtmlNodeHolder& holder, int n);
-    // Style index by name or by display name (0x5002), ASCII case ignored;
+    // Style index by name or by display name (HtmlStyleKey::DisplayName), ASCII case ignored;
     // -1 for an empty text or none.
     int FindStyleIndexByName(std::u16string_view text) const;
     int FindStyleIndexByDisplayName(std::u16string_view text) const;
@@ -271,8 +271,9 @@ BOOL HtmlSetString(const CZorHtmlNode& node, K key, std::u16string_view text)
 // The parameter array held by item key, or null.
 IQelParameterArray* ParamGetArrayItem(IQelParameterSet* set, DWORD key);
 
-// Array attributes of drawing nodes: integer lists (keys 0x5001, 0x5006),
-// point lists (0x5002, as 2n integers) and the list of key 0x5003. Reading
+// Array attributes of drawing nodes: integer lists (a preset shape's
+// adjustments, a tab entry's stops), the point list of a polyline or freeform
+// (its Points key, as 2n integers) and the freeform's segment kinds (bytes). Reading
 // returns the element count (0 when missing, empty or unreadable); writing
 // returns false for an empty list or a failure.
 size_t ReadHtmlIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t>& out);

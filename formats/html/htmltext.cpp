@@ -1,6 +1,5 @@
 #include "formats/html/htmltext.h"
 
-#include "formats/html/htmltagscanner.h"
 #include "platform/base/convert.h"
 #include "platform/base/xmlchars.h"
 
@@ -269,4 +268,162 @@ std::u16string DecodeHtmlBytes(std::string_view bytes, std::string_view charset)
         multiByte = data[i] >= 0xC2 && data[i] <= 0xF4 && data[i + 1] >= 0x80 && data[i + 1] <= 0xBF;
     if (multiByte && LooksLikeUtf8(data, data + bytes.size())) return HtmlTextImpl::Convert(CP_UTF8, bytes);
     return HtmlTextImpl::Convert(1252, bytes);
+}
+
+namespace HtmlUtf8Impl {
+
+// Trailing bytes after a lead byte: 0 below 0xC0 and for bytes that start no
+// sequence of up to four bytes.
+int TrailingCount(uint8_t b)
+{
+    if (b >= 0xC0 && b <= 0xDF) return 1;
+    if (b >= 0xE0 && b <= 0xEF) return 2;
+    if (b >= 0xF0 && b <= 0xF7) return 3;
+    if (b >= 0xF8 && b <= 0xFB) return 4;
+    if (b >= 0xFC) return 5;
+    return 0;
+}
+
+bool IsContinuation(uint8_t b)
+{
+    return b >= 0x80 && b <= 0xBF;
+}
+
+// The allowed range of the second byte after a lead byte (the rest of the
+// continuation bytes are 0x80 to 0xBF): this keeps out overlong forms,
+// encoded surrogates and values above U+10FFFF.
+bool SecondByteFits(uint8_t lead, uint8_t second)
+{
+    if (lead == 0xE0) return second >= 0xA0 && second <= 0xBF;
+    if (lead == 0xED) return second >= 0x80 && second <= 0x9F;
+    if (lead == 0xF0) return second >= 0x90 && second <= 0xBF;
+    if (lead == 0xF4) return second >= 0x80 && second <= 0x8F;
+    return IsContinuation(second);
+}
+
+} // namespace HtmlUtf8Impl
+
+Utf8Result ConvertUtf8ToUtf16(const uint8_t*& src, const uint8_t* srcEnd, char16_t*& dst, char16_t* dstEnd,
+                              size_t& written)
+{
+    written = 0;
+    while (src < srcEnd) {
+        const uint8_t lead = *src;
+        const int trailing = HtmlUtf8Impl::TrailingCount(lead);
+        char32_t value = 0xFFFD;
+        size_t used = 1;
+        if (lead < 0x80) {
+            value = lead;
+        } else if (trailing >= 1 && trailing <= 3 && lead >= 0xC2 && lead <= 0xF4) {
+            // The longest valid prefix; a break in it gives one U+FFFD for
+            // the prefix and conversion goes on at the byte that broke it.
+            size_t k = 1;
+            bool ok = true;
+            for (; k <= static_cast<size_t>(trailing); ++k) {
+                if (src + k >= srcEnd) {
+                    ok = false;
+                    break;
+                }
+                const bool fits = k == 1 ? HtmlUtf8Impl::SecondByteFits(lead, src[1])
+                                         : HtmlUtf8Impl::IsContinuation(src[k]);
+                if (!fits) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (ok) {
+                value = lead & (0x3F >> trailing);
+                for (size_t m = 1; m <= static_cast<size_t>(trailing); ++m)
+                    value = value << 6 | (src[m] & 0x3F);
+                used = static_cast<size_t>(trailing) + 1;
+            } else if (src + k >= srcEnd) {
+                return kUtf8SourceTruncated;
+            } else {
+                used = k;
+            }
+        }
+        const size_t units = value >= 0x10000 ? 2 : 1;
+        if (static_cast<size_t>(dstEnd - dst) < units) return kUtf8TargetFull;
+        if (units == 2) {
+            *dst++ = static_cast<char16_t>(0xD7C0 + (value >> 10));
+            *dst++ = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        } else {
+            *dst++ = static_cast<char16_t>(value);
+        }
+        written += units;
+        src += used;
+    }
+    return kUtf8Done;
+}
+
+bool IsLegalUtf8Sequence(const uint8_t* bytes, size_t length)
+{
+    if (!bytes || length < 1 || length > 4) return false;
+    for (size_t i = 1; i < length; ++i)
+        if (!HtmlUtf8Impl::IsContinuation(bytes[i])) return false;
+    const uint8_t lead = bytes[0];
+    if (length > 1) {
+        if (lead == 0xE0 && bytes[1] < 0xA0) return false;
+        if (lead == 0xED && bytes[1] > 0x9F) return false;
+        if (lead == 0xF0 && bytes[1] < 0x90) return false;
+        if (lead == 0xF4 && bytes[1] > 0x8F) return false;
+    }
+    if (lead >= 0x80 && lead <= 0xC1) return false;
+    if (lead > 0xF4) return false;
+    return static_cast<size_t>(HtmlUtf8Impl::TrailingCount(lead)) + 1 == length;
+}
+
+bool Utf8PairsLookValid(const uint8_t* bytes, size_t length)
+{
+    size_t good = 0;
+    size_t bad = 0;
+    for (size_t i = 0; i + 1 < length; ++i) {
+        const uint8_t a = bytes[i];
+        const uint8_t b = bytes[i + 1];
+        if (HtmlUtf8Impl::IsContinuation(b)) {
+            if (a >= 0xC0)
+                ++good;
+            else if (a < 0x80)
+                ++bad;
+        } else if (a >= 0xC0) {
+            ++bad;
+        }
+    }
+    return good >= bad;
+}
+
+bool LooksLikeUtf8(const uint8_t* bytes, const uint8_t* end)
+{
+    if (!bytes || !end || end <= bytes) return false;
+    const size_t length = static_cast<size_t>(HtmlUtf8Impl::TrailingCount(bytes[0])) + 1;
+    if (length > static_cast<size_t>(end - bytes)) return false;
+    if (!IsLegalUtf8Sequence(bytes, length)) return false;
+    return Utf8PairsLookValid(bytes, static_cast<size_t>(end - bytes));
+}
+
+bool IsMostlyUtf8(std::string_view bytes)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t wellFormed = 0;
+    size_t broken = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        if (data[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        const size_t length = static_cast<size_t>(HtmlUtf8Impl::TrailingCount(data[at])) + 1;
+        if (length > bytes.size() - at) {
+            // A sequence cut by the end of the text: one broken place.
+            ++broken;
+            break;
+        }
+        if (length > 1 && length <= 4 && IsLegalUtf8Sequence(data + at, length)) {
+            ++wellFormed;
+            at += length;
+        } else {
+            ++broken;
+            ++at;
+        }
+    }
+    return broken == 0 || wellFormed >= 8 * broken;
 }

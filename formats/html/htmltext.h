@@ -1,9 +1,12 @@
 // Text helpers of the HTML, CSS and VML codec: white space and ASCII case
 // tests for keywords, real case folding for text, the decoding of character
-// references and the conversion of HTML bytes in their code page.
+// references, the conversion of HTML bytes in their code page and the UTF-8
+// decoder. This folder's top level (the node model and these helpers) sits
+// below css/, html/, vml/ and export/.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -59,3 +62,30 @@ std::u16string ResolveHtmlEntitiesForXml(std::u16string_view text);
 // sequences outnumber broken ones), else Windows-1252. Bytes that cannot be
 // decoded become U+FFFD.
 std::u16string DecodeHtmlBytes(std::string_view bytes, std::string_view charset);
+
+// UTF-8 to UTF-16. src and dst move on past what was converted; written
+// counts the units written. Bad sequences (stray continuation bytes, overlong
+// forms, encoded surrogates, values above U+10FFFF, five- and six-byte
+// forms, a lead byte without its continuation bytes) each become one U+FFFD
+// and conversion goes on with the next byte that could start a sequence.
+enum Utf8Result : int
+{
+    kUtf8Done = 0,
+    kUtf8SourceTruncated = 1, // the source ends inside a sequence (src stops at its lead byte)
+    kUtf8TargetFull = 2,
+};
+Utf8Result ConvertUtf8ToUtf16(const uint8_t*& src, const uint8_t* srcEnd, char16_t*& dst, char16_t* dstEnd,
+                              size_t& written);
+
+// One sequence of 1 to 4 bytes is well-formed UTF-8.
+bool IsLegalUtf8Sequence(const uint8_t* bytes, size_t length);
+// Lead bytes followed by continuation bytes are at least as many as broken
+// pairs (a lead byte followed by anything else, an ASCII byte followed by a
+// continuation byte).
+bool Utf8PairsLookValid(const uint8_t* bytes, size_t length);
+// The first sequence is complete and legal and the pair test holds.
+bool LooksLikeUtf8(const uint8_t* bytes, const uint8_t* end);
+// The text as a whole reads as UTF-8: no byte breaks a sequence, or the
+// well-formed multi-byte sequences outnumber the broken bytes eight to one
+// (UTF-8 with a stray byte, a sequence cut at the end). Plain ASCII is UTF-8.
+bool IsMostlyUtf8(std::string_view bytes);

@@ -44,6 +44,6 @@ void MsdoShapeStyle(const CMSDOShape& shape, CZorHtmlNode& box);
 LONG MsdoRotation(uint32_t value);
 // A text inset of EMU in hundredths of a point, through whole millimetres.
 LONG MsdoTextInset(uint32_t emu);
-// The text anchor (property 135) into the box's vertical (0x501E) and
-// horizontal (0x501F) text anchor items; values above 9 set nothing.
+// The text anchor (property 135) into the box's TextAnchorVertical and
+// TextAnchorHorizontal items; values above 9 set nothing.
 void MsdoTextAnchor(const CMSDOShape& shape, const CZorHtmlNode& box);

@@ -1,7 +1,7 @@
 #include "formats/officedrawing/vmlimagedata.h"
 
-#include "formats/html/cssdeclarations.h"
-#include "formats/html/cssvalues.h"
+#include "formats/html/css/cssdeclarations.h"
+#include "formats/html/css/cssvalues.h"
 #include "formats/html/htmltext.h"
 #include "formats/officedrawing/msdoproperties.h"
 #include "platform/base/convert.h"
@@ -162,26 +162,29 @@ bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
             src.erase(0, 7);
     }
     const std::u16string path = UnpackImageFile(src);
-    HtmlSetString(picture, 0x5001, path);
-    if (VmlIsTrue(data.attribute("grayscale"))) HtmlSetInt(picture, 0x5003, 1, PARAM_UINT8);
-    if (VmlIsTrue(data.attribute("bilevel"))) HtmlSetInt(picture, 0x5003, 2, PARAM_UINT8);
+    HtmlSetString(picture, HtmlPictureKey::Path, path);
+    if (VmlIsTrue(data.attribute("grayscale")))
+        HtmlSetInt(picture, HtmlPictureKey::ColourMode, 1, PARAM_UINT8);
+    if (VmlIsTrue(data.attribute("bilevel"))) HtmlSetInt(picture, HtmlPictureKey::ColourMode, 2, PARAM_UINT8);
     if (const pugi::xml_attribute gain = data.attribute("gain"))
-        HtmlSetInt(picture, 0x5005, VmlGainToContrast(QelUtf8ToUtf16(gain.value())), PARAM_INT8);
+        HtmlSetInt(picture, HtmlPictureKey::Contrast, VmlGainToContrast(QelUtf8ToUtf16(gain.value())),
+                   PARAM_INT8);
     if (const pugi::xml_attribute level = data.attribute("blacklevel"))
-        HtmlSetInt(picture, 0x5004, VmlBlackLevelToBrightness(QelUtf8ToUtf16(level.value())), PARAM_INT8);
+        HtmlSetInt(picture, HtmlPictureKey::Brightness,
+                   VmlBlackLevelToBrightness(QelUtf8ToUtf16(level.value())), PARAM_INT8);
     LONG width = 0, height = 0;
     if (MeasureMsdoPicture(QelUtf16ToUtf8(path), width, height)) {
-        HtmlSetInt(picture, 0x500C, width, PARAM_ULONG);
-        HtmlSetInt(picture, 0x500D, height, PARAM_ULONG);
+        HtmlSetInt(picture, HtmlPictureKey::PictureWidth, width, PARAM_ULONG);
+        HtmlSetInt(picture, HtmlPictureKey::PictureHeight, height, PARAM_ULONG);
         const struct
         {
             const char* name;
-            DWORD key;
+            HtmlPictureKey key;
             LONG size;
-        } crops[] = {{"cropleft", 0x5008, width},
-                     {"cropright", 0x5009, width},
-                     {"croptop", 0x500A, height},
-                     {"cropbottom", 0x500B, height}};
+        } crops[] = {{"cropleft", HtmlPictureKey::CropLeft, width},
+                     {"cropright", HtmlPictureKey::CropRight, width},
+                     {"croptop", HtmlPictureKey::CropTop, height},
+                     {"cropbottom", HtmlPictureKey::CropBottom, height}};
         for (const auto& c : crops) {
             const pugi::xml_attribute crop = data.attribute(c.name);
             if (!crop) continue;
@@ -197,20 +200,20 @@ bool ReadImageData(const CZorHtmlNode& picture, const pugi::xml_node& element)
 void WriteImageData(pugi::xml_node shape, const CZorHtmlNode& picture, VmlPackedImages& packed)
 {
     pugi::xml_node data = shape.append_child("v:imagedata");
-    const WCHAR* stored = HtmlGetString(picture, 0x5001);
+    const WCHAR* stored = HtmlGetString(picture, HtmlPictureKey::Path);
     const std::u16string path = stored ? std::u16string(stored) : std::u16string();
     data.append_attribute("src") = ("file:///" + QelUtf16ToUtf8(PackImageFile(path, packed))).c_str();
-    const LONG mode = HtmlGetInt(picture, 0x5003, 0);
+    const LONG mode = HtmlGetInt(picture, HtmlPictureKey::ColourMode, 0);
     if (mode == 1 || mode == 2) data.append_attribute("grayscale") = "t";
     if (mode == 2) data.append_attribute("bilevel") = "t";
-    const LONG contrast = std::clamp<LONG>(HtmlGetInt(picture, 0x5005, 0), -100, 100);
+    const LONG contrast = std::clamp<LONG>(HtmlGetInt(picture, HtmlPictureKey::Contrast, 0), -100, 100);
     if (contrast != 0) {
         const int64_t gain = contrast < 0      ? (int64_t(contrast) + 100) * 65536 / 100
                              : contrast == 100 ? 0x7FFFFFFF
                                                : 6553600 / (100 - int64_t(contrast));
         data.append_attribute("gain") = VmlFixedText(gain, true).c_str();
     }
-    const LONG brightness = std::clamp<LONG>(HtmlGetInt(picture, 0x5004, 0), -100, 100);
+    const LONG brightness = std::clamp<LONG>(HtmlGetInt(picture, HtmlPictureKey::Brightness, 0), -100, 100);
     if (brightness != 0)
         data.append_attribute("blacklevel") = VmlFixedText(int64_t(brightness) * 327, false).c_str();
     LONG width = 0, height = 0;
@@ -218,12 +221,12 @@ void WriteImageData(pugi::xml_node shape, const CZorHtmlNode& picture, VmlPacked
         const struct
         {
             const char* name;
-            DWORD key;
+            HtmlPictureKey key;
             LONG size;
-        } crops[] = {{"cropleft", 0x5008, width},
-                     {"cropright", 0x5009, width},
-                     {"croptop", 0x500A, height},
-                     {"cropbottom", 0x500B, height}};
+        } crops[] = {{"cropleft", HtmlPictureKey::CropLeft, width},
+                     {"cropright", HtmlPictureKey::CropRight, width},
+                     {"croptop", HtmlPictureKey::CropTop, height},
+                     {"cropbottom", HtmlPictureKey::CropBottom, height}};
         for (const auto& c : crops) {
             const LONG crop = HtmlGetInt(picture, c.key, 0);
             if (crop == 0) continue;
@@ -265,14 +268,14 @@ pugi::xml_node WriteVmlPicture(pugi::xml_node parent, const CZorHtmlNode& pictur
     pugi::xml_node shape = parent.append_child("v:shape");
     shape.append_attribute("type") = "#_x0000_t75";
     WriteImageData(shape, picture, packed);
-    if (const WCHAR* id = HtmlGetString(*box, 0x5000))
+    if (const WCHAR* id = HtmlGetString(*box, HtmlShapeLayoutKey::Id))
         shape.append_attribute("id") = QelUtf16ToUtf8(id).c_str();
     // The style is written from a copy of the box: an inline picture has no
     // z-index, and the model's box keeps its own.
     CZorHtmlNode copy(kHtmlLayout);
     CZorHtmlNode::MergeMissingAttributes(copy, *box);
-    const bool inlineShape = HtmlGetInt(copy, 0x5002, 0) == 1;
-    if (inlineShape && copy.attributes) copy.attributes->RemoveItem(0x5001);
+    const bool inlineShape = HtmlGetInt(copy, HtmlShapeLayoutKey::Inline, 0) == 1;
+    if (inlineShape && copy.attributes) copy.attributes->RemoveItem(HtmlKey(HtmlShapeLayoutKey::ZIndex));
     VmlStyleContext context{&shape, inlineShape, inGroup};
     if (const std::optional<std::string> style =
             WriteVmlStyle(context, VmlPropertyBundle{&copy, nullptr, stroke, inGroup}))

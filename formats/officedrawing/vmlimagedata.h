@@ -9,7 +9,7 @@
 #pragma once
 
 #include "formats/html/htmlnode.h"
-#include "formats/html/vmlelement.h"
+#include "formats/html/vml/vmlelement.h"
 
 #include <string>
 #include <vector>

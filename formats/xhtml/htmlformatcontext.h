@@ -182,6 +182,9 @@ struct HtmlBuildContext
     // A blank ended the last text of the paragraph (the next text in the
     // same paragraph starts with one).
     int32_t pendingBlank = 0;
+    // The open SPAN elements, innermost last, each with how its style takes
+    // it out of the line (0 inline, 1 floated, 2 a block).
+    std::vector<int> spanBoxes;
     CTextStyleObj style;
     // Saved styles, newest first.
     std::list<std::unique_ptr<CTextStyleObj>> styleStack;

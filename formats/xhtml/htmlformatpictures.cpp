@@ -1,7 +1,7 @@
 #include "formats/xhtml/htmlformatpictures.h"
 
 #include "document/shapes/zorshape.h"
-#include "formats/html/htmlreader.h"
+#include "formats/html/html/htmlreader.h"
 #include "formats/strings.h"
 #include "formats/xhtml/htmlformatstyles.h"
 #include "formats/xhtml/htmlformattext.h"

@@ -1,6 +1,6 @@
 #include "formats/xhtml/htmlformatstyles.h"
 
-#include "formats/html/cssvalues.h"
+#include "formats/html/css/cssvalues.h"
 #include "formats/xhtml/htmlformatcontext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
 #include "platform/base/convert.h"

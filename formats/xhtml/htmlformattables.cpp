@@ -1,6 +1,6 @@
 #include "document/presentation.h"
 #include "document/shapes/shapefactory.h"
-#include "formats/html/htmlreader.h"
+#include "formats/html/html/htmlreader.h"
 #include "formats/marker/izormarker.h"
 #include "formats/xhtml/htmlformatstyles.h"
 #include "formats/xhtml/htmlformattext.h"

@@ -4,8 +4,8 @@
 #include "document/docpages.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "formats/html/htmlsourceloader.h"
-#include "formats/html/htmltagscanner.h"
+#include "formats/html/html/htmlsourceloader.h"
+#include "formats/html/html/htmltagscanner.h"
 #include "formats/html/htmltext.h"
 #include "formats/marker/izormarker.h"
 #include "formats/xhtml/htmlformatcontext.h"
@@ -106,6 +106,28 @@ void AddBodyText(HtmlBuildContext& context, std::u16string_view text)
         decoded.insert(decoded.begin(), u' ');
     AddText(context, std::move(decoded));
     context.pendingBlank = trailingBlank ? 1 : 0;
+}
+
+// How a SPAN's own style takes it out of the line: 1 floated (what follows
+// flows beside it, as the list marker an office suite's XHTML writes in
+// front of an item's text), 2 a block of its own, 0 inline.
+int SpanBoxKind(std::string_view attributes)
+{
+    std::vector<std::string> items;
+    SplitAttributes(items, attributes, '=');
+    std::string name, value;
+    int kind = 0;
+    for (const std::string& item : items) {
+        CutAttribute(item, '=', name, value);
+        if (!HtmlEqualsNoCase(name, "STYLE")) continue;
+        for (const auto& [property, setting] : SplitDeclarations(value)) {
+            if (HtmlEqualsNoCase(property, "float") &&
+                (HtmlEqualsNoCase(setting, "left") || HtmlEqualsNoCase(setting, "right")))
+                return 1;
+            if (HtmlEqualsNoCase(property, "display") && HtmlEqualsNoCase(setting, "block")) kind = 2;
+        }
+    }
+    return kind;
 }
 
 // A P or DIV begins: its class and style apply until it ends.
@@ -264,8 +286,24 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
         } else if (Is(name, "SPAN") || Is(name, "FONT")) {
             PushStyle(context);
             ApplyStyleAttributes(context, attributes);
+            if (Is(name, "SPAN")) {
+                context.spanBoxes.push_back(SpanBoxKind(attributes));
+                if (context.spanBoxes.back() == 2) context.newParagraph = 1;
+            }
         } else if (Is(name, "/SPAN") || Is(name, "/FONT")) {
             PopStyle(context);
+            if (Is(name, "/SPAN") && !context.spanBoxes.empty()) {
+                // The words of a floated or block span never run into the
+                // text after it.
+                const int kind = context.spanBoxes.back();
+                context.spanBoxes.pop_back();
+                if (kind == 1) context.pendingBlank = 1;
+                if (kind == 2) context.newParagraph = 1;
+            }
+        } else if (Is(name, "/CAPTION")) {
+            // A table's caption is a paragraph of its own, never joined to
+            // the first cell's text.
+            context.newParagraph = 1;
         } else if (Is(name, "IMG")) {
             ReadImage(context, attributes);
         } else if (Is(name, "P") || Is(name, "DIV")) {
@@ -481,10 +519,12 @@ int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlForm
         context.fetched = &downloads;
     }
     // The walk reads UTF-8: a legacy page is decoded by its declared
-    // character set, and without one as Windows-1252 (as browsers do).
+    // character set, and without one as Windows-1252 (as browsers do). The
+    // whole text decides: a legacy page's first bytes (Shift_JIS, say) can
+    // look like UTF-8.
     std::string decoded;
     const auto* bytes = reinterpret_cast<const uint8_t*>(html.data());
-    if (!LooksLikeUtf8(bytes, bytes + html.size())) {
+    if (!IsMostlyUtf8(html)) {
         decoded = QelUtf16ToUtf8(DecodeHtmlBytes(html, DeclaredHtmlCharset(html.size(), bytes)));
         html = decoded;
     }

@@ -49,7 +49,9 @@ Qel::Shape::Render::ArrowStyle ArrowStyleOf(LONG item)
 
 LONG XhtmlNodeItem(const CZorHtmlNode& node, DWORD key)
 {
-    const bool minusOne = (key >= 0x5009 && key <= 0x500C) || key == 0x5010;
+    const bool minusOne =
+        (key >= HtmlKey(HtmlBorderKey::ColourLeft) && key <= HtmlKey(HtmlBorderKey::ColourBottom)) ||
+        key == HtmlKey(HtmlBorderKey::DiagonalWidth);
     return HtmlGetInt(node, key, minusOne ? -1 : 0);
 }
 
@@ -65,8 +67,9 @@ LONG XhtmlHolderItem(const HtmlNodeHolder& holder, DWORD key)
 
 LONG XhtmlFillItem(const HtmlNodeHolder& holder, DWORD key)
 {
-    if (key == 0x5002 || key == 0x5003) return HtmlGetInt(holder.node, key, 0xFFFFFF);
-    if (key == 0x5014) return HtmlGetInt(holder.node, key, -1);
+    if (key == HtmlKey(HtmlShadingKey::Background) || key == HtmlKey(HtmlShadingKey::PatternColour))
+        return HtmlGetInt(holder.node, key, 0xFFFFFF);
+    if (key == HtmlKey(HtmlShadingKey::Pattern)) return HtmlGetInt(holder.node, key, -1);
     return HtmlGetInt(holder.node, key, 0);
 }
 
@@ -82,7 +85,7 @@ void XhtmlSetHolderColor(const HtmlNodeHolder& holder, DWORD key, COLORREF color
 
 void XhtmlSetHasTextBox(const HtmlNodeHolder& holder)
 {
-    HtmlSetInt(holder.node, 0x5019, 1, PARAM_UINT8);
+    HtmlSetInt(holder.node, HtmlShapeLayoutKey::HasTextBox, 1, PARAM_UINT8);
 }
 
 int LineKindToCompound(LONG kind)
@@ -152,27 +155,29 @@ std::unique_ptr<Qel::Shape::Pen> CXHTMLFilter_LineAttr::MakePen(bool roundJoin) 
 {
     using namespace Qel::Shape;
     const CZorHtmlNode& line = m_line.node;
-    const LONG kind = HtmlGetInt(line, 0x5002, 0);
+    const LONG kind = HtmlGetInt(line, HtmlStrokeKey::Style, 0);
     if (kind == 0) {
         std::unique_ptr<Pen> pen = Pen::CreateDefault();
         if (pen) pen->SetBrush(Pen::BrushPtr::Adopt(EmptyBrush::Create()));
         return pen;
     }
-    const auto rgb = static_cast<DWORD>(HtmlGetInt(line, 0x5001, 0));
+    const auto rgb = static_cast<DWORD>(HtmlGetInt(line, HtmlStrokeKey::Colour, 0));
     const Color color(static_cast<BYTE>(rgb & 0xFF), static_cast<BYTE>(rgb >> 8 & 0xFF),
                       static_cast<BYTE>(rgb >> 16 & 0xFF), 1.0f);
-    const double points = HtmlGetInt(line, 0x5004, 0) / 100.0;
+    const double points = HtmlGetInt(line, HtmlStrokeKey::Weight, 0) / 100.0;
     const auto width =
         static_cast<float>(std::clamp(points / 72.0 * XhtmlAttributesImpl::UnitsPerInch(), 0.0, 1e9));
-    return Pen::Create(
-        color, width, static_cast<Qel::Shape::Render::PenCompoundStyle>(LineKindToCompound(kind)),
-        static_cast<Qel::Shape::Render::DashStyle>(DashKindToDashStyle(HtmlGetInt(line, 0x5003, 0))),
-        Qel::Shape::Render::CapRound,
-        roundJoin ? Qel::Shape::Render::JoinRound : Qel::Shape::Render::JoinMiter,
-        XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, 0x5006, 0)),
-        XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, 0x5008, 0)),
-        XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, 0x5007, 0)),
-        XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, 0x5009, 0)), Qel::Shape::Render::PenAlignCenter);
+    return Pen::Create(color, width,
+                       static_cast<Qel::Shape::Render::PenCompoundStyle>(LineKindToCompound(kind)),
+                       static_cast<Qel::Shape::Render::DashStyle>(
+                           DashKindToDashStyle(HtmlGetInt(line, HtmlStrokeKey::Dash, 0))),
+                       Qel::Shape::Render::CapRound,
+                       roundJoin ? Qel::Shape::Render::JoinRound : Qel::Shape::Render::JoinMiter,
+                       XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, HtmlStrokeKey::StartArrow, 0)),
+                       XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, HtmlStrokeKey::StartArrowSize, 0)),
+                       XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, HtmlStrokeKey::EndArrow, 0)),
+                       XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, HtmlStrokeKey::EndArrowSize, 0)),
+                       Qel::Shape::Render::PenAlignCenter);
 }
 
 int CXHTMLFilter_LineAttr::Apply(Qel::Shape::Form* form, const Qel::Shape::Theme* theme) const
@@ -198,16 +203,16 @@ void CXHTMLFilter_LineAttr::Write(const Qel::Shape::Pen* pen, const Qel::Shape::
     const CZorHtmlNode& line = m_line.node;
     if (!line.HasAttributes()) return;
     if (!pen) {
-        HtmlSetInt(line, 0x5002, 0);
+        HtmlSetInt(line, HtmlStrokeKey::Style, 0);
         return;
     }
-    HtmlSetInt(line, 0x5003, DashStyleToDashKind(pen->GetDashStyle()));
+    HtmlSetInt(line, HtmlStrokeKey::Dash, DashStyleToDashKind(pen->GetDashStyle()));
     const Brush* fill = pen->GetBrush().Get();
     const bool visible = fill && fill->GetType() != Brush::kEmpty;
-    HtmlSetInt(line, 0x5002, visible ? CompoundToLineKind(pen->GetCompoundStyle()) : 0);
+    HtmlSetInt(line, HtmlStrokeKey::Style, visible ? CompoundToLineKind(pen->GetCompoundStyle()) : 0);
     // Hundredths of a point, rounded: a 1.5 pt line stays 1.5 pt.
     const double hundredths = std::round(pen->GetWidth() * 7200.0 / XhtmlAttributesImpl::UnitsPerInch());
-    HtmlSetInt(line, 0x5004, static_cast<LONG>(std::clamp(hundredths, 0.0, 2147483647.0)));
+    HtmlSetInt(line, HtmlStrokeKey::Weight, static_cast<LONG>(std::clamp(hundredths, 0.0, 2147483647.0)));
     COLORREF rgb = 0;
     if (fill && fill->GetType() == Brush::kSolid) {
         rgb = ResolveColourRef(colors, theme, static_cast<const SolidBrush*>(fill)->GetColor());
@@ -215,11 +220,13 @@ void CXHTMLFilter_LineAttr::Write(const Qel::Shape::Pen* pen, const Qel::Shape::
         const GradientStop* first = static_cast<const GradientBrush*>(fill)->GetStops().GetStop(0);
         if (first) rgb = ResolveColourRef(colors, theme, first->color);
     }
-    HtmlSetInt(line, 0x5001, static_cast<LONG>(rgb), PARAM_ULONG);
-    HtmlSetInt(line, 0x5006, XhtmlAttributesImpl::ArrowStyleOf(pen->GetHeadArrowStyle()));
-    HtmlSetInt(line, 0x5007, XhtmlAttributesImpl::ArrowStyleOf(pen->GetTailArrowStyle()));
-    HtmlSetInt(line, 0x5008, XhtmlAttributesImpl::ArrowSizeItem(pen->GetHeadArrowSize()), PARAM_UINT8);
-    HtmlSetInt(line, 0x5009, XhtmlAttributesImpl::ArrowSizeItem(pen->GetTailArrowSize()), PARAM_UINT8);
+    HtmlSetInt(line, HtmlStrokeKey::Colour, static_cast<LONG>(rgb), PARAM_ULONG);
+    HtmlSetInt(line, HtmlStrokeKey::StartArrow, XhtmlAttributesImpl::ArrowStyleOf(pen->GetHeadArrowStyle()));
+    HtmlSetInt(line, HtmlStrokeKey::EndArrow, XhtmlAttributesImpl::ArrowStyleOf(pen->GetTailArrowStyle()));
+    HtmlSetInt(line, HtmlStrokeKey::StartArrowSize,
+               XhtmlAttributesImpl::ArrowSizeItem(pen->GetHeadArrowSize()), PARAM_UINT8);
+    HtmlSetInt(line, HtmlStrokeKey::EndArrowSize, XhtmlAttributesImpl::ArrowSizeItem(pen->GetTailArrowSize()),
+               PARAM_UINT8);
 }
 
 COLORREF ResolveColourRef(const Qel::Shape::ColorContext* colors, const Qel::Shape::Theme* theme,

@@ -18,22 +18,23 @@ class Theme;
 } // namespace Qel::Shape
 
 // Readers of a node: border line kinds and widths, spans and the like read 0
-// when missing; border colours (0x5009 to 0x500C) and 0x5010 read -1.
+// when missing; border colours (ColourLeft to ColourBottom) and DiagonalWidth
+// read -1.
 LONG XhtmlNodeItem(const CZorHtmlNode& node, DWORD key);
-// The HTML reader's readers of 0x5002 and 0x5003, which read -1 when missing.
+// The HTML reader's readers of items that read -1 when missing.
 LONG XhtmlReaderItem(const CZorHtmlNode& node, DWORD key);
 // Readers of a held node: 0 when missing.
 LONG XhtmlHolderItem(const HtmlNodeHolder& holder, DWORD key);
-// Readers of a held fill or shading: its colours 0x5002 and 0x5003 read white
-// (0xFFFFFF), its pattern number 0x5014 reads -1, other keys 0.
+// Readers of a held fill or shading: its colours (Background, PatternColour)
+// read white (0xFFFFFF), its Pattern number reads -1, other keys 0.
 LONG XhtmlFillItem(const HtmlNodeHolder& holder, DWORD key);
 // Writers of a held node: an integer (item type 4), a colour (type 9, the top
-// byte cleared) and the has-text-box flag 0x5019 := 1 (type 6).
+// byte cleared) and the layout's HasTextBox flag := 1 (type 6).
 void XhtmlSetHolderItem(const HtmlNodeHolder& holder, DWORD key, LONG value);
 void XhtmlSetHolderColor(const HtmlNodeHolder& holder, DWORD key, COLORREF color);
 void XhtmlSetHasTextBox(const HtmlNodeHolder& holder);
 
-// Line kind (0x5002) and pen compound style, dash kind (0x5003) and pen
+// Line kind (HtmlStrokeKey::Style) and pen compound style, dash kind (Dash) and pen
 // dash style, as the line child stores them.
 int LineKindToCompound(LONG kind);
 LONG CompoundToLineKind(int compound);
@@ -46,7 +47,7 @@ public:
     explicit CXHTMLFilter_LineAttr(HtmlNodeHolder line) : m_line(std::move(line)) {}
     virtual ~CXHTMLFilter_LineAttr() = default;
 
-    // The pen the line child describes: without a line kind (0x5002 absent
+    // The pen the line child describes: without a line kind (Style absent
     // or 0) the default pen with an empty fill; otherwise colour, width
     // (hundredths of a point), compound and dash style, arrows, flat... see
     // the items. roundJoin chooses the round join over the miter join.

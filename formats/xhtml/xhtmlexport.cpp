@@ -3,7 +3,7 @@
 #include "document/baseslide.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "formats/html/htmlwriter.h"
+#include "formats/html/export/htmlwriter.h"
 #include "formats/xhtml/vmlshapetypes.h"
 #include "formats/xhtml/xhtmlattributes.h"
 #include "platform/base/convert.h"
@@ -524,14 +524,16 @@ HtmlTreeNode* CXHTMLExport::WritePosition(HtmlTreeNode* element, Qel::Shape::For
     HtmlTreeNode* position = ExportAppend(m_context, element, kHtmlLayout);
     if (!position) return nullptr;
     const CZorHtmlNode& node = position->value;
-    if (FormHasText(form)) HtmlSetInt(node, 0x5019, 1, PARAM_UINT8);
+    if (FormHasText(form)) HtmlSetInt(node, HtmlShapeLayoutKey::HasTextBox, 1, PARAM_UINT8);
     const Qel::Shape::OptRectF frame = ExportFrame(form, world, m_theme);
-    for (DWORD key : {0x5006u, 0x5009u, 0x5007u, 0x500Au})
+    for (HtmlShapeLayoutKey key :
+         {HtmlShapeLayoutKey::VerticalRelative, HtmlShapeLayoutKey::HorizontalRelative,
+          HtmlShapeLayoutKey::VerticalAlign, HtmlShapeLayoutKey::HorizontalAlign})
         HtmlSetInt(node, key, 0, PARAM_UINT8);
     // Where the text sits in its box (written as the text anchor).
     if (const CZorTextObject* text = ExportTextOf(form); text && text->GetDocument()) {
         const int anchor = text->GetDocument()->GetAnchor();
-        HtmlSetInt(node, 0x501E,
+        HtmlSetInt(node, HtmlShapeLayoutKey::TextAnchorVertical,
                    anchor == ZorAnchorMiddle   ? 1
                    : anchor == ZorAnchorBottom ? 2
                                                : 0,
@@ -539,15 +541,15 @@ HtmlTreeNode* CXHTMLExport::WritePosition(HtmlTreeNode* element, Qel::Shape::For
     }
     const float originX = groupOrigin ? groupOrigin->x : 0.0f;
     const float originY = groupOrigin ? groupOrigin->y : 0.0f;
-    HtmlSetInt(node, 0x5003, ExportHundredths(std::fabs(frame.width)), PARAM_INT32);
-    HtmlSetInt(node, 0x5004, ExportHundredths(std::fabs(frame.height)), PARAM_INT32);
-    HtmlSetInt(node, 0x500B, ExportHundredths(std::min(frame.x, frame.x + frame.width) - originX),
-               PARAM_INT32);
-    HtmlSetInt(node, 0x5008, ExportHundredths(std::min(frame.y, frame.y + frame.height) - originY),
-               PARAM_INT32);
+    HtmlSetInt(node, HtmlShapeLayoutKey::Width, ExportHundredths(std::fabs(frame.width)), PARAM_INT32);
+    HtmlSetInt(node, HtmlShapeLayoutKey::Height, ExportHundredths(std::fabs(frame.height)), PARAM_INT32);
+    HtmlSetInt(node, HtmlShapeLayoutKey::Left,
+               ExportHundredths(std::min(frame.x, frame.x + frame.width) - originX), PARAM_INT32);
+    HtmlSetInt(node, HtmlShapeLayoutKey::Top,
+               ExportHundredths(std::min(frame.y, frame.y + frame.height) - originY), PARAM_INT32);
     if (world) {
         const int rotation = int(float(Qel::Shape::GetWorldTransform(*form).rotation));
-        if (rotation != 0) HtmlSetInt(node, 0x5018, rotation, PARAM_UINT16);
+        if (rotation != 0) HtmlSetInt(node, HtmlShapeLayoutKey::Rotation, rotation, PARAM_UINT16);
     }
     return position;
 }
@@ -557,18 +559,18 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
 {
     using Qel::Shape::Brush;
     if (!brush || brush->GetType() == Brush::kEmpty) {
-        HtmlSetInt(fill, 0x5001, 0, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 0, PARAM_ULONG);
         return;
     }
     switch (brush->GetType()) {
     case Brush::kSolid: {
-        HtmlSetInt(fill, 0x5001, 1, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
         const auto* solid = dynamic_cast<const Qel::Shape::SolidBrush*>(brush);
         if (!solid) return;
         BYTE alpha = 255;
         const COLORREF rgb = ExportRgb(m_colors.get(), solid->GetColor(), &alpha);
-        HtmlSetInt(fill, 0x5002, LONG(rgb), PARAM_ULONG);
-        HtmlSetInt(fill, 0x5004, alpha, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Background, LONG(rgb), PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, alpha, PARAM_ULONG);
         return;
     }
     case Brush::kImage: {
@@ -577,10 +579,10 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
             image ? image->GetImageSource() : Qel::Shape::Render::ImageSourcePtr();
         if (!source.Get()) return;
         const std::string path = WritePictureFile(ExportPng(source->GetImage(source->GetSize())));
-        HtmlSetInt(fill, 0x5001, 2, PARAM_ULONG);
-        HtmlSetInt(fill, 0x5004, 255, PARAM_ULONG);
-        if (!path.empty()) HtmlSetString(fill, 0x5006, QelUtf8ToUtf16(path));
-        if (int(image->GetTileStyle()) != 0) HtmlSetInt(fill, 0x5007, 5, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
+        if (!path.empty()) HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
+        if (int(image->GetTileStyle()) != 0) HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
         return;
     }
     case Brush::kGradient: {
@@ -607,10 +609,10 @@ void CXHTMLExport::WriteBrush(const CZorHtmlNode& fill, const Qel::Shape::Brush*
             return;
         const std::string path = WritePictureFile(ExportPng(SharePtr<Qel::Shape::Render::Image>::Adopt(
             Qel::Shape::Render::Surface::DetachSurfaceImage(std::move(surface)))));
-        HtmlSetInt(fill, 0x5001, 2, PARAM_ULONG);
-        HtmlSetInt(fill, 0x5004, 255, PARAM_ULONG);
-        if (!path.empty()) HtmlSetString(fill, 0x5006, QelUtf8ToUtf16(path));
-        HtmlSetInt(fill, 0x5007, 5, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Kind, 2, PARAM_ULONG);
+        HtmlSetInt(fill, HtmlShadingKey::Opacity, 255, PARAM_ULONG);
+        if (!path.empty()) HtmlSetString(fill, HtmlShadingKey::Picture, QelUtf8ToUtf16(path));
+        HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
         return;
     }
     default:
@@ -667,9 +669,10 @@ int CXHTMLExport::ExportShape(HtmlTreeNode* parent, Qel::Shape::Form* form, int 
         if (HtmlTreeNode* body = ExportAppend(m_context, element, kHtmlTextContainer))
             ExportText(body, *text);
     if (elementId == kHtmlPresetShape) {
-        HtmlSetInt(element->value, 0x5000, shapeType, PARAM_ULONG);
+        HtmlSetInt(element->value, HtmlPresetShapeKey::Preset, shapeType, PARAM_ULONG);
         const std::vector<int32_t> adjust = ShapeAdjustValues(*shape, shapeType);
-        if (!adjust.empty()) WriteHtmlIntArray(element->value, 0x5001, adjust);
+        if (!adjust.empty())
+            WriteHtmlIntArray(element->value, HtmlKey(HtmlPresetShapeKey::Adjustments), adjust);
     }
     return 1;
 }
@@ -686,10 +689,10 @@ int CXHTMLExport::ExportLine(HtmlTreeNode* parent, Qel::Shape::Form* form,
     const LONG width = ExportHundredths(std::fabs(world.frame.width));
     const LONG height = ExportHundredths(std::fabs(world.frame.height));
     const bool flipH = world.frame.width < 0, flipV = world.frame.height < 0;
-    HtmlSetInt(element->value, 0x5000, flipH ? width : 0, PARAM_INT32);
-    HtmlSetInt(element->value, 0x5001, flipV ? height : 0, PARAM_INT32);
-    HtmlSetInt(element->value, 0x5002, flipH ? 0 : width, PARAM_INT32);
-    HtmlSetInt(element->value, 0x5003, flipV ? 0 : height, PARAM_INT32);
+    HtmlSetInt(element->value, HtmlLineKey::StartX, flipH ? width : 0, PARAM_INT32);
+    HtmlSetInt(element->value, HtmlLineKey::StartY, flipV ? height : 0, PARAM_INT32);
+    HtmlSetInt(element->value, HtmlLineKey::EndX, flipH ? 0 : width, PARAM_INT32);
+    HtmlSetInt(element->value, HtmlLineKey::EndY, flipV ? 0 : height, PARAM_INT32);
     HtmlTreeNode* line = ExportAppend(m_context, element, kHtmlStroke);
     if (!line) return 0;
     UniquePtr<Qel::Shape::Pen> pen;
@@ -718,7 +721,7 @@ int CXHTMLExport::ExportImage(HtmlTreeNode* parent, Qel::Shape::Form* form, bool
     }
     if (!image.Get()) image = ExportRenderForm(form, m_page);
     const std::string path = WritePictureFile(ExportPng(image));
-    if (!path.empty()) HtmlSetString(element->value, 0x5001, QelUtf8ToUtf16(path));
+    if (!path.empty()) HtmlSetString(element->value, HtmlPictureKey::Path, QelUtf8ToUtf16(path));
     return WritePosition(element, form, plain, groupOrigin) ? 1 : 0;
 }
 
@@ -754,10 +757,10 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
         width += column;
     for (uint32_t r = 0; r < rows; ++r)
         if (const auto& row = table->GetRow(r); row.Get()) height += row->height;
-    HtmlSetInt(node, 0x5001, LONG(rows), PARAM_ULONG);
-    HtmlSetInt(node, 0x5002, LONG(columns), PARAM_ULONG);
-    HtmlSetInt(node, 0x5003, ExportHundredths(width), PARAM_INT32);
-    HtmlSetInt(node, 0x5004, ExportHundredths(height), PARAM_INT32);
+    HtmlSetInt(node, HtmlTableKey::Rows, LONG(rows), PARAM_ULONG);
+    HtmlSetInt(node, HtmlTableKey::Columns, LONG(columns), PARAM_ULONG);
+    HtmlSetInt(node, HtmlTableKey::Width, ExportHundredths(width), PARAM_INT32);
+    HtmlSetInt(node, HtmlTableKey::Height, ExportHundredths(height), PARAM_INT32);
     LONG cells = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         HtmlTreeNode* row = ExportAppend(m_context, element, kHtmlTableRow);
@@ -783,11 +786,12 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             static constexpr struct
             {
                 int pen;
-                DWORD style, color, width;
-            } kSides[] = {{1, 0x5003, 0x500B, 0x5007},
-                          {3, 0x5004, 0x500C, 0x5008},
-                          {0, 0x5001, 0x5009, 0x5005},
-                          {2, 0x5002, 0x500A, 0x5006}};
+                HtmlBorderKey style, color, width;
+            } kSides[] = {
+                {1, HtmlBorderKey::KindTop, HtmlBorderKey::ColourTop, HtmlBorderKey::WidthTop},
+                {3, HtmlBorderKey::KindBottom, HtmlBorderKey::ColourBottom, HtmlBorderKey::WidthBottom},
+                {0, HtmlBorderKey::KindLeft, HtmlBorderKey::ColourLeft, HtmlBorderKey::WidthLeft},
+                {2, HtmlBorderKey::KindRight, HtmlBorderKey::ColourRight, HtmlBorderKey::WidthRight}};
             for (const auto& side : kSides) {
                 const UniquePtr<Qel::Shape::Pen> pen = cell->GetBorderPen(side.pen);
                 const int dash = pen.Get() ? int(pen->GetDashStyle()) : 0;
@@ -821,7 +825,7 @@ int CXHTMLExport::ExportTable(HtmlTreeNode* parent, Qel::Shape::Form* form)
             if (shadingNumber != -1) HtmlSetInt(item, HtmlCellKey::Shading, shadingNumber, PARAM_INT32);
         }
     }
-    HtmlSetInt(node, 0x5009, cells, PARAM_INT32);
+    HtmlSetInt(node, HtmlTableKey::CellCount, cells, PARAM_INT32);
     return 1;
 }
 

@@ -4,9 +4,9 @@
 #include "document/pageoperations.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "formats/html/cfhtml.h"
-#include "formats/html/htmlreader.h"
-#include "formats/html/htmlsourceloader.h"
+#include "formats/html/html/cfhtml.h"
+#include "formats/html/html/htmlreader.h"
+#include "formats/html/html/htmlsourceloader.h"
 #include "formats/marker/izormarker.h"
 #include "formats/strings.h"
 #include "formats/xhtml/vmlshapetypes.h"
@@ -150,18 +150,19 @@ std::unique_ptr<Qel::Shape::ImageBrush> PictureBrush(const WCHAR* path, bool str
 
 std::unique_ptr<Qel::Shape::Brush> SolidFill(const CZorHtmlNode& fill)
 {
-    const LONG opacity = HtmlGetInt(fill, 0x5004, kWhite);
+    const LONG opacity = HtmlGetInt(fill, HtmlShadingKey::Opacity, kWhite);
     // An opacity outside 0 to 255 (none given) is opaque.
     const float alpha = opacity >= 0 && opacity <= 255 ? float(opacity) / 255.0f : 1.0f;
-    return Qel::Shape::SolidBrush::Create(ColourOf(HtmlGetInt(fill, 0x5002, kWhite), alpha));
+    return Qel::Shape::SolidBrush::Create(
+        ColourOf(HtmlGetInt(fill, HtmlShadingKey::Background, kWhite), alpha));
 }
 
 std::unique_ptr<Qel::Shape::Brush> PictureFill(const CZorHtmlNode& fill)
 {
-    std::unique_ptr<Qel::Shape::ImageBrush> brush =
-        PictureBrush(HtmlGetString(fill, 0x5006), HtmlGetInt(fill, 0x5007, 0) != 0);
+    std::unique_ptr<Qel::Shape::ImageBrush> brush = PictureBrush(
+        HtmlGetString(fill, HtmlShadingKey::Picture), HtmlGetInt(fill, HtmlShadingKey::PictureFrame, 0) != 0);
     if (!brush) return nullptr;
-    const LONG opacity = HtmlGetInt(fill, 0x5004, kWhite);
+    const LONG opacity = HtmlGetInt(fill, HtmlShadingKey::Opacity, kWhite);
     if (opacity >= 0 && opacity < 255) {
         auto effects = Qel::Shape::Effects::Create();
         if (effects) {
@@ -177,16 +178,18 @@ std::unique_ptr<Qel::Shape::Brush> HatchFill(const CZorHtmlNode& fill, LONG inde
 {
     static constexpr int32_t kStyles[] = {19, 18, 12, 13, 43, 46};
     if (index < 0 || index > 5) return nullptr;
-    return std::make_unique<Qel::Shape::HatchBrush>(Qel::Shape::Render::HatchStyle(kStyles[index]),
-                                                    ColourOf(HtmlGetInt(fill, 0x5002, kWhite)),
-                                                    ColourOf(HtmlGetInt(fill, 0x5003, kWhite)));
+    return std::make_unique<Qel::Shape::HatchBrush>(
+        Qel::Shape::Render::HatchStyle(kStyles[index]),
+        ColourOf(HtmlGetInt(fill, HtmlShadingKey::Background, kWhite)),
+        ColourOf(HtmlGetInt(fill, HtmlShadingKey::PatternColour, kWhite)));
 }
 
 // A two-colour pattern picture recoloured with the fill's two colours, made
 // in memory (no file is written).
 std::unique_ptr<Qel::Shape::Brush> PatternFill(const CZorHtmlNode& fill)
 {
-    std::unique_ptr<Qel::Shape::ImageBrush> picture = PictureBrush(HtmlGetString(fill, 0x5006), false);
+    std::unique_ptr<Qel::Shape::ImageBrush> picture =
+        PictureBrush(HtmlGetString(fill, HtmlShadingKey::Picture), false);
     if (!picture) return nullptr;
     const Qel::Shape::Render::ImageSourcePtr source = picture->GetImageSource();
     const Qel::Shape::Render::ImagePtr image = source->GetImage(source->GetSize());
@@ -196,9 +199,10 @@ std::unique_ptr<Qel::Shape::Brush> PatternFill(const CZorHtmlNode& fill)
     if (!width || !height || width > 4096 || height > 4096) return nullptr;
     std::vector<uint32_t> words(size_t(width) * height);
     if (!pixels.ReadBits(reinterpret_cast<DWORD*>(words.data()))) return nullptr;
-    const std::vector<uint8_t> bmp = XhtmlTwoColourBitmap(words.data(), words.size(), int(width), int(height),
-                                                          uint32_t(HtmlGetInt(fill, 0x5002, kWhite)),
-                                                          uint32_t(HtmlGetInt(fill, 0x5003, kWhite)));
+    const std::vector<uint8_t> bmp =
+        XhtmlTwoColourBitmap(words.data(), words.size(), int(width), int(height),
+                             uint32_t(HtmlGetInt(fill, HtmlShadingKey::Background, kWhite)),
+                             uint32_t(HtmlGetInt(fill, HtmlShadingKey::PatternColour, kWhite)));
     if (bmp.empty()) return nullptr;
     const Qel::Shape::StreamDataPtr bytes =
         Qel::Shape::CreateStreamDataFromBytes(bmp.data(), ULONG(bmp.size()));
@@ -217,13 +221,14 @@ std::unique_ptr<Qel::Shape::Brush> GradientFill(const CZorHtmlNode& fill)
     using Qel::Shape::GradientBrush;
     auto brush = GradientBrush::Create();
     if (!brush) return nullptr;
-    const LONG kind = HtmlGetInt(fill, 0x500B, 0);
+    const LONG kind = HtmlGetInt(fill, HtmlShadingKey::GradientKind, 0);
     const int style = kind == 1 ? 0 : (kind == 2 || kind == 3) ? 1 : kind == 4 ? 2 : 0;
     Qel::Shape::GradientStops stops;
-    stops.Insert(0, ColourOf(HtmlGetInt(fill, 0x5002, kWhite)), 0.0f);
-    stops.Insert(1, ColourOf(HtmlGetInt(fill, 0x5003, kWhite)), 1.0f);
-    const LONG a = HtmlGetInt(fill, 0x500C, 0), f = HtmlGetInt(fill, 0x500D, 0),
-               g = HtmlGetInt(fill, 0x500E, 0);
+    stops.Insert(0, ColourOf(HtmlGetInt(fill, HtmlShadingKey::Background, kWhite)), 0.0f);
+    stops.Insert(1, ColourOf(HtmlGetInt(fill, HtmlShadingKey::PatternColour, kWhite)), 1.0f);
+    const LONG a = HtmlGetInt(fill, HtmlShadingKey::GradientAngle, 0),
+               f = HtmlGetInt(fill, HtmlShadingKey::FocusX, 0),
+               g = HtmlGetInt(fill, HtmlShadingKey::FocusY, 0);
     Qel::Shape::Render::OffsetRect fillTo, tile;
     float angle = 0.0f;
     if (style == 0) {
@@ -329,16 +334,16 @@ bool XhtmlReadPlacement(const CZorHtmlNode* position, OptRectF& frame)
 {
     frame = OptRectF{1, 0.0f, 0.0f, 0.0f, 0.0f};
     if (!position) return false;
-    frame.width = XhtmlLengthToUnits(HtmlGetInt(*position, 0x5003, 0));
-    frame.height = XhtmlLengthToUnits(HtmlGetInt(*position, 0x5004, 0));
+    frame.width = XhtmlLengthToUnits(HtmlGetInt(*position, HtmlShapeLayoutKey::Width, 0));
+    frame.height = XhtmlLengthToUnits(HtmlGetInt(*position, HtmlShapeLayoutKey::Height, 0));
     return true;
 }
 
 void XhtmlApplyOffsets(OptRectF& frame, const CZorHtmlNode* position)
 {
     if (!position) return;
-    const float dx = XhtmlLengthToUnits(HtmlGetInt(*position, 0x500B, 0));
-    const float dy = XhtmlLengthToUnits(HtmlGetInt(*position, 0x5008, 0));
+    const float dx = XhtmlLengthToUnits(HtmlGetInt(*position, HtmlShapeLayoutKey::Left, 0));
+    const float dy = XhtmlLengthToUnits(HtmlGetInt(*position, HtmlShapeLayoutKey::Top, 0));
     if (dx == 0.0f && dy == 0.0f) return;
     frame.x += dx;
     frame.y += dy;
@@ -346,12 +351,12 @@ void XhtmlApplyOffsets(OptRectF& frame, const CZorHtmlNode* position)
 
 float XhtmlReadRotation(const CZorHtmlNode* position)
 {
-    return position ? XhtmlNormaliseRotation(HtmlGetInt(*position, 0x5018, 0)) : 0.0f;
+    return position ? XhtmlNormaliseRotation(HtmlGetInt(*position, HtmlShapeLayoutKey::Rotation, 0)) : 0.0f;
 }
 
 std::unique_ptr<Qel::Shape::Brush> XhtmlMakeFillBrush(const CZorHtmlNode& fill)
 {
-    switch (HtmlGetInt(fill, 0x5001, 0)) {
+    switch (HtmlGetInt(fill, HtmlShadingKey::Kind, 0)) {
     case 0:
         return std::make_unique<Qel::Shape::EmptyBrush>();
     case 1:
@@ -360,7 +365,7 @@ std::unique_ptr<Qel::Shape::Brush> XhtmlMakeFillBrush(const CZorHtmlNode& fill)
     case 16:
         return PictureFill(fill);
     case 4: {
-        const LONG index = HtmlGetInt(fill, 0x5014, -1);
+        const LONG index = HtmlGetInt(fill, HtmlShadingKey::Pattern, -1);
         return index == -1 ? PatternFill(fill) : HatchFill(fill, index);
     }
     case 8:
@@ -700,22 +705,43 @@ bool CXHTMLImport::InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& tex
 
 int CXHTMLImport::ImportTextBody(const CZorHtmlNode& body, CZorTextObject& text)
 {
-    const CZorHtmlNode* first = FirstChildWithId(body, kHtmlParagraph);
-    if (!first) return 0;
+    if (!FirstChildWithId(body, kHtmlParagraph)) return 0;
     uint16_t offset = 0;
     bool any = false;
-    for (HtmlNodePosition p{first->place}; !p.AtEnd(); p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
+    AppendTextBody(body, text, offset, any, 0);
+    return any ? 1 : 0;
+}
+
+bool CXHTMLImport::AppendTextBody(const CZorHtmlNode& body, CZorTextObject& text, uint16_t& offset, bool& any,
+                                  int depth)
+{
+    // Tables nest as deep as the reader made them; the depth only guards
+    // the stack.
+    if (depth > 64) return true;
+    const CZorHtmlNode* first = FirstChildWithId(body, kHtmlParagraph);
+    for (HtmlNodePosition p{first ? first->place : nullptr}; !p.AtEnd();
+         p = HtmlNav::NextSiblingWithId(p, kHtmlParagraph)) {
         const CZorHtmlNode* paragraph = p.Value();
         if (!paragraph || paragraph->elementId != kHtmlParagraph) break;
         if (any) {
             if (offset == 0xFFFF || !CZorTextInsertChanger(CQelStringW(u"\n")).ApplyAtOffset(&text, offset))
-                break;
+                return false;
             ++offset;
         }
         any = true;
-        if (!InsertRuns(*paragraph, text, offset)) break;
+        if (!InsertRuns(*paragraph, text, offset)) return false;
+        // A table inside the paragraph (Office HTML nests tables in cells):
+        // its cells' text follows, a paragraph for each of theirs.
+        for (HtmlNodePosition table = HtmlNav::FindChild(*paragraph, kHtmlTable); !table.AtEnd();
+             table = HtmlNav::NextSiblingWithId(table, kHtmlTable))
+            for (HtmlNodePosition row = HtmlNav::FindChild(*table.Value(), kHtmlTableRow); !row.AtEnd();
+                 row = HtmlNav::NextSiblingWithId(row, kHtmlTableRow))
+                for (HtmlNodePosition cell = HtmlNav::FindChild(*row.Value(), kHtmlTableCell); !cell.AtEnd();
+                     cell = HtmlNav::NextSiblingWithId(cell, kHtmlTableCell))
+                    if (const CZorHtmlNode* cellBody = FirstChildWithId(*cell.Value(), kHtmlTextContainer))
+                        if (!AppendTextBody(*cellBody, text, offset, any, depth + 1)) return false;
     }
-    return any ? 1 : 0;
+    return true;
 }
 
 int CXHTMLImport::ImportIntoText(CZorTextObject& text, uint16_t& offset)
@@ -774,7 +800,7 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
     const float rotation = XhtmlReadRotation(position);
     SharePtr<Form> shape;
     int type = 0;
-    if (element.elementId == kHtmlRect && HtmlGetInt(element, 0x5001, 0) > 0) {
+    if (element.elementId == kHtmlRect && HtmlGetInt(element, HtmlRectKey::ArcSize, 0) > 0) {
         // A rectangle with an arc size (a VML round rectangle) keeps its
         // rounded corners: the arc size, a percentage of the shorter side,
         // is the round rectangle's adjust value; the flag alone keeps the
@@ -786,7 +812,7 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
     } else if (element.elementId == kHtmlOval) {
         shape = Wrap(CatalogForm(300, nullptr));
     } else {
-        type = HtmlGetInt(element, 0x5000, 0);
+        type = HtmlGetInt(element, HtmlPresetShapeKey::Preset, 0);
         if (type >= 32 && type <= 40) return {};
         if (IsSupportedVmlShapeType(type)) {
             shape = Wrap(CatalogForm(VmlShapeTypeToPreset(type), theme));
@@ -801,7 +827,7 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
                 library->SetLine(UniquePtr<Qel::Shape::Pen>::Adopt(std::move(pen)));
             }
         } else if (std::unique_ptr<Qel::Shape::ImageBrush> picture =
-                       PictureBrush(HtmlGetString(element, 0x5004), true)) {
+                       PictureBrush(HtmlGetString(element, HtmlPresetShapeKey::FallbackPath), true)) {
             shape = Wrap(Qel::Shape::Picture::CreatePicture(std::move(picture), false));
             if (!shape.IsEmpty()) SetPlacement(*shape, frame, rotation);
             return shape;
@@ -810,13 +836,13 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
     if (shape.IsEmpty()) return {};
     SetPlacement(*shape, frame, rotation);
     if (type == 2 && element.elementId == kHtmlRect) {
-        const LONG percent = HtmlGetInt(element, 0x5001, 0);
+        const LONG percent = HtmlGetInt(element, HtmlRectKey::ArcSize, 0);
         if (percent > 1 && percent <= 100)
             SetVmlAdjustValues({int32_t(percent * 21600 / 100)}, type,
                                Qel::Shape::ShapeHolder(shape.Get()).Get());
     } else if (type && IsSupportedVmlShapeType(type)) {
         std::vector<int32_t> adjust;
-        ReadHtmlIntArray(element, 0x5001, adjust);
+        ReadHtmlIntArray(element, HtmlKey(HtmlPresetShapeKey::Adjustments), adjust);
         if (adjust.size() > 8) adjust.resize(8);
         if (!adjust.empty()) SetVmlAdjustValues(adjust, type, Qel::Shape::ShapeHolder(shape.Get()).Get());
     }
@@ -830,17 +856,20 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
     if (body && slide && slideShape && FirstChildWithId(*body, kHtmlParagraph)) {
         if (CZorTextObject* text = CreatePageText(*slideShape, *slide)) {
             CZorTextDocumentChanger settings(text);
-            if (position && HtmlGetInt(*position, 0x501C, 0)) settings.SetWordWrap(1);
-            if (position && HtmlGetInt(*position, 0x501D, 0)) settings.SetAutofitKind(ZorAutofitShape);
+            if (position && HtmlGetInt(*position, HtmlShapeLayoutKey::Wrapped, 0)) settings.SetWordWrap(1);
+            if (position && HtmlGetInt(*position, HtmlShapeLayoutKey::FitShapeToText, 0))
+                settings.SetAutofitKind(ZorAutofitShape);
             const LONG direction = HtmlGetInt(*body, HtmlContainerKey::Flow, 0);
             settings.SetVertical(direction != 0 && direction != 4);
             settings.ApplyToAll(text);
             ImportTextBody(*body, *text);
             // A written text anchor wins over a rectangle's vertical position.
-            const LONG anchor = !position ? 0
-                                : element.elementId == kHtmlRect && HtmlGetInt(*position, 0x501E, -1) == -1
-                                    ? HtmlGetInt(*position, 0x5007, 0)
-                                    : HtmlGetInt(*position, 0x501E, 0);
+            const LONG anchor =
+                !position ? 0
+                : element.elementId == kHtmlRect &&
+                        HtmlGetInt(*position, HtmlShapeLayoutKey::TextAnchorVertical, -1) == -1
+                    ? HtmlGetInt(*position, HtmlShapeLayoutKey::VerticalAlign, 0)
+                    : HtmlGetInt(*position, HtmlShapeLayoutKey::TextAnchorVertical, 0);
             SetTextAnchor(int(anchor), text->GetDocument());
             text->Relayout(0);
         }
@@ -857,14 +886,14 @@ SharePtr<Form> CXHTMLImport::BuildLine(const CZorHtmlNode& element)
     XhtmlReadPlacement(position, frame);
     // The line runs between its two end points; a line that gives none runs
     // across its frame.
-    if (HtmlGetInt(element, 0x5002, INT32_MIN) != INT32_MIN ||
-        HtmlGetInt(element, 0x5003, INT32_MIN) != INT32_MIN) {
-        const float x0 = XhtmlLengthToUnits(HtmlGetInt(element, 0x5000, 0));
-        const float y0 = XhtmlLengthToUnits(HtmlGetInt(element, 0x5001, 0));
+    if (HtmlGetInt(element, HtmlLineKey::EndX, INT32_MIN) != INT32_MIN ||
+        HtmlGetInt(element, HtmlLineKey::EndY, INT32_MIN) != INT32_MIN) {
+        const float x0 = XhtmlLengthToUnits(HtmlGetInt(element, HtmlLineKey::StartX, 0));
+        const float y0 = XhtmlLengthToUnits(HtmlGetInt(element, HtmlLineKey::StartY, 0));
         frame.x = x0;
         frame.y = y0;
-        frame.width = XhtmlLengthToUnits(HtmlGetInt(element, 0x5002, 0)) - x0;
-        frame.height = XhtmlLengthToUnits(HtmlGetInt(element, 0x5003, 0)) - y0;
+        frame.width = XhtmlLengthToUnits(HtmlGetInt(element, HtmlLineKey::EndX, 0)) - x0;
+        frame.height = XhtmlLengthToUnits(HtmlGetInt(element, HtmlLineKey::EndY, 0)) - y0;
     }
     SharePtr<Form> shape = Wrap(CatalogForm(100, nullptr));
     if (shape.IsEmpty()) return {};
@@ -876,7 +905,7 @@ SharePtr<Form> CXHTMLImport::BuildLine(const CZorHtmlNode& element)
 
 SharePtr<Form> CXHTMLImport::BuildConnector(const CZorHtmlNode& element)
 {
-    const LONG kind = HtmlGetInt(element, 0x5001, 0);
+    const LONG kind = HtmlGetInt(element, HtmlConnectorKey::Kind, 0);
     Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
     if (!engine || !engine->catalog) return {};
     SharePtr<Form> shape = Wrap(engine->catalog->CreateConnection(kind == 1   ? 103
@@ -892,7 +921,7 @@ SharePtr<Form> CXHTMLImport::BuildConnector(const CZorHtmlNode& element)
 SharePtr<Form> CXHTMLImport::BuildPolygon(const CZorHtmlNode& element)
 {
     using Qel::Shape::PathCommandList;
-    const LONG count = HtmlGetInt(element, 0x5001, 0);
+    const LONG count = HtmlGetInt(element, HtmlPolylineKey::PointCount, 0);
     std::vector<std::pair<int32_t, int32_t>> pairs;
     if (count <= 0 || !ReadHtmlPointArray(element, pairs)) return {};
     if (pairs.size() > size_t(count)) pairs.resize(size_t(count));
@@ -917,7 +946,7 @@ SharePtr<Form> CXHTMLImport::BuildPolygon(const CZorHtmlNode& element)
     // a cubic segment.
     if (element.elementId == kHtmlFreeform) {
         std::vector<int32_t> kinds;
-        ReadHtmlIntArray(element, 0x5003, kinds);
+        ReadHtmlIntArray(element, HtmlKey(HtmlFreeformKey::SegmentKinds), kinds);
         size_t at = 0;
         for (const int32_t kind : kinds) {
             if (at >= points.size()) break;
@@ -978,21 +1007,23 @@ SharePtr<Form> CXHTMLImport::BuildPolygon(const CZorHtmlNode& element)
 SharePtr<Form> CXHTMLImport::BuildImage(const CZorHtmlNode& element)
 {
     const CZorHtmlNode* position = Child(element, kHtmlLayout);
-    std::unique_ptr<Qel::Shape::ImageBrush> brush = PictureBrush(HtmlGetString(element, 0x5001), true);
+    std::unique_ptr<Qel::Shape::ImageBrush> brush =
+        PictureBrush(HtmlGetString(element, HtmlPictureKey::Path), true);
     if (!brush) return {};
     // The crop, as fractions of the picture's size.
-    const auto fraction = [&](DWORD key, DWORD size) {
+    const auto fraction = [&](HtmlPictureKey key, HtmlPictureKey size) {
         const LONG whole = HtmlGetInt(element, size, 0);
         return whole ? float(HtmlGetInt(element, key, 0)) / float(whole) : 0.0f;
     };
     Qel::Shape::Render::OffsetRect crop;
-    crop.left = fraction(0x5008, 0x500C);
-    crop.right = fraction(0x5009, 0x500C);
-    crop.top = fraction(0x500A, 0x500D);
-    crop.bottom = fraction(0x500B, 0x500D);
+    crop.left = fraction(HtmlPictureKey::CropLeft, HtmlPictureKey::PictureWidth);
+    crop.right = fraction(HtmlPictureKey::CropRight, HtmlPictureKey::PictureWidth);
+    crop.top = fraction(HtmlPictureKey::CropTop, HtmlPictureKey::PictureHeight);
+    crop.bottom = fraction(HtmlPictureKey::CropBottom, HtmlPictureKey::PictureHeight);
     brush->SetSourceRect(crop);
-    const LONG brightness = HtmlGetInt(element, 0x5004, 0), contrast = HtmlGetInt(element, 0x5005, 0);
-    const LONG mode = HtmlGetInt(element, 0x5003, 0);
+    const LONG brightness = HtmlGetInt(element, HtmlPictureKey::Brightness, 0),
+               contrast = HtmlGetInt(element, HtmlPictureKey::Contrast, 0);
+    const LONG mode = HtmlGetInt(element, HtmlPictureKey::ColourMode, 0);
     if (brightness || contrast || mode == 1 || mode == 2) {
         auto effects = Qel::Shape::Effects::Create();
         if (effects) {
@@ -1173,7 +1204,8 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
         }
     }
     // The frame: the table's width, and its height or 36 points a row.
-    const LONG width = HtmlGetInt(element, 0x5003, 0), height = HtmlGetInt(element, 0x5004, 0);
+    const LONG width = HtmlGetInt(element, HtmlTableKey::Width, 0),
+               height = HtmlGetInt(element, HtmlTableKey::Height, 0);
     OptRectF frame{1, 0, 0, XhtmlLengthToUnits(width),
                    height > 0 ? XhtmlLengthToUnits(height) : XhtmlLengthToUnits(3600.0 * rows)};
     const Qel::Shape::PointF centre = ZorHtmlPasteCentre(m_marker);

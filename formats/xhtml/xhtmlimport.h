@@ -37,9 +37,9 @@ float XhtmlNormaliseRotation(LONG degrees);
 // The placement of a drawing element's position child (712): width and
 // height at the origin; false (frame zero) without a position child.
 bool XhtmlReadPlacement(const CZorHtmlNode* position, Qel::Shape::OptRectF& frame);
-// Adds the left (0x500B) and top (0x5008) offsets when either is non-zero.
+// Adds the layout's Left and Top offsets when either is non-zero.
 void XhtmlApplyOffsets(Qel::Shape::OptRectF& frame, const CZorHtmlNode* position);
-// The rotation item (0x5018), normalised; 0 without a position child.
+// The layout's Rotation, normalised; 0 without a position child.
 float XhtmlReadRotation(const CZorHtmlNode* position);
 
 // The brush a fill or shading node describes; null when the kind, pattern or
@@ -53,7 +53,7 @@ std::unique_ptr<Qel::Shape::Brush> XhtmlMakeFillBrush(const CZorHtmlNode& fill);
 std::vector<uint8_t> XhtmlTwoColourBitmap(const uint32_t* pixels, size_t count, int width, int height,
                                           uint32_t foreground, uint32_t background);
 
-// Applies the character items of a format entry (0x5000 to 0x503F) to a
+// Applies the character items of a format entry (HtmlCharKey) to a
 // font; face names are collected in faces (slot 0 Latin, 1 East Asian).
 // The run's colour, when the entry gives one, is stored in colour (as
 // 0x00BBGGRR) and hasColour set.
@@ -65,7 +65,7 @@ struct XhtmlRunFormat
 };
 void XhtmlApplyCharacterItems(const CZorHtmlNode& entry, CZorTextFont& font, XhtmlRunFormat& format);
 
-// The paragraph alignment (0x5007) of a paragraph format entry as the text
+// The paragraph alignment (HtmlParaFormatKey::Alignment) of a format entry as the text
 // model's alignment, or -1 when the value changes nothing (justify and
 // distribute keep what the paragraph had).
 int XhtmlParagraphAlignment(const CZorHtmlNode& entry);
@@ -114,8 +114,14 @@ private:
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildImage(const CZorHtmlNode& element);
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildGroup(const CZorHtmlNode& element);
     Qel::Memory::SharePtr<Qel::Shape::Form> BuildTable(const CZorHtmlNode& element);
-    // Fills a text object from the paragraphs of a text body (618).
+    // Fills a text object from the paragraphs of a text body (618). A table
+    // inside one of them (a table in a cell) adds its cells' text as
+    // paragraphs after it, row by row.
     int ImportTextBody(const CZorHtmlNode& body, CZorTextObject& text);
+    // The paragraphs of the body appended at the offset (a new line before
+    // each but the text's first); false when the text refused them.
+    bool AppendTextBody(const CZorHtmlNode& body, CZorTextObject& text, uint16_t& offset, bool& any,
+                        int depth);
     // One paragraph's runs at the offset; false when the text refused them.
     bool InsertRuns(const CZorHtmlNode& paragraph, CZorTextObject& text, uint16_t& offset);
     bool Place(const Qel::Memory::SharePtr<Qel::Shape::Form>& shape);

@@ -6,8 +6,8 @@
 // a table outside the table's grid.
 #include "../fuzzinput.h"
 
-#include "formats/html/htmlreader.h"
-#include "formats/html/htmlsourceloader.h"
+#include "formats/html/html/htmlreader.h"
+#include "formats/html/html/htmlsourceloader.h"
 
 #include <pugixml.hpp>
 

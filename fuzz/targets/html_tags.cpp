@@ -7,10 +7,10 @@
 // writes past its buffer nor reads past its source.
 #include "../fuzzinput.h"
 
-#include "formats/html/cssdeclarations.h"
-#include "formats/html/cssproperties.h"
-#include "formats/html/cssvalues.h"
-#include "formats/html/htmltagscanner.h"
+#include "formats/html/css/cssdeclarations.h"
+#include "formats/html/css/cssproperties.h"
+#include "formats/html/css/cssvalues.h"
+#include "formats/html/html/htmltagscanner.h"
 #include "formats/html/htmltext.h"
 
 #include <string>

@@ -9,10 +9,10 @@
 // nodes as they were, and what was written reads again.
 #include "../fuzzinput.h"
 
-#include "formats/html/cssdeclarations.h"
-#include "formats/html/vmldrawingio.h"
-#include "formats/html/vmlpath.h"
-#include "formats/html/vmlstrokefill.h"
+#include "formats/html/css/cssdeclarations.h"
+#include "formats/html/vml/vmldrawingio.h"
+#include "formats/html/vml/vmlpath.h"
+#include "formats/html/vml/vmlstrokefill.h"
 
 #include <pugixml.hpp>
 

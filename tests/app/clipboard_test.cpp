@@ -14,7 +14,7 @@
 #include "editing/marker.h"
 #include "editing/undo/undomanager.h"
 #include "formats/filter/xhtmlfilteritem.h"
-#include "formats/html/cfhtml.h"
+#include "formats/html/html/cfhtml.h"
 #include "formats/xhtml/xhtmlexport.h"
 #include "platform/base/convert.h"
 #include "platform/ui/gtk/gtkui.h"

@@ -43,6 +43,7 @@
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <filesystem>
@@ -52,6 +53,7 @@
 #include <map>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace HtmlPasteTest {
 
@@ -715,24 +717,26 @@ protected:
     const std::filesystem::path corpus = std::filesystem::path(QEL_TEST_DATA_DIR) / "htmlpaste";
 };
 
-// Browser fragments (Linux text/html, UTF-16, Windows CF_HTML), pages
-// without a body or a character set, lists, tables and both Office
-// dialects: every word of what a reader sees is pasted.
+// Every input of the corpus (browser fragments on Linux and Windows, pages
+// without a body or in legacy character sets, UTF-16 and UTF-8 with a
+// byte-order mark, lists, nested tables, data: pictures, both Office
+// dialects, an office suite's HTML and XHTML exports): every word of what a
+// reader sees is pasted.
 TEST_F(HtmlFromPrograms, EveryWordOfWhatProgramsOfferIsPasted)
 {
-    static const char* const kInputs[] = {
-        "browser-fragment.html", "browser-fragment-utf16.html",
-        "browser-cfhtml.html",   "page-without-body.html",
-        "legacy-page.htm",       "lists-and-styles.html",
-        "tables.html",           "word-processor.html",
-        "spreadsheet.html",      "writer-export.html",
-    };
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".html" || extension == ".htm" || extension == ".xhtml")
+            inputs.push_back(entry.path());
+    }
+    std::sort(inputs.begin(), inputs.end());
+    ASSERT_GE(inputs.size(), 50u);
     size_t expected = 0, found = 0;
-    for (const char* input : kInputs) {
-        SCOPED_TRACE(input);
-        const std::filesystem::path html = corpus / input;
-        if (!std::filesystem::exists(html)) continue;
+    for (const std::filesystem::path& html : inputs) {
+        SCOPED_TRACE(html.filename().string());
         const std::filesystem::path words = std::filesystem::path(html).replace_extension(".txt");
+        ASSERT_TRUE(std::filesystem::exists(words));
         int result = 0;
         const std::u16string pasted = PasteText(html, &result);
         EXPECT_EQ(result, 1);
@@ -756,7 +760,8 @@ TEST_F(HtmlFromPrograms, EveryWordOfWhatProgramsOfferIsPasted)
     }
     ASSERT_GT(expected, 0u);
     const double recall = double(found) / double(expected);
-    std::cout << "pooled word recall " << recall << " (" << found << " of " << expected << ")\n";
+    std::cout << "pooled word recall " << recall << " (" << found << " of " << expected << ", "
+              << inputs.size() << " inputs)\n";
     EXPECT_GE(recall, 0.99);
 }
 

@@ -1,5 +1,5 @@
-#include "formats/html/cssdeclarations.h"
-#include "formats/html/cssproperties.h"
+#include "formats/html/css/cssdeclarations.h"
+#include "formats/html/css/cssproperties.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

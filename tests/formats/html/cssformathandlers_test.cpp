@@ -1,5 +1,5 @@
-#include "formats/html/cssdeclarations.h"
-#include "formats/html/cssformathandlers.h"
+#include "formats/html/css/cssdeclarations.h"
+#include "formats/html/css/cssformathandlers.h"
 #include "platform/base/convert.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "formats/html/cssproperties.h"
-#include "formats/html/cssvalues.h"
+#include "formats/html/css/cssproperties.h"
+#include "formats/html/css/cssvalues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formats/html/cssdeclarations.h"
+#include "formats/html/css/cssdeclarations.h"
 #include "formats/html/htmlnode.h"
 
 #include <gtest/gtest.h>

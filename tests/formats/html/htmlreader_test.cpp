@@ -1,8 +1,8 @@
 // The HTML reader over small pages the tests write: each page is read into
 // a document model and its structure checked.
-#include "formats/html/htmlreader.h"
-#include "formats/html/htmlsourceloader.h"
-#include "formats/html/vmlislandreader.h"
+#include "formats/html/html/htmlreader.h"
+#include "formats/html/html/htmlsourceloader.h"
+#include "formats/html/vml/vmlislandreader.h"
 #include "platform/base/convert.h"
 #include "tests/support/fixturedecks.h"
 #include "text/edit/textchanger.h"
@@ -283,8 +283,8 @@ TEST(HtmlReader, HugeSpansAreClampedAndTheGridCapped)
 
 TEST(HtmlReader, NestedTablesTakeLinearWork)
 {
-    // Each level's rows are also rows of every outer table; thirty levels
-    // would take 2^30 cell reads if each level read its rows' content again.
+    // Thirty levels, each a table in the cell of the one around it: each
+    // table is read once, with its own row, and the innermost text is kept.
     std::string body;
     for (int i = 0; i < 30; ++i)
         body += "<table><tr><td>";

@@ -1,4 +1,4 @@
-#include "formats/html/htmlsourceloader.h"
+#include "formats/html/html/htmlsourceloader.h"
 #include "platform/base/convert.h"
 
 #include <gtest/gtest.h>

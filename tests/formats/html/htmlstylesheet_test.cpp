@@ -1,4 +1,4 @@
-#include "formats/html/htmlreader.h"
+#include "formats/html/html/htmlreader.h"
 #include "platform/base/convert.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "formats/html/htmltagscanner.h"
+#include "formats/html/html/htmltagscanner.h"
+#include "formats/html/htmltext.h"
 
 #include <gtest/gtest.h>
 

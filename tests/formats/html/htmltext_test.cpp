@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <string>
 
 namespace HtmlTextTest {
 
@@ -85,6 +86,32 @@ TEST(HtmlText, BytesDecodeByTheirCharsetWithWindows1252AsFallback)
     EXPECT_EQ(DecodeHtmlBytes("\x82\xA0", "shift_jis"), u"\u3042");
     EXPECT_EQ(DecodeHtmlBytes("a\xC0\x80", "utf-8"), u"a\uFFFD");
     EXPECT_EQ(DecodeHtmlBytes("", "utf-8"), u"");
+}
+
+// The whole text decides whether it is UTF-8: a legacy page whose first
+// bytes happen to pass the start test (Shift_JIS lead and trail bytes) is
+// not, while UTF-8 with one stray or cut byte among many characters still is.
+TEST(HtmlText, TextIsUtf8ByAllOfItsBytes)
+{
+    struct Case
+    {
+        std::string bytes;
+        bool utf8;
+    };
+    const std::string japanese = "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\xA9\xE6\xB0\x97";
+    const Case cases[] = {
+        {"plain ASCII <p>text</p>", true},
+        {"", true},
+        {"caf\xC3\xA9 cr\xC3\xA8me", true},
+        {"<p>" + japanese + "</p>", true},
+        {"<p>" + japanese + japanese + "\x93</p>", true},           // one stray byte among ten characters
+        {"<p>" + japanese + japanese + "\xE6\x9D", true},           // cut at the end
+        {"<p>\x93\x8C\x8B\x9E\x82\xCC\x93\x56\x8B\x43</p>", false}, // Shift_JIS
+        {"<p>caf\xE9 cr\xE8me</p>", false},                         // Windows-1252
+        {"<p>\xC0\x80 overlong</p>", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsMostlyUtf8(c.bytes), c.utf8) << c.bytes;
 }
 
 } // namespace HtmlTextTest

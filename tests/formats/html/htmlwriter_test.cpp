@@ -1,6 +1,6 @@
-#include "formats/html/cfhtml.h"
-#include "formats/html/htmlformatcss.h"
-#include "formats/html/htmlwriter.h"
+#include "formats/html/css/htmlformatcss.h"
+#include "formats/html/export/htmlwriter.h"
+#include "formats/html/html/cfhtml.h"
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>

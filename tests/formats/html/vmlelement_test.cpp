@@ -1,4 +1,4 @@
-#include "formats/html/vmlelement.h"
+#include "formats/html/vml/vmlelement.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,4 +1,4 @@
-#include "formats/html/vmlguides.h"
+#include "formats/html/vml/vmlguides.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

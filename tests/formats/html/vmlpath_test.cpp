@@ -1,4 +1,4 @@
-#include "formats/html/vmlpath.h"
+#include "formats/html/vml/vmlpath.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,6 +1,6 @@
-#include "formats/html/vmldrawingio.h"
-#include "formats/html/vmlpreset.h"
-#include "formats/html/vmlvocabulary.h"
+#include "formats/html/vml/vmldrawingio.h"
+#include "formats/html/vml/vmlpreset.h"
+#include "formats/html/vml/vmlvocabulary.h"
 #include "platform/base/convert.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "formats/html/vmldrawingio.h"
-#include "formats/html/vmlshapes.h"
+#include "formats/html/vml/vmldrawingio.h"
+#include "formats/html/vml/vmlshapes.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

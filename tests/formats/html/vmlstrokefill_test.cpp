@@ -1,5 +1,5 @@
-#include "formats/html/cssdeclarations.h"
-#include "formats/html/vmlstrokefill.h"
+#include "formats/html/css/cssdeclarations.h"
+#include "formats/html/vml/vmlstrokefill.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,4 +1,4 @@
-#include "formats/html/vmlvocabulary.h"
+#include "formats/html/vml/vmlvocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "document/slidepage.h"
 #include "formats/filter/clipboardcontent.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/html/cfhtml.h"
+#include "formats/html/html/cfhtml.h"
 #include "platform/base/convert.h"
 #include "platform/win/oleclipboard.h"
 #include "shape/style/gradientbrush.h"
