@@ -53,26 +53,23 @@ private:
 class PropertyKey
 {
 public:
-    PropertyKey(LONG id = 0) noexcept : m_id(id), m_name(nullptr) {}
+    PropertyKey(LONG id = 0) noexcept : m_id(id) {}
     PropertyKey(LONG id, const WCHAR* name);
     PropertyKey(const PropertyKey& other);
-    PropertyKey(PropertyKey&& other) noexcept : m_id(other.m_id), m_name(other.m_name)
-    {
-        other.m_name = nullptr;
-    }
+    PropertyKey(PropertyKey&& other) noexcept : m_id(other.m_id), m_name(std::move(other.m_name)) {}
     PropertyKey& operator=(const PropertyKey& other);
     PropertyKey& operator=(PropertyKey&& other) noexcept;
     ~PropertyKey();
 
     LONG GetId() const { return m_id; }
-    const CQelStringW* GetName() const { return m_name; }
+    const CQelStringW* GetName() const { return m_name.get(); }
 
     friend bool operator==(const PropertyKey& a, const PropertyKey& b);
     friend bool operator<(const PropertyKey& a, const PropertyKey& b);
 
 private:
     LONG m_id;
-    CQelStringW* m_name; // owned, may be null
+    std::unique_ptr<CQelStringW> m_name; // may be null
 };
 
 class Property
