@@ -80,7 +80,7 @@ public:
     // States equal, or one explicit and the other default.
     virtual bool Equals(const Property& other) const;
     virtual bool Less(const Property& other) const;
-    virtual std::unique_ptr<Property> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Property> Clone() const = 0;
     // Meets the other object's property while bags are merged.
     virtual void Merge(const Property& other) = 0;
     // Takes the other's value when it is explicit (or a default, when
@@ -210,7 +210,7 @@ public:
         return Traits::Less(m_value, o->m_value);
     }
 
-    std::unique_ptr<Property> Clone() const override
+    [[nodiscard]] std::unique_ptr<Property> Clone() const override
     {
         return std::make_unique<ValueProperty>(m_value, m_state);
     }
@@ -264,9 +264,9 @@ public:
     ~PropertyBag();
 
     // A new empty bag that collects (merged false) when collect is true.
-    static PropertyBagPtr CreateShared(bool collect);
+    [[nodiscard]] static PropertyBagPtr CreateShared(bool collect);
     // A deep copy: same merged flag, every key copied, every property cloned.
-    PropertyBagPtr CloneShared() const;
+    [[nodiscard]] PropertyBagPtr CloneShared() const;
 
     // Adds an entry; a key already present throws std::invalid_argument and
     // leaves the bag unchanged.

@@ -8,6 +8,7 @@
 // memory ran out (the base library's error is then 2); the string stays valid.
 #pragma once
 
+#include "platform/base/qelassert.h"
 #include "platform/base/wintypes.h"
 
 #include <cstdarg>
@@ -46,8 +47,13 @@ public:
     bool IsEmpty() const { return GetLength() == 0; }
     const WCHAR* GetString() const { return m_pchData; }
     operator const WCHAR*() const { return m_pchData; }
-    WCHAR operator[](int index) const { return m_pchData[index]; }
-    WCHAR GetAt(int index) const { return m_pchData[index]; }
+    // The index is within the text or at its terminating zero.
+    WCHAR operator[](int index) const
+    {
+        QEL_ASSERT(index >= 0 && index <= GetLength());
+        return m_pchData[index];
+    }
+    WCHAR GetAt(int index) const { return (*this)[index]; }
     CQelStringData* GetData() const { return reinterpret_cast<CQelStringData*>(m_pchData) - 1; }
 
     // Assignment.
@@ -92,9 +98,9 @@ public:
     BOOL FormatResource(HMODULE module, UINT id, ...);
 
     // String resources.
-    int LoadRawString(HMODULE module, UINT id);
-    int LoadString(HMODULE module, UINT id);
-    BOOL LoadShortString(HMODULE module, UINT id);
+    [[nodiscard]] int LoadRawString(HMODULE module, UINT id);
+    [[nodiscard]] int LoadString(HMODULE module, UINT id);
+    [[nodiscard]] BOOL LoadShortString(HMODULE module, UINT id);
 
     // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper-case hexadecimal.
     static CQelStringW FromGuid(const GUID& guid);
@@ -136,7 +142,11 @@ public:
     bool IsEmpty() const { return GetLength() == 0; }
     const char* GetString() const { return m_pchData; }
     operator const char*() const { return m_pchData; }
-    char operator[](int index) const { return m_pchData[index]; }
+    char operator[](int index) const
+    {
+        QEL_ASSERT(index >= 0 && index <= GetLength());
+        return m_pchData[index];
+    }
     CQelStringData* GetData() const { return reinterpret_cast<CQelStringData*>(m_pchData) - 1; }
 
     BOOL operator=(const CQelStringA& other);
@@ -181,11 +191,11 @@ CQelStringA operator+(const CQelStringA& a, const char* b);
 bool QelIsWideSpace(WCHAR c);
 
 // String resources and the "U+" notation.
-int LoadResourceString(HMODULE module, UINT id, WCHAR* buffer, int size);
+[[nodiscard]] int LoadResourceString(HMODULE module, UINT id, WCHAR* buffer, int size);
 int ExpandUnicodeEscapes(WCHAR* dest, const WCHAR* src, int destSize);
 int HexDigitValue(WCHAR ch);
-int ParseHex4(const WCHAR* text);
+[[nodiscard]] int ParseHex4(const WCHAR* text);
 // out must have room for length / 4 + 1 units.
-int ParseUnicodeNotation(const WCHAR* text, WCHAR* out);
+[[nodiscard]] int ParseUnicodeNotation(const WCHAR* text, WCHAR* out);
 // out must have room for 260 units.
 int FormatUnicodeNotation(const WCHAR* text, WCHAR* out);
