@@ -30,7 +30,7 @@ class FormatSchemeLoader
 public:
     virtual ~FormatSchemeLoader() = default;
     // The format scheme of a theme package; null when it has none.
-    virtual std::unique_ptr<FormatScheme> Load(const CQelStringW& path) = 0;
+    [[nodiscard]] virtual std::unique_ptr<FormatScheme> Load(const CQelStringW& path) = 0;
 };
 
 template <class Scheme>
@@ -41,7 +41,7 @@ public:
     // Reads every scheme file of the folder (the list read before is dropped).
     virtual void Load(const CQelStringW& folder) = 0;
     // Writes the scheme as a new file of the folder; false when it could not be written.
-    virtual bool Save(const Scheme& scheme, const CQelStringW& folder) = 0;
+    [[nodiscard]] virtual bool Save(const Scheme& scheme, const CQelStringW& folder) = 0;
     virtual int GetCount() const = 0;
     // A copy of the entry; an empty entry for an index outside the list.
     virtual SchemeEntry<Scheme> GetAt(int index) const = 0;

@@ -136,7 +136,7 @@ public:
     // (false when that is not known).
     virtual bool IsOpaque() const { return false; }
     virtual StreamDataPtr SaveToStream(int imageKind) const = 0;
-    virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
+    [[nodiscard]] virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
 };
 
 // The alpha bytes of rows of straight ARGB words into rows stride bytes apart.
@@ -161,7 +161,7 @@ public:
     virtual DWORD* GetBitsToOverwrite() { return GetBits(); }
     // A copy of the words (GetWidth() x GetHeight()) for a caller that only
     // reads them: an implementation need not lock them for writing back.
-    virtual bool ReadBits(DWORD* out)
+    [[nodiscard]] virtual bool ReadBits(DWORD* out)
     {
         const DWORD* bits = GetBits();
         if (!bits) return false;
@@ -170,7 +170,7 @@ public:
     }
     // The alpha bytes alone, rows stride bytes apart, without locking the
     // colours (an implementation may read them more cheaply than GetBits).
-    virtual bool ReadAlpha(BYTE* out, size_t stride)
+    [[nodiscard]] virtual bool ReadAlpha(BYTE* out, size_t stride)
     {
         const DWORD* bits = GetBits();
         if (!bits) return false;

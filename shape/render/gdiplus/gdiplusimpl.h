@@ -86,7 +86,7 @@ public:
     bool IsMetafile() const override;
     bool IsOpaque() const override;
     StreamDataPtr SaveToStream(int imageKind) const override;
-    bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
+    [[nodiscard]] bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
     Gdiplus::Image* GetImage() const { return GetSharedImage().Get(); }
     const Memory::SharePtr<Gdiplus::Image>& GetSharedImage() const
@@ -101,8 +101,8 @@ public:
     // and handed out as clones that share its pixels, so that every page
     // tiling the picture paints the same surface, which a PDF stores once.
     // Null for a picture of several frames or when it cannot be made.
-    std::unique_ptr<Gdiplus::TextureBrush> TileBrush(const SizeI& size,
-                                                     Memory::SharePtr<Gdiplus::Image>& tile) const;
+    [[nodiscard]] std::unique_ptr<Gdiplus::TextureBrush>
+    TileBrush(const SizeI& size, Memory::SharePtr<Gdiplus::Image>& tile) const;
 
 protected:
     // Makes the picture on demand (a mask layer's colour bitmap); by
@@ -144,7 +144,7 @@ public:
     bool IsValid() const override;
     bool IsOpaque() const override { return false; }
     StreamDataPtr SaveToStream(int imageKind) const override;
-    bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
+    [[nodiscard]] bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
     // The plane while the layer is a mask (null once it became a bitmap) and its colour.
     const AlphaPlane* GetMask() const;
@@ -310,8 +310,8 @@ private:
 // by arrow style, the pen width rounded to whole units, and arrow size.
 SizeF GetArrowheadSize(int32_t style, int roundedWidth, int32_t size);
 // The cap of an arrowhead for a pen of the width, or null for no arrowhead.
-std::unique_ptr<Gdiplus::CustomLineCap> CreateArrowCap(float width, const SizeF& scale, int32_t style,
-                                                       int32_t size);
+[[nodiscard]] std::unique_ptr<Gdiplus::CustomLineCap> CreateArrowCap(float width, const SizeF& scale,
+                                                                     int32_t style, int32_t size);
 
 class PenImpl : public PenImplBase
 {
@@ -381,10 +381,10 @@ public:
     // A writing lock on a buffer of its own, left as it is made.
     DWORD* GetBitsToOverwrite() override;
     // From the locked buffer, else through a read-only lock into out.
-    bool ReadBits(DWORD* out) override;
+    [[nodiscard]] bool ReadBits(DWORD* out) override;
     // Straight from a mask, else through a read-only lock of the
     // premultiplied words (nothing converted, nothing written back).
-    bool ReadAlpha(BYTE* out, size_t stride) override;
+    [[nodiscard]] bool ReadAlpha(BYTE* out, size_t stride) override;
 
 private:
     ImageImpl* m_image;
