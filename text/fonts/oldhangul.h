@@ -46,10 +46,10 @@ public:
     // S_OK when the face's table was read, 1 when the face is the one held
     // already (nothing done; a face without a table stays held as failed),
     // E_FAIL when the face has no usable table.
-    HRESULT LoadCompositionTable(const LOGFONTW& font);
+    [[nodiscard]] HRESULT LoadCompositionTable(const LOGFONTW& font);
     // Reads a table's bytes; false (and the table cleared) when the bytes
     // do not hold exactly one valid table.
-    bool ReadCompositionTable(const BYTE* data, size_t size);
+    [[nodiscard]] bool ReadCompositionTable(const BYTE* data, size_t size);
     // The three glyphs that draw the block; false when the block is only
     // fillers or a jamo is not in the table.
     bool ComposeGlyphs(WCHAR leading, WCHAR vowel, WCHAR trailing, WORD glyphs[3]) const;

@@ -58,8 +58,8 @@ public:
     bool GetSolidColor(Qel::Shape::Color& out) const;
 
     // An empty brush saves nothing and gives 0.
-    int Save(CQelParameterSet& holder) override;
-    int Load(const CQelParameterSet& holder) override;
+    [[nodiscard]] int Save(CQelParameterSet& holder) override;
+    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
 
 private:
     BrushHandle m_brush;
@@ -74,7 +74,7 @@ DWORD ColorToArgb(const Qel::Shape::ColorMap* colorMap, const Qel::Shape::Theme*
                   const Qel::Shape::Color* color, Qel::Shape::ColorOutputMode outputMode);
 DWORD ColorToArgbRaw(const Qel::Shape::Color* color);
 // Opaque white without modifiers.
-std::unique_ptr<Qel::Shape::Color> MakeWhiteColor();
+[[nodiscard]] std::unique_ptr<Qel::Shape::Color> MakeWhiteColor();
 std::unique_ptr<Qel::Shape::Color> CloneShapeColor(const Qel::Shape::Color* color);
 
 // The run rectangle of a fill, in pixels.

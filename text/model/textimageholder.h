@@ -28,14 +28,14 @@ struct ImageHolder
     ImageHolder& operator=(const ImageHolder&) = delete;
 
     // A new holder without a picture that owns what it will get.
-    static std::unique_ptr<ImageHolder> Create();
+    [[nodiscard]] static std::unique_ptr<ImageHolder> Create();
     // The picture's size in pixels; 0 without a picture.
     static UINT GetWidth(const ImageHolder* holder);
     static UINT GetHeight(const ImageHolder* holder);
     // Loads the picture file into a holder without a picture: 1 and the
     // holder owns it; 0 for an empty path or a file that is not a picture
     // (the holder then has none).
-    static int LoadFromFile(const CQelStringW& path, ImageHolder* holder);
+    [[nodiscard]] static int LoadFromFile(const CQelStringW& path, ImageHolder* holder);
 };
 
 struct HlsColor

@@ -37,7 +37,7 @@ public:
     virtual void SetEnd(WORD end) = 0;
     virtual void SetMarkValue(LONG) {}
     virtual void SetValue(LONG) {}
-    virtual std::unique_ptr<IZorTextRangeData> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorTextRangeData> Clone() const = 0;
 
     // n characters inserted (removed when negative) at p: a range at or after
     // p moves, a range holding p grows or shrinks at its end. Positions stay
@@ -70,8 +70,8 @@ protected:
     }
     // Writes type, start, end and the value (making the set when the holder
     // is empty); reads back what is present.
-    int SaveRange(CQelParameterSet& holder, DWORD valueKey);
-    int LoadRange(const CQelParameterSet& holder, DWORD valueKey);
+    [[nodiscard]] int SaveRange(CQelParameterSet& holder, DWORD valueKey);
+    [[nodiscard]] int LoadRange(const CQelParameterSet& holder, DWORD valueKey);
 
     WORD m_start = 0;
     WORD m_end = 0;
@@ -84,9 +84,9 @@ public:
     bool IsEqual(const IZorTextRangeData& other) const override;
     int GetType() const override { return ZorRangeSpelling; }
     void SetMarkValue(LONG value) override { m_value = value; }
-    std::unique_ptr<IZorTextRangeData> Clone() const override;
-    int Save(CQelParameterSet& holder) override;
-    int Load(const CQelParameterSet& holder) override;
+    [[nodiscard]] std::unique_ptr<IZorTextRangeData> Clone() const override;
+    [[nodiscard]] int Save(CQelParameterSet& holder) override;
+    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
 };
 
 class CZorTextRangeDatas : public IZorTextParameterSet
@@ -120,8 +120,8 @@ public:
     void ClampTo(int length);
 
     // Key 0x7000: one element set (class 0x30DB) per element.
-    int Save(CQelParameterSet& holder) override;
-    int Load(const CQelParameterSet& holder) override;
+    [[nodiscard]] int Save(CQelParameterSet& holder) override;
+    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
 
     bool operator==(const CZorTextRangeDatas& other) const;
 
