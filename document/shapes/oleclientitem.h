@@ -34,7 +34,7 @@ public:
     // The running object (null while none is loaded or made).
     virtual void* GetOleObject() { return nullptr; }
     // Loads the object from the item's storage; non-zero on success.
-    virtual int LoadFromStorage() { return 0; }
+    [[nodiscard]] virtual int LoadFromStorage() { return 0; }
     // Runs the verb; its result.
     virtual int DoVerb(int verb)
     {
@@ -42,7 +42,7 @@ public:
         return 0;
     }
     // Writes the object into the item's storage; non-zero on success.
-    virtual int SaveObject() { return 0; }
+    [[nodiscard]] virtual int SaveObject() { return 0; }
     // Whether the object changed while it was active.
     virtual int IsModified() { return 0; }
     // 1 update always, 3 on request.
@@ -75,9 +75,9 @@ public:
     virtual int GetLinkUpdateOptions() = 0;
     virtual void SetLinkUpdateOptions(int option) = 0;
     // Loads the object's storage from the bytes of its cache entry.
-    virtual bool LoadFromBytes(const BYTE* bytes, size_t size) = 0;
+    [[nodiscard]] virtual bool LoadFromBytes(const BYTE* bytes, size_t size) = 0;
     // Saves the object into its storage (and so into the binary cache).
-    virtual bool SaveToStorage() = 0;
+    [[nodiscard]] virtual bool SaveToStorage() = 0;
     // The object's picture (content or icon, as the item is set up); an
     // empty handle when none can be rendered.
     virtual Qel::Shape::Render::ImageSourcePtr RenderPreview() = 0;
@@ -113,8 +113,8 @@ public:
     IZorOleService* GetService() override;
     int GetLinkUpdateOptions() override;
     void SetLinkUpdateOptions(int option) override;
-    bool LoadFromBytes(const BYTE* bytes, size_t size) override;
-    bool SaveToStorage() override;
+    [[nodiscard]] bool LoadFromBytes(const BYTE* bytes, size_t size) override;
+    [[nodiscard]] bool SaveToStorage() override;
     Qel::Shape::Render::ImageSourcePtr RenderPreview() override;
     bool DoVerbWithOwner(int verb) override;
     void SetExtent(const Qel::Shape::SizeF& size) override;
@@ -125,7 +125,7 @@ public:
     IStorage* GetStorage();
     // Opens a storage over a copy of the bytes: refused while one is open,
     // for no bytes, and for bytes that are no compound file.
-    bool OpenStorage(const BYTE* bytes, size_t length);
+    [[nodiscard]] bool OpenStorage(const BYTE* bytes, size_t length);
     void ReleaseStorage();
     bool HasStorage() const { return m_storage != nullptr; }
     // The owner's rectangle in the view's pixels: 10, 10, 200, 200 without
@@ -150,7 +150,7 @@ private:
 };
 
 // The factory the program registers: a CZorOleItem over the site.
-std::unique_ptr<IZorOleClientItem> CreateOleItem(IUnknown* site);
+[[nodiscard]] std::unique_ptr<IZorOleClientItem> CreateOleItem(IUnknown* site);
 
 // Makes the client item of an object over the document's site; null when no
 // item can be made.
