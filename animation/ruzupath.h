@@ -25,8 +25,8 @@ public:
     virtual bool IsSaving() const = 0;
     [[nodiscard]] virtual bool WriteCount(int count) = 0;
     [[nodiscard]] virtual bool WriteDouble(double value) = 0;
-    [[nodiscard]] virtual bool ReadCount(int& count) = 0;
-    [[nodiscard]] virtual bool ReadDouble(double& value) = 0;
+    virtual bool ReadCount(int& count) = 0;
+    virtual bool ReadDouble(double& value) = 0;
 };
 
 class CZorRuzuPathImpl final : public IClipPolyPolygon

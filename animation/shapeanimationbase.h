@@ -94,7 +94,7 @@ protected:
     // The customary opening of a frame: the direction when asked for (0 when
     // the event has none), the target made visible, and hidden again at
     // effective progress 0.
-    [[nodiscard]] int OpenFrame(int* direction);
+    int OpenFrame(int* direction);
     // Places the target on its way in from the page edge of a direction
     // bit (1 to 128) at the effective progress; false for other directions,
     // which leave it where it is.

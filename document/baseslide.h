@@ -53,7 +53,7 @@ public:
     virtual ~CZorSerializeHandler() = default;
     // Reads the pending part into the page now; false when it could not be
     // read. A handler that reads nothing answers true.
-    [[nodiscard]] virtual bool LoadNow() { return true; }
+    virtual bool LoadNow() { return true; }
     // Whether the part, read once, can be read again into the emptied page
     // and give the same page: the handler still holds the part and its
     // package, and the first read left the part's bytes as the file has them.
@@ -356,7 +356,7 @@ public:
 protected:
     // EnsureLoaded of pages that may be pending (slide pages, layouts, notes
     // slides).
-    [[nodiscard]] int LoadPendingPart();
+    int LoadPendingPart();
     // Whether the page kind may be let go and read again (ReleaseToPending),
     // and what that drops: exactly what reading the part puts into the page.
     // Masters and layouts are never let go: other pages lean on them.

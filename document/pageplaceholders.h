@@ -61,4 +61,4 @@ int GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out);
 unsigned PlaceholderPromptId(int pageType, int placeholderType);
 // A program string through the process's cache of loaded strings: 1 with the
 // text, 0 when the id has no string (the cache then stays as it was).
-[[nodiscard]] int LoadCachedString(unsigned id, CQelStringW& out);
+int LoadCachedString(unsigned id, CQelStringW& out);

@@ -353,7 +353,7 @@ private:
     // The face sets changed in the face-name table.
     int ReplaceFaceInTable(const CQelStringW& oldFace, const CQelStringW& newFace);
     struct SearchStart;
-    [[nodiscard]] int ReadAtSearchStart(const SearchStart& start, CQelStringW& out, ZorSearchCursor& cursor);
+    int ReadAtSearchStart(const SearchStart& start, CQelStringW& out, ZorSearchCursor& cursor);
     bool AdvanceSearchStart(SearchStart& start);
     int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
     CZorBaseSlide* EditedPage();

@@ -37,7 +37,7 @@ public:
     virtual void OnRuzuEnded() = 0;
     // Shows the show's popup menu of the kind (the frame's menus, over the
     // owner window) at the screen point; non-zero when it opened.
-    [[nodiscard]] virtual int OpenRuzuMenu(int menuId, int kind, HWND owner, POINT screen)
+    virtual int OpenRuzuMenu(int menuId, int kind, HWND owner, POINT screen)
     {
         (void)menuId, (void)kind, (void)owner, (void)screen;
         return 0;
@@ -68,7 +68,7 @@ public:
     // and starts one show over all of them; 1 when the show runs.
     int RunShows(int mode, const std::vector<CZorDocument*>& documents,
                  const std::vector<CZorDocument*>& views) override;
-    [[nodiscard]] int OpenShows(const std::vector<CZorDocument*>& documents) override;
+    int OpenShows(const std::vector<CZorDocument*>& documents) override;
     void EndRuzu(int flag) override;
     // The show's popup menu through the frame (the pointer's place for the
     // point {-1, -1}); the extra menu is not read.

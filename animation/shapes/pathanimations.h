@@ -14,7 +14,7 @@ class CPathFrameBase : public CShapeAnimationBase
 {
 protected:
     // The page in shape coordinates and on the view; 0 without a site.
-    [[nodiscard]] int ReadPage(RECT* page, RECT* view) const;
+    int ReadPage(RECT* page, RECT* view) const;
     // RotateTarget about a centre in shape coordinates.
     int RotateAboutPageCentre(double cx, double cy, float degrees);
 };

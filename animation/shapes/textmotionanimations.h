@@ -12,7 +12,7 @@ class CTextMotionFrameBase : public CShapeAnimationBase
 {
 protected:
     // The shape found, the target shown; false without a shape.
-    [[nodiscard]] bool OpenTextMotion();
+    bool OpenTextMotion();
     // RotateTarget about a centre in shape coordinates scaled to the view.
     int RotateAboutViewCentre(double cx, double cy, int ownCentre, float degrees);
     // The square about (x, y) with half side `half` united with `noted`.

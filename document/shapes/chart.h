@@ -66,8 +66,8 @@ public:
     virtual void SetParentWindow(HWND window) = 0;
     // Load and Save: 0 is success. The storage is the root of a compound
     // file holding the chart, as its bytes.
-    [[nodiscard]] virtual int Load(const std::vector<BYTE>& storage) = 0;
-    [[nodiscard]] virtual int Save(std::vector<BYTE>& storage) = 0;
+    virtual int Load(const std::vector<BYTE>& storage) = 0;
+    virtual int Save(std::vector<BYTE>& storage) = 0;
     virtual void SetDefaultWindowProc() = 0;
     virtual int Draw(const ChartDrawRequest& request) = 0;
     virtual void AfterCreate(int value) = 0;
@@ -80,7 +80,7 @@ public:
     virtual void SetClip(const RECT& clip) = 0;
     virtual void SetTransform(const float matrix[3][3]) = 0;
     // The OOXML chart part (and what it refers to), for the file import.
-    [[nodiscard]] virtual int Import(const std::vector<BYTE>& chartPart) = 0;
+    virtual int Import(const std::vector<BYTE>& chartPart) = 0;
     // Second interface: the window has just been created.
     virtual void AfterAttach() = 0;
     // Window interface.
@@ -261,7 +261,7 @@ public:
 
     // The plug-in's Load (then SetOwner again) and Save; false without a
     // plug-in or on a non-zero result.
-    [[nodiscard]] bool LoadData(const std::vector<BYTE>& storage);
+    bool LoadData(const std::vector<BYTE>& storage);
     [[nodiscard]] bool SaveData(std::vector<BYTE>& storage);
     CQelStringW QueryText(int a, int b);
     // The text before its first "." after the first character.

@@ -34,7 +34,7 @@ public:
     // The running object (null while none is loaded or made).
     virtual void* GetOleObject() { return nullptr; }
     // Loads the object from the item's storage; non-zero on success.
-    [[nodiscard]] virtual int LoadFromStorage() { return 0; }
+    virtual int LoadFromStorage() { return 0; }
     // Runs the verb; its result.
     virtual int DoVerb(int verb)
     {
@@ -75,7 +75,7 @@ public:
     virtual int GetLinkUpdateOptions() = 0;
     virtual void SetLinkUpdateOptions(int option) = 0;
     // Loads the object's storage from the bytes of its cache entry.
-    [[nodiscard]] virtual bool LoadFromBytes(const BYTE* bytes, size_t size) = 0;
+    virtual bool LoadFromBytes(const BYTE* bytes, size_t size) = 0;
     // Saves the object into its storage (and so into the binary cache).
     [[nodiscard]] virtual bool SaveToStorage() = 0;
     // The object's picture (content or icon, as the item is set up); an
@@ -113,7 +113,7 @@ public:
     IZorOleService* GetService() override;
     int GetLinkUpdateOptions() override;
     void SetLinkUpdateOptions(int option) override;
-    [[nodiscard]] bool LoadFromBytes(const BYTE* bytes, size_t size) override;
+    bool LoadFromBytes(const BYTE* bytes, size_t size) override;
     [[nodiscard]] bool SaveToStorage() override;
     Qel::Shape::Render::ImageSourcePtr RenderPreview() override;
     bool DoVerbWithOwner(int verb) override;
@@ -125,7 +125,7 @@ public:
     IStorage* GetStorage();
     // Opens a storage over a copy of the bytes: refused while one is open,
     // for no bytes, and for bytes that are no compound file.
-    [[nodiscard]] bool OpenStorage(const BYTE* bytes, size_t length);
+    bool OpenStorage(const BYTE* bytes, size_t length);
     void ReleaseStorage();
     bool HasStorage() const { return m_storage != nullptr; }
     // The owner's rectangle in the view's pixels: 10, 10, 200, 200 without

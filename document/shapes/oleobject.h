@@ -177,7 +177,7 @@ public:
     void StoreBytes(const BYTE* bytes, size_t length);
     // The stored bytes (null and 0 without an entry).
     const BYTE* GetStoredBytes(size_t* length) const;
-    [[nodiscard]] bool LoadFromCache();
+    bool LoadFromCache();
     bool Relink();
     // The next Draw renders the preview again.
     void InvalidatePreview();

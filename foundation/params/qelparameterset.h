@@ -157,10 +157,8 @@ struct IQelParameterSet : IUnknown
     // when itemId and type are 0, otherwise that one item as the given type
     // (codes 1 to 9). Floats, empty and custom items do not survive a round
     // trip.
-    [[nodiscard]] virtual BOOL SaveToRegistry(DWORD itemId, const WCHAR* keyName, BOOL nested,
-                                              int option) = 0;
-    [[nodiscard]] virtual BOOL LoadFromRegistry(DWORD itemId, WORD type, const WCHAR* keyName, BOOL nested,
-                                                int option) = 0;
+    virtual BOOL SaveToRegistry(DWORD itemId, const WCHAR* keyName, BOOL nested, int option) = 0;
+    virtual BOOL LoadFromRegistry(DWORD itemId, WORD type, const WCHAR* keyName, BOOL nested, int option) = 0;
 
 protected:
     virtual ~IQelParameterSet() = default;

@@ -101,7 +101,7 @@ class CQelRegExp
 {
 public:
     // Compiles the pattern; the parse error (REGEXP_OK for success).
-    [[nodiscard]] int Parse(const WCHAR* pattern);
+    int Parse(const WCHAR* pattern);
     int GetError() const { return m_error; }
     int GetGroupCount() const { return m_groups; }
     const std::vector<RegExpInstruction>& GetProgram() const { return m_program; }

@@ -98,9 +98,9 @@ public:
     BOOL FormatResource(HMODULE module, UINT id, ...);
 
     // String resources.
-    [[nodiscard]] int LoadRawString(HMODULE module, UINT id);
-    [[nodiscard]] int LoadString(HMODULE module, UINT id);
-    [[nodiscard]] BOOL LoadShortString(HMODULE module, UINT id);
+    int LoadRawString(HMODULE module, UINT id);
+    int LoadString(HMODULE module, UINT id);
+    BOOL LoadShortString(HMODULE module, UINT id);
 
     // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper-case hexadecimal.
     static CQelStringW FromGuid(const GUID& guid);
@@ -191,11 +191,11 @@ CQelStringA operator+(const CQelStringA& a, const char* b);
 bool QelIsWideSpace(WCHAR c);
 
 // String resources and the "U+" notation.
-[[nodiscard]] int LoadResourceString(HMODULE module, UINT id, WCHAR* buffer, int size);
+int LoadResourceString(HMODULE module, UINT id, WCHAR* buffer, int size);
 int ExpandUnicodeEscapes(WCHAR* dest, const WCHAR* src, int destSize);
 int HexDigitValue(WCHAR ch);
-[[nodiscard]] int ParseHex4(const WCHAR* text);
+int ParseHex4(const WCHAR* text);
 // out must have room for length / 4 + 1 units.
-[[nodiscard]] int ParseUnicodeNotation(const WCHAR* text, WCHAR* out);
+int ParseUnicodeNotation(const WCHAR* text, WCHAR* out);
 // out must have room for 260 units.
 int FormatUnicodeNotation(const WCHAR* text, WCHAR* out);

@@ -58,7 +58,7 @@ public:
     virtual ~CZorMedia() = default;
     // Opens the file; with a parent window, its pictures are shown in the
     // rectangle (window pixels) of that window.
-    [[nodiscard]] virtual bool Open(const CQelStringW& path, HWND parent, const RECT* rect) = 0;
+    virtual bool Open(const CQelStringW& path, HWND parent, const RECT* rect) = 0;
     virtual bool Play() = 0;
     virtual bool Pause() = 0;
     virtual bool Resume() = 0;
@@ -86,7 +86,7 @@ class CZorMultiMediaAdaptor final : public CZorMedia
 public:
     CZorMultiMediaAdaptor();
     ~CZorMultiMediaAdaptor() override;
-    [[nodiscard]] bool Open(const CQelStringW& path, HWND parent, const RECT* rect) override;
+    bool Open(const CQelStringW& path, HWND parent, const RECT* rect) override;
     bool Play() override;
     bool Pause() override;
     bool Resume() override { return Play(); }
@@ -116,7 +116,7 @@ private:
 class CZorFlashAdaptor final : public CZorMedia
 {
 public:
-    [[nodiscard]] bool Open(const CQelStringW&, HWND, const RECT*) override { return false; }
+    bool Open(const CQelStringW&, HWND, const RECT*) override { return false; }
     bool Play() override { return false; }
     bool Pause() override { return false; }
     bool Resume() override { return false; }

@@ -110,9 +110,9 @@ private:
 // jiffies of 1/60 s, 16 ms at least, 100 ms for a rate of 0), or the one
 // picture of a plain cursor or icon file. False for bytes that hold none
 // (every size and offset is checked against the bytes).
-[[nodiscard]] bool ReadCursorFrames(const BYTE* data, size_t size, RuzuAniCursorFrames* frames);
+bool ReadCursorFrames(const BYTE* data, size_t size, RuzuAniCursorFrames* frames);
 // The first picture of a cursor file's bytes.
-[[nodiscard]] bool ReadFirstCursorPicture(const BYTE* data, size_t size, RuzuCursorPicture* picture);
+bool ReadFirstCursorPicture(const BYTE* data, size_t size, RuzuCursorPicture* picture);
 // The pointer of the file, animating over the window when one is given.
 [[nodiscard]] std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path,
                                                                    HWND window = nullptr);

@@ -66,7 +66,7 @@ public:
     void Execute(ZorRuzuAction action, IQelParameterSet* set);
     // Opens the show's popup menu of the kind at the screen point through
     // the site; non-zero when it opened.
-    [[nodiscard]] int OpenPopupMenu(int kind, POINT screen);
+    int OpenPopupMenu(int kind, POINT screen);
 
     // IZorRuzuView.
     IZorRuzuMarker* GetRuzuMarker() override;

@@ -11,7 +11,7 @@ void NewGuid(GUID& guid);
 void ParseGuidOrCreate(GUID& guid, const CQelStringW& text);
 // A GUID written in full, braced (38 characters) or not (36): hexadecimal
 // digits in the groups 8-4-4-4-12. False (the GUID untouched) for any other text.
-[[nodiscard]] bool ParseGuidText(const CQelStringW& text, GUID& guid);
+bool ParseGuidText(const CQelStringW& text, GUID& guid);
 bool GuidEquals(const GUID& a, const GUID& b);
 // Byte-wise order of the 16 stored bytes.
 bool GuidLess(const GUID& a, const GUID& b);

@@ -12,6 +12,6 @@ namespace Qel::Shape {
 // True with the size when the bytes start as one of the formats and their
 // header gives a size; false otherwise (the format is not one of them, or the
 // header is cut short or damaged).
-[[nodiscard]] bool ReadPictureSize(const BYTE* bytes, size_t count, uint32_t& width, uint32_t& height);
+bool ReadPictureSize(const BYTE* bytes, size_t count, uint32_t& width, uint32_t& height);
 
 } // namespace Qel::Shape

@@ -18,7 +18,7 @@ struct GalleryPosition
 GalleryPosition DecodePresetShapeId(int state, int presetId);
 // The preset shape id at the index of gallery category 1 to 8; 0 for
 // category 0 (the line tools) and any other category.
-[[nodiscard]] int EncodePresetShapeId(int index, int category);
+int EncodePresetShapeId(int index, int category);
 // The preset shape id at the index of preset group 0 to 7 (group g starts at
 // 200 + 100 g); 0 for any other group.
 int PresetShapeIdFromGroup(int index, int group);

@@ -41,7 +41,7 @@ public:
     // Reads every scheme file of the folder (the list read before is dropped).
     virtual void Load(const CQelStringW& folder) = 0;
     // Writes the scheme as a new file of the folder; false when it could not be written.
-    [[nodiscard]] virtual bool Save(const Scheme& scheme, const CQelStringW& folder) = 0;
+    virtual bool Save(const Scheme& scheme, const CQelStringW& folder) = 0;
     virtual int GetCount() const = 0;
     // A copy of the entry; an empty entry for an index outside the list.
     virtual SchemeEntry<Scheme> GetAt(int index) const = 0;

@@ -33,7 +33,7 @@ public:
     FileBuffer& operator=(const FileBuffer&) = delete;
 
     // False when the file cannot be opened or read, or is empty.
-    [[nodiscard]] bool Open(const CQelStringW& path);
+    bool Open(const CQelStringW& path);
     void Close();
     const BYTE* GetBytes() const { return m_bytes.data(); }
     size_t GetSize() const { return m_bytes.size(); }

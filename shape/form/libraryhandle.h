@@ -19,7 +19,7 @@ public:
 
     // Loads the library at an absolute path and owns it; false when it cannot
     // be loaded.
-    [[nodiscard]] bool Load(const CQelStringW& path);
+    bool Load(const CQelStringW& path);
     void Reset();
     HMODULE Get() const { return m_module; }
 

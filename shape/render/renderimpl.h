@@ -161,7 +161,7 @@ public:
     virtual DWORD* GetBitsToOverwrite() { return GetBits(); }
     // A copy of the words (GetWidth() x GetHeight()) for a caller that only
     // reads them: an implementation need not lock them for writing back.
-    [[nodiscard]] virtual bool ReadBits(DWORD* out)
+    virtual bool ReadBits(DWORD* out)
     {
         const DWORD* bits = GetBits();
         if (!bits) return false;
@@ -170,7 +170,7 @@ public:
     }
     // The alpha bytes alone, rows stride bytes apart, without locking the
     // colours (an implementation may read them more cheaply than GetBits).
-    [[nodiscard]] virtual bool ReadAlpha(BYTE* out, size_t stride)
+    virtual bool ReadAlpha(BYTE* out, size_t stride)
     {
         const DWORD* bits = GetBits();
         if (!bits) return false;

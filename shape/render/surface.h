@@ -89,12 +89,12 @@ public:
     DWORD* GetBitsToOverwrite();
     // A copy of the words into out (GetWidth() x GetHeight()), locking
     // nothing for writing back; false when they cannot be read.
-    [[nodiscard]] bool ReadBits(DWORD* out);
+    bool ReadBits(DWORD* out);
     // Copies all pixels when both buffers have the same non-zero size.
     void CopyPixels(Pixels& target);
     // The alpha bytes alone (GetWidth() x GetHeight(), rows stride bytes
     // apart), without handing out the colours; false when they cannot be read.
-    [[nodiscard]] bool ReadAlpha(BYTE* out, size_t stride);
+    bool ReadAlpha(BYTE* out, size_t stride);
     // Writes the pixels back and returns the image.
     ImagePtr Detach();
     void Swap(Pixels& other);

@@ -236,7 +236,7 @@ public:
 
     // The cached sets of the text format commands, by set id (12501 body
     // settings, 12491 paragraph, 12493 font, 12488 brush).
-    [[nodiscard]] int LoadCachedSet(CQelParameterSet& holder) const;
+    int LoadCachedSet(CQelParameterSet& holder) const;
     void StoreCachedSet(const CQelParameterSet& set);
     void DropCachedSet(DWORD id);
 

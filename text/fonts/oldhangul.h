@@ -49,7 +49,7 @@ public:
     [[nodiscard]] HRESULT LoadCompositionTable(const LOGFONTW& font);
     // Reads a table's bytes; false (and the table cleared) when the bytes
     // do not hold exactly one valid table.
-    [[nodiscard]] bool ReadCompositionTable(const BYTE* data, size_t size);
+    bool ReadCompositionTable(const BYTE* data, size_t size);
     // The three glyphs that draw the block; false when the block is only
     // fillers or a jamo is not in the table.
     bool ComposeGlyphs(WCHAR leading, WCHAR vowel, WCHAR trailing, WORD glyphs[3]) const;

@@ -84,7 +84,7 @@ public:
     virtual int GetDocumentSettings(CQelParameterSet& out) = 0;
     // The same settings for a caller that only reads them: they may be the
     // set the properties keep, which nobody may change.
-    [[nodiscard]] virtual int ReadDocumentSettings(CQelParameterSet& out) { return GetDocumentSettings(out); }
+    virtual int ReadDocumentSettings(CQelParameterSet& out) { return GetDocumentSettings(out); }
     [[nodiscard]] virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
     // Same kind and equal values.
     virtual bool Equals(const IZorTextBodyProperties& other) const = 0;
@@ -106,7 +106,7 @@ public:
     // Made once and handed out as clones while nothing changed: neither the
     // structured members nor the attributes.
     int GetDocumentSettings(CQelParameterSet& out) override;
-    [[nodiscard]] int ReadDocumentSettings(CQelParameterSet& out) override;
+    int ReadDocumentSettings(CQelParameterSet& out) override;
     [[nodiscard]] std::unique_ptr<IZorTextBodyProperties> Clone() const override;
     void ReleaseCache() override;
     // Whether settings are cached.

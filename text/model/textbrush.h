@@ -58,8 +58,8 @@ public:
     bool GetSolidColor(Qel::Shape::Color& out) const;
 
     // An empty brush saves nothing and gives 0.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     BrushHandle m_brush;

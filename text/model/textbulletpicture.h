@@ -64,7 +64,7 @@ CQelStringW ImageBulletFolder();
 // character. Lines without such an entry are skipped, and so are entries
 // whose path is absolute or climbs out of the folder (".."). False, with the
 // file's error recorded, when the file cannot be read.
-[[nodiscard]] bool ReadImageBulletList(const CQelStringW& folder, ImageBulletList& out);
+bool ReadImageBulletList(const CQelStringW& folder, ImageBulletList& out);
 // The path of entry index, null past the end.
 const CQelStringW* GetImageBulletPath(const ImageBulletList& list, size_t index);
 

@@ -181,8 +181,8 @@ public:
 
     // The base set's items, then the structure under keys 0x7002-0x7007 and
     // 0x7012.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     struct Body;

@@ -64,8 +64,8 @@ public:
     // Keys 0x7000 pixel frame, 0x7001 layout rectangle, 0x7002 the frame in
     // units as integer edges; each a nested set (class 0x3002) of four
     // 32-bit integers.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     std::unique_ptr<Qel::Shape::Color> m_color;

@@ -158,14 +158,14 @@ public:
     DWORD ApplyFontInfoRelative(const CZorTextFont* base, const CZorTextFontInfo* info, FaceNameTable& table,
                                 WCHAR character);
 
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     bool Flag(DWORD key) const;
     void SetFlag(DWORD key, bool on);
     // The face set of the font (index 0 when the key is absent).
-    [[nodiscard]] bool ReadFaces(FaceNameTable& table, const FaceTableKey& key, FaceMap& out) const;
+    bool ReadFaces(FaceNameTable& table, const FaceTableKey& key, FaceMap& out) const;
 
     CQelParameterSet m_set;
 };

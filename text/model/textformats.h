@@ -34,8 +34,8 @@ public:
         // Key 0x7001 the font, 0x7002 the brush (only when it holds a fill).
         // Loading fills this value's own font and brush: only for values
         // that are not in the table.
-        [[nodiscard]] int Save(CQelParameterSet& holder) override;
-        [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+        int Save(CQelParameterSet& holder) override;
+        int Load(const CQelParameterSet& holder) override;
     };
 
     struct Entry
@@ -118,8 +118,8 @@ public:
     // Key 0x7000 the index, key 0x7001 the whole format. Loading interns the
     // loaded format: the reference ends at the equal entry of this process's
     // table, whatever index the saving process used.
-    [[nodiscard]] int Save(CQelParameterSet& holder);
-    [[nodiscard]] int Load(const CQelParameterSet& holder);
+    int Save(CQelParameterSet& holder);
+    int Load(const CQelParameterSet& holder);
 
 private:
     friend class CZorTextFormats;

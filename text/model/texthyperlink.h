@@ -93,8 +93,8 @@ public:
     // Keys 0x7000 type, 0x7001 start, 0x7002 end, 0x7006 value, 0x7007 the
     // record. A load without key 0x7007 keeps the record; a record set
     // without an action kind leaves the element without a record.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     std::shared_ptr<IZorTextLinkRecord> m_record;

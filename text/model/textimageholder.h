@@ -35,7 +35,7 @@ struct ImageHolder
     // Loads the picture file into a holder without a picture: 1 and the
     // holder owns it; 0 for an empty path or a file that is not a picture
     // (the holder then has none).
-    [[nodiscard]] static int LoadFromFile(const CQelStringW& path, ImageHolder* holder);
+    static int LoadFromFile(const CQelStringW& path, ImageHolder* holder);
 };
 
 struct HlsColor

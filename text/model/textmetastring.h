@@ -55,8 +55,8 @@ public:
 
     // Keys 0x7000 type, 0x7001 start, 0x7002 end, 0x7003 value, 0x7004 text;
     // the field record is not saved.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     CQelStringW m_text;

@@ -197,8 +197,8 @@ public:
     // By the class id of the holder's set: 0x30DA the whole body (string
     // 0x7000, document 0x7001, draw attribute 0x7002); the formatting classes
     // through the text edit services.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     // A cell's margins become the text's insets, its anchor the text's.

@@ -111,8 +111,8 @@ public:
     mutable std::unique_ptr<CZorTextBulletPicture> picture;
 
     // The own set, and key 0x7002 as the colour brush when there is one.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     CQelParameterSet m_set;
@@ -130,8 +130,8 @@ public:
     CQelParameterSet& Set() { return m_set; }
     const CQelParameterSet& Set() const { return m_set; }
 
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     CQelParameterSet m_set;
@@ -215,8 +215,8 @@ public:
     int firstLinePosition = 0;
     int leftPosition = 0;
 
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     CQelParameterSet m_set;

@@ -122,8 +122,8 @@ public:
     // copies share it.
     std::shared_ptr<const ZorParagraphSource> source;
 
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     struct Body;

@@ -14,9 +14,9 @@ public:
     // Writes the object into the holder's set, which it first empties and
     // gives its class id (or makes, when the holder is empty). Non-zero when
     // the set could be prepared.
-    [[nodiscard]] virtual int Save(CQelParameterSet& holder) = 0;
+    virtual int Save(CQelParameterSet& holder) = 0;
     // Reads the object from the holder's set; 0 at once for an empty holder.
-    [[nodiscard]] virtual int Load(const CQelParameterSet& holder) = 0;
+    virtual int Load(const CQelParameterSet& holder) = 0;
 
 protected:
     ~IZorTextParameterSet() = default;
@@ -58,15 +58,14 @@ BOOL PrepareTextSet(CQelParameterSet& holder, DWORD classId);
 // prepared set; Load empties the own set (making one when it has none) and
 // copies every item of the holder's set into it. FALSE when a copy fails.
 [[nodiscard]] BOOL SaveOwnSet(CQelParameterSet& holder, DWORD classId, const CQelParameterSet& own);
-[[nodiscard]] BOOL LoadOwnSet(const CQelParameterSet& holder, DWORD classId, CQelParameterSet& own);
+BOOL LoadOwnSet(const CQelParameterSet& holder, DWORD classId, CQelParameterSet& own);
 
 // The member rule: a nested object under a key. Save resets the sub-set to
 // the member's class id (or creates it) and saves the member into it; 0 when
 // the sub-set cannot be made. Load gives 1 and leaves the member unchanged
 // when the key is absent, else the member's load result.
-[[nodiscard]] int SaveTextMember(const CQelParameterSet& set, DWORD key, DWORD classId,
-                                 IZorTextParameterSet& member);
-[[nodiscard]] int LoadTextMember(const CQelParameterSet& set, DWORD key, IZorTextParameterSet& member);
+int SaveTextMember(const CQelParameterSet& set, DWORD key, DWORD classId, IZorTextParameterSet& member);
+int LoadTextMember(const CQelParameterSet& set, DWORD key, IZorTextParameterSet& member);
 
 // A value that saves and loads itself without being an IZorTextParameterSet
 // (it keeps no table of virtual functions), seen as one for a member's set.
@@ -75,8 +74,8 @@ class ZorTextMember final : public IZorTextParameterSet
 {
 public:
     explicit ZorTextMember(Value& value) : m_value(value) {}
-    [[nodiscard]] int Save(CQelParameterSet& holder) override { return m_value.Save(holder); }
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override { return m_value.Load(holder); }
+    int Save(CQelParameterSet& holder) override { return m_value.Save(holder); }
+    int Load(const CQelParameterSet& holder) override { return m_value.Load(holder); }
 
 private:
     Value& m_value;
@@ -91,8 +90,7 @@ IQelParameterArray* ZorTextArrayForSave(const CQelParameterSet& set, DWORD key, 
 // save(i, elementHolder) and stored when that gives non-zero (a failed
 // element leaves its index empty). 0 when the array cannot be had.
 template <class SaveElement>
-[[nodiscard]] int SaveTextArray(const CQelParameterSet& set, DWORD key, int count, DWORD classId,
-                                SaveElement save)
+int SaveTextArray(const CQelParameterSet& set, DWORD key, int count, DWORD classId, SaveElement save)
 {
     IQelParameterArray* array = ZorTextArrayForSave(set, key, count);
     if (!array) return 0;
@@ -113,7 +111,7 @@ template <class SaveElement>
 // clear() once and then load(elementHolder) for every present element in
 // index order (empty indexes skipped).
 template <class Clear, class LoadElement>
-[[nodiscard]] int LoadTextArray(const CQelParameterSet& set, DWORD key, Clear clear, LoadElement load)
+int LoadTextArray(const CQelParameterSet& set, DWORD key, Clear clear, LoadElement load)
 {
     IQelParameterArray* array = set.Get() ? set->GetArray(key) : nullptr;
     if (!array) return 1;

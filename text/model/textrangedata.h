@@ -71,7 +71,7 @@ protected:
     // Writes type, start, end and the value (making the set when the holder
     // is empty); reads back what is present.
     [[nodiscard]] int SaveRange(CQelParameterSet& holder, DWORD valueKey);
-    [[nodiscard]] int LoadRange(const CQelParameterSet& holder, DWORD valueKey);
+    int LoadRange(const CQelParameterSet& holder, DWORD valueKey);
 
     WORD m_start = 0;
     WORD m_end = 0;
@@ -85,8 +85,8 @@ public:
     int GetType() const override { return ZorRangeSpelling; }
     void SetMarkValue(LONG value) override { m_value = value; }
     [[nodiscard]] std::unique_ptr<IZorTextRangeData> Clone() const override;
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 };
 
 class CZorTextRangeDatas : public IZorTextParameterSet
@@ -120,8 +120,8 @@ public:
     void ClampTo(int length);
 
     // Key 0x7000: one element set (class 0x30DB) per element.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
     bool operator==(const CZorTextRangeDatas& other) const;
 

@@ -32,8 +32,8 @@ public:
     DWORD charCount = 0;
     float overhang = 0; // not saved
 
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 };
 
 class CZorTextParagraphSite : public IZorTextParameterSet
@@ -92,8 +92,8 @@ public:
     LONG dirty = 1;
 
     // The caller prepares the set (class 0x30D8).
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     std::vector<CZorTextCharBox> m_boxes;
@@ -128,8 +128,8 @@ public:
 
     float extentLeft = 0, extentTop = 0, extentRight = 0, extentBottom = 0;
 
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
 private:
     std::vector<CZorTextParagraphSite> m_sites;

@@ -87,8 +87,8 @@ public:
 
     // Code and mask, then the run format under 0x7002. Load makes both
     // formats invalid first.
-    [[nodiscard]] int Save(CQelParameterSet& holder);
-    [[nodiscard]] int Load(const CQelParameterSet& holder);
+    int Save(CQelParameterSet& holder);
+    int Load(const CQelParameterSet& holder);
 
 private:
     // The own set of a character is kept in fields: its code and mask, and
@@ -173,8 +173,8 @@ public:
 
     // Key 0x7000: the characters as an array of character sets. A loaded
     // string holds exactly the loaded characters.
-    [[nodiscard]] int Save(CQelParameterSet& holder) override;
-    [[nodiscard]] int Load(const CQelParameterSet& holder) override;
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
 
     const Chars& GetChars() const { return m_chars; }
 

@@ -381,10 +381,10 @@ public:
     // A writing lock on a buffer of its own, left as it is made.
     DWORD* GetBitsToOverwrite() override;
     // From the locked buffer, else through a read-only lock into out.
-    [[nodiscard]] bool ReadBits(DWORD* out) override;
+    bool ReadBits(DWORD* out) override;
     // Straight from a mask, else through a read-only lock of the
     // premultiplied words (nothing converted, nothing written back).
-    [[nodiscard]] bool ReadAlpha(BYTE* out, size_t stride) override;
+    bool ReadAlpha(BYTE* out, size_t stride) override;
 
 private:
     ImageImpl* m_image;
