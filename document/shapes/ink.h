@@ -40,5 +40,4 @@ public:
 private:
     Qel::Type::Flag m_flags;
     Qel::Shape::ShapeData m_shape;
-    CZorInk* m_ink;
 };
