@@ -136,7 +136,7 @@ public:
     // (false when that is not known).
     virtual bool IsOpaque() const { return false; }
     virtual StreamDataPtr SaveToStream(int imageKind) const = 0;
-    [[nodiscard]] virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
+    virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
 };
 
 // The alpha bytes of rows of straight ARGB words into rows stride bytes apart.

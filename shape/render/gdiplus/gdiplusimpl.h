@@ -86,7 +86,7 @@ public:
     bool IsMetafile() const override;
     bool IsOpaque() const override;
     StreamDataPtr SaveToStream(int imageKind) const override;
-    [[nodiscard]] bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
+    bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
     Gdiplus::Image* GetImage() const { return GetSharedImage().Get(); }
     const Memory::SharePtr<Gdiplus::Image>& GetSharedImage() const
@@ -144,7 +144,7 @@ public:
     bool IsValid() const override;
     bool IsOpaque() const override { return false; }
     StreamDataPtr SaveToStream(int imageKind) const override;
-    [[nodiscard]] bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
+    bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
     // The plane while the layer is a mask (null once it became a bitmap) and its colour.
     const AlphaPlane* GetMask() const;
