@@ -23,8 +23,8 @@ class IRuzuPathArchive
 public:
     virtual ~IRuzuPathArchive() = default;
     virtual bool IsSaving() const = 0;
-    virtual bool WriteCount(int count) = 0;
-    virtual bool WriteDouble(double value) = 0;
+    [[nodiscard]] virtual bool WriteCount(int count) = 0;
+    [[nodiscard]] virtual bool WriteDouble(double value) = 0;
     virtual bool ReadCount(int& count) = 0;
     virtual bool ReadDouble(double& value) = 0;
 };
@@ -58,7 +58,7 @@ public:
     int GetMode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
     // A copy with the same figures and mode.
-    std::unique_ptr<CZorRuzuPathImpl> Clone() const;
+    [[nodiscard]] std::unique_ptr<CZorRuzuPathImpl> Clone() const;
     // 1 when the other path stores as many points; 0 for none.
     int HasSamePointCount(const CZorRuzuPathImpl* other) const;
     // Saves the points (count, then x and y of each), or loads them: for
@@ -67,7 +67,8 @@ public:
     // (what was read up to there stays), else 1.
     int Exchange(IRuzuPathArchive& archive);
     // The figures in device pixels: page point p goes to zoom x (p + origin).
-    std::unique_ptr<Qel::Gdiplus::GraphicsPath> ToDevicePath(float zoom, float originX, float originY) const;
+    [[nodiscard]] std::unique_ptr<Qel::Gdiplus::GraphicsPath> ToDevicePath(float zoom, float originX,
+                                                                           float originY) const;
 
     // Walking along the path, over the points it stores in page pixels (a
     // rectangle's corners, an ellipse's and a curve's Bezier points with

@@ -23,7 +23,7 @@ struct ShapeAnimationRow
 };
 
 template <class T>
-std::unique_ptr<IShapeAnimation> MakeShapeAnimation()
+[[nodiscard]] std::unique_ptr<IShapeAnimation> MakeShapeAnimation()
 {
     return std::make_unique<T>();
 }

@@ -74,10 +74,11 @@ private:
 // A painter on the device context that records into the container; null
 // for a null device context or container (the device context stays the
 // caller's).
-std::unique_ptr<CZorTextGdiplusPainter> CreateTextAnimationPainter(HDC deviceContext, FaceNameTable* table,
-                                                                   CZorTextAnimationContainerList* container);
+[[nodiscard]] std::unique_ptr<CZorTextGdiplusPainter>
+CreateTextAnimationPainter(HDC deviceContext, FaceNameTable* table,
+                           CZorTextAnimationContainerList* container);
 // The same on a render surface's graphics (the text engine's maker).
-std::unique_ptr<IZorTextPainter> CreateTextAnimationPainterOnSurface(Qel::Shape::Surface& surface,
-                                                                     FaceNameTable* table, void* container);
+[[nodiscard]] std::unique_ptr<IZorTextPainter>
+CreateTextAnimationPainterOnSurface(Qel::Shape::Surface& surface, FaceNameTable* table, void* container);
 
 } // namespace Stsa

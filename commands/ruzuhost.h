@@ -1,8 +1,9 @@
 // What the commands read of a running slide show. The show player
-// implements these faces; the frame that shows a document hosts its show
-// and registers the look-up from a document's marker to that host. Until a
-// look-up is registered no document has a show, and every command and state
-// callback that needs one finds nothing to act on.
+// implements these faces; the frame that shows a document hosts its show,
+// and the application context registers the look-up from a document's
+// marker to that host. Without a registered look-up (a program or test that
+// makes no application context) no document has a show, and every command
+// and state callback that needs one finds nothing to act on.
 #pragma once
 
 #include "editing/commentmanager.h"

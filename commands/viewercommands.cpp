@@ -1,9 +1,8 @@
-// The program's command classes, in the order they register. The document
-// and print commands of the viewer are built (viewerdoccommands.cpp,
-// viewerprintcommands.cpp); classes whose work is not written yet are made
-// as pending actions of their family: they
-// take part in everything the manager does (look-up, caching, parameters,
-// confirmation) and their execution reports failure.
+// The program's command classes, in the order they register, each made by
+// its create function: the viewer's document and print commands
+// (viewerdoccommands.cpp, viewerprintcommands.cpp), the show's commands
+// (viewerruzucommands.cpp and the commands/ruzu*.cpp files), the web
+// commands and the repaste of the paste-options button.
 #include "commands/viewercommands.h"
 #include "commands/action.h"
 
@@ -22,7 +21,7 @@ struct Row
 {
     const char* name;
     Family family;
-    QelRefHolder<IQelAction> (*create)() = nullptr; // null: a pending action of the family
+    QelRefHolder<IQelAction> (*create)() = nullptr;
 };
 
 // "ARuzuRemoveMeno" and "ARuzuEmpasisEffect" are spelled as the action table
@@ -78,19 +77,13 @@ constexpr Row kRows[] = {
 constexpr size_t kCount = std::size(kRows);
 static_assert(kCount == 46);
 
-template <class Base>
-class CZorPendingAction final : public Base
+constexpr bool EveryRowCreates()
 {
-public:
-    explicit CZorPendingAction(const QelRuntimeClass* runtimeClass) : m_runtimeClass(runtimeClass) {}
-    const QelRuntimeClass* GetRuntimeClass() const override { return m_runtimeClass; }
-
-protected:
-    int OnExecute(CQelParameterSet&) override { return 0; }
-
-private:
-    const QelRuntimeClass* m_runtimeClass;
-};
+    for (const Row& row : kRows)
+        if (!row.create) return false;
+    return true;
+}
+static_assert(EveryRowCreates(), "every command class has its create function");
 
 template <size_t I>
 QelRefHolder<IQelAction> Create();
@@ -117,11 +110,7 @@ constexpr std::array<const QelRuntimeClass*, kCount> kPointers =
 template <size_t I>
 QelRefHolder<IQelAction> Create()
 {
-    QelRefHolder<IQelAction> (*const volatile create)() = kRows[I].create;
-    if (create) return create();
-    if (kRows[I].family == Family::Ruzu)
-        return QelMakeCounted<CZorPendingAction<CZorRuzuAction>>(&kRecords[I]);
-    return QelMakeCounted<CZorPendingAction<CZorAction>>(&kRecords[I]);
+    return kRows[I].create();
 }
 
 } // namespace ZorViewerCommands

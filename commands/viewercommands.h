@@ -1,5 +1,5 @@
-// The factories of the viewer's command classes that are built (the rest of
-// the class registry makes pending actions).
+// The factories of the viewer's command classes, which the class registry
+// (viewercommands.cpp) makes its classes with.
 #pragma once
 
 #include "platform/base/wintypes.h"

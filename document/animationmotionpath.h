@@ -24,7 +24,7 @@ public:
 
     CAnimationMotionPath(std::vector<Figure> figures, int relative);
 
-    std::unique_ptr<IPolyPolygon> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IPolyPolygon> Clone() const override;
     int IsRelative() const override { return m_relative; }
     void SetRelative(int relative) { m_relative = relative ? 1 : 0; }
     // Walks the figures by length (not the gaps between them).

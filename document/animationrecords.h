@@ -26,7 +26,7 @@ class IPolyPolygon
 {
 public:
     virtual ~IPolyPolygon() = default;
-    virtual std::unique_ptr<IPolyPolygon> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IPolyPolygon> Clone() const = 0;
     // 1 when the points are offsets from the shape's rest position.
     virtual int IsRelative() const = 0;
     // The point at the fraction of the path's length (progress clamped to
@@ -264,7 +264,7 @@ public:
     AnimationEvent* InsertEventAt(int index, std::unique_ptr<AnimationEvent> event);
     // Takes the event out without deleting it and repairs the begin times
     // after it; the event, null when absent.
-    std::unique_ptr<AnimationEvent> DetachEvent(AnimationEvent* event);
+    [[nodiscard]] std::unique_ptr<AnimationEvent> DetachEvent(AnimationEvent* event);
 
     // Replaces the events by copies of the other's and takes its trigger.
     void CopyFrom(const AnimationGroup& other);
@@ -390,7 +390,7 @@ public:
     AnimationTimeline& operator=(const AnimationTimeline&) = delete;
     ~AnimationTimeline() override;
 
-    std::unique_ptr<IZorSlideTimeline> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorSlideTimeline> Clone() const override;
 
     int GroupCount() const override { return static_cast<int>(m_groups.size()); }
     AnimationGroup* GroupAt(int index) const override;

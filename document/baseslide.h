@@ -67,14 +67,14 @@ class IZorSlideTimeline
 {
 public:
     virtual ~IZorSlideTimeline() = default;
-    virtual std::unique_ptr<IZorSlideTimeline> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorSlideTimeline> Clone() const = 0;
 };
 
 class IZorSlideTransition
 {
 public:
     virtual ~IZorSlideTransition() = default;
-    virtual std::unique_ptr<IZorSlideTransition> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorSlideTransition> Clone() const = 0;
 };
 
 // Markup of a page's file element that the program reads no model from (the
@@ -85,7 +85,7 @@ class IZorKeptMarkup
 {
 public:
     virtual ~IZorKeptMarkup() = default;
-    virtual std::unique_ptr<IZorKeptMarkup> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorKeptMarkup> Clone() const = 0;
 };
 
 // The shape-layout record of a page's legacy (VML) drawing, made and read by
@@ -106,7 +106,7 @@ struct HeaderFooterSettings
 
     bool operator==(const HeaderFooterSettings&) const = default;
     // A heap copy of the record (null stays null).
-    static std::unique_ptr<HeaderFooterSettings> Clone(const HeaderFooterSettings* settings)
+    [[nodiscard]] static std::unique_ptr<HeaderFooterSettings> Clone(const HeaderFooterSettings* settings)
     {
         return settings ? std::make_unique<HeaderFooterSettings>(*settings) : nullptr;
     }
@@ -163,7 +163,7 @@ public:
     SlideContent& operator=(const SlideContent&) = delete;
     ~SlideContent();
 
-    std::unique_ptr<SlideBackground> CloneBackground() const;
+    [[nodiscard]] std::unique_ptr<SlideBackground> CloneBackground() const;
     void SetBackground(std::unique_ptr<SlideBackground> background) { m_background = std::move(background); }
     void ClearBackground() { m_background.reset(); }
     SlideBackground* GetBackground() const { return m_background.get(); }
@@ -182,7 +182,7 @@ public:
     bool Equals(const SlideContent& other) const;
     // Every inherited form that is no placeholder, in the inherited order,
     // then every own form.
-    std::unique_ptr<Qel::Shape::Forms> MergeDrawForms(const Qel::Shape::Forms& inherited) const;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Forms> MergeDrawForms(const Qel::Shape::Forms& inherited) const;
 
 private:
     friend class CZorBaseSlide;
@@ -204,7 +204,7 @@ public:
     virtual ~CZorBaseSlide();
 
     // The effective background, an owned copy (null when none).
-    virtual std::unique_ptr<SlideBackground> GetBackground();
+    [[nodiscard]] virtual std::unique_ptr<SlideBackground> GetBackground();
     // The effective colour map (borrowed).
     virtual const Qel::Shape::ColorMap* GetColorMap() = 0;
     virtual CZorBaseSlide* GetParent() { return nullptr; }
@@ -212,7 +212,7 @@ public:
     virtual int GetPageType() = 0;
 
     virtual bool HasHeaderFooter() { return m_headerFooter != nullptr; }
-    virtual std::unique_ptr<HeaderFooterSettings> GetHeaderFooter();
+    [[nodiscard]] virtual std::unique_ptr<HeaderFooterSettings> GetHeaderFooter();
     // Takes the record (null allowed) as the page's own.
     void SetHeaderFooter(std::unique_ptr<HeaderFooterSettings> settings)
     {
@@ -239,7 +239,7 @@ public:
     virtual void SetThumbnail(const Qel::Memory::SharePtr<Qel::Shape::Render::Image>& picture);
     // The forms to draw: the parent's inherited non-placeholder forms first
     // (when the page shows master shapes), then the page's own.
-    virtual std::unique_ptr<Qel::Shape::Forms> GetDrawForms();
+    [[nodiscard]] virtual std::unique_ptr<Qel::Shape::Forms> GetDrawForms();
     virtual bool ShowsMasterShapes() { return false; }
     // The own placeholder that answers a placeholder key: the first of the
     // key's type, a title for a centred-title key, or a body for a body-like
@@ -306,7 +306,10 @@ public:
 
     SlideContent& GetContent() { return m_content; }
     const SlideContent& GetContent() const { return m_content; }
-    std::unique_ptr<SlideBackground> CloneBackground() const { return m_content.CloneBackground(); }
+    [[nodiscard]] std::unique_ptr<SlideBackground> CloneBackground() const
+    {
+        return m_content.CloneBackground();
+    }
     const Qel::Shape::ColorMap* GetOwnColorMap() const { return m_colorMap.get(); }
     void SetColorMap(const Qel::Shape::ColorMap& map);
     void ClearColorMap() { m_colorMap.reset(); }
@@ -345,7 +348,7 @@ public:
     // override's own schemes as a record (null without one), and a new
     // override theme over the current one taking a record's schemes (a null
     // record drops the override).
-    std::unique_ptr<Qel::Shape::ThemeOverride> GetThemeOverride();
+    [[nodiscard]] std::unique_ptr<Qel::Shape::ThemeOverride> GetThemeOverride();
     void ApplyThemeOverride(std::unique_ptr<Qel::Shape::ThemeOverride> record);
     const Qel::Memory::SharePtr<Qel::Shape::Theme>& GetOwnThemeOverride() const { return m_themeOverride; }
     void SetThemeOverride(const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);

@@ -22,4 +22,4 @@ int32_t AddCommentAuthor(const CQelStringW& name, const CQelStringW& initials, C
 // Appends an author record (as read by the import), shared.
 void AppendCommentAuthor(CommentAuthorList& list, std::unique_ptr<CommentAuthor> author);
 // A new list of copies of every author, in order (null for a missing list).
-std::unique_ptr<CommentAuthorList> CopyCommentAuthorList(const CommentAuthorList* list);
+[[nodiscard]] std::unique_ptr<CommentAuthorList> CopyCommentAuthorList(const CommentAuthorList* list);

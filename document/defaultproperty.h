@@ -23,7 +23,7 @@ public:
     ~CZorDefaultProperty() override;
 
     // Empty base handles, no text parts.
-    static std::unique_ptr<CZorDefaultProperty> Create();
+    [[nodiscard]] static std::unique_ptr<CZorDefaultProperty> Create();
 
     // Equal bases and equal text parts (both absent, the same or equal); a
     // default property of another class is not equal.
@@ -31,7 +31,7 @@ public:
     // The bases, then the text parts exchanged (with another class's default
     // property the bases only).
     void Swap(Qel::Shape::DefaultProperty& other) override;
-    std::unique_ptr<Qel::Shape::DefaultProperty> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::DefaultProperty> Clone() const override;
     // On a library shape: the base's properties (unless skip), then, on a
     // slide shape, a text body built from the text parts (with the shape's
     // text-box flag) whatever skip says. Other forms are left alone.

@@ -31,8 +31,8 @@ constexpr int EndAltLanguage = 0x100;
 constexpr int EndSmartTagClean = 0x200;
 } // namespace DefaultTextFlag
 
-std::unique_ptr<DocTextRunProperties> MakeDefaultRunProperties(const CQelStringW& language,
-                                                               const CQelStringW& altLanguage, int flags);
+[[nodiscard]] std::unique_ptr<DocTextRunProperties>
+MakeDefaultRunProperties(const CQelStringW& language, const CQelStringW& altLanguage, int flags);
 std::unique_ptr<DocTextParagraph>
 BuildDefaultParagraph(const CZorDocTextListStyle* style, const CQelStringW& prompt,
                       const CQelStringW& runLanguage, const CQelStringW& runAltLanguage,
@@ -42,10 +42,11 @@ BuildDefaultParagraph(const CZorDocTextListStyle* style, const CQelStringW& prom
 // text runs vertically), from the source's body where the type copies it;
 // null for the types that keep their text (chart, diagram, slide image,
 // unknown types).
-std::unique_ptr<DocTextBody> DefaultPlaceholderBody(int type, bool vertical, bool inherit,
-                                                    const DocTextBody* source);
+[[nodiscard]] std::unique_ptr<DocTextBody> DefaultPlaceholderBody(int type, bool vertical, bool inherit,
+                                                                  const DocTextBody* source);
 // Gives the placeholder its default body (see DefaultPlaceholderBody).
 void CreatePlaceholderText(bool inherit, CZorPlaceholder* source, CZorPlaceholder& placeholder);
 // A new shape's or text box's body.
-std::unique_ptr<DocTextBody> CreateDefaultShapeText(bool textBox, const CZorDocTextBodyProperties* properties,
-                                                    const CZorDocTextListStyle* style);
+[[nodiscard]] std::unique_ptr<DocTextBody> CreateDefaultShapeText(bool textBox,
+                                                                  const CZorDocTextBodyProperties* properties,
+                                                                  const CZorDocTextListStyle* style);

@@ -111,7 +111,7 @@ struct PageTextContext
     // Saves the empty text of the template shape into the sink, rebuilding
     // the template first when the context is dirty; the text's save result,
     // 0 when no template text can be made.
-    static int SaveEmptyText(PageTextContext& context, CQelParameterSet& sink);
+    [[nodiscard]] static int SaveEmptyText(PageTextContext& context, CQelParameterSet& sink);
 
     std::unique_ptr<CZorShape> templateShape;
     LineBreakRuleRecord kinsoku;

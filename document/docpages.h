@@ -211,7 +211,7 @@ public:
     CZorDocPagesContainer& operator=(const CZorDocPagesContainer&) = delete;
 
     // Not a COM object: no interfaces, and the counts always answer 1.
-    virtual HRESULT QueryInterface(REFIID iid, void** out);
+    [[nodiscard]] virtual HRESULT QueryInterface(REFIID iid, void** out);
     virtual int GetCount() const { return static_cast<int>(m_pages.size()); }
     // 1 when the list holds a collection, else 0.
     virtual int GetStartPosition() const { return m_pages.empty() ? 0 : 1; }

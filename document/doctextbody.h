@@ -62,7 +62,7 @@ private:
 
 // A new body with copies of the source's body properties and list style (none
 // where the source has none) sharing the source's paragraphs; null for null.
-std::unique_ptr<DocTextBody> CopyDocTextBody(const DocTextBody* body);
+[[nodiscard]] std::unique_ptr<DocTextBody> CopyDocTextBody(const DocTextBody* body);
 
 // Equality of shared text parts: both empty, the same object, or equal by
 // the parts' own comparison; one empty is different.

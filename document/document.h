@@ -104,7 +104,7 @@ public:
 
     // IUnknown: the IZorDocument tear-off, the base document, the host's
     // answer when a container is set, IUnknown itself.
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     // The host that contains the document (not counted here).
     void SetContainer(IUnknown* container);
@@ -278,4 +278,4 @@ private:
 
 // A new document with one reference held by the handle.
 using CZorDocumentPtr = std::unique_ptr<CZorDocument, void (*)(CZorDocument*)>;
-CZorDocumentPtr CreateDocument();
+[[nodiscard]] CZorDocumentPtr CreateDocument();

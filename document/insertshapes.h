@@ -64,13 +64,16 @@ protected:
 // The rule objects by the kind of page the shapes come from. fromClipboard
 // is 1 for pasted shapes and 0 for shapes the shape handler inserts into the
 // current page (with the class of that page's own kind).
-std::unique_ptr<CZorInsertShapes> CreateInsertShapesSlidePage(CZorBaseSlide* target, int32_t fromClipboard);
+[[nodiscard]] std::unique_ptr<CZorInsertShapes> CreateInsertShapesSlidePage(CZorBaseSlide* target,
+                                                                            int32_t fromClipboard);
 std::unique_ptr<CZorInsertShapes> CreateInsertShapesSlideLayout(CZorBaseSlide* target, int32_t fromClipboard);
-std::unique_ptr<CZorInsertShapes> CreateInsertShapesSlideMaster(CZorBaseSlide* target, int32_t fromClipboard);
+[[nodiscard]] std::unique_ptr<CZorInsertShapes> CreateInsertShapesSlideMaster(CZorBaseSlide* target,
+                                                                              int32_t fromClipboard);
 std::unique_ptr<CZorInsertShapes> CreateInsertShapesSlideNote(CZorBaseSlide* target, int32_t fromClipboard);
-std::unique_ptr<CZorInsertShapes> CreateInsertShapesNoteMaster(CZorBaseSlide* target, int32_t fromClipboard);
+[[nodiscard]] std::unique_ptr<CZorInsertShapes> CreateInsertShapesNoteMaster(CZorBaseSlide* target,
+                                                                             int32_t fromClipboard);
 std::unique_ptr<CZorInsertShapes> CreateInsertShapesHandoutMaster(CZorBaseSlide* target,
                                                                   int32_t fromClipboard);
 // The rule object of a source page type (1 to 6); null for another type.
-std::unique_ptr<CZorInsertShapes> CreateInsertShapes(int sourcePageType, CZorBaseSlide* target,
-                                                     int32_t fromClipboard);
+[[nodiscard]] std::unique_ptr<CZorInsertShapes> CreateInsertShapes(int sourcePageType, CZorBaseSlide* target,
+                                                                   int32_t fromClipboard);

@@ -42,7 +42,7 @@ public:
     void PageNotification(int argument) override;
 
     // A copy, relinked.
-    static std::unique_ptr<CZorNotesMaster> Clone(CZorNotesMaster& source);
+    [[nodiscard]] static std::unique_ptr<CZorNotesMaster> Clone(CZorNotesMaster& source);
     void SetNotesStyle(std::unique_ptr<IZorTextStyles> style);
     IZorTextStyles* GetNotesStyle() const { return m_notesStyle.Get(); }
     void SetPresentation(PresentationModel* presentation) { m_presentation = presentation; }
@@ -80,7 +80,7 @@ public:
     Qel::Memory::SharePtr<KinsokuHolder> GetKinsoku() override;
     void RelinkPlaceholders() override;
 
-    static std::unique_ptr<CZorHandoutMaster> Clone(CZorHandoutMaster& source);
+    [[nodiscard]] static std::unique_ptr<CZorHandoutMaster> Clone(CZorHandoutMaster& source);
     void SetPresentation(PresentationModel* presentation) { m_presentation = presentation; }
     PresentationModel* GetPresentation() const { return m_presentation; }
 

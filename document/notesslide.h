@@ -27,12 +27,12 @@ public:
     CZorNotesSlide(CZorNotesMaster* notesMaster, const CZorNotesSlide& other);
     ~CZorNotesSlide() override;
 
-    std::unique_ptr<SlideBackground> GetBackground() override;
+    [[nodiscard]] std::unique_ptr<SlideBackground> GetBackground() override;
     const Qel::Shape::ColorMap* GetColorMap() override;
     CZorBaseSlide* GetParent() override;
     ParentLinkRef GetParentLink() override { return m_parentLink; }
     int GetPageType() override { return kPageNotesSlide; }
-    std::unique_ptr<Qel::Shape::Forms> GetDrawForms() override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Forms> GetDrawForms() override;
     bool ShowsMasterShapes() override;
     CZorPlaceholder* FindPlaceholder(const CZorPlaceholder& key) override;
     int HasPlaceholder(const CZorPlaceholder& key, const CZorPlaceholder* except) override;
@@ -50,7 +50,7 @@ public:
     // Also drops the kept extensions.
     void ClearContent() override;
 
-    static std::unique_ptr<CZorNotesSlide> Clone(CZorNotesSlide& source);
+    [[nodiscard]] static std::unique_ptr<CZorNotesSlide> Clone(CZorNotesSlide& source);
     static void SetNotesMaster(CZorNotesSlide& notes, CZorNotesMaster* notesMaster);
     static void SetSlideNumber(CZorNotesSlide& notes, int number);
     CZorNotesMaster* GetNotesMaster() const { return m_notesMaster; }

@@ -48,10 +48,10 @@ void SetBackgroundFill(SlideContent& tree, const Qel::Memory::UniquePtr<Qel::Sha
 
 // A share of the text snapshot of the shape on the page for the request
 // (see CZorTextUndoData); empty without a shape.
-Qel::Memory::SharePtr<Qel::Shape::Data> MakeTextUndoData(CZorBaseSlide* page, IZorShape* shape,
-                                                         const Qel::Type::Flag& request);
+[[nodiscard]] Qel::Memory::SharePtr<Qel::Shape::Data> MakeTextUndoData(CZorBaseSlide* page, IZorShape* shape,
+                                                                       const Qel::Type::Flag& request);
 
 // The document properties of a new document: empty title, the user's name,
 // manager and company from the settings, the program's content status text,
 // created now, revision 0 and the application version.
-std::unique_ptr<DocumentSummary> NewDocumentSummary();
+[[nodiscard]] std::unique_ptr<DocumentSummary> NewDocumentSummary();

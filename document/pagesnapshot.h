@@ -10,5 +10,5 @@ class CZorBaseSlide;
 class PresentationModel;
 
 // An empty handle when the presentation is null.
-Qel::Memory::SharePtr<PresentationModel> BuildPageSnapshot(PresentationModel* presentation,
-                                                           CZorBaseSlide* page);
+[[nodiscard]] Qel::Memory::SharePtr<PresentationModel> BuildPageSnapshot(PresentationModel* presentation,
+                                                                         CZorBaseSlide* page);

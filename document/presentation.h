@@ -16,9 +16,11 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/shareptrlist.h"
 #include "foundation/string/qelstring.h"
+#include "platform/base/qelassert.h"
 #include "platform/base/wintypes.h"
 #include "text/edit/linebreakrule.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -117,7 +119,7 @@ struct CommentAuthor
 
     // A new comment of this author: the next index (lastIndex grows by one),
     // the local time now, position (10, 10) and no text.
-    std::unique_ptr<Comment> NewComment();
+    [[nodiscard]] std::unique_ptr<Comment> NewComment();
 };
 
 // The comment authors of a presentation, in the order of addition.
@@ -238,10 +240,15 @@ private:
 // The list operations the presentation uses on top of GetAt.
 namespace SharePtrListOps {
 
+// The item is not listed yet (the presentation's insertions check it: a page
+// is listed at most once).
 template <class T>
 void InsertAt(Qel::Memory::SharePtrList<T>& list, UINT index, const Qel::Memory::SharePtr<T>& item)
 {
     auto& items = list.GetItems();
+    QEL_ASSERT(std::none_of(items.begin(), items.end(), [&](const Qel::Memory::SharePtr<T>& listed) {
+        return listed.Get() == item.Get();
+    }));
     if (index < items.size())
         items.insert(items.begin() + index, item);
     else
@@ -312,7 +319,7 @@ public:
     RuzuSettings();
     ~RuzuSettings();
     // The flags copied, the three handles shared.
-    std::unique_ptr<RuzuSettings> Clone() const;
+    [[nodiscard]] std::unique_ptr<RuzuSettings> Clone() const;
 
     void SetRuzuType(std::unique_ptr<RuzuTypeSettings> settings);
     void SetSlideSelection(std::unique_ptr<RuzuSlideSelection> selection);
@@ -340,7 +347,7 @@ public:
     ThemeRuzuSettings();
     ~ThemeRuzuSettings();
     // Every field copied; the sound name and the skin image shared.
-    std::unique_ptr<ThemeRuzuSettings> Clone() const;
+    [[nodiscard]] std::unique_ptr<ThemeRuzuSettings> Clone() const;
 
     CQelStringW GetSoundName() const { return m_soundName; }
     void SetSoundName(const CQelStringW& name) { m_soundName = name; }

@@ -45,7 +45,8 @@ public:
     ~SlideBackground();
 
     // A background of an own brush, or of a theme reference.
-    static std::unique_ptr<SlideBackground> FromBrush(const Qel::Memory::UniquePtr<Qel::Shape::Brush>& brush);
+    [[nodiscard]] static std::unique_ptr<SlideBackground>
+    FromBrush(const Qel::Memory::UniquePtr<Qel::Shape::Brush>& brush);
     static std::unique_ptr<SlideBackground> FromStyleRef(int32_t index, const Qel::Shape::Color& color);
 
     bool operator==(const SlideBackground& other) const;
@@ -57,7 +58,8 @@ public:
     // background fill style the reference names (0 and 1000 the empty brush,
     // 1 to 999 a fill style, above 1000 a background fill style), with the
     // reference's colour; empty without fill, or with a reference but no theme.
-    Qel::Memory::UniquePtr<Qel::Shape::Brush> ResolveBrush(const Qel::Shape::Theme* theme) const;
+    [[nodiscard]] Qel::Memory::UniquePtr<Qel::Shape::Brush>
+    ResolveBrush(const Qel::Shape::Theme* theme) const;
 
     Qel::Shape::BlackWhiteMode bwMode = Qel::Shape::BlackWhiteUnset;
     Qel::Memory::SharePtr<BackgroundFill> fill;

@@ -25,11 +25,12 @@ class CZorSlidePage;
 // A new slide on the layout (loaded first when pending) with copies of the
 // layout's placeholders; null without a layout. The slide is not inserted in
 // the presentation.
-std::unique_ptr<CZorSlidePage> CreateSlideFromLayout(CZorSlideLayout* layout, CZorDocument* document);
+[[nodiscard]] std::unique_ptr<CZorSlidePage> CreateSlideFromLayout(CZorSlideLayout* layout,
+                                                                   CZorDocument* document);
 // A new notes slide on the notes master with copies of its placeholders;
 // null without a notes master.
-std::unique_ptr<CZorNotesSlide> CreateNotesSlideFromMaster(CZorNotesMaster* notesMaster,
-                                                           CZorDocument* document);
+[[nodiscard]] std::unique_ptr<CZorNotesSlide> CreateNotesSlideFromMaster(CZorNotesMaster* notesMaster,
+                                                                         CZorDocument* document);
 
 // Appends to the page copies of the template's placeholders in form order:
 // header and footer placeholders only where the template's header and footer
@@ -40,9 +41,9 @@ void CreatePlaceholdersFromTemplate(CZorDocument* document, CZorBaseSlide& page,
 // locks, a new text (see MakePlaceholderText), the page's parent link, and
 // attached to the page (not yet in its form list). Null without a page or a
 // document, or when the document has no text context (no presentation).
-std::unique_ptr<CZorPlaceholder> CreatePlaceholderFromTemplate(CZorBaseSlide* page,
-                                                               CZorPlaceholder& templatePlaceholder,
-                                                               CZorDocument* document, bool inheritText);
+[[nodiscard]] std::unique_ptr<CZorPlaceholder>
+CreatePlaceholderFromTemplate(CZorBaseSlide* page, CZorPlaceholder& templatePlaceholder,
+                              CZorDocument* document, bool inheritText);
 // Gives a placeholder without hosted text a new text object in the page's
 // text context (its automatic colours against the page's background) and its
 // default body: with inheritText, a date placeholder starts with the

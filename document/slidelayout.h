@@ -25,13 +25,13 @@ public:
     CZorSlideLayout(const CZorSlideLayout& other);
     ~CZorSlideLayout() override;
 
-    std::unique_ptr<SlideBackground> GetBackground() override;
+    [[nodiscard]] std::unique_ptr<SlideBackground> GetBackground() override;
     const Qel::Shape::ColorMap* GetColorMap() override;
     CZorBaseSlide* GetParent() override;
     ParentLinkRef GetParentLink() override;
     int GetPageType() override { return kPageLayout; }
     bool HasHeaderFooter() override;
-    std::unique_ptr<HeaderFooterSettings> GetHeaderFooter() override;
+    [[nodiscard]] std::unique_ptr<HeaderFooterSettings> GetHeaderFooter() override;
     int32_t GetRuzuDate() override;
     int32_t GetRuzuFooter() override;
     int32_t GetRuzuHeader() override;
@@ -59,10 +59,11 @@ public:
     int EnsureLoaded() override { return LoadPendingPart(); }
 
     // A copy of a loaded layout, refreshed.
-    static std::unique_ptr<CZorSlideLayout> Clone(CZorSlideLayout& source);
+    [[nodiscard]] static std::unique_ptr<CZorSlideLayout> Clone(CZorSlideLayout& source);
     // A new layout under the master with the source's content, animation and
     // attributes (the master animations flag stays 1), refreshed.
-    static std::unique_ptr<CZorSlideLayout> CopyFrom(CZorSlideMaster* master, CZorSlideLayout& source);
+    [[nodiscard]] static std::unique_ptr<CZorSlideLayout> CopyFrom(CZorSlideMaster* master,
+                                                                   CZorSlideLayout& source);
     void Refresh();
     // Moves the layout under another master and rebinds its shapes.
     static void SetMaster(CZorSlideLayout& layout, CZorSlideMaster* master);

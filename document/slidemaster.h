@@ -40,7 +40,7 @@ public:
 
     // A copy of the own background resolved against the theme; one that
     // resolves to no brush or the empty brush becomes solid white.
-    std::unique_ptr<SlideBackground> GetBackground() override;
+    [[nodiscard]] std::unique_ptr<SlideBackground> GetBackground() override;
     const Qel::Shape::ColorMap* GetColorMap() override { return GetOwnColorMap(); }
     int GetPageType() override { return kPageSlideMaster; }
     // The master's name is its theme's.
@@ -57,10 +57,10 @@ public:
     void PropagatePlaceholderChange(uint32_t& flags, CZorPlaceholder* placeholder) override;
 
     // Layouts brought up to date, then a bound copy.
-    static std::unique_ptr<CZorSlideMaster> Clone(CZorSlideMaster& source);
+    [[nodiscard]] static std::unique_ptr<CZorSlideMaster> Clone(CZorSlideMaster& source);
     // A master without layouts with a copy of the source's theme, content,
     // animation and text styles, bound.
-    static std::unique_ptr<CZorSlideMaster> CreateMasterLike(CZorSlideMaster& source);
+    [[nodiscard]] static std::unique_ptr<CZorSlideMaster> CreateMasterLike(CZorSlideMaster& source);
     void Bind();
     // Stores the presentation (null detaches), binds the text styles and
     // passes a style rebind down.
@@ -95,4 +95,4 @@ private:
 
 // The background a new master or notes master starts with: the theme's
 // first background fill style (reference 1001) in the scheme colour bg1.
-std::unique_ptr<SlideBackground> NewMasterBackground();
+[[nodiscard]] std::unique_ptr<SlideBackground> NewMasterBackground();

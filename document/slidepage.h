@@ -29,7 +29,7 @@ public:
     CZorSlidePage(const CZorSlidePage& other);
     ~CZorSlidePage() override;
 
-    std::unique_ptr<SlideBackground> GetBackground() override;
+    [[nodiscard]] std::unique_ptr<SlideBackground> GetBackground() override;
     const Qel::Shape::ColorMap* GetColorMap() override;
     CZorBaseSlide* GetParent() override;
     ParentLinkRef GetParentLink() override;
@@ -37,7 +37,7 @@ public:
     // Also the comments and the ink.
     void ClearContent() override;
     // Inherited shapes with slide-number fields show this page's number.
-    std::unique_ptr<Qel::Shape::Forms> GetDrawForms() override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Forms> GetDrawForms() override;
     bool ShowsMasterShapes() override { return ruzuMasterShapes != 0; }
     const Qel::Memory::SharePtr<Qel::Shape::Theme>& GetTheme() override;
     GUID GetMasterId() override;
@@ -51,7 +51,7 @@ public:
     int EnsureLoaded() override { return LoadPendingPart(); }
 
     // A copy of the loaded page.
-    static std::unique_ptr<CZorSlidePage> Clone(CZorSlidePage& source);
+    [[nodiscard]] static std::unique_ptr<CZorSlidePage> Clone(CZorSlidePage& source);
     // Moves the page to another layout; text moves its master-bound formats
     // when the master changes. Nothing for a null layout.
     static void SetLayout(CZorSlidePage& page, CZorSlideLayout* layout);
@@ -108,5 +108,5 @@ void SetFormsSlideNumber(CZorBaseSlide& slide, int number);
 
 // The draw list with every inherited shape that shows a slide number
 // replaced by a copy showing the number; own forms are kept as they are.
-std::unique_ptr<Qel::Shape::Forms> WithSlideNumber(const Qel::Shape::Forms& forms,
-                                                   const Qel::Shape::Forms& own, int number);
+[[nodiscard]] std::unique_ptr<Qel::Shape::Forms> WithSlideNumber(const Qel::Shape::Forms& forms,
+                                                                 const Qel::Shape::Forms& own, int number);

@@ -81,9 +81,10 @@ Qel::Shape::ColorOutputMode BackgroundColorOutputMode(int blackWhiteMode, uint32
 // x scale, logical units being 96-dpi pixels; it resolves scheme colours
 // through the colour map and the theme (the engine's default theme without
 // one). Neither is owned.
-std::unique_ptr<Qel::Shape::Surface> CreateDcSurface(HDC dc, const Qel::Shape::PointF& origin, float scale,
-                                                     const Qel::Shape::ColorMap* colorMap,
-                                                     const Qel::Shape::Theme* theme);
+[[nodiscard]] std::unique_ptr<Qel::Shape::Surface> CreateDcSurface(HDC dc, const Qel::Shape::PointF& origin,
+                                                                   float scale,
+                                                                   const Qel::Shape::ColorMap* colorMap,
+                                                                   const Qel::Shape::Theme* theme);
 
 // Draws the forms whose drawn bounds meet the surface's clip, skipping what
 // the word 1 filters of the options leave out.

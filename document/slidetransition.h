@@ -18,7 +18,7 @@ public:
     CNextTransitionInfo() = default;
     CNextTransitionInfo(const CNextTransitionInfo& other) { *this = other; }
     CNextTransitionInfo& operator=(const CNextTransitionInfo& other);
-    std::unique_ptr<IZorSlideTransition> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorSlideTransition> Clone() const override;
 
     int GetSoundAction() const { return soundAction; }
     void SetSoundAction(int value) { soundAction = value; }

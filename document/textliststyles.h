@@ -20,7 +20,7 @@ public:
     CZorTextListStyles& operator=(const CZorTextListStyles&) = delete;
     ~CZorTextListStyles() override;
 
-    std::unique_ptr<IZorTextStyles> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorTextStyles> Clone() const override;
     // Conversions made for another master's face sets are dropped.
     void BindToMaster(const GUID& masterId) override;
     // Copies of the level's converted sets (one reference for the caller);

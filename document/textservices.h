@@ -36,7 +36,7 @@ class IZorTextStyles : public IZorTextLevelSource
 public:
     virtual ~IZorTextStyles() = default;
     // A copy of all ten levels.
-    virtual std::unique_ptr<IZorTextStyles> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorTextStyles> Clone() const = 0;
     // Tells the style which master it belongs to.
     void BindToMaster(const GUID& masterId) override = 0;
     // The level's records as new parameter sets (one reference for the
@@ -55,7 +55,7 @@ public:
 
 // The body properties a new text body starts with: the registered maker's,
 // else new document-side body properties of the text model.
-std::unique_ptr<IZorTextBodyProperties> NewTextBodyProperties();
+[[nodiscard]] std::unique_ptr<IZorTextBodyProperties> NewTextBodyProperties();
 using TextBodyPropertiesMaker = std::unique_ptr<IZorTextBodyProperties> (*)();
 void SetTextBodyPropertiesMaker(TextBodyPropertiesMaker maker);
 

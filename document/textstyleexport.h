@@ -23,13 +23,15 @@ std::unique_ptr<DocTextBody>
 ExportTextBodyWithListStyle(Qel::Memory::SharePtr<Qel::Shape::Contents> contents);
 // Every paragraph and character with its effective formatting, theme faces
 // and colours resolved for the theme; null without theme or colour map.
-std::unique_ptr<DocTextBody> ExportTextBodyForTheme(const Qel::Shape::Theme* theme,
-                                                    const Qel::Shape::ColorMap* colorMap,
-                                                    Qel::Memory::SharePtr<Qel::Shape::Contents> contents);
+[[nodiscard]] std::unique_ptr<DocTextBody>
+ExportTextBodyForTheme(const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap,
+                       Qel::Memory::SharePtr<Qel::Shape::Contents> contents);
 // The same with face names and fills as the resolution gives them.
-std::unique_ptr<DocTextBody> ExportAppliedTextBody(Qel::Memory::SharePtr<Qel::Shape::Contents> contents);
+[[nodiscard]] std::unique_ptr<DocTextBody>
+ExportAppliedTextBody(Qel::Memory::SharePtr<Qel::Shape::Contents> contents);
 // A host-less text styled by the host of another text: it takes that text's
 // face table key and host body settings, every paragraph is resolved anew and
 // paragraph marks keep their own format.
-std::unique_ptr<DocTextBody> ExportDetachedTextBody(Qel::Memory::SharePtr<Qel::Shape::Contents> detached,
-                                                    Qel::Memory::SharePtr<Qel::Shape::Contents> hosted);
+[[nodiscard]] std::unique_ptr<DocTextBody>
+ExportDetachedTextBody(Qel::Memory::SharePtr<Qel::Shape::Contents> detached,
+                       Qel::Memory::SharePtr<Qel::Shape::Contents> hosted);

@@ -25,8 +25,8 @@ class CZorTextUndoData final : public Qel::Shape::Data
 {
 public:
     // The snapshot of the shape on the page for the data request.
-    static std::unique_ptr<CZorTextUndoData> CreateTextUndoData(CZorBaseSlide* page, IZorShape* shape,
-                                                                const Qel::Type::Flag& request);
+    [[nodiscard]] static std::unique_ptr<CZorTextUndoData>
+    CreateTextUndoData(CZorBaseSlide* page, IZorShape* shape, const Qel::Type::Flag& request);
     ~CZorTextUndoData() override;
 
     // Exchanges the saved state with the shape's (and the master's) current

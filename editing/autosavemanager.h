@@ -34,7 +34,7 @@ public:
     CZorAutoSaveManager& operator=(const CZorAutoSaveManager&) = delete;
 
     // Owned by its marker: the counts are fixed.
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     void Resume() override { m_enabled = 1; }
     void Suspend() override { m_enabled = 0; }

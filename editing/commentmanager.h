@@ -48,7 +48,7 @@ public:
     // The current slide's comments; null when there is no current slide.
     virtual ZorCommentList* GetCommentList() = 0;
     // A new surface set to the view's zoom and origin; the caller owns it.
-    virtual std::unique_ptr<Qel::Shape::Surface> GetSurface() = 0;
+    [[nodiscard]] virtual std::unique_ptr<Qel::Shape::Surface> GetSurface() = 0;
     // A rectangle in slide units invalidated in window pixels, one pixel
     // larger; the background is erased for modes 0 and 1.
     virtual void InvalidateUnitsRect(const Qel::Shape::OptRectF& rect, int mode) = 0;
@@ -252,7 +252,7 @@ public:
     explicit CZorCommentManager(IZorViewCommentSite* site);
     ~CZorCommentManager() override;
 
-    HRESULT QueryInterface(REFIID, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID, void** out) override;
 
     void OpenComment(int index, bool edit) override;
     void ReopenSelected(bool edit) override;
@@ -289,7 +289,7 @@ public:
     // not valid.
     Qel::Shape::OptRectF GetMarkerRect(int index);
     // A copy of the comment at the index; null when the index is not valid.
-    std::unique_ptr<Comment> CloneComment(int index);
+    [[nodiscard]] std::unique_ptr<Comment> CloneComment(int index);
     // A client pixel point in slide units.
     Qel::Shape::PointF ToUnits(int x, int y);
     // Whether the index names a comment of the current list.

@@ -100,9 +100,9 @@ class CZorMarker final : public CQelRefCounted<IZorMarker>
 public:
     // A marker for the document (may be null); the holder has its one
     // reference.
-    static QelRefHolder<CZorMarker> Create(CZorDocument* document);
+    [[nodiscard]] static QelRefHolder<CZorMarker> Create(CZorDocument* document);
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     void* GetHostObject() override { return nullptr; }
     Qel::Shape::Theme* GetCurrentTheme() override;
@@ -313,10 +313,11 @@ public:
     // not allow it, 10 without the page, else 0.
     int EditSelectedShapes(const std::function<void(Qel::Shape::Form& form)>& edit);
     // Appends a show's pen drawings to the slide's ink; their number.
-    int SaveInks(CZorSlidePage* slide, const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
+    [[nodiscard]] int SaveInks(CZorSlidePage* slide,
+                               const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
     // What the shape editor's selection holds now, as undo steps restore it;
     // null without an editor selection.
-    std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
+    [[nodiscard]] std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
 
 private:
     friend class CZorClipboardPasteSite;
@@ -417,9 +418,9 @@ private:
 class CZorOfficeScan final : public CQelRefCounted<IUnknown>
 {
 public:
-    static QelRefHolder<CZorOfficeScan> Create(CZorMarker* marker);
+    [[nodiscard]] static QelRefHolder<CZorOfficeScan> Create(CZorMarker* marker);
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
     IQelOfficeScan* GetScanFace() { return &m_scan; }
     CZorMarker* GetMarker() const { return m_marker; }
 

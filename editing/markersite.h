@@ -154,7 +154,7 @@ public:
     virtual bool HasSelection() = 0;
     // A copy of the selected text as a text object of its own; null when
     // nothing is selected.
-    virtual std::unique_ptr<CZorTextObject> CopySelectedText() = 0;
+    [[nodiscard]] virtual std::unique_ptr<CZorTextObject> CopySelectedText() = 0;
     // Inserts the text with its formatting, or the plain characters in the
     // format at the caret, at the caret of the edited text; false when no
     // text is edited.

@@ -32,7 +32,7 @@ public:
 
     // A new outline text of the document's slides (null without slides);
     // the list keeps a pointer to it.
-    std::unique_ptr<CZorTextObject> BuildOutline();
+    [[nodiscard]] std::unique_ptr<CZorTextObject> BuildOutline();
     // The form whose text a body shows; null past the last.
     Qel::Shape::Form* FormOfBody(int body) const;
 

@@ -20,10 +20,10 @@ public:
     virtual ~IZorPrintService() = default;
     // The settings of a new marker over its document and page container
     // (neither owned); null when they cannot be made.
-    virtual std::unique_ptr<IZorPrintProperty> CreatePrintProperty(CZorDocument* document,
-                                                                   CZorDocPagesContainer* pages) = 0;
-    virtual std::unique_ptr<IZorPdfProperty> CreatePdfProperty(CZorDocument* document,
-                                                               CZorDocPagesContainer* pages) = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorPrintProperty>
+    CreatePrintProperty(CZorDocument* document, CZorDocPagesContainer* pages) = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorPdfProperty>
+    CreatePdfProperty(CZorDocument* document, CZorDocPagesContainer* pages) = 0;
     // The marker was bound to another document.
     virtual void SetDocument(IZorPrintProperty& settings, CZorDocument* document) = 0;
     // The marker's print operations (IZorMarker).

@@ -51,7 +51,7 @@ void BeginShapeEdit(ShapeEditArea& edit, IZorMarker* marker, int flag);
 // Unites the bounds after the edit, refreshes the marker's site and has the
 // editing views (kinds 1 and 3 to 6) repaint the area.
 void EndShapeEdit(ShapeEditArea& edit);
-std::unique_ptr<ShapeEditArea> CreateShapeEditArea(int flag, IZorMarker* marker);
+[[nodiscard]] std::unique_ptr<ShapeEditArea> CreateShapeEditArea(int flag, IZorMarker* marker);
 
 // A style without levels gets the levels its placeholder type uses: 1 to 9
 // for body-like types (1, 3, 8, 10, 11, 13, 15), level 1 for any other.

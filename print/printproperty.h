@@ -26,7 +26,7 @@ struct PrintSettings;
 class CZorPrintRange final : public CQelNotCounted<IZorPrintRange>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
     void Set(int kind, const WCHAR* text) override;
     int GetKind() override { return m_kind; }
     CQelStringW GetText() override { return m_text; }
@@ -70,7 +70,7 @@ class CZorPrintProperty final : public CQelNotCounted<IZorPrintProperty>, public
 public:
     CZorPrintProperty(CZorDocument* document, CZorDocPagesContainer* pages);
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
     int GetPrintWhat() override;
     void SetPrintWhat(int value) override;
     int GetHandoutOrder() override { return m_handoutOrder; }
@@ -120,7 +120,7 @@ class CZorPdfProperty final : public CQelNotCounted<IZorPdfProperty>, public CZo
 public:
     CZorPdfProperty(CZorDocument* document, CZorDocPagesContainer* pages);
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
     int GetPrintWhat() override { return m_printWhat; }
     void SetPrintWhat(int value) override { m_printWhat = value; }
     int GetHandoutOrder() override { return m_handoutOrder; }

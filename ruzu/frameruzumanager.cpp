@@ -1,6 +1,7 @@
 #include "ruzu/frameruzumanager.h"
 
 #include "commands/actionmanager.h"
+#include "commands/ruzuactionids.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "platform/ui/ui.h"
@@ -147,7 +148,7 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
     if (!view) return 0;
     // The presenter starts with the pointer that hides itself after a rest.
     if (Stsa::CZorRuzuStateEditorHolder* holder = view->GetHolder())
-        holder->SetArrowTool(34476, nullptr, marker->GetPointerMode(), 1);
+        holder->SetArrowTool(kRuzuActionCursorArrow, nullptr, marker->GetPointerMode(), 1);
     view->Activate();
     m_container->Broadcast(marker.get(), 3, nullptr);
     ReleaseRecord record;

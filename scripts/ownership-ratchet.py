@@ -2,11 +2,15 @@
 """Keeps hand-managed lifetimes and broad catches from coming back.
 
 The product code (every tracked .h and .cpp outside tests/, bench/, fuzz/ and
-tools/) is searched for four kinds of construct:
+tools/) is searched for these kinds of construct:
 
-  new          a raw owning `new`: `= new ...` or `return new ...`. Hand the
-               object to an owner instead: std::make_unique, a SharePtr, or
-               a factory that returns a holder.
+  new          a raw owning `new`: `= new ...`, `return new ...`, or either
+               branch of `? :` (`x ? new T : nullptr`). Hand the object to
+               an owner instead: std::make_unique, a SharePtr, or a factory
+               that returns a holder.
+  delete       a bare `delete x;` (or `delete[]`) outside `delete this`: the
+               object's owner (std::unique_ptr, a holder with its deleter)
+               ends it, not a hand-written delete beside a flag.
   delete-this  `delete this`. A counted object derives from CQelRefCounted
                (platform/win/refcounted.h), whose Release is the one place
                that deletes a counted object.
@@ -20,6 +24,12 @@ tools/) is searched for four kinds of construct:
                only the edge of a layer, where nothing may pass (a callback
                of the window system, a whole page being drawn), catches
                everything, and is listed.
+  catch-all    `catch (...)`. The same rule: catch what a call can throw by
+               name (an allocation catches std::bad_alloc); only the edges
+               of layers catch everything.
+  bare-id      a show action id written as its number outside
+               commands/ruzuactionids.h, which names them (ZorRuzuAction):
+               a number there says nothing and drifts when an id moves.
 
 The occurrences that were there when the check began are listed, file by
 file with their count, in scripts/ownership-allowlist.txt. The check fails
@@ -40,13 +50,32 @@ LIST = ROOT / "scripts" / "ownership-allowlist.txt"
 EXCLUDED = ("tests/", "bench/", "fuzz/", "tools/")
 
 KINDS = {
-    "new": re.compile(r"(?:=|\breturn)\s*new\b"),
+    # `= new`, `return new`, and `new` after the `?` or the `:` of a
+    # conditional (a `::new` or a label's `:` is not one).
+    "new": re.compile(r"(?:=|\breturn|\?|(?<![:?\w]):|(?<=\w):)\s*new\b"),
     "delete-this": re.compile(r"\bdelete\s+this\b"),
+    # A delete expression: not `= delete`, not `operator delete`, not
+    # `delete this`.
+    "delete": re.compile(r"(?<![\w:])(?<!operator )(?<!=)(?<!= )\bdelete\b(?!\s+this\b)\s*(?:\[\s*\]\s*)?(?=[A-Za-z_(*:])"),
     # A return type (and the class's name) before AddRef(): a definition or
     # a declaration, never a call; pure declarations are dropped below.
     "addref": re.compile(r"^\s*(?:virtual\s+)?[A-Za-z_]\w*\s+(?:\w+::)*AddRef\s*\(\s*\)(?!\s*=\s*0)"),
     "catch-exception": re.compile(r"\bcatch\s*\(\s*(?:const\s+)?std::exception\s*(?:const\s*)?&"),
+    "catch-all": re.compile(r"\bcatch\s*\(\s*\.\.\.\s*\)"),
+    "bare-id": None,  # built from the named ids by bare_id_pattern()
 }
+
+# The header that names the show's action ids; the ids' numbers anywhere else
+# are bare ids.
+ACTION_IDS = "commands/ruzuactionids.h"
+
+
+def bare_id_pattern():
+    header = (ROOT / ACTION_IDS).read_text(encoding="utf-8")
+    ids = sorted(set(re.findall(r"=\s*(\d{4,})\b", strip_comments(header))))
+    if not ids:
+        sys.exit(f"{ACTION_IDS}: no action ids found")
+    return re.compile(r"(?<![\w.])-?(?:" + "|".join(ids) + r")(?![\w.])")
 
 HEADER = """\
 # Allowed occurrences of hand-managed lifetimes and broad catches in the
@@ -89,13 +118,39 @@ HEADER = """\
 # The catch-exception lines are the edges of layers, where nothing may pass:
 # the window layer's guard around every GTK callback (platform/ui/window.cpp),
 # the frame's drawing of a slide picture (app/viewerframe.cpp) and the show
-# view's drawing of a page (ruzu/view/ruzuview.cpp).
+# view's drawing of a page (ruzu/view/ruzuview.cpp). The catch-all lines are
+# such edges too: the guard around the message loop's sections (app/
+# viewerapp.cpp) and around a command's run (commands/actionmanager.cpp),
+# both of which hand what they caught to the recovery mode, and the window
+# layer's guard.
+#
+# The delete lines are the other half of the lines above (the holders'
+# blocks, the process objects, the word-art module, the back-end factory,
+# the element trees), the destroy callbacks that C libraries call with the
+# data they were given (GLib's destroy notifiers in platform/media and
+# platform/ui/gtk, cairo's and the print system's), the frames and deferred
+# objects the application deletes after their last message, the parameter
+# sets' type-erased value handler (commands/ruzulinks.cpp, whose one new
+# line is its clone), and the holders that own their object only when told
+# (app/smarttag.cpp, text/model/textimageholder.cpp, text/paint: the
+# painter's graphics of a window or device context).
+#
+# The bare-id lines are the frame's command bridge (commands/frameui*), whose
+# ids are named with the rest of its command ids.
 """
 
 
 def strip_comments(text):
     text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
     return re.sub(r"//[^\n]*", "", text)
+
+
+def strip_strings(text):
+    """Empties string and character literals, so that a number or a word in
+    a text is not taken for code."""
+    text = re.sub(r'\bR"([^(\s]*)\((?:.|\n)*?\)\1"', lambda m: '""' + "\n" * m.group(0).count("\n"), text)
+    text = re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
+    return re.sub(r"'(?:\\.|[^'\\\n])+'", "' '", text)
 
 
 def product_files():
@@ -106,12 +161,15 @@ def product_files():
 
 def count_tree():
     counts = Counter()
+    patterns = dict(KINDS, **{"bare-id": bare_id_pattern()})
     for path in product_files():
         try:
-            text = strip_comments((ROOT / path).read_text(encoding="utf-8", errors="replace"))
+            text = strip_strings(strip_comments((ROOT / path).read_text(encoding="utf-8", errors="replace")))
         except FileNotFoundError:
             continue
-        for kind, pattern in KINDS.items():
+        for kind, pattern in patterns.items():
+            if kind == "bare-id" and path == ACTION_IDS:
+                continue
             flags_lines = text.split("\n") if kind == "addref" else [text]
             n = sum(len(pattern.findall(line)) for line in flags_lines)
             if n:

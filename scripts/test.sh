@@ -49,9 +49,12 @@ check_log="$root/build/check.log"
 check_pid=$!
 
 build="$root/build/debug-asan"
-# The benchmarks and every tool compile here too, so that none of them falls
-# behind the code (benchmarks measure only in a Release build,
-# scripts/bench.sh). The product's libraries are shared libraries here, so
+# Only what the tests run is built here: the product, the tests, the fuzz
+# replay and the tools the tests call (deck-render, roundtrip). The
+# benchmarks (which measure only in a Release build, scripts/bench.sh) and
+# the other tools were about a tenth of a clean build's compile time here;
+# the Release check (QEL_RELEASE_CHECK=1) compiles them all, so that none of
+# them falls behind the code. The product's libraries are shared libraries here, so
 # that the test programs, tools and fuzz programs link small. The folder is
 # configured only when it is new or these settings changed. Debug information
 # is line tables only (-g1): the sanitizers' reports keep their files and
@@ -60,9 +63,9 @@ build="$root/build/debug-asan"
 cc=$(command -v clang)
 cxx=$(command -v clang++)
 "$root/scripts/configure.sh" "$build" "-DCMAKE_C_COMPILER=$cc" "-DCMAKE_CXX_COMPILER=$cxx" \
-    -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BUILD_TESTS=ON -DQEL_WERROR=ON -DQEL_BUILD_BENCH=ON \
+    -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BUILD_TESTS=ON -DQEL_WERROR=ON -DQEL_BUILD_BENCH=OFF \
     -DQEL_BUILD_TOOLS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQEL_SHARED_LIBS=ON \
-    -DQEL_TOOLS_BY_DEFAULT=ON
+    -DQEL_TOOLS_BY_DEFAULT=OFF
 cmake --build "$build" --parallel "$jobs"
 check_status=0
 wait "$check_pid" || check_status=$?

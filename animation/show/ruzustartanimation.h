@@ -103,9 +103,10 @@ public:
         kPreview = 2
     };
     // A start animation of the kind; null for another kind.
-    static std::unique_ptr<IZorRuzuStartAnimation> Create(int kind, IShapeAnimationEngine& engine,
-                                                          IShapeAnimationViewSite* viewSite,
-                                                          AnimationTimeline* timeline);
+    [[nodiscard]] static std::unique_ptr<IZorRuzuStartAnimation> Create(int kind,
+                                                                        IShapeAnimationEngine& engine,
+                                                                        IShapeAnimationViewSite* viewSite,
+                                                                        AnimationTimeline* timeline);
 };
 
 } // namespace Stsa

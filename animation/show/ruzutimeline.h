@@ -30,11 +30,11 @@ void BuildRuzuTimeline(CZorRuzuMarker& marker);
 // The show shapes a page will have when it plays, for drawing it ahead: its
 // slide's timeline checked as BuildRuzuTimeline does, the page itself left
 // as it is (null for a page without slide).
-std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapesAhead(CZorRuzuPage* page);
+[[nodiscard]] std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapesAhead(CZorRuzuPage* page);
 
 // The page's show shapes, each with its fill and line colours resolved
 // against the slide's theme and colour map (null for a page without slide).
-std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuPageShapes(CZorRuzuPage* page);
+[[nodiscard]] std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuPageShapes(CZorRuzuPage* page);
 
 // Checks and adapts one slide's timeline (the catalog answers which
 // animations exist and which take seconds as their unit delay: the

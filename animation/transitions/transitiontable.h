@@ -21,7 +21,7 @@ struct TransitionRow
 };
 
 template <class T>
-std::unique_ptr<ITransition> MakeTransition()
+[[nodiscard]] std::unique_ptr<ITransition> MakeTransition()
 {
     return std::make_unique<T>();
 }

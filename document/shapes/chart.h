@@ -218,7 +218,7 @@ public:
 
     // Form
     bool Equals(const Qel::Shape::Form& other) const override;
-    std::unique_ptr<Qel::Shape::Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Form> Clone() const override;
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;
     uint32_t& GetId() override { return m_record->id; }
@@ -262,7 +262,7 @@ public:
     // The plug-in's Load (then SetOwner again) and Save; false without a
     // plug-in or on a non-zero result.
     bool LoadData(const std::vector<BYTE>& storage);
-    bool SaveData(std::vector<BYTE>& storage);
+    [[nodiscard]] bool SaveData(std::vector<BYTE>& storage);
     CQelStringW QueryText(int a, int b);
     // The text before its first "." after the first character.
     CQelStringW QueryShortText(int a, int b, int c);

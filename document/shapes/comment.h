@@ -21,7 +21,7 @@ public:
     };
 
     // A field-by-field copy (the text shared).
-    std::unique_ptr<Comment> Clone() const { return std::make_unique<Comment>(*this); }
+    [[nodiscard]] std::unique_ptr<Comment> Clone() const { return std::make_unique<Comment>(*this); }
     // The same author, every date field, index, position and text equal.
     static bool Equals(const Comment& a, const Comment& b);
 

@@ -43,7 +43,7 @@ public:
     CZorGlyphora(const CZorGlyphora& other);
     ~CZorGlyphora() override;
 
-    static std::unique_ptr<CZorGlyphora> CreateGlyphora();
+    [[nodiscard]] static std::unique_ptr<CZorGlyphora> CreateGlyphora();
 
     const GlyphoraSettings& GetSettings() const { return *m_settings; }
     GlyphoraSettings& GetSettingsRef() { return *m_settings; }
@@ -60,7 +60,7 @@ public:
     void EnsureOutline();
     // The outline for a size in document units (one path list; empty when
     // the library gives none).
-    std::unique_ptr<Qel::Shape::PathCommandList> BuildOutline(float width, float height) const;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::PathCommandList> BuildOutline(float width, float height) const;
     // The face name handed to the library for the text's first character
     // (fallback faces for scripts the font cannot show), at most
     // kGlyphoraFaceNameMax characters.
@@ -78,7 +78,7 @@ public:
 
     // Form
     bool Equals(const Qel::Shape::Form& other) const override;
-    std::unique_ptr<Qel::Shape::Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Form> Clone() const override;
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;
     void ExportProperties(Qel::Property::PropertyBag& bag, const Qel::Shape::Theme* theme) override;

@@ -63,7 +63,7 @@ class CZorHyperlinkNoAction final : public IZorHyperlinkAction
 public:
     int GetKind() const override { return kHyperlinkActionNone; }
     bool IsEqual(const IZorHyperlinkAction& other) const override;
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 };
 
 class CZorHyperlinkRuzuJumpAction final : public IZorHyperlinkAction
@@ -73,7 +73,7 @@ public:
     explicit CZorHyperlinkRuzuJumpAction(int32_t jumpType) : jumpType(jumpType) {}
     int GetKind() const override { return kHyperlinkActionRuzuJump; }
     bool IsEqual(const IZorHyperlinkAction& other) const override;
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 
     int32_t jumpType;
 };
@@ -85,7 +85,7 @@ public:
     int GetKind() const override { return kHyperlinkActionSlideJump; }
     // The same slide object.
     bool IsEqual(const IZorHyperlinkAction& other) const override;
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 
     CZorSlidePage* slide; // not owned
 };
@@ -98,7 +98,7 @@ public:
     {}
     int GetKind() const override { return kHyperlinkActionCustomRuzu; }
     bool IsEqual(const IZorHyperlinkAction& other) const override;
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 
     // The id the link gives the custom show (see CustomRuzu::id).
     int32_t customRuzuId;
@@ -114,7 +114,7 @@ public:
     {}
     int GetKind() const override { return kHyperlinkActionPresentation; }
     bool IsEqual(const IZorHyperlinkAction& other) const override;
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
     void SetSlideTitle(const CQelStringW& title) { slideTitle = title; }
 
     CQelStringW path;
@@ -130,7 +130,7 @@ public:
     int GetKind() const override { return kHyperlinkActionTarget; }
     // Of the same class, with the same text.
     bool IsEqual(const IZorHyperlinkAction& other) const override;
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 
     CQelStringW target;
 };
@@ -140,7 +140,7 @@ class CZorHyperlinkFileAction final : public CZorHyperlinkTargetAction
 public:
     explicit CZorHyperlinkFileAction(const CQelStringW& path) : CZorHyperlinkTargetAction(path) {}
     int GetKind() const override { return kHyperlinkActionFile; }
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 };
 
 class CZorHyperlinkProgramAction final : public CZorHyperlinkTargetAction
@@ -148,7 +148,7 @@ class CZorHyperlinkProgramAction final : public CZorHyperlinkTargetAction
 public:
     explicit CZorHyperlinkProgramAction(const CQelStringW& path) : CZorHyperlinkTargetAction(path) {}
     int GetKind() const override { return kHyperlinkActionProgram; }
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 };
 
 // A media file: linked by its path (stored flag 0) or held in the binary
@@ -161,7 +161,7 @@ public:
     int GetMediaKind() const override { return kHyperlinkMediaFile; }
     // Of the same class, with the same path.
     bool IsEqual(const IZorHyperlinkAction& other) const override;
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 
     int32_t stored = 0;
     CQelStringW path;
@@ -178,7 +178,7 @@ class CZorHyperlinkAudioFileAction final : public CZorHyperlinkMediaFileAction
 public:
     explicit CZorHyperlinkAudioFileAction(const CQelStringW& path) : CZorHyperlinkMediaFileAction(path) {}
     int GetMediaKind() const override { return kHyperlinkMediaAudioFile; }
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 };
 
 class CZorHyperlinkVideoFileAction final : public CZorHyperlinkMediaFileAction
@@ -193,7 +193,7 @@ public:
         : CZorHyperlinkMediaFileAction(1, CQelStringW(), cacheId), mediaKind(mediaKind)
     {}
     int GetMediaKind() const override { return mediaKind; }
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 
     int32_t mediaKind;
 };
@@ -203,7 +203,7 @@ class CZorHyperlinkQuickTimeFileAction final : public CZorHyperlinkMediaFileActi
 public:
     explicit CZorHyperlinkQuickTimeFileAction(const CQelStringW& path) : CZorHyperlinkMediaFileAction(path) {}
     int GetMediaKind() const override { return kHyperlinkMediaQuickTime; }
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 };
 
 // A WAV sound: the sound record (shared with the copies of the action),
@@ -218,7 +218,7 @@ public:
     // Equal sounds, the same name and the same built-in flag.
     bool IsEqual(const IZorHyperlinkAction& other) const override;
     // Shares the sound.
-    std::unique_ptr<IZorHyperlinkAction> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorHyperlinkAction> Clone() const override;
 
     Qel::Memory::SharePtr<HyperlinkSound> sound;
     CQelStringW name;

@@ -23,7 +23,7 @@ public:
     virtual int GetKind() const = 0;
     virtual bool IsEqual(const IZorHyperlinkAction& other) const = 0;
     // A new action of the same class with the same values.
-    virtual std::unique_ptr<IZorHyperlinkAction> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorHyperlinkAction> Clone() const = 0;
 };
 
 // The media action (kind 10): plain media 0, WAV audio 2, audio file 3,
@@ -45,7 +45,10 @@ public:
     HyperlinkInfo& operator=(const HyperlinkInfo&) = delete;
     ~HyperlinkInfo();
 
-    std::unique_ptr<HyperlinkInfo> Clone() const { return std::make_unique<HyperlinkInfo>(*this); }
+    [[nodiscard]] std::unique_ptr<HyperlinkInfo> Clone() const
+    {
+        return std::make_unique<HyperlinkInfo>(*this);
+    }
 
     // Copies of the texts; empty when none.
     CQelStringW GetInvalidUrl() const;

@@ -51,7 +51,7 @@ void CZorInk::Accept(Visitor& visitor)
 }
 
 CZorInkData::CZorInkData(CZorInk& ink, const Qel::Type::Flag& flags)
-    : m_flags(InkWithGeometry(flags)), m_shape(ink, m_flags), m_ink(&ink)
+    : m_flags(InkWithGeometry(flags)), m_shape(ink, m_flags)
 {}
 
 CZorInkData::~CZorInkData() = default;

@@ -17,13 +17,13 @@ public:
     CZorInk(const CZorInk& other) = default;
     ~CZorInk() override;
 
-    std::unique_ptr<Qel::Shape::Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Form> Clone() const override;
     void CreateData(Qel::Memory::SharePtr<Qel::Shape::Data>& out, const Qel::Type::Flag& parts) override;
     // An IZorVisitor visits ink; any other visitor sees a shape.
     void Accept(Qel::Shape::Visitor& visitor) override;
 };
 
-std::unique_ptr<CZorInk> NewInk();
+[[nodiscard]] std::unique_ptr<CZorInk> NewInk();
 
 // The snapshot of ink: the shape's own snapshot (with the geometry, bit 3).
 class CZorInkData : public Qel::Shape::Data
@@ -40,5 +40,4 @@ public:
 private:
     Qel::Type::Flag m_flags;
     Qel::Shape::ShapeData m_shape;
-    CZorInk* m_ink;
 };

@@ -18,8 +18,7 @@ class FormResult;
 // re-routed to where their shapes now are. The result, taken before the move
 // (the moved forms' placement, ends and children, the page forms' placement
 // and geometry), undoes and redoes the whole change; never null.
-std::unique_ptr<Qel::Shape::Api::FormResult> MoveFormsBy(float dx, float dy,
-                                                         Qel::Shape::Forms::const_iterator movedBegin,
-                                                         Qel::Shape::Forms::const_iterator movedEnd,
-                                                         Qel::Shape::Forms::const_iterator pageBegin,
-                                                         Qel::Shape::Forms::const_iterator pageEnd);
+[[nodiscard]] std::unique_ptr<Qel::Shape::Api::FormResult>
+MoveFormsBy(float dx, float dy, Qel::Shape::Forms::const_iterator movedBegin,
+            Qel::Shape::Forms::const_iterator movedEnd, Qel::Shape::Forms::const_iterator pageBegin,
+            Qel::Shape::Forms::const_iterator pageEnd);

@@ -42,7 +42,7 @@ public:
         return 0;
     }
     // Writes the object into the item's storage; non-zero on success.
-    virtual int SaveObject() { return 0; }
+    [[nodiscard]] virtual int SaveObject() { return 0; }
     // Whether the object changed while it was active.
     virtual int IsModified() { return 0; }
     // 1 update always, 3 on request.
@@ -77,7 +77,7 @@ public:
     // Loads the object's storage from the bytes of its cache entry.
     virtual bool LoadFromBytes(const BYTE* bytes, size_t size) = 0;
     // Saves the object into its storage (and so into the binary cache).
-    virtual bool SaveToStorage() = 0;
+    [[nodiscard]] virtual bool SaveToStorage() = 0;
     // The object's picture (content or icon, as the item is set up); an
     // empty handle when none can be rendered.
     virtual Qel::Shape::Render::ImageSourcePtr RenderPreview() = 0;
@@ -114,7 +114,7 @@ public:
     int GetLinkUpdateOptions() override;
     void SetLinkUpdateOptions(int option) override;
     bool LoadFromBytes(const BYTE* bytes, size_t size) override;
-    bool SaveToStorage() override;
+    [[nodiscard]] bool SaveToStorage() override;
     Qel::Shape::Render::ImageSourcePtr RenderPreview() override;
     bool DoVerbWithOwner(int verb) override;
     void SetExtent(const Qel::Shape::SizeF& size) override;
@@ -150,7 +150,7 @@ private:
 };
 
 // The factory the program registers: a CZorOleItem over the site.
-std::unique_ptr<IZorOleClientItem> CreateOleItem(IUnknown* site);
+[[nodiscard]] std::unique_ptr<IZorOleClientItem> CreateOleItem(IUnknown* site);
 
 // Makes the client item of an object over the document's site; null when no
 // item can be made.

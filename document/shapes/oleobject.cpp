@@ -18,6 +18,7 @@
 #include "shape/style/imagebrush.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/log.h"
 
 #include <sys/stat.h>
 
@@ -498,7 +499,10 @@ IZorOleClientItem* CZorOleObject::GetClientItem()
                                      : service->CreateFromClassOrFile(d.kind, d.classId, d.pathOrName,
                                                                       d.drawAspect, 0);
             service->SetDrawAspect(d.drawAspect == 4 ? 4 : 1);
-            if (d.kind == 1) item->SaveToStorage();
+            // An object made from a file keeps the file's data in its
+            // storage; without it a save would write the object empty.
+            if (d.kind == 1 && !item->SaveToStorage())
+                QelLogWarning("OLE object: the object made from a file could not be stored");
             service->SetDrawAspect(d.drawAspect);
         }
     }

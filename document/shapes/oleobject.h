@@ -85,7 +85,7 @@ public:
     CZorOleObject& operator=(const CZorOleObject&) = delete;
     ~CZorOleObject() override;
 
-    static std::unique_ptr<CZorOleObject> CreateOleObject(IUnknown* site);
+    [[nodiscard]] static std::unique_ptr<CZorOleObject> CreateOleObject(IUnknown* site);
 
     OleObjectData& GetData() { return *m_data; }
     const OleObjectData& GetData() const { return *m_data; }
@@ -107,7 +107,7 @@ public:
 
     // Form
     bool Equals(const Qel::Shape::Form& other) const override;
-    std::unique_ptr<Qel::Shape::Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Form> Clone() const override;
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;
     uint32_t& GetId() override;
@@ -150,7 +150,7 @@ public:
     // the user that the object cannot be opened and answers false.
     bool Activate();
     // The editor the editing layer gets when the object is selected.
-    std::unique_ptr<CZorOleObjectEditor> CreateEditor(int value);
+    [[nodiscard]] std::unique_ptr<CZorOleObjectEditor> CreateEditor(int value);
     void SetSite(IUnknown* site);
     IUnknown* GetSite() const { return m_site; }
     // The extension of an embedded package part (the object is made from it

@@ -215,7 +215,7 @@ public:
 
     // Form
     bool Equals(const Qel::Shape::Form& other) const override;
-    std::unique_ptr<Qel::Shape::Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Form> Clone() const override;
     // Lock 8 (no grouping) always reads as set and cannot be changed.
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;
@@ -321,12 +321,13 @@ private:
     std::unique_ptr<CZOR_UserExtensionLst> m_extensions;
 };
 
-std::unique_ptr<CZorPlaceholder> NewPlaceholder(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+[[nodiscard]] std::unique_ptr<CZorPlaceholder>
+NewPlaceholder(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
 
 // A new ordinary slide shape that looks as the placeholder does: a copy of
 // its form carrying the placement, geometry, style, fill, line, effects and
 // 3-D values it inherits, with no link to any placeholder (a slide image
 // keeps its picture). The hosted text is not copied.
-std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder);
+[[nodiscard]] std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder);
 // A new placeholder of the record of an existing one.
-std::unique_ptr<CZorPlaceholder> NewPlaceholderFromRecord(const CZorPlaceholder& placeholder);
+[[nodiscard]] std::unique_ptr<CZorPlaceholder> NewPlaceholderFromRecord(const CZorPlaceholder& placeholder);

@@ -17,7 +17,7 @@ class Theme;
 class CZorShapeFactory final : public Qel::Shape::FormFactory
 {
 public:
-    static std::unique_ptr<CZorShapeFactory> Create();
+    [[nodiscard]] static std::unique_ptr<CZorShapeFactory> Create();
     // An empty share gives an empty share.
     void Wrap(Qel::Memory::SharePtr<Qel::Shape::Form>& out,
               const Qel::Memory::SharePtr<Qel::Shape::Form>& form) override;
@@ -30,14 +30,14 @@ public:
 class CZorPlaceholderFactory final : public Qel::Shape::FormFactory
 {
 public:
-    static std::unique_ptr<CZorPlaceholderFactory> Create();
+    [[nodiscard]] static std::unique_ptr<CZorPlaceholderFactory> Create();
     void Wrap(Qel::Memory::SharePtr<Qel::Shape::Form>& out,
               const Qel::Memory::SharePtr<Qel::Shape::Form>& form) override;
 };
 
-std::unique_ptr<Qel::Shape::FormFactory> CreatePlaceholderFactory();
+[[nodiscard]] std::unique_ptr<Qel::Shape::FormFactory> CreatePlaceholderFactory();
 // The placeholder factory when the flag is non-zero, else the shape factory.
-std::unique_ptr<Qel::Shape::FormFactory> CreateFormFactory(int placeholder);
+[[nodiscard]] std::unique_ptr<Qel::Shape::FormFactory> CreateFormFactory(int placeholder);
 
 // The kind codes of ClassifyShape.
 enum ZorShapeKind : int
@@ -83,4 +83,4 @@ Qel::Shape::Shape* AsLibraryShape(Qel::Shape::Form* form);
 
 // A new text box: the preset form 200 with the text-box flag set and the
 // theme's object defaults applied, wrapped in a slide shape.
-std::unique_ptr<CZorShape> CreateTextBox(const Qel::Shape::Theme* theme);
+[[nodiscard]] std::unique_ptr<CZorShape> CreateTextBox(const Qel::Shape::Theme* theme);

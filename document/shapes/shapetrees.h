@@ -46,8 +46,8 @@ Qel::Shape::Transformation FindFreePlacement(const Qel::Shape::Transformation& c
 // (MoveFormsBy over the pasted list, so connectors among them follow and ends
 // at shapes that were not pasted are cut). The undo result of the move; null
 // when the last pasted form is no slide shape.
-std::unique_ptr<Qel::Shape::Api::FormResult> OffsetPastedForms(const Qel::Shape::Forms& pageForms,
-                                                               const Qel::Shape::Forms& pasted);
+[[nodiscard]] std::unique_ptr<Qel::Shape::Api::FormResult>
+OffsetPastedForms(const Qel::Shape::Forms& pageForms, const Qel::Shape::Forms& pasted);
 
 // Both empty, the same theme, or equal themes.
 bool IsSameTheme(const Qel::Memory::SharePtr<Qel::Shape::Theme>& share, const Qel::Shape::Theme* theme);

@@ -26,7 +26,7 @@ public:
 
     // The same class, the same picture and equal shape parts.
     bool Equals(const Qel::Shape::Form& other) const override;
-    std::unique_ptr<Qel::Shape::Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Form> Clone() const override;
     // Locks 10 to 13 always set, 14 never; noTextEdit cannot be changed.
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;

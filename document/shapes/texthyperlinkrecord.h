@@ -13,7 +13,7 @@ class CZorTextHyperlinkRecord final : public IZorTextLinkRecord
 public:
     // Takes the record (an empty one for null).
     explicit CZorTextHyperlinkRecord(std::unique_ptr<HyperlinkInfo> info);
-    std::unique_ptr<IZorTextLinkRecord> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorTextLinkRecord> Clone() const override;
     // Another run hyperlink with an equal record.
     bool IsEqual(const IZorTextLinkRecord& other) const override;
     // The whole record: flags, tooltip, text, the sound and the action with
@@ -28,7 +28,7 @@ private:
 
 // A record saved by CZorTextHyperlinkRecord::Save; null without an action
 // kind. The document engine registers it as the text model's reader.
-std::unique_ptr<IZorTextLinkRecord> ReadTextHyperlinkRecord(const CQelParameterSet& set);
+[[nodiscard]] std::unique_ptr<IZorTextLinkRecord> ReadTextHyperlinkRecord(const CQelParameterSet& set);
 
 // The hyperlink record a text link record holds; null for another kind of
 // record (or null).

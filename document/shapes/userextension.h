@@ -17,7 +17,7 @@ public:
     CZOR_UserExtensionLst(const CZOR_UserExtensionLst&) = default;
 
     void Clear() override { m_entries.clear(); }
-    std::unique_ptr<CZOR_UserExtensionLst> Clone() const
+    [[nodiscard]] std::unique_ptr<CZOR_UserExtensionLst> Clone() const
     {
         return std::make_unique<CZOR_UserExtensionLst>(*this);
     }

@@ -56,7 +56,7 @@ public:
     // Form
     // The same class and the same or equal wrapped forms.
     bool Equals(const Qel::Shape::Form& other) const override;
-    std::unique_ptr<Qel::Shape::Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Form> Clone() const override;
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;
     uint32_t& GetId() override;
@@ -168,10 +168,10 @@ private:
 };
 
 // A new slide shape on the form.
-std::unique_ptr<CZorShape> NewZorShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+[[nodiscard]] std::unique_ptr<CZorShape> NewZorShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
 // A new slide shape on a new form of the preset from the shape engine's
 // catalog; std::invalid_argument when the catalog gives no form.
-std::unique_ptr<CZorShape> NewZorShapeFromPreset(int presetId);
+[[nodiscard]] std::unique_ptr<CZorShape> NewZorShapeFromPreset(int presetId);
 
 // The own set takes the inherited set's items it lacks (own items win); an
 // empty own set becomes a copy of the inherited one.

@@ -19,7 +19,7 @@ public:
     explicit CZorPresentationActor(CZorMarker* marker);
     ~CZorPresentationActor();
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     const Qel::Memory::SharePtrList<CZorSlideMaster>& GetMasterList() override;
     int AddMaster(const Qel::Memory::SharePtr<CZorSlideMaster>& master) override;
@@ -36,8 +36,8 @@ public:
     Qel::Memory::SharePtr<CZorSlidePage>
     RemoveSlide(const Qel::Memory::SharePtr<CZorSlidePage>& slide) override;
     int InsertSlidePlain(const Qel::Memory::SharePtr<CZorSlidePage>& slide, int index) override;
-    std::unique_ptr<CZorSlidePage> CreateSlideFromSlide(CZorSlidePage* source, CZorSlideLayout* layout,
-                                                        int flag) override;
+    [[nodiscard]] std::unique_ptr<CZorSlidePage>
+    CreateSlideFromSlide(CZorSlidePage* source, CZorSlideLayout* layout, int flag) override;
     int CopySlideContent(CZorSlidePage* target, CZorSlidePage* source, int flag) override;
     const Qel::Memory::SharePtrList<CZorNotesMaster>& GetNotesMasterList() override;
     const Qel::Memory::SharePtrList<CZorHandoutMaster>& GetHandoutMasterList() override;

@@ -25,7 +25,7 @@ class CZorShapeAnimationActor final : public CQelNotCounted<IZorShapeAnimationAc
 public:
     explicit CZorShapeAnimationActor(CZorMarker* marker) : m_marker(marker) {}
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     // The media play effect for the shape: with newGroup in a new click group
     // of its own (triggered by a click on the shape when the id is not 0),
@@ -64,7 +64,7 @@ private:
 class CZorTakeOffDocumentManager final : public CQelNotCounted<IZorTakeOffDocumentManager>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     void SetMode(int mode) override { m_mode = mode; }
     int GetMode() override { return m_mode; }

@@ -132,7 +132,7 @@ public:
     virtual CZorBaseSlide* GetContentPage() { return nullptr; }
     virtual Qel::Shape::Theme* GetContentTheme();
     // The background of the content page (null without one).
-    virtual std::unique_ptr<SlideBackground> GetContentBackground();
+    [[nodiscard]] virtual std::unique_ptr<SlideBackground> GetContentBackground();
     // A picture of the captured shapes on the colour (none: transparent);
     // the base has none to give.
     virtual Qel::Memory::SharePtr<Qel::Shape::Render::Image>
@@ -210,13 +210,13 @@ void RelinkMasterOleObjects(IZorMarker* marker, CZorSlideMaster& master);
 CQelStringW ZorClipboardFormatName(int kind);
 
 // A new payload of the kind (1 to 11 and 13); null for any other kind.
-std::unique_ptr<CZorClipboardData> CreateClipboardDataOfKind(int kind);
+[[nodiscard]] std::unique_ptr<CZorClipboardData> CreateClipboardDataOfKind(int kind);
 // A new payload of the kind that fits the marker's view and selection; null
 // when none fits. It has not captured anything.
-std::unique_ptr<CZorClipboardData> CreateClipboardData(IZorMarker* marker);
+[[nodiscard]] std::unique_ptr<CZorClipboardData> CreateClipboardData(IZorMarker* marker);
 // CreateClipboardData, then Capture; null when no kind fits or the capture
 // failed.
-std::unique_ptr<CZorClipboardData> MakeClipboardData(IZorMarker* marker);
+[[nodiscard]] std::unique_ptr<CZorClipboardData> MakeClipboardData(IZorMarker* marker);
 
 // A full copy of the master with all its layouts, loaded, named apart from
 // the masters of the list (a same-named master equal in content keeps the

@@ -431,8 +431,9 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     }
     Qel::Shape::Forms& target = page->GetContent().GetForms();
     // Moved off shapes at the same place before they land, so that the one
-    // recorded addition also redoes their place.
-    OffsetPastedForms(target, pasted);
+    // recorded addition also redoes their place (the move's own undo result
+    // is not needed).
+    static_cast<void>(OffsetPastedForms(target, pasted));
     const Qel::Shape::FormHandles range(pasted.begin(), pasted.end());
     const SharePtr<Qel::Shape::Api::AddResult> added = Qel::Shape::Api::AddForms(target, range);
     if (!added.Get()) return 0;

@@ -58,7 +58,7 @@ public:
     CZorBaseSlide* GetContentPage() override;
     // The slides payload's answers when there is one, else the text's.
     Qel::Shape::Theme* GetContentTheme() override;
-    std::unique_ptr<SlideBackground> GetContentBackground() override;
+    [[nodiscard]] std::unique_ptr<SlideBackground> GetContentBackground() override;
     Qel::Memory::SharePtr<Qel::Shape::Render::Image>
     RenderPicture(const Qel::Shape::Render::ResolvedColor* background) override;
 

@@ -19,7 +19,7 @@ namespace ZorGlyphoraPresets {
 // not zero: shade, tint and satMod in that order, then alpha.
 Qel::Shape::Color MakeSchemeColor(int schemeIndex, float shade, float tint, float satMod, float alpha);
 // The stop list of a preset (1 to 24); none for 7, 11 and other numbers.
-std::unique_ptr<Qel::Shape::GradientStops> MakePresetGradientStops(int list);
+[[nodiscard]] std::unique_ptr<Qel::Shape::GradientStops> MakePresetGradientStops(int list);
 // Gives the word art the fill, line and effects of the preset (0 to 24). The
 // word art's own effects go whatever the number; a number outside 0 to 24
 // leaves its fill and line as they are. The settings are not touched.

@@ -18,12 +18,12 @@ class ImageBrush;
 
 // The movie's first frame; null when the movie cannot be opened or its first
 // frame is not ready within a second.
-std::unique_ptr<Qel::Shape::ImageBrush> MoviePosterBrush(const CQelStringW& path);
+[[nodiscard]] std::unique_ptr<Qel::Shape::ImageBrush> MoviePosterBrush(const CQelStringW& path);
 // The sound icon ("Common/audio_object.png" of the icon folder); null when
 // the icon is missing.
-std::unique_ptr<Qel::Shape::ImageBrush> AudioPosterBrush();
+[[nodiscard]] std::unique_ptr<Qel::Shape::ImageBrush> AudioPosterBrush();
 // Always null: a Flash movie cannot be hosted here to take its picture.
-std::unique_ptr<Qel::Shape::ImageBrush> FlashPosterBrush(HWND parent, const CQelStringW& path);
+[[nodiscard]] std::unique_ptr<Qel::Shape::ImageBrush> FlashPosterBrush(HWND parent, const CQelStringW& path);
 
 // The 32-bit bottom-up BMP file of the pixels (colour in the low 24 bits,
 // rows of width words); empty for an empty or too large picture.

@@ -95,8 +95,8 @@ public:
     virtual int InsertOleObjectFromFile(const CQelStringW& path) = 0;
     // A picture shape of the file, not placed; null without a shape-editing
     // view or when the file is no usable picture (or too large).
-    virtual std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path,
-                                                                         int embed) = 0;
+    [[nodiscard]] virtual std::unique_ptr<Qel::Shape::Form>
+    CreatePictureShapeFromFile(const CQelStringW& path, int embed) = 0;
     // A picture shape of picture bytes registered under the name, not
     // placed; null without a shape-editing view or when the bytes are no
     // picture.
@@ -213,7 +213,8 @@ protected:
 // embedded as a copy in the document's binary cache. Null (after a message)
 // when an embedded file cannot be read or kept; option 4 a movie, 6 a Flash
 // movie.
-std::unique_ptr<HyperlinkInfo> MakeVideoHyperlink(const CQelStringW& path, int linked, int option);
+[[nodiscard]] std::unique_ptr<HyperlinkInfo> MakeVideoHyperlink(const CQelStringW& path, int linked,
+                                                                int option);
 std::unique_ptr<HyperlinkInfo> MakeAudioHyperlink(const CQelStringW& path, int linked);
 
 enum PictureFormatKind
@@ -257,7 +258,7 @@ public:
     CZorShapeHandler& operator=(const CZorShapeHandler&) = delete;
     ~CZorShapeHandler() = default;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     int InsertShapeOnCurrentPage(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int suppress,
                                  int select) override;
@@ -274,7 +275,8 @@ public:
     int InsertTable(int rows, int columns, int option) override;
     int InsertOleObject() override;
     int InsertOleObjectFromFile(const CQelStringW& path) override;
-    std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path, int embed) override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path,
+                                                                               int embed) override;
     std::unique_ptr<Qel::Shape::Form>
     CreatePictureShapeFromStream(const CQelStringW& name, const Qel::Shape::StreamDataPtr& stream) override;
     int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) override;
@@ -337,7 +339,7 @@ private:
     CZorBaseSlide* EditedPage();
     IZorShapeScan* Selection();
     Qel::Shape::FormHandles SelectionRange(CZorBaseSlide& page);
-    std::unique_ptr<ShapeEditForms> Snapshot();
+    [[nodiscard]] std::unique_ptr<ShapeEditForms> Snapshot();
     void ClearSelection();
     void SelectForm(int index, const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int single);
     Qel::Shape::OptRectF SelectionBounds(const Qel::Shape::FormHandles* extra = nullptr);

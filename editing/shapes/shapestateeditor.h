@@ -42,7 +42,7 @@ public:
     CZorShapeStateEditor& operator=(const CZorShapeStateEditor&) = delete;
     ~CZorShapeStateEditor();
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     int ResetState();
     // A form tool: the code and value of the pair become the state and the

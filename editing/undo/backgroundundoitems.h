@@ -70,8 +70,8 @@ class CZorUndoItemThemeScheme final : public CZorPageUndoItem
 public:
     // Code 112 the format scheme, 113 the font scheme, 116 the colour
     // scheme of the page's theme; any other code keeps nothing.
-    static QelRefHolder<CZorUndoItemThemeScheme> Create(CZorBaseSlide* page, int viewMode, int code,
-                                                        const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemThemeScheme>
+    Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -88,8 +88,8 @@ class CZorUndoItemThemeOverride final : public CZorPageUndoItem
 {
 public:
     // A slide page, a layout or a notes slide (other pages record none).
-    static QelRefHolder<CZorUndoItemThemeOverride> Create(CZorBaseSlide* page, int viewMode, int code,
-                                                          const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemThemeOverride>
+    Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -108,8 +108,8 @@ public:
     static constexpr int kNotesSize = 0x20;
     static constexpr int kFirstNumber = 0x40;
     // Keeps the present values the mask names.
-    static QelRefHolder<CZorUndoItemSetupPage> Create(IZorMarker& marker, int mask, int viewMode, int code,
-                                                      const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemSetupPage>
+    Create(IZorMarker& marker, int mask, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 

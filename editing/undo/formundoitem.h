@@ -51,7 +51,7 @@ class CZorFormUndoItem final : public CZorUndoItem
 {
 public:
     // A new item with one reference.
-    static QelRefHolder<CZorFormUndoItem> Create();
+    [[nodiscard]] static QelRefHolder<CZorFormUndoItem> Create();
 
     // Fills the item: the page and its index in the current collection, the
     // view mode, the kind, the description, the result and the selection

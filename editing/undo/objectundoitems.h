@@ -22,9 +22,9 @@ class CZorUndoItemEditComment final : public CZorPageUndoItem
 {
 public:
     // Null without a comment or a page.
-    static QelRefHolder<CZorUndoItemEditComment> Create(const Qel::Memory::SharePtr<Comment>& comment,
-                                                        CZorBaseSlide* page, int code,
-                                                        const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemEditComment>
+    Create(const Qel::Memory::SharePtr<Comment>& comment, CZorBaseSlide* page, int code,
+           const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // A comment being edited in the view stops being edited for the
     // exchange and is edited again afterwards.
@@ -60,8 +60,9 @@ private:
 class CZorUndoItemAddInks final : public CZorPageUndoItem
 {
 public:
-    static QelRefHolder<CZorUndoItemAddInks> Create(const Qel::Shape::FormHandles& inks, int pageIndex,
-                                                    int viewMode, int code, const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemAddInks> Create(const Qel::Shape::FormHandles& inks,
+                                                                  int pageIndex, int viewMode, int code,
+                                                                  const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // 0 when the page at the index is not a slide.
     int Apply(CZorMarker* marker, int undo) override;
@@ -78,9 +79,9 @@ class CZorUndoItemChangeChartProperty final : public CZorPageUndoItem
 public:
     // Null when the form is not a chart or its plug-in cannot save its data
     // (there would be nothing to go back to).
-    static QelRefHolder<CZorUndoItemChangeChartProperty> Create(CZorMarker& marker, Qel::Shape::Form* chart,
-                                                                int pageIndex, int viewMode, int code,
-                                                                const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemChangeChartProperty>
+    Create(CZorMarker& marker, Qel::Shape::Form* chart, int pageIndex, int viewMode, int code,
+           const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // The chart saves its data and loads the kept data; the item keeps what
     // it saved. 0 when the selection holds no chart or the chart cannot
@@ -100,9 +101,9 @@ private:
 class CZorUndoItemGlyphora final : public CZorPageUndoItem
 {
 public:
-    static QelRefHolder<CZorUndoItemGlyphora> Create(const Qel::Shape::FormHandles& forms,
-                                                     std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                                     int viewMode, int code);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemGlyphora> Create(const Qel::Shape::FormHandles& forms,
+                                                                   std::unique_ptr<ShapeEditForms> selection,
+                                                                   int pageIndex, int viewMode, int code);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
     // The snapshot parts the kind asks for (the upper word's bit 0 always).

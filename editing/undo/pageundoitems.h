@@ -166,7 +166,8 @@ class CZorUndoItemSwapSlidePage final : public CZorPageUndoItem
 public:
     // Code 141; keeps the slide standing at the index now, which each Apply
     // exchanges with the one standing there then.
-    static QelRefHolder<CZorUndoItemSwapSlidePage> Create(IZorMarker& marker, int index, int viewMode);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemSwapSlidePage> Create(IZorMarker& marker, int index,
+                                                                        int viewMode);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -210,8 +211,8 @@ private:
 class CZorUndoItemChangeSlideName final : public CZorPageUndoItem
 {
 public:
-    static QelRefHolder<CZorUndoItemChangeSlideName> Create(CZorBaseSlide* page, int viewMode, int code,
-                                                            const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemChangeSlideName>
+    Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 

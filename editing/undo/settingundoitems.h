@@ -53,8 +53,9 @@ IZorRuzuOptions* GetZorRuzuOptions();
 class CZorUndoItemHideSlide final : public CZorPageUndoItem
 {
 public:
-    static QelRefHolder<CZorUndoItemHideSlide> Create(const Qel::Memory::SharePtr<CZorSlidePage>& slide,
-                                                      int viewMode, int code, const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemHideSlide>
+    Create(const Qel::Memory::SharePtr<CZorSlidePage>& slide, int viewMode, int code,
+           const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -68,8 +69,8 @@ class CZorUndoItemHyperlink final : public CZorPageUndoItem
 public:
     // Records the single selected form's hyperlink; with no or several
     // forms selected the item holds no shape and its Apply fails.
-    static QelRefHolder<CZorUndoItemHyperlink> Create(IZorMarker& marker, int code,
-                                                      const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemHyperlink> Create(IZorMarker& marker, int code,
+                                                                    const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -86,8 +87,8 @@ class CZorUndoItemDefaultProperty final : public CZorPageUndoItem
 {
 public:
     // Null when the marker gives no theme.
-    static QelRefHolder<CZorUndoItemDefaultProperty> Create(IZorMarker& marker, int viewMode, int code,
-                                                            const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemDefaultProperty>
+    Create(IZorMarker& marker, int viewMode, int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -100,8 +101,8 @@ private:
 class CZorUndoItemHeaderFooter final : public CZorPageUndoItem
 {
 public:
-    static QelRefHolder<CZorUndoItemHeaderFooter> Create(CZorBaseSlide* page, int viewMode, int code,
-                                                         const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemHeaderFooter>
+    Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -116,8 +117,8 @@ private:
 class CZorUndoItemTransition final : public CZorPageUndoItem
 {
 public:
-    static QelRefHolder<CZorUndoItemTransition> Create(CZorActiveSlide* slide, int viewMode, int code,
-                                                       const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemTransition>
+    Create(CZorActiveSlide* slide, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // 0 after the exchange when the program has no frame to tell.
     int Apply(CZorMarker* marker, int undo) override;
@@ -133,9 +134,9 @@ private:
 class CZorUndoItemTimeline final : public CZorPageUndoItem
 {
 public:
-    static QelRefHolder<CZorUndoItemTimeline> Create(CZorActiveSlide* slide, int viewMode, int code,
-                                                     const CQelStringW& description,
-                                                     std::unique_ptr<ShapeEditForms> selection);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemTimeline> Create(CZorActiveSlide* slide, int viewMode,
+                                                                   int code, const CQelStringW& description,
+                                                                   std::unique_ptr<ShapeEditForms> selection);
     void OnRecorded(IZorMarker* marker) override;
     // 0 after the exchange when the program has no frame to tell.
     int Apply(CZorMarker* marker, int undo) override;
@@ -156,8 +157,8 @@ class CZorUndoItemSetupRuzu final : public CZorPageUndoItem
 {
 public:
     // The document's show settings (may be null) and the global options.
-    static QelRefHolder<CZorUndoItemSetupRuzu> Create(const RuzuSettings* settings, int viewMode, int code,
-                                                      const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemSetupRuzu>
+    Create(const RuzuSettings* settings, int viewMode, int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -173,8 +174,8 @@ private:
 class CZorUndoItemCustomRuzu final : public CZorPageUndoItem
 {
 public:
-    static QelRefHolder<CZorUndoItemCustomRuzu> Create(PresentationModel& presentation, int viewMode,
-                                                       int code, const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemCustomRuzu>
+    Create(PresentationModel& presentation, int viewMode, int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -185,7 +186,8 @@ class CZorUndoItemSetSlideLayoutType final : public CZorPageUndoItem
 {
 public:
     // Code 164.
-    static QelRefHolder<CZorUndoItemSetSlideLayoutType> Create(CZorSlideLayout* layout, int viewMode);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemSetSlideLayoutType> Create(CZorSlideLayout* layout,
+                                                                             int viewMode);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -197,7 +199,8 @@ class CZorUndoItemRuzuOnTitleSlide final : public CZorPageUndoItem
 {
 public:
     // Code 171.
-    static QelRefHolder<CZorUndoItemRuzuOnTitleSlide> Create(PresentationModel& presentation, int viewMode);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemRuzuOnTitleSlide> Create(PresentationModel& presentation,
+                                                                           int viewMode);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:

@@ -19,9 +19,9 @@ class CZorUndoItemTable final : public CZorPageUndoItem
 public:
     // Null unless exactly one table is selected. The item takes the
     // selection snapshot.
-    static QelRefHolder<CZorUndoItemTable> Create(IZorMarker& marker, int code,
-                                                  const CQelStringW& description,
-                                                  std::unique_ptr<ShapeEditForms> selection);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemTable> Create(IZorMarker& marker, int code,
+                                                                const CQelStringW& description,
+                                                                std::unique_ptr<ShapeEditForms> selection);
     void OnRecorded(IZorMarker* marker) override;
     // The same exchange in both directions.
     int Apply(CZorMarker* marker, int undo) override;
@@ -56,8 +56,8 @@ class CZorUndoItemVisibleComments final : public CZorPageUndoItem
 {
 public:
     // The visibility the next Apply sets.
-    static QelRefHolder<CZorUndoItemVisibleComments> Create(int visible, int code,
-                                                            const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemVisibleComments> Create(int visible, int code,
+                                                                          const CQelStringW& description);
     // 0 when the view has no comment editor.
     int Apply(CZorMarker* marker, int undo) override;
 

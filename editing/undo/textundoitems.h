@@ -110,7 +110,7 @@ private:
 class CZorTextUndoItem final : public CZorTextSnapshotItem
 {
 public:
-    static QelRefHolder<CZorTextUndoItem> Create();
+    [[nodiscard]] static QelRefHolder<CZorTextUndoItem> Create();
 
 private:
     CZorTextUndoItem();
@@ -120,7 +120,7 @@ private:
 class CZorUndoItemInputText final : public CZorTextSnapshotItem
 {
 public:
-    static QelRefHolder<CZorUndoItemInputText> Create(int code, const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemInputText> Create(int code, const CQelStringW& description);
 
 private:
     CZorUndoItemInputText() = default;
@@ -131,7 +131,8 @@ private:
 class CZorUndoItemTextReplaceAll final : public CZorTextSnapshotItem
 {
 public:
-    static QelRefHolder<CZorUndoItemTextReplaceAll> Create(int code, const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemTextReplaceAll> Create(int code,
+                                                                         const CQelStringW& description);
 
 private:
     CZorUndoItemTextReplaceAll() = default;
@@ -143,9 +144,9 @@ class CZorUndoItemTabStop final : public CZorPageUndoItem
 {
 public:
     // Null unless the form has a text document.
-    static QelRefHolder<CZorUndoItemTabStop> Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
-                                                    std::unique_ptr<ShapeEditForms> selection, int pageIndex,
-                                                    int viewMode, int code, const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemTabStop>
+    Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, std::unique_ptr<ShapeEditForms> selection,
+           int pageIndex, int viewMode, int code, const CQelStringW& description);
     // 0 when the text can no longer be found (nothing changed). A kept
     // count above 20 is not written back.
     int Apply(CZorMarker* marker, int undo) override;
@@ -173,8 +174,8 @@ class CZorUndoItemTextPreview final : public CZorPageUndoItem
 {
 public:
     // Null unless the form has a text.
-    static QelRefHolder<CZorUndoItemTextPreview> Create(CZorBaseSlide* page,
-                                                        const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemTextPreview>
+    Create(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
     // 0 when the text cannot be found or the view has no text editing.
     int Apply(CZorMarker* marker, int undo) override;
 
@@ -195,10 +196,9 @@ class CZorUndoItemOutlineData final : public CZorPageUndoItem
 public:
     // The texts of the forms on the slides first to last of the
     // presentation.
-    static QelRefHolder<CZorUndoItemOutlineData> Create(PresentationModel& presentation, int firstSlide,
-                                                        int lastSlide, std::vector<int32_t> selectedPages,
-                                                        int pageIndex, int viewMode, int code,
-                                                        const CQelStringW& description);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemOutlineData>
+    Create(PresentationModel& presentation, int firstSlide, int lastSlide, std::vector<int32_t> selectedPages,
+           int pageIndex, int viewMode, int code, const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
@@ -237,10 +237,9 @@ class CZorUndoItemReplaceFontTypeface final : public CZorPageUndoItem
 {
 public:
     // The request names the old face and the new one (ZorReplaceFontKey).
-    static QelRefHolder<CZorUndoItemReplaceFontTypeface> Create(PresentationModel* presentation,
-                                                                const CQelParameterSet& request,
-                                                                std::unique_ptr<ShapeEditForms> selection,
-                                                                int pageIndex, int viewMode);
+    [[nodiscard]] static QelRefHolder<CZorUndoItemReplaceFontTypeface>
+    Create(PresentationModel* presentation, const CQelParameterSet& request,
+           std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:

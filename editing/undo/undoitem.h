@@ -55,7 +55,7 @@ struct ZorCaretRecord
 class CZorUndoItem : public CQelRefCounted<IZorUndoItem>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
     int Merge(IZorDocument* owner, IZorUndoItem* item) override;
     int Undo(IZorMarker* marker) override { return Run(marker, 1); }
     int Redo(IZorMarker* marker) override { return Run(marker, 0); }
@@ -105,8 +105,8 @@ class CZorUndoItemNull final : public CZorUndoItem
 {
 public:
     // A new item with one reference.
-    static QelRefHolder<CZorUndoItemNull> Create(int code = 0,
-                                                 const CQelStringW& description = CQelStringW());
+    [[nodiscard]] static QelRefHolder<CZorUndoItemNull>
+    Create(int code = 0, const CQelStringW& description = CQelStringW());
 
     int GetCode() override { return m_code; }
     int GetDescription(WCHAR* buffer, int capacity) override;

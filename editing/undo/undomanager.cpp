@@ -55,6 +55,8 @@ int CZorUndoManager::EnterNested()
 
 int CZorUndoManager::LeaveNested()
 {
+    // Every LeaveNested matches an EnterNested.
+    QEL_ASSERT(m_pending > 0 || m_depth > 0);
     if (m_pending > 0)
         --m_pending;
     else

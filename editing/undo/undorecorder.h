@@ -137,7 +137,7 @@ public:
     CZorUndoRecorder& operator=(const CZorUndoRecorder&) = delete;
     ~CZorUndoRecorder() = default;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     int RecordStepLabel(int code, UINT id) override;
     int RecordHyperlink(int code, UINT id) override;

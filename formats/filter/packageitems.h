@@ -26,7 +26,8 @@ public:
     // Presentations, templates and shows: the document written as a package
     // of the item's kind (encrypted when the document has an open password).
     // OpenDocument: a private temporary package converted into the target.
-    // PDF: the marker prints into the file. Themes are not written yet (0).
+    // PDF: the marker prints into the file. Themes: the document's theme
+    // written as a theme package (formats/ooxml/drivers/themeexport.h).
     [[nodiscard]] int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options) override;
     // The source's path becomes the working path; an encrypted package is
     // decrypted with the password first (0 when that fails).

@@ -3,6 +3,7 @@
 // library's error 2 and gives FALSE, leaving the array unchanged.
 #pragma once
 
+#include "platform/base/qelassert.h"
 #include "platform/base/wintypes.h"
 
 #include <type_traits>
@@ -69,8 +70,17 @@ public:
 
     T* GetData() { return static_cast<T*>(m_pData); }
     const T* GetData() const { return static_cast<const T*>(m_pData); }
-    T& operator[](int index) { return GetData()[index]; }
-    const T& operator[](int index) const { return GetData()[index]; }
+    // The index is within the array (0 to GetSize() - 1).
+    T& operator[](int index)
+    {
+        QEL_ASSERT(index >= 0 && index < m_nSize);
+        return GetData()[index];
+    }
+    const T& operator[](int index) const
+    {
+        QEL_ASSERT(index >= 0 && index < m_nSize);
+        return GetData()[index];
+    }
 
 private:
     static ElementFn Init()

@@ -4,6 +4,7 @@
 // (virtual, where T has one) destructor. Counts are plain: UI thread only.
 #pragma once
 
+#include "platform/base/qelassert.h"
 #include "platform/base/wintypes.h"
 
 #include <memory>
@@ -89,7 +90,11 @@ public:
 
     T* Get() const { return m_block ? static_cast<T*>(m_block->value) : nullptr; }
     T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T& operator*() const
+    {
+        QEL_ASSERT(m_block && m_block->value);
+        return *Get();
+    }
     bool IsEmpty() const { return m_block == nullptr; }
     // A new copy of the held object made by its own Clone (an owning
     // pointer); empty for an empty handle. Only for types with a Clone.

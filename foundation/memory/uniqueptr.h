@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/process/qelprocessobjectgetter.h"
+#include "platform/base/qelassert.h"
 #include "platform/base/wintypes.h"
 
 #include <memory>
@@ -149,13 +150,20 @@ public:
     // The shared value for reading, or null.
     const T* Get() const { return m_block ? static_cast<const T*>(m_block->value) : nullptr; }
     const T* operator->() const { return Get(); }
-    const T& operator*() const { return *Get(); }
+    const T& operator*() const
+    {
+        QEL_ASSERT(!IsEmpty());
+        return *Get();
+    }
     bool IsEmpty() const { return Get() == nullptr; }
     // References held on the block (the collection's included); 0 when empty.
     LONG GetRefCount() const { return m_block && m_block->value ? m_block->count : 0; }
 
     // A new heap copy of the value; null for an empty handle.
-    std::unique_ptr<T> CloneValue() const { return Get() ? std::make_unique<T>(*Get()) : nullptr; }
+    [[nodiscard]] std::unique_ptr<T> CloneValue() const
+    {
+        return Get() ? std::make_unique<T>(*Get()) : nullptr;
+    }
 
     static bool Equals(const UniquePtr& a, const T* b)
     {

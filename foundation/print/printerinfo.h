@@ -15,9 +15,9 @@ class DevModeBlock
 public:
     // A zeroed block of that many bytes (at least a DEVMODEW); null when
     // memory runs out.
-    static std::unique_ptr<DevModeBlock> Make(size_t size);
+    [[nodiscard]] static std::unique_ptr<DevModeBlock> Make(size_t size);
     // A copy of the block the settings stand in; null for null.
-    static std::unique_ptr<DevModeBlock> Copy(const DEVMODEW* settings);
+    [[nodiscard]] static std::unique_ptr<DevModeBlock> Copy(const DEVMODEW* settings);
     DEVMODEW* Get() { return reinterpret_cast<DEVMODEW*>(m_bytes.get()); }
     const DEVMODEW* Get() const { return reinterpret_cast<const DEVMODEW*>(m_bytes.get()); }
 
@@ -82,7 +82,7 @@ struct PrinterList
     int flag2 = 1;
 };
 
-std::unique_ptr<PrinterList> CreatePrinterList();
+[[nodiscard]] std::unique_ptr<PrinterList> CreatePrinterList();
 void DeletePrinterList(std::unique_ptr<PrinterList> list);
 // The record of the name (null: the default printer), refreshed, made and
 // added when missing; null for an empty name or when memory runs out.

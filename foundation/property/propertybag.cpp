@@ -33,20 +33,25 @@ bool keyLess(const PropertyBag::Entry& entry, const PropertyKey& key)
 
 // Keys.
 
+namespace {
+
+std::unique_ptr<CQelStringW> copyOf(const CQelStringW* name)
+{
+    return name ? std::make_unique<CQelStringW>(*name) : nullptr;
+}
+
+} // namespace
+
 PropertyKey::PropertyKey(LONG id, const WCHAR* name)
-    : m_id(id), m_name(name ? new CQelStringW(name) : nullptr)
+    : m_id(id), m_name(name ? std::make_unique<CQelStringW>(name) : nullptr)
 {}
 
-PropertyKey::PropertyKey(const PropertyKey& other)
-    : m_id(other.m_id), m_name(other.m_name ? new CQelStringW(*other.m_name) : nullptr)
-{}
+PropertyKey::PropertyKey(const PropertyKey& other) : m_id(other.m_id), m_name(copyOf(other.m_name.get())) {}
 
 PropertyKey& PropertyKey::operator=(const PropertyKey& other)
 {
     if (this != &other) {
-        CQelStringW* name = other.m_name ? new CQelStringW(*other.m_name) : nullptr;
-        delete m_name;
-        m_name = name;
+        m_name = copyOf(other.m_name.get());
         m_id = other.m_id;
     }
     return *this;
@@ -55,18 +60,13 @@ PropertyKey& PropertyKey::operator=(const PropertyKey& other)
 PropertyKey& PropertyKey::operator=(PropertyKey&& other) noexcept
 {
     if (this != &other) {
-        delete m_name;
-        m_name = other.m_name;
+        m_name = std::move(other.m_name);
         m_id = other.m_id;
-        other.m_name = nullptr;
     }
     return *this;
 }
 
-PropertyKey::~PropertyKey()
-{
-    delete m_name;
-}
+PropertyKey::~PropertyKey() = default;
 
 bool operator==(const PropertyKey& a, const PropertyKey& b)
 {

@@ -53,26 +53,23 @@ private:
 class PropertyKey
 {
 public:
-    PropertyKey(LONG id = 0) noexcept : m_id(id), m_name(nullptr) {}
+    PropertyKey(LONG id = 0) noexcept : m_id(id) {}
     PropertyKey(LONG id, const WCHAR* name);
     PropertyKey(const PropertyKey& other);
-    PropertyKey(PropertyKey&& other) noexcept : m_id(other.m_id), m_name(other.m_name)
-    {
-        other.m_name = nullptr;
-    }
+    PropertyKey(PropertyKey&& other) noexcept : m_id(other.m_id), m_name(std::move(other.m_name)) {}
     PropertyKey& operator=(const PropertyKey& other);
     PropertyKey& operator=(PropertyKey&& other) noexcept;
     ~PropertyKey();
 
     LONG GetId() const { return m_id; }
-    const CQelStringW* GetName() const { return m_name; }
+    const CQelStringW* GetName() const { return m_name.get(); }
 
     friend bool operator==(const PropertyKey& a, const PropertyKey& b);
     friend bool operator<(const PropertyKey& a, const PropertyKey& b);
 
 private:
     LONG m_id;
-    CQelStringW* m_name; // owned, may be null
+    std::unique_ptr<CQelStringW> m_name; // may be null
 };
 
 class Property
@@ -83,7 +80,7 @@ public:
     // States equal, or one explicit and the other default.
     virtual bool Equals(const Property& other) const;
     virtual bool Less(const Property& other) const;
-    virtual std::unique_ptr<Property> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Property> Clone() const = 0;
     // Meets the other object's property while bags are merged.
     virtual void Merge(const Property& other) = 0;
     // Takes the other's value when it is explicit (or a default, when
@@ -213,7 +210,7 @@ public:
         return Traits::Less(m_value, o->m_value);
     }
 
-    std::unique_ptr<Property> Clone() const override
+    [[nodiscard]] std::unique_ptr<Property> Clone() const override
     {
         return std::make_unique<ValueProperty>(m_value, m_state);
     }
@@ -267,9 +264,9 @@ public:
     ~PropertyBag();
 
     // A new empty bag that collects (merged false) when collect is true.
-    static PropertyBagPtr CreateShared(bool collect);
+    [[nodiscard]] static PropertyBagPtr CreateShared(bool collect);
     // A deep copy: same merged flag, every key copied, every property cloned.
-    PropertyBagPtr CloneShared() const;
+    [[nodiscard]] PropertyBagPtr CloneShared() const;
 
     // Adds an entry; a key already present throws std::invalid_argument and
     // leaves the bag unchanged.

@@ -8,6 +8,7 @@
 // memory ran out (the base library's error is then 2); the string stays valid.
 #pragma once
 
+#include "platform/base/qelassert.h"
 #include "platform/base/wintypes.h"
 
 #include <cstdarg>
@@ -46,8 +47,13 @@ public:
     bool IsEmpty() const { return GetLength() == 0; }
     const WCHAR* GetString() const { return m_pchData; }
     operator const WCHAR*() const { return m_pchData; }
-    WCHAR operator[](int index) const { return m_pchData[index]; }
-    WCHAR GetAt(int index) const { return m_pchData[index]; }
+    // The index is within the text or at its terminating zero.
+    WCHAR operator[](int index) const
+    {
+        QEL_ASSERT(index >= 0 && index <= GetLength());
+        return m_pchData[index];
+    }
+    WCHAR GetAt(int index) const { return (*this)[index]; }
     CQelStringData* GetData() const { return reinterpret_cast<CQelStringData*>(m_pchData) - 1; }
 
     // Assignment.
@@ -136,7 +142,11 @@ public:
     bool IsEmpty() const { return GetLength() == 0; }
     const char* GetString() const { return m_pchData; }
     operator const char*() const { return m_pchData; }
-    char operator[](int index) const { return m_pchData[index]; }
+    char operator[](int index) const
+    {
+        QEL_ASSERT(index >= 0 && index <= GetLength());
+        return m_pchData[index];
+    }
     CQelStringData* GetData() const { return reinterpret_cast<CQelStringData*>(m_pchData) - 1; }
 
     BOOL operator=(const CQelStringA& other);

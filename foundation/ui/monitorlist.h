@@ -14,7 +14,7 @@ public:
     int GetCount() const { return int(m_monitors.size()); }
     // A MONITORINFOEXW of the monitor at the index; null outside the list or
     // when the monitor gives no information.
-    std::unique_ptr<MONITORINFOEXW> GetInfoAt(int index) const;
+    [[nodiscard]] std::unique_ptr<MONITORINFOEXW> GetInfoAt(int index) const;
 
 private:
     std::vector<HMONITOR> m_monitors;

@@ -34,7 +34,8 @@ CQelFrameCtrlItem::CQelFrameCtrlItem(const CQelCommandInfo& info)
     m_info.id = info.id;
     m_info.imageIndex = info.imageIndex;
     m_info.name = info.name;
-    m_info.desc = info.desc ? new QelCtrlItemDesc(*info.desc) : nullptr;
+    if (info.desc) m_desc = std::make_unique<QelCtrlItemDesc>(*info.desc);
+    m_info.desc = m_desc.get();
     const QelCtrlItemDesc* desc = m_info.desc;
     m_size.cx = desc ? desc->cx : 0;
     m_size.cy = desc ? desc->cy : 0;
@@ -52,7 +53,6 @@ CQelFrameCtrlItem::CQelFrameCtrlItem(const CQelCommandInfo& info)
 
 CQelFrameCtrlItem::~CQelFrameCtrlItem()
 {
-    delete m_info.desc;
     m_info.desc = nullptr;
 }
 

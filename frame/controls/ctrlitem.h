@@ -348,6 +348,8 @@ protected:
     CQelStringW GetDrawText();
 
     CQelCommandInfo m_info;
+    // The item's copy of the command's descriptor, which m_info.desc shows.
+    std::unique_ptr<QelCtrlItemDesc> m_desc;
     IQelFrameBar* m_ownerBar = nullptr;
     CQelFrameCtrlItem* m_parentItem = nullptr;
     CQelStringW m_caption;

@@ -112,9 +112,9 @@ std::unique_ptr<CQelFrameCtrlItem> CreateFrameCtrlItem(const CQelCommandInfo& in
                     item = maker(info, type);
                     break;
                 }
-            // Every other type (no descriptor, 19, 29, kinds that come with the
-            // pop-ups, pickers and combo boxes, and values out of range) is a
-            // plain command button for now.
+            // Every other type (no descriptor, 19, 29, a kind whose maker is
+            // not registered, and values out of range) is a plain command
+            // button.
             item = std::make_unique<CQelFrameCtrlItem>(info);
             break;
         }

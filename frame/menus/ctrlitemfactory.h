@@ -1,7 +1,9 @@
 // The control-item factory: bars, menus, panes and dialogs ask it for the
 // item of a command id and get the item kind that the command's descriptor
-// names. Kinds not built here yet, types without a kind (19, 29) and types
-// outside 2 to 43 give a plain item, never null, so no bar dereferences a
+// names: the frame's own kinds here, the kinds of higher layers through the
+// makers they register (QelRegisterCtrlItemMaker). A type with neither (no
+// descriptor, the types without a kind, 19 and 29, and types outside 2 to
+// 43) gives a plain command button, never null, so no bar dereferences a
 // missing item. User-defined commands (0xDB00 to 0xDBFF) get default
 // descriptors for their requested type.
 #pragma once

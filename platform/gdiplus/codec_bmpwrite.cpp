@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace Qel::Gdiplus {
 
@@ -80,7 +81,7 @@ Status EncodeBmp(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& 
             while ((out.size() - 14 - headerSize) % 4)
                 out.push_back(0);
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         out.clear();
         return Status::OutOfMemory;
     }

@@ -7,6 +7,7 @@
 #include <gif_lib.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace Qel::Gdiplus {
@@ -118,7 +119,7 @@ Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out)
         if (!map || !map->Colors || map->ColorCount <= 0) break;
         try {
             line.resize(size_t(desc.Width));
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             break;
         }
         // A new surface is zero (transparent) without being written, so only
@@ -212,7 +213,7 @@ Status EncodeGif(cairo_surface_t* s, std::vector<BYTE>& out)
         b.resize(n);
         idx.resize(n);
         clear.resize(n);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
     }
     const unsigned char* px = cairo_image_surface_get_data(s);
@@ -252,7 +253,7 @@ Status EncodeGif(cairo_surface_t* s, std::vector<BYTE>& out)
         auto* o = static_cast<std::vector<BYTE>*>(gif->UserData);
         try {
             o->insert(o->end(), data, data + count);
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             return 0;
         }
         return count;

@@ -401,7 +401,7 @@ Status EncodeJpeg(cairo_surface_t* s, float dpiX, float dpiY, int quality, std::
     std::vector<BYTE> row;
     try {
         row.resize(size_t(cairo_image_surface_get_width(s)) * 4);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
     }
     EncodeState st{};
@@ -410,7 +410,7 @@ Status EncodeJpeg(cairo_surface_t* s, float dpiX, float dpiY, int quality, std::
     if (r == Status::Ok) {
         try {
             out.assign(st.buffer, st.buffer + st.length);
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             r = Status::OutOfMemory;
         }
     }

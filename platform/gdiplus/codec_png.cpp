@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 namespace Qel::Gdiplus {
 
@@ -135,7 +136,7 @@ void writeFn(png_structp png, png_bytep data, png_size_t count)
     auto* out = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
     try {
         out->insert(out->end(), data, data + count);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         png_error(png, "out of memory");
     }
 }
@@ -184,7 +185,7 @@ Status EncodePng(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& 
     std::vector<BYTE> row;
     try {
         row.resize(size_t(cairo_image_surface_get_width(s)) * 4);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
     }
     WriteState st;

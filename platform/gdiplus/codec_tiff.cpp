@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace Qel::Gdiplus {
 
@@ -102,7 +103,7 @@ tmsize_t writeProc(thandle_t h, void* buf, tmsize_t n)
     if (end > (1ull << 31)) return -1;
     try {
         if (f->out->size() < end) f->out->resize(size_t(end));
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return -1;
     }
     std::memcpy(f->out->data() + f->pos, buf, size_t(n));
@@ -273,7 +274,7 @@ Status EncodeTiff(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>&
     std::vector<BYTE> row;
     try {
         row.resize(size_t(w) * 4);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         tiff.Close(t);
         return Status::OutOfMemory;
     }

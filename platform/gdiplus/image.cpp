@@ -306,9 +306,12 @@ Image* ImageFactory::Make(DecodedPicture& pic, Status* status)
         AdoptVectorPicture(*d, pic);
         if (status) *status = Status::Ok;
         const bool metafile = pic.rawFormat == ImageFormatEMF || pic.rawFormat == ImageFormatWMF;
-        Image* image =
-            metafile ? new (std::nothrow) Metafile(std::move(d)) : new (std::nothrow) Image(std::move(d));
-        return image ? image : fail(Status::OutOfMemory);
+        std::unique_ptr<Image> image;
+        if (metafile)
+            image.reset(new (std::nothrow) Metafile(std::move(d)));
+        else
+            image.reset(new (std::nothrow) Image(std::move(d)));
+        return image ? image.release() : fail(Status::OutOfMemory);
     }
     if (pic.frames.empty()) return fail(Status::UnknownImageFormat);
     d->type = ImageType::Bitmap;
@@ -411,11 +414,15 @@ Image* Image::Clone() const
         d->frames.push_back(c);
     }
     const bool metafile = d->rawFormat == ImageFormatEMF || d->rawFormat == ImageFormatWMF;
-    Image* image = d->type == ImageType::Bitmap ? static_cast<Image*>(new (std::nothrow) Bitmap(std::move(d)))
-                   : metafile                   ? new (std::nothrow) Metafile(std::move(d))
-                                                : new (std::nothrow) Image(std::move(d));
+    std::unique_ptr<Image> image;
+    if (d->type == ImageType::Bitmap)
+        image.reset(new (std::nothrow) Bitmap(std::move(d)));
+    else if (metafile)
+        image.reset(new (std::nothrow) Metafile(std::move(d)));
+    else
+        image.reset(new (std::nothrow) Image(std::move(d)));
     if (!image) setStatus(Status::OutOfMemory);
-    return image;
+    return image.release();
 }
 
 Status Image::SetVectorSize(UINT width, UINT height)

@@ -57,9 +57,11 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Decodes encoded bytes; the format is recognised from the bytes. Returns
-    // null with the reason in status on failure. Metafiles (EMF, WMF) are
-    // recognised but cannot be decoded yet: UnknownImageFormat.
+    // Decodes encoded bytes; the format is recognised from the bytes (PNG,
+    // JPEG, GIF, BMP, TIFF, SVG, and EMF and WMF metafiles, which give a
+    // Metafile that plays its records when drawn). Returns null with the
+    // reason in status on failure; bytes of no known format give
+    // UnknownImageFormat.
     static Image* FromMemory(const BYTE* data, size_t size, Status* status = nullptr);
     // Reads a regular file (UTF-8 path) and decodes it.
     static Image* FromFile(const char* path, Status* status = nullptr);

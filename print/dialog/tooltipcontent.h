@@ -53,7 +53,7 @@ public:
     virtual CQelStringW GetShortcut(UINT command) = 0;
 };
 // Names and shortcuts of the application's action manager.
-std::unique_ptr<IZorTooltipCommands> CreateActionTooltipCommands(IQelActionManager* manager);
+[[nodiscard]] std::unique_ptr<IZorTooltipCommands> CreateActionTooltipCommands(IQelActionManager* manager);
 
 class CZorTooltipContent
 {
@@ -73,7 +73,7 @@ public:
     static constexpr size_t kCacheSize = 100;
 
 private:
-    std::unique_ptr<CommandTooltip> Build(UINT command);
+    [[nodiscard]] std::unique_ptr<CommandTooltip> Build(UINT command);
 
     std::unique_ptr<IZorTooltipCommands> m_commands;
     std::string m_settingsFile;

@@ -67,7 +67,7 @@ class CZorPrintWhatHandout1Render final : public CZorPrintWhatHandoutLayoutRende
 {
 public:
     // Null when memory runs out.
-    static std::unique_ptr<CZorPrintWhatHandout1Render> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatHandout1Render> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatHandout1Render(IZorPrintProperty* settings)
         : CZorPrintWhatHandoutLayoutRender(settings, 1)
     {}
@@ -84,7 +84,7 @@ protected:
 class CZorPrintWhatHandout2Render final : public CZorPrintWhatHandoutLayoutRender
 {
 public:
-    static std::unique_ptr<CZorPrintWhatHandout2Render> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatHandout2Render> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatHandout2Render(IZorPrintProperty* settings)
         : CZorPrintWhatHandoutLayoutRender(settings, 2)
     {}
@@ -101,7 +101,7 @@ protected:
 class CZorPrintWhatHandout3Render final : public CZorPrintWhatHandoutLayoutRender
 {
 public:
-    static std::unique_ptr<CZorPrintWhatHandout3Render> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatHandout3Render> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatHandout3Render(IZorPrintProperty* settings)
         : CZorPrintWhatHandoutLayoutRender(settings, 3)
     {}
@@ -120,7 +120,7 @@ protected:
 class CZorPrintWhatHandout4Render final : public CZorPrintWhatHandoutLayoutRender
 {
 public:
-    static std::unique_ptr<CZorPrintWhatHandout4Render> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatHandout4Render> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatHandout4Render(IZorPrintProperty* settings)
         : CZorPrintWhatHandoutLayoutRender(settings, 4)
     {}
@@ -132,7 +132,7 @@ public:
 class CZorPrintWhatHandout6Render final : public CZorPrintWhatHandoutLayoutRender
 {
 public:
-    static std::unique_ptr<CZorPrintWhatHandout6Render> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatHandout6Render> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatHandout6Render(IZorPrintProperty* settings)
         : CZorPrintWhatHandoutLayoutRender(settings, 6)
     {}
@@ -144,7 +144,7 @@ public:
 class CZorPrintWhatHandout9Render final : public CZorPrintWhatHandoutLayoutRender
 {
 public:
-    static std::unique_ptr<CZorPrintWhatHandout9Render> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatHandout9Render> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatHandout9Render(IZorPrintProperty* settings)
         : CZorPrintWhatHandoutLayoutRender(settings, 9)
     {}
@@ -155,8 +155,8 @@ public:
 
 // The layout for the print-what value (kPrintHandout1 ... kPrintHandout9);
 // null for any other value or when memory runs out.
-std::unique_ptr<CZorPrintWhatHandoutLayoutRender> CreateHandoutLayoutRender(IZorPrintProperty* settings,
-                                                                            int printWhat);
+[[nodiscard]] std::unique_ptr<CZorPrintWhatHandoutLayoutRender>
+CreateHandoutLayoutRender(IZorPrintProperty* settings, int printWhat);
 
 // Rules the area with horizontal black lines one device pixel thick, every
 // spacing from its top (none on the top edge, the last may lie on the

@@ -43,14 +43,15 @@ Qel::Shape::SizeF HandoutPageSize(CZorPrintWhatRender& renderer);
 // The master's background and the forms FilterHandoutMasterForms keeps for
 // the page, on a new surface that is returned for the content; null without
 // a handout master.
-std::unique_ptr<Qel::Shape::Surface> DrawHandoutPageLayer(HDC dc, CZorPrintWhatRender& renderer,
-                                                          const Qel::Shape::PointF& origin, float zoom,
-                                                          uint32_t page);
+[[nodiscard]] std::unique_ptr<Qel::Shape::Surface> DrawHandoutPageLayer(HDC dc, CZorPrintWhatRender& renderer,
+                                                                        const Qel::Shape::PointF& origin,
+                                                                        float zoom, uint32_t page);
 // A new list of the master's forms to draw on the page (the master itself is
 // left alone): header, footer and date placeholders only where the master's
 // record shows them, header and footer not while they show their prompt; the
 // first slide-number placeholder replaced by a copy showing page + 1, drawn
 // last. Empty without a master.
-std::unique_ptr<Qel::Shape::Forms> FilterHandoutMasterForms(CZorPrintWhatRender& renderer, uint32_t page);
+[[nodiscard]] std::unique_ptr<Qel::Shape::Forms> FilterHandoutMasterForms(CZorPrintWhatRender& renderer,
+                                                                          uint32_t page);
 // The notes page less 360000 units on every side.
 Qel::Shape::OptRectF GetHandoutContentArea(CZorPrintWhatRender& renderer);

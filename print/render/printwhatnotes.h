@@ -14,7 +14,7 @@ class CZorPrintWhatSlideNoteRender final : public CZorPrintWhatRender
 public:
     // Print scale 1, no pages; a presentation without a notes master gets
     // the default one. Null when memory runs out.
-    static std::unique_ptr<CZorPrintWhatSlideNoteRender> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatSlideNoteRender> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatSlideNoteRender(IZorPrintProperty* settings);
 
     // One page per slide index.

@@ -135,7 +135,9 @@ void CZorPrintWhatOutlineRender::PrintPage(HDC dc, uint32_t page)
     const PointF origin = ComputePageOrigin(dc, *this, scale);
     {
         PrintDcState state(dc);
-        DrawHandoutPageLayer(dc, *this, origin, GetPrintScale() * scale, page);
+        // The master's layer only: the outline's text is drawn below on a
+        // surface of its own, at the device factor.
+        static_cast<void>(DrawHandoutPageLayer(dc, *this, origin, GetPrintScale() * scale, page));
     }
     CZorDocument* document = GetDocument();
     const Qel::Memory::SharePtr<CZorHandoutMaster> master =

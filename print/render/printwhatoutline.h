@@ -26,7 +26,7 @@ class CZorPrintWhatOutlineRender final : public CZorPrintWhatRender
 {
 public:
     // Null when memory runs out.
-    static std::unique_ptr<CZorPrintWhatOutlineRender> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatOutlineRender> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatOutlineRender(IZorPrintProperty* settings);
     ~CZorPrintWhatOutlineRender() override;
 

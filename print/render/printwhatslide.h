@@ -9,7 +9,7 @@ class CZorPrintWhatSlideRender final : public CZorPrintWhatRender
 {
 public:
     // Print scale 1 and no pages; null when memory runs out.
-    static std::unique_ptr<CZorPrintWhatSlideRender> Create(IZorPrintProperty* settings);
+    [[nodiscard]] static std::unique_ptr<CZorPrintWhatSlideRender> Create(IZorPrintProperty* settings);
     explicit CZorPrintWhatSlideRender(IZorPrintProperty* settings) : CZorPrintWhatRender(settings) {}
 
     // One page per slide index; a slide named twice prints twice.

@@ -104,7 +104,7 @@ CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link,
 
 // A surface the hit tests of the page's shapes measure against (the page's
 // colour map and theme); null without a slide.
-std::unique_ptr<Qel::Shape::Surface> MakeRuzuHitSurface(CZorRuzuPage* page);
+[[nodiscard]] std::unique_ptr<Qel::Shape::Surface> MakeRuzuHitSurface(CZorRuzuPage* page);
 
 // The shape's id (its form's), 0 without one.
 int RuzuShapeId(const CZorRuzuShape& shape);

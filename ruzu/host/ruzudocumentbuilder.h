@@ -25,22 +25,23 @@ using RuzuSlideList = Qel::Memory::SharePtrList<CZorSlidePage>;
 int IndexOfSlide(const RuzuSlideList& slides, const CZorSlidePage* slide);
 // Null when the settings cannot be had or select a custom show that does
 // not exist (the show then shows every slide).
-std::unique_ptr<RuzuSlideRange> BuildRuzuSlideRange(PresentationProperties* properties,
-                                                    PresentationModel* presentation,
-                                                    const RuzuSlideList& slides);
+[[nodiscard]] std::unique_ptr<RuzuSlideRange> BuildRuzuSlideRange(PresentationProperties* properties,
+                                                                  PresentationModel* presentation,
+                                                                  const RuzuSlideList& slides);
 // Kind 2 with the custom show's slides that are in the list, duplicates kept.
-std::unique_ptr<RuzuSlideRange> BuildCustomRuzuRange(const RuzuSlideList& slides, const CustomRuzu* custom);
+[[nodiscard]] std::unique_ptr<RuzuSlideRange> BuildCustomRuzuRange(const RuzuSlideList& slides,
+                                                                   const CustomRuzu* custom);
 // Start position 0 unless startAtSlide is set: then the place of the slide
 // at slideIndex in the range the settings select (0 when outside it).
-std::unique_ptr<RuzuRunOptions> BuildRuzuRunOptions(int slideIndex, PresentationProperties* properties,
-                                                    PresentationModel* presentation,
-                                                    const RuzuSlideList& slides, int startAtSlide);
-std::unique_ptr<CZorRuzuDocument> BuildRuzuDocument(const RuzuSlideList& slides, const CQelStringW& title,
-                                                    const CQelStringW& path, PresentationModel* presentation,
-                                                    PresentationProperties* properties);
+[[nodiscard]] std::unique_ptr<RuzuRunOptions>
+BuildRuzuRunOptions(int slideIndex, PresentationProperties* properties, PresentationModel* presentation,
+                    const RuzuSlideList& slides, int startAtSlide);
+[[nodiscard]] std::unique_ptr<CZorRuzuDocument>
+BuildRuzuDocument(const RuzuSlideList& slides, const CQelStringW& title, const CQelStringW& path,
+                  PresentationModel* presentation, PresentationProperties* properties);
 // Title: the document's name, else the file name of its path. Null without
 // a presentation or its properties.
-std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfDocument(CZorDocument* document);
+[[nodiscard]] std::unique_ptr<CZorRuzuDocument> BuildRuzuDocumentOfDocument(CZorDocument* document);
 std::vector<std::unique_ptr<CZorRuzuDocument>>
 BuildRuzuDocuments(const std::vector<CZorDocument*>& documents);
 

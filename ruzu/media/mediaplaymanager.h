@@ -135,7 +135,7 @@ private:
 };
 
 // Kind 10 or 11: a media-player adaptor; 12: a Flash adaptor; else none.
-std::unique_ptr<CZorMedia> CreateMediaAdaptor(int kind);
+[[nodiscard]] std::unique_ptr<CZorMedia> CreateMediaAdaptor(int kind);
 
 struct ZorPlayEntry
 {

@@ -63,8 +63,8 @@ private:
     int m_paragraph = -1;
 };
 
-std::unique_ptr<CZorRuzuEmphasisAction> MakeEmphasisAction(IZorRuzuStateEditorView* view,
-                                                           RuzuFrameBuffers* pages,
-                                                           const std::shared_ptr<RuzuToolSettings>& settings);
+[[nodiscard]] std::unique_ptr<CZorRuzuEmphasisAction>
+MakeEmphasisAction(IZorRuzuStateEditorView* view, RuzuFrameBuffers* pages,
+                   const std::shared_ptr<RuzuToolSettings>& settings);
 
 } // namespace Stsa

@@ -30,7 +30,7 @@ public:
     bool AddPoint(POINT point);
     bool LastPoint(POINT* point) const;
     void DrawSegment(POINT from, POINT to, Qel::Shape::Surface& surface) const;
-    std::unique_ptr<CZorRuzuInk> Clone() const { return std::make_unique<CZorRuzuInk>(*this); }
+    [[nodiscard]] std::unique_ptr<CZorRuzuInk> Clone() const { return std::make_unique<CZorRuzuInk>(*this); }
     void ClearPoints() { m_points.clear(); }
     const std::vector<POINT>& GetPoints() const { return m_points; }
     COLORREF GetColor() const { return m_color; }
@@ -47,7 +47,7 @@ private:
 };
 
 // A stroke of pen preset 0 to 3 without points (any other index: preset 0).
-std::unique_ptr<CZorRuzuInk> MakeRuzuPenStroke(int preset);
+[[nodiscard]] std::unique_ptr<CZorRuzuInk> MakeRuzuPenStroke(int preset);
 
 class CZorRuzuInkStateEditor final : public IZorRuzuModeEditor
 {

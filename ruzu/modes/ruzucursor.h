@@ -43,12 +43,12 @@ private:
 // The picture at its own size; resampled to width x height; the same file
 // and hot spot as an existing pointer, at its picture's size, for a new
 // zoom. The pointer's handle is null when the picture cannot be read.
-std::unique_ptr<CZorRuzuZoomImageCursor> MakeZoomImageCursor(const CQelStringW& path, UINT hotX, UINT hotY,
-                                                             float zoom);
+[[nodiscard]] std::unique_ptr<CZorRuzuZoomImageCursor> MakeZoomImageCursor(const CQelStringW& path, UINT hotX,
+                                                                           UINT hotY, float zoom);
 std::unique_ptr<CZorRuzuZoomImageCursor>
 MakeSizedZoomImageCursor(const CQelStringW& path, UINT hotX, UINT hotY, int width, int height, float zoom);
-std::unique_ptr<CZorRuzuZoomImageCursor> RemakeZoomImageCursor(const CZorRuzuZoomImageCursor& cursor,
-                                                               float zoom);
+[[nodiscard]] std::unique_ptr<CZorRuzuZoomImageCursor>
+RemakeZoomImageCursor(const CZorRuzuZoomImageCursor& cursor, float zoom);
 
 // A picture of a cursor file as straight ARGB rows, with its hot spot.
 struct RuzuCursorPicture
@@ -114,7 +114,8 @@ bool ReadCursorFrames(const BYTE* data, size_t size, RuzuAniCursorFrames* frames
 // The first picture of a cursor file's bytes.
 bool ReadFirstCursorPicture(const BYTE* data, size_t size, RuzuCursorPicture* picture);
 // The pointer of the file, animating over the window when one is given.
-std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path, HWND window = nullptr);
+[[nodiscard]] std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path,
+                                                                   HWND window = nullptr);
 
 // The switch that shows or hides the pointer and the toolbar.
 class IZorRuzuArrowAutoHideSite
@@ -157,7 +158,7 @@ private:
 };
 
 // Made with the mode; in mode 0 the initial shown flag then applies.
-std::unique_ptr<CZorRuzuArrowAutoHide> CreateArrowAutoHide(IZorRuzuStateEditorView* view, int mode,
-                                                           bool shown, IZorRuzuArrowAutoHideSite* site);
+[[nodiscard]] std::unique_ptr<CZorRuzuArrowAutoHide>
+CreateArrowAutoHide(IZorRuzuStateEditorView* view, int mode, bool shown, IZorRuzuArrowAutoHideSite* site);
 
 } // namespace Stsa

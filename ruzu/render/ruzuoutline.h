@@ -41,7 +41,7 @@ Qel::Gdiplus::Matrix RuzuShapeDeviceMatrix(const CZorRuzuShape& shape, float zoo
 // The path the outline of the shape's form follows, in page pixels: the
 // outline paths of a shape (of every shape of a group), else the rectangle
 // of the shape's bounds; null for a shape without form.
-std::unique_ptr<Qel::Gdiplus::GraphicsPath> RuzuShapeOutlinePath(const CZorRuzuShape& shape);
+[[nodiscard]] std::unique_ptr<Qel::Gdiplus::GraphicsPath> RuzuShapeOutlinePath(const CZorRuzuShape& shape);
 
 // Draws the outline on the graphics (device pixels; the page's top-left
 // corner at originX, originY); nothing for a width below 1 or no shape.

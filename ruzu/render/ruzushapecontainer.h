@@ -68,7 +68,7 @@ private:
 // The shapes of the page's slide (null for the end page). The timeline is
 // only read: a shape it animates is dynamic, and so is every shape above it;
 // a shape whose first effect is an entrance starts hidden.
-std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapeContainer(CZorRuzuPage* page);
+[[nodiscard]] std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapeContainer(CZorRuzuPage* page);
 
 // Unit conversions.
 float PixelsToRuzuUnits(float pixels, float zoom);

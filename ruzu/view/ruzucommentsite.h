@@ -18,7 +18,7 @@ public:
     explicit CZorRuzuViewCommentSite(CZorRuzuRunRuzuView* view) : m_view(view) {}
 
     // Not counted: the view owns the site.
-    HRESULT QueryInterface(REFIID iid, void** object) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** object) override;
 
     // The navigator's index of the current page; -1 without a navigator,
     // a current page or a slide (the end page).
@@ -30,7 +30,7 @@ public:
     std::vector<Qel::Memory::SharePtr<Comment>>* GetCommentList() override;
     // A surface over the view's window at the page origin and zoom, with the
     // current slide's colours; null without a window.
-    std::unique_ptr<Qel::Shape::Surface> GetSurface() override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Surface> GetSurface() override;
     // The page rectangle in window pixels, one pixel larger on every side,
     // invalidated with erase for modes 0 and 1 and without for the others.
     void InvalidateUnitsRect(const Qel::Shape::OptRectF& rect, int mode) override;

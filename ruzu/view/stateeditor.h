@@ -183,7 +183,7 @@ POINT RuzuClientToPage(IZorRuzuStateEditorView& view, POINT client);
 POINT RuzuPageToClient(IZorRuzuStateEditorView& view, POINT page);
 // A page surface over the device context (device = zoom x (page +
 // origin)); null without a current page in the frame buffers.
-std::unique_ptr<Qel::Shape::Surface> MakeRuzuPageSurface(IZorRuzuStateEditorView& view, HDC dc);
+[[nodiscard]] std::unique_ptr<Qel::Shape::Surface> MakeRuzuPageSurface(IZorRuzuStateEditorView& view, HDC dc);
 
 // Passes every event to the current editor; without one it answers 0,
 // shows the arrow and deletes cursor objects handed to it. It also

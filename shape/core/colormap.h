@@ -17,7 +17,7 @@ public:
     // The default map: 12 -> 1, 13 -> 0, 14 -> 3, 15 -> 2 (backgrounds and
     // texts onto the light and dark colours).
     ColorMap();
-    static std::unique_ptr<ColorMap> Create();
+    [[nodiscard]] static std::unique_ptr<ColorMap> Create();
 
     // Inserts the pair, or replaces the target of a present index.
     void Set(int index, int target);

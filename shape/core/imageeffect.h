@@ -19,7 +19,7 @@ public:
     virtual ~ImageEffect() = default;
     virtual bool Equals(const ImageEffect& other) const = 0;
     virtual bool NotEquals(const ImageEffect& other) const { return !Equals(other); }
-    virtual std::unique_ptr<ImageEffect> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<ImageEffect> Clone() const = 0;
     // The rectangle the effect's output covers for an input rectangle.
     virtual OptRectF GetOutputBounds(const OptRectF& rect, const OptRectF& source) const = 0;
     // Applies the effect to the pixels in rect; returns the offset of the

@@ -39,11 +39,11 @@ inline bool IsEmpty(const StreamDataPtr& data)
 }
 
 // Empty for no bytes or a count of 0.
-StreamDataPtr CreateStreamDataFromBytes(const BYTE* bytes, ULONG count);
+[[nodiscard]] StreamDataPtr CreateStreamDataFromBytes(const BYTE* bytes, ULONG count);
 // The whole file at the path (folder variables and either separator allowed);
 // empty when it is not a regular file, is empty, cannot be read or is larger
 // than the limit for encoded data.
-StreamDataPtr LoadStreamDataFromFile(const CQelStringW& path);
+[[nodiscard]] StreamDataPtr LoadStreamDataFromFile(const CQelStringW& path);
 // With no other StreamData: equal when the handle holds none; otherwise the
 // same object, or equal bytes.
 bool StreamDataPtrEquals(const StreamDataPtr& data, const StreamData* other);

@@ -95,7 +95,7 @@ bool ColorFromParameterSet(const CQelParameterSet& set, Color& color);
 
 // The converter of a fill type (1 solid, 2 gradient, 3 picture, 4 hatch);
 // null for the others.
-std::unique_ptr<ParameterSet::BrushConverterBase> CreateBrushConverter(int32_t fillType);
+[[nodiscard]] std::unique_ptr<ParameterSet::BrushConverterBase> CreateBrushConverter(int32_t fillType);
 
 // A new brush set (one reference) for an export bag, or for a brush.
 IQelParameterSet* BrushBagToParameterSet(const Property::PropertyBagPtr& bag);
@@ -107,6 +107,6 @@ IQelParameterSet* HatchBrushToParameterSet(const Brush& brush);
 Property::PropertyBagPtr ParameterSetToBrushBag(const CQelParameterSet& set);
 // An interned brush of the set's fill type with its properties; empty when
 // the set names no fill type.
-Memory::UniquePtr<Brush> CreateBrushFromParameterSet(const CQelParameterSet& set);
+[[nodiscard]] Memory::UniquePtr<Brush> CreateBrushFromParameterSet(const CQelParameterSet& set);
 
 } // namespace Qel::Shape

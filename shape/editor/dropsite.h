@@ -30,7 +30,7 @@ public:
     virtual ~DropSite() = default;
     virtual bool ContainsScreenPoint(POINT screen) const = 0;
     // The drop position at the screen point; null where nothing can be dropped.
-    virtual std::unique_ptr<DropPos> GetDropPos(POINT screen) = 0;
+    [[nodiscard]] virtual std::unique_ptr<DropPos> GetDropPos(POINT screen) = 0;
     virtual void Drop(const DragPos& drag, const DropPos& position, bool move) = 0;
 };
 

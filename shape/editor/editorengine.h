@@ -23,7 +23,9 @@ class EditorResources;
 
 // What the galleries of the shape editor ("Colors", "Fonts", "Effects" and
 // the shapes) read their files through; the file formats make them at
-// start-up. Empty until then.
+// start-up (app/startup/engines.cpp), and the picture-style gallery reads its
+// shapes through the forms loader. Empty in a program that starts no
+// engines.
 struct GalleryLoaders
 {
     Memory::SharePtr<UI::FormatSchemeLoader> formatScheme;

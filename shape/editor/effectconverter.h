@@ -64,7 +64,7 @@ Memory::SharePtr<Effect> SoftEdgeEffectFromParameterSet(const CQelParameterSet& 
 Property::PropertyBagPtr EffectsFromParameterSet(const CQelParameterSet& set);
 // A style whose references come from the set's pairs (null where a pair is
 // incomplete or its colour does not convert).
-std::unique_ptr<Style> StyleFromParameterSet(const CQelParameterSet& set);
+[[nodiscard]] std::unique_ptr<Style> StyleFromParameterSet(const CQelParameterSet& set);
 // Fill, line, effects, locks and placement of a form from a shape format
 // set, into the form bag. A part that cannot be read, or a colour anywhere
 // in the set that does not convert, fails the whole conversion: the result

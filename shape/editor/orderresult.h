@@ -48,7 +48,7 @@ class Shape;
 void PrepareEditableGeometry(Form& form);
 // A copy of the shape's effective path list (sharing its paths); null for a
 // form without one.
-std::unique_ptr<PathList> CopyEffectivePathList(Form& form);
+[[nodiscard]] std::unique_ptr<PathList> CopyEffectivePathList(Form& form);
 // The shape's connection sites made anew from the path list (one per
 // command) with the guides they need.
 void RebuildConnectionSites(Shape& shape, const PathList& paths);

@@ -34,7 +34,7 @@ public:
 
     PointF GetAnchor() const;
     // The control points of the curves on either side, when there are.
-    std::optional<PointF> GetIncomingHandle() const;
+    [[nodiscard]] std::optional<PointF> GetIncomingHandle() const;
     std::optional<PointF> GetOutgoingHandle() const;
     // Moves the anchor (a figure's first point takes its closing partner
     // along) and the handles beside it by the same offset.
@@ -49,7 +49,7 @@ public:
     void SetIncomingHandle(PointF handle);
     void SetOutgoingHandle(PointF handle);
     // The handles asked through the partner where the knob lacks them.
-    std::optional<PointF> GetIncomingHandleOrPartner() const;
+    [[nodiscard]] std::optional<PointF> GetIncomingHandleOrPartner() const;
     std::optional<PointF> GetOutgoingHandleOrPartner() const;
     // Point type of the command: 0 corner, 1 symmetric, 2 smooth.
     int GetPointType() const;
@@ -120,7 +120,7 @@ public:
 
     PathList& GetPaths() const { return *m_paths; }
     // Hands the edited path list back; the knobs are dropped with it.
-    std::unique_ptr<PathList> TakePaths();
+    [[nodiscard]] std::unique_ptr<PathList> TakePaths();
     // A point of a path on the page (path units scaled onto the shape's
     // frame and placed by its transform; as it is without a transform).
     PointF ToPage(int path, PointF p) const;

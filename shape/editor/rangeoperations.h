@@ -39,13 +39,14 @@ bool CanUngroup(const FormHandles& range);
 // false for any other kind.
 bool RangeHasPicture(int kind, const FormHandles& range);
 
-std::unique_ptr<RemoveResult> RemoveForms(Forms& forms, const FormHandles& range,
-                                          const FormHandles& connectors);
-std::unique_ptr<GroupingResult> GroupForms(Forms& forms, const FormHandles& range);
+[[nodiscard]] std::unique_ptr<RemoveResult> RemoveForms(Forms& forms, const FormHandles& range,
+                                                        const FormHandles& connectors);
+[[nodiscard]] std::unique_ptr<GroupingResult> GroupForms(Forms& forms, const FormHandles& range);
 std::unique_ptr<UngroupingResult> UngroupForms(Forms& forms, const FormHandles& range);
 // Mode 0 to the front, 1 to the back, 2 by step positions (positive
 // towards the front).
-std::unique_ptr<OrderResult> ReorderForms(const FormHandles& range, int mode, int step, Forms& forms);
+[[nodiscard]] std::unique_ptr<OrderResult> ReorderForms(const FormHandles& range, int mode, int step,
+                                                        Forms& forms);
 // Appends the forms with new ids; connectors among them are attached to the
 // new ids of the forms they joined, the others come loose.
 Memory::SharePtr<AddResult> AddForms(Forms& forms, const FormHandles& range);
@@ -68,9 +69,9 @@ void ApplyPropertiesToForms(const FormHandles& range, Property::PropertyBag& bag
 // A result of the range's forms (forms mask) and of the connectors
 // (connectors mask), with the snapshots of the groups above the range when
 // asked; it holds the state before the edit the caller makes next.
-std::unique_ptr<FormResult> MakeFormResult(const FormHandles& range, uint32_t formsMask,
-                                           uint32_t connectorsMask, bool ownerGroups,
-                                           const FormHandles& connectors);
+[[nodiscard]] std::unique_ptr<FormResult> MakeFormResult(const FormHandles& range, uint32_t formsMask,
+                                                         uint32_t connectorsMask, bool ownerGroups,
+                                                         const FormHandles& connectors);
 // Refits the top-most group above the range's first form to its children.
 void FitRootGroupOfRange(const FormHandles& range);
 

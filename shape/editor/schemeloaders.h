@@ -30,7 +30,7 @@ class FormatSchemeLoader
 public:
     virtual ~FormatSchemeLoader() = default;
     // The format scheme of a theme package; null when it has none.
-    virtual std::unique_ptr<FormatScheme> Load(const CQelStringW& path) = 0;
+    [[nodiscard]] virtual std::unique_ptr<FormatScheme> Load(const CQelStringW& path) = 0;
 };
 
 template <class Scheme>

@@ -105,7 +105,7 @@ public:
     // Each getter answers an empty handle for an index outside its list (48
     // hatch fills, 23 shadows, 15 reflections, 18 glows, 6 soft edges, 15
     // artistic effects) and when the list cannot be made.
-    Memory::UniquePtr<Brush> GetHatchFill(int index);
+    [[nodiscard]] Memory::UniquePtr<Brush> GetHatchFill(int index);
     // Group 0 gives the outer shadows 0 to 8, group 1 the inner ones from 9,
     // group 2 the perspective ones from 18; any other group gives entry 0.
     Memory::SharePtr<Effect> GetShadow(int index, int group);
@@ -145,11 +145,12 @@ private:
 // A gradient fill of the variant (0 to 17; a larger number counts as 0)
 // over the stops of the shape's gradient fill, or over the variation stops
 // when the shape has no gradient with stops. The bag is the shape's export.
-std::unique_ptr<GradientBrush> MakeGradientVariation(int variant, bool light,
-                                                     const Property::PropertyBagPtr& bag);
+[[nodiscard]] std::unique_ptr<GradientBrush> MakeGradientVariation(int variant, bool light,
+                                                                   const Property::PropertyBagPtr& bag);
 // Two stops of the shape's solid fill colour (accent1 when the fill is not
 // solid) with the light or dark modifier pair in place of its own modifiers.
-std::unique_ptr<GradientStops> MakeVariationStops(bool light, const Property::PropertyBagPtr& bag);
+[[nodiscard]] std::unique_ptr<GradientStops> MakeVariationStops(bool light,
+                                                                const Property::PropertyBagPtr& bag);
 // The line width of the picker's entry in document units; 2 pt for an
 // index outside 0 to 8.
 float PresetLineWidth(int index);

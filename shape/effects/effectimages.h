@@ -36,7 +36,7 @@ bool ExchangeForMask(Pixels& pixels, AlphaPlane&& plane, uint32_t color);
 
 // A new bitmap of the size for an effect to draw into (its words start as
 // the drawing layer makes them); an empty pointer when it cannot be made.
-Memory::SharePtr<Image> NewBitmap(uint32_t width, uint32_t height);
+[[nodiscard]] Memory::SharePtr<Image> NewBitmap(uint32_t width, uint32_t height);
 
 } // namespace EffectImages
 } // namespace Qel::Shape::Render

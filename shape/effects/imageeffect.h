@@ -40,11 +40,12 @@ public:
         return typeid(other) == typeid(Derived) &&
                static_cast<const ParameterEffect&>(other).m_params == m_params;
     }
-    std::unique_ptr<ImageEffect> Clone() const override
+    [[nodiscard]] std::unique_ptr<ImageEffect> Clone() const override
     {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
-    // No raster work yet: the output covers the input, the pixels stay.
+    // The defaults for an effect that keeps its pixels' place: the output
+    // covers the input. Every effect below gives its own Apply.
     OptRectF GetOutputBounds(const OptRectF& rect, const OptRectF&) const override { return rect; }
     Point Apply(Pixels&, const OptRect&, const SizeF&) override { return Point{}; }
 

@@ -56,10 +56,10 @@ public:
     // A copy as a shape; the ends copied, their forms shared.
     Connection(const Connection& other);
     ~Connection() override;
-    static std::unique_ptr<Connection> Create();
+    [[nodiscard]] static std::unique_ptr<Connection> Create();
 
     bool Equals(const Form& other) const override;
-    std::unique_ptr<Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Form> Clone() const override;
     // Locks 10 to 13 always set (a connector never takes text), 14 clear;
     // lock 10 cannot be changed.
     bool IsLocked(unsigned index) const override;

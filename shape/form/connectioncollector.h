@@ -22,7 +22,7 @@ public:
     };
 
     ConnectionCollector();
-    static std::unique_ptr<ConnectionCollector> Create();
+    [[nodiscard]] static std::unique_ptr<ConnectionCollector> Create();
 
     // The connectors of the form's tree are appended: a form with children
     // is not visited itself, only its children (recursively).

@@ -40,7 +40,7 @@ public:
     virtual bool IsFlatText() const = 0;
     // A deep copy (undo snapshots keep one of the text they replace); null
     // when it cannot be made.
-    virtual std::unique_ptr<Contents> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Contents> Clone() const = 0;
     // Tells the contents which host holds them now (a copied table cell
     // hands its copied text to itself).
     virtual void SetHost(ContentsSite*) {}
@@ -148,7 +148,7 @@ class ContentsFactory
 public:
     virtual ~ContentsFactory() = default;
     // New empty contents hosted by the site; null when none can be made.
-    virtual std::unique_ptr<Contents> Create(ContentsSite& host) = 0;
+    [[nodiscard]] virtual std::unique_ptr<Contents> Create(ContentsSite& host) = 0;
 };
 
 } // namespace Qel::Shape

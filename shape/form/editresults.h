@@ -47,7 +47,8 @@ private:
 
 // Each form's snapshot for the request, in the forms' order; forms that give
 // none are left out. The list exists even when empty.
-std::unique_ptr<DataList> SnapshotForms(const Qel::Type::Flag& request, const FormHandles& forms);
+[[nodiscard]] std::unique_ptr<DataList> SnapshotForms(const Qel::Type::Flag& request,
+                                                      const FormHandles& forms);
 
 namespace Api {
 

@@ -46,12 +46,13 @@ private:
 // Writes the bytes to a temporary file beside the target and renames it over
 // the target, so that a failed write never leaves a truncated file. False for
 // no bytes, a short write or any failed step.
-bool WriteWholeFile(const BYTE* bytes, size_t count, const CQelStringW& path);
+[[nodiscard]] bool WriteWholeFile(const BYTE* bytes, size_t count, const CQelStringW& path);
 
 // The full paths of the folder's entries whose names match the pattern
 // (wildcards * and ?, ASCII case ignored; empty or "*.*" matches every name),
 // "." and ".." included, in name order. None when nothing matched or the
 // folder is not absolute.
-std::unique_ptr<std::vector<CQelStringW>> ListFolder(const CQelStringW& folder, const CQelStringW& pattern);
+[[nodiscard]] std::unique_ptr<std::vector<CQelStringW>> ListFolder(const CQelStringW& folder,
+                                                                   const CQelStringW& pattern);
 
 } // namespace Qel::Util

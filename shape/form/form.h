@@ -139,7 +139,7 @@ public:
     virtual bool Equals(const Form& other) const = 0;
     bool NotEquals(const Form& other) const { return !Equals(other); }
     // A copy owned by the caller; null when it cannot be made.
-    virtual std::unique_ptr<Form> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Form> Clone() const = 0;
 
     virtual bool IsLocked(unsigned index) const = 0;
     virtual void SetLocked(unsigned index, bool value) = 0;

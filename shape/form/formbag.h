@@ -142,7 +142,7 @@ bool Key114IsSet(const Property::PropertyBagPtr& bag);
 // The fill is absent or an empty brush; a mixed fill is not empty.
 bool FillBagIsEmpty(const Property::PropertyBagPtr& bag);
 bool LineBagIsEmpty(const Property::PropertyBagPtr& bag);
-std::optional<float> GetPlacementValue402(const Property::PropertyBagPtr& bag);
+[[nodiscard]] std::optional<float> GetPlacementValue402(const Property::PropertyBagPtr& bag);
 std::optional<float> GetPlacementValue403(const Property::PropertyBagPtr& bag);
 // (Callers include shape/render/imagesource.h.)
 Memory::SharePtr<Render::ImageSource> GetFillImageSource(const Property::PropertyBagPtr& bag);

@@ -95,7 +95,7 @@ public:
     virtual void Wrap(Memory::SharePtr<Form>& out, const Memory::SharePtr<Form>& form);
     virtual void CreateOfKind(Memory::SharePtr<Form>& out, int kind);
 
-    static std::unique_ptr<FormFactory> Create();
+    [[nodiscard]] static std::unique_ptr<FormFactory> Create();
 };
 
 } // namespace Qel::Shape

@@ -41,7 +41,7 @@ bool ToPixelCount(double value, LONG& out);
 // transformation (mirrored inside the text rectangle when the site is
 // flipped vertically), as a render polygon in 96-dpi pixels; null when the
 // text has no bounds.
-std::unique_ptr<Render::Path> ContentsBoundsPath(ContentsSite& site, const Contents& contents);
+[[nodiscard]] std::unique_ptr<Render::Path> ContentsBoundsPath(ContentsSite& site, const Contents& contents);
 // Those bounds in document units; empty without them.
 OptRectF ContentsWorldBounds(ContentsSite& site, const Contents& contents);
 

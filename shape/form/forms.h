@@ -42,7 +42,7 @@ public:
     // A new list: a counter of the same value (none without one), every
     // form cloned (an empty element stays empty) and the connectors among
     // the clones attached to the cloned forms they joined.
-    std::unique_ptr<Forms> Clone() const;
+    [[nodiscard]] std::unique_ptr<Forms> Clone() const;
 
     // std::out_of_range "GetAt" and "Remove" outside the list.
     FormPtr GetAt(int index) const;
@@ -99,7 +99,7 @@ uint32_t MaxFormId(Form* form);
 Memory::SharePtr<Form> FindFormByIdInRange(Forms::const_iterator begin, Forms::const_iterator end,
                                            uint32_t id);
 // A copy of the held form made by its Clone; null for an empty handle.
-std::unique_ptr<Form> CloneForm(const Memory::SharePtr<Form>& form);
+[[nodiscard]] std::unique_ptr<Form> CloneForm(const Memory::SharePtr<Form>& form);
 
 // Reorders the list (see MoveFormsByOffsets of formorder.h).
 void MoveFormsByOffsets(Forms& list, const std::vector<int>& indexes, const std::vector<int>& offsets,

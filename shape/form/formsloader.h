@@ -31,7 +31,7 @@ public:
         Load(data);
         return GetCount();
     }
-    virtual Qel::Memory::SharePtr<Form> Make(unsigned index)
+    [[nodiscard]] virtual Qel::Memory::SharePtr<Form> Make(unsigned index)
     {
         return index < GetCount() ? GetAt(index) : Qel::Memory::SharePtr<Form>();
     }

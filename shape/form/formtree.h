@@ -64,13 +64,13 @@ void RelayoutTextInTree(Form& form);
 void CollectPictures(std::vector<Picture*>& list, Form& form);
 
 // A group's fill or a shape's own fill; empty for other forms.
-Memory::UniquePtr<Brush> GetFormFill(Form& form);
+[[nodiscard]] Memory::UniquePtr<Brush> GetFormFill(Form& form);
 // A group takes the fill and reports the change; a shape through its setter.
 void SetFormFill(const Memory::UniquePtr<Brush>& fill, Form& form);
 // The owner whose fill a group fill of the form paints with: the nearest
 // owner whose own fill is not itself a group fill; null when none.
 Form* FindGroupFillSource(Form& form);
-Memory::UniquePtr<Brush> GetGroupFillSourceFill(Form& form);
+[[nodiscard]] Memory::UniquePtr<Brush> GetGroupFillSourceFill(Form& form);
 
 // Where the fill of a group fill lies: the source's child frame and world
 // transformation; without a source an empty child frame and a one-inch

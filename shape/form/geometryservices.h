@@ -24,9 +24,9 @@ struct StyleRef;
 // The effect style the reference names, with the reference's colour in place
 // of the placeholder colour; empty for the indexes 0 and 1000 and when the
 // theme has no such style.
-Memory::UniquePtr<Effects> GetStyleEffects(const Theme* theme, const StyleRef& ref);
+[[nodiscard]] Memory::UniquePtr<Effects> GetStyleEffects(const Theme* theme, const StyleRef& ref);
 // Copies of the effect style's 3-D scene and 3-D shape properties; null as above.
-std::unique_ptr<Scene3D> GetStyleScene3D(const Theme* theme, const StyleRef& ref);
+[[nodiscard]] std::unique_ptr<Scene3D> GetStyleScene3D(const Theme* theme, const StyleRef& ref);
 std::unique_ptr<Sp3D> GetStyleSp3D(const Theme* theme, const StyleRef& ref);
 
 // Strokes the outline of the paths with the pen. In the black output mode a

@@ -50,7 +50,8 @@ public:
     explicit GraphicFrame(const Memory::SharePtr<Form>& graphic);
     GraphicFrame(const GraphicFrame& other);
     ~GraphicFrame() override;
-    static std::unique_ptr<GraphicFrame> CreateGraphicFrame(const Memory::SharePtr<Form>& graphic);
+    [[nodiscard]] static std::unique_ptr<GraphicFrame>
+    CreateGraphicFrame(const Memory::SharePtr<Form>& graphic);
 
     // The framed graphic, shared.
     Memory::SharePtr<Form> GetGraphic() const { return m_content->graphic; }
@@ -71,7 +72,7 @@ public:
 
     // Form
     bool Equals(const Form& other) const override;
-    std::unique_ptr<Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Form> Clone() const override;
     bool IsLocked(unsigned index) const override;
     // Lock 17 first hands the placement over: set, the frame keeps the
     // graphic's transformation; cleared, it gives the graphic the one it kept.

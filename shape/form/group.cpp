@@ -1,5 +1,6 @@
 #include "shape/form/group.h"
 
+#include "platform/base/qelassert.h"
 #include "shape/form/formbag.h"
 #include "shape/form/formtree.h"
 #include "shape/form/shapeengine.h"
@@ -184,9 +185,23 @@ void Group::GetChild(SharePtr<Form>& out, int index) const
     out = m_record->children.GetAt(index);
 }
 
+namespace {
+
+// Whether the form is the group or holds it: a child placed there would
+// hold itself.
+bool HoldsGroup(const Form& form, const Form* group)
+{
+    for (const Form* at = group; at; at = at->GetOwner())
+        if (at == &form) return true;
+    return false;
+}
+
+} // namespace
+
 void Group::AppendChild(const SharePtr<Form>& child)
 {
     if (!child.Get() || child->IsLocked(LockNoGrp)) return;
+    QEL_ASSERT(!HoldsGroup(*child, this));
     m_record->children.Append(IdPolicy::Keep, child);
     child->SetOwner(this);
 }
@@ -194,6 +209,7 @@ void Group::AppendChild(const SharePtr<Form>& child)
 void Group::InsertChild(int index, const SharePtr<Form>& child)
 {
     if (!child.Get() || child->IsLocked(LockNoGrp)) return;
+    QEL_ASSERT(!HoldsGroup(*child, this));
     m_record->children.Insert(IdPolicy::Keep, index, child);
     child->SetOwner(this);
 }

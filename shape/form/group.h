@@ -85,7 +85,7 @@ public:
     Group& operator=(const Group&) = delete;
     ~Group() override;
 
-    static std::unique_ptr<Group> CreateGroup();
+    [[nodiscard]] static std::unique_ptr<Group> CreateGroup();
 
     // Drawable
     BlackWhiteMode GetBlackWhiteMode(int context) const override;
@@ -105,7 +105,7 @@ public:
 
     // Form
     bool Equals(const Form& other) const override;
-    std::unique_ptr<Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Form> Clone() const override;
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;
     uint32_t& GetId() override { return m_record->id; }

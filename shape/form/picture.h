@@ -40,14 +40,15 @@ public:
     Picture(std::unique_ptr<ImageBrush> brush, bool sizeToImage);
     Picture(const Picture& other);
     ~Picture() override;
-    static std::unique_ptr<Picture> CreatePictureFromPath(const CQelStringW& path, bool embedded,
-                                                          bool sizeToImage);
-    static std::unique_ptr<Picture> CreatePicture(std::unique_ptr<ImageBrush> brush, bool sizeToImage);
+    [[nodiscard]] static std::unique_ptr<Picture> CreatePictureFromPath(const CQelStringW& path,
+                                                                        bool embedded, bool sizeToImage);
+    [[nodiscard]] static std::unique_ptr<Picture> CreatePicture(std::unique_ptr<ImageBrush> brush,
+                                                                bool sizeToImage);
 
     BlackWhiteMode GetBlackWhiteMode(int context) const override;
     void Draw(Surface& surface, const Qel::Type::Flag& flags) override;
     bool Equals(const Form& other) const override;
-    std::unique_ptr<Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Form> Clone() const override;
     // noTextEdit, noUngrp, noDrilldown and lock 14 always set; noCrop (12)
     // is the picture's own.
     bool IsLocked(unsigned index) const override;
@@ -80,7 +81,7 @@ public:
     // placement: mirrored and turned with its frame).
     OptRectF GetUncroppedRect();
     // A copy showing the whole image, without effects or crop.
-    std::unique_ptr<Picture> MakeUncroppedCopy() const;
+    [[nodiscard]] std::unique_ptr<Picture> MakeUncroppedCopy() const;
 
     // Each replaces the image fill by a changed copy.
     // Refused under noCrop (12).
@@ -137,6 +138,6 @@ private:
 
 // The outline of a picture's laid-out geometry as one render path (96-dpi
 // pixels); null for any other form or without paths.
-std::unique_ptr<Render::Path> PictureOutlinePath(Form& form);
+[[nodiscard]] std::unique_ptr<Render::Path> PictureOutlinePath(Form& form);
 
 } // namespace Qel::Shape

@@ -10,15 +10,15 @@
 namespace Qel::Property {
 
 // A bag made with collect true waits for its first merge (merged false).
-std::unique_ptr<PropertyBag> CreateBag(bool collect);
+[[nodiscard]] std::unique_ptr<PropertyBag> CreateBag(bool collect);
 // A deep copy through an owning pointer (every property cloned).
-std::unique_ptr<PropertyBag> CloneOwned(const PropertyBag& bag);
+[[nodiscard]] std::unique_ptr<PropertyBag> CloneOwned(const PropertyBag& bag);
 // True when the bag still waits for its first merge.
 bool IsFresh(const PropertyBagPtr& bag);
 // The state of a present key becomes 3 (no own value).
 void ClearOwnValue(PropertyBag& bag, const PropertyKey& key);
 // An owned clone of the property, or null for an empty handle.
-std::unique_ptr<Property> CloneProperty(const Memory::SharePtr<Property>& property);
+[[nodiscard]] std::unique_ptr<Property> CloneProperty(const Memory::SharePtr<Property>& property);
 
 LONG GetState(const PropertyBagPtr& bag, const PropertyKey& key);
 bool HasValue(const PropertyBagPtr& bag, const PropertyKey& key);

@@ -42,25 +42,25 @@ enum RenderPathFilter : int
 // document units to 96-dpi pixels; a list whose points still name guides adds
 // nothing.
 void AppendToRenderPath(const PathCommandList& list, Render::Path& path);
-std::unique_ptr<Render::Path> BuildRenderPath(const PathCommandList& list);
+[[nodiscard]] std::unique_ptr<Render::Path> BuildRenderPath(const PathCommandList& list);
 // One render path of the chosen paths of the list, in order.
-std::unique_ptr<Render::Path> BuildRenderPathFromList(const PathList& list, int strokeFilter,
-                                                      int extrusionFilter);
+[[nodiscard]] std::unique_ptr<Render::Path> BuildRenderPathFromList(const PathList& list, int strokeFilter,
+                                                                    int extrusionFilter);
 // One render path per chosen path, in order.
 RenderPathList SelectRenderPaths(const PathList& list, int strokeFilter, int extrusionFilter);
 
 // The render brushes of solid and pattern fills, their colours resolved with
 // the context (may be null) and the output mode. Null when the fill lacks a
 // colour it needs or the brush cannot be made.
-std::unique_ptr<Render::Brush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,
-                                                      ColorOutputMode outputMode);
-std::unique_ptr<Render::Brush> CreateRenderHatchBrush(const HatchBrush& brush, const ColorContext* context,
-                                                      ColorOutputMode outputMode);
+[[nodiscard]] std::unique_ptr<Render::Brush>
+CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context, ColorOutputMode outputMode);
+[[nodiscard]] std::unique_ptr<Render::Brush>
+CreateRenderHatchBrush(const HatchBrush& brush, const ColorContext* context, ColorOutputMode outputMode);
 
 // The rectangle (local to the transformation's frame, document units) placed
 // on the page, as a closed render polygon in 96-dpi pixels; null for an empty
 // rectangle.
-std::unique_ptr<Render::Path> FramePolygonPath(const OptRectF& rect, const Transformation& t);
+[[nodiscard]] std::unique_ptr<Render::Path> FramePolygonPath(const OptRectF& rect, const Transformation& t);
 // The frame of the transformation filled half-transparent white and outlined
 // black one device pixel wide at any zoom.
 void DrawFrameFeedback(Render::Surface& surface, const Transformation& t);

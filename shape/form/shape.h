@@ -73,7 +73,7 @@ public:
     Create(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
            const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
            const Memory::UniquePtr<Sp3D>& sp3D, const Memory::UniquePtr<Style>& style = {});
-    static std::unique_ptr<Shape> CreateInFrame(const OptRectF& frame, float rotation);
+    [[nodiscard]] static std::unique_ptr<Shape> CreateInFrame(const OptRectF& frame, float rotation);
 
     // Drawable
     BlackWhiteMode GetBlackWhiteMode(int context) const override;
@@ -90,7 +90,7 @@ public:
 
     // Form
     bool Equals(const Form& other) const override;
-    std::unique_ptr<Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Form> Clone() const override;
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;
     uint32_t& GetId() override { return m_record->id; }
@@ -218,7 +218,7 @@ public:
     void GetEffectiveScene3D(Memory::UniquePtr<Scene3D>& out, const Theme* theme);
     void GetEffectiveSp3D(Memory::UniquePtr<Sp3D>& out, const Theme* theme);
     // The style the shape uses: its own, or what the render source makes of it.
-    Memory::UniquePtr<Style> GetEffectiveStyle();
+    [[nodiscard]] Memory::UniquePtr<Style> GetEffectiveStyle();
 
     bool Allows3D();
     bool HasSceneIn3D(const Theme* theme);
@@ -266,7 +266,7 @@ public:
     Render::CachedRenderImagePtr RenderContentsImage(Surface& surface, const Qel::Type::Flag& flags);
     // The pen that measures the line: opaque black of the line's width and
     // styles; null without a line.
-    std::unique_ptr<Render::PenImplBase> MakeLineRenderPen(const Pen* line, const Theme* theme);
+    [[nodiscard]] std::unique_ptr<Render::PenImplBase> MakeLineRenderPen(const Pen* line, const Theme* theme);
 
 private:
     void FitFrame(const OptRectF& rect);

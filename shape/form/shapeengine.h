@@ -39,10 +39,10 @@ public:
     // A missing catalog, an index past its end, a failed clone or a form
     // that is no shape give a default shape. The catalog is loaded on the
     // first request only.
-    std::unique_ptr<Form> CreateForm(int presetId, const Theme* theme);
+    [[nodiscard]] std::unique_ptr<Form> CreateForm(int presetId, const Theme* theme);
     // A new connector of a connector preset (100 to 109): null for any other
     // id, or when the catalog's form of the id is no connector.
-    std::unique_ptr<Form> CreateConnection(int presetId, const Theme* theme);
+    [[nodiscard]] std::unique_ptr<Form> CreateConnection(int presetId, const Theme* theme);
 
     // The display name of a preset from the string module; empty when missing.
     CQelStringW GetPresetName(int presetId) const;

@@ -80,7 +80,7 @@ float ConnectionSiteWorldAngle(Form& form, int index);
 
 // The frame's outline turned by its rotation, as a closed path in the
 // shape's own space.
-std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t);
+[[nodiscard]] std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t);
 
 // Lifts the locks 0 to 19 of a form (except 17, contents frozen) for its
 // lifetime and puts each back afterwards. The form must outlive the guard.

@@ -37,7 +37,7 @@ public:
     virtual ~Adjust();
     virtual bool Equals(const Adjust& other) const;
     bool NotEquals(const Adjust& other) const { return !Equals(other); }
-    virtual std::unique_ptr<Adjust> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Adjust> Clone() const = 0;
     virtual int GetKind() const = 0;
     // The handle's point in document units.
     virtual PointF GetPosition(GuideValueTable& table) const;
@@ -77,7 +77,7 @@ class XYAdjust final : public Adjust
 public:
     explicit XYAdjust(const GuidePoint& pos) : Adjust(pos) {}
     XYAdjust(const XYAdjust& other) = default;
-    static std::unique_ptr<XYAdjust> Create(const GuidePoint& pos);
+    [[nodiscard]] static std::unique_ptr<XYAdjust> Create(const GuidePoint& pos);
     std::unique_ptr<Adjust> Clone() const override;
     int GetKind() const override { return AdjustKindXY; }
     void MoveHandle(GuideValueTable& table, PointF dragged) override;
@@ -88,7 +88,7 @@ class PolarAdjust final : public Adjust
 public:
     explicit PolarAdjust(const GuidePoint& pos) : Adjust(pos) {}
     PolarAdjust(const PolarAdjust& other) = default;
-    static std::unique_ptr<PolarAdjust> Create(const GuidePoint& pos);
+    [[nodiscard]] static std::unique_ptr<PolarAdjust> Create(const GuidePoint& pos);
     std::unique_ptr<Adjust> Clone() const override;
     int GetKind() const override { return AdjustKindPolar; }
     void MoveHandle(GuideValueTable& table, PointF dragged) override;
@@ -100,7 +100,7 @@ class AdjustList
 {
 public:
     AdjustList() { handles.reserve(20); }
-    static std::unique_ptr<AdjustList> Create();
+    [[nodiscard]] static std::unique_ptr<AdjustList> Create();
     // Throws std::out_of_range("GetAt") outside the list.
     Adjust& GetAt(size_t index) const;
     size_t GetCount() const { return handles.size(); }
@@ -113,7 +113,7 @@ class ConnectionSite
 {
 public:
     ConnectionSite(const GuidePoint& pos, const Variable& ang) : angle(ang), position(pos) {}
-    static std::unique_ptr<ConnectionSite> Create(const GuidePoint& pos, const Variable& ang);
+    [[nodiscard]] static std::unique_ptr<ConnectionSite> Create(const GuidePoint& pos, const Variable& ang);
 
     PointF GetPosition(GuideValueTable* table) const { return position.Evaluate(table); }
     // The direction a connector leaves in, degrees in [0, 360].
@@ -131,7 +131,7 @@ public:
     ConnectionSiteList() { sites.reserve(20); }
     ConnectionSiteList(const ConnectionSiteList& other); // deep
     ConnectionSiteList& operator=(const ConnectionSiteList& other);
-    static std::unique_ptr<ConnectionSiteList> Create();
+    [[nodiscard]] static std::unique_ptr<ConnectionSiteList> Create();
     // Throws std::out_of_range("GetAt") outside the list.
     ConnectionSite& GetAt(size_t index) const;
     size_t GetCount() const { return sites.size(); }

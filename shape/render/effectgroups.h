@@ -27,7 +27,7 @@ struct CachedRenderImage
     ImagePtr image;
 
     // A new record sharing the image; null when memory runs out.
-    static std::unique_ptr<CachedRenderImage> Create(LONG x, LONG y, const ImagePtr& image);
+    [[nodiscard]] static std::unique_ptr<CachedRenderImage> Create(LONG x, LONG y, const ImagePtr& image);
     bool HasImage() const { return !image.IsEmpty() && image->GetImpl(); }
 };
 using CachedRenderImagePtr = Memory::SharePtr<CachedRenderImage>;

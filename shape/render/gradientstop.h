@@ -19,7 +19,7 @@ struct RenderGradientStop
 using RenderGradientStops = std::vector<Memory::SharePtr<RenderGradientStop>>;
 
 // A new stop; the position is clamped to [0, 1] (NaN counts as 0).
-Memory::SharePtr<RenderGradientStop> CreateStop(const ResolvedColor& color, float position);
+[[nodiscard]] Memory::SharePtr<RenderGradientStop> CreateStop(const ResolvedColor& color, float position);
 void AppendStop(RenderGradientStops& stops, const ResolvedColor& color, float position);
 // Sorts the stops by position, keeping the order of stops that share one (a
 // hard colour edge keeps both of its stops), and adds a stop of the first

@@ -107,7 +107,8 @@ public:
     Guide(int32_t kind, const CQelStringW& name, const CQelStringW& formula);
     // Kind, name, formula and index; state and value start at 0.
     Guide(const Guide& other);
-    static std::unique_ptr<Guide> Create(int32_t kind, const CQelStringW& name, const CQelStringW& formula);
+    [[nodiscard]] static std::unique_ptr<Guide> Create(int32_t kind, const CQelStringW& name,
+                                                       const CQelStringW& formula);
 
     // The value, evaluated once per reset; a guide met again while it is
     // being evaluated throws (the state then stays 1 until the next reset).
@@ -141,7 +142,7 @@ public:
     // Every guide copied (not evaluated); the size copied.
     GuideValueTable(const GuideValueTable& other);
     GuideValueTable& operator=(const GuideValueTable&) = delete;
-    static std::unique_ptr<GuideValueTable> Create();
+    [[nodiscard]] static std::unique_ptr<GuideValueTable> Create();
 
     // Resets the states and takes the absolute size (document units).
     void SetSize(SizeF size);

@@ -84,11 +84,8 @@ ImageSource::ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bo
     if (IsEmptyData(m_bytes)) m_bytes = ReadLinkedPicture(path);
     if (IsEmptyData(m_bytes)) return;
     ImplFactory* f = imageSourceFactory();
-    ImageImplBase* impl = f ? f->CreateImageImplFromData(path, m_bytes, SizeF{}) : nullptr;
-    if (impl && impl->IsValid())
-        m_image = ImagePtr::Adopt(std::make_unique<Image>(impl));
-    else
-        delete impl;
+    std::unique_ptr<ImageImplBase> impl(f ? f->CreateImageImplFromData(path, m_bytes, SizeF{}) : nullptr);
+    if (impl && impl->IsValid()) m_image = ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
 }
 
 ImageSource::~ImageSource()
@@ -135,12 +132,10 @@ ImagePtr ImageSource::GetImage(const SizeF& size) const
     ImplFactory* f = imageSourceFactory();
     if (!f || !f->IsScalableImageKind(m_kind) || (size.width == 0 && size.height == 0)) return m_image;
     if (IsEmptyData(m_bytes)) return ImagePtr();
-    ImageImplBase* impl = f->CreateImageImplFromData(GetImageFileExtension(m_kind), m_bytes, size);
-    if (!impl || !impl->IsValid()) {
-        delete impl;
-        return ImagePtr();
-    }
-    return ImagePtr::Adopt(std::make_unique<Image>(impl));
+    std::unique_ptr<ImageImplBase> impl(
+        f->CreateImageImplFromData(GetImageFileExtension(m_kind), m_bytes, size));
+    if (!impl || !impl->IsValid()) return ImagePtr();
+    return ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
 }
 
 SizeF ImageSource::GetSize() const

@@ -101,7 +101,7 @@ private:
 // The bytes of a linked picture: a path, or a local "file:" URI (percent
 // escapes decoded); a URI naming another host, or of any other scheme
 // ("http:" ...), gives nothing.
-StreamDataPtr ReadLinkedPicture(const CQelStringW& path);
+[[nodiscard]] StreamDataPtr ReadLinkedPicture(const CQelStringW& path);
 
 // The source's picture at the size, redrawn into a bitmap and changed by the
 // effects in order; empty without source, effects or picture, and a front

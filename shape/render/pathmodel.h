@@ -37,7 +37,7 @@ class GuideHolder
 public:
     explicit GuideHolder(const CQelStringW& name);
     GuideHolder(int count, const WCHAR* chars);
-    static std::unique_ptr<GuideHolder> Create(const CQelStringW& name);
+    [[nodiscard]] static std::unique_ptr<GuideHolder> Create(const CQelStringW& name);
     static std::unique_ptr<GuideHolder> Create(int count, const WCHAR* chars);
 
     // Equal built-in flags, then equal indexes when both are resolved,
@@ -77,9 +77,9 @@ public:
 
     static Variable FromName(const CQelStringW& name);
     static Variable FromName(int count, const WCHAR* chars);
-    static std::unique_ptr<Variable> CreateLiteral(float value);
+    [[nodiscard]] static std::unique_ptr<Variable> CreateLiteral(float value);
     static std::unique_ptr<Variable> CreateFromName(const CQelStringW& name);
-    static std::unique_ptr<Variable> CreateFromName(int count, const WCHAR* chars);
+    [[nodiscard]] static std::unique_ptr<Variable> CreateFromName(int count, const WCHAR* chars);
 
     bool HasGuide() const { return guide != nullptr; }
     // Values differ, only one names a guide, or the guides differ.
@@ -105,7 +105,7 @@ public:
     static GuidePoint FromDocumentUnits(PointF p);
     static GuidePoint FromDocumentUnitsXY(float px, float py);
     static GuidePoint FromNames(const CQelStringW& xName, const CQelStringW& yName);
-    static std::unique_ptr<GuidePoint> Create(const Variable& x, const Variable& y);
+    [[nodiscard]] static std::unique_ptr<GuidePoint> Create(const Variable& x, const Variable& y);
 
     void CopyTo(GuidePoint& target) const { target = *this; }
     void Swap(GuidePoint& other);
@@ -140,12 +140,12 @@ using PathCommandVector = std::vector<PathCommandPtr>;
 class PathCommand
 {
 public:
-    static std::unique_ptr<PathCommand> MoveTo(const GuidePoint& p);
+    [[nodiscard]] static std::unique_ptr<PathCommand> MoveTo(const GuidePoint& p);
     static std::unique_ptr<PathCommand> LineTo(const GuidePoint& p);
-    static std::unique_ptr<PathCommand> CubicBezTo(const GuidePoint& control1, const GuidePoint& control2,
-                                                   const GuidePoint& end);
-    static std::unique_ptr<PathCommand> ArcTo(const Variable& wR, const Variable& hR, const Variable& stAng,
-                                              const Variable& swAng);
+    [[nodiscard]] static std::unique_ptr<PathCommand>
+    CubicBezTo(const GuidePoint& control1, const GuidePoint& control2, const GuidePoint& end);
+    [[nodiscard]] static std::unique_ptr<PathCommand> ArcTo(const Variable& wR, const Variable& hR,
+                                                            const Variable& stAng, const Variable& swAng);
 
     bool operator==(const PathCommand& other) const;
     bool operator!=(const PathCommand& other) const { return !(*this == other); }
@@ -181,15 +181,15 @@ public:
     PathCommandList& operator=(const PathCommandList& other);
     ~PathCommandList();
 
-    static std::unique_ptr<PathCommandList> Create(SizeF size, int32_t fillMode, bool stroke,
-                                                   bool extrusionOk);
+    [[nodiscard]] static std::unique_ptr<PathCommandList> Create(SizeF size, int32_t fillMode, bool stroke,
+                                                                 bool extrusionOk);
     // A closed rectangle path of the rectangle's size, corners as given.
-    static std::unique_ptr<PathCommandList> CreateRect(const OptRectF& rect);
+    [[nodiscard]] static std::unique_ptr<PathCommandList> CreateRect(const OptRectF& rect);
     static std::unique_ptr<PathCommandList> CreateLine(const GuidePoint& from, const GuidePoint& to,
                                                        float width, float height);
     // grammar non-zero: motion-path grammar; 0: VML path grammar.
-    static std::unique_ptr<PathCommandList> CreateFromString(const CQelStringW& text, uint8_t grammar,
-                                                             int32_t fillMode, float width, float height);
+    [[nodiscard]] static std::unique_ptr<PathCommandList>
+    CreateFromString(const CQelStringW& text, uint8_t grammar, int32_t fillMode, float width, float height);
 
     void MoveTo(const GuidePoint& p);
     void LineTo(const GuidePoint& p);
@@ -245,9 +245,9 @@ public:
     PathList& operator=(const PathList& other);
     ~PathList();
 
-    static std::unique_ptr<PathList> CreateWith(const PathCommandListPtr& path);
+    [[nodiscard]] static std::unique_ptr<PathList> CreateWith(const PathCommandListPtr& path);
     static std::unique_ptr<PathList> CreateEmpty();
-    std::unique_ptr<PathList> Clone() const;
+    [[nodiscard]] std::unique_ptr<PathList> Clone() const;
     // Copies this list into target, refreshing target's paths in place when
     // both hold as many paths (so their holders keep them).
     void Assign(PathList& target) const;

@@ -11,7 +11,7 @@
 
 namespace Qel::Shape {
 
-std::unique_ptr<PathCommandVector> MotionPathParser(const CQelStringW& text);
+[[nodiscard]] std::unique_ptr<PathCommandVector> MotionPathParser(const CQelStringW& text);
 std::unique_ptr<PathCommandVector> VmlPathParser(const CQelStringW& text);
 
 } // namespace Qel::Shape

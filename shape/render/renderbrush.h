@@ -88,7 +88,8 @@ public:
 };
 
 // A pen of one colour, or filled by a brush; null when it could not be made.
-std::unique_ptr<PenImplBase> CreateSolidPen(const ResolvedColor& color, const LineParameters& line);
+[[nodiscard]] std::unique_ptr<PenImplBase> CreateSolidPen(const ResolvedColor& color,
+                                                          const LineParameters& line);
 std::unique_ptr<PenImplBase> CreatePen(const Brush& brush, const LineParameters& line);
 
 } // namespace Qel::Shape::Render

@@ -39,23 +39,23 @@ namespace Render {
 // The render brush of a gradient fill: linear, circle, rectangle, or a path
 // gradient over the path (a centred circle gradient when noOutline is set);
 // null for another style. Without stops the gradient runs from black to white.
-std::unique_ptr<Brush> ConvertGradientBrush(const GradientBrush& brush, const OptRectF& bounds,
-                                            const Path* path, const ColorContext* context,
-                                            ColorOutputMode outputMode, const Transformation* transform,
-                                            bool noOutline);
+[[nodiscard]] std::unique_ptr<Brush> ConvertGradientBrush(const GradientBrush& brush, const OptRectF& bounds,
+                                                          const Path* path, const ColorContext* context,
+                                                          ColorOutputMode outputMode,
+                                                          const Transformation* transform, bool noOutline);
 // The render brush of a picture fill over the render data's picture (in the
 // output mode's rendition): stretched over the fill rectangle (tile style 1)
 // or tiled; null when the render data holds no picture.
-std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Qel::Shape::ImageBrush& brush,
-                                              const OptRectF& fillBounds, ColorOutputMode outputMode,
-                                              const Transformation* transform);
+[[nodiscard]] std::unique_ptr<ImageBrush>
+ConvertImageBrush(const RenderDataPtr& data, const Qel::Shape::ImageBrush& brush, const OptRectF& fillBounds,
+                  ColorOutputMode outputMode, const Transformation* transform);
 // The render pen of a line, filled by the render brush: width in pixels, the
 // line's styles, miter limit 10 unless the line has one, the surface's scale
 // for the arrowheads. With forceAlignment a line that is not inset strokes
 // one side of its outline (the half selector picks which). Null when the
 // line's values cannot be read or the pen cannot be made.
-std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool forceAlignment,
-                                        const Render::Surface& surface, bool half);
+[[nodiscard]] std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool forceAlignment,
+                                                      const Render::Surface& surface, bool half);
 // The line parameters of a line's render values, with the arrowheads scaled
 // by the given surface scale.
 LineParameters ToLineParameters(const RenderPenValues& values, const SizeF& scale);
@@ -67,7 +67,7 @@ RenderGradientStops ConvertGradientStops(const GradientStops& stops, const Color
 
 // A picture read from a file (a regular file that is not empty); empty when
 // it cannot be read.
-ImagePtr LoadImageFile(const CQelStringW& path);
+[[nodiscard]] ImagePtr LoadImageFile(const CQelStringW& path);
 
 // Lists of render effects. The effects of a collection are taken in the order
 // of the list kind: 1 the soft-edge group (soft edge, alpha modulation), 2 the

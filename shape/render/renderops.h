@@ -28,7 +28,7 @@ uint32_t AdjustPixelHueSatLum(uint32_t pixel, int mode, float factor);
 bool AdjustPixelsHueSatLum(UINT width, UINT height, uint32_t* pixels, int mode, float factor);
 
 // A new soft-portrait effect of the parameters; null when memory runs out.
-std::unique_ptr<ImageEffect> MakeSoftPortraitEffect(int32_t first, int32_t second, float third);
+[[nodiscard]] std::unique_ptr<ImageEffect> MakeSoftPortraitEffect(int32_t first, int32_t second, float third);
 
 void ClearOffset(POINT& offset);
 // Offset (0, 0) and no image.

@@ -21,7 +21,7 @@ public:
         : left(l), top(t), right(r), bottom(b)
     {}
     // The whole shape ("l", "t", "r", "b") through an owning pointer.
-    static std::unique_ptr<GuideRect> Create();
+    [[nodiscard]] static std::unique_ptr<GuideRect> Create();
     bool operator==(const GuideRect& other) const;
 
     Variable left;

@@ -63,7 +63,8 @@ public:
     // {GetColorScheme(), colour map}: what colours drawn here resolve against.
     SchemeColorContext GetColorContext() const { return SchemeColorContext(GetColorScheme(), colorMap); }
 
-    std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size);
+    [[nodiscard]] std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin,
+                                                                   const Render::SizeI& size);
     std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size,
                                                      std::unique_ptr<Render::Image> image);
 

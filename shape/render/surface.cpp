@@ -45,13 +45,11 @@ Surface::Surface(Surface& parent, const PointF& origin, const SizeI& size)
 
 Surface::Surface(Surface& parent, const PointF& origin, const SizeI& size, std::unique_ptr<Image> image)
 {
-    ImageImplBase* impl = image ? image->ReleaseImpl() : nullptr;
+    std::unique_ptr<ImageImplBase> impl(image ? image->ReleaseImpl() : nullptr);
     image.reset();
-    ImplFactory* f = factory();
-    if (f)
-        m_impl.reset(f->CreateCompatibleSurfaceImpl(parent.GetImpl(), origin, size, impl));
-    else
-        delete impl;
+    // The new surface takes the image's implementation over.
+    if (ImplFactory* f = factory())
+        m_impl.reset(f->CreateCompatibleSurfaceImpl(parent.GetImpl(), origin, size, impl.release()));
 }
 
 Surface::~Surface() = default;

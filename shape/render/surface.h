@@ -46,10 +46,10 @@ public:
     HDC GetDC();
     void ReleaseDC(HDC dc);
     // The state now, restored when the restorer is deleted.
-    std::unique_ptr<SurfaceRestorerImplBase> SaveState();
+    [[nodiscard]] std::unique_ptr<SurfaceRestorerImplBase> SaveState();
 
     // Ends drawing and hands over the surface's image (none when it had none).
-    static std::unique_ptr<Image> DetachSurfaceImage(std::unique_ptr<Surface> surface);
+    [[nodiscard]] static std::unique_ptr<Image> DetachSurfaceImage(std::unique_ptr<Surface> surface);
 
 private:
     std::unique_ptr<SurfaceImplBase> m_impl;
@@ -113,7 +113,7 @@ public:
     explicit Path(PathImplBase* impl) : m_impl(impl) {}
     explicit Path(const std::vector<PointF>& points);
     PathImplBase* GetImpl() const { return m_impl.get(); }
-    std::unique_ptr<Path> Clone() const;
+    [[nodiscard]] std::unique_ptr<Path> Clone() const;
     PointF GetFirstPoint() const;
     PointF GetLastPoint() const;
     OptRectF GetBounds(const PenImplBase* pen = nullptr) const;
@@ -158,10 +158,10 @@ public:
 };
 
 // Free creation functions.
-std::unique_ptr<FontImplBase> CreateFont(const WCHAR* family, float size, int style);
+[[nodiscard]] std::unique_ptr<FontImplBase> CreateFont(const WCHAR* family, float size, int style);
 std::unique_ptr<PathImplBase> CreateRectanglePath(const OptRectF& rect);
-std::unique_ptr<PathImplBase> CreateRectanglePath(const OptRect& rect);
+[[nodiscard]] std::unique_ptr<PathImplBase> CreateRectanglePath(const OptRect& rect);
 std::unique_ptr<PathImplBase> CreateLinePath(const Point& from, const Point& to);
-std::unique_ptr<PathImplBase> CreateLinePath(const PointF& from, const PointF& to);
+[[nodiscard]] std::unique_ptr<PathImplBase> CreateLinePath(const PointF& from, const PointF& to);
 
 } // namespace Qel::Shape::Render

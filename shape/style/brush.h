@@ -103,9 +103,9 @@ public:
     virtual bool Less(const Brush& other) const = 0;
     virtual Type GetType() const = 0;
     // A clone in which the placeholder colour takes the colour.
-    virtual std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const = 0;
     // A copy; null when memory runs out.
-    virtual std::unique_ptr<Brush> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Brush> Clone() const = 0;
     // The bag holds an own value for the key (state other than 0 and 3).
     virtual bool HasValue(const Property::PropertyKey& key) const = 0;
     // The bag's state for the key is 1 or 5.
@@ -141,7 +141,7 @@ public:
                       const Memory::SharePtr<Render::RenderData>& cache, ColorOutputMode outputMode) const;
 
     // A new default brush of the type; null for any other value.
-    static std::unique_ptr<Brush> CreateOfType(int32_t type);
+    [[nodiscard]] static std::unique_ptr<Brush> CreateOfType(int32_t type);
 
 protected:
     Brush() = default;
@@ -198,12 +198,12 @@ class EmptyBrush final : public Brush
 {
 public:
     EmptyBrush() = default;
-    static std::unique_ptr<EmptyBrush> Create();
+    [[nodiscard]] static std::unique_ptr<EmptyBrush> Create();
 
     bool Equals(const Brush& other) const override;
     bool Less(const Brush& other) const override;
     Type GetType() const override { return kEmpty; }
-    std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
+    [[nodiscard]] std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
     std::unique_ptr<Brush> Clone() const override;
     bool HasValue(const Property::PropertyKey&) const override { return false; }
     bool IsSet(const Property::PropertyKey&) const override { return false; }
@@ -223,7 +223,7 @@ public:
     bool Equals(const Brush& other) const override;
     bool Less(const Brush& other) const override;
     Type GetType() const override { return kGroup; }
-    std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
+    [[nodiscard]] std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
     std::unique_ptr<Brush> Clone() const override;
     bool HasValue(const Property::PropertyKey&) const override { return false; }
     bool IsSet(const Property::PropertyKey&) const override { return false; }

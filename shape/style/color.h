@@ -127,7 +127,7 @@ public:
     Color& operator=(Color&& other) noexcept;
     ~Color();
     void Swap(Color& other) noexcept;
-    std::unique_ptr<Color> Clone() const;
+    [[nodiscard]] std::unique_ptr<Color> Clone() const;
 
     int32_t GetKind() const { return m_kind; }
     Rgb GetRgb() const { return m_value.rgb; }
@@ -182,7 +182,7 @@ private:
 };
 
 // A new empty modifier list.
-std::unique_ptr<ColorModifierList> CreateModifierList();
+[[nodiscard]] std::unique_ptr<ColorModifierList> CreateModifierList();
 // Appends one entry: ids outside 500 to 527 are dropped, alpha values are
 // clamped to [0, 1], a hue is normalised, hueOff is limited to +-16000 and a flag
 // transform is added only with the value 1.0.

@@ -14,7 +14,7 @@ public:
     // The amount as given (not clamped).
     explicit AlphaModFix(float amount);
     AlphaModFix(const AlphaModFix& other) = default;
-    static std::unique_ptr<AlphaModFix> Create();
+    [[nodiscard]] static std::unique_ptr<AlphaModFix> Create();
     static std::unique_ptr<AlphaModFix> Create(float amount);
 
     float GetAmount() const;
@@ -22,11 +22,11 @@ public:
     void SetAmount(float amount);
 
     int32_t GetType() const override { return EffectType::AlphaModFix; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 class BiLevel final : public Effect
@@ -35,18 +35,18 @@ public:
     // The threshold clamped to [0, 1].
     explicit BiLevel(float threshold);
     BiLevel(const BiLevel& other) = default;
-    static std::unique_ptr<BiLevel> Create(float threshold);
+    [[nodiscard]] static std::unique_ptr<BiLevel> Create(float threshold);
 
     float GetThreshold() const;
     // Clamped to [0, 1].
     void SetThreshold(float threshold);
 
     int32_t GetType() const override { return EffectType::BiLevel; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 class ColorChange final : public Effect
@@ -55,14 +55,14 @@ public:
     // Replaces 'from' by 'to'; alpha takes part in the comparison.
     ColorChange(const Color& from, const Color& to);
     ColorChange(const ColorChange& other) = default;
-    static std::unique_ptr<ColorChange> Create(const Color& from, const Color& to);
+    [[nodiscard]] static std::unique_ptr<ColorChange> Create(const Color& from, const Color& to);
 
     int32_t GetType() const override { return EffectType::ColorChange; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 class Duotone final : public Effect
@@ -70,15 +70,15 @@ class Duotone final : public Effect
 public:
     Duotone(const Color& first, const Color& second);
     Duotone(const Duotone& other) = default;
-    static std::unique_ptr<Duotone> Create(const Color& first, const Color& second);
+    [[nodiscard]] static std::unique_ptr<Duotone> Create(const Color& first, const Color& second);
 
     int32_t GetType() const override { return EffectType::Duotone; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     // Nothing in any colour output mode but 0.
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 class Grayscale final : public Effect
@@ -86,14 +86,14 @@ class Grayscale final : public Effect
 public:
     Grayscale();
     Grayscale(const Grayscale& other) = default;
-    static std::unique_ptr<Grayscale> Create();
+    [[nodiscard]] static std::unique_ptr<Grayscale> Create();
 
     int32_t GetType() const override { return EffectType::Grayscale; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 class Luminance final : public Effect
@@ -104,7 +104,7 @@ public:
     // Both clamped to [-1, 1].
     Luminance(float brightness, float contrast);
     Luminance(const Luminance& other) = default;
-    static std::unique_ptr<Luminance> Create();
+    [[nodiscard]] static std::unique_ptr<Luminance> Create();
     static std::unique_ptr<Luminance> Create(float brightness, float contrast);
 
     float GetBrightness() const;
@@ -114,11 +114,11 @@ public:
     void SetContrast(float contrast);
 
     int32_t GetType() const override { return EffectType::Luminance; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 } // namespace Qel::Shape

@@ -22,9 +22,9 @@ public:
     ~ColorScheme();
 
     // An empty name and the built-in default colours (indexes 0 to 11).
-    static std::unique_ptr<ColorScheme> CreateDefault();
+    [[nodiscard]] static std::unique_ptr<ColorScheme> CreateDefault();
     // A heap copy; null for null.
-    static std::unique_ptr<ColorScheme> Clone(const ColorScheme* scheme);
+    [[nodiscard]] static std::unique_ptr<ColorScheme> Clone(const ColorScheme* scheme);
 
     const CQelStringW& GetName() const { return m_name; }
     void SetName(const CQelStringW& name) { m_name = name; }

@@ -123,9 +123,9 @@ public:
     virtual bool Less(const Effect& other) const;
     virtual int32_t GetType() const = 0;
     // A clone whose colours had the placeholder colour replaced by the colour.
-    virtual std::unique_ptr<Effect> CloneWithPlaceholderColor(const Color& color) const;
+    [[nodiscard]] virtual std::unique_ptr<Effect> CloneWithPlaceholderColor(const Color& color) const;
     // A deep copy; null when memory runs out.
-    virtual std::unique_ptr<Effect> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Effect> Clone() const = 0;
     // Merges the effect under its slot key into the target bag.
     virtual void ExportProperties(const Property::PropertyBagPtr& target) const = 0;
     // Applies the nested bag under the effect's slot key of the source.
@@ -133,8 +133,8 @@ public:
     // The raster effect to apply, or empty when the effect has nothing to draw
     // (or lacks a parameter it needs). The context may be null: colours are then
     // opaque black.
-    virtual std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                                    ColorOutputMode outputMode) const = 0;
+    [[nodiscard]] virtual std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const = 0;
     // Replaces each colour by its resolved sRGB value (state 1).
     virtual void ResolveColors(const ColorContext* context);
     // The key holds state 1 or 5.
@@ -195,7 +195,7 @@ private:
 // The effect type id that an entry of an export bag stands for, or 0.
 int32_t KeyToEffectType(const Property::PropertyBagPtr& source, const Property::PropertyKey& key);
 // A new effect of the type with its defaults; empty for any other id.
-Memory::SharePtr<Effect> CreateDefaultEffect(int32_t type);
+[[nodiscard]] Memory::SharePtr<Effect> CreateDefaultEffect(int32_t type);
 
 // Effect lengths (EMU) in 96-dpi pixels: value x 96 / the engine's resolution.
 float EffectLengthToPixels(float length);

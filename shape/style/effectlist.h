@@ -25,12 +25,13 @@ public:
     Effects& operator=(const Effects&) = delete;
 
     // A new empty list; null when memory runs out.
-    static std::unique_ptr<Effects> Create();
+    [[nodiscard]] static std::unique_ptr<Effects> Create();
     // A new list holding the same entries; the effects are shared, not copied.
-    static std::unique_ptr<Effects> Copy(const Effects& list);
+    [[nodiscard]] static std::unique_ptr<Effects> Copy(const Effects& list);
     // A new list of every effect's copy with its colours resolved against the
     // context (may be null: opaque black).
-    static std::unique_ptr<Effects> CloneResolved(const Effects& list, const ColorContext* context);
+    [[nodiscard]] static std::unique_ptr<Effects> CloneResolved(const Effects& list,
+                                                                const ColorContext* context);
 
     // Puts the effect under its type id (nothing for an empty handle).
     void Set(const Memory::SharePtr<Effect>& effect);
@@ -56,9 +57,9 @@ public:
     bool operator<(const Effects& other) const { return Less(other); }
 
     // A deep copy, to be changed (its colours resolved) before it is drawn.
-    std::unique_ptr<Effects> Clone() const;
+    [[nodiscard]] std::unique_ptr<Effects> Clone() const;
     // A new list of each effect's placeholder-colour clone.
-    std::unique_ptr<Effects> CloneWithPlaceholderColor(const Color& color) const;
+    [[nodiscard]] std::unique_ptr<Effects> CloneWithPlaceholderColor(const Color& color) const;
 
     // Every effect exports into a fresh bag, which the target then merges.
     void ExportProperties(const Property::PropertyBagPtr& target) const;

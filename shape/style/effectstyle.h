@@ -24,9 +24,9 @@ public:
     EffectStyle& operator=(const EffectStyle&) = delete;
     ~EffectStyle();
 
-    static std::unique_ptr<EffectStyle> Create(const Memory::UniquePtr<Scene3D>& scene,
-                                               const Memory::UniquePtr<Sp3D>& shape3D,
-                                               const Memory::UniquePtr<Effects>& effects);
+    [[nodiscard]] static std::unique_ptr<EffectStyle> Create(const Memory::UniquePtr<Scene3D>& scene,
+                                                             const Memory::UniquePtr<Sp3D>& shape3D,
+                                                             const Memory::UniquePtr<Effects>& effects);
 
     const Memory::UniquePtr<Effects>& GetEffects() const { return m_effects; }
     const Memory::UniquePtr<Scene3D>& GetScene3D() const { return m_scene; }

@@ -31,6 +31,7 @@ OptRectF FillBox(const PathList& paths, const Render::PenImplBase* pen, const Tr
 // rectangle's size laid out in the transformation's frame, or placed where
 // the rectangle is without one. Null for an invalid rectangle or when the path
 // cannot be laid out.
-std::unique_ptr<PathList> BoundingRectPaths(const OptRectF& rect, const Transformation* transformation);
+[[nodiscard]] std::unique_ptr<PathList> BoundingRectPaths(const OptRectF& rect,
+                                                          const Transformation* transformation);
 
 } // namespace Qel::Shape

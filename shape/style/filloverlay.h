@@ -26,23 +26,23 @@ public:
     // Opacity 1.0 (state 1); no fill, no blend mode.
     FillOverlay();
     FillOverlay(const FillOverlay& other) = default;
-    static std::unique_ptr<FillOverlay> Create();
+    [[nodiscard]] static std::unique_ptr<FillOverlay> Create();
 
     // The fill, or an empty handle.
-    Memory::UniquePtr<Brush> GetFill() const;
+    [[nodiscard]] Memory::UniquePtr<Brush> GetFill() const;
     void SetFill(const Memory::UniquePtr<Brush>& fill);
     Render::Blend::Style GetBlendMode() const;
     void SetBlendMode(Render::Blend::Style mode);
     float GetOpacity() const;
 
     int32_t GetType() const override { return EffectType::FillOverlay; }
-    std::unique_ptr<Effect> CloneWithPlaceholderColor(const Color& color) const override;
+    [[nodiscard]] std::unique_ptr<Effect> CloneWithPlaceholderColor(const Color& color) const override;
     std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     // Always empty.
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
     void ResolveColors(const ColorContext* context) override;
 };
 
@@ -57,8 +57,8 @@ MakePictureFillOverlay(const FillOverlay& overlay, const Render::ImageSource* so
 // offscreen surface compatible with the surface, over the form's region (96-dpi
 // pixels, one device pixel larger on each side), and blended. Empty without
 // fill or on a surface scaled to nothing.
-std::unique_ptr<Render::ImageEffect> MakeFormFillOverlay(const FillOverlay& overlay, Surface& surface,
-                                                         const OptRectF& region, const PathList& paths,
-                                                         PathSubset subset, ColorOutputMode outputMode);
+[[nodiscard]] std::unique_ptr<Render::ImageEffect>
+MakeFormFillOverlay(const FillOverlay& overlay, Surface& surface, const OptRectF& region,
+                    const PathList& paths, PathSubset subset, ColorOutputMode outputMode);
 
 } // namespace Qel::Shape

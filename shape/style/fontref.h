@@ -21,7 +21,7 @@ struct FontRef
     int32_t idx = 0;
     Color color;
 
-    static std::unique_ptr<FontRef> Create(int32_t idx, const Color& color);
+    [[nodiscard]] static std::unique_ptr<FontRef> Create(int32_t idx, const Color& color);
 
     bool operator==(const FontRef& other) const { return idx == other.idx && color == other.color; }
     bool operator!=(const FontRef& other) const { return !(*this == other); }

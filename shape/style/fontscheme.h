@@ -23,9 +23,9 @@ struct ThemeFont
     CQelStringW panose;
 
     // No panose; the import sets it when the file gives one.
-    static std::unique_ptr<ThemeFont> Create(const CQelStringW& typeface, uint8_t charset,
-                                             uint8_t pitchFamily);
-    static std::unique_ptr<ThemeFont> Clone(const ThemeFont* font);
+    [[nodiscard]] static std::unique_ptr<ThemeFont> Create(const CQelStringW& typeface, uint8_t charset,
+                                                           uint8_t pitchFamily);
+    [[nodiscard]] static std::unique_ptr<ThemeFont> Clone(const ThemeFont* font);
 
     bool operator==(const ThemeFont& other) const;
     bool operator!=(const ThemeFont& other) const { return !(*this == other); }
@@ -39,7 +39,8 @@ struct ScriptFont
     CQelStringW script;
     CQelStringW typeface;
 
-    static std::unique_ptr<ScriptFont> Create(const CQelStringW& script, const CQelStringW& typeface);
+    [[nodiscard]] static std::unique_ptr<ScriptFont> Create(const CQelStringW& script,
+                                                            const CQelStringW& typeface);
     static std::unique_ptr<ScriptFont> Clone(const ScriptFont* font);
 
     // By script, then typeface.
@@ -63,11 +64,11 @@ public:
     FontCollection& operator=(const FontCollection&) = delete;
     ~FontCollection();
 
-    static std::unique_ptr<FontCollection> Create(std::unique_ptr<ThemeFont> latin,
-                                                  std::unique_ptr<ThemeFont> eastAsian,
-                                                  std::unique_ptr<ThemeFont> complexScript);
+    [[nodiscard]] static std::unique_ptr<FontCollection> Create(std::unique_ptr<ThemeFont> latin,
+                                                                std::unique_ptr<ThemeFont> eastAsian,
+                                                                std::unique_ptr<ThemeFont> complexScript);
     // A heap copy; null for null.
-    static std::unique_ptr<FontCollection> Clone(const FontCollection* collection);
+    [[nodiscard]] static std::unique_ptr<FontCollection> Clone(const FontCollection* collection);
 
     // Each may be null only in a collection copied from one that lacked it.
     const ThemeFont* GetLatin() const { return m_latin.get(); }
@@ -93,7 +94,7 @@ private:
 
 // Latin and east-Asian "QEL_GO_B_HINT_GS", an empty complex-script typeface,
 // each with charset 1 and pitch family 0; no script fonts.
-std::unique_ptr<FontCollection> CreateDefaultFontCollection();
+[[nodiscard]] std::unique_ptr<FontCollection> CreateDefaultFontCollection();
 
 class FontScheme
 {
@@ -106,10 +107,10 @@ public:
     ~FontScheme();
 
     // An empty name.
-    static std::unique_ptr<FontScheme> Create(std::unique_ptr<FontCollection> major,
-                                              std::unique_ptr<FontCollection> minor);
+    [[nodiscard]] static std::unique_ptr<FontScheme> Create(std::unique_ptr<FontCollection> major,
+                                                            std::unique_ptr<FontCollection> minor);
     // A heap copy; null for null.
-    static std::unique_ptr<FontScheme> Clone(const FontScheme* scheme);
+    [[nodiscard]] static std::unique_ptr<FontScheme> Clone(const FontScheme* scheme);
 
     const CQelStringW& GetName() const { return m_name; }
     void SetName(const CQelStringW& name) { m_name = name; }

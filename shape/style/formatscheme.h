@@ -31,9 +31,9 @@ public:
     ~FormatScheme();
 
     // An empty name and four empty lists.
-    static std::unique_ptr<FormatScheme> Create();
+    [[nodiscard]] static std::unique_ptr<FormatScheme> Create();
     // A heap copy; null for null.
-    static std::unique_ptr<FormatScheme> Clone(const FormatScheme* scheme);
+    [[nodiscard]] static std::unique_ptr<FormatScheme> Clone(const FormatScheme* scheme);
 
     const CQelStringW& GetName() const { return m_name; }
     void SetName(const CQelStringW& name) { m_name = name; }
@@ -45,9 +45,9 @@ public:
     void SetEffectStyle(int32_t idx, const Memory::UniquePtr<EffectStyle>& effectStyle);
 
     // The entry under idx, or an empty handle.
-    Memory::UniquePtr<Brush> GetFillStyle(int32_t idx) const;
+    [[nodiscard]] Memory::UniquePtr<Brush> GetFillStyle(int32_t idx) const;
     Memory::UniquePtr<Brush> GetBackgroundFillStyle(int32_t idx) const;
-    Memory::UniquePtr<Pen> GetLineStyle(int32_t idx) const;
+    [[nodiscard]] Memory::UniquePtr<Pen> GetLineStyle(int32_t idx) const;
     Memory::UniquePtr<EffectStyle> GetEffectStyle(int32_t idx) const;
 
     const BrushMap& GetFillStyles() const { return m_fills; }
@@ -69,6 +69,6 @@ private:
 
 // The built-in style matrix: three fill, background fill, line and effect
 // styles each.
-std::unique_ptr<FormatScheme> CreateDefaultFormatScheme();
+[[nodiscard]] std::unique_ptr<FormatScheme> CreateDefaultFormatScheme();
 
 } // namespace Qel::Shape

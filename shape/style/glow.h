@@ -13,7 +13,7 @@ public:
     Glow();
     Glow(const Color& color, float radius);
     Glow(const Glow& other) = default;
-    static std::unique_ptr<Glow> Create();
+    [[nodiscard]] static std::unique_ptr<Glow> Create();
     static std::unique_ptr<Glow> Create(const Color& color, float radius);
 
     const Color& GetColor() const;
@@ -22,11 +22,11 @@ public:
     void SetRadius(float radius);
 
     int32_t GetType() const override { return EffectType::Glow; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 class Reflection final : public Effect
@@ -38,16 +38,16 @@ public:
     Reflection(float blurRadius, Util::Degree direction, float distance, float startAlpha, float endPosition,
                float scaleY);
     Reflection(const Reflection& other) = default;
-    static std::unique_ptr<Reflection> Create();
+    [[nodiscard]] static std::unique_ptr<Reflection> Create();
     static std::unique_ptr<Reflection> Create(float blurRadius, Util::Degree direction, float distance,
                                               float startAlpha, float endPosition, float scaleY);
 
     int32_t GetType() const override { return EffectType::Reflection; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 class SoftEdge final : public Effect
@@ -56,16 +56,16 @@ public:
     // No radius until one is set or imported.
     SoftEdge();
     SoftEdge(const SoftEdge& other) = default;
-    static std::unique_ptr<SoftEdge> Create();
+    [[nodiscard]] static std::unique_ptr<SoftEdge> Create();
 
     void SetRadius(float radius);
 
     int32_t GetType() const override { return EffectType::SoftEdge; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 } // namespace Qel::Shape

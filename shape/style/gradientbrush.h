@@ -32,7 +32,7 @@ public:
     GradientBrush(const GradientStops& stops, Util::Degree angle, const Render::OffsetRect& focus,
                   const Render::OffsetRect& tile);
     GradientBrush(const GradientBrush& other);
-    static std::unique_ptr<GradientBrush> Create();
+    [[nodiscard]] static std::unique_ptr<GradientBrush> Create();
     static std::unique_ptr<GradientBrush> Create(const GradientStops& stops, Util::Degree angle,
                                                  const Render::OffsetRect& focus,
                                                  const Render::OffsetRect& tile);
@@ -63,7 +63,7 @@ public:
     bool Equals(const Brush& other) const override;
     bool Less(const Brush& other) const override;
     Type GetType() const override { return kGradient; }
-    std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
+    [[nodiscard]] std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
     std::unique_ptr<Brush> Clone() const override;
     bool HasValue(const Property::PropertyKey& key) const override;
     bool IsSet(const Property::PropertyKey& key) const override;
@@ -84,12 +84,11 @@ public:
     // The render gradient over the bounding box of the box paths (widened by
     // the pen); turned with the form when it turns with it (a shape gradient
     // only when it paints a line). Null without literal box paths.
-    std::unique_ptr<Render::Brush> CreateRenderBrush(Surface& surface, const PathList* boxPaths,
-                                                     const RenderPathList* outlinePaths,
-                                                     const Render::PenImplBase* pen,
-                                                     const Transformation* transformation, BrushUse use,
-                                                     const Memory::SharePtr<Render::RenderData>& cache,
-                                                     ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, BrushUse use,
+                      const Memory::SharePtr<Render::RenderData>& cache,
+                      ColorOutputMode outputMode) const override;
 
     // The colours to draw: each stop as (position, ARGB) resolved through the
     // context and the output mode, in list order; black at 0 and white at 1

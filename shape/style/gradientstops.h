@@ -20,7 +20,7 @@ struct GradientStop
 
     // A stop with a copy of the colour and the position kept in [0, 1] (a NaN
     // position is 0); null when memory runs out.
-    static std::unique_ptr<GradientStop> Create(const Color& color, float position);
+    [[nodiscard]] static std::unique_ptr<GradientStop> Create(const Color& color, float position);
 };
 
 class GradientStops
@@ -36,7 +36,7 @@ public:
     ~GradientStops();
 
     // A new empty list; null when memory runs out.
-    static std::unique_ptr<GradientStops> Create();
+    [[nodiscard]] static std::unique_ptr<GradientStops> Create();
 
     // Appends an owned stop; a null stop is ignored.
     void Add(std::unique_ptr<GradientStop> stop);

@@ -16,7 +16,7 @@ public:
     // Pattern and both colours set explicitly.
     HatchBrush(Render::HatchStyle style, const Color& foreground, const Color& background);
     HatchBrush(const HatchBrush& other);
-    static std::unique_ptr<HatchBrush> Create();
+    [[nodiscard]] static std::unique_ptr<HatchBrush> Create();
     static std::unique_ptr<HatchBrush> Create(Render::HatchStyle style, const Color& foreground,
                                               const Color& background);
 
@@ -33,7 +33,7 @@ public:
     bool Equals(const Brush& other) const override;
     bool Less(const Brush& other) const override;
     Type GetType() const override { return kHatch; }
-    std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
+    [[nodiscard]] std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
     std::unique_ptr<Brush> Clone() const override;
     bool HasValue(const Property::PropertyKey& key) const override;
     bool IsSet(const Property::PropertyKey& key) const override;
@@ -51,12 +51,11 @@ public:
                                               PathSubset subset, ColorOutputMode outputMode) const override;
     // The render hatch brush with both colours resolved through the surface;
     // null without both colours.
-    std::unique_ptr<Render::Brush> CreateRenderBrush(Surface& surface, const PathList* boxPaths,
-                                                     const RenderPathList* outlinePaths,
-                                                     const Render::PenImplBase* pen,
-                                                     const Transformation* transformation, BrushUse use,
-                                                     const Memory::SharePtr<Render::RenderData>& cache,
-                                                     ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, BrushUse use,
+                      const Memory::SharePtr<Render::RenderData>& cache,
+                      ColorOutputMode outputMode) const override;
 
     // The pattern and colours to paint with: the drawing layer's hatch style
     // and both colours resolved through the context and the output mode.

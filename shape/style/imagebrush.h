@@ -63,17 +63,16 @@ public:
     ~ImageBrush() override;
 
     // Each null when memory runs out.
-    static std::unique_ptr<ImageBrush> Create();
+    [[nodiscard]] static std::unique_ptr<ImageBrush> Create();
     static std::unique_ptr<ImageBrush> CreateFromPath(const CQelStringW& path, bool embedded,
                                                       Render::TileStyle tileStyle, float offsetX,
                                                       float offsetY, float scaleX, float scaleY,
                                                       Render::RectAlignStyle alignment, bool rotateWithShape,
                                                       std::unique_ptr<Effects> effects,
                                                       const Render::OffsetRect& fillRect);
-    static std::unique_ptr<ImageBrush> Create(const Render::ImageSourcePtr& source,
-                                              Render::TileStyle tileStyle, float offsetX, float offsetY,
-                                              float scaleX, float scaleY, std::unique_ptr<Effects> effects,
-                                              const Render::OffsetRect& fillRect);
+    [[nodiscard]] static std::unique_ptr<ImageBrush>
+    Create(const Render::ImageSourcePtr& source, Render::TileStyle tileStyle, float offsetX, float offsetY,
+           float scaleX, float scaleY, std::unique_ptr<Effects> effects, const Render::OffsetRect& fillRect);
 
     // An empty handle without picture.
     Render::ImageSourcePtr GetImageSource() const;
@@ -131,7 +130,7 @@ public:
     bool Equals(const Brush& other) const override;
     bool Less(const Brush& other) const override;
     Type GetType() const override { return kImage; }
-    std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
+    [[nodiscard]] std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
     std::unique_ptr<Brush> Clone() const override;
     // Key 627: whether the brush has an effect list.
     bool HasValue(const Property::PropertyKey& key) const override;
@@ -158,12 +157,11 @@ public:
     // The render picture brush over the box of the paths (turned back with
     // the form when the picture turns with it); null without literal paths
     // or rendered picture.
-    std::unique_ptr<Render::Brush> CreateRenderBrush(Surface& surface, const PathList* boxPaths,
-                                                     const RenderPathList* outlinePaths,
-                                                     const Render::PenImplBase* pen,
-                                                     const Transformation* transformation, BrushUse use,
-                                                     const Memory::SharePtr<Render::RenderData>& cache,
-                                                     ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, BrushUse use,
+                      const Memory::SharePtr<Render::RenderData>& cache,
+                      ColorOutputMode outputMode) const override;
 
     // The shading alpha of darkened and lightened paths: the amount of the
     // fixed-alpha effect (1.0 without one) as a byte cut toward zero.

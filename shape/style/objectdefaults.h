@@ -33,7 +33,7 @@ public:
     virtual ~DefaultProperty();
 
     // All six handles empty.
-    static std::unique_ptr<DefaultProperty> Create();
+    [[nodiscard]] static std::unique_ptr<DefaultProperty> Create();
 
     // The six handles pairwise equal by value (two empty equal); records of
     // different classes are not equal.
@@ -42,17 +42,17 @@ public:
     // Exchanges the six handles.
     virtual void Swap(DefaultProperty& other);
     // A new set sharing the six handles.
-    virtual std::unique_ptr<DefaultProperty> Clone() const;
+    [[nodiscard]] virtual std::unique_ptr<DefaultProperty> Clone() const;
     // Gives a shape each of fill, line, effects, 3-D scene and 3-D shape
     // properties it lacks, then the style when it has none. Nothing happens
     // when skip is set or the form is no shape.
     virtual void ApplyTo(Form& form, bool skip) const;
 
-    Memory::UniquePtr<Brush> GetFill() const { return m_fill; }
+    [[nodiscard]] Memory::UniquePtr<Brush> GetFill() const { return m_fill; }
     Memory::UniquePtr<Pen> GetLine() const { return m_line; }
-    Memory::UniquePtr<Effects> GetEffects() const { return m_effects; }
+    [[nodiscard]] Memory::UniquePtr<Effects> GetEffects() const { return m_effects; }
     Memory::UniquePtr<Scene3D> GetScene3D() const { return m_scene; }
-    Memory::UniquePtr<Sp3D> GetSp3D() const { return m_shape3D; }
+    [[nodiscard]] Memory::UniquePtr<Sp3D> GetSp3D() const { return m_shape3D; }
     Memory::UniquePtr<Style> GetStyle() const { return m_style; }
     void SetFill(const Memory::UniquePtr<Brush>& fill) { m_fill = fill; }
     void SetLine(const Memory::UniquePtr<Pen>& line) { m_line = line; }
@@ -88,9 +88,9 @@ public:
     ~ObjectDefaults();
 
     // All three sets empty.
-    static std::unique_ptr<ObjectDefaults> Create();
+    [[nodiscard]] static std::unique_ptr<ObjectDefaults> Create();
     // A heap copy; null for null.
-    static std::unique_ptr<ObjectDefaults> Clone(const ObjectDefaults* source);
+    [[nodiscard]] static std::unique_ptr<ObjectDefaults> Clone(const ObjectDefaults* source);
 
     const SetPtr& GetLineDefaults() const { return m_lineDefaults; }
     const SetPtr& GetShapeDefaults() const { return m_shapeDefaults; }
@@ -118,6 +118,6 @@ private:
 
 // The built-in object defaults: line and shape sets of styles only, and a
 // text set without anything.
-std::unique_ptr<ObjectDefaults> CreateDefaultObjectDefaults();
+[[nodiscard]] std::unique_ptr<ObjectDefaults> CreateDefaultObjectDefaults();
 
 } // namespace Qel::Shape

@@ -83,7 +83,7 @@ public:
     ~Pen();
 
     // Each null when memory runs out.
-    static std::unique_ptr<Pen> CreateDefault();
+    [[nodiscard]] static std::unique_ptr<Pen> CreateDefault();
     static std::unique_ptr<Pen> Create(const Color& color, float width, Render::PenCompoundStyle compound,
                                        Render::DashStyle dash, Render::LineCapStyle cap,
                                        Render::LineJoinStyle join, Render::ArrowStyle headArrow,
@@ -96,7 +96,7 @@ public:
                     Render::ArrowStyle tailArrow, Render::ArrowSizeStyle tailArrowSize,
                     Render::PenAlignStyle align);
     // A copy; null for a null pen.
-    static std::unique_ptr<Pen> Clone(const Pen* pen);
+    [[nodiscard]] static std::unique_ptr<Pen> Clone(const Pen* pen);
 
     // Getters throw std::out_of_range "GetValue" for a missing key; setters
     // store explicitly.
@@ -147,7 +147,7 @@ public:
     // this pen's fill, a fill of the same kind inherits from it.
     void ApplyAsParentTo(Pen& child) const;
     // A new pen whose fill's placeholder colour takes the colour.
-    std::unique_ptr<Pen> CloneWithPlaceholderColor(const Color& color) const;
+    [[nodiscard]] std::unique_ptr<Pen> CloneWithPlaceholderColor(const Color& color) const;
     // The fill's colours resolved to sRGB (through a resolved clone of the fill).
     void ResolveColors(const ColorContext* context);
     // Takes the arrowheads (706 to 709 with their states) of the other pen,

@@ -96,7 +96,7 @@ public:
     Bevel(const Bevel& other) = default;
 
     // A bevel of the preset and size, all set explicitly; null when memory runs out.
-    static std::unique_ptr<Bevel> Create(float width, float height, Render::BevelStyle style);
+    [[nodiscard]] static std::unique_ptr<Bevel> Create(float width, float height, Render::BevelStyle style);
 
     Render::BevelStyle GetStyle() const { return m_bag->GetValue<Render::BevelStyle>(Key3D::BevelStyle); }
     float GetWidth() const { return GetFloat(Key3D::BevelWidth); }
@@ -126,7 +126,7 @@ public:
 
     // Camera orthographicFront with its preset rotation, zoom 1.0, light rig
     // threePt from the top; null when memory runs out.
-    static std::unique_ptr<Scene3D> Create();
+    [[nodiscard]] static std::unique_ptr<Scene3D> Create();
 
     Render::CameraStyle GetCameraStyle() const;
     Util::Degree GetCameraFov() const { return GetDegree(Key3D::CameraFov); }
@@ -172,7 +172,7 @@ public:
 
     // Material warmMatte and the three lengths, all set explicitly; null when
     // memory runs out.
-    static std::unique_ptr<Sp3D> Create(float z, float extrusionHeight, float contourWidth);
+    [[nodiscard]] static std::unique_ptr<Sp3D> Create(float z, float extrusionHeight, float contourWidth);
 
     Render::MaterialStyle GetMaterial() const;
     float GetExtrusionHeight() const { return GetFloat(Key3D::ExtrusionHeight); }
@@ -181,7 +181,7 @@ public:
     const Color& GetExtrusionColor() const;
     const Color& GetContourColor() const;
     // The interned bevel, or an empty handle when there is none.
-    Memory::UniquePtr<Bevel> GetBevelBottom() const { return GetBevel(Key3D::BevelBottom); }
+    [[nodiscard]] Memory::UniquePtr<Bevel> GetBevelBottom() const { return GetBevel(Key3D::BevelBottom); }
     Memory::UniquePtr<Bevel> GetBevelTop() const { return GetBevel(Key3D::BevelTop); }
 
     // Setters store with state 1.
@@ -205,7 +205,7 @@ public:
     bool operator<(const Sp3D& o) const { return BagLess(o); }
 
 private:
-    Memory::UniquePtr<Bevel> GetBevel(LONG key) const;
+    [[nodiscard]] Memory::UniquePtr<Bevel> GetBevel(LONG key) const;
 };
 
 } // namespace Qel::Shape

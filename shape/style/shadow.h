@@ -19,7 +19,7 @@ public:
     OuterShadow(const Color& color, float blurRadius, Util::Degree direction, float distance,
                 bool rotateWithShape);
     OuterShadow(const OuterShadow& other) = default;
-    static std::unique_ptr<OuterShadow> Create();
+    [[nodiscard]] static std::unique_ptr<OuterShadow> Create();
     static std::unique_ptr<OuterShadow> Create(const Color& color, float blurRadius, Util::Degree direction,
                                                float distance, bool rotateWithShape);
 
@@ -36,11 +36,11 @@ public:
     void SetRotateWithShape(bool rotate);
 
     int32_t GetType() const override { return EffectType::OuterShadow; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 class InnerShadow final : public Effect
@@ -50,18 +50,18 @@ public:
     InnerShadow();
     InnerShadow(const Color& color, float blurRadius, Util::Degree direction, float distance);
     InnerShadow(const InnerShadow& other) = default;
-    static std::unique_ptr<InnerShadow> Create();
+    [[nodiscard]] static std::unique_ptr<InnerShadow> Create();
     static std::unique_ptr<InnerShadow> Create(const Color& color, float blurRadius, Util::Degree direction,
                                                float distance);
 
     void SetColor(const Color& color);
 
     int32_t GetType() const override { return EffectType::InnerShadow; }
-    std::unique_ptr<Effect> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Effect> Clone() const override;
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
-    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::ImageEffect>
+    CreateRenderEffect(const ColorContext* context, ColorOutputMode outputMode) const override;
 };
 
 } // namespace Qel::Shape

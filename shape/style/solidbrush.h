@@ -13,7 +13,7 @@ public:
     SolidBrush();
     explicit SolidBrush(const Color& color);
     SolidBrush(const SolidBrush& other);
-    static std::unique_ptr<SolidBrush> Create();
+    [[nodiscard]] static std::unique_ptr<SolidBrush> Create();
     static std::unique_ptr<SolidBrush> Create(const Color& color);
 
     // The colour; throws std::out_of_range "GetValue" when there is none.
@@ -24,7 +24,7 @@ public:
     bool Equals(const Brush& other) const override;
     bool Less(const Brush& other) const override;
     Type GetType() const override { return kSolid; }
-    std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
+    [[nodiscard]] std::unique_ptr<Brush> CloneWithPlaceholderColor(const Color& color) const override;
     std::unique_ptr<Brush> Clone() const override;
     bool HasValue(const Property::PropertyKey& key) const override;
     bool IsSet(const Property::PropertyKey& key) const override;
@@ -41,12 +41,11 @@ public:
                                               const Memory::SharePtr<Render::RenderData>& cache,
                                               PathSubset subset, ColorOutputMode outputMode) const override;
     // The colour resolved with the surface's colour context and the output mode.
-    std::unique_ptr<Render::Brush> CreateRenderBrush(Surface& surface, const PathList* boxPaths,
-                                                     const RenderPathList* outlinePaths,
-                                                     const Render::PenImplBase* pen,
-                                                     const Transformation* transformation, BrushUse use,
-                                                     const Memory::SharePtr<Render::RenderData>& cache,
-                                                     ColorOutputMode outputMode) const override;
+    [[nodiscard]] std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, BrushUse use,
+                      const Memory::SharePtr<Render::RenderData>& cache,
+                      ColorOutputMode outputMode) const override;
 
     // The colour to paint with: resolved through the context, then the output
     // mode. False (and nothing to paint) for a brush without colour.

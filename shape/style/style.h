@@ -21,7 +21,7 @@ struct StyleRef
     int32_t idx = 0;
     Color color;
 
-    static std::unique_ptr<StyleRef> Create(int32_t idx, const Color& color);
+    [[nodiscard]] static std::unique_ptr<StyleRef> Create(int32_t idx, const Color& color);
     static std::unique_ptr<StyleRef> Clone(const StyleRef* ref);
 };
 
@@ -52,8 +52,10 @@ public:
     Style& operator=(const Style&) = delete;
     ~Style();
 
-    static std::unique_ptr<Style> Create(std::unique_ptr<StyleRef> fill, std::unique_ptr<StyleRef> line,
-                                         std::unique_ptr<StyleRef> effect, std::unique_ptr<StyleRef> font);
+    [[nodiscard]] static std::unique_ptr<Style> Create(std::unique_ptr<StyleRef> fill,
+                                                       std::unique_ptr<StyleRef> line,
+                                                       std::unique_ptr<StyleRef> effect,
+                                                       std::unique_ptr<StyleRef> font);
 
     const StyleRef* GetFillRef() const { return m_fill.get(); }
     const StyleRef* GetLineRef() const { return m_line.get(); }

@@ -40,11 +40,12 @@ public:
     // No parent and an empty name. A standalone theme is filled with the
     // built-in colour, format and font schemes and object defaults; any other
     // starts with none.
-    static std::unique_ptr<Theme> CreateDefault(bool standalone);
+    [[nodiscard]] static std::unique_ptr<Theme> CreateDefault(bool standalone);
     // The same, inheriting from the parent.
-    static std::unique_ptr<Theme> CreateWithParent(const Memory::SharePtr<Theme>& parent, bool standalone);
+    [[nodiscard]] static std::unique_ptr<Theme> CreateWithParent(const Memory::SharePtr<Theme>& parent,
+                                                                 bool standalone);
     // A copy; see the copy constructor.
-    static std::unique_ptr<Theme> Create(const Theme& theme);
+    [[nodiscard]] static std::unique_ptr<Theme> Create(const Theme& theme);
 
     const Memory::SharePtr<Theme>& GetParent() const { return m_parent; }
     bool IsStandalone() const { return m_standalone; }
@@ -97,30 +98,30 @@ private:
 Memory::SharePtr<Theme> GetDefaultTheme();
 // The theme the shape engine installs as its default: standalone, filled with
 // the built-in schemes and object defaults, inheriting from the parent.
-std::unique_ptr<Theme> CreateEngineDefaultTheme(const Memory::SharePtr<Theme>& parent);
+[[nodiscard]] std::unique_ptr<Theme> CreateEngineDefaultTheme(const Memory::SharePtr<Theme>& parent);
 
 // Style-matrix lookups through the theme's inherited format scheme; an empty
 // handle when there is no theme, no format scheme or no entry under idx.
-Memory::UniquePtr<Brush> GetFillStyle(const Theme* theme, int32_t idx);
+[[nodiscard]] Memory::UniquePtr<Brush> GetFillStyle(const Theme* theme, int32_t idx);
 Memory::UniquePtr<Brush> GetBackgroundFillStyle(const Theme* theme, int32_t idx);
-Memory::UniquePtr<Pen> GetLineStyle(const Theme* theme, int32_t idx);
+[[nodiscard]] Memory::UniquePtr<Pen> GetLineStyle(const Theme* theme, int32_t idx);
 // The parts of the effect style under idx; empty as well when the style
 // lacks that part.
-Memory::UniquePtr<Effects> GetEffectStyleEffects(const Theme* theme, int32_t idx);
+[[nodiscard]] Memory::UniquePtr<Effects> GetEffectStyleEffects(const Theme* theme, int32_t idx);
 Memory::UniquePtr<Scene3D> GetEffectStyleScene3D(const Theme* theme, int32_t idx);
-Memory::UniquePtr<Sp3D> GetEffectStyleSp3D(const Theme* theme, int32_t idx);
+[[nodiscard]] Memory::UniquePtr<Sp3D> GetEffectStyleSp3D(const Theme* theme, int32_t idx);
 
 // A form's style references resolved through a theme: the matrix entry the
 // reference names with every placeholder colour replaced by the reference's
 // colour. A fill reference of 0 or 1000 gives an empty brush, a line
 // reference of 0 or 1000 an invisible line (an empty-brush pen 1/36 inch
 // wide); an index with no entry gives an empty handle.
-Memory::UniquePtr<Brush> ResolveStyleFill(const Theme* theme, const StyleRef& ref);
+[[nodiscard]] Memory::UniquePtr<Brush> ResolveStyleFill(const Theme* theme, const StyleRef& ref);
 Memory::UniquePtr<Pen> ResolveStyleLine(const Theme* theme, const StyleRef& ref);
-Memory::UniquePtr<Effects> ResolveStyleEffects(const Theme* theme, const StyleRef& ref);
+[[nodiscard]] Memory::UniquePtr<Effects> ResolveStyleEffects(const Theme* theme, const StyleRef& ref);
 // The matrix entry a fill or line reference resolves from (the reference's
 // colour not yet in it); empty for the indexes 0 and 1000 and as above.
-Memory::UniquePtr<Brush> StyleFillEntry(const Theme* theme, const StyleRef& ref);
+[[nodiscard]] Memory::UniquePtr<Brush> StyleFillEntry(const Theme* theme, const StyleRef& ref);
 Memory::UniquePtr<Pen> StyleLineEntry(const Theme* theme, const StyleRef& ref);
 // The major (1) or minor (2) font collection of the theme's inherited font
 // scheme; null for any other index or without a font scheme.

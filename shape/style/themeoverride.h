@@ -20,9 +20,9 @@ public:
     ~ThemeOverride();
 
     // No schemes.
-    static std::unique_ptr<ThemeOverride> Create();
+    [[nodiscard]] static std::unique_ptr<ThemeOverride> Create();
     // A heap copy; null for null.
-    static std::unique_ptr<ThemeOverride> Clone(const ThemeOverride* source);
+    [[nodiscard]] static std::unique_ptr<ThemeOverride> Clone(const ThemeOverride* source);
 
     const ColorScheme* GetColorScheme() const { return m_colorScheme.get(); }
     const FormatScheme* GetFormatScheme() const { return m_formatScheme.get(); }

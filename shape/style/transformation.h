@@ -28,7 +28,7 @@ public:
     {}
 
     // The same through an owning pointer; null when memory runs out.
-    static std::unique_ptr<Transformation> Create(const OptRectF& frame, Util::Degree rotation);
+    [[nodiscard]] static std::unique_ptr<Transformation> Create(const OptRectF& frame, Util::Degree rotation);
     // The placement of a new shape: one inch square at the origin at the
     // shape engine's resolution, no rotation.
     static Transformation NewShapeDefault(uint8_t flags);

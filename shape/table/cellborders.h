@@ -27,7 +27,7 @@ enum BorderPresetMode : int
 
 // A pen that draws nothing: an empty fill, two points wide, the default
 // line values (the eraser and the no-border preset put it on edges).
-Memory::UniquePtr<Pen> CreateNoLinePen();
+[[nodiscard]] Memory::UniquePtr<Pen> CreateNoLinePen();
 
 // The range the presets work on: the valid cell selection, else the whole
 // table.

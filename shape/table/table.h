@@ -157,9 +157,9 @@ public:
     Cell& operator=(const Cell&) = delete;
     ~Cell();
 
-    static std::unique_ptr<Cell> Create(uint32_t gridSpan, bool hMerge, uint32_t rowSpan, bool vMerge,
-                                        const Memory::UniquePtr<Brush>& fill,
-                                        const Memory::UniquePtr<Pen>& pen, bool noText);
+    [[nodiscard]] static std::unique_ptr<Cell> Create(uint32_t gridSpan, bool hMerge, uint32_t rowSpan,
+                                                      bool vMerge, const Memory::UniquePtr<Brush>& fill,
+                                                      const Memory::UniquePtr<Pen>& pen, bool noText);
 
     // Equal pens, margins, codes, fill, spans and flags, the same text object,
     // content size and layout.
@@ -203,9 +203,9 @@ public:
 
     // Pen index 0 to 5 (CellPenIndex); any other index reads empty and
     // writes nothing.
-    Memory::UniquePtr<Pen> GetBorderPen(int index) const;
+    [[nodiscard]] Memory::UniquePtr<Pen> GetBorderPen(int index) const;
     void SetBorderPen(int index, Memory::UniquePtr<Pen> pen);
-    Memory::UniquePtr<Brush> GetFill() const { return fill; }
+    [[nodiscard]] Memory::UniquePtr<Brush> GetFill() const { return fill; }
     void SetFill(const Memory::UniquePtr<Brush>& brush) { fill = brush; }
 
     uint32_t gridSpan = 1;
@@ -239,9 +239,9 @@ public:
     TableRow& operator=(const TableRow&) = delete;
     ~TableRow();
 
-    static std::unique_ptr<TableRow> Create(float height, const std::vector<CellPtr>& cells);
+    [[nodiscard]] static std::unique_ptr<TableRow> Create(float height, const std::vector<CellPtr>& cells);
     // The height and layout pointer, every cell cloned.
-    std::unique_ptr<TableRow> Clone() const;
+    [[nodiscard]] std::unique_ptr<TableRow> Clone() const;
 
     // Out-of-range indexes throw std::out_of_range "GetAt", "SetAt", "Remove".
     const CellPtr& GetCell(size_t index) const;
@@ -312,7 +312,7 @@ public:
     Table& operator=(const Table&) = delete;
     ~Table() override;
 
-    static std::unique_ptr<Table> CreateTable();
+    [[nodiscard]] static std::unique_ptr<Table> CreateTable();
     static std::unique_ptr<Table> CreateSizedTable(uint32_t rows, uint32_t columns,
                                                    const Transformation& frame,
                                                    const Memory::UniquePtr<Brush>& fill,
@@ -335,7 +335,7 @@ public:
 
     // Form
     bool Equals(const Form& other) const override;
-    std::unique_ptr<Form> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Form> Clone() const override;
     bool IsLocked(unsigned index) const override;
     void SetLocked(unsigned index, bool value) override;
     uint32_t& GetId() override { return m_data->id; }
@@ -381,7 +381,7 @@ public:
     void SetSelectionActive(bool active);
     // A new editor of this table in the view the host stands for; the
     // editor lives while the table is the view's edited graphic.
-    std::unique_ptr<TableEditor> CreateEditor(EditorViewSite& host);
+    [[nodiscard]] std::unique_ptr<TableEditor> CreateEditor(EditorViewSite& host);
     bool IsSelectionActive() const { return m_data->active; }
     const CellSelection& GetCellSelection() const { return m_data->selection; }
     void SetCellSelection(const CellSelection& selection);
@@ -405,7 +405,7 @@ public:
     const Memory::UniquePtr<Effects>& GetOwnEffects() const { return m_data->ownEffects; }
     void SetOwnEffects(const Memory::UniquePtr<Effects>& effects);
     // The own background fill or effects, else the table style's.
-    Memory::UniquePtr<Brush> GetBackgroundFill(const Theme* theme) const;
+    [[nodiscard]] Memory::UniquePtr<Brush> GetBackgroundFill(const Theme* theme) const;
     Memory::UniquePtr<Effects> GetBackgroundEffect(const Theme* theme) const;
 
     TableStyleSettings& GetStyleSettings() { return m_data->styleSettings; }

@@ -71,7 +71,7 @@ class TableActorFactory : Qel::Type::Uncopyable
 {
 public:
     virtual ~TableActorFactory() = default;
-    virtual std::unique_ptr<TableActor> CreateActor(const TableActorEntries* entries)
+    [[nodiscard]] virtual std::unique_ptr<TableActor> CreateActor(const TableActorEntries* entries)
     {
         return std::make_unique<TableActorImpl>(entries);
     }

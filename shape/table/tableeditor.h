@@ -57,7 +57,7 @@ public:
     OptRectF GetFeedbackRect();
 
 private:
-    TableActorPtr NewActor() const;
+    [[nodiscard]] TableActorPtr NewActor() const;
     void SelectByClick();
     void ResetHitState();
 

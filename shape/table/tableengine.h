@@ -64,7 +64,7 @@ public:
     void SetEraserMode(bool on) { m_eraserMode = on; }
 
     // New contents for a cell from the factory; empty without a factory.
-    Memory::SharePtr<Contents> CreateCellContents(ContentsSite& cell) const;
+    [[nodiscard]] Memory::SharePtr<Contents> CreateCellContents(ContentsSite& cell) const;
     const Memory::SharePtr<ContentsFactory>& GetContentsFactory() const { return m_contentsFactory; }
 
     // The snap distance of the table operations: units per inch x 7/90,

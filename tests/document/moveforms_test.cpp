@@ -146,7 +146,7 @@ TEST_F(MoveFormsTest, EmptySetAndGroupedChild)
     Forms tree;
     tree.Append(IdPolicy::Keep, grouped);
     const std::vector<SharePtr<Form>> movedSet{right};
-    MoveFormsBy(50 * kPx, 0, movedSet.begin(), movedSet.end(), tree.begin(), tree.end());
+    static_cast<void>(MoveFormsBy(50 * kPx, 0, movedSet.begin(), movedSet.end(), tree.begin(), tree.end()));
     const OptRectF moved = GetWorldTransform(*right).frame;
     EXPECT_NEAR(moved.x, 110 * kPx, 1);
     EXPECT_NEAR(moved.y, 0, 1);

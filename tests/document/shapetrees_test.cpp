@@ -88,7 +88,7 @@ TEST(ShapeTrees, PastedCopiesStepOffTheShapesTheyCameFrom)
     turned->SetTransform(t);
     pasted.Append(Qel::Shape::IdPolicy::Keep, other);
     pasted.Append(Qel::Shape::IdPolicy::Keep, turned);
-    OffsetPastedForms(page, pasted);
+    static_cast<void>(OffsetPastedForms(page, pasted));
     EXPECT_FLOAT_EQ(turned->GetTransform().frame.x, frame.x + 3 * step);
     EXPECT_FLOAT_EQ(other->GetTransform().frame.y, 3 * step);
 

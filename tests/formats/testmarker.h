@@ -50,7 +50,8 @@ public:
     {
         if (!document) return nullptr;
         void* face = nullptr;
-        document->QueryInterface(IID_IZorDocument, &face);
+        if (FAILED(document->QueryInterface(IID_IZorDocument, &face))) return nullptr;
+        // The marker holds the document already: the face lends it.
         document->Release();
         return static_cast<IZorDocument*>(face);
     }

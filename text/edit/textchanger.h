@@ -258,4 +258,5 @@ void CopyBodySettings(const CZorTextDocument& source, CZorTextDocument& target);
 // A new text object holding [start, end) of a range inside one body, with its
 // formats, paragraphs, range data and body settings; empty when the range is
 // empty or crosses bodies.
-std::unique_ptr<CZorTextObject> CopyTextRange(const CZorTextObject& text, const TextRange& range);
+[[nodiscard]] std::unique_ptr<CZorTextObject> CopyTextRange(const CZorTextObject& text,
+                                                            const TextRange& range);

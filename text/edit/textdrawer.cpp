@@ -152,8 +152,9 @@ struct Pass
             return Argb(colour.color);
         return 0xFFFFFFFF;
     }
-    // The painter's brush of a run for the box it fills; null for fills the
-    // text brushes cannot make yet.
+    // The painter's brush of a run for the box it fills (solid, gradient or
+    // picture; a pattern or an unset fill gives a transparent brush); null
+    // without a theme or colour map.
     std::unique_ptr<Qel::Gdiplus::Brush> DeviceBrush(const CZorTextBrush& brush,
                                                      const TextFillRect& box) const
     {

@@ -90,7 +90,7 @@ public:
     // Everything but the typing format and the view cleared; dirty.
     void Reset();
     // A copy of the caret (its typing format shares the interned format).
-    static std::unique_ptr<CZorTextCaret> Clone(const CZorTextCaret& source);
+    [[nodiscard]] static std::unique_ptr<CZorTextCaret> Clone(const CZorTextCaret& source);
     // Resets the caret, releases its typing format and frees it.
     static void Release(std::unique_ptr<CZorTextCaret>& holder);
     void ReleaseFormat() { typingFormat = CZorTextFormatRef(); }
@@ -190,7 +190,7 @@ public:
     virtual void Redraw(int) {}
     // A painter on the window for the text's layout; null takes a painter on
     // the screen from the text engine.
-    virtual std::unique_ptr<IZorTextPainter> CreatePainter();
+    [[nodiscard]] virtual std::unique_ptr<IZorTextPainter> CreatePainter();
     // The surface the caret is drawn on (in client pixels); null: no caret.
     virtual _cairo* CaretSurface() { return nullptr; }
     // Whether the window has the keyboard focus.

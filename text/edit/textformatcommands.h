@@ -47,7 +47,8 @@ int SetWholeFormat(CZorTextObject& text, const CQelParameterSet& set);
 
 // The body settings of a 0x30D5 set as a document changer; null when the set
 // holds none of its items.
-std::unique_ptr<CZorTextChanger> CreateBodyChangerFromSet(CZorTextObject* text, const CQelParameterSet& set);
+[[nodiscard]] std::unique_ptr<CZorTextChanger> CreateBodyChangerFromSet(CZorTextObject* text,
+                                                                        const CQelParameterSet& set);
 
 // Applies the set to the editor's selection. With wholeWord and no
 // selection, a caret inside a word formats the whole word (not for the

@@ -44,15 +44,17 @@ constexpr LONG LessLineSpacing = 33826;
 // WidenSpacing/NarrowSpacing widens/narrows the spacing by 20; otherwise a
 // font changer with the set's flags, size, spacing, raised/lowered state and
 // faces.
-std::unique_ptr<CZorTextChanger> CreateFontChangerFromSet(CZorTextObject* text, const CQelParameterSet& set);
+[[nodiscard]] std::unique_ptr<CZorTextChanger> CreateFontChangerFromSet(CZorTextObject* text,
+                                                                        const CQelParameterSet& set);
 // Paragraph set: Promote/Demote promotes/demotes, MoreLineSpacing and
 // LessLineSpacing add or take 5 from the line spacing; otherwise alignment, indents, line-break
 // flags, spacing and bullet settings.
-std::unique_ptr<CZorTextChanger> CreateParagraphChangerFromSet(CZorTextObject* text,
-                                                               const CQelParameterSet& set);
+[[nodiscard]] std::unique_ptr<CZorTextChanger> CreateParagraphChangerFromSet(CZorTextObject* text,
+                                                                             const CQelParameterSet& set);
 // A brush changer with the set's brush (a set without one clears the
 // characters' own brush).
-std::unique_ptr<CZorTextChanger> CreateBrushChangerFromSet(CZorTextObject* text, const CQelParameterSet& set);
+[[nodiscard]] std::unique_ptr<CZorTextChanger> CreateBrushChangerFromSet(CZorTextObject* text,
+                                                                         const CQelParameterSet& set);
 
 // Applies the set to the editor's selection by its class (a combined set:
 // its paragraph set 0x7000, brush set 0x7002, then font set 0x7001). 1 when

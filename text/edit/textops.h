@@ -27,4 +27,4 @@ struct TextStringRecord
     CQelStringW text;
 };
 // A record holding an empty string; null when it cannot be made.
-std::unique_ptr<TextStringRecord> NewStringRecord();
+[[nodiscard]] std::unique_ptr<TextStringRecord> NewStringRecord();

@@ -37,7 +37,7 @@ void MarkAnsiCodeRange(unsigned first, unsigned last, BYTE* bitmap);
 // The glyphs of the selected font whose outline is empty and that draw none
 // of the characters that are meant to be blank; none when 'head' or 'loca'
 // cannot be read.
-std::unique_ptr<std::set<WORD>> ReadBlankGlyphs(HDC dc);
+[[nodiscard]] std::unique_ptr<std::set<WORD>> ReadBlankGlyphs(HDC dc);
 // The same from the tables' bytes and the glyphs of the blank characters;
 // false when the tables are too short.
 bool BlankGlyphsFromTables(const BYTE* head, size_t headSize, const BYTE* loca, size_t locaSize,

@@ -46,7 +46,7 @@ public:
     // S_OK when the face's table was read, 1 when the face is the one held
     // already (nothing done; a face without a table stays held as failed),
     // E_FAIL when the face has no usable table.
-    HRESULT LoadCompositionTable(const LOGFONTW& font);
+    [[nodiscard]] HRESULT LoadCompositionTable(const LOGFONTW& font);
     // Reads a table's bytes; false (and the table cleared) when the bytes
     // do not hold exactly one valid table.
     bool ReadCompositionTable(const BYTE* data, size_t size);

@@ -40,7 +40,7 @@ public:
     const std::vector<LOGFONTW>& GetLogicalFonts() const { return m_fonts; }
     const Qel::Gdiplus::PrivateFontCollection& GetCollection() const { return m_collection; }
     // The status of the last font added.
-    Qel::Gdiplus::Status GetStatus() const { return m_status; }
+    [[nodiscard]] Qel::Gdiplus::Status GetStatus() const { return m_status; }
 
 private:
     void LoadFonts(const std::u16string& folder);

@@ -10,4 +10,4 @@ class ContentsFactory;
 }
 
 // A new factory; the application passes it to the table engine at start-up.
-Qel::Memory::SharePtr<Qel::Shape::ContentsFactory> CreateCellTextFactory();
+[[nodiscard]] Qel::Memory::SharePtr<Qel::Shape::ContentsFactory> CreateCellTextFactory();

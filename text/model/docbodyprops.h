@@ -85,7 +85,7 @@ public:
     // The same settings for a caller that only reads them: they may be the
     // set the properties keep, which nobody may change.
     virtual int ReadDocumentSettings(CQelParameterSet& out) { return GetDocumentSettings(out); }
-    virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
     // Same kind and equal values.
     virtual bool Equals(const IZorTextBodyProperties& other) const = 0;
     // Lets go of what was kept to answer GetDocumentSettings quickly (made
@@ -107,7 +107,7 @@ public:
     // structured members nor the attributes.
     int GetDocumentSettings(CQelParameterSet& out) override;
     int ReadDocumentSettings(CQelParameterSet& out) override;
-    std::unique_ptr<IZorTextBodyProperties> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorTextBodyProperties> Clone() const override;
     void ReleaseCache() override;
     // Whether settings are cached.
     bool HoldsCache() const { return m_cached.Get() != nullptr || m_cachedAttributes.Get() != nullptr; }

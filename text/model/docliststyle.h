@@ -39,7 +39,7 @@ public:
     CZorDocTextListStyle& operator=(const CZorDocTextListStyle&) = delete;
     ~CZorDocTextListStyle();
 
-    std::unique_ptr<CZorDocTextListStyle> Clone() const;
+    [[nodiscard]] std::unique_ptr<CZorDocTextListStyle> Clone() const;
     // Takes a copy of the other style's levels and conversions.
     void Assign(const CZorDocTextListStyle& other);
 

@@ -66,12 +66,12 @@ void ApplyDefaultRunPropertiesToMark(const DocTextRunProperties* properties, CZo
 // written as they stand.
 void SetDocExportContext(const FaceTableKey& key, int fontScale);
 void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyProperties* body);
-std::unique_ptr<DocTextParagraphProperties> LevelParaDataToDocProperties(const CZorTextParaData& data,
-                                                                         const CZorTextDocument* document);
+[[nodiscard]] std::unique_ptr<DocTextParagraphProperties>
+LevelParaDataToDocProperties(const CZorTextParaData& data, const CZorTextDocument* document);
 void ParagraphToDocProperties(const CZorTextDocument& document, const CZorTextParagraph& paragraph,
                               DocTextParagraph& out);
-std::unique_ptr<DocTextRunProperties> FontBrushToDocRunProperties(const CZorTextFont& font,
-                                                                  const CZorTextBrush& brush);
+[[nodiscard]] std::unique_ptr<DocTextRunProperties> FontBrushToDocRunProperties(const CZorTextFont& font,
+                                                                                const CZorTextBrush& brush);
 void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& brush,
                               const IZorTextRangeData* range, DocTextRunProperties* out);
 void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& paragraph,

@@ -10,6 +10,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
+#include "platform/base/qelassert.h"
 #include "shape/core/keptmarkup.h"
 
 #include <cstdint>
@@ -144,7 +145,11 @@ public:
 
     size_t size() const { return m_stops.size(); }
     bool empty() const { return m_stops.empty(); }
-    const TabStop& operator[](size_t index) const { return *m_stops[index]; }
+    const TabStop& operator[](size_t index) const
+    {
+        QEL_ASSERT(index < m_stops.size() && !m_stops[index].IsEmpty());
+        return *m_stops[index];
+    }
     void push_back(const TabStop& stop);
     void clear() { m_stops.clear(); }
     bool operator==(const TabStopList& other) const;
@@ -166,7 +171,7 @@ public:
     DocTextRunProperties& operator=(const DocTextRunProperties&) = delete;
     ~DocTextRunProperties();
 
-    std::unique_ptr<DocTextRunProperties> Clone() const;
+    [[nodiscard]] std::unique_ptr<DocTextRunProperties> Clone() const;
 
     // The attributes (keys DocRunKey); null only when memory ran out.
     const CQelParameterSet& GetAttributes() const { return m_attributes; }
@@ -252,7 +257,7 @@ public:
     DocTextParagraphProperties& operator=(const DocTextParagraphProperties&) = delete;
     ~DocTextParagraphProperties();
 
-    std::unique_ptr<DocTextParagraphProperties> Clone() const;
+    [[nodiscard]] std::unique_ptr<DocTextParagraphProperties> Clone() const;
 
     // The attributes (keys DocParaKey); null only when memory ran out.
     const CQelParameterSet& GetAttributes() const { return m_attributes; }

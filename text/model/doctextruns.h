@@ -27,7 +27,7 @@ public:
     // 1 when the other run is of the same kind and equal.
     virtual int IsEqual(const IZorDocTextRun& other) const = 0;
     // A copy sharing the property records.
-    virtual std::unique_ptr<IZorDocTextRun> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorDocTextRun> Clone() const = 0;
 
     const Qel::Memory::SharePtr<DocTextRunProperties>& GetRunProperties() const { return m_runProperties; }
     // Stores the record unless it is the one held.
@@ -49,7 +49,7 @@ public:
     explicit CZorDocRegularTextRun(const CQelStringW& text) : m_text(text) {}
     int GetKind() const override { return kRegular; }
     int IsEqual(const IZorDocTextRun& other) const override;
-    std::unique_ptr<IZorDocTextRun> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorDocTextRun> Clone() const override;
     const CQelStringW& GetText() const { return m_text; }
     void SetText(const CQelStringW& text) { m_text = text; }
 
@@ -62,7 +62,7 @@ class CZorDocTextLineBreak final : public IZorDocTextRun
 public:
     int GetKind() const override { return kLineBreak; }
     int IsEqual(const IZorDocTextRun& other) const override;
-    std::unique_ptr<IZorDocTextRun> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorDocTextRun> Clone() const override;
 };
 
 // Field type codes: 0 "datetimeFigureOut", 1-13 "datetime1" to "datetime13",
@@ -78,7 +78,7 @@ public:
     int GetKind() const override { return kField; }
     // Same id, type (and type name), text, run and paragraph properties.
     int IsEqual(const IZorDocTextRun& other) const override;
-    std::unique_ptr<IZorDocTextRun> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorDocTextRun> Clone() const override;
 
     CQelStringW GetText() const { return m_text; }
     void SetText(const CQelStringW& text) { m_text = text; }

@@ -74,7 +74,7 @@ DWORD ColorToArgb(const Qel::Shape::ColorMap* colorMap, const Qel::Shape::Theme*
                   const Qel::Shape::Color* color, Qel::Shape::ColorOutputMode outputMode);
 DWORD ColorToArgbRaw(const Qel::Shape::Color* color);
 // Opaque white without modifiers.
-std::unique_ptr<Qel::Shape::Color> MakeWhiteColor();
+[[nodiscard]] std::unique_ptr<Qel::Shape::Color> MakeWhiteColor();
 std::unique_ptr<Qel::Shape::Color> CloneShapeColor(const Qel::Shape::Color* color);
 
 // The run rectangle of a fill, in pixels.

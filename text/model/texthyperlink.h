@@ -19,7 +19,7 @@ class IZorTextLinkRecord
 {
 public:
     virtual ~IZorTextLinkRecord() = default;
-    virtual std::unique_ptr<IZorTextLinkRecord> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorTextLinkRecord> Clone() const = 0;
     // Equal values (records of another class are never equal).
     virtual bool IsEqual(const IZorTextLinkRecord& other) const = 0;
     // Writes the record's keys into its set (class 0x3081).
@@ -32,7 +32,7 @@ using TextLinkRecordReader = std::unique_ptr<IZorTextLinkRecord> (*)(const CQelP
 void SetTextLinkRecordReader(TextLinkRecordReader reader);
 // The record of a saved set through the registered reader: none for a set
 // without an action kind.
-std::unique_ptr<IZorTextLinkRecord> ReadTextLinkRecord(const CQelParameterSet& set);
+[[nodiscard]] std::unique_ptr<IZorTextLinkRecord> ReadTextLinkRecord(const CQelParameterSet& set);
 
 // Keys of the record set a hyperlink record saves: its action's kind (0
 // without an action), its tooltip and its plain text.
@@ -54,7 +54,7 @@ class CZorTextLinkSet final : public IZorTextLinkRecord
 {
 public:
     explicit CZorTextLinkSet(const CQelParameterSet& set);
-    std::unique_ptr<IZorTextLinkRecord> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorTextLinkRecord> Clone() const override;
     bool IsEqual(const IZorTextLinkRecord& other) const override;
     void Save(CQelParameterSet& set) const override;
     const CQelParameterSet& GetSet() const { return m_set; }
@@ -77,12 +77,12 @@ public:
     bool IsEqual(const IZorTextRangeData& other) const override;
     int GetType() const override { return ZorRangeHyperlink; }
     void SetValue(LONG value) override { m_value = value; }
-    std::unique_ptr<IZorTextRangeData> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorTextRangeData> Clone() const override;
 
     // The record, null when the element has none.
     const IZorTextLinkRecord* GetRecord() const { return m_record.get(); }
     // An owned copy of the record, none when empty.
-    std::unique_ptr<IZorTextLinkRecord> GetRecordCopy() const;
+    [[nodiscard]] std::unique_ptr<IZorTextLinkRecord> GetRecordCopy() const;
     // Adopts the record, replacing the old one.
     void SetRecord(std::unique_ptr<IZorTextLinkRecord> record);
     // Whether the link was followed (in a show): its text then takes the

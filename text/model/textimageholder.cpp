@@ -32,13 +32,12 @@ int ImageHolder::LoadFromFile(const CQelStringW& path, ImageHolder* holder)
     if (!holder || path.IsEmpty()) return 0;
     const std::string file = QelUtf16ToUtf8(std::u16string_view(path.GetString(), size_t(path.GetLength())));
     Qel::Gdiplus::Status status = Qel::Gdiplus::Status::Ok;
-    Qel::Gdiplus::Image* image = Qel::Gdiplus::Image::FromFile(file.c_str(), &status);
+    std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(file.c_str(), &status));
     if (!image || status != Qel::Gdiplus::Status::Ok) {
-        delete image;
         holder->picture = nullptr;
         return 0;
     }
-    holder->picture = image;
+    holder->picture = image.release();
     holder->owns = 1;
     return 1;
 }

@@ -28,7 +28,7 @@ struct ImageHolder
     ImageHolder& operator=(const ImageHolder&) = delete;
 
     // A new holder without a picture that owns what it will get.
-    static std::unique_ptr<ImageHolder> Create();
+    [[nodiscard]] static std::unique_ptr<ImageHolder> Create();
     // The picture's size in pixels; 0 without a picture.
     static UINT GetWidth(const ImageHolder* holder);
     static UINT GetHeight(const ImageHolder* holder);

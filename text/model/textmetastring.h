@@ -20,9 +20,9 @@ struct FieldRecord
 
     // A record {template's id, the table's name of the index, empty data};
     // none when the table has no name for the index.
-    static std::unique_ptr<FieldRecord> Create(const FieldRecord* templ, int fieldIndex);
+    [[nodiscard]] static std::unique_ptr<FieldRecord> Create(const FieldRecord* templ, int fieldIndex);
     static std::unique_ptr<FieldRecord> Construct(const CQelStringW& name, const FieldRecord* templ);
-    std::unique_ptr<FieldRecord> Clone() const;
+    [[nodiscard]] std::unique_ptr<FieldRecord> Clone() const;
     static bool IsEqual(const FieldRecord& a, const FieldRecord& b);
 };
 
@@ -44,7 +44,7 @@ public:
     bool IsEqual(const IZorTextRangeData& other) const override;
     int GetType() const override { return ZorRangeMetaString; }
     void SetValue(LONG value) override { m_value = value; }
-    std::unique_ptr<IZorTextRangeData> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorTextRangeData> Clone() const override;
 
     const CQelStringW& GetText() const { return m_text; }
     void SetText(const CQelStringW& text) { m_text = text; }

@@ -47,8 +47,9 @@ class CZorTextObject final : public Qel::Shape::Contents,
 {
 public:
     // A new text with one paragraph mark; null when it cannot be made.
-    static std::unique_ptr<CZorTextObject> Create(FaceNameTable* table, Qel::Shape::ContentsSite* host,
-                                                  void* owner, int kind, const FaceTableKey& key);
+    [[nodiscard]] static std::unique_ptr<CZorTextObject> Create(FaceNameTable* table,
+                                                                Qel::Shape::ContentsSite* host, void* owner,
+                                                                int kind, const FaceTableKey& key);
     CZorTextObject(FaceNameTable* table, Qel::Shape::ContentsSite* host, void* owner, int kind,
                    const FaceTableKey& key);
     // A copy of everything but the editing value (the copy is not edited).
@@ -84,11 +85,11 @@ public:
     bool Equals(const CZorTextObject& other) const;
     bool NotEquals(const CZorTextObject& other) const { return !Equals(other); }
     // A copy made by the copy constructor; CloneText keeps the type.
-    std::unique_ptr<Qel::Shape::Contents> Clone() const override;
+    [[nodiscard]] std::unique_ptr<Qel::Shape::Contents> Clone() const override;
     std::unique_ptr<CZorTextObject> CloneText() const;
     // An ordinary text holding a copy of one body (of outline text); null
     // past the last body.
-    std::unique_ptr<CZorTextObject> CloneBody(int body) const;
+    [[nodiscard]] std::unique_ptr<CZorTextObject> CloneBody(int body) const;
     bool HasLayoutRect() const;
     void LayoutInFrame(const Qel::Shape::OptRectF& frame) override;
     void SetHost(Qel::Shape::ContentsSite* host) override { m_host = host; }

@@ -80,7 +80,7 @@ class CZorTextBulletPicture
 {
 public:
     virtual ~CZorTextBulletPicture() = default;
-    virtual std::unique_ptr<CZorTextBulletPicture> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<CZorTextBulletPicture> Clone() const = 0;
 };
 
 class CZorTextBulletRecord : public IZorTextParameterSet

@@ -57,7 +57,7 @@ BOOL PrepareTextSet(CQelParameterSet& holder, DWORD classId);
 // The own-set steps: Save copies every item of the own set into the
 // prepared set; Load empties the own set (making one when it has none) and
 // copies every item of the holder's set into it. FALSE when a copy fails.
-BOOL SaveOwnSet(CQelParameterSet& holder, DWORD classId, const CQelParameterSet& own);
+[[nodiscard]] BOOL SaveOwnSet(CQelParameterSet& holder, DWORD classId, const CQelParameterSet& own);
 BOOL LoadOwnSet(const CQelParameterSet& holder, DWORD classId, CQelParameterSet& own);
 
 // The member rule: a nested object under a key. Save resets the sub-set to

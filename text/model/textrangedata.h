@@ -37,7 +37,7 @@ public:
     virtual void SetEnd(WORD end) = 0;
     virtual void SetMarkValue(LONG) {}
     virtual void SetValue(LONG) {}
-    virtual std::unique_ptr<IZorTextRangeData> Clone() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorTextRangeData> Clone() const = 0;
 
     // n characters inserted (removed when negative) at p: a range at or after
     // p moves, a range holding p grows or shrinks at its end. Positions stay
@@ -70,7 +70,7 @@ protected:
     }
     // Writes type, start, end and the value (making the set when the holder
     // is empty); reads back what is present.
-    int SaveRange(CQelParameterSet& holder, DWORD valueKey);
+    [[nodiscard]] int SaveRange(CQelParameterSet& holder, DWORD valueKey);
     int LoadRange(const CQelParameterSet& holder, DWORD valueKey);
 
     WORD m_start = 0;
@@ -84,7 +84,7 @@ public:
     bool IsEqual(const IZorTextRangeData& other) const override;
     int GetType() const override { return ZorRangeSpelling; }
     void SetMarkValue(LONG value) override { m_value = value; }
-    std::unique_ptr<IZorTextRangeData> Clone() const override;
+    [[nodiscard]] std::unique_ptr<IZorTextRangeData> Clone() const override;
     int Save(CQelParameterSet& holder) override;
     int Load(const CQelParameterSet& holder) override;
 };

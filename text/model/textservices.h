@@ -37,11 +37,11 @@ class IZorTextEngineServices
 public:
     virtual ~IZorTextEngineServices() = default;
     // A painter on the screen, for measuring.
-    virtual std::unique_ptr<IZorTextPainter> CreateScreenPainter(FaceNameTable* table) = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorTextPainter> CreateScreenPainter(FaceNameTable* table) = 0;
     // A painter drawing on a render surface with the draw flags.
-    virtual std::unique_ptr<IZorTextPainter> CreateSurfacePainter(Qel::Shape::Surface& surface,
-                                                                  FaceNameTable* table,
-                                                                  const Qel::Type::Flag& flags) = 0;
+    [[nodiscard]] virtual std::unique_ptr<IZorTextPainter>
+    CreateSurfacePainter(Qel::Shape::Surface& surface, FaceNameTable* table,
+                         const Qel::Type::Flag& flags) = 0;
     // A text-animation container painter on the surface's device context.
     virtual std::unique_ptr<IZorTextPainter>
     CreateAnimationContainerPainter(Qel::Shape::Surface& surface, FaceNameTable* table, void* context) = 0;
@@ -64,7 +64,7 @@ class IZorTextEditServices
 {
 public:
     virtual ~IZorTextEditServices() = default;
-    virtual int SaveByClass(CZorTextObject& text, CQelParameterSet& holder, DWORD classId) = 0;
+    [[nodiscard]] virtual int SaveByClass(CZorTextObject& text, CQelParameterSet& holder, DWORD classId) = 0;
     virtual int ApplyByClass(CZorTextObject& text, const CQelParameterSet& holder, DWORD classId) = 0;
     virtual int CollectRange(CZorTextObject& text, int first, int last, CQelParameterSet& holder,
                              DWORD classId) = 0;

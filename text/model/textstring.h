@@ -7,6 +7,7 @@
 // format table.
 #pragma once
 
+#include "platform/base/qelassert.h"
 #include "text/model/textformats.h"
 
 #include <memory>
@@ -136,8 +137,17 @@ public:
     // 0 when count is 0 or start is the length (or beyond).
     int GetRange(int start, int count, Iterator& first, Iterator& last);
     // The character at the index (no bounds check; index below Length()).
-    CZorTextChar& At(int index) { return m_chars[size_t(index)]; }
-    const CZorTextChar& At(int index) const { return m_chars[size_t(index)]; }
+    // The index is a character of the string (0 to Length() - 1).
+    CZorTextChar& At(int index)
+    {
+        QEL_ASSERT(index >= 0 && size_t(index) < m_chars.size());
+        return m_chars[size_t(index)];
+    }
+    const CZorTextChar& At(int index) const
+    {
+        QEL_ASSERT(index >= 0 && size_t(index) < m_chars.size());
+        return m_chars[size_t(index)];
+    }
 
     // The text of [start, start + count) (count 0: the whole string); a range
     // that counts as reaching the end (count 0 or at least the length) loses

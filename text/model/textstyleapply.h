@@ -78,7 +78,7 @@ void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key);
 // outline level n becomes list level n + 1, the first paragraph of a level
 // decides its record; null without host or document. Resolves through the
 // list-style family's context, which the caller has filled.
-std::unique_ptr<CZorDocTextListStyle> BuildLevelListStyle(CZorTextObject& text);
+[[nodiscard]] std::unique_ptr<CZorDocTextListStyle> BuildLevelListStyle(CZorTextObject& text);
 
 // Writes the effective paragraph data and character formats into the text's
 // paragraphs and characters, resolved through the context. With a theme,
@@ -95,9 +95,9 @@ void ApplyTextStylesToParagraphs(TextStyleContext& context, CZorTextObject& targ
 
 // A clone of the text with the styles applied for the theme (face names and
 // fills resolved); null without text, theme or colour map.
-std::unique_ptr<CZorTextObject> ApplyTextStylesForTheme(const CZorTextObject* text,
-                                                        const Qel::Shape::Theme* theme,
-                                                        const Qel::Shape::ColorMap* colorMap);
+[[nodiscard]] std::unique_ptr<CZorTextObject> ApplyTextStylesForTheme(const CZorTextObject* text,
+                                                                      const Qel::Shape::Theme* theme,
+                                                                      const Qel::Shape::ColorMap* colorMap);
 
 // The fill a text brush stands for under the theme's colour scheme, mapped
 // colours (text, background) taken through the colour map when given: no fill

@@ -406,7 +406,9 @@ void CZorTextGdiplusPainter::DrawOldHangulRun(CZorTextOldHangulChecker& checker,
     bool composed = false;
     if (font) {
         LOGFONTW lf;
-        if (font->GetLogFontW(g, &lf) == Status::Ok) checker.LoadCompositionTable(lf);
+        // Whether a table is held shows in IsLoaded: a face held already
+        // answers 1 whether its table was read or not.
+        if (font->GetLogFontW(g, &lf) == Status::Ok) static_cast<void>(checker.LoadCompositionTable(lf));
         if (checker.IsLoaded()) {
             composed = true;
             const WCHAR* at = segment.GetString();

@@ -19,9 +19,10 @@ class StringFormat;
 // em); the installed fonts' generation; and the characters (strings of at
 // most kMostKeptUnits; longer ones are always measured). Only measures that
 // succeed are kept.
-Qel::Gdiplus::Status MeasureStringBox(const Qel::Gdiplus::Graphics& graphics, const WCHAR* text, int count,
-                                      const Qel::Gdiplus::Font& font,
-                                      const Qel::Gdiplus::StringFormat* format, Qel::Gdiplus::RectF& box);
+[[nodiscard]] Qel::Gdiplus::Status MeasureStringBox(const Qel::Gdiplus::Graphics& graphics, const WCHAR* text,
+                                                    int count, const Qel::Gdiplus::Font& font,
+                                                    const Qel::Gdiplus::StringFormat* format,
+                                                    Qel::Gdiplus::RectF& box);
 constexpr int kMostKeptUnits = 4;
 // Forgets the kept boxes of the thread.
 void ClearStringBoxes();

@@ -28,19 +28,17 @@ class ImageBrush;
 // the context (may be null) and the output mode; fewer than two stops give a
 // solid brush of the single stop (opaque black without one). Null for a
 // style above 3.
-std::unique_ptr<Qel::Gdiplus::Brush> MakeTextGradientBrush(Qel::Shape::ColorOutputMode outputMode,
-                                                           const Qel::Shape::ColorContext* context,
-                                                           const Qel::Shape::GradientBrush& fill,
-                                                           const Qel::Shape::OptRectF& bounds);
+[[nodiscard]] std::unique_ptr<Qel::Gdiplus::Brush>
+MakeTextGradientBrush(Qel::Shape::ColorOutputMode outputMode, const Qel::Shape::ColorContext* context,
+                      const Qel::Shape::GradientBrush& fill, const Qel::Shape::OptRectF& bounds);
 
 // The picture of the fill at its natural size in the output mode's rendition,
 // as a texture: stretched (tile style 1) over the run rectangle once,
 // shifted right by the offset when one is given; otherwise tiled from the
 // page origin at the percentage of its size. Null without a picture.
-std::unique_ptr<Qel::Gdiplus::Brush> MakeTextPictureBrush(const Qel::Shape::ImageBrush& fill, float x,
-                                                          float y, float width, float height, int32_t percent,
-                                                          const float* offset,
-                                                          Qel::Shape::ColorOutputMode outputMode);
+[[nodiscard]] std::unique_ptr<Qel::Gdiplus::Brush>
+MakeTextPictureBrush(const Qel::Shape::ImageBrush& fill, float x, float y, float width, float height,
+                     int32_t percent, const float* offset, Qel::Shape::ColorOutputMode outputMode);
 
 // The drawing layer's wrap mode of a fill's tile style (1 clamp, 2 flip y,
 // 3 flip x, 4 flip both, anything else tile).

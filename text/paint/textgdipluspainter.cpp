@@ -129,19 +129,20 @@ std::unique_ptr<CZorTextGdiplusPainter> CreateWindowTextPainter(HWND window, Fac
         else
             ReleaseDC(window, dc);
     };
-    Graphics* graphics = Graphics::FromHDC(dc);
+    std::unique_ptr<Graphics> graphics(Graphics::FromHDC(dc));
     if (!graphics) {
         release();
         return nullptr;
     }
     std::unique_ptr<CZorTextGdiplusPainter> painter(new (std::nothrow)
-                                                        CZorTextGdiplusPainter(graphics, table, 0, 0));
+                                                        CZorTextGdiplusPainter(graphics.get(), table, 0, 0));
     if (!painter) {
-        delete graphics;
         release();
         return nullptr;
     }
+    // The painter owns the graphics from here on.
     painter->SetDeviceKind(ZorPainterOnWindow);
+    static_cast<void>(graphics.release());
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
     painter->SetWindow(window, dc, screen);
@@ -151,15 +152,14 @@ std::unique_ptr<CZorTextGdiplusPainter> CreateWindowTextPainter(HWND window, Fac
 std::unique_ptr<CZorTextGdiplusPainter> CreateDcTextPainter(HDC dc, FaceNameTable* table)
 {
     if (!dc) return nullptr;
-    Graphics* graphics = Graphics::FromHDC(dc);
+    std::unique_ptr<Graphics> graphics(Graphics::FromHDC(dc));
     if (!graphics) return nullptr;
     std::unique_ptr<CZorTextGdiplusPainter> painter(new (std::nothrow)
-                                                        CZorTextGdiplusPainter(graphics, table, 0, 0));
-    if (!painter) {
-        delete graphics;
-        return nullptr;
-    }
+                                                        CZorTextGdiplusPainter(graphics.get(), table, 0, 0));
+    if (!painter) return nullptr;
+    // The painter owns the graphics from here on.
     painter->SetDeviceKind(ZorPainterOnDc);
+    static_cast<void>(graphics.release());
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
     return painter;

@@ -165,7 +165,7 @@ protected:
     INT GetFontStyle();
     // The text transform: origin, base rotation and rotation on top of the
     // device's transform; RestoreTransform puts the saved one back.
-    std::unique_ptr<Qel::Gdiplus::Matrix> ApplyTextTransform();
+    [[nodiscard]] std::unique_ptr<Qel::Gdiplus::Matrix> ApplyTextTransform();
     void RestoreTransform(std::unique_ptr<Qel::Gdiplus::Matrix> saved);
     // Drawing helpers.
     void DrawGlyphPaths(const WCHAR* text, int count, const TextPointF* positions);
@@ -224,9 +224,10 @@ private:
 // (a window's device context) when it goes. A null window gives the screen's
 // device context (the layout's measuring painters). Null when there is no
 // device context or no graphics.
-std::unique_ptr<CZorTextGdiplusPainter> CreateWindowTextPainter(HWND window, FaceNameTable* table);
+[[nodiscard]] std::unique_ptr<CZorTextGdiplusPainter> CreateWindowTextPainter(HWND window,
+                                                                              FaceNameTable* table);
 // The device context stays the caller's.
-std::unique_ptr<CZorTextGdiplusPainter> CreateDcTextPainter(HDC dc, FaceNameTable* table);
+[[nodiscard]] std::unique_ptr<CZorTextGdiplusPainter> CreateDcTextPainter(HDC dc, FaceNameTable* table);
 // On the graphics of a render surface of the drawing layer (borrowed); null
 // for any other surface.
 std::unique_ptr<CZorTextGdiplusPainter>

@@ -53,12 +53,11 @@ SharePtr<Qel::Shape::Render::Image> LoadPicture(OOXML::COOXMLPart* part)
     if (!factory) return {};
     auto data = Qel::Shape::StreamDataPtr::Adopt(
         std::make_unique<Qel::Shape::StreamData>(std::vector<BYTE>(bytes.begin(), bytes.end())));
-    Qel::Shape::Render::ImageImplBase* impl = factory->CreateImageImplFromData(part->GetName(), data, {});
-    if (!impl || !impl->IsValid()) {
-        delete impl;
-        return {};
-    }
-    return SharePtr<Qel::Shape::Render::Image>::Adopt(std::make_unique<Qel::Shape::Render::Image>(impl));
+    std::unique_ptr<Qel::Shape::Render::ImageImplBase> impl(
+        factory->CreateImageImplFromData(part->GetName(), data, {}));
+    if (!impl || !impl->IsValid()) return {};
+    return SharePtr<Qel::Shape::Render::Image>::Adopt(
+        std::make_unique<Qel::Shape::Render::Image>(impl.release()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "frame/core/stores/imageset.h"
 
+#include "commands/ruzuactionids.h"
 #include "frame/controls/commandinfo.h"
 
 #include "platform/base/paths.h"
@@ -14,7 +15,14 @@ namespace QelImageSetImpl {
 // data/Buttons/Default (drawn by scripts/make-toolbar-buttons.py): the
 // placeholder's empty cell, then open, print, the first, previous, next and
 // last slide, and running the show.
-constexpr int kButtonKeys[] = {-100, 34560, 34564, 34507, 34506, 34505, 34508, 34562};
+constexpr int kButtonKeys[] = {-100,
+                               34560,
+                               34564,
+                               kRuzuActionFirstPage,
+                               kRuzuActionPreviousPage,
+                               kRuzuActionNextPage,
+                               kRuzuActionLastPage,
+                               34562};
 constexpr int kAliases[] = {-100, -100};
 constexpr int kPaneKeys[] = {0xEFFF};
 constexpr int kDefaultBars[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -23,8 +31,8 @@ const WCHAR* const kNames[] = {u"0", u"NULL"};
 
 // The pen colour of the show: a colour drop-down button and its picker.
 constexpr QelCtrlItemDesc kItemDescs[] = {
-    {34475, 0, 0, 8, 0, 0x00080280, {}},
-    {-34475, 0, 0, 20, 0, 0x280, {}},
+    {kRuzuActionInkColor, 0, 0, 8, 0, 0x00080280, {}},
+    {-int(kRuzuActionInkColor), 0, 0, 20, 0, 0x280, {}},
     {0, 0, 0, 0, 0, 0, {}},
 };
 

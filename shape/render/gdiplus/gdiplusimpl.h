@@ -101,8 +101,8 @@ public:
     // and handed out as clones that share its pixels, so that every page
     // tiling the picture paints the same surface, which a PDF stores once.
     // Null for a picture of several frames or when it cannot be made.
-    std::unique_ptr<Gdiplus::TextureBrush> TileBrush(const SizeI& size,
-                                                     Memory::SharePtr<Gdiplus::Image>& tile) const;
+    [[nodiscard]] std::unique_ptr<Gdiplus::TextureBrush>
+    TileBrush(const SizeI& size, Memory::SharePtr<Gdiplus::Image>& tile) const;
 
 protected:
     // Makes the picture on demand (a mask layer's colour bitmap); by
@@ -310,8 +310,8 @@ private:
 // by arrow style, the pen width rounded to whole units, and arrow size.
 SizeF GetArrowheadSize(int32_t style, int roundedWidth, int32_t size);
 // The cap of an arrowhead for a pen of the width, or null for no arrowhead.
-std::unique_ptr<Gdiplus::CustomLineCap> CreateArrowCap(float width, const SizeF& scale, int32_t style,
-                                                       int32_t size);
+[[nodiscard]] std::unique_ptr<Gdiplus::CustomLineCap> CreateArrowCap(float width, const SizeF& scale,
+                                                                     int32_t style, int32_t size);
 
 class PenImpl : public PenImplBase
 {

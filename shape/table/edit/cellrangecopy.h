@@ -17,7 +17,7 @@ namespace Qel::Shape::Table {
 // positions of its bounding rectangle outside the selection's band get fresh
 // cells) in a new table with the source's column widths, row heights and
 // style settings; a copy of the whole table without a valid selection.
-std::unique_ptr<Table> CopyCellRangeAsTable(Table& table);
+[[nodiscard]] std::unique_ptr<Table> CopyCellRangeAsTable(Table& table);
 
 // Writes the source's cells into the target at the range (the target's own
 // selection when the range is not valid): a single position takes the whole

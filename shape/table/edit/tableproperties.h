@@ -28,7 +28,7 @@ Qel::Type::Flag TableOptionFlags(uint64_t flags);
 
 // The merged width (height) when the bag holds one single value for it;
 // nothing when the key is missing or mixed.
-std::optional<float> ReadColumnWidthProperty(const Property::PropertyBag& bag);
+[[nodiscard]] std::optional<float> ReadColumnWidthProperty(const Property::PropertyBag& bag);
 std::optional<float> ReadRowHeightProperty(const Property::PropertyBag& bag);
 
 } // namespace Qel::Shape::Table

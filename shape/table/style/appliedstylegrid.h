@@ -37,8 +37,8 @@ class AppliedStyleGrid
 public:
     // Builds the grid of the table's current cells and style settings with
     // fills and pens resolved against the theme.
-    static Memory::SharePtr<AppliedStyleGrid> Create(const Table& table, uint32_t rows, uint32_t columns,
-                                                     const Theme* theme);
+    [[nodiscard]] static Memory::SharePtr<AppliedStyleGrid> Create(const Table& table, uint32_t rows,
+                                                                   uint32_t columns, const Theme* theme);
 
     uint32_t GetRowCount() const { return m_rows; }
     uint32_t GetColumnCount() const { return m_columns; }
@@ -46,7 +46,7 @@ public:
     const AppliedCellStyle& At(uint32_t row, uint32_t column) const;
     const Memory::UniquePtr<Brush>& GetCellFill(uint32_t row, uint32_t column) const;
     // The pen of a grid-line segment.
-    Memory::UniquePtr<Pen> GetEdgePen(const GridLine& segment) const;
+    [[nodiscard]] Memory::UniquePtr<Pen> GetEdgePen(const GridLine& segment) const;
     // The width of the pen on one side (0 left, 1 top, 2 right, 3 bottom) of
     // a position; 0 without a pen.
     float PenWidthAt(uint32_t row, uint32_t column, int side) const;
@@ -62,7 +62,7 @@ private:
     void ApplyEdgePen(const GridLine& segment, const StylePartResolver& resolver);
     // The pen the cells set on a segment; suppressed when the segment lies
     // inside a merged cell.
-    Memory::UniquePtr<Pen> OwnEdgePen(const GridLine& segment, bool& suppressed) const;
+    [[nodiscard]] Memory::UniquePtr<Pen> OwnEdgePen(const GridLine& segment, bool& suppressed) const;
     Memory::UniquePtr<Pen> StyleEdgePen(const GridLine& segment, const StylePartResolver& resolver) const;
 
     const Table* m_table;
@@ -74,7 +74,8 @@ private:
 class CellTextStyleGrid
 {
 public:
-    static Memory::SharePtr<CellTextStyleGrid> Create(const Table& table, uint32_t rows, uint32_t columns);
+    [[nodiscard]] static Memory::SharePtr<CellTextStyleGrid> Create(const Table& table, uint32_t rows,
+                                                                    uint32_t columns);
 
     // The record of a position, null where the position continues a merged
     // cell, no part gives a text style or the position is outside.

@@ -29,14 +29,14 @@ public:
 
     // A direct value (no reference); an empty handle makes a value that
     // resolves to nothing.
-    static std::unique_ptr<PropertyInfo> CreateValue(const ValuePtr& value)
+    [[nodiscard]] static std::unique_ptr<PropertyInfo> CreateValue(const ValuePtr& value)
     {
         auto info = std::unique_ptr<PropertyInfo>(new PropertyInfo());
         info->m_value = value;
         return info;
     }
     // A reference (no value); null gives null.
-    static std::unique_ptr<PropertyInfo> CreateReference(std::unique_ptr<StyleRef> reference)
+    [[nodiscard]] static std::unique_ptr<PropertyInfo> CreateReference(std::unique_ptr<StyleRef> reference)
     {
         if (!reference) return nullptr;
         auto info = std::unique_ptr<PropertyInfo>(new PropertyInfo());
@@ -54,7 +54,7 @@ public:
     // The effects of a background: the direct effect style's effects when it
     // has any, else the theme's effect style of the reference in its colour
     // (indexes 0 and 1000 name none), else empty. Effect styles only.
-    Memory::UniquePtr<Effects> ResolveEffects(const Theme* theme) const;
+    [[nodiscard]] Memory::UniquePtr<Effects> ResolveEffects(const Theme* theme) const;
 
     // Equal values and equal references (both none, or equal index and colour).
     bool operator==(const PropertyInfo& other) const;

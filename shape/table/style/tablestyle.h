@@ -70,7 +70,7 @@ public:
     const BrushInfoPtr& GetFill() const { return m_fill; }
     // Takes the value (null clears the fill).
     void SetFill(std::unique_ptr<BrushInfo> fill);
-    Memory::UniquePtr<Brush> ResolveFill(const Theme* theme) const;
+    [[nodiscard]] Memory::UniquePtr<Brush> ResolveFill(const Theme* theme) const;
 
     const Property::PropertyBagPtr& GetBorders() const { return m_borders; }
     // True when the bag has an entry for the key, whatever its state.
@@ -78,7 +78,7 @@ public:
     // The border's value; empty when the bag has none.
     PenInfoPtr GetBorder(LONG key) const;
     // The border's pen for drawing; empty without an entry or value.
-    Memory::UniquePtr<Pen> ResolveBorder(LONG key, const Theme* theme) const;
+    [[nodiscard]] Memory::UniquePtr<Pen> ResolveBorder(LONG key, const Theme* theme) const;
     // Stores the value under the key in state 1 (an entry of another kind
     // throws BadCast "SetValue").
     void SetBorder(LONG key, std::unique_ptr<PenInfo> border);
@@ -141,10 +141,10 @@ public:
 
     const BrushInfoPtr& GetFill() const { return m_fill; }
     void SetFill(std::unique_ptr<BrushInfo> fill);
-    Memory::UniquePtr<Brush> ResolveFill(const Theme* theme) const;
+    [[nodiscard]] Memory::UniquePtr<Brush> ResolveFill(const Theme* theme) const;
     const EffectInfoPtr& GetEffect() const { return m_effect; }
     void SetEffect(std::unique_ptr<EffectInfo> effect);
-    Memory::UniquePtr<Effects> ResolveEffects(const Theme* theme) const;
+    [[nodiscard]] Memory::UniquePtr<Effects> ResolveEffects(const Theme* theme) const;
 
     bool operator==(const TableBackground& other) const;
 
@@ -185,7 +185,7 @@ public:
     TableStyle& operator=(const TableStyle&) = delete;
     ~TableStyle();
 
-    static std::unique_ptr<TableStyle> Create(const CQelStringW& name);
+    [[nodiscard]] static std::unique_ptr<TableStyle> Create(const CQelStringW& name);
 
     const CQelStringW& GetName() const { return m_name; }
     void SetName(const CQelStringW& name) { m_name = name; }

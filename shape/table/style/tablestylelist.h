@@ -42,8 +42,8 @@ public:
     TableStyleList& operator=(const TableStyleList&) = delete;
     ~TableStyleList();
 
-    static Memory::SharePtr<TableStyleList> Create(const Memory::SharePtr<TableStylesLoader>& loader,
-                                                   const CQelStringW& path);
+    [[nodiscard]] static Memory::SharePtr<TableStyleList>
+    Create(const Memory::SharePtr<TableStylesLoader>& loader, const CQelStringW& path);
 
     // The style of the id, else the default id's style, else empty; the
     // list is loaded first when it is empty or not loaded yet.

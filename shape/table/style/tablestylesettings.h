@@ -132,7 +132,7 @@ public:
     void SetFlag(unsigned bit, bool on);
 
     // The effective style's background fill (resolved) and effects.
-    Memory::UniquePtr<Brush> GetBackgroundFill(const Theme* theme) const;
+    [[nodiscard]] Memory::UniquePtr<Brush> GetBackgroundFill(const Theme* theme) const;
     Memory::UniquePtr<Effects> GetBackgroundEffect(const Theme* theme) const;
     // The cell or text style of a part of the effective style; null when the
     // style, the part or the item is missing.
@@ -156,20 +156,22 @@ public:
 
     // The part's own fill when the code has one, else the first enabled
     // part covering the anchor with a fill; empty when none.
-    Memory::UniquePtr<Brush> ResolveFill(LONG code, uint32_t anchorRow, uint32_t anchorColumn) const;
+    [[nodiscard]] Memory::UniquePtr<Brush> ResolveFill(LONG code, uint32_t anchorRow,
+                                                       uint32_t anchorColumn) const;
     // The style's pen of a segment won by a cell with the part code and
     // anchor; the default one-pixel black pen when no part gives one.
-    Memory::UniquePtr<Pen> ResolveEdgePen(LONG code, const GridLine& segment, uint32_t anchorRow,
-                                          uint32_t anchorColumn, bool shared) const;
+    [[nodiscard]] Memory::UniquePtr<Pen> ResolveEdgePen(LONG code, const GridLine& segment,
+                                                        uint32_t anchorRow, uint32_t anchorColumn,
+                                                        bool shared) const;
     // The text style of a position merged over the enabled parts, earlier
     // parts winning item by item; null when no part gives one.
-    std::unique_ptr<TableTextStyle> MergeTextStyle(uint32_t row, uint32_t column) const;
+    [[nodiscard]] std::unique_ptr<TableTextStyle> MergeTextStyle(uint32_t row, uint32_t column) const;
 
     const PartCodes& Codes() const { return m_codes; }
 
 private:
     const CellProperty* Part(LONG code) const;
-    Memory::UniquePtr<Pen> BorderOf(LONG code, LONG key) const;
+    [[nodiscard]] Memory::UniquePtr<Pen> BorderOf(LONG code, LONG key) const;
     Memory::UniquePtr<Pen> ResolveBandEdgePen(LONG code, const GridLine& segment, uint32_t anchorRow,
                                               uint32_t anchorColumn, bool shared) const;
 
@@ -180,6 +182,6 @@ private:
 
 // The pen of a segment that no cell and no style part gives: solid black,
 // one 96-dpi pixel wide.
-Memory::UniquePtr<Pen> DefaultGridPen();
+[[nodiscard]] Memory::UniquePtr<Pen> DefaultGridPen();
 
 } // namespace Qel::Shape::Table

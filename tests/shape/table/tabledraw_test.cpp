@@ -75,7 +75,7 @@ void Keep(ShapeTest::Canvas& canvas, const char* name)
     if (!folder || !canvas.image) return;
     const std::string path = std::string(folder) + "/" + name + ".png";
     const std::u16string wide(path.begin(), path.end());
-    canvas.image->GetImpl()->SaveToFile(CQelStringW(wide.c_str()), kImagePng, 96.0f);
+    EXPECT_TRUE(canvas.image->GetImpl()->SaveToFile(CQelStringW(wide.c_str()), kImagePng, 96.0f)) << path;
 }
 
 struct DrawScope

@@ -26,6 +26,9 @@ public:
 };
 
 using GraphicLoaderMap = ConverterMap<GraphicLoader>;
+// The one map of the process (graphicloader.cpp), declared before any use.
+template <>
+GraphicLoaderMap* GraphicLoaderMap::Instance();
 
 // Graphic frames (p:graphicFrame, a:graphicFrame, xdr:graphicFrame).
 class GraphicFrameLoader : Qel::Type::Uncopyable

@@ -175,5 +175,8 @@ public:
 };
 
 using GraphicSaverMap = ConverterMap<GraphicSaver>;
+// The one map of the process (shapesaver.cpp), declared before any use.
+template <>
+GraphicSaverMap* GraphicSaverMap::Instance();
 
 } // namespace Qel::Shape::OOXml
