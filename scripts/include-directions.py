@@ -11,11 +11,11 @@ higher one: two subfolders that include each other cannot be understood,
 built or moved one without the other.
 
 A subfolder may sit in the layers of another folder: an entry of LAYERS
-that names a folder and subfolder ("animation/show" among ruzu's) places
-that subfolder there. Its files then include and are included as the files
-of that layer: the animation tree keeps its parts together by name while
-each part sits at the layer of what it serves (animation/timeline/ with the
-editing marker, animation/show/ over the show's render shapes).
+that names a folder and subfolder ("animation/timeline" among editing's)
+places that subfolder there. Its files then include and are included as the
+files of that layer: the animation tree keeps its parts together by name
+while each part sits at the layer of what it serves (animation/timeline/
+with the editing marker).
 
 Includes that went upward when the check began are listed, one per line
 (FILE INCLUDED-HEADER), in scripts/include-directions-allowlist.txt. The
@@ -50,7 +50,7 @@ LAYERS = {
     "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
     "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard"],
     "animation": ["text", "shapes", "transitions"],
-    "ruzu": ["navigation", "host", "render", "actions", "media", "animation/show", "view", "modes"],
+    "ruzu": ["navigation", "host", "render", "actions", "media", "animation", "view", "modes"],
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
     "app": ["startup"],
@@ -81,8 +81,8 @@ def tracked_sources():
                 if p.suffix in (".h", ".cpp") and not str(p.relative_to(ROOT)).startswith(EXCLUDED + ("build/",))]
 
 
-# Where a subfolder placed in another folder's layers sits: "animation/show"
-# -> ("ruzu", "animation/show").
+# Where a subfolder placed in another folder's layers sits:
+# "animation/timeline" -> ("editing", "animation/timeline").
 PLACED = {entry: (folder, entry) for folder, subs in LAYERS.items() for entry in subs if "/" in entry}
 
 
