@@ -25,6 +25,13 @@ the same change, so that the list only shrinks). `--write` rewrites the list
 from the tree as it is (review the difference before committing it).
 
 The folders of formats/ooxml/ are checked the same way by scripts/check.sh.
+
+docs/architecture.md lists the same layers for its readers: the chain of
+top-level folders and the table of subfolders (with the folders of
+formats/ooxml/ that scripts/check.sh holds). The check fails when the two
+differ, and when two top-level folders include each other in any way (a
+subfolder placed in another folder's layers counts where its files are: a
+placement may not make two folders depend on each other).
 """
 import re
 import subprocess
@@ -33,6 +40,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 LIST = ROOT / "scripts" / "include-directions-allowlist.txt"
+DOCS = ROOT / "docs" / "architecture.md"
+CHECK = ROOT / "scripts" / "check.sh"
 
 # The top-level folders, lowest first: a folder may include the ones before it.
 TOP = ["platform", "foundation", "ooxml", "shape", "text", "document", "formats", "editing", "commands",
@@ -119,6 +128,7 @@ def scan():
     upward = set()
     problems = []
     unplaced = set()
+    between = {}  # (folder, folder) -> an include from the first to the second
     for path in tracked_sources():
         try:
             own = place(path)
@@ -129,6 +139,9 @@ def scan():
             continue
         text = (ROOT / path).read_text(errors="replace")
         for header in INCLUDE.findall(text):
+            top = header.split("/")[0]
+            if top != path.split("/")[0] and top in TOP and "/" in header:
+                between.setdefault((path.split("/")[0], top), (path, header))
             try:
                 target = place(header)
             except LookupError as error:
@@ -138,7 +151,63 @@ def scan():
                 upward.add((path, header))
     for folder in sorted(unplaced):
         problems.append(f"{folder}/ has no place in the LAYERS of scripts/include-directions.py")
+    for (low, high), (path, header) in sorted(between.items()):
+        if low < high and (high, low) in between:
+            back_path, back_header = between[(high, low)]
+            problems.append(f"{low}/ and {high}/ include each other ({path} includes {header}, "
+                            f"{back_path} includes {back_header}): one direction must go")
     return upward, problems
+
+
+def backticked(text):
+    return re.findall(r"`([^`]+)`", text)
+
+
+def documented_layers(text):
+    """The layers docs/architecture.md lists: the chain of top-level folders,
+    the subfolders of each folder and the folders of formats/ooxml/ (None
+    for a part it does not hold)."""
+    chain = re.search(r"The top-level folders form layers \(([^)]*)\)", text)
+    top = [name for name in backticked(chain.group(1))] if chain else None
+    layers = {}
+    ooxml = None
+    for line in text.splitlines():
+        row = re.match(r"\|\s*`([a-z]+)/`\s*\|(.*)\|\s*$", line)
+        if not row:
+            continue
+        cell = row.group(2)
+        inside = re.search(r"\(inside `ooxml/`:(.*)\)", cell)
+        if inside:
+            ooxml = backticked(inside.group(1).split("checked")[0])
+            cell = cell[:inside.start()]
+        layers[row.group(1)] = backticked(cell)
+    return top, layers, ooxml
+
+
+def checked_ooxml_layers():
+    """The ooxml_layers of scripts/check.sh, or None without the line."""
+    found = re.search(r"^ooxml_layers=\(([^)]*)\)", CHECK.read_text(), re.M) if CHECK.exists() else None
+    return found.group(1).split() if found else None
+
+
+def compare_docs():
+    """Where docs/architecture.md and the lists here (and check.sh's ooxml
+    list) differ, one problem each."""
+    if not DOCS.exists():
+        return [f"{DOCS.relative_to(ROOT)} is missing: it lists the layers for its readers"]
+    top, layers, ooxml = documented_layers(DOCS.read_text())
+    name = DOCS.relative_to(ROOT)
+    problems = []
+    if top != TOP:
+        problems.append(f"{name} gives the top-level folders as {top}, the script as {TOP}")
+    for folder in sorted(set(layers) | set(LAYERS)):
+        if layers.get(folder) != LAYERS.get(folder):
+            problems.append(f"{name} gives the subfolders of {folder}/ as {layers.get(folder)}, "
+                            f"the script as {LAYERS.get(folder)}")
+    if ooxml != checked_ooxml_layers():
+        problems.append(f"{name} gives the folders of formats/ooxml/ as {ooxml}, "
+                        f"scripts/check.sh as {checked_ooxml_layers()}")
+    return problems
 
 
 def read_list():
@@ -161,6 +230,7 @@ def layer_name(layer):
 
 def main(argv):
     upward, problems = scan()
+    problems += compare_docs()
     if "--write" in argv:
         LIST.write_text(HEADER + "".join(f"{p} {h}\n" for p, h in sorted(upward)))
         print(f"{LIST.relative_to(ROOT)}: {len(upward)} upward includes")
