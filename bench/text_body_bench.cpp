@@ -21,9 +21,9 @@
 #include "shape/style/pen.h"
 #include "text/edit/linebreakrule.h"
 #include "text/edit/textengineservices.h"
+#include "text/edit/textengineshutdown.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
-#include "text/fonts/textengine.h"
 #include "text/model/textobject.h"
 
 #include <benchmark/benchmark.h>
