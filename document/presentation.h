@@ -17,7 +17,7 @@
 #include "foundation/memory/shareptrlist.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
-#include "text/edit/linebreakrule.h"
+#include "text/layout/linebreakrule.h"
 
 #include <map>
 #include <memory>

@@ -3,12 +3,12 @@
 // character would overflow the line length, at the last break opportunity,
 // moved by the East-Asian prohibited-character rules; a TAB advances to the
 // next tab stop.
-#include "text/edit/linebreakrule.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/scriptclass.h"
 #include "text/layout/axisformater.h"
+#include "text/layout/linebreakrule.h"
 #include "text/layout/textformater.h"
 #include "text/model/textobject.h"
 #include "text/paint/textpainter.h"
