@@ -1,6 +1,7 @@
 #include "text/fonts/oldhangul.h"
 
 #include "platform/gdiplus/gdi.h"
+#include "text/model/jamoblock.h"
 #include "text/model/textbrush.h"
 #include "text/model/textdocument.h"
 #include "text/model/textfont.h"
