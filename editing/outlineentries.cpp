@@ -16,9 +16,9 @@
 #include "text/edit/texteditcommands.h"
 #include "text/edit/textformatcommands.h"
 #include "text/edit/textformatsets.h"
+#include "text/fonts/textparameterset.h"
 #include "text/model/textobject.h"
 #include "text/model/textparadata.h"
-#include "text/model/textparameterset.h"
 
 #include <algorithm>
 #include <set>

@@ -16,7 +16,7 @@
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/scriptclass.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 #include "text/paint/textmetriccache.h"
 
 #include <gtest/gtest.h>
