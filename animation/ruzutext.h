@@ -15,7 +15,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "text/fonts/facetablekey.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textparadata.h"
 
 #include <memory>

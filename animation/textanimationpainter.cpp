@@ -7,8 +7,8 @@
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/shapesurface.h"
 #include "text/fonts/oldhangul.h"
+#include "text/fonts/textfont.h"
 #include "text/fonts/textstrings.h"
-#include "text/model/textfont.h"
 #include "text/model/textparadata.h"
 
 #include <cmath>

@@ -108,6 +108,21 @@ void CZorFrameAppDemon::RunFrameCommand(int* command)
     *command = manager->ExecuteCommand(&record);
 }
 
+IZorDocTemplate* CZorFrameAppDemon::GetDocTemplate()
+{
+    return m_frame ? m_frame->GetFrameFace()->GetDocTemplate() : nullptr;
+}
+
+void CZorFrameAppDemon::ShowDocument(CZorDocument* document)
+{
+    if (m_frame) m_frame->ShowDocument(document);
+}
+
+IZorFrameRuzuManager* CZorFrameAppDemon::GetShowHost()
+{
+    return m_frame ? m_frame->GetRuzuHost() : nullptr;
+}
+
 HWND CZorFrameAppDemon::GetMainFrameWindow()
 {
     return m_frame ? m_frame->GetHwnd() : nullptr;
@@ -196,6 +211,8 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
 {
     CZorBaseApp& base = app.GetBaseApp();
     if (!m_site) m_site = std::make_unique<CZorFrameAppDemon>();
+    // The open road hands what it opens to the site's main frame.
+    SetViewingSite(m_site.get());
     if (base.GetEngine()) return true;
     QelRefHolder<CZorEngine> made = CreateEngine();
     if (!made) return false;
@@ -268,6 +285,7 @@ void CZorViewerAppCtx::Close(CZorViewerApp& app)
     // The actor factory knows the site that goes now.
     Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(nullptr);
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
+    SetViewingSite(nullptr);
     m_site.reset();
     if (engine) {
         engine->Shutdown();

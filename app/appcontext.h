@@ -6,6 +6,7 @@
 // and the hidden main frame, and closes them at shut-down.
 #pragma once
 
+#include "app/docload.h"
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
 
@@ -17,7 +18,7 @@ class CZorViewerApp;
 class CZorViewerFrame;
 class IZorMarker;
 
-class CZorFrameAppDemon final : public IZorEngineSite, public IZorViewerHost
+class CZorFrameAppDemon final : public IZorEngineSite, public IZorViewerHost, public IZorViewingSite
 {
 public:
     CZorFrameAppDemon();
@@ -58,6 +59,12 @@ public:
     const WCHAR* GetRegPath(int row) override;
     int AskOpenPassword(const WCHAR* path, CQelStringW& password) override;
     int RunPrintDialog(IZorMarker* marker) override;
+
+    // IZorViewingSite (the open road's view): the main frame's template,
+    // slide area and show host; null without a frame.
+    IZorDocTemplate* GetDocTemplate() override;
+    void ShowDocument(CZorDocument* document) override;
+    IZorFrameRuzuManager* GetShowHost() override;
 
 private:
     int m_kindOverride = 0;

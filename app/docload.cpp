@@ -4,7 +4,7 @@
 #include "app/crashrecord.h"
 #include "app/doctemplate.h"
 #include "app/engine.h"
-#include "app/viewerframe.h"
+#include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 
 #include "document/document.h"
@@ -29,7 +29,6 @@
 #include "platform/base/readfile.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
-#include "ruzu/frameruzumanager.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -449,6 +448,15 @@ bool IsEncryptedFile(const WCHAR* path)
 
 } // namespace ZorDocLoadImpl
 
+namespace ZorDocLoadImpl {
+IZorViewingSite* g_viewingSite = nullptr; // not owned
+} // namespace ZorDocLoadImpl
+
+void SetViewingSite(IZorViewingSite* site)
+{
+    ZorDocLoadImpl::g_viewingSite = site;
+}
+
 IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool printOnly)
 {
     using namespace ZorDocLoadImpl;
@@ -477,8 +485,8 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
 int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)
 {
     using namespace ZorDocLoadImpl;
-    CZorViewerFrame* frame = GetMainFrame();
-    CZorFrameRuzuManager* shows = frame ? frame->GetRuzuHost() : nullptr;
+    IZorViewingSite* site = g_viewingSite;
+    IZorFrameRuzuManager* shows = site ? site->GetShowHost() : nullptr;
     if (!shows) return 0;
     // Each document is held by one reference until the show host keeps it.
     struct Held
@@ -511,14 +519,16 @@ int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOption
         // the template's current document too (whatever paths before it
         // were refused).
         if (held.documents.size() == 1)
-            if (IZorDocTemplate* docTemplate = frame->GetFrameFace()->GetDocTemplate())
-                docTemplate->SetDocument(face);
+            if (IZorDocTemplate* docTemplate = site->GetDocTemplate()) docTemplate->SetDocument(face);
     }
     if (options.autoPlay) GetZorFilterManager().SetDocumentPassword(nullptr);
     // A document that does not open ends an automatic-play run.
     if (held.documents.empty() || (options.autoPlay && held.documents.size() != paths.size())) return 0;
-    // Automatic play starts the show at once; otherwise the frame shows the
-    // documents and the presenter starts the show.
+    // The host keeps the documents and the frame shows the first (under a
+    // show that automatic play starts at once: the presenter is back on it
+    // when the show ends); otherwise the presenter starts the show.
+    if (!shows->OpenShows(held.documents)) return 0;
+    site->ShowDocument(held.documents.front());
     if (options.autoPlay) return shows->RunShows(1, held.documents, held.documents);
-    return shows->OpenShows(held.documents);
+    return 1;
 }

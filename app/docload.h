@@ -11,9 +11,32 @@
 
 class CZorDocument;
 class CZorFilterManager;
+class IZorFrameRuzuManager;
 class IZorMarker;
+class IZorDocTemplate;
 struct IZorDocument;
 struct ZorViewOptions;
+
+// Where the open road hands the documents it opened: the template whose
+// current document the first one becomes, the slide area that shows it and
+// the show host that keeps them all. The composition root sets it with the
+// main frame (app/appcontext.cpp); without one nothing opens for viewing.
+class IZorViewingSite
+{
+public:
+    // Null: no template to tell.
+    virtual IZorDocTemplate* GetDocTemplate() = 0;
+    // Shows the document in the frame's slide area.
+    virtual void ShowDocument(CZorDocument* document) = 0;
+    // Null: nothing can be shown.
+    virtual IZorFrameRuzuManager* GetShowHost() = 0;
+
+protected:
+    ~IZorViewingSite() = default;
+};
+
+// Sets (null: clears) the site of the open road; not owned.
+void SetViewingSite(IZorViewingSite* site);
 
 // The process's filter manager, made on first use.
 CZorFilterManager& GetZorFilterManager();
@@ -36,10 +59,10 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
 // made for them); the engine's reported-error flag is cleared first.
 IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool printOnly = false);
 // The open road: the documents of the absolute paths are opened (each once,
-// by OpenViewerPath), the first becomes the main frame's current document
-// and all go to the frame's show host, which shows the first in the frame
-// or, with automatic play, starts the show (a document that does not open
-// then ends the run). Non-zero when they are shown. The command line, the
+// by OpenViewerPath), the first becomes the viewing site's current document,
+// all go to its show host to be kept, and the site shows the first; with
+// automatic play the host then starts the show (a document that does not
+// open ends the run). Non-zero when they are shown. The command line, the
 // open dialog's command and the menu's open command all come here.
 int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options);
 

@@ -792,7 +792,13 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         QelGetWindowScreenRect(GetHwnd(), &origin);
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
-    if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) return m_ruzuHost->RunKeptShows();
+    if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) {
+        // The frame shows the first kept document: the presenter is back on
+        // it when the show ends.
+        const std::vector<CZorDocument*>& kept = m_ruzuHost->GetDocuments();
+        if (!kept.empty() && !m_ruzuHost->GetActiveRunView()) ShowDocument(kept.front());
+        return m_ruzuHost->RunKeptShows();
+    }
     if (showRuns && command >= kFirstCustomShowItem && command <= kLastCustomShowItem)
         return RunCustomShowItem(int(command - kFirstCustomShowItem));
     if (!showRuns && command == kRuzuActionHelp) {

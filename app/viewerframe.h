@@ -101,7 +101,7 @@ public:
 
     // The slide area: the document it shows (a reference of its own) and
     // the index of the slide on screen.
-    void ShowDocument(CZorDocument* document) override;
+    void ShowDocument(CZorDocument* document);
     CZorDocument* GetShownDocument() const { return m_shown; }
     int GetCurrentSlide() const { return m_slide; }
     int GetSlideCount() const;

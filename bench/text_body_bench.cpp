@@ -19,11 +19,11 @@
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/pen.h"
-#include "text/edit/linebreakrule.h"
 #include "text/edit/textengineservices.h"
+#include "text/edit/textengineshutdown.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
-#include "text/fonts/textengine.h"
+#include "text/layout/linebreakrule.h"
 #include "text/model/textobject.h"
 
 #include <benchmark/benchmark.h>

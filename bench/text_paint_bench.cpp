@@ -7,8 +7,8 @@
 #include "bench/textbench.h"
 #include "shape/form/shape.h"
 #include "shape/render/shapesurface.h"
-#include "text/edit/linebreakrule.h"
 #include "text/fonts/fontmanager.h"
+#include "text/layout/linebreakrule.h"
 #include "text/model/textobject.h"
 
 #include <benchmark/benchmark.h>

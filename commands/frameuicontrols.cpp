@@ -10,9 +10,9 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/textcontrol.h"
 #include "text/edit/textformatsets.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
+#include "text/fonts/textparameterset.h"
 #include "text/model/textparadata.h"
-#include "text/model/textparameterset.h"
 
 #include <algorithm>
 #include <charconv>

@@ -220,8 +220,8 @@ public:
         (void)mode, (void)documents, (void)views;
         return 0;
     }
-    // Keeps the documents and shows the first one in the frame without
-    // starting a show. Non-zero when a document is shown.
+    // Keeps the documents without starting a show (the caller shows the
+    // first in its frame). Non-zero when a document is kept.
     virtual int OpenShows(const std::vector<CZorDocument*>& documents)
     {
         (void)documents;

@@ -17,8 +17,8 @@
 #include "shape/style/objectdefaults.h"
 #include "shape/style/theme.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textdrawattribute.h"
-#include "text/model/textfont.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
 

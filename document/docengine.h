@@ -10,7 +10,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "shape/style/color.h"
-#include "text/edit/linebreakrule.h"
+#include "text/layout/linebreakrule.h"
 
 #include <map>
 #include <memory>

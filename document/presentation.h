@@ -18,7 +18,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/qelassert.h"
 #include "platform/base/wintypes.h"
-#include "text/edit/linebreakrule.h"
+#include "text/layout/linebreakrule.h"
 
 #include <algorithm>
 #include <map>

@@ -17,9 +17,9 @@
 #include "text/edit/textformatcommands.h"
 #include "text/edit/textformatsets.h"
 #include "text/edit/textprompt.h"
+#include "text/fonts/textparameterset.h"
 #include "text/model/textobject.h"
 #include "text/model/textparadata.h"
-#include "text/model/textparameterset.h"
 
 #include <algorithm>
 #include <set>

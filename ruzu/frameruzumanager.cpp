@@ -110,16 +110,12 @@ void CZorFrameRuzuManager::ReleaseDocuments()
 int CZorFrameRuzuManager::OpenShows(const std::vector<CZorDocument*>& documents)
 {
     KeepDocuments(documents);
-    if (m_documents.empty()) return 0;
-    if (m_frame) m_frame->ShowDocument(m_documents.front());
-    return 1;
+    return m_documents.empty() ? 0 : 1;
 }
 
 int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& documents,
                                    const std::vector<CZorDocument*>& views)
 {
-    // The frame shows the first document too: the presenter is back on it
-    // when the show ends.
     if (!OpenShows(documents)) return 0;
     std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> shows = Stsa::BuildRuzuDocuments(m_documents);
     RECT monitor{};

@@ -29,8 +29,6 @@ class IZorRuzuHostFrame
 public:
     // The marker of the frame's document (the show actions' record).
     virtual IZorMarker* GetActiveMarker() = 0;
-    // Shows the document in the frame's own slide area.
-    virtual void ShowDocument(CZorDocument* document) = 0;
     // The monitor index the settings choose for shows.
     virtual int GetRuzuMonitorIndex() = 0;
     // A show ended: the frame takes the focus back and repaints.
@@ -64,17 +62,20 @@ public:
     IZorRuzuView* GetActiveView() override;
     IZorRuzuViewContainer* GetViewContainer() override;
     COLORREF GetPenColor(int penIndex, BYTE* alpha) override;
-    // Keeps the documents (a reference each), shows the first in the frame
-    // and starts one show over all of them; 1 when the show runs.
+    // Keeps the documents (a reference each) and starts one show over all
+    // of them; 1 when the show runs. Whoever asks shows the first in the
+    // frame (the presenter is back on it when the show ends): the host
+    // never calls its frame to show a document.
     int RunShows(int mode, const std::vector<CZorDocument*>& documents,
                  const std::vector<CZorDocument*>& views) override;
+    // Keeps the documents (a reference each); 1 when one is kept.
     int OpenShows(const std::vector<CZorDocument*>& documents) override;
     void EndRuzu(int flag) override;
     // The show's popup menu through the frame (the pointer's place for the
     // point {-1, -1}); the extra menu is not read.
     void RuzuContextMenu(int menu, int flags, POINT screenPoint, HMENU extra) override;
 
-    // Starts a show of the documents the frame holds; 1 when it runs.
+    // Starts a show of the documents the host keeps; 1 when it runs.
     int RunKeptShows();
     const std::vector<CZorDocument*>& GetDocuments() const { return m_documents; }
     Stsa::CZorRuzuViewContainer* GetContainer() const { return m_container.get(); }

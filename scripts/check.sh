@@ -41,7 +41,8 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 # folder's layers (the animation tree's) takes that place (the layers are in
 # the script, docs/architecture.md explains them; the upward includes still
 # there are listed in scripts/include-directions-allowlist.txt and may only
-# go).
+# go); no two top-level folders include each other, and the docs' lists
+# agree with the script's.
 "$python" scripts/include-directions.py
 
 # The frame's command bridge names the command ids and parameter-set keys it

@@ -11,11 +11,11 @@ higher one: two subfolders that include each other cannot be understood,
 built or moved one without the other.
 
 A subfolder may sit in the layers of another folder: an entry of LAYERS
-that names a folder and subfolder ("animation/show" among ruzu's) places
-that subfolder there. Its files then include and are included as the files
-of that layer: the animation tree keeps its parts together by name while
-each part sits at the layer of what it serves (animation/timeline/ with the
-editing marker, animation/show/ over the show's render shapes).
+that names a folder and subfolder ("animation/timeline" among editing's)
+places that subfolder there. Its files then include and are included as the
+files of that layer: the animation tree keeps its parts together by name
+while each part sits at the layer of what it serves (animation/timeline/
+with the editing marker).
 
 Includes that went upward when the check began are listed, one per line
 (FILE INCLUDED-HEADER), in scripts/include-directions-allowlist.txt. The
@@ -32,6 +32,13 @@ top level is the lowest layer and includes none of its subfolders; elsewhere
 its top level may include them.
 
 The folders of formats/ooxml/ are checked the same way by scripts/check.sh.
+
+docs/architecture.md lists the same layers for its readers: the chain of
+top-level folders and the table of subfolders (with the folders of
+formats/ooxml/ that scripts/check.sh holds). The check fails when the two
+differ, and when two top-level folders include each other in any way (a
+subfolder placed in another folder's layers counts where its files are: a
+placement may not make two folders depend on each other).
 """
 import re
 import subprocess
@@ -40,6 +47,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 LIST = ROOT / "scripts" / "include-directions-allowlist.txt"
+DOCS = ROOT / "docs" / "architecture.md"
+CHECK = ROOT / "scripts" / "check.sh"
 
 # The top-level folders, lowest first: a folder may include the ones before it.
 TOP = ["platform", "foundation", "ooxml", "shape", "text", "document", "formats", "editing", "commands",
@@ -57,7 +66,7 @@ LAYERS = {
     "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
     "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard"],
     "animation": ["text", "shapes", "transitions"],
-    "ruzu": ["navigation", "host", "render", "actions", "media", "animation/show", "view", "modes"],
+    "ruzu": ["navigation", "host", "render", "actions", "media", "animation", "view", "modes"],
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
     "app": ["startup"],
@@ -98,8 +107,8 @@ def tracked_sources():
                 if p.suffix in (".h", ".cpp") and not str(p.relative_to(ROOT)).startswith(EXCLUDED + ("build/",))]
 
 
-# Where a subfolder placed in another folder's layers sits: "animation/show"
-# -> ("ruzu", "animation/show").
+# Where a subfolder placed in another folder's layers sits:
+# "animation/timeline" -> ("editing", "animation/timeline").
 PLACED = {entry: (folder, entry) for folder, subs in LAYERS.items() for entry in subs if "/" in entry}
 
 
@@ -161,6 +170,7 @@ def scan():
     upward = set()
     problems = []
     unplaced = set()
+    between = {}  # (folder, folder) -> an include from the first to the second
     for path in tracked_sources():
         try:
             own = place(path)
@@ -172,6 +182,9 @@ def scan():
             continue
         text = (ROOT / path).read_text(errors="replace")
         for header in INCLUDE.findall(text):
+            top = header.split("/")[0]
+            if top != path.split("/")[0] and top in TOP and "/" in header:
+                between.setdefault((path.split("/")[0], top), (path, header))
             try:
                 target = place(header)
             except LookupError as error:
@@ -187,7 +200,63 @@ def scan():
                 unplaced.add(str(error))
     for folder in sorted(unplaced):
         problems.append(f"{folder}/ has no place in the LAYERS or NESTED of scripts/include-directions.py")
+    for (low, high), (path, header) in sorted(between.items()):
+        if low < high and (high, low) in between:
+            back_path, back_header = between[(high, low)]
+            problems.append(f"{low}/ and {high}/ include each other ({path} includes {header}, "
+                            f"{back_path} includes {back_header}): one direction must go")
     return upward, problems
+
+
+def backticked(text):
+    return re.findall(r"`([^`]+)`", text)
+
+
+def documented_layers(text):
+    """The layers docs/architecture.md lists: the chain of top-level folders,
+    the subfolders of each folder and the folders of formats/ooxml/ (None
+    for a part it does not hold)."""
+    chain = re.search(r"The top-level folders form layers \(([^)]*)\)", text)
+    top = [name for name in backticked(chain.group(1))] if chain else None
+    layers = {}
+    ooxml = None
+    for line in text.splitlines():
+        row = re.match(r"\|\s*`([a-z]+)/`\s*\|(.*)\|\s*$", line)
+        if not row:
+            continue
+        cell = row.group(2)
+        inside = re.search(r"\(inside `ooxml/`:(.*)\)", cell)
+        if inside:
+            ooxml = backticked(inside.group(1).split("checked")[0])
+            cell = cell[:inside.start()]
+        layers[row.group(1)] = backticked(cell)
+    return top, layers, ooxml
+
+
+def checked_ooxml_layers():
+    """The ooxml_layers of scripts/check.sh, or None without the line."""
+    found = re.search(r"^ooxml_layers=\(([^)]*)\)", CHECK.read_text(), re.M) if CHECK.exists() else None
+    return found.group(1).split() if found else None
+
+
+def compare_docs():
+    """Where docs/architecture.md and the lists here (and check.sh's ooxml
+    list) differ, one problem each."""
+    if not DOCS.exists():
+        return [f"{DOCS.relative_to(ROOT)} is missing: it lists the layers for its readers"]
+    top, layers, ooxml = documented_layers(DOCS.read_text())
+    name = DOCS.relative_to(ROOT)
+    problems = []
+    if top != TOP:
+        problems.append(f"{name} gives the top-level folders as {top}, the script as {TOP}")
+    for folder in sorted(set(layers) | set(LAYERS)):
+        if layers.get(folder) != LAYERS.get(folder):
+            problems.append(f"{name} gives the subfolders of {folder}/ as {layers.get(folder)}, "
+                            f"the script as {LAYERS.get(folder)}")
+    if ooxml != checked_ooxml_layers():
+        problems.append(f"{name} gives the folders of formats/ooxml/ as {ooxml}, "
+                        f"scripts/check.sh as {checked_ooxml_layers()}")
+    return problems
 
 
 def read_list():
@@ -214,6 +283,7 @@ def layer_name(layer, path=None):
 
 def main(argv):
     upward, problems = scan()
+    problems += compare_docs()
     if "--write" in argv:
         LIST.write_text(HEADER + "".join(f"{p} {h}\n" for p, h in sorted(upward)))
         print(f"{LIST.relative_to(ROOT)}: {len(upward)} upward includes")

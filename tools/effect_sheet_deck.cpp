@@ -7,10 +7,6 @@
 //
 //   effect_sheet --deck DECK.pptx SLIDE OUTPUT.png   (SLIDE counted from 1)
 #include "animation/shapeanimationengine.h"
-#include "animation/show/animatedtextlayout.h"
-#include "animation/show/ruzustartanimation.h"
-#include "animation/show/ruzutimeline.h"
-#include "animation/show/shapeanimationmanager.h"
 #include "app/startup/engines.h"
 #include "app/startup/headlessengine.h"
 #include "document/animationrecords.h"
@@ -28,6 +24,10 @@
 #include "platform/gdiplus/text.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "ruzu/animation/animatedtextlayout.h"
+#include "ruzu/animation/ruzustartanimation.h"
+#include "ruzu/animation/ruzutimeline.h"
+#include "ruzu/animation/shapeanimationmanager.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"

@@ -18,7 +18,7 @@
 #include "shape/render/shapesurface.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 #include "text/paint/textgdipluspainter.h"
 #include "tools/toolsupport.h"
 

@@ -19,9 +19,9 @@
 #include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
-#include "text/edit/linebreakrule.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
+#include "text/layout/linebreakrule.h"
 #include "text/model/textobject.h"
 #include "tools/toolsupport.h"
 

@@ -35,7 +35,7 @@
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
 #include "text/edit/textengineservices.h"
-#include "text/fonts/textengine.h"
+#include "text/edit/textengineshutdown.h"
 #include "text/model/celltextfactory.h"
 #include "text/model/doctextconvert.h"
 #include "text/model/textservices.h"

@@ -25,10 +25,10 @@
 #include "shape/table/tablelayout.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/textfont.h"
 #include "text/model/docbodyprops.h"
 #include "text/model/doctexttransfer.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 #include "text/model/textobject.h"
 #include "text/model/textstyleapply.h"
 

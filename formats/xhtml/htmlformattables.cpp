@@ -14,7 +14,7 @@
 #include "shape/style/transformation.h"
 #include "shape/table/table.h"
 #include "shape/table/tablelayout.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"

@@ -52,9 +52,9 @@
 #include "text/edit/textformatchanger.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/textfont.h"
 #include "text/model/autofitkind.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 #include "text/model/textobject.h"
 #include "text/model/textparadata.h"
 

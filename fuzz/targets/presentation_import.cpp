@@ -15,7 +15,7 @@
 #include "platform/gdiplus/startup.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/ui.h"
-#include "text/fonts/textengine.h"
+#include "text/edit/textengineshutdown.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,6 +1,5 @@
 #include "ruzu/view/ruzuview.h"
 
-#include "animation/show/ruzutimeline.h"
 #include "commands/ruzuactionids.h"
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "ruzu/actions/shapeaction.h"
+#include "ruzu/animation/ruzutimeline.h"
 #include "ruzu/host/ruzuviewcontainer.h"
 #include "ruzu/media/viewmedia.h"
 #include "ruzu/modes/pointerstateeditor.h"

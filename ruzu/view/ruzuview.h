@@ -9,11 +9,11 @@
 // keeps the view and deletes it when the window ends.
 #pragma once
 
-#include "animation/show/shapeanimationmanager.h"
-#include "animation/show/transitionmanager.h"
 #include "commands/ruzuhost.h"
 #include "platform/ui/window.h"
 #include "platform/win/timer.h"
+#include "ruzu/animation/shapeanimationmanager.h"
+#include "ruzu/animation/transitionmanager.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/view/stateeditor.h"
 

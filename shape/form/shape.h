@@ -269,6 +269,22 @@ public:
     [[nodiscard]] std::unique_ptr<Render::PenImplBase> MakeLineRenderPen(const Pen* line, const Theme* theme);
 
 private:
+    // The steps of Draw (see shapedraw.cpp): what the drawing asks for
+    // (false: nothing more to draw), the base image's size, the layers
+    // through the render pipeline (true when they drew the body), the form
+    // from its paths shifted onto the base image's pixel grid.
+    struct DrawPlan;
+    struct ImagePlan;
+    void DrawStrokeFeedback(Surface& surface);
+    bool PlanDraw(Surface& surface, uint32_t f, DrawPlan& plan);
+    ImagePlan PlanBaseImage(Surface& surface, const DrawPlan& plan);
+    bool DrawLayers(Surface& surface, const Qel::Type::Flag& flags, const DrawPlan& plan,
+                    const ImagePlan& image, PointF& formShift, bool& contentsWentInto3D);
+    bool RunRenderPipeline(Surface& surface, const Qel::Type::Flag& flags, const DrawPlan& plan,
+                           const ImagePlan& image, ShapeRenderCache& cache,
+                           const Render::CachedRenderImagePtr& base, bool layersHeld);
+    void DrawDirectShifted(Surface& surface, BlackWhiteMode mode, PointF formShift);
+
     void FitFrame(const OptRectF& rect);
     void FitFrameStep(const OptRectF& rect);
     // The common end of the value setters.

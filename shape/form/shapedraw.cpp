@@ -313,75 +313,274 @@ CachedRenderImagePtr Shape::RenderContentsImage(Surface& surface, const Qel::Typ
 
 // ---- Draw ----
 
-void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
+// What a drawing of the shape asks for: the effective line, fill, effects
+// and 3-D settings under the draw flags and how the body is drawn.
+struct Shape::DrawPlan
 {
-    const uint32_t f = flags.Word(0);
-    const Theme* theme = surface.GetTheme();
-
-    if (f & kDrawFlagStrokeFeedbackOnly) {
-        RenderPathPtr stroke;
-        GetStrokeRenderPath(stroke);
-        if (stroke.Get()) DrawDashedPathOutline(surface, *stroke);
-        return;
-    }
-
+    uint32_t f = 0;
+    const Theme* theme = nullptr;
     UniquePtr<Pen> line;
     UniquePtr<Brush> fill;
-    GetEffectiveLine(line, theme);
-    GetEffectiveFill(fill, theme);
-    const bool lineVisible = LineVisible(line.Get());
-    const bool fillVisible = FillVisible(fill.Get());
-    const float lineWidth = lineVisible ? line->GetWidth() : 0.0f;
+    float lineWidth = 0;
+    const ImageBrush* imageFill = nullptr;
+    BlackWhiteMode mode = BlackWhiteUnset;
+    UniquePtr<Effects> effects;
+    bool effectsCount = false;
+    bool scalableImage = false;
+    const Contents* contents = nullptr;
+    bool contentsDrawn = false;
+    bool contentsIntoImage = false;
+    bool extrusion = false;
+    bool scene = false;
+    bool contentsIn3D = false;
+    UniquePtr<Sp3D> sp3D;
+    UniquePtr<Scene3D> scene3D;
+    bool in3D = false;
+    bool printer = false;
+};
+
+// The base image of a drawing through the render pipeline: its bounds and
+// device rectangle, its size limit and the factor it is made at, and what a
+// printer gets of it.
+struct Shape::ImagePlan
+{
+    OptRectF bounds;
+    OptRect device;
+    int limit = 0;
+    bool reduced = false;
+    bool printedRaster = false;
+    bool printedLayers = false;
+    double factor = 1.0;
+};
+
+void Shape::DrawStrokeFeedback(Surface& surface)
+{
+    RenderPathPtr stroke;
+    GetStrokeRenderPath(stroke);
+    if (stroke.Get()) DrawDashedPathOutline(surface, *stroke);
+}
+
+bool Shape::PlanDraw(Surface& surface, uint32_t f, DrawPlan& plan)
+{
+    plan.f = f;
+    const Theme* theme = plan.theme = surface.GetTheme();
+    GetEffectiveLine(plan.line, theme);
+    GetEffectiveFill(plan.fill, theme);
+    const bool lineVisible = LineVisible(plan.line.Get());
+    const bool fillVisible = FillVisible(plan.fill.Get());
+    plan.lineWidth = lineVisible ? plan.line->GetWidth() : 0.0f;
 
     if ((f & kDrawFlagTranslucent) && !(f & kDrawFlagDrawInvisible) && !lineVisible && !fillVisible) {
         DrawFrameFeedback(surface, ::Qel::Shape::GetWorldTransform(*this));
+        return false;
+    }
+
+    const Brush* fill = plan.fill.Get();
+    plan.imageFill =
+        fill && fill->GetType() == Brush::kImage ? static_cast<const ImageBrush*>(fill) : nullptr;
+    if ((f & kDrawFlagNeedImage) && plan.imageFill) {
+        const Render::ImageSourcePtr source = plan.imageFill->GetImageSource();
+        const Render::ImagePtr image = source.Get() ? source->GetImage(SizeF{0, 0}) : Render::ImagePtr();
+        if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return false;
+    }
+
+    plan.mode = GetBlackWhiteMode(BlackWhiteContextOf(f));
+    if (plan.mode == BlackWhiteHidden || IsHidden()) return false;
+
+    GetEffectiveEffects(plan.effects, theme);
+    plan.effectsCount = plan.effects.Get() && plan.effects->GetCount() != 0 && !(f & kDrawFlagPlain);
+    if (plan.imageFill) {
+        const Render::ImageSourcePtr source = plan.imageFill->GetImageSource();
+        plan.scalableImage = source.Get() && source->IsDrawnAtSize();
+    }
+
+    plan.contents = m_record->contents.Get();
+    plan.contentsDrawn = plan.contents && ContentsDrawnWithShape(f);
+    plan.contentsIntoImage = plan.contents && ContentsMayGoIntoImage(f);
+
+    if (!(f & kDrawFlagNo3D)) {
+        plan.extrusion = IsDrawnIn3D(theme);
+        plan.scene = HasSceneIn3D(theme);
+        GetEffectiveSp3D(plan.sp3D, theme);
+        GetEffectiveScene3D(plan.scene3D, theme);
+        plan.contentsIn3D =
+            plan.contentsDrawn && !(f & kDrawFlagLayersOnly) && plan.scene && !plan.contents->IsFlatText();
+    }
+    plan.in3D = plan.extrusion || plan.scene;
+    plan.printer = surface.GetImpl() && surface.GetImpl()->IsPrinter();
+    return true;
+}
+
+Shape::ImagePlan Shape::PlanBaseImage(Surface& surface, const DrawPlan& plan)
+{
+    const uint32_t f = plan.f;
+    ImagePlan image;
+    image.bounds = GetBaseBounds(plan.theme);
+    image.device = DeviceRectOf(image.bounds, surface);
+    const double w = double(image.device.width) + 2, h = double(image.device.height) + 2;
+    image.limit = plan.in3D ? kBaseImageLimit3D : kBaseImageLimit;
+    const int limit = image.limit;
+    // The base image is bounded in area and, since a drawing-layer image is
+    // bounded in its sides, in each side as well.
+    image.reduced = w * h > double(limit) * limit || std::max(w, h) > limit;
+    // A printer gets the shadow, glow and reflection layers as pictures at
+    // the resolution they need and the form itself drawn from its paths: its
+    // pictures stay the pictures they are and its edges stay sharp. Effects
+    // that change the form's own pixels keep it in the base image, made at
+    // the resolution such a picture needs.
+    image.printedRaster = plan.printer && plan.effectsCount && !plan.in3D && !(f & kDrawFlagTranslucent);
+    image.printedLayers = image.printedRaster && !Render::HasPictureEffects(plan.effects.Get()) &&
+                          !Render::HasSoftEdgeEffects(plan.effects.Get());
+    // Two pixels of the limit go to the image's margin.
+    image.factor = image.reduced ? (limit - 2) / std::max(w - 2, h - 2) : 1.0;
+    if (image.printedRaster)
+        image.factor = std::min(
+            image.factor, PrintLayerFactor(surface.GetScale(), plan.effects.Get(), image.printedLayers));
+    return image;
+}
+
+bool Shape::DrawLayers(Surface& surface, const Qel::Type::Flag& flags, const DrawPlan& plan,
+                       const ImagePlan& image, PointF& formShift, bool& contentsWentInto3D)
+{
+    const uint32_t f = plan.f;
+    const SizeF scale = surface.GetScale();
+    const BlackWhiteMode mode = plan.mode;
+    const Effects* effects = plan.effects.Get();
+    bool bodyDrawn = false;
+    // Layers made at another scale or in another output mode than this
+    // drawing's are not reused.
+    if (m_renderCache.HoldsImages() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
+        m_renderCache.Clear();
+    // Printed layers are made for their print job only. A shape without text
+    // draws the same on every page at one scale, mode, theme and colour map
+    // (a layout's or master's picture): it keeps its printed layers for the
+    // job, so that they are made and written once. The layers of other
+    // printed shapes are kept until their page is shown (a page refers to
+    // them until then).
+    auto temporary = std::make_unique<ShapeRenderCache>();
+    const bool cached = !(f & kDrawFlagNoCache) && !image.printedRaster;
+    ShapeRenderCache* jobLayers = image.printedRaster && !plan.contents
+                                      ? PrintLayersFor(scale, mode, plan.theme, surface.GetColorMap())
+                                      : nullptr;
+    ShapeRenderCache& cache = cached ? m_renderCache : jobLayers ? *jobLayers : *temporary;
+    // Layers kept for the job need no base image to draw again.
+    const bool jobLayersHeld =
+        jobLayers && image.printedLayers && !image.reduced && jobLayers->HoldsEffectLayers(effects);
+    // A shape of a plain fill and line whose effects are shadows, glows and
+    // reflections does not keep its base image once its layers are made: a
+    // colour image of the whole shape costs far more memory than the layers'
+    // 8-bit masks, and the form draws again cheaply from its paths over the
+    // cached layers. A printer keeps receiving the form as drawn into the
+    // base image.
+    const bool plainFillAndLine = PlainFillAndLine(plan.fill.Get(), plan.line.Get());
+    const bool formFromPaths = plan.effectsCount && !plan.in3D && !plan.printer &&
+                               !(f & kDrawFlagTranslucent) && !DrawsInFillSteps() && plainFillAndLine &&
+                               !Render::HasPictureEffects(effects) && !Render::HasSoftEdgeEffects(effects);
+    const bool layersHeld = formFromPaths && cache.HoldsEffectLayers(effects);
+    // A plain fill and line without effects have nothing a base image would
+    // add: the form is drawn from its paths straight onto the surface, where
+    // the image would lie, and nothing is kept.
+    const bool plainForm = !plan.effectsCount && !plan.in3D && !(f & kDrawFlagTranslucent) &&
+                           !DrawsInFillSteps() && plainFillAndLine;
+    if ((layersHeld || plainForm) && !image.reduced) {
+        // The form lies where its base image would be drawn: at the whole
+        // device pixel the image's origin rounds to.
+        const PointF origin = BaseImageOrigin(UnitsToPixelsRect(image.bounds), scale, kFlatImageMargin);
+        const Point at = DevicePointOf(origin, surface);
+        const PointF offset = surface.GetOffset();
+        formShift = PointF{float(at.x - (double(origin.x) + offset.x) * scale.width),
+                           float(at.y - (double(origin.y) + offset.y) * scale.height)};
+    }
+    if (!plainForm) {
+        std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
+        if (image.factor < 1.0)
+            surface.SetScale(float(scale.width * image.factor), float(scale.height * image.factor));
+        const CachedRenderImagePtr base =
+            layersHeld || jobLayersHeld ? CachedRenderImagePtr()
+                                        : RenderShapeImage(surface, image.bounds, mode, cached,
+                                                           plan.extrusion, image.limit, image.printedLayers);
+        if (layersHeld || jobLayersHeld || (base.Get() && base->HasImage())) {
+            bodyDrawn = RunRenderPipeline(surface, flags, plan, image, cache, base, layersHeld);
+            contentsWentInto3D = bodyDrawn && plan.contentsIn3D;
+            if (formFromPaths && cache.HoldsEffectLayers(effects)) cache.baseImage.Release();
+            if (&cache == &m_renderCache) {
+                m_renderCacheScale = scale;
+                m_renderCacheMode = mode;
+            }
+            // The base image may be on the page too.
+            if (image.printedRaster && &cache == temporary.get() && !cache.baseImage.Get())
+                cache.baseImage = base;
+        }
+    }
+    if (image.printedRaster && &cache == temporary.get()) PrintedLayers::KeepForPage(std::move(temporary));
+    return bodyDrawn;
+}
+
+bool Shape::RunRenderPipeline(Surface& surface, const Qel::Type::Flag& flags, const DrawPlan& plan,
+                              const ImagePlan& image, ShapeRenderCache& cache,
+                              const CachedRenderImagePtr& base, bool layersHeld)
+{
+    const uint32_t f = plan.f;
+    const Effects* effects = plan.effects.Get();
+    CachedRenderImagePtr contentsImage;
+    if ((plan.contentsIntoImage && !(f & kDrawFlagNoShadow) && Render::IsSimpleShadowSet(effects)) ||
+        plan.contentsIn3D)
+        contentsImage = RenderContentsImage(surface, flags);
+    uint32_t pipelineFlags = f;
+    if (layersHeld || image.printedLayers ||
+        ((image.reduced || plan.scalableImage) && !(f & kDrawFlagTranslucent) && !plan.in3D &&
+         (!plan.effectsCount ||
+          (!Render::HasPictureEffects(effects) && !Render::HasSoftEdgeEffects(effects)))))
+        pipelineFlags |= kDrawFlagLayersOnly;
+    RenderPathPtr path3D;
+    GetExtrusionRenderPath(path3D, plan.extrusion, plan.scene);
+    ShapeRenderArgs args;
+    args.cache = &cache;
+    args.surface = &surface;
+    args.baseImage = base;
+    args.drawFlags = &pipelineFlags;
+    args.colorMode = BlackWhiteModeToColorMode(plan.mode);
+    args.contentsImage = contentsImage;
+    args.destination = image.device; // at the drawing's own scale
+    args.path3D = path3D.Get();
+    args.lineWidth = plan.lineWidth;
+    if (plan.extrusion) args.sp3D = plan.sp3D;
+    if (plan.in3D) args.scene3D = plan.scene3D;
+    args.contentsIn3D = plan.contentsIn3D;
+    const UniquePtr<Effects> counted = plan.effectsCount ? plan.effects : UniquePtr<Effects>();
+    return ShapeRenderPipeline(image.bounds, counted, args);
+}
+
+void Shape::DrawDirectShifted(Surface& surface, BlackWhiteMode mode, PointF formShift)
+{
+    std::unique_ptr<Render::SurfaceRestorerImplBase> restore;
+    if ((formShift.x != 0 || formShift.y != 0) && surface.GetImpl()) {
+        restore = surface.SaveState();
+        Matrix3 m = surface.GetTransform();
+        m.m[0][2] += formShift.x;
+        m.m[1][2] += formShift.y;
+        surface.GetImpl()->SetTransform(m);
+    }
+    DrawDirect(surface, mode);
+}
+
+void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
+{
+    const uint32_t f = flags.Word(0);
+    if (f & kDrawFlagStrokeFeedbackOnly) {
+        DrawStrokeFeedback(surface);
         return;
     }
-
-    const auto* imageFill =
-        fill.Get() && fill->GetType() == Brush::kImage ? static_cast<const ImageBrush*>(fill.Get()) : nullptr;
-    if ((f & kDrawFlagNeedImage) && imageFill) {
-        const Render::ImageSourcePtr source = imageFill->GetImageSource();
-        const Render::ImagePtr image = source.Get() ? source->GetImage(SizeF{0, 0}) : Render::ImagePtr();
-        if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return;
-    }
-
-    const BlackWhiteMode mode = GetBlackWhiteMode(BlackWhiteContextOf(f));
-    if (mode == BlackWhiteHidden || IsHidden()) return;
-
-    UniquePtr<Effects> effects;
-    GetEffectiveEffects(effects, theme);
-    const bool effectsCount = effects.Get() && effects->GetCount() != 0 && !(f & kDrawFlagPlain);
-    bool scalableImage = false;
-    if (imageFill) {
-        const Render::ImageSourcePtr source = imageFill->GetImageSource();
-        scalableImage = source.Get() && source->IsDrawnAtSize();
-    }
-
-    const Contents* contents = m_record->contents.Get();
-    const bool contentsDrawn = contents && ContentsDrawnWithShape(f);
-    const bool contentsIntoImage = contents && ContentsMayGoIntoImage(f);
-
-    bool extrusion = false, scene = false, contentsIn3D = false;
-    UniquePtr<Sp3D> sp3D;
-    UniquePtr<Scene3D> scene3D;
-    if (!(f & kDrawFlagNo3D)) {
-        extrusion = IsDrawnIn3D(theme);
-        scene = HasSceneIn3D(theme);
-        GetEffectiveSp3D(sp3D, theme);
-        GetEffectiveScene3D(scene3D, theme);
-        contentsIn3D = contentsDrawn && !(f & kDrawFlagLayersOnly) && scene && !contents->IsFlatText();
-    }
-    const bool in3D = extrusion || scene;
+    DrawPlan plan;
+    if (!PlanDraw(surface, f, plan)) return;
 
     bool bodyDrawn = false;
     bool contentsWentInto3D = false;
-    const bool printer = surface.GetImpl() && surface.GetImpl()->IsPrinter();
-    const bool direct = !in3D && !effectsCount &&
-                        (printer || ((f & kDrawFlagNoCache) && !(f & kDrawFlagTranslucent)) ||
-                         (scalableImage && !(f & kDrawFlagTranslucent)));
+    const bool direct = !plan.in3D && !plan.effectsCount &&
+                        (plan.printer || ((f & kDrawFlagNoCache) && !(f & kDrawFlagTranslucent)) ||
+                         (plan.scalableImage && !(f & kDrawFlagTranslucent)));
     if (direct) {
-        if (!(f & kDrawFlagLayersOnly)) DrawDirect(surface, mode);
+        if (!(f & kDrawFlagLayersOnly)) DrawDirect(surface, plan.mode);
         bodyDrawn = true;
     }
 
@@ -391,141 +590,19 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
 
     if (!bodyDrawn) {
         PointF formShift{0, 0}; // device pixels
-        const OptRectF bounds = GetBaseBounds(theme);
-        const OptRect device = DeviceRectOf(bounds, surface);
-        const double w = double(device.width) + 2, h = double(device.height) + 2;
-        const int limit = in3D ? kBaseImageLimit3D : kBaseImageLimit;
-        // The base image is bounded in area and, since a drawing-layer image
-        // is bounded in its sides, in each side as well.
-        const bool reduced = w * h > double(limit) * limit || std::max(w, h) > limit;
-        // A printer gets the shadow, glow and reflection layers as pictures
-        // at the resolution they need and the form itself drawn from its
-        // paths: its pictures stay the pictures they are and its edges stay
-        // sharp. Effects that change the form's own pixels keep it in the
-        // base image, made at the resolution such a picture needs.
-        const bool printedRaster = printer && effectsCount && !in3D && !(f & kDrawFlagTranslucent);
-        const bool printedLayers = printedRaster && !Render::HasPictureEffects(effects.Get()) &&
-                                   !Render::HasSoftEdgeEffects(effects.Get());
-        // Two pixels of the limit go to the image's margin.
-        double factor = reduced ? (limit - 2) / std::max(w - 2, h - 2) : 1.0;
-        if (printedRaster) factor = std::min(factor, PrintLayerFactor(scale, effects.Get(), printedLayers));
-        if (reduced && !(f & kDrawFlagTranslucent) && !effectsCount && !in3D) {
+        const ImagePlan image = PlanBaseImage(surface, plan);
+        if (image.reduced && !(f & kDrawFlagTranslucent) && !plan.effectsCount && !plan.in3D) {
             // A large shape without effects is drawn directly.
-        } else if (bounds.valid) {
-            // Layers made at another scale or in another output mode than this
-            // drawing's are not reused.
-            if (m_renderCache.HoldsImages() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
-                m_renderCache.Clear();
-            // Printed layers are made for their print job only. A shape
-            // without text draws the same on every page at one scale, mode,
-            // theme and colour map (a layout's or master's picture): it keeps
-            // its printed layers for the job, so that they are made and
-            // written once. The layers of other printed shapes are kept
-            // until their page is shown (a page refers to them until then).
-            auto temporary = std::make_unique<ShapeRenderCache>();
-            const bool cached = !(f & kDrawFlagNoCache) && !printedRaster;
-            ShapeRenderCache* jobLayers = printedRaster && !contents
-                                              ? PrintLayersFor(scale, mode, theme, surface.GetColorMap())
-                                              : nullptr;
-            ShapeRenderCache& cache = cached ? m_renderCache : jobLayers ? *jobLayers : *temporary;
-            // Layers kept for the job need no base image to draw again.
-            const bool jobLayersHeld =
-                jobLayers && printedLayers && !reduced && jobLayers->HoldsEffectLayers(effects.Get());
-            // A shape of a plain fill and line whose effects are shadows,
-            // glows and reflections does not keep its base image once its
-            // layers are made: a colour image of the whole shape costs far
-            // more memory than the layers' 8-bit masks, and the form draws
-            // again cheaply from its paths over the cached layers. A printer
-            // keeps receiving the form as drawn into the base image.
-            const bool formFromPaths = effectsCount && !in3D && !printer && !(f & kDrawFlagTranslucent) &&
-                                       !DrawsInFillSteps() && PlainFillAndLine(fill.Get(), line.Get()) &&
-                                       !Render::HasPictureEffects(effects.Get()) &&
-                                       !Render::HasSoftEdgeEffects(effects.Get());
-            const bool layersHeld = formFromPaths && cache.HoldsEffectLayers(effects.Get());
-            // A plain fill and line without effects have nothing a base image
-            // would add: the form is drawn from its paths straight onto the
-            // surface, where the image would lie, and nothing is kept.
-            const bool plainForm = !effectsCount && !in3D && !(f & kDrawFlagTranslucent) &&
-                                   !DrawsInFillSteps() && PlainFillAndLine(fill.Get(), line.Get());
-            if ((layersHeld || plainForm) && !reduced) {
-                // The form lies where its base image would be drawn: at the
-                // whole device pixel the image's origin rounds to.
-                const PointF origin = BaseImageOrigin(UnitsToPixelsRect(bounds), scale, kFlatImageMargin);
-                const Point at = DevicePointOf(origin, surface);
-                const PointF offset = surface.GetOffset();
-                formShift = PointF{float(at.x - (double(origin.x) + offset.x) * scale.width),
-                                   float(at.y - (double(origin.y) + offset.y) * scale.height)};
-            }
-            if (!plainForm) {
-                std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
-                if (factor < 1.0) surface.SetScale(float(scale.width * factor), float(scale.height * factor));
-                const CachedRenderImagePtr base =
-                    layersHeld || jobLayersHeld
-                        ? CachedRenderImagePtr()
-                        : RenderShapeImage(surface, bounds, mode, cached, extrusion, limit, printedLayers);
-                if (layersHeld || jobLayersHeld || (base.Get() && base->HasImage())) {
-                    CachedRenderImagePtr contentsImage;
-                    if ((contentsIntoImage && !(f & kDrawFlagNoShadow) &&
-                         Render::IsSimpleShadowSet(effects.Get())) ||
-                        contentsIn3D)
-                        contentsImage = RenderContentsImage(surface, flags);
-                    uint32_t pipelineFlags = f;
-                    if (layersHeld || printedLayers ||
-                        ((reduced || scalableImage) && !(f & kDrawFlagTranslucent) && !in3D &&
-                         (!effectsCount || (!Render::HasPictureEffects(effects.Get()) &&
-                                            !Render::HasSoftEdgeEffects(effects.Get())))))
-                        pipelineFlags |= kDrawFlagLayersOnly;
-                    RenderPathPtr path3D;
-                    GetExtrusionRenderPath(path3D, extrusion, scene);
-                    ShapeRenderArgs args;
-                    args.cache = &cache;
-                    args.surface = &surface;
-                    args.baseImage = base;
-                    args.drawFlags = &pipelineFlags;
-                    args.colorMode = BlackWhiteModeToColorMode(mode);
-                    args.contentsImage = contentsImage;
-                    args.destination = device; // at the drawing's own scale
-                    args.path3D = path3D.Get();
-                    args.lineWidth = lineWidth;
-                    if (extrusion) args.sp3D = sp3D;
-                    if (in3D) args.scene3D = scene3D;
-                    args.contentsIn3D = contentsIn3D;
-                    const UniquePtr<Effects> counted = effectsCount ? effects : UniquePtr<Effects>();
-                    bodyDrawn = ShapeRenderPipeline(bounds, counted, args);
-                    contentsWentInto3D = bodyDrawn && contentsIn3D;
-                    if (formFromPaths && cache.HoldsEffectLayers(effects.Get())) cache.baseImage.Release();
-                    if (&cache == &m_renderCache) {
-                        m_renderCacheScale = scale;
-                        m_renderCacheMode = mode;
-                    }
-                    // The base image may be on the page too.
-                    if (printedRaster && &cache == temporary.get() && !cache.baseImage.Get())
-                        cache.baseImage = base;
-                }
-            }
-            if (printedRaster && &cache == temporary.get()) PrintedLayers::KeepForPage(std::move(temporary));
+        } else if (image.bounds.valid) {
+            bodyDrawn = DrawLayers(surface, flags, plan, image, formShift, contentsWentInto3D);
         }
-        if (!bodyDrawn && !(f & kDrawFlagLayersOnly)) {
-            std::unique_ptr<Render::SurfaceRestorerImplBase> restore;
-            if ((formShift.x != 0 || formShift.y != 0) && surface.GetImpl()) {
-                restore = surface.SaveState();
-                Matrix3 m = surface.GetTransform();
-                m.m[0][2] += formShift.x;
-                m.m[1][2] += formShift.y;
-                surface.GetImpl()->SetTransform(m);
-            }
-            DrawDirect(surface, mode);
-        }
+        if (!bodyDrawn && !(f & kDrawFlagLayersOnly)) DrawDirectShifted(surface, plan.mode, formShift);
     }
 
-    if (contentsDrawn && !(f & kDrawFlagLayersOnly) && !contentsWentInto3D)
+    if (plan.contentsDrawn && !(f & kDrawFlagLayersOnly) && !contentsWentInto3D)
         m_record->contents->Draw(surface, flags);
 
-    if (f & kDrawFlagStrokeFeedback) {
-        RenderPathPtr stroke;
-        GetStrokeRenderPath(stroke);
-        if (stroke.Get()) DrawDashedPathOutline(surface, *stroke);
-    }
+    if (f & kDrawFlagStrokeFeedback) DrawStrokeFeedback(surface);
 }
 
 void Shape::GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags)

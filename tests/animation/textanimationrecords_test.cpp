@@ -5,7 +5,7 @@
 #include "animation/ruzutext.h"
 #include "animation/textanimationpainter.h"
 #include "shape/render/shapesurface.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "shape/style/theme.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"

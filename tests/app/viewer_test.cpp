@@ -30,9 +30,11 @@
 #include "platform/base/convert.h"
 #include "platform/print/printdc.h"
 #include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "print/printercache.h"
+#include "ruzu/frameruzumanager.h"
 #include "tests/support/textpatterns.h"
 
 #include <filesystem>
@@ -306,6 +308,37 @@ TEST_F(Viewer, TheFirstDocumentThatOpensIsTheOneShownAndCurrent)
     EXPECT_EQ(frame->GetShownDocument(), host->GetDocuments()[0]);
     ASSERT_NE(frame->GetCurrentDocument(), nullptr);
     EXPECT_EQ(frame->GetCurrentDocument()->GetDocument(), host->GetDocuments()[0]);
+}
+
+// Whichever way a show starts, automatic play from the open road or the
+// show key over the documents the host keeps, the frame shows the first
+// document under it (the presenter is back on it when the show ends).
+TEST_F(Viewer, AShowStartsWithTheFrameOnTheFirstDocument)
+{
+    struct Monitors
+    {
+        Monitors() { QelUiSetHeadlessMonitors({RECT{0, 0, 800, 600}}); }
+        ~Monitors() { QelUiSetHeadlessMonitors({}); }
+    } monitors;
+    ZorViewOptions options;
+    options.autoPlay = true;
+    ASSERT_EQ(OpenForViewing({W(kSamples + "/welcome.pptx"), W(kSamples + "/text.pptx")}, options), 1);
+    auto* host = frame->GetRuzuHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->GetDocuments().size(), 2u);
+    ASSERT_NE(host->GetActiveViewWindow(), nullptr);
+    EXPECT_EQ(frame->GetShownDocument(), host->GetDocuments()[0]);
+    SendMessageW(host->GetActiveViewWindow(), WM_CLOSE, 0, 0);
+    ASSERT_EQ(host->GetActiveViewWindow(), nullptr);
+
+    // The presenter turned to the second document; the show key brings the
+    // first back and plays both.
+    frame->ShowDocument(host->GetDocuments()[1]);
+    EXPECT_EQ(frame->ExecuteFrameCommand(MAKEWPARAM(WORD(kCmdRunShowsViewer), 0)), 1);
+    EXPECT_EQ(frame->GetShownDocument(), host->GetDocuments()[0]);
+    ASSERT_NE(host->GetActiveViewWindow(), nullptr);
+    SendMessageW(host->GetActiveViewWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(host->GetActiveViewWindow(), nullptr);
 }
 
 TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)

@@ -18,7 +18,7 @@
 #include "shape/style/objectdefaults.h"
 #include "shape/style/solidbrush.h"
 #include "tests/document/documenttesthelpers.h"
-#include "text/model/textparameterset.h"
+#include "text/fonts/textparameterset.h"
 
 #include <gtest/gtest.h>
 

@@ -18,11 +18,11 @@
 #include "shape/style/style.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
+#include "text/fonts/textparameterset.h"
 #include "text/model/docliststyle.h"
 #include "text/model/doctextconvert.h"
 #include "text/model/doctextruns.h"
 #include "text/model/textobject.h"
-#include "text/model/textparameterset.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/ui/ui.h"
 #include "shape/form/formsloader.h"
 #include "shape/form/shapeengine.h"
-#include "text/fonts/textengine.h"
+#include "text/edit/textengineshutdown.h"
 
 #include <gtest/gtest.h>
 

@@ -18,9 +18,9 @@
 #include "tests/print/printtestsupport.h"
 #include "tests/support/fixturedecks.h"
 #include "text/fonts/facetablekey.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
 #include "text/model/textdocument.h"
-#include "text/model/textfont.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
 

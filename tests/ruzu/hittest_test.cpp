@@ -3,7 +3,6 @@
 // line it draws, a text on its paragraphs as laid out; and what a shape's
 // click hyperlink offers (tooltip, click effect, media).
 #include "animation/animationservices.h"
-#include "animation/show/animatedtextlayout.h"
 #include "app/startup/engines.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/texthyperlinkrecord.h"
@@ -14,6 +13,7 @@
 #include "platform/base/convert.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/win/dc.h"
+#include "ruzu/animation/animatedtextlayout.h"
 #include "ruzu/modes/emphasisaction.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"

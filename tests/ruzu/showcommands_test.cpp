@@ -27,7 +27,6 @@ using PrintTest::DocDeck;
 struct ShowFrame final : IZorRuzuHostFrame, IZorCommandEngine
 {
     IZorMarker* GetActiveMarker() override { return marker; }
-    void ShowDocument(CZorDocument*) override {}
     int GetRuzuMonitorIndex() override { return 0; }
     void OnRuzuEnded() override { ++ended; }
 

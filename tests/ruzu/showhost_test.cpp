@@ -23,11 +23,9 @@ using PrintTest::DocDeck;
 struct FakeFrame final : IZorRuzuHostFrame
 {
     IZorMarker* GetActiveMarker() override { return nullptr; }
-    void ShowDocument(CZorDocument* document) override { shown = document; }
     int GetRuzuMonitorIndex() override { return monitor; }
     void OnRuzuEnded() override { ++ended; }
 
-    CZorDocument* shown = nullptr;
     int monitor = 0;
     int ended = 0;
 };
@@ -66,7 +64,8 @@ TEST(RuzuHost, ShowKeepsItsDocumentsUntilItEndsOnceWhicheverWayItEnds)
     {
         CZorFrameRuzuManager host(&frame);
         ASSERT_EQ(host.RunShows(1, {document}, {document}), 1);
-        EXPECT_EQ(frame.shown, document);
+        ASSERT_EQ(host.GetDocuments().size(), 1u);
+        EXPECT_EQ(host.GetDocuments()[0], document);
         ASSERT_NE(host.GetActiveView(), nullptr);
         RECT client{};
         GetClientRect(host.GetActiveViewWindow(), &client);

@@ -2,11 +2,11 @@
 // to the extension-transition library and finishes it when the library no
 // longer draws (a stand-in library records the calls), and the program's
 // own library draws a fade whose middle frame is neither page.
-#include "animation/show/transitionmanager.h"
 #include "document/slidetransition.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"
+#include "ruzu/animation/transitionmanager.h"
 #include "ruzu/render/extruzulibrary.h"
 #include "ruzu/render/framebuffers.h"
 

@@ -1,7 +1,7 @@
 #include "tests/text/textenv.h"
 
 #include "platform/gdiplus/startup.h"
-#include "text/fonts/textengine.h"
+#include "text/edit/textengineshutdown.h"
 
 #include <gtest/gtest.h>
 

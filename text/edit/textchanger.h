@@ -7,9 +7,9 @@
 
 #include "foundation/string/qelstring.h"
 #include "text/edit/texteditor.h"
+#include "text/fonts/textfont.h"
 #include "text/model/autofitkind.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 
 #include <memory>
 #include <vector>

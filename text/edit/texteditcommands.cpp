@@ -3,9 +3,9 @@
 #include "text/edit/textchanger.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textfind.h"
+#include "text/fonts/textparameterset.h"
 #include "text/model/texthyperlink.h"
 #include "text/model/textobject.h"
-#include "text/model/textparameterset.h"
 #include "text/model/textstring.h"
 
 #include <memory>

@@ -6,6 +6,7 @@
 #include "text/edit/textformatcommands.h"
 #include "text/fonts/fontmanager.h"
 #include "text/layout/textformater.h"
+#include "text/model/textbulletpicture.h"
 #include "text/model/textobject.h"
 #include "text/model/textservices.h"
 #include "text/paint/textgdipluspainter.h"
@@ -69,16 +70,25 @@ public:
 
 TextEngineServices g_services;
 
+// GetBulletPicture with the bullet manager's list, as a painter asks.
+bool ReadBulletPicture(const CZorTextBulletRecord& bullet, std::unique_ptr<Qel::Gdiplus::Image>& out)
+{
+    return GetBulletPicture(bullet, out);
+}
+
 } // namespace
 
 void RegisterTextEngineServices()
 {
     SetTextEngineServices(&g_services);
     RegisterTextFormatServices();
+    // Painters draw picture bullets from the bullet manager's pictures.
+    SetTextBulletPictureSource(&ReadBulletPicture);
 }
 
 void UnregisterTextEngineServices()
 {
     if (GetTextEngineServices() == &g_services) SetTextEngineServices(nullptr);
     UnregisterTextFormatServices();
+    if (GetTextBulletPictureSource() == &ReadBulletPicture) SetTextBulletPictureSource(nullptr);
 }

@@ -2,8 +2,8 @@
 
 #include "text/edit/texteditor.h"
 #include "text/edit/textformatchanger.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 #include "text/model/textparadata.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "platform/gdiplus/fontinfo.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
+#include "text/fonts/textfont.h"
 #include "text/fonts/textstrings.h"
-#include "text/model/textfont.h"
 
 #include <functional>
 #include <string_view>

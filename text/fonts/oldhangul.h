@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-class CZorTextDocument;
-class CZorTextString;
-
 // True while old-Hangul handling is off: the old-Hangul face (text engine
 // string 12070) is not installed. Detected on first use.
 bool IsOldHangulOff();
@@ -111,9 +108,5 @@ struct JamoRange
     DWORD reserved = 0;
 };
 
-// The range of the syllable block at the position, for the caret: with
-// exact, the block that starts there; otherwise the block of the position's
-// paragraph that contains it. The empty range at the position when no block
-// is there.
-void JamoBlockRange(const CZorTextDocument* document, JamoRange& out, const CZorTextString* string,
-                    int position, bool exact);
+// The syllable block of a text document's position is JamoBlockRange
+// (text/model/jamoblock.h).

@@ -2,14 +2,6 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
-#include "text/edit/textdrawer.h"
-#include "text/fonts/fontmanager.h"
-#include "text/fonts/oldhangul.h"
-#include "text/fonts/privatefonts.h"
-#include "text/layout/textformater.h"
-#include "text/model/textbulletpicture.h"
-#include "text/model/textdatetime.h"
-#include "text/model/textformats.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,16 +15,4 @@ void TextEngineObjectMissing(const std::type_info& type)
                  text.c_str());
     std::fflush(stderr);
     std::abort();
-}
-
-void ShutDownTextEngine()
-{
-    ReleasePrivateFontManager();
-    ReleaseTextBulletManager();
-    ReleaseTextDrawer();
-    ReleaseTextFontManager();
-    ReleaseTextFormater();
-    ReleaseTextFormats();
-    ReleaseDateTimeManager();
-    ReleaseTextOldHangulChecker();
 }

@@ -39,8 +39,5 @@ void ReleaseTextEngineObject(QelProcessObjectNewFn create)
     TextEngineGetter<T>(create).RemoveObject();
 }
 
-// Releases the text engine's process-wide objects in their shut-down order
-// (private-font manager, bullet manager, drawer, font manager, formatter,
-// the interned formats, the date-time formatter, the old-Hangul checker).
-// Every text must be gone.
-void ShutDownTextEngine();
+// The engine's shut-down, which releases them all in order, is
+// ShutDownTextEngine (text/edit/textengineshutdown.h).

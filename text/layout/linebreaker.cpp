@@ -3,12 +3,12 @@
 // character would overflow the line length, at the last break opportunity,
 // moved by the East-Asian prohibited-character rules; a TAB advances to the
 // next tab stop.
-#include "text/edit/linebreakrule.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/scriptclass.h"
 #include "text/layout/axisformater.h"
+#include "text/layout/linebreakrule.h"
 #include "text/layout/textformater.h"
 #include "text/model/textobject.h"
 #include "text/paint/textpainter.h"
@@ -102,6 +102,24 @@ struct CZorTextFormater::BreakState
     int tabIndex = -1;
     float decimal = 0;
     float lastStop = 0;
+
+    // The pass over the characters: the outline text's one format, the face
+    // table, the wrap and its limit, the break rules, the advance of the
+    // last character measured.
+    CZorTextFormatRef outlineFormat;
+    FaceNameTable* table = nullptr;
+    bool wrap = false;
+    float limit = 0;
+    const LineBreakRuleRecord* rule = nullptr;
+    bool western = false;
+    float previousAdvance = 0;
+    CZorTextString::Iterator base;
+    // The format whose font the painter was set last in this paragraph, and
+    // the generation of the painter's face table then.
+    const FaceNameTable* painterTable = nullptr;
+    CZorTextFormatRef painterFormat;
+    bool painterSet = false;
+    uint64_t painterGeneration = 0;
 
     void ClearPendingTab()
     {
@@ -302,14 +320,12 @@ void CZorTextFormater::CommitLine(BreakState& st, int count)
     st.lastStop = 0;
 }
 
-int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, int level, int counter,
-                                     bool isLast, bool isFirst)
+bool CZorTextFormater::StartBreak(BreakState& st, CZorTextParaData& data, int documentIndex, int level,
+                                  int counter, bool isFirst)
 {
-    if (!m_paragraph || !m_paraSite || !m_string || !m_painter) return 0;
-    BreakState st;
     st.length = int(m_paragraph->GetLength());
     st.start = int(m_paragraph->GetStart());
-    if (st.length == 0 || st.start + st.length > m_string->Length()) return 0;
+    if (st.length == 0 || st.start + st.length > m_string->Length()) return false;
     st.data = &data;
     st.level = level;
     m_paraSite->ReserveCharBoxes(st.length + 1);
@@ -325,222 +341,211 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
     st.x = float(st.firstStart);
 
     // An outline text draws a paragraph with one font.
-    CZorTextFormatRef outlineFormat;
     if (m_layoutKind == ZorLayoutOutline) {
         CZorTextFont font = EffectiveFontAt(st.start, level);
         ApplyDrawAttributeFont(font, m_attribute);
-        outlineFormat = CZorTextFormats::Instance()->FindOrAdd(font, CZorTextBrush());
+        st.outlineFormat = CZorTextFormats::Instance()->FindOrAdd(font, CZorTextBrush());
     }
 
-    FaceNameTable& table = m_painter->GetFaceNameTable() ? *m_painter->GetFaceNameTable()
-                                                         : TextFontManagerObject()->GetFaceNameTable();
-    const bool wrap = m_document->GetWordWrap() != 0;
-    const float limit = float(m_lineLimit);
-    const LineBreakRuleRecord* rule = RuleObject();
-    const bool western = WesternRule();
-    float previousAdvance = 0;
-    CZorTextString::Iterator base = m_string->Begin() + st.start;
-    // The format whose font the painter was set last in this paragraph, and
-    // the generation of the painter's face table then: set again, the same
-    // font with the table unchanged changes nothing, so it is set once for
-    // the characters of a run (the loop restores the font whenever it sets
-    // another; the reference keeps the format's address its own).
-    const FaceNameTable* painterTable = m_painter->GetFaceNameTable();
-    CZorTextFormatRef painterFormat;
-    bool painterSet = false;
-    uint64_t painterGeneration = 0;
+    st.table = m_painter->GetFaceNameTable() ? m_painter->GetFaceNameTable()
+                                             : &TextFontManagerObject()->GetFaceNameTable();
+    st.wrap = m_document->GetWordWrap() != 0;
+    st.limit = float(m_lineLimit);
+    st.rule = RuleObject();
+    st.western = WesternRule();
+    st.base = m_string->Begin() + st.start;
+    st.painterTable = m_painter->GetFaceNameTable();
+    return true;
+}
 
-    int i = 0;
-    while (i < st.length) {
-        CZorTextString::Iterator it = base + i;
-        const WCHAR c = it->GetCode();
-        // Only old-Hangul jamo join into clusters.
-        const int k =
-            IsHangulJamo(c)
-                ? std::min(TextClusterLength(*m_string, st.start + i, st.start + st.length), st.length - i)
-                : 1;
-        const bool firstOnLine = i == st.lineStart;
-
-        // The effective format, shared with the previous character when both
-        // carry the same run format.
-        if (m_layoutKind == ZorLayoutTextBody && (!it->IsFontValid() || !it->IsBrushValid())) {
-            const CZorTextString::Iterator previous = it - 1;
-            const bool same = i > 0 && previous->IsFontValid() && previous->IsBrushValid() &&
-                              previous->GetRunFormat() == it->GetRunFormat();
-            for (int j = 0; j < k; ++j) {
-                if (same)
-                    (it + j)->SetEffectiveFormatRef(previous->GetEffectiveFormat());
-                else
-                    ResolveEffectiveFormat(documentIndex, it + j, level);
-            }
-        }
-        const CZorTextFormatRef& format =
-            m_layoutKind == ZorLayoutOutline ? outlineFormat : it->GetEffectiveFormat();
-        const CZorTextFont& font = format.GetFont();
-        RecentChar& recent = RecentFor(format, c, table);
-        const int face = recent.face;
-        const int slot = recent.slot;
-        const TextMeasureEntry* cached = k == 1 ? recent.measure : nullptr;
-
-        // A character measured before in this format keeps its measure (the
-        // painter measures a character the same way wherever it stands).
-        const bool measure = !cached;
-        if (measure) {
-            const uint64_t generation = painterTable ? painterTable->Generation() : 0;
-            if (!painterSet || painterFormat != format || generation != painterGeneration) {
-                m_painter->SetFont(font);
-                painterFormat = format;
-                painterSet = true;
-                painterGeneration = generation;
-            }
-        }
-
-        // The advance.
-        float w = 0;
-        TextMeasureEntry measured;
-        if (c != kTab) {
-            if (!measure) {
-                w = cached->advance;
-            } else if (c == ZorLineBreak) {
-                w = 0;
-            } else {
-                // Capitals are measured as they are shown: small capitals of
-                // letters that are not capitals at their reduced size.
-                const LONG caps = font.GetCaps();
-                bool reduced = false;
-                WCHAR units[3];
-                for (int j = 0; j < k; ++j) {
-                    bool small = false;
-                    units[j] = ZorCapsShownCode((it + j)->GetCode(), caps, &small);
-                    reduced = reduced || small;
-                }
-                if (reduced) {
-                    CZorTextFont smaller(font);
-                    smaller.SetSize(font.GetSize() * ZorSmallCapsScale);
-                    m_painter->SetFont(smaller);
-                }
-                float size[2] = {0, 0};
-                if (m_painter->MeasureChars(units, unsigned(k), size))
-                    w = m_vertical ? size[1] : size[0];
-                else
-                    w = previousAdvance;
-                if (reduced) m_painter->SetFont(font);
-                if (!m_vertical && w < 0) w = 0;
-            }
-            measured.advance = w;
-            previousAdvance = w;
-            const LONG spacing = recent.spacing;
-            if (spacing != 0) w += w * float(spacing) / 100.0f;
-            if (st.tabKind == 5 && c == u'.') st.decimal = st.x + w * 0.5f;
-        } else {
-            PlaceTab(st, i, w);
-        }
-
-        // Where the character would end; trailing spaces never overflow, and
-        // hanging punctuation may hang into the margin.
-        float end = st.x + w;
-        if (!m_vertical && c != kTab && recent.wideSpace) end = st.x;
-        if (end > limit && st.hanging && (IsHangingPunctuation(c) || c == 0x3002 || c == 0x3001) &&
-            (i + k >= st.length || IsSpaceLfTab((it + k)->GetCode())))
-            end = limit;
-
-        // A line break before this character.
-        if (st.forced || (!firstOnLine && end > limit && wrap)) {
-            st.stopIndex = 0;
-            if (st.forced || st.lastBreak < 0) {
-                int b = i;
-                if (!st.forced && st.eastAsian)
-                    b = AdjustBreakForProhibited(i, st.lineStart, st.length, st.latin);
-                CommitLine(st, b - st.lineStart);
-                st.lineStart = b;
-                st.x = float(st.otherStart);
-                st.forced = false;
-                if (b < i) {
-                    i = b;
-                    continue;
-                }
-                if (c == kTab) {
-                    // The TAB now starts the new line.
-                    PlaceTab(st, i, w);
-                }
-            } else {
-                const int r = st.lastBreak;
-                int b = r;
-                if (r - st.lineStart >= 3) {
-                    if (st.eastAsian) {
-                        b = AdjustBreakForProhibited(r, st.lineStart, st.length, st.latin);
-                    } else if (rule && r < i && r + 1 < st.length &&
-                               CheckLineBreakRule((base + r + 1)->GetCode(), *rule) != 0) {
-                        b = r + 1 < i ? r + 1 : r;
-                    }
-                }
-                CommitLine(st, b - st.lineStart + 1);
-                st.lineStart = b + 1;
-                st.x = float(st.otherStart);
-                st.lastBreak = -1;
-                i = b + 1;
-                continue;
-            }
-        }
-
-        // Place the character: its cell height, a break opportunity after it,
-        // its box.
-        const bool onNewLine = i == st.lineStart;
-        // A raised or lowered run's height is measured without the raise; the
-        // largest such run of a line is remembered for the last line's overhang.
-        if (format.GetFormat() != st.fontKey) {
-            st.fontKey = format.GetFormat();
-            st.raised = IsRaised(font);
-            if (st.raised) {
-                st.heightFont = font;
-                st.heightFont->Remove(ZorFontKey::Superscript);
-                st.heightFont->Remove(ZorFontKey::Subscript);
-                st.heightFont->SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
-                st.heightFont->UpdateRegularFlag();
-                if (!st.hasLargest || font.GetSize() > st.largest->GetSize()) {
-                    st.largest = font;
-                    st.largestCode = c;
-                    st.hasLargest = true;
-                }
-            }
-        }
-        float cell = 0;
-        if (cached && !measure) {
-            cell = cached->height;
-        } else if (m_vertical) {
-            cell = m_painter->GetLineHeight();
-            measured.height = cell;
-        } else {
-            if (st.raised) m_painter->SetFont(*st.heightFont);
-            m_painter->GetFontMetrics(c, &measured.ascent, &measured.descent, &measured.height);
-            if (st.raised) m_painter->SetFont(font);
-            cell = measured.height;
-        }
-        st.lastCellHeight = cell;
-        st.runningHeight = std::max(st.runningHeight, cell);
-        for (int j = 0; j < k; ++j)
-            st.heights.push_back(st.runningHeight);
-
-        if (!onNewLine && BreaksAfter(recent, c, *it, st.latin, western)) {
-            if (IsSpaceLfTab(c) && c != kTab) AlignTabSegment(st, i);
-            st.lastBreak = i + k - 1;
-        }
-        for (int j = 0; j < k; ++j)
-            m_paraSite->SetCharBox(i + j, CZorTextCharBox{st.x, st.x + w, 0, onNewLine ? 1 : 0});
-        st.leftmost = std::min(st.leftmost, st.x);
-        st.rightmost = std::max(st.rightmost, st.x + w);
-        st.x += w;
-        if (measure && k == 1 && c != kTab) {
-            TextMeasureEntry& entry = m_measures[MeasureKey{c, face, slot, recent.measureFormat}];
-            entry = measured;
-            m_measuredFonts.push_back(format);
-            recent.measure = &entry;
-        }
-        if (c == ZorLineBreak) st.forced = true;
-        i += k;
+void CZorTextFormater::ResolveCharFormats(BreakState& st, const BreakChar& ch, int i, int documentIndex)
+{
+    // The effective format, shared with the previous character when both
+    // carry the same run format.
+    if (m_layoutKind != ZorLayoutTextBody || (ch.it->IsFontValid() && ch.it->IsBrushValid())) return;
+    const CZorTextString::Iterator previous = ch.it - 1;
+    const bool same = i > 0 && previous->IsFontValid() && previous->IsBrushValid() &&
+                      previous->GetRunFormat() == ch.it->GetRunFormat();
+    for (int j = 0; j < ch.k; ++j) {
+        if (same)
+            (ch.it + j)->SetEffectiveFormatRef(previous->GetEffectiveFormat());
+        else
+            ResolveEffectiveFormat(documentIndex, ch.it + j, st.level);
     }
+}
 
-    // The end of the paragraph.
+void CZorTextFormater::SetPainterFormat(BreakState& st, const CZorTextFormatRef& format)
+{
+    // Set again, the same font with the face table unchanged changes
+    // nothing, so it is set once for the characters of a run (the loop
+    // restores the font whenever it sets another; the reference keeps the
+    // format's address its own).
+    const uint64_t generation = st.painterTable ? st.painterTable->Generation() : 0;
+    if (st.painterSet && st.painterFormat == format && generation == st.painterGeneration) return;
+    m_painter->SetFont(format.GetFont());
+    st.painterFormat = format;
+    st.painterSet = true;
+    st.painterGeneration = generation;
+}
+
+float CZorTextFormater::MeasureAdvance(BreakState& st, BreakChar& ch, int i)
+{
+    float w = 0;
+    if (ch.c == kTab) {
+        PlaceTab(st, i, w);
+        return w;
+    }
+    const CZorTextFont& font = ch.format->GetFont();
+    if (!ch.measure) {
+        w = ch.cached->advance;
+    } else if (ch.c == ZorLineBreak) {
+        w = 0;
+    } else {
+        // Capitals are measured as they are shown: small capitals of letters
+        // that are not capitals at their reduced size.
+        const LONG caps = font.GetCaps();
+        bool reduced = false;
+        WCHAR units[3];
+        for (int j = 0; j < ch.k; ++j) {
+            bool small = false;
+            units[j] = ZorCapsShownCode((ch.it + j)->GetCode(), caps, &small);
+            reduced = reduced || small;
+        }
+        if (reduced) {
+            CZorTextFont smaller(font);
+            smaller.SetSize(font.GetSize() * ZorSmallCapsScale);
+            m_painter->SetFont(smaller);
+        }
+        float size[2] = {0, 0};
+        if (m_painter->MeasureChars(units, unsigned(ch.k), size))
+            w = m_vertical ? size[1] : size[0];
+        else
+            w = st.previousAdvance;
+        if (reduced) m_painter->SetFont(font);
+        if (!m_vertical && w < 0) w = 0;
+    }
+    ch.measured.advance = w;
+    st.previousAdvance = w;
+    const LONG spacing = ch.recent->spacing;
+    if (spacing != 0) w += w * float(spacing) / 100.0f;
+    if (st.tabKind == 5 && ch.c == u'.') st.decimal = st.x + w * 0.5f;
+    return w;
+}
+
+bool CZorTextFormater::BreakBefore(BreakState& st, BreakChar& ch, int& i)
+{
+    // Where the character would end; trailing spaces never overflow, and
+    // hanging punctuation may hang into the margin.
+    float end = st.x + ch.w;
+    if (!m_vertical && ch.c != kTab && ch.recent->wideSpace) end = st.x;
+    if (end > st.limit && st.hanging && (IsHangingPunctuation(ch.c) || ch.c == 0x3002 || ch.c == 0x3001) &&
+        (i + ch.k >= st.length || IsSpaceLfTab((ch.it + ch.k)->GetCode())))
+        end = st.limit;
+
+    if (!st.forced && (ch.firstOnLine || end <= st.limit || !st.wrap)) return false;
+    st.stopIndex = 0;
+    if (st.forced || st.lastBreak < 0) {
+        // The line ends before this character (or before a prohibited
+        // break's start).
+        int b = i;
+        if (!st.forced && st.eastAsian) b = AdjustBreakForProhibited(i, st.lineStart, st.length, st.latin);
+        CommitLine(st, b - st.lineStart);
+        st.lineStart = b;
+        st.x = float(st.otherStart);
+        st.forced = false;
+        if (b < i) {
+            i = b;
+            return true;
+        }
+        if (ch.c == kTab) {
+            // The TAB now starts the new line.
+            PlaceTab(st, i, ch.w);
+        }
+        return false;
+    }
+    // The line ends at the last break opportunity; the characters after it
+    // are placed again on the next line.
+    const int r = st.lastBreak;
+    int b = r;
+    if (r - st.lineStart >= 3) {
+        if (st.eastAsian) {
+            b = AdjustBreakForProhibited(r, st.lineStart, st.length, st.latin);
+        } else if (st.rule && r < i && r + 1 < st.length &&
+                   CheckLineBreakRule((st.base + r + 1)->GetCode(), *st.rule) != 0) {
+            b = r + 1 < i ? r + 1 : r;
+        }
+    }
+    CommitLine(st, b - st.lineStart + 1);
+    st.lineStart = b + 1;
+    st.x = float(st.otherStart);
+    st.lastBreak = -1;
+    i = b + 1;
+    return true;
+}
+
+void CZorTextFormater::PlaceChar(BreakState& st, BreakChar& ch, int i)
+{
+    const CZorTextFormatRef& format = *ch.format;
+    const CZorTextFont& font = format.GetFont();
+    const WCHAR c = ch.c;
+    const bool onNewLine = i == st.lineStart;
+    // A raised or lowered run's height is measured without the raise; the
+    // largest such run of a line is remembered for the last line's overhang.
+    if (format.GetFormat() != st.fontKey) {
+        st.fontKey = format.GetFormat();
+        st.raised = IsRaised(font);
+        if (st.raised) {
+            st.heightFont = font;
+            st.heightFont->Remove(ZorFontKey::Superscript);
+            st.heightFont->Remove(ZorFontKey::Subscript);
+            st.heightFont->SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
+            st.heightFont->UpdateRegularFlag();
+            if (!st.hasLargest || font.GetSize() > st.largest->GetSize()) {
+                st.largest = font;
+                st.largestCode = c;
+                st.hasLargest = true;
+            }
+        }
+    }
+    float cell = 0;
+    if (ch.cached && !ch.measure) {
+        cell = ch.cached->height;
+    } else if (m_vertical) {
+        cell = m_painter->GetLineHeight();
+        ch.measured.height = cell;
+    } else {
+        if (st.raised) m_painter->SetFont(*st.heightFont);
+        m_painter->GetFontMetrics(c, &ch.measured.ascent, &ch.measured.descent, &ch.measured.height);
+        if (st.raised) m_painter->SetFont(font);
+        cell = ch.measured.height;
+    }
+    st.lastCellHeight = cell;
+    st.runningHeight = std::max(st.runningHeight, cell);
+    for (int j = 0; j < ch.k; ++j)
+        st.heights.push_back(st.runningHeight);
+
+    if (!onNewLine && BreaksAfter(*ch.recent, c, *ch.it, st.latin, st.western)) {
+        if (IsSpaceLfTab(c) && c != kTab) AlignTabSegment(st, i);
+        st.lastBreak = i + ch.k - 1;
+    }
+    const float w = ch.w;
+    for (int j = 0; j < ch.k; ++j)
+        m_paraSite->SetCharBox(i + j, CZorTextCharBox{st.x, st.x + w, 0, onNewLine ? 1 : 0});
+    st.leftmost = std::min(st.leftmost, st.x);
+    st.rightmost = std::max(st.rightmost, st.x + w);
+    st.x += w;
+    // A character measured now keeps its measure for the rest of the call.
+    if (ch.measure && ch.k == 1 && c != kTab) {
+        TextMeasureEntry& entry = m_measures[MeasureKey{c, ch.face, ch.slot, ch.recent->measureFormat}];
+        entry = ch.measured;
+        m_measuredFonts.push_back(format);
+        ch.recent->measure = &entry;
+    }
+    if (c == ZorLineBreak) st.forced = true;
+}
+
+void CZorTextFormater::FinishParagraph(BreakState& st, CZorTextParaData& data, bool isLast)
+{
     const bool endsForced = st.forced;
     if (endsForced) {
         CommitLine(st, st.length - st.lineStart);
@@ -568,5 +573,39 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
     m_paraSite->SetCharBox(st.length, CZorTextCharBox{markLeft, markLeft + 3, 0, endsForced ? 1 : 0});
     if (data.HasBullet()) st.leftmost = std::min(st.leftmost, m_paraSite->FirstBulletBoundary());
     Axis().SetParagraphExtent(*m_paraSite, st.leftmost, st.rightmost, st.lastTop + st.lastHeight);
+}
+
+int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, int level, int counter,
+                                     bool isLast, bool isFirst)
+{
+    if (!m_paragraph || !m_paraSite || !m_string || !m_painter) return 0;
+    BreakState st;
+    if (!StartBreak(st, data, documentIndex, level, counter, isFirst)) return 0;
+    int i = 0;
+    while (i < st.length) {
+        BreakChar ch;
+        ch.it = st.base + i;
+        ch.c = ch.it->GetCode();
+        // Only old-Hangul jamo join into clusters.
+        ch.k = IsHangulJamo(ch.c)
+                   ? std::min(TextClusterLength(*m_string, st.start + i, st.start + st.length), st.length - i)
+                   : 1;
+        ch.firstOnLine = i == st.lineStart;
+        ResolveCharFormats(st, ch, i, documentIndex);
+        ch.format = m_layoutKind == ZorLayoutOutline ? &st.outlineFormat : &ch.it->GetEffectiveFormat();
+        ch.recent = &RecentFor(*ch.format, ch.c, *st.table);
+        ch.face = ch.recent->face;
+        ch.slot = ch.recent->slot;
+        ch.cached = ch.k == 1 ? ch.recent->measure : nullptr;
+        // A character measured before in this format keeps its measure (the
+        // painter measures a character the same way wherever it stands).
+        ch.measure = !ch.cached;
+        if (ch.measure) SetPainterFormat(st, *ch.format);
+        ch.w = MeasureAdvance(st, ch, i);
+        if (BreakBefore(st, ch, i)) continue;
+        PlaceChar(st, ch, i);
+        i += ch.k;
+    }
+    FinishParagraph(st, data, isLast);
     return 1;
 }

@@ -1,12 +1,12 @@
 #include "text/layout/textformater.h"
 
 #include "platform/base/jamo.h"
-#include "text/edit/linebreakrule.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/scriptclass.h"
 #include "text/fonts/textengine.h"
 #include "text/layout/axisformater.h"
+#include "text/layout/linebreakrule.h"
 #include "text/model/textobject.h"
 #include "text/paint/textpainter.h"
 

@@ -274,6 +274,42 @@ private:
     void CommitLine(BreakState& st, int count);
     void PlaceTab(BreakState& st, int i, float& w);
     bool AlignTabSegment(BreakState& st, int i);
+    // The steps of BreakParagraph. A character (or old-Hangul cluster of k
+    // units) of the pass: its format and recent entry, its measure kept from
+    // before (cached) or to be taken now (measure, measured), its advance w.
+    struct BreakChar
+    {
+        CZorTextString::Iterator it;
+        WCHAR c = 0;
+        int k = 1;
+        bool firstOnLine = false;
+        const CZorTextFormatRef* format = nullptr;
+        RecentChar* recent = nullptr;
+        int face = 0;
+        int slot = 0;
+        const TextMeasureEntry* cached = nullptr;
+        bool measure = false;
+        TextMeasureEntry measured;
+        float w = 0;
+    };
+    // The paragraph's settings, its bullet and the pass's context; false for
+    // an empty paragraph or one past the string's end.
+    bool StartBreak(BreakState& st, CZorTextParaData& data, int documentIndex, int level, int counter,
+                    bool isFirst);
+    // The effective formats of the character's units (text bodies).
+    void ResolveCharFormats(BreakState& st, const BreakChar& ch, int i, int documentIndex);
+    // Sets the format's font on the painter unless it is set already.
+    void SetPainterFormat(BreakState& st, const CZorTextFormatRef& format);
+    // The character's advance (a TAB's reach to its stop).
+    float MeasureAdvance(BreakState& st, BreakChar& ch, int i);
+    // Ends the line before the character when it does not fit or a line
+    // break came before; true when the pass goes on at the new i.
+    bool BreakBefore(BreakState& st, BreakChar& ch, int& i);
+    // The character's cell height, the break opportunity after it, its box
+    // and its measure kept for the call.
+    void PlaceChar(BreakState& st, BreakChar& ch, int i);
+    // The last line, the paragraph mark's box and the paragraph's extent.
+    void FinishParagraph(BreakState& st, CZorTextParaData& data, bool isLast);
     int PlaceholderOption(int type, bool& known) const;
     void UndoScale(int index);
 

@@ -6,10 +6,10 @@
 #include "shape/render/guide.h"
 #include "shape/render/shapegeometry.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/textparameterset.h"
 #include "text/model/doctextprops.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
-#include "text/model/textparameterset.h"
 
 #include <algorithm>
 #include <mutex>

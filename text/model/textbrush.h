@@ -6,7 +6,7 @@
 
 #include "foundation/memory/uniqueptr.h"
 #include "shape/core/coloroutputmode.h"
-#include "text/model/textparameterset.h"
+#include "text/fonts/textparameterset.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 // colour for special hosts.
 #pragma once
 
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 #include "text/model/textlevelstyle.h"
 
 #include <memory>

@@ -5,8 +5,8 @@
 // removed when its last reference goes, and entry indexes are never reused.
 #pragma once
 
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 // the host hands it over, and the per-text table of them by level + 1.
 #pragma once
 
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 #include "text/model/textparadata.h"
 
 #include <map>

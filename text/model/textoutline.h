@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/base/wintypes.h"
+#include "text/fonts/textfont.h"
 #include "text/model/layoutkind.h"
-#include "text/model/textfont.h"
 
 #include <memory>
 #include <vector>

@@ -5,8 +5,8 @@
 // spacing, space before and after). A missing key gives the default.
 #pragma once
 
+#include "text/fonts/textparameterset.h"
 #include "text/model/textbrush.h"
-#include "text/model/textparameterset.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // list that the edit operations keep in step with insertions and deletions.
 #pragma once
 
-#include "text/model/textparameterset.h"
+#include "text/fonts/textparameterset.h"
 
 #include <memory>
 #include <vector>

@@ -6,7 +6,7 @@
 // 96 dpi relative to the text's layout origin, before zoom.
 #pragma once
 
-#include "text/model/textparameterset.h"
+#include "text/fonts/textparameterset.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "text/model/textstring.h"
 
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 
 #include <algorithm>
 #include <string>

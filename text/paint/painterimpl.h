@@ -8,7 +8,7 @@
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/text.h"
 #include "text/fonts/facenametable.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 #include "text/paint/textgdipluspainter.h"
 
 #include <array>

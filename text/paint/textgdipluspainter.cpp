@@ -7,7 +7,6 @@
 #include "platform/win/dc.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/shapesurface.h"
-#include "text/model/textbulletpicture.h"
 #include "text/paint/painterimpl.h"
 
 #include <algorithm>
@@ -808,10 +807,25 @@ void CZorTextGdiplusPainter::DrawPainterImage(int x, int y, IZorTextPainter* sou
                     nullptr);
 }
 
+namespace {
+TextBulletPictureSource g_bulletPictureSource = nullptr;
+} // namespace
+
+void SetTextBulletPictureSource(TextBulletPictureSource source)
+{
+    g_bulletPictureSource = source;
+}
+
+TextBulletPictureSource GetTextBulletPictureSource()
+{
+    return g_bulletPictureSource;
+}
+
 void CZorTextGdiplusPainter::DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect, int grey)
 {
     std::unique_ptr<Image> picture;
-    if (!GetBulletPicture(bullet, picture) || !picture) return;
+    const TextBulletPictureSource source = g_bulletPictureSource;
+    if (!source || !source(bullet, picture) || !picture) return;
     Image* holder = picture.get();
     DrawImage(&holder, rect, grey);
 }

@@ -79,6 +79,8 @@ public:
     void ApplyRunWidenEffect(float, DWORD) override {}
 
     // Marks, lines and pictures.
+    // The bullet's picture from the bullet picture source, drawn as
+    // DrawImage draws; nothing without a source or a picture.
     void DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect, int grey) override;
     void DrawUnderline(const POINT* from, const POINT* to, Qel::Gdiplus::Brush* brush, int width) override;
     void DrawLine(const POINT* from, const POINT* to, DWORD rgb, unsigned width, int dashStyle) override;

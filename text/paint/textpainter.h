@@ -8,6 +8,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 
+#include <memory>
 #include <vector>
 
 class CZorTextFont;
@@ -20,6 +21,17 @@ class Brush;
 class Image;
 class Matrix;
 } // namespace Qel::Gdiplus
+
+// Where a painter finds the picture of a picture bullet (a copy in out;
+// false when there is none). The pictures are the text model's, above the
+// painters: the text engine's services set the source when they are
+// registered (text/edit/textengineservices.h).
+using TextBulletPictureSource = bool (*)(const CZorTextBulletRecord& bullet,
+                                         std::unique_ptr<Qel::Gdiplus::Image>& out);
+// Sets (null: clears) the source; a painter without one draws no bullet
+// picture.
+void SetTextBulletPictureSource(TextBulletPictureSource source);
+TextBulletPictureSource GetTextBulletPictureSource();
 
 // A position of the drawing of a run: where a character's cell starts and
 // its baseline.

@@ -7,10 +7,10 @@
 #include "shape/form/shapeengine.h"
 #include "tests/shape/testsupport.h"
 #include "tests/text/textenv.h"
-#include "text/edit/linebreakrule.h"
 #include "text/edit/textengineservices.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
+#include "text/layout/linebreakrule.h"
 #include "text/model/textobject.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "tests/text/textenv.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 
 #include <gtest/gtest.h>
 

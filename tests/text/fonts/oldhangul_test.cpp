@@ -1,9 +1,10 @@
 #include "text/fonts/oldhangul.h"
 
 #include "platform/gdiplus/gdi.h"
+#include "text/fonts/textfont.h"
+#include "text/model/jamoblock.h"
 #include "text/model/textbrush.h"
 #include "text/model/textdocument.h"
-#include "text/model/textfont.h"
 #include "text/model/textstring.h"
 
 #include <gtest/gtest.h>

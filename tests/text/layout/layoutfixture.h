@@ -8,8 +8,8 @@
 #include "tests/text/nullpainter.h"
 #include "tests/text/textenv.h"
 #include "text/fonts/scriptclass.h"
+#include "text/fonts/textfont.h"
 #include "text/layout/textformater.h"
-#include "text/model/textfont.h"
 #include "text/model/textobject.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Line breaking with exact metrics: a 12-point character cell is 16 pixels;
 // Latin characters advance 8, East-Asian characters 16; lines are 20 high.
 #include "tests/text/layout/layoutfixture.h"
-#include "text/edit/linebreakrule.h"
+#include "text/layout/linebreakrule.h"
 
 #include <gtest/gtest.h>
 

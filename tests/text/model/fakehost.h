@@ -5,8 +5,8 @@
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/transformation.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 #include "text/model/texthost.h"
 #include "text/model/textparadata.h"
 

@@ -16,7 +16,8 @@
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/scriptclass.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
+#include "text/model/textparadata.h"
 #include "text/paint/textmetriccache.h"
 
 #include <gtest/gtest.h>
@@ -479,6 +480,42 @@ TEST_F(Painter, PicturesDrawInGreyByLuminanceAndZeroSizedOnesNotAtAll)
     painter->DrawImage(&none, &other, 0);
     EXPECT_EQ(At(25, 5), 0xFFFFFFFFu);
     EXPECT_EQ(graphics->GetInterpolationMode(), InterpolationMode::NearestNeighbor);
+}
+
+// A picture bullet is drawn from the picture the source gives, as DrawImage
+// draws it; without a source (or a picture) nothing is drawn.
+TEST_F(Painter, BulletPicturesComeFromTheSourceAndWithoutOneNothingDraws)
+{
+    struct Restore
+    {
+        TextBulletPictureSource source = GetTextBulletPictureSource();
+        ~Restore() { SetTextBulletPictureSource(source); }
+    } restore;
+    const CZorTextBulletRecord bullet;
+    const RECT rect{0, 0, 10, 10};
+    SetTextBulletPictureSource(nullptr);
+    painter->DrawPicture(bullet, &rect, 0);
+    EXPECT_EQ(At(5, 5), 0xFFFFFFFFu);
+
+    SetTextBulletPictureSource([](const CZorTextBulletRecord&, std::unique_ptr<Image>&) { return false; });
+    painter->DrawPicture(bullet, &rect, 0);
+    EXPECT_EQ(At(5, 5), 0xFFFFFFFFu);
+
+    SetTextBulletPictureSource([](const CZorTextBulletRecord&, std::unique_ptr<Image>& out) {
+        auto blue = std::make_unique<Bitmap>(2, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                blue->SetPixel(x, y, 0xFF0000FF);
+        out = std::move(blue);
+        return true;
+    });
+    painter->DrawPicture(bullet, &rect, 0);
+    EXPECT_EQ(At(5, 5), 0xFF0000FFu);
+    // Grey draws it by luminance, as DrawImage does.
+    const RECT other{20, 0, 30, 10};
+    painter->DrawPicture(bullet, &other, 1);
+    EXPECT_EQ(RedOf(At(25, 5)), GreenOf(At(25, 5)));
+    EXPECT_LT(RedOf(At(25, 5)), 128);
 }
 
 TEST_F(Painter, InvertedMarksUndoThemselves)

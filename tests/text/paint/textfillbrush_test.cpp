@@ -14,8 +14,8 @@
 #include "shape/style/theme.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
-#include "text/model/textfont.h"
 #include "text/paint/textgdipluspainter.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "shape/style/theme.h"
 #include "shape/table/table.h"
 #include "tests/shape/testsupport.h"
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
 

@@ -1,4 +1,4 @@
-#include "text/edit/linebreakrule.h"
+#include "text/layout/linebreakrule.h"
 
 #include <gtest/gtest.h>
 

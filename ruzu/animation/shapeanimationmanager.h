@@ -10,7 +10,7 @@
 #pragma once
 
 #include "animation/animationsite.h"
-#include "animation/show/ruzustartanimation.h"
+#include "ruzu/animation/ruzustartanimation.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "text/fonts/facenametable.h"
-#include "text/model/textparameterset.h"
+#include "text/fonts/textparameterset.h"
 
 #include <map>
 

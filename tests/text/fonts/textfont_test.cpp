@@ -1,4 +1,4 @@
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 
 #include "tests/text/textenv.h"
 #include "text/fonts/facenametable.h"

@@ -1,4 +1,4 @@
-#include "animation/show/shapeanimationmanager.h"
+#include "ruzu/animation/shapeanimationmanager.h"
 
 #include "animation/shapeanimationengine.h"
 #include "animation/text/textunitops.h"

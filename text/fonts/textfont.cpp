@@ -1,4 +1,4 @@
-#include "text/model/textfont.h"
+#include "text/fonts/textfont.h"
 
 #include "platform/base/inputlanguage.h"
 #include "platform/base/locale.h"

@@ -1,4 +1,4 @@
-#include "animation/show/transitionmanager.h"
+#include "ruzu/animation/transitionmanager.h"
 
 #include "animation/transitioncatalog.h"
 #include "document/slidetransition.h"

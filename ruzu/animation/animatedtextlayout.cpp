@@ -1,4 +1,4 @@
-#include "animation/show/animatedtextlayout.h"
+#include "ruzu/animation/animatedtextlayout.h"
 
 #include "animation/ruzutext.h"
 #include "animation/text/animatedtextpainter.h"

@@ -1,4 +1,4 @@
-#include "text/model/textparameterset.h"
+#include "text/fonts/textparameterset.h"
 
 #include "platform/base/error.h"
 

@@ -1,4 +1,4 @@
-#include "animation/show/ruzustartanimation.h"
+#include "ruzu/animation/ruzustartanimation.h"
 
 #include "animation/shapeanimationengine.h"
 #include "document/animationrecords.h"
