@@ -157,8 +157,9 @@ std::string WordDocument(size_t bytes)
     return WrapCfHtml(html, wrapped) ? wrapped : std::string();
 }
 
-// A web page of about the given size as a browser offers it: a fragment of
-// paragraphs, each with a bold word.
+// A web page of about the given size as a browser on Linux offers it: a
+// fragment of paragraphs, each with a bold word, without the clipboard's
+// header.
 std::string WebPage(size_t bytes)
 {
     std::string html = "<meta charset=\"utf-8\">";
@@ -169,8 +170,7 @@ std::string WebPage(size_t bytes)
             html += " word";
         html += "</p>\n";
     }
-    std::string wrapped;
-    return WrapCfHtml(html, wrapped) ? wrapped : std::string();
+    return html;
 }
 
 // Pastes the payload onto the first slide of a sample deck, once per
@@ -240,7 +240,7 @@ void PasteLongWebPage(benchmark::State& state)
 
 BENCHMARK(PasteSpreadsheetRange)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // About 15 MB of rows.
-BENCHMARK(PasteSpreadsheetRange)->Arg(150000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PasteSpreadsheetRange)->Arg(140000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PasteLongWordDocument)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PasteLongWebPage)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
 

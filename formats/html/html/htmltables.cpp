@@ -280,12 +280,23 @@ int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodeP
     // nested table's rows are its own: that table is read with the content
     // of the cell it stands in, once, and its rows laid into this table
     // would only add empty rows over the cells' text.
-    for (pugi::xml_node n = element.first_child(); n;) {
+    // A paste builds no more than kHtmlPasteMaxTableRows rows: the rows past
+    // them (each row with a cell takes a row of its own) are not read.
+    int rowsWithCells = 0;
+    for (pugi::xml_node n = element.first_child(); n && rowsWithCells < kHtmlPasteMaxTableRows;) {
         if (n.type() == pugi::node_element && HtmlElementName(n) == u"TR") {
             pugi::xml_node owner = n.parent();
             while (owner && owner != element && HtmlElementName(owner) != u"TABLE")
                 owner = owner.parent();
-            if (owner == element) ReadRow(reader, table, n, true);
+            if (owner == element) {
+                ReadRow(reader, table, n, true);
+                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+                    if (c.type() == pugi::node_element &&
+                        (HtmlElementName(c) == u"TD" || HtmlElementName(c) == u"TH")) {
+                        ++rowsWithCells;
+                        break;
+                    }
+            }
         }
         if (n.first_child()) {
             n = n.first_child();

@@ -325,6 +325,25 @@ TEST(HtmlReader, EachTextBodyKeepsNoMoreThanATextTakes)
     EXPECT_EQ(TextOf(cells[1]), u"next");
 }
 
+// A paste builds no more than kHtmlPasteMaxTableRows rows of a table: the
+// rows past them are not read (a row without cells takes no row), and what
+// follows the table is.
+TEST(HtmlReader, RowsPastWhatAPasteBuildsAreNotRead)
+{
+    std::string rows = "<tr></tr>";
+    for (int i = 0; i < kHtmlPasteMaxTableRows + 200; ++i)
+        rows += "<tr><td>r" + std::to_string(i) + "</td></tr>";
+    auto r = Read(Page("", "<table>" + rows + "</table><p>after</p>"));
+    ASSERT_EQ(r->result, 1);
+    std::vector<HtmlTreeNode*> tables, cells;
+    Collect(r->Body(), kHtmlTable, tables);
+    ASSERT_EQ(tables.size(), 1u);
+    Collect(tables[0], kHtmlTableCell, cells);
+    ASSERT_EQ(cells.size(), size_t(kHtmlPasteMaxTableRows));
+    EXPECT_EQ(TextOf(cells.back()), u"r" + QelUtf8ToUtf16(std::to_string(kHtmlPasteMaxTableRows - 1)));
+    EXPECT_NE(TextOf(r->Body()).find(u"after"), std::u16string::npos);
+}
+
 TEST(HtmlReader, VmlIslandMakesDrawingsWithTextAndPicture)
 {
     OOXMLTest::TempDir dir;
