@@ -223,15 +223,17 @@ def steady_shot(window, env, what="the window kept changing"):
 
 def hover(window, env, x, y, test, what):
     """Rests the pointer at (x, y) of the window (of the screen when window
-    is None) until test() gives a true value, which it returns: each try
-    that finds nothing moves the pointer by a pixel and back, so that the
-    program sees the pointer move onto the place however busy it was when
-    the pointer came."""
+    is None) until test() gives a true value, which it returns. While
+    nothing shows, the pointer moves by a pixel and back every few tries, so
+    that the program sees it come onto the place however busy it was when
+    it came; between those moves it rests long enough for a delayed effect
+    (a tooltip) to show."""
     where = ["--window", window] if window else []
     turn = [0]
 
     def moved_and_tested():
-        xdotool(env, "mousemove", *where, str(x + turn[0] % 2), str(y))
+        if turn[0] % 8 == 0:
+            xdotool(env, "mousemove", *where, str(x + (turn[0] // 8) % 2), str(y))
         turn[0] += 1
         return test()
 

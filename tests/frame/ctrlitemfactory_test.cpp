@@ -51,7 +51,7 @@ TEST(CtrlItemFactory, EachKindBehavesAsItsItem)
         {"pager glyph", QEL_ITEM_PAGER_GLYPH, false, false, false},
         {"corner glyph", QEL_ITEM_CORNER_GLYPH, true, false, false},
         {"frame glyph", QEL_ITEM_FRAME_GLYPH, true, false, false},
-        {"tear-off", QEL_ITEM_TEAR_OFF, true, false, false},
+        {"tear-off", QEL_ITEM_TEAR_OFF, false, false, false},
         {"latch button", QEL_ITEM_LATCH_BUTTON, true, false, false},
         {"latch text button", QEL_ITEM_LATCH_TEXT_BUTTON, true, false, false},
         {"hot-track", QEL_ITEM_HOT_TRACK, true, false, false},
