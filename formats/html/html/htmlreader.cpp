@@ -113,17 +113,8 @@ int DocumentNodeOf(int kind)
 // The element's subtree holds an element of that (upper-case) name.
 bool HoldsElement(const pugi::xml_node& element, std::u16string_view name)
 {
-    for (pugi::xml_node n = element.first_child(); n;) {
+    for (pugi::xml_node n = element.first_child(); n; n = HtmlNextInSubtree(n, element))
         if (n.type() == pugi::node_element && HtmlElementName(n) == name) return true;
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != element && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == element) break;
-        n = n.next_sibling();
-    }
     return false;
 }
 
@@ -145,6 +136,16 @@ std::u16string HtmlElementName(const pugi::xml_node& element)
     for (char16_t& c : name)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
     return name;
+}
+
+pugi::xml_node HtmlNextInSubtree(const pugi::xml_node& node, const pugi::xml_node& root)
+{
+    if (node.first_child()) return node.first_child();
+    pugi::xml_node n = node;
+    while (n && n != root && !n.next_sibling())
+        n = n.parent();
+    if (!n || n == root) return {};
+    return n.next_sibling();
 }
 
 CZorHtmlReader::CZorHtmlReader()

@@ -105,6 +105,10 @@ bool IsHtmlParagraph(HtmlNodePosition position);
 std::u16string HtmlAttributeText(const pugi::xml_node& element, const char* name);
 // The element's name in upper case.
 std::u16string HtmlElementName(const pugi::xml_node& element);
+// The node after node in a walk of root's subtree in document order, without
+// recursion: its first child, else the next sibling of it or of its nearest
+// ancestor below root that has one; null after the last.
+pugi::xml_node HtmlNextInSubtree(const pugi::xml_node& node, const pugi::xml_node& root);
 
 // Text element handlers.
 int HandleParagraph(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);

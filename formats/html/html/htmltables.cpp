@@ -154,20 +154,11 @@ void ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pugi::xml_nod
             ReadCell(reader, row, child, rowHeight, walkContent);
         } else if (name == u"P") {
             // A TD the normaliser left inside a P.
-            for (pugi::xml_node d = child.first_child(); d;) {
+            for (pugi::xml_node d = child.first_child(); d; d = HtmlNextInSubtree(d, child))
                 if (d.type() == pugi::node_element && HtmlElementName(d) == u"TD") {
                     ReadCell(reader, row, d, rowHeight, walkContent);
                     break;
                 }
-                if (d.first_child()) {
-                    d = d.first_child();
-                    continue;
-                }
-                while (d && d != child && !d.next_sibling())
-                    d = d.parent();
-                if (!d || d == child) break;
-                d = d.next_sibling();
-            }
         }
     }
 }
@@ -283,7 +274,8 @@ int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodeP
     // A paste builds no more than kHtmlPasteMaxTableRows rows: the rows past
     // them (each row with a cell takes a row of its own) are not read.
     int rowsWithCells = 0;
-    for (pugi::xml_node n = element.first_child(); n && rowsWithCells < kHtmlPasteMaxTableRows;) {
+    for (pugi::xml_node n = element.first_child(); n && rowsWithCells < kHtmlPasteMaxTableRows;
+         n = HtmlNextInSubtree(n, element)) {
         if (n.type() == pugi::node_element && HtmlElementName(n) == u"TR") {
             pugi::xml_node owner = n.parent();
             while (owner && owner != element && HtmlElementName(owner) != u"TABLE")
@@ -298,14 +290,6 @@ int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodeP
                     }
             }
         }
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != element && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == element) break;
-        n = n.next_sibling();
     }
     const CZorHtmlNode* placed = table.Value();
     ComputeTableExtent(*placed);

@@ -59,17 +59,8 @@ bool IsWordWrap(const pugi::xml_node& e)
 template <typename Test>
 pugi::xml_node FindDescendant(const pugi::xml_node& root, Test test)
 {
-    for (pugi::xml_node n = root.first_child(); n;) {
+    for (pugi::xml_node n = root.first_child(); n; n = HtmlNextInSubtree(n, root))
         if (n.type() == pugi::node_element && test(n)) return n;
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != root && !n.next_sibling())
-            n = n.parent();
-        if (!n || n == root) break;
-        n = n.next_sibling();
-    }
     return {};
 }
 
