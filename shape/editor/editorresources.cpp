@@ -5,7 +5,7 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"
-#include "shape/form/fileutil.h"
+#include "shape/core/fileutil.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/renderimpl.h"
 
