@@ -1,7 +1,7 @@
 #include "shape/style/pen.h"
 
+#include "shape/core/shapeenvironment.h"
 #include "shape/form/renderpaths.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
@@ -43,7 +43,7 @@ namespace {
 
 float Resolution()
 {
-    return ShapeEngine::Instance()->unitsPerInch;
+    return ShapeEnvironment::Instance()->unitsPerInch;
 }
 
 Pen::BrushPtr InternBrush(std::unique_ptr<Brush> brush)

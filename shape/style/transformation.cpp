@@ -1,6 +1,6 @@
 #include "shape/style/transformation.h"
 
-#include "shape/form/shapeengine.h"
+#include "shape/core/shapeenvironment.h"
 
 #include <new>
 
@@ -13,7 +13,7 @@ std::unique_ptr<Transformation> Transformation::Create(const OptRectF& frame, Ut
 
 Transformation Transformation::NewShapeDefault(uint8_t flags)
 {
-    const float inch = ShapeEngine::Instance()->unitsPerInch;
+    const float inch = ShapeEnvironment::Instance()->unitsPerInch;
     return Transformation(flags, OptRectF{1, 0.0f, 0.0f, inch, inch}, Util::Degree(0.0f));
 }
 
