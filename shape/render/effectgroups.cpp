@@ -6,7 +6,6 @@
 #include "shape/style/effectlist.h"
 
 #include <algorithm>
-#include <new>
 
 namespace Qel::Shape::Render {
 
@@ -39,11 +38,6 @@ bool hasInRange(const Effects* effects, int32_t first, int32_t last)
 }
 
 } // namespace
-
-std::unique_ptr<CachedRenderImage> CachedRenderImage::Create(LONG x, LONG y, const ImagePtr& image)
-{
-    return std::unique_ptr<CachedRenderImage>(new (std::nothrow) CachedRenderImage{x, y, image});
-}
 
 bool HasPictureEffects(const Effects* effects)
 {
