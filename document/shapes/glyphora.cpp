@@ -17,7 +17,7 @@
 #include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <cmath>
 #include <typeinfo>

@@ -6,8 +6,8 @@
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"
 #include "shape/core/fileutil.h"
-#include "shape/render/renderconverters.h"
 #include "shape/render/renderimpl.h"
+#include "shape/style/renderconverters.h"
 
 #include <cstring>
 #include <fstream>

@@ -2,7 +2,7 @@
 
 #include "shape/form/renderpaths.h"
 #include "shape/form/worldtransform.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <typeinfo>
 

@@ -1,7 +1,7 @@
 #include "shape/form/renderpaths.h"
 
 #include "shape/core/hatchstyle.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"

@@ -5,9 +5,9 @@
 #include "shape/core/degree.h"
 #include "shape/core/shapeenvironment.h"
 #include "shape/effects/imageeffect.h"
-#include "shape/render/renderconverters.h"
 #include "shape/render/surface.h"
 #include "shape/style/arttexture.h"
+#include "shape/style/renderconverters.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include "shape/form/formbag.h"
 #include "shape/form/renderpaths.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <iterator>
 #include <new>

@@ -5,9 +5,9 @@
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/renderconverters.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/color.h"
+#include "shape/style/renderconverters.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 

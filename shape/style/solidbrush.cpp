@@ -1,7 +1,7 @@
 #include "shape/style/solidbrush.h"
 
 #include "shape/render/imagesource.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include "shape/form/formbag.h"
 

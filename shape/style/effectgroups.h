@@ -6,9 +6,9 @@
 #pragma once
 
 #include "shape/core/imageeffect.h"
-#include "shape/render/renderconverters.h"
 #include "shape/render/renderlayer.h"
 #include "shape/render/surface.h"
+#include "shape/style/renderconverters.h"
 
 namespace Qel::Shape {
 class ColorContext;

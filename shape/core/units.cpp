@@ -1,4 +1,4 @@
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 
 #include "shape/core/emu.h"
 #include "shape/core/shapeenvironment.h"

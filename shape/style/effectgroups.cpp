@@ -1,9 +1,9 @@
-#include "shape/render/effectgroups.h"
+#include "shape/style/effectgroups.h"
 
 #include "shape/effects/imageeffect.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shape/render/renderops.h"
+#include "shape/effects/renderops.h"
 
 #include "shape/effects/imageeffect.h"
 #include "shape/render/rendercolor.h"
