@@ -2,7 +2,6 @@
 
 #include "shape/core/colorbytes.h"
 #include "shape/core/units.h"
-#include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/fillgeometry.h"

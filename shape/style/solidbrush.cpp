@@ -3,7 +3,7 @@
 #include "shape/render/imagesource.h"
 #include "shape/style/shapesurface.h"
 
-#include "shape/form/formbag.h"
+#include "shape/style/bagmerge.h"
 
 #include <new>
 

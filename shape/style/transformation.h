@@ -58,4 +58,10 @@ struct FormPlacement
     {}
 };
 
+// The bounding box of the frame turned by the rotation about its centre.
+OptRectF GetRotatedBounds(const Transformation& t);
+// A point of the local box (0, 0, |w|, |h|) mapped onto the world, and back.
+PointF LocalToWorldPoint(const Transformation& t, PointF local);
+PointF WorldToLocalPoint(const Transformation& t, PointF world);
+
 } // namespace Qel::Shape
