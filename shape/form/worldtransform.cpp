@@ -5,7 +5,6 @@
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/pathmodel.h"
 
 #include <algorithm>
@@ -501,21 +500,6 @@ float ConnectionSiteWorldAngle(Form& form, int index)
     if (w.frame.width < 0) a = Degree(180 - a).Value();
     if (w.frame.height < 0) a = Degree(360 - a).Value();
     return Degree(a + w.rotation.Value()).Value();
-}
-
-std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t)
-{
-    Matrix3 m;
-    MatrixFromRectToRectAboutCentre(m, t.frame, t.frame, t.rotation);
-    const OptRectF& f = t.frame;
-    const float r = ShapeEngine::Instance()->unitsPerInch;
-    auto path = PathCommandList::Create({r, r}, kPathFillNormal, true, true);
-    path->MoveTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y})));
-    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y})));
-    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y + f.height})));
-    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y + f.height})));
-    path->Close();
-    return path;
 }
 
 LockGuard::LockGuard(Form& form) : m_form(&form)

@@ -16,7 +16,6 @@
 namespace Qel::Shape {
 
 class Form;
-class PathCommandList;
 
 Transformation GetWorldTransform(const Form& form);
 void SetWorldTransform(const Transformation& world, Form& form);
@@ -73,10 +72,6 @@ void AlignRectWithFrame(const OptRectF& frame, float rotation, OptRectF& rect);
 // site's direction on the page in degrees (0 when there is none).
 PointF ConnectionSiteWorldPosition(Form& form, int index, const Transformation& t);
 float ConnectionSiteWorldAngle(Form& form, int index);
-
-// The frame's outline turned by its rotation, as a closed path in the
-// shape's own space.
-[[nodiscard]] std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t);
 
 // Lifts the locks 0 to 19 of a form (except 17, contents frozen) for its
 // lifetime and puts each back afterwards. The form must outlive the guard.

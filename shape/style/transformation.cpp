@@ -3,6 +3,7 @@
 #include "shape/core/matrix3.h"
 #include "shape/core/shapeenvironment.h"
 #include "shape/core/transformgeometry.h"
+#include "shape/render/pathmodel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,21 @@ PointF WorldToLocalPoint(const Transformation& t, PointF world)
     Matrix3 m;
     MatrixFromSizeToRect({std::fabs(t.frame.width), std::fabs(t.frame.height)}, m, t.frame, t.rotation);
     return Matrix3::InverseMapPoint(world, m);
+}
+
+std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t)
+{
+    Matrix3 m;
+    MatrixFromRectToRectAboutCentre(m, t.frame, t.frame, t.rotation);
+    const OptRectF& f = t.frame;
+    const float r = ShapeEnvironment::Instance()->unitsPerInch;
+    auto path = PathCommandList::Create({r, r}, kPathFillNormal, true, true);
+    path->MoveTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y})));
+    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y})));
+    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y + f.height})));
+    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y + f.height})));
+    path->Close();
+    return path;
 }
 
 } // namespace Qel::Shape
