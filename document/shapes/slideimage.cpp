@@ -1,9 +1,9 @@
 #include "document/shapes/slideimage.h"
 
-#include "shape/form/renderpaths.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
 #include "shape/style/fillgeometry.h"
+#include "shape/style/renderpaths.h"
 #include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 

@@ -1,7 +1,7 @@
 #include "shape/form/graphicframe.h"
 
-#include "shape/form/renderpaths.h"
 #include "shape/form/worldtransform.h"
+#include "shape/style/renderpaths.h"
 #include "shape/style/shapesurface.h"
 
 #include <typeinfo>

@@ -7,7 +7,6 @@
 #include "shape/form/formhelpers.h"
 #include "shape/form/formtree.h"
 #include "shape/form/holders.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/guideerror.h"
@@ -15,6 +14,7 @@
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/propertykeyshield.h"
+#include "shape/style/renderpaths.h"
 
 #include <cmath>
 #include <exception>

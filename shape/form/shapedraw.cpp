@@ -7,7 +7,6 @@
 #include "shape/form/formtree.h"
 #include "shape/form/geometryservices.h"
 #include "shape/form/printedlayers.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
@@ -16,6 +15,7 @@
 #include "shape/style/effectgroups.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/renderpaths.h"
 #include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 

@@ -6,9 +6,9 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/property/propertybag.h"
-#include "shape/form/renderpaths.h"
 #include "shape/render/pathmodel.h"
 #include "shape/style/color.h"
+#include "shape/style/renderpaths.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "shape/style/hatchbrush.h"
 
-#include "shape/form/renderpaths.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/bagmerge.h"
+#include "shape/style/renderpaths.h"
 #include "shape/style/shapesurface.h"
 
 #include <iterator>

@@ -1,12 +1,12 @@
 #include "shape/style/pen.h"
 
 #include "shape/core/shapeenvironment.h"
-#include "shape/form/renderpaths.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
 #include "shape/style/color.h"
 #include "shape/style/renderconverters.h"
+#include "shape/style/renderpaths.h"
 #include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
