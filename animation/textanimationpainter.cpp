@@ -5,7 +5,7 @@
 #include "platform/gdiplus/matrix.h"
 #include "platform/gdiplus/text.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/textfont.h"
 #include "text/fonts/textstrings.h"

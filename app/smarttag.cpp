@@ -14,8 +14,8 @@
 #include "platform/win/resource.h"
 #include "shape/form/form.h"
 #include "shape/form/shapeengine.h"
-#include "shape/render/renderconverters.h"
 #include "shape/render/surface.h"
+#include "shape/style/renderconverters.h"
 
 #include <limits>
 #include <utility>

@@ -13,10 +13,10 @@
 #include "animation/shapeanimationengine.h"
 #include "app/startup/engines.h"
 #include "shape/form/shape.h"
-#include "shape/render/effectgroups.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/effectgroups.h"
 #include "shape/style/scene3d.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 
 #include "benchratio.h"

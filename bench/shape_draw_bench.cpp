@@ -15,9 +15,9 @@
 #include "shape/form/shape.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/shadow.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 
 #include "shape/effects/primitives/gaussianblur.h"

@@ -6,7 +6,7 @@
 #include "app/startup/engines.h"
 #include "bench/textbench.h"
 #include "shape/form/shape.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/fonts/fontmanager.h"
 #include "text/layout/linebreakrule.h"
 #include "text/model/textobject.h"

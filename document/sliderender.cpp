@@ -9,13 +9,13 @@
 #include "document/slidepage.h"
 #include "shape/core/colormap.h"
 #include "shape/core/points.h"
+#include "shape/core/units.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 
 #include <algorithm>

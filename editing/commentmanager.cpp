@@ -17,9 +17,9 @@
 #include "platform/gdiplus/text.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
+#include "shape/core/units.h"
 #include "shape/editor/editorengine.h"
-#include "shape/form/units.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <stdexcept>
 

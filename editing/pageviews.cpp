@@ -9,8 +9,8 @@
 #include "shape/core/flag.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderimpl.h"
-#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "shape/style/shapesurface.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 
 #include "fuzzinput.h"
 
-#include "shape/form/renderpaths.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/surface.h"
+#include "shape/style/renderpaths.h"
 
 #include <cmath>
 

@@ -17,10 +17,10 @@
 #include "platform/gdiplus/startup.h"
 #include "platform/gdiplus/text.h"
 #include "shape/effects/imageeffect.h"
-#include "shape/render/renderconverters.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/surface.h"
 #include "shape/style/arttexture.h"
+#include "shape/style/renderconverters.h"
 #include "tools/toolsupport.h"
 
 #include <algorithm>

@@ -19,8 +19,8 @@
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/renderimpl.h"
-#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "shape/style/shapesurface.h"
 #include "tools/toolsupport.h"
 
 #include <cstdio>

@@ -20,12 +20,12 @@
 #include "shape/render/imagesource.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/renderengine.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/glow.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/hatchbrush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/shadow.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "tools/toolsupport.h"
 

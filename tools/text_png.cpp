@@ -15,7 +15,7 @@
 #include "platform/base/jamo.h"
 #include "platform/gdiplus/brush.h"
 #include "shape/render/renderengine.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/textfont.h"

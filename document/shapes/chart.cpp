@@ -9,10 +9,10 @@
 #include "shape/form/formbag.h"
 #include "shape/form/formtree.h"
 #include "shape/form/picture.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 
 #include <cmath>
 #include <mutex>

@@ -12,12 +12,12 @@
 #include "platform/win/resource.h"
 #include "shape/form/formbag.h"
 #include "shape/form/propertybagops.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 
 #include <cmath>
 #include <typeinfo>

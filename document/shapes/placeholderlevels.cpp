@@ -18,11 +18,11 @@
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/pen.h"
 #include "shape/style/scene3d.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/style.h"
 

@@ -1,9 +1,9 @@
 #include "document/shapes/placeholdermenu.h"
 
 #include "document/strings.h"
+#include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/units.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 
 #include <cmath>

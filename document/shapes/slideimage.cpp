@@ -1,10 +1,10 @@
 #include "document/shapes/slideimage.h"
 
-#include "shape/form/renderpaths.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/fillgeometry.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 
 #include <typeinfo>

@@ -5,7 +5,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "shape/core/degree.h"
 #include "shape/core/penstyles.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "shape/render/rendercolor.h"
 #include "shape/style/brush.h"
 #include "shape/style/effectlist.h"

@@ -6,8 +6,8 @@
 #include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/base/processobject.h"
-#include "shape/render/renderconverters.h"
 #include "shape/render/surface.h"
+#include "shape/style/renderconverters.h"
 
 #include <cerrno>
 #include <cstdio>

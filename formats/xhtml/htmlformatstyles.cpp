@@ -4,7 +4,7 @@
 #include "formats/xhtml/htmlformatcontext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
 #include "platform/base/convert.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "commands/actionmanager.h"
 #include "platform/base/convert.h"
 #include "platform/base/inifile.h"
-#include "shape/render/renderconverters.h"
+#include "shape/style/renderconverters.h"
 
 namespace {
 

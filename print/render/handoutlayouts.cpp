@@ -2,10 +2,10 @@
 
 #include "document/document.h"
 #include "formats/marker/izorprintproperty.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "shape/render/renderimpl.h"
-#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "document/sliderender.h"
 #include "formats/marker/izorprintproperty.h"
 #include "shape/form/forms.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/model/textobject.h"
 
 #include <utility>

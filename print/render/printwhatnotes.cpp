@@ -8,7 +8,7 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "formats/marker/izorprintproperty.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <new>
 #include <utility>

@@ -8,11 +8,11 @@
 #include "formats/marker/izorprintproperty.h"
 #include "platform/win/dc.h"
 #include "shape/core/emu.h"
+#include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/units.h"
 #include "shape/render/renderimpl.h"
-#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 
 #include <cmath>

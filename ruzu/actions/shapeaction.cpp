@@ -13,7 +13,7 @@
 #include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/stateeditor.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 #include "text/model/texthyperlink.h"
 

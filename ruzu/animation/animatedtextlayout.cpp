@@ -10,7 +10,7 @@
 #include "ruzu/render/ruzushape.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/model/textobject.h"
 
 namespace Stsa {

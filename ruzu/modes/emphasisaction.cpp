@@ -10,7 +10,7 @@
 #include "ruzu/render/ruzuoutline.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/stateeditor.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 

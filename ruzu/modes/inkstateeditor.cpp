@@ -7,7 +7,7 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 #include <cairo.h>

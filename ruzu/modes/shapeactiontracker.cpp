@@ -4,7 +4,7 @@
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/stateeditor.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 #include <cairo.h>

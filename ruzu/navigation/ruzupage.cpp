@@ -9,7 +9,7 @@
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 

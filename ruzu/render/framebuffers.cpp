@@ -17,7 +17,7 @@
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "ruzu/navigation/ruzupage.h"
 #include "shape/form/form.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 namespace Stsa {
 

@@ -5,8 +5,8 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/view/ruzuview.h"
-#include "shape/form/units.h"
-#include "shape/render/shapesurface.h"
+#include "shape/core/units.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 
 namespace Stsa {

@@ -26,7 +26,7 @@
 #include "ruzu/view/ruzutoolbar.h"
 #include "ruzu/view/ruzuviewsite.h"
 #include "shape/form/shapeengine.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 
 #include <climits>

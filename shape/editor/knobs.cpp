@@ -1,12 +1,12 @@
 #include "shape/editor/knobs.h"
 
+#include "shape/core/units.h"
 #include "shape/editor/editorengine.h"
 #include "shape/form/connection.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/group.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
-#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/adjust.h"
 #include "shape/render/guideerror.h"

@@ -1,8 +1,8 @@
 #include "shape/editor/pointknobs.h"
 
+#include "shape/core/units.h"
 #include "shape/editor/knobs.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
 #include "shape/style/transformation.h"

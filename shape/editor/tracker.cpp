@@ -1,7 +1,7 @@
 #include "shape/editor/tracker.h"
 
 #include "platform/ui/messageloop.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "shape/render/surface.h"
 
 #include <cmath>

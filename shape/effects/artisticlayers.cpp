@@ -9,7 +9,7 @@
 #include "shape/effects/primitives/neighbourhood.h"
 #include "shape/effects/primitives/pointops.h"
 #include "shape/effects/primitives/resample.h"
-#include "shape/render/renderops.h"
+#include "shape/effects/renderops.h"
 #include "shape/render/surface.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/memory/shareptr.h"
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 
 #include <cstdint>
 

@@ -1,8 +1,9 @@
-// The property-bag helpers of forms: the layout of a form's bag, typed merges
-// of export bags, the split colour/alpha exchange used by the exports and
-// imports of fills, lines and effects, the writers and readers of the lock,
-// fill, effects and 3-D sub-bags, the camera extraction, the bag queries of
-// the editing commands and the preset types that never take 3-D.
+// The property-bag helpers of forms: the layout of a form's bag, the writers
+// and readers of the lock, fill, effects and 3-D sub-bags, the camera
+// extraction, the bag queries of the editing commands and the preset types
+// that never take 3-D. The typed merges of export bags and the split
+// colour/alpha exchange, which the fills, lines and effects of style/ use
+// too, are in shape/style/bagmerge.h (included here).
 //
 // Exporting a selection: each object writes its values into one bag; the first
 // value written stays and any disagreement only turns the key mixed (state 3).
@@ -11,6 +12,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/property/propertybag.h"
 #include "shape/core/style3d.h"
+#include "shape/style/bagmerge.h"
 
 #include <memory>
 #include <optional>
@@ -59,29 +61,6 @@ constexpr LONG PlacementWidth = 402;
 constexpr LONG PlacementHeight = 403;
 } // namespace FormBagKey
 
-// A missing key is inserted with state 5 whatever the bag's merged flag; a
-// present key that is not mixed and holds another value becomes mixed.
-void MergeBool(const Property::PropertyKey& key, Property::PropertyBag& bag, bool value);
-// A missing key is inserted with the state (3 once the bag is merged, unless
-// the state is 5); a given state 3 makes a present key mixed; otherwise a
-// present key that is not mixed and holds another value becomes mixed.
-void MergeFloat(Property::PropertyBag& bag, const Property::PropertyKey& key, float value, LONG state);
-// A missing key is inserted with state 1 (3 once the bag is merged); a present
-// key that is not mixed and holds another colour becomes mixed.
-void MergeColor(Property::PropertyBag& bag, const Property::PropertyKey& key, const Color& color);
-
-// When the source contains the colour key (any state): the colour without its
-// alpha modifiers is merged under the colour key and its alpha fraction (1.0
-// without modifiers) under the alpha key.
-void ExportColorWithAlpha(const Property::PropertyBag& source, const Property::PropertyKey& colorKey,
-                          Property::PropertyBag& target, const Property::PropertyKey& alphaKey);
-// Joins a split colour again: a colour of the source (without its alpha
-// modifiers) takes over the alpha modifiers of the target's colour; an alpha
-// of the source becomes the target colour's only alpha modifier (none for
-// exactly 1.0). Each change is stored with state 1.
-void ImportColorWithAlpha(Property::PropertyBag& target, const Property::PropertyBag& source,
-                          const Property::PropertyKey& colorKey, const Property::PropertyKey& alphaKey);
-
 // Stores a camera preset with state 1 (inserted when missing); a property of
 // another type fails with BadCast "SetValue".
 void SetCameraStyle(const Property::PropertyKey& key, Property::PropertyBag& bag, Render::CameraStyle value);
@@ -122,12 +101,6 @@ void ImportLineBag(const Property::PropertyBag& bag, std::unique_ptr<Pen> pen,
                    Memory::UniquePtr<Pen>& target);
 void ImportSp3DBag(const Property::PropertyBag& bag, std::unique_ptr<Sp3D> sp3D,
                    Memory::UniquePtr<Sp3D>& target);
-// A missing key is inserted with the state (3 once the bag is merged, unless
-// the state is 5); a present key becomes mixed when the state is 3 or the
-// style differs.
-void MergeStyle(Property::PropertyBag& bag, const Property::PropertyKey& key,
-                const Memory::UniquePtr<Style>& style, LONG state);
-
 // True when 1100, 1101, 1103, 1104 and 1105 all have values.
 bool HasCameraStyle(const Property::PropertyBag& bag);
 // A new bag (not waiting for a merge) with those five keys copied when the

@@ -1,14 +1,14 @@
 #include "shape/form/formhelpers.h"
 
 #include "shape/core/drawflags.h"
+#include "shape/core/units.h"
 #include "shape/form/contents.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
-#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/adjust.h"
-#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "shape/form/geometryservices.h"
 
 #include "shape/form/shapeengine.h"
-#include "shape/render/coloroutput.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/brush.h"
+#include "shape/style/coloroutput.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/pen.h"
 #include "shape/style/scene3d.h"

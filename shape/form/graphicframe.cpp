@@ -1,8 +1,8 @@
 #include "shape/form/graphicframe.h"
 
-#include "shape/form/renderpaths.h"
 #include "shape/form/worldtransform.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 
 #include <typeinfo>
 

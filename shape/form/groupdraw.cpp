@@ -4,12 +4,12 @@
 // drawn, and the children are then drawn over them. The same rectangles
 // answer the group's drawn-bounds question.
 #include "shape/core/drawflags.h"
+#include "shape/core/units.h"
 #include "shape/form/formhelpers.h"
 #include "shape/form/group.h"
-#include "shape/form/units.h"
-#include "shape/render/renderpipeline.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/effect.h"
+#include "shape/style/renderpipeline.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,19 +2,19 @@
 
 #include "shape/core/drawflags.h"
 #include "shape/core/transformgeometry.h"
+#include "shape/core/units.h"
 #include "shape/form/formbag.h"
 #include "shape/form/formhelpers.h"
 #include "shape/form/formtree.h"
 #include "shape/form/holders.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/guideerror.h"
 #include "shape/render/surface.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/propertykeyshield.h"
+#include "shape/style/renderpaths.h"
 
 #include <cmath>
 #include <exception>

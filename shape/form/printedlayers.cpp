@@ -1,7 +1,7 @@
 #include "shape/form/printedlayers.h"
 
 #include "shape/form/shape.h"
-#include "shape/render/renderpipeline.h"
+#include "shape/style/renderpipeline.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -8,7 +8,7 @@
 #include "shape/form/form.h"
 #include "shape/form/shapeproperties.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/renderpipeline.h"
+#include "shape/style/renderpipeline.h"
 #include "shape/style/style.h"
 
 #include <atomic>

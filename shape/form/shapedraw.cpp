@@ -2,21 +2,21 @@
 // through an offscreen base image handed to the render pipeline, which adds
 // the shadow, glow, soft-edge and 3-D layers; and how far that drawing reaches.
 #include "shape/core/drawflags.h"
+#include "shape/core/units.h"
 #include "shape/form/formhelpers.h"
 #include "shape/form/formtree.h"
 #include "shape/form/geometryservices.h"
 #include "shape/form/printedlayers.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
-#include "shape/render/effectgroups.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/dashedoutline.h"
+#include "shape/style/effectgroups.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 
 #include <algorithm>

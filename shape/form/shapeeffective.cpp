@@ -2,20 +2,20 @@
 // geometry, resolved from its own values, its render source and its style
 // references in the drawing theme; the geometry laid out on the page, the
 // render paths built from it, and the two hit tests.
+#include "shape/core/units.h"
 #include "shape/form/formbag.h"
 #include "shape/form/formtree.h"
 #include "shape/form/geometryservices.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/guideerror.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/style.h"
 #include "shape/style/theme.h"
 

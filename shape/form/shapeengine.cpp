@@ -2,10 +2,8 @@
 
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "platform/base/missingservice.h"
-#include "platform/base/paths.h"
 #include "platform/win/resource.h"
 #include "shape/form/contents.h"
-#include "shape/form/fileutil.h"
 #include "shape/form/form.h"
 #include "shape/form/formsloader.h"
 #include "shape/form/holders.h"
@@ -24,19 +22,6 @@ namespace Qel::Shape {
 namespace {
 
 constexpr UINT kCatalogResourceId = 101;
-
-// A folder the program's libraries can be loaded from: absolute, with folder
-// variables resolved; relative folders are taken against the program folder
-// and an empty one stands for the program's data folder, never the current
-// directory.
-CQelStringW AbsoluteLibraryFolder(const CQelStringW& folder)
-{
-    if (!folder.IsEmpty() && folder[0] == u'/') return folder;
-    const std::u16string in = folder.IsEmpty() ? std::u16string(u"${SharedData}")
-                                               : std::u16string(folder.GetString(), folder.GetLength());
-    const std::u16string out = QelPathToAbsolute(in);
-    return CQelStringW(out.data(), static_cast<int>(out.size()));
-}
 
 } // namespace
 
@@ -189,8 +174,16 @@ unsigned PresetCatalog::NameStringId(int presetId)
 
 // ---- ShapeEngine ----
 
-ShapeEngine::ShapeEngine() = default;
-ShapeEngine::~ShapeEngine() = default;
+ShapeEngine::ShapeEngine()
+{
+    // The themes' lookups end at the engine's default theme.
+    SetDefaultThemeSource([] { return ShapeEngine::Instance()->GetDefaultTheme(); });
+}
+
+ShapeEngine::~ShapeEngine()
+{
+    SetDefaultThemeSource(nullptr);
+}
 
 ShapeEngine* ShapeEngine::Instance()
 {
@@ -240,7 +233,7 @@ CQelStringW ShapeEngine::GetResourceFolder() const
 
 CQelStringW ShapeEngine::GetLibraryPath(const WCHAR* fileName) const
 {
-    return Qel::Util::CombinePath(AbsoluteLibraryFolder(resourceFolder), CQelStringW(fileName));
+    return ShapeEnvironment::Instance()->GetLibraryPath(fileName);
 }
 
 void ShapeEngine::SetCatalog(std::unique_ptr<PresetCatalog> newCatalog)

@@ -7,6 +7,7 @@
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "foundation/string/qelstring.h"
 #include "shape/core/emu.h"
+#include "shape/core/shapeenvironment.h"
 
 #include <memory>
 #include <mutex>
@@ -101,11 +102,14 @@ public:
     void SetCatalog(std::unique_ptr<PresetCatalog> catalog);
 
     bool initialised = false;
-    float unitsPerInch = kEmuPerInchF;
+    // The resolution and the resource folder are the process's shape
+    // environment (shape/core/shapeenvironment.h), which the layers below the
+    // engine read.
+    float& unitsPerInch = ShapeEnvironment::Instance()->unitsPerInch;
     // The built-in theme every theme lookup ends at.
     Qel::Memory::SharePtr<Theme> defaultTheme;
     std::unique_ptr<PresetCatalog> catalog;
-    CQelStringW resourceFolder;
+    CQelStringW& resourceFolder = ShapeEnvironment::Instance()->resourceFolder;
     // The factory a shape asks for new contents when it has none and needs
     // some (the program installs its own; empty: shapes stay without).
     Qel::Memory::SharePtr<ContentsFactory> contentsFactory;

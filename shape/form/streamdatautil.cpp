@@ -1,7 +1,7 @@
 #include "shape/form/streamdatautil.h"
 
 #include "platform/win/resource.h"
-#include "shape/form/fileutil.h"
+#include "shape/core/fileutil.h"
 #include "shape/form/libraryhandle.h"
 
 namespace Qel::Shape {

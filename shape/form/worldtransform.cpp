@@ -5,7 +5,6 @@
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/pathmodel.h"
 
 #include <algorithm>
@@ -179,24 +178,6 @@ void FitGroupToChildren(Form& group)
     G.frame.y = centre.y - G.frame.height * 0.5f;
     group.SetChildFrame(U);
     SetWorldTransform(G, group);
-}
-
-OptRectF GetRotatedBounds(const Transformation& t)
-{
-    Matrix3 m;
-    MatrixFromRectToRect(t.frame, t.frame, m, t.rotation, RectCentre(t.frame));
-    const OptRectF& f = t.frame;
-    const PointF corners[4] = {Matrix3::MapPoint(m, {f.x, f.y}), Matrix3::MapPoint(m, {f.x + f.width, f.y}),
-                               Matrix3::MapPoint(m, {f.x + f.width, f.y + f.height}),
-                               Matrix3::MapPoint(m, {f.x, f.y + f.height})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const PointF& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return OptRectF{1, minX, minY, maxX - minX, maxY - minY};
 }
 
 void SetWorldPosition(PointF position, Form& form)
@@ -430,21 +411,6 @@ PolarPoint SideHandleDirection(int index, const Form& form)
     return {1.0f, Degree(angle).Value()};
 }
 
-PointF LocalToWorldPoint(const Transformation& t, PointF local)
-{
-    Matrix3 m;
-    const OptRectF box{1, 0, 0, std::fabs(t.frame.width), std::fabs(t.frame.height)};
-    MatrixFromRectToRectAboutCentre(m, t.frame, box, t.rotation);
-    return Matrix3::MapPoint(m, local);
-}
-
-PointF WorldToLocalPoint(const Transformation& t, PointF world)
-{
-    Matrix3 m;
-    MatrixFromSizeToRect({std::fabs(t.frame.width), std::fabs(t.frame.height)}, m, t.frame, t.rotation);
-    return Matrix3::InverseMapPoint(world, m);
-}
-
 PointF WorldToGeometryPoint(const Transformation& t, PointF world, SizeF geometrySize)
 {
     PointF local = WorldToLocalPoint(t, world);
@@ -534,21 +500,6 @@ float ConnectionSiteWorldAngle(Form& form, int index)
     if (w.frame.width < 0) a = Degree(180 - a).Value();
     if (w.frame.height < 0) a = Degree(360 - a).Value();
     return Degree(a + w.rotation.Value()).Value();
-}
-
-std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t)
-{
-    Matrix3 m;
-    MatrixFromRectToRectAboutCentre(m, t.frame, t.frame, t.rotation);
-    const OptRectF& f = t.frame;
-    const float r = ShapeEngine::Instance()->unitsPerInch;
-    auto path = PathCommandList::Create({r, r}, kPathFillNormal, true, true);
-    path->MoveTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y})));
-    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y})));
-    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y + f.height})));
-    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y + f.height})));
-    path->Close();
-    return path;
 }
 
 LockGuard::LockGuard(Form& form) : m_form(&form)

@@ -1,9 +1,10 @@
 // Placement arithmetic of forms: their transformations in page (world) terms
-// through any chain of groups, fitting a group around its children, bounds
-// under rotation, resizing at an anchor, flips, rotation steps, point mappings
-// between a form's local box and the world, the locks that constrain a new
-// transformation, and the guard under which internal code changes a locked
-// form.
+// through any chain of groups, fitting a group around its children, resizing
+// at an anchor, flips, rotation steps, the mapping of world points to a
+// geometry, the locks that constrain a new transformation, and the guard
+// under which internal code changes a locked form. The bounds under rotation
+// and the point mappings between a transformation's local box and the world
+// are in shape/style/transformation.h (included here).
 #pragma once
 
 #include "shape/core/flag.h"
@@ -15,7 +16,6 @@
 namespace Qel::Shape {
 
 class Form;
-class PathCommandList;
 
 Transformation GetWorldTransform(const Form& form);
 void SetWorldTransform(const Transformation& world, Form& form);
@@ -29,8 +29,6 @@ Transformation WorldToChildTransform(const Transformation& G, const Transformati
 // and resizes the group so that the children stay where they are on the page
 // (nested groups first).
 void FitGroupToChildren(Form& group);
-// The bounding box of the frame turned by the rotation about its centre.
-OptRectF GetRotatedBounds(const Transformation& t);
 
 void SetWorldPosition(PointF position, Form& form);
 void MoveWorldBy(PointF offset, Form& form);
@@ -63,9 +61,6 @@ void ApplyTransformLocks(const Form& form, Transformation& old, const Transforma
 // in the world, with radius 1.
 PolarPoint SideHandleDirection(int index, const Form& form);
 
-// A point of the local box (0, 0, |w|, |h|) mapped onto the world, and back.
-PointF LocalToWorldPoint(const Transformation& t, PointF local);
-PointF WorldToLocalPoint(const Transformation& t, PointF world);
 // A world point in the coordinates of a geometry of the given size.
 PointF WorldToGeometryPoint(const Transformation& t, PointF world, SizeF geometrySize);
 // Places the rectangle so that its centre turns with the frame (rotation
@@ -77,10 +72,6 @@ void AlignRectWithFrame(const OptRectF& frame, float rotation, OptRectF& rect);
 // site's direction on the page in degrees (0 when there is none).
 PointF ConnectionSiteWorldPosition(Form& form, int index, const Transformation& t);
 float ConnectionSiteWorldAngle(Form& form, int index);
-
-// The frame's outline turned by its rotation, as a closed path in the
-// shape's own space.
-[[nodiscard]] std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t);
 
 // Lifts the locks 0 to 19 of a form (except 17, contents frozen) for its
 // lifetime and puts each back afterwards. The form must outlive the guard.

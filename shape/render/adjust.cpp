@@ -2,8 +2,8 @@
 
 #include "shape/core/degree.h"
 #include "shape/core/emu.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/core/transformgeometry.h"
-#include "shape/form/shapeengine.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -24,14 +24,14 @@ PointF DragOffset(PointF from, PointF to)
 
 float HandlePositionTolerance()
 {
-    const float r = ShapeEngine::Instance()->unitsPerInch;
+    const float r = ShapeEnvironment::Instance()->unitsPerInch;
     return static_cast<float>(static_cast<float>(static_cast<float>(static_cast<float>(r / 96) * 0.5f) / r) *
                               kEmuPerInch);
 }
 
 float HandleValueTolerance()
 {
-    const float r = ShapeEngine::Instance()->unitsPerInch;
+    const float r = ShapeEnvironment::Instance()->unitsPerInch;
     return static_cast<float>(static_cast<float>(10 / r) * kEmuPerInch);
 }
 

@@ -2,8 +2,8 @@
 
 #include "shape/core/guidtext.h"
 #include "shape/core/numbertext.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/core/transformgeometry.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/pathtokenizer.h"
 
 #include <cfloat>
@@ -426,7 +426,7 @@ bool Guide::operator==(const Guide& other) const
 // ---- GuideValueTable ----
 
 GuideValueTable::GuideValueTable()
-    : width(ShapeEngine::Instance()->unitsPerInch), height(ShapeEngine::Instance()->unitsPerInch)
+    : width(ShapeEnvironment::Instance()->unitsPerInch), height(ShapeEnvironment::Instance()->unitsPerInch)
 {
     guides.reserve(20);
 }

@@ -2,8 +2,8 @@
 // points under a matrix, and translation of literal points.
 #include "shape/core/degree.h"
 #include "shape/core/emu.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/core/transformgeometry.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/arcbezier.h"
 #include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"
@@ -103,7 +103,7 @@ void ForEachArcPiece(PointF c, PointF radii, PointF angles, ArcScratch& scratch,
     if (wR == 0) wR = 1;
     if (hR == 0) hR = 1;
 
-    const float r = ShapeEngine::Instance()->unitsPerInch;
+    const float r = ShapeEnvironment::Instance()->unitsPerInch;
     const float startEmu = static_cast<float>(static_cast<float>(angles.x / r) * kEmuPerInch);
     const float sweepEmu = static_cast<float>(static_cast<float>(angles.y / r) * kEmuPerInch);
     float start = Qel::Util::Degree(startEmu / 60000).Value();

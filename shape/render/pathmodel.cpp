@@ -1,8 +1,7 @@
 #include "shape/render/pathmodel.h"
-#include "shape/core/emu.h"
-#include "shape/style/brush.h"
 
-#include "shape/form/shapeengine.h"
+#include "shape/core/emu.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/render/pathparser.h"
 
 #include <array>
@@ -48,13 +47,13 @@ PathCommandVector CopyCommands(const PathCommandVector& from)
 
 float DocumentUnitsToEmu(float v)
 {
-    const float r = ShapeEngine::Instance()->unitsPerInch;
+    const float r = ShapeEnvironment::Instance()->unitsPerInch;
     return static_cast<float>(static_cast<float>(v / r) * kEmuPerInch);
 }
 
 float EmuToDocumentUnits(float v)
 {
-    const float r = ShapeEngine::Instance()->unitsPerInch;
+    const float r = ShapeEnvironment::Instance()->unitsPerInch;
     return static_cast<float>(static_cast<float>(v / kEmuPerInch) * r);
 }
 

@@ -130,6 +130,18 @@ enum class PathCommandType : int32_t
     ArcTo = 3,
 };
 
+// Fill modes of outline paths: 0 normal, 1 darken, 2 darken less, 3 lighten,
+// 4 lighten less, 5 no fill.
+enum PathFillMode : int32_t
+{
+    kPathFillNormal = 0,
+    kPathFillDarken = 1,
+    kPathFillDarkenLess = 2,
+    kPathFillLighten = 3,
+    kPathFillLightenLess = 4,
+    kPathFillNone = 5,
+};
+
 class PathCommand;
 using PathCommandPtr = Memory::SharePtr<PathCommand>;
 using PathCommandVector = std::vector<PathCommandPtr>;

@@ -2,7 +2,7 @@
 
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "platform/win/module.h"
-#include "shape/form/shapeengine.h"
+#include "shape/core/shapeenvironment.h"
 
 #include <new>
 
@@ -19,7 +19,8 @@ Proc Find(HMODULE module, const char* name)
 void* CreateAdapter()
 {
     auto* adapter = static_cast<Shape3DAdapter*>(QelNewProcessObject<Shape3DAdapter>());
-    if (adapter) *adapter = Shape3DAdapter::Load(ShapeEngine::Instance()->GetLibraryPath(u"Qel3DShape.dll"));
+    if (adapter)
+        *adapter = Shape3DAdapter::Load(ShapeEnvironment::Instance()->GetLibraryPath(u"Qel3DShape.dll"));
     return adapter;
 }
 

@@ -3,11 +3,11 @@
 #include "foundation/string/qelstring.h"
 #include "shape/core/colorbytes.h"
 #include "shape/core/degree.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/effects/imageeffect.h"
-#include "shape/form/shapeengine.h"
-#include "shape/render/renderconverters.h"
 #include "shape/render/surface.h"
 #include "shape/style/arttexture.h"
+#include "shape/style/renderconverters.h"
 
 #include <new>
 
@@ -315,7 +315,7 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
         break;
     case kTexturizer: {
         // The texture is the program's canvas picture; without it, none.
-        const std::u16string path = TexturizerTexturePath(ShapeEngine::Instance()->GetResourceFolder());
+        const std::u16string path = TexturizerTexturePath(ShapeEnvironment::Instance()->GetResourceFolder());
         const uint32_t p = param(956);
         effect = ArtMake<Render::Texturizer>(p, t, Render::LoadImageFile(CQelStringW(path.c_str())));
         break;

@@ -2,7 +2,7 @@
 
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include "shape/core/colorbytes.h"
 #include "shape/style/gradientbrush.h"

@@ -6,8 +6,9 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/property/propertybag.h"
-#include "shape/form/renderpaths.h"
+#include "shape/render/pathmodel.h"
 #include "shape/style/color.h"
+#include "shape/style/renderpaths.h"
 
 #include <cstdint>
 #include <memory>
@@ -232,18 +233,6 @@ public:
     void ImportProperties(const Property::PropertyBagPtr&) override {}
     void ResolveColors(const ColorContext*) override {}
     OptionalColor GetRepresentativeColor() const override { return {}; }
-};
-
-// Fill modes of outline paths: 0 normal, 1 darken, 2 darken less, 3 lighten,
-// 4 lighten less, 5 no fill.
-enum PathFillMode : int32_t
-{
-    kPathFillNormal = 0,
-    kPathFillDarken = 1,
-    kPathFillDarkenLess = 2,
-    kPathFillLighten = 3,
-    kPathFillLightenLess = 4,
-    kPathFillNone = 5,
 };
 
 // Whether a fill of the subset fills a path of the fill mode.

@@ -1,7 +1,7 @@
 #include "shape/style/color.h"
 
 #include "shape/core/colorbytes.h"
-#include "shape/render/coloroutput.h"
+#include "shape/style/coloroutput.h"
 
 #include <algorithm>
 

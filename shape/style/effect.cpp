@@ -1,7 +1,7 @@
 #include "shape/style/effect.h"
 
-#include "shape/form/formbag.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
+#include "shape/style/bagmerge.h"
 #include "shape/style/color.h"
 
 #include <initializer_list>

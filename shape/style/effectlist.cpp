@@ -1,6 +1,6 @@
 #include "shape/style/effectlist.h"
 
-#include "shape/form/shapeengine.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/coloreffects.h"
@@ -43,7 +43,7 @@ bool SameEffect(const SharePtr<Effect>& a, const SharePtr<Effect>& b)
 
 float EngineResolution()
 {
-    return ShapeEngine::Instance()->unitsPerInch;
+    return ShapeEnvironment::Instance()->unitsPerInch;
 }
 
 // Step 1 of both imports: every entry with a value that stands for an effect

@@ -1,9 +1,9 @@
 #include "shape/style/fillgeometry.h"
 
 #include "shape/core/matrix3.h"
-#include "shape/form/renderpaths.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/surface.h"
+#include "shape/style/renderpaths.h"
 #include "shape/style/transformation.h"
 
 #include <exception>

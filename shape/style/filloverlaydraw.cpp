@@ -1,9 +1,9 @@
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/filloverlay.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 #include <cmath>

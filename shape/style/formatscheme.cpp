@@ -1,6 +1,6 @@
 #include "shape/style/formatscheme.h"
 
-#include "shape/form/shapeengine.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/style/brush.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/effectstyle.h"
@@ -198,7 +198,7 @@ UniquePtr<EffectStyle> EffectStyleOf(std::unique_ptr<Effect> effect)
 std::unique_ptr<FormatScheme> CreateDefaultFormatScheme()
 {
     // Lengths in document units: r / 72 is one point.
-    const float r = ShapeEngine::Instance()->unitsPerInch;
+    const float r = ShapeEnvironment::Instance()->unitsPerInch;
     std::unique_ptr<FormatScheme> scheme = FormatScheme::Create();
 
     using namespace ColorMod;

@@ -1,11 +1,11 @@
 #include "shape/style/gradientbrush.h"
 
-#include "shape/form/renderpaths.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/renderconverters.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/fillgeometry.h"
+#include "shape/style/renderconverters.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 
 #include <new>

@@ -1,9 +1,9 @@
 #include "shape/style/hatchbrush.h"
 
-#include "shape/form/formbag.h"
-#include "shape/form/renderpaths.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/bagmerge.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 
 #include <iterator>
 #include <new>

@@ -1,14 +1,13 @@
 #include "shape/style/imagebrush.h"
 
 #include "shape/core/colorbytes.h"
-#include "shape/form/units.h"
-#include "shape/form/worldtransform.h"
+#include "shape/core/units.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/renderconverters.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/fillgeometry.h"
 #include "shape/style/filloverlay.h"
+#include "shape/style/renderconverters.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 
 #include <algorithm>

@@ -45,7 +45,8 @@ public:
     [[nodiscard]] virtual std::unique_ptr<DefaultProperty> Clone() const;
     // Gives a shape each of fill, line, effects, 3-D scene and 3-D shape
     // properties it lacks, then the style when it has none. Nothing happens
-    // when skip is set or the form is no shape.
+    // when skip is set or the form is no shape. (Defined with the forms it
+    // reads, in shape/form/objectdefaultsapply.cpp.)
     virtual void ApplyTo(Form& form, bool skip) const;
 
     [[nodiscard]] Memory::UniquePtr<Brush> GetFill() const { return m_fill; }
@@ -103,7 +104,8 @@ public:
     // Applies the set that fits the form: text boxes take the text defaults,
     // line-like shapes (connector presets, arcs and lines, custom geometries
     // with an open path) the line defaults, other shapes the shape defaults.
-    // Forms that are no shape and absent sets change nothing.
+    // Forms that are no shape and absent sets change nothing. (Defined in
+    // shape/form/objectdefaultsapply.cpp.)
     void ApplyTo(Form& form, bool skip) const;
 
     // Pairwise: both empty, the same set, or equal sets.

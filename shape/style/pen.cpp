@@ -1,13 +1,13 @@
 #include "shape/style/pen.h"
 
-#include "shape/form/renderpaths.h"
-#include "shape/form/shapeengine.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/renderconverters.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/color.h"
+#include "shape/style/renderconverters.h"
+#include "shape/style/renderpaths.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 
@@ -43,7 +43,7 @@ namespace {
 
 float Resolution()
 {
-    return ShapeEngine::Instance()->unitsPerInch;
+    return ShapeEnvironment::Instance()->unitsPerInch;
 }
 
 Pen::BrushPtr InternBrush(std::unique_ptr<Brush> brush)

@@ -1,7 +1,7 @@
 #include "shape/style/shadow.h"
 
 #include "shape/effects/imageeffect.h"
-#include "shape/form/formbag.h"
+#include "shape/style/bagmerge.h"
 #include "shape/style/color.h"
 
 #include <new>

@@ -1,9 +1,9 @@
 #include "shape/style/solidbrush.h"
 
 #include "shape/render/imagesource.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
-#include "shape/form/formbag.h"
+#include "shape/style/bagmerge.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "shape/style/theme.h"
 
-#include "shape/form/shapeengine.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/effectlist.h"
@@ -128,9 +128,20 @@ bool Theme::operator==(const Theme& other) const
            MembersEqual(m_objectDefaults.get(), other.m_objectDefaults.get());
 }
 
+namespace {
+
+DefaultThemeSource g_defaultThemeSource = nullptr;
+
+} // namespace
+
 SharePtr<Theme> GetDefaultTheme()
 {
-    return ShapeEngine::Instance()->GetDefaultTheme();
+    return g_defaultThemeSource ? g_defaultThemeSource() : SharePtr<Theme>();
+}
+
+void SetDefaultThemeSource(DefaultThemeSource source)
+{
+    g_defaultThemeSource = source;
 }
 
 std::unique_ptr<Theme> CreateEngineDefaultTheme(const SharePtr<Theme>& parent)
@@ -223,7 +234,7 @@ UniquePtr<Pen> ResolveStyleLine(const Theme* theme, const StyleRef& ref)
         std::unique_ptr<Pen> none = Pen::CreateDefault();
         if (!none) return UniquePtr<Pen>();
         none->SetBrush(UniquePtr<Brush>::Adopt(EmptyBrush::Create()));
-        none->SetWidth(ShapeEngine::Instance()->unitsPerInch / 36);
+        none->SetWidth(ShapeEnvironment::Instance()->unitsPerInch / 36);
         return UniquePtr<Pen>::Adopt(std::move(none));
     }
     const UniquePtr<Pen> entry = StyleLineEntry(theme, ref);

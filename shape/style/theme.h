@@ -94,8 +94,13 @@ private:
 };
 
 // A new reference to the shape engine's default theme; empty until the engine
-// is initialised.
+// is initialised. The engine holds the theme and installs the source this
+// asks (shape/form/shapeengine.h) when it is made; without a source there is
+// no default theme.
 Memory::SharePtr<Theme> GetDefaultTheme();
+using DefaultThemeSource = Memory::SharePtr<Theme> (*)();
+// Replaces the source of the default theme (null: none).
+void SetDefaultThemeSource(DefaultThemeSource source);
 // The theme the shape engine installs as its default: standalone, filled with
 // the built-in schemes and object defaults, inheriting from the parent.
 [[nodiscard]] std::unique_ptr<Theme> CreateEngineDefaultTheme(const Memory::SharePtr<Theme>& parent);

@@ -12,6 +12,8 @@
 
 namespace Qel::Shape {
 
+class PathCommandList;
+
 class Transformation
 {
 public:
@@ -57,5 +59,14 @@ struct FormPlacement
           transformation(flags, OptRectF{valid, x, y, width, height}, rotation)
     {}
 };
+
+// The bounding box of the frame turned by the rotation about its centre.
+OptRectF GetRotatedBounds(const Transformation& t);
+// A point of the local box (0, 0, |w|, |h|) mapped onto the world, and back.
+PointF LocalToWorldPoint(const Transformation& t, PointF local);
+PointF WorldToLocalPoint(const Transformation& t, PointF world);
+// The frame's outline turned by its rotation, as a closed path in the
+// shape's own space.
+[[nodiscard]] std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t);
 
 } // namespace Qel::Shape

@@ -17,7 +17,7 @@
 #include "shape/core/optrect.h"
 #include "shape/form/contents.h"
 #include "shape/form/graphicframe.h"
-#include "shape/render/renderpipeline.h"
+#include "shape/style/renderpipeline.h"
 #include "shape/style/transformation.h"
 #include "shape/table/style/tablestylesettings.h"
 

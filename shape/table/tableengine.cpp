@@ -2,10 +2,10 @@
 
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "platform/ui/window.h"
+#include "shape/core/fileutil.h"
 #include "shape/editor/editorengine.h"
 #include "shape/editor/editorresources.h"
 #include "shape/form/contents.h"
-#include "shape/form/fileutil.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"

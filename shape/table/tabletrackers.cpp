@@ -1,7 +1,7 @@
 #include "shape/table/tabletrackers.h"
 
+#include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/rendercolor.h"

@@ -20,7 +20,7 @@
 #include "formats/ooxml/timing/timingservices.h"
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 #include "text/model/textdocument.h"

@@ -4,7 +4,7 @@
 // the transforms every unit carries.
 #include "animation/ruzutext.h"
 #include "animation/textanimationpainter.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/fonts/textfont.h"
 
 #include <gtest/gtest.h>

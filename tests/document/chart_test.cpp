@@ -2,8 +2,8 @@
 #include "platform/win/module.h"
 #include "shape/form/picture.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/shapesurface.h"
 #include "tests/document/formdrawing.h"
 #include "tests/shape/testsupport.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "shape/form/form.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "tests/shape/testsupport.h"
 
 #include <cstdlib>

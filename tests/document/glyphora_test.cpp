@@ -3,7 +3,7 @@
 #include "document/shapes/shapefactory.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "tests/document/formdrawing.h"
 #include "tests/shape/testsupport.h"

@@ -10,8 +10,8 @@
 #include "shape/form/propertybagops.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/shapesurface.h"
 #include "tests/document/formdrawing.h"
 #include "tests/shape/testsupport.h"
 

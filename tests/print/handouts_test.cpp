@@ -13,7 +13,7 @@
 #include "print/printservice.h"
 #include "print/render/handoutlayouts.h"
 #include "shape/form/forms.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 #include "tests/print/printtestsupport.h"
 #include "tests/support/fixturedecks.h"

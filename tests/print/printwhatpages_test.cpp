@@ -13,7 +13,7 @@
 #include "print/printservice.h"
 #include "print/render/printwhatnotes.h"
 #include "print/render/printwhatoutline.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "tests/print/printtestsupport.h"
 
 using namespace PrintTest;

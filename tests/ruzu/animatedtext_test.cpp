@@ -35,7 +35,7 @@
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"

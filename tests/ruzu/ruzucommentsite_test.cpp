@@ -11,7 +11,7 @@
 #include "ruzu/view/ruzucommentsite.h"
 #include "ruzu/view/ruzuview.h"
 #include "ruzu/view/ruzuviewsite.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "tests/print/codedeck.h"
 
 #include <cairo.h>

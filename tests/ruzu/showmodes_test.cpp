@@ -24,7 +24,7 @@
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzuoutline.h"
 #include "ruzu/render/ruzushape.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "tests/ruzu/modetestsupport.h"
 #include "tests/support/tempfolder.h"
 

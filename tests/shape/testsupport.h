@@ -8,7 +8,7 @@
 #include "shape/core/streamdata.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
 #include <cstdlib>

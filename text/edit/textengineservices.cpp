@@ -1,7 +1,7 @@
 #include "text/edit/textengineservices.h"
 
 #include "platform/base/missingservice.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/edit/textdrawer.h"
 #include "text/edit/textformatcommands.h"
 #include "text/fonts/fontmanager.h"

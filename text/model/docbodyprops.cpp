@@ -1,8 +1,8 @@
 #include "text/model/docbodyprops.h"
 
 #include "platform/base/nodestructor.h"
+#include "shape/core/units.h"
 #include "shape/form/shape.h"
-#include "shape/form/units.h"
 #include "shape/render/guide.h"
 #include "shape/render/shapegeometry.h"
 #include "text/fonts/fontmanager.h"

@@ -2,12 +2,12 @@
 
 #include "platform/gdiplus/brush.h"
 #include "shape/editor/brushconverter.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "text/paint/textfillbrush.h"

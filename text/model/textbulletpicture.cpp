@@ -7,9 +7,9 @@
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
 #include "platform/gdiplus/image.h"
-#include "shape/render/renderconverters.h"
 #include "shape/style/brush.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/renderconverters.h"
 #include "text/fonts/textengine.h"
 #include "text/model/textparadata.h"
 

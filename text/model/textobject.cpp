@@ -2,8 +2,8 @@
 
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 #include "shape/table/table.h"
 #include "text/model/texthost.h"

@@ -1,8 +1,8 @@
 #include "text/model/textstyleapply.h"
 
-#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "shape/table/table.h"

@@ -3,10 +3,10 @@
 #include "platform/gdiplus/brush.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/renderconverters.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/renderconverters.h"
+#include "shape/style/shapesurface.h"
 
 #include <cmath>
 #include <new>

@@ -6,7 +6,7 @@
 #include "platform/gdiplus/pen.h"
 #include "platform/win/dc.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/paint/painterimpl.h"
 
 #include <algorithm>

@@ -9,13 +9,13 @@
 #include "platform/base/convert.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/core/streamdata.h"
+#include "shape/core/units.h"
 #include "shape/form/form.h"
 #include "shape/form/picture.h"
-#include "shape/form/units.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/renderimpl.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/shapesurface.h"
 
 #include <atomic>
 #include <cmath>

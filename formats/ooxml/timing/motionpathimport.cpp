@@ -8,11 +8,11 @@
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/core/transformgeometry.h"
-#include "shape/form/renderpaths.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
+#include "shape/style/renderpaths.h"
 
 #include <cmath>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 

@@ -12,7 +12,7 @@
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "shape/render/rendercolor.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"

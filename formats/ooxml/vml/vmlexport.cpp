@@ -25,8 +25,8 @@
 #include "shape/render/guideerror.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 

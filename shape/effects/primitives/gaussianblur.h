@@ -13,7 +13,7 @@
 // buffer; when no pass runs, dst is left as it was.
 #pragma once
 
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "shape/core/optrect.h"
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 #include "shape/render/rendercolor.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "shape/core/degree.h"
 #include "shape/core/optrect.h"
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 
 #include <cstdint>
 #include <vector>

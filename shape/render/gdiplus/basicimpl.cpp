@@ -1,7 +1,7 @@
 // The small implementation objects: engine start-up, pixel buffers, fonts
 // and string formats.
 #include "platform/gdiplus/startup.h"
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <cstring>

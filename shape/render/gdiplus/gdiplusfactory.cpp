@@ -1,5 +1,5 @@
 #include "shape/core/imagefilekind.h"
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 #include "shape/render/gdiplus/emfsurfaceimpl.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 

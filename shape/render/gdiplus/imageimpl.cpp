@@ -6,7 +6,7 @@
 #include "platform/base/tempfile.h"
 #include "platform/gdiplus/metafile.h"
 #include "shape/core/imagefilekind.h"
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 #include "shape/render/gdiplus/emfsurfaceimpl.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 

@@ -1,7 +1,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/win/dc.h"
 #include "shape/core/optrect.h"
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <algorithm>

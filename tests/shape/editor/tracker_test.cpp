@@ -4,8 +4,8 @@
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "shape/core/units.h"
 #include "shape/editor/tracker.h"
-#include "shape/form/units.h"
 #include "shape/render/surface.h"
 
 #include <gtest/gtest.h>

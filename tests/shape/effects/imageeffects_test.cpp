@@ -3,7 +3,7 @@
 // (the masks blurred by the filters computed in double precision); layers of
 // large pictures stay within the canvas limit.
 #include "shape/effects/imageeffect.h"
-#include "shape/effects/primitives/effectbuffers.h"
+#include "shape/render/effectbuffers.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/surface.h"

@@ -3,7 +3,7 @@
 // equality and snapshots that swap the graphic's contents.
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/form/testform.h"
 #include "tests/shape/style/themetesthelpers.h"

@@ -1,8 +1,8 @@
 #include "foundation/file/filenames.h"
+#include "shape/core/fileutil.h"
 #include "shape/core/flag.h"
 #include "shape/core/guidtext.h"
 #include "shape/core/imagefilekind.h"
-#include "shape/form/fileutil.h"
 #include "shape/form/libraryhandle.h"
 #include "shape/form/streamdatautil.h"
 

@@ -1,7 +1,6 @@
 // Fills and lines painting shape outlines: gradients, patterns and pictures
 // through their render brushes, and pens with dashes and arrowheads.
 #include "shape/core/hatchstyle.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
@@ -11,6 +10,7 @@
 #include "shape/style/hatchbrush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/renderpaths.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 #include "tests/shape/testsupport.h"

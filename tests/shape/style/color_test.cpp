@@ -2,7 +2,7 @@
 
 #include "foundation/memory/uniqueptr.h"
 
-#include "shape/render/coloroutput.h"
+#include "shape/style/coloroutput.h"
 #include "tests/shape/style/colortestcontext.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // overlay's blends.
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
 #include "shape/style/coloreffects.h"

@@ -3,7 +3,6 @@
 #include "platform/win/syscolor.h"
 
 #include "shape/core/colormap.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/effectlist.h"
@@ -14,6 +13,7 @@
 #include "shape/style/pen.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/shadow.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/style.h"
 #include "shape/style/themeoverride.h"

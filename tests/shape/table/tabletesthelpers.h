@@ -5,9 +5,9 @@
 
 #include "shape/editor/editorengine.h"
 #include "shape/form/contents.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/pen.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/solidbrush.h"
 #include "shape/table/style/tablestyle.h"
 #include "shape/table/style/tablestylelist.h"

@@ -2,8 +2,8 @@
 // settings, the cached settings following every change, copies and equality.
 #include "text/model/docbodyprops.h"
 
+#include "shape/core/units.h"
 #include "shape/form/shape.h"
-#include "shape/form/units.h"
 #include "shape/render/shapegeometry.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"

@@ -1,8 +1,8 @@
 #include "text/model/textobject.h"
 
 #include "shape/form/shape.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
+#include "shape/style/shapesurface.h"
 #include "shape/style/transformation.h"
 #include "tests/text/model/fakehost.h"
 #include "tests/text/nullpainter.h"

@@ -11,7 +11,7 @@
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/text.h"
 #include "platform/win/dc.h"
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"

@@ -13,7 +13,7 @@
 #include "formats/ooxml/timing/timingpage.h"
 #include "ooxml/saxreader.h"
 #include "platform/base/convert.h"
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"

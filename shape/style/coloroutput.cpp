@@ -1,4 +1,4 @@
-#include "shape/render/coloroutput.h"
+#include "shape/style/coloroutput.h"
 
 #include "platform/win/syscolor.h"
 #include "shape/style/color.h"

@@ -6,8 +6,9 @@
 #pragma once
 
 #include "shape/core/imageeffect.h"
-#include "shape/render/renderconverters.h"
+#include "shape/render/renderlayer.h"
 #include "shape/render/surface.h"
+#include "shape/style/renderconverters.h"
 
 namespace Qel::Shape {
 class ColorContext;
@@ -16,32 +17,6 @@ class Effects;
 } // namespace Qel::Shape
 
 namespace Qel::Shape::Render {
-
-// An offscreen layer at an offset in device pixels; an empty image draws
-// nothing. Layers are made singly owned (Create) and then shared
-// (Memory::SharePtr<CachedRenderImage>::Adopt).
-struct CachedRenderImage
-{
-    LONG x = 0;
-    LONG y = 0;
-    ImagePtr image;
-
-    // A new record sharing the image; null when memory runs out.
-    [[nodiscard]] static std::unique_ptr<CachedRenderImage> Create(LONG x, LONG y, const ImagePtr& image);
-    bool HasImage() const { return !image.IsEmpty() && image->GetImpl(); }
-};
-using CachedRenderImagePtr = Memory::SharePtr<CachedRenderImage>;
-
-// A layer with its whole device rectangle.
-struct PlacedRenderImage
-{
-    BYTE valid = 0;
-    LONG x = 0;
-    LONG y = 0;
-    LONG width = 0;
-    LONG height = 0;
-    ImagePtr image;
-};
 
 // Whether the collection (may be null) holds an effect of the group.
 bool HasPictureEffects(const Effects* effects);

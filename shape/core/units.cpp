@@ -1,8 +1,8 @@
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 
 #include "shape/core/emu.h"
+#include "shape/core/shapeenvironment.h"
 #include "shape/core/transformgeometry.h"
-#include "shape/form/shapeengine.h"
 
 namespace Qel::Shape {
 
@@ -15,7 +15,7 @@ constexpr double kCentimetresPerInch = 2.54;
 
 double R()
 {
-    return ShapeEngine::Instance()->unitsPerInch;
+    return ShapeEnvironment::Instance()->unitsPerInch;
 }
 
 float F(double v)

@@ -1,4 +1,4 @@
-#include "shape/form/renderpaths.h"
+#include "shape/style/renderpaths.h"
 
 #include "shape/form/shapeengine.h"
 #include "shape/render/imagesource.h"

@@ -1,12 +1,11 @@
-#include "shape/render/effectgroups.h"
+#include "shape/style/effectgroups.h"
 
 #include "shape/effects/imageeffect.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/shapesurface.h"
 
 #include <algorithm>
-#include <new>
 
 namespace Qel::Shape::Render {
 
@@ -39,11 +38,6 @@ bool hasInRange(const Effects* effects, int32_t first, int32_t last)
 }
 
 } // namespace
-
-std::unique_ptr<CachedRenderImage> CachedRenderImage::Create(LONG x, LONG y, const ImagePtr& image)
-{
-    return std::unique_ptr<CachedRenderImage>(new (std::nothrow) CachedRenderImage{x, y, image});
-}
 
 bool HasPictureEffects(const Effects* effects)
 {

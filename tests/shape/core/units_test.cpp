@@ -1,4 +1,4 @@
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 
 #include "shape/core/colormap.h"
 #include "shape/form/shapeengine.h"

@@ -2,11 +2,11 @@
 // by probing what they paint.
 #include "foundation/string/qelstring.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
-#include "shape/render/renderconverters.h"
 #include "shape/render/renderengine.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/renderconverters.h"
 #include "shape/style/transformation.h"
 #include "tests/shape/testsupport.h"
 

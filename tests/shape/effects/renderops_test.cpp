@@ -1,11 +1,11 @@
 #include "shape/effects/imageeffect.h"
+#include "shape/effects/renderops.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/adjust.h"
 #include "shape/render/connectionsiteguides.h"
-#include "shape/render/effectgroups.h"
 #include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/renderops.h"
+#include "shape/style/effectgroups.h"
 
 #include <gtest/gtest.h>
 

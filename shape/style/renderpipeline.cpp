@@ -1,10 +1,10 @@
-#include "shape/render/renderpipeline.h"
+#include "shape/style/renderpipeline.h"
 
-#include "shape/form/units.h"
+#include "shape/core/units.h"
 #include "shape/render/renderengine.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/scene3d.h"
+#include "shape/style/shapesurface.h"
 
 #include <cmath>
 

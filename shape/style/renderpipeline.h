@@ -10,7 +10,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
 #include "shape/core/optrect.h"
-#include "shape/render/effectgroups.h"
+#include "shape/style/effectgroups.h"
 
 namespace Qel::Shape {
 

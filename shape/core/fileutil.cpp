@@ -1,4 +1,4 @@
-#include "shape/form/fileutil.h"
+#include "shape/core/fileutil.h"
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"

@@ -1,8 +1,8 @@
-#include "shape/render/renderops.h"
+#include "shape/effects/renderops.h"
 
 #include "shape/effects/imageeffect.h"
-#include "shape/render/effectgroups.h"
 #include "shape/render/rendercolor.h"
+#include "shape/render/renderlayer.h"
 
 #include <algorithm>
 #include <new>

@@ -1,12 +1,12 @@
-#include "shape/form/renderpaths.h"
+#include "shape/style/renderpaths.h"
 
 #include "shape/core/hatchstyle.h"
-#include "shape/form/units.h"
-#include "shape/form/worldtransform.h"
+#include "shape/core/units.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
 #include "shape/style/hatchbrush.h"
 #include "shape/style/solidbrush.h"
+#include "shape/style/transformation.h"
 
 namespace Qel::Shape {
 

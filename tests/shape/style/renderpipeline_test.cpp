@@ -1,15 +1,15 @@
 // The render pipeline: the order and flags of its layers, the cache slots it
 // reuses, layer placement and scaling, and the extents it reports.
-#include "shape/render/renderpipeline.h"
+#include "shape/style/renderpipeline.h"
 
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderengine.h"
-#include "shape/render/shapesurface.h"
 #include "shape/style/color.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/glow.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/shadow.h"
+#include "shape/style/shapesurface.h"
 #include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shape/render/shapesurface.h"
+#include "shape/style/shapesurface.h"
 
 #include "shape/core/colormap.h"
 #include "shape/effects/imageeffect.h"
