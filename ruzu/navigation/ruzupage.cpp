@@ -5,7 +5,7 @@
 #include "document/pagequeries.h"
 #include "document/slidebackground.h"
 #include "document/slidepage.h"
-#include "ruzu/render/pageinklayer.h"
+#include "ruzu/navigation/pageinklayer.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderbrush.h"
