@@ -17,6 +17,7 @@
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
+#include "platform/win/moduledef.h"
 #include "platform/win/resource.h"
 #include "shape/editor/galleryname.h"
 #include "shape/form/shapeengine.h"

@@ -24,6 +24,7 @@
 #include "platform/gdiplus/startup.h"
 #include "platform/ui/gtk/gtkui.h"
 #include "platform/ui/ui.h"
+#include "platform/win/moduledef.h"
 #include "platform/win/resource.h"
 
 #include <algorithm>

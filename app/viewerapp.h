@@ -11,7 +11,7 @@
 
 #include "app/commandline.h"
 #include "frame/core/frameapp.h"
-#include "frame/core/framewindowlist.h"
+#include "frame/manager/framewindowlist.h"
 #include "platform/ui/messageloop.h"
 
 #include <deque>

@@ -7,7 +7,7 @@
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 #include "foundation/string/qelstring.h"
-#include "platform/base/baselibrary.h"
+#include "platform/win/moduledef.h"
 #include "platform/win/resource.h"
 
 #include <new>

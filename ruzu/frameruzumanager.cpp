@@ -7,10 +7,10 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"
-#include "ruzu/host/ruzudocumentbuilder.h"
-#include "ruzu/host/ruzuviewcontainer.h"
+#include "ruzu/navigation/ruzudocumentbuilder.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/view/ruzuview.h"
+#include "ruzu/view/ruzuviewcontainer.h"
 
 #include <cmath>
 

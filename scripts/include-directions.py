@@ -66,7 +66,7 @@ LAYERS = {
     "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
     "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard"],
     "animation": ["text", "shapes", "transitions"],
-    "ruzu": ["navigation", "host", "render", "actions", "media", "animation", "view", "modes"],
+    "ruzu": ["navigation", "render", "media", "animation", "modes", "view"],
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
     "app": ["startup"],

@@ -5,8 +5,8 @@
 // that is what most of it works through.
 #include "frame/bars/toolbar.h"
 #include "frame/controls/ctrlitem.h"
-#include "frame/core/qelframe.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/manager/qelframe.h"
 #include "frame/menus/popupowner.h"
 #include "platform/base/locale.h"
 #include "platform/base/recovery.h"

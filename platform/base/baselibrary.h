@@ -1,7 +1,8 @@
 // Services of the maker's base library that the program's start-up and
-// shut-down use: the execute options, the library's own version, the module
-// definition through which a program registers its resources, the user's
-// name and the working-set trim.
+// shut-down use: the execute options, the library's own version, the user's
+// name and the working-set trim. The module definition through which a
+// program registers its resources is in platform/win/moduledef.h, with the
+// modules and resources it works through.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -24,27 +25,6 @@ void QelSetExecuteOptionText(const WCHAR* name, const std::u16string& text);
 // The base library's file version as two words: major << 16 | minor and
 // build << 16 | revision.
 void QelGetBaseLibraryVersion(DWORD* mostSignificant, DWORD* leastSignificant);
-
-// A program module as the base library knows it: its instance and the
-// instance whose resources hold its texts (set by QelInitModule).
-struct QEL_MODULE_DEF
-{
-    HINSTANCE instance = nullptr;
-    HINSTANCE resourceInstance = nullptr;
-};
-
-// The program's module definition (index 0; other indexes give null).
-QEL_MODULE_DEF* QelGetModuleDef(int index);
-// Reads the program's string table into the module's resources and records
-// the resource instance; null when the string table cannot be read (the
-// instance is still recorded, its texts are then missing).
-HINSTANCE QelInitModule(QEL_MODULE_DEF* module);
-// Forgets the resource instance of the module.
-void QelExitModule(QEL_MODULE_DEF* module);
-
-// Defines the folder variable "${name}" as the folder of the module's file;
-// FALSE when the module has no file or the variable cannot be set.
-BOOL QelRegisterModulePath(const WCHAR* name, HINSTANCE module);
 
 // The login name of the user running the program. size holds the buffer's
 // units, then the units written with the terminator (or needed, with

@@ -2,8 +2,8 @@
 
 #include "document/animationrecords.h"
 #include "document/slidetransition.h"
-#include "ruzu/actions/ruzusounds.h"
 #include "ruzu/media/mediaplaymanager.h"
+#include "ruzu/media/ruzusounds.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ruzu/modes/ruzucursor.h"
-#include "ruzu/view/stateeditor.h"
+#include "ruzu/modes/stateeditor.h"
 
 namespace Stsa {
 

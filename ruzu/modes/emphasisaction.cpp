@@ -2,14 +2,14 @@
 
 #include "platform/gdiplus/graphics.h"
 #include "platform/win/dc.h"
-#include "ruzu/actions/shapeaction.h"
+#include "ruzu/modes/shapeaction.h"
+#include "ruzu/modes/stateeditor.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzuoutline.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/view/stateeditor.h"
 #include "shape/style/shapesurface.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // to the slide. Strokes are mirrored to the other views of the show.
 #pragma once
 
+#include "ruzu/modes/stateeditor.h"
 #include "ruzu/navigation/ruzupage.h"
-#include "ruzu/view/stateeditor.h"
 
 #include <memory>
 #include <vector>

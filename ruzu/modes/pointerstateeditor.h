@@ -8,7 +8,7 @@
 #pragma once
 
 #include "ruzu/modes/ruzucursor.h"
-#include "ruzu/view/stateeditor.h"
+#include "ruzu/modes/stateeditor.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/win/timer.h"
-#include "ruzu/view/stateeditor.h"
+#include "ruzu/modes/stateeditor.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "ruzu/modes/shapeactiontracker.h"
 
+#include "ruzu/modes/stateeditor.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/view/stateeditor.h"
 #include "shape/style/shapesurface.h"
 
 #include <algorithm>

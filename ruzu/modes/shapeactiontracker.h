@@ -5,7 +5,7 @@
 // highlight-on-click hyperlink.
 #pragma once
 
-#include "ruzu/actions/shapeaction.h"
+#include "ruzu/modes/shapeaction.h"
 
 #include <memory>
 #include <vector>

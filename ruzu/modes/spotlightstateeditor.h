@@ -4,7 +4,7 @@
 // out again. The pointer is hidden and the toolbar not drawn meanwhile.
 #pragma once
 
-#include "ruzu/view/stateeditor.h"
+#include "ruzu/modes/stateeditor.h"
 
 #include <memory>
 

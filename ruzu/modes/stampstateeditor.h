@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ruzu/modes/ruzucursor.h"
+#include "ruzu/modes/stateeditor.h"
 #include "ruzu/navigation/ruzupage.h"
-#include "ruzu/view/stateeditor.h"
 
 #include <memory>
 #include <vector>

@@ -6,9 +6,9 @@
 #include "document/slidepage.h"
 #include "document/slidetransition.h"
 #include "formats/marker/izormarker.h"
-#include "ruzu/host/ruzudocumentbuilder.h"
+#include "ruzu/navigation/pageinklayer.h"
+#include "ruzu/navigation/ruzudocumentbuilder.h"
 #include "ruzu/navigation/ruzupage.h"
-#include "ruzu/render/pageinklayer.h"
 
 namespace Stsa {
 

@@ -5,8 +5,7 @@
 #include "document/pagequeries.h"
 #include "document/slidebackground.h"
 #include "document/slidepage.h"
-#include "ruzu/render/pageinklayer.h"
-#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/navigation/pageinklayer.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderbrush.h"
 #include "shape/style/shapesurface.h"
@@ -31,9 +30,9 @@ bool CZorRuzuPage::IsShown() const
     return slide->ruzu != 0;
 }
 
-void CZorRuzuPage::SetRuzuShapes(std::unique_ptr<CZorRuzuShapeContainer> shapes)
+void CZorRuzuPage::SetRuzuShapes(std::unique_ptr<CZorRuzuShapeContainer>&& shapes)
 {
-    if (shapes.get() != m_shapes.get()) m_shapes = std::move(shapes);
+    if (shapes.get() != m_shapes.get()) m_shapes.reset(shapes.release());
 }
 
 CZorRuzuPageInkLayer* CZorRuzuPage::GetInkLayer()

@@ -24,6 +24,14 @@ class CZorRuzuPageInkLayer;
 class CZorTextAnimationContainerList;
 class CZorRuzuTextUnits;
 
+// Deletes the show shapes a page owns. The shapes are the render layer's
+// (ruzu/render/ruzushapecontainer.h), which defines this deleter: the page
+// owns them without knowing more of them than their name.
+struct RuzuShapeContainerDelete
+{
+    void operator()(CZorRuzuShapeContainer* shapes) const;
+};
+
 // A drawing laid over a show page (pen strokes, stamps): it draws itself on
 // the page's surface (page pixels) and tells its bounds.
 class IZorDynamicDraw
@@ -59,7 +67,7 @@ public:
 
     // The show shapes (the page owns them); replaced by the view per visit.
     CZorRuzuShapeContainer* GetRuzuShapes() const { return m_shapes.get(); }
-    void SetRuzuShapes(std::unique_ptr<CZorRuzuShapeContainer> shapes);
+    void SetRuzuShapes(std::unique_ptr<CZorRuzuShapeContainer>&& shapes);
 
     // The animated texts laid out for the page's shapes, and the animation
     // engine's view of them.
@@ -93,7 +101,7 @@ private:
     Qel::Memory::SharePtr<CZorSlidePage> m_slide;
     float m_width;
     float m_height;
-    std::unique_ptr<CZorRuzuShapeContainer> m_shapes;
+    std::unique_ptr<CZorRuzuShapeContainer, RuzuShapeContainerDelete> m_shapes;
     std::unique_ptr<CZorTextAnimationContainerList> m_texts;
     std::unique_ptr<CZorRuzuTextUnits> m_textUnits;
     std::unique_ptr<CZorRuzuPageInkLayer> m_ink;

@@ -157,4 +157,9 @@ POINT DevicePointToPagePoint(const POINT& point, float originX, float originY, f
                  LONG(std::lround(float(point.y) / zoom - originY))};
 }
 
+void RuzuShapeContainerDelete::operator()(CZorRuzuShapeContainer* shapes) const
+{
+    std::default_delete<CZorRuzuShapeContainer>()(shapes);
+}
+
 } // namespace Stsa

@@ -14,8 +14,8 @@
 #include "platform/win/timer.h"
 #include "ruzu/animation/shapeanimationmanager.h"
 #include "ruzu/animation/transitionmanager.h"
+#include "ruzu/modes/stateeditor.h"
 #include "ruzu/render/framebuffers.h"
-#include "ruzu/view/stateeditor.h"
 
 #include <memory>
 

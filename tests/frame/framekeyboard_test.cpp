@@ -3,8 +3,8 @@
 // does nothing, and the keys of the mode move and run the bar's selection.
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
-#include "frame/core/qelframe.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/manager/qelframe.h"
 #include "platform/ui/ui.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"

@@ -4,8 +4,8 @@
 // tables (start-up registration, the command remap and the style table).
 #include "barframefixtures.h"
 #include "frame/controls/ctrlitem.h"
-#include "frame/core/qelframe.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/manager/qelframe.h"
 #include "frame/manager/sets/toolbarsettables.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/menutemplate.h"

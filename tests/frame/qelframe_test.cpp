@@ -1,6 +1,6 @@
 // The base frame without a display: messages reach it through the window
 // layer's records.
-#include "frame/core/qelframe.h"
+#include "frame/manager/qelframe.h"
 #include "platform/base/tempfile.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"

@@ -2,6 +2,7 @@
 #include "platform/base/recovery.h"
 #include "platform/win/accelerator.h"
 #include "platform/win/message.h"
+#include "platform/win/moduledef.h"
 #include "platform/win/window.h"
 
 #include <gtest/gtest.h>

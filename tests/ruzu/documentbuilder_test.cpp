@@ -1,6 +1,6 @@
 // Show documents built from the document model: the pages, the end page,
 // the range the show settings select and the run options.
-#include "ruzu/host/ruzudocumentbuilder.h"
+#include "ruzu/navigation/ruzudocumentbuilder.h"
 #include "tests/print/codedeck.h"
 #include "tests/ruzu/ruzutestsupport.h"
 

@@ -7,11 +7,11 @@
 
 #include "document/shapes/izorshape.h"
 #include "document/slidepage.h"
+#include "ruzu/modes/stateeditor.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/view/stateeditor.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/ruzu/ruzutestsupport.h"
 

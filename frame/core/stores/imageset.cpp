@@ -1,7 +1,7 @@
 #include "frame/core/stores/imageset.h"
 
 #include "commands/ruzuactionids.h"
-#include "frame/controls/commandinfo.h"
+#include "frame/core/ctrlitemdesc.h"
 
 #include "platform/base/paths.h"
 #include "platform/ui/skin.h"

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "frame/core/frameapp.h"
-#include "frame/core/framewindowlist.h"
+#include "frame/manager/framewindowlist.h"
 #include "platform/ui/window.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "ruzu/view/stateeditor.h"
+#include "ruzu/modes/stateeditor.h"
 
 #include "commands/ruzuactionids.h"
 #include "document/slidepage.h"

@@ -1,4 +1,4 @@
-#include "ruzu/actions/ruzusounds.h"
+#include "ruzu/media/ruzusounds.h"
 
 #include "document/document.h"
 #include "document/slidetransition.h"

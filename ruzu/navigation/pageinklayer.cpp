@@ -1,4 +1,4 @@
-#include "ruzu/render/pageinklayer.h"
+#include "ruzu/navigation/pageinklayer.h"
 
 #include "ruzu/navigation/ruzupage.h"
 #include "shape/form/form.h"

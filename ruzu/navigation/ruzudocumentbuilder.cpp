@@ -1,4 +1,4 @@
-#include "ruzu/host/ruzudocumentbuilder.h"
+#include "ruzu/navigation/ruzudocumentbuilder.h"
 
 #include "document/document.h"
 #include "document/presentation.h"

@@ -1,6 +1,6 @@
-#include "frame/core/framewindowlist.h"
+#include "frame/manager/framewindowlist.h"
 
-#include "frame/core/qelframe.h"
+#include "frame/manager/qelframe.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "frame/core/qelframe.h"
+#include "frame/manager/qelframe.h"
 
 #include "frame/bars/toolbar.h"
 #include "frame/manager/bars/barmanager.h"

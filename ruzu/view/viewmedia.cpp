@@ -1,4 +1,4 @@
-#include "ruzu/media/viewmedia.h"
+#include "ruzu/view/viewmedia.h"
 
 #include "commands/ruzuactionids.h"
 #include "document/document.h"

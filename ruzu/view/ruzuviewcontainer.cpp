@@ -1,4 +1,4 @@
-#include "ruzu/host/ruzuviewcontainer.h"
+#include "ruzu/view/ruzuviewcontainer.h"
 
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/view/ruzuview.h"
