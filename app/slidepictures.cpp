@@ -158,12 +158,14 @@ void CZorSlidePictures::StopIdle()
     if (m_idle) g_source_remove(m_idle);
     m_idle = 0;
     m_waiting.clear();
+    m_preparing.clear();
 }
 
 void CZorSlidePictures::Drop()
 {
     StopIdle();
     m_pictures.clear();
+    m_prepared.clear();
     m_document = nullptr;
     m_width = m_height = m_zoom = 0;
 }
@@ -172,6 +174,11 @@ bool CZorSlidePictures::Has(int slide) const
 {
     return std::any_of(m_pictures.begin(), m_pictures.end(),
                        [slide](const ZorSlidePicture& p) { return p.slide == slide; });
+}
+
+bool CZorSlidePictures::Prepared(int slide) const
+{
+    return std::find(m_prepared.begin(), m_prepared.end(), slide) != m_prepared.end();
 }
 
 const ZorSlidePicture* CZorSlidePictures::Get(CZorDocument* document, int slide, int width, int height,
@@ -189,6 +196,7 @@ const ZorSlidePicture* CZorSlidePictures::Get(CZorDocument* document, int slide,
         if (picture.slide == slide) return picture.surface ? &picture : nullptr;
     // Not drawn ahead: drawn now (a slide still waiting is not drawn twice).
     m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), slide), m_waiting.end());
+    m_preparing.erase(std::remove(m_preparing.begin(), m_preparing.end(), slide), m_preparing.end());
     m_pictures.push_back(DrawViewerSlidePicture(*document, slide, width, height, zoom));
     return m_pictures.back().surface ? &m_pictures.back() : nullptr;
 }
@@ -208,7 +216,15 @@ void CZorSlidePictures::DrawAhead(int slide)
         if (next >= 0 && next < count && next != slide && !Has(next) &&
             std::find(m_waiting.begin(), m_waiting.end(), next) == m_waiting.end())
             m_waiting.push_back(next);
-    if (m_waiting.empty()) {
+    // Then the nearest others not drawn before, the one after before the one
+    // before at each distance.
+    m_preparing.clear();
+    for (int distance = 2; distance < count && int(m_preparing.size()) < kPreparedSlides; ++distance)
+        for (const int next : {slide + distance, slide - distance})
+            if (next >= 0 && next < count && int(m_preparing.size()) < kPreparedSlides && !Has(next) &&
+                !Prepared(next) && std::find(std::begin(kept), std::end(kept), next) == std::end(kept))
+                m_preparing.push_back(next);
+    if (m_waiting.empty() && m_preparing.empty()) {
         StopIdle();
         return;
     }
@@ -224,11 +240,17 @@ void CZorSlidePictures::FinishAhead()
 
 bool CZorSlidePictures::DrawNextWaiting()
 {
-    if (m_waiting.empty() || !m_document) return false;
-    const int slide = m_waiting.front();
-    m_waiting.erase(m_waiting.begin());
+    if ((m_waiting.empty() && m_preparing.empty()) || !m_document) return false;
+    const bool kept = !m_waiting.empty();
+    std::vector<int>& from = kept ? m_waiting : m_preparing;
+    const int slide = from.front();
+    from.erase(from.begin());
+    // A slide prepared is not tried again for this key, drawn or not.
+    if (!kept) m_prepared.push_back(slide);
     try {
-        m_pictures.push_back(DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom));
+        ZorSlidePicture drawn = DrawViewerSlidePicture(*m_document, slide, m_width, m_height, m_zoom);
+        // A prepared slide's picture goes; what its drawing kept stays.
+        if (kept) m_pictures.push_back(std::move(drawn));
     } catch (const std::bad_alloc&) {
         // Too large to keep now: the slide is drawn when it is shown.
         QelLogWarning("a slide could not be drawn ahead: out of memory");
@@ -237,7 +259,7 @@ bool CZorSlidePictures::DrawNextWaiting()
         // the change to it draws it again and reports it there.
         QelLogWarning(std::string("a slide could not be drawn ahead: ") + e.what());
     }
-    return !m_waiting.empty();
+    return !m_waiting.empty() || !m_preparing.empty();
 }
 
 int CZorSlidePictures::OnIdle(void* data)

@@ -3,9 +3,13 @@
 // slides, each kept as a cairo image surface ready to paint, so that
 // stepping to the next or previous slide, Home and End are one paint. The
 // neighbours are drawn on a GLib idle source on the UI thread
-// (one slide per idle call, so input keeps its turn). Every picture belongs to
-// one document, area size and zoom; any other asks for new pictures, and the
-// owner drops them all on edits, new sizes and new zooms.
+// (one slide per idle call, so input keeps its turn). Then the slides nearest
+// to it beyond those are drawn once and their pictures thrown away: what the
+// drawing keeps of them (their pictures shrunk to the screen, their glows'
+// masks; both bounded) stays, so that a jump to one of them (Go to Slide)
+// draws it at a fraction of the cost. Every picture belongs to one document,
+// area size and zoom; any other asks for new pictures, and the owner drops
+// them all on edits, new sizes and new zooms.
 #pragma once
 
 #include <memory>
@@ -50,9 +54,11 @@ public:
     // The pictures of other documents, sizes or zooms go first.
     const ZorSlidePicture* Get(CZorDocument* document, int slide, int width, int height, int zoom);
     // Starts drawing the slides after and before the slide, then the first
-    // and the last slide (kept with it, any other dropped) on an idle
-    // source; the key is the last Get's.
+    // and the last slide (kept with it, any other dropped), then the nearest
+    // kPreparedSlides others not drawn before for this key (thrown away) on
+    // an idle source; the key is the last Get's.
     void DrawAhead(int slide);
+    static constexpr int kPreparedSlides = 8;
     // Drops every picture and stops drawing ahead (the document changed,
     // goes, or the window has a new size or zoom).
     void Drop();
@@ -60,6 +66,8 @@ public:
     void FinishAhead();
     // Whether a picture of the slide is kept for the current key.
     bool Has(int slide) const;
+    // Whether the slide was drawn and thrown away for the current key.
+    bool Prepared(int slide) const;
 
 private:
     static int OnIdle(void* self);
@@ -72,5 +80,9 @@ private:
     int m_zoom = 0;
     std::vector<ZorSlidePicture> m_pictures;
     std::vector<int> m_waiting;
+    // Slides to draw and throw away once the waiting ones are drawn, and
+    // those drawn so for the current key.
+    std::vector<int> m_preparing;
+    std::vector<int> m_prepared;
     unsigned m_idle = 0;
 };

@@ -6,7 +6,9 @@
 // reports the process's peak resident size so far (the decks run in the
 // order below). Slide changes in the main window and page changes in the
 // show, key to painted picture, follow, and jumps (End, Home, Go to Slide)
-// on a deck of full-page photographs in both.
+// on a deck of full-page photographs in both: after the idle turns that draw
+// and prepare slides ahead, and (cold) with what the drawing keeps between
+// slides dropped before the jump.
 #include "app/appcontext.h"
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
@@ -14,6 +16,7 @@
 #include "bench/benchdecks.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
+#include "platform/gdiplus/shrunkcopies.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
@@ -22,6 +25,7 @@
 #include "ruzu/frameruzumanager.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/view/ruzuview.h"
+#include "shape/effects/glowmasks.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -209,12 +213,22 @@ enum class Jump
 {
     End,
     Home,
-    GoTo
+    GoTo,
+    // Go to Slide with what drawing keeps between slides (shrunk pictures,
+    // glow masks) dropped first: a slide drawn from nothing.
+    GoToCold
 };
+
+void DropKeptDrawing()
+{
+    Qel::Gdiplus::DropShrunkCopies();
+    Qel::Shape::Render::DropGlowMasks();
+}
 
 // The slide a jump starts from (cycling through the middle of the deck) and
 // the slide it reaches: the last, the first, or (Go to Slide) one half the
-// deck away, which nothing draws ahead.
+// deck away, whose picture is never kept ahead (the idle turns prepare it
+// when it is among the nearest eight, and a cold jump drops that too).
 int JumpStart(int round, int count)
 {
     return 2 + round % std::max(count - 4, 1);
@@ -228,6 +242,7 @@ int JumpTarget(Jump jump, int start, int count)
     case Jump::Home:
         return 0;
     case Jump::GoTo:
+    case Jump::GoToCold:
         return (start + count / 2) % count;
     }
     return 0;
@@ -267,6 +282,7 @@ void WindowJump(benchmark::State& state, Jump jump)
         frame->GoToSlide(start);
         QelFreeWindowPicture(QelPaintWindowTo(frame->GetHwnd()));
         while (g_main_context_iteration(nullptr, FALSE)) {}
+        if (jump == Jump::GoToCold) DropKeptDrawing();
         state.ResumeTiming();
         if (jump == Jump::End)
             send(WM_KEYDOWN, VK_END);
@@ -336,6 +352,7 @@ void ShowJump(benchmark::State& state, Jump jump)
         typeNumber(start + 1);
         QelFreeWindowPicture(QelPaintWindowTo(show));
         while (g_main_context_iteration(nullptr, FALSE)) {}
+        if (jump == Jump::GoToCold) DropKeptDrawing();
         state.ResumeTiming();
         if (jump == Jump::End)
             press(VK_END);
@@ -358,9 +375,13 @@ void ShowJump(benchmark::State& state, Jump jump)
 BENCHMARK_CAPTURE(WindowJump, photos_end, Jump::End)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(WindowJump, photos_home, Jump::Home)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(WindowJump, photos_goto, Jump::GoTo)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(WindowJump, photos_goto_cold, Jump::GoToCold)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK_CAPTURE(ShowJump, photos_end, Jump::End)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(ShowJump, photos_home, Jump::Home)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(ShowJump, photos_goto, Jump::GoTo)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(ShowJump, photos_goto_cold, Jump::GoToCold)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 BENCHMARK_CAPTURE(ShowPageChange, text_drawn_ahead, "text.pptx", true)
     ->Unit(benchmark::kMillisecond)

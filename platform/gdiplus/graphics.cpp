@@ -267,8 +267,10 @@ constexpr double kMaxShrunkSide = 16384;
 // part of cairo's convolution. Only for a target of pixels without a turn,
 // a mirror or a device scale and a picture of 32-bit pixels: false, with
 // nothing painted, for anything else, which cairo paints.
+// A copy made for pixels of a known state (kept, non-zero) is kept for the
+// next painting of them onto the same grid (shrunkcopies.h).
 bool paintShrunkOntoPixels(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
-                           float alpha)
+                           float alpha, const ShrunkCopyKey& kept)
 {
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -302,21 +304,33 @@ bool paintShrunkOntoPixels(cairo_t* cr, cairo_surface_t* pixels, const RectF& de
     if (!(gx2 > gx1) || !(gy2 > gy1)) return true; // nothing shows
     if (!(gx2 - gx1 <= kMaxShrunkSide) || !(gy2 - gy1 <= kMaxShrunkSide)) return false;
     const int width = int(gx2 - gx1), height = int(gy2 - gy1);
-    cairo_surface_t* shrunk = cairo_image_surface_create(format, width, height);
-    if (cairo_surface_status(shrunk) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(shrunk);
-        return false;
-    }
-    cairo_surface_flush(pixels);
     const ShrinkAxis ax{double(src.X) + (gx1 - left) * kx, kx, lowX, highX};
     const ShrinkAxis ay{double(src.Y) + (gy1 - top) * ky, ky, lowY, highY};
-    if (!ShrinkPixels(cairo_image_surface_get_data(pixels), pw, ph, cairo_image_surface_get_stride(pixels),
-                      cairo_image_surface_get_data(shrunk), width, height,
-                      cairo_image_surface_get_stride(shrunk), ax, ay)) {
-        cairo_surface_destroy(shrunk);
-        return false;
+    ShrunkCopyKey key = kept;
+    key.format = int(format);
+    key.sourceWidth = pw;
+    key.sourceHeight = ph;
+    key.width = width;
+    key.height = height;
+    key.x = ax;
+    key.y = ay;
+    cairo_surface_t* shrunk = FindShrunkCopy(key);
+    if (!shrunk) {
+        shrunk = cairo_image_surface_create(format, width, height);
+        if (cairo_surface_status(shrunk) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(shrunk);
+            return false;
+        }
+        cairo_surface_flush(pixels);
+        if (!ShrinkPixels(cairo_image_surface_get_data(pixels), pw, ph,
+                          cairo_image_surface_get_stride(pixels), cairo_image_surface_get_data(shrunk), width,
+                          height, cairo_image_surface_get_stride(shrunk), ax, ay)) {
+            cairo_surface_destroy(shrunk);
+            return false;
+        }
+        cairo_surface_mark_dirty(shrunk);
+        KeepShrunkCopy(key, shrunk);
     }
-    cairo_surface_mark_dirty(shrunk);
     // The copy lies on the target's pixels from (gx1, gy1), pixel for pixel.
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shrunk);
     cairo_matrix_t pm;
@@ -341,10 +355,11 @@ bool paintShrunkOntoPixels(cairo_t* cr, cairo_surface_t* pixels, const RectF& de
 // (black for a JPEG frame still waiting for them, whose file would
 // otherwise be embedded).
 void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
-                          WrapMode wrap, cairo_filter_t filter, float alpha, bool onPdf = false)
+                          WrapMode wrap, cairo_filter_t filter, float alpha, bool onPdf = false,
+                          const ShrunkCopyKey& kept = {})
 {
     if (!onPdf && filter == CAIRO_FILTER_GOOD && wrap == WrapMode::Clamp &&
-        paintShrunkOntoPixels(cr, pixels, dest, src, alpha))
+        paintShrunkOntoPixels(cr, pixels, dest, src, alpha, kept))
         return;
     // A whole-pixel source inside the picture samples nothing outside it.
     double sx = src.X, sy = src.Y;
@@ -414,7 +429,11 @@ struct Graphics::Data
             if (image && image->Current()) cairo_surface_flush(image->Current());
             cairo_destroy(cr);
         }
-        if (image) --image->users;
+        if (image) {
+            // What was drawn changed the image's pixels.
+            --image->users;
+            NotePixelsWritten(*image);
+        }
     }
 
     double pageFactor(bool vertical) const
@@ -1383,7 +1402,18 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
         pixels = owned;
     }
     nameByPixels(cr, pixels);
-    graphicsPaintPicture(cr, pixels, dest, src, wrap, filterFor(d_->st.interpolation), alpha, pdfTarget(cr));
+    // The picture's own pixels, while nothing draws into them, may have their
+    // shrunk copy kept; a recoloured copy made for this painting may not.
+    ShrunkCopyKey kept;
+    if (!owned && pixels == id.CurrentAsIs() && id.users == 0) {
+        if (id.active < id.frameNames.size() && !id.frameNames[id.active].empty())
+            kept.file = id.frameNames[id.active];
+        else
+            kept.pixels = id.pixelsId;
+        kept.frame = id.active;
+    }
+    graphicsPaintPicture(cr, pixels, dest, src, wrap, filterFor(d_->st.interpolation), alpha, pdfTarget(cr),
+                         kept);
     cairo_restore(cr);
     cairo_surface_destroy(owned);
     return setStatus(d_->finish());

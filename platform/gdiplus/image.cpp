@@ -2,6 +2,7 @@
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/readfile.h"
+#include "platform/gdiplus/bitmapalpha.h"
 #include "platform/gdiplus/internal.h"
 #include "platform/gdiplus/metafile.h"
 
@@ -198,10 +199,18 @@ cairo_surface_t* ImageData::Current() const
     return frames[active];
 }
 
+void NotePixelsWritten(ImageData& d)
+{
+    DropShrunkCopiesOf(d.pixelsId);
+    d.pixelsId = NewPixelsId();
+}
+
 bool MakeFrameWritable(ImageData& d)
 {
-    // The pixels are about to change: they lose the name of the file.
+    // The pixels are about to change: they lose the name of the file and
+    // what was made of them.
     if (d.active < d.frameNames.size()) d.frameNames[d.active].clear();
+    NotePixelsWritten(d);
     cairo_surface_t* s = d.Current();
     if (!s || cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) return true;
     cairo_surface_t* copy = CopySurface(s);
@@ -213,6 +222,7 @@ bool MakeFrameWritable(ImageData& d)
 
 ImageData::~ImageData()
 {
+    DropShrunkCopiesOf(pixelsId);
     for (cairo_surface_t* s : frames)
         cairo_surface_destroy(s);
 }
@@ -760,6 +770,36 @@ Status Bitmap::UnlockBits(BitmapData* data)
     d.locked = false;
     d.lockBuffer.reset();
     return Status::Ok;
+}
+
+bool ReadBitmapAlpha(const Bitmap& bitmap, uint8_t* out, size_t stride)
+{
+    const ImageData& d = DataOf(bitmap);
+    if (!out || d.locked || d.vector) return false;
+    cairo_surface_t* s = d.Current();
+    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || w != int(d.width) ||
+        h != int(d.height) || stride < size_t(w))
+        return false;
+    cairo_surface_flush(s);
+    const unsigned char* sp = cairo_image_surface_get_data(s);
+    const int ss = cairo_image_surface_get_stride(s);
+    if (!sp) return false;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = out + size_t(y) * stride;
+        if (format == CAIRO_FORMAT_RGB24) {
+            std::memset(row, 255, size_t(w));
+            continue;
+        }
+        const auto* in = reinterpret_cast<const uint32_t*>(sp + size_t(y) * size_t(ss));
+        for (int x = 0; x < w; ++x)
+            row[x] = uint8_t(in[x] >> 24);
+    }
+    return true;
 }
 
 cairo_surface_t* ShareBitmapPixels(Bitmap& bitmap)

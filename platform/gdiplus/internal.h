@@ -4,6 +4,7 @@
 
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/matrix.h"
+#include "platform/gdiplus/shrunkcopies.h"
 #include "platform/gdiplus/stroker.h"
 
 #include <cairo.h>
@@ -134,6 +135,9 @@ struct ImageData
     // Per frame, the name a PDF knows its pixels by while they are as they
     // were read (empty once written, or when there is none).
     std::vector<std::string> frameNames;
+    // The name of the pixels as they are now (shrunkcopies.h): renewed
+    // whenever they may have been written.
+    uint64_t pixelsId = NewPixelsId();
 
     ImageData() = default;
     ImageData(const ImageData&) = delete;
@@ -163,6 +167,10 @@ void KeepJpegFileOf(cairo_surface_t* frame, cairo_surface_t* copy);
 // operators it cannot express): every waiting frame drawn on that PDF
 // surface gets its pixels, and later ones are filled before they are drawn.
 void NotePixelsNeeded(cairo_t* cr);
+
+// The pixels of d are written or about to be: what was kept of them before
+// (their shrunk copies) no longer stands for them.
+void NotePixelsWritten(ImageData& d);
 
 // Makes the active frame of d one that can be drawn into and written:
 // an RGB24 frame is copied to ARGB32 (the same words). False when memory

@@ -211,6 +211,27 @@ void RuzuFrameBuffers::DropPagesAhead()
 {
     m_ahead.clear();
     m_spare.reset();
+    m_prepared.clear();
+}
+
+bool RuzuFrameBuffers::PreparePage(CZorRuzuPage* page, const CZorRuzuShapeContainer* shapes,
+                                   COLORREF background)
+{
+    using namespace RuzuFrameDrawing;
+    if (!page || !m_frame) return false;
+    // Tried once, drawn or not.
+    m_prepared.push_back(page);
+    const INT width = INT(m_frame->GetWidth()), height = INT(m_frame->GetHeight());
+    if (!m_spare || INT(m_spare->GetWidth()) != width || INT(m_spare->GetHeight()) != height)
+        m_spare = MakeBitmap(width, height);
+    if (!m_spare) return false;
+    DrawPagePicture(*m_spare, *page, shapes, background);
+    return true;
+}
+
+bool RuzuFrameBuffers::IsPagePrepared(const CZorRuzuPage* page) const
+{
+    return std::find(m_prepared.begin(), m_prepared.end(), page) != m_prepared.end();
 }
 
 bool RuzuFrameBuffers::HasPageAhead(const CZorRuzuPage* page) const

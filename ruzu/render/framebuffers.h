@@ -87,6 +87,12 @@ public:
     // stays as the spare).
     void KeepPagesAhead(const std::vector<CZorRuzuPage*>& wanted);
     void DropPagesAhead();
+    // Pages prepared: drawn once into the spare picture, which the next page
+    // drawn draws over, so that what the drawing keeps of a page (its
+    // pictures shrunk to the screen, its glows' masks; both bounded) stays
+    // for a jump to it. Forgotten with the pages ahead.
+    bool PreparePage(CZorRuzuPage* page, const CZorRuzuShapeContainer* shapes, COLORREF background);
+    bool IsPagePrepared(const CZorRuzuPage* page) const;
 
     CZorRuzuPage* GetPage() const { return m_page; }
     void ForgetPage() { m_page = nullptr; }
@@ -125,6 +131,7 @@ private:
     // by the next page ahead of its size: a page change neither frees nor
     // maps a picture's memory.
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_spare;
+    std::vector<const CZorRuzuPage*> m_prepared;
 };
 
 } // namespace Stsa

@@ -29,6 +29,7 @@
 #include "shape/style/shapesurface.h"
 #include "shape/style/theme.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -574,10 +575,40 @@ bool CZorRuzuRunRuzuView::DrawNextPageAhead()
             QelLogWarning(std::string("a show page could not be drawn ahead: ") + e.what());
         }
         if (drawn) return true;
-        break;
+        m_aheadIdle = 0;
+        return false;
+    }
+    // Then the nearest other pages not prepared before, one an idle call.
+    if (CZorRuzuPage* page = PageToPrepare(wanted)) {
+        try {
+            const std::unique_ptr<CZorRuzuShapeContainer> shapes = BuildRuzuShapesAhead(page);
+            m_buffers.PreparePage(page, shapes.get(), m_background);
+        } catch (const std::bad_alloc&) {
+            QelLogWarning("a show page could not be prepared: out of memory");
+        } catch (const std::logic_error& e) {
+            QelLogWarning(std::string("a show page could not be prepared: ") + e.what());
+        }
+        return true;
     }
     m_aheadIdle = 0;
     return false;
+}
+
+CZorRuzuPage* CZorRuzuRunRuzuView::PageToPrepare(const std::vector<CZorRuzuPage*>& wanted) const
+{
+    if (!m_marker) return nullptr;
+    const int count = m_marker->GetPageCount(), at = m_marker->GetPosition();
+    int looked = 0;
+    for (int distance = 2; distance < count; ++distance)
+        for (const int i : {at + distance, at - distance}) {
+            CZorRuzuPage* page = i >= 0 && i < count ? m_marker->GetPageAt(i) : nullptr;
+            if (!page || !page->IsShown() || page == m_buffers.GetPage() ||
+                std::find(wanted.begin(), wanted.end(), page) != wanted.end())
+                continue;
+            if (++looked > kPreparedPages) return nullptr;
+            if (!m_buffers.IsPagePrepared(page)) return page;
+        }
+    return nullptr;
 }
 
 void CZorRuzuRunRuzuView::StartAutoAdvance()

@@ -18,6 +18,7 @@
 #include "ruzu/render/framebuffers.h"
 
 #include <memory>
+#include <vector>
 
 class CZorCommentManager;
 
@@ -167,6 +168,11 @@ private:
     void StartDrawingAhead();
     void StopDrawingAhead();
     bool DrawNextPageAhead();
+    // Once those are drawn, the nearest kPreparedPages other shown pages are
+    // prepared (drawn and thrown away, what their drawing keeps staying for
+    // a jump to them): the next of them not prepared yet, or null.
+    static constexpr int kPreparedPages = 8;
+    CZorRuzuPage* PageToPrepare(const std::vector<CZorRuzuPage*>& wanted) const;
     // The page that shows `step` pages after (or before, step -1) the
     // marker's position, past hidden pages; null at the ends.
     CZorRuzuPage* ShownPageBeside(int step) const;

@@ -2,8 +2,11 @@
 // reduced copy when the scale enlarges the picture at least twice both ways,
 // so that the blur costs what it costs at one pixel per unit whatever the
 // zoom. Below that the two resizes of the copy cost more than the blur they
-// save, and the picture's own pixels are blurred.
+// save, and the picture's own pixels are blurred. Glow masks are kept for
+// the next glow of the same silhouette (glowmasks.h).
+#include "platform/base/nodestructor.h"
 #include "shape/effects/effectimages.h"
+#include "shape/effects/glowmasks.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/effects/primitives/compositing.h"
 #include "shape/effects/primitives/gaussianblur.h"
@@ -12,7 +15,11 @@
 #include "shape/render/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <list>
+#include <mutex>
 #include <new>
 
 namespace Qel::Shape::Render {
@@ -49,7 +56,105 @@ bool SpreadMask(AlphaPlane& mask, float rx, float ry)
     return AlphaGaussianBlur(mask, rx, ry) == 0;
 }
 
+// What a glow's mask is made from besides the silhouette.
+struct GlowMaskKey
+{
+    int64_t ex = 0, ey = 0;
+    float radius = 0, scaleX = 0, scaleY = 0;
+    uint32_t alpha = 0;
+
+    bool operator==(const GlowMaskKey&) const = default;
+};
+
+struct KeptGlowMask
+{
+    GlowMaskKey key;
+    AlphaPlane silhouette;
+    AlphaPlane mask;
+    size_t bytes = 0;
+};
+
+// The kept masks, the most recently used first. Glows are drawn from more
+// than one thread (a print runs beside the window), hence the lock.
+struct GlowMasks
+{
+    std::mutex lock;
+    std::list<KeptGlowMask> kept;
+    size_t bytes = 0;
+    std::atomic<uint64_t> hits{0};
+
+    void Erase(std::list<KeptGlowMask>::iterator at)
+    {
+        bytes -= at->bytes;
+        kept.erase(at);
+    }
+};
+
+GlowMasks& Masks()
+{
+    // Never destroyed: glows may be drawn while the process's statics go.
+    static QelNoDestructor<GlowMasks> masks;
+    return *masks;
+}
+
+bool SamePlane(const AlphaPlane& a, const AlphaPlane& b)
+{
+    return a.width == b.width && a.height == b.height && a.stride == b.stride &&
+           a.bytes.size() == b.bytes.size() &&
+           std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size()) == 0;
+}
+
+// A copy of the mask kept for the silhouette and key into mask; false when
+// none is kept.
+bool FindGlowMask(const GlowMaskKey& key, const AlphaPlane& silhouette, AlphaPlane& mask)
+{
+    GlowMasks& masks = Masks();
+    std::lock_guard<std::mutex> hold(masks.lock);
+    for (auto at = masks.kept.begin(); at != masks.kept.end(); ++at) {
+        if (!(at->key == key) || !SamePlane(at->silhouette, silhouette)) continue;
+        masks.kept.splice(masks.kept.begin(), masks.kept, at);
+        const AlphaPlane& found = masks.kept.front().mask;
+        mask = AlphaPlane(found.width, found.height, AlphaPlane::WrittenWhole{});
+        std::memcpy(mask.bytes.data(), found.bytes.data(), found.bytes.size());
+        masks.hits.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+
+// Keeps copies of the silhouette and its mask (unless they are too large to
+// keep), dropping the least recently used beyond the budget.
+void KeepGlowMask(const GlowMaskKey& key, const AlphaPlane& silhouette, const AlphaPlane& mask)
+{
+    const size_t bytes = silhouette.bytes.size() + mask.bytes.size();
+    // A mask of more than a quarter of the budget would push out the rest.
+    if (bytes > kGlowMaskBudget / 4) return;
+    KeptGlowMask made{key, AlphaPlane(silhouette.width, silhouette.height, AlphaPlane::WrittenWhole{}),
+                      AlphaPlane(mask.width, mask.height, AlphaPlane::WrittenWhole{}), bytes};
+    std::memcpy(made.silhouette.bytes.data(), silhouette.bytes.data(), silhouette.bytes.size());
+    std::memcpy(made.mask.bytes.data(), mask.bytes.data(), mask.bytes.size());
+    GlowMasks& masks = Masks();
+    std::lock_guard<std::mutex> hold(masks.lock);
+    while (!masks.kept.empty() && masks.bytes + bytes > kGlowMaskBudget)
+        masks.Erase(std::prev(masks.kept.end()));
+    masks.kept.push_front(std::move(made));
+    masks.bytes += bytes;
+}
+
 } // namespace SoftEdgeGlowDetail
+
+void DropGlowMasks()
+{
+    SoftEdgeGlowDetail::GlowMasks& masks = SoftEdgeGlowDetail::Masks();
+    std::lock_guard<std::mutex> hold(masks.lock);
+    masks.kept.clear();
+    masks.bytes = 0;
+}
+
+uint64_t GlowMaskHits()
+{
+    return SoftEdgeGlowDetail::Masks().hits.load(std::memory_order_relaxed);
+}
 
 Point SoftEdge::Apply(Pixels& pixels, const OptRect&, const SizeF& scale)
 {
@@ -119,7 +224,11 @@ Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
         const AlphaPlane picture = EffectImages::ReadAlpha(pixels);
         if (picture.bytes.empty()) return empty();
         AlphaPlane layer;
-        if (SoftEdgeGlowDetail::BlurReducedCopy(scale)) {
+        const SoftEdgeGlowDetail::GlowMaskKey key{ex, ey, rad, scale.width, scale.height, color >> 24};
+        const bool kept = SoftEdgeGlowDetail::FindGlowMask(key, picture, layer);
+        if (kept) {
+            // Made before for this silhouette.
+        } else if (SoftEdgeGlowDetail::BlurReducedCopy(scale)) {
             // The glow is made at one pixel per unit and scaled to the layer.
             const int64_t sw = CeilToInt(w / double(scale.width)), sh = CeilToInt(h / double(scale.height));
             const int64_t px = CeilToInt(rad), py = CeilToInt(rad);
@@ -142,6 +251,7 @@ Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
                 return empty();
             ColorizeMask(layer, color >> 24);
         }
+        if (!kept) SoftEdgeGlowDetail::KeepGlowMask(key, picture, layer);
         if (!EffectImages::ExchangeForMask(pixels, std::move(layer), color)) return empty();
     } catch (const std::bad_alloc&) {
         return empty();

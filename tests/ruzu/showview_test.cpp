@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace RuzuShowViewTest {
 
 using PrintTest::DocDeck;
@@ -209,6 +211,48 @@ TEST(RuzuFrames, APageDrawnAheadIsThePagePictureItsChangeWouldDraw)
     ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
     ASSERT_TRUE(buffers.CreateFrameBitmaps(480, 360));
     EXPECT_FALSE(buffers.HasPageAhead(&first.page));
+}
+
+// A page prepared for a jump is drawn and thrown away: nothing of it is
+// kept as a page ahead, the jump to it draws what it would have drawn, and
+// the picture it was drawn in holds nothing of it for the next page.
+TEST(RuzuFrames, APreparedPageIsDrawnAndThrownAway)
+{
+    ShowPage first, second;
+    const auto rendered = [](ShowPage& show) {
+        auto made = std::make_unique<Stsa::RuzuFrameBuffers>();
+        made->SetZoom(0.5f);
+        EXPECT_TRUE(made->CreateFrameBitmaps(480, 360));
+        made->RenderPage(&show.page, 0);
+        return made;
+    };
+    const auto firstReference = rendered(first);
+    second.Animate(); // its rectangle is in its frame, not in its page picture
+    const auto secondReference = rendered(second);
+    ASSERT_FALSE(SamePictures(firstReference->GetPageBitmap(), secondReference->GetPageBitmap()));
+
+    Stsa::RuzuFrameBuffers buffers;
+    buffers.SetZoom(0.5f);
+    ASSERT_TRUE(buffers.CreateFrameBitmaps(480, 360));
+    buffers.RenderPage(&first.page, 0);
+    EXPECT_FALSE(buffers.IsPagePrepared(&second.page));
+    ASSERT_TRUE(buffers.PreparePage(&second.page, second.page.GetRuzuShapes(), 0));
+    EXPECT_TRUE(buffers.IsPagePrepared(&second.page));
+    EXPECT_FALSE(buffers.HasPageAhead(&second.page));
+    buffers.RenderPage(&second.page, 0);
+    EXPECT_TRUE(SamePictures(buffers.GetPageBitmap(), secondReference->GetPageBitmap()));
+    EXPECT_TRUE(SamePictures(buffers.GetFrameBitmap(), secondReference->GetFrameBitmap()));
+
+    // The first page prepared, then drawn ahead into the same picture.
+    ASSERT_TRUE(buffers.PreparePage(&first.page, first.page.GetRuzuShapes(), 0));
+    ASSERT_TRUE(buffers.DrawPageAhead(&first.page, first.page.GetRuzuShapes(), 0));
+    buffers.RenderPage(&first.page, 0);
+    EXPECT_TRUE(SamePictures(buffers.GetPageBitmap(), firstReference->GetPageBitmap()));
+
+    // A new zoom forgets what was prepared at the old one.
+    buffers.SetZoom(0.25f);
+    EXPECT_FALSE(buffers.IsPagePrepared(&second.page));
+    EXPECT_FALSE(buffers.IsPagePrepared(&first.page));
 }
 
 TEST(RuzuKeys, TypedSlideNumbers)

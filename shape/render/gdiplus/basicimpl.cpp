@@ -1,5 +1,6 @@
 // The small implementation objects: engine start-up, pixel buffers, fonts
 // and string formats.
+#include "platform/gdiplus/bitmapalpha.h"
 #include "platform/gdiplus/startup.h"
 #include "shape/render/effectbuffers.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
@@ -130,6 +131,8 @@ bool PixelsImpl::ReadAlpha(BYTE* out, size_t stride)
     Gdiplus::Image* image = m_image->GetImage();
     if (!image || image->GetType() != Gdiplus::ImageType::Bitmap) return false;
     auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+    // Read in place where the bitmap allows it: no copy of its words.
+    if (Gdiplus::ReadBitmapAlpha(*bitmap, out, stride)) return true;
     Gdiplus::BitmapData data{};
     const Gdiplus::Rect all{0, 0, INT(w), INT(h)};
     // Premultiplied words carry the same alpha: nothing is converted.

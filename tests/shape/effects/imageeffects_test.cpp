@@ -2,6 +2,7 @@
 // glow, inner and outer shadow. The tables of pixels are the effects' values
 // (the masks blurred by the filters computed in double precision); layers of
 // large pictures stay within the canvas limit.
+#include "shape/effects/glowmasks.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/render/effectbuffers.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using namespace Qel::Shape;
@@ -226,6 +228,58 @@ TEST(Glow, GrowsTheSilhouetteInItsColour)
                   (Point{0, 0}));
         EXPECT_TRUE(pixels.Detach().IsEmpty());
     }
+}
+
+// Glow masks are kept for the next glow of the same silhouette: a glow
+// drawn again is the glow made afresh, and another silhouette, radius, scale
+// or alpha never takes a kept mask.
+TEST(Glow, AKeptMaskIsTheMaskMadeAfresh)
+{
+    // An 80 x 60 picture: a block reaching to the right edge given, its
+    // corner half transparent.
+    const auto silhouette = [](int32_t right) {
+        EffectWords words(80 * 60, 0);
+        for (int32_t y = 10; y < 50; ++y)
+            for (int32_t x = 10; x < right; ++x)
+                words[size_t(y) * 80 + size_t(x)] = x < 14 && y < 14 ? 0x80102030u : 0xFF336699u;
+        return words;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t right;
+        float radius;
+        SizeF scale;
+        uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"first", 70, 6, SizeF{1, 1}, 0xC0},          {"another silhouette", 50, 6, SizeF{1, 1}, 0xC0},
+        {"another radius", 70, 5, SizeF{1, 1}, 0xC0}, {"another scale", 70, 6, SizeF{1.5f, 1}, 0xC0},
+        {"reduced copy", 70, 6, SizeF{2, 2}, 0xC0},   {"another alpha", 70, 6, SizeF{1, 1}, 0x60},
+    };
+    const auto glowOf = [&silhouette](const Case& c) {
+        Glow glow(ResolvedColor::FromRgb(255, 128, 0, c.alpha), c.radius);
+        Pixels pixels(EffectTestPicture(80, 60, silhouette(c.right)));
+        glow.Apply(pixels, OptRect{1, 0, 0, 80, 60}, c.scale);
+        return EffectTestWords(pixels);
+    };
+    std::vector<EffectWords> afresh;
+    for (const Case& c : cases) {
+        DropGlowMasks();
+        afresh.push_back(glowOf(c));
+        ASSERT_FALSE(afresh.back().empty()) << c.name;
+    }
+    // Every case after every other one, with the masks of all kept: each is
+    // its own glow, and the second of two alike takes the kept mask.
+    DropGlowMasks();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (size_t j = 0; j < std::size(cases); ++j) {
+            glowOf(cases[j]);
+            const uint64_t hits = GlowMaskHits();
+            EXPECT_EQ(glowOf(cases[i]), afresh[i]) << cases[i].name << " after " << cases[j].name;
+            EXPECT_EQ(GlowMaskHits(), hits + 1) << cases[i].name;
+            if (i != j) EXPECT_NE(afresh[i], afresh[j]) << cases[i].name << " and " << cases[j].name;
+        }
 }
 
 TEST(InnerShadow, DarkensTheInsideAlongItsEdges)
