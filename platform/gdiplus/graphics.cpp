@@ -419,7 +419,8 @@ struct Graphics::Data
     GraphicsState nextState = 1;
     bool clipDirty = true;
     HDC handedOut = nullptr;
-    int cairoOperator = -1; // metafile raster operations: in place of the compositing mode
+    int cairoOperator = -1;  // metafile raster operations: in place of the compositing mode
+    bool draftEdges = false; // SetDraftEdges
 
     ~Data()
     {
@@ -537,12 +538,14 @@ struct Graphics::Data
         cairo_set_matrix(cr, &m);
         const bool aa =
             st.smoothing == SmoothingMode::HighQuality || st.smoothing == SmoothingMode::AntiAlias;
-        cairo_set_antialias(cr, aa ? CAIRO_ANTIALIAS_GOOD : CAIRO_ANTIALIAS_NONE);
+        cairo_set_antialias(cr, !aa          ? CAIRO_ANTIALIAS_NONE
+                                : draftEdges ? CAIRO_ANTIALIAS_FAST
+                                             : CAIRO_ANTIALIAS_GOOD);
         cairo_set_operator(cr, cairoOperator >= 0 ? cairo_operator_t(cairoOperator)
                                : st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
                                                                                : CAIRO_OPERATOR_OVER);
         if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) NotePixelsNeeded(cr);
-        cairo_set_tolerance(cr, 0.1);
+        cairo_set_tolerance(cr, aa && draftEdges ? 0.25 : 0.1);
         return true;
     }
 
@@ -640,6 +643,11 @@ void SetCairoOperator(Graphics& graphics, int cairoOperator)
 {
     graphics.d_->cairoOperator =
         cairoOperator >= 0 && cairoOperator <= CAIRO_OPERATOR_HSL_LUMINOSITY ? cairoOperator : -1;
+}
+
+void SetDraftEdges(Graphics& graphics, bool on)
+{
+    graphics.d_->draftEdges = on;
 }
 
 Graphics::~Graphics() = default;

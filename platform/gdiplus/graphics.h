@@ -68,6 +68,13 @@ private:
 class Graphics;
 // Layer use (internal.h).
 void SetCairoOperator(Graphics& graphics, int cairoOperator);
+// Edges drawn coarsely where they are smoothed: antialiased on a coarser
+// grid and curves flattened to a quarter of a device pixel (not a tenth).
+// For a bitmap whose pixels are blurred before anyone sees them (the form a
+// soft shadow or glow is made from), where that changes nothing visible and
+// costs a fraction of the time of finely smoothed edges on many-curved
+// forms. Drawing without antialiasing is the same either way.
+void SetDraftEdges(Graphics& graphics, bool on);
 
 // Pixels of the rasters made so far in this process to draw pictures whose
 // colours change (a colour matrix that does more than fade): tests count
@@ -223,6 +230,7 @@ public:
 
 private:
     friend void SetCairoOperator(Graphics& graphics, int cairoOperator);
+    friend void SetDraftEdges(Graphics& graphics, bool on);
     explicit Graphics(std::unique_ptr<Data> d);
     Status setStatus(Status s) const;
     // The context readied for drawing in world units; null when nothing can

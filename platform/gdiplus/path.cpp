@@ -389,20 +389,24 @@ Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const Pen* p
         return Status::Ok;
     }
     if (pen) {
-        GraphicsPath wide(mode_);
+        // The extent of what Widen (at its default flatness) makes, without
+        // making it.
+        const double tol = 0.25;
+        StrokeExtent extent;
         try {
-            wide.points_ = points_;
-            wide.types_ = types_;
+            Figures figs;
+            FlattenPath(points_.data(), types_.data(), points_.size(), tol, figs, matrix);
+            const double w = pen->GetWidth() > 0 ? pen->GetWidth() : 1.0;
+            if (!StrokeFiguresExtent(figs, StrokeStyleOf(pen->Data(), w), tol, extent))
+                return setStatus(Status::OutOfMemory);
         } catch (const std::bad_alloc&) {
             return setStatus(Status::OutOfMemory);
         }
-        const Status s = wide.Widen(pen, matrix);
-        if (s != Status::Ok) return setStatus(s);
-        if (wide.points_.empty()) {
-            *bounds = RectF{};
-            return Status::Ok;
-        }
-        return wide.GetBounds(bounds);
+        if (!extent.finite) return setStatus(Status::Overflow);
+        *bounds = extent.points == 0
+                      ? RectF{}
+                      : RectF{extent.x0, extent.y0, extent.x1 - extent.x0, extent.y1 - extent.y0};
+        return Status::Ok;
     }
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (PointF p : points_) {

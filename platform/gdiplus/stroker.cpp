@@ -192,6 +192,10 @@ class Stroker
 {
 public:
     Stroker(const StrokeStyle& s, double tol, Figures& out) : st_(s), tol_(tol), out_(out), h_(s.width / 2) {}
+    // Takes the extent of the polygons in place of the polygons.
+    Stroker(const StrokeStyle& s, double tol, Figures& unused, StrokeExtent& extent)
+        : st_(s), tol_(tol), out_(unused), h_(s.width / 2), extent_(&extent)
+    {}
 
     bool run(const Figures& in)
     {
@@ -208,6 +212,10 @@ private:
     void emit(std::vector<P>&& poly, int sign)
     {
         if (poly.size() < 3 || overflow_) return;
+        if (extent_) {
+            take(poly.data(), poly.size());
+            return;
+        }
         if (sign != 0) {
             const double a = signedArea(poly);
             if ((sign > 0 && a < 0) || (sign < 0 && a > 0)) std::reverse(poly.begin(), poly.end());
@@ -218,6 +226,34 @@ private:
             return;
         }
         out_.push_back(Figure{std::move(poly), true});
+    }
+
+    // Counts a polygon's points against the limit and widens the extent by
+    // them (as the float points a path holds).
+    void take(const P* pts, size_t n)
+    {
+        count_ += n;
+        if (count_ > kMaxPoints) {
+            overflow_ = true;
+            return;
+        }
+        StrokeExtent& e = *extent_;
+        for (size_t i = 0; i < n; ++i) {
+            const float x = float(pts[i].x), y = float(pts[i].y);
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                e.finite = false;
+                continue;
+            }
+            if (e.points++ == 0) {
+                e.x0 = e.x1 = x;
+                e.y0 = e.y1 = y;
+                continue;
+            }
+            e.x0 = std::min(e.x0, x);
+            e.x1 = std::max(e.x1, x);
+            e.y0 = std::min(e.y0, y);
+            e.y1 = std::max(e.y1, y);
+        }
     }
 
     // The points where the offset line at distance d (along the left normal)
@@ -351,19 +387,31 @@ private:
     {
         const size_t n = p.size();
         const size_t segs = closed ? n : n - 1;
-        for (size_t i = 0; i < segs; ++i) {
+        for (size_t i = 0; i < segs && !overflow_; ++i) {
             const P a = p[i], b = p[(i + 1) % n];
             const P nn = leftOf(unit(b - a)) * h_;
-            emit({a - nn, b - nn, b + nn, a + nn}, 1);
+            if (extent_) {
+                const P quad[4] = {a - nn, b - nn, b + nn, a + nn};
+                take(quad, 4);
+            } else {
+                emit({a - nn, b - nn, b + nn, a + nn}, 1);
+            }
         }
         const size_t first = closed ? 0 : 1, last = closed ? n : n - 1;
-        for (size_t j = first; j < last; ++j) {
+        for (size_t j = first; j < last && !overflow_; ++j) {
             const P v = p[j];
             const P ua = unit(v - p[(j + n - 1) % n]), ub = unit(p[(j + 1) % n] - v);
             const double c = cross(ua, ub);
             if (std::fabs(c) < 1e-12 && dot(ua, ub) > 0) continue;
             // The outside of the turn lies against the turn's direction.
             const double d = c > 0 ? -h_ : h_;
+            if (extent_) {
+                // One wedge after another in the same points.
+                wedge_.assign(1, v);
+                joinPoints(wedge_, v, ua, ub, d);
+                if (wedge_.size() >= 3) take(wedge_.data(), wedge_.size());
+                continue;
+            }
             std::vector<P> wedge{v};
             joinPoints(wedge, v, ua, ub, d);
             emit(std::move(wedge), 1);
@@ -437,6 +485,10 @@ private:
             Figures polys;
             if (!StrokeFigures(figs, cs, tol_, polys)) overflow_ = true;
             for (Figure& f : polys) {
+                if (extent_) {
+                    take(f.points.data(), f.points.size());
+                    continue;
+                }
                 count_ += f.points.size();
                 out_.push_back(std::move(f));
             }
@@ -476,15 +528,21 @@ private:
         const double shrinkEnd = (!endIsLineEnd && endKind != int(LineCap::Flat)) ? h_ : 0;
         if (shrinkStart > 0 || shrinkEnd > 0) {
             const double total = polylineLength(p);
-            if (total <= shrinkStart + shrinkEnd) {
-                // Too short for its caps: the caps meet in the middle.
-                std::vector<P> mid = p;
-                trimFront(mid, total / 2);
-                capStart = capEnd = mid.empty() ? startPoint : mid.front();
-                body = false;
-            } else {
+            std::vector<P> whole = p;
+            bool meet = total <= shrinkStart + shrinkEnd;
+            if (!meet) {
                 trimFront(p, shrinkStart);
                 trimBack(p, shrinkEnd);
+                // Lengths summed again in another order may leave nothing
+                // between caps that all but meet.
+                meet = p.size() < 2;
+            }
+            if (meet) {
+                // Too short for its caps: the caps meet in the middle.
+                trimFront(whole, total / 2);
+                capStart = capEnd = whole.empty() ? startPoint : whole.front();
+                body = false;
+            } else {
                 capStart = p.front();
                 capEnd = p.back();
             }
@@ -620,6 +678,8 @@ private:
     double h_;
     size_t count_ = 0;
     bool overflow_ = false;
+    StrokeExtent* extent_ = nullptr; // the extent taken in place of the polygons
+    std::vector<P> wedge_;           // the join wedge being measured
 };
 
 } // namespace
@@ -666,6 +726,19 @@ bool StrokeFigures(const Figures& in, const StrokeStyle& style, double tolerance
     if (!(style.width > 0) || !std::isfinite(style.width)) return true;
     try {
         Stroker s(style, tolerance, out);
+        return s.run(in);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool StrokeFiguresExtent(const Figures& in, const StrokeStyle& style, double tolerance, StrokeExtent& out)
+{
+    out = StrokeExtent{};
+    if (!(style.width > 0) || !std::isfinite(style.width)) return true;
+    try {
+        Figures unused;
+        Stroker s(style, tolerance, unused, out);
         return s.run(in);
     } catch (const std::bad_alloc&) {
         return false;

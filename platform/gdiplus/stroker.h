@@ -70,6 +70,22 @@ void FlattenPath(const PointF* points, const BYTE* types, size_t count, double t
 // holds what was made so far.
 bool StrokeFigures(const Figures& in, const StrokeStyle& style, double tolerance, Figures& out);
 
+// The extent of the polygons StrokeFigures makes: the least and greatest x
+// and y of their points as the drawing layer's float points, and how many
+// points there are (none: the extent is empty). finite is false when a point
+// does not fit a float.
+struct StrokeExtent
+{
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    size_t points = 0;
+    bool finite = true;
+};
+
+// The extent of the polygons StrokeFigures would append, found without
+// keeping them (a line's bounds are asked for far more often than its
+// polygons). False where StrokeFigures would be.
+bool StrokeFiguresExtent(const Figures& in, const StrokeStyle& style, double tolerance, StrokeExtent& out);
+
 // Whether the point lies inside the figures (each closed implicitly) under the
 // non-zero (winding) or the even-odd rule.
 bool FiguresContain(const Figures& figures, double x, double y, bool winding);

@@ -81,6 +81,33 @@ bool SoftShadowLayers(const Effects* effects)
     return bag->HasValue(EffectKey::BlurRadius) && bag->GetValue<float>(EffectKey::BlurRadius) > 0.0f;
 }
 
+// Whether every layer the effects make is blurred by a device pixel or more
+// at the 96-dpi pixel its picture is made at: glows, and outer shadows with
+// such a blur radius, and nothing else. Such layers take only the blurred
+// coverage of the form, which its finely smoothed edges do not change
+// visibly.
+bool BlurredLayersOnly(const Effects* effects)
+{
+    if (!effects || effects->GetCount() == 0) return false;
+    for (const auto& [type, effect] : effects->GetEffects()) {
+        const Property::PropertyBagPtr& bag =
+            effect.IsEmpty() ? Property::PropertyBagPtr() : effect->GetBag();
+        if (!bag.Get()) return false;
+        if (type == EffectType::Glow) {
+            if (!bag->HasValue(EffectKey::GlowRadius) ||
+                !(EffectRadiusToPixels(bag->GetValue<float>(EffectKey::GlowRadius)) >= 1.0f))
+                return false;
+        } else if (type == EffectType::OuterShadow) {
+            if (!bag->HasValue(EffectKey::BlurRadius) ||
+                !(EffectRadiusToPixels(bag->GetValue<float>(EffectKey::BlurRadius)) >= 1.0f))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The factor that brings a surface's scale (device pixels per 96-dpi pixel)
 // down to the resolution of a printed form's pictures (its layers only, or
 // the form drawn with them); 1 when it is no finer.
@@ -246,6 +273,10 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     const Theme* theme = surface.GetTheme();
     UniquePtr<Effects> effects;
     GetEffectiveEffects(effects, theme);
+    // The form's edges in a draft for blurred layers alone are drawn
+    // coarsely: a many-curved form's finely smoothed edges cost most of its
+    // drawing, and the blur leaves nothing of the difference.
+    if (draft && !in3D && BlurredLayersOnly(effects.Get())) offscreen->GetImpl()->SetDraftEdges(true);
     // A draft for layers that take only the form's coverage (not a
     // reflection, which mirrors the colours) of a form an opaque picture
     // covers whole is the coverage alone: the picture is not decoded for it.

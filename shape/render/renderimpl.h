@@ -109,6 +109,10 @@ public:
     // give the shape of what is drawn, such as the base image of effect
     // layers); nothing where the backend has one way only.
     virtual void SetDraftPictures(bool) {}
+    // Edges drawn coarsely (a surface whose pixels are blurred before they
+    // are seen, such as the base image of soft shadows and glows); nothing
+    // where the backend has one way only.
+    virtual void SetDraftEdges(bool) {}
     virtual ImageImplBase* DetachImage() = 0;
     virtual bool IsValid() const = 0;
     // A device context on the surface's target, or null where the backend has

@@ -465,6 +465,7 @@ public:
     void SetAntialias(bool on) override;
     void SetHighQualityInterpolation(bool on) override;
     void SetDraftPictures(bool on) override { m_draftPictures = on; }
+    void SetDraftEdges(bool on) override;
     ImageImplBase* DetachImage() override;
     bool IsValid() const override;
 

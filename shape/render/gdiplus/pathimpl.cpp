@@ -175,15 +175,15 @@ OptRectF PathImpl::GetBounds(const PenImplBase* penBase) const
 {
     const PenImpl* pen = penOf(penBase);
     if (!m_path || m_path->GetPointCount() == 0) return OptRectF{};
-    std::unique_ptr<Gdiplus::GraphicsPath> clone(m_path->Clone());
-    if (!clone) return OptRectF{};
     Gdiplus::Pen hair(0xFF000000, 0);
     const Gdiplus::Pen* widenWith = pen && pen->GetPen() ? pen->GetPen() : &hair;
+    // The bounds of the path widened at a flatness of a quarter unit (the
+    // drawing layer measures them without making the widened path).
     Gdiplus::RectF r;
-    if (clone->Widen(widenWith, nullptr, 0.25f) == Gdiplus::Status::Ok) {
-        clone->GetBounds(&r);
+    if (m_path->GetBounds(&r, nullptr, widenWith) == Gdiplus::Status::Ok) {
         if (!pen) r = Gdiplus::RectF{r.X + 0.5f, r.Y + 0.5f, r.Width - 1, r.Height - 1};
     } else {
+        r = Gdiplus::RectF{};
         m_path->GetBounds(&r, nullptr, pen ? pen->GetPen() : nullptr);
     }
     return OptRectF{1, r.X, r.Y, r.Width, r.Height};

@@ -622,6 +622,11 @@ void SurfaceImpl::SetAntialias(bool on)
                                         : Gdiplus::SmoothingMode::HighSpeed);
 }
 
+void SurfaceImpl::SetDraftEdges(bool on)
+{
+    if (m_graphics) Gdiplus::SetDraftEdges(*m_graphics, on);
+}
+
 void SurfaceImpl::SetHighQualityInterpolation(bool on)
 {
     if (m_graphics)

@@ -34,6 +34,78 @@ constexpr ARGB kRed = 0xFFFF0000, kGraphicsBlue = 0xFF0000FF, kGraphicsWhite = 0
 
 } // namespace
 
+// Draft edges (for a picture blurred before it is seen) cover what finely
+// smoothed edges cover: the coverage differs at edge pixels only (needles
+// thinner than a pixel the most), the whole within a percent, and once
+// blurred by a few pixels the two agree closely. The setting leaves a
+// picture without antialiasing as it is.
+TEST(Graphics, DraftEdgesCoverWhatFineEdgesCover)
+{
+    GraphicsPath star;
+    std::vector<PointF> bez{{70, 40}};
+    for (int k = 1; k <= 13; ++k) {
+        const double a = 6.283185307179586 * k / 13, b = a * 2 - 0.4;
+        const double r = k % 2 ? 34 : 18;
+        bez.push_back(PointF{float(40 + 44 * std::cos(b)), float(40 + 38 * std::sin(b))});
+        bez.push_back(PointF{float(40 + 9 * std::cos(a)), float(40 + 9 * std::sin(a))});
+        bez.push_back(PointF{float(40 + r * std::cos(a)), float(40 + r * std::sin(a))});
+    }
+    ASSERT_EQ(star.AddBeziers(bez.data(), INT(bez.size())), Status::Ok);
+    star.CloseFigure();
+    const int w = 84, h = 84;
+    SolidBrush fill(0xFF3060C0);
+    Pen line(0xFF102040, 1.3f);
+    line.SetLineJoin(LineJoin::Round);
+    auto draw = [&](Canvas& c, bool draft, SmoothingMode smoothing) {
+        c.g->SetSmoothingMode(smoothing);
+        SetDraftEdges(*c.g, draft);
+        c.g->FillPath(&fill, &star);
+        c.g->DrawPath(&line, &star);
+    };
+    Canvas fine(w, h), draft(w, h);
+    draw(fine, false, SmoothingMode::AntiAlias);
+    draw(draft, true, SmoothingMode::AntiAlias);
+    // The alpha of the two, and each blurred by a box of 7 x 7 pixels.
+    std::vector<int> a(size_t(w * h)), b(size_t(w * h));
+    long sumA = 0, sumB = 0;
+    int differing = 0, worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            a[size_t(y * w + x)] = int(fine.at(x, y) >> 24);
+            b[size_t(y * w + x)] = int(draft.at(x, y) >> 24);
+            sumA += a[size_t(y * w + x)];
+            sumB += b[size_t(y * w + x)];
+            const int d = std::abs(a[size_t(y * w + x)] - b[size_t(y * w + x)]);
+            differing += d != 0;
+            worst = std::max(worst, d);
+        }
+    EXPECT_GT(differing, 0); // the setting takes effect
+    EXPECT_LE(worst, 128);   // half the coverage of an edge pixel at worst
+    EXPECT_NEAR(double(sumB) / double(sumA), 1.0, 0.01);
+    auto blurred = [&](const std::vector<int>& v, int x, int y) {
+        int sum = 0;
+        for (int j = -3; j <= 3; ++j)
+            for (int i = -3; i <= 3; ++i)
+                sum += v[size_t(std::clamp(y + j, 0, h - 1) * w + std::clamp(x + i, 0, w - 1))];
+        return double(sum) / 49.0;
+    };
+    double worstBlurred = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            worstBlurred = std::max(worstBlurred, std::fabs(blurred(a, x, y) - blurred(b, x, y)));
+    EXPECT_LE(worstBlurred, 16.0);
+
+    // Without antialiasing there is nothing coarser to draw.
+    Canvas sharp(w, h), sharpDraft(w, h);
+    draw(sharp, false, SmoothingMode::None);
+    draw(sharpDraft, true, SmoothingMode::None);
+    int sharpDiffering = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sharpDiffering += sharp.at(x, y) != sharpDraft.at(x, y);
+    EXPECT_EQ(sharpDiffering, 0);
+}
+
 TEST(Graphics, WorldTransformsPrependAndMayMirror)
 {
     Canvas c(32, 16);

@@ -2,6 +2,7 @@
 // bounds and hit tests.
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
+#include "platform/gdiplus/linecap.h"
 #include "platform/gdiplus/matrix.h"
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/pen.h"
@@ -211,6 +212,91 @@ TEST(PathGeometry, WidenBoundsAndOutlineTestsFollowThePen)
     g->ScaleTransform(10, 10);
     EXPECT_FALSE(line.IsOutlineVisible(5, 0.2f, &hair, g.get()));
     EXPECT_TRUE(line.IsOutlineVisible(5, 0.04f, &hair, g.get()));
+}
+
+// A pen's bounds are measured without widening the path; they are those of
+// the widened path to the last bit, for every kind of join, cap, dash,
+// compound and inset line, through a matrix too. (The round-capped dots of
+// the dash-dot pen on these curves include dots whose caps all but meet,
+// which once read past the dot's points.)
+TEST(PathGeometry, BoundsWithAPenAreThoseOfTheWidenedPath)
+{
+    // A star of curves that turn back on themselves, an open zigzag with
+    // needle-sharp turns, and an open curve with a repeated point.
+    GraphicsPath star;
+    const float cx = 50, cy = 40;
+    star.StartFigure();
+    std::vector<PointF> bez{{cx + 40, cy}};
+    for (int k = 1; k <= 9; ++k) {
+        const double a = 6.283185307179586 * k / 9, b = a - 3.3;
+        const double r = k % 2 ? 38 : 20;
+        bez.push_back(PointF{float(cx + 60 * std::cos(b)), float(cy + 45 * std::sin(b))});
+        bez.push_back(PointF{float(cx + 10 * std::cos(a + 1)), float(cy + 10 * std::sin(a + 1))});
+        bez.push_back(PointF{float(cx + r * std::cos(a)), float(cy + r * std::sin(a))});
+    }
+    ASSERT_EQ(star.AddBeziers(bez.data(), INT(bez.size())), Status::Ok);
+    star.CloseFigure();
+    GraphicsPath zigzag;
+    const PointF zig[] = {{0, 0}, {30, 2}, {0, 4}, {30, 6}, {29.5f, 40}, {31, 0.5f}};
+    zigzag.AddLines(zig, 6);
+    GraphicsPath open;
+    const PointF curve[] = {{5, 5}, {40, -20}, {-10, 60}, {25, 25}, {25, 25}, {60, 0}, {70, 30}};
+    open.AddBeziers(curve, 7);
+
+    auto pen = [](float width, LineJoin join, float miter = 10) {
+        auto p = std::make_unique<Pen>(0xFF000000, width);
+        p->SetLineJoin(join);
+        p->SetMiterLimit(miter);
+        return p;
+    };
+    std::vector<std::unique_ptr<Pen>> pens;
+    pens.push_back(std::make_unique<Pen>(0xFF000000, 0)); // hairline
+    pens.push_back(pen(1, LineJoin::Miter));
+    pens.push_back(pen(3, LineJoin::Miter, 1.5f));
+    pens.push_back(pen(3, LineJoin::MiterClipped, 2));
+    pens.push_back(pen(2.5f, LineJoin::Round));
+    pens.push_back(pen(4, LineJoin::Bevel));
+    pens.push_back(pen(5, LineJoin::Round));
+    pens.back()->SetLineCap(LineCap::Square, LineCap::Triangle, DashCap::Round);
+    pens.back()->SetDashStyle(DashStyle::DashDot);
+    pens.push_back(pen(6, LineJoin::Miter));
+    const float compound[] = {0, 0.2f, 0.5f, 1};
+    pens.back()->SetCompoundArray(compound, 4);
+    pens.push_back(pen(4, LineJoin::Round));
+    pens.back()->SetAlignment(PenAlignment::Inset);
+    pens.push_back(pen(2, LineJoin::Miter));
+    AdjustableArrowCap filled(3, 4), hollow(2, 3, false);
+    pens.back()->SetCustomStartCap(&filled);
+    pens.back()->SetCustomEndCap(&hollow);
+
+    Matrix turned;
+    turned.Rotate(30);
+    turned.Scale(1.5f, 0.75f);
+    const Matrix* const matrices[] = {nullptr, &turned};
+    for (const Matrix* matrix : matrices)
+        for (const GraphicsPath* path : {&star, &zigzag, &open})
+            for (size_t i = 0; i < pens.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "pen " << i << (matrix ? " turned" : ""));
+                std::unique_ptr<GraphicsPath> wide(path->Clone());
+                ASSERT_EQ(wide->Widen(pens[i].get(), matrix), Status::Ok);
+                RectF widened, measured;
+                ASSERT_EQ(wide->GetBounds(&widened), Status::Ok);
+                ASSERT_EQ(path->GetBounds(&measured, matrix, pens[i].get()), Status::Ok);
+                EXPECT_EQ(measured.X, widened.X);
+                EXPECT_EQ(measured.Y, widened.Y);
+                EXPECT_EQ(measured.Width, widened.Width);
+                EXPECT_EQ(measured.Height, widened.Height);
+                EXPECT_GT(measured.Width, 0);
+            }
+
+    // A path of one point widens to nothing, and measures nothing.
+    GraphicsPath dot;
+    const PointF one[] = {{3, 3}, {3, 3}};
+    dot.AddLines(one, 2);
+    RectF none{1, 1, 1, 1};
+    ASSERT_EQ(dot.GetBounds(&none, nullptr, pens[1].get()), Status::Ok);
+    EXPECT_EQ(none.Width, 0);
+    EXPECT_EQ(none.X, 0);
 }
 
 TEST(PathGeometry, DashedOutlinesAndCapsShapeTheWidenedPath)

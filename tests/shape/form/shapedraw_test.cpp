@@ -1,6 +1,7 @@
 // Shapes painting themselves: effective values from the theme, direct and
 // pipeline drawing, output modes, draw flags, drawn bounds and hit tests,
 // probed on bitmap surfaces.
+#include "platform/win/dc.h"
 #include "shape/core/drawflags.h"
 #include "shape/form/formhelpers.h"
 #include "shape/form/shape.h"
@@ -23,11 +24,15 @@
 #include "tests/shape/style/themetesthelpers.h"
 #include "tests/shape/testsupport.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 using namespace Qel::Shape;
 using FormTest::EffectList;
@@ -281,6 +286,93 @@ TEST_F(ShapeDrawTest, EffectsGoThroughTheCachedPipeline)
     Canvas e(60, 50);
     shape->Draw(*e.surface, Flags(kDrawFlagNoCache));
     EXPECT_EQ(e.Pixel(30, 20), 0xFFFF0000u);
+}
+
+// A printer gets blurred layers (soft shadows, glows) made from the form
+// drawn with draft edges, which cost far less on a form of many curves:
+// the page looks as it does with layers made from finely smoothed edges
+// (those of the same form with an effect beside that draws nothing and is
+// not blurred, a glow of no radius), to a few levels, at the printer's
+// resolution and at twice it.
+TEST_F(ShapeDrawTest, PrintedBlurredLayersLookAsFromFineEdges)
+{
+    // A star of curves that loop back over themselves, in 100 x 100 units.
+    auto star = [] {
+        auto path = PathCommandList::Create(SizeF{100, 100}, 0, true, true);
+        path->MoveTo(GuidePoint::FromDocumentUnitsXY(90, 50));
+        const auto at = [](double r, double a) {
+            return GuidePoint::FromDocumentUnitsXY(int(50 + r * std::cos(a)), int(50 + r * std::sin(a)));
+        };
+        for (int k = 1; k <= 11; ++k) {
+            const double a = 6.283185307179586 * k / 11;
+            path->CubicBezTo(at(50, 2 * a - 0.5), at(8, a), at(k % 2 ? 45 : 25, a));
+        }
+        path->Close();
+        return ShapeGeometry(PathList::CreateWith(PathCommandListPtr::Adopt(std::move(path))));
+    };
+    struct Case
+    {
+        const char* name;
+        SharePtr<Effect> effect, inert;
+    };
+    const Case cases[] = {
+        {"soft shadow",
+         ShareEffect(
+             OuterShadow::Create(Color(0, 0, 0, 0.6f), 5 * kPx, Qel::Util::Degree(45), 3 * kPx, false)),
+         ShareEffect(Glow::Create(Color::FromRgb(0xE0, 0x20, 0xE0), 0))},
+        {"wide soft shadow",
+         ShareEffect(OuterShadow::Create(Color(0x20, 0, 0x40, 0.9f), 12 * kPx, Qel::Util::Degree(120),
+                                         6 * kPx, false)),
+         ShareEffect(Glow::Create(Color::FromRgb(0xE0, 0x20, 0xE0), 0))},
+    };
+    for (const int dpi : {96, 192}) {
+        const int w = 110 * dpi / 96, h = 100 * dpi / 96;
+        // The shape printed on a white page of the printer.
+        auto print = [&](const UniquePtr<Effects>& effects) {
+            auto shape =
+                MakeShape(Frame(15, 10, 80, 70), Solid(0x30, 0x60, 0xC0), Line(0x10, 0x20, 0x40, 1), effects);
+            shape->GetShapeProperties().geometry = star();
+            shape->Changed(0, true);
+            cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+            cairo_t* cr = cairo_create(page);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            HDC dc = QelCreateDeviceContext(cr, w, h, DT_RASPRINTER, dpi, dpi);
+            {
+                Surface surface(dc, PointF{0, 0}, float(dpi) / 96.0f, nullptr, nullptr);
+                shape->Draw(surface, Flags(0));
+            }
+            QelDeleteDeviceContext(dc);
+            cairo_destroy(cr);
+            cairo_surface_flush(page);
+            std::vector<uint32_t> pixels(size_t(w * h));
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&pixels[size_t(y * w)],
+                            cairo_image_surface_get_data(page) + y * cairo_image_surface_get_stride(page),
+                            size_t(w) * 4);
+            cairo_surface_destroy(page);
+            return pixels;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << dpi << " dpi");
+            const std::vector<uint32_t> draft = print(EffectList({c.effect}));
+            const std::vector<uint32_t> fine = print(EffectList({c.effect, c.inert}));
+            const std::vector<uint32_t> bare = print(UniquePtr<Effects>());
+            int worst = 0, layered = 0;
+            double total = 0;
+            for (size_t i = 0; i < fine.size(); ++i) {
+                for (int shift : {0, 8, 16}) {
+                    const int d = std::abs(int((fine[i] >> shift) & 0xFF) - int((draft[i] >> shift) & 0xFF));
+                    worst = std::max(worst, d);
+                    total += d;
+                }
+                layered += fine[i] != bare[i];
+            }
+            EXPECT_GT(layered, w * h / 10); // the layer shows round the form
+            EXPECT_LE(worst, 8);
+            EXPECT_LT(total / double(3 * fine.size()), 0.5);
+        }
+    }
 }
 
 TEST_F(ShapeDrawTest, PlainShapesWithShadowsKeepOnlyTheirLayers)
