@@ -16,6 +16,10 @@
 //                  pictures
 //   TiledBackgroundDeck48  48 slides of text over a small photograph tiled
 //                  over the background
+// Every deck reports its PDF's size (pdf_KiB) and the image XObjects in it
+// (pdf_images, their streams' bytes pdf_image_KiB); a deck of pictures also
+// their files' bytes (pictures_KiB) and the two ratios to them
+// (pdf_per_picture_bytes, pdf_images_per_picture_bytes).
 //   CustomShadowDeck24  24 slides of 20 custom geometry shapes with shadows
 //   DiagramSlide   a slide holding a diagram of 100 text boxes
 //   PrintPeak/N    the peak resident size of a process printing a deck of N
@@ -171,6 +175,43 @@ long FileBytes(const std::string& path)
     struct stat st
     {};
     return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+// What a PDF holds of pictures: its image XObjects and their streams' bytes
+// (the bytes between "stream" and "endstream" of every object whose
+// dictionary says /Subtype /Image).
+struct PdfImages
+{
+    int count = 0;
+    long bytes = 0;
+};
+
+PdfImages ImagesOf(const std::string& path)
+{
+    PdfImages images;
+    std::string pdf;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            pdf.append(buffer, n);
+        std::fclose(f);
+    }
+    for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+         at = pdf.find("/Subtype /Image", at + 1)) {
+        const size_t stream = pdf.find("stream", at), end = pdf.find("endobj", at);
+        if (stream == std::string::npos || end == std::string::npos || stream > end) continue;
+        size_t start = stream + 6;
+        if (start < pdf.size() && pdf[start] == '\r') ++start;
+        if (start < pdf.size() && pdf[start] == '\n') ++start;
+        const size_t stop = pdf.find("endstream", start);
+        if (stop == std::string::npos || stop > end) continue;
+        size_t last = stop;
+        if (last > start && pdf[last - 1] == '\n') --last;
+        if (last > start && pdf[last - 1] == '\r') --last;
+        ++images.count;
+        images.bytes += long(last - start);
+    }
+    return images;
 }
 
 // The floor's drawing: what our printing drew on each page, recorded.
@@ -339,9 +380,13 @@ void RunDeck(benchmark::State& state, const std::string& deck, size_t pictureByt
     Report(state, ours, floor, oursWall, int(recorded.pages.size()));
     state.counters["pdf_KiB"] = double(pdfBytes) / 1024.0;
     state.counters["floor_pdf_KiB"] = double(FileBytes(Folder() + "/floor.pdf")) / 1024.0;
+    const PdfImages images = ImagesOf(Folder() + "/ours.pdf");
+    state.counters["pdf_images"] = images.count;
+    state.counters["pdf_image_KiB"] = double(images.bytes) / 1024.0;
     if (pictureBytes > 0) {
         state.counters["pictures_KiB"] = double(pictureBytes) / 1024.0;
         state.counters["pdf_per_picture_bytes"] = double(pdfBytes) / double(pictureBytes);
+        state.counters["pdf_images_per_picture_bytes"] = double(images.bytes) / double(pictureBytes);
     }
 }
 

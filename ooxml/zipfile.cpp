@@ -4,8 +4,10 @@
 #include "ooxml/partname.h"
 #include "platform/base/error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <unistd.h>
 #include <zip.h>
 
@@ -106,13 +108,45 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
 
 HRESULT CZipFile::Read(const Entry& entry, std::string& out, uint64_t maxSize) const
 {
+    // Entries kept: small ones, few (the archive is read-only, so kept
+    // bytes stay its bytes).
+    constexpr uint64_t kKeptSize = 256 * 1024;
+    constexpr size_t kKeptEntries = 4, kReadOnce = 64;
     out.clear();
     if (entry.status != S_OK) return entry.status;
     if (entry.size > maxSize) return OOXML_E_TOOLARGE;
+    const bool small = entry.size <= kKeptSize;
+    if (small) {
+        std::lock_guard<std::mutex> g(m_keptLock);
+        for (const auto& kept : m_kept)
+            if (kept.first == entry.index) {
+                out = kept.second;
+                return S_OK;
+            }
+    }
     out.resize(static_cast<size_t>(entry.size));
     HRESULT hr = ReadInto(entry, out.data());
-    if (hr != S_OK) out.clear();
-    return hr;
+    if (hr != S_OK) {
+        out.clear();
+        return hr;
+    }
+    if (small) {
+        try {
+            std::lock_guard<std::mutex> g(m_keptLock);
+            const auto once = std::find(m_readOnce.begin(), m_readOnce.end(), entry.index);
+            if (once == m_readOnce.end()) {
+                if (m_readOnce.size() >= kReadOnce) m_readOnce.erase(m_readOnce.begin());
+                m_readOnce.push_back(entry.index);
+            } else {
+                m_readOnce.erase(once);
+                if (m_kept.size() >= kKeptEntries) m_kept.pop_back();
+                m_kept.emplace(m_kept.begin(), entry.index, out);
+            }
+        } catch (const std::bad_alloc&) {
+            // Read again next time.
+        }
+    }
+    return S_OK;
 }
 
 HRESULT CZipFile::ReadInto(const Entry& entry, char* out) const

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct zip;
@@ -38,7 +40,9 @@ public:
                                           std::string* text);
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
-    // Reads a whole entry (at most maxSize bytes).
+    // Reads a whole entry (at most maxSize bytes). A small entry read a
+    // second time is kept (the last few of them): a picture that every
+    // slide's background names is unpacked once, not once for each slide.
     HRESULT Read(const Entry& entry, std::string& out, uint64_t maxSize) const;
     // Reads a whole entry into room for entry.size bytes.
     HRESULT ReadInto(const Entry& entry, char* out) const;
@@ -50,6 +54,11 @@ private:
     CZipFile() = default;
     zip* m_archive = nullptr;
     std::vector<Entry> m_entries;
+    // What Read keeps: the entries read once (their indexes, the latest
+    // last) and the bytes of those read again, the latest first.
+    mutable std::mutex m_keptLock;
+    mutable std::vector<uint64_t> m_readOnce;
+    mutable std::vector<std::pair<uint64_t, std::string>> m_kept;
 };
 
 } // namespace OOXML

@@ -715,6 +715,13 @@ void CZorShape::SetTextStyleContext(const GUID& masterId, int pageType)
 
 bool CZorShape::GetBodyProperties(CQelParameterSet& out)
 {
+    // A synced body keeps the stored body properties, so when there are
+    // some they are read as they are: the text's paragraphs are not turned
+    // into a new body only to be dropped (every text drawn first asks).
+    Contents* contents = ContentsOf(*this);
+    if (contents && !dynamic_cast<CZorTextObject*>(contents)) return false;
+    if (IZorTextBodyProperties* stored = m_textBody.Get() ? m_textBody->GetBodyProperties() : nullptr)
+        return stored->ReadDocumentSettings(out) != 0;
     DocTextBody* body = GetTextBody(true);
     IZorTextBodyProperties* properties = body ? body->GetBodyProperties() : nullptr;
     return properties && properties->ReadDocumentSettings(out) != 0;

@@ -20,24 +20,53 @@ bool EntryStartsWith(const char* entry, std::string_view prefix)
 }
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, found
-// in one pass over the environment (it is asked for every text font made,
-// so the pass looks at little more than the first letter of each entry).
+// in one pass over the environment (it is asked for every text font made and
+// every face chosen, so the pass looks at little more than the first letter
+// of each entry). The pass is kept with where it found the variables: while
+// the environment is the same array of as many entries and those entries
+// are the same strings, nothing was set, added or taken away (setting a
+// variable puts a new string in its place, adding one lengthens the array,
+// taking one away moves the entries after it), and the answer stands.
 const char* ProcessLocaleName()
 {
     static constexpr std::string_view kNames[] = {"LC_ALL=", "LC_MESSAGES=", "LANG="};
-    const char* found[3] = {nullptr, nullptr, nullptr};
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const char* text = *entry;
-        if (text[0] != 'L') continue;
-        for (size_t k = 0; k < 3; ++k) {
-            if (!found[k] && EntryStartsWith(text, kNames[k])) {
-                found[k] = text + kNames[k].size();
-                break;
+    struct Pass
+    {
+        char** environment = nullptr;
+        size_t count = 0;
+        size_t at[3] = {0, 0, 0};
+        const char* found[3] = {nullptr, nullptr, nullptr};
+    };
+    thread_local Pass kept;
+    thread_local bool known = false;
+    char** const now = environ;
+    bool same = known && now == kept.environment && now && now[kept.count] == nullptr &&
+                (kept.count == 0 || now[kept.count - 1] != nullptr);
+    for (size_t k = 0; same && k < 3; ++k)
+        same = !kept.found[k] || now[kept.at[k]] == kept.found[k];
+    if (!same) {
+        Pass pass;
+        pass.environment = now;
+        size_t i = 0;
+        for (char** entry = now; entry && *entry; ++entry, ++i) {
+            const char* text = *entry;
+            if (text[0] != 'L') continue;
+            for (size_t k = 0; k < 3; ++k) {
+                if (!pass.found[k] && EntryStartsWith(text, kNames[k])) {
+                    pass.found[k] = text;
+                    pass.at[k] = i;
+                    break;
+                }
             }
         }
+        pass.count = i;
+        kept = pass;
+        known = now != nullptr;
     }
-    for (const char* value : found)
+    for (size_t k = 0; k < 3; ++k) {
+        const char* value = kept.found[k] ? kept.found[k] + kNames[k].size() : nullptr;
         if (value && *value) return value;
+    }
     return nullptr;
 }
 

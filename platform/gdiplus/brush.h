@@ -87,6 +87,14 @@ public:
     Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrder::Prepend);
     Status RotateTransform(float angle, MatrixOrder order = MatrixOrder::Prepend);
     Status SetSource(_cairo* cr) const override;
+    // Fills the path of cr with the source SetSource set, when cr writes PDF
+    // pages and the source repeats: a fill seen again on the same PDF (same
+    // path, matrix, fill rule, pattern matrix, repetition and filter; the
+    // last few fills are kept) is recorded once and each page paints that
+    // recording, which the PDF stores once where every page would write a
+    // tiling pattern of its own. False (nothing done, the path kept) for a
+    // fill seen the first time, other targets and other sources.
+    bool FillRecorded(_cairo* cr) const;
 
 private:
     struct Tile;

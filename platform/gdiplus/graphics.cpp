@@ -1075,6 +1075,10 @@ Status Graphics::fillPath(const Brush* brush, const GraphicsPath& path)
     cairo_pattern_t* source = cairo_get_source(cr);
     if (cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_SURFACE)
         cairo_pattern_set_filter(source, filterFor(d_->st.interpolation));
+    // A tiled picture on PDF pages: the fill recorded once, painted by each.
+    if (brush->GetType() == BrushType::TextureFill &&
+        static_cast<const TextureBrush*>(brush)->FillRecorded(cr))
+        return setStatus(d_->finish());
     cairo_fill(cr);
     return setStatus(d_->finish());
 }

@@ -464,6 +464,37 @@ TEST_F(PackageTest, BytesAndElementsReadAtOnceMatchEachReadAlone)
     }
 }
 
+// Parts read again and again (a picture every slide names), in any order
+// and beside parts read once, small and large, give their own bytes each
+// time; a part given new bytes gives those.
+TEST_F(PackageTest, PartsReadAgainGiveTheirOwnBytes)
+{
+    std::vector<Entry> entries = MinimalPresentation(1);
+    std::vector<std::pair<std::string, std::string>> media;
+    for (int i = 0; i < 8; ++i) {
+        const std::string size =
+            i == 7 ? std::string(300 * 1024, char('a' + i)) : std::string(100 + i, char('a' + i));
+        media.emplace_back("/ppt/media/extra" + std::to_string(i) + ".bin",
+                           "part " + std::to_string(i) + size);
+        entries.push_back({media.back().first.substr(1), media.back().second});
+    }
+    const std::string path = Write("again.pptx", entries);
+    COOXMLPackage pkg;
+    ASSERT_EQ(pkg.OpenUtf8(path), S_OK);
+    const int order[] = {0, 1, 0, 2, 0, 3, 1, 4, 5, 6, 7, 0, 7, 7, 2, 1, 6, 5, 4, 3, 0, 0};
+    for (const int i : order) {
+        SCOPED_TRACE(media[size_t(i)].first);
+        std::string bytes;
+        ASSERT_EQ(pkg.GetPartUtf8(media[size_t(i)].first)->ReadData(bytes), S_OK);
+        EXPECT_TRUE(bytes == media[size_t(i)].second);
+    }
+    COOXMLPart* changed = pkg.GetPartUtf8(media[0].first);
+    ASSERT_EQ(changed->SetData("new bytes"), S_OK);
+    std::string bytes;
+    ASSERT_EQ(changed->ReadData(bytes), S_OK);
+    EXPECT_EQ(bytes, "new bytes");
+}
+
 TEST_F(PackageTest, LocalCopiesArePrivateAndRemovedWithThePackage)
 {
     std::string path = Write("in.pptx", MinimalPresentation());

@@ -154,6 +154,43 @@ TEST(UserLocale, OnlyTheLocaleVariablesByTheirWholeNamesCount)
     }
 }
 
+TEST(UserLocale, OtherVariablesComingAndGoingLeaveTheAnswerRight)
+{
+    // The answer is kept while the environment keeps its entries: variables
+    // added after the locale's, taken away before it (moving it) or after
+    // it, and the locale's own entry replaced by another string, each give
+    // the answer of what is set then.
+    const char* saved[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string old[3];
+    bool had[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const char* value = std::getenv(saved[i]);
+        had[i] = value != nullptr;
+        if (value) old[i] = value;
+        unsetenv(saved[i]);
+    }
+    setenv("QEL_LOCALE_TEST_BEFORE", "1", 1);
+    setenv("LANG", "de_AT", 1);
+    EXPECT_EQ(QelGetUserLCID(), 0x0C07u);
+    setenv("QEL_LOCALE_TEST_AFTER", "1", 1);
+    EXPECT_EQ(QelGetUserLCID(), 0x0C07u);
+    unsetenv("QEL_LOCALE_TEST_BEFORE");
+    EXPECT_EQ(QelGetUserLCID(), 0x0C07u);
+    unsetenv("QEL_LOCALE_TEST_AFTER");
+    EXPECT_EQ(QelGetUserLCID(), 0x0C07u);
+    static char japanese[] = "LANG=ja_JP.UTF-8";
+    ASSERT_EQ(putenv(japanese), 0);
+    EXPECT_EQ(QelGetUserLCID(), 0x0411u);
+    setenv("LC_MESSAGES", "ko_KR.UTF-8", 1);
+    EXPECT_EQ(QelGetUserLCID(), 0x0412u);
+    unsetenv("LC_MESSAGES");
+    EXPECT_EQ(QelGetUserLCID(), 0x0411u);
+    unsetenv("LANG");
+    EXPECT_EQ(QelGetUserLCID(), 0x0409u);
+    for (int i = 0; i < 3; ++i)
+        if (had[i]) setenv(saved[i], old[i].c_str(), 1);
+}
+
 TEST(UserLocale, InputLanguageIsASettingThatDefaultsToTheLocale)
 {
     const LANGID old = QelGetInputLanguageSetting();

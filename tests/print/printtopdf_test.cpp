@@ -190,12 +190,12 @@ TEST(MarkerPrinting, AJpegDrawsItsPixelsAtAnyScaleAndAtThePageEdge)
 // A small picture tiled over a fill on every page is made into its tile
 // once: the PDF holds one image for each tile size, a tile at the picture's
 // own size holding the picture's JPEG file, however many pages and shapes
-// paint it.
+// paint it, and a fill repeated on every page is written once.
 TEST(MarkerPrinting, ATiledPictureIsWrittenOnceForTheJob)
 {
     QuietPanels quiet;
     RecordingPrintSystem system;
-    DocDeck deck(3);
+    DocDeck deck(5);
     const auto source = Qel::Shape::Render::ImageSourceRegistry::Acquire(
         CQelStringW(u"print-test-tile.jpg"),
         ShapeTest::Bytes(ShapeTest::EncodedPicture(40, 30, 0xFF3080C0, u"image/jpeg")), true);
@@ -206,7 +206,7 @@ TEST(MarkerPrinting, ATiledPictureIsWrittenOnceForTheJob)
     };
     // On every slide, beside the slide's own rectangle: the tile at its own
     // size and at half of it.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         Add(*deck.Slide(i), ZorRect({1, 5 * kInch, 1 * kInch, 3 * kInch, 2 * kInch}, tiled(1)));
         Add(*deck.Slide(i), ZorRect({1, 5 * kInch, 4 * kInch, 3 * kInch, 2 * kInch}, tiled(0.5f)));
     }
@@ -223,8 +223,15 @@ TEST(MarkerPrinting, ATiledPictureIsWrittenOnceForTheJob)
         ++images;
     EXPECT_EQ(images, 2);
     EXPECT_NE(pdf.find("/DCTDecode"), std::string::npos);
+    // Each tiled region: the first page's tiling pattern, and one in the
+    // form the other pages paint (not one for every page).
+    int patterns = 0;
+    for (size_t at = pdf.find("/PatternType 1"); at != std::string::npos;
+         at = pdf.find("/PatternType 1", at + 1))
+        ++patterns;
+    EXPECT_EQ(patterns, 4);
     // The tiles look alike on every page: the picture's grey (about 111).
-    for (int page = 1; page <= 3; ++page) {
+    for (int page = 1; page <= 5; ++page) {
         const std::string grey = GreyArea(path, folder + "/tiles", page, 0, 0, 1000, 1000);
         int tile = 0;
         for (const char c : grey)

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qel::Gdiplus;
@@ -33,6 +35,46 @@ std::vector<MetricRecord>& MetricRecords()
 }
 
 constexpr size_t kMaxMetricRecords = 1000;
+
+// The GDI width of one character in a device font, kept per thread by the
+// font's family, size, style and unit, the pixel size it is scaled to and
+// the font set's generation: each text object measures with a painter of its
+// own, and every title of a deck asks for the same bold characters again.
+struct GdiWidthKey
+{
+    std::u16string family;
+    float size = 0, pixels = 0;
+    INT style = 0;
+    int unit = 0;
+    WCHAR ch = 0;
+    uint64_t generation = 0;
+    bool operator==(const GdiWidthKey& o) const
+    {
+        return ch == o.ch && size == o.size && pixels == o.pixels && style == o.style && unit == o.unit &&
+               generation == o.generation && family == o.family;
+    }
+};
+
+struct GdiWidthKeyHash
+{
+    size_t operator()(const GdiWidthKey& k) const
+    {
+        size_t h = std::hash<std::u16string>()(k.family);
+        for (const size_t v :
+             {size_t(k.ch), size_t(std::hash<float>()(k.size)), size_t(std::hash<float>()(k.pixels)),
+              size_t(uint32_t(k.style)), size_t(uint32_t(k.unit)), size_t(k.generation)})
+            h = h * 1000003u ^ v;
+        return h;
+    }
+};
+
+std::unordered_map<GdiWidthKey, float, GdiWidthKeyHash>& GdiWidths()
+{
+    thread_local std::unordered_map<GdiWidthKey, float, GdiWidthKeyHash> widths;
+    return widths;
+}
+
+constexpr size_t kMaxGdiWidths = 4096;
 
 // A GDI font made on the screen's device context, given back on every path.
 class ScreenFont
@@ -341,6 +383,21 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
 int CZorTextGdiplusPainter::GetGdiCharWidth(Font* font, WCHAR first, WCHAR last, float* width)
 {
     if (!font || !width || last < first) return 0;
+    GdiWidthKey key;
+    if (first == last) {
+        key = GdiWidthKey{font->FamilyName(),
+                          font->GetSize(),
+                          GetPixelFontSize(),
+                          font->GetStyle(),
+                          int(font->GetUnit()),
+                          first,
+                          uint64_t(Detail::FontSetGeneration())};
+        const auto known = GdiWidths().find(key);
+        if (known != GdiWidths().end()) {
+            *width = known->second;
+            return 1;
+        }
+    }
     HDC dc = QelGetScreenDC();
     if (!dc) return 0;
     int result = 0;
@@ -363,6 +420,11 @@ int CZorTextGdiplusPainter::GetGdiCharWidth(Font* font, WCHAR first, WCHAR last,
                     const float scale = GetPixelFontSize() / float(std::abs(h));
                     for (size_t i = 0; i < widths.size(); ++i)
                         width[i] = scale * (float(widths[i]) / 10.0f);
+                    if (first == last) {
+                        auto& kept = GdiWidths();
+                        if (kept.size() >= kMaxGdiWidths) kept.clear();
+                        kept.emplace(std::move(key), width[0]);
+                    }
                 }
                 SelectObject(dc, old);
             }

@@ -511,6 +511,103 @@ TEST(Graphics, MasksKeptForPdfPagesAreOneImageEach)
     rmdir(folder);
 }
 
+// A picture tiled over the same region of many PDF pages is written as a
+// tiling pattern on the first page and, from the second on, as one form
+// holding it that every page paints, where each page would write a pattern
+// of its own; a region of one page only keeps its own pattern. The pages
+// look as the same fills drawn on a bitmap, the clip included.
+TEST(Graphics, ATileRepeatedOverPdfPagesIsWrittenOnce)
+{
+    Bitmap tile(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tile.SetPixel(x, y, x < 4 ? (y < 4 ? kRed : kGraphicsBlue) : (y < 4 ? 0xFF00C000u : 0xFFFFFFFFu));
+    // One brush on every page, as the clones of a picture's tile brush are.
+    TextureBrush same(&tile, WrapMode::Tile);
+    same.TranslateTransform(3, 5);
+    const auto draw = [&](Graphics& g, int page) {
+        g.SetInterpolationMode(InterpolationMode::NearestNeighbor);
+        EXPECT_EQ(g.FillRectangle(&same, RectF{10, 10, 100, 60}), Status::Ok);
+        // Mirrored tiles over a region of this page only, under a clip.
+        TextureBrush own(&tile, page == 1 ? WrapMode::TileFlipX : WrapMode::TileFlipXY);
+        g.SetClip(RectF{130, 10, 40, 80});
+        EXPECT_EQ(g.FillRectangle(&own, RectF{120.0f + float(page) * 8, 10, 60, 80}), Status::Ok);
+        g.ResetClip();
+    };
+    char folder[] = "/tmp/qel-tiles-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/tiles.pdf";
+    cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), 200, 100);
+    cairo_t* cr = cairo_create(pdf);
+    for (int page = 0; page < 3; ++page) {
+        {
+            std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+            draw(*g, page);
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    EXPECT_EQ(cairo_surface_status(pdf), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(pdf);
+
+    const std::string bytes = FileBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    // The shared region: the first page's pattern and one in the form; the
+    // others one each.
+    EXPECT_EQ(Occurrences(bytes, "/PatternType 1"), 5);
+    EXPECT_EQ(Occurrences(bytes, "/Subtype /Form"), 1);
+    // Each page at 72 dots per inch: the shared region alike on every page
+    // (the first page fills it as it is, the others paint the form), a
+    // quarter of it in each colour of the tile; the regions of one page
+    // clipped.
+    std::string first;
+    for (int page = 1; page <= 3; ++page) {
+        const std::string out = std::string(folder) + "/page";
+        ASSERT_EQ(std::system(("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                               " -singlefile '" + path + "' '" + out + "'")
+                                  .c_str()),
+                  0);
+        const std::string ppm = FileBytes(out + ".ppm");
+        std::remove((out + ".ppm").c_str());
+        ASSERT_EQ(ppm.compare(0, 2, "P6"), 0);
+        ASSERT_GT(ppm.size(), size_t(200 * 100 * 3));
+        const size_t start = ppm.size() - size_t(200 * 100 * 3);
+        const auto rgb = [&](int x, int y, int k) {
+            return int(BYTE(ppm[start + (size_t(y) * 200 + size_t(x)) * 3 + size_t(k)]));
+        };
+        std::string shared;
+        int colours[4] = {0, 0, 0, 0}; // red, blue, green, white
+        for (int y = 10; y < 70; ++y)
+            for (int x = 10; x < 110; ++x) {
+                for (int k = 0; k < 3; ++k)
+                    shared += char(rgb(x, y, k));
+                const int r = rgb(x, y, 0), g = rgb(x, y, 1), b = rgb(x, y, 2);
+                colours[0] += r > 240 && g < 16 && b < 16;
+                colours[1] += r < 16 && g < 16 && b > 240;
+                colours[2] += r < 16 && g > 176 && g < 208 && b < 16;
+                colours[3] += r > 240 && g > 240 && b > 240;
+            }
+        for (const int n : colours)
+            EXPECT_GT(n, 100 * 60 / 4 / 2) << "page " << page;
+        if (page == 1)
+            first = shared;
+        else
+            EXPECT_TRUE(shared == first) << "page " << page;
+        int outside = 0, inside = 0;
+        for (int y = 12; y < 88; ++y) {
+            for (int x = 120; x < 128; ++x)
+                outside += rgb(x, y, 0) < 250 || rgb(x, y, 1) < 250 || rgb(x, y, 2) < 250;
+            for (int x = 132; x < 168; ++x)
+                inside += rgb(x, y, 0) < 250 || rgb(x, y, 1) < 250 || rgb(x, y, 2) < 250;
+        }
+        EXPECT_EQ(outside, 0) << "page " << page;
+        EXPECT_GT(inside, 36 * 76 / 2) << "page " << page;
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
 TEST(Graphics, PensNeverDrawThinnerThanAPixel)
 {
     Canvas c(10, 10);
