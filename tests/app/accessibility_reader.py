@@ -205,8 +205,10 @@ def main():
                      "the zoom box is still named %r after the zoom-in button's action" % shown)
 
     # Places: the slide inside the window's area; window-relative places
-    # are screen places less the area's.
+    # are screen places less the area's. The zoom just changed: the slide
+    # has its place again once the window has drawn it at the new zoom.
     ax, ay, aw, ah = area.extents()
+    wait_for(lambda: slide.extents()[2] > 0, args.wait, "the slide has no place after the zoom changed")
     sx, sy, sw, sh = slide.extents()
     check(sw > 0 and sh > 0 and ax <= sx and sx + sw <= ax + aw and ay <= sy and sy + sh <= ay + ah,
           "the slide's place %r is not inside the area %r" % ((sx, sy, sw, sh), (ax, ay, aw, ah)))
