@@ -679,16 +679,26 @@ BOOL CSDObject::SetAttributeText(DWORD attr, std::string_view utf8)
 std::vector<CSDObject::AttributeText> CSDObject::GetAttributeTexts() const
 {
     std::vector<AttributeText> out;
+    ForEachAttributeText([&](std::string_view ns, std::string_view local, std::string_view value) {
+        out.push_back({std::string(ns), std::string(local), std::string(value)});
+    });
+    return out;
+}
+
+void CSDObject::VisitAttributeTexts(void* callee, void (*call)(void*, std::string_view, std::string_view,
+                                                               std::string_view)) const
+{
     for (const Attribute& a : std::span<const Attribute>(m_attrs, m_attrCount)) {
         const Schema::AttributeName* name = Schema::GetAttributeName(a.id);
         if (!name) continue;
-        out.push_back({name->ns == Schema::kNoNamespace ? std::string() : Schema::kNamespaces[name->ns].uri,
-                       name->local, std::string(a.Value())});
+        call(callee,
+             name->ns == Schema::kNoNamespace ? std::string_view()
+                                              : std::string_view(Schema::kNamespaces[name->ns].uri),
+             name->local, a.Value());
     }
     if (m_extra)
         for (const UnknownAttribute& a : m_extra->attributes)
-            out.push_back({a.name.ns, a.name.local, a.value});
-    return out;
+            call(callee, a.name.ns, a.name.local, a.value);
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace OOXML {
@@ -209,6 +210,18 @@ public:
         std::string value;
     };
     std::vector<AttributeText> GetAttributeTexts() const;
+    // The same, handed one by one to visit (namespace URI, local name,
+    // value) without copying them.
+    template <class Visit>
+    void ForEachAttributeText(Visit&& visit) const
+    {
+        using Callee = std::remove_reference_t<Visit>;
+        VisitAttributeTexts(
+            const_cast<void*>(static_cast<const void*>(&visit)),
+            [](void* callee, std::string_view ns, std::string_view local, std::string_view value) {
+                (*static_cast<Callee*>(callee))(ns, local, value);
+            });
+    }
 
     // Text content of elements with simple content (a:t, dc:title ...).
     CQelStringW GetText() const;
@@ -276,6 +289,8 @@ private:
     void SetParent(CSDObject* parent) { m_up = reinterpret_cast<uintptr_t>(parent); }
     void SetRootPart(COOXMLPart* part) { m_up = part ? reinterpret_cast<uintptr_t>(part) | 1 : 0; }
     Extra& GetExtra();
+    void VisitAttributeTexts(void* callee,
+                             void (*call)(void*, std::string_view, std::string_view, std::string_view)) const;
 
     DWORD m_type;
     uint16_t m_typeIndex;

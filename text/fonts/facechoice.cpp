@@ -6,6 +6,7 @@
 #include "text/fonts/textfont.h"
 #include "text/fonts/textstrings.h"
 
+#include <atomic>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -245,43 +246,23 @@ void RunIndexes(const CZorTextFont& font, int& own, int& style, int& merge)
     merge = font.Has(ZorFontKey::OwnFaceIndex) ? font.GetOwnFaceIndex() : own;
 }
 
+uint64_t NextRunSerial()
+{
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
+struct FaceChoiceRunHash
+{
+    size_t operator()(const FaceChoiceRun& run) const { return run.hash; }
+};
+
 // The answers face choice gave a character of a run, by what decides them:
 // the table, the key, the run's face sets and languages. Every text object
 // asks again for each of its characters (each draws with a painter of its
 // own, and a page of a hundred shapes asks for the same few characters a
 // hundred times), while the answers change only with the table, the font
 // set or the user's language, so they are kept until one of those changes.
-struct RunChoiceKey
-{
-    FaceTableKey key;
-    int own = 0, style = 0, merge = 0;
-    WCHAR character = 0;
-    CQelStringW language, altLanguage;
-    bool operator==(const RunChoiceKey& o) const
-    {
-        return key == o.key && own == o.own && style == o.style && merge == o.merge &&
-               character == o.character && language == o.language && altLanguage == o.altLanguage;
-    }
-};
-
-struct RunChoiceKeyHash
-{
-    size_t operator()(const RunChoiceKey& k) const
-    {
-        const auto text = [](const CQelStringW& s) {
-            return std::hash<std::u16string_view>()(
-                std::u16string_view(s.GetString(), static_cast<size_t>(s.GetLength())));
-        };
-        size_t h = k.character;
-        for (const DWORD v : k.key.values)
-            h = h * 1000003u ^ v;
-        h = h * 1000003u ^ size_t(uint32_t(k.own));
-        h = h * 1000003u ^ size_t(uint32_t(k.style));
-        h = h * 1000003u ^ size_t(uint32_t(k.merge));
-        return h ^ (text(k.language) * 31u) ^ text(k.altLanguage);
-    }
-};
-
 struct RunChoice
 {
     bool hasIndex = false;
@@ -300,39 +281,61 @@ struct RunChoice
 class RunChoices
 {
 public:
-    // The kept answers for the run's character (null when nothing is kept),
-    // with the key to keep new ones under.
-    const RunChoice* Find(const CZorTextFont& font, const FaceNameTable& table, WCHAR character,
-                          const FaceTableKey& key, RunChoiceKey& k)
+    using Chars = std::unordered_map<WCHAR, RunChoice>;
+
+    // The kept answers for the run's character (null when nothing is kept).
+    // A painter asks for a character's name, fallback and bold stand-in one
+    // after another: the characters of the run asked for last are found
+    // without looking the run up again.
+    const RunChoice* Find(const FaceChoiceRun& run, const FaceNameTable& table, WCHAR character)
     {
-        RunIndexes(font, k.own, k.style, k.merge);
-        k.key = key;
-        k.character = character;
-        k.language = font.GetLanguage();
-        k.altLanguage = font.GetAltLanguage();
         const FaceChoiceStamp now = FaceChoiceStamp::Of(&table);
         if (!(now == m_stamp)) {
-            m_choices.clear();
+            Clear();
             m_stamp = now;
             return nullptr;
         }
-        const auto it = m_choices.find(k);
-        return it != m_choices.end() ? &it->second : nullptr;
+        Chars* chars = nullptr;
+        if (run.serial != 0 && run.serial == m_lastSerial) {
+            chars = m_lastChars;
+        } else {
+            const auto it = m_runs.find(run);
+            if (it == m_runs.end()) return nullptr;
+            chars = &it->second;
+            m_lastSerial = run.serial;
+            m_lastChars = chars;
+        }
+        const auto it = chars->find(character);
+        return it != chars->end() ? &it->second : nullptr;
     }
     // Keeps what was added to the answers, unless the table, the font set or
     // the language changed while they were worked out.
-    void Keep(const FaceNameTable& table, const RunChoiceKey& k, void (*add)(RunChoice&, const RunChoice&),
-              const RunChoice& found)
+    void Keep(const FaceNameTable& table, const FaceChoiceRun& run, WCHAR character,
+              void (*add)(RunChoice&, const RunChoice&), const RunChoice& found)
     {
         if (!(FaceChoiceStamp::Of(&table) == m_stamp)) return;
-        if (m_choices.size() >= kMostChoices) m_choices.clear();
-        add(m_choices[k], found);
+        if (m_count >= kMostChoices) Clear();
+        Chars& chars = m_runs[run];
+        const auto [it, added] = chars.try_emplace(character);
+        if (added) ++m_count;
+        add(it->second, found);
     }
 
 private:
+    void Clear()
+    {
+        m_runs.clear();
+        m_count = 0;
+        m_lastSerial = 0;
+        m_lastChars = nullptr;
+    }
+
     static constexpr size_t kMostChoices = 8192;
     FaceChoiceStamp m_stamp;
-    std::unordered_map<RunChoiceKey, RunChoice, RunChoiceKeyHash> m_choices;
+    std::unordered_map<FaceChoiceRun, Chars, FaceChoiceRunHash> m_runs;
+    size_t m_count = 0;
+    uint64_t m_lastSerial = 0;
+    Chars* m_lastChars = nullptr;
 };
 
 RunChoices& KeptRunChoices()
@@ -343,21 +346,35 @@ RunChoices& KeptRunChoices()
 
 } // namespace
 
-void RunFaceNameForChar(CQelStringW& out, const CZorTextFont& font, FaceNameTable& table, WCHAR character,
-                        const FaceTableKey& key)
+FaceChoiceRun::FaceChoiceRun(const CZorTextFont& font, const FaceTableKey& tableKey)
+    : key(tableKey), language(font.GetLanguage()), altLanguage(font.GetAltLanguage()), serial(NextRunSerial())
 {
-    RunChoiceKey k;
-    if (const RunChoice* kept = KeptRunChoices().Find(font, table, character, key, k);
-        kept && kept->hasName) {
+    RunIndexes(font, own, style, merge);
+    const auto text = [](const CQelStringW& s) {
+        return std::hash<std::u16string_view>()(
+            std::u16string_view(s.GetString(), static_cast<size_t>(s.GetLength())));
+    };
+    size_t h = 0;
+    for (const DWORD v : key.values)
+        h = h * 1000003u ^ v;
+    h = h * 1000003u ^ size_t(uint32_t(own));
+    h = h * 1000003u ^ size_t(uint32_t(style));
+    h = h * 1000003u ^ size_t(uint32_t(merge));
+    hash = h ^ (text(language) * 31u) ^ text(altLanguage);
+}
+
+void RunFaceNameForChar(CQelStringW& out, const FaceChoiceRun& run, FaceNameTable& table, WCHAR character)
+{
+    if (const RunChoice* kept = KeptRunChoices().Find(run, table, character); kept && kept->hasName) {
         if (kept->named) out = kept->name;
         return;
     }
-    const int index = RunFaceIndexForChar(font, table, character, key);
+    const int index = RunFaceIndexForChar(run, table, character);
     RunChoice found;
     found.named = TextFontManagerObject()->GetFaceName(index, found.name) != 0;
     if (found.named) out = found.name;
     KeptRunChoices().Keep(
-        table, k,
+        table, run, character,
         [](RunChoice& to, const RunChoice& from) {
             to.hasName = true;
             to.named = from.named;
@@ -366,16 +383,15 @@ void RunFaceNameForChar(CQelStringW& out, const CZorTextFont& font, FaceNameTabl
         found);
 }
 
-int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
-                        const FaceTableKey& key)
+int RunFaceIndexForChar(const FaceChoiceRun& run, FaceNameTable& table, WCHAR character)
 {
-    RunChoiceKey k;
-    if (const RunChoice* kept = KeptRunChoices().Find(font, table, character, key, k); kept && kept->hasIndex)
+    if (const RunChoice* kept = KeptRunChoices().Find(run, table, character); kept && kept->hasIndex)
         return kept->index;
     RunChoice found;
-    found.index = FontIndexForChar(table, k.own, k.style, k.merge, character, k.language, k.altLanguage, key);
+    found.index = FontIndexForChar(table, run.own, run.style, run.merge, character, run.language,
+                                   run.altLanguage, run.key);
     KeptRunChoices().Keep(
-        table, k,
+        table, run, character,
         [](RunChoice& to, const RunChoice& from) {
             to.hasIndex = true;
             to.index = from.index;
@@ -384,21 +400,18 @@ int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR ch
     return found.index;
 }
 
-bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
-                      const FaceTableKey& key, CQelStringW& out)
+bool RunNeedsFallback(const FaceChoiceRun& run, FaceNameTable& table, WCHAR character, CQelStringW& out)
 {
-    RunChoiceKey k;
-    if (const RunChoice* kept = KeptRunChoices().Find(font, table, character, key, k);
-        kept && kept->hasFallback) {
+    if (const RunChoice* kept = KeptRunChoices().Find(run, table, character); kept && kept->hasFallback) {
         if (!kept->fallback) out = kept->drawn;
         return kept->fallback;
     }
     RunChoice found;
-    found.fallback = RunNeedsFallback(table, k.own, k.style, k.merge, character, k.language, k.altLanguage,
-                                      key, found.drawn);
+    found.fallback = RunNeedsFallback(table, run.own, run.style, run.merge, character, run.language,
+                                      run.altLanguage, run.key, found.drawn);
     if (!found.fallback) out = found.drawn;
     KeptRunChoices().Keep(
-        table, k,
+        table, run, character,
         [](RunChoice& to, const RunChoice& from) {
             to.hasFallback = true;
             to.fallback = from.fallback;
@@ -408,20 +421,18 @@ bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR char
     return found.fallback;
 }
 
-bool RunFaceWantsBoldStandIn(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
-                             const FaceTableKey& key, const CQelStringW& drawn)
+bool RunFaceWantsBoldStandIn(const FaceChoiceRun& run, FaceNameTable& table, WCHAR character,
+                             const CQelStringW& drawn)
 {
-    RunChoiceKey k;
     RunChoice found;
-    if (const RunChoice* kept = KeptRunChoices().Find(font, table, character, key, k);
-        kept && kept->hasOwnFace) {
+    if (const RunChoice* kept = KeptRunChoices().Find(run, table, character); kept && kept->hasOwnFace) {
         found.ownFaceFound = kept->ownFaceFound;
         found.ownFace = kept->ownFace;
     } else {
-        found.ownFaceFound = ResolveRunFace(table, k.own, k.style, k.merge, SlotOf(character), character,
-                                            k.language, k.altLanguage, key, found.ownFace);
+        found.ownFaceFound = ResolveRunFace(table, run.own, run.style, run.merge, SlotOf(character),
+                                            character, run.language, run.altLanguage, run.key, found.ownFace);
         KeptRunChoices().Keep(
-            table, k,
+            table, run, character,
             [](RunChoice& to, const RunChoice& from) {
                 to.hasOwnFace = true;
                 to.ownFaceFound = from.ownFaceFound;
@@ -433,6 +444,30 @@ bool RunFaceWantsBoldStandIn(const CZorTextFont& font, FaceNameTable& table, WCH
     if (!found.ownFaceFound || named.IsEmpty() || named.IsEqual(drawn.GetString())) return false;
     return QelDRGetNamedWeightSimple(named.GetString()) >= 600 &&
            QelDRGetNamedWeightSimple(drawn.GetString()) < 600; // semibold
+}
+
+void RunFaceNameForChar(CQelStringW& out, const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                        const FaceTableKey& key)
+{
+    RunFaceNameForChar(out, FaceChoiceRun(font, key), table, character);
+}
+
+int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                        const FaceTableKey& key)
+{
+    return RunFaceIndexForChar(FaceChoiceRun(font, key), table, character);
+}
+
+bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                      const FaceTableKey& key, CQelStringW& out)
+{
+    return RunNeedsFallback(FaceChoiceRun(font, key), table, character, out);
+}
+
+bool RunFaceWantsBoldStandIn(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                             const FaceTableKey& key, const CQelStringW& drawn)
+{
+    return RunFaceWantsBoldStandIn(FaceChoiceRun(font, key), table, character, drawn);
 }
 
 bool ReplaceFaceForChar(WCHAR character, CQelStringW& name)

@@ -42,6 +42,32 @@ int FontIndexForChar(FaceNameTable& table, int own, int style, int merge, WCHAR 
 bool RunNeedsFallback(FaceNameTable& table, int own, int style, int merge, WCHAR character,
                       const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key,
                       CQelStringW& out);
+// What the choices for a run's characters read besides the character: the
+// key, the run font's three face-set indexes and its languages. A caller that
+// asks for many characters of one run builds it once (the languages are read
+// from the font then) and hands it to every call.
+struct FaceChoiceRun
+{
+    FaceChoiceRun() = default;
+    FaceChoiceRun(const CZorTextFont& font, const FaceTableKey& key);
+
+    FaceTableKey key{};
+    int own = -1, style = -1, merge = -1;
+    CQelStringW language, altLanguage;
+    size_t hash = 0;     // of all the above
+    uint64_t serial = 0; // one for each run built (copies share it); 0 for none
+
+    bool operator==(const FaceChoiceRun& o) const
+    {
+        return key == o.key && own == o.own && style == o.style && merge == o.merge &&
+               language == o.language && altLanguage == o.altLanguage;
+    }
+};
+void RunFaceNameForChar(CQelStringW& out, const FaceChoiceRun& run, FaceNameTable& table, WCHAR character);
+int RunFaceIndexForChar(const FaceChoiceRun& run, FaceNameTable& table, WCHAR character);
+bool RunNeedsFallback(const FaceChoiceRun& run, FaceNameTable& table, WCHAR character, CQelStringW& out);
+bool RunFaceWantsBoldStandIn(const FaceChoiceRun& run, FaceNameTable& table, WCHAR character,
+                             const CQelStringW& drawn);
 // The same choices for a run font's three face-set indexes; a font without a
 // face-set index (0x700C) has no set of its own and draws in the default
 // face.

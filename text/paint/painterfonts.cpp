@@ -196,7 +196,7 @@ TextPainterCharFace& CZorTextGdiplusPainter::NamedCharFace(WCHAR ch)
     Impl& d = *m_impl;
     TextPainterCharFace& face = CharFace(ch);
     if (!face.named) {
-        if (d.table) RunFaceNameForChar(face.name, d.runFont, *d.table, ch, d.key);
+        if (d.table) RunFaceNameForChar(face.name, d.ChoiceRun(), *d.table, ch);
         face.named = true;
         const auto known = std::find(d.faceNames.begin(), d.faceNames.end(), face.name);
         face.nameId = int(known - d.faceNames.begin());
@@ -216,7 +216,7 @@ const TextPainterCharFace* CZorTextGdiplusPainter::TestedCharFace(WCHAR ch)
     if (!d.table) return nullptr;
     TextPainterCharFace& face = CharFace(ch);
     if (!face.tested) {
-        face.fallback = RunNeedsFallback(d.runFont, *d.table, ch, d.key, face.drawn);
+        face.fallback = RunNeedsFallback(d.ChoiceRun(), *d.table, ch, face.drawn);
         face.tested = true;
     }
     return &face;
@@ -229,7 +229,7 @@ bool CZorTextGdiplusPainter::RunFaceBoldStandIn(WCHAR ch)
     const CQelStringW& name = RunFaceName(ch);
     TextPainterCharFace& face = CharFace(ch);
     if (!face.boldTested) {
-        face.boldStandIn = RunFaceWantsBoldStandIn(d.runFont, *d.table, ch, d.key, name);
+        face.boldStandIn = RunFaceWantsBoldStandIn(d.ChoiceRun(), *d.table, ch, name);
         face.boldTested = true;
     }
     return face.boldStandIn;

@@ -7,6 +7,7 @@
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/text.h"
+#include "text/fonts/facechoice.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/textfont.h"
 #include "text/paint/textgdipluspainter.h"
@@ -89,6 +90,20 @@ struct CZorTextGdiplusPainter::Impl
     // Changes whenever the run font does.
     uint64_t runFontSerial = 0;
     RunFontValues runValues; // of runFont, read once
+    // What face choice reads of runFont under key, built for the first
+    // character asked for after either changed (ChoiceRun).
+    FaceChoiceRun choiceRun;
+    uint64_t choiceRunFontSerial = 0;
+    bool choiceRunKnown = false;
+    const FaceChoiceRun& ChoiceRun()
+    {
+        if (!choiceRunKnown || choiceRunFontSerial != runFontSerial || !(choiceRun.key == key)) {
+            choiceRun = FaceChoiceRun(runFont, key);
+            choiceRunFontSerial = runFontSerial;
+            choiceRunKnown = true;
+        }
+        return choiceRun;
+    }
     std::unique_ptr<Qel::Gdiplus::Brush> brush;
     int zoom = 100;
     float origin[2] = {0, 0};

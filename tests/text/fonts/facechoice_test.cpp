@@ -1,5 +1,7 @@
 #include "text/fonts/facechoice.h"
 
+#include "platform/gdiplus/fontcache.h"
+
 #include "shape/style/fontscheme.h"
 #include "shape/style/theme.h"
 #include "tests/text/textenv.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -225,6 +228,78 @@ TEST(FaceChoice, KeptRunAnswersFollowWhatTheyCameFrom)
     table = std::make_unique<FaceNameTable>();
     ASSERT_EQ(table->AddEntry({{FontSlotLatin, W(u"DejaVu Serif")}}, Key(6)), own);
     EXPECT_TRUE(answers(u"DejaVu Serif"));
+}
+
+// A run prepared once and asked for many characters (as a painter does) gets
+// the answers a fresh choice gives whatever changed since it was prepared:
+// the master's scheme, the table, the font set, the user's language; runs
+// asked for in turn, or differing only in their language, never take each
+// other's answers.
+TEST(FaceChoice, APreparedRunGetsFreshAnswersAfterAChange)
+{
+    auto table = std::make_unique<FaceNameTable>();
+    const int refs =
+        table->AddEntry({{FontSlotLatin, W(u"+mn-lt")}, {FontSlotEastAsian, W(u"+mn-ea")}}, Key(7));
+    const int serif = table->AddEntry({{FontSlotLatin, W(u"DejaVu Serif")}}, Key(7));
+    ASSERT_EQ(table->ThemeSchemes().SetScheme(
+                  ThemeWith(u"DejaVu Serif", u"NanumMyeongjo", u"", u"NanumGothic").get(), Key(7)),
+              1);
+    const auto fontOf = [](int set, const WCHAR* language) {
+        CZorTextFont font;
+        font.SetSize(12);
+        if (set >= 0) font.SetFaceIndex(set);
+        if (language) font.SetLanguage(W(language));
+        return font;
+    };
+    const std::vector<FaceChoiceRun> runs{
+        FaceChoiceRun(fontOf(refs, u"en-US"), Key(7)), FaceChoiceRun(fontOf(refs, u"ko-KR"), Key(7)),
+        FaceChoiceRun(fontOf(serif, u"en-US"), Key(7)), FaceChoiceRun(fontOf(-1, nullptr), Key(7))};
+    const std::vector<WCHAR> characters{u'A', 0xAC00, u'b', 0x4E00};
+    // Every run's answers for every character, the runs taken in turn for
+    // each character, against the choice worked out afresh.
+    const auto same = [&](const char* when) {
+        for (const WCHAR ch : characters)
+            for (size_t r = 0; r < runs.size(); ++r) {
+                const FaceChoiceRun& run = runs[r];
+                SCOPED_TRACE(testing::Message() << when << ", run " << r << ", character " << int(ch));
+                const int fresh = FontIndexForChar(*table, run.own, run.style, run.merge, ch, run.language,
+                                                   run.altLanguage, run.key);
+                CQelStringW freshName, name, freshDrawn, drawn;
+                TextFontManagerObject()->GetFaceName(fresh, freshName);
+                const bool freshFallback =
+                    RunNeedsFallback(*table, run.own, run.style, run.merge, ch, run.language, run.altLanguage,
+                                     run.key, freshDrawn);
+                RunFaceNameForChar(name, run, *table, ch);
+                EXPECT_TRUE(name.IsEqual(freshName.GetString()));
+                EXPECT_EQ(RunFaceIndexForChar(run, *table, ch), fresh);
+                EXPECT_EQ(RunNeedsFallback(run, *table, ch, drawn), freshFallback);
+                if (!freshFallback) EXPECT_TRUE(drawn.IsEqual(freshDrawn.GetString()));
+            }
+    };
+    same("first");
+    same("asked again");
+    CQelStringW before;
+    RunFaceNameForChar(before, runs[0], *table, u'A');
+    EXPECT_TRUE(before.IsEqual(u"DejaVu Serif"));
+
+    ASSERT_EQ(table->ThemeSchemes().SetScheme(ThemeWith(u"DejaVu Sans", u"", u"", nullptr).get(), Key(7)), 1);
+    same("another scheme");
+    CQelStringW after;
+    RunFaceNameForChar(after, runs[0], *table, u'A');
+    EXPECT_TRUE(after.IsEqual(u"DejaVu Sans"));
+
+    Qel::Gdiplus::Detail::FontSetChanged();
+    same("another font set");
+    {
+        ScopedTextLocale korean("ko_KR.UTF-8", 0x0412);
+        same("a Korean user");
+    }
+    same("the user's language back");
+
+    // Another table at the key: its own sets under the same indexes.
+    table = std::make_unique<FaceNameTable>();
+    ASSERT_EQ(table->AddEntry({{FontSlotLatin, W(u"DejaVu Sans Mono")}}, Key(7)), refs);
+    same("another table");
 }
 
 TEST(FaceChoice, EqualSchemesAreShared)

@@ -225,16 +225,31 @@ const std::string* KeptElements::AngleAsRead(DWORD element, DWORD attribute, lon
 void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled)
 {
     if (!part) return;
+    const auto isModelled = [&](const OOXML::COOXMLRelationship& rel) {
+        for (int type : modelled)
+            if (rel.type.Compare(OOXMLUtil::GetRelationshipType(type)) == 0) return true;
+        return false;
+    };
+    // Most parts relate only to what the model writes back itself: then no
+    // relation can be loose and the markup is not searched for the ids it
+    // names.
+    bool anyOther = false;
+    for (int i = 0; i < part->GetRelationshipCount() && !anyOther; ++i) {
+        OOXML::COOXMLRelationship rel;
+        anyOther = part->GetRelationshipAt(i, &rel) && !isModelled(rel);
+    }
+    if (!anyOther) return;
     std::set<std::string> named;
     if (const OOXML::CSDObject* root = part->GetRootElement()) {
-        static const std::string kRelationships =
+        constexpr std::string_view kRelationships =
             "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
         std::vector<const OOXML::CSDObject*> pending{root};
         while (!pending.empty()) {
             const OOXML::CSDObject* e = pending.back();
             pending.pop_back();
-            for (const OOXML::CSDObject::AttributeText& a : e->GetAttributeTexts())
-                if (a.ns == kRelationships) named.insert(a.value);
+            e->ForEachAttributeText([&](std::string_view ns, std::string_view, std::string_view value) {
+                if (ns == kRelationships) named.emplace(value);
+            });
             // Ids named in extension text count as named too.
             if (e->HasMaintainData()) {
                 const std::string text = QelUtf16ToUtf8(e->GetMaintainData().GetString());
@@ -250,10 +265,7 @@ void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_
         }
     }
     std::vector<KeptRelation> loose = KeepRelations(part, [&](const OOXML::COOXMLRelationship& rel) {
-        if (named.count(QelUtf16ToUtf8(rel.id.GetString()))) return false;
-        for (int type : modelled)
-            if (rel.type.Compare(OOXMLUtil::GetRelationshipType(type)) == 0) return false;
-        return true;
+        return !named.count(QelUtf16ToUtf8(rel.id.GetString())) && !isModelled(rel);
     });
     m_loose.insert(m_loose.end(), loose.begin(), loose.end());
 }

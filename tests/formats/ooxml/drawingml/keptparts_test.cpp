@@ -3,7 +3,10 @@
 // change are renamed only where the XML names a relationship.
 #include "formats/ooxml/drawingml/keptparts.h"
 
+#include "formats/ooxml/drawingml/shape/keptelements.h"
+
 #include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
 #include "tests/formats/packagefixtures.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +165,67 @@ TEST(KeptParts, PagesKeepingOnePartShareItsBytesAndASaveWritesItOnce)
     EXPECT_EQ(bytes, picture);
     ASSERT_EQ(taken->ReadData(bytes), S_OK);
     EXPECT_EQ(bytes, "another picture");
+}
+
+// A slide's relationships that nothing it models writes back and its markup
+// does not name (in an attribute of the relationship namespace or in kept
+// extension text) are kept loose; a slide relating only to what the model
+// writes keeps none.
+TEST(KeptParts, LooseRelationsAreThoseTheMarkupDoesNotName)
+{
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const std::string layout =
+        std::string("<Relationship Id=\"rId1\" Type=\"") + kTypes + "slideLayout\" Target=\"layout.xml\"/>";
+    const std::string picture =
+        std::string("<Relationship Id=\"rId2\" Type=\"") + kTypes + "image\" Target=\"pic.bin\"/>";
+    const std::string slideOpen =
+        "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld>";
+    const std::string namedPicture =
+        "<p:bg><p:bgPr><a:blipFill><a:blip r:embed=\"rId2\"/></a:blipFill><a:effectLst/></p:bgPr></p:bg>";
+    const std::string inExtension = "<p:extLst><p:ext uri=\"{0000}\"><x:thing xmlns:x=\"urn:x\" "
+                                    "ref=\"rId2\"/></p:ext></p:extLst>";
+    const std::string tree = "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
+                             "</p:nvGrpSpPr><p:grpSpPr/></p:spTree>";
+    struct Case
+    {
+        const char* what;
+        std::string relations, cSld, after;
+        bool loose;
+    };
+    const std::vector<Case> cases{
+        {"only the layout", layout, tree, "", false},
+        {"a picture nothing names", layout + picture, tree, "", true},
+        {"a picture the background names", layout + picture, namedPicture + tree, "", false},
+        {"a picture extension text names", layout + picture, tree, inExtension, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File("slide.zip");
+        const std::vector<Entry> entries{
+            {"[Content_Types].xml",
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+             "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"bin\" "
+             "ContentType=\"application/octet-stream\"/></Types>"},
+            {"_rels/.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + kTypes +
+                                "officeDocument\" Target=\"ppt/slide.xml\"/></Relationships>"},
+            {"ppt/slide.xml", slideOpen + c.cSld + "</p:cSld>" + c.after + "</p:sld>"},
+            {"ppt/_rels/slide.xml.rels", rels + c.relations + "</Relationships>"},
+            {"ppt/layout.xml", "<layout/>"},
+            {"ppt/pic.bin", "picture"},
+        };
+        ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
+        OOXML::COOXMLPackage package;
+        ASSERT_EQ(package.OpenUtf8(path), S_OK);
+        OOXML::COOXMLPart* slide = package.GetPartUtf8("/ppt/slide.xml");
+        ASSERT_NE(slide, nullptr);
+        ASSERT_NE(slide->GetRootElement(), nullptr);
+        Qel::Shape::OOXml::KeptElements kept;
+        kept.KeepLooseRelations(slide, {OOXML::OOX_RELATIONSHIP_SLIDELAYOUT});
+        EXPECT_EQ(!kept.IsEmpty(), c.loose);
+    }
 }
