@@ -6,6 +6,7 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/manager/bars/barmanager.h"
+#include "platform/base/convert.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 
@@ -91,7 +92,12 @@ TEST(CustomizeContext, TheRightClickedCommandGoesIntoTheUserWorkspaceUntilItIsFu
     testing::internal::CaptureStderr();
     EXPECT_FALSE(manager.AddCommandToWorkspace());
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_NE(told.find("The workspace is full."), std::string::npos) << told;
+    // The message of its string id, as the frame's strings hold it: the
+    // program's own table when a test before this one loaded it.
+    CQelStringW full;
+    full.LoadString(GetCommandInfoRegistry()->GetResourceModule(), kQelWorkspaceFullMessageId);
+    ASSERT_FALSE(full.IsEmpty());
+    EXPECT_NE(told.find(QelUtf16ToUtf8(std::u16string(full.GetString()))), std::string::npos) << told;
     EXPECT_EQ(CountWorkspaceItems(*workspace), 60);
 }
 
