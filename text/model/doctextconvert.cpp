@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -172,12 +173,23 @@ SHORT RaiseTo(int value, int minimum)
 // A run font holding only what the run properties give: a new font carries
 // the input language, which a run read without one must not gain (it would
 // be written back into the file).
-CZorTextFont RunFontOf(const DocTextRunProperties& properties)
+// A font holding nothing: copied, it saves making a new font's languages
+// only to take them off again.
+const CZorTextFont& BlankFont()
 {
-    CZorTextFont font;
-    font.Remove(ZorFontKey::Language);
-    font.Remove(ZorFontKey::AltLanguage);
-    DocRunPropertiesToFont(properties, font, nullptr);
+    static const CZorTextFont blank = [] {
+        CZorTextFont font;
+        font.Remove(ZorFontKey::Language);
+        font.Remove(ZorFontKey::AltLanguage);
+        return font;
+    }();
+    return blank;
+}
+
+CZorTextFont RunFontOf(const DocTextRunProperties& properties, const FaceTableKey* key = nullptr)
+{
+    CZorTextFont font(BlankFont());
+    DocRunPropertiesToFont(properties, font, key);
     return font;
 }
 
@@ -223,13 +235,26 @@ bool SameParaData(const CZorTextParaData& a, const CZorTextParaData& b)
 // The characters of a paragraph (without its end mark).
 CQelStringW ParagraphText(const CZorTextDocument& document, const CZorTextParagraph& paragraph)
 {
-    CQelStringW text;
     const CZorTextString* string = document.GetString();
-    if (!string) return text;
+    if (!string) return CQelStringW();
     const int start = int(paragraph.GetStart());
-    for (int i = 0; i < int(paragraph.GetLength()) && start + i < string->Length(); ++i)
-        string->At(start + i).AppendCodeTo(text);
-    return text;
+    const int count = std::min(int(paragraph.GetLength()), string->Length() - start);
+    if (count <= 0) return CQelStringW();
+    // The codes are gathered first and make the string at once.
+    constexpr int kShort = 256;
+    char16_t shortUnits[kShort];
+    std::u16string longUnits;
+    char16_t* units = shortUnits;
+    if (count > kShort) {
+        longUnits.resize(size_t(count));
+        units = longUnits.data();
+    }
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const CZorTextChar& ch = string->At(start + i);
+        if (ch.HasCode()) units[n++] = ch.GetCode();
+    }
+    return CQelStringW(units, n);
 }
 
 // A read record as the paragraph's record of it. The body the record was
@@ -588,10 +613,7 @@ void ApplyDefaultRunPropertiesToMark(const DocTextRunProperties* properties, CZo
                                      const FaceTableKey* key)
 {
     if (!properties) return;
-    CZorTextFont font;
-    font.Remove(ZorFontKey::Language);
-    font.Remove(ZorFontKey::AltLanguage);
-    DocRunPropertiesToFont(*properties, font, key);
+    const CZorTextFont font = RunFontOf(*properties, key);
     CZorTextChar mark;
     mark.SetBrush(BrushOfFill(*properties));
     mark.SetFontWithMask(font, 0xFFFF);

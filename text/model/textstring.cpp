@@ -287,11 +287,10 @@ int CZorTextString::InsertText(int index, const WCHAR* text, int length, const C
     CZorTextChar model;
     model.SetRunFormat(font, brush);
     model.SetMask(mask);
-    Chars inserted(size_t(length), model);
+    // Copies of the model are made in their places, then given their codes.
+    const Iterator first = m_chars.insert(m_chars.begin() + index, size_t(length), model);
     for (int i = 0; i < length; ++i)
-        inserted[size_t(i)].SetCode(text[i]);
-    m_chars.insert(m_chars.begin() + index, std::make_move_iterator(inserted.begin()),
-                   std::make_move_iterator(inserted.end()));
+        first[i].SetCode(text[i]);
     return 1;
 }
 
