@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -225,47 +226,55 @@ const std::string* KeptElements::AngleAsRead(DWORD element, DWORD attribute, lon
 void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled)
 {
     if (!part) return;
+    // The modelled types with their lengths, so that most types differ at
+    // their length rather than after the prefix they all share.
+    std::vector<std::u16string_view> types;
+    types.reserve(modelled.size());
+    for (int type : modelled)
+        if (const WCHAR* name = OOXMLUtil::GetRelationshipType(type)) types.emplace_back(name);
     const auto isModelled = [&](const OOXML::COOXMLRelationship& rel) {
-        for (int type : modelled)
-            if (rel.type.Compare(OOXMLUtil::GetRelationshipType(type)) == 0) return true;
-        return false;
+        const std::u16string_view type(rel.type.GetString(), size_t(rel.type.GetLength()));
+        return std::find(types.begin(), types.end(), type) != types.end();
     };
-    // Most parts relate only to what the model writes back itself: then no
-    // relation can be loose and the markup is not searched for the ids it
-    // names.
-    bool anyOther = false;
-    for (int i = 0; i < part->GetRelationshipCount() && !anyOther; ++i) {
+    // The ids of the relations the model does not write back itself: only
+    // these can be loose. Most parts have none, and then the markup is not
+    // searched for the ids it names.
+    std::set<std::string> unnamed;
+    for (int i = 0; i < part->GetRelationshipCount(); ++i) {
         OOXML::COOXMLRelationship rel;
-        anyOther = part->GetRelationshipAt(i, &rel) && !isModelled(rel);
+        if (part->GetRelationshipAt(i, &rel) && !isModelled(rel))
+            unnamed.insert(QelUtf16ToUtf8(rel.id.GetString()));
     }
-    if (!anyOther) return;
-    std::set<std::string> named;
+    if (unnamed.empty()) return;
+    // The markup is searched only until it has named them all.
     if (const OOXML::CSDObject* root = part->GetRootElement()) {
         constexpr std::string_view kRelationships =
             "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
         std::vector<const OOXML::CSDObject*> pending{root};
-        while (!pending.empty()) {
+        while (!pending.empty() && !unnamed.empty()) {
             const OOXML::CSDObject* e = pending.back();
             pending.pop_back();
             e->ForEachAttributeText([&](std::string_view ns, std::string_view, std::string_view value) {
-                if (ns == kRelationships) named.emplace(value);
+                if (ns == kRelationships)
+                    if (const auto found = unnamed.find(std::string(value)); found != unnamed.end())
+                        unnamed.erase(found);
             });
             // Ids named in extension text count as named too.
             if (e->HasMaintainData()) {
                 const std::string text = QelUtf16ToUtf8(e->GetMaintainData().GetString());
-                for (int i = 0; i < part->GetRelationshipCount(); ++i) {
-                    OOXML::COOXMLRelationship rel;
-                    if (!part->GetRelationshipAt(i, &rel)) continue;
-                    const std::string id = QelUtf16ToUtf8(rel.id.GetString());
-                    if (text.find("\"" + id + "\"") != std::string::npos) named.insert(id);
-                }
+                for (auto id = unnamed.begin(); id != unnamed.end();)
+                    id = text.find("\"" + *id + "\"") != std::string::npos ? unnamed.erase(id) : std::next(id);
             }
-            for (const OOXML::CSDObject* child : e->GetChildList())
-                pending.push_back(child);
+            // In document order: a page's background, which names its
+            // picture, comes before its shapes.
+            const auto& children = e->GetChildList();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.push_back(*child);
         }
     }
+    if (unnamed.empty()) return;
     std::vector<KeptRelation> loose = KeepRelations(part, [&](const OOXML::COOXMLRelationship& rel) {
-        return !named.count(QelUtf16ToUtf8(rel.id.GetString())) && !isModelled(rel);
+        return unnamed.count(QelUtf16ToUtf8(rel.id.GetString())) && !isModelled(rel);
     });
     m_loose.insert(m_loose.end(), loose.begin(), loose.end());
 }
