@@ -1,5 +1,6 @@
 #include "ooxml/partname.h"
 
+#include <utility>
 #include <vector>
 
 namespace OOXML::PartName {
@@ -40,7 +41,11 @@ bool Normalize(std::string_view path, std::vector<std::string_view>& segments)
 
 std::string Join(const std::vector<std::string_view>& segments)
 {
+    size_t size = 0;
+    for (auto seg : segments)
+        size += 1 + seg.size();
     std::string out;
+    out.reserve(size);
     for (auto seg : segments) {
         out += '/';
         out += seg;
@@ -59,6 +64,8 @@ std::string_view FolderView(std::string_view partName)
 
 std::string PercentDecode(std::string_view text)
 {
+    // Most names have nothing to decode.
+    if (text.find('%') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -144,11 +151,15 @@ std::string Resolve(std::string_view sourcePart, std::string_view target)
         if (c == '\\') c = '/';
     if (decoded.empty()) return {};
     std::string path;
-    if (decoded[0] == '/')
-        path = decoded;
-    else
-        path = std::string(FolderView(sourcePart.empty() ? std::string_view("/") : sourcePart)) + decoded;
+    if (decoded[0] == '/') {
+        path = std::move(decoded);
+    } else {
+        const std::string_view folder = FolderView(sourcePart.empty() ? std::string_view("/") : sourcePart);
+        path.reserve(folder.size() + decoded.size());
+        path.append(folder).append(decoded);
+    }
     std::vector<std::string_view> segments;
+    segments.reserve(8);
     if (!Normalize(path, segments) || segments.empty()) return {};
     std::string name = Join(segments);
     return IsValid(name) ? name : std::string();
@@ -181,11 +192,17 @@ std::string RelationshipsPartOf(std::string_view partName)
 
 std::string SourceOfRelationshipsPart(std::string_view relsName)
 {
-    std::string key = Key(relsName);
-    if (key.size() < 12 || key.compare(key.size() - 5, 5, ".rels") != 0) return {};
+    // Compared as their keys (lower case) compare.
+    const auto same = [](std::string_view name, std::string_view lower) {
+        if (name.size() != lower.size()) return false;
+        for (size_t i = 0; i < name.size(); ++i)
+            if (PartNameLower(name[i]) != lower[i]) return false;
+        return true;
+    };
+    if (relsName.size() < 12 || !same(relsName.substr(relsName.size() - 5), ".rels")) return {};
     size_t slash = relsName.rfind('/');
     if (slash == std::string_view::npos || slash < 6) return {};
-    if (Key(relsName.substr(slash - 6, 6)) != "/_rels") return {};
+    if (!same(relsName.substr(slash - 6, 6), "/_rels")) return {};
     std::string file(relsName.substr(slash + 1, relsName.size() - slash - 1 - 5));
     std::string folder(relsName.substr(0, slash - 5));
     if (file.empty()) return folder == "/" ? "/" : std::string();

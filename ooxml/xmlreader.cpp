@@ -655,6 +655,16 @@ private:
                 }
                 m_p = lt;
             }
+            // A child's start tag is the most common: it is told by the
+            // character after '<', which no other markup starts with.
+            if (m_p + 1 < m_end && IsNameStart(m_p[1])) {
+                StartTag tag;
+                if (!ReadStartTag(tag, decode)) return;
+                hasChild = true;
+                child(tag);
+                m_gathered.erase(m_gathered.begin() + std::ptrdiff_t(tag.attrs), m_gathered.end());
+                continue;
+            }
             if (At("</")) {
                 ReadEndTag(open);
                 return;
@@ -687,12 +697,6 @@ private:
                 if (!SkipPast("?>")) return;
                 if (plain && !IsPlainInstruction(std::string_view(start, size_t(m_p - 2 - start))))
                     *plain = false;
-            } else if (m_p + 1 < m_end && IsNameStart(m_p[1])) {
-                StartTag tag;
-                if (!ReadStartTag(tag, decode)) return;
-                hasChild = true;
-                child(tag);
-                m_gathered.erase(m_gathered.begin() + std::ptrdiff_t(tag.attrs), m_gathered.end());
             } else {
                 Fail();
                 return;
@@ -1156,7 +1160,7 @@ private:
                     const uint8_t flags = tf.flags;
                     CSDObject* e = CElementAccess::NewElement(m_arena, info->id, type);
                     Attach(parent, e);
-                    Attributes(tag, e);
+                    if (tag.attrs < m_gathered.size()) Attributes(tag, e);
                     if (!(flags & Schema::kTypeExtension) || !KeepRaw(tag, e, type))
                         ElementContent(tag, e, (flags & Schema::kTypeText) != 0);
                 } else {

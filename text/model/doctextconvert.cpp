@@ -658,13 +658,14 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
     } converting(&text);
     // A paragraph split off the one before starts as its copy: what the
     // source does not give must not come from the paragraph before.
-    CZorTextParaData data;
+    // The data is made in its place from a copy of blank data.
+    static const CZorTextParaData blank;
+    entry->SetParaData(blank);
     entry->Mark() = CZorTextChar();
     if (const DocTextParagraphProperties* properties = source.GetProperties().Get()) {
-        DocParagraphPropertiesToParaData(properties, data, nullptr, reduction);
+        DocParagraphPropertiesToParaData(properties, entry->ParaData(), nullptr, reduction);
         ApplyDefaultRunPropertiesToMark(properties->GetDefaultRunProperties().Get(), *entry, nullptr);
     }
-    entry->SetParaData(data);
     entry->SetResolved(false);
 
     // The format each record gave its characters, as they hold it.
