@@ -438,6 +438,12 @@ int CZORD_TextCharacterProperties::ImportProperties()
     if (!result) RaiseStatus(PartLoadPartFailed);
     // What no member holds goes out as it came: no fill, an effect graph,
     // underlines that follow the text, an empty effect list, extensions.
+    // Properties without children (most runs') keep nothing.
+    if (GetSource()->GetChildCount() == 0) {
+        m_target.SetKeptMarkup(nullptr);
+        if (m_target.GetEffects().count(EffectType::OuterShadow)) m_target.SetEmbossed(0);
+        return result;
+    }
     auto kept = std::make_unique<KeptElements>();
     kept->KeepChildren(GetSource(),
                        {El::a_noFill, El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_extLst});
