@@ -571,6 +571,9 @@ TEST(XmlReadingTest, CharacterDataAndEncodings)
     } cases[] = {
         {open + ">A &amp; B &lt;&gt;&quot;&apos; &#x41;&#66; &unknown; &#0;</dc:title>",
          "A & B <>\"' AB &unknown; &#0;"},
+        // Numeric references of each length in UTF-8.
+        {open + ">&#x7F;&#xE9;&#x20AC;&#xACE0;&#x1F600;&#1114111;</dc:title>",
+         "\x7F\xC3\xA9\xE2\x82\xAC\xEA\xB3\xA0\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
         {open + ">one\r\ntwo\rthree</dc:title>", "one\ntwo\nthree"},
         {open + "> </dc:title>", " "}, // white space alone is kept
         {open + "><!-- c --> <?pi x?>text<![CDATA[<b>&amp;\r\n]]></dc:title>", "text<b>&amp;\n"},

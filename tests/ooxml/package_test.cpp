@@ -6,9 +6,12 @@
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/partname.h"
 #include "ooxml/sdobject.h"
+#include "ooxml/utf.h"
+#include "platform/base/convert.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -101,6 +104,33 @@ TEST(PartNameTest, GivesTheFolderAndTheLowerCaseExtension)
         EXPECT_EQ(PartName::Folder(c.name), c.folder) << c.name;
         EXPECT_EQ(PartName::Extension(c.name), c.extension) << c.name;
     }
+}
+
+// The XML layer's text conversions give what the program's own give, for
+// short ASCII (converted in place), longer text and text that is not ASCII
+// or not valid UTF-8.
+TEST(TextConversionTest, MatchesTheProgramsConversions)
+{
+    const std::string cases[] = {
+        "",
+        "rId7",
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout",
+        std::string(128, 'a'),
+        std::string(129, 'b'),
+        "caf\xC3\xA9 \xEA\xB3\xA0\xEA\xB0\x9D \xF0\x9F\x98\x80",
+        "bad \xC3 byte \xFF and \xED\xA0\x80 surrogate",
+        std::string("nul\0inside", 11),
+    };
+    for (const std::string& utf8 : cases) {
+        SCOPED_TRACE(utf8);
+        const std::u16string expected = QelUtf8ToUtf16(utf8);
+        const CQelStringW wide = ToWide(utf8);
+        ASSERT_EQ(size_t(wide.GetLength()), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), wide.GetString()));
+        const std::u16string zeroEnded(expected.c_str());
+        EXPECT_EQ(ToUtf8(zeroEnded.c_str()), QelUtf16ToUtf8(zeroEnded));
+    }
+    EXPECT_EQ(ToUtf8(nullptr), "");
 }
 
 TEST_F(PackageTest, OpensMinimalPresentation)
@@ -493,6 +523,109 @@ TEST_F(PackageTest, PartsReadAgainGiveTheirOwnBytes)
     std::string bytes;
     ASSERT_EQ(changed->ReadData(bytes), S_OK);
     EXPECT_EQ(bytes, "new bytes");
+}
+
+// Where an entry's headers lie in the archive's bytes: its local header and
+// its central directory record.
+struct EntryHeaders
+{
+    size_t local = std::string::npos;
+    size_t central = std::string::npos;
+};
+
+uint32_t ReadLe(const std::string& bytes, size_t at, int size)
+{
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+void WriteLe(std::string& bytes, size_t at, int size, uint32_t value)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + size_t(i)] = char(value >> (8 * i));
+}
+
+EntryHeaders FindEntryHeaders(const std::string& bytes, const std::string& name)
+{
+    EntryHeaders found;
+    for (size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 1))
+        if (at + 30 + name.size() <= bytes.size() && ReadLe(bytes, at + 26, 2) == name.size() &&
+            bytes.compare(at + 30, name.size(), name) == 0)
+            found.local = at;
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 1))
+        if (at + 46 + name.size() <= bytes.size() && ReadLe(bytes, at + 28, 2) == name.size() &&
+            bytes.compare(at + 46, name.size(), name) == 0)
+            found.central = at;
+    return found;
+}
+
+// Deflated parts read whole, a large one too (its stored bytes come in
+// several pieces); a part whose stored bytes, CRC or size disagree fails
+// to read while the rest of the package reads.
+TEST_F(PackageTest, DeflatedPartsReadWholeAndDamagedOnesFail)
+{
+    std::vector<Entry> entries = MinimalPresentation(1);
+    std::string digits;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 400 * 1024; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        digits += char('0' + (seed >> 16) % 10);
+    }
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + " of the part\n";
+    entries.push_back({"ppt/media/digits.bin", digits});
+    entries.push_back({"ppt/media/text.bin", text});
+    const std::string good = ReadFile(Write("deflated.pptx", entries));
+    const EntryHeaders headers = FindEntryHeaders(good, "ppt/media/text.bin");
+    ASSERT_NE(headers.local, std::string::npos);
+    ASSERT_NE(headers.central, std::string::npos);
+    ASSERT_EQ(ReadLe(good, headers.central + 10, 2), 8u) << "the part is deflated";
+    const size_t large = FindEntryHeaders(good, "ppt/media/digits.bin").central;
+    ASSERT_NE(large, std::string::npos);
+    ASSERT_EQ(ReadLe(good, large + 10, 2), 8u);
+    ASSERT_GT(ReadLe(good, large + 20, 4), 64u * 1024) << "more stored bytes than one piece";
+    const size_t data =
+        headers.local + 30 + ReadLe(good, headers.local + 26, 2) + ReadLe(good, headers.local + 28, 2);
+    const uint32_t crc = ReadLe(good, headers.central + 16, 4);
+    const uint32_t size = ReadLe(good, headers.central + 24, 4);
+
+    // Each damage is written where both headers say it (they agree).
+    const auto both = [&](std::string bytes, size_t local, size_t central, uint32_t value) {
+        WriteLe(bytes, headers.local + local, 4, value);
+        WriteLe(bytes, headers.central + central, 4, value);
+        return bytes;
+    };
+    std::string flipped = good;
+    flipped[data + 10] = char(flipped[data + 10] ^ 0x5A);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool reads;
+    } cases[] = {
+        {"as written", good, true},
+        {"another CRC", both(good, 14, 16, crc ^ 1), false},
+        {"stored bytes changed", flipped, false},
+        {"a size past the stream's end", both(good, 22, 24, size + 1), false},
+        {"a size before the stream's end", both(good, 22, 24, size - 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.File("damaged.pptx");
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        COOXMLPackage pkg;
+        ASSERT_EQ(pkg.OpenUtf8(path), S_OK) << pkg.GetErrorText();
+        std::string bytes;
+        const HRESULT hr = pkg.GetPartUtf8("/ppt/media/text.bin")->ReadData(bytes);
+        EXPECT_EQ(hr == S_OK, c.reads);
+        if (c.reads) EXPECT_TRUE(bytes == text);
+        ASSERT_EQ(pkg.GetPartUtf8("/ppt/media/digits.bin")->ReadData(bytes), S_OK);
+        EXPECT_TRUE(bytes == digits);
+        EXPECT_NE(pkg.GetPartUtf8("/ppt/slides/slide1.xml")->GetRootElement(), nullptr);
+    }
 }
 
 TEST_F(PackageTest, LocalCopiesArePrivateAndRemovedWithThePackage)

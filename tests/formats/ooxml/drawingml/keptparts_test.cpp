@@ -189,6 +189,13 @@ TEST(KeptParts, LooseRelationsAreThoseTheMarkupDoesNotName)
                                     "ref=\"rId2\"/></p:ext></p:extLst>";
     const std::string tree = "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
                              "</p:nvGrpSpPr><p:grpSpPr/></p:spTree>";
+    // A second picture, which a shape deep in the tree names.
+    const std::string picture2 =
+        std::string("<Relationship Id=\"rId3\" Type=\"") + kTypes + "image\" Target=\"pic.bin\"/>";
+    const std::string treeNaming2 =
+        "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr/><p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+        "<p:blipFill><a:blip r:embed=\"rId3\"/></p:blipFill><p:spPr/></p:pic></p:spTree>";
     struct Case
     {
         const char* what;
@@ -200,6 +207,13 @@ TEST(KeptParts, LooseRelationsAreThoseTheMarkupDoesNotName)
         {"a picture nothing names", layout + picture, tree, "", true},
         {"a picture the background names", layout + picture, namedPicture + tree, "", false},
         {"a picture extension text names", layout + picture, tree, inExtension, false},
+        {"two pictures, the background names one", layout + picture + picture2, namedPicture + tree, "",
+         true},
+        {"two pictures, a shape names the other", layout + picture + picture2, treeNaming2,
+         "", true},
+        {"two pictures, both named", layout + picture + picture2, namedPicture + treeNaming2, "", false},
+        {"two pictures, one named in extension text", layout + picture + picture2, treeNaming2, inExtension,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
