@@ -207,8 +207,8 @@ HRESULT CZipFile::InflateInto(const Entry& entry, char* out) const
                 hr = OOXML_E_READ; // the stream ends before its end
                 break;
             }
-            const zip_int64_t n = zip_fread(file, inflater.input.get(),
-                                            std::min<uint64_t>(Inflater::kInput, compressedLeft));
+            const zip_int64_t n =
+                zip_fread(file, inflater.input.get(), std::min<uint64_t>(Inflater::kInput, compressedLeft));
             if (n <= 0) {
                 hr = OOXML_E_READ;
                 break;

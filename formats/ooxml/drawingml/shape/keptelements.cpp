@@ -263,7 +263,8 @@ void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_
             if (e->HasMaintainData()) {
                 const std::string text = QelUtf16ToUtf8(e->GetMaintainData().GetString());
                 for (auto id = unnamed.begin(); id != unnamed.end();)
-                    id = text.find("\"" + *id + "\"") != std::string::npos ? unnamed.erase(id) : std::next(id);
+                    id =
+                        text.find("\"" + *id + "\"") != std::string::npos ? unnamed.erase(id) : std::next(id);
             }
             // In document order: a page's background, which names its
             // picture, comes before its shapes.
