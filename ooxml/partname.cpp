@@ -39,20 +39,6 @@ bool Normalize(std::string_view path, std::vector<std::string_view>& segments)
     return true;
 }
 
-std::string Join(const std::vector<std::string_view>& segments)
-{
-    size_t size = 0;
-    for (auto seg : segments)
-        size += 1 + seg.size();
-    std::string out;
-    out.reserve(size);
-    for (auto seg : segments) {
-        out += '/';
-        out += seg;
-    }
-    return out.empty() ? std::string("/") : out;
-}
-
 // The folder of a part name with its final '/'; empty without one.
 std::string_view FolderView(std::string_view partName)
 {
@@ -158,10 +144,25 @@ std::string Resolve(std::string_view sourcePart, std::string_view target)
         path.reserve(folder.size() + decoded.size());
         path.append(folder).append(decoded);
     }
-    std::vector<std::string_view> segments;
-    segments.reserve(8);
-    if (!Normalize(path, segments) || segments.empty()) return {};
-    std::string name = Join(segments);
+    // The segments are joined as they are read: "." goes, ".." takes the
+    // segment before back (none before: no name).
+    std::string name;
+    name.reserve(path.size() + 1);
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view seg = std::string_view(path).substr(pos, end - pos);
+        if (seg == "..") {
+            if (name.empty()) return {};
+            name.resize(name.rfind('/'));
+        } else if (!seg.empty() && seg != ".") {
+            name += '/';
+            name += seg;
+        }
+        pos = end + 1;
+    }
+    if (name.empty()) return {};
     return IsValid(name) ? name : std::string();
 }
 

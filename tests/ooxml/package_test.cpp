@@ -63,6 +63,10 @@ TEST(PartNameTest, ResolvesAndRelatesTargets)
         {"/ppt/slides/slide1.xml", "..\\media\\image1.png", "/ppt/media/image1.png"},
         {"/ppt/slides/slide1.xml", "../../../etc/passwd", ""},
         {"/ppt/slides/slide1.xml", "", ""},
+        {"/ppt/slides/slide1.xml", "x/..", "/ppt/slides"},
+        {"/ppt/slides/slide1.xml", "../..", ""}, // the root is no part
+        {"/ppt/slides/slide1.xml", "media//a.png", "/ppt/slides/media/a.png"},
+        {"/ppt/slides/slide1.xml", "/", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PartName::Resolve(c.source, c.target), c.resolved) << c.target;
