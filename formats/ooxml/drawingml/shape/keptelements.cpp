@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
@@ -226,15 +227,33 @@ const std::string* KeptElements::AngleAsRead(DWORD element, DWORD attribute, lon
 void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled)
 {
     if (!part) return;
-    // The modelled types with their lengths, so that most types differ at
-    // their length rather than after the prefix they all share.
-    std::vector<std::u16string_view> types;
+    // The modelled types with their lengths (the UTF-8 spelling's: the
+    // types are ASCII), so that most types differ at their length, and
+    // those of the same length mostly at their end, rather than after the
+    // prefix they all share.
+    struct Type
+    {
+        const WCHAR* name;
+        size_t length;
+    };
+    std::vector<Type> types;
     types.reserve(modelled.size());
-    for (int type : modelled)
-        if (const WCHAR* name = OOXMLUtil::GetRelationshipType(type)) types.emplace_back(name);
+    for (int type : modelled) {
+        const WCHAR* name = OOXMLUtil::GetRelationshipType(type);
+        const char* utf8 = OOXMLUtil::GetRelationshipTypeUtf8(type);
+        if (name && utf8) types.push_back({name, std::strlen(utf8)});
+    }
     const auto isModelled = [&](const OOXML::COOXMLRelationship& rel) {
-        const std::u16string_view type(rel.type.GetString(), size_t(rel.type.GetLength()));
-        return std::find(types.begin(), types.end(), type) != types.end();
+        const size_t length = size_t(rel.type.GetLength());
+        const WCHAR* text = rel.type.GetString();
+        for (const Type& type : types) {
+            if (type.length != length) continue;
+            size_t i = length;
+            while (i > 0 && type.name[i - 1] == text[i - 1])
+                --i;
+            if (i == 0) return true;
+        }
+        return false;
     };
     // The ids of the relations the model does not write back itself: only
     // these can be loose. Most parts have none, and then the markup is not
