@@ -130,15 +130,23 @@ std::string Key(std::string_view partName)
 
 std::string Resolve(std::string_view sourcePart, std::string_view target)
 {
-    size_t cut = target.find_first_of("#?");
-    if (cut != std::string_view::npos) target = target.substr(0, cut);
-    std::string decoded = PercentDecode(target);
-    for (char& c : decoded)
-        if (c == '\\') c = '/';
+    size_t cut = 0;
+    while (cut < target.size() && target[cut] != '#' && target[cut] != '?')
+        ++cut;
+    target = target.substr(0, cut);
+    // Decoded (and its backslashes made slashes) only when it needs it.
+    std::string decodedText;
+    std::string_view decoded = target;
+    if (target.find('%') != std::string_view::npos || target.find('\\') != std::string_view::npos) {
+        decodedText = PercentDecode(target);
+        for (char& c : decodedText)
+            if (c == '\\') c = '/';
+        decoded = decodedText;
+    }
     if (decoded.empty()) return {};
     std::string path;
     if (decoded[0] == '/') {
-        path = std::move(decoded);
+        path.assign(decoded);
     } else {
         const std::string_view folder = FolderView(sourcePart.empty() ? std::string_view("/") : sourcePart);
         path.reserve(folder.size() + decoded.size());
