@@ -123,6 +123,8 @@ TEST(TextConversionTest, MatchesTheProgramsConversions)
         std::string(129, 'b'),
         "caf\xC3\xA9 \xEA\xB3\xA0\xEA\xB0\x9D \xF0\x9F\x98\x80",
         "bad \xC3 byte \xFF and \xED\xA0\x80 surrogate",
+        "overlong \xC0\xAF \xE0\x80\xAF \xF0\x80\x80\xAF, past the last \xF4\x90\x80\x80, cut \xE2\x82",
+        "\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xC2\x80\xDF\xBF",
         std::string("nul\0inside", 11),
     };
     for (const std::string& utf8 : cases) {
