@@ -30,8 +30,8 @@ CQelStringW ToWide(std::string_view utf8)
                 units[n++] = char16_t(cp);
                 i += 3;
             } else if (c >= 0xF0 && c < 0xF5 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
-                const unsigned cp = (c & 0x07) << 18 | (byte(i + 1) & 0x3F) << 12 | (byte(i + 2) & 0x3F) << 6 |
-                                    (byte(i + 3) & 0x3F);
+                const unsigned cp = (c & 0x07) << 18 | (byte(i + 1) & 0x3F) << 12 |
+                                    (byte(i + 2) & 0x3F) << 6 | (byte(i + 3) & 0x3F);
                 if (cp < 0x10000 || cp > 0x10FFFF) break;
                 units[n++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
                 units[n++] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
