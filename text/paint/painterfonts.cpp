@@ -1,6 +1,6 @@
 // The painter's fonts, metrics and measuring: the device font of a character
-// with its one-entry cache, the GDI font it falls back to, character widths
-// and the metrics the layout asks for.
+// (kept with its metrics by face, style and size), the GDI font it falls back
+// to, character widths and the metrics the layout asks for.
 #include "platform/base/error.h"
 #include "platform/base/nodestructor.h"
 #include "platform/gdiplus/fontcache.h"
@@ -290,7 +290,8 @@ TextPainterDeviceFont& CZorTextGdiplusPainter::DeviceFontForChar(WCHAR ch)
     for (size_t i = 0; i < fonts.size(); ++i) {
         TextPainterDeviceFont& kept = *fonts[i];
         if (kept.style == style && kept.pixels == pixels && kept.fontSet == fontSet && kept.face == *name) {
-            if (i != 0) std::rotate(fonts.begin(), fonts.begin() + ptrdiff_t(i), fonts.begin() + ptrdiff_t(i) + 1);
+            if (i != 0)
+                std::rotate(fonts.begin(), fonts.begin() + ptrdiff_t(i), fonts.begin() + ptrdiff_t(i) + 1);
             return *fonts.front();
         }
     }
@@ -328,7 +329,8 @@ Font* CZorTextGdiplusPainter::GetFontForFace(const CQelStringW& name, WCHAR ch)
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
     ApplyFormatDirection();
     if (d.faceFont && name == d.faceFontFace && slot == d.faceFontSlot &&
-        d.runFontSerial == d.faceFontRunFontSerial && d.zoom == d.faceFontZoom && d.vertical == d.faceFontVertical)
+        d.runFontSerial == d.faceFontRunFontSerial && d.zoom == d.faceFontZoom &&
+        d.vertical == d.faceFontVertical)
         return d.faceFont.get();
     const INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
     const FontFamily family(name.IsEmpty() ? u"" : name.GetString());

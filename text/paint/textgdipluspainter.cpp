@@ -182,7 +182,6 @@ constexpr size_t kPainterFaceSets = 8;
 
 namespace {
 
-
 // What decides the faces of a run font's characters (see
 // TextPainterFaceKey).
 TextPainterFaceKey FaceKeyOf(const CZorTextFont& font)
@@ -449,7 +448,8 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
     const FaceChoiceStamp now = FaceChoiceStamp::Of(d.table);
     // The layout and the drawing of a text set the same key: the faces the
     // one found stay right for the other while nothing they depend on
-    // changed. The device fonts are made anew as before.
+    // changed. The device fonts stay: they are kept by face name, style and
+    // size.
     RefreshFamilies(d.families);
     if (d.facesKnown && key == d.key && now == d.facesStamp) {
         d.charFaces = nullptr;

@@ -310,10 +310,14 @@ TEST_F(Painter, KeptDeviceFontsAndTheirMetricsStayThoseOfTheirFaceStyleAndSize)
         const char16_t* family;
         float pixels;
     } steps[] = {
-        {12, false, 100, u'A', u"Arial", 16},          {12, false, 100, 0xAC00, u"Malgun Gothic", 16},
-        {12, true, 100, u'A', u"Arial", 16},           {18, false, 100, u'A', u"Arial", 24},
-        {12, false, 200, u'A', u"Arial", 32},          {12, false, 100, u'B', u"Arial", 16},
-        {12, false, 100, 0xAC01, u"Malgun Gothic", 16}, {12, true, 100, u'B', u"Arial", 16},
+        {12, false, 100, u'A', u"Arial", 16},
+        {12, false, 100, 0xAC00, u"Malgun Gothic", 16},
+        {12, true, 100, u'A', u"Arial", 16},
+        {18, false, 100, u'A', u"Arial", 24},
+        {12, false, 200, u'A', u"Arial", 32},
+        {12, false, 100, u'B', u"Arial", 16},
+        {12, false, 100, 0xAC01, u"Malgun Gothic", 16},
+        {12, true, 100, u'B', u"Arial", 16},
         {18, false, 100, 0xAC00, u"Malgun Gothic", 24},
     };
     const Faces faces{u"Arial", u"Malgun Gothic"};
