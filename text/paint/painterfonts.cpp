@@ -1,6 +1,6 @@
 // The painter's fonts, metrics and measuring: the device font of a character
-// with its one-entry cache, the GDI font it falls back to, character widths
-// and the metrics the layout asks for.
+// (kept with its metrics by face, style and size), the GDI font it falls back
+// to, character widths and the metrics the layout asks for.
 #include "platform/base/error.h"
 #include "platform/base/nodestructor.h"
 #include "platform/gdiplus/fontcache.h"
@@ -165,7 +165,7 @@ const CZorTextGdiplusPainter::RunFontValues& CZorTextGdiplusPainter::RunValues()
     Impl& d = *m_impl;
     RunFontValues& values = d.runValues;
     if (values.known && values.serial == d.runFontSerial) return values;
-    const CZorTextFont& font = d.runFont;
+    const CZorTextFont& font = *d.runFont;
     values.style = 0;
     if (font.IsBold()) values.style |= FontStyleBold;
     if (font.IsItalic()) values.style |= FontStyleItalic;
@@ -183,7 +183,7 @@ const CZorTextGdiplusPainter::RunFontValues& CZorTextGdiplusPainter::RunValues()
 TextPainterCharFace& CZorTextGdiplusPainter::CharFace(WCHAR ch)
 {
     Impl& d = *m_impl;
-    if (!d.charFaces) SetFont(CZorTextFont(d.runFont));
+    if (!d.charFaces) SelectRunFaces();
     std::pair<WCHAR, TextPainterCharFace*>& recent = d.charFaces->recent[ch & 0xFF];
     if (recent.second && recent.first == ch) return *recent.second;
     TextPainterCharFace& face = d.charFaces->faces[ch];
@@ -248,88 +248,101 @@ const TextPainterFamily& CZorTextGdiplusPainter::FamilyNamed(const CQelStringW& 
     return families.back();
 }
 
-void CZorTextGdiplusPainter::DropFonts()
+namespace {
+
+// Device fonts a painter keeps: the faces of a few scripts, a bullet's face
+// and the bold, italic and sized variants of a text's runs.
+constexpr size_t kDeviceFonts = 8;
+
+} // namespace
+
+void CZorTextGdiplusPainter::ApplyFormatDirection()
 {
-    m_impl->font.reset();
-    if (m_impl->widthFont) DeleteObject(m_impl->widthFont);
-    m_impl->widthFont = nullptr;
+    Impl& d = *m_impl;
+    if (d.formatVertical == d.vertical) return;
+    INT flags = d.format->GetFormatFlags() & ~StringFormatFlagsDirectionVertical;
+    if (d.vertical) flags |= StringFormatFlagsDirectionVertical;
+    d.format->SetFormatFlags(flags);
+    d.formatVertical = d.vertical;
+}
+
+TextPainterDeviceFont& CZorTextGdiplusPainter::DeviceFontForChar(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    ApplyFormatDirection();
+    static const CQelStringW kNoFace;
+    const CQelStringW* name = &kNoFace;
+    INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
+    if (d.table) {
+        TextPainterCharFace& face = NamedCharFace(ch);
+        // A missing face whose name gives a heavy weight keeps it in its
+        // stand-in.
+        if (!face.boldTested) {
+            face.boldStandIn = RunFaceWantsBoldStandIn(d.ChoiceRun(), *d.table, ch, face.name);
+            face.boldTested = true;
+        }
+        if (face.boldStandIn) style |= FontStyleBold;
+        name = &face.name;
+    }
+    const float pixels = GetPixelFontSize();
+    const uint64_t fontSet = Detail::FontSetGeneration();
+    auto& fonts = d.deviceFonts;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        TextPainterDeviceFont& kept = *fonts[i];
+        if (kept.style == style && kept.pixels == pixels && kept.fontSet == fontSet && kept.face == *name) {
+            if (i != 0)
+                std::rotate(fonts.begin(), fonts.begin() + ptrdiff_t(i), fonts.begin() + ptrdiff_t(i) + 1);
+            return *fonts.front();
+        }
+    }
+    auto made = std::make_unique<TextPainterDeviceFont>();
+    made->face = *name;
+    made->style = style;
+    made->pixels = pixels;
+    made->fontSet = fontSet;
+    // Private faces come from the private-font provider, which this build
+    // has none of; every face is an installed one. Without a family of the
+    // name the GDI path draws the character (no device font).
+    const TextPainterFamily& named = FamilyNamed(made->face);
+    if (named.status != Status::FontFamilyNotFound) {
+        const FontFamily& family = *named.family;
+        if (family.IsAvailable()) {
+            made->font = std::make_unique<Font>(&family, pixels, style, Unit::Pixel);
+        } else {
+            const FontFamily sans = FontFamily::GenericSansSerif();
+            made->font = std::make_unique<Font>(&sans, pixels, style, Unit::Pixel);
+        }
+    }
+    if (fonts.size() >= kDeviceFonts) fonts.pop_back();
+    fonts.insert(fonts.begin(), std::move(made));
+    return *fonts.front();
 }
 
 Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
 {
-    Impl& d = *m_impl;
-    const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
-    if (d.font) {
-        // The font built last draws the character when the run's own face
-        // does and nothing else changed.
-        const TextPainterCharFace* face = TestedCharFace(ch);
-        if (face && !face->fallback && face->drawn == d.fontFace && slot == d.fontSlot &&
-            d.runFontSerial == d.fontRunFontSerial && d.zoom == d.fontZoom && d.vertical == d.fontVertical)
-            return d.font.get();
-        DropFonts();
-    }
-    INT flags = d.format->GetFormatFlags() & ~StringFormatFlagsDirectionVertical;
-    if (d.vertical) flags |= StringFormatFlagsDirectionVertical;
-    d.format->SetFormatFlags(flags);
-    CQelStringW name;
-    if (d.table) name = RunFaceName(ch);
-    INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
-    // A missing face whose name gives a heavy weight keeps it in its stand-in.
-    if (d.table && RunFaceBoldStandIn(ch)) style |= FontStyleBold;
-    // Private faces come from the private-font provider, which this build
-    // has none of; every face is an installed one.
-    const TextPainterFamily& named = FamilyNamed(name);
-    const FontFamily& family = *named.family;
-    if (named.status == Status::FontFamilyNotFound) {
-        // No family of that name: the GDI path draws the character.
-        DropFonts();
-        d.fontSlot = slot;
-        d.fontFace = name;
-        d.fontRunFontSerial = 0;
-        d.fontZoom = 100;
-        d.fontVertical = 0;
-        return nullptr;
-    }
-    std::unique_ptr<Font> font;
-    if (family.IsAvailable()) {
-        font = std::make_unique<Font>(&family, GetPixelFontSize(), style, Unit::Pixel);
-    } else {
-        const FontFamily sans = FontFamily::GenericSansSerif();
-        font = std::make_unique<Font>(&sans, GetPixelFontSize(), style, Unit::Pixel);
-    }
-    d.fontSlot = slot;
-    d.fontRunFontSerial = d.runFontSerial;
-    d.fontZoom = d.zoom;
-    d.fontVertical = d.vertical;
-    d.fontFace = name;
-    d.font = std::move(font);
-    return d.font.get();
+    return DeviceFontForChar(ch).font.get();
 }
 
 Font* CZorTextGdiplusPainter::GetFontForFace(const CQelStringW& name, WCHAR ch)
 {
     Impl& d = *m_impl;
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
-    if (d.font) {
-        if (name == d.fontFace && slot == d.fontSlot && d.runFontSerial == d.fontRunFontSerial &&
-            d.zoom == d.fontZoom && d.vertical == d.fontVertical)
-            return d.font.get();
-        DropFonts();
-    }
-    INT flags = d.format->GetFormatFlags() & ~StringFormatFlagsDirectionVertical;
-    if (d.vertical) flags |= StringFormatFlagsDirectionVertical;
-    d.format->SetFormatFlags(flags);
+    ApplyFormatDirection();
+    if (d.faceFont && name == d.faceFontFace && slot == d.faceFontSlot &&
+        d.runFontSerial == d.faceFontRunFontSerial && d.zoom == d.faceFontZoom &&
+        d.vertical == d.faceFontVertical)
+        return d.faceFont.get();
     const INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
     const FontFamily family(name.IsEmpty() ? u"" : name.GetString());
     const FontFamily sans = FontFamily::GenericSansSerif();
-    d.font = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
-                                    Unit::Pixel);
-    d.fontSlot = slot;
-    d.fontRunFontSerial = d.runFontSerial;
-    d.fontZoom = d.zoom;
-    d.fontVertical = d.vertical;
-    d.fontFace = name;
-    return d.font.get();
+    d.faceFont = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
+                                        Unit::Pixel);
+    d.faceFontSlot = slot;
+    d.faceFontRunFontSerial = d.runFontSerial;
+    d.faceFontZoom = d.zoom;
+    d.faceFontVertical = d.vertical;
+    d.faceFontFace = name;
+    return d.faceFont.get();
 }
 
 HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
@@ -406,13 +419,19 @@ int CZorTextGdiplusPainter::GetGdiCharWidth(Font* font, WCHAR first, WCHAR last,
     if (graphics && font->GetLogFontW(graphics.get(), &lf) == Status::Ok) {
         if (!(font->GetStyle() & FontStyleBold)) lf.lfWeight = FW_DONTCARE;
         const LONG h = lf.lfHeight;
-        if (!m_impl->widthFont) {
+        // The device font's GDI font at ten times the height is made once;
+        // a font the painter does not keep has one for this call.
+        HFONT ownWidthFont = nullptr;
+        HFONT* widthFont = &ownWidthFont;
+        for (const auto& kept : m_impl->deviceFonts)
+            if (kept->font.get() == font) widthFont = &kept->widthFont;
+        if (!*widthFont) {
             LOGFONTW tall = lf;
             tall.lfHeight = h * 10;
-            m_impl->widthFont = CreateFontIndirectW(&tall);
+            *widthFont = CreateFontIndirectW(&tall);
         }
-        if (m_impl->widthFont && h != 0) {
-            HGDIOBJ old = SelectObject(dc, m_impl->widthFont);
+        if (*widthFont && h != 0) {
+            HGDIOBJ old = SelectObject(dc, *widthFont);
             if (old) {
                 std::vector<INT> widths(size_t(last - first) + 1);
                 result = GetCharWidthW(dc, first, last, widths.data());
@@ -429,6 +448,7 @@ int CZorTextGdiplusPainter::GetGdiCharWidth(Font* font, WCHAR first, WCHAR last,
                 SelectObject(dc, old);
             }
         }
+        if (ownWidthFont) DeleteObject(ownWidthFont);
     }
     graphics.reset();
     QelReleaseScreenDC(dc);
@@ -649,45 +669,60 @@ SHORT CZorTextGdiplusPainter::GetDescent(WCHAR ch)
 
 int CZorTextGdiplusPainter::GetFontMetrics(WCHAR ch, float* ascent, float* descent, float* lineHeight)
 {
-    CQelStringW name;
-    if (m_impl->table) name = RunFaceName(ch);
+    // The metrics of a device font are read once for the run font's style
+    // flags: the layout asks for every character it places.
     const INT style = GetFontStyle();
-    Font* font = GetFontForChar(ch);
-    const LONG h = LONG(GetPixelFontSize());
-    float a = ascent ? *ascent : 0, dsc = descent ? *descent : 0;
-    LONG leading = 0;
-    if (font) {
-        // The installed family of the name, else the font's own.
-        const TextPainterFamily& named = FamilyNamed(name);
-        if (named.family && named.family->IsAvailable()) {
-            const TextPainterFamily::Cell& cell = CellOf(named, style);
-            if (cell.em != 0) {
-                a = cell.ascent * font->GetSize() / cell.em;
-                dsc = cell.descent * font->GetSize() / cell.em;
+    TextPainterDeviceFont& device = DeviceFontForChar(ch);
+    if (!device.metricsKnown || device.metricsStyle != style) {
+        const CQelStringW& name = device.face;
+        Font* font = device.font.get();
+        const LONG h = LONG(device.pixels);
+        device.cellKnown = false;
+        if (font) {
+            // The installed family of the name, else the font's own.
+            const TextPainterFamily& named = FamilyNamed(name);
+            if (named.family && named.family->IsAvailable()) {
+                const TextPainterFamily::Cell& cell = CellOf(named, style);
+                if (cell.em != 0) {
+                    device.ascent = cell.ascent * font->GetSize() / cell.em;
+                    device.descent = cell.descent * font->GetSize() / cell.em;
+                    device.cellKnown = true;
+                }
+            } else {
+                const FontFamily family = MetricFamily(name, font);
+                const WORD em = family.GetEmHeight(style);
+                if (em != 0) {
+                    device.ascent = family.GetCellAscent(style) * font->GetSize() / em;
+                    device.descent = family.GetCellDescent(style) * font->GetSize() / em;
+                    device.cellKnown = true;
+                }
             }
+            device.leading = TextMetricCache::Get(name, h).tmInternalLeading;
         } else {
-            const FontFamily family = MetricFamily(name, font);
-            const WORD em = family.GetEmHeight(style);
-            if (em != 0) {
-                a = family.GetCellAscent(style) * font->GetSize() / em;
-                dsc = family.GetCellDescent(style) * font->GetSize() / em;
+            HFONT gdi =
+                CreateFontW(h, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, name.GetString());
+            TEXTMETRICW tm{};
+            if (gdi) {
+                {
+                    ScreenFont screen(gdi);
+                    if (screen.Dc()) GetTextMetricsW(screen.Dc(), &tm);
+                }
+                DeleteObject(gdi);
             }
+            device.ascent = float(tm.tmAscent);
+            device.descent = float(tm.tmDescent);
+            device.cellKnown = true;
+            device.leading = tm.tmInternalLeading;
         }
-        leading = TextMetricCache::Get(name, h).tmInternalLeading;
-    } else {
-        HFONT gdi = CreateFontW(h, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, name.GetString());
-        TEXTMETRICW tm{};
-        if (gdi) {
-            {
-                ScreenFont screen(gdi);
-                if (screen.Dc()) GetTextMetricsW(screen.Dc(), &tm);
-            }
-            DeleteObject(gdi);
-        }
-        a = float(tm.tmAscent);
-        dsc = float(tm.tmDescent);
-        leading = tm.tmInternalLeading;
+        device.metricsStyle = style;
+        device.metricsKnown = true;
     }
+    float a = ascent ? *ascent : 0, dsc = descent ? *descent : 0;
+    if (device.cellKnown) {
+        a = device.ascent;
+        dsc = device.descent;
+    }
+    const LONG leading = device.leading;
     if (lineHeight) *lineHeight = GetLineHeight();
     if (ascent) *ascent = a - float(leading);
     if (descent) *descent = dsc;

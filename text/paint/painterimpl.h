@@ -21,13 +21,15 @@
 #include <vector>
 
 // What decides the faces of a run font's characters: its face table
-// entries and languages (empty: the defaults, which stay the same while a
-// painter draws).
+// entries, the face-set indexes as face choice reads them (exact: -1 for a
+// font that names no set) and its languages (empty: the defaults, which stay
+// the same while a painter draws).
 struct TextPainterFaceKey
 {
     int own = 0;
     int style = 0;
     int merge = 0;
+    std::array<int, 3> exact{};
     CQelStringW language;
     CQelStringW altLanguage;
     bool operator==(const TextPainterFaceKey&) const = default;
@@ -52,12 +54,6 @@ struct TextPainterCharFaces
 {
     std::unordered_map<WCHAR, TextPainterCharFace> faces;
     std::array<std::pair<WCHAR, TextPainterCharFace*>, 256> recent{};
-    // The face-set indexes of the font the faces were found for (own,
-    // style, merge as face choice reads them); mixed when fonts of other
-    // indexes found some; handed over from an earlier pass or painter.
-    std::array<int, 3> exact{};
-    bool mixed = false;
-    bool handedOver = false;
 };
 
 // The drawing layer's family of a face name and the status it was made with.
@@ -79,6 +75,49 @@ struct TextPainterFamily
     uint64_t fontSet = 0;
 };
 
+// A device font the painter made for a face name, style and pixel size
+// under the installed fonts of a generation, with what was read of it
+// since: the GDI font its widths are taken from and its metrics.
+struct TextPainterDeviceFont
+{
+    CQelStringW face;
+    INT style = 0; // bold and italic, a bold stand-in's weight included
+    float pixels = 0;
+    uint64_t fontSet = 0;
+    // Null when no installed family has the name: GDI draws the characters.
+    std::unique_ptr<Qel::Gdiplus::Font> font;
+    HFONT widthFont = nullptr; // ten times as high (see GetGdiCharWidth)
+    // The metrics GetFontMetrics gives for the run font's style flags.
+    bool metricsKnown = false;
+    INT metricsStyle = 0;
+    bool cellKnown = false; // ascent and descent were found
+    float ascent = 0, descent = 0;
+    LONG leading = 0;
+
+    TextPainterDeviceFont() = default;
+    TextPainterDeviceFont(const TextPainterDeviceFont&) = delete;
+    TextPainterDeviceFont& operator=(const TextPainterDeviceFont&) = delete;
+    ~TextPainterDeviceFont()
+    {
+        if (widthFont) DeleteObject(widthFont);
+    }
+};
+
+// A run font set earlier, kept with what SetFont works out of it, so that
+// setting it again (the layout and the drawing go back and forth between a
+// bullet's font and its paragraph's) neither copies nor reads it again.
+struct TextPainterRunFont
+{
+    TextPainterRunFont(std::unique_ptr<CZorTextFont> set, uint64_t setSerial, TextPainterFaceKey setKey)
+        : font(std::move(set)), serial(setSerial), key(std::move(setKey))
+    {}
+    std::unique_ptr<CZorTextFont> font;
+    uint64_t serial = 0;
+    TextPainterFaceKey key;
+    FaceChoiceRun choice; // when choiceKnown
+    bool choiceKnown = false;
+};
+
 struct CZorTextGdiplusPainter::Impl
 {
     Qel::Gdiplus::Graphics* graphics = nullptr; // owned unless the device kind is 0
@@ -86,9 +125,16 @@ struct CZorTextGdiplusPainter::Impl
     HWND window = nullptr;
     HDC dc = nullptr;      // of device kinds 1 and 4, released once
     bool screenDc = false; // dc is the screen's, from QelGetScreenDC
-    CZorTextFont runFont;
-    // Changes whenever the run font does.
+    std::unique_ptr<CZorTextFont> runFont = std::make_unique<CZorTextFont>();
+    // Changes whenever the run font does; an earlier run font set again
+    // takes its serial back.
     uint64_t runFontSerial = 0;
+    uint64_t lastRunFontSerial = 0;
+    // What SetFont worked out of runFont (runKnown: runFont was set).
+    bool runKnown = false;
+    TextPainterFaceKey runKey;
+    // Run fonts set before runFont, the latest first.
+    std::vector<TextPainterRunFont> earlierRunFonts;
     RunFontValues runValues; // of runFont, read once
     // What face choice reads of runFont under key, built for the first
     // character asked for after either changed (ChoiceRun).
@@ -98,7 +144,7 @@ struct CZorTextGdiplusPainter::Impl
     const FaceChoiceRun& ChoiceRun()
     {
         if (!choiceRunKnown || choiceRunFontSerial != runFontSerial || !(choiceRun.key == key)) {
-            choiceRun = FaceChoiceRun(runFont, key);
+            choiceRun = FaceChoiceRun(*runFont, key);
             choiceRunFontSerial = runFontSerial;
             choiceRunKnown = true;
         }
@@ -121,14 +167,18 @@ struct CZorTextGdiplusPainter::Impl
     RECT stretchFrom{0, 0, 0, 0};
     RECT stretchTo{0, 0, 0, 0};
     int vertical = 0;
-    // The font cache: one entry, the fonts last built and what they were
-    // built for.
-    std::unique_ptr<Qel::Gdiplus::Font> font;
-    int fontSlot = 0;
-    uint64_t fontRunFontSerial = 0;
-    int fontZoom = 100;
-    int fontVertical = 0;
-    CQelStringW fontFace;
+    // The device fonts made for characters, the one used last first.
+    std::vector<std::unique_ptr<TextPainterDeviceFont>> deviceFonts;
+    // The format's direction was set for this vertical (-1: not yet).
+    int formatVertical = -1;
+    // The device font of a named face (GetFontForFace) and what it was
+    // made for.
+    std::unique_ptr<Qel::Gdiplus::Font> faceFont;
+    int faceFontSlot = 0;
+    uint64_t faceFontRunFontSerial = 0;
+    int faceFontZoom = 100;
+    int faceFontVertical = 0;
+    CQelStringW faceFontFace;
     FaceTableKey key{};
     // The faces of characters under the run fonts drawn last (see
     // RunFaceName), the current one first.
@@ -145,7 +195,6 @@ struct CZorTextGdiplusPainter::Impl
     // the painter before left, see SetFaceTableKey), kept while
     // the face table key stays.
     std::vector<TextPainterFamily> families;
-    HFONT widthFont = nullptr;
     // The GDI font and what it was built for.
     HFONT gdiFont = nullptr;
     int gdiSlot = 0;
@@ -161,7 +210,7 @@ struct CZorTextGdiplusPainter::Impl
     ~Impl()
     {
         glyphPaths.clear();
-        if (widthFont) DeleteObject(widthFont);
+        deviceFonts.clear();
         if (gdiFont) DeleteObject(gdiFont);
         if (deviceKind != ZorPainterOnSurface) delete graphics;
     }

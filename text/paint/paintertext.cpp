@@ -362,7 +362,7 @@ void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int coun
     Graphics* g = m_impl->graphics;
     if (!g) return;
     bool hinted = false;
-    if (!(m_impl->options[0] & ZorPainterKeepTextHint) && m_impl->runFont.GetSize() < 16 &&
+    if (!(m_impl->options[0] & ZorPainterKeepTextHint) && m_impl->runFont->GetSize() < 16 &&
         g->GetTextRenderingHint() != TextRenderingHint::ClearTypeGridFit) {
         g->SetTextRenderingHint(TextRenderingHint::ClearTypeGridFit);
         hinted = true;

@@ -30,14 +30,8 @@ std::array<int, 3> ExactFaceIndexes(const CZorTextFont& font)
             font.Has(ZorFontKey::OwnFaceIndex) ? int(font.GetOwnFaceIndex()) : own};
 }
 
-// Marks the sets as handed over (see SetFont); sets fonts of several kinds
-// found faces for are dropped.
-void HandOver(std::vector<std::pair<TextPainterFaceKey, std::unique_ptr<TextPainterCharFaces>>>& sets)
-{
-    std::erase_if(sets, [](const auto& set) { return set.second->mixed; });
-    for (auto& set : sets)
-        set.second->handedOver = true;
-}
+// Earlier run fonts a painter keeps besides the one in force.
+constexpr size_t kEarlierRunFonts = 3;
 
 // The colour of a COLORREF (0x00BBGGRR), opaque.
 ARGB OpaqueFromColorRef(COLORREF c)
@@ -186,7 +180,74 @@ constexpr size_t kPainterFaceSets = 8;
 
 } // namespace
 
+namespace {
+
+// What decides the faces of a run font's characters (see
+// TextPainterFaceKey).
+TextPainterFaceKey FaceKeyOf(const CZorTextFont& font)
+{
+    TextPainterFaceKey key;
+    key.own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : 0;
+    key.style = font.GetStyleFaceIndex();
+    key.merge = font.GetOwnFaceIndex();
+    key.exact = ExactFaceIndexes(font);
+    if (font.Has(ZorFontKey::Language)) key.language = font.GetLanguage();
+    if (font.Has(ZorFontKey::AltLanguage)) key.altLanguage = font.GetAltLanguage();
+    return key;
+}
+
+} // namespace
+
 void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
+{
+    Impl& d = *m_impl;
+    // The layout sets the font of every character it measures, mostly the
+    // one set already: that keeps its faces and its device fonts.
+    if (d.runKnown && font == *d.runFont) {
+        SelectRunFaces();
+        return;
+    }
+    auto& earlier = d.earlierRunFonts;
+    // The font in force goes first among the earlier ones, with what face
+    // choice read of it.
+    auto park = [&d, &earlier] {
+        if (!d.runKnown) return;
+        TextPainterRunFont run{std::move(d.runFont), d.runFontSerial, std::move(d.runKey)};
+        if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
+            run.choice = std::move(d.choiceRun);
+            run.choiceKnown = true;
+            d.choiceRunKnown = false;
+        }
+        earlier.insert(earlier.begin(), std::move(run));
+    };
+    const auto known = std::find_if(earlier.begin(), earlier.end(),
+                                    [&](const TextPainterRunFont& run) { return *run.font == font; });
+    if (known != earlier.end()) {
+        // A run font set before comes back with its serial and its keys.
+        TextPainterRunFont back = std::move(*known);
+        earlier.erase(known);
+        park();
+        d.runFont = std::move(back.font);
+        d.runFontSerial = back.serial;
+        d.runKey = std::move(back.key);
+        if (back.choiceKnown) {
+            d.choiceRun = std::move(back.choice);
+            d.choiceRunFontSerial = back.serial;
+            d.choiceRunKnown = true;
+        }
+    } else {
+        if (earlier.size() >= kEarlierRunFonts) earlier.pop_back();
+        park();
+        d.runFont = std::make_unique<CZorTextFont>(font);
+        d.runFontSerial = ++d.lastRunFontSerial;
+        d.runKey = FaceKeyOf(font);
+    }
+    d.runKnown = true;
+    d.charFaces = nullptr;
+    SelectRunFaces();
+}
+
+void CZorTextGdiplusPainter::SelectRunFaces()
 {
     Impl& d = *m_impl;
     // Faces found before the face-name table changed (or handed over by the
@@ -197,41 +258,21 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
         d.faceNames.clear();
         d.facesStamp = FaceChoiceStamp::Of(d.table);
     }
-    // The layout sets the font of every character it measures, mostly the
-    // one set already: that keeps its faces and its device font.
-    if (d.charFaces && font == d.runFont) return;
-    d.runFont = font;
-    ++d.runFontSerial;
+    if (d.charFaces) return;
+    if (!d.runKnown) {
+        d.runFontSerial = ++d.lastRunFontSerial;
+        d.runKey = FaceKeyOf(*d.runFont);
+        d.runKnown = true;
+    }
     // The faces of characters stay known for the fonts of the same faces and
     // languages.
-    TextPainterFaceKey key;
-    key.own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : 0;
-    key.style = font.GetStyleFaceIndex();
-    key.merge = font.GetOwnFaceIndex();
-    // Fonts of one key may still differ in what face choice reads (a font
-    // without a face-set index has none): the faces of the key are those of
-    // the first font of the key a painter sets.
-    const std::array<int, 3> exact = ExactFaceIndexes(font);
-    if (font.Has(ZorFontKey::Language)) key.language = font.GetLanguage();
-    if (font.Has(ZorFontKey::AltLanguage)) key.altLanguage = font.GetAltLanguage();
     auto& sets = d.charFaceSets;
-    auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& set) { return set.first == key; });
+    auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& set) { return set.first == d.runKey; });
     if (it == sets.end()) {
         if (sets.size() >= kPainterFaceSets) sets.pop_back();
-        sets.emplace(sets.begin(), std::move(key), std::make_unique<Impl::CharFaces>());
-        sets.front().second->exact = exact;
-    } else {
-        // Faces handed over are this painter's when its first font of the
-        // key is the kind they were found for; else they are found again.
-        TextPainterCharFaces& faces = *it->second;
-        if (faces.handedOver && faces.exact != exact) {
-            faces = TextPainterCharFaces{};
-            faces.exact = exact;
-        } else if (faces.exact != exact) {
-            faces.mixed = true;
-        }
-        faces.handedOver = false;
-        if (it != sets.begin()) std::rotate(sets.begin(), it, it + 1);
+        sets.emplace(sets.begin(), d.runKey, std::make_unique<Impl::CharFaces>());
+    } else if (it != sets.begin()) {
+        std::rotate(sets.begin(), it, it + 1);
     }
     d.charFaces = sets.front().second.get();
 }
@@ -407,10 +448,10 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
     const FaceChoiceStamp now = FaceChoiceStamp::Of(d.table);
     // The layout and the drawing of a text set the same key: the faces the
     // one found stay right for the other while nothing they depend on
-    // changed. The device fonts are made anew as before.
+    // changed. The device fonts stay: they are kept by face name, style and
+    // size.
     RefreshFamilies(d.families);
     if (d.facesKnown && key == d.key && now == d.facesStamp) {
-        HandOver(d.charFaceSets);
         d.charFaces = nullptr;
         return;
     }
@@ -441,7 +482,6 @@ void CZorTextGdiplusPainter::KeepFaces()
     KeptPainterFaces& kept = KeptFaces();
     kept.stamp = d.facesStamp;
     kept.key = d.key;
-    HandOver(d.charFaceSets);
     kept.sets.swap(d.charFaceSets);
     kept.faceNames.swap(d.faceNames);
     d.charFaceSets.clear();

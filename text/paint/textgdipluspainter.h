@@ -38,6 +38,7 @@ constexpr int ZorPainterOnPaint = 4;
 constexpr DWORD ZorPainterKeepTextHint = 0x400000;
 
 struct TextPainterCharFace;
+struct TextPainterDeviceFont;
 struct TextPainterFamily;
 
 class CZorTextGdiplusPainter : public IZorTextPainter
@@ -206,7 +207,14 @@ private:
     // Whether the face named for the character is drawn by a stand-in made bold.
     bool RunFaceBoldStandIn(WCHAR ch);
     TextPainterCharFace& CharFace(WCHAR ch);
-    void DropFonts();
+    // The device font for the character: its face name, the run font's
+    // style (with a bold stand-in's weight) and the pixel size, made when
+    // no kept one is of them; the format's direction follows the painter's.
+    TextPainterDeviceFont& DeviceFontForChar(WCHAR ch);
+    void ApplyFormatDirection();
+    // Finds the faces of characters kept for the run font's faces and
+    // languages (see SetFont).
+    void SelectRunFaces();
     // Hands the faces of characters the painter found to the next painter
     // of the same key (see SetFaceTableKey).
     void KeepFaces();

@@ -296,6 +296,105 @@ TEST_F(Painter, TheDeviceFontFollowsEveryChangeOfTheRunFont)
     }
 }
 
+TEST_F(Painter, KeptDeviceFontsAndTheirMetricsStayThoseOfTheirFaceStyleAndSize)
+{
+    // Back and forth between faces, scripts, styles, sizes and zooms in one
+    // painter: each character's device font and metrics are those a new
+    // painter gives it, and a combination met again gets its font back.
+    struct Step
+    {
+        float points;
+        bool bold;
+        int zoom;
+        WCHAR ch;
+        const char16_t* family;
+        float pixels;
+    } steps[] = {
+        {12, false, 100, u'A', u"Arial", 16},
+        {12, false, 100, 0xAC00, u"Malgun Gothic", 16},
+        {12, true, 100, u'A', u"Arial", 16},
+        {18, false, 100, u'A', u"Arial", 24},
+        {12, false, 200, u'A', u"Arial", 32},
+        {12, false, 100, u'B', u"Arial", 16},
+        {12, false, 100, 0xAC01, u"Malgun Gothic", 16},
+        {12, true, 100, u'B', u"Arial", 16},
+        {18, false, 100, 0xAC00, u"Malgun Gothic", 24},
+    };
+    const Faces faces{u"Arial", u"Malgun Gothic"};
+    const auto fontOf = [&](const Step& step) {
+        CZorTextFont font = RunFont(step.points, faces);
+        font.SetBold(step.bold);
+        return font;
+    };
+    struct Metrics
+    {
+        float ascent = 0, descent = 0, line = 0;
+        int leading = 0;
+        bool operator==(const Metrics&) const = default;
+    };
+    const auto metricsOf = [](TestPainter& p, WCHAR ch) {
+        Metrics m;
+        m.leading = p.GetFontMetrics(ch, &m.ascent, &m.descent, &m.line);
+        return m;
+    };
+    std::vector<Metrics> fresh;
+    for (const Step& step : steps) {
+        TestPainter other(graphics.get(), &table, 0, 0);
+        other.SetFaceTableKey(key);
+        other.SetFont(fontOf(step));
+        other.SetZoom(step.zoom);
+        fresh.push_back(metricsOf(other, step.ch));
+    }
+    std::vector<Font*> fonts;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(i);
+        painter->SetFont(fontOf(step));
+        painter->SetZoom(step.zoom);
+        Font* font = painter->GetFontForChar(step.ch);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->FamilyName(), step.family);
+        EXPECT_FLOAT_EQ(font->GetSize(), step.pixels);
+        EXPECT_EQ((font->GetStyle() & FontStyleBold) != 0, step.bold);
+        EXPECT_TRUE(metricsOf(*painter, step.ch) == fresh[i]);
+        fonts.push_back(font);
+    }
+    // "B" in Arial at 16 plain and bold, "\uAC01" in Malgun Gothic at 16:
+    // the fonts made for "A" and "\uAC00" earlier.
+    EXPECT_EQ(fonts[5], fonts[0]);
+    EXPECT_EQ(fonts[6], fonts[1]);
+    EXPECT_EQ(fonts[7], fonts[2]);
+}
+
+TEST_F(Painter, AFontNamingNoFaceSetKeepsItsOwnFacesBesideOneNamingTheFirst)
+{
+    // A font without a face-set index is drawn in the default face; one
+    // naming set 0 (its other indexes read the same) in that set's faces.
+    // Their characters' faces are found apart, in one painter and in the
+    // next one it hands them to.
+    const CZorTextFont named = RunFont(40, Faces{u"DejaVu Serif"});
+    if (named.GetFaceIndex() != 0) GTEST_SKIP() << "the key's first face set was interned elsewhere";
+    CZorTextFont unnamed = named;
+    unnamed.Remove(ZorFontKey::FaceIndex);
+    const auto width = [&](const CZorTextFont& font) {
+        painter->SetFont(font);
+        float size[2] = {0, 0};
+        EXPECT_EQ(painter->MeasureChars(u"imWa", 4, size), 1);
+        return size[0];
+    };
+    const float namedWidth = width(named);
+    Reset(0);
+    const float unnamedWidth = width(unnamed);
+    ASSERT_NE(namedWidth, unnamedWidth);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(width(named), namedWidth);
+        EXPECT_EQ(width(unnamed), unnamedWidth);
+        EXPECT_EQ(width(named), namedWidth);
+        Reset(0);
+    }
+}
+
 TEST_F(Painter, AShortRunAfterALongOneDrawsOnlyItsOwnGlyphs)
 {
     painter->SetFont(RunFont(12));
