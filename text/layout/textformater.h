@@ -336,8 +336,22 @@ private:
     std::vector<CZorTextFormatRef> m_measuredFonts; // keeps the cache's fonts alive
     TextFaceCache m_faces;
     std::array<RecentChar, kRecentChars> m_recentChars{};
+    // The format whose character spacing RecentFor read last, and that spacing.
+    const void* m_spacingFormat = nullptr;
+    LONG m_spacing = 0;
     unsigned m_recentGeneration = 1;
     std::vector<ResolvedRun> m_resolvedRuns; // emptied when a layout call ends
+    // Bullet fonts made in the layout call, by the character font they were
+    // made from (held, so its settings cannot change under the entry), the
+    // face index set (-1 for none) and the size percentage applied.
+    struct BulletFont
+    {
+        CZorTextFont run;
+        int face;
+        int percent;
+        CZorTextFont font;
+    };
+    std::vector<BulletFont> m_bulletFonts; // emptied when a layout call ends
     // The formats met in a layout call, each with the index of the first one
     // of an equal font; the last format asked about and its answer.
     std::vector<std::pair<CZorTextFormatRef, size_t>> m_fontFormats;
