@@ -18,11 +18,11 @@
 namespace {
 
 constexpr UINT kBucketCount = 17;
-// Nodes come in blocks that grow with the set: most sets hold one to three
-// items (a text run's font, a paragraph's spacing), so the first block is
-// small and part of the set itself, and each next one as large as all before
-// it, up to the largest.
-constexpr UINT kFirstBlockNodes = 2;
+// Nodes come in blocks that grow with the set: most sets hold one to four
+// items (a paragraph's spacing, a bullet), so the first block is small and
+// part of the set itself, and each next one as large as all before it, up to
+// the largest.
+constexpr UINT kFirstBlockNodes = 4;
 constexpr UINT kLargestBlockNodes = 16;
 // Items a set holds in one list before it makes its table of buckets.
 constexpr int kListItems = 8;
@@ -445,7 +445,7 @@ private:
     };
     // A block of nodes, linked to the block made before it; the set keeps
     // its blocks until it is cleared. A block and its nodes are one
-    // allocation, in one of the sizes the growth gives (2, 4, 8 or 16 nodes).
+    // allocation, of 2, 4, 8 or 16 nodes (as the growth or a clone wants).
     struct NodeBlock
     {
         virtual ~NodeBlock() = default;

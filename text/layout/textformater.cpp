@@ -218,7 +218,7 @@ void CZorTextFormater::ClearCallCaches()
     m_spacingFormat = nullptr;
     m_lastFontFormat = {nullptr, nullptr};
     m_fontFormats.clear();
-    m_measures.clear();
+    ClearMeasures();
     m_measuredFonts.clear();
     m_faces.EndPass();
 }
