@@ -260,8 +260,8 @@ TEST_F(ParameterSetTest, CloneKeepsTheOrderOfStoringOneByOneAndStaysApart)
         return order;
     };
     // Several ids per bucket (0, 272 and 544 share bucket 0).
-    const std::vector<DWORD> ids = {288, 5, 544, 16, 700, 31, 0, 1000, 272, 64, 3, 97, 48, 130, 999, 600,
-                                    222, 111, 4096, 80, 17, 2000, 2001, 2002, 2003, 2004};
+    const std::vector<DWORD> ids = {288, 5,   544, 16,  700, 31,   0,  1000, 272,  64,   3,    97,   48,
+                                    130, 999, 600, 222, 111, 4096, 80, 17,   2000, 2001, 2002, 2003, 2004};
     for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(8), size_t(9), size_t(20), ids.size()}) {
         SCOPED_TRACE(count);
         CQelParameterSet set = makeSet(4);

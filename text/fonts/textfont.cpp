@@ -356,7 +356,8 @@ void CZorTextFont::FillMissing(const CZorTextFont* base)
     copyFromBase(Caps);
     if (!Has(Size)) SetSize(base->GetSize());
     if (!Has(FaceIndex)) ParamSetInt(Writable(), FaceIndex, base->GetInt(FaceIndex), PARAM_UINT16);
-    if (!Has(BaselineOffset)) ParamSetInt(Writable(), BaselineOffset, base->GetInt(BaselineOffset), PARAM_INT16);
+    if (!Has(BaselineOffset))
+        ParamSetInt(Writable(), BaselineOffset, base->GetInt(BaselineOffset), PARAM_INT16);
     if (!Has(CharSpacing)) ParamSetInt(Writable(), CharSpacing, base->GetInt(CharSpacing), PARAM_INT32);
     copyFromBase(Language);
     copyFromBase(AltLanguage);

@@ -345,7 +345,10 @@ private:
     std::vector<std::unique_ptr<MeasureSlot[]>> m_measureBlocks;
     size_t m_measureCount = 0;
     std::vector<uint32_t> m_measureIndex;
-    MeasureSlot& MeasureSlotAt(size_t n) const { return m_measureBlocks[n / kMeasureBlock][n % kMeasureBlock]; }
+    MeasureSlot& MeasureSlotAt(size_t n) const
+    {
+        return m_measureBlocks[n / kMeasureBlock][n % kMeasureBlock];
+    }
     static size_t MeasureHash(const MeasureKey& key);
     // The entry of the key, added (zero) when the call has none yet.
     TextMeasureEntry& MeasureEntry(const MeasureKey& key);

@@ -290,8 +290,8 @@ TEST(TextDrawer, EachBulletIsDrawnInTheFontOfItsSettings)
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         t.Draw();
-        ASSERT_EQ(t.Texts(),
-                  (std::vector<std::u16string>{u"\u2022", u"a", u"\u2022", u"b", u"\u2022", u"c", u"\u2022", u"d"}));
+        ASSERT_EQ(t.Texts(), (std::vector<std::u16string>{u"\u2022", u"a", u"\u2022", u"b", u"\u2022", u"c",
+                                                          u"\u2022", u"d"}));
         for (int p = 0; p < 4; ++p) {
             const CZorTextFont& bullet = t.drawing.runs[size_t(2 * p)].font;
             const CZorTextFont& text = t.drawing.runs[size_t(2 * p + 1)].font;

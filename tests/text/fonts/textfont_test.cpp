@@ -353,7 +353,8 @@ TEST(TextFont, EveryChangeStaysOnTheFontThatMadeIt)
         {"ClearStyleFlags", [](CZorTextFont& f) { f.ClearStyleFlags(); }},
         {"SetInt", [](CZorTextFont& f) { f.SetInt(Underline, 1, PARAM_LONG); }},
         {"Remove", [](CZorTextFont& f) { f.Remove(Bold); }},
-        {"FillMissing", [](CZorTextFont& f) {
+        {"FillMissing",
+         [](CZorTextFont& f) {
              CZorTextFont more;
              more.SetInt(Flag7003, 1, PARAM_LONG);
              f.FillMissing(&more);
