@@ -438,10 +438,20 @@ public:
 private:
     struct Node
     {
-        Node* next;
-        UINT bucket;
-        DWORD id;
-        ParameterItem item;
+        Node* next = nullptr;
+        UINT bucket = 0;
+        DWORD id = 0;
+        // The set clears a node's item before the node goes (every linked
+        // item when the set is cleared; a free node's item is clear), so the
+        // node runs no destructor of its own for it.
+        union
+        {
+            ParameterItem item;
+        };
+        Node() : item() {}
+        ~Node() {}
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
     };
     // A block of nodes, linked to the block made before it; the set keeps
     // its blocks until it is cleared. A block and its nodes are one

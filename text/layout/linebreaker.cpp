@@ -643,8 +643,8 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
         BreakChar ch;
         ch.it = st.base + i;
         ch.c = ch.it->GetCode();
-        // Only old-Hangul jamo join into clusters.
-        ch.k = IsHangulJamo(ch.c)
+        // Only old-Hangul jamo join into clusters (none lies below U+1100).
+        ch.k = ch.c >= 0x1100 && IsHangulJamo(ch.c)
                    ? std::min(TextClusterLength(*m_string, st.start + i, st.start + st.length), st.length - i)
                    : 1;
         ch.firstOnLine = i == st.lineStart;
