@@ -18,11 +18,11 @@
 namespace {
 
 constexpr UINT kBucketCount = 17;
-// Nodes come in blocks that grow with the set: most sets hold one to three
-// items (a text run's font, a paragraph's spacing), so the first block is
-// small and part of the set itself, and each next one as large as all before
-// it, up to the largest.
-constexpr UINT kFirstBlockNodes = 2;
+// Nodes come in blocks that grow with the set: most sets hold one to four
+// items (a paragraph's spacing, a bullet), so the first block is small and
+// part of the set itself, and each next one as large as all before it, up to
+// the largest.
+constexpr UINT kFirstBlockNodes = 4;
 constexpr UINT kLargestBlockNodes = 16;
 // Items a set holds in one list before it makes its table of buckets.
 constexpr int kListItems = 8;
@@ -276,7 +276,7 @@ public:
     BOOL Merge(IQelParameterSet* other) override
     {
         if (!other) return FALSE;
-        if (const ParameterSetObject* theirs = Of(other)) return mergeOwn(*theirs);
+        if (const ParameterSetObject* theirs = Of(other)) return copyInto(*theirs);
         for (ParamPosition pos = other->GetStartPosition(); pos;) {
             ParameterItem theirs;
             const DWORD id = other->GetNextItem(pos, &theirs);
@@ -296,7 +296,7 @@ public:
     IQelParameterSet* Clone() override
     {
         IQelParameterSet* set = CreateParameterSet(m_setId);
-        if (set && !static_cast<ParameterSetObject*>(set)->mergeOwn(*this)) {
+        if (set && !static_cast<ParameterSetObject*>(set)->copyInto(*this)) {
             set->Release();
             return nullptr;
         }
@@ -319,6 +319,21 @@ public:
         // The type is local to this file, so its name is compared by address.
         return set && typeid(ParameterSetObject) == typeid(*set) ? static_cast<ParameterSetObject*>(set)
                                                                  : nullptr;
+    }
+
+    // SetItem of an item that owns nothing (a number or an empty item).
+    BOOL SetPlain(DWORD id, WORD type, ParameterItem::Value value)
+    {
+        Node* node = find(id);
+        if (node) {
+            clearItem(node->item);
+        } else {
+            node = insert(id);
+            if (!node) return FALSE;
+        }
+        node->item.type = type;
+        node->item.value = value;
+        return TRUE;
     }
 
     // The stored item of the id, null when absent.
@@ -423,14 +438,24 @@ public:
 private:
     struct Node
     {
-        Node* next;
-        UINT bucket;
-        DWORD id;
-        ParameterItem item;
+        Node* next = nullptr;
+        UINT bucket = 0;
+        DWORD id = 0;
+        // The set clears a node's item before the node goes (every linked
+        // item when the set is cleared; a free node's item is clear), so the
+        // node runs no destructor of its own for it.
+        union
+        {
+            ParameterItem item;
+        };
+        Node() : item() {}
+        ~Node() {}
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
     };
     // A block of nodes, linked to the block made before it; the set keeps
     // its blocks until it is cleared. A block and its nodes are one
-    // allocation, in one of the sizes the growth gives (2, 4, 8 or 16 nodes).
+    // allocation, of 2, 4, 8 or 16 nodes (as the growth or a clone wants).
     struct NodeBlock
     {
         virtual ~NodeBlock() = default;
@@ -589,6 +614,84 @@ private:
     }
 
     bool sameKind(IQelParameterSet* other) const { return other && other->GetSetId() == m_setId; }
+
+    // Nodes on the free list, made when there are fewer than count, in
+    // blocks as insert makes them; false when memory ran out.
+    bool reserveNodes(UINT count)
+    {
+        UINT spare = 0;
+        for (const Node* node = m_free; node && spare < count; node = node->next)
+            ++spare;
+        if (spare < count && m_allocated == 0) {
+            for (size_t i = kFirstBlockNodes; i-- > 0;) {
+                m_ownNodes[i].next = m_free;
+                m_free = &m_ownNodes[i];
+            }
+            m_allocated = kFirstBlockNodes;
+            spare += kFirstBlockNodes;
+        }
+        while (spare < count) {
+            std::unique_ptr<NodeBlock> made = makeBlock(std::min(count - spare, kLargestBlockNodes));
+            if (!made) {
+                QelSetError(QEL_ERROR_OUTOFMEMORY);
+                return false;
+            }
+            Node* const block = made->nodes;
+            const UINT size = made->size;
+            made->before = std::move(m_blocks);
+            m_blocks = std::move(made);
+            m_allocated += size;
+            for (UINT i = size; i-- > 0;) {
+                block[i].next = m_free;
+                m_free = &block[i];
+            }
+            spare += size;
+        }
+        return true;
+    }
+
+    // Copies the other's items into this set, which holds none: the same
+    // items, table and walk order as merging them one by one would give (each
+    // item goes first in its bucket), without looking each id up.
+    BOOL copyInto(const ParameterSetObject& other)
+    {
+        if (&other == this || other.m_count == 0) return TRUE;
+        if (m_count != 0) return mergeOwn(other);
+        const UINT count = UINT(other.m_count);
+        if (!reserveNodes(count)) return FALSE;
+        // Merging makes the table when the ninth item goes in.
+        if (count > UINT(kListItems)) {
+            m_buckets.reset(new (std::nothrow) Node* [kBucketCount] {});
+            if (!m_buckets) return mergeOwn(other); // stays a list, as insert leaves it
+        }
+        for (ParamPosition pos = other.GetStartPositionOwn(); pos;) {
+            const Node* theirs = other.nodeAt(pos);
+            pos = other.next(theirs);
+            Node* node = m_free;
+            const ParameterItem& src = theirs->item;
+            if (isPlain(src.type)) {
+                node->item.type = src.type;
+                node->item.flags = static_cast<WORD>(src.flags & ~PARAM_FLAG_BORROWED);
+                node->item.value = src.value;
+                node->item.handler = src.handler;
+            } else {
+                ParameterItem copy;
+                if (!CopyParameterItem(src, copy)) return FALSE;
+                takeOver(node->item, copy);
+            }
+            m_free = node->next;
+            node->bucket = theirs->bucket;
+            node->id = theirs->id;
+            Node** link = m_buckets ? &m_buckets[node->bucket] : &m_list;
+            if (!m_buckets)
+                while (*link && (*link)->bucket < node->bucket)
+                    link = &(*link)->next;
+            node->next = *link;
+            *link = node;
+            ++m_count;
+        }
+        return TRUE;
+    }
 
     // Merge from another of these objects: the same as Merge, walking the
     // other's nodes directly.
@@ -1006,6 +1109,11 @@ BOOL CopyParameterItem(const ParameterItem& src, ParameterItem& dst)
 BOOL ParamSetInt(const CQelParameterSet& set, DWORD id, LONG value, WORD type)
 {
     if (!setOf(set) || !isInteger(type)) return FALSE;
+    if (ParameterSetObject* own = ParameterSetObject::Of(setOf(set))) {
+        ParameterItem::Value stored{};
+        stored.lVal = value;
+        return own->SetPlain(id, type, stored);
+    }
     ParameterItem item;
     initInt(item, value, type);
     return setOf(set)->SetItem(id, &item);
@@ -1049,6 +1157,11 @@ BOOL ParamSetSubSet(const CQelParameterSet& set, DWORD id, IQelParameterSet* sub
 BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value)
 {
     if (!setOf(set)) return FALSE;
+    if (ParameterSetObject* own = ParameterSetObject::Of(setOf(set))) {
+        ParameterItem::Value stored{};
+        stored.fltVal = value;
+        return own->SetPlain(id, PARAM_FLOAT, stored);
+    }
     ParameterItem item;
     item.type = PARAM_FLOAT;
     item.value.fltVal = value;

@@ -244,6 +244,101 @@ TEST_F(ParameterSetTest, IterationOrderIsKeptAsTheSetGrowsAndShrinks)
     }
 }
 
+// A clone holds the items in the walk order that storing the original's
+// items one by one, in its walk order, gives (each goes first in its
+// bucket), as a list or a table alike; the two sets never see each other's
+// later changes.
+TEST_F(ParameterSetTest, CloneKeepsTheOrderOfStoringOneByOneAndStaysApart)
+{
+    const auto walk = [](IQelParameterSet* set) {
+        std::vector<DWORD> order;
+        for (ParamPosition pos = set->GetStartPosition(); pos;) {
+            DWORD id = 0;
+            set->GetNextId(pos, &id);
+            order.push_back(id);
+        }
+        return order;
+    };
+    // Several ids per bucket (0, 272 and 544 share bucket 0).
+    const std::vector<DWORD> ids = {288, 5,   544, 16,  700, 31,   0,  1000, 272,  64,   3,    97,   48,
+                                    130, 999, 600, 222, 111, 4096, 80, 17,   2000, 2001, 2002, 2003, 2004};
+    for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(8), size_t(9), size_t(20), ids.size()}) {
+        SCOPED_TRACE(count);
+        CQelParameterSet set = makeSet(4);
+        for (size_t i = 0; i < count; ++i) {
+            if (i % 3 == 1)
+                ASSERT_TRUE(ParamSetString(set, ids[i], u"s"));
+            else
+                ASSERT_TRUE(ParamSetInt(set, ids[i], LONG(i), PARAM_INT16));
+        }
+        // A table whose set shrank back to a few items.
+        if (count == ids.size())
+            for (size_t i = 3; i < count; ++i)
+                ASSERT_TRUE(set->RemoveItem(ids[i]));
+        CQelParameterSet byOne = makeSet(4);
+        for (ParamPosition pos = set->GetStartPosition(); pos;) {
+            ParameterItem item, copy;
+            const DWORD id = set->GetNextItem(pos, &item);
+            ASSERT_TRUE(CopyParameterItem(item, copy));
+            ASSERT_TRUE(byOne->SetItem(id, &copy));
+        }
+        CQelParameterSet clone;
+        clone.Attach(set->Clone());
+        ASSERT_NE(clone.Get(), nullptr);
+        EXPECT_EQ(walk(clone), walk(byOne));
+        EXPECT_EQ(dump(clone), dump(set));
+        EXPECT_TRUE(clone->IsEqual(set, nullptr));
+        // Merged into an empty set: the same again.
+        CQelParameterSet merged = makeSet(9);
+        ASSERT_TRUE(merged->Merge(set));
+        EXPECT_EQ(walk(merged), walk(byOne));
+
+        // Later changes stay on their side; the strings are the clone's own.
+        const std::string before = dump(set);
+        const DWORD first = walk(set).front();
+        const WCHAR* text = ParamGetString(set, ids[1]);
+        if (text) EXPECT_NE(ParamGetString(clone, ids[1]), text);
+        ASSERT_TRUE(ParamSetInt(clone, first, 1234, PARAM_INT32));
+        ASSERT_TRUE(ParamSetInt(clone, 77777, 1, PARAM_INT32));
+        ASSERT_TRUE(clone->RemoveItem(walk(clone).back()));
+        EXPECT_EQ(dump(set), before);
+        const std::string cloned = dump(clone);
+        ASSERT_TRUE(ParamSetString(set, first, u"changed"));
+        ASSERT_TRUE(ParamSetInt(set, 88888, 1, PARAM_INT32));
+        EXPECT_EQ(dump(clone), cloned);
+        EXPECT_FALSE(clone->HasItem(88888));
+        EXPECT_FALSE(set->HasItem(77777));
+    }
+}
+
+// A clone that runs out of memory part of the way gives nothing and leaves
+// nothing behind (the fixture counts the sets alive).
+TEST_F(ParameterSetTest, CloneFailingPartOfTheWayLeavesNothing)
+{
+    CQelParameterSet set = makeSet(1);
+    for (DWORD id = 0; id < 30; ++id) {
+        if (id % 4 == 0)
+            ASSERT_TRUE(ParamSetString(set, id, u"text"));
+        else
+            ASSERT_TRUE(ParamSetInt(set, id, LONG(id), PARAM_INT32));
+    }
+    ParamSetInt(CQelParameterSet(set->CreateSubSet(100, 2)), 1, 1, PARAM_INT32);
+    const std::string before = dump(set);
+    for (int succeeding = 0; succeeding < 16; ++succeeding) {
+        SCOPED_TRACE(succeeding);
+        IQelParameterSet* clone = nullptr;
+        {
+            FailAllocations fail(succeeding);
+            clone = set->Clone();
+        }
+        if (clone) {
+            EXPECT_EQ(dump(clone), before);
+            clone->Release();
+        }
+    }
+    EXPECT_EQ(dump(set), before);
+}
+
 TEST_F(ParameterSetTest, NodeBlocksAndTableAreReusedAndFreed)
 {
     CQelParameterSet set = makeSet(1);

@@ -101,6 +101,20 @@ struct Pass
     };
     std::vector<FaceFormat> faceFormats;
     CZorTextFormatRef unsharedFormat; // one beyond those kept
+    // Bullet fonts made in the pass, by what they were made from: the run's
+    // font (held, so its settings cannot change under the entry) and the
+    // changes the bullet makes to it.
+    struct BulletFont
+    {
+        CZorTextFont run;
+        int face;     // the face index set, -1 for none
+        WORD percent; // the size percentage applied, 100 for none
+        bool plain;   // style flags cleared
+        bool title;
+        CZorTextFont font;
+    };
+    std::vector<BulletFont> bulletFonts;
+    const CZorTextFont& BulletFontOf(const CZorTextFont& runFont, int face, WORD percent, bool plain);
     // The format whose own font the painter holds, when it holds one.
     CZorTextFormatRef painterFormat;
     bool painterHoldsFormat = false;
@@ -842,6 +856,26 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
 
 // Bullets
 
+const CZorTextFont& Pass::BulletFontOf(const CZorTextFont& runFont, int face, WORD percent, bool plain)
+{
+    const bool title = ctx.title != 0;
+    const IQelParameterSet* runSet = runFont.GetSet().Get();
+    for (const BulletFont& known : bulletFonts)
+        if (runSet && known.run.GetSet().Get() == runSet && known.face == face && known.percent == percent &&
+            known.plain == plain && known.title == title)
+            return known.font;
+    CZorTextFont font(runFont);
+    if (face >= 0) font.SetFaceIndex(WORD(face));
+    if (percent != 100) font.SetSize(runFont.GetSize() * float(percent) / 100.0f);
+    CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
+    if (title) font.SetBold(true);
+    if (plain) font.ClearStyleFlags();
+    // A text has few bullet styles; past a handful the oldest goes.
+    if (bulletFonts.size() >= 8) bulletFonts.erase(bulletFonts.begin());
+    bulletFonts.push_back(BulletFont{runFont, face, percent, plain, title, std::move(font)});
+    return bulletFonts.back().font;
+}
+
 int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
                      const CZorTextParagraphLine& line, WORD counter, float originX, float originY,
                      bool placeholder, const CZorTextFont& runFont, const CZorTextBrush& runBrush,
@@ -861,17 +895,13 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
         data.Bullet().colour.IsSet())
         brush = data.Bullet().colour;
 
-    CZorTextFont font(runFont);
     WORD face = 0;
-    if (kind != ZorBulletAutoNumber && flag(ZorBulletKey::FaceFollowsText) == 0 && data.GetBulletFont(face) &&
-        face != 0xFFFF)
-        font.SetFaceIndex(face);
-    const WORD percent = data.GetBulletSize();
-    if (flag(ZorBulletKey::SizeFollowsText) == 0 && percent != 100)
-        font.SetSize(runFont.GetSize() * float(percent) / 100.0f);
-    CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
-    if (ctx.title) font.SetBold(true);
-    if (kind == ZorBulletPicture || kind == ZorBulletCharacter) font.ClearStyleFlags();
+    const bool setFace = kind != ZorBulletAutoNumber && flag(ZorBulletKey::FaceFollowsText) == 0 &&
+                         data.GetBulletFont(face) && face != 0xFFFF;
+    const WORD bulletSize = data.GetBulletSize();
+    const WORD percent = flag(ZorBulletKey::SizeFollowsText) == 0 ? bulletSize : 100;
+    const CZorTextFont& font = BulletFontOf(runFont, setFace ? int(face) : -1, percent,
+                                            kind == ZorBulletPicture || kind == ZorBulletCharacter);
     SetFont(font);
 
     const float position = LinePosition(line, originX, originY);
@@ -899,9 +929,10 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
                                                          : CQelStringW(&character, 1);
     if (text.IsEmpty()) return kind;
     painter.SetZoom(100);
+    // Only a vertical line places its baseline by the face's ascent; stacked
+    // letters stand centred in their line.
     float ascent = 0, descent = 0, height = 0;
-    painter.GetFontMetrics(text[0], &ascent, &descent, &height);
-    if (ctx.stacked) ascent = 0; // stacked letters stand centred in their line
+    if (ctx.vertical && !ctx.stacked) painter.GetFontMetrics(text[0], &ascent, &descent, &height);
     const float baseline = ctx.vertical ? position - 0.5f * line.height + float(LONG(ascent) / 2)
                                         : position + 0.85f * line.height;
     std::vector<TextPointF> positions(static_cast<size_t>(text.GetLength()));

@@ -57,22 +57,29 @@ CZorTextFont::CZorTextFont()
     if (!m_set.Get()) return;
     // The user locale is read once for both languages.
     const LCID user = QelGetUserLCID();
-    ParamSetString(m_set, Language, CurrentInputLanguage(user));
-    if (user != QEL_LCID_EN_US) ParamSetString(m_set, AltLanguage, DefaultAltLanguage(user));
+    ParamSetString(Writable(), Language, CurrentInputLanguage(user));
+    if (user != QEL_LCID_EN_US) ParamSetString(Writable(), AltLanguage, DefaultAltLanguage(user));
 }
 
-CZorTextFont::CZorTextFont(const CZorTextFont& other)
-{
-    if (other.m_set.Get()) m_set.Attach(other.m_set->Clone());
-}
+CZorTextFont::CZorTextFont(const CZorTextFont& other) : m_set(other.m_set) {}
 
 CZorTextFont& CZorTextFont::operator=(const CZorTextFont& other)
 {
-    if (this != &other) {
-        CZorTextFont copy(other);
-        Swap(copy);
-    }
+    m_set = other.m_set;
     return *this;
+}
+
+const CQelParameterSet& CZorTextFont::Writable()
+{
+    IQelParameterSet* set = m_set.Get();
+    if (!set) return m_set;
+    set->AddRef();
+    if (set->Release() > 1) {
+        // Another font holds the set: this font changes a copy of its own
+        // (none when the copy cannot be made, as a failed copy left it).
+        m_set.Attach(set->Clone());
+    }
+    return m_set;
 }
 
 CZorTextFont::~CZorTextFont() = default;
@@ -102,12 +109,12 @@ LONG CZorTextFont::GetInt(DWORD key) const
 
 void CZorTextFont::SetInt(DWORD key, LONG value, WORD type)
 {
-    ParamSetInt(m_set, key, value, type);
+    ParamSetInt(Writable(), key, value, type);
 }
 
 void CZorTextFont::Remove(DWORD key)
 {
-    if (m_set.Get()) m_set->RemoveItem(key);
+    if (Has(key)) Writable()->RemoveItem(key);
 }
 
 bool CZorTextFont::Flag(DWORD key) const
@@ -117,7 +124,7 @@ bool CZorTextFont::Flag(DWORD key) const
 
 void CZorTextFont::SetFlag(DWORD key, bool on)
 {
-    ParamSetInt(m_set, key, on ? 1 : 0, PARAM_LONG);
+    ParamSetInt(Writable(), key, on ? 1 : 0, PARAM_LONG);
 }
 
 bool CZorTextFont::IsBold() const
@@ -167,7 +174,7 @@ LONG CZorTextFont::GetCaps() const
 }
 void CZorTextFont::SetCaps(LONG caps)
 {
-    ParamSetInt(m_set, Caps, caps, PARAM_LONG);
+    ParamSetInt(Writable(), Caps, caps, PARAM_LONG);
 }
 
 WCHAR ZorCapsShownCode(WCHAR c, LONG caps, bool* reduced)
@@ -250,7 +257,7 @@ void CZorTextFont::UpdateRegularFlag()
     bool any = false;
     for (DWORD key : kFlagKeys)
         any = any || Flag(key);
-    ParamSetInt(m_set, Regular, any ? 0 : 1, PARAM_LONG);
+    ParamSetInt(Writable(), Regular, any ? 0 : 1, PARAM_LONG);
 }
 
 void CZorTextFont::SetBold(bool on)
@@ -274,7 +281,7 @@ void CZorTextFont::SetSuperscript(bool on, SHORT offset)
         Remove(Superscript);
     }
     UpdateRegularFlag();
-    ParamSetInt(m_set, BaselineOffset, on ? offset : 0, PARAM_INT16);
+    ParamSetInt(Writable(), BaselineOffset, on ? offset : 0, PARAM_INT16);
 }
 
 void CZorTextFont::SetSubscript(bool on, SHORT offset)
@@ -286,39 +293,39 @@ void CZorTextFont::SetSubscript(bool on, SHORT offset)
         Remove(Subscript);
     }
     UpdateRegularFlag();
-    ParamSetInt(m_set, BaselineOffset, on ? offset : 0, PARAM_INT16);
+    ParamSetInt(Writable(), BaselineOffset, on ? offset : 0, PARAM_INT16);
 }
 
 void CZorTextFont::SetCharSpacing(LONG value)
 {
-    ParamSetInt(m_set, CharSpacing, std::clamp<LONG>(value, -99, 5555), PARAM_INT32);
+    ParamSetInt(Writable(), CharSpacing, std::clamp<LONG>(value, -99, 5555), PARAM_INT32);
 }
 
 void CZorTextFont::SetSize(float points)
 {
-    ParamSetFloat(m_set, Size, points);
+    ParamSetFloat(Writable(), Size, points);
 }
 
 void CZorTextFont::SetFaceIndex(WORD index)
 {
-    ParamSetInt(m_set, FaceIndex, index, PARAM_UINT16);
+    ParamSetInt(Writable(), FaceIndex, index, PARAM_UINT16);
 }
 
 void CZorTextFont::SetLanguage(const WCHAR* tag)
 {
-    ParamSetString(m_set, Language, tag);
+    ParamSetString(Writable(), Language, tag);
 }
 
 void CZorTextFont::SetAltLanguage(const WCHAR* tag)
 {
-    ParamSetString(m_set, AltLanguage, tag);
+    ParamSetString(Writable(), AltLanguage, tag);
 }
 
 void CZorTextFont::ClearStyleFlags()
 {
-    ParamSetInt(m_set, Regular, 1, PARAM_LONG);
+    ParamSetInt(Writable(), Regular, 1, PARAM_LONG);
     for (DWORD key = Bold; key <= Shadow; ++key)
-        ParamSetInt(m_set, key, 0, PARAM_LONG);
+        ParamSetInt(Writable(), key, 0, PARAM_LONG);
 }
 
 void CZorTextFont::FillMissing(const CZorTextFont* base)
@@ -329,7 +336,7 @@ void CZorTextFont::FillMissing(const CZorTextFont* base)
         ParameterItem item;
         if (base->m_set->GetItem(key, &item)) {
             ParameterItem copy;
-            if (CopyParameterItem(item, copy)) m_set->SetItem(key, &copy);
+            if (CopyParameterItem(item, copy)) Writable()->SetItem(key, &copy);
         }
     };
     auto fillFlag = [&](DWORD key, bool value) {
@@ -348,9 +355,10 @@ void CZorTextFont::FillMissing(const CZorTextFont* base)
     fillFlag(Shadow, base->HasShadow());
     copyFromBase(Caps);
     if (!Has(Size)) SetSize(base->GetSize());
-    if (!Has(FaceIndex)) ParamSetInt(m_set, FaceIndex, base->GetInt(FaceIndex), PARAM_UINT16);
-    if (!Has(BaselineOffset)) ParamSetInt(m_set, BaselineOffset, base->GetInt(BaselineOffset), PARAM_INT16);
-    if (!Has(CharSpacing)) ParamSetInt(m_set, CharSpacing, base->GetInt(CharSpacing), PARAM_INT32);
+    if (!Has(FaceIndex)) ParamSetInt(Writable(), FaceIndex, base->GetInt(FaceIndex), PARAM_UINT16);
+    if (!Has(BaselineOffset))
+        ParamSetInt(Writable(), BaselineOffset, base->GetInt(BaselineOffset), PARAM_INT16);
+    if (!Has(CharSpacing)) ParamSetInt(Writable(), CharSpacing, base->GetInt(CharSpacing), PARAM_INT32);
     copyFromBase(Language);
     copyFromBase(AltLanguage);
 }
@@ -361,10 +369,10 @@ DWORD CZorTextFont::ApplyFontInfoAttributes(const CZorTextFontInfo& info, const 
     if (info.GetState(ZorFontAttr::Size) == FontStateOn) {
         if (base && base->GetSize() == info.size) {
             Remove(Size);
-            ParamSetInt(m_set, SizeExplicit, 0, PARAM_LONG);
+            ParamSetInt(Writable(), SizeExplicit, 0, PARAM_LONG);
         } else {
             SetSize(info.size);
-            if (info.explicitSize) ParamSetInt(m_set, SizeExplicit, 1, PARAM_LONG);
+            if (info.explicitSize) ParamSetInt(Writable(), SizeExplicit, 1, PARAM_LONG);
         }
         applied |= ZorFontApplied::Size;
     }
@@ -494,6 +502,7 @@ int CZorTextFont::Save(CQelParameterSet& holder)
 
 int CZorTextFont::Load(const CQelParameterSet& holder)
 {
+    Writable();
     return LoadOwnSet(holder, ZorTextClass::Font, m_set) ? 1 : 0;
 }
 

@@ -87,7 +87,8 @@ public:
     // A new set with the current input language (and, outside the en-US
     // locale, the default alternate language).
     CZorTextFont();
-    // A clone of the other's set: fonts never share a set.
+    // Copies share the other's set until one of them changes: a change is
+    // made on a set of the changing font's own, so no font sees another's.
     CZorTextFont(const CZorTextFont& other);
     CZorTextFont& operator=(const CZorTextFont& other);
     virtual ~CZorTextFont();
@@ -162,6 +163,8 @@ public:
     int Load(const CQelParameterSet& holder) override;
 
 private:
+    // The set, made the font's own first when another font shares it.
+    const CQelParameterSet& Writable();
     bool Flag(DWORD key) const;
     void SetFlag(DWORD key, bool on);
     // The face set of the font (index 0 when the key is absent).

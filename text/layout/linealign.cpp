@@ -182,27 +182,46 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
     // The bullet's font: the first character's, on the normal baseline.
     const int start = int(m_paragraph->GetStart());
     const bool empty = m_paragraph->GetLength() == 0;
-    CZorTextFont font;
+    const bool outlineText = m_layoutKind == ZorLayoutOutline;
     WCHAR reference = 0xAC00;
-    if (m_layoutKind == ZorLayoutOutline) {
-        ApplyDrawAttributeFont(font, m_attribute);
-    } else if (start < m_string->Length()) {
-        font = EffectiveFontAt(start, level);
-    }
     if (!empty && start < m_string->Length()) reference = m_string->At(start).GetCode();
-    if (font.GetInt(ZorFontKey::Subscript) >= 1 || font.GetInt(ZorFontKey::Superscript) > 0) {
-        font.Remove(ZorFontKey::Subscript);
-        font.Remove(ZorFontKey::Superscript);
-        font.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
-        font.UpdateRegularFlag();
-    }
     const CQelParameterSet& bullet = data.Bullet().Set();
-    if (kind != ZorBulletAutoNumber && hasFace && bullet.Get() &&
-        bullet->HasItem(ZorBulletKey::FaceFollowsText) &&
-        ParamGetInt(bullet, ZorBulletKey::FaceFollowsText) == 0)
-        font.SetFaceIndex(bulletFace);
-    if (sizeFlag && percent != 100) font.SetSize(float(percent) * font.GetSize() / 100.0f);
-    m_painter->SetFont(font);
+    const int face = kind != ZorBulletAutoNumber && hasFace && bullet.Get() &&
+                             bullet->HasItem(ZorBulletKey::FaceFollowsText) &&
+                             ParamGetInt(bullet, ZorBulletKey::FaceFollowsText) == 0
+                         ? int(bulletFace)
+                         : -1;
+    const int applied = sizeFlag ? int(percent) : 100;
+    // The character's font on the normal baseline with the bullet's face and
+    // size; made once for the bullets of a layout call that share them.
+    auto made = [&](CZorTextFont font) {
+        if (outlineText) ApplyDrawAttributeFont(font, m_attribute);
+        if (font.GetInt(ZorFontKey::Subscript) >= 1 || font.GetInt(ZorFontKey::Superscript) > 0) {
+            font.Remove(ZorFontKey::Subscript);
+            font.Remove(ZorFontKey::Superscript);
+            font.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
+            font.UpdateRegularFlag();
+        }
+        if (face >= 0) font.SetFaceIndex(WORD(face));
+        if (applied != 100) font.SetSize(float(applied) * font.GetSize() / 100.0f);
+        return font;
+    };
+    if (outlineText || start >= m_string->Length()) {
+        m_painter->SetFont(made(CZorTextFont()));
+    } else {
+        const CZorTextFont& run = EffectiveFontAt(start, level);
+        const CZorTextFont* font = nullptr;
+        for (const BulletFont& known : m_bulletFonts)
+            if (run.GetSet().Get() && known.run.GetSet().Get() == run.GetSet().Get() && known.face == face &&
+                known.percent == applied)
+                font = &known.font;
+        if (!font) {
+            if (m_bulletFonts.size() >= 8) m_bulletFonts.erase(m_bulletFonts.begin());
+            m_bulletFonts.push_back(BulletFont{run, face, applied, made(run)});
+            font = &m_bulletFonts.back().font;
+        }
+        m_painter->SetFont(*font);
+    }
 
     float x = float(least);
     float ascent = 0, descent = 0, height = 0;

@@ -144,13 +144,19 @@ CZorTextFormater::RecentChar& CZorTextFormater::RecentFor(const CZorTextFormatRe
     const CZorTextFormatRef& shared = FontFormatOf(format);
     const int face = m_faces.FaceFor(shared, code, table, m_key);
     const int slot = code == ZorParagraphMark ? 0 : TextFontSlotOf(code);
+    // Characters of a run come one after the other: the run's spacing is
+    // read once for them.
+    if (!key || key != m_spacingFormat) {
+        m_spacing = format.GetFont().GetCharSpacing();
+        m_spacingFormat = key;
+    }
     recent = RecentChar{key,
                         code,
                         face,
                         slot,
                         FindMeasure(code, face, slot, shared),
                         m_recentGeneration,
-                        format.GetFont().GetCharSpacing(),
+                        m_spacing,
                         QelIsWideSpace(code) != 0};
     recent.measureFormat = shared.GetFormat();
     return recent;
@@ -208,9 +214,11 @@ void CZorTextFormater::ClearCallCaches()
         m_recentGeneration = 1;
     }
     m_resolvedRuns.clear();
+    m_bulletFonts.clear();
+    m_spacingFormat = nullptr;
     m_lastFontFormat = {nullptr, nullptr};
     m_fontFormats.clear();
-    m_measures.clear();
+    ClearMeasures();
     m_measuredFonts.clear();
     m_faces.EndPass();
 }
@@ -316,7 +324,9 @@ void CZorTextFormater::BringToLevel(CZorTextParagraph& paragraph, int level, boo
 const CZorTextFont& CZorTextFormater::EffectiveFontAt(int position, int level)
 {
     CZorTextString::Iterator it = m_string->Begin() + position;
-    if (!it->IsFontValid() || !it->IsBrushValid()) ResolveCharFormat(m_context.index, it, m_context, level);
+    // Resolved as the line breaking does: a run resolved before in this
+    // call gives its answer again.
+    if (!it->IsFontValid() || !it->IsBrushValid()) ResolveEffectiveFormat(m_context.index, it, level);
     return it->GetEffectiveFormat().GetFont();
 }
 

@@ -23,6 +23,7 @@
 #include "text/model/textparadata.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -222,7 +223,7 @@ private:
     };
     struct BreakState;
     // A character of a format met before in this layout call: its face, its
-    // font slot and, once measured, its measure (an entry of m_measures).
+    // font slot and, once measured, its measure (an entry of the measures).
     // The format stays alive for the call (m_fontFormats, or past their bound
     // the face cache, holds it), so its address cannot come back as another's.
     struct RecentChar
@@ -332,12 +333,45 @@ private:
     FaceTableKey m_key;
     int m_inProgress = 0;
     TextStyleContext m_context;
-    std::unordered_map<MeasureKey, TextMeasureEntry, MeasureKeyHash> m_measures;
+    // The measures of the call: entries in blocks kept from call to call (an
+    // entry's address holds for the call), found through an index of open
+    // addressing (slot number + 1, 0 for none; its size a power of two).
+    struct MeasureSlot
+    {
+        MeasureKey key;
+        TextMeasureEntry entry;
+    };
+    static constexpr size_t kMeasureBlock = 256;
+    std::vector<std::unique_ptr<MeasureSlot[]>> m_measureBlocks;
+    size_t m_measureCount = 0;
+    std::vector<uint32_t> m_measureIndex;
+    MeasureSlot& MeasureSlotAt(size_t n) const
+    {
+        return m_measureBlocks[n / kMeasureBlock][n % kMeasureBlock];
+    }
+    static size_t MeasureHash(const MeasureKey& key);
+    // The entry of the key, added (zero) when the call has none yet.
+    TextMeasureEntry& MeasureEntry(const MeasureKey& key);
+    void ClearMeasures();
     std::vector<CZorTextFormatRef> m_measuredFonts; // keeps the cache's fonts alive
     TextFaceCache m_faces;
     std::array<RecentChar, kRecentChars> m_recentChars{};
+    // The format whose character spacing RecentFor read last, and that spacing.
+    const void* m_spacingFormat = nullptr;
+    LONG m_spacing = 0;
     unsigned m_recentGeneration = 1;
     std::vector<ResolvedRun> m_resolvedRuns; // emptied when a layout call ends
+    // Bullet fonts made in the layout call, by the character font they were
+    // made from (held, so its settings cannot change under the entry), the
+    // face index set (-1 for none) and the size percentage applied.
+    struct BulletFont
+    {
+        CZorTextFont run;
+        int face;
+        int percent;
+        CZorTextFont font;
+    };
+    std::vector<BulletFont> m_bulletFonts; // emptied when a layout call ends
     // The formats met in a layout call, each with the index of the first one
     // of an equal font; the last format asked about and its answer.
     std::vector<std::pair<CZorTextFormatRef, size_t>> m_fontFormats;

@@ -264,6 +264,47 @@ TEST(TextDrawer, BulletsAndNumbers)
     EXPECT_EQ(t.Texts().front(), u"a");
 }
 
+// Paragraphs of one run font whose bullets take their own sizes and faces:
+// each bullet is drawn in the font of its own settings, and the run's text
+// keeps the run's font.
+TEST(TextDrawer, EachBulletIsDrawnInTheFontOfItsSettings)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"a|b|c|d");
+    CZorTextFont bold = RunFont(12);
+    bold.SetBold(true);
+    t.SetFont(0, 7, bold);
+    const WORD sizes[] = {100, 200, 100, 200};
+    for (int p = 0; p < 4; ++p) {
+        t.Data(p).SetLeftMargin(457200);
+        t.Data(p).SetIndent(-457200);
+        t.Data(p).SetBulletKind(ZorBulletCharacter);
+        t.Data(p).SetBulletCode(0x2022);
+        t.Data(p).SetBulletSizeFollowsText(false);
+        t.Data(p).SetBulletSize(sizes[p]);
+    }
+    t.Data(3).SetBulletFontFollowsText(false);
+    t.Data(3).SetBulletFont(5);
+    t.Format(400);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        t.Draw();
+        ASSERT_EQ(t.Texts(), (std::vector<std::u16string>{u"\u2022", u"a", u"\u2022", u"b", u"\u2022", u"c",
+                                                          u"\u2022", u"d"}));
+        for (int p = 0; p < 4; ++p) {
+            const CZorTextFont& bullet = t.drawing.runs[size_t(2 * p)].font;
+            const CZorTextFont& text = t.drawing.runs[size_t(2 * p + 1)].font;
+            EXPECT_EQ(bullet.GetSize(), 12.0f * float(sizes[p]) / 100.0f) << p;
+            EXPECT_FALSE(bullet.IsBold()) << p;
+            EXPECT_EQ(bullet.Has(ZorFontKey::FaceIndex) && bullet.GetFaceIndex() == 5, p == 3) << p;
+            EXPECT_EQ(text.GetSize(), 12.0f) << p;
+            EXPECT_TRUE(text.IsBold()) << p;
+            EXPECT_FALSE(text.Has(ZorFontKey::FaceIndex) && text.GetFaceIndex() == 5) << p;
+        }
+    }
+}
+
 TEST(TextDrawer, SelectionsInvertTheirPartOfEachLine)
 {
     const auto locale = UsEnglish();

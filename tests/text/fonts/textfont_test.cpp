@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace ZorFontKey;
@@ -314,6 +318,73 @@ TEST(TextFont, RelativeApplyDropsFacesEqualToTheBase)
     ASSERT_TRUE(table.GetEntry(run.GetFaceIndex(), faces, key));
     EXPECT_EQ(faces.size(), 1u); // Arial is inherited from the base
     EXPECT_TRUE(faces[0].IsEqual(u"Batang"));
+}
+
+// Copies share their settings until one changes: every change, through any
+// operation, stays on the font that made it, whichever of the two it is.
+TEST(TextFont, EveryChangeStaysOnTheFontThatMadeIt)
+{
+    const auto locale = UsEnglish();
+    CZorTextFont base;
+    base.SetBold(true);
+    base.SetSize(20);
+    base.SetInt(Subscript, 1, PARAM_LONG);
+    FaceNameTable table;
+    CZorTextFontInfo info;
+    info.SetFlag(true, ZorFontAttr::Italic);
+    info.SetSize(31);
+    info.SetFaceName(0, CQelStringW(u"Arial"));
+    CQelParameterSet saved;
+    saved.Attach(CreateParameterSet(0x1234));
+    CZorTextFont other;
+    other.SetCaps(ZorCapsAll);
+    ASSERT_EQ(other.Save(saved), 1);
+    const std::vector<std::pair<const char*, std::function<void(CZorTextFont&)>>> changes = {
+        {"SetBold", [](CZorTextFont& f) { f.SetBold(false); }},
+        {"SetItalic", [](CZorTextFont& f) { f.SetItalic(true); }},
+        {"SetSuperscript", [](CZorTextFont& f) { f.SetSuperscript(true, 30); }},
+        {"SetSubscript", [](CZorTextFont& f) { f.SetSubscript(false, 0); }},
+        {"SetCharSpacing", [](CZorTextFont& f) { f.SetCharSpacing(7); }},
+        {"SetSize", [](CZorTextFont& f) { f.SetSize(9); }},
+        {"SetFaceIndex", [](CZorTextFont& f) { f.SetFaceIndex(3); }},
+        {"SetCaps", [](CZorTextFont& f) { f.SetCaps(ZorCapsSmall); }},
+        {"SetLanguage", [](CZorTextFont& f) { f.SetLanguage(u"fr-FR"); }},
+        {"SetAltLanguage", [](CZorTextFont& f) { f.SetAltLanguage(u"ja-JP"); }},
+        {"ClearStyleFlags", [](CZorTextFont& f) { f.ClearStyleFlags(); }},
+        {"SetInt", [](CZorTextFont& f) { f.SetInt(Underline, 1, PARAM_LONG); }},
+        {"Remove", [](CZorTextFont& f) { f.Remove(Bold); }},
+        {"FillMissing",
+         [](CZorTextFont& f) {
+             CZorTextFont more;
+             more.SetInt(Flag7003, 1, PARAM_LONG);
+             f.FillMissing(&more);
+         }},
+        {"ApplyFontInfoAttributes", [&](CZorTextFont& f) { f.ApplyFontInfoAttributes(info, nullptr); }},
+        {"ApplyFontInfoRelative",
+         [&](CZorTextFont& f) { f.ApplyFontInfoRelative(nullptr, &info, table, u'a'); }},
+        {"Load", [&](CZorTextFont& f) { f.Load(saved); }},
+        {"Assign", [&](CZorTextFont& f) { f = other; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        for (const bool changeCopy : {true, false}) {
+            CZorTextFont original(base);
+            CZorTextFont copy(original);
+            const CZorTextFont before(base);
+            CZorTextFont& changed = changeCopy ? copy : original;
+            CZorTextFont& kept = changeCopy ? original : copy;
+            change(changed);
+            EXPECT_TRUE(kept == before);
+            EXPECT_TRUE(changed != before);
+            EXPECT_TRUE(base == before);
+            // A further change of the one kept leaves the changed one too.
+            const CZorTextFont changedNow(changed);
+            kept.SetInt(0x7FF0, 5, PARAM_LONG);
+            EXPECT_TRUE(changed == changedNow);
+            EXPECT_FALSE(changed.Has(0x7FF0));
+            EXPECT_FALSE(base.Has(0x7FF0));
+        }
+    }
 }
 
 TEST(TextFont, SaveLoadAndEquality)

@@ -148,6 +148,41 @@ TEST(TextLayout, IndentsAndBullets)
     EXPECT_EQ(off.X(0, 0), 0.0f);
 }
 
+// Paragraphs of one run font with bullets of their own sizes: each bullet is
+// measured in its own size, whichever bullet of the same font came before;
+// the text keeps the run's size.
+TEST(TextLayout, EachBulletIsMeasuredInItsOwnSize)
+{
+    const auto locale = UsEnglish();
+    LaidOutText t;
+    t.Set(u"a|b|c|d|e|f|g");
+    t.SetFont(8, 1, RunFont(24)); // the fifth paragraph's character
+    const WORD sizes[] = {100, 200, 100, 50, 100, 100, 100};
+    // The sixth bullet is an East-Asian character, as wide as the font is
+    // high; the seventh the first one again.
+    const WORD codes[] = {0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x3042, 0x2022};
+    for (int p = 0; p < 7; ++p) {
+        t.Data(p).SetLeftMargin(457200);
+        t.Data(p).SetIndent(-457200);
+        t.Data(p).SetBulletKind(ZorBulletCharacter);
+        t.Data(p).SetBulletCode(codes[p]);
+        t.Data(p).SetBulletSize(sizes[p]);
+    }
+    t.Format(400);
+    const float ends[] = {8, 16, 8, 4, 16, 16, 8};
+    const LONG heights[] = {16, 32, 16, 8, 32, 16, 16};
+    for (int p = 0; p < 7; ++p) {
+        EXPECT_EQ(t.Site(p).bulletBoundaries, (std::vector<float>{0, ends[p]})) << p;
+        EXPECT_EQ(t.Site(p).bulletHeight, heights[p]) << p; // the bullet font's pixel height
+        EXPECT_EQ(t.X(p, 0), 47.0f) << p;
+    }
+    // Laid out again (the bullet fonts of a call go with it): the same.
+    t.Dirty();
+    t.Format(400);
+    for (int p = 0; p < 7; ++p)
+        EXPECT_EQ(t.Site(p).bulletBoundaries, (std::vector<float>{0, ends[p]})) << p;
+}
+
 TEST(TextLayout, AutomaticNumbering)
 {
     const auto locale = UsEnglish();
