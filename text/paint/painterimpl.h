@@ -127,9 +127,8 @@ struct CZorTextGdiplusPainter::Impl
     bool screenDc = false; // dc is the screen's, from QelGetScreenDC
     std::unique_ptr<CZorTextFont> runFont = std::make_unique<CZorTextFont>();
     // Changes whenever the run font does; an earlier run font set again
-    // takes its serial back.
+    // (or one the painter before set) takes its serial back.
     uint64_t runFontSerial = 0;
-    uint64_t lastRunFontSerial = 0;
     // What SetFont worked out of runFont (runKnown: runFont was set).
     bool runKnown = false;
     TextPainterFaceKey runKey;

@@ -31,7 +31,24 @@ std::array<int, 3> ExactFaceIndexes(const CZorTextFont& font)
 }
 
 // Earlier run fonts a painter keeps besides the one in force.
-constexpr size_t kEarlierRunFonts = 3;
+constexpr size_t kEarlierRunFonts = 4;
+
+// The serial of a run font newly set: serials are unique within the thread,
+// so that run fonts can pass from a painter to the next with theirs.
+uint64_t NextRunFontSerial()
+{
+    thread_local uint64_t last = 0;
+    return ++last;
+}
+
+// The run fonts the painter that went last had set, the latest first, for
+// the next painter: every text object is laid out and drawn with a painter
+// of its own, and the text objects of a deck mostly set the same few fonts.
+std::vector<TextPainterRunFont>& KeptRunFonts()
+{
+    thread_local std::vector<TextPainterRunFont> kept;
+    return kept;
+}
 
 // The colour of a COLORREF (0x00BBGGRR), opaque.
 ARGB OpaqueFromColorRef(COLORREF c)
@@ -66,6 +83,7 @@ CZorTextGdiplusPainter::~CZorTextGdiplusPainter()
 {
     KeepFaces();
     KeepFamilies();
+    KeepRunFonts();
     const HWND window = m_impl->window;
     const HDC dc = m_impl->dc;
     const bool screen = m_impl->screenDc;
@@ -208,6 +226,8 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
         return;
     }
     auto& earlier = d.earlierRunFonts;
+    // A painter's first run font is mostly one the painter before set.
+    if (!d.runKnown && earlier.empty()) earlier.swap(KeptRunFonts());
     // The font in force goes first among the earlier ones, with what face
     // choice read of it.
     auto park = [&d, &earlier] {
@@ -239,7 +259,7 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
         if (earlier.size() >= kEarlierRunFonts) earlier.pop_back();
         park();
         d.runFont = std::make_unique<CZorTextFont>(font);
-        d.runFontSerial = ++d.lastRunFontSerial;
+        d.runFontSerial = NextRunFontSerial();
         d.runKey = FaceKeyOf(font);
     }
     d.runKnown = true;
@@ -260,7 +280,7 @@ void CZorTextGdiplusPainter::SelectRunFaces()
     }
     if (d.charFaces) return;
     if (!d.runKnown) {
-        d.runFontSerial = ++d.lastRunFontSerial;
+        d.runFontSerial = NextRunFontSerial();
         d.runKey = FaceKeyOf(*d.runFont);
         d.runKnown = true;
     }
@@ -473,6 +493,28 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
 void CZorTextGdiplusPainter::KeepFamilies()
 {
     if (!m_impl->families.empty()) KeptFamilies().swap(m_impl->families);
+}
+
+void CZorTextGdiplusPainter::KeepRunFonts()
+{
+    Impl& d = *m_impl;
+    auto& earlier = d.earlierRunFonts;
+    if (d.runKnown) {
+        TextPainterRunFont run{std::move(d.runFont), d.runFontSerial, std::move(d.runKey)};
+        if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
+            run.choice = std::move(d.choiceRun);
+            run.choiceKnown = true;
+        }
+        earlier.insert(earlier.begin(), std::move(run));
+        // The painter is going: it sets and reads no run font after this.
+        d.runKnown = false;
+        d.choiceRunKnown = false;
+        d.charFaces = nullptr;
+    }
+    if (earlier.empty()) return;
+    if (earlier.size() > kEarlierRunFonts) earlier.erase(earlier.begin() + kEarlierRunFonts, earlier.end());
+    KeptRunFonts().swap(earlier);
+    earlier.clear();
 }
 
 void CZorTextGdiplusPainter::KeepFaces()
