@@ -44,9 +44,9 @@ uint64_t NextRunFontSerial()
 // The run fonts the painter that went last had set, the latest first, for
 // the next painter: every text object is laid out and drawn with a painter
 // of its own, and the text objects of a deck mostly set the same few fonts.
-std::vector<TextPainterRunFont>& KeptRunFonts()
+std::vector<std::unique_ptr<TextPainterRunFont>>& KeptRunFonts()
 {
-    thread_local std::vector<TextPainterRunFont> kept;
+    thread_local std::vector<std::unique_ptr<TextPainterRunFont>> kept;
     return kept;
 }
 
@@ -220,47 +220,59 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
 {
     Impl& d = *m_impl;
     // The layout sets the font of every character it measures, mostly the
-    // one set already: that keeps its faces and its device fonts.
+    // font in force or one of its values and key (the painter reads only
+    // these of a run font): that keeps its faces and its device fonts. A
+    // font compares faster whole than its values are read.
     if (d.runKnown && font == *d.runFont) {
+        SelectRunFaces();
+        return;
+    }
+    const TextPainterRunValues values = RunValuesOf(font);
+    TextPainterFaceKey key = FaceKeyOf(font);
+    if (d.runKnown && values == d.runFontValues && key == d.runKey) {
         SelectRunFaces();
         return;
     }
     auto& earlier = d.earlierRunFonts;
     // A painter's first run font is mostly one the painter before set.
     if (!d.runKnown && earlier.empty()) earlier.swap(KeptRunFonts());
-    // The font in force goes first among the earlier ones, with what face
-    // choice read of it.
-    auto park = [&d, &earlier] {
-        if (!d.runKnown) return;
-        TextPainterRunFont run{std::move(d.runFont), d.runFontSerial, std::move(d.runKey)};
-        if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
-            run.choice = std::move(d.choiceRun);
-            run.choiceKnown = true;
-            d.choiceRunKnown = false;
-        }
-        earlier.insert(earlier.begin(), std::move(run));
-    };
-    const auto known = std::find_if(earlier.begin(), earlier.end(),
-                                    [&](const TextPainterRunFont& run) { return *run.font == font; });
+    const auto known = std::find_if(earlier.begin(), earlier.end(), [&](const auto& run) {
+        return run->values == values && run->key == key;
+    });
     if (known != earlier.end()) {
-        // A run font set before comes back with its serial and its keys.
-        TextPainterRunFont back = std::move(*known);
-        earlier.erase(known);
-        park();
-        d.runFont = std::move(back.font);
-        d.runFontSerial = back.serial;
-        d.runKey = std::move(back.key);
-        if (back.choiceKnown) {
-            d.choiceRun = std::move(back.choice);
-            d.choiceRunFontSerial = back.serial;
-            d.choiceRunKnown = true;
-        }
+        // A run font set before comes back with its serial and its keys; the
+        // font in force takes its place and goes first among the earlier
+        // ones, with what face choice read of it.
+        TextPainterRunFont& back = **known;
+        const bool choiceKnown = d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial;
+        std::swap(d.runFont, back.font);
+        std::swap(d.runFontSerial, back.serial);
+        std::swap(d.runFontValues, back.values);
+        std::swap(d.runKey, back.key);
+        std::swap(d.choiceRun, back.choice);
+        d.choiceRunKnown = back.choiceKnown;
+        d.choiceRunFontSerial = d.runFontSerial;
+        back.choiceKnown = choiceKnown;
+        if (d.runKnown)
+            std::rotate(earlier.begin(), known, known + 1);
+        else
+            earlier.erase(known); // the painter's first font, never set
     } else {
         if (earlier.size() >= kEarlierRunFonts) earlier.pop_back();
-        park();
+        if (d.runKnown) {
+            auto run = std::make_unique<TextPainterRunFont>(std::move(d.runFont), d.runFontSerial,
+                                                            d.runFontValues, std::move(d.runKey));
+            if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
+                run->choice = std::move(d.choiceRun);
+                run->choiceKnown = true;
+            }
+            earlier.insert(earlier.begin(), std::move(run));
+        }
+        d.choiceRunKnown = false;
         d.runFont = std::make_unique<CZorTextFont>(font);
         d.runFontSerial = NextRunFontSerial();
-        d.runKey = FaceKeyOf(font);
+        d.runFontValues = values;
+        d.runKey = std::move(key);
     }
     d.runKnown = true;
     d.charFaces = nullptr;
@@ -281,6 +293,7 @@ void CZorTextGdiplusPainter::SelectRunFaces()
     if (d.charFaces) return;
     if (!d.runKnown) {
         d.runFontSerial = NextRunFontSerial();
+        d.runFontValues = RunValuesOf(*d.runFont);
         d.runKey = FaceKeyOf(*d.runFont);
         d.runKnown = true;
     }
@@ -500,10 +513,11 @@ void CZorTextGdiplusPainter::KeepRunFonts()
     Impl& d = *m_impl;
     auto& earlier = d.earlierRunFonts;
     if (d.runKnown) {
-        TextPainterRunFont run{std::move(d.runFont), d.runFontSerial, std::move(d.runKey)};
+        auto run = std::make_unique<TextPainterRunFont>(std::move(d.runFont), d.runFontSerial, d.runFontValues,
+                                                        std::move(d.runKey));
         if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
-            run.choice = std::move(d.choiceRun);
-            run.choiceKnown = true;
+            run->choice = std::move(d.choiceRun);
+            run->choiceKnown = true;
         }
         earlier.insert(earlier.begin(), std::move(run));
         // The painter is going: it sets and reads no run font after this.
