@@ -23,13 +23,6 @@ int Zoomed(int v, int zoom)
     return int(v > 0 ? z + 0.5f : z - 0.5f);
 }
 
-std::array<int, 3> ExactFaceIndexes(const CZorTextFont& font)
-{
-    const int own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : -1;
-    return {own, font.Has(ZorFontKey::StyleFaceIndex) ? int(font.GetStyleFaceIndex()) : own,
-            font.Has(ZorFontKey::OwnFaceIndex) ? int(font.GetOwnFaceIndex()) : own};
-}
-
 // Earlier run fonts a painter keeps besides the one in force.
 constexpr size_t kEarlierRunFonts = 4;
 
@@ -204,11 +197,19 @@ namespace {
 // TextPainterFaceKey).
 TextPainterFaceKey FaceKeyOf(const CZorTextFont& font)
 {
+    // The style and own face-set indexes stand in for themselves when the
+    // font has them, else the face-set index does (0 when it is absent too),
+    // as the font's getters give them: each key is looked up once.
     TextPainterFaceKey key;
-    key.own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : 0;
-    key.style = font.GetStyleFaceIndex();
-    key.merge = font.GetOwnFaceIndex();
-    key.exact = ExactFaceIndexes(font);
+    const bool hasOwn = font.Has(ZorFontKey::FaceIndex);
+    const bool hasStyle = font.Has(ZorFontKey::StyleFaceIndex);
+    const bool hasMerge = font.Has(ZorFontKey::OwnFaceIndex);
+    key.own = font.GetFaceIndex();
+    key.style = hasStyle ? font.GetStyleFaceIndex() : key.own;
+    key.merge = hasMerge ? font.GetOwnFaceIndex() : key.own;
+    // As face choice reads them: -1 for a font naming no face set.
+    const int exact = hasOwn ? key.own : -1;
+    key.exact = {exact, hasStyle ? key.style : exact, hasMerge ? key.merge : exact};
     if (font.Has(ZorFontKey::Language)) key.language = font.GetLanguage();
     if (font.Has(ZorFontKey::AltLanguage)) key.altLanguage = font.GetAltLanguage();
     return key;
