@@ -514,8 +514,8 @@ void CZorTextGdiplusPainter::KeepRunFonts()
     Impl& d = *m_impl;
     auto& earlier = d.earlierRunFonts;
     if (d.runKnown) {
-        auto run = std::make_unique<TextPainterRunFont>(std::move(d.runFont), d.runFontSerial, d.runFontValues,
-                                                        std::move(d.runKey));
+        auto run = std::make_unique<TextPainterRunFont>(std::move(d.runFont), d.runFontSerial,
+                                                        d.runFontValues, std::move(d.runKey));
         if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
             run->choice = std::move(d.choiceRun);
             run->choiceKnown = true;
