@@ -158,6 +158,18 @@ INT CZorTextGdiplusPainter::GetFontStyle()
     return RunValues().style;
 }
 
+TextPainterRunValues RunValuesOf(const CZorTextFont& font)
+{
+    TextPainterRunValues values;
+    if (font.IsBold()) values.style |= FontStyleBold;
+    if (font.IsItalic()) values.style |= FontStyleItalic;
+    if (font.IsUnderline()) values.style |= FontStyleUnderline;
+    if (font.IsStrikeout()) values.style |= FontStyleStrikeout;
+    values.size = font.GetSize();
+    values.raised = font.IsSuperscript() || font.IsSubscript();
+    return values;
+}
+
 const CZorTextGdiplusPainter::RunFontValues& CZorTextGdiplusPainter::RunValues()
 {
     // The run font changes only in SetFont, which counts it: its values are
@@ -165,14 +177,10 @@ const CZorTextGdiplusPainter::RunFontValues& CZorTextGdiplusPainter::RunValues()
     Impl& d = *m_impl;
     RunFontValues& values = d.runValues;
     if (values.known && values.serial == d.runFontSerial) return values;
-    const CZorTextFont& font = *d.runFont;
-    values.style = 0;
-    if (font.IsBold()) values.style |= FontStyleBold;
-    if (font.IsItalic()) values.style |= FontStyleItalic;
-    if (font.IsUnderline()) values.style |= FontStyleUnderline;
-    if (font.IsStrikeout()) values.style |= FontStyleStrikeout;
-    values.size = font.GetSize();
-    values.raised = font.IsSuperscript() || font.IsSubscript();
+    const TextPainterRunValues read = d.runKnown ? d.runFontValues : RunValuesOf(*d.runFont);
+    values.style = read.style;
+    values.size = read.size;
+    values.raised = read.raised;
     values.serial = d.runFontSerial;
     values.known = true;
     return values;

@@ -35,6 +35,18 @@ struct TextPainterFaceKey
     bool operator==(const TextPainterFaceKey&) const = default;
 };
 
+// What the sizes and styles read of a run font: bold, italic, underline and
+// strike-out as font style flags, its size and whether it is raised or
+// lowered.
+struct TextPainterRunValues
+{
+    INT style = 0;
+    float size = 0;
+    bool raised = false;
+    bool operator==(const TextPainterRunValues&) const = default;
+};
+TextPainterRunValues RunValuesOf(const CZorTextFont& font);
+
 // The faces run face choice gave one character.
 struct TextPainterCharFace
 {
@@ -104,15 +116,18 @@ struct TextPainterDeviceFont
 };
 
 // A run font set earlier, kept with what SetFont works out of it, so that
-// setting it again (the layout and the drawing go back and forth between a
-// bullet's font and its paragraph's) neither copies nor reads it again.
+// setting it (or a font of the same values and face key) again (the layout
+// and the drawing go back and forth between a bullet's font and its
+// paragraph's) neither copies it nor works that out again.
 struct TextPainterRunFont
 {
-    TextPainterRunFont(std::unique_ptr<CZorTextFont> set, uint64_t setSerial, TextPainterFaceKey setKey)
-        : font(std::move(set)), serial(setSerial), key(std::move(setKey))
+    TextPainterRunFont(std::unique_ptr<CZorTextFont> set, uint64_t setSerial, TextPainterRunValues setValues,
+                       TextPainterFaceKey setKey)
+        : font(std::move(set)), serial(setSerial), values(setValues), key(std::move(setKey))
     {}
     std::unique_ptr<CZorTextFont> font;
     uint64_t serial = 0;
+    TextPainterRunValues values;
     TextPainterFaceKey key;
     FaceChoiceRun choice; // when choiceKnown
     bool choiceKnown = false;
@@ -127,14 +142,16 @@ struct CZorTextGdiplusPainter::Impl
     bool screenDc = false; // dc is the screen's, from QelGetScreenDC
     std::unique_ptr<CZorTextFont> runFont = std::make_unique<CZorTextFont>();
     // Changes whenever the run font does; an earlier run font set again
-    // takes its serial back.
+    // (or one the painter before set) takes its serial back.
     uint64_t runFontSerial = 0;
-    uint64_t lastRunFontSerial = 0;
-    // What SetFont worked out of runFont (runKnown: runFont was set).
+    // What SetFont worked out of runFont (runKnown: runFont was set). The
+    // painter reads nothing else of a run font: runFont stands for every
+    // font of the same values and key set since.
     bool runKnown = false;
+    TextPainterRunValues runFontValues;
     TextPainterFaceKey runKey;
     // Run fonts set before runFont, the latest first.
-    std::vector<TextPainterRunFont> earlierRunFonts;
+    std::vector<std::unique_ptr<TextPainterRunFont>> earlierRunFonts;
     RunFontValues runValues; // of runFont, read once
     // What face choice reads of runFont under key, built for the first
     // character asked for after either changed (ChoiceRun).

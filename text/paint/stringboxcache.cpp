@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 using namespace Qel::Gdiplus;
@@ -60,9 +61,22 @@ size_t BoxSlotOf(const BoxKey& k, const std::u16string& family)
     mix(k.size);
     mix(uint64_t(k.style) << 8 | uint64_t(k.unit));
     mix(uint64_t(k.flags));
-    for (char16_t c : family)
-        mix(c);
+    // The family's length and three of its characters spread the slots well
+    // enough: the slot's kept family is compared whole.
+    mix(family.size());
+    if (!family.empty()) {
+        mix(family.front());
+        mix(family[family.size() / 2]);
+        mix(family.back());
+    }
     return size_t(h ^ (h >> 29)) % kKeptBoxes;
+}
+
+// Compares the names' bytes at once (u16string's == goes character by
+// character).
+bool SameFamily(const std::u16string& a, const std::u16string& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 } // namespace
@@ -91,7 +105,7 @@ Status MeasureStringBox(const Graphics& graphics, const WCHAR* text, int count, 
         key.units[size_t(i)] = text[i];
     const std::u16string& family = font.FamilyName();
     KeptBox& kept = KeptBoxes()[BoxSlotOf(key, family)];
-    if (kept.used && kept.key == key && kept.family == family) {
+    if (kept.used && kept.key == key && SameFamily(kept.family, family)) {
         box = kept.box;
         return Status::Ok;
     }

@@ -23,15 +23,25 @@ int Zoomed(int v, int zoom)
     return int(v > 0 ? z + 0.5f : z - 0.5f);
 }
 
-std::array<int, 3> ExactFaceIndexes(const CZorTextFont& font)
+// Earlier run fonts a painter keeps besides the one in force.
+constexpr size_t kEarlierRunFonts = 4;
+
+// The serial of a run font newly set: serials are unique within the thread,
+// so that run fonts can pass from a painter to the next with theirs.
+uint64_t NextRunFontSerial()
 {
-    const int own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : -1;
-    return {own, font.Has(ZorFontKey::StyleFaceIndex) ? int(font.GetStyleFaceIndex()) : own,
-            font.Has(ZorFontKey::OwnFaceIndex) ? int(font.GetOwnFaceIndex()) : own};
+    thread_local uint64_t last = 0;
+    return ++last;
 }
 
-// Earlier run fonts a painter keeps besides the one in force.
-constexpr size_t kEarlierRunFonts = 3;
+// The run fonts the painter that went last had set, the latest first, for
+// the next painter: every text object is laid out and drawn with a painter
+// of its own, and the text objects of a deck mostly set the same few fonts.
+std::vector<std::unique_ptr<TextPainterRunFont>>& KeptRunFonts()
+{
+    thread_local std::vector<std::unique_ptr<TextPainterRunFont>> kept;
+    return kept;
+}
 
 // The colour of a COLORREF (0x00BBGGRR), opaque.
 ARGB OpaqueFromColorRef(COLORREF c)
@@ -66,6 +76,7 @@ CZorTextGdiplusPainter::~CZorTextGdiplusPainter()
 {
     KeepFaces();
     KeepFamilies();
+    KeepRunFonts();
     const HWND window = m_impl->window;
     const HDC dc = m_impl->dc;
     const bool screen = m_impl->screenDc;
@@ -186,11 +197,19 @@ namespace {
 // TextPainterFaceKey).
 TextPainterFaceKey FaceKeyOf(const CZorTextFont& font)
 {
+    // The style and own face-set indexes stand in for themselves when the
+    // font has them, else the face-set index does (0 when it is absent too),
+    // as the font's getters give them: each key is looked up once.
     TextPainterFaceKey key;
-    key.own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : 0;
-    key.style = font.GetStyleFaceIndex();
-    key.merge = font.GetOwnFaceIndex();
-    key.exact = ExactFaceIndexes(font);
+    const bool hasOwn = font.Has(ZorFontKey::FaceIndex);
+    const bool hasStyle = font.Has(ZorFontKey::StyleFaceIndex);
+    const bool hasMerge = font.Has(ZorFontKey::OwnFaceIndex);
+    key.own = font.GetFaceIndex();
+    key.style = hasStyle ? font.GetStyleFaceIndex() : key.own;
+    key.merge = hasMerge ? font.GetOwnFaceIndex() : key.own;
+    // As face choice reads them: -1 for a font naming no face set.
+    const int exact = hasOwn ? key.own : -1;
+    key.exact = {exact, hasStyle ? key.style : exact, hasMerge ? key.merge : exact};
     if (font.Has(ZorFontKey::Language)) key.language = font.GetLanguage();
     if (font.Has(ZorFontKey::AltLanguage)) key.altLanguage = font.GetAltLanguage();
     return key;
@@ -202,45 +221,59 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
 {
     Impl& d = *m_impl;
     // The layout sets the font of every character it measures, mostly the
-    // one set already: that keeps its faces and its device fonts.
+    // font in force or one of its values and key (the painter reads only
+    // these of a run font): that keeps its faces and its device fonts. A
+    // font compares faster whole than its values are read.
     if (d.runKnown && font == *d.runFont) {
         SelectRunFaces();
         return;
     }
+    const TextPainterRunValues values = RunValuesOf(font);
+    TextPainterFaceKey key = FaceKeyOf(font);
+    if (d.runKnown && values == d.runFontValues && key == d.runKey) {
+        SelectRunFaces();
+        return;
+    }
     auto& earlier = d.earlierRunFonts;
-    // The font in force goes first among the earlier ones, with what face
-    // choice read of it.
-    auto park = [&d, &earlier] {
-        if (!d.runKnown) return;
-        TextPainterRunFont run{std::move(d.runFont), d.runFontSerial, std::move(d.runKey)};
-        if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
-            run.choice = std::move(d.choiceRun);
-            run.choiceKnown = true;
-            d.choiceRunKnown = false;
-        }
-        earlier.insert(earlier.begin(), std::move(run));
-    };
-    const auto known = std::find_if(earlier.begin(), earlier.end(),
-                                    [&](const TextPainterRunFont& run) { return *run.font == font; });
+    // A painter's first run font is mostly one the painter before set.
+    if (!d.runKnown && earlier.empty()) earlier.swap(KeptRunFonts());
+    const auto known = std::find_if(earlier.begin(), earlier.end(), [&](const auto& run) {
+        return run->values == values && run->key == key;
+    });
     if (known != earlier.end()) {
-        // A run font set before comes back with its serial and its keys.
-        TextPainterRunFont back = std::move(*known);
-        earlier.erase(known);
-        park();
-        d.runFont = std::move(back.font);
-        d.runFontSerial = back.serial;
-        d.runKey = std::move(back.key);
-        if (back.choiceKnown) {
-            d.choiceRun = std::move(back.choice);
-            d.choiceRunFontSerial = back.serial;
-            d.choiceRunKnown = true;
-        }
+        // A run font set before comes back with its serial and its keys; the
+        // font in force takes its place and goes first among the earlier
+        // ones, with what face choice read of it.
+        TextPainterRunFont& back = **known;
+        const bool choiceKnown = d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial;
+        std::swap(d.runFont, back.font);
+        std::swap(d.runFontSerial, back.serial);
+        std::swap(d.runFontValues, back.values);
+        std::swap(d.runKey, back.key);
+        std::swap(d.choiceRun, back.choice);
+        d.choiceRunKnown = back.choiceKnown;
+        d.choiceRunFontSerial = d.runFontSerial;
+        back.choiceKnown = choiceKnown;
+        if (d.runKnown)
+            std::rotate(earlier.begin(), known, known + 1);
+        else
+            earlier.erase(known); // the painter's first font, never set
     } else {
         if (earlier.size() >= kEarlierRunFonts) earlier.pop_back();
-        park();
+        if (d.runKnown) {
+            auto run = std::make_unique<TextPainterRunFont>(std::move(d.runFont), d.runFontSerial,
+                                                            d.runFontValues, std::move(d.runKey));
+            if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
+                run->choice = std::move(d.choiceRun);
+                run->choiceKnown = true;
+            }
+            earlier.insert(earlier.begin(), std::move(run));
+        }
+        d.choiceRunKnown = false;
         d.runFont = std::make_unique<CZorTextFont>(font);
-        d.runFontSerial = ++d.lastRunFontSerial;
-        d.runKey = FaceKeyOf(font);
+        d.runFontSerial = NextRunFontSerial();
+        d.runFontValues = values;
+        d.runKey = std::move(key);
     }
     d.runKnown = true;
     d.charFaces = nullptr;
@@ -260,7 +293,8 @@ void CZorTextGdiplusPainter::SelectRunFaces()
     }
     if (d.charFaces) return;
     if (!d.runKnown) {
-        d.runFontSerial = ++d.lastRunFontSerial;
+        d.runFontSerial = NextRunFontSerial();
+        d.runFontValues = RunValuesOf(*d.runFont);
         d.runKey = FaceKeyOf(*d.runFont);
         d.runKnown = true;
     }
@@ -473,6 +507,29 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
 void CZorTextGdiplusPainter::KeepFamilies()
 {
     if (!m_impl->families.empty()) KeptFamilies().swap(m_impl->families);
+}
+
+void CZorTextGdiplusPainter::KeepRunFonts()
+{
+    Impl& d = *m_impl;
+    auto& earlier = d.earlierRunFonts;
+    if (d.runKnown) {
+        auto run = std::make_unique<TextPainterRunFont>(std::move(d.runFont), d.runFontSerial,
+                                                        d.runFontValues, std::move(d.runKey));
+        if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
+            run->choice = std::move(d.choiceRun);
+            run->choiceKnown = true;
+        }
+        earlier.insert(earlier.begin(), std::move(run));
+        // The painter is going: it sets and reads no run font after this.
+        d.runKnown = false;
+        d.choiceRunKnown = false;
+        d.charFaces = nullptr;
+    }
+    if (earlier.empty()) return;
+    if (earlier.size() > kEarlierRunFonts) earlier.erase(earlier.begin() + kEarlierRunFonts, earlier.end());
+    KeptRunFonts().swap(earlier);
+    earlier.clear();
 }
 
 void CZorTextGdiplusPainter::KeepFaces()

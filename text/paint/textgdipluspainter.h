@@ -221,6 +221,9 @@ private:
     // Hands the families the painter made to the next painter (see
     // SetFaceTableKey).
     void KeepFamilies();
+    // Hands the run fonts the painter set, with what it worked out of them,
+    // to the next painter (see SetFont).
+    void KeepRunFonts();
     void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);
     int InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to);
     // Device points turned as the text transform turns the text.

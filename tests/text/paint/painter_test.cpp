@@ -366,6 +366,67 @@ TEST_F(Painter, KeptDeviceFontsAndTheirMetricsStayThoseOfTheirFaceStyleAndSize)
     EXPECT_EQ(fonts[7], fonts[2]);
 }
 
+TEST_F(Painter, RunFontsMeasureAlikeWhetherSetFirstBackAgainOrHandedToTheNextPainter)
+{
+    // Fonts that differ in each value the painter reads, and one that differs
+    // only in a value it does not (the spacing): going back and forth in one
+    // painter, then in the next painter (which starts with the run fonts the
+    // one before set), each measures as in a painter it is the only font of.
+    const auto variant = [&](int i) {
+        CZorTextFont font = RunFont(i == 5 ? 18.0f : 12.0f, i == 8 ? Faces{u"Times New Roman"} : Faces{});
+        if (i == 1) font.SetBold(true);
+        if (i == 2) font.SetItalic(true);
+        if (i == 3) font.SetSuperscript(true, 30);
+        if (i == 4) font.SetSubscript(true, -25);
+        if (i == 6) font.SetLanguage(u"ja-JP");
+        if (i == 7) font.SetCharSpacing(300); // read by the layout only
+        return font;
+    };
+    constexpr int kVariants = 9;
+    struct Measures
+    {
+        float width = 0, height = 0, ascent = 0, descent = 0, line = 0;
+        int leading = 0;
+        WORD pixels = 0;
+        bool operator==(const Measures&) const = default;
+    };
+    const auto measure = [](TestPainter& p) {
+        Measures m;
+        float size[2] = {0, 0};
+        EXPECT_EQ(p.MeasureChars(u"Ag", 2, size), 1);
+        m.width = size[0];
+        m.height = size[1];
+        m.leading = p.GetFontMetrics(u'A', &m.ascent, &m.descent, &m.line);
+        m.pixels = p.GetFontPixelHeight();
+        return m;
+    };
+    std::vector<Measures> alone;
+    for (int i = 0; i < kVariants; ++i) {
+        TestPainter only(graphics.get(), &table, 0, 0);
+        only.SetFaceTableKey(key);
+        only.SetFont(variant(i));
+        alone.push_back(measure(only));
+    }
+    EXPECT_FALSE(alone[1] == alone[0]);
+    EXPECT_FALSE(alone[3] == alone[0]);
+    EXPECT_FALSE(alone[5] == alone[0]);
+    EXPECT_TRUE(alone[7] == alone[0]);
+    const int order[] = {0, 1, 0, 2, 3, 0, 4, 5, 7, 6, 0, 8, 1, 7, 3, 8, 2, 6, 4, 5, 0};
+    for (int round = 0; round < 2; ++round) {
+        Reset(0); // the next painter
+        for (const int i : order) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", variant " << i);
+            painter->SetFont(variant(i));
+            EXPECT_TRUE(measure(*painter) == alone[size_t(i)]);
+        }
+    }
+    // The spacing changes nothing the painter keeps: the device font stays.
+    painter->SetFont(variant(0));
+    Font* plain = painter->GetFontForChar(u'A');
+    painter->SetFont(variant(7));
+    EXPECT_EQ(painter->GetFontForChar(u'A'), plain);
+}
+
 TEST_F(Painter, AFontNamingNoFaceSetKeepsItsOwnFacesBesideOneNamingTheFirst)
 {
     // A font without a face-set index is drawn in the default face; one
