@@ -553,31 +553,9 @@ private:
     Node* insert(DWORD id)
     {
         growTable();
-        if (!m_free && m_allocated == 0) {
-            // The first nodes are the set's own.
-            for (size_t i = kFirstBlockNodes; i-- > 0;) {
-                m_ownNodes[i].next = m_free;
-                m_free = &m_ownNodes[i];
-            }
-            m_allocated = kFirstBlockNodes;
-        }
-        if (!m_free) {
-            std::unique_ptr<NodeBlock> made =
-                makeBlock(std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes));
-            if (!made) {
-                QelSetError(QEL_ERROR_OUTOFMEMORY);
-                return nullptr;
-            }
-            Node* const block = made->nodes;
-            const UINT size = made->size;
-            made->before = std::move(m_blocks);
-            m_blocks = std::move(made);
-            m_allocated += size;
-            for (UINT i = size; i-- > 0;) {
-                block[i].next = m_free;
-                m_free = &block[i];
-            }
-        }
+        if (!m_free && m_allocated == 0) freeOwnNodes();
+        if (!m_free && addBlock(std::clamp<UINT>(m_allocated, kFirstBlockNodes, kLargestBlockNodes)) == 0)
+            return nullptr;
         Node* node = m_free;
         m_free = node->next;
         node->bucket = bucketOf(id);
@@ -623,31 +601,46 @@ private:
         for (const Node* node = m_free; node && spare < count; node = node->next)
             ++spare;
         if (spare < count && m_allocated == 0) {
-            for (size_t i = kFirstBlockNodes; i-- > 0;) {
-                m_ownNodes[i].next = m_free;
-                m_free = &m_ownNodes[i];
-            }
-            m_allocated = kFirstBlockNodes;
+            freeOwnNodes();
             spare += kFirstBlockNodes;
         }
         while (spare < count) {
-            std::unique_ptr<NodeBlock> made = makeBlock(std::min(count - spare, kLargestBlockNodes));
-            if (!made) {
-                QelSetError(QEL_ERROR_OUTOFMEMORY);
-                return false;
-            }
-            Node* const block = made->nodes;
-            const UINT size = made->size;
-            made->before = std::move(m_blocks);
-            m_blocks = std::move(made);
-            m_allocated += size;
-            for (UINT i = size; i-- > 0;) {
-                block[i].next = m_free;
-                m_free = &block[i];
-            }
-            spare += size;
+            const UINT added = addBlock(std::min(count - spare, kLargestBlockNodes));
+            if (added == 0) return false;
+            spare += added;
         }
         return true;
+    }
+
+    // The set's own first nodes go on the free list (before any block).
+    void freeOwnNodes()
+    {
+        for (size_t i = kFirstBlockNodes; i-- > 0;) {
+            m_ownNodes[i].next = m_free;
+            m_free = &m_ownNodes[i];
+        }
+        m_allocated = kFirstBlockNodes;
+    }
+
+    // A block of at least wanted nodes (at most the largest) put on the free
+    // list; answers how many it holds, 0 when memory ran out.
+    UINT addBlock(UINT wanted)
+    {
+        std::unique_ptr<NodeBlock> made = makeBlock(wanted);
+        if (!made) {
+            QelSetError(QEL_ERROR_OUTOFMEMORY);
+            return 0;
+        }
+        Node* const block = made->nodes;
+        const UINT size = made->size;
+        made->before = std::move(m_blocks);
+        m_blocks = std::move(made);
+        m_allocated += size;
+        for (UINT i = size; i-- > 0;) {
+            block[i].next = m_free;
+            m_free = &block[i];
+        }
+        return size;
     }
 
     // Copies the other's items into this set, which holds none: the same

@@ -167,6 +167,19 @@ struct CZorTextGdiplusPainter::Impl
         }
         return choiceRun;
     }
+    // runFont with its serial, values and keys (and what face choice read of
+    // it, when that was of this font) moved out to be kept among the earlier
+    // ones.
+    std::unique_ptr<TextPainterRunFont> TakeRunFont()
+    {
+        auto run = std::make_unique<TextPainterRunFont>(std::move(runFont), runFontSerial, runFontValues,
+                                                        std::move(runKey));
+        if (choiceRunKnown && choiceRunFontSerial == runFontSerial) {
+            run->choice = std::move(choiceRun);
+            run->choiceKnown = true;
+        }
+        return run;
+    }
     std::unique_ptr<Qel::Gdiplus::Brush> brush;
     int zoom = 100;
     float origin[2] = {0, 0};

@@ -260,15 +260,7 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
             earlier.erase(known); // the painter's first font, never set
     } else {
         if (earlier.size() >= kEarlierRunFonts) earlier.pop_back();
-        if (d.runKnown) {
-            auto run = std::make_unique<TextPainterRunFont>(std::move(d.runFont), d.runFontSerial,
-                                                            d.runFontValues, std::move(d.runKey));
-            if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
-                run->choice = std::move(d.choiceRun);
-                run->choiceKnown = true;
-            }
-            earlier.insert(earlier.begin(), std::move(run));
-        }
+        if (d.runKnown) earlier.insert(earlier.begin(), d.TakeRunFont());
         d.choiceRunKnown = false;
         d.runFont = std::make_unique<CZorTextFont>(font);
         d.runFontSerial = NextRunFontSerial();
@@ -514,13 +506,7 @@ void CZorTextGdiplusPainter::KeepRunFonts()
     Impl& d = *m_impl;
     auto& earlier = d.earlierRunFonts;
     if (d.runKnown) {
-        auto run = std::make_unique<TextPainterRunFont>(std::move(d.runFont), d.runFontSerial,
-                                                        d.runFontValues, std::move(d.runKey));
-        if (d.choiceRunKnown && d.choiceRunFontSerial == d.runFontSerial) {
-            run->choice = std::move(d.choiceRun);
-            run->choiceKnown = true;
-        }
-        earlier.insert(earlier.begin(), std::move(run));
+        earlier.insert(earlier.begin(), d.TakeRunFont());
         // The painter is going: it sets and reads no run font after this.
         d.runKnown = false;
         d.choiceRunKnown = false;
