@@ -560,14 +560,21 @@ private:
         m_free = node->next;
         node->bucket = bucketOf(id);
         node->id = id;
-        Node** link = chainOf(id);
+        linkFirst(node);
+        return node;
+    }
+
+    // The node goes first in its bucket: at the head of its chain in the
+    // table, or in the list before the first node of a later bucket.
+    void linkFirst(Node* node)
+    {
+        Node** link = chainOf(node->id);
         if (!m_buckets)
             while (*link && (*link)->bucket < node->bucket)
                 link = &(*link)->next;
         node->next = *link;
         *link = node;
         ++m_count;
-        return node;
     }
 
     void freeTable()
@@ -675,13 +682,7 @@ private:
             m_free = node->next;
             node->bucket = theirs->bucket;
             node->id = theirs->id;
-            Node** link = m_buckets ? &m_buckets[node->bucket] : &m_list;
-            if (!m_buckets)
-                while (*link && (*link)->bucket < node->bucket)
-                    link = &(*link)->next;
-            node->next = *link;
-            *link = node;
-            ++m_count;
+            linkFirst(node);
         }
         return TRUE;
     }
