@@ -206,13 +206,8 @@ public:
     BOOL SetItem(DWORD id, ParameterItem* item) override
     {
         if (!item) return FALSE;
-        Node* node = find(id);
-        if (node) {
-            clearItem(node->item);
-        } else {
-            node = insert(id);
-            if (!node) return FALSE;
-        }
+        Node* node = emptiedNode(id);
+        if (!node) return FALSE;
         takeOver(node->item, *item);
         return TRUE;
     }
@@ -324,13 +319,8 @@ public:
     // SetItem of an item that owns nothing (a number or an empty item).
     BOOL SetPlain(DWORD id, WORD type, ParameterItem::Value value)
     {
-        Node* node = find(id);
-        if (node) {
-            clearItem(node->item);
-        } else {
-            node = insert(id);
-            if (!node) return FALSE;
-        }
+        Node* node = emptiedNode(id);
+        if (!node) return FALSE;
         node->item.type = type;
         node->item.value = value;
         return TRUE;
@@ -548,6 +538,17 @@ private:
             node = following;
         }
         m_list = nullptr;
+    }
+
+    // The node of the id with its item cleared, a new one when the set has
+    // none; null when memory ran out.
+    Node* emptiedNode(DWORD id)
+    {
+        if (Node* node = find(id)) {
+            clearItem(node->item);
+            return node;
+        }
+        return insert(id);
     }
 
     Node* insert(DWORD id)
