@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <unistd.h>
 #include <zip.h>
-#include <zlib.h>
 
 namespace OOXML {
 
@@ -87,11 +85,6 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         entry.rawName = st.name;
         entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         entry.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-        if (st.valid & ZIP_STAT_COMP_METHOD) entry.method = st.comp_method;
-        if (st.valid & ZIP_STAT_CRC) {
-            entry.crc = st.crc;
-            entry.hasCrc = true;
-        }
         if (!entry.rawName.empty() && entry.rawName.back() != '/')
             entry.partName = PartName::FromZipName(entry.rawName);
         if (entry.size > limits.maxPartSize)
@@ -156,118 +149,9 @@ HRESULT CZipFile::Read(const Entry& entry, std::string& out, uint64_t maxSize) c
     return S_OK;
 }
 
-namespace {
-
-// A raw deflate stream and the room its compressed bytes are read into, made
-// once for each thread and reset for each entry: a package's many small
-// parts would otherwise each make and free both.
-struct Inflater
-{
-    static constexpr size_t kInput = 64 * 1024;
-
-    Inflater()
-    {
-        ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
-        input.reset(new (std::nothrow) char[kInput]);
-    }
-    ~Inflater()
-    {
-        if (ready) inflateEnd(&stream);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
-    z_stream stream{};
-    bool ready = false;
-    std::unique_ptr<char[]> input;
-};
-
-} // namespace
-
-// A deflated entry is read as it is stored and inflated here: exactly
-// entry.size bytes that end the stream, and whose CRC is the directory's.
-HRESULT CZipFile::InflateInto(const Entry& entry, char* out) const
-{
-    thread_local Inflater inflater;
-    if (!inflater.ready || !inflater.input) return S_FALSE;
-    zip_file_t* file = zip_fopen_index(m_archive, entry.index, ZIP_FL_COMPRESSED);
-    if (!file) return OOXML_E_READ;
-    z_stream& z = inflater.stream;
-    HRESULT hr = inflateReset(&z) == Z_OK ? S_OK : OOXML_E_READ;
-    char spare = 0;
-    bool spareUsed = false;
-    z.next_out = reinterpret_cast<Bytef*>(out);
-    z.avail_out = 0;
-    uint64_t produced = 0;
-    uint64_t compressedLeft = entry.compressedSize;
-    bool ended = false;
-    while (hr == S_OK && !ended) {
-        if (z.avail_in == 0) {
-            if (compressedLeft == 0) {
-                hr = OOXML_E_READ; // the stream ends before its end
-                break;
-            }
-            const zip_int64_t n =
-                zip_fread(file, inflater.input.get(), std::min<uint64_t>(Inflater::kInput, compressedLeft));
-            if (n <= 0) {
-                hr = OOXML_E_READ;
-                break;
-            }
-            compressedLeft -= static_cast<uint64_t>(n);
-            z.next_in = reinterpret_cast<Bytef*>(inflater.input.get());
-            z.avail_in = static_cast<uInt>(n);
-        }
-        if (z.avail_out == 0) {
-            if (produced < entry.size) {
-                const uint64_t room = std::min<uint64_t>(entry.size - produced, 1u << 30);
-                z.next_out = reinterpret_cast<Bytef*>(out + produced);
-                z.avail_out = static_cast<uInt>(room);
-            } else if (!spareUsed) {
-                // One more byte tells a stream that goes on past the size.
-                z.next_out = reinterpret_cast<Bytef*>(&spare);
-                z.avail_out = 1;
-                spareUsed = true;
-            } else {
-                hr = OOXML_E_READ;
-                break;
-            }
-        }
-        const uInt before = z.avail_out;
-        const int result = inflate(&z, Z_NO_FLUSH);
-        const uInt made = before - z.avail_out;
-        if (spareUsed) {
-            if (made != 0) hr = OOXML_E_READ;
-        } else {
-            produced += made;
-        }
-        if (result == Z_STREAM_END)
-            ended = true;
-        else if (result != Z_OK && result != Z_BUF_ERROR)
-            hr = OOXML_E_READ;
-        else if (result == Z_BUF_ERROR && z.avail_in != 0 && z.avail_out != 0)
-            hr = OOXML_E_READ;
-    }
-    z.next_in = nullptr;
-    z.avail_in = 0;
-    zip_fclose(file);
-    if (hr != S_OK) return hr;
-    if (produced != entry.size) return OOXML_E_READ;
-    uLong crc = crc32(0, nullptr, 0);
-    for (uint64_t done = 0; done < entry.size;) {
-        const uInt piece = static_cast<uInt>(std::min<uint64_t>(entry.size - done, 1u << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(out + done), piece);
-        done += piece;
-    }
-    return static_cast<uint32_t>(crc) == entry.crc ? S_OK : OOXML_E_READ;
-}
-
 HRESULT CZipFile::ReadInto(const Entry& entry, char* out) const
 {
     if (entry.status != S_OK) return entry.status;
-    if (entry.method == ZIP_CM_DEFLATE && entry.hasCrc && entry.size > 0 && entry.compressedSize > 0) {
-        const HRESULT hr = InflateInto(entry, out);
-        if (hr != S_FALSE) return hr;
-    }
     zip_file_t* file = zip_fopen_index(m_archive, entry.index, 0);
     if (!file) return OOXML_E_READ;
     uint64_t done = 0;

@@ -28,11 +28,6 @@ public:
         uint64_t size = 0;
         uint64_t compressedSize = 0;
         HRESULT status = S_OK; // why the entry cannot be read (size, ratio, encryption)
-        // How it is stored (a ZIP_CM_ value) and the CRC of its bytes, when
-        // the directory tells them.
-        int method = -1;
-        uint32_t crc = 0;
-        bool hasCrc = false;
     };
 
     ~CZipFile();
@@ -57,9 +52,6 @@ public:
 
 private:
     CZipFile() = default;
-    // A deflated entry inflated here; S_FALSE when it cannot be here (it is
-    // then read through the archive's own inflating).
-    HRESULT InflateInto(const Entry& entry, char* out) const;
     zip* m_archive = nullptr;
     std::vector<Entry> m_entries;
     // What Read keeps: the entries read once (their indexes, the latest
