@@ -91,25 +91,6 @@ bool Same(std::string_view a, std::string_view b)
     return true;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 size_t WriteUtf8(char* out, uint32_t cp)
 {
     if (cp < 0x80) {
@@ -132,6 +113,12 @@ size_t WriteUtf8(char* out, uint32_t cp)
     out[2] = char(0x80 | ((cp >> 6) & 0x3F));
     out[3] = char(0x80 | (cp & 0x3F));
     return 4;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp)
+{
+    char bytes[4];
+    out.append(bytes, WriteUtf8(bytes, cp));
 }
 
 // The reference at s (just after '&', ending before end): its length up to

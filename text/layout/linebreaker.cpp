@@ -191,63 +191,8 @@ int CZorTextFormater::AdjustBreakForProhibited(int c, int s, int n, bool latinLi
 const TextMeasureEntry* CZorTextFormater::FindMeasure(WCHAR code, int face, int slot,
                                                       const CZorTextFormatRef& font) const
 {
-    if (m_measureIndex.empty()) return nullptr;
-    const MeasureKey key{code, face, slot, font.GetFormat()};
-    const size_t mask = m_measureIndex.size() - 1;
-    for (size_t h = MeasureHash(key) & mask;; h = (h + 1) & mask) {
-        const uint32_t n = m_measureIndex[h];
-        if (n == 0) return nullptr;
-        const MeasureSlot& found = MeasureSlotAt(n - 1);
-        if (found.key == key) return &found.entry;
-    }
-}
-
-size_t CZorTextFormater::MeasureHash(const MeasureKey& key)
-{
-    // The bits of the key mixed into the low ones the index uses.
-    uint64_t h = MeasureKeyHash()(key);
-    h ^= h >> 29;
-    h *= 0x9E3779B97F4A7C15ull;
-    return size_t(h ^ (h >> 32));
-}
-
-TextMeasureEntry& CZorTextFormater::MeasureEntry(const MeasureKey& key)
-{
-    if ((m_measureCount + 1) * 2 > m_measureIndex.size()) {
-        // Half full at most: twice the room, every slot placed again.
-        m_measureIndex.assign(std::max<size_t>(64, m_measureIndex.size() * 2), 0);
-        const size_t mask = m_measureIndex.size() - 1;
-        for (size_t n = 0; n < m_measureCount; ++n) {
-            size_t h = MeasureHash(MeasureSlotAt(n).key) & mask;
-            while (m_measureIndex[h] != 0)
-                h = (h + 1) & mask;
-            m_measureIndex[h] = uint32_t(n + 1);
-        }
-    }
-    const size_t mask = m_measureIndex.size() - 1;
-    size_t h = MeasureHash(key) & mask;
-    for (; m_measureIndex[h] != 0; h = (h + 1) & mask) {
-        MeasureSlot& found = MeasureSlotAt(m_measureIndex[h] - 1);
-        if (found.key == key) return found.entry;
-    }
-    if (m_measureCount / kMeasureBlock >= m_measureBlocks.size())
-        m_measureBlocks.push_back(std::make_unique<MeasureSlot[]>(kMeasureBlock));
-    MeasureSlot& added = MeasureSlotAt(m_measureCount);
-    added = MeasureSlot{key, TextMeasureEntry{}};
-    m_measureIndex[h] = uint32_t(++m_measureCount);
-    return added.entry;
-}
-
-void CZorTextFormater::ClearMeasures()
-{
-    m_measureCount = 0;
-    // A large call's room is given back; the usual few hundred entries stay.
-    if (m_measureIndex.size() > 8192) {
-        m_measureIndex = std::vector<uint32_t>();
-        m_measureBlocks.resize(std::min<size_t>(m_measureBlocks.size(), 16));
-    } else {
-        std::fill(m_measureIndex.begin(), m_measureIndex.end(), 0);
-    }
+    const auto it = m_measures.find(MeasureKey{code, face, slot, font.GetFormat()});
+    return it == m_measures.end() ? nullptr : &it->second;
 }
 
 WORD CZorTextFormater::NextTabStop(int indent, float interval, int x, int& kind, int& stopIndex)
@@ -591,7 +536,7 @@ void CZorTextFormater::PlaceChar(BreakState& st, BreakChar& ch, int i)
     st.x += w;
     // A character measured now keeps its measure for the rest of the call.
     if (ch.measure && ch.k == 1 && c != kTab) {
-        TextMeasureEntry& entry = MeasureEntry(MeasureKey{c, ch.face, ch.slot, ch.recent->measureFormat});
+        TextMeasureEntry& entry = m_measures[MeasureKey{c, ch.face, ch.slot, ch.recent->measureFormat}];
         entry = ch.measured;
         // Characters of a run are measured one after another: the run's
         // format is kept once for them.

@@ -218,7 +218,7 @@ void CZorTextFormater::ClearCallCaches()
     m_spacingFormat = nullptr;
     m_lastFontFormat = {nullptr, nullptr};
     m_fontFormats.clear();
-    ClearMeasures();
+    m_measures.clear();
     m_measuredFonts.clear();
     m_faces.EndPass();
 }

@@ -23,7 +23,6 @@
 #include "text/model/textparadata.h"
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -223,7 +222,7 @@ private:
     };
     struct BreakState;
     // A character of a format met before in this layout call: its face, its
-    // font slot and, once measured, its measure (an entry of the measures).
+    // font slot and, once measured, its measure (an entry of m_measures).
     // The format stays alive for the call (m_fontFormats, or past their bound
     // the face cache, holds it), so its address cannot come back as another's.
     struct RecentChar
@@ -333,26 +332,7 @@ private:
     FaceTableKey m_key;
     int m_inProgress = 0;
     TextStyleContext m_context;
-    // The measures of the call: entries in blocks kept from call to call (an
-    // entry's address holds for the call), found through an index of open
-    // addressing (slot number + 1, 0 for none; its size a power of two).
-    struct MeasureSlot
-    {
-        MeasureKey key;
-        TextMeasureEntry entry;
-    };
-    static constexpr size_t kMeasureBlock = 256;
-    std::vector<std::unique_ptr<MeasureSlot[]>> m_measureBlocks;
-    size_t m_measureCount = 0;
-    std::vector<uint32_t> m_measureIndex;
-    MeasureSlot& MeasureSlotAt(size_t n) const
-    {
-        return m_measureBlocks[n / kMeasureBlock][n % kMeasureBlock];
-    }
-    static size_t MeasureHash(const MeasureKey& key);
-    // The entry of the key, added (zero) when the call has none yet.
-    TextMeasureEntry& MeasureEntry(const MeasureKey& key);
-    void ClearMeasures();
+    std::unordered_map<MeasureKey, TextMeasureEntry, MeasureKeyHash> m_measures;
     std::vector<CZorTextFormatRef> m_measuredFonts; // keeps the cache's fonts alive
     TextFaceCache m_faces;
     std::array<RecentChar, kRecentChars> m_recentChars{};

@@ -441,16 +441,15 @@ int CZORD_TextCharacterProperties::ImportProperties()
     // Properties without children (most runs') keep nothing.
     if (GetSource()->GetChildCount() == 0) {
         m_target.SetKeptMarkup(nullptr);
-        if (m_target.GetEffects().count(EffectType::OuterShadow)) m_target.SetEmbossed(0);
-        return result;
+    } else {
+        auto kept = std::make_unique<KeptElements>();
+        kept->KeepChildren(GetSource(),
+                           {El::a_noFill, El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_extLst});
+        if (const OOXMLElement* effects = GetSource()->GetFirstChild(El::a_effectLst);
+            effects && effects->GetChildCount() == 0)
+            kept->KeepChild(effects);
+        m_target.SetKeptMarkup(KeptElements::Share(std::move(kept)));
     }
-    auto kept = std::make_unique<KeptElements>();
-    kept->KeepChildren(GetSource(),
-                       {El::a_noFill, El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_extLst});
-    if (const OOXMLElement* effects = GetSource()->GetFirstChild(El::a_effectLst);
-        effects && effects->GetChildCount() == 0)
-        kept->KeepChild(effects);
-    m_target.SetKeptMarkup(KeptElements::Share(std::move(kept)));
     if (m_target.GetEffects().count(EffectType::OuterShadow)) m_target.SetEmbossed(0);
     return result;
 }
