@@ -417,10 +417,12 @@ float CZorTextFormater::MeasureAdvance(BreakState& st, BreakChar& ch, int i)
             m_painter->SetFont(smaller);
         }
         float size[2] = {0, 0};
-        if (m_painter->MeasureChars(units, unsigned(ch.k), size))
+        if (m_painter->MeasureChars(units, unsigned(ch.k), size)) {
             w = m_vertical ? size[1] : size[0];
-        else
+        } else {
             w = st.previousAdvance;
+            m_keepMeasures = false; // kept for this call only
+        }
         if (reduced) m_painter->SetFont(font);
         if (!m_vertical && w < 0) w = 0;
     }

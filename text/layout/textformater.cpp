@@ -2,6 +2,7 @@
 
 #include "platform/base/jamo.h"
 #include "text/fonts/facechoice.h"
+#include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/scriptclass.h"
 #include "text/fonts/textengine.h"
@@ -207,19 +208,43 @@ void CZorTextFormater::ResolveEffectiveFormat(int documentIndex, CZorTextString:
         ResolvedRun{it->GetRunFormat(), it->GetEffectiveFormat(), documentIndex, level, scale});
 }
 
-void CZorTextFormater::ClearCallCaches()
+void CZorTextFormater::BeginMeasures(FaceNameTable& table)
+{
+    MeasureContext now;
+    m_keepMeasures = m_painter->GetMeasureContext(now.painter);
+    now.faces = FaceChoiceStamp::Of(&table);
+    now.key = m_key;
+    now.vertical = m_vertical;
+    if (!m_keepMeasures || !m_measuresKept || !(now == m_measureContext)) ForgetMeasures();
+    m_measureContext = now;
+}
+
+void CZorTextFormater::ForgetMeasures()
 {
     if (++m_recentGeneration == 0) {
         m_recentChars.fill(RecentChar{});
         m_recentGeneration = 1;
     }
+    m_fontFormats.clear();
+    m_measures.clear();
+    m_measuredFonts.clear();
+    m_measuresKept = false;
+}
+
+void CZorTextFormater::ClearCallCaches()
+{
     m_resolvedRuns.clear();
     m_bulletFonts.clear();
     m_spacingFormat = nullptr;
     m_lastFontFormat = {nullptr, nullptr};
-    m_fontFormats.clear();
-    m_measures.clear();
-    m_measuredFonts.clear();
+    // Past the bounds (a format past kFontFormats is held by the face cache
+    // only for the call) the kept characters and measures go.
+    if (m_keepMeasures && m_fontFormats.size() < kFontFormats && m_measures.size() < kMostMeasures &&
+        m_measuredFonts.size() < kMostMeasures)
+        m_measuresKept = true;
+    else
+        ForgetMeasures();
+    m_keepMeasures = false;
     m_faces.EndPass();
 }
 
@@ -247,6 +272,9 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     // Stacked letters whose lines follow rightwards stack them the other way.
     if (CZorTextDocument* first = vertical ? text->GetDocument(0) : nullptr)
         if (first->GetStackedLetters() == ZorStackedRightward) m_axis = m_rightwardAxis.get();
+
+    BeginMeasures(painter->GetFaceNameTable() ? *painter->GetFaceNameTable()
+                                              : TextFontManagerObject()->GetFaceNameTable());
 
     int laidOut = 0;
     m_attribute = text->GetDrawAttribute();

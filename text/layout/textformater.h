@@ -21,6 +21,7 @@
 #include "text/model/textformats.h"
 #include "text/model/textnumbering.h"
 #include "text/model/textparadata.h"
+#include "text/paint/textpainter.h"
 
 #include <array>
 #include <memory>
@@ -125,7 +126,8 @@ private:
     static constexpr size_t kMostFaces = 8192;
 };
 
-// A measured character, kept for one layout call.
+// A measured character, kept while the measure context stays (see
+// CZorTextFormater::BeginMeasures).
 struct TextMeasureEntry
 {
     float advance = 0; // without character spacing
@@ -221,10 +223,12 @@ private:
         size_t operator()(const MeasureKey& k) const;
     };
     struct BreakState;
-    // A character of a format met before in this layout call: its face, its
+    // A character of a format met before (in this layout call or one before
+    // under the same measure context): its face, its
     // font slot and, once measured, its measure (an entry of m_measures).
-    // The format stays alive for the call (m_fontFormats, or past their bound
-    // the face cache, holds it), so its address cannot come back as another's.
+    // The format stays alive while the entry counts (m_fontFormats holds it;
+    // past their bound the face cache does, for the call, and the entries go
+    // when it ends), so its address cannot come back as another's.
     struct RecentChar
     {
         const void* format = nullptr;
@@ -261,6 +265,12 @@ private:
     };
     static constexpr size_t kResolvedRuns = 64;
     void ResolveEffectiveFormat(int documentIndex, CZorTextString::Iterator it, int level);
+    // Keeps the characters met, their faces and measures from the calls
+    // before while the painter's measure context, the face table's stamp,
+    // the key and the line direction are those they were taken under;
+    // otherwise forgets them.
+    void BeginMeasures(FaceNameTable& table);
+    void ForgetMeasures();
     void ClearCallCaches();
 
     CZorTextFormaterBase& Axis() { return *m_axis; }
@@ -306,7 +316,7 @@ private:
     // break came before; true when the pass goes on at the new i.
     bool BreakBefore(BreakState& st, BreakChar& ch, int& i);
     // The character's cell height, the break opportunity after it, its box
-    // and its measure kept for the call.
+    // and its measure kept for the calls after.
     void PlaceChar(BreakState& st, BreakChar& ch, int i);
     // The last line, the paragraph mark's box and the paragraph's extent.
     void FinishParagraph(BreakState& st, CZorTextParaData& data, bool isLast);
@@ -334,6 +344,21 @@ private:
     TextStyleContext m_context;
     std::unordered_map<MeasureKey, TextMeasureEntry, MeasureKeyHash> m_measures;
     std::vector<CZorTextFormatRef> m_measuredFonts; // keeps the cache's fonts alive
+    // What the kept characters and measures were taken under, and whether
+    // they may be kept past the call (the painter gave its context and no
+    // measure failed: a failed one stands in with the advance before it).
+    struct MeasureContext
+    {
+        TextMeasureContext painter;
+        FaceChoiceStamp faces;
+        FaceTableKey key;
+        int vertical = 0;
+        bool operator==(const MeasureContext&) const = default;
+    };
+    MeasureContext m_measureContext;
+    bool m_measuresKept = false;
+    bool m_keepMeasures = false;
+    static constexpr size_t kMostMeasures = 8192;
     TextFaceCache m_faces;
     std::array<RecentChar, kRecentChars> m_recentChars{};
     // The format whose character spacing RecentFor read last, and that spacing.

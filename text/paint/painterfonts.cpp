@@ -561,6 +561,31 @@ int CZorTextGdiplusPainter::MeasureChars(const WCHAR* text, unsigned count, floa
     return MeasureCharWithFont(font, text, count, size);
 }
 
+bool CZorTextGdiplusPainter::GetMeasureContext(TextMeasureContext& out)
+{
+    // The measures read the run font, the face choice of its characters
+    // (table, font set, language, key), the zoom, the line direction and
+    // the format's flags, and the graphics' units and resolution.
+    static const char kGdiplusMeasures = 0;
+    const Impl& d = *m_impl;
+    if (!d.graphics || !d.format) return false;
+    const FaceChoiceStamp stamp = FaceChoiceStamp::Of(d.table);
+    out.kind = &kGdiplusMeasures;
+    out.table = stamp.table;
+    out.generation = stamp.generation;
+    out.fontSet = stamp.fontSet;
+    out.language = stamp.language;
+    out.key = d.key;
+    out.zoom = d.zoom;
+    out.vertical = d.vertical;
+    out.formatFlags = d.format->GetFormatFlags() & ~StringFormatFlagsDirectionVertical;
+    out.pageUnit = int(d.graphics->GetPageUnit());
+    out.pageScale = d.graphics->GetPageScale();
+    out.dpiX = d.graphics->GetDpiX();
+    out.dpiY = d.graphics->GetDpiY();
+    return true;
+}
+
 int CZorTextGdiplusPainter::MeasureString(const CQelStringW& text, float size[2])
 {
     return MeasureChars(text.GetString(), unsigned(text.GetLength()), size);

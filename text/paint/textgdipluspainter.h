@@ -57,6 +57,8 @@ public:
     int MeasureChars(const WCHAR* text, unsigned count, float size[2]) override;
     int MeasureString(const CQelStringW& text, float size[2]) override;
     int MeasureBounds(const WCHAR* text, unsigned count, float size[2]) override;
+    // A subclass that measures otherwise gives false.
+    bool GetMeasureContext(TextMeasureContext& out) override;
 
     // Text.
     int DrawString(int x, int y, const CQelStringW& text) override;

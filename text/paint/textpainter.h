@@ -7,6 +7,9 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "text/fonts/facetablekey.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <vector>
@@ -14,7 +17,6 @@
 class CZorTextFont;
 class CZorTextBulletRecord;
 class FaceNameTable;
-struct FaceTableKey;
 
 namespace Qel::Gdiplus {
 class Brush;
@@ -56,10 +58,39 @@ constexpr int ZorPainterHorizontal = 0;
 constexpr int ZorPainterVertical = 1;
 constexpr int ZorPainterStacked = 2;
 
+// What a painter's measures and font metrics depend on besides the run font
+// and the characters: its measuring code, its face table as it stands (serial
+// and generation), the installed fonts' generation, the user's language, the
+// face table key, its zoom and line direction, and its device's units and
+// resolution. Two painters of equal contexts measure a character of a run
+// font alike, so a layout keeps its measures from one pass for the next.
+struct TextMeasureContext
+{
+    const void* kind = nullptr;
+    uint64_t table = 0;
+    uint64_t generation = 0;
+    uint64_t fontSet = 0;
+    LANGID language = 0;
+    FaceTableKey key;
+    int zoom = 0;
+    int vertical = 0;
+    int formatFlags = 0;
+    int pageUnit = 0;
+    float pageScale = 0;
+    float dpiX = 0;
+    float dpiY = 0;
+    bool operator==(const TextMeasureContext&) const = default;
+};
+
 class IZorTextPainter
 {
 public:
     virtual ~IZorTextPainter() = default;
+
+    // The painter's measure context; false when its measures hold for its
+    // own pass only (the default, and a painter that measures in a way of its
+    // own).
+    virtual bool GetMeasureContext(TextMeasureContext&) { return false; }
 
     // Measuring: size[0] the advance, size[1] the height; non-zero when measured.
     virtual int MeasureChars(const WCHAR* text, unsigned count, float size[2]) = 0;

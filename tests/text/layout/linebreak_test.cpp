@@ -119,6 +119,82 @@ TEST(LineBreak, MeasuresFollowEachCharactersFontAndLevel)
     EXPECT_EQ(t.X(0, 8), 128.0f);
 }
 
+// A painter that gives its measure context: its advances are scaled, and it
+// counts the characters it measures (and may fail some).
+struct ContextPainter : FixedMetricsPainter
+{
+    TextMeasureContext context;
+    float scale = 1;
+    WCHAR failing = 0;
+    int measured = 0;
+    bool GetMeasureContext(TextMeasureContext& out) override
+    {
+        out = context;
+        return true;
+    }
+    int MeasureChars(const WCHAR* text, unsigned count, float size[2]) override
+    {
+        ++measured;
+        if (text[0] == failing) return 0;
+        FixedMetricsPainter::MeasureChars(text, count, size);
+        size[0] *= scale;
+        return 1;
+    }
+};
+
+// Measures are kept from one layout call for the next only while the
+// painter's measure context stays the same; a painter without one, or a
+// measure that failed, is measured again in the next call.
+TEST(LineBreak, MeasuresKeptAcrossCallsUnderTheirContext)
+{
+    const auto locale = UsEnglish();
+    static const char kKind = 0;
+    LaidOutText t;
+    t.Set(u"abcabc");
+    auto layOut = [&](IZorTextPainter& painter) {
+        t.Dirty();
+        t.Format(400, 400, 1, 1, 0, &painter);
+        return t.X(0, 4);
+    };
+    ContextPainter first;
+    first.context.kind = &kKind;
+    first.context.zoom = 100;
+    EXPECT_EQ(layOut(first), 32.0f);
+    EXPECT_EQ(first.measured, 3); // a, b and c once each
+
+    // Another painter of the same context measures nothing.
+    ContextPainter same = first;
+    same.measured = 0;
+    EXPECT_EQ(layOut(same), 32.0f);
+    EXPECT_EQ(same.measured, 0);
+
+    // Another context (here the zoom) measures again and lays out with its
+    // own measures, as do painters without a context.
+    ContextPainter zoomed = first;
+    zoomed.measured = 0;
+    zoomed.context.zoom = 200;
+    zoomed.scale = 2;
+    EXPECT_EQ(layOut(zoomed), 64.0f);
+    EXPECT_EQ(zoomed.measured, 3);
+    FixedMetricsPainter plain;
+    EXPECT_EQ(layOut(plain), 32.0f);
+    EXPECT_EQ(layOut(zoomed), 64.0f);
+    EXPECT_EQ(zoomed.measured, 6);
+
+    // A measure that failed stands in with the advance before it for the
+    // call only.
+    ContextPainter failing = first;
+    failing.context.zoom = 300;
+    failing.failing = u'b';
+    failing.measured = 0;
+    layOut(failing);
+    EXPECT_EQ(failing.measured, 3);
+    failing.failing = 0;
+    failing.measured = 0;
+    EXPECT_EQ(layOut(failing), 32.0f);
+    EXPECT_EQ(failing.measured, 3);
+}
+
 TEST(LineBreak, ForcedLineBreaks)
 {
     const auto locale = UsEnglish();
