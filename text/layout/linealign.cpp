@@ -206,63 +206,94 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
         if (applied != 100) font.SetSize(float(applied) * font.GetSize() / 100.0f);
         return font;
     };
-    if (outlineText || start >= m_string->Length()) {
-        m_painter->SetFont(made(CZorTextFont()));
-    } else {
-        const CZorTextFont& run = EffectiveFontAt(start, level);
-        const CZorTextFont* font = nullptr;
-        for (const BulletFont& known : m_bulletFonts)
-            if (run.GetSet().Get() && known.run.GetSet().Get() == run.GetSet().Get() && known.face == face &&
-                known.percent == applied)
-                font = &known.font;
-        if (!font) {
-            if (m_bulletFonts.size() >= 8) m_bulletFonts.erase(m_bulletFonts.begin());
-            m_bulletFonts.push_back(BulletFont{run, face, applied, made(run)});
-            font = &m_bulletFonts.back().font;
+    const WCHAR single = kind == ZorBulletCharacter ? WCHAR(code) : reference;
+    const CQelStringW text = kind == ZorBulletPicture     ? CQelStringW()
+                             : kind == ZorBulletAutoNumber ? FormatAutoNumber(counter, code)
+                                                           : CQelStringW(&single, 1);
+    // The painter's answers for the bullet: kept with the layout's measures
+    // for a bullet of a text paragraph (an empty paragraph's layout reads the
+    // bullet's font off the painter afterwards, so it is set for those).
+    const BulletMeasures* measures = nullptr;
+    BulletKey key;
+    const bool keyed = !outlineText && !empty && start < m_string->Length();
+    if (keyed) {
+        CZorTextString::Iterator it = m_string->Begin() + start;
+        EffectiveFontAt(start, level);
+        key = BulletKey{it->GetEffectiveFormat(), face, applied, kind == ZorBulletPicture, reference,
+                        std::u16string(text.GetString(), size_t(text.GetLength()))};
+        for (const auto& [known, kept] : m_bulletMeasures)
+            if (known == key) measures = &kept;
+    }
+    if (!measures) {
+        if (outlineText || start >= m_string->Length()) {
+            m_painter->SetFont(made(CZorTextFont()));
+        } else {
+            const CZorTextFont& run = EffectiveFontAt(start, level);
+            const CZorTextFont* font = nullptr;
+            for (const BulletFont& known : m_bulletFonts)
+                if (run.GetSet().Get() && known.run.GetSet().Get() == run.GetSet().Get() &&
+                    known.face == face && known.percent == applied)
+                    font = &known.font;
+            if (!font) {
+                if (m_bulletFonts.size() >= 8) m_bulletFonts.erase(m_bulletFonts.begin());
+                m_bulletFonts.push_back(BulletFont{run, face, applied, made(run)});
+                font = &m_bulletFonts.back().font;
+            }
+            m_painter->SetFont(*font);
         }
-        m_painter->SetFont(*font);
+        BulletMeasures taken;
+        if (kind != ZorBulletPicture) {
+            for (int n = 1; n <= text.GetLength(); ++n) {
+                BulletMeasures::Measure m;
+                // Across a line the bullet's text is measured from its start,
+                // along a vertical one character by character.
+                m.ok = m_vertical ? m_painter->MeasureChars(text.GetString() + n - 1, 1, m.size)
+                                  : m_painter->MeasureChars(text.GetString(), unsigned(n), m.size);
+                taken.measures.push_back(m);
+            }
+        }
+        taken.result = m_painter->GetFontMetrics(reference, &taken.ascent, &taken.descent, &taken.height);
+        taken.pixelHeight = m_painter->GetFontPixelHeight();
+        if (keyed) {
+            if (m_bulletMeasures.size() >= kBulletMeasures) m_bulletMeasures.clear();
+            m_bulletMeasures.emplace_back(std::move(key), std::move(taken));
+            measures = &m_bulletMeasures.back().second;
+        } else {
+            m_callBullet = std::move(taken);
+            measures = &m_callBullet;
+        }
     }
 
     float x = float(least);
-    float ascent = 0, descent = 0, height = 0;
     if (kind == ZorBulletPicture) {
         site.bulletBoundaries.push_back(x);
-        const int result = m_painter->GetFontMetrics(reference, &ascent, &descent, &height);
-        const float pixelHeight = float(m_painter->GetFontPixelHeight()) * 75.0f / 100.0f;
-        site.bulletAscent = LONG(ascent);
-        site.bulletDescent = LONG(descent);
+        const float pixelHeight = float(measures->pixelHeight) * 75.0f / 100.0f;
+        site.bulletAscent = LONG(measures->ascent);
+        site.bulletDescent = LONG(measures->descent);
         site.bulletHeight = LONG(pixelHeight);
-        site.bulletMetrics = result;
+        site.bulletMetrics = measures->result;
         x += float(LONG(pixelHeight + 0.5f));
         site.bulletBoundaries.push_back(x);
     } else {
-        const WCHAR single = kind == ZorBulletCharacter ? WCHAR(code) : reference;
-        const CQelStringW text =
-            kind == ZorBulletAutoNumber ? FormatAutoNumber(counter, code) : CQelStringW(&single, 1);
         if (!m_vertical) {
             site.bulletBoundaries.push_back(x);
             const float x0 = x;
-            for (int n = 1; n <= text.GetLength(); ++n) {
-                float size[2] = {0, 0};
-                if (m_painter->MeasureChars(text.GetString(), unsigned(n), size))
-                    site.bulletBoundaries.push_back(x0 + size[0]);
-            }
+            for (const BulletMeasures::Measure& m : measures->measures)
+                if (m.ok) site.bulletBoundaries.push_back(x0 + m.size[0]);
             x = site.bulletBoundaries.back();
         } else {
-            for (int n = 0; n < text.GetLength(); ++n) {
-                float size[2] = {0, 0};
-                if (m_painter->MeasureChars(text.GetString() + n, 1, size)) {
+            for (const BulletMeasures::Measure& m : measures->measures) {
+                if (m.ok) {
                     site.bulletBoundaries.push_back(x);
-                    x += size[1];
+                    x += m.size[1];
                 }
                 site.bulletBoundaries.push_back(x);
             }
         }
-        const int result = m_painter->GetFontMetrics(reference, &ascent, &descent, &height);
-        site.bulletAscent = LONG(ascent);
-        site.bulletDescent = LONG(descent);
-        site.bulletHeight = LONG(m_painter->GetFontPixelHeight());
-        site.bulletMetrics = result;
+        site.bulletAscent = LONG(measures->ascent);
+        site.bulletDescent = LONG(measures->descent);
+        site.bulletHeight = LONG(measures->pixelHeight);
+        site.bulletMetrics = measures->result;
     }
     if (float(firstStart) < x) firstStart = int(LONG(x));
     site.firstLineStart = float(firstStart);

@@ -228,6 +228,7 @@ void CZorTextFormater::ForgetMeasures()
     m_fontFormats.clear();
     m_measures.clear();
     m_measuredFonts.clear();
+    m_bulletMeasures.clear();
     m_measuresKept = false;
 }
 

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -377,6 +378,41 @@ private:
         CZorTextFont font;
     };
     std::vector<BulletFont> m_bulletFonts; // emptied when a layout call ends
+    // What the painter answered for a bullet of a text paragraph, kept with
+    // the measures: by the first character's effective format (held), the
+    // bullet's face index and size percentage, whether it is a picture, the
+    // reference character its metrics are read for and its text.
+    struct BulletKey
+    {
+        CZorTextFormatRef format;
+        int face = -1;
+        int percent = 100;
+        bool picture = false;
+        WCHAR reference = 0;
+        std::u16string text;
+        bool operator==(const BulletKey& o) const
+        {
+            return format.GetFormat() == o.format.GetFormat() && face == o.face && percent == o.percent &&
+                   picture == o.picture && reference == o.reference && text == o.text;
+        }
+    };
+    struct BulletMeasures
+    {
+        // The text's measures: across a line its first n units for the nth,
+        // along a vertical line its nth unit alone; ok when measured.
+        struct Measure
+        {
+            int ok = 0;
+            float size[2] = {0, 0};
+        };
+        std::vector<Measure> measures;
+        float ascent = 0, descent = 0, height = 0; // of the reference character
+        int result = 0;                            // GetFontMetrics's
+        WORD pixelHeight = 0;
+    };
+    std::vector<std::pair<BulletKey, BulletMeasures>> m_bulletMeasures;
+    static constexpr size_t kBulletMeasures = 64;
+    BulletMeasures m_callBullet; // of a bullet not kept
     // The formats met in a layout call, each with the index of the first one
     // of an equal font; the last format asked about and its answer.
     std::vector<std::pair<CZorTextFormatRef, size_t>> m_fontFormats;

@@ -193,6 +193,25 @@ TEST(LineBreak, MeasuresKeptAcrossCallsUnderTheirContext)
     failing.measured = 0;
     EXPECT_EQ(layOut(failing), 32.0f);
     EXPECT_EQ(failing.measured, 3);
+
+    // Bullets are kept too, each of its own size.
+    t.Set(u"ab|ab");
+    for (int p = 0; p < 2; ++p) {
+        t.Data(p).SetLeftMargin(457200);
+        t.Data(p).SetIndent(-457200);
+        t.Data(p).SetBulletKind(ZorBulletCharacter);
+        t.Data(p).SetBulletCode(0x2022);
+        t.Data(p).SetBulletSize(WORD(100 * (p + 1)));
+    }
+    ContextPainter bullets = first;
+    bullets.context.zoom = 400;
+    for (int round = 0; round < 2; ++round) {
+        bullets.measured = 0;
+        layOut(bullets);
+        EXPECT_EQ(bullets.measured, round == 0 ? 4 : 0); // a, b and the two bullets
+        EXPECT_EQ(t.Site(0).bulletBoundaries, (std::vector<float>{0, 8}));
+        EXPECT_EQ(t.Site(1).bulletBoundaries, (std::vector<float>{0, 16}));
+    }
 }
 
 TEST(LineBreak, ForcedLineBreaks)
