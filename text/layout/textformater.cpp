@@ -561,12 +561,15 @@ void CZorTextFormater::ComputeAnchorOffsets(CZorTextObject* text, CZorTextDocume
         attribute->offsetX = attribute->offsetY = 0;
         return;
     }
-    CZorTextParaData data;
-    if (CZorTextParagraph* first = document->ParagraphAt(0)) {
-        int level = first->GetLevel();
-        BringToLevel(*first, level, true, level);
-        data.Assign(first->GetResolvedData());
+    // The first paragraph's resolved settings (empty ones without it).
+    static const CZorTextParaData kNoData;
+    const CZorTextParaData* first = &kNoData;
+    if (CZorTextParagraph* paragraph = document->ParagraphAt(0)) {
+        int level = paragraph->GetLevel();
+        BringToLevel(*paragraph, level, true, level);
+        first = &paragraph->GetResolvedData();
     }
+    const CZorTextParaData& data = *first;
     RECT extent;
     site->GetExtentRect(extent);
     const bool editing = text->GetEditing() != 0;

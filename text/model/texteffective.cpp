@@ -326,11 +326,12 @@ void ResolveCharFormat(int index, CZorTextString::Iterator it, const TextStyleCo
     it->SetEffectiveFormat(font, brush);
 }
 
-bool ResolveParaDataInto(const CZorTextParagraph& paragraph, CZorTextParaData& out,
-                         const TextStyleContext& context)
+namespace {
+
+// The paragraph's level settings under its own, which out holds.
+bool InheritLevelParaData(const CZorTextParagraph& paragraph, CZorTextParaData& out,
+                          const TextStyleContext& context)
 {
-    if (!context.text) return false;
-    out.Assign(paragraph.GetParaData());
     const int level = paragraph.GetLevel();
     TextLevelTable* table = LevelTable(context);
     const TextLevelStyle* record = table ? table->Find(level + 1) : nullptr;
@@ -341,11 +342,23 @@ bool ResolveParaDataInto(const CZorTextParagraph& paragraph, CZorTextParaData& o
     return true;
 }
 
+} // namespace
+
+bool ResolveParaDataInto(const CZorTextParagraph& paragraph, CZorTextParaData& out,
+                         const TextStyleContext& context)
+{
+    if (!context.text) return false;
+    out.Assign(paragraph.GetParaData());
+    return InheritLevelParaData(paragraph, out, context);
+}
+
 void ResolveParaData(const TextStyleContext& context, CZorTextParagraph& paragraph)
 {
-    CZorTextParaData data;
-    ResolveParaDataInto(paragraph, data, context);
-    paragraph.ResolvedData().Assign(data);
+    // Resolved in a copy of the paragraph's own data (empty data without a
+    // text), which then takes the place of the resolved data.
+    CZorTextParaData data = context.text ? CZorTextParaData(paragraph.GetParaData()) : CZorTextParaData();
+    if (context.text) InheritLevelParaData(paragraph, data, context);
+    paragraph.ResolvedData().Swap(data);
     paragraph.SetResolved(true);
 }
 
