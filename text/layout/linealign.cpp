@@ -207,9 +207,13 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
         return font;
     };
     const WCHAR single = kind == ZorBulletCharacter ? WCHAR(code) : reference;
-    const CQelStringW text = kind == ZorBulletPicture     ? CQelStringW()
-                             : kind == ZorBulletAutoNumber ? FormatAutoNumber(counter, code)
-                                                           : CQelStringW(&single, 1);
+    std::u16string text;
+    if (kind == ZorBulletAutoNumber) {
+        const CQelStringW number = FormatAutoNumber(counter, code);
+        text.assign(number.GetString(), size_t(number.GetLength()));
+    } else if (kind != ZorBulletPicture) {
+        text.assign(1, single);
+    }
     // The painter's answers for the bullet: kept with the layout's measures
     // for a bullet of a text paragraph (an empty paragraph's layout reads the
     // bullet's font off the painter afterwards, so it is set for those).
@@ -219,8 +223,7 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
     if (keyed) {
         CZorTextString::Iterator it = m_string->Begin() + start;
         EffectiveFontAt(start, level);
-        key = BulletKey{it->GetEffectiveFormat(), face, applied, kind == ZorBulletPicture, reference,
-                        std::u16string(text.GetString(), size_t(text.GetLength()))};
+        key = BulletKey{it->GetEffectiveFormat(), face, applied, kind == ZorBulletPicture, reference, text};
         for (const auto& [known, kept] : m_bulletMeasures)
             if (known == key) measures = &kept;
     }
@@ -243,12 +246,12 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
         }
         BulletMeasures taken;
         if (kind != ZorBulletPicture) {
-            for (int n = 1; n <= text.GetLength(); ++n) {
+            for (size_t n = 1; n <= text.size(); ++n) {
                 BulletMeasures::Measure m;
                 // Across a line the bullet's text is measured from its start,
                 // along a vertical one character by character.
-                m.ok = m_vertical ? m_painter->MeasureChars(text.GetString() + n - 1, 1, m.size)
-                                  : m_painter->MeasureChars(text.GetString(), unsigned(n), m.size);
+                m.ok = m_vertical ? m_painter->MeasureChars(text.data() + n - 1, 1, m.size)
+                                  : m_painter->MeasureChars(text.data(), unsigned(n), m.size);
                 taken.measures.push_back(m);
             }
         }

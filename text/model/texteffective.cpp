@@ -225,6 +225,11 @@ void EnsureTextLevelStyle(TextStyleContext& context, int level, int index)
     } else {
         return;
     }
+    if (!hasPara && !hasFont && !hasBrush) {
+        // Nothing for the level: no record to make.
+        if (context.keepsEmptyLevels) context.emptyLevels.push_back({text, index, level});
+        return;
+    }
     TextLevelStyle record;
     if (hasPara) {
         CZorTextParaData data;
