@@ -397,6 +397,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
     // Sites left over from paragraphs that are gone are dropped.
     while (site.ParagraphSiteCount() > count)
         site.EraseParagraphSite(site.ParagraphSiteCount() - 1);
+    site.ReserveParagraphSites(count);
 
     // First pass: break the dirty paragraphs into lines.
     int laidOut = 0;

@@ -119,6 +119,8 @@ public:
     CZorTextParagraphSite* InsertParagraphSite(int index, const CZorTextParagraphSite& site);
     void EraseParagraphSite(int index);
     void EraseAllParagraphSites();
+    // Room for the sites of a document of the paragraph count.
+    void ReserveParagraphSites(int count) { m_sites.reserve(size_t(std::max(count, 0))); }
     void MarkParagraphSiteDirty(int index);
     // {trunc(left), trunc(top), trunc(right + 0.5), trunc(bottom + 0.5)}.
     void GetExtentRect(RECT& out) const;

@@ -131,13 +131,6 @@ void CZorTextChar::SetEffectiveFormat(const CZorTextFont& font, const CZorTextBr
     m_body.brushValid = true;
 }
 
-void CZorTextChar::SetEffectiveFormatRef(const CZorTextFormatRef& format)
-{
-    m_body.effective = format;
-    m_body.fontValid = true;
-    m_body.brushValid = true;
-}
-
 void CZorTextChar::SetEffectiveFont(const CZorTextFont& font)
 {
     const CZorTextFormatRef old = m_body.effective;

@@ -83,7 +83,12 @@ public:
     void SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush);
     void SetEffectiveFont(const CZorTextFont& font);
     // The effective format becomes the reference; both valid.
-    void SetEffectiveFormatRef(const CZorTextFormatRef& format);
+    void SetEffectiveFormatRef(const CZorTextFormatRef& format)
+    {
+        m_body.effective = format;
+        m_body.fontValid = true;
+        m_body.brushValid = true;
+    }
 
     // Code and mask, then the run format under 0x7002. Load makes both
     // formats invalid first.
