@@ -85,7 +85,8 @@ struct Pass
     IZorTextPainter& painter;
     const CZorTextSelection* selection;
     TextSingleColour single;
-    Qel::Shape::ColorMap defaultMap;
+    // The colour map used when the caller gives none, made when first asked for.
+    mutable std::optional<Qel::Shape::ColorMap> defaultMap;
     // Set while a character bullet or an automatic number is drawn: a
     // recording painter marks its letters as bullet text.
     bool bulletText = false;
@@ -136,16 +137,17 @@ struct Pass
     // The place in faceFormats of the format under which the faces of the
     // format's characters are looked up; -1 for unsharedFormat.
     int FaceFormatOf(const CZorTextFormatRef& format);
-    // The faces found last, by face format and character.
-    struct FaceMemo
-    {
-        int format = -1;
-        WCHAR code = 0;
-        int face = 0;
-    };
-    std::vector<FaceMemo> faceMemo = std::vector<FaceMemo>(1024);
+    // The faces found last, by face format and character: the holder's
+    // entries stamped with this pass.
+    std::vector<TextDrawFaceMemo>& faceMemo = holder.faceMemo;
+    const uint64_t passStamp = ++holder.passes;
 
-    const Qel::Shape::ColorMap* Map() const { return ctx.colours.map ? ctx.colours.map : &defaultMap; }
+    const Qel::Shape::ColorMap* Map() const
+    {
+        if (ctx.colours.map) return ctx.colours.map;
+        if (!defaultMap) defaultMap.emplace();
+        return &*defaultMap;
+    }
 
     DWORD Argb(const Color& colour) const
     {
@@ -169,13 +171,29 @@ struct Pass
     // The painter's brush of a run for the box it fills (solid, gradient or
     // picture; a pattern or an unset fill gives a transparent brush); null
     // without a theme or colour map.
-    std::unique_ptr<Qel::Gdiplus::Brush> DeviceBrush(const CZorTextBrush& brush,
-                                                     const TextFillRect& box) const
+    std::unique_ptr<Qel::Gdiplus::Brush> DeviceBrush(const CZorTextBrush& brush, const TextFillRect& box)
     {
+        if (solidKnown && brush == solidBrush) return std::make_unique<Qel::Gdiplus::SolidBrush>(solidArgb);
         CZorTextBrush own;
         ApplyDrawAttributeBrush(brush, ctx.target, own);
-        return MakeRunGdiplusBrush(own, ctx.target, Map(), ctx.colours.theme, ctx.outputMode, box);
+        std::unique_ptr<Qel::Gdiplus::Brush> made =
+            MakeRunGdiplusBrush(own, ctx.target, Map(), ctx.colours.theme, ctx.outputMode, box);
+        // A fill other than a gradient or a picture gives the same brush in
+        // any box.
+        const int type = own.IsSet() ? own.GetBrush()->GetType() : Qel::Shape::Brush::kSolid;
+        const auto* solid = dynamic_cast<const Qel::Gdiplus::SolidBrush*>(made.get());
+        if (solid && type != Qel::Shape::Brush::kGradient && type != Qel::Shape::Brush::kImage) {
+            solidBrush = brush;
+            solidArgb = solid->GetColor();
+            solidKnown = true;
+        }
+        return made;
     }
+    // The brush of the run whose device brush was made last, when that was
+    // solid, and its colour: the runs of a text mostly share their brush.
+    CZorTextBrush solidBrush;
+    DWORD solidArgb = 0;
+    bool solidKnown = false;
 
     // The body's characters reach ctx.working paragraph by paragraph, just
     // before they are drawn, while they are at hand.
@@ -506,6 +524,12 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             const void* lastFormat = nullptr;
             const CZorTextFormatRef* faceFormat = nullptr;
             int faceIndex = -1;
+            // Characters are looked up among the links only when the body has some.
+            const CZorTextRangeDatas* links = nullptr;
+            for (int k = 0; ctx.ranges && k < ctx.ranges->GetCount() && !links; ++k)
+                if (const IZorTextRangeData* range = ctx.ranges->GetAt(k);
+                    range && range->GetType() == ZorRangeHyperlink)
+                    links = ctx.ranges;
             auto flush = [&](int last) {
                 if (last < runStart) return;
                 DrawRun(paragraph, site, line, runStart, last, originX, originY, format, runLink, runVisited,
@@ -523,17 +547,17 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     lastFormat = here.GetFormat();
                 }
                 int face;
-                FaceMemo* memo = faceIndex >= 0
-                                     ? &faceMemo[(size_t(code) ^ (size_t(faceIndex) << 6)) % faceMemo.size()]
-                                     : nullptr;
-                if (memo && memo->format == faceIndex && memo->code == code) {
+                TextDrawFaceMemo* memo =
+                    faceIndex >= 0 ? &faceMemo[(size_t(code) ^ (size_t(faceIndex) << 6)) % faceMemo.size()]
+                                   : nullptr;
+                if (memo && memo->pass == passStamp && memo->format == faceIndex && memo->code == code) {
                     face = memo->face;
                 } else {
                     face = ctx.faces.FaceFor(*faceFormat, code, faces, key);
-                    if (memo) *memo = FaceMemo{faceIndex, code, face};
+                    if (memo) *memo = TextDrawFaceMemo{passStamp, faceIndex, code, face};
                 }
                 const IZorTextRangeData* linkRange =
-                    ctx.ranges ? ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink) : nullptr;
+                    links ? links->FindOfTypeAt(start + i, ZorRangeHyperlink) : nullptr;
                 const bool link = linkRange != nullptr;
                 const auto* textLink = dynamic_cast<const CZorTextHyperLink*>(linkRange);
                 const bool visited = textLink && textLink->IsVisited();

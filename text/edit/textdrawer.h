@@ -13,7 +13,9 @@
 #include "text/model/texteffective.h"
 #include "text/model/textnumbering.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CZorTextBrush;
 class CZorTextDrawAttribute;
@@ -81,12 +83,24 @@ struct TextDrawContext
 
 // The process-wide drawing context and where the previous run's underline
 // ended (-1000000: none), so that the underlines of consecutive runs join.
+// The face found for a character of a format in one pass over a text.
+struct TextDrawFaceMemo
+{
+    uint64_t pass = 0; // 0 for none
+    int format = -1;
+    WCHAR code = 0;
+    int face = 0;
+};
+
 class CZorTextDrawer
 {
 public:
     static CZorTextDrawer* Instance();
     TextDrawContext context;
     LONG underlineContinuation = -1000000;
+    // Faces found, kept from pass to pass (each pass reads only its own).
+    std::vector<TextDrawFaceMemo> faceMemo = std::vector<TextDrawFaceMemo>(1024);
+    uint64_t passes = 0;
 };
 
 void* CreateTextDrawer();
