@@ -228,18 +228,25 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
         SelectRunFaces();
         return;
     }
-    const TextPainterRunValues values = RunValuesOf(font);
-    TextPainterFaceKey key = FaceKeyOf(font);
-    if (d.runKnown && values == d.runFontValues && key == d.runKey) {
-        SelectRunFaces();
-        return;
-    }
     auto& earlier = d.earlierRunFonts;
     // A painter's first run font is mostly one the painter before set.
     if (!d.runKnown && earlier.empty()) earlier.swap(KeptRunFonts());
-    const auto known = std::find_if(earlier.begin(), earlier.end(), [&](const auto& run) {
-        return run->values == values && run->key == key;
-    });
+    // Text switches among a few fonts (a bullet's and its paragraph's): a
+    // font equal to an earlier one has its values and key.
+    auto known = std::find_if(earlier.begin(), earlier.end(),
+                              [&](const auto& run) { return run->font && *run->font == font; });
+    TextPainterRunValues values;
+    TextPainterFaceKey key;
+    if (known == earlier.end()) {
+        values = RunValuesOf(font);
+        key = FaceKeyOf(font);
+        if (d.runKnown && values == d.runFontValues && key == d.runKey) {
+            SelectRunFaces();
+            return;
+        }
+        known = std::find_if(earlier.begin(), earlier.end(),
+                             [&](const auto& run) { return run->values == values && run->key == key; });
+    }
     if (known != earlier.end()) {
         // A run font set before comes back with its serial and its keys; the
         // font in force takes its place and goes first among the earlier
