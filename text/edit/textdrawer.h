@@ -13,6 +13,7 @@
 #include "text/model/texteffective.h"
 #include "text/model/textnumbering.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,6 +93,21 @@ struct TextDrawFaceMemo
     int face = 0;
 };
 
+// A bullet's font, by what it was made from: the run's font (held, so its
+// settings cannot change under the entry), the changes the bullet makes to
+// it, and the text's override font when it has one.
+struct TextDrawBulletFont
+{
+    CZorTextFont run;
+    int face;     // the face index set, -1 for none
+    WORD percent; // the size percentage applied, 100 for none
+    bool plain;   // style flags cleared
+    bool title;
+    bool override;
+    CZorTextFont overrideFont; // when override
+    CZorTextFont font;
+};
+
 class CZorTextDrawer
 {
 public:
@@ -99,8 +115,11 @@ public:
     TextDrawContext context;
     LONG underlineContinuation = -1000000;
     // Faces found, kept from pass to pass (each pass reads only its own).
-    std::vector<TextDrawFaceMemo> faceMemo = std::vector<TextDrawFaceMemo>(1024);
+    std::array<TextDrawFaceMemo, 1024> faceMemo{};
     uint64_t passes = 0;
+    // Bullet fonts made, kept from text to text: the texts of a deck mostly
+    // share their bullets' fonts.
+    std::vector<TextDrawBulletFont> bulletFonts;
 };
 
 void* CreateTextDrawer();
