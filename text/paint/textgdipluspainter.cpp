@@ -552,14 +552,13 @@ void CZorTextGdiplusPainter::SetTransparency(int transparency)
 
 // ---- transforms and clipping ----
 
-std::unique_ptr<Matrix> CZorTextGdiplusPainter::ApplyTextTransform()
+std::optional<Matrix> CZorTextGdiplusPainter::ApplyTextTransform()
 {
     Graphics* g = m_impl->graphics;
-    if (!g) return nullptr;
-    auto saved = std::make_unique<Matrix>();
-    if (g->GetTransform(saved.get()) != Status::Ok) return nullptr;
-    Matrix m;
-    g->GetTransform(&m);
+    if (!g) return std::nullopt;
+    Matrix saved;
+    if (g->GetTransform(&saved) != Status::Ok) return std::nullopt;
+    Matrix m = saved;
     if (m_impl->origin[0] != 0 || m_impl->origin[1] != 0)
         m.Translate(m_impl->origin[0], m_impl->origin[1], MatrixOrder::Prepend);
     auto rotate = [&m](int angle, const POINT& c) {
@@ -582,12 +581,12 @@ std::unique_ptr<Matrix> CZorTextGdiplusPainter::ApplyTextTransform()
     return saved;
 }
 
-void CZorTextGdiplusPainter::RestoreTransform(std::unique_ptr<Matrix> saved)
+void CZorTextGdiplusPainter::RestoreTransform(const std::optional<Matrix>& saved)
 {
     Graphics* g = m_impl->graphics;
     if (!g) return;
     if (saved)
-        g->SetTransform(saved.get());
+        g->SetTransform(&*saved);
     else
         g->ResetTransform();
 }
@@ -656,10 +655,10 @@ void CZorTextGdiplusPainter::DrawUnderline(const POINT* from, const POINT* to, B
     pen.SetDashStyle(DashStyle::Solid);
     const SmoothingMode smoothing = g->GetSmoothingMode();
     g->SetSmoothingMode(SmoothingMode::None);
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     const int zoom = m_impl->zoom;
     g->DrawLine(&pen, Zoomed(from->x, zoom), Zoomed(from->y, zoom), Zoomed(to->x, zoom), Zoomed(to->y, zoom));
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     g->SetSmoothingMode(smoothing);
 }
 
@@ -697,11 +696,11 @@ int CZorTextGdiplusPainter::FillRectangle(int x, int y, int width, int height, D
     SolidBrush brush(argb);
     const SmoothingMode smoothing = g->GetSmoothingMode();
     if (!antialias) g->SetSmoothingMode(SmoothingMode::None);
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     const int zoom = m_impl->zoom;
     const Status st = g->FillRectangle(
         &brush, Rect{Zoomed(x, zoom), Zoomed(y, zoom), Zoomed(width, zoom), Zoomed(height, zoom)});
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     if (!antialias) g->SetSmoothingMode(smoothing);
     return int(st);
 }
@@ -829,7 +828,7 @@ void CZorTextGdiplusPainter::DrawImageInRect(Image* image, const RectF& destinat
     g->SetSmoothingMode(SmoothingMode::None);
     g->SetInterpolationMode(InterpolationMode::Default);
     g->SetTextRenderingHint(TextRenderingHint::SystemDefault);
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     if (m_impl->vertical == ZorPainterVertical) {
         // Vertical text stands pictures on their side about their centre
         // (stacked letters keep them upright, as their letters).
@@ -845,7 +844,7 @@ void CZorTextGdiplusPainter::DrawImageInRect(Image* image, const RectF& destinat
     }
     g->DrawImage(image, destination, RectF{0, 0, float(image->GetWidth()), float(image->GetHeight())},
                  Unit::Pixel, attributes);
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     g->SetPixelOffsetMode(offset);
     g->SetSmoothingMode(smoothing);
     g->SetInterpolationMode(interpolation);
