@@ -77,9 +77,9 @@ Matrix CZorTextAnimationContainerPainter::DeviceMatrix()
     Matrix m;
     Graphics* g = GetGraphics();
     if (!g) return m;
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     g->GetTransform(&m);
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     // The show turns the whole text itself: the pieces stay upright.
     if (const int angle = GetRotation()) {
         POINT centre{0, 0};

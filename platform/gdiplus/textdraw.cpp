@@ -66,20 +66,43 @@ FacePtr TextDrawFaceOf(const Font& font)
     return face;
 }
 
-void SetTextOptions(cairo_t* cr, TextRenderingHint hint)
+// The font options of a text hint.
+cairo_font_options_t* MakeTextOptions(bool mono, bool gridFit)
 {
     cairo_font_options_t* fo = cairo_font_options_create();
-    const bool mono =
-        hint == TextRenderingHint::SingleBitPerPixel || hint == TextRenderingHint::SingleBitPerPixelGridFit;
     cairo_font_options_set_antialias(fo, mono ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
     // The caller's positions place the glyphs: metrics are never rounded.
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, gridFit ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
+    return fo;
+}
+
+void SetTextOptions(cairo_t* cr, TextRenderingHint hint)
+{
+    const bool mono =
+        hint == TextRenderingHint::SingleBitPerPixel || hint == TextRenderingHint::SingleBitPerPixelGridFit;
     const bool gridFit = hint == TextRenderingHint::AntiAliasGridFit ||
                          hint == TextRenderingHint::ClearTypeGridFit ||
                          hint == TextRenderingHint::SingleBitPerPixelGridFit;
-    cairo_font_options_set_hint_style(fo, gridFit ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr, fo);
-    cairo_font_options_destroy(fo);
+    // Made once for each kind, and kept: the options are only copied in.
+    struct Options
+    {
+        cairo_font_options_t* kinds[2][2];
+        Options()
+        {
+            for (int m = 0; m < 2; ++m)
+                for (int g = 0; g < 2; ++g)
+                    kinds[m][g] = MakeTextOptions(m != 0, g != 0);
+        }
+        ~Options()
+        {
+            for (auto& row : kinds)
+                for (cairo_font_options_t* fo : row)
+                    cairo_font_options_destroy(fo);
+        }
+    };
+    static const Options options;
+    cairo_set_font_options(cr, options.kinds[mono][gridFit]);
 }
 
 // Draws placed glyphs with the current source: upright ones at the em,

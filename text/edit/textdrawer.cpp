@@ -85,7 +85,8 @@ struct Pass
     IZorTextPainter& painter;
     const CZorTextSelection* selection;
     TextSingleColour single;
-    Qel::Shape::ColorMap defaultMap;
+    // The colour map used when the caller gives none, made when first asked for.
+    mutable std::optional<Qel::Shape::ColorMap> defaultMap;
     // Set while a character bullet or an automatic number is drawn: a
     // recording painter marks its letters as bullet text.
     bool bulletText = false;
@@ -101,19 +102,9 @@ struct Pass
     };
     std::vector<FaceFormat> faceFormats;
     CZorTextFormatRef unsharedFormat; // one beyond those kept
-    // Bullet fonts made in the pass, by what they were made from: the run's
-    // font (held, so its settings cannot change under the entry) and the
-    // changes the bullet makes to it.
-    struct BulletFont
-    {
-        CZorTextFont run;
-        int face;     // the face index set, -1 for none
-        WORD percent; // the size percentage applied, 100 for none
-        bool plain;   // style flags cleared
-        bool title;
-        CZorTextFont font;
-    };
-    std::vector<BulletFont> bulletFonts;
+    // Bullet fonts made before, in this pass or earlier ones (see
+    // TextDrawBulletFont).
+    std::vector<TextDrawBulletFont>& bulletFonts = holder.bulletFonts;
     const CZorTextFont& BulletFontOf(const CZorTextFont& runFont, int face, WORD percent, bool plain);
     // The format whose own font the painter holds, when it holds one.
     CZorTextFormatRef painterFormat;
@@ -136,16 +127,17 @@ struct Pass
     // The place in faceFormats of the format under which the faces of the
     // format's characters are looked up; -1 for unsharedFormat.
     int FaceFormatOf(const CZorTextFormatRef& format);
-    // The faces found last, by face format and character.
-    struct FaceMemo
-    {
-        int format = -1;
-        WCHAR code = 0;
-        int face = 0;
-    };
-    std::vector<FaceMemo> faceMemo = std::vector<FaceMemo>(1024);
+    // The faces found last, by face format and character: the holder's
+    // entries stamped with this pass.
+    std::array<TextDrawFaceMemo, 1024>& faceMemo = holder.faceMemo;
+    const uint64_t passStamp = ++holder.passes;
 
-    const Qel::Shape::ColorMap* Map() const { return ctx.colours.map ? ctx.colours.map : &defaultMap; }
+    const Qel::Shape::ColorMap* Map() const
+    {
+        if (ctx.colours.map) return ctx.colours.map;
+        if (!defaultMap) defaultMap.emplace();
+        return &*defaultMap;
+    }
 
     DWORD Argb(const Color& colour) const
     {
@@ -169,13 +161,29 @@ struct Pass
     // The painter's brush of a run for the box it fills (solid, gradient or
     // picture; a pattern or an unset fill gives a transparent brush); null
     // without a theme or colour map.
-    std::unique_ptr<Qel::Gdiplus::Brush> DeviceBrush(const CZorTextBrush& brush,
-                                                     const TextFillRect& box) const
+    std::unique_ptr<Qel::Gdiplus::Brush> DeviceBrush(const CZorTextBrush& brush, const TextFillRect& box)
     {
+        if (solidKnown && brush == solidBrush) return std::make_unique<Qel::Gdiplus::SolidBrush>(solidArgb);
         CZorTextBrush own;
         ApplyDrawAttributeBrush(brush, ctx.target, own);
-        return MakeRunGdiplusBrush(own, ctx.target, Map(), ctx.colours.theme, ctx.outputMode, box);
+        std::unique_ptr<Qel::Gdiplus::Brush> made =
+            MakeRunGdiplusBrush(own, ctx.target, Map(), ctx.colours.theme, ctx.outputMode, box);
+        // A fill other than a gradient or a picture gives the same brush in
+        // any box.
+        const int type = own.IsSet() ? own.GetBrush()->GetType() : Qel::Shape::Brush::kSolid;
+        const auto* solid = dynamic_cast<const Qel::Gdiplus::SolidBrush*>(made.get());
+        if (solid && type != Qel::Shape::Brush::kGradient && type != Qel::Shape::Brush::kImage) {
+            solidBrush = brush;
+            solidArgb = solid->GetColor();
+            solidKnown = true;
+        }
+        return made;
     }
+    // The brush of the run whose device brush was made last, when that was
+    // solid, and its colour: the runs of a text mostly share their brush.
+    CZorTextBrush solidBrush;
+    DWORD solidArgb = 0;
+    bool solidKnown = false;
 
     // The body's characters reach ctx.working paragraph by paragraph, just
     // before they are drawn, while they are at hand.
@@ -186,6 +194,17 @@ struct Pass
     void StartWorking(CZorTextString& string);
     void FillWorking(int upto);
     void TakeWholeWorking();
+
+    // The level's inherited style made, before paragraphs or characters of
+    // the level are resolved (the layout resolved them mostly); the level
+    // ensured last in the body, -1 for none.
+    int ensuredLevel = -1;
+    void EnsureLevelStyle(int level)
+    {
+        if (level == ensuredLevel) return;
+        EnsureTextLevelStyle(ctx.target, level, ctx.target.index);
+        ensuredLevel = level;
+    }
 
     void DrawBodies();
     void DrawBody(int index);
@@ -437,15 +456,17 @@ void Pass::DrawBody(int index)
     RECT extent;
     site.GetExtentRect(extent);
     const float offset = ctx.vertical ? 0.0f : float(extent.top);
-    int previousLevel = 0;
+    ensuredLevel = -1;
     for (int p = 0; p < document.ParagraphCount(); ++p) {
         CZorTextParagraph& paragraph = *document.ParagraphAt(p);
         CZorTextParagraphSite* paraSite = site.ParagraphSiteAt(p);
         if (!paraSite) break;
         const int level = paragraph.GetLevel();
         painter.BeginParagraph(level, p, paragraph.GetLength() > 0 ? 1 : 0);
-        if (p == 0 || level != previousLevel) EnsureTextLevelStyle(ctx.target, level, index);
-        if (!paragraph.IsResolved()) ResolveParaData(ctx.target, paragraph);
+        if (!paragraph.IsResolved()) {
+            EnsureLevelStyle(level);
+            ResolveParaData(ctx.target, paragraph);
+        }
         const CZorTextParaData& data = paragraph.GetResolvedData();
         const WORD counter = ctx.numbering.Before(data, level);
         FillWorking(int(paragraph.GetStart() + paragraph.GetLength()) + 1);
@@ -468,7 +489,6 @@ void Pass::DrawBody(int index)
         }
         ctx.numbering.After(data, level, paragraph.GetLength() > 0);
         painter.EndParagraph(paragraph.GetLength() > 0 ? 1 : 0);
-        previousLevel = level;
     }
 }
 
@@ -506,6 +526,12 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             const void* lastFormat = nullptr;
             const CZorTextFormatRef* faceFormat = nullptr;
             int faceIndex = -1;
+            // Characters are looked up among the links only when the body has some.
+            const CZorTextRangeDatas* links = nullptr;
+            for (int k = 0; ctx.ranges && k < ctx.ranges->GetCount() && !links; ++k)
+                if (const IZorTextRangeData* range = ctx.ranges->GetAt(k);
+                    range && range->GetType() == ZorRangeHyperlink)
+                    links = ctx.ranges;
             auto flush = [&](int last) {
                 if (last < runStart) return;
                 DrawRun(paragraph, site, line, runStart, last, originX, originY, format, runLink, runVisited,
@@ -513,8 +539,10 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             };
             for (int i = first; i < end;) {
                 CZorTextString::Iterator it = string.Begin() + start + i;
-                if (!it->IsFontValid() || !it->IsBrushValid())
+                if (!it->IsFontValid() || !it->IsBrushValid()) {
+                    EnsureLevelStyle(level);
                     ResolveCharFormat(ctx.target.index, it, ctx.target, level);
+                }
                 const WCHAR code = it->GetCode();
                 const CZorTextFormatRef& here = it->GetEffectiveFormat();
                 if (here.GetFormat() != lastFormat || !faceFormat) {
@@ -523,17 +551,17 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     lastFormat = here.GetFormat();
                 }
                 int face;
-                FaceMemo* memo = faceIndex >= 0
-                                     ? &faceMemo[(size_t(code) ^ (size_t(faceIndex) << 6)) % faceMemo.size()]
-                                     : nullptr;
-                if (memo && memo->format == faceIndex && memo->code == code) {
+                TextDrawFaceMemo* memo =
+                    faceIndex >= 0 ? &faceMemo[(size_t(code) ^ (size_t(faceIndex) << 6)) % faceMemo.size()]
+                                   : nullptr;
+                if (memo && memo->pass == passStamp && memo->format == faceIndex && memo->code == code) {
                     face = memo->face;
                 } else {
                     face = ctx.faces.FaceFor(*faceFormat, code, faces, key);
-                    if (memo) *memo = FaceMemo{faceIndex, code, face};
+                    if (memo) *memo = TextDrawFaceMemo{passStamp, faceIndex, code, face};
                 }
                 const IZorTextRangeData* linkRange =
-                    ctx.ranges ? ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink) : nullptr;
+                    links ? links->FindOfTypeAt(start + i, ZorRangeHyperlink) : nullptr;
                 const bool link = linkRange != nullptr;
                 const auto* textLink = dynamic_cast<const CZorTextHyperLink*>(linkRange);
                 const bool visited = textLink && textLink->IsVisited();
@@ -556,8 +584,9 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                 previousTab = tab;
                 // An old-Hangul syllable block stays in one run (jamo come
                 // from the three jamo blocks only).
-                const bool jamoBlock = (code >= 0x1100 && code < 0x1200) ||
-                                       (code >= 0xA960 && code < 0xA980) || (code >= 0xD7B0 && code < 0xD800);
+                const bool jamoBlock =
+                    code >= 0x1100 &&
+                    (code < 0x1200 || (code >= 0xA960 && code < 0xA980) || (code >= 0xD7B0 && code < 0xD800));
                 i += jamoBlock && IsHangulJamo(code)
                          ? std::max(1, TextClusterLength(string, start + i, start + end))
                          : 1;
@@ -571,8 +600,10 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
     if (ctx.textOn && ctx.caretParagraph && length == 0 && ctx.caret.body == ctx.target.index &&
         ctx.caret.offset == start && paragraph.GetResolvedData().HasBullet()) {
         CZorTextString::Iterator it = string.Begin() + start;
-        if (!it->IsFontValid() || !it->IsBrushValid())
+        if (!it->IsFontValid() || !it->IsBrushValid()) {
+            EnsureLevelStyle(level);
             ResolveCharFormat(ctx.target.index, it, ctx.target, level);
+        }
         DrawBullet(paragraph, site, line, counter, originX, originY, true, it->GetEffectiveFormat().GetFont(),
                    it->GetEffectiveFormat().GetBrush(), singleColour);
     }
@@ -859,10 +890,11 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
 const CZorTextFont& Pass::BulletFontOf(const CZorTextFont& runFont, int face, WORD percent, bool plain)
 {
     const bool title = ctx.title != 0;
-    const IQelParameterSet* runSet = runFont.GetSet().Get();
-    for (const BulletFont& known : bulletFonts)
-        if (runSet && known.run.GetSet().Get() == runSet && known.face == face && known.percent == percent &&
-            known.plain == plain && known.title == title)
+    const bool override = ctx.attribute && ctx.attribute->useOverrideFont;
+    for (const TextDrawBulletFont& known : bulletFonts)
+        if (known.face == face && known.percent == percent && known.plain == plain && known.title == title &&
+            known.override == override && known.run == runFont &&
+            (!override || known.overrideFont == ctx.attribute->overrideFont))
             return known.font;
     CZorTextFont font(runFont);
     if (face >= 0) font.SetFaceIndex(WORD(face));
@@ -870,9 +902,12 @@ const CZorTextFont& Pass::BulletFontOf(const CZorTextFont& runFont, int face, WO
     CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
     if (title) font.SetBold(true);
     if (plain) font.ClearStyleFlags();
-    // A text has few bullet styles; past a handful the oldest goes.
+    // The texts of a deck share few bullet styles; past a handful the oldest
+    // goes.
     if (bulletFonts.size() >= 8) bulletFonts.erase(bulletFonts.begin());
-    bulletFonts.push_back(BulletFont{runFont, face, percent, plain, title, std::move(font)});
+    bulletFonts.push_back(TextDrawBulletFont{runFont, face, percent, plain, title, override,
+                                             override ? ctx.attribute->overrideFont : CZorTextFont(),
+                                             std::move(font)});
     return bulletFonts.back().font;
 }
 

@@ -13,7 +13,10 @@
 #include "text/model/texteffective.h"
 #include "text/model/textnumbering.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CZorTextBrush;
 class CZorTextDrawAttribute;
@@ -81,12 +84,42 @@ struct TextDrawContext
 
 // The process-wide drawing context and where the previous run's underline
 // ended (-1000000: none), so that the underlines of consecutive runs join.
+// The face found for a character of a format in one pass over a text.
+struct TextDrawFaceMemo
+{
+    uint64_t pass = 0; // 0 for none
+    int format = -1;
+    WCHAR code = 0;
+    int face = 0;
+};
+
+// A bullet's font, by what it was made from: the run's font (held, so its
+// settings cannot change under the entry), the changes the bullet makes to
+// it, and the text's override font when it has one.
+struct TextDrawBulletFont
+{
+    CZorTextFont run;
+    int face;     // the face index set, -1 for none
+    WORD percent; // the size percentage applied, 100 for none
+    bool plain;   // style flags cleared
+    bool title;
+    bool override;
+    CZorTextFont overrideFont; // when override
+    CZorTextFont font;
+};
+
 class CZorTextDrawer
 {
 public:
     static CZorTextDrawer* Instance();
     TextDrawContext context;
     LONG underlineContinuation = -1000000;
+    // Faces found, kept from pass to pass (each pass reads only its own).
+    std::array<TextDrawFaceMemo, 1024> faceMemo{};
+    uint64_t passes = 0;
+    // Bullet fonts made, kept from text to text: the texts of a deck mostly
+    // share their bullets' fonts.
+    std::vector<TextDrawBulletFont> bulletFonts;
 };
 
 void* CreateTextDrawer();

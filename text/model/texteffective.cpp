@@ -406,9 +406,11 @@ MakeRunGdiplusBrush(const CZorTextBrush& brush, const TextStyleContext& context,
                     const float* pictureOffset)
 {
     if (!context.text || !colorMap || !theme) return std::make_unique<Qel::Gdiplus::SolidBrush>(0xFF000000);
-    CZorTextBrush fill = brush;
-    if (!fill.IsSet()) fill = CZorTextBrush(Color::FromScheme(Color::kTx1));
-    return MakeTextFillBrush(fill, colorMap, theme, outputMode, run, picturePercent, pictureOffset);
+    if (brush.IsSet())
+        return MakeTextFillBrush(brush, colorMap, theme, outputMode, run, picturePercent, pictureOffset);
+    // No fill: the scheme's first text colour, solid.
+    const Color text = Color::FromScheme(Color::kTx1);
+    return std::make_unique<Qel::Gdiplus::SolidBrush>(ColorToArgb(colorMap, theme, &text, outputMode));
 }
 
 int MakeHyperlinkColor(bool visited, std::unique_ptr<Color>& out)

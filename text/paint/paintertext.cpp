@@ -53,7 +53,7 @@ bool ContinuesPiece(WCHAR u)
 // the three jamo blocks.
 bool MayBeJamo(WCHAR u)
 {
-    return ((u >= 0x1100 && u < 0x1200) || (u >= 0xA960 && u < 0xA980) || (u >= 0xD7B0 && u < 0xD800)) &&
+    return u >= 0x1100 && ((u < 0x1200) || (u >= 0xA960 && u < 0xA980) || (u >= 0xD7B0 && u < 0xD800)) &&
            IsHangulJamo(u);
 }
 
@@ -225,11 +225,11 @@ int CZorTextGdiplusPainter::DrawString(int x, int y, const CQelStringW& text)
     const PointF origin{float(x) * zoom / 100.0f, float(y) * zoom / 100.0f};
     Graphics* g = m_impl->graphics;
     if (!g || !font || font->GetLastStatus() != Status::Ok) return 0;
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     if (m_impl->brush)
         g->DrawString(text.GetString(), text.GetLength(), font, RectF{origin.X, origin.Y, 0, 0},
                       m_impl->format.get(), m_impl->brush.get());
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     return 1;
 }
 
@@ -247,7 +247,7 @@ void CZorTextGdiplusPainter::DrawPositionedString(int x, int y, const std::vecto
     for (int i = 0; i < count; ++i)
         points[size_t(i)] =
             TextPointF{float((*positions)[size_t(i)].x) * zoom / 100.0f, float(y) * zoom / 100.0f};
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     Font* font = GetFontForChar(text[0]);
     if (font) {
         if (m_impl->graphics && m_impl->brush) {
@@ -258,7 +258,7 @@ void CZorTextGdiplusPainter::DrawPositionedString(int x, int y, const std::vecto
     } else {
         DrawGlyphPaths(text.GetString(), count, points.data());
     }
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
 }
 
 // Draws units of one run in pieces of one face each: every piece with the
@@ -306,7 +306,7 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
         return;
     Graphics* g = m_impl->graphics;
     if (!g) return;
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     if (m_impl->vertical) {
         // Vertical runs: each glyph's outline where the vertical run draws
         // it (turned or upright as its script stands in the line, upright
@@ -325,7 +325,7 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
                                        RunOptions(m_impl->vertical));
         }
         g->SetSmoothingMode(smoothing);
-        RestoreTransform(std::move(saved));
+        RestoreTransform(saved);
         return;
     }
     // Each glyph's outline from its face at the run's pixel size, its cell
@@ -350,7 +350,7 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
     g->SetSmoothingMode(SmoothingMode::HighQuality);
     g->DrawPath(&pen, &path);
     g->SetSmoothingMode(smoothing);
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
 }
 
 void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int count,
@@ -367,7 +367,7 @@ void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int coun
         g->SetTextRenderingHint(TextRenderingHint::ClearTypeGridFit);
         hinted = true;
     }
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     const WCHAR* text = run.GetString() + start;
     bool jamo = false;
     if (!IsOldHangulOff())
@@ -390,7 +390,7 @@ void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int coun
         }
         checker.ResetScan();
     }
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     if (hinted) g->SetTextRenderingHint(TextRenderingHint::AntiAliasGridFit);
 }
 

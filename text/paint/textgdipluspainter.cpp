@@ -228,18 +228,25 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
         SelectRunFaces();
         return;
     }
-    const TextPainterRunValues values = RunValuesOf(font);
-    TextPainterFaceKey key = FaceKeyOf(font);
-    if (d.runKnown && values == d.runFontValues && key == d.runKey) {
-        SelectRunFaces();
-        return;
-    }
     auto& earlier = d.earlierRunFonts;
     // A painter's first run font is mostly one the painter before set.
     if (!d.runKnown && earlier.empty()) earlier.swap(KeptRunFonts());
-    const auto known = std::find_if(earlier.begin(), earlier.end(), [&](const auto& run) {
-        return run->values == values && run->key == key;
-    });
+    // Text switches among a few fonts (a bullet's and its paragraph's): a
+    // font equal to an earlier one has its values and key.
+    auto known = std::find_if(earlier.begin(), earlier.end(),
+                              [&](const auto& run) { return run->font && *run->font == font; });
+    TextPainterRunValues values;
+    TextPainterFaceKey key;
+    if (known == earlier.end()) {
+        values = RunValuesOf(font);
+        key = FaceKeyOf(font);
+        if (d.runKnown && values == d.runFontValues && key == d.runKey) {
+            SelectRunFaces();
+            return;
+        }
+        known = std::find_if(earlier.begin(), earlier.end(),
+                             [&](const auto& run) { return run->values == values && run->key == key; });
+    }
     if (known != earlier.end()) {
         // A run font set before comes back with its serial and its keys; the
         // font in force takes its place and goes first among the earlier
@@ -545,14 +552,13 @@ void CZorTextGdiplusPainter::SetTransparency(int transparency)
 
 // ---- transforms and clipping ----
 
-std::unique_ptr<Matrix> CZorTextGdiplusPainter::ApplyTextTransform()
+std::optional<Matrix> CZorTextGdiplusPainter::ApplyTextTransform()
 {
     Graphics* g = m_impl->graphics;
-    if (!g) return nullptr;
-    auto saved = std::make_unique<Matrix>();
-    if (g->GetTransform(saved.get()) != Status::Ok) return nullptr;
-    Matrix m;
-    g->GetTransform(&m);
+    if (!g) return std::nullopt;
+    Matrix saved;
+    if (g->GetTransform(&saved) != Status::Ok) return std::nullopt;
+    Matrix m = saved;
     if (m_impl->origin[0] != 0 || m_impl->origin[1] != 0)
         m.Translate(m_impl->origin[0], m_impl->origin[1], MatrixOrder::Prepend);
     auto rotate = [&m](int angle, const POINT& c) {
@@ -575,12 +581,12 @@ std::unique_ptr<Matrix> CZorTextGdiplusPainter::ApplyTextTransform()
     return saved;
 }
 
-void CZorTextGdiplusPainter::RestoreTransform(std::unique_ptr<Matrix> saved)
+void CZorTextGdiplusPainter::RestoreTransform(const std::optional<Matrix>& saved)
 {
     Graphics* g = m_impl->graphics;
     if (!g) return;
     if (saved)
-        g->SetTransform(saved.get());
+        g->SetTransform(&*saved);
     else
         g->ResetTransform();
 }
@@ -649,10 +655,10 @@ void CZorTextGdiplusPainter::DrawUnderline(const POINT* from, const POINT* to, B
     pen.SetDashStyle(DashStyle::Solid);
     const SmoothingMode smoothing = g->GetSmoothingMode();
     g->SetSmoothingMode(SmoothingMode::None);
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     const int zoom = m_impl->zoom;
     g->DrawLine(&pen, Zoomed(from->x, zoom), Zoomed(from->y, zoom), Zoomed(to->x, zoom), Zoomed(to->y, zoom));
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     g->SetSmoothingMode(smoothing);
 }
 
@@ -690,11 +696,11 @@ int CZorTextGdiplusPainter::FillRectangle(int x, int y, int width, int height, D
     SolidBrush brush(argb);
     const SmoothingMode smoothing = g->GetSmoothingMode();
     if (!antialias) g->SetSmoothingMode(SmoothingMode::None);
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     const int zoom = m_impl->zoom;
     const Status st = g->FillRectangle(
         &brush, Rect{Zoomed(x, zoom), Zoomed(y, zoom), Zoomed(width, zoom), Zoomed(height, zoom)});
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     if (!antialias) g->SetSmoothingMode(smoothing);
     return int(st);
 }
@@ -822,7 +828,7 @@ void CZorTextGdiplusPainter::DrawImageInRect(Image* image, const RectF& destinat
     g->SetSmoothingMode(SmoothingMode::None);
     g->SetInterpolationMode(InterpolationMode::Default);
     g->SetTextRenderingHint(TextRenderingHint::SystemDefault);
-    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const std::optional<Matrix> saved = ApplyTextTransform();
     if (m_impl->vertical == ZorPainterVertical) {
         // Vertical text stands pictures on their side about their centre
         // (stacked letters keep them upright, as their letters).
@@ -838,7 +844,7 @@ void CZorTextGdiplusPainter::DrawImageInRect(Image* image, const RectF& destinat
     }
     g->DrawImage(image, destination, RectF{0, 0, float(image->GetWidth()), float(image->GetHeight())},
                  Unit::Pixel, attributes);
-    RestoreTransform(std::move(saved));
+    RestoreTransform(saved);
     g->SetPixelOffsetMode(offset);
     g->SetSmoothingMode(smoothing);
     g->SetInterpolationMode(interpolation);

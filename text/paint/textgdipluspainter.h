@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CZorTextOldHangulChecker;
 
@@ -170,8 +171,8 @@ protected:
     INT GetFontStyle();
     // The text transform: origin, base rotation and rotation on top of the
     // device's transform; RestoreTransform puts the saved one back.
-    [[nodiscard]] std::unique_ptr<Qel::Gdiplus::Matrix> ApplyTextTransform();
-    void RestoreTransform(std::unique_ptr<Qel::Gdiplus::Matrix> saved);
+    [[nodiscard]] std::optional<Qel::Gdiplus::Matrix> ApplyTextTransform();
+    void RestoreTransform(const std::optional<Qel::Gdiplus::Matrix>& saved);
     // Drawing helpers.
     void DrawGlyphPaths(const WCHAR* text, int count, const TextPointF* positions);
     void DrawImageInRect(Qel::Gdiplus::Image* image, const Qel::Gdiplus::RectF& destination,

@@ -305,6 +305,67 @@ TEST(TextDrawer, EachBulletIsDrawnInTheFontOfItsSettings)
     }
 }
 
+// The drawer keeps the bullet fonts it made from draw to draw and text to
+// text: a bullet still follows its run's font, and the text's override font
+// while the text has one.
+TEST(TextDrawer, BulletFontsFollowTheRunAndOverrideFontsFromDrawToDraw)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"a|b");
+    for (int p = 0; p < 2; ++p) {
+        t.Data(p).SetLeftMargin(457200);
+        t.Data(p).SetIndent(-457200);
+        t.Data(p).SetBulletKind(ZorBulletCharacter);
+        t.Data(p).SetBulletCode(0x2022);
+        t.Data(p).SetBulletSizeFollowsText(false);
+        t.Data(p).SetBulletSize(200);
+    }
+    CZorTextDrawAttribute& attribute = *t.text->GetDrawAttribute();
+    struct Case
+    {
+        float run, override, bullet; // override 0: none
+    };
+    const Case cases[] = {{12, 0, 24}, {10, 0, 20}, {10, 30, 30}, {10, 18, 18}, {10, 0, 20}, {12, 0, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.run << " " << c.override);
+        t.SetFont(0, 3, RunFont(c.run));
+        attribute.useOverrideFont = c.override > 0 ? 1 : 0;
+        attribute.overrideFont = c.override > 0 ? RunFont(c.override) : CZorTextFont();
+        t.Format(400);
+        t.Draw();
+        ASSERT_EQ(t.Texts(), (std::vector<std::u16string>{u"\u2022", u"a", u"\u2022", u"b"}));
+        EXPECT_EQ(t.drawing.runs[0].font.GetSize(), c.bullet);
+        EXPECT_EQ(t.drawing.runs[2].font.GetSize(), c.bullet);
+    }
+}
+
+// Runs of brushes that come back after others are drawn in their own
+// colours; a run without a brush takes the theme's text colour.
+TEST(TextDrawer, EachRunIsDrawnInTheColourOfItsBrush)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"abcdefg");
+    const CZorTextBrush red(Qel::Shape::Color::FromRgb(200, 0, 0)),
+        green(Qel::Shape::Color::FromRgb(0, 200, 0));
+    const CZorTextBrush* brushes[] = {nullptr, nullptr, &red, &red, &green, &red, nullptr};
+    for (int i = 0; i < 7; ++i)
+        if (brushes[i]) t.text->GetString()->At(i).SetBrush(*brushes[i]);
+    t.Format(400);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        t.Draw();
+        ASSERT_EQ(t.Texts(), (std::vector<std::u16string>{u"ab", u"cd", u"e", u"f", u"g"}));
+        EXPECT_EQ(t.drawing.runs[1].argb, 0xFFC80000u);
+        EXPECT_EQ(t.drawing.runs[2].argb, 0xFF00C800u);
+        EXPECT_EQ(t.drawing.runs[3].argb, 0xFFC80000u);
+        EXPECT_EQ(t.drawing.runs[4].argb, t.drawing.runs[0].argb);
+        EXPECT_EQ(t.drawing.runs[0].argb & 0xFF000000u, 0xFF000000u);
+        EXPECT_NE(t.drawing.runs[0].argb, 0xFFC80000u);
+    }
+}
+
 TEST(TextDrawer, SelectionsInvertTheirPartOfEachLine)
 {
     const auto locale = UsEnglish();
