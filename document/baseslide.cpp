@@ -582,6 +582,9 @@ void CZorActiveSlide::ResetBackground()
 
 void CZorActiveSlide::UpdateForms()
 {
+    // A page being read sets its background before it has shapes: no colour
+    // to work out then.
+    if (GetContent().GetForms().GetCount() == 0) return;
     const Color color = GetSlideBackgroundColor(*this, GetTheme().Get());
     for (const Qel::Shape::Forms::FormPtr& form : GetContent().GetForms())
         if (IZorShape* shape = AsZorShape(form.Get())) shape->SetTextBackgroundColor(color);

@@ -161,6 +161,14 @@ public:
 
     BOOL HasAttribute(DWORD attr) const;
     BOOL RemoveAttribute(DWORD attr);
+    // The ids of the attributes the table knows that the element holds, in
+    // its order, handed one by one to visit.
+    template <class Visit>
+    void ForEachAttributeId(Visit&& visit) const
+    {
+        for (uint16_t i = 0; i < m_attrCount; ++i)
+            visit(DWORD(m_attrs[i].id));
+    }
 
     BOOL GetBool(DWORD attr) const;
     BOOL GetBool(DWORD attr, BOOL* value) const;

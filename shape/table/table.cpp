@@ -677,7 +677,8 @@ void NormalizeTableMerges(Table& table)
 Table* TableFromForm(Form* form)
 {
     if (!form) return nullptr;
-    if (auto* table = dynamic_cast<Table*>(form)) return table;
+    // No class derives from a table: a form is one when its type is.
+    if (typeid(*form) == typeid(Table)) return static_cast<Table*>(form);
     return TableFromGraphicFrame(form);
 }
 

@@ -11,6 +11,8 @@
 #include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 
+#include <limits>
+
 using Qel::Memory::SharePtr;
 
 namespace {
@@ -75,6 +77,26 @@ bool ApplyDocParagraphs(CZorTextObject* text, const DocParagraphList& paragraphs
 
     CZorTextDocumentSite* site = text->GetDocumentSite();
     if (!site) return false;
+    // The characters the paragraphs are likely to make (their runs and a mark
+    // for each) get their room at once: the string then grows by no copy of
+    // what it holds, and holds no more than it needs at the end.
+    if (CZorTextString* string = text->GetString()) {
+        size_t count = size_t(string->Length());
+        for (size_t i = 0; i < paragraphs.size(); ++i) {
+            const DocTextParagraph* paragraph = paragraphs[i].Get();
+            if (!paragraph) continue;
+            count += i > 0 ? 1 : 0;
+            for (const SharePtr<IZorDocTextRun>& run : paragraph->GetRuns()) {
+                const IZorDocTextRun* r = run.Get();
+                if (!r) continue;
+                if (r->GetKind() == IZorDocTextRun::kRegular)
+                    count += size_t(static_cast<const CZorDocRegularTextRun*>(r)->GetText().GetLength());
+                else
+                    count += r->GetKind() == IZorDocTextRun::kLineBreak ? 1 : 0;
+            }
+        }
+        if (count <= size_t(std::numeric_limits<int>::max())) string->Reserve(int(count));
+    }
     const int reduction = document->lineSpacingReduction;
     for (size_t i = 0; i < paragraphs.size(); ++i) {
         int index = document->ParagraphCount() - 1;

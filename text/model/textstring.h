@@ -10,6 +10,7 @@
 #include "platform/base/qelassert.h"
 #include "text/model/textformats.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -173,6 +174,8 @@ public:
     // (a body read from a file is inserted run by run, then mostly kept as
     // it is).
     void ShrinkToFit() { m_chars.shrink_to_fit(); }
+    // Room for count characters in all, so that text added up to that makes no new copy.
+    void Reserve(int count) { m_chars.reserve(size_t(std::max(count, 0))); }
     void Clear();
     void EnsureParagraphMark();
 

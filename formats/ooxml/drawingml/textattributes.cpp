@@ -1,5 +1,8 @@
 #include "formats/ooxml/drawingml/textattributes.h"
 
+#include <algorithm>
+#include <iterator>
+
 using OOXMLElement = OOXML::CSDObject;
 
 namespace DrawingTextAttributes {
@@ -8,6 +11,26 @@ bool HasAttributeKey(const CQelParameterSet& set, DWORD key)
 {
     return set.Get() && set->HasItem(key);
 }
+
+namespace {
+
+// Stores a short ASCII value (a language, a name) widened on the stack;
+// false for an empty, long or non-ASCII one.
+bool SetShortAscii(const CQelParameterSet& set, DWORD key, const char* text)
+{
+    WCHAR units[64];
+    size_t n = 0;
+    for (; text && text[n]; ++n) {
+        if (n + 1 == std::size(units) || static_cast<unsigned char>(text[n]) >= 0x80) return false;
+        units[n] = WCHAR(text[n]);
+    }
+    if (n == 0) return false;
+    units[n] = 0;
+    ParamSetString(set, key, units);
+    return true;
+}
+
+} // namespace
 
 void ReadAttribute(const OOXMLElement* element, const CQelParameterSet& set, const AttrRule& rule)
 {
@@ -39,6 +62,7 @@ void ReadAttribute(const OOXMLElement* element, const CQelParameterSet& set, con
         break;
     }
     case AttrKind::Text: {
+        if (SetShortAscii(set, rule.key, element->GetAttributeText(rule.attribute))) break;
         CQelStringW value;
         if (element->GetString(rule.attribute, &value)) ParamSetString(set, rule.key, value.GetString());
         break;
@@ -74,8 +98,21 @@ void WriteAttribute(const CQelParameterSet& set, OOXMLElement* element, const At
 void ReadAttributes(const OOXMLElement* element, const CQelParameterSet& set, std::span<const AttrRule> rules)
 {
     if (!element || !set.Get()) return;
+    // An element holds a few of the many attributes the rules name: the
+    // rules are matched against the ones it holds, in the rules' order.
+    DWORD held[16];
+    size_t count = 0;
+    element->ForEachAttributeId([&](DWORD id) {
+        if (count < std::size(held)) held[count] = id;
+        ++count;
+    });
+    if (count > std::size(held)) {
+        for (const AttrRule& rule : rules)
+            ReadAttribute(element, set, rule);
+        return;
+    }
     for (const AttrRule& rule : rules)
-        ReadAttribute(element, set, rule);
+        if (std::find(held, held + count, rule.attribute) != held + count) ReadAttribute(element, set, rule);
 }
 
 void WriteAttributes(const CQelParameterSet& set, OOXMLElement* element, std::span<const AttrRule> rules)

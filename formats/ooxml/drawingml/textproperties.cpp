@@ -237,7 +237,7 @@ int CZORD_TextParagraphProperties::ReadBulletFont(OOXMLElement* child)
     CQelStringW typeface;
     if (!child->GetString(At::typeface, &typeface)) return 1;
     auto face = std::make_unique<TextFace>();
-    face->typeface = typeface;
+    face->typeface = std::move(typeface);
     ReadTextFaceDetails(child, *face);
     m_target.SetBulletFace(std::move(face));
     return 1;
@@ -499,7 +499,7 @@ int CZORD_TextCharacterProperties::ReadFace(OOXMLElement* child)
 {
     auto face = std::make_unique<TextFace>();
     CQelStringW typeface;
-    if (child->GetString(At::typeface, &typeface)) face->typeface = typeface;
+    if (child->GetString(At::typeface, &typeface)) face->typeface = std::move(typeface);
     ReadTextFaceDetails(child, *face);
     DocTextRunProperties::FaceSlot slot = DocTextRunProperties::kLatin;
     switch (child->GetType()) {
