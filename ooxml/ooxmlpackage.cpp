@@ -75,6 +75,39 @@ bool IsSharedTarget(std::string_view type)
     return false;
 }
 
+// A UTF-16 relationship type or id to look relationships up by. ASCII text
+// (as types and ids are) is compared in place with the relationships' UTF-8
+// text, without a converted copy per look-up; other text through its UTF-8
+// form.
+class RelationshipKey
+{
+public:
+    explicit RelationshipKey(const WCHAR* text) : m_wide(text ? text : u"")
+    {
+        for (char16_t c : m_wide)
+            if (c >= 0x80) {
+                m_utf8 = ToUtf8(text);
+                m_ascii = false;
+                break;
+            }
+    }
+
+    bool Matches(const std::string& text) const
+    {
+        if (!m_ascii) return text == m_utf8;
+        if (text.size() != m_wide.size()) return false;
+        // From the end: relationship types differ in their last word.
+        for (size_t i = text.size(); i-- > 0;)
+            if (static_cast<unsigned char>(text[i]) != m_wide[i]) return false;
+        return true;
+    }
+
+private:
+    std::u16string_view m_wide;
+    std::string m_utf8;
+    bool m_ascii = true;
+};
+
 } // namespace
 
 struct COOXMLPart::Data
@@ -216,9 +249,9 @@ BOOL COOXMLPart::GetRelationshipAt(int index, COOXMLRelationship* rel)
 BOOL COOXMLPart::GetRelationshipByID(const WCHAR* id, COOXMLRelationship* rel)
 {
     LoadRelationships();
-    std::string key = ToUtf8(id);
+    const RelationshipKey key(id);
     for (const Relationship& r : m_data->rels) {
-        if (r.id == key) {
+        if (key.Matches(r.id)) {
             if (rel) FillRelationship(r, rel);
             return TRUE;
         }
@@ -229,9 +262,9 @@ BOOL COOXMLPart::GetRelationshipByID(const WCHAR* id, COOXMLRelationship* rel)
 COOXMLPart* COOXMLPart::GetPartByID(const WCHAR* id)
 {
     LoadRelationships();
-    std::string key = ToUtf8(id);
+    const RelationshipKey key(id);
     for (const Relationship& r : m_data->rels)
-        if (r.id == key)
+        if (key.Matches(r.id))
             return r.mode == OOXML_TARGETMODE_INTERNAL
                        ? m_package->GetPartUtf8(PartName::Resolve(m_name, r.target))
                        : nullptr;
@@ -241,10 +274,10 @@ COOXMLPart* COOXMLPart::GetPartByID(const WCHAR* id)
 int COOXMLPart::GetPartsByRelationType(const WCHAR* type, std::vector<COOXMLPart*>& parts)
 {
     LoadRelationships();
-    std::string key = ToUtf8(type);
+    const RelationshipKey key(type);
     int n = 0;
     for (const Relationship& r : m_data->rels) {
-        if (r.type != key || r.mode != OOXML_TARGETMODE_INTERNAL) continue;
+        if (r.mode != OOXML_TARGETMODE_INTERNAL || !key.Matches(r.type)) continue;
         if (COOXMLPart* p = m_package->GetPartUtf8(PartName::Resolve(m_name, r.target))) {
             parts.push_back(p);
             ++n;
@@ -789,9 +822,14 @@ void COOXMLPackage::Fail(HRESULT, std::string text)
 COOXMLPart* COOXMLPackage::AddPart(std::string name)
 {
     std::string key = PartName::Key(name);
+    return AddPart(std::move(name), std::move(key));
+}
+
+COOXMLPart* COOXMLPackage::AddPart(std::string name, std::string key)
+{
     m_parts.emplace_back(new COOXMLPart(this, std::move(name)));
     COOXMLPart* part = m_parts.back().get();
-    m_tables->index[key] = part;
+    m_tables->index[std::move(key)] = part;
     return part;
 }
 
@@ -925,6 +963,20 @@ HRESULT COOXMLPackage::OpenUtf8(const std::string& path)
 
 HRESULT COOXMLPackage::Open(CZorFileSource& source)
 {
+    if (std::unique_ptr<COOXMLPackage> probed = source.TakeProbedPackage();
+        probed && probed->m_limits == m_limits && m_tempFiles.empty()) {
+        // The probe opened this source's package already (and only read it):
+        // its parts, tables and archive become this package's.
+        m_parts = std::move(probed->m_parts);
+        for (auto& part : m_parts)
+            part->m_package = this;
+        m_tables = std::move(probed->m_tables);
+        m_source = std::move(probed->m_source);
+        m_path = std::move(probed->m_path);
+        m_rejected = std::move(probed->m_rejected);
+        m_errorText.clear();
+        return S_OK;
+    }
     Reset();
     m_errorText.clear();
     HRESULT hr = S_OK;
@@ -965,11 +1017,11 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
                 m_rejected.emplace_back(entry.rawName, OOXML_E_BADNAME);
             continue;
         }
-        if (GetPartUtf8(entry.partName)) {
+        if (m_tables->index.count(key) != 0) {
             m_rejected.emplace_back(entry.rawName, OOXML_E_BADNAME);
             continue;
         }
-        COOXMLPart* part = AddPart(entry.partName);
+        COOXMLPart* part = AddPart(entry.partName, std::move(key));
         part->m_data->zip = zip;
         part->m_data->entry = &entry;
     }
@@ -1000,8 +1052,7 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
         }
     }
     m_tables->sourceEntry = types;
-    for (auto& part : m_parts) {
-        std::string key = PartName::Key(part->m_name);
+    for (const auto& [key, part] : m_tables->index) {
         auto r = rels.find(key);
         if (r != rels.end()) {
             part->m_data->relsZip = zip;
