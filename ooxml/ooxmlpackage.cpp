@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace OOXML {
 
@@ -199,17 +200,19 @@ bool COOXMLPart::LoadRelationships()
         d.relsStatus = OOXML_E_BADRELS;
         return false;
     }
-    std::set<std::string> ids;
+    // The ids seen, as views of the document's text.
+    std::unordered_set<std::string_view> ids;
     for (pugi::xml_node n : doc.document_element().children()) {
         if (n.type() != pugi::node_element || strcmp(LocalName(n.name()), "Relationship") != 0) continue;
-        Relationship rel;
-        rel.id = n.attribute("Id").value();
-        rel.type = n.attribute("Type").value();
+        const std::string_view id = n.attribute("Id").value();
+        const char* type = n.attribute("Type").value();
+        if (id.empty() || !*type || !ids.insert(id).second) continue;
+        Relationship& rel = d.rels.emplace_back();
+        rel.id = id;
+        rel.type = type;
         rel.target = n.attribute("Target").value();
         rel.mode = strcmp(n.attribute("TargetMode").value(), kExternal) == 0 ? OOXML_TARGETMODE_EXTERNAL
                                                                              : OOXML_TARGETMODE_INTERNAL;
-        if (rel.id.empty() || rel.type.empty() || !ids.insert(rel.id).second) continue;
-        d.rels.push_back(std::move(rel));
     }
     return true;
 }

@@ -128,8 +128,10 @@ bool COOXMLFilter_Import::ImportPresentation(CSDObject* main)
     m_presentationPart = part;
     // Every slide page exists before any page is read, so that pages can
     // refer to slides that come later.
+    m_listedSlideParts.clear();
     for (const PresentationListEntry& entry : part->SlideIds()) {
         COOXMLPart* slidePackagePart = part->PartOfEntry(entry);
+        m_listedSlideParts.push_back(slidePackagePart);
         if (!slidePackagePart) continue;
         auto slidePart = std::make_shared<CSlidePart>();
         slidePart->CreatePage(GetDocument());
@@ -329,7 +331,9 @@ bool COOXMLFilter_Import::ImportSlides()
     const int n = static_cast<int>(slides.size());
     bool result = true;
     for (int i = 0; i < n; ++i) {
-        COOXMLPart* packagePart = m_presentationPart->PartOfEntry(slides[static_cast<size_t>(i)]);
+        const size_t at = static_cast<size_t>(i);
+        COOXMLPart* packagePart = at < m_listedSlideParts.size() ? m_listedSlideParts[at]
+                                                                 : m_presentationPart->PartOfEntry(slides[at]);
         std::shared_ptr<CSlidePart> slidePart;
         if (!packagePart || !m_slideParts.Find(packagePart->GetName(), slidePart)) {
             // The list names a slide the package does not hold: it is lost.
