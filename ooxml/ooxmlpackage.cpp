@@ -296,6 +296,19 @@ COOXMLPart* COOXMLPart::GetPartByRelationType(const WCHAR* type)
     return parts.empty() ? nullptr : parts.front();
 }
 
+COOXMLPart* COOXMLPart::GetPartByRelationTypeId(int typeId)
+{
+    const char* text = OOXMLUtil::GetRelationshipTypeUtf8(typeId);
+    if (!text) return nullptr;
+    LoadRelationships();
+    const std::string_view type(text);
+    for (const Relationship& r : m_data->rels) {
+        if (r.mode != OOXML_TARGETMODE_INTERNAL || r.type != type) continue;
+        if (COOXMLPart* p = m_package->GetPartUtf8(PartName::Resolve(m_name, r.target))) return p;
+    }
+    return nullptr;
+}
+
 COOXMLPart* COOXMLPart::GetPartByContentType(const WCHAR* contentType)
 {
     LoadRelationships();
@@ -311,6 +324,12 @@ COOXMLPart* COOXMLPart::GetPartByContentType(const WCHAR* contentType)
 CSDObject* COOXMLPart::GetObjClassByRelationType(const WCHAR* type)
 {
     COOXMLPart* p = GetPartByRelationType(type);
+    return p ? p->GetRootElement() : nullptr;
+}
+
+CSDObject* COOXMLPart::GetObjClassByRelationTypeId(int typeId)
+{
+    COOXMLPart* p = GetPartByRelationTypeId(typeId);
     return p ? p->GetRootElement() : nullptr;
 }
 

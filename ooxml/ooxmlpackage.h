@@ -82,10 +82,13 @@ public:
     // The first related part of a relationship type (null when none).
     COOXMLPart* GetPartByRelationType(const WCHAR* type);
     int GetPartsByRelationType(const WCHAR* type, std::vector<COOXMLPart*>& parts);
+    // The same for a relationship type by its number (OOX_RELATIONSHIP_*).
+    COOXMLPart* GetPartByRelationTypeId(int typeId);
     // The first related part of a content type (null when none).
     COOXMLPart* GetPartByContentType(const WCHAR* contentType);
     // The root element of the related part (null when none or unreadable).
     CSDObject* GetObjClassByRelationType(const WCHAR* type);
+    CSDObject* GetObjClassByRelationTypeId(int typeId);
     CSDObject* GetObjClassByID(const WCHAR* id, CQelStringW* partName = nullptr);
     // The id of a relationship from this part to another part; empty when none.
     CQelStringW GetRelationshipID(const COOXMLPart* target);

@@ -109,8 +109,13 @@ std::string FromZipName(std::string_view entry)
 {
     if (entry.empty() || entry[0] == '/' || entry[0] == '\\') return {};
     if (entry.size() >= 2 && entry[1] == ':') return {}; // drive letter
-    std::string name("/");
-    name += PercentDecode(entry);
+    std::string name;
+    name.reserve(entry.size() + 1);
+    name += '/';
+    if (entry.find('%') == std::string_view::npos)
+        name += entry;
+    else
+        name += PercentDecode(entry);
     if (name.find('\\') != std::string::npos) return {};
     return IsValid(name) ? name : std::string();
 }

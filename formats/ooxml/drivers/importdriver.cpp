@@ -31,11 +31,6 @@ using namespace OOXML;
 
 namespace {
 
-const WCHAR* RelationshipType(int id)
-{
-    return OOXMLUtil::GetRelationshipType(id);
-}
-
 bool SameNameNoCase(const CQelStringW& a, const CQelStringW& b)
 {
     if (a.GetLength() != b.GetLength()) return false;
@@ -153,7 +148,7 @@ bool COOXMLFilter_Import::ImportCommentAuthors()
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
         presentation
-            ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_COMMENTAUTHORS))
+            ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_COMMENTAUTHORS)
             : nullptr;
     if (!root) return true;
     CCommentAuthorPart part;
@@ -166,7 +161,7 @@ void COOXMLFilter_Import::ImportTableStyles()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_TABLESTYLES))
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_TABLESTYLES)
                      : nullptr;
     if (!root) return;
     CTableStyleListPart part;
@@ -178,7 +173,7 @@ bool COOXMLFilter_Import::ImportPresentationProperties()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_PRESPROPS))
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_PRESPROPS)
                      : nullptr;
     if (!root) return true;
     CPresentationPropertiesPart part;
@@ -191,7 +186,7 @@ bool COOXMLFilter_Import::ImportViewProperties()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_VIEWPROPS))
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_VIEWPROPS)
                      : nullptr;
     CViewPropertiesPart part;
     part.slidePages = &m_slidePages;
@@ -207,7 +202,7 @@ SharePtr<Qel::Shape::Theme> ImportRelatedTheme(CSDObject* masterElement,
 {
     COOXMLPart* masterPart = masterElement ? masterElement->GetPart() : nullptr;
     CSDObject* themeRoot =
-        masterPart ? masterPart->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_THEME))
+        masterPart ? masterPart->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_THEME)
                    : nullptr;
     if (!themeRoot || !themeRoot->GetPart()) return {};
     const CQelStringW name = themeRoot->GetPart()->GetName();
@@ -316,7 +311,7 @@ bool COOXMLFilter_Import::ImportHandoutMasters()
 
 void COOXMLFilter_Import::ApplyThemeOverride(COOXMLPart* from, CZorBaseSlide& page)
 {
-    CSDObject* root = from->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_THEMEOVERRIDE));
+    CSDObject* root = from->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_THEMEOVERRIDE);
     if (!root) return;
     CThemeOverridePart part;
     part.Load(root, *this, GetDocument());
@@ -342,7 +337,7 @@ bool COOXMLFilter_Import::ImportSlides()
             continue;
         }
         COOXMLPart* layoutPackagePart =
-            packagePart->GetPartByRelationType(RelationshipType(OOX_RELATIONSHIP_SLIDELAYOUT));
+            packagePart->GetPartByRelationTypeId(OOX_RELATIONSHIP_SLIDELAYOUT);
         SharePtr<CZorSlideLayout> layout;
         if (!layoutPackagePart || !m_layoutPages.Find(layoutPackagePart->GetName(), layout) ||
             !layout.Get()) {
@@ -359,12 +354,12 @@ bool COOXMLFilter_Import::ImportSlides()
         if (!slidePart->Load(*this, packagePart, layout)) result = false;
         ApplyThemeOverride(packagePart, *page);
         if (CSDObject* comments =
-                packagePart->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_COMMENTS))) {
+                packagePart->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_COMMENTS)) {
             CCommentPart part;
             part.Load(comments, *this, GetDocument(), page);
         }
         if (COOXMLPart* notes =
-                packagePart->GetPartByRelationType(RelationshipType(OOX_RELATIONSHIP_NOTESSLIDE))) {
+                packagePart->GetPartByRelationTypeId(OOX_RELATIONSHIP_NOTESSLIDE)) {
             if (!ImportNotesSlide(page, notes)) {
                 if (page->IsPending()) page->EnsureLoaded();
                 CZorSlidePage::SetPendingLoader(0, *page, nullptr);
@@ -390,7 +385,7 @@ bool COOXMLFilter_Import::ImportNotesSlide(const SharePtr<CZorSlidePage>& slide,
             return false;
         }
     }
-    COOXMLPart* masterPart = notesPart->GetPartByRelationType(RelationshipType(OOX_RELATIONSHIP_NOTESMASTER));
+    COOXMLPart* masterPart = notesPart->GetPartByRelationTypeId(OOX_RELATIONSHIP_NOTESMASTER);
     SharePtr<CZorNotesMaster> master;
     if (!masterPart) return false;
     // A notes master the presentation does not list is read when its first
