@@ -195,8 +195,9 @@ bool COOXMLPart::LoadRelationships()
         d.relsStatus = hr;
         return false;
     }
+    // Parsed in place: the text is this function's own.
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto)) {
+    if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto)) {
         d.relsStatus = OOXML_E_BADRELS;
         return false;
     }
@@ -1015,7 +1016,7 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
 {
     HRESULT hr = S_OK;
     const CZipFile::Entry* types = nullptr;
-    std::map<std::string, const CZipFile::Entry*> rels;
+    std::unordered_map<std::string, const CZipFile::Entry*> rels;
     std::string typesKey = PartName::Key(kContentTypesName);
     for (const CZipFile::Entry& entry : zip->GetEntries()) {
         if (entry.rawName.empty() || entry.rawName.back() == '/') continue;
@@ -1055,7 +1056,7 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
     std::string xml;
     hr = zip->Read(*types, xml, m_limits.maxXmlSize);
     pugi::xml_document doc;
-    if (hr != S_OK || !doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto) ||
+    if (hr != S_OK || !doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto) ||
         strcmp(LocalName(doc.document_element().name()), "Types") != 0) {
         Reset();
         Fail(OOXML_E_BADCONTENTTYPES, "[Content_Types].xml cannot be read");
