@@ -29,7 +29,7 @@
 namespace OOXML {
 class COOXMLPackage;
 class CZipFile;
-}
+} // namespace OOXML
 
 class CZorFileSource
 {

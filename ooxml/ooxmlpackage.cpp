@@ -1056,7 +1056,8 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
     std::string xml;
     hr = zip->Read(*types, xml, m_limits.maxXmlSize);
     pugi::xml_document doc;
-    if (hr != S_OK || !doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto) ||
+    if (hr != S_OK ||
+        !doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto) ||
         strcmp(LocalName(doc.document_element().name()), "Types") != 0) {
         Reset();
         Fail(OOXML_E_BADCONTENTTYPES, "[Content_Types].xml cannot be read");

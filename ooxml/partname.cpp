@@ -152,9 +152,9 @@ std::string Resolve(std::string_view sourcePart, std::string_view target)
     // The segments of the source's folder (for a relative target), then the
     // target's, are joined as they are read: "." goes, ".." takes the
     // segment before back (none before: no name).
-    const std::string_view folder =
-        decoded[0] == '/' ? std::string_view()
-                          : FolderView(sourcePart.empty() ? std::string_view("/") : sourcePart);
+    const std::string_view folder = decoded[0] == '/'
+                                        ? std::string_view()
+                                        : FolderView(sourcePart.empty() ? std::string_view("/") : sourcePart);
     std::string name;
     name.reserve(folder.size() + decoded.size() + 1);
     const auto join = [&name](std::string_view path) {

@@ -87,7 +87,8 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         entry.rawName = st.name;
         entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         entry.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-        if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE && (st.valid & ZIP_STAT_CRC)) {
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+            (st.valid & ZIP_STAT_CRC)) {
             entry.deflated = true;
             entry.crc = st.crc;
         }
@@ -181,8 +182,8 @@ HRESULT CZipFile::InflateInto(const Entry& entry, char* out) const
 {
     // Deflate's stored blocks add 5 bytes to every 65,535: more stored bytes
     // than that allows for (and a little) are no concern of this path.
-    if (!entry.deflated || entry.size == 0 || entry.size > kWholeInflateSize ||
-        entry.compressedSize == 0 || entry.compressedSize > entry.size + entry.size / 8 + 1024)
+    if (!entry.deflated || entry.size == 0 || entry.size > kWholeInflateSize || entry.compressedSize == 0 ||
+        entry.compressedSize > entry.size + entry.size / 8 + 1024)
         return S_FALSE;
     std::unique_ptr<char[]> packed(new (std::nothrow) char[entry.compressedSize]);
     libdeflate_decompressor* decompressor = ThreadDecompressor();

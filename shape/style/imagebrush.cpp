@@ -439,7 +439,8 @@ ImageBrush::CreateRenderBrush(Surface&, const PathList* boxPaths, const RenderPa
     return RenderBrushOver(*boxPaths, pen, transformation, cache, outputMode, nullptr);
 }
 
-std::unique_ptr<Render::Brush> ImageBrush::RenderBrushOver(const PathList& boxPaths, const Render::PenImplBase* pen,
+std::unique_ptr<Render::Brush> ImageBrush::RenderBrushOver(const PathList& boxPaths,
+                                                           const Render::PenImplBase* pen,
                                                            const Transformation* transformation,
                                                            const Memory::SharePtr<Render::RenderData>& cache,
                                                            ColorOutputMode outputMode,
@@ -488,7 +489,8 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
         Render::BuildPictureRenderEffects(m_effects.get(), &context, overlay, outputMode);
     const Memory::SharePtr<Render::RenderData> data = source->GetRenderData(effects, size);
 
-    std::unique_ptr<Render::Brush> brush = RenderBrushOver(*boxPaths, nullptr, transformation, data, outputMode, &box);
+    std::unique_ptr<Render::Brush> brush =
+        RenderBrushOver(*boxPaths, nullptr, transformation, data, outputMode, &box);
     if (brush) FillPathsWith(surface, paths, *brush, subset, true, GetShadingAlpha());
     return data;
 }

@@ -179,7 +179,8 @@ private:
     std::unique_ptr<Render::Brush> RenderBrushOver(const PathList& boxPaths, const Render::PenImplBase* pen,
                                                    const Transformation* transformation,
                                                    const Memory::SharePtr<Render::RenderData>& cache,
-                                                   ColorOutputMode outputMode, const OptRectF* plainBox) const;
+                                                   ColorOutputMode outputMode,
+                                                   const OptRectF* plainBox) const;
     template <class T>
     const T& Get(LONG key) const
     {

@@ -147,9 +147,7 @@ bool COOXMLFilter_Import::ImportCommentAuthors()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation
-            ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_COMMENTAUTHORS)
-            : nullptr;
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_COMMENTAUTHORS) : nullptr;
     if (!root) return true;
     CCommentAuthorPart part;
     const int result = part.Load(root, *this, GetDocument());
@@ -161,8 +159,7 @@ void COOXMLFilter_Import::ImportTableStyles()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_TABLESTYLES)
-                     : nullptr;
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_TABLESTYLES) : nullptr;
     if (!root) return;
     CTableStyleListPart part;
     part.Load(root, *this, GetDocument());
@@ -173,8 +170,7 @@ bool COOXMLFilter_Import::ImportPresentationProperties()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_PRESPROPS)
-                     : nullptr;
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_PRESPROPS) : nullptr;
     if (!root) return true;
     CPresentationPropertiesPart part;
     const int result = part.Load(root, *this, GetDocument());
@@ -186,8 +182,7 @@ bool COOXMLFilter_Import::ImportViewProperties()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_VIEWPROPS)
-                     : nullptr;
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_VIEWPROPS) : nullptr;
     CViewPropertiesPart part;
     part.slidePages = &m_slidePages;
     const int result = part.Load(root, *this, GetDocument());
@@ -202,8 +197,7 @@ SharePtr<Qel::Shape::Theme> ImportRelatedTheme(CSDObject* masterElement,
 {
     COOXMLPart* masterPart = masterElement ? masterElement->GetPart() : nullptr;
     CSDObject* themeRoot =
-        masterPart ? masterPart->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_THEME)
-                   : nullptr;
+        masterPart ? masterPart->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_THEME) : nullptr;
     if (!themeRoot || !themeRoot->GetPart()) return {};
     const CQelStringW name = themeRoot->GetPart()->GetName();
     std::shared_ptr<CThemePart> part;
@@ -327,8 +321,9 @@ bool COOXMLFilter_Import::ImportSlides()
     bool result = true;
     for (int i = 0; i < n; ++i) {
         const size_t at = static_cast<size_t>(i);
-        COOXMLPart* packagePart = at < m_listedSlideParts.size() ? m_listedSlideParts[at]
-                                                                 : m_presentationPart->PartOfEntry(slides[at]);
+        COOXMLPart* packagePart = at < m_listedSlideParts.size()
+                                      ? m_listedSlideParts[at]
+                                      : m_presentationPart->PartOfEntry(slides[at]);
         std::shared_ptr<CSlidePart> slidePart;
         if (!packagePart || !m_slideParts.Find(packagePart->GetName(), slidePart)) {
             // The list names a slide the package does not hold: it is lost.
@@ -336,8 +331,7 @@ bool COOXMLFilter_Import::ImportSlides()
             result = false;
             continue;
         }
-        COOXMLPart* layoutPackagePart =
-            packagePart->GetPartByRelationTypeId(OOX_RELATIONSHIP_SLIDELAYOUT);
+        COOXMLPart* layoutPackagePart = packagePart->GetPartByRelationTypeId(OOX_RELATIONSHIP_SLIDELAYOUT);
         SharePtr<CZorSlideLayout> layout;
         if (!layoutPackagePart || !m_layoutPages.Find(layoutPackagePart->GetName(), layout) ||
             !layout.Get()) {
@@ -353,13 +347,11 @@ bool COOXMLFilter_Import::ImportSlides()
         CZorSlidePage::SetLayout(*page, layout.Get());
         if (!slidePart->Load(*this, packagePart, layout)) result = false;
         ApplyThemeOverride(packagePart, *page);
-        if (CSDObject* comments =
-                packagePart->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_COMMENTS)) {
+        if (CSDObject* comments = packagePart->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_COMMENTS)) {
             CCommentPart part;
             part.Load(comments, *this, GetDocument(), page);
         }
-        if (COOXMLPart* notes =
-                packagePart->GetPartByRelationTypeId(OOX_RELATIONSHIP_NOTESSLIDE)) {
+        if (COOXMLPart* notes = packagePart->GetPartByRelationTypeId(OOX_RELATIONSHIP_NOTESSLIDE)) {
             if (!ImportNotesSlide(page, notes)) {
                 if (page->IsPending()) page->EnsureLoaded();
                 CZorSlidePage::SetPendingLoader(0, *page, nullptr);

@@ -117,7 +117,8 @@ TEST_F(FileSource, TheFirstPackageOpenedAfterTheProbeTakesOverItsPackage)
         SCOPED_TRACE(package == &taken ? "taken over" : "read again");
         EXPECT_EQ(package->GetFilePathUtf8(), fresh.GetFilePathUtf8());
         EXPECT_EQ(package->GetRootPart()->GetPackage(), package);
-        EXPECT_EQ(package->GetRootPart()->GetRelationshipCount(), fresh.GetRootPart()->GetRelationshipCount());
+        EXPECT_EQ(package->GetRootPart()->GetRelationshipCount(),
+                  fresh.GetRootPart()->GetRelationshipCount());
         ASSERT_EQ(package->GetPartCount(), fresh.GetPartCount());
         for (int i = 0; i < fresh.GetPartCount(); ++i) {
             OOXML::COOXMLPart* want = fresh.GetPartAt(i);
