@@ -265,7 +265,10 @@ void CZorSlidePage::SetLayout(CZorSlidePage& page, CZorSlideLayout* layout)
     NotifyShapesOfMaster(page);
     UpdatePlaceholders(page, 0x23);
     page.AttachTextSites(page.GetTextStyle(kTextStyleDefault), page.GetTextStyle(kTextStyleOther));
-    page.UpdateForms();
+    // A page without forms (one not read yet, as every page is while a deck
+    // opens) has no text to give the background colour to: its shapes take
+    // it when the page is read.
+    if (page.GetContent().GetForms().GetCount() > 0) page.UpdateForms();
 }
 
 void CZorSlidePage::SetNotesSlide(std::unique_ptr<CZorNotesSlide> notes)

@@ -105,6 +105,16 @@ FILE* CZorFileSource::NewStream()
     return stream;
 }
 
+void CZorFileSource::KeepProbedPackage(std::unique_ptr<OOXML::COOXMLPackage> package)
+{
+    m_probedPackage = std::move(package);
+}
+
+std::unique_ptr<OOXML::COOXMLPackage> CZorFileSource::TakeProbedPackage()
+{
+    return std::move(m_probedPackage);
+}
+
 std::shared_ptr<OOXML::CZipFile> CZorFileSource::GetZip(HRESULT* hr, std::string* text)
 {
     if (!m_zipTried) {

@@ -27,8 +27,9 @@
 #include <string>
 
 namespace OOXML {
+class COOXMLPackage;
 class CZipFile;
-}
+} // namespace OOXML
 
 class CZorFileSource
 {
@@ -80,6 +81,13 @@ public:
     };
     ProbeRecord& GetProbeRecord() { return m_probe; }
 
+    // The package the probe opened from this source, kept for the first
+    // package that opens from the source, which takes it over instead of
+    // reading the package index again (COOXMLPackage::Open). Taking it
+    // leaves the source without one.
+    void KeepProbedPackage(std::unique_ptr<OOXML::COOXMLPackage> package);
+    std::unique_ptr<OOXML::COOXMLPackage> TakeProbedPackage();
+
 private:
     CQelStringW m_path;
     int m_fd = -1;
@@ -94,4 +102,5 @@ private:
     std::string m_zipText;
 
     ProbeRecord m_probe;
+    std::unique_ptr<OOXML::COOXMLPackage> m_probedPackage;
 };

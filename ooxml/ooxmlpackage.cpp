@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace OOXML {
 
@@ -74,6 +75,39 @@ bool IsSharedTarget(std::string_view type)
         if (type == OOXMLUtil::GetRelationshipTypeUtf8(id)) return true;
     return false;
 }
+
+// A UTF-16 relationship type or id to look relationships up by. ASCII text
+// (as types and ids are) is compared in place with the relationships' UTF-8
+// text, without a converted copy per look-up; other text through its UTF-8
+// form.
+class RelationshipKey
+{
+public:
+    explicit RelationshipKey(const WCHAR* text) : m_wide(text ? text : u"")
+    {
+        for (char16_t c : m_wide)
+            if (c >= 0x80) {
+                m_utf8 = ToUtf8(text);
+                m_ascii = false;
+                break;
+            }
+    }
+
+    bool Matches(const std::string& text) const
+    {
+        if (!m_ascii) return text == m_utf8;
+        if (text.size() != m_wide.size()) return false;
+        // From the end: relationship types differ in their last word.
+        for (size_t i = text.size(); i-- > 0;)
+            if (static_cast<unsigned char>(text[i]) != m_wide[i]) return false;
+        return true;
+    }
+
+private:
+    std::u16string_view m_wide;
+    std::string m_utf8;
+    bool m_ascii = true;
+};
 
 } // namespace
 
@@ -161,22 +195,25 @@ bool COOXMLPart::LoadRelationships()
         d.relsStatus = hr;
         return false;
     }
+    // Parsed in place: the text is this function's own.
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto)) {
+    if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto)) {
         d.relsStatus = OOXML_E_BADRELS;
         return false;
     }
-    std::set<std::string> ids;
+    // The ids seen, as views of the document's text.
+    std::unordered_set<std::string_view> ids;
     for (pugi::xml_node n : doc.document_element().children()) {
         if (n.type() != pugi::node_element || strcmp(LocalName(n.name()), "Relationship") != 0) continue;
-        Relationship rel;
-        rel.id = n.attribute("Id").value();
-        rel.type = n.attribute("Type").value();
+        const std::string_view id = n.attribute("Id").value();
+        const char* type = n.attribute("Type").value();
+        if (id.empty() || !*type || !ids.insert(id).second) continue;
+        Relationship& rel = d.rels.emplace_back();
+        rel.id = id;
+        rel.type = type;
         rel.target = n.attribute("Target").value();
         rel.mode = strcmp(n.attribute("TargetMode").value(), kExternal) == 0 ? OOXML_TARGETMODE_EXTERNAL
                                                                              : OOXML_TARGETMODE_INTERNAL;
-        if (rel.id.empty() || rel.type.empty() || !ids.insert(rel.id).second) continue;
-        d.rels.push_back(std::move(rel));
     }
     return true;
 }
@@ -216,9 +253,9 @@ BOOL COOXMLPart::GetRelationshipAt(int index, COOXMLRelationship* rel)
 BOOL COOXMLPart::GetRelationshipByID(const WCHAR* id, COOXMLRelationship* rel)
 {
     LoadRelationships();
-    std::string key = ToUtf8(id);
+    const RelationshipKey key(id);
     for (const Relationship& r : m_data->rels) {
-        if (r.id == key) {
+        if (key.Matches(r.id)) {
             if (rel) FillRelationship(r, rel);
             return TRUE;
         }
@@ -229,9 +266,9 @@ BOOL COOXMLPart::GetRelationshipByID(const WCHAR* id, COOXMLRelationship* rel)
 COOXMLPart* COOXMLPart::GetPartByID(const WCHAR* id)
 {
     LoadRelationships();
-    std::string key = ToUtf8(id);
+    const RelationshipKey key(id);
     for (const Relationship& r : m_data->rels)
-        if (r.id == key)
+        if (key.Matches(r.id))
             return r.mode == OOXML_TARGETMODE_INTERNAL
                        ? m_package->GetPartUtf8(PartName::Resolve(m_name, r.target))
                        : nullptr;
@@ -241,10 +278,10 @@ COOXMLPart* COOXMLPart::GetPartByID(const WCHAR* id)
 int COOXMLPart::GetPartsByRelationType(const WCHAR* type, std::vector<COOXMLPart*>& parts)
 {
     LoadRelationships();
-    std::string key = ToUtf8(type);
+    const RelationshipKey key(type);
     int n = 0;
     for (const Relationship& r : m_data->rels) {
-        if (r.type != key || r.mode != OOXML_TARGETMODE_INTERNAL) continue;
+        if (r.mode != OOXML_TARGETMODE_INTERNAL || !key.Matches(r.type)) continue;
         if (COOXMLPart* p = m_package->GetPartUtf8(PartName::Resolve(m_name, r.target))) {
             parts.push_back(p);
             ++n;
@@ -258,6 +295,19 @@ COOXMLPart* COOXMLPart::GetPartByRelationType(const WCHAR* type)
     std::vector<COOXMLPart*> parts;
     GetPartsByRelationType(type, parts);
     return parts.empty() ? nullptr : parts.front();
+}
+
+COOXMLPart* COOXMLPart::GetPartByRelationTypeId(int typeId)
+{
+    const char* text = OOXMLUtil::GetRelationshipTypeUtf8(typeId);
+    if (!text) return nullptr;
+    LoadRelationships();
+    const std::string_view type(text);
+    for (const Relationship& r : m_data->rels) {
+        if (r.mode != OOXML_TARGETMODE_INTERNAL || r.type != type) continue;
+        if (COOXMLPart* p = m_package->GetPartUtf8(PartName::Resolve(m_name, r.target))) return p;
+    }
+    return nullptr;
 }
 
 COOXMLPart* COOXMLPart::GetPartByContentType(const WCHAR* contentType)
@@ -275,6 +325,12 @@ COOXMLPart* COOXMLPart::GetPartByContentType(const WCHAR* contentType)
 CSDObject* COOXMLPart::GetObjClassByRelationType(const WCHAR* type)
 {
     COOXMLPart* p = GetPartByRelationType(type);
+    return p ? p->GetRootElement() : nullptr;
+}
+
+CSDObject* COOXMLPart::GetObjClassByRelationTypeId(int typeId)
+{
+    COOXMLPart* p = GetPartByRelationTypeId(typeId);
     return p ? p->GetRootElement() : nullptr;
 }
 
@@ -789,9 +845,14 @@ void COOXMLPackage::Fail(HRESULT, std::string text)
 COOXMLPart* COOXMLPackage::AddPart(std::string name)
 {
     std::string key = PartName::Key(name);
+    return AddPart(std::move(name), std::move(key));
+}
+
+COOXMLPart* COOXMLPackage::AddPart(std::string name, std::string key)
+{
     m_parts.emplace_back(new COOXMLPart(this, std::move(name)));
     COOXMLPart* part = m_parts.back().get();
-    m_tables->index[key] = part;
+    m_tables->index[std::move(key)] = part;
     return part;
 }
 
@@ -925,6 +986,20 @@ HRESULT COOXMLPackage::OpenUtf8(const std::string& path)
 
 HRESULT COOXMLPackage::Open(CZorFileSource& source)
 {
+    if (std::unique_ptr<COOXMLPackage> probed = source.TakeProbedPackage();
+        probed && probed->m_limits == m_limits && m_tempFiles.empty()) {
+        // The probe opened this source's package already (and only read it):
+        // its parts, tables and archive become this package's.
+        m_parts = std::move(probed->m_parts);
+        for (auto& part : m_parts)
+            part->m_package = this;
+        m_tables = std::move(probed->m_tables);
+        m_source = std::move(probed->m_source);
+        m_path = std::move(probed->m_path);
+        m_rejected = std::move(probed->m_rejected);
+        m_errorText.clear();
+        return S_OK;
+    }
     Reset();
     m_errorText.clear();
     HRESULT hr = S_OK;
@@ -941,7 +1016,7 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
 {
     HRESULT hr = S_OK;
     const CZipFile::Entry* types = nullptr;
-    std::map<std::string, const CZipFile::Entry*> rels;
+    std::unordered_map<std::string, const CZipFile::Entry*> rels;
     std::string typesKey = PartName::Key(kContentTypesName);
     for (const CZipFile::Entry& entry : zip->GetEntries()) {
         if (entry.rawName.empty() || entry.rawName.back() == '/') continue;
@@ -965,11 +1040,11 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
                 m_rejected.emplace_back(entry.rawName, OOXML_E_BADNAME);
             continue;
         }
-        if (GetPartUtf8(entry.partName)) {
+        if (m_tables->index.count(key) != 0) {
             m_rejected.emplace_back(entry.rawName, OOXML_E_BADNAME);
             continue;
         }
-        COOXMLPart* part = AddPart(entry.partName);
+        COOXMLPart* part = AddPart(entry.partName, std::move(key));
         part->m_data->zip = zip;
         part->m_data->entry = &entry;
     }
@@ -981,7 +1056,8 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
     std::string xml;
     hr = zip->Read(*types, xml, m_limits.maxXmlSize);
     pugi::xml_document doc;
-    if (hr != S_OK || !doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto) ||
+    if (hr != S_OK ||
+        !doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto) ||
         strcmp(LocalName(doc.document_element().name()), "Types") != 0) {
         Reset();
         Fail(OOXML_E_BADCONTENTTYPES, "[Content_Types].xml cannot be read");
@@ -1000,8 +1076,7 @@ HRESULT COOXMLPackage::OpenArchive(std::shared_ptr<CZipFile> zip, const std::str
         }
     }
     m_tables->sourceEntry = types;
-    for (auto& part : m_parts) {
-        std::string key = PartName::Key(part->m_name);
+    for (const auto& [key, part] : m_tables->index) {
         auto r = rels.find(key);
         if (r != rels.end()) {
             part->m_data->relsZip = zip;

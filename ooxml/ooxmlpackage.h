@@ -53,6 +53,8 @@ struct COOXMLPackageLimits
     uint32_t maxRatio = 1000;             // uncompressed : compressed size ...
     uint64_t ratioThreshold = 1ull << 20; // ... of entries larger than this
     uint32_t maxDepth = 256;              // XML element nesting
+
+    bool operator==(const COOXMLPackageLimits&) const = default;
 };
 
 class COOXMLPart
@@ -80,10 +82,13 @@ public:
     // The first related part of a relationship type (null when none).
     COOXMLPart* GetPartByRelationType(const WCHAR* type);
     int GetPartsByRelationType(const WCHAR* type, std::vector<COOXMLPart*>& parts);
+    // The same for a relationship type by its number (OOX_RELATIONSHIP_*).
+    COOXMLPart* GetPartByRelationTypeId(int typeId);
     // The first related part of a content type (null when none).
     COOXMLPart* GetPartByContentType(const WCHAR* contentType);
     // The root element of the related part (null when none or unreadable).
     CSDObject* GetObjClassByRelationType(const WCHAR* type);
+    CSDObject* GetObjClassByRelationTypeId(int typeId);
     CSDObject* GetObjClassByID(const WCHAR* id, CQelStringW* partName = nullptr);
     // The id of a relationship from this part to another part; empty when none.
     CQelStringW GetRelationshipID(const COOXMLPart* target);
@@ -187,7 +192,9 @@ public:
     // Opens the package of a file already on the open road: the source's zip
     // archive is shared, the file is not opened again. The source's archive
     // was read with the default entry limits; this package's own limits
-    // still govern the parsing of its parts.
+    // still govern the parsing of its parts. A package the source's probe
+    // opened with the same limits (CZorFileSource::TakeProbedPackage) is
+    // taken over, not read again.
     HRESULT Open(CZorFileSource& source);
     // Writes the package to a path (which may be the file it was read from).
     HRESULT Save(const WCHAR* path);
@@ -235,6 +242,7 @@ private:
     void Fail(HRESULT hr, std::string text);
     HRESULT OpenArchive(std::shared_ptr<CZipFile> zip, const std::string& path);
     COOXMLPart* AddPart(std::string name);
+    COOXMLPart* AddPart(std::string name, std::string key); // key: PartName::Key(name)
     std::string MakeTempFile(std::string_view extension, int* fd);
     COOXMLPart* CopyPart(COOXMLPart* source, const std::string& relationshipType, void* adoption);
 

@@ -109,8 +109,13 @@ std::string FromZipName(std::string_view entry)
 {
     if (entry.empty() || entry[0] == '/' || entry[0] == '\\') return {};
     if (entry.size() >= 2 && entry[1] == ':') return {}; // drive letter
-    std::string name("/");
-    name += PercentDecode(entry);
+    std::string name;
+    name.reserve(entry.size() + 1);
+    name += '/';
+    if (entry.find('%') == std::string_view::npos)
+        name += entry;
+    else
+        name += PercentDecode(entry);
     if (name.find('\\') != std::string::npos) return {};
     return IsValid(name) ? name : std::string();
 }
@@ -144,33 +149,32 @@ std::string Resolve(std::string_view sourcePart, std::string_view target)
         decoded = decodedText;
     }
     if (decoded.empty()) return {};
-    std::string path;
-    if (decoded[0] == '/') {
-        path.assign(decoded);
-    } else {
-        const std::string_view folder = FolderView(sourcePart.empty() ? std::string_view("/") : sourcePart);
-        path.reserve(folder.size() + decoded.size());
-        path.append(folder).append(decoded);
-    }
-    // The segments are joined as they are read: "." goes, ".." takes the
+    // The segments of the source's folder (for a relative target), then the
+    // target's, are joined as they are read: "." goes, ".." takes the
     // segment before back (none before: no name).
+    const std::string_view folder = decoded[0] == '/'
+                                        ? std::string_view()
+                                        : FolderView(sourcePart.empty() ? std::string_view("/") : sourcePart);
     std::string name;
-    name.reserve(path.size() + 1);
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        const std::string_view seg = std::string_view(path).substr(pos, end - pos);
-        if (seg == "..") {
-            if (name.empty()) return {};
-            name.resize(name.rfind('/'));
-        } else if (!seg.empty() && seg != ".") {
-            name += '/';
-            name += seg;
+    name.reserve(folder.size() + decoded.size() + 1);
+    const auto join = [&name](std::string_view path) {
+        size_t pos = 0;
+        while (pos <= path.size()) {
+            size_t end = path.find('/', pos);
+            if (end == std::string_view::npos) end = path.size();
+            const std::string_view seg = path.substr(pos, end - pos);
+            if (seg == "..") {
+                if (name.empty()) return false;
+                name.resize(name.rfind('/'));
+            } else if (!seg.empty() && seg != ".") {
+                name += '/';
+                name += seg;
+            }
+            pos = end + 1;
         }
-        pos = end + 1;
-    }
-    if (name.empty()) return {};
+        return true;
+    };
+    if (!join(folder) || !join(decoded) || name.empty()) return {};
     return IsValid(name) ? name : std::string();
 }
 

@@ -118,7 +118,8 @@ BOOL ProbeSource(CZorFileSource& source, sd::CSDInfo* info)
             }
         }
     }
-    COOXMLPackage package;
+    auto kept = std::make_unique<COOXMLPackage>();
+    COOXMLPackage& package = *kept;
     const HRESULT opened = package.Open(source);
     if (opened != S_OK) {
         // A zip archive that is no package is another kind of file; one that
@@ -141,7 +142,10 @@ BOOL ProbeSource(CZorFileSource& source, sd::CSDInfo* info)
     info->docType = TypeOfMainPart(main->GetContentTypeId(), IsNativeExtension(ext));
     info->contentType = main->GetContentType();
     info->mainPart = main->GetName();
-    return info->docType != 0 ? TRUE : FALSE;
+    if (info->docType == 0) return FALSE;
+    // The import that usually follows opens the same package: it takes this one.
+    source.KeepProbedPackage(std::move(kept));
+    return TRUE;
 }
 
 } // namespace

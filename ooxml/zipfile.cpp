@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <libdeflate.h>
+#include <memory>
 #include <new>
 #include <unistd.h>
 #include <zip.h>
@@ -85,6 +87,11 @@ std::shared_ptr<CZipFile> CZipFile::Open(FILE* file, const COOXMLPackageLimits& 
         entry.rawName = st.name;
         entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         entry.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+            (st.valid & ZIP_STAT_CRC)) {
+            entry.deflated = true;
+            entry.crc = st.crc;
+        }
         if (!entry.rawName.empty() && entry.rawName.back() != '/')
             entry.partName = PartName::FromZipName(entry.rawName);
         if (entry.size > limits.maxPartSize)
@@ -149,9 +156,60 @@ HRESULT CZipFile::Read(const Entry& entry, std::string& out, uint64_t maxSize) c
     return S_OK;
 }
 
+namespace {
+
+// Entries up to this size are inflated in one piece (their stored bytes are
+// held meanwhile); larger ones are streamed, which holds only a window.
+constexpr uint64_t kWholeInflateSize = 1024 * 1024;
+
+struct FreeDecompressor
+{
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One decompressor for each thread, made on its first entry: making one
+// costs more than inflating a small part.
+libdeflate_decompressor* ThreadDecompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+        libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+} // namespace
+
+HRESULT CZipFile::InflateInto(const Entry& entry, char* out) const
+{
+    // Deflate's stored blocks add 5 bytes to every 65,535: more stored bytes
+    // than that allows for (and a little) are no concern of this path.
+    if (!entry.deflated || entry.size == 0 || entry.size > kWholeInflateSize || entry.compressedSize == 0 ||
+        entry.compressedSize > entry.size + entry.size / 8 + 1024)
+        return S_FALSE;
+    std::unique_ptr<char[]> packed(new (std::nothrow) char[entry.compressedSize]);
+    libdeflate_decompressor* decompressor = ThreadDecompressor();
+    if (!packed || !decompressor) return S_FALSE;
+    zip_file_t* file = zip_fopen_index(m_archive, entry.index, ZIP_FL_COMPRESSED);
+    if (!file) return OOXML_E_READ;
+    uint64_t done = 0;
+    while (done < entry.compressedSize) {
+        const zip_int64_t n = zip_fread(file, packed.get() + done, entry.compressedSize - done);
+        if (n <= 0) break;
+        done += static_cast<uint64_t>(n);
+    }
+    zip_fclose(file);
+    if (done != entry.compressedSize) return OOXML_E_READ;
+    // Exactly entry.size bytes, or a failure: fewer, more and damaged data
+    // are all told apart by the inflater.
+    if (libdeflate_deflate_decompress(decompressor, packed.get(), entry.compressedSize, out, entry.size,
+                                      nullptr) != LIBDEFLATE_SUCCESS)
+        return OOXML_E_READ;
+    return libdeflate_crc32(0, out, entry.size) == entry.crc ? S_OK : OOXML_E_READ;
+}
+
 HRESULT CZipFile::ReadInto(const Entry& entry, char* out) const
 {
     if (entry.status != S_OK) return entry.status;
+    if (const HRESULT inflated = InflateInto(entry, out); inflated != S_FALSE) return inflated;
     zip_file_t* file = zip_fopen_index(m_archive, entry.index, 0);
     if (!file) return OOXML_E_READ;
     uint64_t done = 0;

@@ -28,6 +28,8 @@ public:
         uint64_t size = 0;
         uint64_t compressedSize = 0;
         HRESULT status = S_OK; // why the entry cannot be read (size, ratio, encryption)
+        bool deflated = false; // stored deflated, with its CRC-32 in the directory
+        uint32_t crc = 0;
     };
 
     ~CZipFile();
@@ -52,6 +54,10 @@ public:
 
 private:
     CZipFile() = default;
+    // Reads a deflated entry as stored and inflates it in one piece; S_FALSE
+    // when the entry is not one to read so (the caller streams it instead).
+    HRESULT InflateInto(const Entry& entry, char* out) const;
+
     zip* m_archive = nullptr;
     std::vector<Entry> m_entries;
     // What Read keeps: the entries read once (their indexes, the latest

@@ -32,8 +32,9 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb xauth xdotool x11-utils imagemagick
     # reading what copying put on the clipboard, by target
     xclip
-    # OOXML packages: zip, XML, compound files (encrypted packages)
-    libzip-dev libpugixml-dev libgsf-1-dev
+    # OOXML packages: zip (its parts inflated by libdeflate), XML, compound
+    # files (encrypted packages)
+    libzip-dev libdeflate-dev libpugixml-dev libgsf-1-dev
     # pictures of pasted web pages, fetched only when the user allows it
     libcurl4-openssl-dev
     # the XML letter classes of whole-word search

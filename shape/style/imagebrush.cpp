@@ -435,10 +435,21 @@ ImageBrush::CreateRenderBrush(Surface&, const PathList* boxPaths, const RenderPa
                               const Memory::SharePtr<Render::RenderData>& cache,
                               ColorOutputMode outputMode) const
 {
-    if (!boxPaths || !boxPaths->IsLiteral() || cache.IsEmpty()) return nullptr;
+    if (!boxPaths) return nullptr;
+    return RenderBrushOver(*boxPaths, pen, transformation, cache, outputMode, nullptr);
+}
+
+std::unique_ptr<Render::Brush> ImageBrush::RenderBrushOver(const PathList& boxPaths,
+                                                           const Render::PenImplBase* pen,
+                                                           const Transformation* transformation,
+                                                           const Memory::SharePtr<Render::RenderData>& cache,
+                                                           ColorOutputMode outputMode,
+                                                           const OptRectF* plainBox) const
+{
+    if (!boxPaths.IsLiteral() || cache.IsEmpty()) return nullptr;
     const bool rotate = !m_bag->HasValue(BrushKey::ImageRotateWithShape) || GetRotateWithShape();
     const Transformation* turn = FillTurnsWithForm(rotate, transformation) ? transformation : nullptr;
-    const OptRectF box = FillBox(*boxPaths, pen, turn);
+    const OptRectF box = plainBox && !pen && !turn ? *plainBox : FillBox(boxPaths, pen, turn);
     if (!box.valid) return nullptr;
     return Render::ConvertImageBrush(cache, *this, box, outputMode, turn);
 }
@@ -478,8 +489,8 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
         Render::BuildPictureRenderEffects(m_effects.get(), &context, overlay, outputMode);
     const Memory::SharePtr<Render::RenderData> data = source->GetRenderData(effects, size);
 
-    std::unique_ptr<Render::Brush> brush = CreateRenderBrush(
-        surface, boxPaths, nullptr, nullptr, transformation, BrushUse::kFill, data, outputMode);
+    std::unique_ptr<Render::Brush> brush =
+        RenderBrushOver(*boxPaths, nullptr, transformation, data, outputMode, &box);
     if (brush) FillPathsWith(surface, paths, *brush, subset, true, GetShadingAlpha());
     return data;
 }

@@ -174,6 +174,13 @@ public:
     void GetTileOffsetPixels(float& x, float& y) const;
 
 private:
+    // CreateRenderBrush's work; plainBox, when given, is the box of boxPaths
+    // without a pen and unturned, measured already.
+    std::unique_ptr<Render::Brush> RenderBrushOver(const PathList& boxPaths, const Render::PenImplBase* pen,
+                                                   const Transformation* transformation,
+                                                   const Memory::SharePtr<Render::RenderData>& cache,
+                                                   ColorOutputMode outputMode,
+                                                   const OptRectF* plainBox) const;
     template <class T>
     const T& Get(LONG key) const
     {

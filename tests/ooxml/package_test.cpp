@@ -568,21 +568,25 @@ EntryHeaders FindEntryHeaders(const std::string& bytes, const std::string& name)
 }
 
 // Deflated parts read whole, a large one too (its stored bytes come in
-// several pieces); a part whose stored bytes, CRC or size disagree fails
-// to read while the rest of the package reads.
+// several pieces) and one over a mebibyte (inflated as a stream, not in one
+// piece); a part whose stored bytes, CRC or size disagree fails to read
+// while the rest of the package reads.
 TEST_F(PackageTest, DeflatedPartsReadWholeAndDamagedOnesFail)
 {
     std::vector<Entry> entries = MinimalPresentation(1);
     std::string digits;
     uint32_t seed = 12345;
-    for (int i = 0; i < 400 * 1024; ++i) {
+    for (int i = 0; i < 1600 * 1024; ++i) {
         seed = seed * 1103515245u + 12345u;
         digits += char('0' + (seed >> 16) % 10);
     }
+    const std::string streamed = digits;
+    digits.resize(400 * 1024);
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "line " + std::to_string(i) + " of the part\n";
     entries.push_back({"ppt/media/digits.bin", digits});
+    entries.push_back({"ppt/media/streamed.bin", streamed});
     entries.push_back({"ppt/media/text.bin", text});
     const std::string good = ReadFile(Write("deflated.pptx", entries));
     const EntryHeaders headers = FindEntryHeaders(good, "ppt/media/text.bin");
@@ -630,6 +634,8 @@ TEST_F(PackageTest, DeflatedPartsReadWholeAndDamagedOnesFail)
         if (c.reads) EXPECT_TRUE(bytes == text);
         ASSERT_EQ(pkg.GetPartUtf8("/ppt/media/digits.bin")->ReadData(bytes), S_OK);
         EXPECT_TRUE(bytes == digits);
+        ASSERT_EQ(pkg.GetPartUtf8("/ppt/media/streamed.bin")->ReadData(bytes), S_OK);
+        EXPECT_TRUE(bytes == streamed);
         EXPECT_NE(pkg.GetPartUtf8("/ppt/slides/slide1.xml")->GetRootElement(), nullptr);
     }
 }

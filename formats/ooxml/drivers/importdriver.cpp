@@ -31,11 +31,6 @@ using namespace OOXML;
 
 namespace {
 
-const WCHAR* RelationshipType(int id)
-{
-    return OOXMLUtil::GetRelationshipType(id);
-}
-
 bool SameNameNoCase(const CQelStringW& a, const CQelStringW& b)
 {
     if (a.GetLength() != b.GetLength()) return false;
@@ -128,8 +123,10 @@ bool COOXMLFilter_Import::ImportPresentation(CSDObject* main)
     m_presentationPart = part;
     // Every slide page exists before any page is read, so that pages can
     // refer to slides that come later.
+    m_listedSlideParts.clear();
     for (const PresentationListEntry& entry : part->SlideIds()) {
         COOXMLPart* slidePackagePart = part->PartOfEntry(entry);
+        m_listedSlideParts.push_back(slidePackagePart);
         if (!slidePackagePart) continue;
         auto slidePart = std::make_shared<CSlidePart>();
         slidePart->CreatePage(GetDocument());
@@ -150,9 +147,7 @@ bool COOXMLFilter_Import::ImportCommentAuthors()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation
-            ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_COMMENTAUTHORS))
-            : nullptr;
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_COMMENTAUTHORS) : nullptr;
     if (!root) return true;
     CCommentAuthorPart part;
     const int result = part.Load(root, *this, GetDocument());
@@ -164,8 +159,7 @@ void COOXMLFilter_Import::ImportTableStyles()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_TABLESTYLES))
-                     : nullptr;
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_TABLESTYLES) : nullptr;
     if (!root) return;
     CTableStyleListPart part;
     part.Load(root, *this, GetDocument());
@@ -176,8 +170,7 @@ bool COOXMLFilter_Import::ImportPresentationProperties()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_PRESPROPS))
-                     : nullptr;
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_PRESPROPS) : nullptr;
     if (!root) return true;
     CPresentationPropertiesPart part;
     const int result = part.Load(root, *this, GetDocument());
@@ -189,8 +182,7 @@ bool COOXMLFilter_Import::ImportViewProperties()
 {
     COOXMLPart* presentation = m_presentationPart ? m_presentationPart->GetPackagePart() : nullptr;
     CSDObject* root =
-        presentation ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_VIEWPROPS))
-                     : nullptr;
+        presentation ? presentation->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_VIEWPROPS) : nullptr;
     CViewPropertiesPart part;
     part.slidePages = &m_slidePages;
     const int result = part.Load(root, *this, GetDocument());
@@ -205,8 +197,7 @@ SharePtr<Qel::Shape::Theme> ImportRelatedTheme(CSDObject* masterElement,
 {
     COOXMLPart* masterPart = masterElement ? masterElement->GetPart() : nullptr;
     CSDObject* themeRoot =
-        masterPart ? masterPart->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_THEME))
-                   : nullptr;
+        masterPart ? masterPart->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_THEME) : nullptr;
     if (!themeRoot || !themeRoot->GetPart()) return {};
     const CQelStringW name = themeRoot->GetPart()->GetName();
     std::shared_ptr<CThemePart> part;
@@ -314,7 +305,7 @@ bool COOXMLFilter_Import::ImportHandoutMasters()
 
 void COOXMLFilter_Import::ApplyThemeOverride(COOXMLPart* from, CZorBaseSlide& page)
 {
-    CSDObject* root = from->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_THEMEOVERRIDE));
+    CSDObject* root = from->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_THEMEOVERRIDE);
     if (!root) return;
     CThemeOverridePart part;
     part.Load(root, *this, GetDocument());
@@ -329,7 +320,10 @@ bool COOXMLFilter_Import::ImportSlides()
     const int n = static_cast<int>(slides.size());
     bool result = true;
     for (int i = 0; i < n; ++i) {
-        COOXMLPart* packagePart = m_presentationPart->PartOfEntry(slides[static_cast<size_t>(i)]);
+        const size_t at = static_cast<size_t>(i);
+        COOXMLPart* packagePart = at < m_listedSlideParts.size()
+                                      ? m_listedSlideParts[at]
+                                      : m_presentationPart->PartOfEntry(slides[at]);
         std::shared_ptr<CSlidePart> slidePart;
         if (!packagePart || !m_slideParts.Find(packagePart->GetName(), slidePart)) {
             // The list names a slide the package does not hold: it is lost.
@@ -337,8 +331,7 @@ bool COOXMLFilter_Import::ImportSlides()
             result = false;
             continue;
         }
-        COOXMLPart* layoutPackagePart =
-            packagePart->GetPartByRelationType(RelationshipType(OOX_RELATIONSHIP_SLIDELAYOUT));
+        COOXMLPart* layoutPackagePart = packagePart->GetPartByRelationTypeId(OOX_RELATIONSHIP_SLIDELAYOUT);
         SharePtr<CZorSlideLayout> layout;
         if (!layoutPackagePart || !m_layoutPages.Find(layoutPackagePart->GetName(), layout) ||
             !layout.Get()) {
@@ -354,13 +347,11 @@ bool COOXMLFilter_Import::ImportSlides()
         CZorSlidePage::SetLayout(*page, layout.Get());
         if (!slidePart->Load(*this, packagePart, layout)) result = false;
         ApplyThemeOverride(packagePart, *page);
-        if (CSDObject* comments =
-                packagePart->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_COMMENTS))) {
+        if (CSDObject* comments = packagePart->GetObjClassByRelationTypeId(OOX_RELATIONSHIP_COMMENTS)) {
             CCommentPart part;
             part.Load(comments, *this, GetDocument(), page);
         }
-        if (COOXMLPart* notes =
-                packagePart->GetPartByRelationType(RelationshipType(OOX_RELATIONSHIP_NOTESSLIDE))) {
+        if (COOXMLPart* notes = packagePart->GetPartByRelationTypeId(OOX_RELATIONSHIP_NOTESSLIDE)) {
             if (!ImportNotesSlide(page, notes)) {
                 if (page->IsPending()) page->EnsureLoaded();
                 CZorSlidePage::SetPendingLoader(0, *page, nullptr);
@@ -386,7 +377,7 @@ bool COOXMLFilter_Import::ImportNotesSlide(const SharePtr<CZorSlidePage>& slide,
             return false;
         }
     }
-    COOXMLPart* masterPart = notesPart->GetPartByRelationType(RelationshipType(OOX_RELATIONSHIP_NOTESMASTER));
+    COOXMLPart* masterPart = notesPart->GetPartByRelationTypeId(OOX_RELATIONSHIP_NOTESMASTER);
     SharePtr<CZorNotesMaster> master;
     if (!masterPart) return false;
     // A notes master the presentation does not list is read when its first

@@ -16,6 +16,7 @@
 #include "foundation/memory/shareptr.h"
 
 #include <memory>
+#include <vector>
 
 namespace OOXML {
 class COOXMLPart;
@@ -91,6 +92,9 @@ private:
     PartRegistry<Qel::Memory::SharePtr<CZorNotesMaster>> m_notesMasterPages;
     PartRegistry<std::shared_ptr<CNotesSlidePart>> m_notesSlideParts;
     std::shared_ptr<CPresentationPart> m_presentationPart;
+    // The package part of each entry of the slide list (null for an entry
+    // the package does not hold), found once for ImportSlides.
+    std::vector<OOXML::COOXMLPart*> m_listedSlideParts;
     CQelStringW m_progressText;
 };
 

@@ -7,6 +7,7 @@
 #include "document/slidemaster.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/slideitem.h"
+#include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdinfo.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
@@ -96,6 +97,43 @@ TEST_F(FileSource, ReadsTheFileItOpenedAndProbesItOnce)
     CZorFileSource empty(nullptr);
     EXPECT_FALSE(empty.Open());
     EXPECT_STREQ(reinterpret_cast<const char*>(QelUtf16ToUtf8(empty.GetPath()).c_str()), "");
+}
+
+// The first package opened from a probed source takes over the package the
+// probe opened: it holds what a package read afresh from the file holds,
+// and is its own. Later packages from the source read their own.
+TEST_F(FileSource, TheFirstPackageOpenedAfterTheProbeTakesOverItsPackage)
+{
+    const std::string path = m_dir.File("deck.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, RichDeck(true)));
+    CZorFileSource source(Wide(path).c_str());
+    sd::CSDInfo info;
+    ASSERT_TRUE(GetSDDocInfo(source, &info));
+    OOXML::COOXMLPackage fresh, taken, again;
+    ASSERT_EQ(fresh.OpenUtf8(path), S_OK);
+    ASSERT_EQ(taken.Open(source), S_OK);
+    ASSERT_EQ(again.Open(source), S_OK);
+    for (OOXML::COOXMLPackage* package : {&taken, &again}) {
+        SCOPED_TRACE(package == &taken ? "taken over" : "read again");
+        EXPECT_EQ(package->GetFilePathUtf8(), fresh.GetFilePathUtf8());
+        EXPECT_EQ(package->GetRootPart()->GetPackage(), package);
+        EXPECT_EQ(package->GetRootPart()->GetRelationshipCount(),
+                  fresh.GetRootPart()->GetRelationshipCount());
+        ASSERT_EQ(package->GetPartCount(), fresh.GetPartCount());
+        for (int i = 0; i < fresh.GetPartCount(); ++i) {
+            OOXML::COOXMLPart* want = fresh.GetPartAt(i);
+            OOXML::COOXMLPart* got = package->GetPartUtf8(want->GetNameUtf8());
+            ASSERT_NE(got, nullptr) << want->GetNameUtf8();
+            EXPECT_EQ(got->GetPackage(), package);
+            EXPECT_EQ(got->GetContentType().Compare(want->GetContentType().GetString()), 0);
+            EXPECT_EQ(got->GetRelationshipCount(), want->GetRelationshipCount());
+            std::string gotBytes, wantBytes;
+            EXPECT_EQ(got->ReadData(gotBytes), want->ReadData(wantBytes));
+            EXPECT_TRUE(gotBytes == wantBytes) << want->GetNameUtf8();
+        }
+    }
+    ASSERT_NE(taken.CreatePartUtf8("/ppt/extra.xml", "application/xml"), nullptr);
+    EXPECT_EQ(again.GetPartUtf8("/ppt/extra.xml"), nullptr);
 }
 
 // Between the detection and the import the file is written over in place,
