@@ -188,6 +188,17 @@ TEST(TextBody, ListStylesOfTenLevelsThroughTheRegisteredReaderAndWriter)
 // what it does not say is not added, values a writer must give are.
 TEST(TextBody, RecordsKeepWhatTheFileSaysAndNormaliseTheRest)
 {
+    // Short, non-ASCII and long languages, and more attributes on one run
+    // than a run usually holds.
+    const std::string kManyAttributes =
+        "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr altLang=\"ko-KR\"/><a:t>x</a:t></a:r>"
+        "<a:r><a:rPr lang=\"\xED\x95\x9C-KR\" altLang=\"" +
+        std::string(70, 'q') +
+        "\"/><a:t>y</a:t></a:r>"
+        "<a:r><a:rPr kumimoji=\"1\" lang=\"en-US\" altLang=\"ja-JP\" sz=\"1800\" b=\"1\" i=\"1\" "
+        "u=\"sng\" strike=\"sngStrike\" kern=\"1200\" cap=\"all\" spc=\"-50\" normalizeH=\"1\" "
+        "baseline=\"30000\" "
+        "noProof=\"1\" dirty=\"0\" err=\"1\" smtClean=\"0\" smtId=\"7\"/><a:t>z</a:t></a:r></a:p>";
     const struct
     {
         const char* what;
@@ -229,22 +240,7 @@ TEST(TextBody, RecordsKeepWhatTheFileSaysAndNormaliseTheRest)
          "typeface=\"+mn-ea\"/></a:rPr><a:t>x</a:t></a:r>"
          "</a:p>"},
         {"languages of every length and script, and many attributes on one run, come back as read",
-         "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr altLang=\"ko-KR\"/><a:t>x</a:t></a:r>"
-         "<a:r><a:rPr lang=\"\xED\x95\x9C-KR\" altLang=\"" +
-             std::string(70, 'q') +
-             "\"/><a:t>y</a:t></a:r>"
-             "<a:r><a:rPr kumimoji=\"1\" lang=\"en-US\" altLang=\"ja-JP\" sz=\"1800\" b=\"1\" i=\"1\" "
-             "u=\"sng\" strike=\"sngStrike\" kern=\"1200\" cap=\"all\" spc=\"-50\" normalizeH=\"1\" "
-             "baseline=\"30000\" "
-             "noProof=\"1\" dirty=\"0\" err=\"1\" smtClean=\"0\" smtId=\"7\"/><a:t>z</a:t></a:r></a:p>",
-         "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr altLang=\"ko-KR\"/><a:t>x</a:t></a:r>"
-         "<a:r><a:rPr lang=\"\xED\x95\x9C-KR\" altLang=\"" +
-             std::string(70, 'q') +
-             "\"/><a:t>y</a:t></a:r>"
-             "<a:r><a:rPr kumimoji=\"1\" lang=\"en-US\" altLang=\"ja-JP\" sz=\"1800\" b=\"1\" i=\"1\" "
-             "u=\"sng\" strike=\"sngStrike\" kern=\"1200\" cap=\"all\" spc=\"-50\" normalizeH=\"1\" "
-             "baseline=\"30000\" "
-             "noProof=\"1\" dirty=\"0\" err=\"1\" smtClean=\"0\" smtId=\"7\"/><a:t>z</a:t></a:r></a:p>"},
+         kManyAttributes, kManyAttributes},
         {"an outer shadow turns embossing off",
          "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr zp:embossed=\"1\" " + kProof +
              "><a:effectLst><a:outerShdw blurRad=\"38100\" dist=\"38100\" dir=\"2700000\"><a:srgbClr "
