@@ -43,13 +43,13 @@ FaceNameTable& TableOf(const CZorTextObject& text)
 }
 
 // The host's font reference: its theme font index and text colour.
-bool HostFontReference(Qel::Shape::ContentsSite* host, int& index, Color& colour)
+bool HostFontReference(const CZorTextObject& text, int& index, Color& colour)
 {
-    if (auto* shapeHost = dynamic_cast<IZorShapeTextHost*>(host))
+    if (const IZorShapeTextHost* shapeHost = text.GetShapeHost())
         return shapeHost->GetTextFontReference(index, colour);
     // A table cell: its table style's text colour, else the colour of the
     // style's theme font reference.
-    if (const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(host)) {
+    if (const Qel::Shape::Table::Cell* cell = text.GetCellHost()) {
         const Qel::Shape::FontRef* ref = cell->GetHostFontRef();
         const Color* own = cell->GetHostTextColor();
         if (!ref && !own) return false;
@@ -57,7 +57,7 @@ bool HostFontReference(Qel::Shape::ContentsSite* host, int& index, Color& colour
         colour = own ? *own : ref->color;
         return true;
     }
-    if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(host)) {
+    if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(text.GetHost())) {
         const Qel::Shape::Style* style = shape->GetRecord().style.Get();
         const Qel::Shape::StyleRef* ref = style ? style->GetFontRef() : nullptr;
         if (!ref) return false;
@@ -120,11 +120,11 @@ bool ResolveFont(const TextStyleContext& context, int index, int level, CZorText
         hasFaces =
             TableOf(*text).GetEntry(font.GetFaceIndex(), faces, text->GetFontReference()) && !faces.empty();
     }
-    const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(host);
-    if (cell) ApplyCellTextStyle(*cell, *text, font, hasFaces);
+    if (const Qel::Shape::Table::Cell* cell = text->GetCellHost())
+        ApplyCellTextStyle(*cell, *text, font, hasFaces);
     int themeFont = 0;
     Color colour;
-    if (!hasFaces && HostFontReference(host, themeFont, colour) && (themeFont == 1 || themeFont == 2)) {
+    if (!hasFaces && HostFontReference(*text, themeFont, colour) && (themeFont == 1 || themeFont == 2)) {
         const bool major = themeFont == 1;
         const int interned = InternFaceNames(CQelStringW(), CQelStringW(major ? u"+mj-lt" : u"+mn-lt"),
                                              CQelStringW(major ? u"+mj-ea" : u"+mn-ea"),
@@ -138,11 +138,10 @@ bool ResolveFont(const TextStyleContext& context, int index, int level, CZorText
 // Steps 2 to 5 of the run brush's resolution.
 bool ResolveHostBrush(const TextStyleContext& context, int index, int level, CZorTextBrush& out)
 {
-    Qel::Shape::ContentsSite* host = context.text ? context.text->GetHost(index) : nullptr;
-    if (!host) return false;
+    if (!context.text || !context.text->GetHost(index)) return false;
     int themeFont = 0;
     Color colour;
-    if (HostFontReference(host, themeFont, colour)) {
+    if (HostFontReference(*context.text, themeFont, colour)) {
         out = CZorTextBrush(colour);
         return true;
     }
@@ -213,7 +212,7 @@ void EnsureTextLevelStyle(TextStyleContext& context, int level, int index)
     CQelParameterSet paraSet, fontSet, brushSet;
     CZorTextBrush picture;
     bool hasPara = false, hasFont = false, hasBrush = false;
-    if (auto* shape = dynamic_cast<IZorShapeTextHost*>(text->GetHost(index))) {
+    if (IZorShapeTextHost* shape = text->GetShapeHost()) {
         hasPara = shape->GetLevelParaDataSet(level + 1, paraSet, &picture) != 0;
         hasFont = shape->GetLevelFontSet(level + 1, fontSet) != 0;
         hasBrush = shape->GetLevelBrushSet(level + 1, brushSet) != 0;
@@ -377,7 +376,7 @@ bool ApplyHostBodySettings(const TextStyleContext& context, IZorTextPainter* pai
     if (!host || !document) return false;
     if (document->IsOverrideValid()) {
         document->SetUseOverride(true);
-    } else if (auto* shape = dynamic_cast<IZorShapeTextHost*>(host)) {
+    } else if (IZorShapeTextHost* shape = context.text->GetShapeHost()) {
         CQelParameterSet set;
         if (shape->GetInheritedBodySet(set) && document->BuildOverrideSettings(set))
             document->SetUseOverride(true);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 using Qel::Shape::OptRectF;
@@ -224,6 +225,8 @@ void CZorTextObject::SwapContents(CZorTextObject& a, CZorTextObject& b)
     std::swap(a.m_reserved, b.m_reserved);
     std::swap(a.m_editing, b.m_editing);
     std::swap(a.m_host, b.m_host);
+    std::swap(a.m_shapeHost, b.m_shapeHost);
+    std::swap(a.m_shapeHostKnown, b.m_shapeHostKnown);
     std::swap(a.m_formatting, b.m_formatting);
     std::swap(a.m_siteObject, b.m_siteObject);
     std::swap(a.m_key, b.m_key);
@@ -294,7 +297,18 @@ CQelStringW CZorTextObject::GetPlainText() const
 
 IZorShapeTextHost* CZorTextObject::GetShapeHost() const
 {
-    return dynamic_cast<IZorShapeTextHost*>(m_host);
+    if (!m_shapeHostKnown) {
+        m_shapeHost = dynamic_cast<IZorShapeTextHost*>(m_host);
+        m_shapeHostKnown = true;
+    }
+    return m_shapeHost;
+}
+
+const Qel::Shape::Table::Cell* CZorTextObject::GetCellHost() const
+{
+    // No class derives from a cell: a host is one when its type is.
+    if (!m_host || typeid(*m_host) != typeid(Qel::Shape::Table::Cell)) return nullptr;
+    return static_cast<const Qel::Shape::Table::Cell*>(m_host);
 }
 
 int CZorTextObject::GetPlaceholderType() const
@@ -672,14 +686,9 @@ void CZorTextObject::Relayout(int)
     LayoutWithScreenPainter(1, 1, 0, 0);
 }
 
-bool CZorTextObject::IsInTableCell() const
-{
-    return dynamic_cast<const Qel::Shape::Table::Cell*>(m_host) != nullptr;
-}
-
 void CZorTextObject::TakeCellBodySettings()
 {
-    const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(m_host);
+    const Qel::Shape::Table::Cell* cell = GetCellHost();
     if (!cell) return;
     m_document->SetLeftInset(cell->margins[0]);
     m_document->SetTopInset(cell->margins[1]);

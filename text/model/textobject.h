@@ -24,7 +24,10 @@ struct TextHighlight;
 
 namespace Qel::Shape {
 struct OptionalColor;
+namespace Table {
+class Cell;
 }
+} // namespace Qel::Shape
 
 // What a body of an outline text shows: an entry of the outline view, made
 // from the text of one slide element.
@@ -92,7 +95,11 @@ public:
     [[nodiscard]] std::unique_ptr<CZorTextObject> CloneBody(int body) const;
     bool HasLayoutRect() const;
     void LayoutInFrame(const Qel::Shape::OptRectF& frame) override;
-    void SetHost(Qel::Shape::ContentsSite* host) override { m_host = host; }
+    void SetHost(Qel::Shape::ContentsSite* host) override
+    {
+        m_host = host;
+        m_shapeHostKnown = false;
+    }
     Qel::Shape::ContentsSite* GetHost(int = 0) const { return m_host; }
     bool HasSlideNumberField() const;
     // Writes the number into the slide-number field; no field, no change.
@@ -167,7 +174,9 @@ public:
     int IsLayoutDirty() const { return m_layoutDirty; }
     void SetLayoutDirty(int value) { m_layoutDirty = value; }
     // Hosted by a table cell (whose margins and anchor the text takes).
-    bool IsInTableCell() const;
+    bool IsInTableCell() const { return GetCellHost() != nullptr; }
+    // The host as a table cell, when it is one.
+    const Qel::Shape::Table::Cell* GetCellHost() const;
     // The table has given the text a layout box of its own.
     bool HasCustomInsets() const override { return HasLayoutRect(); }
     // 0 everything; 1 the override; 2 resolved paragraph data; 3-5 the
@@ -191,7 +200,8 @@ public:
     void LayoutWithScreenPainter(int a, int b, int c, int d);
     // Fits the pixel rectangle to the laid-out text.
     int AdjustRectToText(RECT& rect);
-    // The host as a slide shape, when it is one.
+    // The host as a slide shape, when it is one; found once per host (the
+    // layout asks it for every paragraph and run).
     IZorShapeTextHost* GetShapeHost() const;
 
     // By the class id of the holder's set: 0x30DA the whole body (string
@@ -225,6 +235,9 @@ private:
     void* m_reserved = nullptr;
     int m_editing = 0;
     Qel::Shape::ContentsSite* m_host = nullptr;
+    // GetShapeHost's answer for m_host, once it is known.
+    mutable IZorShapeTextHost* m_shapeHost = nullptr;
+    mutable bool m_shapeHostKnown = false;
     int m_formatting = 0;
     IZorTextLevelSource* m_siteObject = nullptr;
     FaceTableKey m_key;

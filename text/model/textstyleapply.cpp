@@ -131,7 +131,7 @@ void CopyHostBodyPropertiesInto(const CZorTextObject& hosted, CZorTextObject& ta
     Qel::Shape::ContentsSite* host = hosted.GetHost(0);
     CZorTextDocument* document = target.GetDocument(0);
     if (!host || !document) return;
-    if (const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(host)) {
+    if (const Qel::Shape::Table::Cell* cell = hosted.GetCellHost()) {
         // Every vertical kind lays its lines out top to bottom; text turned
         // a quarter to the left (vert270) is that layout turned half round.
         namespace Table = Qel::Shape::Table;
@@ -151,7 +151,7 @@ void CopyHostBodyPropertiesInto(const CZorTextObject& hosted, CZorTextObject& ta
         document->SetBottomInset(cell->margins[3]);
         return;
     }
-    if (auto* shape = dynamic_cast<IZorShapeTextHost*>(host)) {
+    if (IZorShapeTextHost* shape = hosted.GetShapeHost()) {
         CQelParameterSet set;
         if (shape->GetInheritedBodySet(set) && set.Get()) document->FillMissingSettings(set);
     }
