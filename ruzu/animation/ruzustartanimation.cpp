@@ -35,6 +35,12 @@ int CZorRuzuStartAnimation::Next()
     return 1;
 }
 
+bool CZorRuzuStartAnimation::CurrentGroupPlaying()
+{
+    AnimationGroup* group = CurrentGroup();
+    return group && m_engine.IsScheduled(group);
+}
+
 void CZorRuzuStartAnimation::PauseAll()
 {
     m_engine.PauseAll();

@@ -35,6 +35,8 @@ public:
     // On to the following group; that group (null when none).
     virtual AnimationGroup* Advance() = 0;
     virtual AnimationGroup* CurrentGroup() = 0;
+    // Whether the current group has been started and is still playing.
+    virtual bool CurrentGroupPlaying() = 0;
     // The timeline it steps through (null for none).
     virtual AnimationTimeline* GetTimeline() const = 0;
 };
@@ -54,6 +56,7 @@ public:
     AnimationGroup* Reset() override;
     AnimationGroup* Advance() override;
     AnimationGroup* CurrentGroup() override;
+    bool CurrentGroupPlaying() override;
     AnimationTimeline* GetTimeline() const override { return m_timeline; }
 
 protected:

@@ -672,7 +672,12 @@ bool CZorRuzuRunRuzuView::HasEarlierClickGroup() const
     // a step: only a group a click started makes the page restart (else a
     // slide that opens with an automatic group could never be left
     // backwards).
+    // A click group still playing counts as well: the step back then starts
+    // the page over rather than leaving it (the group's end has not been
+    // seen yet, for instance while the machine is busy).
     const AnimationGroup* current = start->CurrentGroup();
+    if (current && current->triggerKind == AnimationGroup::kOnClick && start->CurrentGroupPlaying())
+        return true;
     const int end = current ? timeline->IndexOf(current) : timeline->GroupCount();
     for (int i = end - 1; i >= 0; --i)
         if (const AnimationGroup* group = timeline->GroupAt(i);

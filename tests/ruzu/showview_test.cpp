@@ -13,6 +13,8 @@
 #include "foundation/params/qelparameterset.h"
 #include "platform/gdiplus/image.h"
 #include "platform/win/window.h"
+#include "ruzu/animation/ruzustartanimation.h"
+#include "ruzu/animation/shapeanimationmanager.h"
 #include "ruzu/navigation/ruzudocumentbuilder.h"
 #include "ruzu/render/extruzulibrary.h"
 #include "ruzu/render/framebuffers.h"
@@ -531,6 +533,47 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     view->Notify(9, nullptr);
     EXPECT_EQ(view->GetRuzuState(), 1);
     EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 0);
+    container.RemoveViewsOfRuzu(marker.get(), nullptr);
+}
+
+// A step back while the page's click group still plays starts the page over
+// (the group stopped and waiting for its click again); it does not leave the
+// page, however late the group's end would be seen.
+TEST(RuzuView, AStepBackWhileAClickGroupPlaysStartsThePageOver)
+{
+    DocDeck deck(2);
+    const int rect = int(deck.Slide(1)->GetContent().GetForms().GetAt(0)->GetId());
+    auto timeline = std::make_unique<Stsa::AnimationTimeline>();
+    Stsa::AnimationGroup* clickGroup = timeline->AddGroup();
+    Stsa::AnimationEvent* onClick = clickGroup->AddEvent(rect, 11, 0, 60000);
+    onClick->startType = 0;
+    onClick->property.effectClass = {1, 4};
+    deck.Slide(1)->SetTimeline(std::move(timeline));
+
+    auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
+    marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
+    marker->GoToPosition(1);
+    RecordingSite site;
+    Stsa::CZorRuzuViewContainer container;
+    auto* view = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 960, 720}, marker, &site, 0, 0);
+    ASSERT_NE(view, nullptr);
+    view->Notify(3, nullptr);
+    ASSERT_EQ(view->GetRuzuState(), 3);
+    Stsa::CShapeAnimationEngine& engine = Stsa::CShapeAnimationEngine::Instance();
+    view->Notify(9, nullptr);
+    ASSERT_TRUE(engine.IsScheduled(clickGroup));
+
+    view->Notify(10, nullptr);
+    EXPECT_EQ(marker->GetPosition(), 1);
+    EXPECT_EQ(view->GetRuzuState(), 3);
+    EXPECT_FALSE(engine.IsScheduled(clickGroup));
+    Stsa::IZorRuzuStartAnimation* start = view->GetAnimationManager()->GetStartAnimation();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->CurrentGroup(), clickGroup);
+    EXPECT_TRUE(site.actions.empty());
+    // The next step plays the group again.
+    view->Notify(9, nullptr);
+    EXPECT_TRUE(engine.IsScheduled(clickGroup));
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
 }
 
