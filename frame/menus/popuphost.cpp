@@ -125,8 +125,9 @@ void CQelPopupHost::SetCustomizeDrag(bool on)
     m_dragging = on;
     if (on) return;
     if (!m_done.empty()) m_reaper.Start(1, 0, Reap, this);
-    if (m_grabWindow || !m_workspace.HasOpenWindows()) return;
-    // The menus left open by the drag take the pointer again.
+    if (!m_workspace.HasOpenWindows() || (m_grabWindow && GetCapture() == m_grabWindow)) return;
+    // The menus left open by the drag take the pointer again (the window
+    // system may not have told the grab's window that it lost it).
     IQelFramePopup* first = m_workspace.GetMenuWindowAt(0);
     if (!first) first = m_workspace.GetPopupWindowAt(0);
     if (!first || first->IsFramed() || !first->GetWindow()) return;
