@@ -154,7 +154,12 @@ bool CZorViewerFrame::XBarFrame::DragMenuEntry(CQelFrameCtrlItem* menu, CQelFram
 
 bool CZorViewerFrame::XBarFrame::OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen)
 {
-    if (!m_owner->m_bars || !m_owner->m_popupHost) return false;
+    if (!m_owner->m_bars || !m_owner->m_popupHost || !entry) return false;
+    // The show's menus are not customised: a right click there shows nothing.
+    CQelFrameCtrlItem* root = entry;
+    while (root->GetParentItem())
+        root = root->GetParentItem();
+    if (root == m_owner->m_ruzuMenu.get()) return false;
     CQelCustomizeContext& context = m_owner->m_bars->GetCustomizeContext();
     context.SetClickedItem(CQelCustomizeContext::kPopupItem, entry);
     return context.OpenContextMenu(m_owner->m_popupHost.get(), window, screen, m_owner->GetHwnd());
