@@ -341,8 +341,8 @@ void CQelBarCustomizeSite::OnDragLoop(bool running)
         return;
     }
     // The marks go; the menus take the pointer again.
-    for (auto& [menu, container] : m_menus)
-        menu->EndDropTarget();
+    for (const auto& entry : m_menus)
+        entry.first->EndDropTarget();
     if (owner) owner->SetCustomizeDrag(false);
 }
 
@@ -361,8 +361,8 @@ IQelCustomizeContainer* CQelBarCustomizeSite::ContainerFromPoint(POINT screen)
     // pointer left goes.
     IQelPopupOwner* owner = m_manager->GetPopupOwner();
     CQelPopupItem* menu = owner ? owner->MenuAtPoint(screen) : nullptr;
-    for (auto& [other, container] : m_menus)
-        if (other != menu) other->ClearDropMark();
+    for (const auto& entry : m_menus)
+        if (entry.first != menu) entry.first->ClearDropMark();
     if (menu) return ContainerOfMenu(menu);
     // Floating bars stand above the frame.
     for (int i = 0; i < m_manager->GetFloatingBarCount(); ++i) {
