@@ -100,22 +100,69 @@ void CZorViewerFrame::RuzuCustomizeSheet()
     m_customizeSheet->RuzuSheet(&m_customizeFrame);
 }
 
-bool CZorViewerFrame::DragBarItem(LPARAM lParam)
+CQelBarCustomizeSite& CZorViewerFrame::CustomizeSite()
+{
+    if (!m_customizeSite)
+        m_customizeSite =
+            std::make_unique<CQelBarCustomizeSite>(m_bars.get(), [this] { return m_customizing; });
+    return *m_customizeSite;
+}
+
+bool CZorViewerFrame::DragBarItem(WPARAM wParam, LPARAM lParam)
 {
     const POINT client{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
     CQelToolBar* bar = m_bars ? m_bars->HitTestBars(client) : nullptr;
     CQelFrameCtrlItem* item = bar ? bar->ItemFromPoint(client) : nullptr;
     // The gripper keeps dragging the bar itself.
     if (!item || item == bar->GetGripperItem()) return false;
-    if (!m_customizeSite)
-        m_customizeSite =
-            std::make_unique<CQelBarCustomizeSite>(m_bars.get(), [this] { return m_customizing; });
+    // The bar picks the item first (the open menus close): a menu title
+    // dragged along its bar does not open its own menu.
+    m_bars->OnBarMouseMessage(InitFrameMouseEvent(m_bars.get(), GetHwnd(), WM_LBUTTONDOWN, wParam, lParam));
+    CustomizeSite();
     m_customizeSite->Reset();
     QelCustomizeDragState state;
     state.site = m_customizeSite.get();
     DragCustomizeItem(&state, 1);
     m_customizeSite->Reset();
     return state.startMode != -1;
+}
+
+void CZorViewerFrame::XBarFrame::SetCustomizeSelection(const QelDropPosition* selection)
+{
+    // The customisation menu and the command "add to the workspace" act on
+    // the entry picked.
+    if (!m_owner->m_bars) return;
+    const int kind = selection && selection->containerKind == 1 ? CQelCustomizeContext::kPopupItem
+                                                                : CQelCustomizeContext::kBarItem;
+    m_owner->m_bars->GetCustomizeContext().SetClickedItem(kind, selection ? selection->target : nullptr);
+}
+
+bool CZorViewerFrame::XBarFrame::RuzuCustomizeMenu(POINT client)
+{
+    HWND window = m_owner->GetHwnd();
+    RECT origin{};
+    if (!m_owner->m_bars || !m_owner->m_popupHost || !QelGetWindowScreenRect(window, &origin)) return false;
+    return m_owner->m_bars->GetCustomizeContext().OpenContextMenu(
+        m_owner->m_popupHost.get(), window, POINT{origin.left + client.x, origin.top + client.y}, window);
+}
+
+bool CZorViewerFrame::XBarFrame::DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry)
+{
+    if (!m_owner->m_bars || !m_owner->m_customizing) return false;
+    return m_owner->CustomizeSite().DragMenuEntry(QelAsPopupItem(menu), entry);
+}
+
+bool CZorViewerFrame::XBarFrame::OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen)
+{
+    if (!m_owner->m_bars || !m_owner->m_popupHost || !entry) return false;
+    // The show's menus are not customised: a right click there shows nothing.
+    CQelFrameCtrlItem* root = entry;
+    while (root->GetParentItem())
+        root = root->GetParentItem();
+    if (root == m_owner->m_ruzuMenu.get()) return false;
+    CQelCustomizeContext& context = m_owner->m_bars->GetCustomizeContext();
+    context.SetClickedItem(CQelCustomizeContext::kPopupItem, entry);
+    return context.OpenContextMenu(m_owner->m_popupHost.get(), window, screen, m_owner->GetHwnd());
 }
 
 bool CZorViewerFrame::CustomizeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -167,7 +214,7 @@ bool CZorViewerFrame::CustomizeMessage(HWND window, UINT message, WPARAM wParam,
         return false;
     }
     // While the sheet is open a press on a bar's button drags it.
-    if (message == WM_LBUTTONDOWN && m_customizing && DragBarItem(lParam)) {
+    if (message == WM_LBUTTONDOWN && m_customizing && DragBarItem(wParam, lParam)) {
         result = 0;
         return true;
     }

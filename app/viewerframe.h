@@ -225,6 +225,10 @@ private:
         void ReturnFocusToView() override { m_owner->ReturnFocusToView(); }
         void SetPromptCommand(UINT command) override { m_owner->RuzuCommandPrompt(command); }
         bool IsToolTipTracking() override { return m_owner->GetRuzuTooltips(); }
+        void SetCustomizeSelection(const QelDropPosition* selection) override;
+        bool RuzuCustomizeMenu(POINT client) override;
+        bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override;
+        bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen) override;
 
     private:
         CZorViewerFrame* m_owner;
@@ -246,7 +250,9 @@ private:
     // open. True when the message was taken.
     bool CustomizeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void RuzuCustomizeSheet();
-    bool DragBarItem(LPARAM lParam);
+    bool DragBarItem(WPARAM wParam, LPARAM lParam);
+    // The drag site of the bars and menus, made on first use.
+    CQelBarCustomizeSite& CustomizeSite();
     // The frame as the customisation sheet sees it.
     class XCustomizeFrame final : public IQelCustomizeFrame
     {

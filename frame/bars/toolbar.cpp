@@ -6,6 +6,8 @@
 #include "frame/controls/chevronitem.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/popupitem.h"
+#include "frame/menus/popupowner.h"
 #include "platform/ui/drawctx.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/skinmanager.h"
@@ -1108,6 +1110,16 @@ bool CQelToolBar::TrackDropPosition(POINT clientPoint, QelDropPosition& drop)
         m_lastDrop.target->Invalidate();
     m_lastDrop = drop;
     drop.target->Invalidate();
+    // A menu title (or another button with a menu) under the pointer opens
+    // its menu in place of the open ones, so that the item can be dropped
+    // into it; not the item picked, which may be the one dragged.
+    CQelPopupItem* menu = QelAsPopupItem(drop.target);
+    IQelFrameBarManager* manager = m_site;
+    IQelPopupOwner* owner = manager ? manager->GetPopupOwner() : nullptr;
+    if (menu && drop.target != m_customizeItem && !menu->GetPopup() && !menu->IsDisabled() && owner) {
+        owner->CloseChain();
+        menu->OpenFromPoint(manager, QEL_POPUP_NO_SELECTION);
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+class CQelFrameCtrlItem;
 class IQelFrameBar;
 class IQelPopupOwner;
 struct CQelFrameItemMsg;
@@ -54,19 +55,44 @@ public:
     virtual void BeginPaneKeyboardEntry() {}
     // The item selected in customisation mode (null: none).
     virtual void SetCustomizeSelection(const struct QelDropPosition* selection) { (void)selection; }
+    // Customisation mode: the frame's customisation menu at the point (in
+    // the frame window's client coordinates); false when none opened.
+    virtual bool RuzuCustomizeMenu(POINT client)
+    {
+        (void)client;
+        return false;
+    }
+    // Customisation mode: the drag of a menu's entry to another place (the
+    // menu's pop-up item and the entry), run to its end; false when no drag
+    // ran.
+    virtual bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry)
+    {
+        (void)menu, (void)entry;
+        return false;
+    }
+    // The command menu of a menu's entry (the right button released on it),
+    // opened at the screen point over the menu's window; false when the
+    // frame declines.
+    virtual bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND window, POINT screen)
+    {
+        (void)entry, (void)window, (void)screen;
+        return false;
+    }
 
 protected:
     ~IQelFrameSite() = default;
 };
 
-// A place in a bar where a dragged item would go, or the item selected in
-// customisation mode: the container kind (0 a bar), the bar, the index, the
-// side of the target item and the target item.
-class CQelFrameCtrlItem;
+// A place in a bar or menu where a dragged item would go, or the item
+// selected in customisation mode: the container kind (0 a bar, 1 a pop-up
+// menu), the bar (of a menu: the bar it drops from, null for none), the
+// menu's pop-up item (kind 1), the index, the side of the target item and
+// the target item (null in an empty menu).
 struct QelDropPosition
 {
     int containerKind = 0;
     IQelFrameBar* bar = nullptr;
+    CQelFrameCtrlItem* menu = nullptr;
     int index = -1;
     bool before = false;
     CQelFrameCtrlItem* target = nullptr;

@@ -76,6 +76,7 @@ void CQelPopupItem::RemoveAll()
     m_displayList.clear();
     m_hotChild = nullptr;
     m_dropTargetChild = nullptr;
+    m_dropMark = QelDropPosition{};
     m_dynamicItems.clear();
     m_children.clear();
     m_layoutValid = false;
@@ -113,6 +114,7 @@ CQelPopupItem::ChildPtr CQelPopupItem::TakeChild(CQelFrameCtrlItem* child)
     const int index = IndexOfChild(child);
     if (index < 0) return nullptr;
     if (m_dropTargetChild == child) m_dropTargetChild = nullptr;
+    if (m_dropMark.target == child) m_dropMark = QelDropPosition{};
     if (m_hotChild == child) m_hotChild = nullptr;
     if (m_popup) m_popup->StopSubmenuTimer();
     if (CQelPopupItem* container = QelAsPopupItem(child)) container->ClosePopup();

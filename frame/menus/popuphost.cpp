@@ -61,7 +61,7 @@ void CQelPopupHost::OnPopupOpened(IQelFramePopup* popup)
         m_workspace.AddMenuWindow(popup);
     else
         m_workspace.AddPopupWindow(popup);
-    if (first) {
+    if (first && !m_dragging) {
         // The pointer's events come to the menus while one is open, so that
         // a press outside them closes them.
         m_captureBefore = SetCapture(popup->GetWindow());
@@ -85,6 +85,8 @@ void CQelPopupHost::OnPopupClosed(IQelFramePopup* popup)
     }
     const HWND grab = m_grabWindow;
     m_grabWindow = nullptr;
+    // A customise drag holds the pointer itself.
+    if (m_dragging) return;
     if (grab && GetCapture() == grab) ReleaseCapture();
     const HWND before = m_captureBefore;
     m_captureBefore = nullptr;
@@ -101,7 +103,36 @@ void CQelPopupHost::OnCaptureLost(HWND window)
     if (window != m_grabWindow) return;
     // The grab is gone already: nothing must release it again.
     m_grabWindow = nullptr;
+    // A customise drag took the pointer: the menus stay open for it.
+    if (m_dragging) return;
     CloseChain();
+}
+
+CQelPopupItem* CQelPopupHost::MenuAtPoint(POINT screen)
+{
+    for (size_t i = m_workspace.GetMenuWindowCount(); i-- > 0;)
+        if (IQelFramePopup* popup = m_workspace.GetMenuWindowAt(i); popup && popup->ContainsPoint(screen))
+            return popup->GetContent();
+    for (size_t i = m_workspace.GetPopupWindowCount(); i-- > 0;)
+        if (IQelFramePopup* popup = m_workspace.GetPopupWindowAt(i); popup && popup->ContainsPoint(screen))
+            return popup->GetContent();
+    return nullptr;
+}
+
+void CQelPopupHost::SetCustomizeDrag(bool on)
+{
+    if (m_dragging == on) return;
+    m_dragging = on;
+    if (on) return;
+    if (!m_done.empty()) m_reaper.Start(1, 0, Reap, this);
+    if (!m_workspace.HasOpenWindows() || (m_grabWindow && GetCapture() == m_grabWindow)) return;
+    // The menus left open by the drag take the pointer again (the window
+    // system may not have told the grab's window that it lost it).
+    IQelFramePopup* first = m_workspace.GetMenuWindowAt(0);
+    if (!first) first = m_workspace.GetPopupWindowAt(0);
+    if (!first || first->IsFramed() || !first->GetWindow()) return;
+    m_captureBefore = SetCapture(first->GetWindow());
+    m_grabWindow = first->GetWindow();
 }
 
 void CQelPopupHost::OnPopupDestroyed(CQelFramePopupWnd* popup)
@@ -114,7 +145,9 @@ void CQelPopupHost::OnPopupDestroyed(CQelFramePopupWnd* popup)
     // next pass of the loop.
     m_done.push_back(std::move(*it));
     m_windows.erase(it);
-    m_reaper.Start(1, 0, Reap, this);
+    // A customise drag may run from inside the object's own handler: it
+    // goes when the drag ends.
+    if (!m_dragging) m_reaper.Start(1, 0, Reap, this);
 }
 
 void CQelPopupHost::Reap(void* context, UINT_PTR)

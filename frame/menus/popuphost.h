@@ -46,6 +46,9 @@ public:
     void CloseChain() override;
     bool OwnsWindow(HWND window) override { return m_workspace.OwnsWindow(window); }
     int GetLevelCount() override { return int(m_workspace.GetMenuWindowCount()); }
+    CQelPopupItem* MenuAtPoint(POINT screen) override;
+    void SetCustomizeDrag(bool on) override;
+    bool IsCustomizeDragging() const { return m_dragging; }
 
     // Opens the item as a context menu at the screen point (its commands go
     // to the frame window); false when it cannot open.
@@ -79,4 +82,5 @@ private:
     CQelTimer m_reaper;
     HWND m_grabWindow = nullptr;
     HWND m_captureBefore = nullptr;
+    bool m_dragging = false;
 };

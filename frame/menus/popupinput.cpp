@@ -6,6 +6,7 @@
 #include "frame/menus/menubarface.h"
 #include "frame/menus/popupitemimpl.h"
 #include "frame/menus/popupowner.h"
+#include "platform/base/baselibrary.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -46,12 +47,103 @@ bool CQelPopupItem::ExecuteChild(CQelFrameCtrlItem* child, const CQelFrameItemMs
 
 bool CQelPopupItem::OnPopupMessage(const CQelFrameItemMsg& msg)
 {
+    // While the frame customises, the pointer picks and drags entries
+    // instead of running them.
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_MOUSELEAVE) {
-        if (IsFullListForced()) return false;
+        if (IsFullListForced()) return OnPopupMouseMoveStatus(msg);
         return OnPopupMouseMove(msg);
     }
-    if (IsFullListForced()) return false;
+    if (IsFullListForced()) return OnPopupCustomizeMouse(msg);
     return OnPopupMouseButton(msg);
+}
+
+bool CQelPopupItem::OnPopupMouseMoveStatus(const CQelFrameItemMsg& msg)
+{
+    IQelFrameBarManager* host = msg.host ? msg.host : m_host;
+    IQelFrameSite* site = host ? host->GetFrameSite() : nullptr;
+    if (msg.message != WM_MOUSEMOVE || !site) return false;
+    const POINT point{msg.x, msg.y};
+    for (CQelFrameCtrlItem* child : GetDisplayList())
+        if (IsSelectable(child) && child->HitTest(point))
+            site->SetPromptCommand(child->GetCommandId() > 0 ? UINT(child->GetCommandId()) : 0u);
+    return false;
+}
+
+bool CQelPopupItem::OnPopupCustomizeMouse(const CQelFrameItemMsg& msg)
+{
+    const POINT point{msg.x, msg.y};
+    CQelFrameCtrlItem* child = nullptr;
+    for (const ChildPtr& candidate : m_children)
+        if (candidate->HitTest(point)) {
+            child = candidate.get();
+            break;
+        }
+    if (!child) return false;
+    IQelFrameBarManager* host = msg.host ? msg.host : m_host;
+    IQelFrameSite* site = host ? host->GetFrameSite() : nullptr;
+    // The menus stop following the pointer: no submenu opens after the
+    // delay and no entry stays hot.
+    if (m_popup) m_popup->StopSubmenuTimer();
+    if (m_hotChild) m_hotChild->SetHot(false, true);
+    m_hotChild = nullptr;
+    // The entry is picked: outlined, and the frame knows it.
+    if (m_dropTargetChild && m_dropTargetChild != child) m_dropTargetChild->Invalidate();
+    m_dropTargetChild = child;
+    child->Invalidate();
+    if (site) {
+        QelDropPosition selection;
+        selection.containerKind = 1;
+        selection.bar = FindOwnerBar();
+        selection.menu = this;
+        selection.index = IndexOfChild(child);
+        selection.target = child;
+        site->SetCustomizeSelection(&selection);
+    }
+    switch (msg.message) {
+    case WM_RBUTTONUP: {
+        // The frame's customisation menu, at the point in the frame
+        // window's coordinates.
+        RECT popup{}, frame{};
+        HWND window = GetPopupWindow();
+        if (site && window && QelGetWindowScreenRect(window, &popup) &&
+            QelGetWindowScreenRect(site->GetWindow(), &frame))
+            site->RuzuCustomizeMenu(POINT{popup.left + msg.x - frame.left, popup.top + msg.y - frame.top});
+        break;
+    }
+    case WM_LBUTTONDOWN:
+        // The drag runs to its end here; the drop follows after it.
+        if (!GetFlagB() && site) site->DragMenuEntry(this, child);
+        break;
+    case WM_LBUTTONUP:
+        if (CQelPopupItem* container = QelAsPopupItem(child); container && IsSubmenuType(child))
+            container->OpenFromPoint(host, QEL_POPUP_NO_SELECTION);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CQelPopupItem::IsCommandMenuExcluded(int id)
+{
+    return id < 0 || id == kSeparatorCommand || (id >= 23072 && id <= 23295) ||
+           (id >= 23552 && id <= 23807) || (id >= 24112 && id <= 24121) || id == kAddToWorkspaceCommand ||
+           (id >= 24192 && id <= 24194) || id == 24196 || id == 24197;
+}
+
+bool CQelPopupItem::OpenCommandMenu(const CQelFrameItemMsg& msg)
+{
+    CQelFrameCtrlItem* child = m_hotChild;
+    if (!child || GetQelExecuteOptionStr(u"CommonViewer")) return false;
+    // The command menu's own entries (and menus that offer its command)
+    // get none.
+    if (FindChildById(kAddToWorkspaceCommand) || IsCommandMenuExcluded(child->GetCommandId())) return false;
+    IQelFrameBarManager* host = msg.host ? msg.host : m_host;
+    IQelFrameSite* site = host ? host->GetFrameSite() : nullptr;
+    HWND window = GetPopupWindow();
+    RECT origin{};
+    if (!site || !window || !QelGetWindowScreenRect(window, &origin)) return false;
+    return site->OpenEntryCommandMenu(child, window, POINT{origin.left + msg.x, origin.top + msg.y});
 }
 
 bool CQelPopupItem::OnPopupMouseMove(const CQelFrameItemMsg& msg)
@@ -94,6 +186,10 @@ bool CQelPopupItem::OnPopupMouseButton(const CQelFrameItemMsg& msg)
     run.hasPoint = true;
     CQelFrameCtrlItem* child = m_hotChild;
     if (!child || !child->HitTest(POINT{msg.x, msg.y})) child = FindChildAtPoint(POINT{msg.x, msg.y});
+    // The right button released on the hot entry (disabled or not) opens
+    // its command menu.
+    if (msg.message == WM_RBUTTONUP && child && child == m_hotChild && IsSelectable(child))
+        return child->OnMouseMessage(msg) || OpenCommandMenu(msg);
     if (!child || child->IsDisabled() || !IsSelectable(child)) return false;
     if (child->OnMouseMessage(msg)) return true;
     if (msg.message == WM_LBUTTONDOWN && IsSubmenuType(child)) {

@@ -181,6 +181,17 @@ public:
     bool OnPopupMessage(const CQelFrameItemMsg& msg);
     virtual bool OnPopupMouseMove(const CQelFrameItemMsg& msg);
     virtual bool OnPopupMouseButton(const CQelFrameItemMsg& msg);
+    // Customisation mode: the pointer over the open pop-up reports the
+    // entry's command to the frame's prompt, and a press picks an entry
+    // (a left press drags it, a right click opens the frame's customisation
+    // menu).
+    bool OnPopupMouseMoveStatus(const CQelFrameItemMsg& msg);
+    bool OnPopupCustomizeMouse(const CQelFrameItemMsg& msg);
+    // The command menu of the hot entry at the message's point (the right
+    // button released on it); false when none opened.
+    bool OpenCommandMenu(const CQelFrameItemMsg& msg);
+    // Whether an entry of the command is never offered a command menu.
+    static bool IsCommandMenuExcluded(int id);
     bool OnPopupKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     virtual bool OnPopupKey(int key);
     bool OnMnemonic(int key);
@@ -198,6 +209,29 @@ public:
     int GetHotIndex();
     CQelFrameCtrlItem* GetHotChild() const { return m_hotChild; }
     static bool IsSubmenuType(CQelFrameCtrlItem* item);
+
+    // The customise drag over the open pop-up: the place at the screen
+    // point (kind 1, this item, the index of the entry under the point,
+    // whether the point is in its upper half, the entry; index 0 and no
+    // entry in an empty menu). A submenu entry under the point opens its
+    // menu, so that the drag can go on into it. The insertion mark shows
+    // the place. False without an open pop-up or with no entry under the
+    // point.
+    bool HitTestDropPosition(POINT screen, QelDropPosition& drop);
+    // The entry picked in customisation mode (outlined) and the insertion
+    // mark of a drag (kind 1 when one shows).
+    CQelFrameCtrlItem* GetDropTargetChild() const { return m_dropTargetChild; }
+    const QelDropPosition& GetDropMark() const { return m_dropMark; }
+    // The outline of the picked entry and the insertion mark.
+    void DrawDropTarget(CHDrawCtx& ctx);
+    // The picked entry and the insertion mark go; the frame is told that no
+    // entry is picked.
+    void EndDropTarget();
+    // The insertion mark alone goes (the drag left the menu).
+    void ClearDropMark();
+    // The rectangle of the insertion mark of the place (upper: along the
+    // top of the rectangle, else along its bottom).
+    static RECT GetDropMarkRect(const RECT& target, bool upper);
 
     void SetFilteredOnly(bool on) { m_filteredOnly = on; }
     bool GetFilteredOnly() const { return m_filteredOnly; }
@@ -221,6 +255,8 @@ protected:
     IQelFramePopup* m_popup = nullptr;
     CQelFrameCtrlItem* m_hotChild = nullptr;
     CQelFrameCtrlItem* m_dropTargetChild = nullptr;
+    QelDropPosition m_dropMark;
+    RECT m_dropMarkTarget{};
     std::unique_ptr<ScrollButton> m_upScroll;
     std::unique_ptr<ScrollButton> m_downScroll;
     int m_scrollRange = 0;

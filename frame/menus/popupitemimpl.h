@@ -17,6 +17,9 @@ inline constexpr int kTitleType = 35;
 inline constexpr int kTearOffType = 18;
 inline constexpr int kSeparatorCommand = 1;
 inline constexpr int kChevronCommand = 24193;
+// The frame's command that adds a command to the user workspace: a menu that
+// offers it is a command menu itself.
+inline constexpr int kAddToWorkspaceCommand = 24128;
 inline constexpr int kScrollTimerStep = 2;
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 

@@ -132,6 +132,7 @@ void CQelPopupItem::DrawContent(CHDrawCtx& ctx)
         client.left += GetPopupMargins().left + 8;
         ctx.DrawText(u"<< Empty >>", client, QEL_FONT_BAR,
                      QEL_DT_VCENTER | QEL_DT_SINGLELINE | QEL_DT_NOPREFIX, skin.GetColor(kSkinDisabledText));
+        DrawDropTarget(ctx);
         return;
     }
     const bool column = GetItemsPerRow() < 1;
@@ -151,11 +152,99 @@ void CQelPopupItem::DrawContent(CHDrawCtx& ctx)
         ctx.FillPolygon(button->kind ? down : up, 3, skin.GetColor(kSkinText));
     }
     DrawContentObject(ctx);
-    if (m_dropTargetChild && m_popup) {
+    DrawDropTarget(ctx);
+}
+
+void CQelPopupItem::DrawDropTarget(CHDrawCtx& ctx)
+{
+    if (!m_popup) return;
+    const COLORREF color = QelGetSkinManager().GetColor(kSkinPressedFace);
+    if (m_dropTargetChild) {
         RECT r = m_dropTargetChild->GetItemRect();
         r.left += 2, r.top += 2, r.right -= 2, r.bottom -= 2;
-        ctx.FrameRect(r, skin.GetColor(kSkinPressedFace), 2);
+        ctx.FrameRect(r, color, 2);
     }
+    if (m_dropMark.containerKind != 1) return;
+    // A bar two pixels thick with short ticks at both ends, along the top
+    // or the bottom of the place.
+    const RECT mark = GetDropMarkRect(m_dropMarkTarget, m_dropMark.before);
+    const int left = mark.left, right = mark.right, y0 = mark.top;
+    for (int i = 0; i < 2; ++i) {
+        ctx.Line(left, y0 + 2 + i, right - 1, y0 + 2 + i, color);
+        ctx.Line(left + i, y0 + i, left + i, y0 + 5 - i, color);
+        ctx.Line(right - 1 - i, y0 + i, right - 1 - i, y0 + 5 - i, color);
+    }
+}
+
+RECT CQelPopupItem::GetDropMarkRect(const RECT& target, bool upper)
+{
+    const LONG y0 = upper ? target.top : target.bottom - 6;
+    return RECT{target.left, y0, target.right, y0 + 6};
+}
+
+void CQelPopupItem::ClearDropMark()
+{
+    if (m_dropMark.containerKind != 1) return;
+    const RECT old = GetDropMarkRect(m_dropMarkTarget, m_dropMark.before);
+    m_dropMark = QelDropPosition{};
+    InvalidatePopup(&old);
+}
+
+bool CQelPopupItem::HitTestDropPosition(POINT screen, QelDropPosition& drop)
+{
+    HWND window = GetPopupWindow();
+    RECT origin{};
+    if (!window || !QelGetWindowScreenRect(window, &origin)) return false;
+    const POINT point{screen.x - origin.left, screen.y - origin.top};
+    QelDropPosition found;
+    found.containerKind = 1;
+    found.bar = FindOwnerBar();
+    found.menu = this;
+    RECT target{};
+    if (!m_children.empty()) {
+        for (const ChildPtr& child : m_children)
+            if (child->HitTest(point)) {
+                found.target = child.get();
+                break;
+            }
+        if (!found.target) return false;
+        target = found.target->GetItemRect();
+        found.index = IndexOfChild(found.target);
+        found.before = point.y - target.top < (target.bottom - target.top) / 2;
+    } else {
+        // An empty menu takes the item as its first entry anywhere.
+        found.index = 0;
+        found.before = true;
+        GetClientRect(window, &target);
+    }
+    // The mark of another place goes.
+    if (m_dropMark.containerKind == 1 &&
+        (m_dropMark.target != found.target || m_dropMark.before != found.before))
+        ClearDropMark();
+    // A submenu entry opens its menu, so that the drag can go on into it
+    // (not the entry picked, which is the one being dragged).
+    CQelPopupItem* submenu = QelAsPopupItem(found.target);
+    if (submenu && found.target != m_dropTargetChild && IsSubmenuType(found.target) && !submenu->GetPopup() &&
+        !found.target->IsDisabled()) {
+        IQelPopupOwner* owner = GetPopupOwner(m_host);
+        CloseChildPopups(true);
+        submenu->OpenFromPoint(owner ? owner->GetHost() : m_host, QEL_POPUP_NO_SELECTION);
+    }
+    m_dropMark = found;
+    m_dropMarkTarget = target;
+    const RECT mark = GetDropMarkRect(target, found.before);
+    InvalidatePopup(&mark);
+    drop = found;
+    return true;
+}
+
+void CQelPopupItem::EndDropTarget()
+{
+    ClearDropMark();
+    if (!m_dropTargetChild) return;
+    if (m_popup) m_dropTargetChild->Invalidate();
+    m_dropTargetChild = nullptr;
+    if (IQelFrameSite* site = m_host ? m_host->GetFrameSite() : nullptr) site->SetCustomizeSelection(nullptr);
 }
 
 // ---------------------------------------------------------------------------

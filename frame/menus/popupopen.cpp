@@ -193,6 +193,7 @@ void CQelPopupItem::SetPopup(IQelFramePopup* popup)
 {
     m_popup = popup;
     m_dropTargetChild = nullptr;
+    m_dropMark = QelDropPosition{};
     if (popup) return;
     if (m_hotChild) m_hotChild->SetHot(false, false);
     m_hotChild = nullptr;

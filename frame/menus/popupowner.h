@@ -70,6 +70,18 @@ public:
     virtual bool OwnsWindow(HWND window) = 0;
     // The number of open menus.
     virtual int GetLevelCount() = 0;
+    // The open menu whose window holds the screen point, the innermost
+    // first; null when none does.
+    virtual CQelPopupItem* MenuAtPoint(POINT screen)
+    {
+        (void)screen;
+        return nullptr;
+    }
+    // While a customise drag runs it holds the pointer: the open menus stay
+    // open without the pointer grab, menus opened meanwhile take none, and
+    // the windows of closed menus are kept until it ends (a drag may start
+    // in one of them). At the end the open menus take the grab again.
+    virtual void SetCustomizeDrag(bool on) { (void)on; }
 
 protected:
     ~IQelPopupOwner() = default;

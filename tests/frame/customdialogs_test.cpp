@@ -18,6 +18,9 @@
 #include "frame/manager/sets/themesets.h"
 #include "frame/manager/sets/toolbarsets.h"
 #include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popuphost.h"
+#include "frame/menus/popupitem.h"
 #include "framefakes.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/messageloop.h"
@@ -446,6 +449,114 @@ TEST(CustomizeDrag, KeysDecideTheModeAndAPressInPlaceOpensASubmenu)
     DropDraggedItem(&press, QelCustomizeDragKeys{});
     EXPECT_EQ(site.menus, 1);
     EXPECT_EQ(bar.Commands(), (std::vector<int>{1}));
+}
+
+// Two menus open side by side over the frame: "&Alpha", "&Beta" and
+// "&One", "&Go" (a submenu with "&Two").
+struct OpenMenus
+{
+    Frame& frame;
+    CQelPopupHost host;
+    std::unique_ptr<CQelFrameCtrlItem> first;
+    std::unique_ptr<CQelFrameCtrlItem> second;
+    explicit OpenMenus(Frame& owner) : frame(owner), host(owner.window, &owner.site)
+    {
+        QelUiSetHeadlessMonitors({RECT{0, 0, 1024, 768}});
+        frame.manager->SetPopupOwner(&host);
+        CQelMenu a;
+        a.AppendItem(0xDB01, u"&Alpha");
+        a.AppendItem(0xDB02, u"&Beta");
+        CQelMenu b;
+        b.AppendItem(0xDC01, u"&One");
+        b.AppendSubMenu(u"&Go")->AppendItem(0xDC02, u"&Two");
+        first = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+        second = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+        EXPECT_TRUE(First()->BuildFromMenu(a));
+        EXPECT_TRUE(Second()->BuildFromMenu(b));
+        EXPECT_TRUE(First()->OpenAt(&host, POINT{100, 300}, false, frame.window));
+        EXPECT_TRUE(Second()->OpenAt(&host, POINT{500, 300}, false, frame.window));
+    }
+    ~OpenMenus()
+    {
+        host.CloseChain();
+        frame.manager->SetPopupOwner(nullptr);
+        QelUiSetHeadlessMonitors({});
+    }
+    CQelPopupItem* First() { return QelAsPopupItem(first.get()); }
+    CQelPopupItem* Second() { return QelAsPopupItem(second.get()); }
+    static std::vector<int> Ids(CQelPopupItem* menu)
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < menu->GetChildCount(); ++i)
+            ids.push_back(menu->GetChildAt(i)->GetCommandId());
+        return ids;
+    }
+};
+
+TEST(CustomizeDrag, MenuEntryMovesIntoAnotherOpenMenuThroughTheLoop)
+{
+    Settings settings;
+    Frame frame;
+    frame.site.customizing = true;
+    OpenMenus menus(frame);
+    CQelPopupItem* second = menus.Second();
+    CQelBarCustomizeSite site(frame.manager.get(), [] { return true; });
+    // The pointer goes to the upper half of "&One" and is released there.
+    HWND target = second->GetPopupWindow();
+    const RECT one = second->GetChildAt(0)->GetItemRect();
+    const LPARAM at = MAKELPARAM(WORD(one.left + 5), WORD(one.top + 2));
+    PostMessageW(target, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(one.left + 6), WORD(one.top + 2)));
+    PostMessageW(target, WM_MOUSEMOVE, 0, at);
+    PostMessageW(target, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(site.DragMenuEntry(menus.First(), menus.First()->GetChildAt(1)));
+    EXPECT_EQ(OpenMenus::Ids(menus.First()), (std::vector<int>{0xDB01}));
+    EXPECT_EQ(OpenMenus::Ids(second), (std::vector<int>{0xDB02, 0xDC01, -1}));
+    EXPECT_TRUE(second->GetChildAt(0)->IsMenuMode());
+    EXPECT_EQ(std::u16string(second->GetChildAt(0)->GetText()), u"&Beta");
+    // Both menus stay open, the mark is gone and the menus hold the
+    // pointer again.
+    EXPECT_EQ(menus.host.GetLevelCount(), 2);
+    EXPECT_EQ(second->GetDropMark().containerKind, 0);
+    EXPECT_FALSE(menus.host.IsCustomizeDragging());
+    EXPECT_EQ(GetCapture(), menus.First()->GetPopupWindow());
+}
+
+TEST(CustomizeDrag, ButtonsGoIntoMenusAndMenusNeverIntoThemselves)
+{
+    Settings settings;
+    Frame frame;
+    frame.site.customizing = true;
+    OpenMenus menus(frame);
+    CQelBarCustomizeSite site(frame.manager.get(), [] { return true; });
+    CQelPopupItem* second = menus.Second();
+    CQelPopupItem* go = QelAsPopupItem(second->GetChildAt(1));
+    ASSERT_NE(go, nullptr);
+
+    // A button of the bar moved after the first entry of a menu: an entry
+    // of the menu now, gone from the bar.
+    CQelToolBar* bar = frame.Bar();
+    FakeSite quiet;
+    QelCustomizeDragState state;
+    state.site = &quiet;
+    state.mode = 2;
+    state.source = {0, site.ContainerOfBar(bar), 1, true, bar->GetItem(1)};
+    state.target = {1, site.ContainerOfMenu(second), 0, false, second->GetChildAt(0)};
+    EXPECT_TRUE(DropDraggedItem(&state, QelCustomizeDragKeys{}));
+    EXPECT_EQ(frame.Commands(), (std::vector<int>{0x7301}));
+    EXPECT_EQ(OpenMenus::Ids(second), (std::vector<int>{0xDC01, 0x7300, -1}));
+    EXPECT_TRUE(second->GetChildAt(1)->IsMenuMode());
+
+    // A submenu dropped into its own menu (moved or copied) changes nothing.
+    for (const int mode : {1, 2}) {
+        QelCustomizeDragState self;
+        self.site = &quiet;
+        self.mode = mode;
+        self.source = {1, site.ContainerOfMenu(second), 2, true, go};
+        self.target = {1, site.ContainerOfMenu(go), 0, true, go->GetChildAt(0)};
+        EXPECT_FALSE(DropDraggedItem(&self, QelCustomizeDragKeys{})) << mode;
+        EXPECT_EQ(OpenMenus::Ids(second), (std::vector<int>{0xDC01, 0x7300, -1})) << mode;
+        EXPECT_EQ(OpenMenus::Ids(go), (std::vector<int>{0xDC02})) << mode;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
+#include <utility>
 #include <vector>
 
 namespace QelFrameFakes {
@@ -24,10 +25,38 @@ struct Site : IQelFrameSite
     bool customizing = false;
     int focusReturns = 0;
     HWND window = nullptr;
+    // What the customisation asked of the frame.
+    std::vector<UINT> prompts;
+    QelDropPosition selection;
+    bool selected = false;
+    std::vector<POINT> customizeMenus;
+    std::vector<std::pair<CQelFrameCtrlItem*, CQelFrameCtrlItem*>> drags;
+    std::vector<std::pair<CQelFrameCtrlItem*, POINT>> commandMenus;
     bool IsCustomizing() override { return customizing; }
     void RefreshCommandStates() override {}
     void ReturnFocusToView() override { ++focusReturns; }
     HWND GetWindow() override { return window; }
+    void SetPromptCommand(UINT command) override { prompts.push_back(command); }
+    void SetCustomizeSelection(const QelDropPosition* picked) override
+    {
+        selected = picked != nullptr;
+        selection = picked ? *picked : QelDropPosition{};
+    }
+    bool RuzuCustomizeMenu(POINT client) override
+    {
+        customizeMenus.push_back(client);
+        return true;
+    }
+    bool DragMenuEntry(CQelFrameCtrlItem* menu, CQelFrameCtrlItem* entry) override
+    {
+        drags.emplace_back(menu, entry);
+        return true;
+    }
+    bool OpenEntryCommandMenu(CQelFrameCtrlItem* entry, HWND, POINT screen) override
+    {
+        commandMenus.emplace_back(entry, screen);
+        return true;
+    }
 };
 
 struct Manager : IQelFrameBarManager

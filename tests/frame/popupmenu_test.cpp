@@ -12,6 +12,7 @@
 #include "frame/menus/popupwnd.h"
 #include "frame/menus/workspace.h"
 #include "framefakes.h"
+#include "platform/base/baselibrary.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/skinmanager.h"
 #include "platform/ui/ui.h"
@@ -800,6 +801,236 @@ TEST(PopupWindow, GalleryLookAndTheEdgeOpenTowardsTheButton)
         EXPECT_EQ(surface.GetPixel(39, 15), border) << c.style;
         EXPECT_EQ(surface.GetPixel(20, 29), border) << c.style;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Customisation
+
+LPARAM PointIn(CQelFrameCtrlItem* item, int dy = 3)
+{
+    const RECT r = item->GetItemRect();
+    return MAKELPARAM(WORD(r.left + 5), WORD(r.top + dy));
+}
+
+POINT ScreenOf(CQelPopupItem& popup, CQelFrameCtrlItem* item, int dy)
+{
+    RECT origin{};
+    QelGetWindowScreenRect(popup.GetPopupWindow(), &origin);
+    const RECT r = item->GetItemRect();
+    return POINT{origin.left + r.left + 5, origin.top + r.top + dy};
+}
+
+TEST(PopupCustomize, PointerPicksEntriesInsteadOfRunningThem)
+{
+    Frame frame;
+    frame.site.customizing = true;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    HWND window = popup->GetPopupWindow();
+    CQelFrameCtrlItem* alpha = popup->GetChildAt(0);
+    CQelFrameCtrlItem* beta = popup->GetChildAt(1);
+    CQelPopupItem* go = QelAsPopupItem(popup->GetChildAt(3));
+
+    // The pointer reports the entry's command and makes nothing hot; over
+    // the separator it reports nothing.
+    SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(beta));
+    SendMessageW(window, WM_MOUSEMOVE, 0, PointIn(popup->GetChildAt(2), 0));
+    EXPECT_EQ(frame.site.prompts, (std::vector<UINT>{0xDB02}));
+    EXPECT_EQ(popup->GetHotChild(), nullptr);
+
+    // A right click picks the entry and asks for the customisation menu at
+    // the point in the frame window's coordinates.
+    SendMessageW(window, WM_RBUTTONDOWN, 0, PointIn(beta));
+    SendMessageW(window, WM_RBUTTONUP, 0, PointIn(beta));
+    EXPECT_EQ(popup->GetDropTargetChild(), beta);
+    EXPECT_TRUE(frame.site.selected);
+    EXPECT_EQ(frame.site.selection.containerKind, 1);
+    EXPECT_EQ(frame.site.selection.menu, popup.get());
+    EXPECT_EQ(frame.site.selection.index, 1);
+    EXPECT_EQ(frame.site.selection.target, beta);
+    RECT frameRect{};
+    QelGetWindowScreenRect(frame.window.hwnd, &frameRect);
+    const POINT at = ScreenOf(*popup, beta, 3);
+    ASSERT_EQ(frame.site.customizeMenus.size(), 1u);
+    EXPECT_EQ(frame.site.customizeMenus[0].x, at.x - frameRect.left);
+    EXPECT_EQ(frame.site.customizeMenus[0].y, at.y - frameRect.top);
+
+    // A left press drags the entry (not with the item's second flag); a
+    // release runs nothing, and on a submenu entry opens its menu.
+    SendMessageW(window, WM_LBUTTONDOWN, 0, PointIn(alpha));
+    popup->SetFlagB(true);
+    SendMessageW(window, WM_LBUTTONDOWN, 0, PointIn(beta));
+    popup->SetFlagB(false);
+    ASSERT_EQ(frame.site.drags.size(), 1u);
+    EXPECT_EQ(frame.site.drags[0].first, popup.get());
+    EXPECT_EQ(frame.site.drags[0].second, alpha);
+    SendMessageW(window, WM_LBUTTONUP, 0, PointIn(alpha));
+    EXPECT_EQ(go->GetPopup(), nullptr);
+    SendMessageW(window, WM_LBUTTONUP, 0, PointIn(go));
+    EXPECT_NE(go->GetPopup(), nullptr);
+    EXPECT_TRUE(frame.Commands().empty());
+
+    // The pick ends: nothing outlined, the frame told so.
+    popup->EndDropTarget();
+    EXPECT_EQ(popup->GetDropTargetChild(), nullptr);
+    EXPECT_FALSE(frame.site.selected);
+}
+
+TEST(PopupCustomize, RightClickOpensTheCommandMenuOfTheHotEntryUnlessExcluded)
+{
+    struct Case
+    {
+        int id;
+        bool offered;
+    };
+    const Case cases[] = {
+        {0x7300, true}, {23071, true}, {23072, false}, {23295, false}, {23552, false}, {23807, false},
+        {23808, true},  {24111, true}, {24112, false}, {24121, false}, {24128, false}, {24192, false},
+        {24194, false}, {24195, true}, {24196, false}, {24197, false}, {24198, true},
+    };
+    Frame frame;
+    for (const Case& c : cases) {
+        CQelMenu menu;
+        menu.AppendItem(c.id, u"&Entry");
+        auto popup = MakePopup();
+        ASSERT_TRUE(popup->BuildFromMenu(menu));
+        ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+        const LPARAM at = PointIn(popup->GetChildAt(0));
+        SendMessageW(popup->GetPopupWindow(), WM_MOUSEMOVE, 0, at);
+        frame.site.commandMenus.clear();
+        SendMessageW(popup->GetPopupWindow(), WM_RBUTTONDOWN, 0, at);
+        SendMessageW(popup->GetPopupWindow(), WM_RBUTTONUP, 0, at);
+        ASSERT_EQ(frame.site.commandMenus.size(), c.offered ? 1u : 0u) << c.id;
+        if (c.offered) {
+            EXPECT_EQ(frame.site.commandMenus[0].first, popup->GetChildAt(0));
+            const POINT screen = ScreenOf(*popup, popup->GetChildAt(0), 3);
+            EXPECT_EQ(frame.site.commandMenus[0].second.x, screen.x);
+            EXPECT_EQ(frame.site.commandMenus[0].second.y, screen.y);
+        }
+        EXPECT_TRUE(frame.Commands().empty()) << c.id;
+        frame.host->CloseChain();
+    }
+
+    // A menu that offers the command menu's own command, and any menu while
+    // the execute option "CommonViewer" is set, get none.
+    for (const bool common : {false, true}) {
+        CQelMenu menu;
+        menu.AppendItem(0x7300, u"&Entry");
+        if (!common) menu.AppendItem(24128, u"&Add");
+        auto popup = MakePopup();
+        ASSERT_TRUE(popup->BuildFromMenu(menu));
+        QelSetExecuteOptionStr(u"CommonViewer", common ? 1 : 0);
+        ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+        const LPARAM at = PointIn(popup->GetChildAt(0));
+        SendMessageW(popup->GetPopupWindow(), WM_MOUSEMOVE, 0, at);
+        frame.site.commandMenus.clear();
+        SendMessageW(popup->GetPopupWindow(), WM_RBUTTONUP, 0, at);
+        EXPECT_TRUE(frame.site.commandMenus.empty()) << common;
+        frame.host->CloseChain();
+    }
+    QelSetExecuteOptionStr(u"CommonViewer", 0);
+}
+
+TEST(PopupCustomize, DropPositionHalvesEntriesAndOpensSubmenusOnTheWay)
+{
+    Frame frame;
+    frame.site.customizing = true;
+    auto popup = SampleMenu();
+    QelDropPosition drop;
+    EXPECT_FALSE(popup->HitTestDropPosition(POINT{60, 60}, drop)); // not open
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    CQelFrameCtrlItem* beta = popup->GetChildAt(1);
+    const RECT r = beta->GetItemRect();
+    const int height = r.bottom - r.top;
+    struct Case
+    {
+        int dy;
+        bool before;
+    };
+    for (const Case& c :
+         {Case{1, true}, Case{height / 2 - 1, true}, Case{height / 2, false}, Case{height - 1, false}}) {
+        ASSERT_TRUE(popup->HitTestDropPosition(ScreenOf(*popup, beta, c.dy), drop)) << c.dy;
+        EXPECT_EQ(drop.containerKind, 1);
+        EXPECT_EQ(drop.menu, popup.get());
+        EXPECT_EQ(drop.index, 1);
+        EXPECT_EQ(drop.before, c.before) << c.dy;
+        EXPECT_EQ(drop.target, beta);
+        EXPECT_EQ(popup->GetDropMark().before, c.before);
+    }
+    // Off the entries (on the frame of the menu): no place.
+    RECT window{};
+    QelGetWindowScreenRect(popup->GetPopupWindow(), &window);
+    EXPECT_FALSE(popup->HitTestDropPosition(POINT{window.left + 1, window.top}, drop));
+
+    // The mark: two lines along the bottom of the entry with ticks at both
+    // ends, in the colour of a pressed item; nothing above it.
+    const COLORREF mark = QelGetSkinManager().GetColor(kSkinPressedFace);
+    const DWORD argb =
+        0xFF000000u | DWORD(GetRValue(mark)) << 16 | DWORD(GetGValue(mark)) << 8 | GetBValue(mark);
+    {
+        CHImageSurface surface(int(window.right - window.left), int(window.bottom - window.top));
+        popup->DrawDropTarget(surface.GetContext());
+        const int mid = int(r.left + r.right) / 2;
+        const int y0 = int(r.bottom) - 6;
+        EXPECT_EQ(surface.GetPixel(mid, y0 + 2), argb);
+        EXPECT_EQ(surface.GetPixel(mid, y0 + 3), argb);
+        EXPECT_NE(surface.GetPixel(mid, y0 + 1), argb);
+        EXPECT_NE(surface.GetPixel(mid, y0 + 4), argb);
+        EXPECT_EQ(surface.GetPixel(int(r.left), y0), argb);
+        EXPECT_EQ(surface.GetPixel(int(r.left), y0 + 5), argb);
+        EXPECT_EQ(surface.GetPixel(int(r.right) - 1, y0 + 5), argb);
+        EXPECT_NE(surface.GetPixel(mid, int(r.top) + 2), argb);
+    }
+
+    // A submenu entry on the way opens its menu; the entry picked (the one
+    // dragged) does not.
+    CQelPopupItem* go = QelAsPopupItem(popup->GetChildAt(3));
+    SendMessageW(popup->GetPopupWindow(), WM_RBUTTONDOWN, 0, PointIn(go));
+    ASSERT_EQ(popup->GetDropTargetChild(), go);
+    ASSERT_TRUE(popup->HitTestDropPosition(ScreenOf(*popup, go, 2), drop));
+    EXPECT_EQ(go->GetPopup(), nullptr);
+    popup->EndDropTarget();
+    EXPECT_EQ(popup->GetDropMark().containerKind, 0);
+    ASSERT_TRUE(popup->HitTestDropPosition(ScreenOf(*popup, go, 2), drop));
+    EXPECT_NE(go->GetPopup(), nullptr);
+    EXPECT_EQ(frame.host->MenuAtPoint(ScreenOf(*go, go->GetChildAt(0), 2)), go);
+    EXPECT_EQ(frame.host->MenuAtPoint(ScreenOf(*popup, beta, 2)), popup.get());
+
+    // An empty menu takes the item as its first entry anywhere.
+    frame.host->CloseChain();
+    auto empty = MakePopup();
+    ASSERT_TRUE(frame.host->OpenContextMenu(empty.get(), POINT{300, 300}));
+    QelGetWindowScreenRect(empty->GetPopupWindow(), &window);
+    ASSERT_TRUE(empty->HitTestDropPosition(POINT{window.left + 4, window.bottom - 3}, drop));
+    EXPECT_EQ(drop.index, 0);
+    EXPECT_TRUE(drop.before);
+    EXPECT_EQ(drop.target, nullptr);
+}
+
+TEST(PopupCustomize, MenusStayOpenWhileACustomiseDragHoldsThePointer)
+{
+    Frame frame;
+    RecordingWindow dragger;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    HWND grab = popup->GetPopupWindow();
+    ASSERT_EQ(GetCapture(), grab);
+    frame.host->SetCustomizeDrag(true);
+    // The drag takes the pointer: the menus stay, and a menu opened
+    // meanwhile takes no grab.
+    SetCapture(dragger.hwnd);
+    SendMessageW(grab, WM_CAPTURECHANGED, 0, 0);
+    EXPECT_TRUE(frame.host->IsMenuOpen());
+    CQelPopupItem* go = QelAsPopupItem(popup->GetChildAt(3));
+    ASSERT_TRUE(go->OpenFromPoint(frame.host.get(), QEL_POPUP_NO_SELECTION));
+    EXPECT_EQ(GetCapture(), dragger.hwnd);
+    ReleaseCapture();
+    // The end of the drag gives the grab back to the menus.
+    frame.host->SetCustomizeDrag(false);
+    EXPECT_EQ(GetCapture(), grab);
+    EXPECT_EQ(frame.host->GetLevelCount(), 2);
+    frame.host->CloseChain();
+    EXPECT_NE(GetCapture(), grab);
 }
 
 } // namespace PopupMenuTest

@@ -5,6 +5,7 @@
 #include "frame/manager/bars/barmanager.h"
 #include "frame/menus/ctrlitemfactory.h"
 #include "frame/menus/popupitem.h"
+#include "frame/menus/popupowner.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
@@ -87,7 +88,8 @@ bool DropDraggedItem(QelCustomizeDragState* state, const QelCustomizeDragKeys& k
     const int insertAt = target.index + (target.before ? 0 : 1);
     if (source.containerKind == 2) {
         if (!target.container || (state->mode != 1 && state->mode != 2)) return false;
-        if (!target.container->InsertCopyOfItem(item, insertAt)) return false;
+        if (target.container->IsInside(item) || !target.container->InsertCopyOfItem(item, insertAt))
+            return false;
         target.container->RefreshContainer();
         return true;
     }
@@ -102,6 +104,9 @@ bool DropDraggedItem(QelCustomizeDragState* state, const QelCustomizeDragKeys& k
         if (state->mode == 2 && item->GetUserFlag()) state->site->NotifyUserItemMoved(item);
         // Dropped onto itself: nothing moves.
         if (state->mode == 2 && target.container == source.container && target.item == item) return false;
+        // Never into itself: a menu dropped into its own menu would go with
+        // the original.
+        if (target.container->IsInside(item)) return false;
         if (!target.container->InsertCopyOfItem(item, insertAt)) return false;
         target.container->RefreshContainer();
         if (state->mode == 2 && source.container) {
@@ -140,6 +145,7 @@ int DragCustomizeItem(QelCustomizeDragState* state, int startMode)
         if (!HitTest(site, start, state->source) || !state->source.item) return 0;
     }
     site->EnterDragMode();
+    site->OnDragLoop(true);
     HWND window = site->GetSiteWindow();
     const bool captured = window && IsWindow(window);
     if (captured) SetCapture(window);
@@ -186,6 +192,7 @@ int DragCustomizeItem(QelCustomizeDragState* state, int startMode)
         }
     }
     if (captured && IsWindow(window) && GetCapture() == window) ReleaseCapture();
+    site->OnDragLoop(false);
     if (startMode == 0) site->ResetAltDrag();
     if (!quit) DropDraggedItem(state, keys);
     site->RefreshFrame();
@@ -244,6 +251,51 @@ private:
     CQelToolBar* m_bar;
 };
 
+// ---------------------------------------------------------------------------
+// The open menus as containers
+
+class CQelBarCustomizeSite::MenuContainer final : public IQelCustomizeContainer
+{
+public:
+    explicit MenuContainer(CQelPopupItem* menu) : m_menu(menu) {}
+    int GetContainerKind() override { return 1; }
+    bool DropHitTest(POINT screen, QelCustomizeDropRecord& record) override
+    {
+        QelDropPosition drop;
+        if (!m_menu->HitTestDropPosition(screen, drop)) return false;
+        record.index = drop.index;
+        record.before = drop.before;
+        record.item = drop.target;
+        return true;
+    }
+    CQelFrameCtrlItem* InsertCopyOfItem(CQelFrameCtrlItem* item, int index) override
+    {
+        return m_menu->InsertChildFor(item, index);
+    }
+    bool RemoveItem(CQelFrameCtrlItem* item) override { return m_menu->RemoveChild(item); }
+    void RefreshContainer() override
+    {
+        // The open menu takes its new size where it stands.
+        m_menu->RelayoutPopup();
+        if (HWND window = m_menu->GetPopupWindow()) InvalidateRect(window, nullptr, FALSE);
+    }
+    void InvalidateEntry(CQelFrameCtrlItem* entry) override
+    {
+        m_menu->ClearDropMark();
+        if (entry && m_menu->ContainsChild(entry)) entry->Invalidate();
+    }
+    bool IsInside(CQelFrameCtrlItem* item) override
+    {
+        for (CQelFrameCtrlItem* at = m_menu; at; at = at->GetParentItem())
+            if (at == item) return true;
+        return false;
+    }
+    CQelPopupItem* GetMenu() const { return m_menu; }
+
+private:
+    CQelPopupItem* m_menu;
+};
+
 CQelBarCustomizeSite::CQelBarCustomizeSite(CQelFrameBarManager* manager, std::function<bool()> customizing)
     : m_manager(manager), m_customizing(std::move(customizing))
 {}
@@ -253,6 +305,45 @@ CQelBarCustomizeSite::~CQelBarCustomizeSite() = default;
 void CQelBarCustomizeSite::Reset()
 {
     m_containers.clear();
+    m_menus.clear();
+}
+
+IQelCustomizeContainer* CQelBarCustomizeSite::ContainerOfMenu(CQelPopupItem* menu)
+{
+    if (!menu) return nullptr;
+    auto& slot = m_menus[menu];
+    if (!slot) slot = std::make_unique<MenuContainer>(menu);
+    return slot.get();
+}
+
+bool CQelBarCustomizeSite::DragMenuEntry(CQelPopupItem* menu, CQelFrameCtrlItem* entry)
+{
+    const int index = menu ? menu->IndexOfChild(entry) : -1;
+    if (index < 0) return false;
+    Reset();
+    QelCustomizeDragState state;
+    state.site = this;
+    state.source.containerKind = 1;
+    state.source.container = ContainerOfMenu(menu);
+    state.source.index = index;
+    state.source.before = true;
+    state.source.item = entry;
+    DragCustomizeItem(&state, 2);
+    Reset();
+    return state.startMode != -1;
+}
+
+void CQelBarCustomizeSite::OnDragLoop(bool running)
+{
+    IQelPopupOwner* owner = m_manager ? m_manager->GetPopupOwner() : nullptr;
+    if (running) {
+        if (owner) owner->SetCustomizeDrag(true);
+        return;
+    }
+    // The marks go; the menus take the pointer again.
+    for (const auto& entry : m_menus)
+        entry.first->EndDropTarget();
+    if (owner) owner->SetCustomizeDrag(false);
 }
 
 IQelCustomizeContainer* CQelBarCustomizeSite::ContainerOfBar(CQelToolBar* bar)
@@ -266,6 +357,13 @@ IQelCustomizeContainer* CQelBarCustomizeSite::ContainerOfBar(CQelToolBar* bar)
 IQelCustomizeContainer* CQelBarCustomizeSite::ContainerFromPoint(POINT screen)
 {
     if (!m_manager) return nullptr;
+    // The open menus stand above everything; the mark of a menu the
+    // pointer left goes.
+    IQelPopupOwner* owner = m_manager->GetPopupOwner();
+    CQelPopupItem* menu = owner ? owner->MenuAtPoint(screen) : nullptr;
+    for (const auto& entry : m_menus)
+        if (entry.first != menu) entry.first->ClearDropMark();
+    if (menu) return ContainerOfMenu(menu);
     // Floating bars stand above the frame.
     for (int i = 0; i < m_manager->GetFloatingBarCount(); ++i) {
         CQelFloatingBarWnd* window = m_manager->GetFloatingBarAt(i);

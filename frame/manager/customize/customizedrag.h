@@ -15,6 +15,7 @@
 
 class CQelFrameCtrlItem;
 class CQelFrameBarManager;
+class CQelPopupItem;
 class CQelToolBar;
 class IQelCustomizeContainer;
 
@@ -48,6 +49,13 @@ public:
     virtual void RefreshContainer() = 0;
     // Repaints one entry (its drop mark goes).
     virtual void InvalidateEntry(CQelFrameCtrlItem* entry) = 0;
+    // Whether the container is the item itself or lies inside it (a menu
+    // inside the menu dragged): the item cannot go there.
+    virtual bool IsInside(CQelFrameCtrlItem* item)
+    {
+        (void)item;
+        return false;
+    }
 
 protected:
     ~IQelCustomizeContainer() = default;
@@ -76,6 +84,9 @@ public:
     virtual void NotifyUserItemMoved(CQelFrameCtrlItem* item) { (void)item; }
     // The Alt drag is over.
     virtual void ResetAltDrag() {}
+    // The loop starts (before it takes the mouse) or ended (after it let
+    // the mouse go, before the drop).
+    virtual void OnDragLoop(bool running) { (void)running; }
 
 protected:
     ~IQelCustomizeSite() = default;
@@ -109,9 +120,10 @@ bool DropDraggedItem(QelCustomizeDragState* state, const QelCustomizeDragKeys& k
 // Item types that open a submenu.
 bool QelIsSubmenuItemType(int type);
 
-// The frame's bars as the drag's site: bars under a point (docked in the
-// frame window or floating), their insert and remove operations and the
-// frame's relayout.
+// The frame's bars and open menus as the drag's site: the menus, bars
+// (docked in the frame window or floating) under a point, their insert and
+// remove operations and the frame's relayout. While the loop runs the open
+// menus stay open without their pointer grab.
 class CQelBarCustomizeSite final : public IQelCustomizeSite
 {
 public:
@@ -122,6 +134,11 @@ public:
 
     IQelCustomizeContainer* ContainerFromPoint(POINT screen) override;
     IQelCustomizeContainer* ContainerOfBar(CQelToolBar* bar);
+    IQelCustomizeContainer* ContainerOfMenu(CQelPopupItem* menu);
+    // Drags the entry of the open menu to another place (a press on it
+    // while customising); false when no drag ran.
+    bool DragMenuEntry(CQelPopupItem* menu, CQelFrameCtrlItem* entry);
+    void OnDragLoop(bool running) override;
     void EnterDragMode() override {}
     void LeaveDragMode() override {}
     HWND GetSiteWindow() override;
@@ -134,7 +151,9 @@ public:
 
 private:
     class BarContainer;
+    class MenuContainer;
     CQelFrameBarManager* m_manager;
     std::function<bool()> m_customizing;
     std::map<CQelToolBar*, std::unique_ptr<BarContainer>> m_containers;
+    std::map<CQelPopupItem*, std::unique_ptr<MenuContainer>> m_menus;
 };

@@ -2,7 +2,12 @@
 
 #include "frame/controls/commandinfo.h"
 #include "frame/controls/ctrlitem.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/menutemplate.h"
+#include "frame/menus/popupitem.h"
+#include "frame/menus/popupowner.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/window.h"
 #include "platform/win/resource.h"
 
 namespace {
@@ -14,7 +19,89 @@ std::u16string LoadFrameString(UINT id)
     return text.GetString();
 }
 
+// The context whose customisation menu is open (one in the process).
+CQelCustomizeContext* g_openCustomizeMenu = nullptr;
+
+// Items of the window list and of the toolbox's pages are not customised
+// from this menu.
+bool OffersCustomizeMenu(int command)
+{
+    return !(command >= 23808 && command <= 23817) && !(command >= 23936 && command <= 23956);
+}
+
 } // namespace
+
+CQelCustomizeContext::~CQelCustomizeContext()
+{
+    m_menuTimer.Stop();
+    if (g_openCustomizeMenu == this) g_openCustomizeMenu = nullptr;
+}
+
+CQelPopupItem* CQelCustomizeContext::GetContextMenu() const
+{
+    return QelAsPopupItem(m_menu.get());
+}
+
+bool CQelCustomizeContext::IsContextMenuOpen() const
+{
+    CQelPopupItem* menu = GetContextMenu();
+    return menu && menu->GetPopup();
+}
+
+bool CQelCustomizeContext::OpenContextMenu(IQelFrameBarManager* host, HWND window, POINT screen,
+                                           HWND commandWindow)
+{
+    IQelPopupOwner* owner = host ? host->GetPopupOwner() : nullptr;
+    if (!owner || !OffersCustomizeMenu(m_clickedCommand)) return false;
+    if (g_openCustomizeMenu == this && IsContextMenuOpen() && m_menuWindow == window) return true;
+    if (g_openCustomizeMenu && g_openCustomizeMenu->IsContextMenuOpen())
+        g_openCustomizeMenu->CloseContextMenu();
+    if (!m_menu) m_menu = CreateFrameCtrlItemForCommand(-1, QEL_ITEM_POPUP);
+    CQelPopupItem* menu = GetContextMenu();
+    if (!menu) return false;
+    menu->RemoveAll();
+    CQelMenu entries;
+    std::u16string text = LoadFrameString(UINT(kQelCustomizeSheetCommand));
+    text = text.substr(0, text.find(u'\n'));
+    entries.AppendItem(kQelCustomizeSheetCommand, text);
+    if (!menu->BuildFromMenu(entries)) return false;
+    menu->SetCommandWindow(commandWindow);
+    menu->SetNotifyByCommand(true);
+    // Its entries run also while the frame customises (they are never
+    // picked or dragged); the menus it opens over stay open.
+    m_menuFocus = GetFocus();
+    if (!menu->OpenAt(host, screen, true, window ? window : commandWindow)) return false;
+    m_menuOwner = owner;
+    m_menuWindow = window;
+    g_openCustomizeMenu = this;
+    m_menuTimer.Start(0, kMenuTimerPeriod, MenuTick, this);
+    return true;
+}
+
+void CQelCustomizeContext::CloseContextMenu()
+{
+    m_menuTimer.Stop();
+    if (g_openCustomizeMenu == this) g_openCustomizeMenu = nullptr;
+    if (CQelPopupItem* menu = GetContextMenu(); menu && menu->GetPopup()) menu->ClosePopup();
+    m_menuWindow = nullptr;
+}
+
+void CQelCustomizeContext::MenuTick(void* context, UINT_PTR)
+{
+    static_cast<CQelCustomizeContext*>(context)->OnMenuTimer();
+}
+
+void CQelCustomizeContext::OnMenuTimer()
+{
+    if (!IsContextMenuOpen()) {
+        m_menuTimer.Stop();
+        if (g_openCustomizeMenu == this) g_openCustomizeMenu = nullptr;
+        return;
+    }
+    const HWND focus = GetFocus();
+    if (focus == m_menuFocus || (focus && m_menuOwner && m_menuOwner->OwnsWindow(focus))) return;
+    CloseContextMenu();
+}
 
 CQelWorkspaceNode& CQelCustomizeContext::GetRoot()
 {

@@ -5,11 +5,15 @@
 #pragma once
 
 #include "frame/panes/workspace/workspacetree.h"
+#include "platform/win/timer.h"
 
 #include <memory>
 #include <string>
 
 class CQelFrameCtrlItem;
+class CQelPopupItem;
+class IQelFrameBarManager;
+class IQelPopupOwner;
 
 // The frame's command that adds the right-clicked command to the user
 // workspace.
@@ -19,6 +23,9 @@ constexpr int kQelAddToWorkspaceCommand = 24128;
 constexpr UINT kQelUserWorkspaceCaptionId = 24204;
 constexpr UINT kQelWorkspacePageCaptionId = 24205;
 constexpr UINT kQelWorkspaceFullMessageId = 24225;
+// The command of the customisation menu's entry: it shows the
+// customisation sheet.
+constexpr int kQelCustomizeSheetCommand = 24103;
 
 class CQelCustomizeContext
 {
@@ -40,7 +47,40 @@ public:
     // right-clicked or nothing was added.
     bool AddClickedCommand(HWND owner);
 
+    CQelCustomizeContext() = default;
+    ~CQelCustomizeContext();
+    CQelCustomizeContext(const CQelCustomizeContext&) = delete;
+    CQelCustomizeContext& operator=(const CQelCustomizeContext&) = delete;
+
+    // The customisation menu of the right-clicked item: the entry of the
+    // command that shows the customisation sheet, in menu mode, opened at
+    // the screen point over the window through the host's pop-up owner; its
+    // command goes to commandWindow. An item of the window list or of the
+    // toolbox's pages gets no menu. One such menu is open at a time: asked
+    // again for the window it is open for, nothing new opens; open for
+    // another window, it closes first. While it is open a timer looks every
+    // 100 ms whether the keyboard focus is still where it was when the menu
+    // opened (or in one of the open menus) and closes the menu when not.
+    // False when no menu opened.
+    bool OpenContextMenu(IQelFrameBarManager* host, HWND window, POINT screen, HWND commandWindow);
+    bool IsContextMenuOpen() const;
+    // The window the open menu was opened for (null: none open).
+    HWND GetContextMenuWindow() const { return IsContextMenuOpen() ? m_menuWindow : nullptr; }
+    CQelPopupItem* GetContextMenu() const;
+    void CloseContextMenu();
+    bool IsMenuTimerRunning() const { return m_menuTimer.IsRunning(); }
+    // One turn of the focus timer (the timer's work, also for tests).
+    void OnMenuTimer();
+    static constexpr UINT kMenuTimerPeriod = 100;
+
 private:
+    static void MenuTick(void* context, UINT_PTR id);
+
+    std::unique_ptr<CQelFrameCtrlItem> m_menu;
+    IQelPopupOwner* m_menuOwner = nullptr;
+    HWND m_menuWindow = nullptr;
+    HWND m_menuFocus = nullptr;
+    CQelTimer m_menuTimer;
     std::unique_ptr<CQelWorkspaceNode> m_root;
     int m_clickedKind = 0;
     int m_clickedCommand = 0;

@@ -6,7 +6,11 @@
 #include "frame/bars/toolbar.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/manager/bars/barmanager.h"
+#include "frame/menus/ctrlitemfactory.h"
+#include "frame/menus/popuphost.h"
+#include "frame/menus/popupitem.h"
 #include "platform/base/convert.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 
@@ -99,6 +103,80 @@ TEST(CustomizeContext, TheRightClickedCommandGoesIntoTheUserWorkspaceUntilItIsFu
     ASSERT_FALSE(full.IsEmpty());
     EXPECT_NE(told.find(QelUtf16ToUtf8(std::u16string(full.GetString()))), std::string::npos) << told;
     EXPECT_EQ(CountWorkspaceItems(*workspace), 60);
+}
+
+// The customisation menu: its one entry runs the command of the
+// customisation sheet; an entry of the window list gets no menu; asked again
+// for the same window nothing new opens, for another window the first
+// closes; the focus moving elsewhere closes it at the next tick.
+TEST(CustomizeContext, CustomizationMenuIsOnePerWindowAndClosesWhenTheFocusLeaves)
+{
+    Frame frame;
+    QelUiSetHeadlessMonitors({RECT{0, 0, 1024, 768}});
+    QelFrameFakes::RecordingWindow commands;
+    QelFrameFakes::RecordingWindow other;
+    CQelPopupHost host(frame.window, &frame.site);
+    CQelCustomizeContext context;
+    auto entry = CreateFrameCtrlItemForCommand(0x7300, 0);
+
+    context.SetClickedItem(CQelCustomizeContext::kPopupItem, entry.get());
+    SetFocus(commands.hwnd);
+    ASSERT_TRUE(context.OpenContextMenu(&host, frame.window, POINT{40, 40}, commands.hwnd));
+    CQelPopupItem* menu = context.GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetChildCount(), 1);
+    EXPECT_EQ(menu->GetChildAt(0)->GetCommandId(), kQelCustomizeSheetCommand);
+    EXPECT_TRUE(menu->GetChildAt(0)->IsMenuMode());
+    EXPECT_EQ(context.GetContextMenuWindow(), frame.window);
+    EXPECT_TRUE(context.IsMenuTimerRunning());
+    RECT placed{};
+    QelGetWindowScreenRect(menu->GetPopupWindow(), &placed);
+    EXPECT_EQ(placed.left, 40);
+    EXPECT_EQ(placed.top, 40);
+
+    // The same window: the open menu stays, nothing new opens.
+    HWND shown = menu->GetPopupWindow();
+    EXPECT_TRUE(context.OpenContextMenu(&host, frame.window, POINT{300, 300}, commands.hwnd));
+    EXPECT_EQ(menu->GetPopupWindow(), shown);
+    EXPECT_EQ(host.GetLevelCount(), 1);
+    // Another window: the menu opens anew there.
+    EXPECT_TRUE(context.OpenContextMenu(&host, other.hwnd, POINT{300, 300}, commands.hwnd));
+    EXPECT_EQ(context.GetContextMenuWindow(), other.hwnd);
+    EXPECT_EQ(host.GetLevelCount(), 1);
+    QelGetWindowScreenRect(menu->GetPopupWindow(), &placed);
+    EXPECT_EQ(placed.left, 300);
+
+    // Return runs the entry: the command goes to the command window.
+    MSG key{};
+    key.hwnd = frame.window;
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_DOWN;
+    host.PreTranslate(key);
+    key.wParam = VK_RETURN;
+    host.PreTranslate(key);
+    ASSERT_EQ(commands.Commands().size(), 1u);
+    EXPECT_EQ(LOWORD(commands.Commands()[0].wParam), kQelCustomizeSheetCommand);
+    EXPECT_FALSE(context.IsContextMenuOpen());
+    context.OnMenuTimer();
+    EXPECT_FALSE(context.IsMenuTimerRunning());
+
+    // The focus stays: the menu stays; it moves elsewhere: the menu closes.
+    ASSERT_TRUE(context.OpenContextMenu(&host, frame.window, POINT{40, 40}, commands.hwnd));
+    context.OnMenuTimer();
+    EXPECT_TRUE(context.IsContextMenuOpen());
+    SetFocus(other.hwnd);
+    context.OnMenuTimer();
+    EXPECT_FALSE(context.IsContextMenuOpen());
+    EXPECT_FALSE(context.IsMenuTimerRunning());
+
+    // Entries of the window list and of the toolbox's pages get no menu.
+    for (const int command : {23808, 23817, 23936, 23956}) {
+        auto listed = CreateFrameCtrlItemForCommand(command, 0);
+        context.SetClickedItem(CQelCustomizeContext::kPopupItem, listed.get());
+        EXPECT_FALSE(context.OpenContextMenu(&host, frame.window, POINT{40, 40}, commands.hwnd)) << command;
+    }
+    EXPECT_FALSE(host.IsMenuOpen());
+    QelUiSetHeadlessMonitors({});
 }
 
 } // namespace customizecontext_test
