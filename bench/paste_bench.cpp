@@ -2,7 +2,8 @@
 // does: a spreadsheet range of 2,000 rows of 4 cells (about 190 KB, "HTML
 // Format" with its header, the Office spreadsheet dialect), and the largest
 // payloads a paste reads (about 15 MB of spreadsheet rows, of word-processor
-// paragraphs, of a web page). Each paste is taken back (not timed) before
+// paragraphs, of a web page), and word-processor lists of 1,000, 2,000 and
+// 4,000 items whose markers hold no no-break space. Each paste is taken back (not timed) before
 // the next. Reports the payload's size, the table's cells and the process's
 // peak resident size.
 #include "app/clipboard.h"
@@ -157,6 +158,30 @@ std::string WordDocument(size_t bytes)
     return WrapCfHtml(html, wrapped) ? wrapped : std::string();
 }
 
+// An Office word-processor list of the given number of items, each marker a
+// number and plain spaces (no no-break space), as lists with other fillers
+// are copied.
+std::string WordList(int items)
+{
+    std::string html =
+        "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
+        "xmlns:w=\"urn:schemas-microsoft-com:office:word\"\n"
+        "xmlns=\"http://www.w3.org/TR/REC-html40\">\n<head>\n"
+        "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">\n"
+        "<meta name=ProgId content=Word.Document>\n</head>\n<body lang=EN-US>\n<!--StartFragment-->\n";
+    for (int item = 1; item <= items; ++item)
+        html += "<p class=MsoListParagraphCxSpMiddle style='text-indent:-18.0pt;mso-list:l0 level1 lfo1'>"
+                "<![if !supportLists]><span style='font-family:\"Calibri\",sans-serif'><span "
+                "style='mso-list:Ignore'>" +
+                std::to_string(item) +
+                ".<span style='font:7.0pt \"Times New Roman\"'>      </span></span></span><![endif]>"
+                "Item text of the list " +
+                std::to_string(item) + "<o:p></o:p></p>\n";
+    html += "<!--EndFragment-->\n</body>\n</html>\n";
+    std::string wrapped;
+    return WrapCfHtml(html, wrapped) ? wrapped : std::string();
+}
+
 // A web page of about the given size as a browser on Linux offers it: a
 // fragment of paragraphs, each with a bold word, without the clipboard's
 // header.
@@ -233,6 +258,12 @@ void PasteLongWordDocument(benchmark::State& state)
     PastePayload(state, WordDocument(size_t(state.range(0)) << 20));
 }
 
+// List markers without a no-break space: the time grows with the items.
+void PasteWordList(benchmark::State& state)
+{
+    PastePayload(state, WordList(int(state.range(0))));
+}
+
 void PasteLongWebPage(benchmark::State& state)
 {
     PastePayload(state, WebPage(size_t(state.range(0)) << 20));
@@ -242,6 +273,7 @@ BENCHMARK(PasteSpreadsheetRange)->Arg(2000)->Unit(benchmark::kMillisecond)->MinT
 // About 15 MB of rows.
 BENCHMARK(PasteSpreadsheetRange)->Arg(140000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PasteLongWordDocument)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PasteWordList)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PasteLongWebPage)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -833,6 +833,7 @@ void COOXMLPackage::Reset()
     m_tables = std::make_unique<Tables>();
     m_source.reset();
     m_path.clear();
+    m_linkedBytesRead = 0;
     m_rejected.clear();
     AddPart("/");
 }
@@ -996,6 +997,7 @@ HRESULT COOXMLPackage::Open(CZorFileSource& source)
         m_tables = std::move(probed->m_tables);
         m_source = std::move(probed->m_source);
         m_path = std::move(probed->m_path);
+        m_linkedBytesRead = 0;
         m_rejected = std::move(probed->m_rejected);
         m_errorText.clear();
         return S_OK;

@@ -53,6 +53,9 @@ struct COOXMLPackageLimits
     uint32_t maxRatio = 1000;             // uncompressed : compressed size ...
     uint64_t ratioThreshold = 1ull << 20; // ... of entries larger than this
     uint32_t maxDepth = 256;              // XML element nesting
+    // What the files outside the package that its parts link to (linked
+    // pictures) may hold in all to be read.
+    uint64_t maxLinkedBytes = 256ull << 20;
 
     bool operator==(const COOXMLPackageLimits&) const = default;
 };
@@ -202,6 +205,13 @@ public:
 
     CQelStringW GetFilePath() const;
     const std::string& GetFilePathUtf8() const { return m_path; }
+    // The bytes the package's links may still read from files outside it
+    // (the limits' maxLinkedBytes less what was taken since it was opened).
+    uint64_t GetLinkedBytesLeft() const
+    {
+        return m_linkedBytesRead < m_limits.maxLinkedBytes ? m_limits.maxLinkedBytes - m_linkedBytesRead : 0;
+    }
+    void TakeLinkedBytes(uint64_t count) { m_linkedBytesRead += count; }
     // Why the last Open or Save failed, in English.
     const std::string& GetErrorText() const { return m_errorText; }
     // Entries that were left out when the package was opened (unsafe names,
@@ -249,6 +259,7 @@ private:
     COOXMLPackageLimits m_limits;
     uint64_t m_serial;
     std::string m_path;
+    uint64_t m_linkedBytesRead = 0;
     std::string m_errorText;
     std::vector<std::pair<std::string, HRESULT>> m_rejected;
     std::vector<std::unique_ptr<COOXMLPart>> m_parts; // [0] is the root part

@@ -5,6 +5,8 @@
 
 #include "foundation/string/qelstring.h"
 
+#include <cstddef>
+
 namespace Qel::Shape {
 
 enum ImageFileKind : int
@@ -29,5 +31,18 @@ int GetImageFileKind(const CQelStringW& path);
 // The first extension of the kind (".jpg" for 2, ".tif" for 5); empty for
 // kinds without one.
 CQelStringW GetImageFileExtension(int kind);
+
+// The bytes a picture file may be told by from its start: enough for every
+// signature below but a drawing's text (SVG may need up to 4 KB).
+constexpr size_t kPictureSignatureBytes = 64;
+constexpr size_t kPictureTextSignatureBytes = 4096;
+// True when the bytes start the way a picture the decoders read does: PNG,
+// JPEG, GIF, BMP, TIFF, a Windows or enhanced metafile, or SVG text (a
+// leading '<' and an svg element within the first 4 KB). `size` is what was
+// read of the file's start; a text start answers false until enough of it
+// is given to find the svg element.
+bool StartsLikePicture(const BYTE* data, size_t size);
+// True when the start may be SVG text, so that more of it is worth reading.
+bool StartsLikePictureText(const BYTE* data, size_t size);
 
 } // namespace Qel::Shape

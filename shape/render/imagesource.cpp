@@ -8,8 +8,12 @@
 #include "shape/render/renderengine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <new>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Qel::Shape::Render {
 
@@ -38,9 +42,7 @@ bool sameEffects(const ImageEffectList& a, const ImageEffectList& b)
 } // namespace
 
 namespace {
-// Regular files only, and at most this many bytes.
-constexpr size_t kMaxLinkedPictureBytes = size_t(256) << 20;
-
+// Regular files only, and at most kMaxLinkedPictureBytes.
 StreamDataPtr readLocalFile(const std::u16string& path)
 {
     const std::u16string absolute = QelPathToAbsolute(path);
@@ -76,12 +78,100 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
     return local.empty() ? StreamDataPtr() : readLocalFile(local);
 }
 
+namespace {
+
+// The length of a URI scheme at the start of the text (letters, then
+// letters, digits, '+', '-', '.'), 0 without one; a one-letter "scheme" is
+// a drive letter, not a scheme.
+size_t linkSchemeLength(std::u16string_view p)
+{
+    size_t n = 0;
+    while (n < p.size() &&
+           ((p[n] >= u'a' && p[n] <= u'z') || (p[n] >= u'A' && p[n] <= u'Z') ||
+            (n > 0 && ((p[n] >= u'0' && p[n] <= u'9') || p[n] == u'+' || p[n] == u'-' || p[n] == u'.'))))
+        ++n;
+    return n >= 2 && n < p.size() && p[n] == u':' ? n : 0;
+}
+
+// Reads count bytes at the file's offset into out from `at` on; false when
+// the file ends early or cannot be read.
+bool readLinkedBytes(int fd, std::vector<BYTE>& out, size_t at, size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::read(fd, out.data() + at, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += size_t(n);
+        count -= size_t(n);
+    }
+    return true;
+}
+
+enum class LinkedRead
+{
+    Picture,    // read whole
+    NotPicture, // not a picture's start, or empty: nothing more read
+    NotRead,    // over a limit, or failed: nothing kept
+};
+
+// A linked picture's file of `size` bytes, open at its start: its first
+// bytes are read and checked for a picture's signature before the rest is.
+LinkedRead readLinkedFile(int fd, uint64_t size, uint64_t& budgetLeft, StreamDataPtr& bytes)
+{
+    if (size == 0) return LinkedRead::NotPicture;
+    if (size > kMaxLinkedPictureBytes || size > budgetLeft) return LinkedRead::NotRead;
+    std::vector<BYTE> buffer;
+    try {
+        buffer.resize(size_t(std::min<uint64_t>(size, kPictureSignatureBytes)));
+    } catch (const std::bad_alloc&) {
+        return LinkedRead::NotRead;
+    }
+    if (!readLinkedBytes(fd, buffer, 0, buffer.size())) return LinkedRead::NotRead;
+    if (!StartsLikePicture(buffer.data(), buffer.size())) {
+        if (!StartsLikePictureText(buffer.data(), buffer.size()) || size <= buffer.size())
+            return LinkedRead::NotPicture;
+        const size_t head = buffer.size();
+        buffer.resize(size_t(std::min<uint64_t>(size, kPictureTextSignatureBytes)));
+        if (!readLinkedBytes(fd, buffer, head, buffer.size() - head)) return LinkedRead::NotRead;
+        if (!StartsLikePicture(buffer.data(), buffer.size())) return LinkedRead::NotPicture;
+    }
+    const size_t head = buffer.size();
+    try {
+        buffer.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return LinkedRead::NotRead;
+    }
+    if (!readLinkedBytes(fd, buffer, head, buffer.size() - head)) return LinkedRead::NotRead;
+    budgetLeft -= size;
+    std::unique_ptr<StreamData> data(new (std::nothrow) StreamData(std::move(buffer)));
+    bytes = StreamDataPtr::Adopt(std::move(data));
+    return bytes.IsEmpty() ? LinkedRead::NotRead : LinkedRead::Picture;
+}
+
+} // namespace
+
+std::u16string ResolveDocumentLink(std::u16string_view target, std::u16string_view folder)
+{
+    if (target.empty() || target.find(u'\0') != std::u16string_view::npos) return {};
+    std::u16string scheme(target.substr(0, 5));
+    for (char16_t& c : scheme)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (scheme == u"file:") return FileUriToPath(target);
+    if (linkSchemeLength(target) > 0) return {};
+    if (target.front() == u'/') return std::u16string(target);
+    if (folder.empty() || folder.front() != u'/') return {};
+    std::u16string out(folder);
+    if (out.back() != u'/') out.push_back(u'/');
+    out.append(target);
+    return out;
+}
+
 // ---- ImageSource ----
 
-ImageSource::ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded)
+ImageSource::ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded, bool readPath)
     : m_path(path), m_bytes(bytes), m_kind(GetImageFileKind(path)), m_embedded(embedded)
 {
-    if (IsEmptyData(m_bytes)) m_bytes = ReadLinkedPicture(path);
+    if (IsEmptyData(m_bytes) && readPath) m_bytes = ReadLinkedPicture(path);
     if (IsEmptyData(m_bytes)) return;
     ImplFactory* f = imageSourceFactory();
     std::unique_ptr<ImageImplBase> impl(f ? f->CreateImageImplFromData(path, m_bytes, SizeF{}) : nullptr);
@@ -104,19 +194,33 @@ ImageSourcePtr ImageSourceRegistry::Acquire(const CQelStringW& path, const Strea
 {
     RenderEngine* engine = GetRenderEngine();
     if (!engine) return ImageSourcePtr();
+    // A linked picture is found by its path before its file is read; the
+    // sources of a document's links are found by their file only.
+    const auto samePath = [&path](const ImageSource* s) {
+        return !s->m_file.known && s->m_path.GetLength() == path.GetLength() &&
+               s->m_path.Compare(path.GetString()) == 0;
+    };
     StreamDataPtr bytes = given;
-    if (IsEmptyData(bytes)) bytes = ReadLinkedPicture(path);
+    if (!embedded && IsEmptyData(bytes)) {
+        for (ImageSource* s : engine->GetImageSources())
+            if (!s->m_embedded && samePath(s)) return ImageSourcePtr::FromBlock(s->m_self);
+        bytes = ReadLinkedPicture(path);
+    }
     for (ImageSource* s : engine->GetImageSources()) {
         if (s->m_embedded != embedded) continue;
-        const bool match =
-            embedded ? sameBytes(s->m_bytes, bytes)
-                     : s->m_path.Compare(path.GetString()) == 0 && s->m_path.GetLength() == path.GetLength();
+        const bool match = embedded ? sameBytes(s->m_bytes, bytes) : samePath(s);
         if (match) return ImageSourcePtr::FromBlock(s->m_self);
     }
     std::unique_ptr<ImageSource> made(new (std::nothrow) ImageSource(path, bytes, embedded));
+    return Register(std::move(made));
+}
+
+ImageSourcePtr ImageSourceRegistry::Register(std::unique_ptr<ImageSource> made)
+{
+    RenderEngine* engine = GetRenderEngine();
     ImageSource* raw = made.get();
     ImageSourcePtr handle = ImageSourcePtr::Adopt(std::move(made));
-    if (handle.IsEmpty()) return handle;
+    if (handle.IsEmpty() || !engine) return handle;
     raw->m_self = handle.GetBlock();
     raw->m_engine = engine;
     try {
@@ -125,6 +229,46 @@ ImageSourcePtr ImageSourceRegistry::Acquire(const CQelStringW& path, const Strea
         raw->m_engine = nullptr;
     }
     return handle;
+}
+
+ImageSourcePtr ImageSourceRegistry::AcquireLinkedFile(const CQelStringW& target, const std::u16string& file,
+                                                      uint64_t& budgetLeft)
+{
+    RenderEngine* engine = GetRenderEngine();
+    if (!engine) return ImageSourcePtr();
+    ImageSource::FileIdentity identity;
+    const ImageSource* same = nullptr;
+    StreamDataPtr bytes;
+    const int fd = file.empty() || file.find(u'\0') != std::u16string::npos
+                       ? -1
+                       : ::open(QelUtf16ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
+        const ImageSource::FileIdentity found{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size),
+                                              int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                              true};
+        for (ImageSource* s : engine->GetImageSources()) {
+            if (s->m_embedded || !(s->m_file == found)) continue;
+            if (s->m_path.GetLength() == target.GetLength() && s->m_path.Compare(target.GetString()) == 0) {
+                ::close(fd);
+                return ImageSourcePtr::FromBlock(s->m_self);
+            }
+            same = s;
+        }
+        // A file refused for a limit is not remembered: another document
+        // with a budget of its own may read it.
+        if (same || readLinkedFile(fd, found.size, budgetLeft, bytes) != LinkedRead::NotRead)
+            identity = found;
+    }
+    if (fd >= 0) ::close(fd);
+    std::unique_ptr<ImageSource> made(new (std::nothrow) ImageSource(target, bytes, false, false));
+    if (!made) return ImageSourcePtr();
+    made->m_file = identity;
+    if (same) {
+        made->m_bytes = same->m_bytes;
+        made->m_image = same->m_image;
+    }
+    return Register(std::move(made));
 }
 
 ImagePtr ImageSource::GetImage(const SizeF& size) const

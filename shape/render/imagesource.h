@@ -1,6 +1,8 @@
 // Image sources: the shared, decoded pictures behind picture fills and
 // picture shapes, one per distinct picture (embedded pictures by their bytes,
-// linked pictures by their path), and their cached effected renderings.
+// linked pictures by their path; a document's linked pictures share the
+// bytes and picture of one file, however its links spell it), and their
+// cached effected renderings.
 #pragma once
 
 #include "foundation/string/qelstring.h"
@@ -9,6 +11,10 @@
 #include "shape/core/streamdata.h"
 #include "shape/render/surface.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Qel::Shape::Render {
@@ -47,11 +53,22 @@ public:
     // effects, a fresh unlisted entry without effects.
     RenderDataPtr GetRenderData(const ImageEffectList& effects, const SizeF& size);
 
+    // What tells a file apart, whatever the path spelling it: its device,
+    // node, size and time of change (a file changed since is another).
+    struct FileIdentity
+    {
+        uint64_t device = 0, node = 0, size = 0;
+        int64_t changed = 0;
+        bool known = false;
+        bool operator==(const FileIdentity&) const = default;
+    };
+
 private:
     friend class ImageSourceRegistry;
     friend class RenderData;
     friend class RenderEngine;
-    ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded);
+    // Empty bytes are read from the file the path names when `readPath`.
+    ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded, bool readPath = true);
 
     Memory::ShareBlock* m_self = nullptr;
     CQelStringW m_path;
@@ -62,6 +79,7 @@ private:
     bool m_embedded = false;
     std::vector<RenderData*> m_renderData;
     RenderEngine* m_engine = nullptr; // the registry this source is listed in
+    FileIdentity m_file;              // the file a document's link named, when read through one
 };
 
 class ImageSourceRegistry
@@ -75,7 +93,33 @@ public:
     {
         return Acquire(path, StreamDataPtr(), embedded);
     }
+    // A picture a document links to: `target` is the link's text (the
+    // source's path, written back as the link), `file` the local file it
+    // names (ResolveDocumentLink; empty for none). A living source read from
+    // the same file (by its identity, not its spelling) lends its bytes and
+    // picture, and nothing is read. Otherwise only a regular file that starts
+    // with a picture's signature is read (its first bytes first), and only
+    // when its size fits both the limit for one picture and `budgetLeft`,
+    // which the bytes read are taken from. A link whose file is not read
+    // gives a source without picture that keeps the link's text.
+    static ImageSourcePtr AcquireLinkedFile(const CQelStringW& target, const std::u16string& file,
+                                            uint64_t& budgetLeft);
+
+private:
+    // Lists a new source with the render engine.
+    static ImageSourcePtr Register(std::unique_ptr<ImageSource> made);
 };
+
+// The most bytes one linked picture file may have to be read.
+constexpr uint64_t kMaxLinkedPictureBytes = uint64_t(256) << 20;
+
+// The local file a document's link target names: the path of a local
+// "file:" URI, an absolute path as it stands, a relative one under the
+// document's folder (`folder`, absolute; none without one). Empty for a URI
+// of another scheme or host. A link is the document's data: folder
+// variables ("${...}") are not expanded and the program's own folder is
+// never the base.
+std::u16string ResolveDocumentLink(std::u16string_view target, std::u16string_view folder);
 
 class RenderData : Type::Uncopyable
 {

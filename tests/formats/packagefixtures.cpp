@@ -101,7 +101,7 @@ void AddPart(std::vector<Entry>& entries, const std::string& name, const std::st
 }
 
 void AddRelationship(std::vector<Entry>& entries, const std::string& partName, const std::string& id,
-                     const std::string& type, const std::string& target)
+                     const std::string& type, const std::string& target, bool external)
 {
     const size_t slash = partName.rfind('/');
     const std::string rels = (slash == std::string::npos ? std::string() : partName.substr(0, slash + 1)) +
@@ -110,8 +110,8 @@ void AddRelationship(std::vector<Entry>& entries, const std::string& partName, c
         type.find("://") == std::string::npos
             ? "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type
             : type;
-    const std::string rel =
-        "<Relationship Id=\"" + id + "\" Type=\"" + fullType + "\" Target=\"" + target + "\"/>";
+    const std::string rel = "<Relationship Id=\"" + id + "\" Type=\"" + fullType + "\" Target=\"" + target +
+                            "\"" + (external ? " TargetMode=\"External\"" : "") + "/>";
     for (Entry& e : entries) {
         if (e.name != rels) continue;
         e.data.insert(e.data.rfind("</Relationships>"), rel);

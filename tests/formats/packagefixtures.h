@@ -32,9 +32,10 @@ std::vector<Entry> OpenDocumentPresentation();
 // data of one that is there.
 void AddPart(std::vector<Entry>& entries, const std::string& name, const std::string& contentType,
              const std::string& data);
-// Adds a relationship to the relationships entry of a part (made when missing).
+// Adds a relationship to the relationships entry of a part (made when missing),
+// external when said so.
 void AddRelationship(std::vector<Entry>& entries, const std::string& partName, const std::string& id,
-                     const std::string& type, const std::string& target);
+                     const std::string& type, const std::string& target, bool external = false);
 // The data of an entry ("" when there is none).
 std::string EntryData(const std::vector<Entry>& entries, const std::string& name);
 // The XML declaration and the namespaces of PresentationML roots.

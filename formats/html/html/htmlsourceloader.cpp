@@ -153,9 +153,12 @@ void StripVmlFallbackMarkers(std::u16string& text)
         if (end == std::u16string::npos) return;
         // The block's picture, when it has one (searched within the block
         // only); the rest of the block repeats what the VML shows.
-        const size_t img = text.find(u"<img", open);
-        const size_t close = img < end ? text.find(u'>', img) : std::u16string::npos;
-        if (close == std::u16string::npos || close >= end) {
+        const std::u16string_view block(text.data() + open, end - open);
+        const size_t found = block.find(u"<img");
+        const size_t img = found == std::u16string_view::npos ? std::u16string::npos : open + found;
+        const size_t shut = img == std::u16string::npos ? std::u16string_view::npos : block.find(u'>', found);
+        const size_t close = shut == std::u16string_view::npos ? std::u16string::npos : open + shut;
+        if (close == std::u16string::npos) {
             HtmlSourceLoaderImpl::Blank(text, open, end + kEnd.size());
         } else {
             HtmlSourceLoaderImpl::Blank(text, open, img);
@@ -178,11 +181,14 @@ void StripListMarkers(std::u16string& text)
         const size_t end = text.find(kEnd, open + kOpen.size());
         if (end == std::u16string::npos) return;
         HtmlSourceLoaderImpl::Blank(text, end, end + kEnd.size());
-        size_t space = text.find(kSpace, open);
-        if (space != std::u16string::npos && space < end) space = text.find(kSpace, space + kSpace.size());
-        for (; space != std::u16string::npos && space + kSpace.size() <= end;
-             space = text.find(kSpace, space + kSpace.size()))
-            HtmlSourceLoaderImpl::Blank(text, space, space + kSpace.size());
+        // The marker's first no-break space stays (it parts the number from
+        // the text); the others go. Searched within the marker only: a
+        // marker without one must not scan the rest of the document.
+        const std::u16string_view marker(text.data() + open, end - open);
+        size_t space = marker.find(kSpace);
+        if (space != std::u16string_view::npos) space = marker.find(kSpace, space + kSpace.size());
+        for (; space != std::u16string_view::npos; space = marker.find(kSpace, space + kSpace.size()))
+            HtmlSourceLoaderImpl::Blank(text, open + space, open + space + kSpace.size());
         from = end + kEnd.size();
     }
 }

@@ -101,6 +101,12 @@ TEST(HtmlSourcePasses, OfficeMarkupIsBlankedInPlace)
         {StripListMarkers, u"<![if !supportLists]>1.&nbsp;&nbsp;<![endif]>t",
          u"\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r1.&nbsp;\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\rt"},
         {StripListMarkers, u"<![if !supportLists]>1.", u"\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r1."},
+        // A marker of plain spaces keeps them; the next marker's no-break
+        // spaces are that marker's own.
+        {StripListMarkers,
+         u"<![if !supportLists]>a. <![endif]>x<![if !supportLists]>b.&nbsp;&nbsp;<![endif]>y",
+         std::u16string(21, u'\r') + u"a. " + std::u16string(10, u'\r') + u"x" + std::u16string(21, u'\r') +
+             u"b.&nbsp;" + std::u16string(16, u'\r') + u"y"},
         {ReplaceEmptyParagraphMarks, u"<o:p>&nbsp;</o:p>|<o:p>&nbsp;</o:p>",
          u"<o:p>      </o:p>|<o:p>      </o:p>"},
     };

@@ -269,6 +269,109 @@ TEST(ImageSources, LinkedPicturesAreReadSafely)
     rmdir(dir.c_str());
 }
 
+TEST(ImageSources, DocumentLinksNameFilesUnderTheDocumentsFolderWithoutFolderVariables)
+{
+    struct Case
+    {
+        std::u16string target, folder, file;
+    };
+    const Case cases[] = {
+        {u"pic.png", u"/decks", u"/decks/pic.png"},
+        {u"media/pic.png", u"/decks/", u"/decks/media/pic.png"},
+        {u"../pic.png", u"/decks", u"/decks/../pic.png"},
+        {u"${UserData}/pic.png", u"/decks", u"/decks/${UserData}/pic.png"}, // never the program's folder
+        {u"${Temp}", u"/decks", u"/decks/${Temp}"},
+        {u"pic.png", u"", u""}, // a deck without a folder has no relative links
+        {u"pic.png", u"decks", u""},
+        {u"/srv/pictures/p.png", u"/decks", u"/srv/pictures/p.png"},
+        {u"file:///srv/my%20pictures/p.png", u"/decks", u"/srv/my pictures/p.png"},
+        {u"FILE://localhost/srv/p.png", u"/decks", u"/srv/p.png"},
+        {u"file://server/share/p.png", u"/decks", u""},
+        {u"https://example.invalid/p.png", u"/decks", u""},
+        {u"smb://server/p.png", u"/decks", u""},
+        {u"C:\\pictures\\p.png", u"/decks", u"/decks/C:\\pictures\\p.png"}, // a drive letter is no scheme
+        {std::u16string(u"p.png\0/etc/passwd", 17), u"/decks", u""},
+        {u"", u"/decks", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QelUtf16ToUtf8(ResolveDocumentLink(c.target, c.folder)), QelUtf16ToUtf8(c.file))
+            << QelUtf16ToUtf8(c.target);
+}
+
+// A document's linked pictures: only files that start as pictures are read,
+// each file once whatever the spelling of its links, within the budget.
+TEST(ImageSources, ADocumentsLinksReadEachPictureFileOnceAndOnlyPictures)
+{
+    const std::string dir = TempDir();
+    const std::vector<BYTE> red = EncodedPicture(3, 2, kImageSourceRed);
+    WriteFile(dir + "/pic.png", red);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(link((dir + "/pic.png").c_str(), (dir + "/hard.png").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/pic.png").c_str(), (dir + "/soft.png").c_str()), 0);
+    const std::string text = "root:x:0:0:root:/root:/bin/bash\n";
+    WriteFile(dir + "/passwd.png", std::vector<BYTE>(text.begin(), text.end()));
+    WriteFile(dir + "/drawing.svg", SvgBytes());
+    std::string html =
+        "<html>" + std::string(5000, ' ') + "<svg/></html>"; // no svg element in the first 4 KB
+    WriteFile(dir + "/page.svg", std::vector<BYTE>(html.begin(), html.end()));
+    {
+        uint64_t budget = 1 << 20;
+        const auto acquire = [&](const std::string& target) {
+            return ImageSourceRegistry::AcquireLinkedFile(
+                Wide(target), ResolveDocumentLink(QelUtf8ToUtf16(target), QelUtf8ToUtf16(dir)), budget);
+        };
+        ImageSourcePtr first = acquire("pic.png");
+        ASSERT_FALSE(first.IsEmpty());
+        EXPECT_FALSE(first->IsEmbedded());
+        EXPECT_NEAR(first->GetSize().width, 3, 1e-3);
+        EXPECT_EQ(budget, (1u << 20) - red.size());
+        std::vector<ImageSourcePtr> spellings;
+        for (const std::string& target :
+             std::vector<std::string>{"./pic.png", "sub/../pic.png", "sub//..//pic.png", "hard.png",
+                                      "soft.png", "file://" + dir + "/pic.png", dir + "/./pic.png"}) {
+            spellings.push_back(acquire(target));
+            ImageSourcePtr& s = spellings.back();
+            EXPECT_NE(s.Get(), first.Get()) << target; // each keeps its own link text ...
+            EXPECT_EQ(QelUtf16ToUtf8(s->GetPath().GetString()), target);
+            EXPECT_EQ(s->GetBytes().Get(), first->GetBytes().Get()) << target; // ... and shares the bytes
+            EXPECT_EQ(s->GetImage(SizeF{}).Get(), first->GetImage(SizeF{}).Get()) << target;
+        }
+        EXPECT_EQ(acquire("./pic.png").Get(), spellings[0].Get()); // the same text: the same source
+        EXPECT_EQ(budget, (1u << 20) - red.size());                // read once
+
+        // Files that do not start as pictures are not read.
+        for (const char* target : {"passwd.png", "page.svg", "sub", "missing.png"}) {
+            ImageSourcePtr s = acquire(target);
+            ASSERT_FALSE(s.IsEmpty()) << target;
+            EXPECT_TRUE(IsEmptyData(s->GetBytes())) << target;
+            EXPECT_EQ(QelUtf16ToUtf8(s->GetPath().GetString()), target); // the link's text is kept
+        }
+        EXPECT_EQ(budget, (1u << 20) - red.size());
+        EXPECT_NEAR(acquire("drawing.svg")->GetSize().width, 10, 1e-3);
+
+        // A file larger than what is left is not read, nor remembered as read.
+        const std::vector<BYTE> blue = EncodedPicture(40, 40, kImageSourceBlue);
+        WriteFile(dir + "/blue.png", blue);
+        budget = blue.size() - 1;
+        EXPECT_TRUE(IsEmptyData(acquire("blue.png")->GetBytes()));
+        EXPECT_EQ(budget, blue.size() - 1);
+        budget = blue.size();
+        ImageSourcePtr blueSource = acquire("blue.png");
+        EXPECT_FALSE(IsEmptyData(blueSource->GetBytes()));
+        EXPECT_EQ(budget, 0u);
+        // A file changed since it was read is read again.
+        WriteFile(dir + "/blue.png", red);
+        budget = 1 << 20;
+        EXPECT_NEAR(acquire("blue.png")->GetSize().width, 3, 1e-3);
+        EXPECT_EQ(budget, (1u << 20) - red.size());
+    }
+    for (const char* name :
+         {"pic.png", "hard.png", "soft.png", "passwd.png", "drawing.svg", "page.svg", "blue.png"})
+        unlink((dir + "/" + name).c_str());
+    rmdir((dir + "/sub").c_str());
+    rmdir(dir.c_str());
+}
+
 TEST(ImageSources, RenderDataIsCachedByEffectsAndFollowsTheActiveFrame)
 {
     ImageSourcePtr png =

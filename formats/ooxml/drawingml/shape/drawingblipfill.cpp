@@ -119,11 +119,22 @@ bool IsWebAddress(const CQelStringW& target)
     return start.rfind("http://", 0) == 0 || start.rfind("https://", 0) == 0;
 }
 
-// A linked picture: a local "file:" URI is read by the render layer (as a
-// regular file of limited size); a web address is fetched by the registered
-// fetcher when it may and can; any other target, and a web picture not
-// fetched, keeps its text (written back as the link) and holds no picture.
-Render::ImageSourcePtr LinkedSource(const CQelStringW& target)
+// The folder of the package's file, the base of its relative links; empty
+// without a file.
+std::u16string PackageFolder(const COOXMLPackage* package)
+{
+    const std::string& path = package ? package->GetFilePathUtf8() : std::string();
+    const size_t cut = path.rfind('/');
+    if (path.empty() || path.front() != '/' || cut == std::string::npos) return {};
+    return QelUtf8ToUtf16(path.substr(0, cut == 0 ? 1 : cut));
+}
+
+// A linked picture: a web address is fetched by the registered fetcher when
+// it may and can; a local file (a "file:" URI, an absolute path or a path
+// relative to the deck's folder) is read when it holds a picture, within
+// what the package's links may read in all; any other target, and a picture
+// not read, keeps its text (written back as the link) and holds no picture.
+Render::ImageSourcePtr LinkedSource(COOXMLPart* part, const CQelStringW& target)
 {
     if (target.IsEmpty()) return Render::ImageSourcePtr();
     if (IsWebAddress(target)) {
@@ -136,8 +147,17 @@ Render::ImageSourcePtr LinkedSource(const CQelStringW& target)
                 target,
                 CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(bytes.data()), ULONG(bytes.size())),
                 false);
+        uint64_t none = 0;
+        return Render::ImageSourceRegistry::AcquireLinkedFile(target, std::u16string(), none);
     }
-    return SourceFor(target, StreamDataPtr(), false);
+    COOXMLPackage* package = part ? part->GetPackage() : nullptr;
+    const std::u16string file = Render::ResolveDocumentLink(
+        std::u16string_view(target.GetString(), size_t(target.GetLength())), PackageFolder(package));
+    const uint64_t left = package ? package->GetLinkedBytesLeft() : 0;
+    uint64_t budget = left;
+    Render::ImageSourcePtr source = Render::ImageSourceRegistry::AcquireLinkedFile(target, file, budget);
+    if (package) package->TakeLinkedBytes(left - budget);
+    return source;
 }
 
 bool HasPicture(const Render::ImageSourcePtr& source)
@@ -411,7 +431,7 @@ void DrawingBlipImport(ImageBrush& brush, const CSDObject* blip)
         const bool hasEmbed = blip->GetString(At::r_embed, &embed) && !embed.IsEmpty();
         const bool hasLink = blip->GetString(At::r_link, &link) && !link.IsEmpty();
         Render::ImageSourcePtr source;
-        if (hasLink) source = LinkedSource(RelationshipTargetPath(part, link.GetString()));
+        if (hasLink) source = LinkedSource(part, RelationshipTargetPath(part, link.GetString()));
         // A link wins only when its picture could be read; the other form
         // goes back beside it.
         Render::ImageSourcePtr other;

@@ -12,10 +12,13 @@
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
+#include "platform/base/paths.h"
 #include "platform/gdiplus/fontinfo.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/renderengine.h"
 #include "shape/render/renderimpl.h"
 #include "shape/table/tableengine.h"
 #include "tests/formats/packagefixtures.h"
@@ -31,7 +34,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -808,6 +813,102 @@ TEST_F(DrawFidelity, AMissingLatinFaceDrawsInALatinStandIn)
         }
     EXPECT_GT(ink, 500);
     EXPECT_EQ(differing, 0) << face;
+}
+
+// A picture linked to its target (relationship rIdN), placed in inches.
+std::string LinkedPicture(int id, double x, double y, double size)
+{
+    const auto emu = [](double inches) { return (long long)(inches * 914400); };
+    return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
+           "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:link=\"rId" +
+           std::to_string(id + 100) + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+           Xfrm(emu(x), emu(y), emu(size), emu(size)) +
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+}
+
+// A file that starts as a PNG and holds `size` bytes, most of them a hole.
+bool SparsePng(const std::string& path, off_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, "\x89PNG\r\n\x1a\n", 8) == 8 && ::ftruncate(fd, size) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// The linked picture source of a link's text; null when none lives.
+const Qel::Shape::Render::ImageSource* LinkedSourceOf(const std::string& target)
+{
+    for (const Qel::Shape::Render::ImageSource* s : Qel::Shape::Render::GetRenderEngine()->GetImageSources())
+        if (!s->IsEmbedded() && QelUtf16ToUtf8(s->GetPath().GetString()) == target) return s;
+    return nullptr;
+}
+
+// The pictures a deck links to: a relative link is read from the deck's
+// folder and shows; folder variables in a link are not the program's
+// folders; a file that is no picture is not read; one large file named in
+// many spellings is read once, and a second one past what a deck's links
+// may read in all is not read.
+TEST_F(DrawFidelity, LinkedPicturesAreReadFromTheDecksFolderOnlyAsPicturesAndEachFileOnce)
+{
+    OOXMLTest::TempDir folder;
+    ASSERT_TRUE(OOXMLTest::WriteFile(folder.File("beside.png"), SolidPng(8, 8, 0, 160, 0)));
+    ASSERT_EQ(::mkdir(folder.File("sub").c_str(), 0700), 0);
+    // What "${Temp}" would name in the program: a picture that must not show.
+    const std::string temp = QelTempFolder();
+    ASSERT_FALSE(temp.empty());
+    ASSERT_TRUE(OOXMLTest::WriteFile(temp + "/linked.png", SolidPng(8, 8, 255, 0, 0)));
+    ASSERT_TRUE(SparsePng(folder.File("big.png"), off_t(96) << 20));
+    ASSERT_TRUE(SparsePng(folder.File("big2.png"), off_t(200) << 20));
+
+    const std::vector<std::string> bigSpellings = {"big.png",
+                                                   "./big.png",
+                                                   "sub/../big.png",
+                                                   "sub//.//../big.png",
+                                                   folder.File("big.png"),
+                                                   "file://" + folder.File("big.png"),
+                                                   folder.Path() + "/./sub/../big.png"};
+    std::vector<std::string> links = {"beside.png", "${Temp}/linked.png", "/etc/passwd",
+                                      "${App}/../../etc/passwd"};
+    links.insert(links.end(), bigSpellings.begin(), bigSpellings.end());
+    links.push_back("big2.png");
+    std::string shapes;
+    std::vector<Entry> deck = OneSlideDeck("");
+    for (size_t i = 0; i < links.size(); ++i) {
+        const int id = int(i) + 2;
+        shapes += i < 2 ? LinkedPicture(id, 1.0 + 3.0 * double(i), 1.0, 2.0)
+                        : LinkedPicture(id, 0.2 * double(i), 5.0, 0.2);
+        AddRelationship(deck, "ppt/slides/slide1.xml", "rId" + std::to_string(id + 100), "image", links[i],
+                        true);
+    }
+    AddPart(deck, "ppt/slides/slide1.xml", kSlideType,
+            std::string(kXmlDecl) + "<p:sld " + kPmlNamespaces + "><p:cSld><p:spTree>" + kTreeHead + shapes +
+                "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
+    const std::string path = folder.File("links.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, deck));
+    m_document = CreateDocument();
+    ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(path).c_str(), m_document.get(), &m_engine));
+    CZorSlidePage& slide = *m_document->GetPresentation()->GetSlides().GetAt(0);
+    slide.EnsureLoaded();
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 1.0f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* png = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(png) + "/linked_pictures.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+
+    EXPECT_TRUE(ShapeTest::Near(Pixel(picture, 192, 192), 0x00A000u, 24))
+        << std::hex << Pixel(picture, 192, 192);
+    EXPECT_FALSE(ShapeTest::Near(Pixel(picture, 480, 192), 0xFF0000u, 64))
+        << std::hex << Pixel(picture, 480, 192);
+    for (const std::string& target : links) {
+        const Qel::Shape::Render::ImageSource* source = LinkedSourceOf(target);
+        ASSERT_NE(source, nullptr) << target; // every link is kept, read or not
+        const bool read = target == "beside.png" || target.find("big.png") != std::string::npos;
+        EXPECT_EQ(!Qel::Shape::IsEmpty(source->GetBytes()), read) << target;
+    }
+    const Qel::Shape::Render::ImageSource* big = LinkedSourceOf("big.png");
+    for (const std::string& spelling : bigSpellings)
+        EXPECT_EQ(LinkedSourceOf(spelling)->GetBytes().Get(), big->GetBytes().Get()) << spelling;
 }
 
 } // namespace drawfidelity

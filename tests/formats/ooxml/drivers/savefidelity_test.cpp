@@ -697,16 +697,90 @@ void WithAlternateContent(std::vector<Entry>& deck)
     AddPart(deck, "ppt/media/ink.png", "image/png", ink);
 }
 
+// Runs with underline colours, shadows and fonts with their full face
+// description, on a slide, a layout and a master; a layout's shape of
+// custom geometry; a master's own shape and object with their non-visual
+// properties and places.
+void WithUnderlinesGeometryAndMasterObjects(std::vector<Entry>& deck)
+{
+    const auto run = [](const std::string& text) {
+        return "<a:r><a:rPr lang=\"en-US\" sz=\"2400\" u=\"sng\" dirty=\"0\"><a:effectLst><a:outerShdw "
+               "blurRad=\"38100\" dist=\"38100\" dir=\"2700000\" algn=\"tl\"><a:srgbClr "
+               "val=\"000000\"><a:alpha "
+               "val=\"43137\"/></a:srgbClr></a:outerShdw></a:effectLst><a:uFill><a:solidFill><a:srgbClr "
+               "val=\"00B050\"/></a:solidFill></a:uFill><a:latin typeface=\"Georgia\" "
+               "panose=\"02040502050405020303\" pitchFamily=\"18\" charset=\"0\"/></a:rPr><a:t>" +
+               text + "</a:t></a:r>";
+    };
+    const auto body = [&](const std::string& text) {
+        return "<p:txBody><a:bodyPr/><a:lstStyle/><a:p>" + run(text) + "</a:p></p:txBody>";
+    };
+    Replace(deck, "ppt/slides/slide1.xml",
+            "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"2400\" b=\"1\"/><a:t>Shape text</a:t></a:r></a:p>",
+            "<a:p>" + run("Underlined") +
+                "<a:r><a:rPr lang=\"en-US\" u=\"dbl\"><a:uFillTx/></a:rPr><a:t>Twice"
+                "</a:t></a:r></a:p>");
+    Replace(
+        deck, "ppt/slideLayouts/slideLayout1.xml", "<p:grpSpPr/></p:spTree>",
+        "<p:grpSpPr/><p:sp><p:nvSpPr>" +
+            NamedWithId(9, "Freeform 8", "0A1B2C3D-0000-4000-8000-000000000021") +
+            "<p:cNvSpPr/><p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"914400\" "
+            "y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:custGeom><a:avLst/><a:gdLst>"
+            "<a:gd name=\"connsiteX0\" fmla=\"*/ 0 w 200\"/></a:gdLst><a:ahLst/><a:cxnLst><a:cxn "
+            "ang=\"0\"><a:pos x=\"connsiteX0\" y=\"0\"/></a:cxn></a:cxnLst><a:rect l=\"l\" t=\"t\" r=\"r\" "
+            "b=\"b\"/><a:pathLst><a:path w=\"200\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo>"
+            "<a:lnTo><a:pt x=\"100\" y=\"0\"/></a:lnTo><a:cubicBezTo><a:pt x=\"130\" y=\"0\"/><a:pt "
+            "x=\"170\" "
+            "y=\"40\"/><a:pt x=\"200\" y=\"100\"/></a:cubicBezTo><a:quadBezTo><a:pt x=\"100\" "
+            "y=\"80\"/><a:pt "
+            "x=\"0\" y=\"100\"/></a:quadBezTo><a:close/></a:path><a:path w=\"200\" h=\"100\" fill=\"none\">"
+            "<a:moveTo><a:pt x=\"20\" y=\"20\"/></a:moveTo><a:arcTo wR=\"20\" hR=\"10\" stAng=\"0\" "
+            "swAng=\"5400000\"/></a:path></a:pathLst></a:custGeom><a:solidFill><a:schemeClr "
+            "val=\"accent2\"/></a:solidFill></p:spPr>" +
+            body("Layout") + "</p:sp></p:spTree>");
+    Replace(
+        deck, "ppt/slideMasters/slideMaster1.xml", "<p:grpSpPr/></p:spTree>",
+        "<p:grpSpPr/><p:sp><p:nvSpPr><p:cNvPr id=\"12\" name=\"Logo 11\" descr=\"The logo\"/><p:cNvSpPr/>"
+        "<p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm rot=\"600000\" flipH=\"1\"><a:off x=\"7315200\" "
+        "y=\"6126480\"/><a:ext cx=\"1371600\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"roundRect\">"
+        "<a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></p:spPr>" +
+            body("Master") +
+            "</p:sp><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"13\" name=\"Object 12\"/>"
+            "<p:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></p:cNvGraphicFramePr><p:nvPr "
+            "userDrawn=\"1\"/></p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"6126480\"/><a:ext "
+            "cx=\"457200\" cy=\"457200\"/></p:xfrm><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><p:oleObj "
+            "name=\"Package\" r:id=\"rId91\" imgW=\"952500\" imgH=\"952500\" progId=\"Package\"><p:embed/>"
+            "<p:pic><p:nvPicPr><p:cNvPr id=\"0\" name=\"\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+            "<a:blip r:embed=\"rId92\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+            "<a:off x=\"457200\" y=\"6126480\"/><a:ext cx=\"457200\" cy=\"457200\"/></a:xfrm><a:prstGeom "
+            "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic></p:oleObj></a:graphicData></a:graphic>"
+            "</p:graphicFrame></p:spTree>");
+    Relate(deck, "ppt/slideMasters/_rels/slideMaster1.xml.rels", "rId91", "oleObject",
+           "../embeddings/oleObject1.bin");
+    Relate(deck, "ppt/slideMasters/_rels/slideMaster1.xml.rels", "rId92", "image", "../media/preview.png");
+    AddPart(deck, "ppt/embeddings/oleObject1.bin", "application/vnd.openxmlformats-officedocument.oleObject",
+            std::string("\1\0 an object", 12));
+    std::string preview("\x89PNG\r\n\x1a\n", 8);
+    preview += std::string(24, '\x06');
+    AddPart(deck, "ppt/media/preview.png", "image/png", preview);
+}
+
 // Every kind of markup real decks carry that a save once lost comes back as
 // it was read, and saving it again changes nothing.
 TEST(SaveFidelity, WhatRealDecksCarryComesBackAsRead)
 {
     TempDir dir;
     const std::pair<const char*, void (*)(std::vector<Entry>&)> cases[] = {
-        {"masters.pptx", &WithMasterShapes},       {"table-ids.pptx", &WithTableIds},
-        {"noted-runs.pptx", &WithNotedRuns},       {"text-effects.pptx", &WithTextAndEffectDetails},
-        {"pictures.pptx", &WithPictureDetails},    {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
-        {"alternate.pptx", &WithAlternateContent}, {"defaults.pptx", &WithExplicitDefaults},
+        {"masters.pptx", &WithMasterShapes},
+        {"table-ids.pptx", &WithTableIds},
+        {"noted-runs.pptx", &WithNotedRuns},
+        {"text-effects.pptx", &WithTextAndEffectDetails},
+        {"pictures.pptx", &WithPictureDetails},
+        {"defaults-transitions.pptx", &WithDefaultsAndTransitions},
+        {"alternate.pptx", &WithAlternateContent},
+        {"defaults.pptx", &WithExplicitDefaults},
+        {"underlines-geometry-masters.pptx", &WithUnderlinesGeometryAndMasterObjects},
     };
     const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     std::vector<std::string> files;
