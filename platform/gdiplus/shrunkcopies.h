@@ -5,7 +5,7 @@
 // ones made are kept, up to a fixed number of bytes in all, the least
 // recently used going first. A copy belongs to one state of a picture's
 // pixels: pixels as they were read from a file are known by the file's name
-// (its digest, picturename.h), so that a picture read again from the same
+// (its digest, picturename.cpp), so that a picture read again from the same
 // file finds the copies made of it before; other pixels are known by a name
 // for their state in this process. A picture written to (a drawing into it,
 // a write lock, a pixel set) loses both names, so no kept copy matches it

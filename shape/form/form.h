@@ -89,7 +89,7 @@ public:
     virtual BlackWhiteMode GetBlackWhiteMode(int context) const = 0;
     virtual void SetBlackWhiteMode(BlackWhiteMode mode) = 0;
     // Paints the form; the flags' first word holds the draw flags (see
-    // shapedraw.h), the second is passed on to the render pipeline.
+    // shape/core/drawflags.h), the second is passed on to the render pipeline.
     virtual void Draw(Surface& surface, const Qel::Type::Flag& flags) = 0;
     // How far that painting reaches, in document units on the page.
     virtual void GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags) = 0;

@@ -4,7 +4,7 @@
 // runs, and hands comments to the style sheet reader or the VML island
 // reader. The handlers live beside it: text elements (htmltexthandlers.cpp),
 // tables (htmltables.cpp), style sheets (htmlstylesheet.cpp) and VML islands
-// (vmlisland.cpp, vmlshapereader.cpp).
+// (vmlisland.cpp, vmlislandreader.cpp).
 #pragma once
 
 #include "formats/html/htmlnode.h"
