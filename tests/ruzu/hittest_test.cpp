@@ -156,6 +156,57 @@ TEST(RuzuHitTest, TopmostShownShapeAnswers)
     EXPECT_EQ(FindRuzuShapeAt(s.surface, 1.0f, shapes, POINT{900, 700}), nullptr);
 }
 
+// The emphasis area of a built text: its paragraphs united with the shape,
+// and for a text that turns, the square that holds that area at any angle;
+// and the build's first unit (by its kind) decides whether it may be
+// emphasised.
+TEST(RuzuHitTest, TheEmphasisAreaAndFirstUnitOfABuiltText)
+{
+    Slide s;
+    CZorRuzuShape& shape = *s.Shape(s.filled); // (96, 96) to (192, 192)
+    CZorTextAnimationContainer text(s.filled, 0, 100, RECT{96, 96, 192, 192}, 0.0f, 0);
+    CZorTextAnimationParagraph* paragraph = text.AddParagraph(0, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto letter = std::make_unique<CZorTextAnimationPiece>(1, CQelStringW(u"a"), 0);
+        letter->x = 150 + 100 * i, letter->y = 120, letter->width = 100, letter->height = 40;
+        paragraph->AddWord()->AppendPiece(std::move(letter));
+    }
+    const RECT flat = BuiltTextEmphasisArea(shape, text);
+    EXPECT_EQ(flat.left, 96);
+    EXPECT_EQ(flat.top, 96);
+    EXPECT_EQ(flat.right, 350);
+    EXPECT_EQ(flat.bottom, 192);
+    // Turned: centre (223, 144), radius hypot(127, 48) = 135.77 (cut to
+    // whole pixels).
+    text.rotate = 1;
+    text.rotation = 30.0f;
+    const RECT square = BuiltTextEmphasisArea(shape, text);
+    EXPECT_EQ(square.left, 87);
+    EXPECT_EQ(square.top, 8);
+    EXPECT_EQ(square.right, 358);
+    EXPECT_EQ(square.bottom, 279);
+
+    // The first unit of the build's kind: paragraph, word group, letter.
+    struct Case
+    {
+        int paragraph, word, letter;
+        bool byParagraph, byWord, byLetter;
+    };
+    for (const Case& c : {Case{0, 0, 0, false, false, false}, Case{1, 0, 0, true, false, false},
+                          Case{1, 1, 0, true, true, false}, Case{1, 0, 1, true, false, true},
+                          Case{0, 1, 1, false, true, true}}) {
+        paragraph->visible = c.paragraph;
+        paragraph->words[0]->visible = c.word;
+        paragraph->words[0]->pieces[0]->visible = c.letter;
+        // The second word group shown never counts.
+        paragraph->words[1]->visible = 1;
+        EXPECT_EQ(IsFirstTextUnitShown(text, 0), c.byParagraph);
+        EXPECT_EQ(IsFirstTextUnitShown(text, 1), c.byWord);
+        EXPECT_EQ(IsFirstTextUnitShown(text, 2), c.byLetter);
+    }
+    EXPECT_FALSE(IsFirstTextUnitShown(CZorTextAnimationContainer(1, 0, 100, RECT{}, 0.0f, 0), 0));
+}
+
 TEST(RuzuHitTest, HyperlinkTooltipsClickEffectsAndMedia)
 {
     Slide s;
