@@ -6,6 +6,7 @@
 #include "animation/ruzutext.h"
 #include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
+#include "commands/ruzuactionids.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
@@ -17,6 +18,7 @@
 #include "platform/win/dc.h"
 #include "ruzu/animation/animatedtextlayout.h"
 #include "ruzu/modes/emphasisaction.h"
+#include "ruzu/modes/shapeactiontracker.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
@@ -439,6 +441,31 @@ TEST(RuzuHitTest, ARunsLinkComesBeforeTheShapesLink)
     const HyperlinkInfo* offRun = GetRuzuHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 295});
     ASSERT_NE(offRun, nullptr);
     EXPECT_EQ(std::u16string(GetHyperlinkTooltip(offRun).GetString()), u"https://example.org/shape");
+}
+
+// A trigger on a text built paragraph by paragraph answers once its first
+// paragraph has appeared (the shape itself stays hidden), and only on what
+// has appeared.
+TEST(RuzuHitTest, ATriggerOnBuiltTextAnswersOnItsShownParagraphs)
+{
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    auto* timeline = dynamic_cast<AnimationTimeline*>(sample.page->GetSlidePage()->GetTimeline());
+    ASSERT_NE(timeline, nullptr);
+    timeline->AddGroup()->SetShapeTrigger(3);
+    LayOutPageAnimatedText(*sample.page);
+    CZorRuzuShape* text = sample.Shape(3);
+    RuzuModeTest::FakeView view(&sample.buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &sample.buffers);
+    EXPECT_EQ(tracker.FindShapeAt(POINT{110, 195}), nullptr);
+    EXPECT_EQ(tracker.CanActAt(POINT{110, 195}), 0);
+    sample.page->GetTextUnits().FindRuzuText(3)->SetPartVisible(TextPart{0, 0, -1}, 1);
+    ASSERT_FALSE(text->IsVisible());
+    EXPECT_EQ(tracker.FindShapeAt(POINT{110, 195}), text);
+    EXPECT_EQ(tracker.CanActAt(POINT{110, 195}), 1);
+    EXPECT_EQ(tracker.FindShapeAt(POINT{110, 240}), nullptr);
+    tracker.ActAt(POINT{110, 195});
+    EXPECT_EQ(view.commands, std::vector<int>{kRuzuActionShapeTrigger});
 }
 
 // A text built paragraph by paragraph keeps its link's look in its pieces:
