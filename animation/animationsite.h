@@ -40,6 +40,18 @@ public:
     virtual void Clear() = 0;
 };
 
+// The drawer the show hands the engine (the view site's GetShapeDrawer):
+// it holds one path of the show's kind for the engine's use.
+class IShapeDrawer
+{
+public:
+    virtual ~IShapeDrawer() = default;
+    // Answers 1: the show's drawer needs nothing of the argument.
+    virtual int Prepare(void* argument) = 0;
+    // The drawer's own path (it stays the drawer's).
+    virtual IClipPolyPolygon* GetPath() = 0;
+};
+
 // One shape of the show and its animated state.
 class IAnimationShape
 {
@@ -181,6 +193,8 @@ public:
     virtual int SetTimer(UINT id, UINT milliseconds) = 0;
     virtual int KillTimer(UINT id) = 0;
     virtual IShapeContainer* GetShapeContainer() = 0;
+    // The show's shape drawer, kept by the site; null when it has none.
+    virtual IShapeDrawer* GetShapeDrawer() = 0;
     virtual int PlayMedia(int shapeId, int loop) = 0;
     virtual int ToggleMediaPause(int shapeId, int loop) = 0;
     virtual int StopMedia(int shapeId) = 0;

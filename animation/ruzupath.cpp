@@ -263,29 +263,54 @@ std::unique_ptr<Qel::Gdiplus::GraphicsPath> CZorRuzuPathImpl::ToDevicePath(float
     return path;
 }
 
+void CZorRuzuTransform::Record(Qel::Gdiplus::Status status) const
+{
+    if (status != Qel::Gdiplus::Status::Ok) m_status = status;
+}
+
 void CZorRuzuTransform::Translate(int dx, int dy)
 {
-    m_matrix.Translate(float(dx), float(dy));
+    Record(m_matrix.Translate(float(dx), float(dy)));
 }
 
 void CZorRuzuTransform::Scale(float sx, float sy)
 {
-    m_matrix.Scale(sx, sy);
+    Record(m_matrix.Scale(sx, sy));
 }
 
 void CZorRuzuTransform::Rotate(float degrees)
 {
-    m_matrix.Rotate(degrees);
+    Record(m_matrix.Rotate(degrees));
 }
 
 void CZorRuzuTransform::RotateAt(float degrees, int x, int y)
 {
-    m_matrix.RotateAt(degrees, Qel::Gdiplus::PointF{float(x), float(y)});
+    Record(m_matrix.RotateAt(degrees, Qel::Gdiplus::PointF{float(x), float(y)}));
 }
 
 void CZorRuzuTransform::Shear(float shx, float shy)
 {
-    m_matrix.Shear(shx, shy);
+    Record(m_matrix.Shear(shx, shy));
+}
+
+void CZorRuzuTransform::Reset()
+{
+    Record(m_matrix.Reset());
+}
+
+std::unique_ptr<Qel::Gdiplus::Matrix> CZorRuzuTransform::CloneMatrix() const
+{
+    std::unique_ptr<Qel::Gdiplus::Matrix> copy(m_matrix.Clone());
+    if (!copy) Record(Qel::Gdiplus::Status::OutOfMemory);
+    if (m_status != Qel::Gdiplus::Status::Ok) return nullptr;
+    return copy;
+}
+
+CZorRuzuShapeDrawer::CZorRuzuShapeDrawer() : m_path(std::make_unique<CZorRuzuPathImpl>()) {}
+
+CZorRuzuShapeDrawer::~CZorRuzuShapeDrawer()
+{
+    if (m_path) m_path->Clear();
 }
 
 Qel::Gdiplus::Matrix CZorRuzuTransform::ToDevice(float zoom) const

@@ -112,15 +112,40 @@ public:
     void Rotate(float degrees) override;
     void RotateAt(float degrees, int x, int y) override;
     void Shear(float shx, float shy) override;
-    void Reset() override { m_matrix.Reset(); }
+    void Reset() override;
 
     bool IsIdentity() const { return m_matrix.IsIdentity(); }
     const Qel::Gdiplus::Matrix& GetMatrix() const { return m_matrix; }
+    // A copy of the matrix; null when an operation on the transform failed
+    // (its last status is not Ok) or no copy can be made.
+    [[nodiscard]] std::unique_ptr<Qel::Gdiplus::Matrix> CloneMatrix() const;
+    Qel::Gdiplus::Status GetLastStatus() const { return m_status; }
     // The same transform for device pixels at the zoom (translations scaled).
     Qel::Gdiplus::Matrix ToDevice(float zoom) const;
 
 private:
+    // Keeps a failed status as the last one.
+    void Record(Qel::Gdiplus::Status status) const;
+
     Qel::Gdiplus::Matrix m_matrix;
+    mutable Qel::Gdiplus::Status m_status = Qel::Gdiplus::Status::Ok;
+};
+
+// The drawer the show hands the animation engine: it owns one path, made
+// empty with it and emptied before it goes.
+class CZorRuzuShapeDrawer final : public IShapeDrawer
+{
+public:
+    CZorRuzuShapeDrawer();
+    ~CZorRuzuShapeDrawer() override;
+    CZorRuzuShapeDrawer(const CZorRuzuShapeDrawer&) = delete;
+    CZorRuzuShapeDrawer& operator=(const CZorRuzuShapeDrawer&) = delete;
+
+    int Prepare(void*) override { return 1; }
+    CZorRuzuPathImpl* GetPath() override { return m_path.get(); }
+
+private:
+    std::unique_ptr<CZorRuzuPathImpl> m_path;
 };
 
 } // namespace Stsa

@@ -286,6 +286,9 @@ void CZorTextAnimationContainerPainter::RecordTextLine(int which, const POINT* f
         else
             line = RuzuTextLine{Trunc(piece.originX), y1, next ? Trunc(next->originX) : x2, y2, 0};
         line.width = width & 0xFFFF;
+        // The text drew the line, also where the run's font has none (a
+        // link's underline): the piece draws it too.
+        (which == 0 ? piece.runUnderline : piece.runStrike) = 1;
     }
 }
 

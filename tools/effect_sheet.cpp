@@ -369,6 +369,7 @@ public:
     int SetTimer(UINT, UINT) override { return 1; }
     int KillTimer(UINT) override { return 1; }
     Stsa::IShapeContainer* GetShapeContainer() override { return this; }
+    Stsa::IShapeDrawer* GetShapeDrawer() override { return nullptr; }
     int PlayMedia(int, int) override { return 1; }
     int ToggleMediaPause(int, int) override { return 1; }
     int StopMedia(int) override { return 1; }

@@ -158,7 +158,7 @@ void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom,
     for (const auto& paragraph : container->paragraphs) {
         if (!paragraph) break;
         ++position;
-        if (!drawing.highlight && !paragraph->visible) continue;
+        if (!paragraph->visible) continue;
         const int level = GetUnitLevel(paragraph->index, container);
         if (level == 0) {
             float e[6] = {1, 0, 0, 1, 0, 0};
@@ -174,7 +174,7 @@ void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom,
         for (const auto& word : paragraph->words) {
             if (!word) break;
             if (level == 1) {
-                if (!drawing.highlight && !word->visible) continue;
+                if (!word->visible) continue;
                 float e[6];
                 Elements(word->transform, e);
                 ApplyUnit(f, e, BoxCentre(f, GroupBox(*word)), word->clip.get());
@@ -182,7 +182,7 @@ void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom,
             for (const auto& piece : word->pieces) {
                 if (!piece) break;
                 if (level == 2) {
-                    if (!drawing.highlight && !piece->visible) continue;
+                    if (!piece->visible) continue;
                     float e[6];
                     Elements(piece->transform, e);
                     const RECT box{piece->x, piece->y, piece->x + piece->width, piece->y + piece->height};

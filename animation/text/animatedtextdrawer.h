@@ -2,9 +2,9 @@
 // word group or piece (as the paragraph's unit level says) the world
 // transform and clip come from the unit's own state, the body's rotation,
 // the view's zoom and a base matrix, and each piece goes to the piece
-// painter. In highlight mode (the emphasis outline of a text shape) every
-// unit is drawn whatever its state, in one colour, and scaled units grow
-// about the frame's or their own centre.
+// painter. In highlight mode (the emphasis outline of a text shape) the
+// shown units are drawn in one colour (a unit not shown yet stays
+// undrawn), and scaled units grow about the frame's or their own centre.
 #pragma once
 
 #include "platform/base/wintypes.h"

@@ -627,6 +627,28 @@ void SetAllUnitsVisible(CZorTextAnimationContainer& container, int visible)
     }
 }
 
+bool IsParagraphShown(const CZorTextAnimationContainer& container,
+                      const CZorTextAnimationParagraph& paragraph)
+{
+    if (!paragraph.visible) return false;
+    const int level = GetUnitLevel(paragraph.index, &container);
+    if (level == 0) return true;
+    for (const auto& word : paragraph.words) {
+        if (!word || (level == 1 && !word->visible)) continue;
+        if (level == 1) return true;
+        for (const auto& piece : word->pieces)
+            if (piece && piece->visible) return true;
+    }
+    return false;
+}
+
+bool IsAnyTextUnitShown(const CZorTextAnimationContainer& container)
+{
+    for (const auto& paragraph : container.paragraphs)
+        if (paragraph && IsParagraphShown(container, *paragraph)) return true;
+    return false;
+}
+
 // ---- the engine's view
 
 class CZorRuzuTextUnits::Text final : public IRuzuText

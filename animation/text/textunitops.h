@@ -79,6 +79,13 @@ int ClearUnitFaceOverride(int level, int index, CZorTextAnimationContainer* cont
 
 // Shows (or hides) every paragraph, word group and piece of a container.
 void SetAllUnitsVisible(CZorTextAnimationContainer& container, int visible);
+// Whether the frame draws anything of the paragraph: the paragraph is
+// shown and, when it is drawn by word groups or pieces (its unit level), so
+// is one of them.
+bool IsParagraphShown(const CZorTextAnimationContainer& container,
+                      const CZorTextAnimationParagraph& paragraph);
+// Whether the frame draws anything of the container.
+bool IsAnyTextUnitShown(const CZorTextAnimationContainer& container);
 
 // The engine's view of a page's animated texts.
 class CZorRuzuTextUnits final : public IRuzuTextContainer

@@ -11,6 +11,7 @@
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
 #include "shape/style/shapesurface.h"
+#include "shape/style/theme.h"
 #include "text/model/textobject.h"
 
 namespace Stsa {
@@ -49,10 +50,13 @@ void LayOutPageAnimatedText(CZorRuzuPage& page)
     CZorRuzuShapeContainer* shapes = page.GetRuzuShapes();
     if (!slide || !shapes) return;
     const auto* timeline = dynamic_cast<const AnimationTimeline*>(slide->GetTimeline());
-    // Text is measured at 96 pixels per inch: the surface only gives the
-    // measuring a device.
+    // Text is measured at 96 pixels per inch: the surface gives the
+    // measuring a device, and the pieces' colours the slide's colour map
+    // and theme (a link's colour, like any scheme colour, comes from the
+    // theme).
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
     Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{32, 32}, Qel::Shape::PointF{0, 0},
-                                slide->GetColorMap(), nullptr);
+                                slide->GetColorMap(), theme.Get());
     if (!surface.GetImpl()) return;
     for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes()) {
         if (!shape || shape->IsMasterShape() || !shape->IsAnimated()) continue;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "animation/animationsite.h"
+#include "animation/ruzupath.h"
 #include "ruzu/animation/ruzustartanimation.h"
 
 #include <memory>
@@ -99,6 +100,7 @@ public:
     int SetTimer(UINT id, UINT milliseconds) override;
     int KillTimer(UINT id) override;
     IShapeContainer* GetShapeContainer() override;
+    IShapeDrawer* GetShapeDrawer() override { return &m_drawer; }
     int PlayMedia(int shapeId, int loop) override;
     int ToggleMediaPause(int shapeId, int loop) override;
     int StopMedia(int shapeId) override;
@@ -114,6 +116,7 @@ private:
     RuzuFrameBuffers& m_buffers;
     IZorRuzuAnimationManagerSite* m_site;
     IShapeAnimationEngine& m_engine;
+    CZorRuzuShapeDrawer m_drawer;
     RECT m_dirty{};
     std::unique_ptr<IZorRuzuStartAnimation> m_start;
 };

@@ -1,5 +1,7 @@
 #include "ruzu/modes/emphasisaction.h"
 
+#include "animation/ruzutext.h"
+#include "animation/text/textunitops.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/win/dc.h"
 #include "ruzu/modes/shapeaction.h"
@@ -13,6 +15,7 @@
 #include "shape/style/shapesurface.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Stsa {
 
@@ -58,7 +61,7 @@ CZorRuzuShape* CZorRuzuEmphasisAction::EmphasisHitTest(POINT client, int* paragr
         CZorRuzuShape& shape = **it;
         if (shape.IsMasterShape()) continue;
         int hit = -1;
-        if (HitTestRuzuShape(*surface, m_view->GetEditorZoom(), shape, point, &hit)) {
+        if (HitTestRuzuShapeOnPage(*page, *surface, m_view->GetEditorZoom(), shape, point, &hit)) {
             if (paragraph) *paragraph = hit;
             return &shape;
         }
@@ -66,10 +69,57 @@ CZorRuzuShape* CZorRuzuEmphasisAction::EmphasisHitTest(POINT client, int* paragr
     return nullptr;
 }
 
+RECT BuiltTextEmphasisArea(const CZorRuzuShape& shape, CZorTextAnimationContainer& pieces)
+{
+    RECT area = shape.GetStartBounds();
+    RECT text{};
+    if (GetUnitBounds(-1, &pieces, 1, &text, 0, 0) && text.right > text.left && text.bottom > text.top) {
+        if (area.right <= area.left || area.bottom <= area.top) {
+            area = text;
+        } else {
+            area.left = std::min(area.left, text.left);
+            area.top = std::min(area.top, text.top);
+            area.right = std::max(area.right, text.right);
+            area.bottom = std::max(area.bottom, text.bottom);
+        }
+    }
+    if (!pieces.rotate || pieces.rotation == 0.0f) return area;
+    // Turned about its centre the area stays inside the circle through its
+    // corners.
+    const double cx = (double(area.left) + double(area.right)) / 2.0;
+    const double cy = (double(area.top) + double(area.bottom)) / 2.0;
+    const double radius = std::hypot(double(area.right) - cx, double(area.top) - cy);
+    return RECT{LONG(cx - radius), LONG(cy - radius), LONG(cx + radius), LONG(cy + radius)};
+}
+
+bool IsFirstTextUnitShown(const CZorTextAnimationContainer& pieces, int unitKind)
+{
+    const CZorTextAnimationParagraph* paragraph =
+        pieces.paragraphs.empty() ? nullptr : pieces.paragraphs.front().get();
+    if (!paragraph) return false;
+    if (unitKind != 1 && unitKind != 2) return paragraph->visible != 0;
+    const CZorTextAnimationWord* word = paragraph->words.empty() ? nullptr : paragraph->words.front().get();
+    if (!word) return false;
+    if (unitKind == 1) return word->visible != 0;
+    const CZorTextAnimationPiece* piece = word->pieces.empty() ? nullptr : word->pieces.front().get();
+    return piece && piece->visible != 0;
+}
+
+bool CZorRuzuEmphasisAction::CanEmphasise(CZorRuzuPage& page, const CZorRuzuShape& shape) const
+{
+    if (const CZorTextAnimationContainer* pieces = AnimatedTextOfShape(page, shape, nullptr))
+        if (!IsFirstTextUnitShown(*pieces, shape.GetTextUnit())) return false;
+    return IsRuzuShapeShown(page, shape);
+}
+
 RECT CZorRuzuEmphasisAction::EmphasisRect(const CZorRuzuShape& shape, int paragraph) const
 {
     RECT drawn{};
-    if (paragraph < 0 || !GetRuzuParagraphBounds(shape, paragraph, &drawn)) shape.GetDrawnBounds(&drawn);
+    CZorRuzuPage* page = m_pages ? m_pages->GetPage() : nullptr;
+    if (CZorTextAnimationContainer* pieces = page ? AnimatedTextOfShape(*page, shape, nullptr) : nullptr)
+        drawn = BuiltTextEmphasisArea(shape, *pieces);
+    else if (paragraph < 0 || !GetRuzuParagraphBounds(shape, paragraph, &drawn))
+        shape.GetDrawnBounds(&drawn);
     if (!m_view) return RECT{};
     const Qel::Shape::PointF origin = m_view->GetEditorPageOrigin();
     const RECT device = PageRectToDeviceRect(drawn, origin.x, origin.y, m_view->GetEditorZoom());
@@ -95,7 +145,7 @@ void CZorRuzuEmphasisAction::UpdateEmphasis(POINT client)
         return;
     }
     // A shape not shown yet keeps whatever is emphasised now.
-    if (!shape->IsVisible()) return;
+    if (!CanEmphasise(*m_pages->GetPage(), *shape)) return;
     if (shape == m_shape && paragraph == m_paragraph) return;
     if (had) m_view->InvalidateClient(&old);
     const RECT now = EmphasisRect(*shape, paragraph);
@@ -107,10 +157,11 @@ void CZorRuzuEmphasisAction::UpdateEmphasis(POINT client)
 
 void CZorRuzuEmphasisAction::DrawEmphasis(HDC dc)
 {
-    if (!Enabled() || !StillShown() || !m_shape->IsVisible() || !dc) return;
-    CZorRuzuPage* page = m_pages ? m_pages->GetPage() : nullptr;
+    if (!Enabled() || !StillShown() || !dc) return;
+    CZorRuzuPage* page = m_pages->GetPage();
+    if (!CanEmphasise(*page, *m_shape)) return;
     std::unique_ptr<Qel::Gdiplus::Graphics> graphics(Qel::Gdiplus::Graphics::FromHDC(dc));
-    if (!page || !graphics) return;
+    if (!graphics) return;
     // The shape's own outline (or its text's pieces) where the window shows
     // the page.
     const float zoom = m_view->GetEditorZoom();

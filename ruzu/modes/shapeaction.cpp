@@ -44,10 +44,13 @@ std::vector<int> TriggerShapeIds(CZorRuzuPage* page)
     return ids;
 }
 
-bool HitsShape(RuzuActionContext& context, CZorRuzuShape& shape, POINT point)
+// The shape is shown (a built text once a piece of it appeared) and the
+// point is on what of it is shown.
+bool HitsShownShape(RuzuActionContext& context, CZorRuzuPage& page, CZorRuzuShape& shape, POINT point)
 {
     int paragraph = -1;
-    return context.surface && HitTestRuzuShape(*context.surface, context.zoom, shape, point, &paragraph);
+    return context.surface && IsRuzuShapeShown(page, shape) &&
+           HitTestRuzuShapeOnPage(page, *context.surface, context.zoom, shape, point, &paragraph);
 }
 
 bool StartsWithMailto(const CQelStringW& target)
@@ -110,8 +113,7 @@ CZorRuzuShape* CZorRuzuShapeAnimationLinkAction::FindShapeAt(RuzuActionContext& 
     // trigger under another shape is still found.
     for (int id : TriggerShapeIds(page)) {
         auto* shape = dynamic_cast<CZorRuzuShape*>(shapes->FindShape(id, 0));
-        if (!shape || !shape->IsVisible()) continue;
-        if (HitsShape(context, *shape, point)) return shape;
+        if (shape && HitsShownShape(context, *page, *shape, point)) return shape;
     }
     return nullptr;
 }
@@ -139,7 +141,7 @@ CZorRuzuShape* CZorRuzuShapeHyperlinkAction::FindShapeAt(RuzuActionContext& cont
     // shape without a link over one with a link answers nothing.
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
         CZorRuzuShape& shape = **it;
-        if (!shape.IsVisible() || !HitsShape(context, shape, point)) continue;
+        if (!HitsShownShape(context, *page, shape, point)) continue;
         const HyperlinkInfo* link = GetRuzuHyperlinkAt(*context.surface, context.zoom, shape, point);
         return HasClickEffect(link) ? &shape : nullptr;
     }

@@ -1,11 +1,15 @@
 #include "ruzu/render/ruzuhittest.h"
 
+#include "animation/ruzutext.h"
+#include "animation/text/textunitops.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "foundation/property/propertybag.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushape.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
@@ -201,6 +205,11 @@ void FindAnimatedImages(Qel::Shape::Form& form, ImageSources& found)
     }
 }
 
+// The hit test, with the pieces the frame draws the shape's text in (none:
+// the text is drawn whole).
+bool HitTestShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT point, int* paragraph,
+                  const CZorTextAnimationContainer* pieces);
+
 } // namespace RuzuHitTestImpl
 
 bool HitTestRuzuShapeBounds(const CZorRuzuShape& shape, POINT point)
@@ -254,6 +263,12 @@ bool GetRuzuParagraphBounds(const CZorRuzuShape& shape, int paragraph, RECT* out
 bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT point,
                       int* paragraph)
 {
+    return RuzuHitTestImpl::HitTestShape(surface, zoom, shape, point, paragraph, nullptr);
+}
+
+bool RuzuHitTestImpl::HitTestShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape,
+                                   POINT point, int* paragraph, const CZorTextAnimationContainer* pieces)
+{
     using namespace RuzuHitTestImpl;
     if (paragraph) *paragraph = -1;
     Qel::Shape::Form* form = shape.GetForm();
@@ -264,6 +279,11 @@ bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& s
     if (text && !text->IsEmpty()) {
         // A text is hit on its paragraphs as laid out.
         const int hit = ParagraphAt(*form, *text, slide);
+        if (hit >= 0 && pieces) {
+            // Only what the frame shows of a text drawn in pieces.
+            const CZorTextAnimationParagraph* shown = FindParagraph(hit, pieces);
+            if (!shown || !IsParagraphShown(*pieces, *shown)) return false;
+        }
         if (hit >= 0) {
             const CZorTextDocument* document = text->GetDocument(0);
             if (paragraph) *paragraph = document && document->ParagraphCount() == 1 ? -1 : hit;
@@ -279,13 +299,27 @@ bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& s
     return form->HitTestOutline(surface, units, tolerance) && DrawsLine(*form, surface.GetTheme());
 }
 
-CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShapeContainer& shapes,
-                               POINT point)
+bool IsRuzuShapeShown(CZorRuzuPage& page, const CZorRuzuShape& shape)
 {
-    for (int i = shapes.GetCount() - 1; i >= 0; --i) {
-        CZorRuzuShape* shape = shapes.GetAt(i);
-        if (!shape || !shape->IsVisible() || shape->IsMasterShape()) continue;
-        if (HitTestRuzuShape(surface, zoom, *shape, point, nullptr)) return shape;
+    if (shape.IsVisible()) return true;
+    const CZorTextAnimationContainer* pieces = AnimatedTextOfShape(page, shape, nullptr);
+    return pieces && IsAnyTextUnitShown(*pieces);
+}
+
+bool HitTestRuzuShapeOnPage(CZorRuzuPage& page, Qel::Shape::Surface& surface, float zoom,
+                            CZorRuzuShape& shape, POINT point, int* paragraph)
+{
+    return RuzuHitTestImpl::HitTestShape(surface, zoom, shape, point, paragraph,
+                                         AnimatedTextOfShape(page, shape, nullptr));
+}
+
+CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuPage& page, POINT point)
+{
+    CZorRuzuShapeContainer* shapes = page.GetRuzuShapes();
+    for (int i = shapes ? shapes->GetCount() - 1 : -1; i >= 0; --i) {
+        CZorRuzuShape* shape = shapes->GetAt(i);
+        if (!shape || shape->IsMasterShape() || !IsRuzuShapeShown(page, *shape)) continue;
+        if (HitTestRuzuShapeOnPage(page, surface, zoom, *shape, point, nullptr)) return shape;
     }
     return nullptr;
 }

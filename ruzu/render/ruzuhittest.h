@@ -25,8 +25,8 @@ class ImageSource;
 
 namespace Stsa {
 
+class CZorRuzuPage;
 class CZorRuzuShape;
-class CZorRuzuShapeContainer;
 
 // The point lies inside the shape's drawn bounds (its current rectangle
 // through its transform).
@@ -45,9 +45,21 @@ bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& s
 // without text, a paragraph out of range or not laid out.
 bool GetRuzuParagraphBounds(const CZorRuzuShape& shape, int paragraph, RECT* out);
 
-// The topmost shown slide shape under the point; null when none.
-CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShapeContainer& shapes,
-                               POINT pagePoint);
+// Whether anything of the shape is shown on the page: the shape itself, or,
+// while the frame draws its text in pieces (a build by paragraph, word or
+// letter, which shows the text without the shape), a piece of its text. A
+// built text is pointed at, clicked and emphasised once its text appears.
+bool IsRuzuShapeShown(CZorRuzuPage& page, const CZorRuzuShape& shape);
+
+// HitTestRuzuShape for a shape of the page: while the frame draws the
+// shape's text in pieces, a paragraph that has not appeared (or has gone)
+// is not hit.
+bool HitTestRuzuShapeOnPage(CZorRuzuPage& page, Qel::Shape::Surface& surface, float zoom,
+                            CZorRuzuShape& shape, POINT pagePoint, int* paragraph);
+
+// The topmost shown slide shape of the page under the point; null when
+// none.
+CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuPage& page, POINT pagePoint);
 
 // The leaf form under the point (document units): a group's members are
 // asked from the last (topmost) to the first, the group's own form never; a

@@ -335,6 +335,7 @@ public:
         return 1;
     }
     IShapeContainer* GetShapeContainer() override { return this; }
+    IShapeDrawer* GetShapeDrawer() override { return nullptr; }
     int PlayMedia(int, int) override { return 0; }
     int ToggleMediaPause(int, int) override { return 0; }
     int StopMedia(int) override { return 0; }

@@ -528,29 +528,41 @@ TEST(AnimatedTextDrawing, LevelsStatesAndHighlight)
         DrawAnimatedText(canvas.g.get(), 1.0f, &list, body, AnimatedTextDrawing{});
         EXPECT_FALSE(canvas.HasInk(first));
         EXPECT_FALSE(canvas.HasInk(second));
+        // Nothing is drawn, and nothing counts as shown: a paragraph drawn
+        // by words is shown only with one of its words.
+        EXPECT_FALSE(IsParagraphShown(*body, *body->paragraphs[0]));
+        EXPECT_FALSE(IsAnyTextUnitShown(*body));
         // One word shown, moved down by 200 pixels by its own transform.
         body->paragraphs[0]->words[1]->visible = 1;
+        EXPECT_TRUE(IsParagraphShown(*body, *body->paragraphs[0]));
+        EXPECT_FALSE(IsParagraphShown(*body, *body->paragraphs[1]));
+        EXPECT_TRUE(IsAnyTextUnitShown(*body));
         body->paragraphs[0]->words[1]->transform.Set(1, 0, 0, 1, 0, 200);
         DrawAnimatedText(canvas.g.get(), 1.0f, &list, body, AnimatedTextDrawing{});
         EXPECT_FALSE(canvas.HasInk(first));
         EXPECT_TRUE(canvas.HasInk(RECT{125, 285, 160, 325}));
     }
     {
-        // Highlight mode draws every unit, in the colour, only the second
-        // paragraph when asked.
+        // Highlight mode draws the shown units in the colour: the hidden
+        // first word and the hidden second paragraph stay undrawn (the
+        // emphasis never shows text that has not appeared). With the second
+        // paragraph shown, only it when asked.
         Canvas canvas;
         AnimatedTextDrawing highlight;
         highlight.highlight = 1;
         highlight.colour = RGB(0, 160, 0);
         body->paragraphs[0]->words[1]->transform.Reset();
         DrawAnimatedText(canvas.g.get(), 1.0f, &list, body, highlight);
-        EXPECT_TRUE(canvas.Shows(first, 0xFF00A000));
-        EXPECT_TRUE(canvas.HasInk(second));
+        EXPECT_TRUE(canvas.Shows(RECT{125, 85, 160, 125}, 0xFF00A000));
+        EXPECT_FALSE(canvas.HasInk(RECT{95, 85, 119, 125}));
+        EXPECT_FALSE(canvas.HasInk(second));
         canvas.g->Clear(0xFFFFFFFF);
+        body->paragraphs[1]->visible = 1;
         highlight.paragraphIndex = 1;
         DrawAnimatedText(canvas.g.get(), 1.0f, &list, body, highlight);
         EXPECT_FALSE(canvas.HasInk(first));
-        EXPECT_TRUE(canvas.HasInk(second));
+        EXPECT_TRUE(canvas.Shows(second, 0xFF00A000));
+        body->paragraphs[1]->visible = 0;
     }
     {
         // A body rotated by 90 degrees about its frame's centre (250, 200).

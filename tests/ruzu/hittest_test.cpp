@@ -3,7 +3,10 @@
 // line it draws, a text on its paragraphs as laid out; and what a shape's
 // click hyperlink offers (tooltip, click effect, media).
 #include "animation/animationservices.h"
+#include "animation/ruzutext.h"
+#include "animation/text/textunitops.h"
 #include "app/startup/engines.h"
+#include "commands/ruzuactionids.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
@@ -15,6 +18,7 @@
 #include "platform/win/dc.h"
 #include "ruzu/animation/animatedtextlayout.h"
 #include "ruzu/modes/emphasisaction.h"
+#include "ruzu/modes/shapeactiontracker.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
@@ -144,7 +148,7 @@ TEST(RuzuHitTest, OutlinesCountWithinTheirToleranceOnlyWhereALineIsDrawn)
 TEST(RuzuHitTest, TopmostShownShapeAnswers)
 {
     Slide s;
-    CZorRuzuShapeContainer& shapes = *s.page->GetRuzuShapes();
+    CZorRuzuPage& shapes = *s.page;
     EXPECT_EQ(FindRuzuShapeAt(s.surface, 1.0f, shapes, POINT{140, 140}), s.Shape(s.filled));
     // Moved under the outlined one's edge: the later shape is on top.
     s.Shape(s.filled)->MoveTo(250, 96);
@@ -152,6 +156,57 @@ TEST(RuzuHitTest, TopmostShownShapeAnswers)
     s.Shape(s.outlined)->SetVisible(0);
     EXPECT_EQ(FindRuzuShapeAt(s.surface, 1.0f, shapes, POINT{288, 140}), s.Shape(s.filled));
     EXPECT_EQ(FindRuzuShapeAt(s.surface, 1.0f, shapes, POINT{900, 700}), nullptr);
+}
+
+// The emphasis area of a built text: its paragraphs united with the shape,
+// and for a text that turns, the square that holds that area at any angle;
+// and the build's first unit (by its kind) decides whether it may be
+// emphasised.
+TEST(RuzuHitTest, TheEmphasisAreaAndFirstUnitOfABuiltText)
+{
+    Slide s;
+    CZorRuzuShape& shape = *s.Shape(s.filled); // (96, 96) to (192, 192)
+    CZorTextAnimationContainer text(s.filled, 0, 100, RECT{96, 96, 192, 192}, 0.0f, 0);
+    CZorTextAnimationParagraph* paragraph = text.AddParagraph(0, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto letter = std::make_unique<CZorTextAnimationPiece>(1, CQelStringW(u"a"), 0);
+        letter->x = 150 + 100 * i, letter->y = 120, letter->width = 100, letter->height = 40;
+        paragraph->AddWord()->AppendPiece(std::move(letter));
+    }
+    const RECT flat = BuiltTextEmphasisArea(shape, text);
+    EXPECT_EQ(flat.left, 96);
+    EXPECT_EQ(flat.top, 96);
+    EXPECT_EQ(flat.right, 350);
+    EXPECT_EQ(flat.bottom, 192);
+    // Turned: centre (223, 144), radius hypot(127, 48) = 135.77 (cut to
+    // whole pixels).
+    text.rotate = 1;
+    text.rotation = 30.0f;
+    const RECT square = BuiltTextEmphasisArea(shape, text);
+    EXPECT_EQ(square.left, 87);
+    EXPECT_EQ(square.top, 8);
+    EXPECT_EQ(square.right, 358);
+    EXPECT_EQ(square.bottom, 279);
+
+    // The first unit of the build's kind: paragraph, word group, letter.
+    struct Case
+    {
+        int paragraph, word, letter;
+        bool byParagraph, byWord, byLetter;
+    };
+    for (const Case& c : {Case{0, 0, 0, false, false, false}, Case{1, 0, 0, true, false, false},
+                          Case{1, 1, 0, true, true, false}, Case{1, 0, 1, true, false, true},
+                          Case{0, 1, 1, false, true, true}}) {
+        paragraph->visible = c.paragraph;
+        paragraph->words[0]->visible = c.word;
+        paragraph->words[0]->pieces[0]->visible = c.letter;
+        // The second word group shown never counts.
+        paragraph->words[1]->visible = 1;
+        EXPECT_EQ(IsFirstTextUnitShown(text, 0), c.byParagraph);
+        EXPECT_EQ(IsFirstTextUnitShown(text, 1), c.byWord);
+        EXPECT_EQ(IsFirstTextUnitShown(text, 2), c.byLetter);
+    }
+    EXPECT_FALSE(IsFirstTextUnitShown(CZorTextAnimationContainer(1, 0, 100, RECT{}, 0.0f, 0), 0));
 }
 
 TEST(RuzuHitTest, HyperlinkTooltipsClickEffectsAndMedia)
@@ -388,6 +443,70 @@ TEST(RuzuHitTest, ARunsLinkComesBeforeTheShapesLink)
     EXPECT_EQ(std::u16string(GetHyperlinkTooltip(offRun).GetString()), u"https://example.org/shape");
 }
 
+// A trigger on a text built paragraph by paragraph answers once its first
+// paragraph has appeared (the shape itself stays hidden), and only on what
+// has appeared.
+TEST(RuzuHitTest, ATriggerOnBuiltTextAnswersOnItsShownParagraphs)
+{
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    auto* timeline = dynamic_cast<AnimationTimeline*>(sample.page->GetSlidePage()->GetTimeline());
+    ASSERT_NE(timeline, nullptr);
+    timeline->AddGroup()->SetShapeTrigger(3);
+    LayOutPageAnimatedText(*sample.page);
+    CZorRuzuShape* text = sample.Shape(3);
+    RuzuModeTest::FakeView view(&sample.buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &sample.buffers);
+    EXPECT_EQ(tracker.FindShapeAt(POINT{110, 195}), nullptr);
+    EXPECT_EQ(tracker.CanActAt(POINT{110, 195}), 0);
+    sample.page->GetTextUnits().FindRuzuText(3)->SetPartVisible(TextPart{0, 0, -1}, 1);
+    ASSERT_FALSE(text->IsVisible());
+    EXPECT_EQ(tracker.FindShapeAt(POINT{110, 195}), text);
+    EXPECT_EQ(tracker.CanActAt(POINT{110, 195}), 1);
+    EXPECT_EQ(tracker.FindShapeAt(POINT{110, 240}), nullptr);
+    tracker.ActAt(POINT{110, 195});
+    EXPECT_EQ(view.commands, std::vector<int>{kRuzuActionShapeTrigger});
+}
+
+// A text built paragraph by paragraph keeps its link's look in its pieces:
+// the link colour of the slide's theme and the link's underline (which the
+// run's font does not carry), as the text itself draws them.
+TEST(RuzuHitTest, ABuiltTextsLinkKeepsItsColourAndUnderline)
+{
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    CZorTextObject* text = GetTextObjectOfForm(sample.Shape(3)->GetForm());
+    ASSERT_NE(text, nullptr);
+    const CZorTextParagraph* second = text->GetDocument()->ParagraphAt(1);
+    auto run = std::make_unique<CZorTextHyperLink>(WORD(second->GetStart()),
+                                                   WORD(second->GetStart() + second->GetLength()));
+    auto info = std::make_unique<HyperlinkInfo>();
+    info->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"https://example.org/")));
+    run->SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(info)));
+    text->GetDocument()->RangeDatas().Append(std::move(run));
+    sample.Show(1);
+    LayOutPageAnimatedText(*sample.page);
+    const CZorTextAnimationContainer* pieces = sample.page->GetTextContainers().FindContainer(3);
+    ASSERT_NE(pieces, nullptr);
+    const CZorTextAnimationParagraph* plain = FindParagraph(0, pieces);
+    const CZorTextAnimationParagraph* linked = FindParagraph(1, pieces);
+    ASSERT_TRUE(plain && linked && !plain->words.empty() && !linked->words.empty());
+    constexpr DWORD kLink = 0xFF0563C1; // the theme's hlink
+    for (const auto* paragraph : {plain, linked}) {
+        const bool link = paragraph == linked;
+        int letters = 0;
+        for (const auto& word : paragraph->words)
+            for (const auto& piece : word->pieces) {
+                if (!piece || piece->kind != 1 || piece->IsBlank()) continue;
+                ++letters;
+                EXPECT_EQ(piece->colour == kLink, link) << std::hex << piece->colour;
+                EXPECT_EQ(piece->runUnderline, link ? 1 : 0);
+                if (link) EXPECT_GT(piece->lines[0].width, 0);
+            }
+        EXPECT_GT(letters, 10) << link;
+    }
+}
+
 TEST(RuzuHitTest, TableCellsGiveTheirOwnTextsAndTheTableIsHitOnItsArea)
 {
     // Slide 5: a table of 3 x 4 cells (shape 3) from (1, 2) inches.
@@ -504,40 +623,70 @@ TEST(RuzuHitTest, TheEmphasisOutlinesTheParagraphUnderThePointer)
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     };
 
-    // The text builds in paragraph by paragraph: before its first click
+    // The text builds in paragraph by paragraph: the show lays it out in
+    // pieces, which wait hidden for their clicks. Before the first click
     // nothing of it is shown, and nothing is emphasised.
+    LayOutPageAnimatedText(*sample.page);
+    CZorTextAnimationContainer* pieces = sample.page->GetTextContainers().FindContainer(3);
+    IRuzuText* units = sample.page->GetTextUnits().FindRuzuText(3);
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_NE(units, nullptr);
     ASSERT_FALSE(text->IsVisible());
+    EXPECT_FALSE(IsRuzuShapeShown(*sample.page, *text));
     emphasis.UpdateEmphasis(POINT{110, 195});
     EXPECT_EQ(emphasis.GetShape(), nullptr);
     EXPECT_TRUE(view.invalidated.empty());
-    text->SetVisible(1);
 
-    // Over the first paragraph: its area (grown by the width 10 and 5) is
-    // repainted for the outline.
+    // The first click's wipe shows the first paragraph's pieces; the shape
+    // itself stays hidden (its text is drawn without it), yet it counts as
+    // shown. The second paragraph has not appeared: the pointer over it
+    // finds nothing, as a click there would.
+    units->SetPartVisible(TextPart{0, 0, -1}, 1);
+    EXPECT_FALSE(text->IsVisible());
+    EXPECT_TRUE(IsRuzuShapeShown(*sample.page, *text));
+    int paragraph = -7;
+    EXPECT_FALSE(
+        HitTestRuzuShapeOnPage(*sample.page, sample.surface, 1.0f, *text, POINT{110, 240}, &paragraph));
+    EXPECT_TRUE(
+        HitTestRuzuShapeOnPage(*sample.page, sample.surface, 1.0f, *text, POINT{110, 195}, &paragraph));
+    EXPECT_EQ(paragraph, 0);
+    EXPECT_EQ(FindRuzuShapeAt(sample.surface, 1.0f, *sample.page, POINT{110, 240}), nullptr);
+    EXPECT_EQ(FindRuzuShapeAt(sample.surface, 1.0f, *sample.page, POINT{110, 195}), text);
+    emphasis.UpdateEmphasis(POINT{110, 240});
+    EXPECT_EQ(emphasis.GetShape(), nullptr);
+    EXPECT_TRUE(view.invalidated.empty());
+
+    // Over the first paragraph: the built text's area (its paragraphs
+    // united with the shape, grown by the width 10 and 5) is repainted for
+    // the outline: the pieces may stand anywhere in it.
+    const RECT area = BuiltTextEmphasisArea(*text, *pieces);
+    EXPECT_TRUE(area.left <= first.left && area.top <= first.top && area.right >= second.right &&
+                area.bottom >= second.bottom);
     emphasis.UpdateEmphasis(POINT{110, 195});
     EXPECT_EQ(emphasis.GetShape(), text);
     EXPECT_EQ(emphasis.GetParagraph(), 0);
     ASSERT_EQ(view.invalidated.size(), 1u);
-    EXPECT_TRUE(same(view.invalidated[0], grown(first)));
-    // On to the second: the first's outline is wiped, the second's drawn.
+    EXPECT_TRUE(same(view.invalidated[0], grown(area)));
+    // The second click shows the second paragraph. On to it: the first's
+    // outline is wiped, the second's drawn.
+    units->SetPartVisible(TextPart{1, 0, -1}, 1);
     emphasis.UpdateEmphasis(POINT{110, 240});
     EXPECT_EQ(emphasis.GetParagraph(), 1);
     ASSERT_EQ(view.invalidated.size(), 3u);
-    EXPECT_TRUE(same(view.invalidated[1], grown(first)));
-    EXPECT_TRUE(same(view.invalidated[2], grown(second)));
+    EXPECT_TRUE(same(view.invalidated[1], grown(area)));
+    EXPECT_TRUE(same(view.invalidated[2], grown(area)));
 
-    // Drawn over the frame (drawn again with the text shown), the second
-    // paragraph's letters take the outline's colour, the first's do not,
-    // and nothing is drawn round the paragraph's rectangle: first where the
-    // text draws its own highlight (shown whole, not laid out in pieces),
-    // then where the show lays the text of an animated shape out in pieces.
-    // Both draw the same letters.
+    // Drawn over the frame, the second paragraph's letters take the
+    // outline's colour, the first's do not, and nothing is drawn round the
+    // paragraph's rectangle: first where the show draws the text in pieces,
+    // then where the text draws its own highlight (a text shown whole, not
+    // laid out in pieces). Both draw the same letters.
     int secondRed[2] = {};
-    for (int pieces : {0, 1}) {
-        SCOPED_TRACE(pieces);
-        if (pieces) {
-            text->SetAnimated(1);
-            LayOutPageAnimatedText(*sample.page);
+    for (int whole : {0, 1}) {
+        SCOPED_TRACE(whole);
+        if (whole) {
+            sample.page->GetTextContainers().Clear();
+            text->SetVisible(1);
         }
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 960, 720);
         cairo_t* cr = cairo_create(image);
@@ -560,8 +709,8 @@ TEST(RuzuHitTest, TheEmphasisOutlinesTheParagraphUnderThePointer)
                     red += pixel(x, y) == 0xFF0000u;
             return red;
         };
-        secondRed[pieces] = redIn(second);
-        EXPECT_GT(secondRed[pieces], 50);
+        secondRed[whole] = redIn(second);
+        EXPECT_GT(secondRed[whole], 50);
         EXPECT_EQ(redIn(first), 0);
         const LONG middle = (second.left + second.right) / 2;
         EXPECT_NE(pixel(middle, second.top - 5), 0xFF0000u);

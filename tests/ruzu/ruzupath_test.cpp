@@ -11,6 +11,7 @@
 #include <vector>
 
 using Stsa::CZorRuzuPathImpl;
+using Stsa::CZorRuzuTransform;
 
 TEST(RuzuPath, LengthAndPointsAtFractionsOfLinesAndFigures)
 {
@@ -221,4 +222,24 @@ TEST(RuzuPath, ExchangeSavesAndLoadsThePoints)
     CZorRuzuPathImpl partial;
     EXPECT_EQ(partial.Exchange(cut), 0);
     EXPECT_NEAR(partial.GetLength(), 10.0, 1e-4);
+}
+
+TEST(RuzuTransform, CloneMatrixCopiesTheTransformAsItStands)
+{
+    CZorRuzuTransform transform;
+    transform.Scale(3.0f, 3.0f);
+    transform.Reset();
+    transform.RotateAt(90.0f, 50, 50);
+    std::unique_ptr<Qel::Gdiplus::Matrix> copy = transform.CloneMatrix();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(transform.GetLastStatus(), Qel::Gdiplus::Status::Ok);
+    Qel::Gdiplus::PointF point{100.0f, 50.0f};
+    copy->TransformPoints(&point);
+    EXPECT_NEAR(point.X, 50.0f, 1e-4f);
+    EXPECT_NEAR(point.Y, 100.0f, 1e-4f);
+    // A copy: what the engine does to the transform afterwards leaves it.
+    transform.Translate(7, 0);
+    EXPECT_FALSE(copy->Equals(*transform.CloneMatrix()));
+    copy->Translate(7.0f, 0.0f);
+    EXPECT_TRUE(copy->Equals(*transform.CloneMatrix()));
 }

@@ -3,6 +3,7 @@
 // animation engine and hears them end, a trigger shape starts its own
 // sequence, and the timeline preparation repairs what a damaged timing left.
 #include "animation/animationservices.h"
+#include "animation/ruzupath.h"
 #include "animation/shapeanimationcatalog.h"
 #include "animation/shapeanimationengine.h"
 #include "app/startup/engines.h"
@@ -170,6 +171,31 @@ TEST(RuzuShowAnimation, ClickThenAutomaticGroupsPlayInOrder)
     EXPECT_GT(show.site.redraws, 0);
     // Nothing is left: the next step moves the show to the next page.
     EXPECT_EQ(show.Next(), 0);
+}
+
+TEST(RuzuShowAnimation, TheEngineIsHandedTheShowsShapeDrawer)
+{
+    Show show;
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0);
+    ASSERT_EQ(show.Start(), 1);
+    // Once a group plays the engine reaches the show through the manager,
+    // and the manager's drawer with its own empty path through that.
+    EXPECT_EQ(show.Next(), 1);
+    show.Run(50);
+    IShapeAnimationViewSite* site = show.engine.GetViewSite();
+    ASSERT_EQ(site, static_cast<IShapeAnimationViewSite*>(show.manager.get()));
+    IShapeDrawer* drawer = site->GetShapeDrawer();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer, show.manager->GetShapeDrawer());
+    EXPECT_EQ(drawer->Prepare(nullptr), 1);
+    auto* path = dynamic_cast<CZorRuzuPathImpl*>(drawer->GetPath());
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->IsEmpty());
+    EXPECT_EQ(path->GetMode(), 1);
+    // The path stays the drawer's: what the engine adds is there next time.
+    drawer->GetPath()->AddRect(10, 20, 110, 70);
+    EXPECT_EQ(path->GetPointCount(), 4);
+    EXPECT_EQ(site->GetShapeDrawer()->GetPath(), path);
 }
 
 TEST(RuzuShowAnimation, ClickWhileAGroupRunsEndsItAndTheNextWaits)

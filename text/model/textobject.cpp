@@ -1032,7 +1032,10 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
               : frame;
     painter->BeginTextBlock(0, 0, 0, container.left, container.top, container.right, container.bottom,
                             float(world.rotation), moved ? 1 : 0);
-    services->DrawLaidOutText(*this, *painter, nullptr, nullptr, flags, deviceOffset, 0, -1, 0, nullptr);
+    // The pieces keep the colours the text is drawn in: scheme colours (a
+    // link's among them) resolve with the surface's theme and colour map.
+    services->DrawLaidOutText(*this, *painter, surface.GetTheme(), surface.GetColorMap(), flags, deviceOffset,
+                              0, -1, 0, nullptr);
     return 1;
 }
 
