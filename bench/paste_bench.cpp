@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -263,6 +264,10 @@ void PastePayload(benchmark::State& state, const std::string& payload)
                 state.SkipWithError("the clipboard did not take the payload");
                 break;
             }
+            // Freed memory goes back to the system first, so that what
+            // the paste takes shows as a rise, not as reuse of what an
+            // earlier paste left resident.
+            malloc_trim(0);
             ResetResidentPeak();
             const double before = ReadResidentSizes().now;
             state.ResumeTiming();
