@@ -9,6 +9,7 @@
 #include "app/shellcommand.h"
 #include "app/splash.h"
 #include "app/tooltipcontentholder.h"
+#include "app/viewerbuttons.h"
 #include "app/viewerframe.h"
 #include "commands/actionmanager.h"
 #include "foundation/string/qelstring.h"
@@ -274,6 +275,8 @@ int CZorViewerApp::InitInstance()
     module->instance = QelGetProgramInstance();
     m_resources = QelInitModule(module);
     if (!m_resources) QelLogWarning("the program's string table cannot be read: texts are missing");
+    // The viewer's buttons, before the image set of the skin is made.
+    RegisterViewerButtons();
     EnsureImageSetForSkin();
     // The item descriptors of the frame's commands, before any bar is built.
     GetCommandInfoRegistry()->LoadCtrlItemDescs();

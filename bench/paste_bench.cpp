@@ -4,8 +4,10 @@
 // payloads a paste reads (about 15 MB of spreadsheet rows, of word-processor
 // paragraphs, of a web page), and word-processor lists of 1,000, 2,000 and
 // 4,000 items whose markers hold no no-break space. Each paste is taken back (not timed) before
-// the next. Reports the payload's size, the table's cells and the process's
-// peak resident size.
+// the next. Reports the payload's size, the table's cells, the process's
+// peak resident size, and how far the resident size rose above where it was
+// before the paste, in all and per byte of the payload (the peak is measured
+// afresh for every paste: the kernel's high-water mark is reset before it).
 #include "app/clipboard.h"
 #include "app/docload.h"
 #include "app/engine.h"
@@ -29,7 +31,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -55,6 +61,36 @@ double PeakResidentMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The resident size now and its high-water mark, in bytes (from
+// /proc/self/status); zero when they cannot be read.
+struct ResidentSizes
+{
+    double now = 0;
+    double peak = 0;
+};
+
+ResidentSizes ReadResidentSizes()
+{
+    ResidentSizes sizes;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        const auto value = [&line] {
+            return std::strtod(line.c_str() + line.find(':') + 1, nullptr) * 1024.0;
+        };
+        if (line.rfind("VmRSS:", 0) == 0) sizes.now = value();
+        if (line.rfind("VmHWM:", 0) == 0) sizes.peak = value();
+    }
+    return sizes;
+}
+
+// Sets the high-water mark of the resident size back to the size now.
+void ResetResidentPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
 }
 
 // A range of rows x 4 cells as a spreadsheet program copies it: the sheet's
@@ -212,6 +248,7 @@ void PastePayload(benchmark::State& state, const std::string& payload)
         return;
     }
     int cells = 0, failed = 0;
+    double rise = 0;
     {
         PasteView site;
         EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
@@ -227,10 +264,17 @@ void PastePayload(benchmark::State& state, const std::string& payload)
                 state.SkipWithError("the clipboard did not take the payload");
                 break;
             }
+            // Freed memory goes back to the system first, so that what
+            // the paste takes shows as a rise, not as reuse of what an
+            // earlier paste left resident.
+            malloc_trim(0);
+            ResetResidentPeak();
+            const double before = ReadResidentSizes().now;
             state.ResumeTiming();
             const int pasted =
                 clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION);
             state.PauseTiming();
+            rise = std::max(rise, ReadResidentSizes().peak - before);
             if (pasted != 1) ++failed;
             cells = TableCells(slide);
             marker->GetUndoManager()->Undo(marker.get(), 1);
@@ -245,6 +289,9 @@ void PastePayload(benchmark::State& state, const std::string& payload)
     state.counters["cells"] = cells;
     state.counters["failed"] = failed;
     state.counters["peak_MiB"] = PeakResidentMiB();
+    // The most a paste raised the resident size, and that per byte pasted.
+    state.counters["rise_MiB"] = rise / 1048576.0;
+    state.counters["rise_per_byte"] = payload.empty() ? 0 : rise / double(payload.size());
 }
 
 void PasteSpreadsheetRange(benchmark::State& state)
@@ -252,7 +299,7 @@ void PasteSpreadsheetRange(benchmark::State& state)
     PastePayload(state, SpreadsheetRange(int(state.range(0))));
 }
 
-// The largest payloads a paste reads (just under its 16 MB limit).
+// 12 MB, and the largest payloads a paste reads (just under its 16 MB limit).
 void PasteLongWordDocument(benchmark::State& state)
 {
     PastePayload(state, WordDocument(size_t(state.range(0)) << 20));
@@ -272,9 +319,9 @@ void PasteLongWebPage(benchmark::State& state)
 BENCHMARK(PasteSpreadsheetRange)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // About 15 MB of rows.
 BENCHMARK(PasteSpreadsheetRange)->Arg(140000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(PasteLongWordDocument)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PasteLongWordDocument)->Arg(12)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PasteWordList)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(PasteLongWebPage)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PasteLongWebPage)->Arg(12)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "tests/support/fixturedecks.h"
 
 #include "app/viewerbars.h"
+#include "app/viewerbuttons.h"
 #include "app/viewermenus.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
@@ -432,6 +433,7 @@ std::string StoredRecord(Serialize serialize)
 
 void FrameRecords()
 {
+    RegisterViewerButtons();
     GetCommandInfoRegistry()->LoadCtrlItemDescs();
     RegisterViewerMenus();
     SeedFrame frame;

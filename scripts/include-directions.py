@@ -51,8 +51,8 @@ DOCS = ROOT / "docs" / "architecture.md"
 CHECK = ROOT / "scripts" / "check.sh"
 
 # The top-level folders, lowest first: a folder may include the ones before it.
-TOP = ["platform", "foundation", "ooxml", "shape", "text", "document", "formats", "editing", "commands",
-       "animation", "ruzu", "print", "frame", "app"]
+TOP = ["platform", "foundation", "frame", "ooxml", "shape", "text", "document", "formats", "editing",
+       "commands", "animation", "ruzu", "print", "app"]
 
 # Lowest first: a subfolder may include the ones before it. "folder/sub"
 # places a subfolder of another folder at that layer.

@@ -722,9 +722,12 @@ bool CZorShape::GetBodyProperties(CQelParameterSet& out)
     if (contents && !dynamic_cast<CZorTextObject*>(contents)) return false;
     if (IZorTextBodyProperties* stored = m_textBody.Get() ? m_textBody->GetBodyProperties() : nullptr)
         return stored->ReadDocumentSettings(out) != 0;
-    DocTextBody* body = GetTextBody(true);
-    IZorTextBodyProperties* properties = body ? body->GetBodyProperties() : nullptr;
-    return properties && properties->ReadDocumentSettings(out) != 0;
+    // Without stored ones, the text's own, exported alone: its paragraphs
+    // are not made into a body the shape would keep beside its text (a long
+    // paste of many text boxes held its text twice).
+    const SharePtr<CZorDocTextBodyProperties> properties =
+        ExportDocBodyProperties(dynamic_cast<CZorTextObject*>(contents));
+    return properties.Get() && properties->ReadDocumentSettings(out) != 0;
 }
 
 namespace {

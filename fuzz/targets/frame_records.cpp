@@ -8,6 +8,7 @@
 #include "../fuzzinput.h"
 
 #include "app/viewerbars.h"
+#include "app/viewerbuttons.h"
 #include "app/viewermenus.h"
 #include "commands/viewerhost.h"
 #include "foundation/stream/qelbufio.h"
@@ -62,6 +63,7 @@ void StartFrameData()
 {
     static const bool started = [] {
         const QelFuzz::LeakCheckPause pause;
+        RegisterViewerButtons();
         GetCommandInfoRegistry()->LoadCtrlItemDescs();
         RegisterViewerMenus();
         return true;

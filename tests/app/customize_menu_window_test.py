@@ -26,8 +26,9 @@ import os
 import sys
 
 from customize_window_test import open_sheet, sheets, start
-from xdisplay import (caption_spans, close_window, fail, geometry, keep_screen, poll, popups, press, run_on_display,
-                      screenshot, text_bands, top_bars_height, wait_popups, window_name, xdotool)
+from xdisplay import (caption_spans, close_window, fail, geometry, hover, keep_screen, poll, popups, press,
+                      run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_popups, window_name,
+                      xdotool)
 
 SHOTS = os.environ.get("QEL_MENU_SHOTS")
 
@@ -72,7 +73,7 @@ def open_menu(window, env, titles, index, name):
     window."""
     y, spans = titles
     x = (spans[index][0] + spans[index][1]) // 2
-    xdotool(env, "mousemove", "--window", window, str(x), str(y), "sleep", "0.3", "click", "1")
+    xdotool(env, "mousemove", "--sync", "--window", window, str(x), str(y), "click", "1")
     menu = poll(lambda: [m for m in popups(env) if window_name(m, env) == name], "%s's menu did not open" % name)[0]
     # The menu's entries are drawn once it shows them all.
     return menu, poll(lambda: entry_rows(menu, env), "%s's menu shows no entries" % name)
@@ -106,13 +107,12 @@ def run(args, tmp):
     # entry opens the customisation sheet.
     view, rows = open_menu(window, env, titles, 1, "View")
     vx, vy, vw, vh = geometry(view, env)
-    xdotool(env, "mousemove", str(vx + vw // 2), str(vy + (rows[0][0] + rows[0][1]) // 2), "sleep", "0.4")
-    xdotool(env, "click", "3")
+    xdotool(env, "mousemove", "--sync", str(vx + vw // 2), str(vy + (rows[0][0] + rows[0][1]) // 2), "click", "3")
     shown = wait_popups(env, 2, "a right click on a menu entry opened no command menu")
     command_menu = [m for m in shown if m != view][0]
     keep_screen(SHOTS, env, "command-menu")
     cx, cy, cw, ch = geometry(command_menu, env)
-    xdotool(env, "mousemove", str(cx + cw // 2), str(cy + ch // 2), "sleep", "0.4", "click", "1")
+    xdotool(env, "mousemove", "--sync", str(cx + cw // 2), str(cy + ch // 2), "click", "1")
     sheet = poll(lambda: sheets(env), "the command menu's entry did not open the customisation sheet")[0]
     poll(lambda: not popups(env), "the menus stayed open after the command menu's entry ran")
     press(sheet, "Escape", env)
@@ -123,8 +123,7 @@ def run(args, tmp):
     sheet = open_sheet(window, env, buttons)
     file_menu, rows = open_menu(window, env, titles, 0, "File")
     fx, fy, fw, fh = geometry(file_menu, env)
-    xdotool(env, "mousemove", str(fx + fw // 2), str(fy + (rows[0][0] + rows[0][1]) // 2), "sleep", "0.4")
-    xdotool(env, "click", "3")
+    xdotool(env, "mousemove", "--sync", str(fx + fw // 2), str(fy + (rows[0][0] + rows[0][1]) // 2), "click", "3")
     wait_popups(env, 2, "a right click on a menu entry while customising opened no customisation menu")
     keep_screen(SHOTS, env, "customize-menu")
     press(window, "Escape", env)
@@ -135,24 +134,30 @@ def run(args, tmp):
     fx, fy, fw, fh = geometry(file_menu, env)
     x0, y0 = geometry(window, env)[:2]
     start_x, start_y = fx + fw // 2, fy + (rows[1][0] + rows[1][1]) // 2
-    xdotool(env, "mousemove", str(start_x), str(start_y), "sleep", "0.5", "mousedown", "1", "sleep", "0.5")
+    xdotool(env, "mousemove", "--sync", str(start_x), str(start_y), "mousedown", "1")
     title_x = x0 + (titles[1][1][0] + titles[1][1][1]) // 2
     title_y = y0 + titles[0]
-    for step in range(1, 9):
-        xdotool(env, "mousemove", str(start_x + (title_x - start_x) * step // 8),
-                str(start_y + (title_y - start_y) * step // 8), "sleep", "0.15")
-    view = poll(lambda: [m for m in popups(env) if window_name(m, env) == "View"],
-                "dragged onto the View title, the entry did not open View's menu")[0]
+    for step in range(1, 8):
+        xdotool(env, "mousemove", "--sync", str(start_x + (title_x - start_x) * step // 8),
+                str(start_y + (title_y - start_y) * step // 8))
+    # The pointer rests on the title (moved by a pixel now and then, so
+    # that the program sees it there however busy it is) until the menu opens.
+    view = hover(None, env, title_x, title_y, lambda: [m for m in popups(env) if window_name(m, env) == "View"],
+                 "dragged onto the View title, the entry did not open View's menu")[0]
     if any(window_name(m, env) == "File" for m in popups(env)):
         fail("File's menu stayed open beside View's")
     vx, vy, vw, vh = geometry(view, env)
     view_rows = poll(lambda: entry_rows(view, env), "View's menu shows no entries")
+    unmarked = steady_shot(view, env, "View's menu kept changing")
     # Straight down into View's menu (sideways along the bar would open the
     # next title's menu), onto the upper half of its first entry.
     target_y = vy + view_rows[0][0] - 1
-    for step in range(1, 7):
-        xdotool(env, "mousemove", str(title_x), str(title_y + (target_y - title_y) * step // 6), "sleep", "0.15")
-    xdotool(env, "mousemove", str(title_x + 1), str(target_y), "sleep", "0.6")
+    for step in range(1, 6):
+        xdotool(env, "mousemove", "--sync", str(title_x), str(title_y + (target_y - title_y) * step // 6))
+    # Let go once the menu shows where the entry goes (its drop mark).
+    hover(None, env, title_x, target_y,
+          lambda: (lambda shot: shot and shot[:2] == unmarked[:2] and shot[2] != unmarked[2])(screenshot(view, env)),
+          "dragged into View's menu, the entry made no drop mark")
     keep_screen(SHOTS, env, "mark")
     xdotool(env, "mouseup", "1")
     poll(lambda: (lambda r: r and len(r) == before[1] + 1)(entry_rows(view, env)),

@@ -23,8 +23,9 @@ import os
 import subprocess
 import sys
 
-from xdisplay import (caption_spans, close_window, expect_window, fail, geometry, keep_screen, poll, press,
-                      run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_popups, xdotool)
+from xdisplay import (caption_spans, close_window, cursor_image, expect_window, fail, geometry, hover, keep_screen,
+                      poll, press, run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_popups,
+                      xdotool)
 
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_CUSTOMIZE_SHOTS")
@@ -52,6 +53,14 @@ def sheets(env):
     return found.stdout.split()
 
 
+def combo_lists(env):
+    """The shown drop-down lists of combo boxes (by their window type)."""
+    shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=env, capture_output=True,
+                           text=True, timeout=30).stdout.split()
+    return [w for w in shown if "_NET_WM_WINDOW_TYPE_COMBO" in subprocess.run(
+        ["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], env=env, capture_output=True, text=True, timeout=30).stdout]
+
+
 def start(args, deck):
     viewer = subprocess.Popen([args.viewer, deck], env=args.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
@@ -77,11 +86,13 @@ def open_sheet(window, env, buttons, page="ctrl+3"):
     row, spans = buttons
     y = (row[0] + row[1]) // 2
     x = (spans[1][0] + spans[1][1]) // 2
-    xdotool(env, "mousemove", "--window", window, str(x), str(y), "sleep", "0.3", "click", "3")
+    # The X server delivers the press where the pointer is, after the
+    # motion that brought it there: no pause is needed between them.
+    xdotool(env, "mousemove", "--sync", "--window", window, str(x), str(y), "click", "3")
     menu = wait_popups(env, 1, "the right click on the toolbar opened no menu")[0]
     # The last entry of the bars' menu opens the sheet.
     width, height = geometry(menu, env)[2:]
-    xdotool(env, "mousemove", "--window", menu, str(width // 2), str(height - 14), "sleep", "0.3", "click", "1")
+    xdotool(env, "mousemove", "--sync", "--window", menu, str(width // 2), str(height - 14), "click", "1")
     sheet = poll(lambda: sheets(env), "the bars' menu did not open the customisation sheet")[0]
     xdotool(env, "windowmove", sheet, "320", "160")
     poll(lambda: geometry(sheet, env)[:2] == (320, 160), "the sheet did not move")
@@ -92,17 +103,26 @@ def open_sheet(window, env, buttons, page="ctrl+3"):
 
 def drag_command(sheet, window, env, buttons, target):
     """Drags the sheet's first command onto the toolbar, before the
-    toolbar's button at index target."""
+    toolbar's button at index target. The button is released only once the
+    drag has reached the toolbar: the drag shows its drop cursor over a bar
+    that takes the command (over the toolbar the pointer has another
+    picture while nothing is dragged), however late the program follows
+    the pointer."""
     row, spans = buttons
-    # The command list's first row on the toolbar page.
-    xdotool(env, "mousemove", "--window", sheet, "380", "150", "sleep", "0.5", "mousedown", "1", "sleep", "0.5")
     x0, y0 = geometry(window, env)[:2]
-    y = (row[0] + row[1]) // 2
-    x = spans[target][0] + 3
-    for step in range(1, 11):
-        xdotool(env, "mousemove", str(380 + 320 + (x0 + x - 700) * step // 10),
-                str(150 + 160 + (y0 + y - 310) * step // 10), "sleep", "0.15")
-    xdotool(env, "mousemove", str(x0 + x), str(y0 + y), "sleep", "0.4")
+    drop = (x0 + spans[target][0] + 3, y0 + (row[0] + row[1]) // 2)
+    xdotool(env, "mousemove", "--sync", str(drop[0]), str(drop[1]))
+    idle = cursor_image(env)
+    # A press on the command list's first row on the toolbar page starts
+    # the drag.
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "380", "150", "mousedown", "1")
+    sx, sy = geometry(sheet, env)[:2]
+    start = (sx + 380, sy + 150)
+    for step in range(1, 10):
+        xdotool(env, "mousemove", "--sync", str(start[0] + (drop[0] - start[0]) * step // 10),
+                str(start[1] + (drop[1] - start[1]) * step // 10))
+    hover(None, env, drop[0], drop[1], lambda: (lambda c: c is not None and c != idle)(cursor_image(env)),
+          "the command dragged from the sheet did not reach the toolbar (no drop cursor)")
     xdotool(env, "mouseup", "1")
 
 
@@ -168,8 +188,13 @@ def run(args, tmp):
     # repaint in its colours.
     face = bar_face(window, env)
     sheet = open_sheet(window, env, buttons, page="ctrl+2")
-    xdotool(env, "mousemove", "--window", sheet, "297", "70", "sleep", "0.3", "click", "1", "sleep", "1")
-    subprocess.run(["xdotool", "key", "Down", "sleep", "0.3", "key", "Return"], env=env, check=True, timeout=60)
+    page = steady_shot(sheet, env, "the skin page kept changing")
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "297", "70", "click", "1")
+    poll(lambda: combo_lists(env), "a click on the skins' box opened no list")
+    xdotool(env, "key", "Down", "key", "Return")
+    poll(lambda: not combo_lists(env), "Enter did not close the list of skins")
+    poll(lambda: (lambda shot: shot and shot[2] != page[2])(screenshot(sheet, env)),
+         "choosing the other skin changed nothing on the skin page")
     keep_screen(SHOTS, env, "skin-chosen")
     press(sheet, "Return", env)
     poll(lambda: not sheets(env), "OK on the skin page did not close the sheet")

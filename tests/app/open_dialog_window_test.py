@@ -10,16 +10,12 @@ when Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
-import time
 
 from xdisplay import WAIT, expect_window, keep_screen, run_on_display, wait_until
 
 
-def key(env, window, *keys):
-    # One key at a time, with a pause for the dialog's completion pop-up.
-    for k in keys:
-        subprocess.run(["xdotool", "key", "--window", window, k], env=env, check=True, timeout=60)
-        time.sleep(0.5)
+def key(env, window, k):
+    subprocess.run(["xdotool", "key", "--window", window, k], env=env, check=True, timeout=60)
 
 
 def preview_pixels(shot):
@@ -61,6 +57,8 @@ def run(args, tmp):
     # with its first deck (animations.pptx) chosen, and the preview beside
     # the list shows that deck's first slide.
     key(env, window, "ctrl+l")
+    # The typing goes to the location bar once the dialog shows it.
+    wait_until(window, env, lambda s: s[:2] == before[:2] and s[2] != before[2], "Ctrl+L showed no location bar")
     subprocess.run(["xdotool", "type", "--delay", "20", samples + "/"], env=env, check=True, timeout=60)
     previous[0] = None
     wait_until(window, env, settled, "the dialog did not settle after the typing")

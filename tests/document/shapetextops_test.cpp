@@ -226,3 +226,26 @@ TEST(ShapeTextOperations, ASyncedTextBodyFollowsTheLiveText)
     EXPECT_EQ(AsZorShape(plain.Get())->GetTextBody(true), nullptr);
     UnregisterDocTextConversions();
 }
+
+// The body properties of a text without stored ones are the text's own,
+// read without making a body of its paragraphs: the shape keeps no copy of
+// its text for them (a long paste of many text boxes held its text twice).
+TEST(ShapeTextOperations, BodyPropertiesOfALiveTextMakeNoBody)
+{
+    RegisterDocTextConversions();
+    SharePtr<Form> form = ShapeWithText(u"Hello");
+    IZorShape* shape = AsZorShape(form.Get());
+    ASSERT_EQ(shape->GetTextBody(false), nullptr);
+    CQelParameterSet fromText;
+    EXPECT_TRUE(shape->GetBodyProperties(fromText));
+    EXPECT_EQ(shape->GetTextBody(false), nullptr);
+    // The same settings as the body a synced read makes.
+    DocTextBody* synced = shape->GetTextBody(true);
+    ASSERT_NE(synced, nullptr);
+    CQelParameterSet fromBody;
+    EXPECT_TRUE(shape->GetBodyProperties(fromBody));
+    ASSERT_NE(fromText.Get(), nullptr);
+    ASSERT_NE(fromBody.Get(), nullptr);
+    EXPECT_TRUE(fromText.Get()->IsEqual(fromBody.Get(), nullptr));
+    UnregisterDocTextConversions();
+}

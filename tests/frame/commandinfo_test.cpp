@@ -26,8 +26,9 @@ TEST(CommandInfo, ResolvesNameImageAndDescriptorOnce)
     Module module;
     CQelCommandInfoRegistry registry(module.handle);
     EXPECT_TRUE(registry.LoadCtrlItemDescs());
-    // The built-in rows and the application's two rows.
-    EXPECT_EQ(registry.GetDescCount(), 14u);
+    // The built-in rows (the program's own come with the descriptor it
+    // registers).
+    EXPECT_EQ(registry.GetDescCount(), 12u);
 
     CQelCommandInfo* open = registry.FindOrCreateCommandInfo(34560);
     ASSERT_NE(open, nullptr);
@@ -60,10 +61,7 @@ TEST(CommandInfo, DescriptorsByIdFirstMatchWins)
         uint32_t style;
     };
     const Case cases[] = {
-        {-1, 7, 0},          {1, 2, 0},
-        {24192, 14, 0},      {24113, 11, 0x00100000},
-        {24197, 37, 1},      {34475, 8, 0x00080280},
-        {-34475, 20, 0x280},
+        {-1, 7, 0}, {1, 2, 0}, {24192, 14, 0}, {24113, 11, 0x00100000}, {24197, 37, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -122,13 +122,19 @@ bool ApplyDocParagraphs(CZorTextObject* text, const DocParagraphList& paragraphs
     return true;
 }
 
+SharePtr<CZorDocTextBodyProperties> ExportDocBodyProperties(CZorTextObject* text)
+{
+    if (!text) return {};
+    auto body = std::make_unique<CZorDocTextBodyProperties>();
+    if (IZorDocTextConverter* converter = NeededDocTextConverter()) converter->DocumentToBody(*text, *body);
+    return SharePtr<CZorDocTextBodyProperties>::Adopt(std::move(body));
+}
+
 void ExportDocTextBody(CZorTextObject* text, SharePtr<CZorDocTextBodyProperties>& properties,
                        DocParagraphList& paragraphs)
 {
     if (!text) return;
-    auto body = std::make_unique<CZorDocTextBodyProperties>();
-    if (IZorDocTextConverter* converter = NeededDocTextConverter()) converter->DocumentToBody(*text, *body);
-    properties = SharePtr<CZorDocTextBodyProperties>::Adopt(std::move(body));
+    properties = ExportDocBodyProperties(text);
 
     CZorTextDocument* document = text->GetDocument();
     if (!document) return;

@@ -56,3 +56,6 @@ bool ApplyDocParagraphs(CZorTextObject* text, const DocParagraphList& paragraphs
 // its document. Nothing without a text object.
 void ExportDocTextBody(CZorTextObject* text, Qel::Memory::SharePtr<CZorDocTextBodyProperties>& properties,
                        DocParagraphList& paragraphs);
+// The text's body properties alone (its paragraphs left as they are); null
+// without a text object.
+Qel::Memory::SharePtr<CZorDocTextBodyProperties> ExportDocBodyProperties(CZorTextObject* text);

@@ -1,6 +1,5 @@
 #include "frame/core/stores/imageset.h"
 
-#include "commands/ruzuactionids.h"
 #include "frame/core/ctrlitemdesc.h"
 
 #include "platform/base/paths.h"
@@ -11,33 +10,20 @@
 
 namespace QelImageSetImpl {
 
-// The commands with a picture, in the order of the cells of the strips in
-// data/Buttons/Default (drawn by scripts/make-toolbar-buttons.py): the
-// placeholder's empty cell, then open, print, the first, previous, next and
-// last slide, and running the show.
-constexpr int kButtonKeys[] = {-100,
-                               34560,
-                               34564,
-                               kRuzuActionFirstPage,
-                               kRuzuActionPreviousPage,
-                               kRuzuActionNextPage,
-                               kRuzuActionLastPage,
-                               34562};
+// Until the program registers its own: the placeholder's empty cell, the
+// pane strip's first cell and the built-in set row.
+constexpr int kButtonKeys[] = {-100};
 constexpr int kAliases[] = {-100, -100};
 constexpr int kPaneKeys[] = {0xEFFF};
 constexpr int kDefaultBars[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr QelToolbarSetRow kRows[] = {{u"DefaultSet", kDefaultBars, nullptr, 0, u"0", 1}};
 const WCHAR* const kNames[] = {u"0", u"NULL"};
-
-// The pen colour of the show: a colour drop-down button and its picker.
-constexpr QelCtrlItemDesc kItemDescs[] = {
-    {kRuzuActionInkColor, 0, 0, 8, 0, 0x00080280, {}},
-    {-int(kRuzuActionInkColor), 0, 0, 20, 0, 0x280, {}},
-    {0, 0, 0, 0, 0, 0, {}},
-};
+constexpr QelCtrlItemDesc kItemDescs[] = {{0, 0, 0, 0, 0, 0, {}}};
 
 const QelToolbarSetInfo kInfo = {
     kButtonKeys, int(std::size(kButtonKeys)), kAliases, 1, kRows, 1, kPaneKeys, 1, kNames, 2, kItemDescs};
+
+const QelToolbarSetInfo* g_registered = nullptr;
 
 int SizeKind(DWORD sizeFlags)
 {
@@ -61,7 +47,12 @@ void Load(QelBitmapSlot& slot)
 
 const QelToolbarSetInfo& GetDefaultToolbarSetInfo()
 {
-    return QelImageSetImpl::kInfo;
+    return QelImageSetImpl::g_registered ? *QelImageSetImpl::g_registered : QelImageSetImpl::kInfo;
+}
+
+void SetDefaultToolbarSetInfo(const QelToolbarSetInfo& info)
+{
+    QelImageSetImpl::g_registered = &info;
 }
 
 CQelStdImageSet::CQelStdImageSet()

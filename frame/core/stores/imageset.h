@@ -133,4 +133,12 @@ struct QelToolbarSetInfo
     // The application's item descriptors (ended by a row of id 0).
     const QelCtrlItemDesc* itemDescs;
 };
+// The built-in toolbar-set descriptor: the one the program registered, else
+// the frame's own (the placeholder's cell, the pane strip and the set row).
 const QelToolbarSetInfo& GetDefaultToolbarSetInfo();
+// Registers the program's descriptor (its buttons' commands in the order of
+// the strips' cells, its set rows and item descriptors; static data that
+// outlives its use). Registered at start-up, before the first image set is
+// made and the item descriptors are loaded: sets made before keep the keys
+// they read.
+void SetDefaultToolbarSetInfo(const QelToolbarSetInfo& info);
