@@ -639,6 +639,11 @@ Status Graphics::Data::drawRecoloured(const ImageData& id, const RectF& dest, co
 
 Graphics::Graphics(std::unique_ptr<Data> d) : d_(std::move(d)) {}
 
+bool IsPixelTarget(cairo_t* cr)
+{
+    return pixelTarget(cr);
+}
+
 void SetCairoOperator(Graphics& graphics, int cairoOperator)
 {
     graphics.d_->cairoOperator =

@@ -213,6 +213,12 @@ public:
     // pen and not filled (hollow text; vertical runs turn as they draw).
     Status DrawDriverStringOutline(const WORD* text, INT length, const Font* font, const Pen* pen,
                                    const PointF* positions, INT flags);
+    // The glyphs DrawDriverString would draw, written as text that paints
+    // nothing: on a vector target (PDF) the words of glyphs drawn some other
+    // way (outlined, as paths) for readers to find and copy; nothing on
+    // pixels. DrawDriverStringOutline writes its glyphs so itself.
+    Status DrawDriverStringUnpainted(const WORD* text, INT length, const Font* font, const PointF* positions,
+                                     INT flags);
     // The cells of those glyphs (advance by ascent plus descent) in world units.
     Status MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
                                INT flags, const Matrix* matrix, RectF* bounds) const;

@@ -132,6 +132,28 @@ void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std:
     }
 }
 
+// Whether glyphs drawn otherwise (as outlines) are written as words too: on
+// vector targets (PDF) only, pixels hold no words.
+bool WritesWords(cairo_t* cr, double em)
+{
+    return !IsPixelTarget(cr) && EmDrawable(cr, em);
+}
+
+// Writes placed glyphs as text that paints nothing.
+void ShowUnpainted(cairo_t* cr, const Detail::FontFace& face, double em,
+                   const std::vector<PlacedGlyph>& glyphs, TextRenderingHint hint)
+{
+    cairo_save(cr);
+    // A clear source draws nothing under OVER, and cairo leaves such drawing
+    // out; under a separable blend mode the clear source is written as text
+    // and leaves what lies below it as it was.
+    cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    SetTextOptions(cr, hint);
+    ShowGlyphs(cr, face, em, glyphs);
+    cairo_restore(cr);
+}
+
 // Underline and strike-out of a run of glyphs on one baseline.
 void DecorateRun(cairo_t* cr, INT style, double em, const std::vector<PlacedGlyph>& glyphs)
 {
@@ -428,7 +450,29 @@ Status Graphics::DrawDriverStringOutline(const WORD* text, INT length, const Fon
     for (const PlacedGlyph& glyph : glyphs)
         Detail::AddGlyphOutline(path, *face, em, glyph);
     if (path.Points().empty()) return Status::Ok;
+    // The words under their outlines, for readers of a PDF.
+    if (cairo_t* cr = beginDrawing(); cr && WritesWords(cr, em)) {
+        ShowUnpainted(cr, *face, em, glyphs, GetTextRenderingHint());
+        if (const Status written = endDrawing(); written != Status::Ok) return setStatus(written);
+    }
     return strokePath(pen, path);
+}
+
+Status Graphics::DrawDriverStringUnpainted(const WORD* text, INT length, const Font* font,
+                                           const PointF* positions, INT flags)
+{
+    Status checked = DriverArgs(text, length, font, positions, flags, nullptr);
+    if (checked != Status::Ok) return setStatus(checked);
+    if (length == 0) return Status::Ok;
+    const double em = fontEm(*font);
+    FacePtr face;
+    std::vector<PlacedGlyph> glyphs;
+    if ((checked = DriverGlyphs(*font, em, text, length, positions, flags, face, glyphs)) != Status::Ok)
+        return setStatus(checked);
+    cairo_t* cr = beginDrawing();
+    if (!cr || !WritesWords(cr, em)) return Status::Ok;
+    ShowUnpainted(cr, *face, em, glyphs, GetTextRenderingHint());
+    return setStatus(endDrawing());
 }
 
 Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
