@@ -612,8 +612,9 @@ TEST_F(ProgramRequests, TheDamageMessageNamesTheFileAndTheSlide)
 }
 
 // Words a print draws are words of the PDF, whatever way they are drawn:
-// hollow text (outlined glyphs, no fill) is found as its characters.
-TEST_F(ProgramRequests, PrintedWordsAreTextOfThePdfHollowOrFilled)
+// hollow text (outlined glyphs, no fill) and characters outside the Basic
+// Multilingual Plane (surrogate pairs) are found as their characters.
+TEST_F(ProgramRequests, PrintedWordsAreTextOfThePdfHollowFilledOrBeyondTheBasicPlane)
 {
     const auto run = [](const std::string& text, const std::string& properties) {
         return "<a:r><a:rPr lang=\"en-GB\" sz=\"4000\" b=\"1\">" + properties +
@@ -622,8 +623,11 @@ TEST_F(ProgramRequests, PrintedWordsAreTextOfThePdfHollowOrFilled)
     };
     const std::string hollow =
         "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill></a:ln><a:noFill/>";
-    const std::string paragraphs =
-        "<a:p>" + run("Hollowword", hollow) + "</a:p><a:p>" + run("Plainword", "") + "</a:p>";
+    const std::string paragraphs = "<a:p>" + run("Hollowword", hollow) + "</a:p><a:p>" +
+                                   run("Plainword", "") + "</a:p><a:p>" +
+                                   // Ideographs of the second plane (U+20B9F, U+2000B, U+29E3D).
+                                   run("x\xF0\xA0\xAE\x9F\xF0\xA0\x80\x8B\xF0\xA9\xB8\xBDy", "") +
+                                   "</a:p><a:p>" + run("z\xF0\xA0\xAE\x9Fq", hollow) + "</a:p>";
     const std::string slide =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<p:sld "
         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
@@ -647,8 +651,12 @@ TEST_F(ProgramRequests, PrintedWordsAreTextOfThePdfHollowOrFilled)
                                    std::filesystem::copy_options::overwrite_existing);
         Capture("pdftoppm -r 72 -png '" + pdf + "' '" + std::string(keep) + "/printed-words' 2>&1");
     }
-    const std::string text = Capture("pdftotext -enc UTF-8 '" + pdf + "' - 2>&1");
-    for (const char* words : {"Hollowword", "Plainword"})
+    // Without the blanks a reader puts between glyphs set apart.
+    std::string text;
+    for (const char c : Capture("pdftotext -enc UTF-8 '" + pdf + "' - 2>&1"))
+        if (c != ' ') text += c;
+    for (const char* words : {"Hollowword", "Plainword", "x\xF0\xA0\xAE\x9F\xF0\xA0\x80\x8B\xF0\xA9\xB8\xBDy",
+                              "z\xF0\xA0\xAE\x9Fq"})
         EXPECT_NE(text.find(words), std::string::npos) << words << " missing from:\n" << text;
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text; // no U+FFFD
     // Hollow words are written once: their text is not drawn a second time.
