@@ -243,6 +243,9 @@ private:
     // be drawn (a singular transform, a context in error).
     _cairo* beginDrawing();
     Status endDrawing() const;
+    // Whether points in world units lie where the target can place them
+    // (after beginDrawing); drawing that reaches beyond draws nothing.
+    bool withinReach(const PointF* points, size_t count) const;
     // A font's em in world units.
     double fontEm(const Font& font) const;
     Status fillPath(const Brush* brush, const GraphicsPath& path);

@@ -389,7 +389,8 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     FacePtr face;
     if (const Status checked = FaceAt(*font, em, face); checked != Status::Ok) return setStatus(checked);
     cairo_t* cr = beginDrawing();
-    if (!cr || !EmDrawable(cr, em)) return Status::Ok;
+    const PointF origin{layout.X, layout.Y};
+    if (!cr || !EmDrawable(cr, em) || !withinReach(&origin, 1)) return Status::Ok;
     const std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
     const INT flags = format ? format->GetFormatFlags() : 0;
     const bool vertical = (flags & StringFormatFlagsDirectionVertical) != 0;
@@ -504,7 +505,8 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
         cairo_matrix_init(&m, e[0], e[1], e[2], e[3], e[4], e[5]);
         cairo_transform(cr, &m);
     }
-    if (EmDrawable(cr, em)) {
+    const size_t placed = (flags & DriverStringOptionsRealizedAdvance) ? 1 : size_t(length);
+    if (EmDrawable(cr, em) && withinReach(positions, placed)) {
         // Kept from string to string: most strings need no new memory.
         thread_local std::vector<PlacedGlyph> glyphs;
         if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs)) st = Status::OutOfMemory;
@@ -556,7 +558,8 @@ Status Graphics::DrawDriverStringUnpainted(const WORD* text, INT length, const F
     if ((checked = DriverGlyphs(*font, em, text, length, positions, flags, face, glyphs)) != Status::Ok)
         return setStatus(checked);
     cairo_t* cr = beginDrawing();
-    if (!cr || !WritesWords(cr, em)) return Status::Ok;
+    const size_t placed = (flags & DriverStringOptionsRealizedAdvance) ? 1 : size_t(length);
+    if (!cr || !WritesWords(cr, em) || !withinReach(positions, placed)) return Status::Ok;
     ShowUnpainted(cr, *face, em, glyphs, GetTextRenderingHint(), CharactersOf(text, length, flags));
     return setStatus(endDrawing());
 }
