@@ -549,6 +549,31 @@ struct Graphics::Data
         return true;
     }
 
+    // Whether the points (in world units, the context readied by prepare)
+    // lie where cairo can place them: its device coordinates are fixed-point
+    // numbers of 24 whole bits, and points beyond them land anywhere, or
+    // leave the context in error. Drawing reaching so far draws nothing.
+    bool withinReach(const PointF* pts, size_t n) const
+    {
+        // Half cairo's range: room for pen widths and curve control points.
+        constexpr double kMaxDeviceCoordinate = 4194304;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        for (size_t i = 0; i < n; ++i) {
+            const double x = m.xx * pts[i].X + m.xy * pts[i].Y + m.x0,
+                         y = m.yx * pts[i].X + m.yy * pts[i].Y + m.y0;
+            if (!(std::fabs(x) <= kMaxDeviceCoordinate) || !(std::fabs(y) <= kMaxDeviceCoordinate))
+                return false;
+        }
+        return true;
+    }
+    bool withinReach(const RectF& r) const
+    {
+        const PointF corners[4] = {
+            {r.X, r.Y}, {r.X + r.Width, r.Y}, {r.X, r.Y + r.Height}, {r.X + r.Width, r.Y + r.Height}};
+        return withinReach(corners, 4);
+    }
+
     // Clip bounds in base space, within the target's extent.
     RectF clipBoundsBase() const
     {
@@ -638,6 +663,11 @@ Status Graphics::Data::drawRecoloured(const ImageData& id, const RectF& dest, co
 }
 
 Graphics::Graphics(std::unique_ptr<Data> d) : d_(std::move(d)) {}
+
+bool IsPixelTarget(cairo_t* cr)
+{
+    return pixelTarget(cr);
+}
 
 void SetCairoOperator(Graphics& graphics, int cairoOperator)
 {
@@ -1062,7 +1092,7 @@ Status Graphics::Clear(ARGB color)
 Status Graphics::fillPath(const Brush* brush, const GraphicsPath& path)
 {
     if (!brush) return setStatus(Status::InvalidArgument);
-    if (!d_->prepare()) return Status::Ok;
+    if (!d_->prepare() || !d_->withinReach(path.Points().data(), path.Points().size())) return Status::Ok;
     cairo_t* cr = d_->cr;
     buildPath(cr, path.Points(), path.Types());
     cairo_set_fill_rule(cr, path.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
@@ -1129,7 +1159,7 @@ Status Graphics::strokeOutline(const Pen* pen, const GraphicsPath& path)
 Status Graphics::strokePath(const Pen* pen, const GraphicsPath& path)
 {
     if (!pen) return setStatus(Status::InvalidArgument);
-    if (!d_->prepare()) return Status::Ok;
+    if (!d_->prepare() || !d_->withinReach(path.Points().data(), path.Points().size())) return Status::Ok;
     if (!CairoCanStroke(pen->Data())) return strokeOutline(pen, path);
     cairo_t* cr = d_->cr;
     buildPath(cr, path.Points(), path.Types());
@@ -1340,7 +1370,7 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
         return setStatus(Status::Busy); // a bitmap cannot be drawn into itself
     if (id.locked) return setStatus(Status::WrongState);
     if (dest.Width == 0 || dest.Height == 0 || src.Width == 0 || src.Height == 0) return Status::Ok;
-    if (!d_->prepare()) return Status::Ok;
+    if (!d_->prepare() || !d_->withinReach(dest)) return Status::Ok;
 
     float alpha = 1;
     const bool hasMatrix = attributes && attributes->HasColorMatrix();
@@ -1537,7 +1567,7 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
     if (!alpha || width <= 0 || height <= 0 || stride < width || stride % 4 != 0 || !IsFinite(dest))
         return setStatus(Status::InvalidArgument);
     if (dest.Width == 0 || dest.Height == 0 || (color >> 24) == 0) return Status::Ok;
-    if (!d_->prepare()) return Status::Ok;
+    if (!d_->prepare() || !d_->withinReach(dest)) return Status::Ok;
     // On a PDF page a mask that never changes is named by its pixels and
     // painted from surfaces kept with it (see MaskPicture), so that alike
     // masks of different shapes (the same glow on several slides) and every
@@ -1637,6 +1667,11 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
 _cairo* Graphics::beginDrawing()
 {
     return d_->prepare() ? d_->cr : nullptr;
+}
+
+bool Graphics::withinReach(const PointF* points, size_t count) const
+{
+    return d_->withinReach(points, count);
 }
 
 Status Graphics::endDrawing() const

@@ -213,6 +213,12 @@ public:
     // pen and not filled (hollow text; vertical runs turn as they draw).
     Status DrawDriverStringOutline(const WORD* text, INT length, const Font* font, const Pen* pen,
                                    const PointF* positions, INT flags);
+    // The glyphs DrawDriverString would draw, written as text that paints
+    // nothing: on a vector target (PDF) the words of glyphs drawn some other
+    // way (outlined, as paths) for readers to find and copy; nothing on
+    // pixels. DrawDriverStringOutline writes its glyphs so itself.
+    Status DrawDriverStringUnpainted(const WORD* text, INT length, const Font* font, const PointF* positions,
+                                     INT flags);
     // The cells of those glyphs (advance by ascent plus descent) in world units.
     Status MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
                                INT flags, const Matrix* matrix, RectF* bounds) const;
@@ -237,6 +243,9 @@ private:
     // be drawn (a singular transform, a context in error).
     _cairo* beginDrawing();
     Status endDrawing() const;
+    // Whether points in world units lie where the target can place them
+    // (after beginDrawing); drawing that reaches beyond draws nothing.
+    bool withinReach(const PointF* points, size_t count) const;
     // A font's em in world units.
     double fontEm(const Font& font) const;
     Status fillPath(const Brush* brush, const GraphicsPath& path);

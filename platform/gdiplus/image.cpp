@@ -212,7 +212,14 @@ bool MakeFrameWritable(ImageData& d)
     if (d.active < d.frameNames.size()) d.frameNames[d.active].clear();
     NotePixelsWritten(d);
     cairo_surface_t* s = d.Current();
-    if (!s || cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) return true;
+    if (!s) return true;
+    // cairo keeps a surface's error for good, and a surface in error takes
+    // no drawing again: a frame some drawing left so (coordinates or memory
+    // beyond reach) goes on as a copy of its pixels.
+    const bool failed = cairo_surface_status(s) != CAIRO_STATUS_SUCCESS;
+    if (failed && (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || !cairo_image_surface_get_data(s)))
+        return false;
+    if (!failed && cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) return true;
     cairo_surface_t* copy = CopySurface(s);
     if (!copy) return false;
     cairo_surface_destroy(s);

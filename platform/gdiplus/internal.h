@@ -167,6 +167,8 @@ void KeepJpegFileOf(cairo_surface_t* frame, cairo_surface_t* copy);
 // operators it cannot express): every waiting frame drawn on that PDF
 // surface gets its pixels, and later ones are filled before they are drawn.
 void NotePixelsNeeded(cairo_t* cr);
+// Whether cr draws on pixels (not on a vector target such as PDF).
+bool IsPixelTarget(cairo_t* cr);
 
 // The pixels of d are written or about to be: what was kept of them before
 // (their shrunk copies) no longer stands for them.

@@ -1,6 +1,7 @@
 // Text of Graphics: plain strings laid out in lines, and driver strings of
 // glyphs placed one by one. Glyphs come from the faces of fontface.h, shaped
 // and placed by glyphrun.h, and are drawn by cairo.
+#include "platform/base/convert.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontface.h"
@@ -17,6 +18,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Qel::Gdiplus {
 
@@ -105,9 +108,74 @@ void SetTextOptions(cairo_t* cr, TextRenderingHint hint)
     cairo_set_font_options(cr, options.kinds[mono][gridFit]);
 }
 
+// The characters of placed glyphs, for targets that keep text (PDF): the
+// glyphs' units as UTF-8 in clusters, each cluster the units from its
+// glyphs' first unit to the next cluster's, surrogate pairs as the one
+// character they make. False when the glyphs do not follow their units in
+// one direction (the glyphs are then drawn without their text).
+struct GlyphText
+{
+    std::string utf8;
+    std::vector<cairo_text_cluster_t> clusters;
+    bool backward = false;
+};
+
+bool MapGlyphText(std::u16string_view units, const std::vector<PlacedGlyph>& glyphs, GlyphText& out)
+{
+    out.utf8.clear();
+    out.clusters.clear();
+    out.backward = false;
+    if (glyphs.empty() || units.empty()) return false;
+    bool forward = true, backward = true;
+    for (size_t i = 1; i < glyphs.size(); ++i) {
+        forward = forward && glyphs[i].unit >= glyphs[i - 1].unit;
+        backward = backward && glyphs[i].unit <= glyphs[i - 1].unit;
+    }
+    if (!forward && !backward) return false;
+    for (const PlacedGlyph& g : glyphs)
+        if (g.unit < 0 || size_t(g.unit) >= units.size()) return false;
+    out.backward = !forward;
+    // A low surrogate goes with the high one before it: a cluster edge
+    // between them moves past the pair.
+    const auto edge = [&](size_t u) {
+        return u > 0 && u < units.size() && units[u] >= 0xDC00 && units[u] <= 0xDFFF &&
+                       units[u - 1] >= 0xD800 && units[u - 1] <= 0xDBFF
+                   ? u + 1
+                   : u;
+    };
+    // Clusters in glyph order; forwards each runs up to the next cluster's
+    // first unit (the first from unit 0), backwards down from the one before.
+    size_t g = 0;
+    while (g < glyphs.size()) {
+        size_t next = g + 1;
+        while (next < glyphs.size() && glyphs[next].unit == glyphs[g].unit)
+            ++next;
+        size_t from = size_t(glyphs[g].unit), to;
+        if (forward) {
+            if (g == 0) from = 0;
+            to = next < glyphs.size() ? size_t(glyphs[next].unit) : units.size();
+        } else {
+            to = g == 0 ? units.size() : size_t(glyphs[g - 1].unit);
+            if (next == glyphs.size()) from = 0;
+        }
+        from = edge(from);
+        to = edge(to);
+        const std::string bytes = QelUtf16ToUtf8(units.substr(from, to - from));
+        out.clusters.push_back(cairo_text_cluster_t{int(bytes.size()), int(next - g)});
+        if (out.backward)
+            out.utf8.insert(0, bytes);
+        else
+            out.utf8 += bytes;
+        g = next;
+    }
+    return true;
+}
+
 // Draws placed glyphs with the current source: upright ones at the em,
-// turned ones with the em turned a quarter clockwise.
-void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std::vector<PlacedGlyph>& glyphs)
+// turned ones with the em turned a quarter clockwise. The characters they
+// show (units, when given) go with them to targets that keep text.
+void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std::vector<PlacedGlyph>& glyphs,
+                std::u16string_view units = {})
 {
     if (!face.cairo || glyphs.empty()) return;
     cairo_set_font_face(cr, face.cairo);
@@ -116,6 +184,11 @@ void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std:
     // Kept from string to string: most strings need no new memory.
     thread_local std::vector<cairo_glyph_t> batch;
     batch.reserve(glyphs.size());
+    // A string drawn in one pass keeps its text on vector targets (pixels
+    // hold none).
+    thread_local GlyphText text;
+    const bool withText =
+        !anyTurned && !units.empty() && !IsPixelTarget(cr) && MapGlyphText(units, glyphs, text);
     // Upright glyphs first, then turned ones (a pass of its own only when
     // there are some).
     for (int pass = 0; pass < (anyTurned ? 2 : 1); ++pass) {
@@ -128,8 +201,43 @@ void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std:
         cairo_matrix_init_scale(&fm, em, em);
         if (turned) cairo_matrix_rotate(&fm, M_PI / 2);
         cairo_set_font_matrix(cr, &fm);
-        cairo_show_glyphs(cr, batch.data(), int(batch.size()));
+        if (withText)
+            cairo_show_text_glyphs(cr, text.utf8.data(), int(text.utf8.size()), batch.data(),
+                                   int(batch.size()), text.clusters.data(), int(text.clusters.size()),
+                                   text.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD
+                                                 : cairo_text_cluster_flags_t(0));
+        else
+            cairo_show_glyphs(cr, batch.data(), int(batch.size()));
     }
+}
+
+// The characters of a driver string; none when its values are glyph indices.
+std::u16string_view CharactersOf(const WORD* text, INT length, INT flags)
+{
+    if (!(flags & DriverStringOptionsCmapLookup) || length <= 0) return {};
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text), size_t(length));
+}
+
+// Whether glyphs drawn otherwise (as outlines) are written as words too: on
+// vector targets (PDF) only, pixels hold no words.
+bool WritesWords(cairo_t* cr, double em)
+{
+    return !IsPixelTarget(cr) && EmDrawable(cr, em);
+}
+
+// Writes placed glyphs as text that paints nothing.
+void ShowUnpainted(cairo_t* cr, const Detail::FontFace& face, double em,
+                   const std::vector<PlacedGlyph>& glyphs, TextRenderingHint hint, std::u16string_view units)
+{
+    cairo_save(cr);
+    // A clear source draws nothing under OVER, and cairo leaves such drawing
+    // out; under a separable blend mode the clear source is written as text
+    // and leaves what lies below it as it was.
+    cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    SetTextOptions(cr, hint);
+    ShowGlyphs(cr, face, em, glyphs, units);
+    cairo_restore(cr);
 }
 
 // Underline and strike-out of a run of glyphs on one baseline.
@@ -281,7 +389,8 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     FacePtr face;
     if (const Status checked = FaceAt(*font, em, face); checked != Status::Ok) return setStatus(checked);
     cairo_t* cr = beginDrawing();
-    if (!cr || !EmDrawable(cr, em)) return Status::Ok;
+    const PointF origin{layout.X, layout.Y};
+    if (!cr || !EmDrawable(cr, em) || !withinReach(&origin, 1)) return Status::Ok;
     const std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
     const INT flags = format ? format->GetFormatFlags() : 0;
     const bool vertical = (flags & StringFormatFlagsDirectionVertical) != 0;
@@ -322,7 +431,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
                     g.x += dx;
                     g.y += dy;
                 }
-                ShowGlyphs(cr, *face, em, glyphs);
+                ShowGlyphs(cr, *face, em, glyphs, line.text);
                 if (!vertical) DecorateRun(cr, font->GetStyle(), em, glyphs);
             }
             st = endDrawing();
@@ -396,14 +505,15 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
         cairo_matrix_init(&m, e[0], e[1], e[2], e[3], e[4], e[5]);
         cairo_transform(cr, &m);
     }
-    if (EmDrawable(cr, em)) {
+    const size_t placed = (flags & DriverStringOptionsRealizedAdvance) ? 1 : size_t(length);
+    if (EmDrawable(cr, em) && withinReach(positions, placed)) {
         // Kept from string to string: most strings need no new memory.
         thread_local std::vector<PlacedGlyph> glyphs;
         if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs)) st = Status::OutOfMemory;
         if (st == Status::Ok && !glyphs.empty()) st = brush->SetSource(cr);
         if (st == Status::Ok && !glyphs.empty()) {
             SetTextOptions(cr, GetTextRenderingHint());
-            ShowGlyphs(cr, *face, em, glyphs);
+            ShowGlyphs(cr, *face, em, glyphs, CharactersOf(text, length, flags));
             if (!(flags & DriverStringOptionsVertical)) DecorateRun(cr, font->GetStyle(), em, glyphs);
             st = endDrawing();
         }
@@ -428,7 +538,30 @@ Status Graphics::DrawDriverStringOutline(const WORD* text, INT length, const Fon
     for (const PlacedGlyph& glyph : glyphs)
         Detail::AddGlyphOutline(path, *face, em, glyph);
     if (path.Points().empty()) return Status::Ok;
+    // The words under their outlines, for readers of a PDF.
+    if (cairo_t* cr = beginDrawing(); cr && WritesWords(cr, em)) {
+        ShowUnpainted(cr, *face, em, glyphs, GetTextRenderingHint(), CharactersOf(text, length, flags));
+        if (const Status written = endDrawing(); written != Status::Ok) return setStatus(written);
+    }
     return strokePath(pen, path);
+}
+
+Status Graphics::DrawDriverStringUnpainted(const WORD* text, INT length, const Font* font,
+                                           const PointF* positions, INT flags)
+{
+    Status checked = DriverArgs(text, length, font, positions, flags, nullptr);
+    if (checked != Status::Ok) return setStatus(checked);
+    if (length == 0) return Status::Ok;
+    const double em = fontEm(*font);
+    FacePtr face;
+    std::vector<PlacedGlyph> glyphs;
+    if ((checked = DriverGlyphs(*font, em, text, length, positions, flags, face, glyphs)) != Status::Ok)
+        return setStatus(checked);
+    cairo_t* cr = beginDrawing();
+    const size_t placed = (flags & DriverStringOptionsRealizedAdvance) ? 1 : size_t(length);
+    if (!cr || !WritesWords(cr, em) || !withinReach(positions, placed)) return Status::Ok;
+    ShowUnpainted(cr, *face, em, glyphs, GetTextRenderingHint(), CharactersOf(text, length, flags));
+    return setStatus(endDrawing());
 }
 
 Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -608,6 +609,58 @@ TEST_F(ProgramRequests, TheDamageMessageNamesTheFileAndTheSlide)
                                   "slide 2."),
               std::string::npos)
         << printed.output;
+}
+
+// Words a print draws are words of the PDF, whatever way they are drawn:
+// hollow text (outlined glyphs, no fill) and characters outside the Basic
+// Multilingual Plane (surrogate pairs) are found as their characters.
+TEST_F(ProgramRequests, PrintedWordsAreTextOfThePdfHollowFilledOrBeyondTheBasicPlane)
+{
+    const auto run = [](const std::string& text, const std::string& properties) {
+        return "<a:r><a:rPr lang=\"en-GB\" sz=\"4000\" b=\"1\">" + properties +
+               "<a:latin typeface=\"DejaVu Serif\"/><a:ea typeface=\"Noto Sans CJK JP\"/></a:rPr><a:t>" +
+               text + "</a:t></a:r>";
+    };
+    const std::string hollow =
+        "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill></a:ln><a:noFill/>";
+    const std::string paragraphs = "<a:p>" + run("Hollowword", hollow) + "</a:p><a:p>" +
+                                   run("Plainword", "") + "</a:p><a:p>" +
+                                   // Ideographs of the second plane (U+20B9F, U+2000B, U+29E3D).
+                                   run("x\xF0\xA0\xAE\x9F\xF0\xA0\x80\x8B\xF0\xA9\xB8\xBDy", "") +
+                                   "</a:p><a:p>" + run("z\xF0\xA0\xAE\x9Fq", hollow) + "</a:p>";
+    const std::string slide =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<p:sld "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+        "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Words\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+        "<p:spPr><a:xfrm><a:off x=\"457200\" y=\"457200\"/><a:ext cx=\"8229600\" cy=\"5486400\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody>"
+        "<a:bodyPr wrap=\"square\"/><a:lstStyle/>" +
+        paragraphs + "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
+    std::vector<OOXMLTest::Entry> entries = OOXMLTest::MinimalPresentation(1, 0);
+    for (OOXMLTest::Entry& entry : entries)
+        if (entry.name == "ppt/slides/slide1.xml") entry.data = slide;
+    const std::string deck = folder + "/words.pptx", pdf = folder + "/words.pdf";
+    ASSERT_TRUE(OOXMLTest::WriteZip(deck, entries));
+    const auto printed = RunInProcess({"/pdf", deck, pdf});
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    if (const char* keep = std::getenv("QEL_PRINT_PNG_DIR")) {
+        std::filesystem::copy_file(pdf, std::string(keep) + "/printed-words.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        Capture("pdftoppm -r 72 -png '" + pdf + "' '" + std::string(keep) + "/printed-words' 2>&1");
+    }
+    // Without the blanks a reader puts between glyphs set apart.
+    std::string text;
+    for (const char c : Capture("pdftotext -enc UTF-8 '" + pdf + "' - 2>&1"))
+        if (c != ' ') text += c;
+    for (const char* words : {"Hollowword", "Plainword", "x\xF0\xA0\xAE\x9F\xF0\xA0\x80\x8B\xF0\xA9\xB8\xBDy",
+                              "z\xF0\xA0\xAE\x9Fq"})
+        EXPECT_NE(text.find(words), std::string::npos) << words << " missing from:\n" << text;
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text; // no U+FFFD
+    // Hollow words are written once: their text is not drawn a second time.
+    EXPECT_EQ(text.find("Hollowword", text.find("Hollowword") + 1), std::string::npos) << text;
 }
 
 } // namespace ProgramTest

@@ -263,7 +263,8 @@ void CZorTextGdiplusPainter::DrawPositionedString(int x, int y, const std::vecto
 
 // Draws units of one run in pieces of one face each: every piece with the
 // device font of its first unit, or from glyph outlines.
-void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const TextPointF* positions)
+void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const TextPointF* positions,
+                                         bool unpainted)
 {
     Impl& d = *m_impl;
     // Faces are compared by their places among the face names; characters
@@ -288,10 +289,15 @@ void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const Tex
                 at.resize(size_t(end - start));
                 for (int i = start; i < end; ++i)
                     at[size_t(i - start)] = PointF{positions[i].x, positions[i].y};
-                d.graphics->DrawDriverString(reinterpret_cast<const WORD*>(text + start), end - start, font,
-                                             d.brush.get(), at.data(), RunOptions(d.vertical));
+                if (unpainted)
+                    d.graphics->DrawDriverStringUnpainted(reinterpret_cast<const WORD*>(text + start),
+                                                          end - start, font, at.data(),
+                                                          RunOptions(d.vertical));
+                else
+                    d.graphics->DrawDriverString(reinterpret_cast<const WORD*>(text + start), end - start,
+                                                 font, d.brush.get(), at.data(), RunOptions(d.vertical));
             }
-        } else {
+        } else if (!unpainted) {
             DrawGlyphPaths(text + start, end - start, positions + start);
         }
         start = end;
@@ -328,10 +334,12 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
         RestoreTransform(saved);
         return;
     }
+    // The words under the outlines, for readers of a PDF.
+    const WCHAR* text = run.GetString() + start;
+    DrawSegment(text, count, positions, true);
     // Each glyph's outline from its face at the run's pixel size, its cell
     // top an ascent above the baseline point the layout gives.
     GraphicsPath path(FillMode::Winding);
-    const WCHAR* text = run.GetString() + start;
     for (int i = 0; i < count; ++i) {
         if (text[i] == u' ' || text[i] == 0xA0) continue;
         Font* font = GetFontForChar(text[i]);

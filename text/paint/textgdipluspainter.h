@@ -227,7 +227,9 @@ private:
     // Hands the run fonts the painter set, with what it worked out of them,
     // to the next painter (see SetFont).
     void KeepRunFonts();
-    void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);
+    // With unpainted, the pieces are written as text that paints nothing
+    // (Graphics::DrawDriverStringUnpainted), the words of outlined glyphs.
+    void DrawSegment(const WCHAR* text, int count, const TextPointF* positions, bool unpainted = false);
     int InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to);
     // Device points turned as the text transform turns the text.
     void TurnDevicePoints(POINT* points, int count) const;

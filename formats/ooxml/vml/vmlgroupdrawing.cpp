@@ -448,11 +448,7 @@ private:
     std::string Connection(const CSDObject* e, const char* preset, const OptRectF& frame, bool flipH,
                            bool flipV, double rotation)
     {
-        std::string attributes;
-        if (std::isfinite(rotation) && rotation != 0.0)
-            attributes += " rot=\"" + std::to_string(Whole(std::fmod(rotation, 360.0) * 60000.0)) + "\"";
-        if (flipH) attributes += " flipH=\"1\"";
-        if (flipV) attributes += " flipV=\"1\"";
+        std::string attributes = Turn(rotation, flipH, flipV);
         std::string adjust;
         if (std::string_view(preset) == "bentConnector3") {
             // adj: the bend's place along the connector, in 21600ths.
@@ -497,14 +493,31 @@ private:
     static std::string Transform(const CSDObject* e, const OptRectF& frame)
     {
         const std::string style(Text(e, At::style));
-        std::string attributes;
-        const double rotation = std::atof(StyleValue(style, "rotation").c_str());
-        if (std::isfinite(rotation) && rotation != 0.0)
-            attributes += " rot=\"" + std::to_string(Whole(std::fmod(rotation, 360.0) * 60000.0)) + "\"";
         const std::string flip = Lower(StyleValue(style, "flip"));
-        if (flip.find('x') != std::string::npos) attributes += " flipH=\"1\"";
-        if (flip.find('y') != std::string::npos) attributes += " flipV=\"1\"";
-        return "<a:xfrm" + attributes + ">" + Place(frame) + "</a:xfrm>";
+        return "<a:xfrm" +
+               Turn(std::atof(StyleValue(style, "rotation").c_str()), flip.find('x') != std::string::npos,
+                    flip.find('y') != std::string::npos) +
+               ">" + Place(frame) + "</a:xfrm>";
+    }
+
+    // The xfrm attributes of a VML shape's rotation and flips. VML mirrors
+    // the shape as turned (about its centre, in its parent's axes), DrawingML
+    // mirrors it before turning it: a mirror in one direction turns the other
+    // way round, so the rotation changes sign; mirrored both ways (a half
+    // turn) it stays.
+    static std::string Turn(double rotation, bool flipH, bool flipV)
+    {
+        std::string attributes;
+        if (flipH != flipV) rotation = -rotation;
+        if (std::isfinite(rotation)) {
+            double degrees = std::fmod(rotation, 360.0);
+            if (degrees < 0) degrees += 360.0;
+            const long long rot = Whole(degrees * 60000.0) % 21600000;
+            if (rot != 0) attributes += " rot=\"" + std::to_string(rot) + "\"";
+        }
+        if (flipH) attributes += " flipH=\"1\"";
+        if (flipV) attributes += " flipV=\"1\"";
+        return attributes;
     }
 
     // VML fills shapes white unless told otherwise.

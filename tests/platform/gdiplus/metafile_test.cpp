@@ -965,8 +965,10 @@ TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
              e.rec(kRectangle, {0, 0, 50, 50}).rec(kEllipse, {0, 0, 50, 50});
              e.rec(kTextOutW, textOut(0, 0, u"Ab"));
              e.rec(kStretchDibits, stretchDib(0, 0, 10, 10, 0, 0, 2, 2, Dib32(2, 2, {})));
+             // Millions of pixels away (a bitmap at the origin would cover
+             // the picture, as it is meant to).
              e.rec(kSetWorldTransform, Bytes().floats({3e5f, 0, 0, 3e5f, 0, 0}));
-             e.rec(kStretchDibits, stretchDib(0, 0, 10, 10, 0, 0, 2, 2, Dib32(2, 2, {})));
+             e.rec(kStretchDibits, stretchDib(100, 100, 10, 10, 0, 0, 2, 2, Dib32(2, 2, {})));
              e.rec(kSetWorldTransform, Bytes().floats({1e-30f, 1e30f, 1e30f, 1e-30f, 0, 0}));
              e.rec(kStretchDibits, stretchDib(0, 0, 10, 10, 0, 0, 2, 2, Dib32(2, 2, {})));
              e.rec(kRectangle, {0, 0, 50, 50}).rec(kTextOutW, textOut(1, 1, u"Ab"));
@@ -1061,6 +1063,123 @@ TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
     std::vector<uint8_t> truncated = Emf(10, 10).bytes();
     truncated.resize(60);
     EXPECT_FALSE(load(truncated));
+}
+
+// A picture whose world transform or coordinates lie far beyond what can be
+// drawn leaves its target as it found it: the records it could draw are
+// drawn, and the bitmap it was drawn into takes new drawing afterwards, by
+// the same graphics and by new ones.
+TEST(MetafileHostileInput, TransformsFarBeyondTheTargetLeaveTheBitmapDrawable)
+{
+    // Every kind of drawing after a move of about 4e25, then after a
+    // sound transform again.
+    const auto beyond = [](const Bytes& transform) {
+        Emf e = solidEmf(50, 50);
+        brush(e, 1, kCrRed);
+        e.rec(kRectangle, {0, 0, 25, 50});
+        e.rec(kSaveDC);
+        e.rec(kSetWorldTransform, transform);
+        e.rec(kRectangle, {0, 0, 50, 50}).rec(kEllipse, {0, 0, 50, 50});
+        e.rec(kCreatePen, {2, 0, 3, 0, kCrBlue}).rec(kSelectObject, {2});
+        e.rec(kMoveTo, {0, 0}).rec(kLineTo, {50, 50});
+        e.rec(kPolygon16, Bytes().words({0, 0, 50, 50}).u32(3).i16(0).i16(0).i16(50).i16(0).i16(0).i16(50));
+        e.rec(kTextOutW, textOut(0, 0, u"Ab"));
+        e.rec(kStretchDibits, stretchDib(0, 0, 10, 10, 0, 0, 2, 2,
+                                         Dib32(2, 2, {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u})));
+        e.rec(kIntersectClipRect, {0, 0, 50, 50});
+        e.rec(kStretchDibits, stretchDib(0, 0, 50, 50, 0, 0, 2, 2,
+                                         Dib32(2, 2, {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u})));
+        e.rec(kRestoreDC, {-1});
+        e.rec(kSelectObject, {int32_t(kNullPen)});
+        brush(e, 3, kCrBlue);
+        e.rec(kRectangle, {0, 40, 10, 50});
+        return e.bytes();
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"moved 4e25 both ways", beyond(Bytes().floats({1, 0, 0, 1, 4e25f, 4e25f}))},
+        {"moved 4e25 one way", beyond(Bytes().floats({1, 0, 0, 1, -4e25f, 0}))},
+        {"moved 1e9", beyond(Bytes().floats({1, 0, 0, 1, 1e9f, 1e9f}))},
+        {"scaled 1e20 far away", beyond(Bytes().floats({1e20f, 0, 0, 1e20f, 4e25f, 4e25f}))},
+        {"turned and moved far", beyond(Bytes().floats({0, 1, -1, 0, 4e25f, -4e25f}))},
+        {"EMF+ moved 4e25", {}},
+    };
+    {
+        // The same in EMF+ records: a move of 4e25, every kind of drawing,
+        // then the world reset.
+        Emf e(50, 50);
+        EmfPlus p;
+        p.header(false);
+        p.rec(0x400A, 0x8000, Bytes().u32(kMetafileRed).u32(1).floats({0, 0, 25, 50}));
+        p.rec(0x402D, 0, Bytes().floats({4e25f, 4e25f}));
+        p.rec(0x4008, 0x0200 | 1, Bytes().u32(0xDBC01002).u32(0).u32(0).f32(3).u32(0).u32(0xFF0000FF));
+        p.rec(0x400A, 0x8000, Bytes().u32(kGreen).u32(1).floats({0, 0, 50, 50}));
+        p.rec(0x400E, 0x8000, Bytes().u32(kGreen).floats({0, 0, 50, 50}));
+        p.rec(0x400D, 1, Bytes().u32(2).floats({0, 0, 50, 50}));
+        p.rec(0x400F, 1, Bytes().floats({0, 0, 50, 50}));
+        p.rec(0x402B, 0);
+        p.rec(0x400A, 0x8000, Bytes().u32(kMetafileBlue).u32(1).floats({0, 40, 10, 10}));
+        p.endOfFile();
+        e.plus(p);
+        cases[std::size(cases) - 1].bytes = e.bytes();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = load(c.bytes);
+        ASSERT_TRUE(picture);
+        Bitmap b(50, 50);
+        {
+            std::unique_ptr<Graphics> g(Graphics::FromImage(&b));
+            ASSERT_TRUE(g);
+            g->Clear(kMetafileWhite);
+            g->DrawImage(picture.get(), RectF{0, 0, 50, 50});
+            SolidBrush green(kGreen);
+            EXPECT_EQ(g->FillRectangle(&green, RectF{40, 0, 10, 10}), Status::Ok);
+        }
+        EXPECT_EQ(at(b, 10, 10), kMetafileRed);   // drawn before
+        EXPECT_EQ(at(b, 5, 45), kMetafileBlue);   // drawn after the sound transform came back
+        EXPECT_EQ(at(b, 45, 5), kGreen);          // drawn after the picture
+        EXPECT_EQ(at(b, 35, 25), kMetafileWhite); // nothing of the far drawing
+        // A new graphics on the bitmap draws.
+        Status made = Status::Failed;
+        std::unique_ptr<Graphics> again(Graphics::FromImage(&b, &made));
+        ASSERT_EQ(made, Status::Ok);
+        ASSERT_TRUE(again);
+        SolidBrush blue(kMetafileBlue);
+        EXPECT_EQ(again->FillRectangle(&blue, RectF{30, 30, 10, 10}), Status::Ok);
+        again.reset();
+        EXPECT_EQ(at(b, 35, 35), kMetafileBlue);
+        // And the picture drawn again into the same bitmap draws as before.
+        std::unique_ptr<Graphics> third(Graphics::FromImage(&b));
+        ASSERT_TRUE(third);
+        EXPECT_EQ(third->DrawImage(picture.get(), RectF{0, 0, 50, 50}), Status::Ok);
+        third.reset();
+        EXPECT_EQ(at(b, 10, 10), kMetafileRed);
+    }
+    // A bitmap whose surface some drawing left in error (cairo keeps such an
+    // error on the surface for good) takes new drawing, its pixels kept.
+    Bitmap b(20, 20);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromImage(&b));
+        ASSERT_TRUE(g);
+        g->Clear(kMetafileRed);
+    }
+    cairo_surface_t* pixels = ShareBitmapPixels(b);
+    ASSERT_NE(pixels, nullptr);
+    cairo_surface_set_fallback_resolution(pixels, 0, 0); // an error the surface keeps
+    ASSERT_NE(cairo_surface_status(pixels), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(pixels);
+    Status made = Status::Failed;
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&b, &made));
+    ASSERT_EQ(made, Status::Ok);
+    SolidBrush blue(kMetafileBlue);
+    EXPECT_EQ(g->FillRectangle(&blue, RectF{0, 0, 10, 10}), Status::Ok);
+    g.reset();
+    EXPECT_EQ(at(b, 5, 5), kMetafileBlue);
+    EXPECT_EQ(at(b, 15, 15), kMetafileRed);
 }
 
 TEST(MetafileHostileInput, NestingAndRepeatedPicturesAreBounded)

@@ -778,6 +778,65 @@ TEST_F(DrawFidelity, AVmlOrganisationChartBehindACompatibilityFrameDraws)
     EXPECT_NEAR(float(staff.top + staff.bottom) / 2.0f, 374.0f, 6.0f);
 }
 
+// The elbow connectors of a VML organisation chart bend where their bend
+// value says, however the chart turned and mirrored them: from each of the
+// staff on either side up to the boss's box, both connectors turned a
+// quarter to the left and the right one mirrored (VML mirrors the turned
+// shape), both bend two thirds of the way up.
+TEST_F(DrawFidelity, VmlElbowConnectorsBendAtTheirBendValueTurnedOrMirrored)
+{
+    const std::string frame =
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice xmlns:v=\"urn:schemas-microsoft-com:vml\" Requires=\"v\"><p:graphicFrame>"
+        "<p:nvGraphicFramePr><p:cNvPr id=\"5\" name=\"Organization Chart 4\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"7315200\" "
+        "cy=\"3657600\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\"><com:legacyDrawing "
+        "xmlns:com=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\" spid=\"_x0000_s1026\"/>"
+        "</a:graphicData></a:graphic></p:graphicFrame></mc:Choice><mc:Fallback/></mc:AlternateContent>";
+    // Each connector runs between (2000, 500) and a child's top at y 1200;
+    // its unturned box is 700 by 1250 units about the centre of that span.
+    const auto connector = [](int id, int left, const char* turn) {
+        return "<v:shape id=\"_x0000_s" + std::to_string(id) +
+               "\" type=\"#_x0000_t34\" style=\"position:absolute;left:" + std::to_string(left) +
+               ";top:225;width:700;height:1250;" + turn +
+               "\" o:connectortype=\"elbow\" adj=\"14400\" strokecolor=\"#ff00ff\" strokeweight=\"3pt\"/>";
+    };
+    std::vector<Entry> entries = OneSlideDeck(frame);
+    AddPart(
+        entries, "ppt/drawings/vmlDrawing1.vml", "application/vnd.openxmlformats-officedocument.vmlDrawing",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+        "<v:group id=\"_x0000_s1026\" o:spid=\"_x0000_s1026\" style=\"position:absolute;left:72pt;"
+        "top:72pt;width:576pt;height:288pt\" coordsize=\"4000,2000\" coordorigin=\"0,0\">"
+        "<v:shapetype id=\"_x0000_t34\" coordsize=\"21600,21600\" o:spt=\"34\" o:oned=\"t\" "
+        "adj=\"10800\" path=\"m,l@0,0@0,21600,21600,21600e\" filled=\"f\"/>" +
+            connector(1030, 1025, "rotation:270") + connector(1031, 2275, "rotation:270;flip:x") +
+            "</v:group></xml>");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId7", std::string(kRelations) + "vmlDrawing",
+                    "../drawings/vmlDrawing1.vml");
+    const SlidePicture picture = Draw(entries, "vml_elbow_connectors");
+    ASSERT_NE(picture.Get(), nullptr);
+    // 0.192 pixels a unit from (96, 96): the connectors span y 192 to 326,
+    // x 240 to 480 (left) and 480 to 720 (right); a third of the way down
+    // is y 237.
+    const auto magenta = [&](int x, int y) {
+        return ShapeTest::Near(0xFF000000u | Pixel(picture, x, y), 0xFFFF00FFu, 0x40);
+    };
+    // The row of the connector's run across in a column between its ends.
+    const auto across = [&](int x) {
+        for (int y = 190; y < 330; ++y)
+            if (magenta(x, y) && magenta(x, y + 1) && magenta(x, y + 2)) return y + 2;
+        return -1;
+    };
+    EXPECT_NEAR(across(360), 237, 4) << "turned a quarter to the left";
+    EXPECT_NEAR(across(600), 237, 4) << "turned a quarter to the left and mirrored";
+    // Each runs down from the boss at x 480 and down into its child.
+    EXPECT_TRUE(magenta(480, 210));
+    EXPECT_TRUE(magenta(242, 300) || magenta(240, 300) || magenta(238, 300));
+    EXPECT_TRUE(magenta(718, 300) || magenta(720, 300) || magenta(722, 300));
+}
+
 // A run in a Latin face that is not installed ("Segoe UI", whose desktop
 // list of related faces reaches CJK faces) draws in the Latin stand-in the
 // text engine gives it, a face without CJK glyphs: the same pixels as the
