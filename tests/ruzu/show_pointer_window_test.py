@@ -7,9 +7,8 @@ it. Each picture pointer button (finger, bulb, large arrow, circle, cross,
 cat, mouse, star, stick) turns the pointer over the slide into its picture
 at the show's zoom: the X server's pointer image (read through XFIXES) has
 the picture's size and hot spot scaled by the zoom, draws something, and
-differs from the other buttons' pointers; the pointer button gives the
-ordinary arrow again. The pointer menu of the toolbar ticks the pointer
-chosen last. Resting the pointer on a button shows its tooltip, a window of
+differs from the other buttons' pointers; the pens show a pointer of their
+own and the pointer button gives the ordinary arrow again. Resting the pointer on a button shows its tooltip, a window of
 its own, with another text on the next button.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
@@ -29,6 +28,7 @@ SHOTS = os.environ.get("QEL_SHOW_POINTER_SHOTS")
 # The expanded strip's buttons by index: the pointer at 10, the pictures
 # from 11 on, each with its picture's size and hot spot before zooming.
 ARROW_BUTTON = 10
+PENS = [(6, "pen"), (7, "thick pen"), (8, "highlighter")]
 PICTURES = [
     (11, "finger", 40, 52, 20, 10),
     (12, "bulb", 248, 248, 124, 124),
@@ -124,6 +124,11 @@ def run(args, tmp):
             xd.fail("the %s button's pointer is the same as another button's" % name)
         seen[name] = pixels
         keep("pointer-" + name.replace(" ", "-"), env)
+    # The pens draw under a pointer of their own.
+    for index, name in PENS:
+        pointer_after_click(args, show, centre(index), rest,
+                            lambda i: i[0] * i[1] > 1 and i[4] not in seen.values(),
+                            "the %s button (wanted the pens' pointer)" % name)
     pointer_after_click(args, show, centre(ARROW_BUTTON), rest,
                         lambda i: 1 < i[0] <= 48 and 1 < i[1] <= 48 and i[4] not in seen.values(),
                         "the pointer button (wanted the ordinary pointer)")
