@@ -8,8 +8,9 @@ cat, mouse, star, stick) turns the pointer over the slide into its picture
 at the show's zoom: the X server's pointer image (read through XFIXES) has
 the picture's size and hot spot scaled by the zoom, draws something, and
 differs from the other buttons' pointers; the pens show a pointer of their
-own and the pointer button gives the ordinary arrow again. Resting the pointer on a button shows its tooltip, a window of
-its own, with another text on the next button.
+own and the pointer button gives the ordinary arrow again. Resting the
+pointer on a button shows its tooltip, a window of its own, with another
+text on the next button.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing, the X server cannot start or its pointer
