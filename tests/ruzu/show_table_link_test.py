@@ -97,6 +97,8 @@ def run(args, tmp):
     plain = (x0 + w // 2, y0 + h // 2)
     box_link = (link[0], y0 + (91440 + 365760) * h // 6858000)
 
+    if SHOTS:
+        xd.keep_screen(SHOTS, env, "table-link-start")
     over_plain = pointer_at(show, *plain, env)
     over_box_link = pointer_at(show, *box_link, env)
     if over_box_link == over_plain:
