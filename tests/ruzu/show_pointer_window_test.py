@@ -139,7 +139,16 @@ def run(args, tmp):
     tips = []
     for index in (11, 12):
         sw.pointer_to(show, *centre(index), env)
-        tip = xd.poll(lambda: tooltip_window(env, show), "no tooltip over toolbar button %d" % index)
+        nudged = [time.time()]
+
+        def shown_tip():
+            # The pointer at rest hides with the toolbar after 5 s; a nudge
+            # now and then keeps both, seldom enough for the tooltip's delay.
+            if time.time() - nudged[0] > 2:
+                sw.keep_pointer_awake(env)
+                nudged[0] = time.time()
+            return tooltip_window(env, show)
+        tip = xd.poll(shown_tip, "no tooltip over toolbar button %d" % index)
         shot = xd.steady_shot(tip, env, "the tooltip kept changing")
         keep("tooltip-%d" % index, env)
         if tips and shot == tips[-1]:
