@@ -614,6 +614,9 @@ void CZorViewerFrame::OnRuzuEnded()
         const int current = slides->GetCurrentIndex();
         if (current >= 0) GoToSlide(current);
     }
+    // The commands the show held back run again, also when the show ended
+    // on the slide it started from (no slide change refreshes them then).
+    RefreshCommandUI();
     if (HWND window = GetHwnd()) {
         InvalidateRect(window, nullptr, FALSE);
         SetForegroundWindow(window);
