@@ -4,6 +4,7 @@
 // layer has no family for a face.
 #include "platform/base/jamo.h"
 #include "platform/gdiplus/pen.h"
+#include "shape/core/penstyles.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/textstrings.h"
@@ -298,8 +299,24 @@ void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const Tex
     }
 }
 
+namespace {
+
+// A glyph outline's pen: round joins, and the stripes of a compound line
+// (the same as a shape's outline of that kind draws).
+void SetOutlinePen(Pen& pen, int compound)
+{
+    pen.SetLineJoin(LineJoin::Round);
+    if (compound == Qel::Shape::Render::CompoundSingle) return;
+    int count = 0;
+    const float* stripes = Qel::Shape::Render::GetCompoundArray(compound, count);
+    if (count > 2) pen.SetCompoundArray(stripes, count);
+}
+
+} // namespace
+
 void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, int count,
-                                            const TextPointF* positions, Brush* brush, float width)
+                                            const TextPointF* positions, Brush* brush, float width,
+                                            int compound)
 {
     if (!positions || !brush || !(width > 0) || start < 0 || count <= 0 || start > run.GetLength() ||
         count > run.GetLength() - start)
@@ -312,7 +329,7 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
         // it (turned or upright as its script stands in the line, upright
         // throughout in stacked lines).
         Pen pen(brush, width);
-        pen.SetLineJoin(LineJoin::Round);
+        SetOutlinePen(pen, compound);
         const SmoothingMode smoothing = g->GetSmoothingMode();
         g->SetSmoothingMode(SmoothingMode::HighQuality);
         const WCHAR* text = run.GetString() + start;
@@ -345,7 +362,7 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
         path.AddString(text + i, 1, &family, style, size, PointF{positions[i].x, positions[i].y - ascent});
     }
     Pen pen(brush, width);
-    pen.SetLineJoin(LineJoin::Round);
+    SetOutlinePen(pen, compound);
     const SmoothingMode smoothing = g->GetSmoothingMode();
     g->SetSmoothingMode(SmoothingMode::HighQuality);
     g->DrawPath(&pen, &path);

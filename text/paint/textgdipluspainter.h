@@ -67,7 +67,7 @@ public:
                               const CQelStringW& text) override;
     void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) override;
     void DrawRunOutline(const CQelStringW& run, int start, int count, const TextPointF* positions,
-                        Qel::Gdiplus::Brush* brush, float width) override;
+                        Qel::Gdiplus::Brush* brush, float width, int compound) override;
 
     // Capture hooks: nothing is captured.
     void BeginTextBlock(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float, int) override {}

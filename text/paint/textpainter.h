@@ -103,9 +103,11 @@ public:
                                       const CQelStringW& text) = 0;
     virtual void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) = 0;
     // The outlines of the run's glyphs (placed as DrawRun places them)
-    // stroked with the brush at the width (pixels), unfilled. A painter that
-    // cannot draw outlines draws nothing.
-    virtual void DrawRunOutline(const CQelStringW&, int, int, const TextPointF*, Qel::Gdiplus::Brush*, float)
+    // stroked with the brush at the width (pixels), unfilled, as a single
+    // or compound line (a Qel::Shape::Render::PenCompoundStyle). A painter
+    // that cannot draw outlines draws nothing.
+    virtual void DrawRunOutline(const CQelStringW&, int, int, const TextPointF*, Qel::Gdiplus::Brush*, float,
+                                int /*compound*/)
     {}
 
     // Recording hooks of the text animation container painter, which records
