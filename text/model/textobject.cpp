@@ -968,8 +968,14 @@ int CZorTextObject::DrawTextWith(Qel::Shape::Surface& surface, const Qel::Type::
             painter->SetRotation(int(float(world.rotation)), &centre);
             rotated = true;
         }
-        // Plain warped text (word art) is stretched so that its lines fill
-        // the frame inside the insets, whatever size its font is.
+        const auto* shapeSurface = dynamic_cast<const Qel::Shape::Surface*>(&surface);
+        const Qel::Shape::Theme* theme = shapeSurface ? shapeSurface->GetTheme() : nullptr;
+        const Qel::Shape::ColorMap* colours = shapeSurface ? shapeSurface->GetColorMap() : nullptr;
+        // Plain warped text (word art) is stretched so that it fills the
+        // frame inside the insets, whatever size its font is: across, its
+        // lines from start to end; down, the ink of its glyphs (the lines'
+        // leading and the room above capitals and below the baseline stay
+        // out).
         if (m_document->warpPreset == kWarpTextPlain && !IsPlaceholderTextShown()) {
             const OptRectF text = GetTextBounds();
             const CZorTextDrawAttribute::FrameF& frame = m_drawAttribute.unitFrame;
@@ -979,15 +985,21 @@ int CZorTextObject::DrawTextWith(Qel::Shape::Surface& surface, const Qel::Type::
             const POINT c = devicePoint(frame.x * toPixels, frame.y * toPixels);
             const POINT d =
                 devicePoint((frame.x + frame.width) * toPixels, (frame.y + frame.height) * toPixels);
-            const RECT from{a.x, a.y, b.x, b.y}, to{c.x, c.y, d.x, d.y};
+            RECT from{a.x, a.y, b.x, b.y};
+            const RECT to{c.x, c.y, d.x, d.y};
+            painter->BeginInkBounds();
+            services->DrawLaidOutText(*this, *painter, theme, colours, flags, deviceOffset, mode, first,
+                                      count, highlight);
+            float ink[4] = {0, 0, 0, 0};
+            if (painter->EndInkBounds(ink) && ink[3] - ink[1] >= 1.0f) {
+                from.top = LONG(std::floor(ink[1]));
+                from.bottom = LONG(std::ceil(ink[3]));
+            }
             if (text.valid) painter->SetStretch(&from, &to);
         }
-        const auto* shapeSurface = dynamic_cast<const Qel::Shape::Surface*>(&surface);
-        const Qel::Shape::Theme* theme = shapeSurface ? shapeSurface->GetTheme() : nullptr;
         painter->SetTransparency(int(255.0f - m_host->GetContentsAlpha(theme) * 255.0f));
-        services->DrawLaidOutText(*this, *painter, theme,
-                                  shapeSurface ? shapeSurface->GetColorMap() : nullptr, flags, deviceOffset,
-                                  mode, first, count, highlight);
+        services->DrawLaidOutText(*this, *painter, theme, colours, flags, deviceOffset, mode, first, count,
+                                  highlight);
         if (rotated) painter->ResetRotations();
         painter->SetDrawFlag(1);
     }

@@ -1,5 +1,6 @@
 // Text of other programs' decks read through the importers and drawn, each
-// checked by the ink of the drawn slide: compound text outlines.
+// checked by the ink of the drawn slide: compound text outlines and plain
+// word art.
 // QEL_FORMATS_PNG_DIR names a folder the pictures (and the decks) are
 // written to.
 #include "app/startup/engines.h"
@@ -189,6 +190,46 @@ TEST_F(TextDrawing, TextOutlinesDrawTheirCompoundLines)
         for (const int y :
              {ink.top + ink.Height() / 3, ink.top + ink.Height() / 2, ink.top + 2 * ink.Height() / 3})
             EXPECT_EQ(DarkRunsInRow(picture, y, ink.left - 2, ink.right + 3), c.crossings) << "row " << y;
+    }
+}
+
+// Plain word art fills its box inside the insets: across from its first
+// letter to its last, and down from the top of its tallest glyph to the
+// bottom of its lowest (not the line's height, which holds room above
+// capitals and below the baseline).
+TEST_F(TextDrawing, PlainWordArtFillsItsBoxsHeightWithInk)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* insets;
+        float top, height; // pixels
+    };
+    // The box: 2 inches by 34 points at (96, 96).
+    const float tall = 34.0f * 96.0f / 72.0f, inset = 3.6f * 96.0f / 72.0f;
+    const Case cases[] = {
+        {"plain_capitals", "HELLO", "lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"", 96.0f, tall},
+        {"plain_descenders", "Jolly day", "lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"", 96.0f, tall},
+        {"plain_insets", "HELLO", "", 96.0f + inset, tall - 2 * inset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = "<a:bodyPr wrap=\"none\" " + std::string(c.insets) +
+                                 "><a:prstTxWarp prst=\"textPlain\"><a:avLst/></a:prstTxWarp></a:bodyPr>"
+                                 "<a:lstStyle/><a:p>" +
+                                 TextRun(c.text, 2000, kDejaVu) + "</a:p>";
+        ASSERT_TRUE(Open(Deck({TextBox(2, 914400, 914400, 1828800, 431800, body)}), c.name));
+        const SlidePicture picture = Draw(0);
+        ASSERT_NE(picture.Get(), nullptr);
+        const InkBox ink = InkIn(picture, 48, 48, 480, 240);
+        ASSERT_FALSE(ink.Empty());
+        EXPECT_NEAR(float(ink.top), c.top, 2.0f);
+        EXPECT_NEAR(float(ink.Height()), c.height, 3.0f);
+        // Across: the line's advance fills the width (side bearings aside).
+        const float across = c.insets[0] ? 192.0f : 192.0f - 2 * 9.6f;
+        EXPECT_GT(float(ink.Width()), across * 0.9f);
+        EXPECT_LT(float(ink.Width()), across + 2.0f);
     }
 }
 
