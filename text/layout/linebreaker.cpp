@@ -350,7 +350,7 @@ bool CZorTextFormater::StartBreak(BreakState& st, CZorTextParaData& data, int do
     st.table = m_painter->GetFaceNameTable() ? m_painter->GetFaceNameTable()
                                              : &TextFontManagerObject()->GetFaceNameTable();
     st.wrap = m_document->GetWordWrap() != 0;
-    st.limit = float(m_lineLimit);
+    st.limit = m_breakLimit;
     st.rule = RuleObject();
     st.western = WesternRule();
     st.base = m_string->Begin() + st.start;

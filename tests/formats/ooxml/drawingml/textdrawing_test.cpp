@@ -193,6 +193,40 @@ TEST_F(TextDrawing, TextOutlinesDrawTheirCompoundLines)
     }
 }
 
+// A line as long as the room between the insets stays whole: its width is
+// compared with the room as it is, not with the room rounded down to whole
+// pixels less one. The line measures between 791 and 792 pixels: boxes whose
+// room is 792 pixels keep it on one line, at whatever fraction of a pixel
+// their edges fall; one of 790 wraps it.
+TEST_F(TextDrawing, ALineAsLongAsItsRoomStaysWhole)
+{
+    struct Case
+    {
+        const char* name;
+        long long x, cx; // EMU
+        const char* insets;
+        int lines;
+    };
+    const Case cases[] = {
+        {"room_whole_pixels", 0, 792 * 9525LL, "lIns=\"0\" rIns=\"0\"", 1},
+        {"room_inside_insets", 3810, 7726680, "", 1},
+        {"room_too_narrow", 0, 790 * 9525LL, "lIns=\"0\" rIns=\"0\"", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = "<a:bodyPr wrap=\"square\" " + std::string(c.insets) +
+                                 " anchor=\"t\"/><a:lstStyle/><a:p>" +
+                                 TextRun("Quarterly results and the year ahead", 3200, kDejaVu) + "</a:p>";
+        ASSERT_TRUE(Open(Deck({TextBox(2, c.x, 914400, c.cx, 1828800, body)}), c.name));
+        const SlidePicture picture = Draw(0);
+        ASSERT_NE(picture.Get(), nullptr);
+        const InkBox ink = InkIn(picture, 0, 96, 960, 300);
+        ASSERT_FALSE(ink.Empty());
+        // A line of the size is some 42 pixels high.
+        EXPECT_NEAR(float(ink.Height()), 42.0f * float(c.lines), 6.0f);
+    }
+}
+
 // Plain word art fills its box inside the insets: across from its first
 // letter to its last, and down from the top of its tallest glyph to the
 // bottom of its lowest (not the line's height, which holds room above
