@@ -614,8 +614,12 @@ void CZorTextObject::UpdateTextFrame(bool autofitCheck)
     const float left = document.GetLeftInset(), top = document.GetTopInset();
     const float right = document.GetRightInset(), bottom = document.GetBottomInset();
     document.SetUseOverride(false);
-    CZorTextDrawAttribute::FrameF frame{rect.x + left, rect.y + top, rect.width - left - right,
-                                        rect.height - top - bottom};
+    // Insets wider (or taller) than the box leave no room: the text is laid
+    // out from the insets' start in a frame of none (unwrapped), not in a
+    // frame turned inside out.
+    CZorTextDrawAttribute::FrameF frame{rect.x + left, rect.y + top,
+                                        std::max(0.0f, rect.width - left - right),
+                                        std::max(0.0f, rect.height - top - bottom)};
     const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
 
     constexpr float kTiny = 1.1920929e-07f;
@@ -728,8 +732,11 @@ void CZorTextObject::LayoutInFrame(const OptRectF& given)
     }
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
-    const CZorTextDrawAttribute::FrameF inner{frame.x + left, frame.y + top, frame.width - left - right,
-                                              frame.height - top - bottom};
+    // No room inside the insets: a frame of none at their start (see
+    // UpdateTextFrame).
+    const CZorTextDrawAttribute::FrameF inner{frame.x + left, frame.y + top,
+                                              std::max(0.0f, frame.width - left - right),
+                                              std::max(0.0f, frame.height - top - bottom)};
     const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
     m_drawAttribute.unitFrame = inner;
     RECT& pixels = m_drawAttribute.pixelFrame;

@@ -1,6 +1,6 @@
 // Text of other programs' decks read through the importers and drawn, each
-// checked by the ink of the drawn slide: compound text outlines and plain
-// word art.
+// checked by the ink of the drawn slide: compound text outlines, boxes whose
+// insets leave no room, lines as long as their room and plain word art.
 // QEL_FORMATS_PNG_DIR names a folder the pictures (and the decks) are
 // written to.
 #include "app/startup/engines.h"
@@ -190,6 +190,48 @@ TEST_F(TextDrawing, TextOutlinesDrawTheirCompoundLines)
         for (const int y :
              {ink.top + ink.Height() / 3, ink.top + ink.Height() / 2, ink.top + 2 * ink.Height() / 3})
             EXPECT_EQ(DarkRunsInRow(picture, y, ink.left - 2, ink.right + 3), c.crossings) << "row " << y;
+    }
+}
+
+// Small boxes whose left and right insets together are wider than the box
+// (7.6 by 7.5 points, 7.2 point insets) lay their text out in no room at
+// the left inset's end: unwrapped, starting there, or centred about it.
+TEST_F(TextDrawing, ABoxWhoseInsetsLeaveNoRoomStillDrawsItsText)
+{
+    struct Case
+    {
+        const char* name;
+        const char* algn;
+        const char* wrap;
+    };
+    const Case cases[] = {
+        {"no_room_left", "l", "none"},
+        {"no_room_centred", "ctr", "none"},
+        {"no_room_wrapped", "l", "square"},
+        {"no_room_right", "r", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The box at (96, 96) pixels, 10.1 by 10 pixels; its left inset ends at 105.6.
+        const std::string body =
+            "<a:bodyPr wrap=\"" + std::string(c.wrap) +
+            "\" lIns=\"91440\" tIns=\"0\" rIns=\"91440\" bIns=\"0\" anchor=\"t\"/><a:lstStyle/>"
+            "<a:p><a:pPr algn=\"" +
+            c.algn + "\"/>" + TextRun("MW", 1000, kDejaVu) + "</a:p>";
+        ASSERT_TRUE(Open(Deck({TextBox(2, 914400, 914400, 96520, 95250, body)}), c.name));
+        const SlidePicture picture = Draw(0);
+        ASSERT_NE(picture.Get(), nullptr);
+        const InkBox ink = InkIn(picture, 48, 48, 192, 192);
+        ASSERT_FALSE(ink.Empty()) << "the letters are drawn";
+        // Both letters on one line, some 10 pixels high and 20 wide.
+        EXPECT_LT(ink.Height(), 14);
+        EXPECT_GT(ink.Width(), 14);
+        const float start = 96.0f + 9.6f;
+        const float at = c.algn[0] == 'l'   ? float(ink.left) - start
+                         : c.algn[0] == 'r' ? float(ink.right) - start
+                                            : float(ink.left + ink.right) / 2.0f - start;
+        EXPECT_NEAR(at, 0.0f, 3.0f);
+        EXPECT_NEAR(ink.top, 97, 4);
     }
 }
 
