@@ -330,6 +330,10 @@ private:
     ZorLayoutKind m_layoutKind = ZorLayoutTextBody;
     CZorTextDrawAttribute* m_attribute = nullptr;
     int m_lineLimit = 0;
+    // The room a line may fill before it breaks (pixels): the frame's exact
+    // length inside the insets where the pixel frame stands for it, else
+    // m_lineLimit.
+    float m_breakLimit = 0;
     CZorTextDocument* m_document = nullptr;
     CZorTextDocumentSite* m_site = nullptr;
     CZorTextString* m_string = nullptr;
