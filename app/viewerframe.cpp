@@ -395,7 +395,18 @@ int CZorViewerFrame::OpenRuzuMenu(int, int kind, HWND owner, POINT screen)
     // the show.
     m_ruzuMenu = BuildRuzuPopupMenu(*this, kind);
     CQelPopupItem* item = QelAsPopupItem(m_ruzuMenu.get());
-    return item && m_popupHost->OpenContextMenu(item, screen) ? 1 : 0;
+    // The show pauses while its menu is open; a command chosen resumes it,
+    // and so does a menu closed without one (Escape, a press elsewhere),
+    // unless the show was paused before: the keys then reach the show as
+    // they did before the menu.
+    IZorRuzuMarker* marker = m_ruzuHost ? m_ruzuHost->GetRuzuMarker() : nullptr;
+    const bool pausedBefore = marker && marker->IsPaused();
+    if (!item || !m_popupHost->OpenContextMenu(item, screen)) return 0;
+    if (!pausedBefore)
+        m_popupHost->SetClosedHandler([window = GetHwnd()] {
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(WORD(kZorResumeRuzuCommand), 0), 0);
+        });
+    return 1;
 }
 
 std::vector<ZorMenuItem> CZorViewerFrame::GetRuzuSlideItems(int* current)

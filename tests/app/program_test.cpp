@@ -3,6 +3,7 @@
 // and end as a run of the program, without starting the sanitizer-built
 // program again for each case once a run of it shows the road.
 #include "apptestsupport.h"
+#include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
 #include "tests/support/fixturedecks.h"
 
@@ -212,6 +213,32 @@ TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
     const auto noOutput = RunInProcess({"/pdf", QEL_SAMPLES_DIR "/welcome.pptx"});
     EXPECT_EQ(noOutput.status, 1) << noOutput.output;
     EXPECT_NE(noOutput.output.find("/pdf needs the PDF file"), std::string::npos) << noOutput.output;
+}
+
+TEST_F(ProgramRequests, StartUpFillsTheFrameRecordOfTheCommandLine)
+{
+    // Start-up reads the process's arguments into the frame library's
+    // record: the print options are the program's own and leave the PDF
+    // mode alone, the file and the PDF file are taken; the program still
+    // does what its own request says (the PDF is written).
+    const std::string deck = QEL_SAMPLES_DIR "/welcome.pptx";
+    const std::string out = folder + "/record.pdf";
+    const auto printed = RunInProcess({"/pdf", "-p+6", "-c2", deck, out});
+    EXPECT_EQ(printed.status, 0) << printed.output;
+    EXPECT_TRUE(std::filesystem::exists(out));
+    const CQelFrameCommandLineInfo& info = GetFrameCommandLineInfo();
+    EXPECT_EQ(info.mode, 10);
+    EXPECT_EQ(info.flags, 1u);
+    EXPECT_EQ(info.file, QelUtf8ToUtf16(deck));
+    EXPECT_EQ(info.output, QelUtf8ToUtf16(out));
+
+    // Each start-up reads its own line: "--print" is the print switch.
+    const auto plain = RunInProcess({"--print", "--", folder + "/none.pptx"});
+    EXPECT_EQ(plain.status, 1) << plain.output;
+    EXPECT_EQ(GetFrameCommandLineInfo().mode, 2);
+    EXPECT_EQ(GetFrameCommandLineInfo().flags, 0u);
+    EXPECT_EQ(GetFrameCommandLineInfo().file, QelUtf8ToUtf16(folder + "/none.pptx"));
+    EXPECT_TRUE(GetFrameCommandLineInfo().output.empty());
 }
 
 #ifdef QEL_DECK_RENDER_PROGRAM
