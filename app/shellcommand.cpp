@@ -424,6 +424,12 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
     IZorDocument* document = OpenNativeDocument(full.c_str(), u"");
     if (!document) return 0;
     const UINT slides = document->GetDocument()->GetSlideCount();
+    if (slides == 0) {
+        std::fprintf(stderr, "no pictures were written from %s: the presentation has no slides\n",
+                     Narrow(path).c_str());
+        document->Release();
+        return 0;
+    }
     int done = 0;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(0));
@@ -521,6 +527,7 @@ int DispatchViewRequest(const ZorViewRequest& request)
         }
         // Only a job that delivered its pages counts as printed: one that
         // printed no page has failed.
+        ClearLastPrintOutcome();
         const int ran = shell.PrintPath(path, request.printKind, request.handoutCode, request.printModeCode);
         const PrintJobOutcome outcome = GetLastPrintOutcome();
         const int printed = ran && outcome == kPrintDelivered;
@@ -539,6 +546,9 @@ int DispatchViewRequest(const ZorViewRequest& request)
                              "the pages of %s were printed, but the PDF file %s could not be written\n",
                              QelUtf16ToUtf8(path).c_str(),
                              QelUtf16ToUtf8(ZorShellCommandImpl::FullPath(request.output)).c_str());
+            else if (outcome == kPrintNoSlides)
+                std::fprintf(stderr, "%s cannot be printed: the presentation has no slides\n",
+                             QelUtf16ToUtf8(path).c_str());
             else
                 std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
         }

@@ -418,12 +418,21 @@ TEST_F(ProgramRequests, APrintThatCannotBeDoneSaysWhy)
     WriteText(empty, "");
     std::filesystem::create_directories(emptyFolder);
     const std::string welcome = QEL_SAMPLES_DIR "/welcome.pptx";
+    // A deck without slides (its master's prompts are no slide).
+    const std::string noSlides = folder + "/noslides.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteDeckWithoutSlides(welcome, noSlides));
     struct Case
     {
         std::vector<std::string> arguments;
         std::string said;
     } cases[] = {
         {{"/pdf", text, folder + "/text.pdf"}, text},
+        {{"/pdf", noSlides, folder + "/noslides.pdf"},
+         noSlides + " cannot be printed: the presentation has no slides"},
+        {{"/pdf", "-c2", "-m", noSlides, folder + "/noslides.pdf"},
+         noSlides + " cannot be printed: the presentation has no slides"},
+        {{"/images", noSlides, folder + "/pictures/deck.png"},
+         "no pictures were written from " + noSlides + ": the presentation has no slides"},
         {{"/pdf", empty, folder + "/empty.pdf"}, empty},
         {{"/pdf", folder + "/none.pptx", folder + "/none.pdf"},
          folder + "/none.pptx cannot be printed: there is no such file"},
@@ -439,12 +448,14 @@ TEST_F(ProgramRequests, APrintThatCannotBeDoneSaysWhy)
     for (const Case& c : cases) {
         const auto failed = RunInProcess(c.arguments);
         EXPECT_EQ(failed.status, 1) << c.arguments[1] << ": " << failed.output;
+        EXPECT_EQ(failed.output.find("could not be written"), std::string::npos) << failed.output;
         EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
     }
     // The not-presentations say what they are not.
     const auto notSlides = RunInProcess({"/pdf", text, folder + "/text.pdf"});
     EXPECT_NE(notSlides.output.find("could not be printed"), std::string::npos) << notSlides.output;
-    for (const char* written : {"/text.pdf", "/empty.pdf", "/none.pdf", "/folder.pdf", "/missing"})
+    for (const char* written :
+         {"/text.pdf", "/empty.pdf", "/none.pdf", "/folder.pdf", "/missing", "/noslides.pdf", "/pictures"})
         EXPECT_FALSE(std::filesystem::exists(folder + written)) << written;
     EXPECT_TRUE(std::filesystem::is_empty(emptyFolder));
 }

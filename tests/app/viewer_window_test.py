@@ -14,12 +14,14 @@ Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
 """
 import os
+import re
 import subprocess
 import sys
 import time
+import zipfile
 
-from xdisplay import (WAIT, answer, expect_window, fail, finish, matches, press, read_png, run_on_display,
-                      screenshot, steady_shot, top_bars_height, wait_until)
+from xdisplay import (WAIT, answer, caption_spans, expect_window, fail, finish, matches, press, read_png,
+                      run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_until)
 
 
 # The height of the status bar along the bottom (the bars along the top are
@@ -114,8 +116,47 @@ def run(args, tmp):
     wait_for_slide(args, tmp, window, 1, "after the open dialog")
     press(window, "minus", env)
     finish(viewer, "closing after the open dialog")
+
+    # A deck without slides: an empty slide area (not the master's prompts),
+    # "No slides" in the status bar, and Print and Show Presentations grey on
+    # the toolbar beside Open.
+    empty = os.path.join(tmp, "noslides.pptx")
+    write_deck_without_slides(args.deck, empty)
+    viewer = subprocess.Popen([args.viewer, empty], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^noslides.pptx - ", env, viewer, "the deck without slides was not shown")
+
+    def empty_and_grey(shot):
+        width, height, rows = shot
+        bars = top_bars_height(shot)
+        area = [tuple(rows[y][x * 3:x * 3 + 3]) for y in range(bars + 4, height - STATUS_BAR - 4, 7)
+                for x in range(4, width - 4, 7)]
+        if len(set(area)) != 1:
+            return False
+        bands = [b for b in text_bands(shot, 0, bars - 1) if b[1] - b[0] > 3]
+        if len(bands) != 2:
+            return False
+        captions = [c for c in caption_spans(shot, bands[1][0], bands[1][1]) if c[1] - c[0] > 8]
+
+        def darkest(span):
+            return min(max(rows[y][x * 3:x * 3 + 3]) for y in range(bands[1][0], bands[1][1])
+                       for x in range(span[0], span[1]))
+        return len(captions) >= 3 and all(darkest(c) > darkest(captions[0]) + 40 for c in (captions[1], captions[-1]))
+    wait_until(window, env, empty_and_grey,
+               "a deck without slides drew something in the slide area or left Print and Show enabled")
+    press(window, "minus", env)
+    finish(viewer, "closing the deck without slides")
     print("viewer window test passed")
     return 0
+
+
+def write_deck_without_slides(deck, target):
+    """A copy of the deck whose presentation lists no slides."""
+    with zipfile.ZipFile(deck) as source, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as copy:
+        for item in source.infolist():
+            data = source.read(item.filename)
+            if item.filename == "ppt/presentation.xml":
+                data = re.sub(rb"<p:sldIdLst>.*?</p:sldIdLst>", b"", data, flags=re.S)
+            copy.writestr(item, data)
 
 
 def main():
