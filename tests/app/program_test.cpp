@@ -13,6 +13,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <utility>
@@ -404,6 +405,70 @@ TEST_F(ProgramRequests, PrintsOfManyPagesHoldTheirBackgroundOnce)
         ASSERT_EQ(printed.status, 0) << printed.output;
         EXPECT_NE(Capture("pdfinfo '" + pdf + "' 2>&1").find(kind.pages), std::string::npos) << kind.option;
         EXPECT_LE(std::filesystem::file_size(pdf), 3 * deckBytes) << kind.option;
+    }
+}
+
+// A copy of a sample whose master shows the picture (a JPEG) as a picture
+// shape on every slide.
+bool WriteDeckWithPictureOnEverySlide(const std::string& sample, const std::string& jpeg, const std::string& target)
+{
+    std::vector<OOXMLTest::Entry> entries;
+    if (jpeg.empty() || !OOXMLTest::ReadZip(sample, entries)) return false;
+    bool master = false;
+    for (OOXMLTest::Entry& entry : entries) {
+        std::string& data = entry.data;
+        if (entry.name == "ppt/slideMasters/slideMaster1.xml") {
+            const size_t tree = data.find("</p:grpSpPr>");
+            if (tree == std::string::npos) return false;
+            data.insert(tree + 12,
+                        "<p:pic><p:nvPicPr><p:cNvPr id=\"99\" name=\"Photo\"/><p:cNvPicPr/><p:nvPr "
+                        "userDrawn=\"1\"/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rIdPicture\"/><a:stretch>"
+                        "<a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"457200\" "
+                        "y=\"3657600\"/><a:ext cx=\"2743200\" cy=\"2057400\"/></a:xfrm><a:prstGeom "
+                        "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>");
+            master = true;
+        } else if (entry.name == "ppt/slideMasters/_rels/slideMaster1.xml.rels") {
+            data.insert(data.rfind("</Relationships>"),
+                        "<Relationship Id=\"rIdPicture\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/image\" Target=\"../media/photo.jpeg\"/>");
+        } else if (entry.name == "[Content_Types].xml" &&
+                   data.find("Extension=\"jpeg\"") == std::string::npos) {
+            data.insert(data.find("<Default "), "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>");
+        }
+    }
+    entries.push_back({"ppt/media/photo.jpeg", jpeg});
+    return master && OOXMLTest::WriteZip(target, entries);
+}
+
+// Grey and black-and-white prints of a photograph on every page hold one
+// grey JPEG of it, made once: they are no larger than the colour print,
+// whose PDF holds the photograph's own file once.
+TEST_F(ProgramRequests, GreyPrintsHoldEachPictureOnceAsAJpeg)
+{
+    const std::string deck = folder + "/photo48.pptx";
+    ASSERT_TRUE(WriteDeckWithPictureOnEverySlide(QEL_SAMPLES_DIR "/deck48.pptx", NoisyJpeg(480, 360), deck));
+    std::uintmax_t colour = 0;
+    for (const char* mode : {"-c1", "-c2", "-c3"}) {
+        const std::string pdf = folder + "/photo" + std::string(mode + 1) + ".pdf";
+        const auto printed = RunInProcess({"/pdf", mode, deck, pdf});
+        ASSERT_EQ(printed.status, 0) << mode << ": " << printed.output;
+        const std::uintmax_t size = std::filesystem::file_size(pdf);
+        if (colour == 0) colour = size;
+        EXPECT_LE(size, colour + colour / 10) << mode << " against colour " << colour;
+        // The photograph's pictures: one object, a JPEG, however many pages.
+        std::istringstream list(Capture("pdfimages -list '" + pdf + "' 2>&1"));
+        std::set<std::string> objects;
+        std::string line;
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
+            fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object;
+            if (width == "480" && height == "360") {
+                EXPECT_EQ(enc, "jpeg") << mode << ": " << line;
+                objects.insert(object);
+            }
+        }
+        EXPECT_EQ(objects.size(), 1u) << mode;
     }
 }
 
