@@ -104,6 +104,8 @@ def run(args, tmp):
     viewer = subprocess.Popen([args.viewer, bad], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     box = expect_window("^Pellimore Viewer$", env, viewer,
                         "no message box for the single deck that cannot be opened")
+    wait_until(box, env, message_box_laid_out,
+               "the message box's text touches its top edge or its button runs from edge to edge")
     answer(box, "Return", env, "the message box")
     dialog = expect_window("^Open$", env, viewer, "the open dialog did not follow the message")
     # Ctrl+L shows the place's entry: typing waits for it.
@@ -147,6 +149,25 @@ def run(args, tmp):
     finish(viewer, "closing the deck without slides")
     print("viewer window test passed")
     return 0
+
+
+def message_box_laid_out(shot):
+    """The text stands off the box's top edge, and the button at the bottom
+    right leaves the left half of its rows plain."""
+    width, height, rows = shot
+    face = tuple(rows[2][6:9])
+
+    def plain(y, x0, x1):
+        return all(tuple(rows[y][x * 3:x * 3 + 3]) == face for x in range(x0, x1))
+    marked = [y for y in range(height) if not plain(y, 0, width)]
+    if not marked or marked[0] < 8:
+        return False
+    # The button: the rows from the last marked row up to the gap above it.
+    last = marked[-1]
+    first = last
+    while first - 1 in marked:
+        first -= 1
+    return last - first > 12 and all(plain(y, 0, width // 2) for y in range(first, last + 1))
 
 
 def write_deck_without_slides(deck, target):
