@@ -125,9 +125,10 @@ int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
         title = g_defaultCaption;
     }
     if (QelUiIsHeadless()) {
-        const int answer = QelDefaultMessageBoxAnswer(type);
-        std::fprintf(stderr, "message box (answered %d): %s: %s\n", answer, title.c_str(), body.c_str());
-        return answer;
+        // Without a display the message goes to standard error as it is,
+        // and the box's default answer stands.
+        std::fprintf(stderr, "%s\n", body.c_str());
+        return QelDefaultMessageBoxAnswer(type);
     }
     const ButtonSet set = buttonsOf(type);
     const int response =

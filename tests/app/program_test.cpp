@@ -514,6 +514,8 @@ TEST_F(ProgramRequests, APrintThatCannotBeDoneSaysWhy)
         const auto failed = RunInProcess(c.arguments);
         EXPECT_EQ(failed.status, 1) << c.arguments[1] << ": " << failed.output;
         EXPECT_EQ(failed.output.find("could not be written"), std::string::npos) << failed.output;
+        // Messages are printed as they are, without a message box's wrapping.
+        EXPECT_EQ(failed.output.find("message box"), std::string::npos) << failed.output;
         EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
     }
     // The not-presentations say what they are not.
@@ -648,11 +650,20 @@ TEST_F(ProgramRequests, PicturesAtAnotherSizeOfOneSlideAndTheirFailures)
         {{"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/other.xyz"},
          "no pictures were written"},
         {{"/images", "-i999", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/deck.png"}, "-i takes"},
+        // The folder of the pictures cannot be made: the reason is said.
+        {{"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/missing/deck.png"},
+         "the folder %/missing/deck cannot be made: there is no folder %/missing"},
+        {{"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/taken.png"},
+         "the folder %/pictures/taken cannot be made: a file of that name is there"},
     };
+    WriteText(folder + "/pictures/taken", "in the way\n");
     for (const Case& c : failures) {
+        std::string said = c.said;
+        for (size_t at = said.find('%'); at != std::string::npos; at = said.find('%', at + folder.size()))
+            said.replace(at, 1, folder);
         const auto failed = RunInProcess(c.arguments);
         EXPECT_EQ(failed.status, 1) << c.arguments.back();
-        EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
+        EXPECT_NE(failed.output.find(said), std::string::npos) << failed.output;
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/other"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/deck"));
