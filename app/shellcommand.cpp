@@ -405,7 +405,8 @@ std::string PictureFolderProblem(const std::string& folder)
     struct stat st
     {};
     if (stat(folder.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return "the folder " + folder + " cannot be made: a file of that name is there";
+        if (!S_ISDIR(st.st_mode))
+            return "the folder " + folder + " cannot be made: a file of that name is there";
         if (access(folder.c_str(), W_OK | X_OK) != 0)
             return "no pictures can be written into " + folder + ": " + std::strerror(errno);
         return {};
@@ -416,7 +417,8 @@ std::string PictureFolderProblem(const std::string& folder)
                                                           : folder.substr(0, slash);
     if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return "the folder " + folder + " cannot be made: there is no folder " + parent;
-    if (mkdir(folder.c_str(), 0777) != 0) return "the folder " + folder + " cannot be made: " + std::strerror(errno);
+    if (mkdir(folder.c_str(), 0777) != 0)
+        return "the folder " + folder + " cannot be made: " + std::strerror(errno);
     return {};
 }
 

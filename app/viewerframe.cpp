@@ -959,8 +959,9 @@ bool CZorViewerFrame::CanRunShows() const
     if (GetSlideCount() > 0) return true;
     if (!m_shown || !m_ruzuHost) return false;
     const std::vector<CZorDocument*>& kept = m_ruzuHost->GetDocuments();
-    return std::any_of(kept.begin(), kept.end(),
-                       [](const CZorDocument* document) { return document && document->GetSlideCount() > 0; });
+    return std::any_of(kept.begin(), kept.end(), [](const CZorDocument* document) {
+        return document && document->GetSlideCount() > 0;
+    });
 }
 
 bool CZorViewerFrame::GoToSlide(int index)

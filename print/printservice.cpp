@@ -100,8 +100,8 @@ public:
                 g_lastOutcome = kPrintNoSlides;
             }
             if (flag == 0)
-                RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, u"The presentation has no slides: nothing was printed.",
-                               nullptr);
+                RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION,
+                               u"The presentation has no slides: nothing was printed.", nullptr);
             return 0;
         }
         std::unique_ptr<IZorPrintingPanel> panel = MakePanel();

@@ -339,8 +339,9 @@ RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const S
         const StreamDataPtr jpeg = made->m_image->GetImpl()->SaveToStream(kImageJpeg);
         ImplFactory* f = imageSourceFactory();
         std::unique_ptr<ImageImplBase> impl(
-            !IsEmptyData(jpeg) && f ? f->CreateImageImplFromData(GetImageFileExtension(kImageJpeg), jpeg, SizeF{})
-                                    : nullptr);
+            !IsEmptyData(jpeg) && f
+                ? f->CreateImageImplFromData(GetImageFileExtension(kImageJpeg), jpeg, SizeF{})
+                : nullptr);
         if (impl && impl->IsValid()) made->m_image = ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
     }
     RenderData* raw = made.get();

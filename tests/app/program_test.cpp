@@ -410,7 +410,8 @@ TEST_F(ProgramRequests, PrintsOfManyPagesHoldTheirBackgroundOnce)
 
 // A copy of a sample whose master shows the picture (a JPEG) as a picture
 // shape on every slide.
-bool WriteDeckWithPictureOnEverySlide(const std::string& sample, const std::string& jpeg, const std::string& target)
+bool WriteDeckWithPictureOnEverySlide(const std::string& sample, const std::string& jpeg,
+                                      const std::string& target)
 {
     std::vector<OOXMLTest::Entry> entries;
     if (jpeg.empty() || !OOXMLTest::ReadZip(sample, entries)) return false;
@@ -462,7 +463,8 @@ TEST_F(ProgramRequests, GreyPrintsHoldEachPictureOnceAsAJpeg)
         while (std::getline(list, line)) {
             std::istringstream fields(line);
             std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
-            fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object;
+            fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >>
+                object;
             if (width == "480" && height == "360") {
                 EXPECT_EQ(enc, "jpeg") << mode << ": " << line;
                 objects.insert(object);

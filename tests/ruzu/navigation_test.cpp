@@ -192,7 +192,8 @@ TEST(Navigator, LastInACombinedListIsTheLastSlideOfTheDeckOnScreen)
         const Stsa::CZorRuzuPage* page = marker.GetRuzuPage();
         if (page && !page->GetSlidePage()) return std::string("E");
         for (const auto& [set, prefix] : {std::pair{&a, "a"}, std::pair{&b, "b"}, std::pair{&c, "c"}})
-            if (const std::string found = set->Label(page, prefix); found != "?" && found != "-") return found;
+            if (const std::string found = set->Label(page, prefix); found != "?" && found != "-")
+                return found;
         return std::string("?");
     };
     std::string seen = label();
