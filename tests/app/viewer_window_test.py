@@ -147,8 +147,46 @@ def run(args, tmp):
                "a deck without slides drew something in the slide area or left Print and Show enabled")
     press(window, "minus", env)
     finish(viewer, "closing the deck without slides")
+
+    # In a dark theme the enabled Next and Last buttons stand out from the
+    # bar: some of their pixels reach 4.5:1 against it.
+    dark = dict(env, GTK_THEME="Adwaita:dark")
+    viewer = subprocess.Popen([args.viewer, args.deck], env=dark, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^welcome.pptx - ", dark, viewer, "the viewer's window did not appear in a dark theme")
+
+    def readable(shot):
+        width, height, rows = shot
+        bars = top_bars_height(shot)
+        bands = [b for b in text_bands(shot, 0, bars - 1) if b[1] - b[0] > 3]
+        if len(bands) != 2:
+            return False
+        top, end = bands[1]
+        face = tuple(rows[top][(width - 3) * 3:(width - 3) * 3 + 3])
+        if luminance(face) > 0.2:
+            return False  # not the dark theme's bar yet
+        captions = [c for c in caption_spans(shot, top, end) if c[1] - c[0] > 8]
+        if len(captions) < 7:
+            return False
+        return all(max(contrast(tuple(rows[y][x * 3:x * 3 + 3]), face) for y in range(top, end)
+                       for x in range(span[0], span[1])) >= 4.5 for span in captions[4:6])
+    wait_until(window, dark, readable, "in a dark theme Next and Last are below 4.5:1 against the toolbar")
+    press(window, "minus", dark)
+    finish(viewer, "closing the window in a dark theme")
     print("viewer window test passed")
     return 0
+
+
+def luminance(colour):
+    def channel(value):
+        value /= 255.0
+        return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = colour
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
 
 
 def message_box_laid_out(shot):
