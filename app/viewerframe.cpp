@@ -356,7 +356,11 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
         enable = shown && !showRuns && slide + 1 < count;
         break;
     case kCmdPrintViewer:
+        enable = !showRuns && m_owner->CanPrint();
+        break;
     case kCmdRunShowsViewer:
+        enable = !showRuns && m_owner->CanRunShows();
+        break;
     case kRuzuActionEnd: // closing the window, which the frame does while it shows a document
         enable = shown && !showRuns;
         break;
@@ -484,6 +488,8 @@ void CZorViewerFrame::GetCommandState(UINT command, bool* enabled, bool* checked
         probe.enabled = manager->IsEnabled(&record) != 0;
         manager->UpdateCommandUI(&record, &probe);
     }
+    if ((command == kCmdPrintViewer && !CanPrint()) || (command == kCmdRunShowsViewer && !CanRunShows()))
+        probe.enabled = false;
     if (enabled) *enabled = manager && probe.enabled;
     if (checked) *checked = probe.checked;
 }
@@ -551,6 +557,8 @@ void CZorViewerFrame::UpdateStatusPanes()
         CQelStringW format;
         format.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kSlideNumberFormat);
         text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1, GetSlideCount());
+    } else if (m_shown) {
+        text = u"No slides";
     }
     m_statusBar->SetPaneText(kStatusSlidePane, text.GetString());
     m_statusBar->SetPaneZoom(kStatusZoomPane, m_zoom > 0 ? QEL_ZOOM_MODE_PERCENT : QEL_ZOOM_MODE_FIT,
@@ -806,6 +814,10 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         QelGetWindowScreenRect(GetHwnd(), &origin);
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
+    // The keys of Print and Show Presentations do nothing where their
+    // entries are grey.
+    if ((command == kCmdPrintViewer && !CanPrint()) || (command == kCmdRunShowsViewer && !CanRunShows()))
+        return 0;
     if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) {
         // The frame shows the first kept document: the presenter is back on
         // it when the show ends.
@@ -949,6 +961,21 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
 int CZorViewerFrame::GetSlideCount() const
 {
     return m_shown ? int(m_shown->GetSlideCount()) : 0;
+}
+
+bool CZorViewerFrame::CanPrint() const
+{
+    return GetSlideCount() > 0;
+}
+
+bool CZorViewerFrame::CanRunShows() const
+{
+    if (GetSlideCount() > 0) return true;
+    if (!m_shown || !m_ruzuHost) return false;
+    const std::vector<CZorDocument*>& kept = m_ruzuHost->GetDocuments();
+    return std::any_of(kept.begin(), kept.end(), [](const CZorDocument* document) {
+        return document && document->GetSlideCount() > 0;
+    });
 }
 
 bool CZorViewerFrame::GoToSlide(int index)

@@ -339,16 +339,46 @@ RECT CZorRuzuRunRuzuView::GetPageRect() const
 
 float CZorRuzuRunRuzuView::FitZoom() const
 {
-    using namespace RuzuViewImpl;
     const CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
     if (!page || !m_window) return 1.0f;
+    return FitZoomOf(*page);
+}
+
+float CZorRuzuRunRuzuView::FitZoomOf(const CZorRuzuPage& page) const
+{
+    using namespace RuzuViewImpl;
+    if (!m_window) return 1.0f;
     RECT client{};
     GetClientRect(m_window, &client);
-    const float width = PagePixels(page->GetWidth());
-    const float height = PagePixels(page->GetHeight());
+    const float width = PagePixels(page.GetWidth());
+    const float height = PagePixels(page.GetHeight());
     if (!(width > 0.0f) || !(height > 0.0f)) return 0.0f;
     const float zoom = std::min(float(client.right) / width, float(client.bottom) / height);
     return zoom > 0.0f && std::isfinite(zoom) ? zoom : 0.0f;
+}
+
+bool CZorRuzuRunRuzuView::FrameFitsPage(const CZorRuzuPage& page) const
+{
+    if (!m_buffers.HasBitmaps()) return false;
+    const SIZE size = m_buffers.GetFrameBitmapSize();
+    return size.cx == UnitsToDevicePixels(page.GetWidth(), m_zoom) &&
+           size.cy == UnitsToDevicePixels(page.GetHeight(), m_zoom);
+}
+
+bool CZorRuzuRunRuzuView::FitFrameToPage(const CZorRuzuPage& page)
+{
+    if (FrameFitsPage(page)) return false;
+    // Two slide sizes may share their fitted zoom (a 16:9 and a 4:3 deck of
+    // the same height): the frame is made anew whatever the zoom.
+    const float zoom = FitZoomOf(page);
+    m_zoom = zoom;
+    m_buffers.SetZoom(zoom);
+    if (!(zoom > 0.0f)) return true;
+    m_buffers.CreateFrameBitmaps(UnitsToDevicePixels(page.GetWidth(), zoom),
+                                 UnitsToDevicePixels(page.GetHeight(), zoom));
+    if (m_holder) m_holder->OnZoomChanged();
+    if (m_toolbar && m_window) m_toolbar->Layout(m_window, GetPageRect());
+    return true;
 }
 
 void CZorRuzuRunRuzuView::SetZoom(float zoom)
@@ -385,6 +415,8 @@ void CZorRuzuRunRuzuView::ShowRuzuPage(CZorRuzuPage* page, bool restart)
     using namespace RuzuViewImpl;
     try {
         if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
+        // Each deck of a list is fitted and centred for its own slide size.
+        FitFrameToPage(*page);
         // Fresh shapes and timelines the engine can play.
         BuildRuzuTimeline(*m_marker);
         // A page that starts again plays no transition (nor its sound).
@@ -563,7 +595,9 @@ bool CZorRuzuRunRuzuView::DrawNextPageAhead()
                                             m_marker->GetFirstShownPage(), m_marker->GetLastShownPage()};
     m_buffers.KeepPagesAhead(wanted);
     for (CZorRuzuPage* page : wanted) {
-        if (!page || page == m_buffers.GetPage() || m_buffers.HasPageAhead(page)) continue;
+        // A page of another size is drawn when it comes, in its own frame.
+        if (!page || page == m_buffers.GetPage() || m_buffers.HasPageAhead(page) || !FrameFitsPage(*page))
+            continue;
         bool drawn = false;
         try {
             const std::unique_ptr<CZorRuzuShapeContainer> shapes = BuildRuzuShapesAhead(page);

@@ -160,7 +160,15 @@ private:
                 DWORD style, COLORREF background);
     void LayoutForWindow();
     float FitZoom() const;
+    // The zoom that fits the page into the window.
+    float FitZoomOf(const CZorRuzuPage& page) const;
     void SetZoom(float zoom);
+    // Whether the frame has the size of the page at the zoom in force.
+    bool FrameFitsPage(const CZorRuzuPage& page) const;
+    // A page of another size than the frame (the next deck of a list of
+    // another slide size) gets a frame of its own size, fitted and centred;
+    // true when the frame changed.
+    bool FitFrameToPage(const CZorRuzuPage& page);
     void RuzuCurrentPage();
     void StopPage();
     // Once the page stands still, the pages on both sides are drawn ahead on
