@@ -196,6 +196,19 @@ private:
     void OnTimer(UINT_PTR id);
     static void TimerCallback(void* context, UINT_PTR id);
     void Paint();
+    // The steps of WindowProc, one for each message the window acts on; the
+    // pointer steps return the message's result. A step that may end the
+    // show (and this view with it) touches nothing of the view after that.
+    void OnCreate(HWND window);
+    void OnSize();
+    void OnKey(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnLeftButtonDown(HWND window, LPARAM lParam);
+    LRESULT OnPointerMove(HWND window, LPARAM lParam);
+    LRESULT OnLeftButtonUp(HWND window, LPARAM lParam);
+    LRESULT OnRightButtonDown(HWND window, LPARAM lParam);
+    void OnWheel(HWND window, WPARAM wParam, LPARAM lParam);
+    void OnClose(HWND window);
+    void OnDestroy();
     // The page's click groups, or its automatic advance when it has none.
     void StartPageAnimations();
     static void EngineTimerCallback(void* context, UINT_PTR id);

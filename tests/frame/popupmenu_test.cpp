@@ -684,11 +684,11 @@ TEST(PopupArchive, DeeplyNestedRecordIsRefused)
     Archive a;
     for (int level = 0; level < 20000; ++level) {
         for (int text = 0; text < 3; ++text) {
-            if (text == 1) StreamWriteInt32(*a.stream, 0); // the user flag
-            StreamWriteString(0, *a.stream, CQelStringW(u""));
+            if (text == 1) EXPECT_TRUE(StreamWriteInt32(*a.stream, 0)); // the user flag
+            EXPECT_TRUE(StreamWriteString(0, *a.stream, CQelStringW(u"")));
         }
-        StreamWriteInt32(*a.stream, 1);  // one child
-        StreamWriteInt32(*a.stream, -1); // a submenu
+        EXPECT_TRUE(StreamWriteInt32(*a.stream, 1));  // one child
+        EXPECT_TRUE(StreamWriteInt32(*a.stream, -1)); // a submenu
     }
     a.Rewind();
     auto popup = MakePopup();
