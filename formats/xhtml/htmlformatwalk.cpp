@@ -544,7 +544,12 @@ int PlaceFormattedShapes(CZorBaseSlide& page, HtmlBuildContext& context)
     return placed;
 }
 
-int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options)
+namespace {
+
+// The paste of PasteFormattedHtml; the owned text, when given, is the HTML's
+// and is freed once read.
+int PasteHtml(IZorMarker* marker, std::string_view html, std::string* owned,
+              const HtmlFormatPasteOptions& options)
 {
     if (html.size() > kHtmlMaxSourceBytes || !marker) return 0;
     // The slide the view shows when the editing layer gives one, else the
@@ -576,8 +581,15 @@ int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlForm
         decoded = QelUtf16ToUtf8(DecodeHtmlBytes(html, DeclaredHtmlCharset(html.size(), bytes)));
         html = decoded;
     }
-    HtmlFormatReader reader(html);
-    ParseHtml(reader, context);
+    {
+        HtmlFormatReader reader(html);
+        ParseHtml(reader, context);
+    }
+    // What was read is in the shapes: the text it came from goes before
+    // they are placed (placing lays out their text).
+    html = {};
+    std::string().swap(decoded);
+    if (owned) std::string().swap(*owned);
     // Cancelled while reading: nothing of it is placed.
     if (QelLongWorkCancelled()) return 0;
     int placed = 0;
@@ -594,4 +606,16 @@ int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlForm
     }
     if (placed > 0) marker->SetModified(1);
     return placed > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options)
+{
+    return PasteHtml(marker, html, nullptr, options);
+}
+
+int PasteOwnedFormattedHtml(IZorMarker* marker, std::string html, const HtmlFormatPasteOptions& options)
+{
+    return PasteHtml(marker, html, &html, options);
 }
