@@ -118,7 +118,9 @@ CQelStringW ExportFaceOf(const CZorTextObject& text, const CZorTextFont& font)
     FaceNameTable* table = text.GetFaceNameTable();
     if (!table && TextFontManagerObject()) table = &TextFontManagerObject()->GetFaceNameTable();
     FaceMap faces;
-    if (!table || !table->GetEntry(font.GetFaceIndex(), faces, text.GetFontReference())) return {};
+    if (!table || !font.Has(ZorFontKey::FaceIndex) ||
+        !table->GetEntry(font.GetFaceIndex(), faces, text.GetFontReference()))
+        return {};
     const auto latin = faces.find(FontSlotLatin);
     if (latin == faces.end()) return {};
     CQelStringW name = latin->second;

@@ -100,7 +100,10 @@ CQelParameterSet TfcFontSet(CZorTextObject& text, const CZorTextFont& effective,
     if (!font.Save(set) || !set) return set;
     FaceMap faces;
     FaceNameTable& table = TfcFaceTable(text);
-    if (table.GetEntry(font.GetFaceIndex(), faces, text.GetFontReference())) {
+    // A font naming no face set names no face (the key's first set is some
+    // other text's).
+    if (font.Has(ZorFontKey::FaceIndex) &&
+        table.GetEntry(font.GetFaceIndex(), faces, text.GetFontReference())) {
         static constexpr struct
         {
             int slot;

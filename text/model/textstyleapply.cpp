@@ -37,15 +37,19 @@ FaceNameTable* StyleApplyFaceTableOf(const CZorTextObject& text)
 }
 
 // The theme's faces for the theme references of the font's face set; the
-// font then names the new set (an equal set is reused).
+// font then names the new set (an equal set is reused). A font naming
+// neither its own nor a style face set has no faces to replace: the key's
+// first set is no default, it belongs to whichever text made it first.
 void ReplaceThemeFaceNames(CZorTextFont& font, const CZorTextFont& current, FaceNameTable& table,
                            const FaceTableKey& key)
 {
-    const int index = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : font.GetStyleFaceIndex();
+    const bool own = font.Has(ZorFontKey::FaceIndex);
+    const bool style = font.Has(ZorFontKey::StyleFaceIndex);
+    if (!own && !style) return;
     FaceMap faces;
-    if (!table.GetEntry(index, faces, key) || faces.empty()) {
+    if (!table.GetEntry(own ? font.GetFaceIndex() : font.GetStyleFaceIndex(), faces, key) || faces.empty()) {
         faces.clear();
-        table.GetEntry(font.GetStyleFaceIndex(), faces, key);
+        if (style) table.GetEntry(font.GetStyleFaceIndex(), faces, key);
     }
     const CQelStringW language = current.GetLanguage();
     const CQelStringW altLanguage =

@@ -9,6 +9,9 @@
 #include "tests/text/layout/layoutfixture.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textengineservices.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
 #include "text/model/texthyperlink.h"
 #include "text/model/textmetastring.h"
 #include "text/model/textparadata.h"
@@ -250,6 +253,37 @@ TEST(TextFormatCommands, GettersLeaveOutWhatTheRangeDisagreesOn)
     CQelParameterSet body = NewSet(ZorTextClass::Document);
     ASSERT_EQ(e.t.text->Save(body), 1);
     EXPECT_EQ(ParamGetInt(body, ZorBodyKey::Anchor), e.t.text->GetDocument()->GetAnchor());
+}
+
+TEST(TextFormatCommands, ARunWithoutFacesReportsNoFace)
+{
+    // The key's first face set belongs to whichever text made it first (here
+    // an unused bullet face); a run naming no face set shows no face, and
+    // one naming a set shows that set's.
+    EditedText e(u"ab");
+    FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    const FaceTableKey key = e.t.text->GetFontReference();
+    FaceMap first;
+    if (!table.GetEntry(0, first, key)) ASSERT_EQ(InternFaceName(CQelStringW(u"Wingdings"), table, key), 0);
+    const int named = InternFaceNames(CQelStringW(), CQelStringW(u"DejaVu Serif"), CQelStringW(),
+                                      CQelStringW(), table, key);
+    ASSERT_NE(named, 0);
+    CZorTextFont withFace;
+    withFace.SetFaceIndex(WORD(named));
+    e.t.text->GetString()->At(0).SetRunFormat(CZorTextFont(), CZorTextBrush());
+    e.t.text->GetString()->At(1).SetRunFormat(withFace, CZorTextBrush());
+    e.t.Dirty();
+    const TextRange plain{TextPosition(0, 0), TextPosition(0, 1), 0};
+    CQelParameterSet font = NewSet(ZorTextClass::Font);
+    ASSERT_EQ(GetRangeFormat(*e.t.text, plain, font), 1);
+    for (const DWORD face :
+         {ZorFontKey::EastAsianFace, ZorFontKey::LatinFace, ZorFontKey::ComplexFace, ZorFontKey::SymbolFace})
+        EXPECT_FALSE(font->HasItem(face)) << std::hex << face;
+    const TextRange faced{TextPosition(0, 1), TextPosition(0, 2), 0};
+    font = NewSet(ZorTextClass::Font);
+    ASSERT_EQ(GetRangeFormat(*e.t.text, faced, font), 1);
+    const WCHAR* latin = ParamGetString(font, ZorFontKey::LatinFace);
+    EXPECT_TRUE(latin && CQelStringW(latin).IsEqual(u"DejaVu Serif"));
 }
 
 TEST(TextFormatCommands, SettersOnTheSelectionAndTheWholeText)

@@ -235,6 +235,37 @@ TEST(TextStyleApply, ThemeApplicationResolvesFacesAndFills)
     EXPECT_EQ(ApplyTextStylesForTheme(text.get(), theme.get(), nullptr), nullptr);
 }
 
+TEST(TextStyleApply, ARunWithoutFacesTakesNoOtherTextsFacesFromATheme)
+{
+    // The key's first face set belongs to whichever text was read first
+    // under the master: here the unused bullet face of a paragraph without
+    // bullets. A run naming no face is baked for the theme with no face of
+    // its own, whatever the order the sets were made in.
+    using namespace Qel::Shape;
+    const auto locale = UsEnglish();
+    std::unique_ptr<Theme> theme = Theme::CreateDefault(true);
+    const ColorMap map;
+    FakeHost host;
+    for (const bool bulletFaceFirst : {true, false}) {
+        FaceNameTable table;
+        FaceTableKey key;
+        key.values[0] = 3;
+        ASSERT_EQ(table.ThemeSchemes().SetScheme(theme.get(), key), 1);
+        if (bulletFaceFirst) ASSERT_EQ(InternFaceName(CQelStringW(u"Wingdings"), table, key), 0);
+        auto text = TextOf(&host, {{u"a", 0}}, &table, key);
+        text->GetString()->At(0).SetRunFormat(CZorTextFont(), CZorTextBrush(Color::FromRgb(1, 2, 3)));
+        std::unique_ptr<CZorTextObject> applied = ApplyTextStylesForTheme(text.get(), theme.get(), &map);
+        ASSERT_NE(applied, nullptr);
+        const CZorTextFont& font = RunFont(*applied, 0);
+        FaceMap faces;
+        if (font.Has(ZorFontKey::FaceIndex)) table.GetEntry(font.GetFaceIndex(), faces, key);
+        for (const auto& [slot, name] : faces)
+            EXPECT_FALSE(name.IsEqual(u"Wingdings"))
+                << "slot " << slot << (bulletFaceFirst ? " (bullet face first)" : "");
+        EXPECT_TRUE(faces.empty());
+    }
+}
+
 TEST(TextStyleApply, TextFillsForATheme)
 {
     using namespace Qel::Shape;
