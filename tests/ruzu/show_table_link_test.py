@@ -2,11 +2,13 @@
 """A link in a table cell during a show, in the real program on a virtual X
 display.
 
-The deck is samples/welcome.pptx with a table on slide 1 whose lower right
-cell holds a run that links to the next slide. In the show the pointer over the
-link's letters is the hand (the X server's pointer image there differs from
-the one over the slide elsewhere and is the one over a text box's link);
-a click on it shows slide 2, and back on slide 1 the link's letters are in
+The deck is samples/welcome.pptx with a table on slide 1 (its top row one
+cell merged across both columns) whose lower right cell holds a run that
+links to slide 3 as authoring tools write it: a slide jump through the
+slide's relationship to the other slide's part. In the show the pointer over
+the link's letters is the hand (the X server's pointer image there differs
+from the one over the slide elsewhere and is the one over a text box's link);
+a click on it shows slide 3, and back on slide 1 the link's letters are in
 the theme's followed-link colour.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
@@ -25,25 +27,29 @@ import show_window_test as sw  # noqa: E402
 import xdisplay as xd  # noqa: E402
 
 SHOTS = os.environ.get("QEL_SHOW_TABLE_LINK_SHOTS")
-LINK_RUN = ('<a:r><a:rPr lang="en-US" sz="4000" b="1"><a:hlinkClick r:id="" '
-            'action="ppaction://hlinkshowjump?jump=nextslide"/></a:rPr><a:t>WWWWWWWWWW</a:t></a:r>')
+LINK_ID = "rIdCellLink"
+LINK_RUN = ('<a:r><a:rPr lang="en-US" sz="4000" b="1"><a:hlinkClick r:id="%s" '
+            'action="ppaction://hlinksldjump"/></a:rPr><a:t>WWWWWWWWWW</a:t></a:r>' % LINK_ID)
+LINK_REL = ('<Relationship Id="%s" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+            'relationships/slide" Target="slide3.xml"/>' % LINK_ID)
 PLAIN_RUN = '<a:r><a:rPr lang="en-US" sz="2000"/><a:t>Table</a:t></a:r>'
 
 
-def cell(run):
-    return ('<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>%s</a:p></a:txBody><a:tcPr><a:noFill/></a:tcPr></a:tc>'
-            % run)
+def cell(run, merge=""):
+    return ('<a:tc%s><a:txBody><a:bodyPr/><a:lstStyle/><a:p>%s</a:p></a:txBody><a:tcPr><a:noFill/></a:tcPr></a:tc>'
+            % (merge, run))
 
 
 # A table across the slide's bottom (0.5 to 7.5 inches across, 5.6 to 7.2
-# down) of two rows and two columns: plain cells, and the link in the
-# lower right one, where show_menu_test's text box puts its link.
+# down) of two rows and two columns: the top row one cell across both
+# columns, and the link in the lower right cell, where show_menu_test's text
+# box puts its link.
 TABLE = ('<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="30" name="Link table"/><p:cNvGraphicFramePr>'
          '<a:graphicFrameLocks noGrp="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr>'
          '<p:xfrm><a:off x="457200" y="5120640"/><a:ext cx="6400800" cy="1463040"/></p:xfrm>'
          '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table">'
          '<a:tbl><a:tblPr/><a:tblGrid><a:gridCol w="914400"/><a:gridCol w="5486400"/></a:tblGrid>'
-         '<a:tr h="731520">' + cell(PLAIN_RUN) + cell(PLAIN_RUN) + '</a:tr>'
+         '<a:tr h="731520">' + cell(PLAIN_RUN, ' gridSpan="2"') + cell("", ' hMerge="1"') + '</a:tr>'
          '<a:tr h="731520">' + cell(PLAIN_RUN) + cell(LINK_RUN) + '</a:tr>'
          '</a:tbl></a:graphicData></a:graphic></p:graphicFrame>')
 # The same link in a text box at the slide's top, to compare the pointer.
@@ -63,6 +69,11 @@ def make_deck(samples, tmp):
                 if 'xmlns:r=' not in text:
                     xd.fail("the sample's slide 1 does not declare the relationship namespace")
                 data = text.replace("</p:spTree>", TABLE + TEXT_BOX + "</p:spTree>", 1).encode("utf-8")
+            elif item.filename == "ppt/slides/_rels/slide1.xml.rels":
+                text = data.decode("utf-8")
+                if "</Relationships>" not in text:
+                    xd.fail("the sample's slide 1 has no relationships")
+                data = text.replace("</Relationships>", LINK_REL + "</Relationships>", 1).encode("utf-8")
             zout.writestr(item, data)
     return target
 
@@ -110,9 +121,9 @@ def run(args, tmp):
         xd.keep_screen(SHOTS, env, "table-link")
 
     sw.pointer_to(show, *link, env, click=True)
-    sw.wait_for_show_slide(args, tmp, show, 2, "a click on the table cell's link")
+    sw.wait_for_show_slide(args, tmp, show, 3, "a click on the table cell's link")
     sw.pointer_to(show, *plain, env)
-    xd.press(show, "Prior", env)
+    xd.press(show, "Home", env)
     sm.link_shows(args, show, page, sm.VISITED, sm.LINK, "back on slide 1 after following the cell's link")
     if SHOTS:
         xd.keep_screen(SHOTS, env, "table-link-followed")
