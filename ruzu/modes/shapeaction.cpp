@@ -159,10 +159,18 @@ bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT 
     CQelParameterSet set;
     set.Attach(CreateParameterSet(kHyperlinkCommandSet));
     if (!set) return false;
-    // A followed text link shows in the followed-link colour from the next
-    // drawing of its text on.
-    if (CZorTextHyperLink* range = GetRuzuTextLinkRangeAt(*context.surface, context.zoom, *shape, point))
-        range->SetVisited(true);
+    // A followed text link shows in the followed-link colour from then on.
+    CZorTextHyperLink* range = GetRuzuTextLinkRangeAt(*context.surface, context.zoom, *shape, point);
+    const bool newlyVisited = range && !range->IsVisited();
+    if (range) range->SetVisited(true);
+    // The text shows the followed colour at once, also while the link's
+    // program or message is up and when the page stays on screen (an
+    // address, a file, a sound): the page picture, which holds it, is drawn
+    // again.
+    if (CZorRuzuPage* page = CurrentPage(); newlyVisited && page && m_pages && m_pages->GetPage() == page) {
+        m_pages->RenderPage(page, m_target->GetEditorBackground());
+        m_target->RedrawPage(nullptr);
+    }
     ParamSetInt(set, kShapeItem, RuzuShapeId(*shape), PARAM_INT32);
     ParamSetSubSet(set, kHyperlinkItem, link.Get());
     m_target->ExecuteRuzuCommand(kRuzuActionShapeHyperlink, set.Get());

@@ -36,6 +36,7 @@ public:
     explicit PresentationTableLoader(CPartBase& part) : m_document(part.GetDocument())
     {
         if (m_document) m_tables.SetDocumentStyles(m_document->GetTableStyles());
+        m_tables.SetPart(&part);
     }
     std::unique_ptr<Form> LoadGraphicData(const OOXML::CSDObject* graphicData) override
     {

@@ -38,7 +38,7 @@ void CZorTableLoader::LoadCellText(::Qel::Shape::Table::Cell& cell, const CSDObj
     // The paragraphs with their formatting; a cell's margins, anchor and
     // direction are its own (tcPr), not its text body's.
     DocTextBody body;
-    CZORD_TextBody(const_cast<CSDObject*>(txBody), nullptr, body).ImportBody();
+    CZORD_TextBody(const_cast<CSDObject*>(txBody), m_part, body).ImportBody();
     text->Clear();
     ApplyDocParagraphs(text, body.GetParagraphs());
     text->SetLayoutDirty(1);

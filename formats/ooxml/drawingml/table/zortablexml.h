@@ -6,6 +6,8 @@
 
 #include "formats/ooxml/drawingml/table/tablexml.h"
 
+class CPartBase;
+
 namespace Qel::Shape::OOXml {
 
 class CZorTableLoader final : public TableLoader
@@ -17,6 +19,10 @@ public:
     {
         m_documentStyles = styles;
     }
+    // The part the tables are read from: its cells' links to slides, sounds
+    // and files are resolved against it as a text box's are (none: such
+    // links are dropped).
+    void SetPart(::CPartBase* part) { m_part = part; }
     std::unique_ptr<Form> LoadGraphicData(const OOXML::CSDObject* graphicData) override;
     std::unique_ptr<Form> LoadFrame(const OOXML::CSDObject* frame) override;
 
@@ -27,6 +33,7 @@ private:
     std::unique_ptr<Form> Bind(std::unique_ptr<::Qel::Shape::Table::Table> table) const;
 
     ::Qel::Shape::Table::TableStyleListPtr m_documentStyles;
+    ::CPartBase* m_part = nullptr;
 };
 
 class CZorTableGraphicSaver final : public TableSaver
