@@ -122,8 +122,8 @@ int CZorFrameUIManager::CommitFind(IZorFrameUICombo& combo)
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 1;
     CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Find);
-    ParamSetString(set, ZorFrameCommandKey::FindText, text.c_str());
-    ParamSetInt(set, ZorFrameCommandKey::FindFlags, 0, PARAM_UINT8);
+    ParamSetString(set, FrameKey(FrameFindKey::Text), text.c_str());
+    ParamSetInt(set, FrameKey(FrameFindKey::Flags), 0, PARAM_UINT8);
     // The history is saved only when a module provides the find command.
     if (m_road.RunCommandWithSet(marker, kFrameActionFind, set.Get()) && !SaveFindHistory(combo))
         QelLogWarning("the find history was not saved");
@@ -172,7 +172,7 @@ int CZorFrameUIManager::CommitFontSize(IZorFrameUICombo& combo, bool wordArt)
     if (wordArt) {
         if (!document) return 1;
         CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
-        ParamSetInt(set, ZorFrameCommandKey::WordArtSize, LONG(size), PARAM_ULONG);
+        ParamSetInt(set, FrameKey(FrameWordArtKey::Size), LONG(size), PARAM_ULONG);
         document->ApplyWordArt(set.Get(), 1);
         return 1;
     }
@@ -201,12 +201,12 @@ int CZorFrameUIManager::CommitZoom(IZorFrameUICombo& combo)
     CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Zoom);
     if (value == -1) {
         // The custom entry asks the command's own dialog.
-        ParamSetInt(set, ZorFrameCommandKey::ZoomDialog, 1, PARAM_UINT8);
+        ParamSetInt(set, FrameKey(FrameZoomKey::Dialog), 1, PARAM_UINT8);
         m_road.RunCommandWithDialog(marker, kFrameActionZoom, set.Get());
         return 1;
     }
-    ParamSetInt(set, ZorFrameCommandKey::ZoomFit, fit ? 1 : 0, PARAM_UINT32);
-    ParamSetInt(set, ZorFrameCommandKey::ZoomValue, value, PARAM_UINT32);
+    ParamSetInt(set, FrameKey(FrameZoomKey::Fit), fit ? 1 : 0, PARAM_UINT32);
+    ParamSetInt(set, FrameKey(FrameZoomKey::Value), value, PARAM_UINT32);
     m_road.RunCommandWithSet(marker, kFrameActionZoom, set.Get());
     return 1;
 }
@@ -224,7 +224,8 @@ int CZorFrameUIManager::CommitSize(UINT id, IZorFrameUICombo& combo)
     if (!marker) return 1;
     if (isNumber && value >= 0) {
         CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Size);
-        ParamSetFloat(set, width ? ZorFrameCommandKey::Width : ZorFrameCommandKey::Height, float(value));
+        ParamSetFloat(set, width ? FrameKey(FrameSizeKey::Width) : FrameKey(FrameSizeKey::Height),
+                      float(value));
         m_road.RunCommandWithSet(marker, width ? kFrameActionSetShapeWidth : kFrameActionSetShapeHeight,
                                  set.Get());
     }
@@ -344,7 +345,7 @@ int CZorFrameUIManager::CommitControl(UINT id, IZorFrameUICombo& combo)
         if (IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
             document && combo.GetCurSel() >= 0) {
             CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
-            ParamSetString(set, ZorFrameCommandKey::WordArtFace,
+            ParamSetString(set, FrameKey(FrameWordArtKey::Face),
                            combo.GetItemText(combo.GetCurSel()).c_str());
             document->ApplyWordArt(set.Get(), 3);
         }
@@ -354,7 +355,7 @@ int CZorFrameUIManager::CommitControl(UINT id, IZorFrameUICombo& combo)
         const std::optional<double> number = NumberIn(combo.GetCurrentText());
         if (!number || std::fabs(*number) > 1.0e6) return 1;
         CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Multiplier);
-        ParamSetInt(set, ZorFrameCommandKey::Value, LONG(std::trunc(*number * 100 - 100)), PARAM_INT16);
+        ParamSetInt(set, FrameKey(FrameValueKey::Value), LONG(std::trunc(*number * 100 - 100)), PARAM_INT16);
         if (marker) m_road.RunCommandWithSet(marker, kFrameActionMultiplier, set.Get());
         return 1;
     }
@@ -421,7 +422,7 @@ int CZorFrameUIManager::OnTextPicked(UINT id, const std::u16string& text)
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 0;
     CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Symbol);
-    ParamSetString(set, ZorFrameCommandKey::Value, text.c_str());
+    ParamSetString(set, FrameKey(FrameValueKey::Value), text.c_str());
     m_road.RunCommandWithSet(marker, id, set.Get());
     return 1;
 }
@@ -469,7 +470,7 @@ void CZorFrameUIManager::PickWordArt(UINT id, std::intptr_t data)
     const bool shape = id == kFrameActionWordArtShape || id == kFrameActionWordArtShapeList;
     if (shape && !document->IsWordArtSelected()) return;
     CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
-    ParamSetInt(set, shape ? ZorFrameCommandKey::WordArtShape : ZorFrameCommandKey::WordArtStyle, LONG(data),
+    ParamSetInt(set, shape ? FrameKey(FrameWordArtKey::Shape) : FrameKey(FrameWordArtKey::Style), LONG(data),
                 PARAM_ULONG);
     document->ApplyWordArt(set.Get(), shape ? 5 : 0);
 }

@@ -185,8 +185,8 @@ int CZorFrameUIManager::OnPairPicked(UINT id, int first, int second)
     if (!marker) return 1;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(ZorFrameCommandSetId::TableGrid));
-    ParamSetInt(set, kZorFrameUIFirstItem, first, PARAM_UINT16);
-    ParamSetInt(set, kZorFrameUIDataItem, second, PARAM_UINT16);
+    ParamSetInt(set, FrameKey(FrameTableGridKey::Rows), first, PARAM_UINT16);
+    ParamSetInt(set, FrameKey(FrameTableGridKey::Columns), second, PARAM_UINT16);
     m_road.RunCommandWithSet(marker, kFrameActionInsertTable, set.Get());
     return 1;
 }
@@ -249,8 +249,8 @@ bool CZorFrameUIManager::RunCommandWithPair(UINT id, LONG first, LONG data)
     set.Attach(CreateParameterSet(kZorFrameUIPairSetId));
     // A set that cannot be made leaves the error state set; the command
     // still runs with no set.
-    ParamSetInt(set, kZorFrameUIFirstItem, first, PARAM_ULONG);
-    ParamSetInt(set, kZorFrameUIDataItem, data, PARAM_ULONG);
+    ParamSetInt(set, FrameKey(FramePairKey::First), first, PARAM_ULONG);
+    ParamSetInt(set, FrameKey(FramePairKey::Data), data, PARAM_ULONG);
     return m_road.RunCommandWithSet(marker, id, set.Get());
 }
 
@@ -260,7 +260,7 @@ bool CZorFrameUIManager::RunCommandWithFloat(UINT id, float value)
     if (!marker) return false;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(kZorFrameUIFloatSetId));
-    ParamSetFloat(set, kZorFrameUIFirstItem, value);
+    ParamSetFloat(set, FrameKey(FrameValueKey::Value), value);
     return m_road.RunCommandWithSet(marker, id, set.Get());
 }
 

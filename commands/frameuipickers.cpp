@@ -334,7 +334,7 @@ int CZorFrameUIManager::OnIndexPicked(UINT id, int index)
     case kFrameActionLineWidthList:
         if (index >= 0 && size_t(index) < kLineWidths.size()) {
             CQelParameterSet set = PickerSet(ZorFrameCommandSetId::LineWidth);
-            ParamSetFloat(set, ZorFrameCommandKey::Value,
+            ParamSetFloat(set, FrameKey(FrameValueKey::Value),
                           float(kLineWidths[size_t(index)] * Qel::Shape::kEmuPerInchF / 72.0f));
             RunWithSet(kFrameActionSetLineWidth, set.Get());
         }
@@ -347,7 +347,7 @@ int CZorFrameUIManager::OnIndexPicked(UINT id, int index)
             RememberPickedColor(kFrameActionLineColor, CQelColor(), true);
         } else if (index > 0) {
             CQelParameterSet set = PickerSet(ZorFrameCommandSetId::LineDash);
-            ParamSetInt(set, ZorFrameCommandKey::Value, DashStyle(index - 1), PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameValueKey::Value), DashStyle(index - 1), PARAM_ULONG);
             RunWithSet(kFrameActionSetLineDash, set.Get());
         }
         break;
@@ -355,10 +355,10 @@ int CZorFrameUIManager::OnIndexPicked(UINT id, int index)
         if (index >= 0 && size_t(index) < kArrowPresets.size()) {
             const ArrowPreset& preset = kArrowPresets[size_t(index)];
             CQelParameterSet set = PickerSet(ZorFrameCommandSetId::Arrows);
-            ParamSetInt(set, ZorFrameCommandKey::ArrowBeginType, preset.beginType, PARAM_ULONG);
-            ParamSetInt(set, ZorFrameCommandKey::ArrowEndType, preset.endType, PARAM_ULONG);
-            ParamSetInt(set, ZorFrameCommandKey::ArrowBeginSize, preset.beginSize, PARAM_ULONG);
-            ParamSetInt(set, ZorFrameCommandKey::ArrowEndSize, preset.endSize, PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameArrowKey::BeginType), preset.beginType, PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameArrowKey::EndType), preset.endType, PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameArrowKey::BeginSize), preset.beginSize, PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameArrowKey::EndSize), preset.endSize, PARAM_ULONG);
             RunWithSet(kFrameActionSetArrows, set.Get());
         }
         break;
@@ -391,9 +391,10 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
                              : document->HatchEntry(int(data)));
         if (!fill) return;
         CQelParameterSet set = PickerSet(Qel::Shape::ParameterSet::BrushSetId);
-        ParamSetInt(set, ZorFrameCommandKey::FillKind, gradient ? kZorFillKindGradient : kZorFillKindHatch,
+        ParamSetInt(set, FrameKey(FrameFillKey::Kind), gradient ? kZorFillKindGradient : kZorFillKindHatch,
                     PARAM_UINT8);
-        ParamSetSubSet(set, gradient ? ZorFrameCommandKey::GradientFill : ZorFrameCommandKey::HatchFill,
+        ParamSetSubSet(set,
+                       gradient ? FrameKey(FrameFillKey::GradientFill) : FrameKey(FrameFillKey::HatchFill),
                        fill.Get());
         RunWithSet(gradient ? kFrameActionGradientFill : kFrameActionHatchFill, set.Get());
     } else if (PickIdInRange(id, kFrameActionFirstEffectGallery, kFrameActionLastEffectGallery) ||
@@ -415,7 +416,7 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
         const LONG code = index >= 0 && index <= 7 ? LONG(data) + 200 + 100 * index : 0;
         if (index >= 0 && index <= 7 && (data < 0 || data > 99)) return;
         CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureShape);
-        ParamSetInt(set, ZorFrameCommandKey::Value, code, PARAM_ULONG);
+        ParamSetInt(set, FrameKey(FrameValueKey::Value), code, PARAM_ULONG);
         RunWithSet(kFrameActionSetPictureShape, set.Get());
     } else if (id == kFrameActionPictureColorGallery) {
         if (index == 0) {
@@ -432,14 +433,15 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
             data >= 0 && size_t(data) < kAdjustSteps.size() ? kAdjustSteps[size_t(data)] : 0.0f;
         CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureAdjust);
         ParamSetFloat(set,
-                      id == kFrameActionBrightnessList ? ZorFrameCommandKey::Brightness
-                                                       : ZorFrameCommandKey::Contrast,
+                      id == kFrameActionBrightnessList ? FrameKey(FramePictureAdjustKey::Brightness)
+                                                       : FrameKey(FramePictureAdjustKey::Contrast),
                       index == 0 ? step : -step);
         RunWithSet(kFrameActionAdjustPicture, set.Get());
     } else if (id == kFrameActionPictureModeList) {
         // Mode 12 is never sent: the list skips it.
         CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureAdjust);
-        ParamSetInt(set, ZorFrameCommandKey::PictureMode, LONG(data) + (data > 11 ? 1 : 0), PARAM_ULONG);
+        ParamSetInt(set, FrameKey(FramePictureAdjustKey::Mode), LONG(data) + (data > 11 ? 1 : 0),
+                    PARAM_ULONG);
         RunWithSet(kFrameActionSetPictureMode, set.Get());
     }
 }

@@ -7,6 +7,8 @@
 
 #include "platform/base/wintypes.h"
 
+#include <concepts>
+
 enum ZorRuzuAction : UINT
 {
     // No action (a key or click that asks for nothing).
@@ -395,42 +397,91 @@ constexpr DWORD Symbol = 12472;
 constexpr DWORD Multiplier = 12490;
 } // namespace ZorFrameCommandSetId
 
-namespace ZorFrameCommandKey {
+// Each set has its own key set: the same number names different items in
+// different sets (0x4000 is the find text, a width and a word art style;
+// 0x7000 the one value of a set, an arrow's begin type, the grid's rows and
+// the zoom's dialog request), so each is an enum class and FrameKey() gives
+// the stored item id.
 // Find: the text and the search flags.
-constexpr DWORD FindText = 0x4000;
-constexpr DWORD FindFlags = 0x400A;
+enum class FrameFindKey : DWORD
+{
+    Text = 0x4000,
+    Flags = 0x400A,
+};
 // Size: a shape's width or height.
-constexpr DWORD Width = 0x4000;
-constexpr DWORD Height = 0x4001;
+enum class FrameSizeKey : DWORD
+{
+    Width = 0x4000,
+    Height = 0x4001,
+};
 // Picture adjustments: a brightness or contrast step, a colour mode.
-constexpr DWORD Brightness = 0x4002;
-constexpr DWORD Contrast = 0x4003;
-constexpr DWORD PictureMode = 0x4008;
+enum class FramePictureAdjustKey : DWORD
+{
+    Brightness = 0x4002,
+    Contrast = 0x4003,
+    Mode = 0x4008,
+};
 // Word art: the style, the size, the face and the shape.
-constexpr DWORD WordArtStyle = 0x4000;
-constexpr DWORD WordArtSize = 0x4001;
-constexpr DWORD WordArtFace = 0x4004;
-constexpr DWORD WordArtShape = 0x4005;
-// Line width (EMU), dash style, preset shape code, multiplier and symbol
-// text: the set's one value.
-constexpr DWORD Value = 0x7000;
+enum class FrameWordArtKey : DWORD
+{
+    Style = 0x4000,
+    Size = 0x4001,
+    Face = 0x4004,
+    Shape = 0x4005,
+};
+// Sets of one value: line width (EMU), dash style, preset shape code,
+// multiplier and symbol text.
+enum class FrameValueKey : DWORD
+{
+    Value = 0x7000,
+};
+// The pair set of a list pick: the index (or 0) and the entry's data.
+enum class FramePairKey : DWORD
+{
+    First = 0x7000,
+    Data = 0x7001,
+};
 // Arrows: the two ends' types and sizes.
-constexpr DWORD ArrowBeginType = 0x7000;
-constexpr DWORD ArrowEndType = 0x7001;
-constexpr DWORD ArrowBeginSize = 0x7002;
-constexpr DWORD ArrowEndSize = 0x7003;
+enum class FrameArrowKey : DWORD
+{
+    BeginType = 0x7000,
+    EndType = 0x7001,
+    BeginSize = 0x7002,
+    EndSize = 0x7003,
+};
 // Table grid: rows and columns.
-constexpr DWORD GridRows = 0x7000;
-constexpr DWORD GridColumns = 0x7001;
+enum class FrameTableGridKey : DWORD
+{
+    Rows = 0x7000,
+    Columns = 0x7001,
+};
 // Zoom: ask the command's dialog, fit the window, or a percentage.
-constexpr DWORD ZoomDialog = 0x7000;
-constexpr DWORD ZoomFit = 0x7001;
-constexpr DWORD ZoomValue = 0x7002;
+enum class FrameZoomKey : DWORD
+{
+    Dialog = 0x7000,
+    Fit = 0x7001,
+    Value = 0x7002,
+};
 // The fill set: the fill kind and the nested gradient or hatch set.
-constexpr DWORD FillKind = 0xA002;
-constexpr DWORD GradientFill = 0xA004;
-constexpr DWORD HatchFill = 0xA005;
-} // namespace ZorFrameCommandKey
+enum class FrameFillKey : DWORD
+{
+    Kind = 0xA002,
+    GradientFill = 0xA004,
+    HatchFill = 0xA005,
+};
+
+template <typename K>
+concept FrameKeyEnum = std::same_as<K, FrameFindKey> || std::same_as<K, FrameSizeKey> ||
+    std::same_as<K, FramePictureAdjustKey> || std::same_as<K, FrameWordArtKey> ||
+    std::same_as<K, FrameValueKey> || std::same_as<K, FramePairKey> || std::same_as<K, FrameArrowKey> ||
+    std::same_as<K, FrameTableGridKey> || std::same_as<K, FrameZoomKey> || std::same_as<K, FrameFillKey>;
+
+// The stored item id of a key.
+template <FrameKeyEnum K>
+constexpr DWORD FrameKey(K key)
+{
+    return static_cast<DWORD>(key);
+}
 
 // Fill kinds of the fill set.
 constexpr LONG kZorFillKindGradient = 2;
