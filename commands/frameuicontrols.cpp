@@ -10,6 +10,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/textcontrol.h"
 #include "text/edit/textformatsets.h"
+#include "text/fonts/scriptclass.h"
 #include "text/fonts/textfont.h"
 #include "text/fonts/textparameterset.h"
 #include "text/model/textparadata.h"
@@ -140,14 +141,13 @@ int CZorFrameUIManager::CommitFontName(IZorFrameUICombo& combo)
     const DWORD flags = document ? document->GetFaceScriptFlags(face) : 0;
     // The face goes to the font slots of the scripts it covers.
     CQelParameterSet set = ControlSet(ZorTextFormatSet::Font);
-    if (flags & 0xBC) {
+    if (IsEastAsianCharsetMask(flags)) {
         ParamSetString(set, ZorFontKey::EastAsianFace, face.c_str());
         ParamSetString(set, ZorFontKey::LatinFace, face.c_str());
     }
-    if (flags & 0x2300) ParamSetString(set, ZorFontKey::ComplexFace, face.c_str());
-    if (flags & 0x2) ParamSetString(set, ZorFontKey::SymbolFace, face.c_str());
-    if ((flags & 0x41) || (flags & 0x3DC00) || (flags & 0x2))
-        ParamSetString(set, ZorFontKey::LatinFace, face.c_str());
+    if (IsComplexCharsetMask(flags)) ParamSetString(set, ZorFontKey::ComplexFace, face.c_str());
+    if (flags & kSymbolCharsetMask) ParamSetString(set, ZorFontKey::SymbolFace, face.c_str());
+    if (IsLatinCharsetMask(flags)) ParamSetString(set, ZorFontKey::LatinFace, face.c_str());
     m_road.RunCommandWithSet(marker, kFrameActionFontFace, set.Get());
     return 1;
 }
@@ -215,9 +215,7 @@ int CZorFrameUIManager::CommitSize(UINT id, IZorFrameUICombo& combo)
 {
     IZorFrameUINumeric* numeric = combo.GetNumeric();
     if (!numeric) return 1;
-    const bool width = id == kFrameActionWidthBox || id == kFrameActionWidthBox2 ||
-                       id == kFrameActionWidthBox3 || id == kFrameActionWidthBox4 ||
-                       id == kFrameActionTableWidthBox;
+    const bool width = FrameActionIn(kFrameShapeWidthBoxes, id) || id == kFrameActionTableWidthBox;
     double value = 0;
     const bool isNumber = numeric->GetValue(value) && !std::isnan(value);
     IZorMarker* marker = m_road.CurrentMarker();
@@ -506,16 +504,6 @@ void CZorFrameUIManager::PickShapeTool(int group, int position)
 
 void CZorFrameUIManager::PickChart(UINT id, int index, std::intptr_t data)
 {
-    struct Row
-    {
-        UINT id;
-        int undoKind, undoText, operation;
-    };
-    static constexpr Row kSettings[] = {
-        {kFrameActionChartSetting3, 155, 268, 46}, {kFrameActionChartSetting4, 156, 269, 50},
-        {kFrameActionChartSetting1, 158, 277, 63}, {kFrameActionChartSetting2, 158, 277, 63},
-        {kFrameActionChartSetting5, 159, 278, 59}, {kFrameActionChartSetting6, 160, 279, 61},
-    };
     IZorMarker* marker = m_road.CurrentMarker();
     IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
     if (!document) return;
@@ -523,6 +511,6 @@ void CZorFrameUIManager::PickChart(UINT id, int index, std::intptr_t data)
         document->SetChartType(int(id - kFrameActionFirstChartType), index, LONG(data));
         return;
     }
-    for (const Row& row : kSettings)
+    for (const FrameChartSetting& row : kFrameChartSettings)
         if (row.id == id) document->ApplyChartSetting(row.operation, row.undoKind, row.undoText, LONG(data));
 }
