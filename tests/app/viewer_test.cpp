@@ -625,7 +625,7 @@ TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
     ASSERT_NE(frame->GetActiveMarker(), nullptr);
     EXPECT_TRUE(bridge->RunCommandWithPair(kRuzuActionGoToPage, 1, 0));
     // An id no module provides runs nothing.
-    EXPECT_FALSE(bridge->RunCommandWithPair(kFrameActionPairCommand2, 1, 0));
+    EXPECT_FALSE(bridge->RunCommandWithPair(kFramePairLists[1].command, 1, 0));
 }
 
 class Expansion : public SettingsFiles
