@@ -472,12 +472,12 @@ TEST_F(HtmlPaste, PolygonsAndCurvesBecomeOutlinesInTheirFrames)
                              const std::vector<int32_t>& kinds) {
         HtmlNodePosition node = context.Tree().AppendChild(root.node, CZorHtmlNode(elementId));
         node.node->value.place = node.node;
-        HtmlSetInt(node.node->value, 0x5001, LONG(points.size()));
+        HtmlSetInt(node.node->value, HtmlPolylineKey::PointCount, LONG(points.size()));
         WriteHtmlPointArray(node.node->value, points);
-        if (!kinds.empty()) WriteHtmlIntArray(node.node->value, 0x5003, kinds);
+        if (!kinds.empty()) WriteHtmlIntArray(node.node->value, HtmlFreeformKey::SegmentKinds, kinds);
         CZorHtmlNode position(kHtmlLayout);
-        HtmlSetInt(position, 0x5003, 7200);
-        HtmlSetInt(position, 0x5004, 7200);
+        HtmlSetInt(position, HtmlShapeLayoutKey::Width, 7200);
+        HtmlSetInt(position, HtmlShapeLayoutKey::Height, 7200);
         context.Tree().AppendChild(node.node, position);
         return &node.node->value;
     };
@@ -541,8 +541,8 @@ TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
         append(append(body, kHtmlParagraph), kHtmlRun)->value.text = text;
     HtmlTreeNode* rect = append(body->lastChild, kHtmlRect);
     CZorHtmlNode position(kHtmlLayout);
-    HtmlSetInt(position, 0x5003, 7200);
-    HtmlSetInt(position, 0x5004, 7200);
+    HtmlSetInt(position, HtmlShapeLayoutKey::Width, 7200);
+    HtmlSetInt(position, HtmlShapeLayoutKey::Height, 7200);
     context.Tree().AppendChild(rect, position);
 
     CZorUndoManager* history = marker->GetUndoManager();
