@@ -276,16 +276,21 @@ TEST(VmlPreset, EveryPresetShapeSurvivesWritingAndReading)
         EXPECT_EQ(Adjust(*again), adjust) << text.str();
         const CZorHtmlNode* againBox = FindVmlBox(*again);
         ASSERT_NE(againBox, nullptr);
-        for (DWORD key : {0x500Bu, 0x5008u, 0x5003u, 0x5004u, 0x5001u, 0x5018u, 0x501Au, 0x501Bu, 0x500Eu})
+        using L = HtmlShapeLayoutKey;
+        for (L key :
+             {L::Left, L::Top, L::Width, L::Height, L::ZIndex, L::Rotation, L::FlipX, L::FlipY, L::WrapType})
             EXPECT_EQ(HtmlGetInt(*againBox, key, 0), HtmlGetInt(box, key, 0))
-                << std::hex << key << text.str();
+                << std::hex << HtmlKey(key) << text.str();
         const CZorHtmlNode* stroke = FirstChildWithId(*again, kHtmlStroke);
         const CZorHtmlNode* fill = FirstChildWithId(*again, kHtmlShading);
         ASSERT_TRUE(stroke && fill);
-        for (DWORD key : {0x5001u, 0x5002u, 0x5003u, 0x5004u, 0x5006u, 0x5007u})
-            EXPECT_EQ(HtmlGetInt(*stroke, key, 0), HtmlGetInt(n.stroke.node, key, 0)) << std::hex << key;
-        for (DWORD key : {0x5001u, 0x5002u, 0x5003u, 0x5004u})
-            EXPECT_EQ(HtmlGetInt(*fill, key, 0), HtmlGetInt(n.fill.node, key, 0)) << std::hex << key;
+        using S = HtmlStrokeKey;
+        for (S key : {S::Colour, S::Style, S::Dash, S::Weight, S::StartArrow, S::EndArrow})
+            EXPECT_EQ(HtmlGetInt(*stroke, key, 0), HtmlGetInt(n.stroke.node, key, 0))
+                << std::hex << HtmlKey(key);
+        using F = HtmlShadingKey;
+        for (F key : {F::Kind, F::Background, F::PatternColour, F::Opacity})
+            EXPECT_EQ(HtmlGetInt(*fill, key, 0), HtmlGetInt(n.fill.node, key, 0)) << std::hex << HtmlKey(key);
     }
 }
 

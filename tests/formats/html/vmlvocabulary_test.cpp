@@ -21,7 +21,7 @@ TEST(VmlVocabulary, IdsAndElements)
     HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 5);
     EXPECT_EQ(VmlElementNameOf(preset), u"v:shape");
     EXPECT_EQ(VmlElementNameOf(CZorHtmlNode(kHtmlConnector)), u"");
-    EXPECT_EQ(FindVmlDrawingKind(kHtmlArc)->fallbackPathKey, 0x5009u);
+    EXPECT_EQ(FindVmlDrawingKind(kHtmlArc)->fallbackPathKey, HtmlKey(HtmlArcKey::FallbackPath));
     EXPECT_FALSE(FindVmlDrawingKind(kHtmlLine)->mayHaveTextBox);
 
     const auto& ns = VmlBlockNamespaces();
