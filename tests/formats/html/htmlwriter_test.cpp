@@ -139,12 +139,12 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     }
 
     CZorHtmlNode characters(kHtmlCharFormat);
-    HtmlSetInt(characters, 0x503F, 1050);
-    HtmlSetInt(characters, 0x501C, 15);
-    HtmlSetInt(characters, 0x502A, 1);
-    HtmlSetInt(characters, 0x5034, 0x0000FF);
-    HtmlSetString(characters, 0x5000, u"Latin Face");
-    HtmlSetString(characters, 0x5001, u"Other Face");
+    HtmlSetInt(characters, HtmlCharKey::Size, 1050);
+    HtmlSetInt(characters, HtmlCharKey::LetterSpacing, 15);
+    HtmlSetInt(characters, HtmlCharKey::Bold, 1);
+    HtmlSetInt(characters, HtmlCharKey::Colour, 0x0000FF);
+    HtmlSetString(characters, HtmlCharKey::Face, u"Latin Face");
+    HtmlSetString(characters, HtmlCharKey::FarEastFace, u"Other Face");
     std::string latin, other;
     CharacterFormatCss(ctx, characters, latin, true, true);
     CharacterFormatCss(ctx, characters, other, false, true);
@@ -162,8 +162,8 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     EXPECT_TRUE(unknown.empty());
 
     CZorHtmlNode list(kHtmlList);
-    HtmlSetString(list, 0x5000, u"^1.");
-    HtmlSetInt(list, 0x501C, 0);
+    HtmlSetString(list, HtmlListKey::LevelText, u"^1.");
+    HtmlSetInt(list, HtmlListKey::TabPosition, 0);
     std::string levels;
     ListDefinitionCss(ctx, list, levels);
     EXPECT_NE(levels.find("mso-level-text:%1\\.;\n"), std::string::npos) << levels;
@@ -171,7 +171,7 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
 
     const int border = m.Format(HtmlTable::Border, {{0x5001, 1}, {0x5005, 0}, {0x5009, 0}}, kHtmlBorder);
     CZorHtmlNode bordered(kHtmlParaFormat);
-    HtmlSetInt(bordered, 0x501E, border);
+    HtmlSetInt(bordered, HtmlParaFormatKey::Border, border);
     std::string withBorder;
     ParagraphFormatCss(ctx, bordered, withBorder);
     EXPECT_NE(withBorder.find("mso-border-left-alt:"), std::string::npos) << withBorder;
@@ -184,18 +184,18 @@ TEST(HtmlWriter, TablesAndPlacement)
     HtmlTreeNode* p = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* table = m.Add(p, kHtmlTable);
     HtmlTreeNode* placement = m.Add(table, kHtmlLayout);
-    HtmlSetInt(placement->value, 0x500E, 1);
-    HtmlSetInt(placement->value, 0x500B, 720);
-    HtmlSetInt(placement->value, 0x5006, 1);
+    HtmlSetInt(placement->value, HtmlBoxKey::Placement, 1);
+    HtmlSetInt(placement->value, HtmlBoxKey::HorizontalOffset, 720);
+    HtmlSetInt(placement->value, HtmlBoxKey::VerticalAnchor, 1);
     HtmlTreeNode* row = m.Add(table, kHtmlTableRow);
-    HtmlSetInt(row->value, 0x5001, 3);
+    HtmlSetInt(row->value, HtmlRowKey::RowSpan, 3);
     HtmlTreeNode* wide = m.Add(row, kHtmlTableCell);
-    HtmlSetInt(wide->value, 0x5002, 2);
-    HtmlSetInt(wide->value, 0x5003, 7200);
+    HtmlSetInt(wide->value, HtmlCellKey::ColumnSpan, 2);
+    HtmlSetInt(wide->value, HtmlCellKey::Width, 7200);
     HtmlSetInt(
-        wide->value, 0x5005,
+        wide->value, HtmlCellKey::Border,
         m.Format(HtmlTable::Border, {{0x5003, 1}, {0x5007, 200}, {0x500B, 0xFF}, {0x5001, 20}}, kHtmlBorder));
-    HtmlSetInt(wide->value, 0x5006,
+    HtmlSetInt(wide->value, HtmlCellKey::Shading,
                m.Format(HtmlTable::Shading, {{0x5001, 1}, {0x5002, 0x00FF00}}, kHtmlShading));
     HtmlTreeNode* text = m.Add(wide, kHtmlTextContainer);
     m.Add(m.Add(text, kHtmlParagraph), kHtmlRun, u"cell text");
@@ -227,28 +227,28 @@ void BuildSlide(Model& m)
     HtmlTreeNode* p1 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* rect = m.Add(p1, kHtmlRect);
     HtmlTreeNode* layout = m.Add(rect, kHtmlLayout);
-    HtmlSetInt(layout->value, 0x5003, 14400);
-    HtmlSetInt(layout->value, 0x5004, 7200);
-    HtmlSetInt(layout->value, 0x5019, 1);
-    HtmlSetInt(layout->value, 0x501D, 1);
+    HtmlSetInt(layout->value, HtmlShapeLayoutKey::Width, 14400);
+    HtmlSetInt(layout->value, HtmlShapeLayoutKey::Height, 7200);
+    HtmlSetInt(layout->value, HtmlShapeLayoutKey::HasTextBox, 1);
+    HtmlSetInt(layout->value, HtmlShapeLayoutKey::FitShapeToText, 1);
     m.Add(rect, kHtmlStroke);
     HtmlTreeNode* fill = m.Add(rect, kHtmlShading);
-    HtmlSetInt(fill->value, 0x5001, 2);
-    HtmlSetInt(fill->value, 0x5004, 255);
-    HtmlSetString(fill->value, 0x5006, u"/tmp/pictures/cif00001.png");
-    HtmlSetInt(fill->value, 0x5007, 5);
+    HtmlSetInt(fill->value, HtmlShadingKey::Kind, 2);
+    HtmlSetInt(fill->value, HtmlShadingKey::Opacity, 255);
+    HtmlSetString(fill->value, HtmlShadingKey::Picture, u"/tmp/pictures/cif00001.png");
+    HtmlSetInt(fill->value, HtmlShadingKey::PictureFrame, 5);
     HtmlTreeNode* box = m.Add(rect, kHtmlTextContainer);
-    HtmlSetInt(box->value, 0x5000, 3);
+    HtmlSetInt(box->value, HtmlContainerKey::Flow, 3);
     HtmlTreeNode* inner = m.Add(box, kHtmlParagraph);
     HtmlTreeNode* run = m.Add(inner, kHtmlRun, u"Shape <text> & more");
-    HtmlSetInt(run->value, 0x5000, bold);
+    HtmlSetInt(run->value, HtmlRunKey::CharacterFormat, bold);
 
     HtmlTreeNode* p2 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* picture = m.Add(p2, kHtmlPicture);
-    HtmlSetString(picture->value, 0x5001, u"/tmp/pictures/cif00002.png");
+    HtmlSetString(picture->value, HtmlPictureKey::Path, u"/tmp/pictures/cif00002.png");
     HtmlTreeNode* pictureLayout = m.Add(picture, kHtmlLayout);
-    HtmlSetInt(pictureLayout->value, 0x5003, 1550);
-    HtmlSetInt(pictureLayout->value, 0x5004, 999);
+    HtmlSetInt(pictureLayout->value, HtmlShapeLayoutKey::Width, 1550);
+    HtmlSetInt(pictureLayout->value, HtmlShapeLayoutKey::Height, 999);
 
     HtmlTreeNode* p3 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* table = m.Add(p3, kHtmlTable);
