@@ -114,18 +114,25 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
         int32_t largest;
         const char* expected;
     } paragraphs[] = {
-        {{{0x5007, 3}},
+        {{{HtmlKey(HtmlParaFormatKey::Alignment), 3}},
          1000,
          "text-align:center;mso-pagination:none;text-autospace:none;mso-padding-alt:0pt 0pt 0pt 0pt;"},
-        {{{0x5000, 2000}}, 1000, "margin-left:10.0pt;"},
-        {{{0x5001, 0}}, 1000, "margin-right:0pt;"},
-        {{{0x5005, 2}, {0x5006, 200}}, 1000, "line-height:110%;"},
-        {{{0x5005, 1}, {0x5006, 2400}}, 1000, "line-height:12.00pt;mso-line-height-rule:exactly;"},
-        {{{0x500C, 1}, {0x5016, 150}},
+        {{{HtmlKey(HtmlParaFormatKey::MarginLeft), 2000}}, 1000, "margin-left:10.0pt;"},
+        {{{HtmlKey(HtmlParaFormatKey::MarginRight), 0}}, 1000, "margin-right:0pt;"},
+        {{{HtmlKey(HtmlParaFormatKey::LineSpacingRule), 2}, {HtmlKey(HtmlParaFormatKey::LineSpacing), 200}},
+         1000,
+         "line-height:110%;"},
+        {{{HtmlKey(HtmlParaFormatKey::LineSpacingRule), 1}, {HtmlKey(HtmlParaFormatKey::LineSpacing), 2400}},
+         1000,
+         "line-height:12.00pt;mso-line-height-rule:exactly;"},
+        {{{HtmlKey(HtmlParaFormatKey::WidowControl), 1}, {HtmlKey(HtmlParaFormatKey::PaddingLeft), 150}},
          1000,
          "mso-pagination:widow-orphan;text-autospace:none;mso-padding-alt:0pt "
          "0pt 0pt 1.5pt;"},
-        {{{0x5022, 1}, {0x5013, 0}, {0x5025, 2}, {0x5012, 1}},
+        {{{HtmlKey(HtmlParaFormatKey::InList), 1},
+          {HtmlKey(HtmlParaFormatKey::Level), 0},
+          {HtmlKey(HtmlParaFormatKey::List), 2},
+          {HtmlKey(HtmlParaFormatKey::OutlineKind), 1}},
          1000,
          "mso-list:l2 level1 lfo3;mso-outline-level:1;"},
     };
@@ -169,7 +176,11 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     EXPECT_NE(levels.find("mso-level-text:%1\\.;\n"), std::string::npos) << levels;
     EXPECT_NE(levels.find("mso-level-tab-stop:0pt;\n"), std::string::npos);
 
-    const int border = m.Format(HtmlTable::Border, {{0x5001, 1}, {0x5005, 0}, {0x5009, 0}}, kHtmlBorder);
+    const int border = m.Format(HtmlTable::Border,
+                                {{HtmlKey(HtmlBorderKey::KindLeft), 1},
+                                 {HtmlKey(HtmlBorderKey::WidthLeft), 0},
+                                 {HtmlKey(HtmlBorderKey::ColourLeft), 0}},
+                                kHtmlBorder);
     CZorHtmlNode bordered(kHtmlParaFormat);
     HtmlSetInt(bordered, HtmlParaFormatKey::Border, border);
     std::string withBorder;
@@ -192,11 +203,17 @@ TEST(HtmlWriter, TablesAndPlacement)
     HtmlTreeNode* wide = m.Add(row, kHtmlTableCell);
     HtmlSetInt(wide->value, HtmlCellKey::ColumnSpan, 2);
     HtmlSetInt(wide->value, HtmlCellKey::Width, 7200);
-    HtmlSetInt(
-        wide->value, HtmlCellKey::Border,
-        m.Format(HtmlTable::Border, {{0x5003, 1}, {0x5007, 200}, {0x500B, 0xFF}, {0x5001, 20}}, kHtmlBorder));
+    HtmlSetInt(wide->value, HtmlCellKey::Border,
+               m.Format(HtmlTable::Border,
+                        {{HtmlKey(HtmlBorderKey::KindTop), 1},
+                         {HtmlKey(HtmlBorderKey::WidthTop), 200},
+                         {HtmlKey(HtmlBorderKey::ColourTop), 0xFF},
+                         {HtmlKey(HtmlBorderKey::KindLeft), 20}},
+                        kHtmlBorder));
     HtmlSetInt(wide->value, HtmlCellKey::Shading,
-               m.Format(HtmlTable::Shading, {{0x5001, 1}, {0x5002, 0x00FF00}}, kHtmlShading));
+               m.Format(HtmlTable::Shading,
+                        {{HtmlKey(HtmlShadingKey::Kind), 1}, {HtmlKey(HtmlShadingKey::Background), 0x00FF00}},
+                        kHtmlShading));
     HtmlTreeNode* text = m.Add(wide, kHtmlTextContainer);
     m.Add(m.Add(text, kHtmlParagraph), kHtmlRun, u"cell text");
     m.Add(row, kHtmlTableCell);
@@ -223,7 +240,9 @@ TEST(HtmlWriter, TablesAndPlacement)
 // picture, and a table.
 void BuildSlide(Model& m)
 {
-    const int bold = m.Format(HtmlTable::CharacterFormat, {{0x502A, 1}, {0x503F, 2400}}, kHtmlCharFormat);
+    const int bold =
+        m.Format(HtmlTable::CharacterFormat,
+                 {{HtmlKey(HtmlCharKey::Bold), 1}, {HtmlKey(HtmlCharKey::Size), 2400}}, kHtmlCharFormat);
     HtmlTreeNode* p1 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* rect = m.Add(p1, kHtmlRect);
     HtmlTreeNode* layout = m.Add(rect, kHtmlLayout);
