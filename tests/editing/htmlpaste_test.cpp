@@ -433,11 +433,18 @@ TEST_F(HtmlPaste, GroupsGatherTheirBuiltMembers)
     HtmlTreeNode* root = append(nullptr, kHtmlRoot, {});
     const auto group = [&](std::initializer_list<int> members) {
         HtmlTreeNode* node = append(root, kHtmlGroup, {});
-        append(node, kHtmlLayout, {{0x5003, 7200}, {0x5004, 7200}, {0x500B, 7200}, {0x5008, 3600}});
+        append(node, kHtmlLayout,
+               {{HtmlKey(HtmlShapeLayoutKey::Width), 7200},
+                {HtmlKey(HtmlShapeLayoutKey::Height), 7200},
+                {HtmlKey(HtmlShapeLayoutKey::Left), 7200},
+                {HtmlKey(HtmlShapeLayoutKey::Top), 3600}});
         int n = 0;
         for (const int member : members) {
             HtmlTreeNode* child = append(node, member, {});
-            append(child, kHtmlLayout, {{0x5003, 1800}, {0x5004, 1800}, {0x500B, 1800 * n++}});
+            append(child, kHtmlLayout,
+                   {{HtmlKey(HtmlShapeLayoutKey::Width), 1800},
+                    {HtmlKey(HtmlShapeLayoutKey::Height), 1800},
+                    {HtmlKey(HtmlShapeLayoutKey::Left), 1800 * n++}});
         }
         return &node->value;
     };
