@@ -136,6 +136,53 @@ ZorViewRequest ParseViewRequest(int argc, const char* const* argv)
     return request;
 }
 
+std::vector<QelArgument> ViewerArguments(int argc, const char* const* argv)
+{
+    using namespace ZorCommandLineImpl;
+    std::vector<QelArgument> arguments;
+    arguments.push_back({QelUtf8ToUtf16(argc > 0 && argv && argv[0] ? argv[0] : ""), false});
+    bool switches = true;
+    for (int i = 1; i < argc && argv; ++i) {
+        const char* arg = argv[i];
+        if (!arg) continue;
+        if (switches && std::strcmp(arg, "--") == 0) {
+            switches = false;
+            continue;
+        }
+        if (switches && std::strcmp(arg, "--print") == 0) {
+            arguments.push_back({u"/p", true});
+            continue;
+        }
+        if (switches && arg[0] == '-' && arg[1] == '-') continue;
+        const bool isSwitch = switches && ((arg[0] == '-' && arg[1] != 0) || IsSlashSwitch(arg));
+        arguments.push_back({QelUtf8ToUtf16(arg), isSwitch});
+    }
+    return arguments;
+}
+
+bool IsViewerOptionSwitch(const std::u16string& text)
+{
+    using ZorCommandLineImpl::StartsWith;
+    if (text.empty()) return false;
+    if (text == u"AutoPlay") return true;
+    switch (text[0]) {
+    case u's':
+    case u'S':
+    case u'n':
+    case u'N':
+    case u'm':
+    case u'M':
+    case u'c':
+    case u'C':
+        return true;
+    case u'i':
+        return text.size() > 1 && text[1] >= u'0' && text[1] <= u'9';
+    default:
+        return StartsWith(text, u"p+") || StartsWith(text, u"P+") || StartsWith(text, u"pn+") ||
+               StartsWith(text, u"PN+");
+    }
+}
+
 std::string ZorCommandLineUsage(const char* program)
 {
     const std::string name = program && *program ? program : "pellimore-viewer";

@@ -8,7 +8,10 @@
 // /pdf, the target of /images) and the print and picture settings.
 #pragma once
 
+#include "frame/core/framecmdline.h"
+
 #include <string>
+#include <vector>
 
 // What the command line asks the program to do.
 enum class ZorRequestMode
@@ -52,6 +55,14 @@ struct ZorViewRequest
 
 // Reads argv (index 0 is the program) into the request.
 ZorViewRequest ParseViewRequest(int argc, const char* const* argv);
+
+// The arguments as the frame library's generic parse reads them, each
+// sorted into a switch or a path by the rule above ("--print" is "/p"; "--"
+// and the other long options are left out).
+std::vector<QelArgument> ViewerArguments(int argc, const char* const* argv);
+// Whether a switch (the text after '-' or '/') is one of the program's print
+// and picture options, which the generic parse leaves to the program.
+bool IsViewerOptionSwitch(const std::u16string& text);
 
 // The usage text, ending in a newline.
 std::string ZorCommandLineUsage(const char* program);

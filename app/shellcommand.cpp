@@ -398,6 +398,30 @@ private:
     int m_done = 0;
 };
 
+// Why the pictures cannot go into the folder (made when it is missing), or
+// empty when they can be tried.
+std::string PictureFolderProblem(const std::string& folder)
+{
+    struct stat st
+    {};
+    if (stat(folder.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return "the folder " + folder + " cannot be made: a file of that name is there";
+        if (access(folder.c_str(), W_OK | X_OK) != 0)
+            return "no pictures can be written into " + folder + ": " + std::strerror(errno);
+        return {};
+    }
+    const size_t slash = folder.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : folder.substr(0, slash);
+    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the folder " + folder + " cannot be made: there is no folder " + parent;
+    if (mkdir(folder.c_str(), 0777) != 0)
+        return "the folder " + folder + " cannot be made: " + std::strerror(errno);
+    return {};
+}
+
 } // namespace ZorShellCommandImpl
 
 int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::u16string& target,
@@ -424,6 +448,12 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
     IZorDocument* document = OpenNativeDocument(full.c_str(), u"");
     if (!document) return 0;
     const UINT slides = document->GetDocument()->GetSlideCount();
+    if (slides == 0) {
+        std::fprintf(stderr, "no pictures were written from %s: the presentation has no slides\n",
+                     Narrow(path).c_str());
+        document->Release();
+        return 0;
+    }
     int done = 0;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(0));
@@ -444,14 +474,19 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
         const std::string folder = extension.empty()
                                        ? narrowTarget
                                        : narrowTarget.substr(0, narrowTarget.size() - extension.size() - 1);
-        if (slides == 1 && IsPictureExtension(extension)) {
+        // The folder is made here, so that what stands in the way is said
+        // with its reason (a missing parent, a read-only file system).
+        if (IsPictureExtension(extension)) {
             const std::u16string whereFolder = where.substr(0, where.size() - extension.size() - 1);
-            const std::string narrowFolder = Narrow(whereFolder);
-            if (!IsFolder(narrowFolder) && mkdir(narrowFolder.c_str(), 0777) != 0) {
-                std::fprintf(stderr, "the folder %s cannot be made\n", folder.c_str());
+            const std::string problem = PictureFolderProblem(Narrow(whereFolder));
+            if (!problem.empty()) {
+                std::fprintf(stderr, "%s\n", problem.c_str());
                 document->Release();
                 return 0;
             }
+        }
+        if (slides == 1 && IsPictureExtension(extension)) {
+            const std::u16string whereFolder = where.substr(0, where.size() - extension.size() - 1);
             CQelStringW base;
             base.LoadShortString(QelGetProgramInstance(), kPictureBaseNameText);
             where = whereFolder + u"/" + std::u16string(base.GetString(), size_t(base.GetLength())) + u"1." +
@@ -521,6 +556,7 @@ int DispatchViewRequest(const ZorViewRequest& request)
         }
         // Only a job that delivered its pages counts as printed: one that
         // printed no page has failed.
+        ClearLastPrintOutcome();
         const int ran = shell.PrintPath(path, request.printKind, request.handoutCode, request.printModeCode);
         const PrintJobOutcome outcome = GetLastPrintOutcome();
         const int printed = ran && outcome == kPrintDelivered;
@@ -539,6 +575,9 @@ int DispatchViewRequest(const ZorViewRequest& request)
                              "the pages of %s were printed, but the PDF file %s could not be written\n",
                              QelUtf16ToUtf8(path).c_str(),
                              QelUtf16ToUtf8(ZorShellCommandImpl::FullPath(request.output)).c_str());
+            else if (outcome == kPrintNoSlides)
+                std::fprintf(stderr, "%s cannot be printed: the presentation has no slides\n",
+                             QelUtf16ToUtf8(path).c_str());
             else
                 std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
         }

@@ -1,7 +1,6 @@
 #include "app/slidepictures.h"
 
 #include "document/document.h"
-#include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "platform/base/log.h"
@@ -94,22 +93,14 @@ ZorSlidePicture DrawViewerSlidePicture(CZorDocument& document, int slideIndex, i
     float cx = 0.0f, cy = 0.0f;
     document.GetSlideSizeF(cx, cy);
     if (!(cx > 0.0f) || !(cy > 0.0f)) return made;
-    // Both handles keep their page alive while it is drawn.
-    Qel::Memory::SharePtr<CZorSlidePage> slide;
-    Qel::Memory::SharePtr<CZorSlideMaster> master;
-    CZorBaseSlide* page = nullptr;
-    if (document.GetSlideCount() > 0) {
-        if (slideIndex < 0 || UINT(slideIndex) >= document.GetSlideCount()) return made;
-        slide = document.GetSlideAt(UINT(slideIndex));
-        if (!slide.Get()) return made;
-        slide->EnsureLoaded();
-        page = slide.Get();
-    } else {
-        // A theme or a template without slides shows its first master.
-        master = document.GetMasterAt(0);
-        page = master.Get();
-    }
+    // A deck without slides has nothing to draw: its master's prompts are
+    // not a slide.
+    if (slideIndex < 0 || UINT(slideIndex) >= document.GetSlideCount()) return made;
+    // The handle keeps the page alive while it is drawn.
+    const Qel::Memory::SharePtr<CZorSlidePage> slide = document.GetSlideAt(UINT(slideIndex));
+    CZorSlidePage* page = slide.Get();
     if (!page) return made;
+    page->EnsureLoaded();
     // The page at 96 pixels per inch times the largest scale that fits the
     // area: on the side that fits, it reaches both edges.
     const float unitWidth = cx / Qel::Shape::kEmuPerPixelF;

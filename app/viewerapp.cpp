@@ -270,6 +270,15 @@ int CZorViewerApp::InitInstance()
         return m_versionQuestion ? m_versionQuestion(text) : ZorViewerAppImpl::AskToContinue(text);
     };
     if (!CheckCommonLibraryVersion(ms, ls, question)) return 0;
+    // The frame library's generic record of the command line; what the
+    // program does follows its own request (read by SetCommandLine).
+    {
+        std::vector<const char*> pointers;
+        for (const std::string& a : m_arguments)
+            pointers.push_back(a.c_str());
+        ParseProcessFrameCommandLine(ViewerArguments(int(pointers.size()), pointers.data()),
+                                     IsViewerOptionSwitch);
+    }
 
     QEL_MODULE_DEF* module = QelGetModuleDef(0);
     module->instance = QelGetProgramInstance();

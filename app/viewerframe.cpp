@@ -356,7 +356,11 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
         enable = shown && !showRuns && slide + 1 < count;
         break;
     case kCmdPrintViewer:
+        enable = !showRuns && m_owner->CanPrint();
+        break;
     case kCmdRunShowsViewer:
+        enable = !showRuns && m_owner->CanRunShows();
+        break;
     case kRuzuActionEnd: // closing the window, which the frame does while it shows a document
         enable = shown && !showRuns;
         break;
@@ -395,7 +399,18 @@ int CZorViewerFrame::OpenRuzuMenu(int, int kind, HWND owner, POINT screen)
     // the show.
     m_ruzuMenu = BuildRuzuPopupMenu(*this, kind);
     CQelPopupItem* item = QelAsPopupItem(m_ruzuMenu.get());
-    return item && m_popupHost->OpenContextMenu(item, screen) ? 1 : 0;
+    // The show pauses while its menu is open; a command chosen resumes it,
+    // and so does a menu closed without one (Escape, a press elsewhere),
+    // unless the show was paused before: the keys then reach the show as
+    // they did before the menu.
+    IZorRuzuMarker* marker = m_ruzuHost ? m_ruzuHost->GetRuzuMarker() : nullptr;
+    const bool pausedBefore = marker && marker->IsPaused();
+    if (!item || !m_popupHost->OpenContextMenu(item, screen)) return 0;
+    if (!pausedBefore)
+        m_popupHost->SetClosedHandler([window = GetHwnd()] {
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(WORD(kZorResumeRuzuCommand), 0), 0);
+        });
+    return 1;
 }
 
 std::vector<ZorMenuItem> CZorViewerFrame::GetRuzuSlideItems(int* current)
@@ -473,6 +488,8 @@ void CZorViewerFrame::GetCommandState(UINT command, bool* enabled, bool* checked
         probe.enabled = manager->IsEnabled(&record) != 0;
         manager->UpdateCommandUI(&record, &probe);
     }
+    if ((command == kCmdPrintViewer && !CanPrint()) || (command == kCmdRunShowsViewer && !CanRunShows()))
+        probe.enabled = false;
     if (enabled) *enabled = manager && probe.enabled;
     if (checked) *checked = probe.checked;
 }
@@ -540,6 +557,8 @@ void CZorViewerFrame::UpdateStatusPanes()
         CQelStringW format;
         format.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kSlideNumberFormat);
         text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1, GetSlideCount());
+    } else if (m_shown) {
+        text = u"No slides";
     }
     m_statusBar->SetPaneText(kStatusSlidePane, text.GetString());
     m_statusBar->SetPaneZoom(kStatusZoomPane, m_zoom > 0 ? QEL_ZOOM_MODE_PERCENT : QEL_ZOOM_MODE_FIT,
@@ -614,6 +633,9 @@ void CZorViewerFrame::OnRuzuEnded()
         const int current = slides->GetCurrentIndex();
         if (current >= 0) GoToSlide(current);
     }
+    // The commands the show held back run again, also when the show ended
+    // on the slide it started from (no slide change refreshes them then).
+    RefreshCommandUI();
     if (HWND window = GetHwnd()) {
         InvalidateRect(window, nullptr, FALSE);
         SetForegroundWindow(window);
@@ -792,6 +814,10 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         QelGetWindowScreenRect(GetHwnd(), &origin);
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
+    // The keys of Print and Show Presentations do nothing where their
+    // entries are grey.
+    if ((command == kCmdPrintViewer && !CanPrint()) || (command == kCmdRunShowsViewer && !CanRunShows()))
+        return 0;
     if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) {
         // The frame shows the first kept document: the presenter is back on
         // it when the show ends.
@@ -935,6 +961,21 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
 int CZorViewerFrame::GetSlideCount() const
 {
     return m_shown ? int(m_shown->GetSlideCount()) : 0;
+}
+
+bool CZorViewerFrame::CanPrint() const
+{
+    return GetSlideCount() > 0;
+}
+
+bool CZorViewerFrame::CanRunShows() const
+{
+    if (GetSlideCount() > 0) return true;
+    if (!m_shown || !m_ruzuHost) return false;
+    const std::vector<CZorDocument*>& kept = m_ruzuHost->GetDocuments();
+    return std::any_of(kept.begin(), kept.end(), [](const CZorDocument* document) {
+        return document && document->GetSlideCount() > 0;
+    });
 }
 
 bool CZorViewerFrame::GoToSlide(int index)

@@ -105,6 +105,10 @@ public:
     CZorDocument* GetShownDocument() const { return m_shown; }
     int GetCurrentSlide() const { return m_slide; }
     int GetSlideCount() const;
+    // Whether Print and Show Presentations can run: a deck without slides
+    // has nothing to print, and a show needs a deck with slides.
+    bool CanPrint() const;
+    bool CanRunShows() const;
     // Moves to a slide (clamped), which becomes the document's current
     // slide; true when the slide on screen changed.
     bool GoToSlide(int index);

@@ -99,6 +99,17 @@ const QelMenuRow kRuzuDocumentRows[] = {
 
 const QelMenuRow kRuzuPointerRows[] = {
     {kMenuRowItem, kRuzuActionCursorArrow, u"&Arrow", 0},
+    {kMenuRowPopup, -1, u"Picture Poi&nters", 0},
+    {kMenuRowItem, kRuzuActionFirstImageCursor, u"&1 Finger", 0},
+    {kMenuRowItem, kRuzuActionFirstImageCursor + 1, u"&2 Light Bulb", 0},
+    {kMenuRowItem, kRuzuActionFirstImageCursor + 2, u"&3 Large Arrow", 0},
+    {kMenuRowItem, kRuzuActionFirstImageCursor + 3, u"&4 Circle", 0},
+    {kMenuRowItem, kRuzuActionFirstImageCursor + 4, u"&5 Cross", 0},
+    {kMenuRowItem, kRuzuActionFirstImageCursor + 5, u"&6 Cat", 0},
+    {kMenuRowItem, kRuzuActionFirstImageCursor + 6, u"&7 Mouse", 0},
+    {kMenuRowItem, kRuzuActionFirstImageCursor + 7, u"&8 Star", 0},
+    {kMenuRowItem, kRuzuActionLastImageCursor, u"&9 Baton", 0},
+    {kMenuRowEnd, 0, nullptr, 0},
     {kMenuRowItem, kRuzuActionInkPen1, u"&Pen", 0},
     {kMenuRowItem, kRuzuActionInkPen2, u"&Thick Pen", 0},
     {kMenuRowItem, kRuzuActionInkPen4, u"&Highlighter", 0},

@@ -22,7 +22,8 @@ namespace {
 GUID NewMasterGuid()
 {
     GUID guid{};
-    CoCreateGuid(&guid);
+    // Without the random source the master keeps the zero GUID.
+    (void)CoCreateGuid(&guid);
     return guid;
 }
 

@@ -28,7 +28,8 @@ constexpr int32_t kFirstBackgroundFillStyle = 1001;
 GUID SlideMasterNewMasterGuid()
 {
     GUID guid{};
-    CoCreateGuid(&guid);
+    // Without the random source the master keeps the zero GUID.
+    (void)CoCreateGuid(&guid);
     return guid;
 }
 

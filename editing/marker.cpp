@@ -288,7 +288,9 @@ CQelStringW& CZorMarker::GetTempCopyPath(CQelStringW& out)
     }
     const CQelStringW base(text + start, (dot >= 0 ? dot : name.GetLength()) - start);
     WCHAR folder[260] = {};
-    QelPathToAbsolute(u"${Temp}", folder, 260);
+    // Without a temporary folder the buffer stays empty and the name stands
+    // alone.
+    (void)QelPathToAbsolute(u"${Temp}", folder, 260);
     int n = 0;
     while (folder[n])
         ++n;

@@ -2,6 +2,7 @@
 // is declared on the root element with the standard prefix; the program's own
 // extension namespaces used outside an alternate-content choice are marked
 // ignorable, so other consumers skip them.
+#include "foundation/text/xmlescape.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/schema.h"
 
@@ -229,45 +230,8 @@ private:
 
 void AppendEscaped(std::string& out, std::string_view text, bool attribute)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += '"';
-            break;
-        case '\r':
-            out += "&#xD;";
-            break;
-        case '\n':
-        case '\t':
-            if (attribute)
-                out += c == '\n' ? "&#xA;" : "&#x9;";
-            else
-                out += static_cast<char>(c);
-            break;
-        default:
-            if (c < 0x20) {
-                // Not allowed in XML 1.0: written as the _xHHHH_ escape of ST_Xstring.
-                char buffer[8];
-                snprintf(buffer, sizeof buffer, "_x%04X_", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
+    AppendXmlEscaped(
+        out, text, attribute ? kXmlEscapeQuote | kXmlEscapeBreaks | kXmlEscapeControls : kXmlEscapeControls);
 }
 
 std::string SerializeElementTree(const CSDObject* root)

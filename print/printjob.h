@@ -114,6 +114,7 @@ enum PrintJobOutcome : int
     kPrintDelivered = 1,    // every page printed and the document delivered
     kPrintAborted = 2,      // no pages, a page failed or the job was cancelled
     kPrintNotDelivered = 3, // printed, but the document could not be written or spooled
+    kPrintNoSlides = 4,     // nothing was printed: the presentation has no slides
 };
 
 // What a run needs: the printing object, the owner window (disabled while

@@ -1,9 +1,11 @@
 #include "print/printservice.h"
 
+#include "document/document.h"
 #include "editing/printservice.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/print/printerinfo.h"
+#include "foundation/ui/messagebox.h"
 #include "platform/print/printdc.h"
 #include "print/printercache.h"
 #include "print/printingdlg.h"
@@ -82,11 +84,26 @@ public:
         if (auto* base = dynamic_cast<CZorPrintPropertyBase*>(&settings)) base->SetDocument(document);
     }
 
-    int Print(IZorMarker& marker, int, int usePdf) override
+    int Print(IZorMarker& marker, int flag, int usePdf) override
     {
         IZorPrintProperty* settings =
             usePdf ? static_cast<IZorPrintProperty*>(marker.GetPdfProperty()) : marker.GetPrintProperty();
         if (!settings) return 0;
+        // A deck without slides prints nothing: no file is asked for and no
+        // job starts. The print command says so; the other roads tell their
+        // caller through the outcome.
+        IZorDocument* site = settings->GetDocumentSite();
+        CZorDocument* document = site ? site->GetDocument() : nullptr;
+        if (document && document->GetSlideCount() == 0) {
+            {
+                std::lock_guard<std::mutex> g(g_lock);
+                g_lastOutcome = kPrintNoSlides;
+            }
+            if (flag == 0)
+                RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION,
+                               u"The presentation has no slides: nothing was printed.", nullptr);
+            return 0;
+        }
         std::unique_ptr<IZorPrintingPanel> panel = MakePanel();
         CZorPrint print(settings);
         PrintJob job;
@@ -159,4 +176,10 @@ PrintJobOutcome GetLastPrintOutcome()
 {
     std::lock_guard<std::mutex> g(g_lock);
     return g_lastOutcome;
+}
+
+void ClearLastPrintOutcome()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_lastOutcome = kPrintNotStarted;
 }

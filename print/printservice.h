@@ -20,5 +20,7 @@ void UnregisterPrintService();
 using PrintingPanelFactory = std::function<std::unique_ptr<IZorPrintingPanel>()>;
 void SetPrintingPanelFactory(PrintingPanelFactory factory);
 
-// How the last print job of the process ended.
+// How the last print job of the process ended; cleared (not started)
+// before a job whose outcome is read.
 PrintJobOutcome GetLastPrintOutcome();
+void ClearLastPrintOutcome();

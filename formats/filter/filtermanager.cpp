@@ -455,8 +455,9 @@ int CQelFilterManager<Marker>::ImportEx(Marker* marker, CZorFileSource& source, 
                 resume();
                 return 0;
             }
-            // Added only when the text stays below 260 units.
-            SetPasswordOption(password.GetString(), buffer);
+            // Added only when the text stays below 260 units: a password
+            // that does not fit is asked for again by the import.
+            (void)SetPasswordOption(password.GetString(), buffer);
         }
         result = chosen->ImportEx(marker, source, buffer, kOptionsSize);
         resume();

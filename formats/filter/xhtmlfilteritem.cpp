@@ -141,7 +141,7 @@ int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WC
     document = HtmlWithBody(std::move(document));
     // Local pictures come only from the payload's own folder.
     HtmlPictureScope pictures(HtmlPayloadFolder(document));
-    const int pasted = Paste(marker, document);
+    const int pasted = Paste(marker, std::move(document));
     // A paste the user cancelled is no fault: nothing is told.
     if (QelLongWorkCancelled()) return 0;
     if (pasted == 0 && g_notice.empty()) AddNotice(kStringHtmlNothingPlaced);
@@ -149,15 +149,16 @@ int CZorFilterItemXHTML::ImportEx(IZorMarker* marker, CZorFileSource& source, WC
     return pasted;
 }
 
-int CZorFilterItemXHTML::Paste(IZorMarker* marker, const std::string& document)
+int CZorFilterItemXHTML::Paste(IZorMarker* marker, std::string document)
 {
     // HTML of other programs (a web page, say) goes to the HTML formatter:
     // text boxes down the slide, tables and pictures.
-    if (m_source == -1) return PasteFormattedHtml(marker, document);
+    if (m_source == -1) return PasteOwnedFormattedHtml(marker, std::move(document));
     CXHTMLImport import(marker);
     // Office HTML the model cannot take (its namespaces only in part, say)
     // is still HTML: the formatter places it.
-    if (!import.ReadBytes(document)) return QelLongWorkCancelled() ? 0 : PasteFormattedHtml(marker, document);
+    if (!import.ReadBytes(document))
+        return QelLongWorkCancelled() ? 0 : PasteOwnedFormattedHtml(marker, std::move(document));
     IZorHtmlPlacementSite* site = GetZorHtmlPlacementSite();
     if (site && site->IsEditingText(marker)) {
         // Into the edited text: the model's text with its formats.

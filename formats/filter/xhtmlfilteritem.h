@@ -47,8 +47,9 @@ public:
     int GetSource() const { return m_source; }
 
 private:
-    // Pastes the document (with its body) by the detected source.
-    int Paste(IZorMarker* marker, const std::string& document);
+    // Pastes the document (with its body) by the detected source; the
+    // document is freed as soon as it has been read.
+    int Paste(IZorMarker* marker, std::string document);
 
     int m_source = -1;
 };

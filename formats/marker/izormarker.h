@@ -146,7 +146,9 @@ public:
     // The print settings (null until the printing layer is registered).
     virtual IZorPrintProperty* GetPrintProperty() = 0;
     // Prints with the print settings, or with the PDF settings when usePdf
-    // is set; whether the job ran.
+    // is set; whether the job ran. Flag 0 is the print command's job, which
+    // tells the user itself why nothing printed (a deck without slides);
+    // otherwise the caller reads the outcome and says it.
     virtual int PrintDocument(int flag, int usePdf) = 0;
     virtual int PrintToPrinter(const WCHAR* printerName) = 0;
     virtual int PrintToPdfFile(const WCHAR* path) = 0;

@@ -185,6 +185,9 @@ void EndBlock(HtmlBuildContext& context)
     if (!text) return;
     const CZorTextParagraph* first = text->GetDocument()->ParagraphAt(0);
     if (!first || first->GetLength() == 0) return;
+    // The text is complete: its characters, grown run by run, keep no room
+    // to spare (a long paste makes many full text boxes).
+    text->GetString()->ShrinkToFit();
     CTableCellObj::Frame frame;
     frame.valid = true;
     frame.x = 0;

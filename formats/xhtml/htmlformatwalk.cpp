@@ -176,6 +176,210 @@ void ParseHead(HtmlBuildContext& context, CHTMLFormatter& formatter)
     }
 }
 
+// The steps of ParseBody: each handles the tags of one kind and says whether
+// the tag was one of them.
+
+// Lists and their items: items of a bulleted list count 0; a numbered list
+// counts up from its start.
+bool ListTag(HtmlBuildContext& context, const std::string& name, const std::string& attributes)
+{
+    if (Is(name, "UL") || Is(name, "OL")) {
+        int start = 1;
+        if (Is(name, "OL")) {
+            std::vector<std::string> items;
+            SplitAttributes(items, attributes, '=');
+            std::string key, value;
+            for (const std::string& item : items) {
+                CutAttribute(item, '=', key, value);
+                if (HtmlEqualsNoCase(key, "start")) start = std::clamp(std::atoi(value.c_str()), 0, 1000000);
+            }
+        }
+        context.lists.push_back(Is(name, "OL") ? start : 0);
+        context.newParagraph = 1;
+    } else if (Is(name, "/UL") || Is(name, "/OL")) {
+        if (!context.lists.empty()) context.lists.pop_back();
+        context.newParagraph = 1;
+    } else if (Is(name, "LI")) {
+        // A paragraph of its own that starts with its bullet or number.
+        context.newParagraph = 1;
+        std::u16string mark = u"\u2022\t";
+        if (!context.lists.empty() && context.lists.back() > 0) {
+            mark.clear();
+            for (char c : std::to_string(context.lists.back()++))
+                mark.push_back(char16_t(c));
+            mark += u".\t";
+        }
+        AddText(context, std::move(mark));
+        context.pendingBlank = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Tables, their rows and cells.
+bool TableTag(HtmlBuildContext& context, const std::string& name, const std::string& attributes)
+{
+    if (context.nestedTables > 0 && Is(name, "/TABLE")) {
+        --context.nestedTables;
+        context.newParagraph = 1;
+    } else if (context.inTable &&
+               (Is(name, "TABLE") ||
+                (context.nestedTables > 0 && (Is(name, "TR") || Is(name, "/TR") || Is(name, "TD") ||
+                                              Is(name, "/TD") || Is(name, "TH") || Is(name, "/TH"))))) {
+        // A table inside a cell: its cells are paragraphs of that cell, so
+        // that nothing of either table is lost or laid over the other.
+        if (Is(name, "TABLE")) ++context.nestedTables;
+        context.newParagraph = 1;
+    } else if (Is(name, "TABLE")) {
+        EndBlock(context);
+        context.inTable = 1;
+        context.row = 0;
+        context.column = 0;
+        context.covered.clear();
+    } else if (Is(name, "/TABLE")) {
+        EndBlock(context);
+        BuildTable(context);
+        context.inTable = 0;
+        context.column = 0;
+        context.row = 0;
+    } else if (Is(name, "TR")) {
+        context.column = 0;
+    } else if (Is(name, "/TR")) {
+        EndBlock(context);
+        ++context.row;
+    } else if (Is(name, "TD") || Is(name, "TH")) {
+        ReadCellAttributes(context, attributes);
+        if (const CTextStyleObj* rule = FindStyleRule(context, "TD")) MergeStyle(context.style, *rule);
+    } else if (Is(name, "/TD") || Is(name, "/TH")) {
+        EndBlock(context);
+        EndTableCell(context);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Character styles: emphasis, headings, spans and fonts, bold, italic and
+// underline.
+bool StyleTag(HtmlBuildContext& context, const std::string& name, const std::string& attributes)
+{
+    if (Is(name, "STRONG") || Is(name, "EM")) {
+        PushStyle(context);
+        (Is(name, "EM") ? context.style.italic : context.style.bold) = 1;
+        ApplyStyleAttributes(context, attributes);
+    } else if (Is(name, "/STRONG") || Is(name, "/EM")) {
+        PopStyle(context);
+    } else if (IsHeading(name) && name.front() != '/') {
+        // A heading is a bold paragraph of its level's size, with its own
+        // style on top.
+        static constexpr int32_t kHeadingSizes[] = {240, 180, 140, 120, 100, 80};
+        context.newParagraph = 1;
+        PushStyle(context);
+        context.style.bold = 1;
+        context.style.size = kHeadingSizes[name[1] - '1'];
+        context.style.flags |= HtmlStyleFlag::Bold | HtmlStyleFlag::Size;
+        if (const CTextStyleObj* rule = FindStyleRule(context, name)) MergeStyle(context.style, *rule);
+        ApplyStyleAttributes(context, attributes);
+    } else if (IsHeading(name)) {
+        context.newParagraph = 1;
+        PopStyle(context);
+    } else if (Is(name, "SPAN") || Is(name, "FONT")) {
+        PushStyle(context);
+        ApplyStyleAttributes(context, attributes);
+        if (Is(name, "SPAN")) {
+            context.spanBoxes.push_back(SpanBoxKind(attributes));
+            if (context.spanBoxes.back() == 2) context.newParagraph = 1;
+        }
+    } else if (Is(name, "/SPAN") || Is(name, "/FONT")) {
+        PopStyle(context);
+        if (Is(name, "/SPAN") && !context.spanBoxes.empty()) {
+            // The words of a floated or block span never run into the text
+            // after it.
+            const int kind = context.spanBoxes.back();
+            context.spanBoxes.pop_back();
+            if (kind == 1) context.pendingBlank = 1;
+            if (kind == 2) context.newParagraph = 1;
+        }
+    } else if (Is(name, "B")) {
+        context.style.bold = 1;
+    } else if (Is(name, "/B")) {
+        context.style.bold = 0;
+    } else if (Is(name, "I")) {
+        context.style.italic = 1;
+    } else if (Is(name, "/I")) {
+        context.style.italic = 0;
+    } else if (Is(name, "U")) {
+        context.style.underline = 1;
+    } else if (Is(name, "/U")) {
+        context.style.underline = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Blocks: paragraphs, divisions, line breaks, captions, definition lists and
+// pictures.
+bool BlockTag(HtmlBuildContext& context, const std::string& name, const std::string& attributes)
+{
+    if (Is(name, "/CAPTION")) {
+        // A table's caption is a paragraph of its own, never joined to the
+        // first cell's text.
+        context.newParagraph = 1;
+    } else if (Is(name, "IMG")) {
+        ReadImage(context, attributes);
+    } else if (Is(name, "P") || Is(name, "DIV")) {
+        // A block's class and style reach its own text: an unclosed P ends
+        // at the next one.
+        context.newParagraph = 1;
+        if (Is(name, "P")) CloseBlock(context, "P", true);
+        OpenBlock(context, name, attributes);
+    } else if (Is(name, "/P") || Is(name, "/DIV")) {
+        context.newParagraph = 1;
+        CloseBlock(context, name.substr(1), false);
+    } else if (Is(name, "BR")) {
+        // A line break starts a new paragraph, so that its words never run
+        // into those before it.
+        context.newParagraph = 1;
+    } else if (Is(name, "DL")) {
+        context.inDefinitionList = 1;
+    } else if (Is(name, "/DL")) {
+        context.inDefinitionList = 0;
+    } else if (Is(name, "DT")) {
+        if (context.inDefinitionList) context.newParagraph = 1;
+    } else if (Is(name, "DD")) {
+        if (context.inDefinitionList) {
+            context.newParagraph = 1;
+            context.indent = 1;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Scripts and style sheets: their text is never shown (a style sheet in the
+// body, which fragments often carry, is read).
+bool HiddenTextTag(const std::string& name, bool& skipText)
+{
+    if (Is(name, "SCRIPT") || Is(name, "STYLE")) {
+        skipText = true;
+    } else if (Is(name, "/SCRIPT") || Is(name, "/STYLE")) {
+        skipText = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Tags read without effect: no hyperlinks are made.
+bool PassedOverBodyTag(const std::string& name)
+{
+    return Is(name, "BASE") || Is(name, "TBODY") || Is(name, "/TBODY") || Is(name, "/LI") || Is(name, "A") ||
+           Is(name, "/A");
+}
+
 void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
 {
     bool skipText = false;
@@ -195,167 +399,11 @@ void ParseBody(HtmlBuildContext& context, CHTMLFormatter& formatter)
         // "<br/>": the name without the empty element's slash.
         if (name.size() > 1 && name.back() == '/') name.pop_back();
         const std::string attributes = HtmlTagAttributes(tag);
-        if (Is(name, "BASE") || Is(name, "TBODY") || Is(name, "/TBODY") || Is(name, "/LI") || Is(name, "A") ||
-            Is(name, "/A")) {
-            // No hyperlinks are made.
-        } else if (Is(name, "UL") || Is(name, "OL")) {
-            // Items of a bulleted list count 0; a numbered list counts up
-            // from its start.
-            int start = 1;
-            if (Is(name, "OL")) {
-                std::vector<std::string> items;
-                SplitAttributes(items, attributes, '=');
-                std::string key, value;
-                for (const std::string& item : items) {
-                    CutAttribute(item, '=', key, value);
-                    if (HtmlEqualsNoCase(key, "start"))
-                        start = std::clamp(std::atoi(value.c_str()), 0, 1000000);
-                }
-            }
-            context.lists.push_back(Is(name, "OL") ? start : 0);
-            context.newParagraph = 1;
-        } else if (Is(name, "/UL") || Is(name, "/OL")) {
-            if (!context.lists.empty()) context.lists.pop_back();
-            context.newParagraph = 1;
-        } else if (Is(name, "LI")) {
-            // A paragraph of its own that starts with its bullet or number.
-            context.newParagraph = 1;
-            std::u16string mark = u"\u2022\t";
-            if (!context.lists.empty() && context.lists.back() > 0) {
-                mark.clear();
-                for (char c : std::to_string(context.lists.back()++))
-                    mark.push_back(char16_t(c));
-                mark += u".\t";
-            }
-            AddText(context, std::move(mark));
-            context.pendingBlank = 0;
-        } else if (Is(name, "STRONG") || Is(name, "EM")) {
-            PushStyle(context);
-            (Is(name, "EM") ? context.style.italic : context.style.bold) = 1;
-            ApplyStyleAttributes(context, attributes);
-        } else if (Is(name, "/STRONG") || Is(name, "/EM")) {
-            PopStyle(context);
-        } else if (IsHeading(name) && name.front() != '/') {
-            // A heading is a bold paragraph of its level's size, with its
-            // own style on top.
-            static constexpr int32_t kHeadingSizes[] = {240, 180, 140, 120, 100, 80};
-            context.newParagraph = 1;
-            PushStyle(context);
-            context.style.bold = 1;
-            context.style.size = kHeadingSizes[name[1] - '1'];
-            context.style.flags |= HtmlStyleFlag::Bold | HtmlStyleFlag::Size;
-            if (const CTextStyleObj* rule = FindStyleRule(context, name)) MergeStyle(context.style, *rule);
-            ApplyStyleAttributes(context, attributes);
-        } else if (IsHeading(name)) {
-            context.newParagraph = 1;
-            PopStyle(context);
-        } else if (context.nestedTables > 0 && Is(name, "/TABLE")) {
-            --context.nestedTables;
-            context.newParagraph = 1;
-        } else if (context.inTable &&
-                   (Is(name, "TABLE") ||
-                    (context.nestedTables > 0 && (Is(name, "TR") || Is(name, "/TR") || Is(name, "TD") ||
-                                                  Is(name, "/TD") || Is(name, "TH") || Is(name, "/TH"))))) {
-            // A table inside a cell: its cells are paragraphs of that cell,
-            // so that nothing of either table is lost or laid over the other.
-            if (Is(name, "TABLE")) ++context.nestedTables;
-            context.newParagraph = 1;
-        } else if (Is(name, "TABLE")) {
-            EndBlock(context);
-            context.inTable = 1;
-            context.row = 0;
-            context.column = 0;
-            context.covered.clear();
-        } else if (Is(name, "/TABLE")) {
-            EndBlock(context);
-            BuildTable(context);
-            context.inTable = 0;
-            context.column = 0;
-            context.row = 0;
-        } else if (Is(name, "TR")) {
-            context.column = 0;
-        } else if (Is(name, "/TR")) {
-            EndBlock(context);
-            ++context.row;
-        } else if (Is(name, "TD") || Is(name, "TH")) {
-            ReadCellAttributes(context, attributes);
-            if (const CTextStyleObj* rule = FindStyleRule(context, "TD")) MergeStyle(context.style, *rule);
-        } else if (Is(name, "/TD") || Is(name, "/TH")) {
-            EndBlock(context);
-            EndTableCell(context);
-        } else if (Is(name, "SPAN") || Is(name, "FONT")) {
-            PushStyle(context);
-            ApplyStyleAttributes(context, attributes);
-            if (Is(name, "SPAN")) {
-                context.spanBoxes.push_back(SpanBoxKind(attributes));
-                if (context.spanBoxes.back() == 2) context.newParagraph = 1;
-            }
-        } else if (Is(name, "/SPAN") || Is(name, "/FONT")) {
-            PopStyle(context);
-            if (Is(name, "/SPAN") && !context.spanBoxes.empty()) {
-                // The words of a floated or block span never run into the
-                // text after it.
-                const int kind = context.spanBoxes.back();
-                context.spanBoxes.pop_back();
-                if (kind == 1) context.pendingBlank = 1;
-                if (kind == 2) context.newParagraph = 1;
-            }
-        } else if (Is(name, "/CAPTION")) {
-            // A table's caption is a paragraph of its own, never joined to
-            // the first cell's text.
-            context.newParagraph = 1;
-        } else if (Is(name, "IMG")) {
-            ReadImage(context, attributes);
-        } else if (Is(name, "P") || Is(name, "DIV")) {
-            // A block's class and style reach its own text: an unclosed P
-            // ends at the next one.
-            context.newParagraph = 1;
-            if (Is(name, "P")) CloseBlock(context, "P", true);
-            OpenBlock(context, name, attributes);
-        } else if (Is(name, "/P") || Is(name, "/DIV")) {
-            context.newParagraph = 1;
-            CloseBlock(context, name.substr(1), false);
-        } else if (Is(name, "P") || Is(name, "BR") || Is(name, "LI") || Is(name, "DIV") || Is(name, "/DIV") ||
-                   IsHeading(name)) {
-            // Block elements start a new paragraph, so their words never
-            // run into those of the block before.
-            context.newParagraph = 1;
-        } else if (Is(name, "B")) {
-            context.style.bold = 1;
-        } else if (Is(name, "/B")) {
-            context.style.bold = 0;
-        } else if (Is(name, "I")) {
-            context.style.italic = 1;
-        } else if (Is(name, "/I")) {
-            context.style.italic = 0;
-        } else if (Is(name, "U")) {
-            context.style.underline = 1;
-        } else if (Is(name, "/U")) {
-            context.style.underline = 0;
-        } else if (Is(name, "DL")) {
-            context.inDefinitionList = 1;
-        } else if (Is(name, "/DL")) {
-            context.inDefinitionList = 0;
-        } else if (Is(name, "DT")) {
-            if (context.inDefinitionList) context.newParagraph = 1;
-        } else if (Is(name, "DD")) {
-            if (context.inDefinitionList) {
-                context.newParagraph = 1;
-                context.indent = 1;
-            }
-        } else if (Is(name, "SCRIPT")) {
-            skipText = true;
-        } else if (Is(name, "/SCRIPT")) {
-            skipText = false;
-        } else if (Is(name, "STYLE")) {
-            // A style sheet in the body (fragments often carry one) is read,
-            // never shown as text.
-            skipText = true;
-        } else if (Is(name, "/STYLE")) {
-            skipText = false;
-        } else {
-            formatter.Log(1, name);
-        }
+        if (PassedOverBodyTag(name) || ListTag(context, name, attributes) ||
+            StyleTag(context, name, attributes) || TableTag(context, name, attributes) ||
+            BlockTag(context, name, attributes) || HiddenTextTag(name, skipText))
+            continue;
+        formatter.Log(1, name);
     }
 }
 
@@ -496,7 +544,12 @@ int PlaceFormattedShapes(CZorBaseSlide& page, HtmlBuildContext& context)
     return placed;
 }
 
-int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options)
+namespace {
+
+// The paste of PasteFormattedHtml; the owned text, when given, is the HTML's
+// and is freed once read.
+int PasteHtml(IZorMarker* marker, std::string_view html, std::string* owned,
+              const HtmlFormatPasteOptions& options)
 {
     if (html.size() > kHtmlMaxSourceBytes || !marker) return 0;
     // The slide the view shows when the editing layer gives one, else the
@@ -528,8 +581,15 @@ int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlForm
         decoded = QelUtf16ToUtf8(DecodeHtmlBytes(html, DeclaredHtmlCharset(html.size(), bytes)));
         html = decoded;
     }
-    HtmlFormatReader reader(html);
-    ParseHtml(reader, context);
+    {
+        HtmlFormatReader reader(html);
+        ParseHtml(reader, context);
+    }
+    // What was read is in the shapes: the text it came from goes before
+    // they are placed (placing lays out their text).
+    html = {};
+    std::string().swap(decoded);
+    if (owned) std::string().swap(*owned);
     // Cancelled while reading: nothing of it is placed.
     if (QelLongWorkCancelled()) return 0;
     int placed = 0;
@@ -546,4 +606,16 @@ int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlForm
     }
     if (placed > 0) marker->SetModified(1);
     return placed > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options)
+{
+    return PasteHtml(marker, html, nullptr, options);
+}
+
+int PasteOwnedFormattedHtml(IZorMarker* marker, std::string html, const HtmlFormatPasteOptions& options)
+{
+    return PasteHtml(marker, html, &html, options);
 }

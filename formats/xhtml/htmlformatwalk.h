@@ -44,6 +44,9 @@ struct HtmlFormatPasteOptions
 // formatter makes, in their order. 1 when at least one shape was placed; 0
 // for HTML larger than the HTML reader takes (kHtmlMaxSourceBytes).
 int PasteFormattedHtml(IZorMarker* marker, std::string_view html, const HtmlFormatPasteOptions& options = {});
+// The same, the HTML given over: it is freed once read, before the shapes
+// made of it are placed (a large paste holds it no longer than it needs).
+int PasteOwnedFormattedHtml(IZorMarker* marker, std::string html, const HtmlFormatPasteOptions& options = {});
 // Places the built shapes on the page (each given new ids of the page and
 // the page's text style context); the number placed.
 int PlaceFormattedShapes(CZorBaseSlide& page, HtmlBuildContext& context);

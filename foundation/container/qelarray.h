@@ -32,7 +32,8 @@ protected:
     ~CQelArrayBase() = default;
     // The growth rule for every instance: init makes new elements, destroy
     // drops old ones (either may be null for plain data that starts zeroed).
-    BOOL SetSizeRaw(int newCount, int growBy, int elementSize, ElementFn init, ElementFn destroy);
+    [[nodiscard]] BOOL SetSizeRaw(int newCount, int growBy, int elementSize, ElementFn init,
+                                  ElementFn destroy);
     void FreeAll(ElementFn destroy);
 
     void* m_pData = nullptr; // null when empty

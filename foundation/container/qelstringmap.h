@@ -40,7 +40,7 @@ public:
     // Makes a new bucket array of that many empty buckets (entries already
     // stored are carried over). FALSE (error 2) when memory ran out, or for a
     // count of 0.
-    BOOL SetBucketCount(UINT count);
+    [[nodiscard]] BOOL SetBucketCount(UINT count);
     // Releases all keys and frees the buckets and node blocks; count 0.
     void RemoveAll();
 

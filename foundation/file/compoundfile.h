@@ -16,11 +16,11 @@ public:
     // Opens the file share-exclusive for reading and writing (a storage held
     // before is released). FALSE with the failure's HRESULT as the base
     // library's error.
-    BOOL Open(const WCHAR* path);
+    [[nodiscard]] BOOL Open(const WCHAR* path);
     // Makes a compound file with the storage mode (null path: a temporary
     // file). FALSE on failure; an access denial is recorded as a file error
     // of access, a sharing conflict as a file error of sharing.
-    BOOL Create(DWORD mode, const WCHAR* path);
+    [[nodiscard]] BOOL Create(DWORD mode, const WCHAR* path);
     void Close();
 
     // The storage, without a reference of its own; null when closed.

@@ -101,7 +101,8 @@ BOOL SetPasswordOption(const WCHAR* password, WCHAR* options)
     if (!password) password = u"";
     const size_t passwordLength = length(password);
     if (passwordLength > 256) return FALSE;
-    RemovePasswordOption(options);
+    // FALSE only without text, which was refused above.
+    (void)RemovePasswordOption(options);
     Wiped token;
     token.text[0] = u'p';
     token.text[1] = u'w';

@@ -14,14 +14,14 @@ constexpr int kFilterOptionSize = 260;
 // Copies the value of the first token whose key is key into value (room for
 // kFilterOptionSize units; empty for a bare key or an empty value). FALSE when
 // no token has the key, or without option text.
-BOOL GetFilterOption(WCHAR* value, const WCHAR* key, const WCHAR* options);
+[[nodiscard]] BOOL GetFilterOption(WCHAR* value, const WCHAR* key, const WCHAR* options);
 // Drops every password token from the text (kFilterOptionSize units), joining
 // the rest with ';'. FALSE without text.
-BOOL RemovePasswordOption(WCHAR* options);
+[[nodiscard]] BOOL RemovePasswordOption(WCHAR* options);
 // Replaces the password tokens with one for the password. FALSE, leaving the
 // text unchanged, for a password longer than 256 units; FALSE, the old
 // password tokens removed, when the new token does not fit.
-BOOL SetPasswordOption(const WCHAR* password, WCHAR* options);
+[[nodiscard]] BOOL SetPasswordOption(const WCHAR* password, WCHAR* options);
 
 // The document's write-protection hash: fills hash and salt (Base64 texts)
 // for the password. Made by the OOXML package code, which registers it.

@@ -68,5 +68,5 @@ struct ParameterSetFieldEntry
 // from it (PARAM_BIND_LOAD). FALSE when the set, the structure or the table is
 // missing; otherwise TRUE, whatever single entries gave: an entry that fails
 // leaves its field or item as it was.
-BOOL BindParameterSet(const CQelParameterSet& set, void* structure, const ParameterSetFieldEntry* table,
-                      int direction);
+[[nodiscard]] BOOL BindParameterSet(const CQelParameterSet& set, void* structure,
+                                    const ParameterSetFieldEntry* table, int direction);

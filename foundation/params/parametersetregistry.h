@@ -7,7 +7,7 @@
 // The key below which sets are saved when the caller names none.
 extern const WCHAR* const kParameterSetDefaultKey;
 
-BOOL SaveParameterSetToRegistry(IQelParameterSet* set, DWORD itemId, const WCHAR* keyName, BOOL nested,
-                                int option);
-BOOL LoadParameterSetFromRegistry(IQelParameterSet* set, DWORD itemId, WORD type, const WCHAR* keyName,
-                                  BOOL nested, int option);
+[[nodiscard]] BOOL SaveParameterSetToRegistry(IQelParameterSet* set, DWORD itemId, const WCHAR* keyName,
+                                              BOOL nested, int option);
+[[nodiscard]] BOOL LoadParameterSetFromRegistry(IQelParameterSet* set, DWORD itemId, WORD type,
+                                                const WCHAR* keyName, BOOL nested, int option);

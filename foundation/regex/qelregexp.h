@@ -109,7 +109,7 @@ public:
     // Runs the program over the 0-terminated text: true with the match and its
     // groups in the state; false when nothing matches, on bad arguments, an
     // uncompiled pattern, or an error the state reports.
-    BOOL Match(const WCHAR* text, CQelRegExpMatch* match) const;
+    [[nodiscard]] BOOL Match(const WCHAR* text, CQelRegExpMatch* match) const;
 
 private:
     std::vector<RegExpInstruction> m_program;

@@ -100,7 +100,7 @@ public:
     // The temporary file's extension: the caller's one, else "gif" for a GIF
     // picture, else "tmp". FALSE when the extension is longer than 255 units.
     void SetGif(bool gif) { m_gif = gif; }
-    BOOL SetExtension(const WCHAR* extension);
+    [[nodiscard]] BOOL SetExtension(const WCHAR* extension);
     // Hands the block to the caller (who frees it with free) with the data's
     // size: an open stream is closed first, so the block holds exactly the
     // data (a stream without a block gives an empty allocation). The stream
@@ -110,7 +110,7 @@ public:
     void ResetForWrite();
 
 private:
-    BOOL Grow(LONG end);
+    [[nodiscard]] BOOL Grow(LONG end);
 
     BYTE* m_data = nullptr;
     LONG m_position = 0;

@@ -47,15 +47,15 @@ private:
 };
 
 // 4 bytes (value 0 first); FALSE when fewer came.
-BOOL StreamReadInt32(LONG& value, CQelBufStream& stream);
-BOOL StreamWriteInt32(CQelBufStream& stream, LONG value);
+[[nodiscard]] BOOL StreamReadInt32(LONG& value, CQelBufStream& stream);
+[[nodiscard]] BOOL StreamWriteInt32(CQelBufStream& stream, LONG value);
 // A 16-bit length and that many UTF-16 units. A limit above 0 cuts the text to
 // limit - 1 units. A text still longer than 65535 units is refused (nothing
 // written, FALSE) rather than stored with a wrong length.
-BOOL StreamWriteString(int limit, CQelBufStream& stream, const CQelStringW& text);
+[[nodiscard]] BOOL StreamWriteString(int limit, CQelBufStream& stream, const CQelStringW& text);
 // Reads a text written by StreamWriteString into buffer (size units with the
 // terminator; a longer text is cut and the rest skipped). A null buffer skips
 // the text. FALSE when the stream ended before the text did.
-BOOL StreamReadString(CQelBufStream& stream, WCHAR* buffer, int size);
+[[nodiscard]] BOOL StreamReadString(CQelBufStream& stream, WCHAR* buffer, int size);
 // Reads n units into buffer as above; FALSE for a null buffer or size below 1.
-BOOL StreamReadChars(CQelBufStream& stream, int n, WCHAR* buffer, int size);
+[[nodiscard]] BOOL StreamReadChars(CQelBufStream& stream, int n, WCHAR* buffer, int size);

@@ -63,12 +63,17 @@ HRESULT CQelCtrlItemAccessible::GetState(DWORD* state)
     if (m_item->IsDisabled()) *state |= QEL_STATE_UNAVAILABLE;
     // A submenu entry of a menu, as the menu reports it.
     if (IsContainerType() && m_item->IsMenuMode()) *state |= QEL_STATE_HASPOPUP;
+    // An item the bar laid out of its window's sight (the chevron while
+    // every button fits) is not shown.
+    if (!QelItemIsInSight(m_item)) *state |= QEL_STATE_INVISIBLE | QEL_STATE_OFFSCREEN;
     return S_OK;
 }
 
 HRESULT CQelCtrlItemAccessible::GetDefaultAction(CQelStringW* action)
 {
     if (!action) return E_POINTER;
+    // A separator does nothing.
+    if (m_item->GetItemType() == QEL_ITEM_SEPARATOR) return E_NOTIMPL;
     QelAccText kind = QelAccText::ActionPress;
     if (IsContainerType()) {
         IQelFrameItemContainer* container = m_item->GetWindowItem();
@@ -80,8 +85,9 @@ HRESULT CQelCtrlItemAccessible::GetDefaultAction(CQelStringW* action)
 
 HRESULT CQelCtrlItemAccessible::DoDefaultAction()
 {
-    // A disabled item does nothing, as it does for a click.
-    if (m_item->IsDisabled()) return E_FAIL;
+    // A disabled item does nothing, as it does for a click; nor does a
+    // separator.
+    if (m_item->IsDisabled() || m_item->GetItemType() == QEL_ITEM_SEPARATOR) return E_FAIL;
     IQelFrameBar* bar = m_item->GetOwnerBar();
     if (!bar && m_item->GetParentItem()) bar = m_item->GetParentItem()->GetOwnerBar();
     CQelFrameItemMsg msg;
@@ -165,6 +171,19 @@ HRESULT CQelCtrlItemAccessible::GetKeyboardShortcut(QelAccKeys* keys)
 {
     if (!keys) return E_POINTER;
     return QelGetItemKeys(m_item, keys) ? S_OK : S_FALSE;
+}
+
+bool QelItemIsInSight(CQelFrameCtrlItem* item)
+{
+    if (!item) return false;
+    const RECT place = item->GetItemRect();
+    if (place.right <= place.left || place.bottom <= place.top) return false;
+    HWND window = item->GetOwnerWindow();
+    RECT client{};
+    // Without a window to measure against, the item's own place stands.
+    if (!window || !GetClientRect(window, &client)) return true;
+    return place.left < client.right && place.right > client.left && place.top < client.bottom &&
+           place.bottom > client.top;
 }
 
 bool QelGetItemKeys(CQelFrameCtrlItem* item, QelAccKeys* keys)

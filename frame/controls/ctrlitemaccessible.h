@@ -37,6 +37,9 @@ private:
 
 // The accessible object of an item (through its item query), or null.
 CQelFrameAccessible* QelGetItemAccessible(CQelFrameCtrlItem* item);
+// Whether the item has a place inside its window's client area (true for an
+// item with a place but no window to measure against).
+bool QelItemIsInSight(CQelFrameCtrlItem* item);
 // The keys of an item: its mnemonic (with Alt unless it is an entry of a
 // menu) and the accelerator it shows; false when it has neither.
 bool QelGetItemKeys(CQelFrameCtrlItem* item, QelAccKeys* keys);

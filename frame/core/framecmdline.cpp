@@ -11,10 +11,96 @@
 
 namespace FrameCommandLineImpl {
 
+struct Switch
+{
+    const char16_t* text;
+    int mode;
+    DWORD clear;
+    DWORD set;
+};
+
+// Compared in this order, case-sensitively.
+constexpr Switch kSwitches[] = {
+    {u"pt", 3, 0x2, 0},
+    {u"p", 2, 0x2, 0},
+    {u"n", 1, 0x3, 0},
+    {u"r", 1, 0, 0x4},
+    {u"Register", 5, 0x2, 0x1},
+    {u"Regserver", 5, 0x2, 0x1},
+    {u"Unregister", 6, 0x2, 0x1},
+    {u"Unregserver", 6, 0x2, 0x1},
+    {u"Embedding", 7, 0x2, 0x1},
+    {u"Automation", 8, 0x2, 0x1},
+    {u"pdf", 10, 0x2, 0x1},
+};
+
+// The text between the first double quote and a later one, when there is at
+// least one character between them; the whole argument otherwise.
+std::u16string Unquote(const std::u16string& arg)
+{
+    const size_t open = arg.find(u'"');
+    if (open == std::u16string::npos) return arg;
+    const size_t close = arg.find(u'"', open + 1);
+    if (close == std::u16string::npos || close == open + 1) return arg;
+    return arg.substr(open + 1, close - open - 1);
+}
+
+CQelFrameCommandLineInfo g_processInfo;
+
 std::mutex g_writerLock;
 FrameCrashDumpWriter g_writer;
 
 } // namespace FrameCommandLineImpl
+
+void ParseFrameCommandLine(const std::vector<QelArgument>& arguments, CQelFrameCommandLineInfo& info,
+                           const FrameSwitchFilter& filter)
+{
+    using namespace FrameCommandLineImpl;
+    info.mode = 1;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::u16string& arg = arguments[i].text;
+        if (arguments[i].isSwitch && !arg.empty()) {
+            const std::u16string text = arg.substr(1);
+            if (filter && filter(text)) continue;
+            bool known = false;
+            for (const Switch& s : kSwitches) {
+                if (text != s.text) continue;
+                known = true;
+                // An earlier automation request stays in force.
+                if (!(s.mode == 7 && info.mode == 8)) info.mode = s.mode;
+                info.flags = (info.flags & ~s.clear) | s.set;
+                break;
+            }
+            if (!known) info.mode = 1;
+            continue;
+        }
+        if (arg.empty()) continue;
+        if (info.file.empty()) {
+            info.file = Unquote(arg);
+        } else if (info.mode == 3) {
+            if (info.printer.empty())
+                info.printer = arg;
+            else if (info.driver.empty())
+                info.driver = arg;
+            else if (info.port.empty())
+                info.port = arg;
+        } else if (info.mode == 10 && info.output.empty()) {
+            info.output = arg;
+        }
+    }
+}
+
+void ParseProcessFrameCommandLine(const std::vector<QelArgument>& arguments, const FrameSwitchFilter& filter)
+{
+    CQelFrameCommandLineInfo info;
+    ParseFrameCommandLine(arguments, info, filter);
+    FrameCommandLineImpl::g_processInfo = std::move(info);
+}
+
+const CQelFrameCommandLineInfo& GetFrameCommandLineInfo()
+{
+    return FrameCommandLineImpl::g_processInfo;
+}
 
 int SafeModePrompt(int defaultAnswer)
 {

@@ -1,11 +1,57 @@
-// The frame application's crash filter and crash-recovery prompt. (The
-// program reads its command line once, in app/commandline.h.)
+// The frame application's generic command line (the switches every program
+// of the frame library knows), its crash filter and crash-recovery prompt.
+// The program's own options are read by the program (app/commandline.h); the
+// generic record is parsed once at start-up and kept here.
 #pragma once
 
 #include "platform/base/wintypes.h"
 
 #include <functional>
 #include <string>
+#include <vector>
+
+struct CQelFrameCommandLineInfo
+{
+    // 0 before a parse; 1 default, 2 print, 3 print to, 5 register,
+    // 6 unregister, 7 embedding, 8 automation, 10 PDF.
+    int mode = 0;
+    // The first argument that is not a switch.
+    std::u16string file;
+    // Print to (mode 3): the three arguments after the file.
+    std::u16string printer;
+    std::u16string driver;
+    std::u16string port;
+    // PDF (mode 10): the argument after the file.
+    std::u16string output;
+    // The switches' flag bits: "n" clears bits 0 and 1, "r" sets bit 2, the
+    // print switches clear bit 1, the server and PDF switches clear bit 1 and
+    // set bit 0.
+    DWORD flags = 2;
+};
+
+// One argument of the command line: its text and whether it is a switch
+// (a switch starts with '-' or '/'; the program decides which arguments that
+// start so are paths, as an absolute path starts with '/').
+struct QelArgument
+{
+    std::u16string text;
+    bool isSwitch = false;
+};
+
+// Offered each switch (the text after '-' or '/') first; true when the
+// application takes it.
+using FrameSwitchFilter = std::function<bool(const std::u16string& text)>;
+
+// Parses the arguments from index 1 on (index 0 is the program) into info.
+void ParseFrameCommandLine(const std::vector<QelArgument>& arguments, CQelFrameCommandLineInfo& info,
+                           const FrameSwitchFilter& filter = nullptr);
+
+// The record of the process's command line: start-up parses the process's
+// arguments into it (a fresh record each time); the getter answers it,
+// mode 0 before start-up.
+void ParseProcessFrameCommandLine(const std::vector<QelArgument>& arguments,
+                                  const FrameSwitchFilter& filter = nullptr);
+const CQelFrameCommandLineInfo& GetFrameCommandLineInfo();
 
 // Exception-filter answers.
 constexpr int kFrameExceptionExecuteHandler = 1;

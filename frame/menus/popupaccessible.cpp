@@ -67,10 +67,11 @@ HRESULT CQelFramePopupAccessible::GetRole(int* role)
     return S_OK;
 }
 
-HRESULT CQelFramePopupAccessible::GetChildRole(int, int* role)
+HRESULT CQelFramePopupAccessible::GetChildRole(int child, int* role)
 {
     if (!role) return E_POINTER;
-    *role = QEL_ROLE_MENUITEM;
+    CQelFrameCtrlItem* item = ChildItem(child);
+    *role = item && item->GetItemType() == QEL_ITEM_SEPARATOR ? QEL_ROLE_SEPARATOR : QEL_ROLE_MENUITEM;
     return S_OK;
 }
 

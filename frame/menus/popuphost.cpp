@@ -6,6 +6,7 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QelPopupHostImpl {
 
@@ -83,6 +84,12 @@ void CQelPopupHost::OnPopupClosed(IQelFramePopup* popup)
         }
         return;
     }
+    ReleaseMenuGrab();
+    if (m_closedHandler) std::exchange(m_closedHandler, nullptr)();
+}
+
+void CQelPopupHost::ReleaseMenuGrab()
+{
     const HWND grab = m_grabWindow;
     m_grabWindow = nullptr;
     // A customise drag holds the pointer itself.

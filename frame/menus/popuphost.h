@@ -13,6 +13,7 @@
 #include "platform/win/message.h"
 #include "platform/win/timer.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,9 +71,14 @@ public:
     bool TrackMenuBarPoint(POINT screen);
     // The innermost open menu's content; null when none is open.
     CQelPopupItem* GetInnermostMenu();
+    // Called once when the last open menu closes, however it closes (then
+    // forgotten); set after the menus it concerns are open.
+    void SetClosedHandler(std::function<void()> handler) { m_closedHandler = std::move(handler); }
 
 private:
     static void Reap(void* context, UINT_PTR id);
+    // The last menu closed: the pointer grab goes back to whoever held it.
+    void ReleaseMenuGrab();
 
     HWND m_frame;
     IQelFrameSite* m_site;
@@ -83,4 +89,5 @@ private:
     HWND m_grabWindow = nullptr;
     HWND m_captureBefore = nullptr;
     bool m_dragging = false;
+    std::function<void()> m_closedHandler;
 };

@@ -214,10 +214,16 @@ bool CQelPopupItem::OnPopupKey(int key)
         ExecuteHotChild();
         return true;
     case VK_ESCAPE:
-        if (IQelPopupOwner* owner = GetPopupOwner(m_host))
+        // One level at a time, as desktop menus do: a submenu closes and
+        // its parent keeps the keyboard; the outermost menu closes the rest.
+        if (CQelPopupItem* parent = QelAsPopupItem(GetParentItem()); parent && parent->GetPopup()) {
+            parent->CloseChildPopups(false);
+            parent->SelectHot(parent->GetHotIndex() >= 0 ? parent->GetHotIndex() : 0);
+        } else if (IQelPopupOwner* owner = GetPopupOwner(m_host)) {
             owner->CloseChain();
-        else
+        } else {
             ClosePopup();
+        }
         return true;
     case VK_END:
         return SelectLast();

@@ -59,6 +59,23 @@ int CQelMenuTabBar::FillItems(const int* ids)
     m_pressedTrailing = nullptr;
     m_trailing.clear();
     const int count = CQelToolBar::FillItems(ids);
+    MakeTrailingItems();
+    return count;
+}
+
+bool CQelMenuTabBar::Serialize(CQelBarArchive& archive)
+{
+    if (!CQelToolBar::Serialize(archive)) return false;
+    // The record holds the tabs; the items at the bar's right end follow
+    // from the bar's style, as when the bar is filled.
+    if (!archive.storing) MakeTrailingItems();
+    return true;
+}
+
+void CQelMenuTabBar::MakeTrailingItems()
+{
+    m_pressedTrailing = nullptr;
+    m_trailing.clear();
     for (int i = 1; i + 1 < GetItemCount(); ++i)
         GetItem(i)->SetRuzuText(true);
     std::vector<int> trailing{kPagerCommand};
@@ -71,7 +88,6 @@ int CQelMenuTabBar::FillItems(const int* ids)
         m_trailing.push_back(std::move(item));
     }
     SetLayoutValid(false);
-    return count;
 }
 
 CQelFrameCtrlItem* CQelMenuTabBar::GetTrailingItem(int index) const

@@ -19,6 +19,9 @@ public:
     // the trailing items at the bar's right end: the pager glyph and, unless
     // the style has kStyleNoCaptionGroup, the caption group button.
     int FillItems(const int* ids) override;
+    // A stored record brings the tabs back; the trailing items are made
+    // anew.
+    bool Serialize(CQelBarArchive& archive) override;
     static constexpr DWORD kStyleNoCaptionGroup = 0x20000;
     static constexpr int kPagerCommand = 24109;
     static constexpr int kCaptionGroupCommand = 23345;
@@ -67,6 +70,9 @@ private:
     // message.
     bool TabClickRule(const CQelFrameItemMsg& msg);
     bool OnArrowButton(const CQelFrameItemMsg& msg);
+    // The tabs show their text; the pager glyph and the caption group
+    // button (unless the style leaves it out) follow them.
+    void MakeTrailingItems();
     IQelTabController* Tabs() const;
     int LargestOffset() const;
     void PlaceArrows();

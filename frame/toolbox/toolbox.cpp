@@ -193,6 +193,15 @@ int CQelToolBox::FillItems(const int* ids)
     return count;
 }
 
+bool CQelToolBox::Serialize(CQelBarArchive& archive)
+{
+    if (!CQelToolBar::Serialize(archive)) return false;
+    // The sections are not part of the record: they are those of the
+    // current page, with the levels the settings keep.
+    if (!archive.storing) FillItems(nullptr);
+    return true;
+}
+
 int CQelToolBox::FillSections(int mode)
 {
     if (mode != -1) {

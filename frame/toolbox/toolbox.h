@@ -60,6 +60,9 @@ public:
 
     // Bar operations.
     int FillItems(const int* ids) override;
+    // A stored record brings the bar back with the sections of the current
+    // page.
+    bool Serialize(CQelBarArchive& archive) override;
     // Builds the sections of the current page; with a mode other than -1
     // the saved levels are forgotten first. The number of items.
     int FillSections(int mode);

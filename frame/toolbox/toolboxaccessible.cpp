@@ -8,6 +8,7 @@
 #include "frame/toolbox/toolbox.h"
 #include "frame/toolbox/toolboxsection.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -97,6 +98,17 @@ HRESULT CQelToolBoxSetAccessible::GetName(CQelStringW* name)
 HRESULT CQelToolBoxSetAccessible::GetRole(int* role)
 {
     return ToolBoxRole(role, QEL_ROLE_TOOLBAR);
+}
+
+HRESULT CQelToolBoxSetAccessible::GetLocation(RECT* screen)
+{
+    RECT strip = m_bar->GetBarRect();
+    if (const QelScrollArrow& left = m_bar->GetLeftArrow(); left.visible)
+        strip.left = std::max(strip.left, left.rect.right);
+    if (const QelScrollArrow& right = m_bar->GetRightArrow(); right.visible)
+        strip.right = std::min(strip.right, right.rect.left);
+    if (strip.right < strip.left) strip.right = strip.left;
+    return ToolBoxPlace(GetHostWindow(), strip, screen);
 }
 
 HWND CQelToolBoxSetAccessible::GetHostWindow()
@@ -199,6 +211,11 @@ HWND CQelToolBoxBarAccessible::GetHostWindow()
     return m_bar->GetHostWindow();
 }
 
+HRESULT CQelToolBoxBarAccessible::GetLocation(RECT* screen)
+{
+    return ToolBoxPlace(GetHostWindow(), m_bar->GetBarRect(), screen);
+}
+
 HRESULT CQelToolBoxBarAccessible::GetChildLocation(int child, RECT* screen)
 {
     switch (ChildAt(child)) {
@@ -207,6 +224,7 @@ HRESULT CQelToolBoxBarAccessible::GetChildLocation(int child, RECT* screen)
     case Child::RightButton:
         return ToolBoxPlace(GetHostWindow(), m_bar->GetRightArrow().rect, screen);
     case Child::Set:
+        return m_set.GetLocation(screen);
     case Child::None:
         break;
     }
@@ -256,6 +274,13 @@ HRESULT CQelToolBoxItemSetAccessible::GetName(CQelStringW* name)
 HRESULT CQelToolBoxItemSetAccessible::GetRole(int* role)
 {
     return ToolBoxRole(role, QEL_ROLE_TOOLBAR);
+}
+
+HRESULT CQelToolBoxItemSetAccessible::GetLocation(RECT* screen)
+{
+    CQelCommandPanel* panel = m_section->GetPanel();
+    if (!panel) return screen ? E_FAIL : E_POINTER;
+    return ToolBoxPlace(GetHostWindow(), panel->GetItemRect(), screen);
 }
 
 HWND CQelToolBoxItemSetAccessible::GetHostWindow()

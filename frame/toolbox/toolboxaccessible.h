@@ -18,6 +18,8 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    // The strip of the bar between its scroll buttons.
+    HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
     // The first section under the point.
     HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
@@ -37,7 +39,8 @@ public:
     HRESULT GetChildName(int child, CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
     HRESULT GetChildRole(int child, int* role) override;
-    // The scroll buttons' places (the bar and the set offer none).
+    // The bar's place; the scroll buttons' places and the set's.
+    HRESULT GetLocation(RECT* screen) override;
     HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
     // A scroll button, else the set's answer.
@@ -69,6 +72,8 @@ public:
     HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
     HRESULT GetName(CQelStringW* name) override;
     HRESULT GetRole(int* role) override;
+    // The section's command panel.
+    HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
     // The first element whose rectangle holds the point.
     HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;

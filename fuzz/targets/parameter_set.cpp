@@ -157,7 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fill(in, other, 0);
 
     Record loaded{};
-    BindParameterSet(set, &loaded, kTable, PARAM_BIND_LOAD);
+    // FALSE only without a set, structure or table, all given here; what
+    // the entries gave is checked below.
+    (void)BindParameterSet(set, &loaded, kTable, PARAM_BIND_LOAD);
     QEL_FUZZ_CHECK(Ended(loaded.ansi, sizeof loaded.ansi) && Ended(loaded.wide, 5) &&
                    Ended(loaded.inner.name, 4));
     QEL_FUZZ_CHECK(loaded.ranged == 0 || (loaded.ranged >= 10 && loaded.ranged <= 1000));

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             switch (step & 7) {
             case 0: {
                 LONG v;
-                StreamReadInt32(v, stream);
+                // A short read is part of what is tried.
+                (void)StreamReadInt32(v, stream);
                 break;
             }
             case 1:

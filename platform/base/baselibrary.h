@@ -29,7 +29,7 @@ void QelGetBaseLibraryVersion(DWORD* mostSignificant, DWORD* leastSignificant);
 // The login name of the user running the program. size holds the buffer's
 // units, then the units written with the terminator (or needed, with
 // ERROR_INSUFFICIENT_BUFFER, when the buffer is too small).
-BOOL QelGetUserName(WCHAR* buffer, DWORD* size);
+[[nodiscard]] BOOL QelGetUserName(WCHAR* buffer, DWORD* size);
 
 // The working set: (SIZE_T)-1 for both limits hands the memory the program
 // no longer uses back to the system.

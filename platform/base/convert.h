@@ -17,8 +17,8 @@ constexpr UINT CP_UTF8 = 65001;
 // The code page CP_ACP stands for.
 UINT QelGetAnsiCodePage();
 // Sets it; FALSE (and no change) when the code page is not supported.
-BOOL QelSetAnsiCodePage(UINT codePage);
-BOOL QelIsCodePageSupported(UINT codePage);
+[[nodiscard]] BOOL QelSetAnsiCodePage(UINT codePage);
+[[nodiscard]] BOOL QelIsCodePageSupported(UINT codePage);
 
 // MultiByteToWideChar semantics: srcLen -1 means 0-terminated, and the
 // terminator is then converted and counted too. dstLen 0 asks for the length

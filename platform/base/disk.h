@@ -18,7 +18,7 @@ constexpr UINT DRIVE_REMOTE = 4;
 UINT QelGetDriveType(const std::string& path);
 
 // Bytes available to the caller and in all on the file system of the path.
-BOOL QelGetDiskFreeSpaceEx(const std::string& path, ULONGLONG* available, ULONGLONG* total);
+[[nodiscard]] BOOL QelGetDiskFreeSpaceEx(const std::string& path, ULONGLONG* available, ULONGLONG* total);
 
 // Sharing locks: an opening that admits no other takes an exclusive lock on
 // its file, any other opening a shared one (flock). The locks belong to the

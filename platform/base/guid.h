@@ -3,4 +3,4 @@
 
 #include "platform/base/wintypes.h"
 
-HRESULT CoCreateGuid(GUID* guid);
+[[nodiscard]] HRESULT CoCreateGuid(GUID* guid);

@@ -21,13 +21,13 @@
 // into '/', and makes a relative result absolute against the program folder.
 // FALSE (and an empty buffer when there is room) when the variable is unknown,
 // its folder cannot be had, or the result does not fit in size units.
-BOOL QelPathToAbsolute(const WCHAR* path, WCHAR* buffer, int size);
+[[nodiscard]] BOOL QelPathToAbsolute(const WCHAR* path, WCHAR* buffer, int size);
 // The same into a string; empty on failure.
 std::u16string QelPathToAbsolute(const std::u16string& path);
 
 // Sets the value of a variable such as u"${Trelk}" (an absolute folder). Only
 // "${Trelk}" and "${SharedData}"/"${Common}" may be changed.
-BOOL QelSetFolderVariable(const WCHAR* name, const WCHAR* folder);
+[[nodiscard]] BOOL QelSetFolderVariable(const WCHAR* name, const WCHAR* folder);
 
 // UTF-8 forms for the platform's own use.
 std::string QelTempFolder();        // the private "${Temp}" folder, created on demand; empty on failure

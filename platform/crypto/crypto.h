@@ -28,14 +28,14 @@ public:
     // Sets the key and the initialisation vector (16 bytes, or null for
     // none); keyLength and blockLength are the key's length in bytes. FALSE
     // for a key length AES does not have.
-    BOOL MakeKey(const BYTE* key, const BYTE* iv, int keyLength, int blockLength);
+    [[nodiscard]] BOOL MakeKey(const BYTE* key, const BYTE* iv, int keyLength, int blockLength);
     // FALSE without a key, for a negative length or for ECB and CBC data
     // that are not whole blocks.
-    BOOL Encrypt(const BYTE* input, BYTE* output, int length, int mode);
-    BOOL Decrypt(const BYTE* input, BYTE* output, int length, int mode);
+    [[nodiscard]] BOOL Encrypt(const BYTE* input, BYTE* output, int length, int mode);
+    [[nodiscard]] BOOL Decrypt(const BYTE* input, BYTE* output, int length, int mode);
 
 private:
-    BOOL Run(const BYTE* input, BYTE* output, int length, int mode, bool encrypt);
+    [[nodiscard]] BOOL Run(const BYTE* input, BYTE* output, int length, int mode, bool encrypt);
 
     std::vector<BYTE> m_key;
     BYTE m_iv[16] = {};

@@ -66,15 +66,15 @@ public:
 
     // Lists the value names of the selected key as they are at this call.
     // FALSE when the key does not exist.
-    BOOL InitEnumeration();
+    [[nodiscard]] BOOL InitEnumeration();
     // The next name with its terminator into size units; FALSE at the end
     // (ERROR_NO_MORE_ITEMS) or when it does not fit (ERROR_MORE_DATA).
-    BOOL GetNextValueName(WCHAR* name, DWORD size);
+    [[nodiscard]] BOOL GetNextValueName(WCHAR* name, DWORD size);
     void EndEnumeration();
 
     // The names of the selected key's sub-keys as spelt when made; FALSE
     // (and none) when the key does not exist.
-    BOOL GetSubKeyNames(std::vector<std::u16string>& names);
+    [[nodiscard]] BOOL GetSubKeyNames(std::vector<std::u16string>& names);
 
     // Deletes the key below the selected one with everything under it; FALSE
     // when there is no such key.

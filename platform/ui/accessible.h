@@ -37,6 +37,9 @@ constexpr int QEL_ROLE_CHECKBUTTON = 44;
 constexpr DWORD QEL_STATE_UNAVAILABLE = 0x1;
 constexpr DWORD QEL_STATE_FOCUSED = 0x4;
 constexpr DWORD QEL_STATE_CHECKED = 0x10;
+// Not shown at all; shown but outside its window's visible area.
+constexpr DWORD QEL_STATE_INVISIBLE = 0x8000;
+constexpr DWORD QEL_STATE_OFFSCREEN = 0x10000;
 constexpr DWORD QEL_STATE_HASPOPUP = 0x40000000;
 
 // The keys that reach a part: its mnemonic letter (0 for none), whether the

@@ -8,7 +8,34 @@ namespace {
 
 QelFileDialogResponder g_responder = nullptr;
 
+// A folder with or without its closing separators.
+std::u16string FolderKey(const std::u16string& folder)
+{
+    std::u16string key = folder;
+    while (key.size() > 1 && key.back() == u'/')
+        key.pop_back();
+    return key;
+}
+
 } // namespace
+
+bool QelEditFavourite(std::vector<std::u16string>& favourites, const std::u16string& from,
+                      const std::u16string& to)
+{
+    if (to.empty() || to[0] != u'/') return false;
+    const std::u16string fromKey = FolderKey(from), toKey = FolderKey(to);
+    auto edited = favourites.end();
+    for (auto it = favourites.begin(); it != favourites.end(); ++it) {
+        const std::u16string key = FolderKey(*it);
+        if (key == fromKey && edited == favourites.end())
+            edited = it;
+        else if (key == toKey)
+            return false;
+    }
+    if (edited == favourites.end()) return false;
+    *edited = toKey;
+    return true;
+}
 
 std::vector<QelFileFilter> QelParseFilterList(const std::u16string& text)
 {

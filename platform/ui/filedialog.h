@@ -34,7 +34,8 @@ struct QelFileDialogRequest
     void* previewContext = nullptr;
     // Favourite folders, offered beside the places like the shortcut
     // folders; with editFavourites the dialog has buttons that add the
-    // folder shown to them and remove it from them.
+    // folder shown to them, change the folder a favourite names (in its
+    // place among them) and remove it from them.
     std::vector<std::u16string> favourites;
     bool editFavourites = false;
 };
@@ -56,6 +57,14 @@ bool QelRunFileDialog(HWND owner, const QelFileDialogRequest& request, QelFileDi
 // ("Presentations|*.pptx;*.ppsx|All files|*.*|"), separated by '|' (or
 // NUL); an incomplete last pair is dropped.
 std::vector<QelFileFilter> QelParseFilterList(const std::u16string& text);
+
+// Where a favourite goes when it is edited: the favourite `from` names the
+// folder `to` instead, in its place in the list. Folders are compared
+// without closing separators. False, with the list unchanged, when `from`
+// is not a favourite, `to` is empty or relative, or another favourite names
+// `to` already.
+bool QelEditFavourite(std::vector<std::u16string>& favourites, const std::u16string& from,
+                      const std::u16string& to);
 
 // Adds the file to the desktop's recently used files (nothing headless).
 void QelAddRecentDocument(const std::u16string& path);

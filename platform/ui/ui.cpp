@@ -14,6 +14,7 @@
 namespace {
 
 std::mutex g_lock;
+std::vector<std::string> g_headlessTexts;
 int g_headless = -1; // -1: not decided yet
 bool g_toolkitStarted = false;
 IQelUiToolkit* g_toolkit = nullptr;
@@ -105,6 +106,12 @@ int QelDefaultMessageBoxAnswer(UINT type)
     return set.answers[index < set.count ? index : 0];
 }
 
+std::vector<std::string> QelHeadlessMessageBoxTexts()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_headlessTexts;
+}
+
 int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
 {
     // Button labels may follow the text, each after a tab.
@@ -125,9 +132,15 @@ int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
         title = g_defaultCaption;
     }
     if (QelUiIsHeadless()) {
-        const int answer = QelDefaultMessageBoxAnswer(type);
-        std::fprintf(stderr, "message box (answered %d): %s: %s\n", answer, title.c_str(), body.c_str());
-        return answer;
+        // Without a display the message goes to standard error as it is,
+        // and the box's default answer stands.
+        std::fprintf(stderr, "%s\n", body.c_str());
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            if (std::find(g_headlessTexts.begin(), g_headlessTexts.end(), body) == g_headlessTexts.end())
+                g_headlessTexts.push_back(body);
+        }
+        return QelDefaultMessageBoxAnswer(type);
     }
     const ButtonSet set = buttonsOf(type);
     const int response =

@@ -11,6 +11,7 @@
 
 #include "platform/base/wintypes.h"
 
+#include <string>
 #include <vector>
 
 // Whether the interface runs without a display. The first call decides from
@@ -64,6 +65,9 @@ int QelDefaultMessageBoxAnswer(UINT type);
 int QelMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
 // The caption of message boxes shown without one (null: the program's name).
 void SetQelMessageBoxCaption(const WCHAR* caption);
+// The texts of the message boxes answered headless so far, each once (what
+// tests tell message boxes apart from other lines on standard error by).
+std::vector<std::string> QelHeadlessMessageBoxTexts();
 
 // Monitors.
 QEL_DECLARE_HANDLE(HMONITOR);

@@ -157,7 +157,16 @@ struct ClipboardState
     IQelSystemClipboard* bridge = nullptr;
     bool open = false;
     QelRefHolder<CQelHeldData> staged; // the simple clipboard's content while open
+    // The content GetClipboardData handed out: the clipboard's own, valid
+    // until the next call or until the clipboard closes.
+    HGLOBAL handedOut = nullptr;
 };
+
+void FreeHandedOut(ClipboardState& s)
+{
+    GlobalFree(s.handedOut);
+    s.handedOut = nullptr;
+}
 
 ClipboardState& State()
 {
@@ -341,9 +350,7 @@ HANDLE GetClipboardData(UINT format)
 {
     ClipboardState& s = State();
     if (!s.open) return nullptr;
-    static HGLOBAL last = nullptr;
-    GlobalFree(last);
-    last = nullptr;
+    FreeHandedOut(s);
     // Without content of the process, another program's content is read.
     IDataObject* source = nullptr;
     if (FAILED(OleGetClipboard(&source)) || !source) return nullptr;
@@ -355,8 +362,8 @@ HANDLE GetClipboardData(UINT format)
     source->Release();
     if (got != S_OK) return nullptr;
     if (medium.tymed == TYMED_HGLOBAL && !medium.pUnkForRelease) {
-        last = medium.hGlobal;
-        return last;
+        s.handedOut = medium.hGlobal;
+        return s.handedOut;
     }
     ReleaseStgMedium(&medium);
     return nullptr;
@@ -367,6 +374,8 @@ BOOL CloseClipboard()
     ClipboardState& s = State();
     if (!s.open) return FALSE;
     s.open = false;
+    // A large paste's payload is not held for as long as the paste runs.
+    FreeHandedOut(s);
     if (s.staged) {
         Replace(s.staged.get());
         s.staged.reset();

@@ -151,6 +151,19 @@ int CZorRuzuPlaylist::LastShown() const
     return -1;
 }
 
+int CZorRuzuPlaylist::LastShownOfDeck() const
+{
+    const RuzuPlaylistEntry* here = GetEntry(m_position);
+    if (!here) return LastShown();
+    // The end page closes the last deck: from it, the last deck's slides.
+    for (int i = GetEntryCount() - 2; i >= 0; --i) {
+        const RuzuPlaylistEntry& entry = *GetEntry(i);
+        if (entry.document == here->document && entry.page && entry.page->GetSlide() && EntryShown(entry))
+            return i;
+    }
+    return LastShown();
+}
+
 bool CZorRuzuPlaylist::Next()
 {
     const int n = GetEntryCount();
@@ -205,7 +218,9 @@ bool CZorRuzuPlaylist::SetPositionFirst()
 
 bool CZorRuzuPlaylist::SetPositionLast()
 {
-    const int last = LastShown();
+    // The last slide of the deck on screen: in a list of decks the show goes
+    // on from it to the next deck.
+    const int last = LastShownOfDeck();
     return last != -1 && SetPosition(last);
 }
 
@@ -406,7 +421,7 @@ int CZorRuzuMarker::CanGoLast() const
 {
     if (!m_playlist.GetEntryCount()) return 0;
     if (!InStep()) return 1;
-    const int last = m_playlist.LastShown();
+    const int last = m_playlist.LastShownOfDeck();
     return last != -1 && last != m_playlist.GetPosition() ? 1 : 0;
 }
 

@@ -109,6 +109,10 @@ public:
     CZorRuzuPage* GetPageAt(int index) const;
     int FirstShown() const;
     int LastShown() const;
+    // The last shown slide of the deck of the entry at the position (a
+    // section that combines several decks holds each deck's slides in a
+    // row); -1 when there is none.
+    int LastShownOfDeck() const;
 
     bool Next();
     bool Previous();
@@ -182,7 +186,7 @@ public:
     CZorRuzuPage* GetPageAt(int index) const { return m_playlist.GetPageAt(index); }
     // The pages the first- and last-page jumps reach (null when none is shown).
     CZorRuzuPage* GetFirstShownPage() const { return m_playlist.GetPageAt(m_playlist.FirstShown()); }
-    CZorRuzuPage* GetLastShownPage() const { return m_playlist.GetPageAt(m_playlist.LastShown()); }
+    CZorRuzuPage* GetLastShownPage() const { return m_playlist.GetPageAt(m_playlist.LastShownOfDeck()); }
     CZorRuzuPage* FindPageBySlide(const CZorSlidePage* slide) const;
     int GetPageCount() const { return m_playlist.GetEntryCount(); }
     int GetPosition() const { return m_playlist.GetPosition(); }

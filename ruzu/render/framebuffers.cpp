@@ -15,6 +15,7 @@
 #include "ruzu/navigation/pageinklayer.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzubitmap.h"
+#include "ruzu/render/ruzuoutline.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
 #include "shape/style/shapesurface.h"
@@ -317,20 +318,9 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
         if (!picture) continue;
         // The shape's own transform, its move from where the slide has it,
         // and its scale about its current corner, all in device pixels.
-        const RECT& start = shape->GetStartBounds();
-        const RECT& now = shape->GetBounds();
         Matrix matrix = shape->GetRuzuTransform().ToDevice(zoom);
-        const float dx = float(int(float(now.left - start.left) * zoom));
-        const float dy = float(int(float(now.top - start.top) * zoom));
-        if (dx != 0.0f || dy != 0.0f) matrix.Translate(dx, dy, MatrixOrder::Append);
-        const LONG startWidth = start.right - start.left, startHeight = start.bottom - start.top;
-        const float sx = startWidth > 0 ? float(now.right - now.left) / float(startWidth) : 1.0f;
-        const float sy = startHeight > 0 ? float(now.bottom - now.top) / float(startHeight) : 1.0f;
-        if (sx != 1.0f || sy != 1.0f) {
-            matrix.Scale(sx, sy, MatrixOrder::Append);
-            matrix.Translate((float(now.left) - float(now.left) * sx) * zoom,
-                             (float(now.top) - float(now.top) * sy) * zoom, MatrixOrder::Append);
-        }
+        AppendRuzuShapeMotion(matrix, *shape, zoom);
+        const RECT& now = shape->GetBounds();
         if (shape->IsHighlighted()) {
             // Pressed on its link: 90 % of its size about its centre.
             const float cx = float(now.left + now.right) * zoom / 2.0f;

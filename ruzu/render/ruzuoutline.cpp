@@ -174,12 +174,9 @@ void DrawTextHighlight(Graphics& graphics, CZorRuzuPage& page, CZorRuzuShape& sh
 
 } // namespace RuzuOutlineImpl
 
-Qel::Gdiplus::Matrix RuzuShapeDeviceMatrix(const CZorRuzuShape& shape, float zoom, float originX,
-                                           float originY)
+void AppendRuzuShapeMotion(Qel::Gdiplus::Matrix& matrix, const CZorRuzuShape& shape, float zoom)
 {
     using namespace Qel::Gdiplus;
-    Matrix matrix(zoom, 0.0f, 0.0f, zoom, 0.0f, 0.0f);
-    matrix.Multiply(shape.GetRuzuTransform().ToDevice(zoom), MatrixOrder::Append);
     const RECT& start = shape.GetStartBounds();
     const RECT& now = shape.GetBounds();
     const float dx = float(int(float(now.left - start.left) * zoom));
@@ -193,6 +190,15 @@ Qel::Gdiplus::Matrix RuzuShapeDeviceMatrix(const CZorRuzuShape& shape, float zoo
         matrix.Translate((float(now.left) - float(now.left) * sx) * zoom,
                          (float(now.top) - float(now.top) * sy) * zoom, MatrixOrder::Append);
     }
+}
+
+Qel::Gdiplus::Matrix RuzuShapeDeviceMatrix(const CZorRuzuShape& shape, float zoom, float originX,
+                                           float originY)
+{
+    using namespace Qel::Gdiplus;
+    Matrix matrix(zoom, 0.0f, 0.0f, zoom, 0.0f, 0.0f);
+    matrix.Multiply(shape.GetRuzuTransform().ToDevice(zoom), MatrixOrder::Append);
+    AppendRuzuShapeMotion(matrix, shape, zoom);
     if (originX != 0.0f || originY != 0.0f) matrix.Translate(originX, originY, MatrixOrder::Append);
     return matrix;
 }

@@ -30,6 +30,11 @@ struct RuzuOutline
     int paragraph = -1; // -1: the whole shape
 };
 
+// Appends to a matrix reaching the device pixels of the shape's own
+// transform its move from where the slide has it and its scale about its
+// current corner (the animated shape as it stands), in device pixels.
+void AppendRuzuShapeMotion(Qel::Gdiplus::Matrix& matrix, const CZorRuzuShape& shape, float zoom);
+
 // The matrix from the shape's page pixels (96 per inch, zoom 1) to the
 // device pixels of the graphics: the zoom, the shape's own transform, its
 // move from where the slide has it and its scale about its current corner,

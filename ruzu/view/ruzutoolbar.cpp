@@ -9,6 +9,8 @@
 #include "ruzu/view/ruzucommandshortcuts.h"
 #include "ruzu/view/ruzuviewsite.h"
 
+#include <iterator>
+
 namespace Stsa {
 
 const int kRuzuToolbarCollapsed[6] = {0, 1, 2, 3, 4, 21};
@@ -39,6 +41,36 @@ int RuzuToolbarImageIndex(int code)
     if (code == 22) return 24;
     // 21 and separators.
     return 5;
+}
+
+const char16_t* RuzuToolbarTooltip(int code)
+{
+    static const char16_t* const kTips[] = {
+        u"Previous",
+        u"Pointer Options",
+        u"Slides",
+        u"More Options",
+        u"Next",
+        u"Pen",
+        u"Thick Pen",
+        u"Highlighter",
+        u"Arrow",
+        u"Finger Pointer",
+        u"Light Bulb Pointer",
+        u"Large Arrow Pointer",
+        u"Circle Pointer",
+        u"Cross Pointer",
+        u"Cat Pointer",
+        u"Mouse Pointer",
+        u"Star Pointer",
+        u"Baton Pointer",
+        nullptr,
+        nullptr,
+        u"Spotlight",
+        u"More Tools",
+        u"Fewer Tools",
+    };
+    return code >= 0 && code < int(std::size(kTips)) ? kTips[code] : nullptr;
 }
 
 // ---- the strip ----
@@ -206,6 +238,24 @@ void CZorRuzuToolbarHost::SetupStrip(bool expanded)
         m_toolbar.Setup(m_window, path.GetString(), kRuzuToolbarCollapsed, 6, m_origin,
                         SIZE{kButtonSize, kButtonSize}, this);
     m_toolbar.Ruzu(1);
+}
+
+bool CZorRuzuToolbarHost::OnMove(const POINT& point)
+{
+    const bool over = m_toolbar.TrackHover(point);
+    const int index = over ? m_toolbar.HitTest(point) : -1;
+    const std::vector<CZorSlideRuzuToolbar::Button>& buttons = m_toolbar.GetButtons();
+    ShowTip(index >= 0 && index < int(buttons.size()) ? buttons[size_t(index)].code : -1);
+    return over;
+}
+
+void CZorRuzuToolbarHost::ShowTip(int code)
+{
+    const char16_t* text = RuzuToolbarTooltip(code);
+    if (!text) code = -1;
+    if (code == m_tipCode || !m_window) return;
+    m_tipCode = code;
+    QelSetWindowTooltip(m_window, text);
 }
 
 bool CZorRuzuToolbarHost::OnRelease()

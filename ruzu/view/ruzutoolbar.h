@@ -61,6 +61,8 @@ extern const char16_t* const kRuzuToolbarCollapsedImage;
 extern const char16_t* const kRuzuToolbarExpandedImage;
 // The picture of a code in the image strip.
 int RuzuToolbarImageIndex(int code);
+// The tooltip of a code's button; null for a separator or an unknown code.
+const char16_t* RuzuToolbarTooltip(int code);
 
 class CZorSlideRuzuToolbar final : public IZorRuzuViewToolBar
 {
@@ -150,7 +152,9 @@ public:
     // Pointer events, client pixels: whether the toolbar took them.
     bool OnPress(const POINT& point) { return m_toolbar.Press(point); }
     bool OnRelease();
-    bool OnMove(const POINT& point) { return m_toolbar.TrackHover(point); }
+    // A move also shows the tooltip of the button under the pointer, and
+    // takes it away when the pointer leaves the buttons.
+    bool OnMove(const POINT& point);
     // The show state: hidden while a transition plays (2), shown again when
     // the click groups start (3).
     void OnRuzuState(int state);
@@ -165,6 +169,7 @@ public:
 
 private:
     void SetupStrip(bool expanded);
+    void ShowTip(int code);
 
     IZorRuzuViewSite* m_runner;
     CZorRuzuMarker* m_marker;
@@ -173,6 +178,8 @@ private:
     POINT m_origin{};
     bool m_laidOut = false;
     bool m_expanded = false;
+    // The code whose tooltip the window shows; -1 for none of the toolbar's.
+    int m_tipCode = -1;
 };
 
 } // namespace Stsa

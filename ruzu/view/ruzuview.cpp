@@ -339,16 +339,46 @@ RECT CZorRuzuRunRuzuView::GetPageRect() const
 
 float CZorRuzuRunRuzuView::FitZoom() const
 {
-    using namespace RuzuViewImpl;
     const CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
     if (!page || !m_window) return 1.0f;
+    return FitZoomOf(*page);
+}
+
+float CZorRuzuRunRuzuView::FitZoomOf(const CZorRuzuPage& page) const
+{
+    using namespace RuzuViewImpl;
+    if (!m_window) return 1.0f;
     RECT client{};
     GetClientRect(m_window, &client);
-    const float width = PagePixels(page->GetWidth());
-    const float height = PagePixels(page->GetHeight());
+    const float width = PagePixels(page.GetWidth());
+    const float height = PagePixels(page.GetHeight());
     if (!(width > 0.0f) || !(height > 0.0f)) return 0.0f;
     const float zoom = std::min(float(client.right) / width, float(client.bottom) / height);
     return zoom > 0.0f && std::isfinite(zoom) ? zoom : 0.0f;
+}
+
+bool CZorRuzuRunRuzuView::FrameFitsPage(const CZorRuzuPage& page) const
+{
+    if (!m_buffers.HasBitmaps()) return false;
+    const SIZE size = m_buffers.GetFrameBitmapSize();
+    return size.cx == UnitsToDevicePixels(page.GetWidth(), m_zoom) &&
+           size.cy == UnitsToDevicePixels(page.GetHeight(), m_zoom);
+}
+
+bool CZorRuzuRunRuzuView::FitFrameToPage(const CZorRuzuPage& page)
+{
+    if (FrameFitsPage(page)) return false;
+    // Two slide sizes may share their fitted zoom (a 16:9 and a 4:3 deck of
+    // the same height): the frame is made anew whatever the zoom.
+    const float zoom = FitZoomOf(page);
+    m_zoom = zoom;
+    m_buffers.SetZoom(zoom);
+    if (!(zoom > 0.0f)) return true;
+    m_buffers.CreateFrameBitmaps(UnitsToDevicePixels(page.GetWidth(), zoom),
+                                 UnitsToDevicePixels(page.GetHeight(), zoom));
+    if (m_holder) m_holder->OnZoomChanged();
+    if (m_toolbar && m_window) m_toolbar->Layout(m_window, GetPageRect());
+    return true;
 }
 
 void CZorRuzuRunRuzuView::SetZoom(float zoom)
@@ -385,6 +415,8 @@ void CZorRuzuRunRuzuView::ShowRuzuPage(CZorRuzuPage* page, bool restart)
     using namespace RuzuViewImpl;
     try {
         if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
+        // Each deck of a list is fitted and centred for its own slide size.
+        FitFrameToPage(*page);
         // Fresh shapes and timelines the engine can play.
         BuildRuzuTimeline(*m_marker);
         // A page that starts again plays no transition (nor its sound).
@@ -563,7 +595,9 @@ bool CZorRuzuRunRuzuView::DrawNextPageAhead()
                                             m_marker->GetFirstShownPage(), m_marker->GetLastShownPage()};
     m_buffers.KeepPagesAhead(wanted);
     for (CZorRuzuPage* page : wanted) {
-        if (!page || page == m_buffers.GetPage() || m_buffers.HasPageAhead(page)) continue;
+        // A page of another size is drawn when it comes, in its own frame.
+        if (!page || page == m_buffers.GetPage() || m_buffers.HasPageAhead(page) || !FrameFitsPage(*page))
+            continue;
         bool drawn = false;
         try {
             const std::unique_ptr<CZorRuzuShapeContainer> shapes = BuildRuzuShapesAhead(page);
@@ -880,135 +914,177 @@ void CZorRuzuRunRuzuView::Paint()
     EndPaint(m_window, &paint);
 }
 
+void CZorRuzuRunRuzuView::OnCreate(HWND window)
+{
+    m_window = window;
+    LayoutForWindow();
+    if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
+}
+
+void CZorRuzuRunRuzuView::OnSize()
+{
+    const float fit = FitZoom();
+    if (fit != m_zoom) {
+        SetZoom(fit);
+        if (m_buffers.GetPage() || (m_marker && m_marker->GetRuzuPage())) {
+            StopPage();
+            RuzuCurrentPage();
+        }
+        if (m_holder) {
+            m_holder->OnZoomChanged();
+            m_holder->Reset();
+        }
+    }
+    if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
+}
+
+void CZorRuzuRunRuzuView::OnKey(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The show's keys and the media keys run their show actions instead of
+    // reaching the mode. The action may end the show and with it this view:
+    // nothing of the view is touched after it.
+    if (const ZorRuzuAction key = RuzuKeyAction(int(wParam), RuzuViewImpl::HeldModifiers());
+        key != kRuzuActionNone) {
+        // On a black or white screen another key (the next slide's, say) only
+        // ends that screen: the show goes on where it was. The screens' own
+        // keys switch between them, and the help and the end of the show keep
+        // their keys.
+        const UINT breakScreen = CurrentBreakScreen();
+        if (breakScreen && key != kRuzuActionBlackScreen && key != kRuzuActionWhiteScreen &&
+            key != kRuzuActionHelp && key != kRuzuActionEnd) {
+            if (m_site) m_site->RunKeyAction(ZorRuzuAction(breakScreen));
+            return;
+        }
+        if (m_site) m_site->RunKeyAction(key);
+        return;
+    }
+    if (const ZorRuzuAction media = RuzuMediaKeyAction(int(wParam)); media != kRuzuActionNone) {
+        Execute(media, nullptr);
+        return;
+    }
+    if (message == WM_KEYDOWN && m_marker && m_holder)
+        m_holder->OnKeyDown(int(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam))));
+}
+
+// The toolbar takes the pointer first (a press on one of its buttons holds it
+// until the release), then the comments, then the show's interaction mode.
+LRESULT CZorRuzuRunRuzuView::OnLeftButtonDown(HWND window, LPARAM lParam)
+{
+    const POINT point = RuzuViewImpl::PointOf(lParam);
+    if (m_toolbar && m_toolbar->OnPress(point)) return 1;
+    if (m_comments && m_comments->OnLButtonDown(point.x, point.y)) return 1;
+    if (!m_marker || !m_holder) return 0;
+    m_holder->OnLButtonDown(nullptr, point);
+    if (IsWindow(window)) ApplyEditorCursor();
+    return 0;
+}
+
+LRESULT CZorRuzuRunRuzuView::OnPointerMove(HWND window, LPARAM lParam)
+{
+    const POINT point = RuzuViewImpl::PointOf(lParam);
+    if (m_toolbar && m_toolbar->OnMove(point)) return 1;
+    if (m_comments && m_comments->OnMouseMove(point.x, point.y)) return 1;
+    if (!m_marker || !m_holder) return 0;
+    m_holder->OnMouseMove(nullptr, point);
+    if (IsWindow(window)) ApplyEditorCursor();
+    return 0;
+}
+
+LRESULT CZorRuzuRunRuzuView::OnLeftButtonUp(HWND window, LPARAM lParam)
+{
+    if (m_toolbar && m_toolbar->OnRelease()) return 0;
+    if ((m_comments && m_comments->OnLButtonUp()) || m_ignoreNextRelease) {
+        m_ignoreNextRelease = false;
+        return 1;
+    }
+    if (!m_marker || !m_holder) return 0;
+    // The release may end the show and this view with it.
+    m_holder->OnLButtonUp(nullptr, RuzuViewImpl::PointOf(lParam));
+    if (IsWindow(window)) ApplyEditorCursor();
+    return 0;
+}
+
+LRESULT CZorRuzuRunRuzuView::OnRightButtonDown(HWND window, LPARAM lParam)
+{
+    // A memo's own menu first; else the show's popup menu, and the show
+    // pauses while it is open (the command chosen resumes it).
+    POINT screen = RuzuViewImpl::PointOf(lParam);
+    RECT origin{};
+    if (QelGetWindowScreenRect(window, &origin)) {
+        screen.x += origin.left;
+        screen.y += origin.top;
+    }
+    if (m_comments && m_comments->OnContextMenu(screen.x, screen.y, ZorRuzuMenuKind::Memo)) return 1;
+    m_ignoreNextRelease = false;
+    const bool sections = m_marker && m_marker->GetSectionCount() >= 2;
+    OpenPopupMenu(sections ? ZorRuzuMenuKind::ContextSections : ZorRuzuMenuKind::Context, screen);
+    if (m_site) m_site->RunAction(kRuzuActionPause, nullptr);
+    return 0;
+}
+
+void CZorRuzuRunRuzuView::OnWheel(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_marker || !m_holder) return;
+    m_holder->OnMouseWheel(nullptr, POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))},
+                           int(LOWORD(wParam)), int(SHORT(HIWORD(wParam))));
+    if (IsWindow(window)) ApplyEditorCursor();
+}
+
+void CZorRuzuRunRuzuView::OnClose(HWND window)
+{
+    if (m_site) m_site->OnViewClosing(this);
+    // The host may have destroyed this window already.
+    if (IsWindow(window)) ::DestroyWindow(window);
+}
+
+void CZorRuzuRunRuzuView::OnDestroy()
+{
+    if (m_comments) m_comments->CloseBalloons();
+    StopPage();
+    if (m_container) m_container->ForgetView(this);
+    m_container = nullptr;
+}
+
 LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
-        m_window = window;
-        LayoutForWindow();
-        if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
+        OnCreate(window);
         return 0;
-    case WM_SIZE: {
-        const float fit = FitZoom();
-        if (fit != m_zoom) {
-            SetZoom(fit);
-            if (m_buffers.GetPage() || (m_marker && m_marker->GetRuzuPage())) {
-                StopPage();
-                RuzuCurrentPage();
-            }
-            if (m_holder) {
-                m_holder->OnZoomChanged();
-                m_holder->Reset();
-            }
-        }
-        if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
+    case WM_SIZE:
+        OnSize();
         return 0;
-    }
     case WM_PAINT:
         Paint();
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        // The show's keys and the media keys run their show actions instead
-        // of reaching the mode. The action may end the show and with it this
-        // view: nothing of the view is touched after it.
-        if (const ZorRuzuAction key = RuzuKeyAction(int(wParam), RuzuViewImpl::HeldModifiers());
-            key != kRuzuActionNone) {
-            // On a black or white screen another key (the next slide's, say)
-            // only ends that screen: the show goes on where it was. The
-            // screens' own keys switch between them, and the help and the
-            // end of the show keep their keys.
-            const UINT breakScreen = CurrentBreakScreen();
-            if (breakScreen && key != kRuzuActionBlackScreen && key != kRuzuActionWhiteScreen &&
-                key != kRuzuActionHelp && key != kRuzuActionEnd) {
-                if (m_site) m_site->RunKeyAction(ZorRuzuAction(breakScreen));
-                return 0;
-            }
-            if (m_site) m_site->RunKeyAction(key);
-            return 0;
-        }
-        if (const ZorRuzuAction media = RuzuMediaKeyAction(int(wParam)); media != kRuzuActionNone) {
-            Execute(media, nullptr);
-            return 0;
-        }
-        if (message == WM_KEYDOWN && m_marker && m_holder)
-            m_holder->OnKeyDown(int(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam))));
+    case WM_SYSKEYDOWN:
+        OnKey(message, wParam, lParam);
         return 0;
-    }
     case WM_KEYUP:
     case WM_SYSKEYUP:
         return 0;
-    // The toolbar takes the pointer first (a press on one of its buttons
-    // holds it until the release), then the comments, then the show's
-    // interaction mode.
-    case WM_LBUTTONDOWN: {
-        const POINT point = RuzuViewImpl::PointOf(lParam);
-        if (m_toolbar && m_toolbar->OnPress(point)) return 1;
-        if (m_comments && m_comments->OnLButtonDown(point.x, point.y)) return 1;
-        if (!m_marker || !m_holder) return 0;
-        m_holder->OnLButtonDown(nullptr, point);
-        if (IsWindow(window)) ApplyEditorCursor();
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        const POINT point = RuzuViewImpl::PointOf(lParam);
-        if (m_toolbar && m_toolbar->OnMove(point)) return 1;
-        if (m_comments && m_comments->OnMouseMove(point.x, point.y)) return 1;
-        if (!m_marker || !m_holder) return 0;
-        m_holder->OnMouseMove(nullptr, point);
-        if (IsWindow(window)) ApplyEditorCursor();
-        return 0;
-    }
-    case WM_RBUTTONDOWN: {
-        // A memo's own menu first; else the show's popup menu, and the show
-        // pauses while it is open (the command chosen resumes it).
-        POINT screen = RuzuViewImpl::PointOf(lParam);
-        RECT origin{};
-        if (QelGetWindowScreenRect(window, &origin)) {
-            screen.x += origin.left;
-            screen.y += origin.top;
-        }
-        if (m_comments && m_comments->OnContextMenu(screen.x, screen.y, ZorRuzuMenuKind::Memo)) return 1;
-        m_ignoreNextRelease = false;
-        const bool sections = m_marker && m_marker->GetSectionCount() >= 2;
-        OpenPopupMenu(sections ? ZorRuzuMenuKind::ContextSections : ZorRuzuMenuKind::Context, screen);
-        if (m_site) m_site->RunAction(kRuzuActionPause, nullptr);
-        return 0;
-    }
+    case WM_LBUTTONDOWN:
+        return OnLeftButtonDown(window, lParam);
+    case WM_MOUSEMOVE:
+        return OnPointerMove(window, lParam);
+    case WM_RBUTTONDOWN:
+        return OnRightButtonDown(window, lParam);
     case WM_KILLFOCUS:
         if (m_comments && m_comments->IsEditing()) m_ignoreNextRelease = true;
         return 0;
-    case WM_LBUTTONUP: {
-        if (m_toolbar && m_toolbar->OnRelease()) return 0;
-        if ((m_comments && m_comments->OnLButtonUp()) || m_ignoreNextRelease) {
-            m_ignoreNextRelease = false;
-            return 1;
-        }
-        if (!m_marker || !m_holder) return 0;
-        // The release may end the show and this view with it.
-        m_holder->OnLButtonUp(nullptr, RuzuViewImpl::PointOf(lParam));
-        if (IsWindow(window)) ApplyEditorCursor();
-        return 0;
-    }
+    case WM_LBUTTONUP:
+        return OnLeftButtonUp(window, lParam);
     case WM_MOUSEWHEEL:
-        if (!m_marker || !m_holder) return 0;
-        m_holder->OnMouseWheel(nullptr,
-                               POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))},
-                               int(LOWORD(wParam)), int(SHORT(HIWORD(wParam))));
-        if (IsWindow(window)) ApplyEditorCursor();
+        OnWheel(window, wParam, lParam);
         return 0;
     case WM_CLOSE:
-        if (m_site) m_site->OnViewClosing(this);
-        // The host may have destroyed this window already.
-        if (IsWindow(window)) ::DestroyWindow(window);
+        OnClose(window);
         return 0;
     case WM_DESTROY:
-        if (m_comments) m_comments->CloseBalloons();
-        StopPage();
-        if (m_container) m_container->ForgetView(this);
-        m_container = nullptr;
+        OnDestroy();
         return 0;
     default:
         return 0;

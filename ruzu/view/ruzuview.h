@@ -160,7 +160,15 @@ private:
                 DWORD style, COLORREF background);
     void LayoutForWindow();
     float FitZoom() const;
+    // The zoom that fits the page into the window.
+    float FitZoomOf(const CZorRuzuPage& page) const;
     void SetZoom(float zoom);
+    // Whether the frame has the size of the page at the zoom in force.
+    bool FrameFitsPage(const CZorRuzuPage& page) const;
+    // A page of another size than the frame (the next deck of a list of
+    // another slide size) gets a frame of its own size, fitted and centred;
+    // true when the frame changed.
+    bool FitFrameToPage(const CZorRuzuPage& page);
     void RuzuCurrentPage();
     void StopPage();
     // Once the page stands still, the pages on both sides are drawn ahead on
@@ -188,6 +196,19 @@ private:
     void OnTimer(UINT_PTR id);
     static void TimerCallback(void* context, UINT_PTR id);
     void Paint();
+    // The steps of WindowProc, one for each message the window acts on; the
+    // pointer steps return the message's result. A step that may end the
+    // show (and this view with it) touches nothing of the view after that.
+    void OnCreate(HWND window);
+    void OnSize();
+    void OnKey(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnLeftButtonDown(HWND window, LPARAM lParam);
+    LRESULT OnPointerMove(HWND window, LPARAM lParam);
+    LRESULT OnLeftButtonUp(HWND window, LPARAM lParam);
+    LRESULT OnRightButtonDown(HWND window, LPARAM lParam);
+    void OnWheel(HWND window, WPARAM wParam, LPARAM lParam);
+    void OnClose(HWND window);
+    void OnDestroy();
     // The page's click groups, or its automatic advance when it has none.
     void StartPageAnimations();
     static void EngineTimerCallback(void* context, UINT_PTR id);

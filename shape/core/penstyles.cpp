@@ -48,6 +48,32 @@ const PresetNameTable kArrowStyleNames{kArrow, ArrowStyleCount};
 const PresetNameTable kArrowSizeIndexNames{kArrowIndex, 3};
 const PresetNameTable kPenAlignNames{kAlign, 2};
 
+const float* GetCompoundArray(int32_t style, int& count)
+{
+    static constexpr float kSingle[] = {0, 1};
+    static constexpr float kDouble[] = {0, 0.333f, 0.666f, 1};
+    static constexpr float kThickThin[] = {0, 0.6f, 0.8f, 1};
+    static constexpr float kThinThick[] = {0, 0.2f, 0.4f, 1};
+    static constexpr float kTriple[] = {0, 0.1665f, 0.3f, 0.7f, 0.8325f, 1};
+    switch (style) {
+    case CompoundDouble:
+        count = 4;
+        return kDouble;
+    case CompoundThickThin:
+        count = 4;
+        return kThickThin;
+    case CompoundThinThick:
+        count = 4;
+        return kThinThick;
+    case CompoundTriple:
+        count = 6;
+        return kTriple;
+    default:
+        count = 2;
+        return kSingle;
+    }
+}
+
 const float* GetDashPattern(int32_t style, int& count)
 {
     if (style < 0 || style >= DashStyleCount) {

@@ -95,6 +95,11 @@ constexpr int ArrowSizeLengthIndex(ArrowSizeStyle size)
 // count 0 (and null) for solid and for values outside the table.
 const float* GetDashPattern(int32_t style, int& count);
 
+// The stripes of a compound line as pairs of start and end fractions across
+// the line's width (single: one stripe from 0 to 1); count 2 and the single
+// line for values outside the table.
+const float* GetCompoundArray(int32_t style, int& count);
+
 // DrawingML names: compound "sng".."tri", dashes "solid".."sysDashDotDot",
 // caps "flat", "rnd", "sq", arrowheads "none".."oval", arrow widths and
 // lengths "sm", "med", "lg", alignment "ctr", "in".

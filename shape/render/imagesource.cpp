@@ -309,7 +309,7 @@ void ImageSource::SetActiveFrame(int index)
     }
 }
 
-RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const SizeF& size)
+RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const SizeF& size, bool asJpegFile)
 {
     auto clones = [&effects](ImageEffectList& out) {
         for (const auto& e : effects)
@@ -326,11 +326,24 @@ RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const S
     const SizeF effective = IsDrawnAtSize() ? size : SizeF{};
     const bool anySize = effective.width == 0 && effective.height == 0;
     for (RenderData* d : m_renderData)
-        if (sameEffects(d->m_effects, effects) && (anySize || d->GetSize() == effective))
+        if (sameEffects(d->m_effects, effects) && (anySize || d->GetSize() == effective) &&
+            d->m_asJpegFile == asJpegFile)
             return RenderDataPtr::FromBlock(d->m_self);
     clones(made->m_effects);
     made->m_image = RenderImageWithEffects(effective, this, effects);
     made->m_size = effective;
+    made->m_asJpegFile = asJpegFile;
+    if (asJpegFile && m_kind == kImageJpeg && !made->m_image.IsEmpty() && made->m_image->GetImpl()) {
+        // Encoded once, kept with the picture: a PDF embeds the file as it
+        // embeds the picture's own, rather than the pixels without loss.
+        const StreamDataPtr jpeg = made->m_image->GetImpl()->SaveToStream(kImageJpeg);
+        ImplFactory* f = imageSourceFactory();
+        std::unique_ptr<ImageImplBase> impl(
+            !IsEmptyData(jpeg) && f
+                ? f->CreateImageImplFromData(GetImageFileExtension(kImageJpeg), jpeg, SizeF{})
+                : nullptr);
+        if (impl && impl->IsValid()) made->m_image = ImagePtr::Adopt(std::make_unique<Image>(impl.release()));
+    }
     RenderData* raw = made.get();
     RenderDataPtr handle = RenderDataPtr::Adopt(std::move(made));
     if (handle.IsEmpty()) return handle;

@@ -50,8 +50,10 @@ public:
     void SetActiveFrame(int index);
     // The rendering of this picture with the effects at the size: cached per
     // effect list (and size, for pictures drawn at a size) when there are
-    // effects, a fresh unlisted entry without effects.
-    RenderDataPtr GetRenderData(const ImageEffectList& effects, const SizeF& size);
+    // effects, a fresh unlisted entry without effects. With `asJpegFile` the
+    // rendering of a JPEG picture is a JPEG file again (a printed grey
+    // rendition, which a PDF then holds as a JPEG as it holds the picture).
+    RenderDataPtr GetRenderData(const ImageEffectList& effects, const SizeF& size, bool asJpegFile = false);
 
     // What tells a file apart, whatever the path spelling it: its device,
     // node, size and time of change (a file changed since is another).
@@ -140,6 +142,7 @@ private:
     ImagePtr m_image;
     SizeF m_size;
     bool m_listed = false;
+    bool m_asJpegFile = false;
 };
 
 // The bytes of a linked picture: a path, or a local "file:" URI (percent

@@ -485,12 +485,22 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
                                                     ColorOutputMode mode) {
         return MakePictureFillOverlay(o, source.Get(), size, surface.GetTheme(), surface.GetColorMap(), mode);
     };
-    const Render::ImageEffectList effects =
+    Render::ImageEffectList effects =
         Render::BuildPictureRenderEffects(m_effects.get(), &context, overlay, outputMode);
-    const Memory::SharePtr<Render::RenderData> data = source->GetRenderData(effects, size);
+    // A grey or black-and-white rendition is one more effect of the picture:
+    // made once per picture and mode (a bitmap at its own size) and kept with
+    // its other renditions, so that every page showing the picture draws the
+    // same one, which a PDF holds once.
+    ColorOutputMode brushMode = outputMode;
+    if (std::unique_ptr<Render::ImageEffect> rendition = ColorOutputImageEffect(outputMode)) {
+        effects.push_back(std::move(rendition));
+        brushMode = kColorOutputAsIs;
+    }
+    const Memory::SharePtr<Render::RenderData> data =
+        source->GetRenderData(effects, size, brushMode != outputMode);
 
     std::unique_ptr<Render::Brush> brush =
-        RenderBrushOver(*boxPaths, nullptr, transformation, data, outputMode, &box);
+        RenderBrushOver(*boxPaths, nullptr, transformation, data, brushMode, &box);
     if (brush) FillPathsWith(surface, paths, *brush, subset, true, GetShadingAlpha());
     return data;
 }

@@ -76,27 +76,28 @@ std::unique_ptr<Surface> Surface::CreateCompatibleSurface(const PointF& origin, 
     return std::make_unique<Surface>(*this, origin, size, std::move(image));
 }
 
-void ApplyColorOutputModeToImage(ColorOutputMode mode, Render::ImagePtr& image, const SizeF& size)
+std::unique_ptr<Render::ImageEffect> ColorOutputImageEffect(ColorOutputMode mode)
 {
-    if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return;
-    std::unique_ptr<Render::ImageEffect> effect;
     switch (mode) {
     case 1:
     case 3: // pictures stay plainly grey where colours are inverted
-        effect = std::make_unique<Render::Grayscale>(false);
-        break;
+        return std::make_unique<Render::Grayscale>(false);
     case 2:
-        effect = std::make_unique<Render::Grayscale>(true);
-        break;
+        return std::make_unique<Render::Grayscale>(true);
     case 5:
-        effect = std::make_unique<Render::BiLevel>(0.0f);
-        break;
+        return std::make_unique<Render::BiLevel>(0.0f);
     case 6:
-        effect = std::make_unique<Render::BiLevel>(1.0f);
-        break;
+        return std::make_unique<Render::BiLevel>(1.0f);
     default:
-        return;
+        return nullptr;
     }
+}
+
+void ApplyColorOutputModeToImage(ColorOutputMode mode, Render::ImagePtr& image, const SizeF& size)
+{
+    if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return;
+    std::unique_ptr<Render::ImageEffect> effect = ColorOutputImageEffect(mode);
+    if (!effect) return;
     const Render::SizeI whole{RoundToInt(size.width), RoundToInt(size.height)};
     Render::ImageImplBase* copy = image->GetImpl()->Redraw(whole, false);
     if (!copy) return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "shape/core/coloroutputmode.h"
+#include "shape/core/imageeffect.h"
 #include "shape/render/surface.h"
 #include "shape/style/colorcontext.h"
 
@@ -77,5 +78,8 @@ public:
 // grey, 2 light grey, 5 all white, 6 all black; modes 0 and 4 (and any other
 // value) keep the picture.
 void ApplyColorOutputModeToImage(ColorOutputMode mode, Render::ImagePtr& image, const SizeF& size);
+// The picture effect that makes a picture's grey or black-and-white
+// rendition for the colour output mode; null for a mode that keeps colours.
+std::unique_ptr<Render::ImageEffect> ColorOutputImageEffect(ColorOutputMode mode);
 
 } // namespace Qel::Shape

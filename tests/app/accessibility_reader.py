@@ -25,6 +25,7 @@ COMPONENT = "org.a11y.atspi.Component"
 ACTION = "org.a11y.atspi.Action"
 NULL_PATH = "/org/a11y/atspi/null"
 SCREEN, WINDOW = 0, 1
+SHOWING, VISIBLE = 25, 30  # AT-SPI state numbers
 FAILURES = []
 
 
@@ -78,6 +79,15 @@ class Node:
 
     def do_action(self):
         return self.call(ACTION, "DoAction", GLib.Variant("(i)", (0,)), "(b)")[0]
+
+    def action_count(self):
+        return self.call("org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (ACTION, "NActions")),
+                         "(v)")[0]
+
+    def states(self):
+        """The state numbers the object reports (AT-SPI's numbering)."""
+        low, high = self.call(ACCESSIBLE, "GetState", None, "(au)")[0]
+        return {i for i in range(32) if low >> i & 1} | {32 + i for i in range(32) if high >> i & 1}
 
 
 def check(condition, what):
@@ -175,6 +185,20 @@ def main():
     toolbar = button.parent()
     unnamed = [c.role() for c in toolbar.children() if not c.label()] if toolbar else ["no toolbar"]
     check(not unnamed, "parts of the toolbar without a name: %r" % unnamed)
+    # A part a bar shows lies in the window's area; one laid out beyond it
+    # (the "More Buttons" of a bar whose buttons all fit) is neither visible
+    # nor showing.
+    ax, ay, aw, ah = area.extents()
+    for bar in bars.children():
+        for part in bar.children():
+            x, y, w, h = part.extents()
+            inside = w > 0 and h > 0 and x < ax + aw and x + w > ax and y < ay + ah and y + h > ay
+            states = part.states()
+            check(inside == (SHOWING in states) and inside == (VISIBLE in states),
+                  "%r of %r at %r (the area at %r) is%s visible and%s showing" % (
+                      part.label(), bar.label(), (x, y, w, h), (ax, ay, aw, ah),
+                      "" if VISIBLE in states else " not", "" if SHOWING in states else " not"))
+
 
     # The status bar's zoom pane: a group of its buttons and its box, each
     # named without "&", with its role and a place inside the status bar;
@@ -232,6 +256,21 @@ def main():
     check(button.do_action(), "the button's action was refused")
     second = "Slide 2 of %d" % args.slides
     wait_for(lambda: slide.label() == second, args.wait, "the slide did not become %r after the action" % second)
+
+    # The File menu opened by its action (left open: the test closes it with
+    # Escape): its separator is one, unnamed and without an action; its
+    # entries are menu items with their action.
+    check(menu.do_action(), "the File menu's action was refused")
+    popup = wait_for(lambda: find(menu, lambda n: n.role() == "menu"), args.wait, "the File menu did not open")
+    if popup is not None:
+        entries = [(e.label(), e.role(), e.action_count()) for e in popup.children()]
+        check(any(role == "separator" for _, role, _ in entries), "the File menu lists no separator: %r" % entries)
+        for name, role, actions in entries:
+            if role == "separator":
+                check(not name and actions == 0, "a separator of the File menu: %r" % ((name, role, actions),))
+            else:
+                check(name and role == "menu item" and actions == 1, "an entry of the File menu: %r" % (
+                    (name, role, actions),))
 
     if FAILURES:
         return report()

@@ -16,7 +16,7 @@ import shutil
 import subprocess
 import sys
 
-from xdisplay import SKIP, WAIT, expect_window, fail, finish, press, run_on_display
+from xdisplay import SKIP, WAIT, expect_window, fail, finish, press, run_on_display, wait_popups
 
 SLIDES = 6  # the slides of samples/welcome.pptx
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -88,6 +88,9 @@ def run(args, tmp):
         if read.returncode != 0:
             viewer.kill()
             fail("the accessible tree:\n" + read.stdout + read.stderr[-4000:])
+        # The reader leaves the File menu open.
+        press(window, "Escape", env)
+        wait_popups(env, 0, "Escape in the File menu")
         press(window, "minus", env)
         finish(viewer, "closing the window")
     finally:

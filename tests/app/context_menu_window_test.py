@@ -3,7 +3,8 @@
 
 It opens a sample deck, right-clicks the slide and finds the menu's pop-up
 window (named "Menu"); the arrow keys move the highlight through it, Right opens the
-"Go to Slide" submenu in a second pop-up and Escape closes both. Opened
+"Go to Slide" submenu in a second pop-up; Escape closes the submenu and a
+second Escape the menu. Opened
 again, Down and Return run "Next Slide" and the status bar's slide number
 changes. With the mouse, resting on "Go to Slide" opens its submenu and a
 click on its third slide shows that slide. Shift+F10 opens the menu from
@@ -70,8 +71,11 @@ def run(args, tmp):
     press(window, "Right", env)
     wait_popups(env, 2, "Right on \"Go to Slide\"")
     keep_screen(SHOTS, env, "3-submenu")
+    # Escape closes one level at a time: the submenu, then the menu.
     press(window, "Escape", env)
-    wait_popups(env, 0, "Escape")
+    wait_popups(env, 1, "Escape in the submenu")
+    press(window, "Escape", env)
+    wait_popups(env, 0, "Escape in the menu")
     # The window repaints where the menus stood: the number is read once
     # that is done, and must be the one before.
     wait_until(window, env, lambda s: status_number(s) == number, "walking the menu changed the slide")

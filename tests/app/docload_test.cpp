@@ -11,6 +11,7 @@
 #include "formats/ooxml/package/encryptedpackage.h"
 #include "platform/base/convert.h"
 #include "tests/formats/packagefixtures.h"
+#include "tests/support/messageboxes.h"
 
 #include <filesystem>
 #include <sys/inotify.h>
@@ -66,11 +67,7 @@ private:
 // How many message boxes the captured output shows.
 int MessageBoxes(const std::string& output)
 {
-    int count = 0;
-    for (size_t at = output.find("message box"); at != std::string::npos;
-         at = output.find("message box", at + 1))
-        ++count;
-    return count;
+    return QelTest::CountMessageBoxes(output);
 }
 
 class DocLoad : public StartedViewer

@@ -45,7 +45,7 @@ std::u16string LoginName()
 {
     WCHAR name[261] = {};
     DWORD size = 261;
-    QelGetUserName(name, &size);
+    if (!QelGetUserName(name, &size)) return {};
     return name;
 }
 

@@ -3,6 +3,9 @@
 shows it; the test goes to the samples folder, where the dialog chooses the
 first deck in the list, and the preview beside the list shows that deck's
 first slide (its part of the dialog changes from empty to a drawn slide).
+The samples folder is then made a favourite and the favourite edited to
+name another folder; the cancelled dialog keeps the edited favourite in the
+settings.
 
 Every wait polls with a time limit. The test is skipped (status 77) only
 when Xvfb, xdotool or import is missing or the X server cannot start.
@@ -11,7 +14,7 @@ import os
 import subprocess
 import sys
 
-from xdisplay import WAIT, expect_window, keep_screen, run_on_display, wait_until
+from xdisplay import WAIT, expect_window, fail, keep_screen, poll, run_on_display, wait_until
 
 
 def key(env, window, k):
@@ -67,9 +70,42 @@ def run(args, tmp):
                      "choosing a deck showed no preview")
     keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-preview")
     del shown
-    viewer.kill()
+
+    # The samples folder made a favourite, then edited: the favourite names
+    # another folder, which the dialog moves to. Cancelled, the dialog keeps
+    # the edited favourite in the settings (and the program, with nothing
+    # to show, ends).
+    other = os.path.join(tmp, "talks")
+    os.makedirs(other)
+    key(env, window, "alt+a")
+    key(env, window, "alt+e")
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-favourite-edit")
+    edit = expect_window("^Edit Favourite", env, viewer, "the edit button asked for no folder")
+    subprocess.run(["xdotool", "windowfocus", "--sync", edit], env=env, timeout=60)
+    key(env, edit, "ctrl+a")
+    subprocess.run(["xdotool", "type", "--delay", "20", other], env=env, check=True, timeout=60)
+    key(env, edit, "Return")
+
+    def edit_gone():
+        return subprocess.run(["xdotool", "search", "--name", "^Edit Favourite"], env=env, capture_output=True,
+                              timeout=60).returncode != 0
+    poll(edit_gone, "the edited favourite was not taken")
+    keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-favourite-edited")
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=60)
+    key(env, window, "Escape")
     viewer.wait(timeout=WAIT)
-    print("open dialog preview test passed")
+
+    def stored():
+        texts = []
+        for folder, _, files in os.walk(os.path.join(tmp, "config")):
+            for name in files:
+                with open(os.path.join(folder, name), "rb") as f:
+                    texts.append(f.read().decode("utf-8", "replace"))
+        return "\n".join(texts)
+    settings = stored()
+    if other not in settings:
+        fail("the edited favourite %s was not kept; the settings hold:\n%s" % (other, settings[-2000:]))
+    print("open dialog preview and favourites test passed")
     return 0
 
 

@@ -3,6 +3,7 @@
 // and end as a run of the program, without starting the sanitizer-built
 // program again for each case once a run of it shows the road.
 #include "apptestsupport.h"
+#include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
 #include "tests/support/fixturedecks.h"
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <utility>
@@ -214,6 +216,32 @@ TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
     EXPECT_NE(noOutput.output.find("/pdf needs the PDF file"), std::string::npos) << noOutput.output;
 }
 
+TEST_F(ProgramRequests, StartUpFillsTheFrameRecordOfTheCommandLine)
+{
+    // Start-up reads the process's arguments into the frame library's
+    // record: the print options are the program's own and leave the PDF
+    // mode alone, the file and the PDF file are taken; the program still
+    // does what its own request says (the PDF is written).
+    const std::string deck = QEL_SAMPLES_DIR "/welcome.pptx";
+    const std::string out = folder + "/record.pdf";
+    const auto printed = RunInProcess({"/pdf", "-p+6", "-c2", deck, out});
+    EXPECT_EQ(printed.status, 0) << printed.output;
+    EXPECT_TRUE(std::filesystem::exists(out));
+    const CQelFrameCommandLineInfo& info = GetFrameCommandLineInfo();
+    EXPECT_EQ(info.mode, 10);
+    EXPECT_EQ(info.flags, 1u);
+    EXPECT_EQ(info.file, QelUtf8ToUtf16(deck));
+    EXPECT_EQ(info.output, QelUtf8ToUtf16(out));
+
+    // Each start-up reads its own line: "--print" is the print switch.
+    const auto plain = RunInProcess({"--print", "--", folder + "/none.pptx"});
+    EXPECT_EQ(plain.status, 1) << plain.output;
+    EXPECT_EQ(GetFrameCommandLineInfo().mode, 2);
+    EXPECT_EQ(GetFrameCommandLineInfo().flags, 0u);
+    EXPECT_EQ(GetFrameCommandLineInfo().file, QelUtf8ToUtf16(folder + "/none.pptx"));
+    EXPECT_TRUE(GetFrameCommandLineInfo().output.empty());
+}
+
 #ifdef QEL_DECK_RENDER_PROGRAM
 // A grey map (a PGM file) read into its size and bytes; empty when it cannot
 // be read.
@@ -408,6 +436,72 @@ TEST_F(ProgramRequests, PrintsOfManyPagesHoldTheirBackgroundOnce)
     }
 }
 
+// A copy of a sample whose master shows the picture (a JPEG) as a picture
+// shape on every slide.
+bool WriteDeckWithPictureOnEverySlide(const std::string& sample, const std::string& jpeg,
+                                      const std::string& target)
+{
+    std::vector<OOXMLTest::Entry> entries;
+    if (jpeg.empty() || !OOXMLTest::ReadZip(sample, entries)) return false;
+    bool master = false;
+    for (OOXMLTest::Entry& entry : entries) {
+        std::string& data = entry.data;
+        if (entry.name == "ppt/slideMasters/slideMaster1.xml") {
+            const size_t tree = data.find("</p:grpSpPr>");
+            if (tree == std::string::npos) return false;
+            data.insert(tree + 12,
+                        "<p:pic><p:nvPicPr><p:cNvPr id=\"99\" name=\"Photo\"/><p:cNvPicPr/><p:nvPr "
+                        "userDrawn=\"1\"/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rIdPicture\"/><a:stretch>"
+                        "<a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"457200\" "
+                        "y=\"3657600\"/><a:ext cx=\"2743200\" cy=\"2057400\"/></a:xfrm><a:prstGeom "
+                        "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>");
+            master = true;
+        } else if (entry.name == "ppt/slideMasters/_rels/slideMaster1.xml.rels") {
+            data.insert(data.rfind("</Relationships>"),
+                        "<Relationship Id=\"rIdPicture\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/image\" Target=\"../media/photo.jpeg\"/>");
+        } else if (entry.name == "[Content_Types].xml" &&
+                   data.find("Extension=\"jpeg\"") == std::string::npos) {
+            data.insert(data.find("<Default "), "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>");
+        }
+    }
+    entries.push_back({"ppt/media/photo.jpeg", jpeg});
+    return master && OOXMLTest::WriteZip(target, entries);
+}
+
+// Grey and black-and-white prints of a photograph on every page hold one
+// grey JPEG of it, made once: they are no larger than the colour print,
+// whose PDF holds the photograph's own file once.
+TEST_F(ProgramRequests, GreyPrintsHoldEachPictureOnceAsAJpeg)
+{
+    const std::string deck = folder + "/photo48.pptx";
+    ASSERT_TRUE(WriteDeckWithPictureOnEverySlide(QEL_SAMPLES_DIR "/deck48.pptx", NoisyJpeg(480, 360), deck));
+    std::uintmax_t colour = 0;
+    for (const char* mode : {"-c1", "-c2", "-c3"}) {
+        const std::string pdf = folder + "/photo" + std::string(mode + 1) + ".pdf";
+        const auto printed = RunInProcess({"/pdf", mode, deck, pdf});
+        ASSERT_EQ(printed.status, 0) << mode << ": " << printed.output;
+        const std::uintmax_t size = std::filesystem::file_size(pdf);
+        if (colour == 0) colour = size;
+        EXPECT_LE(size, colour + colour / 10) << mode << " against colour " << colour;
+        // The photograph's pictures: one object, a JPEG, however many pages.
+        std::istringstream list(Capture("pdfimages -list '" + pdf + "' 2>&1"));
+        std::set<std::string> objects;
+        std::string line;
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
+            fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >>
+                object;
+            if (width == "480" && height == "360") {
+                EXPECT_EQ(enc, "jpeg") << mode << ": " << line;
+                objects.insert(object);
+            }
+        }
+        EXPECT_EQ(objects.size(), 1u) << mode;
+    }
+}
+
 // A print that cannot be done says why on standard error, naming what is
 // wrong (the presentation, or the PDF file that cannot be written), writes
 // nothing and ends with status 1.
@@ -419,12 +513,21 @@ TEST_F(ProgramRequests, APrintThatCannotBeDoneSaysWhy)
     WriteText(empty, "");
     std::filesystem::create_directories(emptyFolder);
     const std::string welcome = QEL_SAMPLES_DIR "/welcome.pptx";
+    // A deck without slides (its master's prompts are no slide).
+    const std::string noSlides = folder + "/noslides.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteDeckWithoutSlides(welcome, noSlides));
     struct Case
     {
         std::vector<std::string> arguments;
         std::string said;
     } cases[] = {
         {{"/pdf", text, folder + "/text.pdf"}, text},
+        {{"/pdf", noSlides, folder + "/noslides.pdf"},
+         noSlides + " cannot be printed: the presentation has no slides"},
+        {{"/pdf", "-c2", "-m", noSlides, folder + "/noslides.pdf"},
+         noSlides + " cannot be printed: the presentation has no slides"},
+        {{"/images", noSlides, folder + "/pictures/deck.png"},
+         "no pictures were written from " + noSlides + ": the presentation has no slides"},
         {{"/pdf", empty, folder + "/empty.pdf"}, empty},
         {{"/pdf", folder + "/none.pptx", folder + "/none.pdf"},
          folder + "/none.pptx cannot be printed: there is no such file"},
@@ -440,12 +543,16 @@ TEST_F(ProgramRequests, APrintThatCannotBeDoneSaysWhy)
     for (const Case& c : cases) {
         const auto failed = RunInProcess(c.arguments);
         EXPECT_EQ(failed.status, 1) << c.arguments[1] << ": " << failed.output;
+        EXPECT_EQ(failed.output.find("could not be written"), std::string::npos) << failed.output;
+        // Messages are printed as they are, without a message box's wrapping.
+        EXPECT_EQ(failed.output.find("message box"), std::string::npos) << failed.output;
         EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
     }
     // The not-presentations say what they are not.
     const auto notSlides = RunInProcess({"/pdf", text, folder + "/text.pdf"});
     EXPECT_NE(notSlides.output.find("could not be printed"), std::string::npos) << notSlides.output;
-    for (const char* written : {"/text.pdf", "/empty.pdf", "/none.pdf", "/folder.pdf", "/missing"})
+    for (const char* written :
+         {"/text.pdf", "/empty.pdf", "/none.pdf", "/folder.pdf", "/missing", "/noslides.pdf", "/pictures"})
         EXPECT_FALSE(std::filesystem::exists(folder + written)) << written;
     EXPECT_TRUE(std::filesystem::is_empty(emptyFolder));
 }
@@ -573,11 +680,20 @@ TEST_F(ProgramRequests, PicturesAtAnotherSizeOfOneSlideAndTheirFailures)
         {{"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/other.xyz"},
          "no pictures were written"},
         {{"/images", "-i999", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/deck.png"}, "-i takes"},
+        // The folder of the pictures cannot be made: the reason is said.
+        {{"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/missing/deck.png"},
+         "the folder %/missing/deck cannot be made: there is no folder %/missing"},
+        {{"/images", QEL_SAMPLES_DIR "/welcome.pptx", folder + "/pictures/taken.png"},
+         "the folder %/pictures/taken cannot be made: a file of that name is there"},
     };
+    WriteText(folder + "/pictures/taken", "in the way\n");
     for (const Case& c : failures) {
+        std::string said = c.said;
+        for (size_t at = said.find('%'); at != std::string::npos; at = said.find('%', at + folder.size()))
+            said.replace(at, 1, folder);
         const auto failed = RunInProcess(c.arguments);
         EXPECT_EQ(failed.status, 1) << c.arguments.back();
-        EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
+        EXPECT_NE(failed.output.find(said), std::string::npos) << failed.output;
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/other"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/deck"));

@@ -8,11 +8,16 @@ whole slide area at once, the wheel scrolls it, the zoom-out button keeps it
 zoomed, and the quick button fits it again as it was. The drop button opens
 the zoom slider pop-up: dragging its thumb up scales the slide while the
 pop-up stays, Escape closes it, and its fit button fits the slide again and
-closes it. The program must end with status 0.
+closes it. Held, the zoom-in button steps at the desktop's keyboard repeat:
+once when released before a repeat delay of 1000 ms, several times (but
+far from all the way in) in half a second at 250/50 ms. The program must
+end with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
 """
+import ctypes
+import ctypes.util
 import os
 import subprocess
 import sys
@@ -94,6 +99,23 @@ def thumb_centre(popup, env):
     fail("the zoom slider pop-up shows no thumb")
 
 
+def set_keyboard_repeat(env, delay, interval):
+    """Sets the X server's keyboard repeat (in ms), which the program reads
+    as the desktop's."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        fail("the X display cannot be opened to set the keyboard repeat")
+    x11.XkbSetAutoRepeatRate(display, 0x100, delay, interval)  # the core keyboard
+    x11.XSync(display, 0)
+    x11.XCloseDisplay(display)
+
+
 def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
@@ -164,6 +186,42 @@ def run(args, tmp):
                    env=env, check=True, capture_output=True, timeout=60)
     wait_gone(popup, env, "the fit button did not close the zoom slider pop-up")
     wait_until(window, env, lambda s: abs(slide_width(s) - fitted) <= 1, "the fit button did not fit the slide")
+
+    # Held, the zoom-in button steps once, waits the desktop's keyboard
+    # repeat delay and then steps at its repeat interval. From 10 % each
+    # step of 5 % widens the slide by a tenth of the 100 % width (960
+    # pixels), up to the area's width.
+    def type_zoom(text):
+        click(window, pane + 40, bar_middle, env)
+        wait_until(window, env, lambda s: any(saturated(s[2][bar_middle][x * 3:x * 3 + 3])
+                                              for x in range(pane + 32, pane + ZOOM_PANE - 72)),
+                   "a click into the zoom pane's edit box did not select its text")
+        subprocess.run(["xdotool", "type", "--delay", "50", text], env=env, check=True, timeout=60)
+        press(window, "Return", env)
+
+    def steps_held(delay, interval, seconds):
+        set_keyboard_repeat(env, delay, interval)
+        type_zoom("10")
+        smallest = wait_until(window, env, lambda s: 80 <= slide_width(s) <= 112, "typing 10 did not zoom out")
+        smallest = steady_shot(window, env)
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(pane + ZOOM_PANE - 22), str(bar_middle),
+                        "sleep", "0.3", "mousedown", "1", "sleep", str(seconds), "mouseup", "1"],
+                       env=env, check=True, capture_output=True, timeout=60)
+        held = steady_shot(window, env)
+        if slide_width(held) >= width - 4:
+            fail("held for %.1f s at a repeat of %d/%d ms the zoom button zoomed all the way in"
+                 % (seconds, delay, interval))
+        return round(slide_width(held) / slide_width(smallest)) - 1
+
+    # 1000/400: released before the repeat delay, one step.
+    steps = steps_held(1000, 400, 0.6)
+    if steps != 1:
+        fail("held for 0.6 s at a repeat of 1000/400 ms the zoom button stepped %d times, not once" % steps)
+    # 250/50: the first step, one after 250 ms and one each 50 ms (about
+    # seven in 0.5 s; a busy machine may run fewer of them).
+    steps = steps_held(250, 50, 0.5)
+    if not 3 <= steps <= 14:
+        fail("held for 0.5 s at a repeat of 250/50 ms the zoom button stepped %d times" % steps)
 
     press(window, "minus", env)
     finish(viewer, "closing the window")

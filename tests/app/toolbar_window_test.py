@@ -2,7 +2,9 @@
 """The main window's toolbar in a real window on a virtual X display.
 
 It opens a sample deck and finds the toolbar docked along the top of the
-window, the slide area below it. A click on the toolbar's next-slide button
+window, the slide area below it. A show started with F5 and ended with
+Escape on the slide it started from leaves the buttons as they were before
+it (not greyed). A click on the toolbar's next-slide button
 changes the slide number in the status bar; pointing at a button shows its
 tooltip (a window of its own on the display); Alt pressed and released alone
 reaches the menu bar above the toolbar by keyboard, and a title's menu runs
@@ -17,9 +19,11 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
+import time
 
-from xdisplay import (caption_spans, expect_window, fail, finish, geometry, hover, press, run_on_display, screenshot,
-                      status_number, steady_shot, text_bands, top_bars_height, wait_popups, wait_until, xdotool)
+from xdisplay import (WAIT, caption_spans, expect_window, fail, find_window, finish, geometry, hover, is_shown, poll,
+                      press, run_on_display, screenshot, status_number, steady_shot, text_bands, top_bars_height,
+                      wait_popups, wait_until, xdotool)
 
 STATUS_BAR = 24
 BACKGROUND = (0x40, 0x40, 0x40)
@@ -51,6 +55,11 @@ def buttons(shot, rows):
     """The horizontal spans of the toolbar where something is drawn on the
     bar's face (the text of the buttons)."""
     return caption_spans(shot, rows[0], rows[1])
+
+
+def toolbar_band(shot, rows):
+    """The pixels of the toolbar's rows."""
+    return [bytes(shot[2][y]) for y in range(rows[0], rows[1])]
 
 
 def entry_bands(shot):
@@ -89,6 +98,19 @@ def run(args, tmp):
     # two separators between the groups.
     if len(spans) < 7:
         fail("the toolbar shows %d buttons: %r" % (len(spans), spans))
+
+    # A show started and ended on the same slide hands the buttons back as
+    # they were: Print, the slide steps and the show are not left greyed.
+    xdotool(env, "mousemove", "--window", window, "450", "400")
+    before_show = toolbar_band(steady_shot(window, env), bar)
+    press(window, "F5", env)
+    show = find_window("^Slide Show$", env, time.time() + WAIT)
+    if not show:
+        fail("F5 started no show")
+    press(show, "Escape", env)
+    poll(lambda: not is_shown(show, env), "Escape did not end the show")
+    wait_until(window, env, lambda s: toolbar_band(s, bar) == before_show,
+               "after a show that ended on its first slide the toolbar's buttons stay greyed")
 
     # The next-slide button (the fifth caption without the separators) moves
     # the slide on: the status bar's number changes.

@@ -16,7 +16,8 @@ to the desktop's handler of web addresses (a stand-in handler of the test's
 own, which writes down what it was given). The caption group button at the
 tab bar's right end opens the menu of what the toolbox lacks: "Go to Slide"
 shows another slide, and Close ends the program, which must end with
-status 0.
+status 0. A second start brings the same toolbox back from what the program
+stored at exit: the first page filled and the caption group button there.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -312,6 +313,27 @@ def run(args, tmp):
     press(window, "End", env)
     press(window, "Return", env)
     finish(viewer, "Close from the caption group's menu")
+
+    # The next start reads the layout the program stored at exit: the same
+    # toolbox comes back, the first page filled and the caption group button
+    # at the tab bar's right end.
+    viewer = subprocess.Popen([args.viewer, deck], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear again")
+    xdotool(env, "windowsize", window, "900", "600")
+    xdotool(env, "mousemove", "--window", window, "450", "400")
+    wait_until(window, env, lambda s: s[0] == 900 and slide_area_top(s) == bars,
+               "the second start shows no tab bar and toolbox above the slide area")
+    again = steady_shot(window, env)
+    keep(window, env, "second-start")
+    if band(again, tab_row + 2, bars - 2) != pages["home"]:
+        fail("the second start shows another first page than the first start")
+    if drawn_right(again, 3, tab_row - 3) != right:
+        fail("the second start's tab bar ends at column %d, not at %d with the caption group button"
+             % (drawn_right(again, 3, tab_row - 3), right))
+    open_menu("a click on the caption group button after the second start")
+    press(window, "End", env)
+    press(window, "Return", env)
+    finish(viewer, "Close from the caption group's menu after the second start")
     print("toolbox window test passed")
     return 0
 

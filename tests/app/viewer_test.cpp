@@ -35,6 +35,7 @@
 #include "platform/win/resource.h"
 #include "print/printercache.h"
 #include "ruzu/frameruzumanager.h"
+#include "tests/support/fixturedecks.h"
 #include "tests/support/textpatterns.h"
 
 #include <filesystem>
@@ -356,6 +357,46 @@ TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)
     EXPECT_EQ(after, std::filesystem::path("/"));
     ASSERT_EQ(shell.GetPaths().size(), 1u);
     EXPECT_EQ(shell.GetPaths()[0], W(folder + "/sub/welcome.pptx"));
+}
+
+TEST_F(Viewer, ADeckWithoutSlidesShowsNoSlideAndGreysPrintAndShow)
+{
+    const std::string deck = folder + "/noslides.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteDeckWithoutSlides(kSamples + "/welcome.pptx", deck));
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(deck), 0), 1);
+    ASSERT_NE(frame->GetShownDocument(), nullptr);
+    EXPECT_EQ(frame->GetSlideCount(), 0);
+    ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 900, 500));
+    ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), (folder + "/noslides.png").c_str()));
+    // The window draws no slide (not the master's prompts) and says why.
+    const RECT slide = frame->GetSlideRect();
+    EXPECT_EQ(slide.right - slide.left, 0);
+    EXPECT_EQ(std::u16string(frame->GetStatusBar()->GetPaneText(kStatusSlidePane)), u"No slides");
+    // Print and Show Presentations are grey, and their keys do nothing.
+    for (const UINT command : {kCmdPrintViewer, kCmdRunShowsViewer}) {
+        bool enabled = true;
+        frame->GetCommandState(command, &enabled, nullptr);
+        EXPECT_FALSE(enabled) << command;
+    }
+    bool enabled = false;
+    frame->GetCommandState(kCmdOpenDocumentViewer, &enabled, nullptr);
+    EXPECT_TRUE(enabled);
+    testing::internal::CaptureStderr();
+    Press(VK_F5);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_EQ(frame->ExecuteFrameCommand(MAKEWPARAM(WORD(kCmdPrintViewer), 0)), 0);
+    // The print command's own job (the dialog's Print to File) says why it
+    // printed nothing, and asks for no file.
+    IZorMarker* marker = frame->GetDocTemplate()->GetMarker();
+    marker->GetPrintProperty()->SetPrintToFile(1);
+    EXPECT_EQ(marker->PrintDocument(0, 0), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("The presentation has no slides"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Print to File"), std::string::npos) << said;
+    EXPECT_FALSE(frame->GetRuzuHost() && frame->GetRuzuHost()->GetActiveView());
 }
 
 TEST_F(Viewer, PrintsFromTheCommandLineIntoAPdfFile)

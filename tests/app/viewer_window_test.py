@@ -14,12 +14,14 @@ Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
 """
 import os
+import re
 import subprocess
 import sys
 import time
+import zipfile
 
-from xdisplay import (WAIT, answer, expect_window, fail, finish, matches, press, read_png, run_on_display,
-                      screenshot, steady_shot, top_bars_height, wait_until)
+from xdisplay import (WAIT, answer, caption_spans, expect_window, fail, finish, matches, press, read_png,
+                      run_on_display, screenshot, steady_shot, text_bands, top_bars_height, wait_until)
 
 
 # The height of the status bar along the bottom (the bars along the top are
@@ -102,6 +104,8 @@ def run(args, tmp):
     viewer = subprocess.Popen([args.viewer, bad], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     box = expect_window("^Pellimore Viewer$", env, viewer,
                         "no message box for the single deck that cannot be opened")
+    wait_until(box, env, message_box_laid_out,
+               "the message box's text touches its top edge or its button runs from edge to edge")
     answer(box, "Return", env, "the message box")
     dialog = expect_window("^Open$", env, viewer, "the open dialog did not follow the message")
     # Ctrl+L shows the place's entry: typing waits for it.
@@ -114,8 +118,104 @@ def run(args, tmp):
     wait_for_slide(args, tmp, window, 1, "after the open dialog")
     press(window, "minus", env)
     finish(viewer, "closing after the open dialog")
+
+    # A deck without slides: an empty slide area (not the master's prompts),
+    # "No slides" in the status bar, and Print and Show Presentations grey on
+    # the toolbar beside Open.
+    empty = os.path.join(tmp, "noslides.pptx")
+    write_deck_without_slides(args.deck, empty)
+    viewer = subprocess.Popen([args.viewer, empty], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^noslides.pptx - ", env, viewer, "the deck without slides was not shown")
+
+    def empty_and_grey(shot):
+        width, height, rows = shot
+        bars = top_bars_height(shot)
+        area = [tuple(rows[y][x * 3:x * 3 + 3]) for y in range(bars + 4, height - STATUS_BAR - 4, 7)
+                for x in range(4, width - 4, 7)]
+        if len(set(area)) != 1:
+            return False
+        bands = [b for b in text_bands(shot, 0, bars - 1) if b[1] - b[0] > 3]
+        if len(bands) != 2:
+            return False
+        captions = [c for c in caption_spans(shot, bands[1][0], bands[1][1]) if c[1] - c[0] > 8]
+
+        def darkest(span):
+            return min(max(rows[y][x * 3:x * 3 + 3]) for y in range(bands[1][0], bands[1][1])
+                       for x in range(span[0], span[1]))
+        return len(captions) >= 3 and all(darkest(c) > darkest(captions[0]) + 40 for c in (captions[1], captions[-1]))
+    wait_until(window, env, empty_and_grey,
+               "a deck without slides drew something in the slide area or left Print and Show enabled")
+    press(window, "minus", env)
+    finish(viewer, "closing the deck without slides")
+
+    # In a dark theme the enabled Next and Last buttons stand out from the
+    # bar: some of their pixels reach 4.5:1 against it.
+    dark = dict(env, GTK_THEME="Adwaita:dark")
+    viewer = subprocess.Popen([args.viewer, args.deck], env=dark, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^welcome.pptx - ", dark, viewer, "the viewer's window did not appear in a dark theme")
+
+    def readable(shot):
+        width, height, rows = shot
+        bars = top_bars_height(shot)
+        bands = [b for b in text_bands(shot, 0, bars - 1) if b[1] - b[0] > 3]
+        if len(bands) != 2:
+            return False
+        top, end = bands[1]
+        face = tuple(rows[top][(width - 3) * 3:(width - 3) * 3 + 3])
+        if luminance(face) > 0.2:
+            return False  # not the dark theme's bar yet
+        captions = [c for c in caption_spans(shot, top, end) if c[1] - c[0] > 8]
+        if len(captions) < 7:
+            return False
+        return all(max(contrast(tuple(rows[y][x * 3:x * 3 + 3]), face) for y in range(top, end)
+                       for x in range(span[0], span[1])) >= 4.5 for span in captions[4:6])
+    wait_until(window, dark, readable, "in a dark theme Next and Last are below 4.5:1 against the toolbar")
+    press(window, "minus", dark)
+    finish(viewer, "closing the window in a dark theme")
     print("viewer window test passed")
     return 0
+
+
+def luminance(colour):
+    def channel(value):
+        value /= 255.0
+        return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = colour
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def message_box_laid_out(shot):
+    """The text stands off the box's top edge, and the button at the bottom
+    right leaves the left half of its rows plain."""
+    width, height, rows = shot
+    face = tuple(rows[2][6:9])
+
+    def plain(y, x0, x1):
+        return all(tuple(rows[y][x * 3:x * 3 + 3]) == face for x in range(x0, x1))
+    marked = [y for y in range(height) if not plain(y, 0, width)]
+    if not marked or marked[0] < 8:
+        return False
+    # The button: the rows from the last marked row up to the gap above it.
+    last = marked[-1]
+    first = last
+    while first - 1 in marked:
+        first -= 1
+    return last - first > 12 and all(plain(y, 0, width // 2) for y in range(first, last + 1))
+
+
+def write_deck_without_slides(deck, target):
+    """A copy of the deck whose presentation lists no slides."""
+    with zipfile.ZipFile(deck) as source, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as copy:
+        for item in source.infolist():
+            data = source.read(item.filename)
+            if item.filename == "ppt/presentation.xml":
+                data = re.sub(rb"<p:sldIdLst>.*?</p:sldIdLst>", b"", data, flags=re.S)
+            copy.writestr(item, data)
 
 
 def main():

@@ -58,7 +58,8 @@ TEST(MarkerEngineTest, TheDesignCatalogueIsReadFromTheSharedDataFolder)
     ASSERT_TRUE(QelSetFolderVariable(u"${SharedData}", QelUtf8ToUtf16(folder).c_str()));
     MarkerEngine engine;
     InitMarkerEngine(&engine);
-    QelSetFolderVariable(u"${SharedData}", shared.c_str());
+    // Puts the folder back; refused (nothing to restore) when there was none.
+    (void)QelSetFolderVariable(u"${SharedData}", shared.c_str());
     ASSERT_NE(engine.designCatalogue.get(), nullptr);
     ASSERT_EQ(engine.designCatalogue->categories.size(), 1u);
     EXPECT_EQ(QelUtf16ToUtf8(engine.designCatalogue->categories[0].name.GetString()), "Mine");

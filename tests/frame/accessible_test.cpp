@@ -127,6 +127,9 @@ TEST(FrameAccessible, TheBarsOwnPartsAreNamed)
     EXPECT_EQ(atk_object_get_role(Child(root, 0)), ATK_ROLE_SEPARATOR); // a grip, as the desktop has none
     EXPECT_EQ(atk_object_get_role(Child(root, 1)), ATK_ROLE_SEPARATOR);
     EXPECT_EQ(atk_object_get_role(Child(root, 2)), ATK_ROLE_PUSH_BUTTON);
+    // A separator has nothing to do.
+    EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(Child(root, 1))), 0);
+    EXPECT_FALSE(atk_action_do_action(ATK_ACTION(Child(root, 1)), 0));
 }
 
 TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
@@ -138,6 +141,10 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
     bar.InsertItem(MakeButton(0x7000, u"Save (&S)"), -1);
     bar.InsertItem(MakeButton(0x7001, u"Bold", 27), -1);
     bar.InsertItem(MakeButton(0x7002, u"&Print"), -1);
+    // Laid out in the window, where its items are shown.
+    ASSERT_TRUE(QelSetWindowScreenRect(host.window.hwnd, RECT{0, 0, 400, 100}));
+    bar.SetDocked(true);
+    bar.SetItemRect(RECT{0, 0, 400, 30});
 
     void* face = nullptr;
     ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &face));
@@ -300,6 +307,16 @@ TEST(FrameAccessible, BarItemsHaveScreenPlacesHitsFocusAndKeys)
     EXPECT_EQ(Keys(print), "<Alt>p;;");
     EXPECT_EQ(Keys(save), ";;<Control><Shift>s");
     EXPECT_EQ(Keys(close), "(none)");
+
+    // An item the bar laid out beyond its window (the chevron while every
+    // button fits) is neither visible nor showing; one in the window is.
+    EXPECT_TRUE(Has(print, ATK_STATE_VISIBLE));
+    EXPECT_TRUE(Has(print, ATK_STATE_SHOWING));
+    bar.GetItem(2)->SetItemRect(RECT{420, 0, 440, 30});
+    EXPECT_FALSE(Has(close, ATK_STATE_VISIBLE));
+    EXPECT_FALSE(Has(close, ATK_STATE_SHOWING));
+    bar.GetItem(2)->SetItemRect(RECT{0, 0, 0, 0});
+    EXPECT_FALSE(Has(close, ATK_STATE_SHOWING));
 }
 
 TEST(FrameAccessible, AcceleratorTextsInTheDesktopsNotation)
@@ -415,6 +432,7 @@ TEST(FrameAccessible, PopupMenuListsItsEntriesAsMenuItems)
     CQelMenu* sub = menu.AppendSubMenu(u"Go &to");
     sub->AppendItem(0xDB11, u"&One");
     menu.AppendItem(0xDB04, u"&Cut", QEL_MF_GRAYED);
+    menu.AppendSeparator();
     QelCtrlItemDesc desc{};
     desc.id = -1;
     desc.type = QEL_ITEM_POPUP;
@@ -434,10 +452,14 @@ TEST(FrameAccessible, PopupMenuListsItsEntriesAsMenuItems)
     popup.content = &content;
     EXPECT_EQ(atk_object_get_role(root), ATK_ROLE_MENU);
     EXPECT_EQ(Name(root), "Edit");
-    ASSERT_EQ(atk_object_get_n_accessible_children(root), 3);
-    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Open   O ", "Go to", "Cut"}));
+    ASSERT_EQ(atk_object_get_n_accessible_children(root), 4);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Open   O ", "Go to", "Cut", ""}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(atk_object_get_role(Child(root, i)), ATK_ROLE_MENU_ITEM) << i;
+    // A separator is one, and does nothing.
+    EXPECT_EQ(atk_object_get_role(Child(root, 3)), ATK_ROLE_SEPARATOR);
+    EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(Child(root, 3))), 0);
+    EXPECT_FALSE(atk_action_do_action(ATK_ACTION(Child(root, 3)), 0));
     EXPECT_TRUE(Has(Child(root, 0), ATK_STATE_ENABLED));
     EXPECT_FALSE(Has(Child(root, 2), ATK_STATE_ENABLED));
     // The submenu entry in menu mode has a pop-up; its action opens it.
@@ -581,6 +603,26 @@ TEST(FrameAccessible, ToolboxBarListsItsSectionsBetweenTheScrollButtons)
                                                 gint(buttonRect.top + 1), ATK_XY_WINDOW);
     EXPECT_EQ(hit, Child(items, 0));
     if (hit) g_object_unref(hit);
+
+    // The containers have places too: the bar its own, the set the strip
+    // between the scroll buttons, the item set its section's panel.
+    const auto screenPlace = [](const RECT& r) {
+        return std::vector<gint>(
+            {gint(r.left + 100), gint(r.top + 50), gint(r.right - r.left), gint(r.bottom - r.top)});
+    };
+    const auto extents = [](AtkObject* o) {
+        gint ex = -1, ey = -1, ew = 0, eh = 0;
+        atk_component_get_extents(ATK_COMPONENT(o), &ex, &ey, &ew, &eh, ATK_XY_SCREEN);
+        return std::vector<gint>({ex, ey, ew, eh});
+    };
+    EXPECT_EQ(extents(root), screenPlace(toolbox.GetBarRect()));
+    RECT strip = toolbox.GetBarRect();
+    if (toolbox.GetLeftArrow().visible) strip.left = toolbox.GetLeftArrow().rect.right;
+    if (toolbox.GetRightArrow().visible) strip.right = toolbox.GetRightArrow().rect.left;
+    EXPECT_EQ(extents(set), screenPlace(strip));
+    EXPECT_GT(extents(set)[2], 0);
+    EXPECT_EQ(extents(items), screenPlace(section->GetPanel()->GetItemRect()));
+    EXPECT_GT(extents(items)[2], 0);
 }
 
 struct Page final : IQelWorkspacePage

@@ -314,7 +314,7 @@ std::u16string StoredText(CQelFrameCtrlItem& item)
     a.Rewind();
     LONG skip = 0;
     for (int i = 0; i < 5; ++i)
-        StreamReadInt32(skip, *a.stream);
+        EXPECT_TRUE(StreamReadInt32(skip, *a.stream));
     WCHAR buffer[600] = {};
     EXPECT_TRUE(StreamReadString(*a.stream, buffer, 600));
     return buffer;
@@ -374,8 +374,8 @@ TEST(CtrlItemArchive, LoadsMarkerAtEndAndCutsLongTexts)
     auto load = [](const std::u16string& text, CQelFrameCtrlItem& item) {
         Archive a;
         for (int i = 0; i < 5; ++i)
-            StreamWriteInt32(*a.stream, 0);
-        StreamWriteString(0, *a.stream, CQelStringW(text.c_str()));
+            EXPECT_TRUE(StreamWriteInt32(*a.stream, 0));
+        EXPECT_TRUE(StreamWriteString(0, *a.stream, CQelStringW(text.c_str())));
         a.Rewind();
         return item.Serialize(a.archive);
     };

@@ -432,6 +432,38 @@ TEST(PopupKeyboard, SubmenusOpenWithRightAndCloseWithLeft)
     EXPECT_EQ(sub->GetPopup(), nullptr);
 }
 
+TEST(PopupKeyboard, EscapeClosesOneLevelAtATime)
+{
+    // As desktop menus do: the submenu first, then the menu; the host's
+    // closed handler runs once, when the last one goes.
+    Frame frame;
+    auto popup = SampleMenu();
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    int closed = 0;
+    frame.host->SetClosedHandler([&closed] { ++closed; });
+    frame.Key('T');
+    CQelPopupItem* sub = QelAsPopupItem(popup->GetChildAt(3));
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    frame.Key(VK_ESCAPE);
+    EXPECT_EQ(sub->GetPopup(), nullptr);
+    EXPECT_EQ(frame.host->GetLevelCount(), 1);
+    EXPECT_TRUE(frame.host->IsMenuOpen());
+    EXPECT_EQ(closed, 0);
+    // The menu keeps the keyboard: the submenu opens again.
+    frame.Key(VK_RIGHT);
+    ASSERT_NE(sub->GetPopup(), nullptr);
+    frame.Key(VK_ESCAPE);
+    frame.Key(VK_ESCAPE);
+    EXPECT_FALSE(frame.host->IsMenuOpen());
+    EXPECT_EQ(popup->GetPopup(), nullptr);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(frame.Commands().empty());
+    // Forgotten once run.
+    ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{50, 50}));
+    frame.Key(VK_ESCAPE);
+    EXPECT_EQ(closed, 1);
+}
+
 TEST(PopupMouse, PointerTracksAndClickRuns)
 {
     Frame frame;
@@ -652,11 +684,11 @@ TEST(PopupArchive, DeeplyNestedRecordIsRefused)
     Archive a;
     for (int level = 0; level < 20000; ++level) {
         for (int text = 0; text < 3; ++text) {
-            if (text == 1) StreamWriteInt32(*a.stream, 0); // the user flag
-            StreamWriteString(0, *a.stream, CQelStringW(u""));
+            if (text == 1) EXPECT_TRUE(StreamWriteInt32(*a.stream, 0)); // the user flag
+            EXPECT_TRUE(StreamWriteString(0, *a.stream, CQelStringW(u"")));
         }
-        StreamWriteInt32(*a.stream, 1);  // one child
-        StreamWriteInt32(*a.stream, -1); // a submenu
+        EXPECT_TRUE(StreamWriteInt32(*a.stream, 1));  // one child
+        EXPECT_TRUE(StreamWriteInt32(*a.stream, -1)); // a submenu
     }
     a.Rewind();
     auto popup = MakePopup();

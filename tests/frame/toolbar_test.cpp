@@ -503,8 +503,8 @@ TEST(ToolBar, StoredItemTypeIsReadForUserCommandsInRange)
         CQelMemoryIO io{std::malloc(1), 0};
         CQelBufStream out(&io, 4096);
         for (int i = 0; i < 5; ++i)
-            StreamWriteInt32(out, 0);
-        StreamWriteString(0, out, CQelStringW(c.text));
+            EXPECT_TRUE(StreamWriteInt32(out, 0));
+        EXPECT_TRUE(StreamWriteString(0, out, CQelStringW(c.text)));
         io.Seek(0, 0);
         CQelBufStream in(&io, 4096);
         EXPECT_EQ(CQelFrameCtrlItem::PeekStoredItemType(in, c.id), c.type) << int(&c - cases);

@@ -3,6 +3,8 @@
 // the wheel, the levels the sections keep in the settings, and the menu tab
 // bar's tabs, page switching and the click that folds the toolbox away.
 #include "barframefixtures.h"
+#include "foundation/stream/qelbufio.h"
+#include "foundation/stream/qelbufstream.h"
 #include "frame/toolbox/commandpanel.h"
 #include "frame/toolbox/menutabbar.h"
 #include "frame/toolbox/slidingtoolbox.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -601,6 +604,50 @@ TEST(MenuTabBar, PagerAndCaptionGroupStandAtTheRightEnd)
     plain.FillItems(f.ids);
     ASSERT_EQ(plain.GetTrailingCount(), 1);
     EXPECT_EQ(plain.GetTrailingItem(0)->GetCommandId(), CQelMenuTabBar::kPagerCommand);
+}
+
+// A bar's stored record (what a dock layout keeps) brings the tab bar back
+// with its pager and caption group button, and the toolbox with the
+// sections of the current page, into bars made from their kind alone, as a
+// layout's load makes them.
+TEST(MenuTabBar, AStoredRecordBringsTheTrailingItemsAndTheSectionsBack)
+{
+    TabsFixture f;
+    ASSERT_GT(f.toolbox.GetSectionCount(), 0);
+    std::vector<BYTE> record;
+    {
+        CQelMemoryIO io(std::malloc(1), 0);
+        {
+            CQelBufStream stream(&io, 10240);
+            CQelBarArchive archive{&stream, &f.manager, true};
+            ASSERT_TRUE(f.tabBar.Serialize(archive));
+            ASSERT_TRUE(f.toolbox.Serialize(archive));
+        }
+        record.assign(io.GetData(), io.GetData() + io.GetSize());
+    }
+    CQelMenuTabBar tabs{QEL_MENU_TAB_BAR_ID, 0, u"", 1, &f.manager};
+    CQelToolBox toolbox{QEL_TOOLBOX_BAR_ID, 0, u"", 1, &f.manager};
+    f.manager.tabBar = &tabs;
+    f.manager.toolbox = &toolbox;
+    void* block = std::malloc(record.size());
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, record.data(), record.size());
+    {
+        CQelMemoryIO io(block, LONG(record.size()));
+        CQelBufStream stream(&io, 10240);
+        CQelBarArchive archive{&stream, &f.manager, false};
+        EXPECT_TRUE(tabs.Serialize(archive));
+        EXPECT_TRUE(toolbox.Serialize(archive));
+    }
+    EXPECT_EQ(tabs.GetTabCount(), f.tabBar.GetTabCount());
+    EXPECT_EQ(tabs.GetTrailingCount(), 2);
+    if (tabs.GetTrailingCount() == 2) {
+        EXPECT_EQ(tabs.GetTrailingItem(0)->GetCommandId(), CQelMenuTabBar::kPagerCommand);
+        EXPECT_EQ(tabs.GetTrailingItem(1)->GetCommandId(), CQelMenuTabBar::kCaptionGroupCommand);
+    }
+    EXPECT_EQ(toolbox.GetSectionCount(), f.toolbox.GetSectionCount());
+    f.manager.tabBar = &f.tabBar;
+    f.manager.toolbox = &f.toolbox;
 }
 
 // The arrows page through tabs that do not fit, measured with the tabs'

@@ -177,6 +177,40 @@ TEST(Navigator, CombinedListEndsWithTheLastShowsEndPageOnly)
     EXPECT_EQ(marker.GetRuzuPage(), marker.GetDocuments()[1]->GetEndPage());
 }
 
+TEST(Navigator, LastInACombinedListIsTheLastSlideOfTheDeckOnScreen)
+{
+    // End, then the next slide, walks deck by deck to the end page; a
+    // hidden last slide is passed over.
+    SlideSet a(2), b(3, {3}), c(2);
+    std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> docs;
+    docs.push_back(a.Document());
+    docs.push_back(b.Document());
+    docs.push_back(c.Document());
+    CZorRuzuMarker marker(nullptr);
+    marker.StartRuzuList(std::move(docs), 1);
+    const auto label = [&] {
+        const Stsa::CZorRuzuPage* page = marker.GetRuzuPage();
+        if (page && !page->GetSlidePage()) return std::string("E");
+        for (const auto& [set, prefix] : {std::pair{&a, "a"}, std::pair{&b, "b"}, std::pair{&c, "c"}})
+            if (const std::string found = set->Label(page, prefix); found != "?" && found != "-")
+                return found;
+        return std::string("?");
+    };
+    std::string seen = label();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(marker.CanGoLast(), 1) << seen;
+        ASSERT_TRUE(marker.GoLast()) << seen;
+        seen += " L" + label();
+        EXPECT_EQ(marker.CanGoLast(), 0) << seen;
+        ASSERT_TRUE(marker.GoNext()) << seen;
+        seen += " N" + label();
+    }
+    EXPECT_EQ(seen, "a1 La2 Nb1 Lb2 Nc1 Lc2 NE");
+    // From the end page: the last deck's last slide.
+    ASSERT_TRUE(marker.GoLast());
+    EXPECT_EQ(label(), "c2");
+}
+
 TEST(Navigator, ResetLeavesNothingToMoveAndAnswersNothing)
 {
     SlideSet set(3);

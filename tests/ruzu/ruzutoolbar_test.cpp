@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,30 @@ TEST_F(RuzuToolbar, TheExpandedStripLeavesOutTwoCodesAndUsesItsPictures)
     EXPECT_EQ(collapsed.GetButtons()[5].image, 5);
     // A set-up leaves the strip hidden until it is shown.
     EXPECT_EQ(collapsed.IsShown(), 0);
+}
+
+TEST(RuzuToolbarTooltips, EveryButtonOfBothStripsHasItsOwnTooltipAndSeparatorsNone)
+{
+    std::set<std::u16string> texts;
+    size_t buttons = 0;
+    for (const auto& [codes, count] :
+         {std::pair{Stsa::kRuzuToolbarExpanded, std::size(Stsa::kRuzuToolbarExpanded)},
+          std::pair{Stsa::kRuzuToolbarCollapsed, std::size(Stsa::kRuzuToolbarCollapsed)}})
+        for (size_t i = 0; i < count; ++i) {
+            const char16_t* text = Stsa::RuzuToolbarTooltip(codes[i]);
+            if (codes[i] == -1 || codes[i] == 18 || codes[i] == 19) {
+                EXPECT_EQ(text, nullptr) << codes[i];
+                continue;
+            }
+            ASSERT_NE(text, nullptr) << codes[i];
+            EXPECT_NE(*text, u'\0') << codes[i];
+            texts.insert(text);
+            ++buttons;
+        }
+    // The collapsed strip's first five are the expanded strip's first five.
+    EXPECT_EQ(texts.size(), buttons - 5);
+    EXPECT_EQ(Stsa::RuzuToolbarTooltip(23), nullptr);
+    EXPECT_EQ(Stsa::RuzuToolbarTooltip(-2), nullptr);
 }
 
 TEST_F(RuzuToolbar, HitTestsFindTheCellUnderThePoint)

@@ -16,7 +16,9 @@ on slide 1 shows the link in the theme's followed-link colour. The third
 entry of the menu's slide list, clicked, shows slide 3; Home slide 1; the
 menu's custom show, chosen with the keys, shows the custom show's slide. The toolbar's
 pointer menu and "l" take the laser pointer, whose picture changes while the
-pointer stands over the show. The menu's End Show ends the show and the
+pointer stands over the show. The menu's End Show ends the show. Started
+again with F5, the show's popup menu with its slide list open closes one
+level at each Escape, and the Escape after the last one ends the show; the
 program must close cleanly.
 
 Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
@@ -284,6 +286,23 @@ def run(args, tmp):
     sw.wait_gone(show, env, "End Show in the popup menu")
     xd.wait_popups(env, 0, "the show ended from its menu")
     main_window = xd.expect_window("^menus.pptx - ", env, viewer, "after the show the main window was not shown")
+
+    # Escape closes one level of the menus at a time, as desktop menus do;
+    # the Escape after the last level ends the show.
+    xd.press(main_window, "F5", env)
+    show = sw.show_window(env)
+    open_popup(args, show, page, "a right click in the show started again")
+    xd.press(show, "g", env)
+    xd.wait_popups(env, 2, "the slide list opened with its key")
+    xd.press(show, "Escape", env)
+    xd.wait_popups(env, 1, "Escape in the slide list")
+    xd.press(show, "Escape", env)
+    xd.wait_popups(env, 0, "Escape in the popup menu")
+    if not xd.is_shown(show, env):
+        xd.fail("Escape in the popup menu ended the show")
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape after the menus closed")
+    main_window = xd.expect_window("^menus.pptx - ", env, viewer, "after Escape the main window was not shown")
     xd.press(main_window, "minus", env)
     xd.finish(viewer, "closing the program after the show")
     print("show menu test passed")

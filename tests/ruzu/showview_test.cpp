@@ -476,6 +476,41 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     EXPECT_EQ(container.GetCount(), 0);
 }
 
+TEST(RuzuView, EachDeckOfAListIsFittedAndCentredForItsOwnSize)
+{
+    // A 16:9 deck, then a 4:3 one: on a 16:9 screen both fit at the same
+    // zoom (the same height), the second one narrower and centred.
+    DocDeck wide(1, 12192000, 6858000), narrow(1);
+    auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
+    marker->StartRuzuList(Stsa::BuildRuzuDocuments({wide.document.get(), narrow.document.get()}), 1);
+    RecordingSite site;
+    Stsa::CZorRuzuViewContainer container;
+    auto* view = Stsa::CZorRuzuRunRuzuView::Open(container, RECT{0, 0, 1280, 720}, marker, &site, 0, 0);
+    ASSERT_NE(view, nullptr);
+    view->Notify(3, nullptr);
+    struct Expected
+    {
+        RECT page;
+        int markX; // the master's corner mark, 0.75 inch in from the right
+    } expected[] = {{RECT{0, 0, 1280, 720}, 1280 - 72 + 10}, {RECT{160, 0, 1120, 720}, 960 - 72 + 10}};
+    for (const Expected& e : expected) {
+        const RECT page = view->GetPageRect();
+        EXPECT_EQ(page.left, e.page.left);
+        EXPECT_EQ(page.right, e.page.right);
+        EXPECT_EQ(page.top, e.page.top);
+        EXPECT_EQ(page.bottom, e.page.bottom);
+        const SIZE frame = view->GetFrameBuffers().GetFrameBitmapSize();
+        EXPECT_EQ(frame.cx, e.page.right - e.page.left);
+        // The page is drawn at its own size: its corner mark is there.
+        EXPECT_EQ(PixelAt(view->GetFrameBuffers().GetFrameBitmap(), e.markX, 720 - 72 + 10), 0xE02020u);
+        ASSERT_TRUE(marker->GoNext());
+        view->Notify(kRuzuNotifyShowPage, nullptr);
+    }
+    // The end page after the last deck takes its size.
+    EXPECT_EQ(view->GetPageRect().left, 160);
+    container.RemoveViewsOfRuzu(marker.get(), nullptr);
+}
+
 TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
 {
     DocDeck deck(2);

@@ -240,4 +240,19 @@ std::vector<Entry> MinimalPresentation(int slides, int shapes)
     return e;
 }
 
+bool WriteDeckWithoutSlides(const std::string& deck, const std::string& target)
+{
+    std::vector<Entry> entries;
+    if (!ReadZip(deck, entries)) return false;
+    for (Entry& entry : entries) {
+        if (entry.name != "ppt/presentation.xml") continue;
+        const size_t start = entry.data.find("<p:sldIdLst>");
+        const size_t end = entry.data.find("</p:sldIdLst>");
+        if (start == std::string::npos || end == std::string::npos || end < start) return false;
+        entry.data.erase(start, end + 13 - start);
+        return WriteZip(target, entries);
+    }
+    return false;
+}
+
 } // namespace OOXMLTest

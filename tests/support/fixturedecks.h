@@ -33,5 +33,8 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 std::vector<Entry> MinimalPresentation(int slides = 1, int shapes = 1);
 // The XML of one slide with a title and `shapes` further rectangles.
 std::string SlideXml(int index, int shapes);
+// A copy of a deck whose presentation lists no slides (its master, layouts
+// and their prompts stay); false when it cannot be read or written.
+bool WriteDeckWithoutSlides(const std::string& deck, const std::string& target);
 
 } // namespace OOXMLTest

@@ -852,7 +852,8 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
     auto outlineAt = [&](float dx, float dy, std::unique_ptr<Qel::Gdiplus::Brush> with) {
         if (!with) return;
         painter.SetOriginF(dx, dy);
-        painter.DrawRunOutline(text, start, count, positions.data(), with.get(), outlineWidth);
+        painter.DrawRunOutline(text, start, count, positions.data(), with.get(), outlineWidth,
+                               outline ? int(outline->GetCompoundStyle()) : 0);
         painter.SetOriginF(0, 0);
     };
     auto drawOutline = [&]() {

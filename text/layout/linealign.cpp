@@ -152,6 +152,142 @@ int CZorTextFormater::EmptyParagraphStart(int counter, int level, int alignment,
     return x;
 }
 
+void CZorTextFormater::DescribeBullet(BulletRequest& rq, CZorTextParaData& data, int counter,
+                                      bool sizeFlag) const
+{
+    const WORD code = data.GetBulletCode();
+    WORD bulletFace = 0;
+    const bool hasFace = data.GetBulletFont(bulletFace) != 0;
+    const WORD percent = data.GetBulletSize();
+    // The bullet's font: the first character's, on the normal baseline.
+    rq.kind = data.GetBulletKind();
+    rq.start = int(m_paragraph->GetStart());
+    rq.empty = m_paragraph->GetLength() == 0;
+    rq.outlineText = m_layoutKind == ZorLayoutOutline;
+    rq.reference = 0xAC00;
+    if (!rq.empty && rq.start < m_string->Length()) rq.reference = m_string->At(rq.start).GetCode();
+    const CQelParameterSet& bullet = data.Bullet().Set();
+    rq.face = rq.kind != ZorBulletAutoNumber && hasFace && bullet.Get() &&
+                      bullet->HasItem(ZorBulletKey::FaceFollowsText) &&
+                      ParamGetInt(bullet, ZorBulletKey::FaceFollowsText) == 0
+                  ? int(bulletFace)
+                  : -1;
+    rq.applied = sizeFlag ? int(percent) : 100;
+    const WCHAR single = rq.kind == ZorBulletCharacter ? WCHAR(code) : rq.reference;
+    rq.text.clear();
+    if (rq.kind == ZorBulletAutoNumber) {
+        const CQelStringW number = FormatAutoNumber(counter, code);
+        rq.text.assign(number.GetString(), size_t(number.GetLength()));
+    } else if (rq.kind != ZorBulletPicture) {
+        rq.text.assign(1, single);
+    }
+}
+
+CZorTextFont CZorTextFormater::MakeBulletFont(CZorTextFont font, const BulletRequest& rq) const
+{
+    if (rq.outlineText) ApplyDrawAttributeFont(font, m_attribute);
+    if (font.GetInt(ZorFontKey::Subscript) >= 1 || font.GetInt(ZorFontKey::Superscript) > 0) {
+        font.Remove(ZorFontKey::Subscript);
+        font.Remove(ZorFontKey::Superscript);
+        font.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
+        font.UpdateRegularFlag();
+    }
+    if (rq.face >= 0) font.SetFaceIndex(WORD(rq.face));
+    if (rq.applied != 100) font.SetSize(float(rq.applied) * font.GetSize() / 100.0f);
+    return font;
+}
+
+void CZorTextFormater::SetBulletFont(const BulletRequest& rq, int level)
+{
+    if (rq.outlineText || rq.start >= m_string->Length()) {
+        m_painter->SetFont(MakeBulletFont(CZorTextFont(), rq));
+        return;
+    }
+    const CZorTextFont& run = EffectiveFontAt(rq.start, level);
+    const CZorTextFont* font = nullptr;
+    for (const BulletFont& known : m_bulletFonts)
+        if (run.GetSet().Get() && known.run.GetSet().Get() == run.GetSet().Get() && known.face == rq.face &&
+            known.percent == rq.applied)
+            font = &known.font;
+    if (!font) {
+        if (m_bulletFonts.size() >= 8) m_bulletFonts.erase(m_bulletFonts.begin());
+        m_bulletFonts.push_back(BulletFont{run, rq.face, rq.applied, MakeBulletFont(run, rq)});
+        font = &m_bulletFonts.back().font;
+    }
+    m_painter->SetFont(*font);
+}
+
+const CZorTextFormater::BulletMeasures& CZorTextFormater::MeasureBullet(const BulletRequest& rq, int level)
+{
+    BulletKey key;
+    const bool keyed = !rq.outlineText && !rq.empty && rq.start < m_string->Length();
+    if (keyed) {
+        CZorTextString::Iterator it = m_string->Begin() + rq.start;
+        EffectiveFontAt(rq.start, level);
+        key = BulletKey{it->GetEffectiveFormat(),    rq.face,      rq.applied,
+                        rq.kind == ZorBulletPicture, rq.reference, rq.text};
+        for (const auto& [known, kept] : m_bulletMeasures)
+            if (known == key) return kept;
+    }
+    SetBulletFont(rq, level);
+    BulletMeasures taken;
+    if (rq.kind != ZorBulletPicture) {
+        for (size_t n = 1; n <= rq.text.size(); ++n) {
+            BulletMeasures::Measure m;
+            // Across a line the bullet's text is measured from its start,
+            // along a vertical one character by character.
+            m.ok = m_vertical ? m_painter->MeasureChars(rq.text.data() + n - 1, 1, m.size)
+                              : m_painter->MeasureChars(rq.text.data(), unsigned(n), m.size);
+            taken.measures.push_back(m);
+        }
+    }
+    taken.result = m_painter->GetFontMetrics(rq.reference, &taken.ascent, &taken.descent, &taken.height);
+    taken.pixelHeight = m_painter->GetFontPixelHeight();
+    if (keyed) {
+        if (m_bulletMeasures.size() >= kBulletMeasures) m_bulletMeasures.clear();
+        m_bulletMeasures.emplace_back(std::move(key), std::move(taken));
+        return m_bulletMeasures.back().second;
+    }
+    m_callBullet = std::move(taken);
+    return m_callBullet;
+}
+
+float CZorTextFormater::SetBulletBoundaries(int kind, const BulletMeasures& measures, float x)
+{
+    CZorTextParagraphSite& site = *m_paraSite;
+    if (kind == ZorBulletPicture) {
+        site.bulletBoundaries.push_back(x);
+        const float pixelHeight = float(measures.pixelHeight) * 75.0f / 100.0f;
+        site.bulletAscent = LONG(measures.ascent);
+        site.bulletDescent = LONG(measures.descent);
+        site.bulletHeight = LONG(pixelHeight);
+        site.bulletMetrics = measures.result;
+        x += float(LONG(pixelHeight + 0.5f));
+        site.bulletBoundaries.push_back(x);
+        return x;
+    }
+    if (!m_vertical) {
+        site.bulletBoundaries.push_back(x);
+        const float x0 = x;
+        for (const BulletMeasures::Measure& m : measures.measures)
+            if (m.ok) site.bulletBoundaries.push_back(x0 + m.size[0]);
+        x = site.bulletBoundaries.back();
+    } else {
+        for (const BulletMeasures::Measure& m : measures.measures) {
+            if (m.ok) {
+                site.bulletBoundaries.push_back(x);
+                x += m.size[1];
+            }
+            site.bulletBoundaries.push_back(x);
+        }
+    }
+    site.bulletAscent = LONG(measures.ascent);
+    site.bulletDescent = LONG(measures.descent);
+    site.bulletHeight = LONG(measures.pixelHeight);
+    site.bulletMetrics = measures.result;
+    return x;
+}
+
 void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int /*documentIndex*/, int level,
                                    int& firstStart, int counter, bool sizeFlag)
 {
@@ -167,10 +303,6 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
     otherStart = other;
 
     const int kind = data.GetBulletKind();
-    const WORD code = data.GetBulletCode();
-    WORD bulletFace = 0;
-    const bool hasFace = data.GetBulletFont(bulletFace) != 0;
-    const WORD percent = data.GetBulletSize();
     site.bulletBoundaries.clear();
     site.bulletAscent = site.bulletDescent = site.bulletHeight = site.bulletMetrics = 0;
     if (kind == ZorBulletNone || (kind & ZorBulletOff)) {
@@ -179,125 +311,9 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
     }
     if (first < other) firstStart = other;
 
-    // The bullet's font: the first character's, on the normal baseline.
-    const int start = int(m_paragraph->GetStart());
-    const bool empty = m_paragraph->GetLength() == 0;
-    const bool outlineText = m_layoutKind == ZorLayoutOutline;
-    WCHAR reference = 0xAC00;
-    if (!empty && start < m_string->Length()) reference = m_string->At(start).GetCode();
-    const CQelParameterSet& bullet = data.Bullet().Set();
-    const int face = kind != ZorBulletAutoNumber && hasFace && bullet.Get() &&
-                             bullet->HasItem(ZorBulletKey::FaceFollowsText) &&
-                             ParamGetInt(bullet, ZorBulletKey::FaceFollowsText) == 0
-                         ? int(bulletFace)
-                         : -1;
-    const int applied = sizeFlag ? int(percent) : 100;
-    // The character's font on the normal baseline with the bullet's face and
-    // size; made once for the bullets of a layout call that share them.
-    auto made = [&](CZorTextFont font) {
-        if (outlineText) ApplyDrawAttributeFont(font, m_attribute);
-        if (font.GetInt(ZorFontKey::Subscript) >= 1 || font.GetInt(ZorFontKey::Superscript) > 0) {
-            font.Remove(ZorFontKey::Subscript);
-            font.Remove(ZorFontKey::Superscript);
-            font.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
-            font.UpdateRegularFlag();
-        }
-        if (face >= 0) font.SetFaceIndex(WORD(face));
-        if (applied != 100) font.SetSize(float(applied) * font.GetSize() / 100.0f);
-        return font;
-    };
-    const WCHAR single = kind == ZorBulletCharacter ? WCHAR(code) : reference;
-    std::u16string text;
-    if (kind == ZorBulletAutoNumber) {
-        const CQelStringW number = FormatAutoNumber(counter, code);
-        text.assign(number.GetString(), size_t(number.GetLength()));
-    } else if (kind != ZorBulletPicture) {
-        text.assign(1, single);
-    }
-    // The painter's answers for the bullet: kept with the layout's measures
-    // for a bullet of a text paragraph (an empty paragraph's layout reads the
-    // bullet's font off the painter afterwards, so it is set for those).
-    const BulletMeasures* measures = nullptr;
-    BulletKey key;
-    const bool keyed = !outlineText && !empty && start < m_string->Length();
-    if (keyed) {
-        CZorTextString::Iterator it = m_string->Begin() + start;
-        EffectiveFontAt(start, level);
-        key = BulletKey{it->GetEffectiveFormat(), face, applied, kind == ZorBulletPicture, reference, text};
-        for (const auto& [known, kept] : m_bulletMeasures)
-            if (known == key) measures = &kept;
-    }
-    if (!measures) {
-        if (outlineText || start >= m_string->Length()) {
-            m_painter->SetFont(made(CZorTextFont()));
-        } else {
-            const CZorTextFont& run = EffectiveFontAt(start, level);
-            const CZorTextFont* font = nullptr;
-            for (const BulletFont& known : m_bulletFonts)
-                if (run.GetSet().Get() && known.run.GetSet().Get() == run.GetSet().Get() &&
-                    known.face == face && known.percent == applied)
-                    font = &known.font;
-            if (!font) {
-                if (m_bulletFonts.size() >= 8) m_bulletFonts.erase(m_bulletFonts.begin());
-                m_bulletFonts.push_back(BulletFont{run, face, applied, made(run)});
-                font = &m_bulletFonts.back().font;
-            }
-            m_painter->SetFont(*font);
-        }
-        BulletMeasures taken;
-        if (kind != ZorBulletPicture) {
-            for (size_t n = 1; n <= text.size(); ++n) {
-                BulletMeasures::Measure m;
-                // Across a line the bullet's text is measured from its start,
-                // along a vertical one character by character.
-                m.ok = m_vertical ? m_painter->MeasureChars(text.data() + n - 1, 1, m.size)
-                                  : m_painter->MeasureChars(text.data(), unsigned(n), m.size);
-                taken.measures.push_back(m);
-            }
-        }
-        taken.result = m_painter->GetFontMetrics(reference, &taken.ascent, &taken.descent, &taken.height);
-        taken.pixelHeight = m_painter->GetFontPixelHeight();
-        if (keyed) {
-            if (m_bulletMeasures.size() >= kBulletMeasures) m_bulletMeasures.clear();
-            m_bulletMeasures.emplace_back(std::move(key), std::move(taken));
-            measures = &m_bulletMeasures.back().second;
-        } else {
-            m_callBullet = std::move(taken);
-            measures = &m_callBullet;
-        }
-    }
-
-    float x = float(least);
-    if (kind == ZorBulletPicture) {
-        site.bulletBoundaries.push_back(x);
-        const float pixelHeight = float(measures->pixelHeight) * 75.0f / 100.0f;
-        site.bulletAscent = LONG(measures->ascent);
-        site.bulletDescent = LONG(measures->descent);
-        site.bulletHeight = LONG(pixelHeight);
-        site.bulletMetrics = measures->result;
-        x += float(LONG(pixelHeight + 0.5f));
-        site.bulletBoundaries.push_back(x);
-    } else {
-        if (!m_vertical) {
-            site.bulletBoundaries.push_back(x);
-            const float x0 = x;
-            for (const BulletMeasures::Measure& m : measures->measures)
-                if (m.ok) site.bulletBoundaries.push_back(x0 + m.size[0]);
-            x = site.bulletBoundaries.back();
-        } else {
-            for (const BulletMeasures::Measure& m : measures->measures) {
-                if (m.ok) {
-                    site.bulletBoundaries.push_back(x);
-                    x += m.size[1];
-                }
-                site.bulletBoundaries.push_back(x);
-            }
-        }
-        site.bulletAscent = LONG(measures->ascent);
-        site.bulletDescent = LONG(measures->descent);
-        site.bulletHeight = LONG(measures->pixelHeight);
-        site.bulletMetrics = measures->result;
-    }
+    BulletRequest rq;
+    DescribeBullet(rq, data, counter, sizeFlag);
+    const float x = SetBulletBoundaries(kind, MeasureBullet(rq, level), float(least));
     if (float(firstStart) < x) firstStart = int(LONG(x));
     site.firstLineStart = float(firstStart);
 }

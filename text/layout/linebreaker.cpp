@@ -349,8 +349,9 @@ bool CZorTextFormater::StartBreak(BreakState& st, CZorTextParaData& data, int do
 
     st.table = m_painter->GetFaceNameTable() ? m_painter->GetFaceNameTable()
                                              : &TextFontManagerObject()->GetFaceNameTable();
-    st.wrap = m_document->GetWordWrap() != 0;
-    st.limit = float(m_lineLimit);
+    // A frame without room (insets as wide as the box) does not wrap.
+    st.wrap = m_document->GetWordWrap() != 0 && m_breakLimit > 0;
+    st.limit = m_breakLimit;
     st.rule = RuleObject();
     st.western = WesternRule();
     st.base = m_string->Begin() + st.start;

@@ -281,6 +281,13 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     m_attribute = text->GetDrawAttribute();
     if (m_attribute) {
         m_lineLimit = m_axis->GetLineLength(m_attribute->pixelFrame);
+        // The pixel frame's edges are whole pixels (its right edge one less
+        // where the frame ends on a whole pixel): a line is compared with the
+        // frame's own length, which may be up to two pixels more.
+        const CZorTextDrawAttribute::FrameF& unitFrame = m_attribute->unitFrame;
+        const float exact = UnitsToPixels(vertical ? unitFrame.height : unitFrame.width);
+        m_breakLimit = float(m_lineLimit);
+        if (exact > m_breakLimit && exact < m_breakLimit + 2.0f) m_breakLimit = exact;
         if (m_layoutKind == ZorLayoutTextBody && text->GetDocumentSite())
             text->GetDocumentSite()->GetExtentRect(m_extentBefore);
 

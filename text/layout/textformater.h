@@ -330,6 +330,10 @@ private:
     ZorLayoutKind m_layoutKind = ZorLayoutTextBody;
     CZorTextDrawAttribute* m_attribute = nullptr;
     int m_lineLimit = 0;
+    // The room a line may fill before it breaks (pixels): the frame's exact
+    // length inside the insets where the pixel frame stands for it, else
+    // m_lineLimit.
+    float m_breakLimit = 0;
     CZorTextDocument* m_document = nullptr;
     CZorTextDocumentSite* m_site = nullptr;
     CZorTextString* m_string = nullptr;
@@ -413,6 +417,35 @@ private:
     std::vector<std::pair<BulletKey, BulletMeasures>> m_bulletMeasures;
     static constexpr size_t kBulletMeasures = 64;
     BulletMeasures m_callBullet; // of a bullet not kept
+    // The steps of PlaceBullet. A bullet to place: its kind, the face index
+    // set on its font (-1 for none), the size percentage applied, the
+    // character its metrics are read for, its text (none for a picture) and
+    // the paragraph's first character (start; empty for an empty paragraph).
+    struct BulletRequest
+    {
+        int kind = 0;
+        int face = -1;
+        int applied = 100;
+        WCHAR reference = 0;
+        std::u16string text;
+        int start = 0;
+        bool empty = false;
+        bool outlineText = false;
+    };
+    void DescribeBullet(BulletRequest& rq, CZorTextParaData& data, int counter, bool sizeFlag) const;
+    // The character's font on the normal baseline with the bullet's face and
+    // size.
+    CZorTextFont MakeBulletFont(CZorTextFont font, const BulletRequest& rq) const;
+    // Sets the bullet's font on the painter (made once for the bullets of a
+    // layout call that share it).
+    void SetBulletFont(const BulletRequest& rq, int level);
+    // The painter's answers for the bullet: kept with the layout's measures
+    // for a bullet of a text paragraph (an empty paragraph's layout reads the
+    // bullet's font off the painter afterwards, so it is set for those).
+    const BulletMeasures& MeasureBullet(const BulletRequest& rq, int level);
+    // The bullet's boundaries and metrics into the paragraph site from the
+    // start x; returns the x past the bullet.
+    float SetBulletBoundaries(int kind, const BulletMeasures& measures, float x);
     // The formats met in a layout call, each with the index of the first one
     // of an equal font; the last format asked about and its answer.
     std::vector<std::pair<CZorTextFormatRef, size_t>> m_fontFormats;

@@ -40,7 +40,7 @@ std::unique_ptr<IZorDocTextRun> CZorDocTextLineBreak::Clone() const
 
 CZorDocTextField::CZorDocTextField()
 {
-    CoCreateGuid(&id);
+    if (FAILED(CoCreateGuid(&id))) id = GUID{};
 }
 
 int CZorDocTextField::IsEqual(const IZorDocTextRun& other) const

@@ -61,6 +61,11 @@ LONG UnitsToPixelsTrunc(float units)
     return LONG(units * 96.0f / DrawAttributeResolution());
 }
 
+float UnitsToPixels(float units)
+{
+    return units * 96.0f / DrawAttributeResolution();
+}
+
 float PixelsToUnitsTrunc(LONG pixels)
 {
     return float(LONG(DrawAttributeResolution() * float(pixels) / 96.0f));

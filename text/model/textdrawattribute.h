@@ -74,4 +74,6 @@ private:
 
 // Document units and 96-dpi pixels, truncated toward zero.
 LONG UnitsToPixelsTrunc(float units);
+// Document units in 96-dpi pixels, not rounded.
+float UnitsToPixels(float units);
 float PixelsToUnitsTrunc(LONG pixels);

@@ -614,8 +614,12 @@ void CZorTextObject::UpdateTextFrame(bool autofitCheck)
     const float left = document.GetLeftInset(), top = document.GetTopInset();
     const float right = document.GetRightInset(), bottom = document.GetBottomInset();
     document.SetUseOverride(false);
-    CZorTextDrawAttribute::FrameF frame{rect.x + left, rect.y + top, rect.width - left - right,
-                                        rect.height - top - bottom};
+    // Insets wider (or taller) than the box leave no room: the text is laid
+    // out from the insets' start in a frame of none (unwrapped), not in a
+    // frame turned inside out.
+    CZorTextDrawAttribute::FrameF frame{rect.x + left, rect.y + top,
+                                        std::max(0.0f, rect.width - left - right),
+                                        std::max(0.0f, rect.height - top - bottom)};
     const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
 
     constexpr float kTiny = 1.1920929e-07f;
@@ -728,8 +732,11 @@ void CZorTextObject::LayoutInFrame(const OptRectF& given)
     }
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
-    const CZorTextDrawAttribute::FrameF inner{frame.x + left, frame.y + top, frame.width - left - right,
-                                              frame.height - top - bottom};
+    // No room inside the insets: a frame of none at their start (see
+    // UpdateTextFrame).
+    const CZorTextDrawAttribute::FrameF inner{frame.x + left, frame.y + top,
+                                              std::max(0.0f, frame.width - left - right),
+                                              std::max(0.0f, frame.height - top - bottom)};
     const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
     m_drawAttribute.unitFrame = inner;
     RECT& pixels = m_drawAttribute.pixelFrame;
@@ -968,8 +975,14 @@ int CZorTextObject::DrawTextWith(Qel::Shape::Surface& surface, const Qel::Type::
             painter->SetRotation(int(float(world.rotation)), &centre);
             rotated = true;
         }
-        // Plain warped text (word art) is stretched so that its lines fill
-        // the frame inside the insets, whatever size its font is.
+        const auto* shapeSurface = dynamic_cast<const Qel::Shape::Surface*>(&surface);
+        const Qel::Shape::Theme* theme = shapeSurface ? shapeSurface->GetTheme() : nullptr;
+        const Qel::Shape::ColorMap* colours = shapeSurface ? shapeSurface->GetColorMap() : nullptr;
+        // Plain warped text (word art) is stretched so that it fills the
+        // frame inside the insets, whatever size its font is: across, its
+        // lines from start to end; down, the ink of its glyphs (the lines'
+        // leading and the room above capitals and below the baseline stay
+        // out).
         if (m_document->warpPreset == kWarpTextPlain && !IsPlaceholderTextShown()) {
             const OptRectF text = GetTextBounds();
             const CZorTextDrawAttribute::FrameF& frame = m_drawAttribute.unitFrame;
@@ -979,15 +992,21 @@ int CZorTextObject::DrawTextWith(Qel::Shape::Surface& surface, const Qel::Type::
             const POINT c = devicePoint(frame.x * toPixels, frame.y * toPixels);
             const POINT d =
                 devicePoint((frame.x + frame.width) * toPixels, (frame.y + frame.height) * toPixels);
-            const RECT from{a.x, a.y, b.x, b.y}, to{c.x, c.y, d.x, d.y};
+            RECT from{a.x, a.y, b.x, b.y};
+            const RECT to{c.x, c.y, d.x, d.y};
+            painter->BeginInkBounds();
+            services->DrawLaidOutText(*this, *painter, theme, colours, flags, deviceOffset, mode, first,
+                                      count, highlight);
+            float ink[4] = {0, 0, 0, 0};
+            if (painter->EndInkBounds(ink) && ink[3] - ink[1] >= 1.0f) {
+                from.top = LONG(std::floor(ink[1]));
+                from.bottom = LONG(std::ceil(ink[3]));
+            }
             if (text.valid) painter->SetStretch(&from, &to);
         }
-        const auto* shapeSurface = dynamic_cast<const Qel::Shape::Surface*>(&surface);
-        const Qel::Shape::Theme* theme = shapeSurface ? shapeSurface->GetTheme() : nullptr;
         painter->SetTransparency(int(255.0f - m_host->GetContentsAlpha(theme) * 255.0f));
-        services->DrawLaidOutText(*this, *painter, theme,
-                                  shapeSurface ? shapeSurface->GetColorMap() : nullptr, flags, deviceOffset,
-                                  mode, first, count, highlight);
+        services->DrawLaidOutText(*this, *painter, theme, colours, flags, deviceOffset, mode, first, count,
+                                  highlight);
         if (rotated) painter->ResetRotations();
         painter->SetDrawFlag(1);
     }

@@ -196,6 +196,12 @@ struct CZorTextGdiplusPainter::Impl
     bool stretched = false;
     RECT stretchFrom{0, 0, 0, 0};
     RECT stretchTo{0, 0, 0, 0};
+    // Between BeginInkBounds and EndInkBounds: runs add the box of their
+    // glyphs' ink (device pixels) instead of drawing, and the clip is empty.
+    bool inkOnly = false;
+    bool inkFound = false;
+    float ink[4] = {0, 0, 0, 0};
+    Qel::Gdiplus::GraphicsState inkState{};
     int vertical = 0;
     // The device fonts made for characters, the one used last first.
     std::vector<std::unique_ptr<TextPainterDeviceFont>> deviceFonts;

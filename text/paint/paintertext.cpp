@@ -4,6 +4,7 @@
 // layer has no family for a face.
 #include "platform/base/jamo.h"
 #include "platform/gdiplus/pen.h"
+#include "shape/core/penstyles.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/textstrings.h"
@@ -304,21 +305,37 @@ void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const Tex
     }
 }
 
+namespace {
+
+// A glyph outline's pen: round joins, and the stripes of a compound line
+// (the same as a shape's outline of that kind draws).
+void SetOutlinePen(Pen& pen, int compound)
+{
+    pen.SetLineJoin(LineJoin::Round);
+    if (compound == Qel::Shape::Render::CompoundSingle) return;
+    int count = 0;
+    const float* stripes = Qel::Shape::Render::GetCompoundArray(compound, count);
+    if (count > 2) pen.SetCompoundArray(stripes, count);
+}
+
+} // namespace
+
 void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, int count,
-                                            const TextPointF* positions, Brush* brush, float width)
+                                            const TextPointF* positions, Brush* brush, float width,
+                                            int compound)
 {
     if (!positions || !brush || !(width > 0) || start < 0 || count <= 0 || start > run.GetLength() ||
         count > run.GetLength() - start)
         return;
     Graphics* g = m_impl->graphics;
-    if (!g) return;
+    if (!g || m_impl->inkOnly) return;
     const std::optional<Matrix> saved = ApplyTextTransform();
     if (m_impl->vertical) {
         // Vertical runs: each glyph's outline where the vertical run draws
         // it (turned or upright as its script stands in the line, upright
         // throughout in stacked lines).
         Pen pen(brush, width);
-        pen.SetLineJoin(LineJoin::Round);
+        SetOutlinePen(pen, compound);
         const SmoothingMode smoothing = g->GetSmoothingMode();
         g->SetSmoothingMode(SmoothingMode::HighQuality);
         const WCHAR* text = run.GetString() + start;
@@ -353,12 +370,50 @@ void CZorTextGdiplusPainter::DrawRunOutline(const CQelStringW& run, int start, i
         path.AddString(text + i, 1, &family, style, size, PointF{positions[i].x, positions[i].y - ascent});
     }
     Pen pen(brush, width);
-    pen.SetLineJoin(LineJoin::Round);
+    SetOutlinePen(pen, compound);
     const SmoothingMode smoothing = g->GetSmoothingMode();
     g->SetSmoothingMode(SmoothingMode::HighQuality);
     g->DrawPath(&pen, &path);
     g->SetSmoothingMode(smoothing);
     RestoreTransform(saved);
+}
+
+void CZorTextGdiplusPainter::AddRunInk(const WCHAR* text, int count, const TextPointF* positions)
+{
+    Impl& d = *m_impl;
+    Graphics* g = d.graphics;
+    if (!g || d.vertical) return;
+    // The glyphs' outlines placed as DrawRunOutline places them, mapped to
+    // the device by the transform the run would be drawn under (its origin
+    // included, no stretch and no rotation).
+    GraphicsPath path(FillMode::Winding);
+    for (int i = 0; i < count; ++i) {
+        if (text[i] == u' ' || text[i] == 0xA0) continue;
+        Font* font = GetFontForChar(text[i]);
+        FontFamily family;
+        if (!font || font->GetFamily(&family) != Status::Ok) continue;
+        const INT style = font->GetStyle();
+        const WORD em = family.GetEmHeight(style);
+        if (em == 0) continue;
+        const float size = font->GetSize();
+        const float ascent = size * float(family.GetCellAscent(style)) / float(em);
+        path.AddString(text + i, 1, &family, style, size, PointF{positions[i].x, positions[i].y - ascent});
+    }
+    Matrix m;
+    if (g->GetTransform(&m) != Status::Ok) return;
+    if (d.origin[0] != 0 || d.origin[1] != 0) m.Translate(d.origin[0], d.origin[1], MatrixOrder::Prepend);
+    RectF box;
+    if (path.GetBounds(&box, &m) != Status::Ok || !(box.Width > 0) || !(box.Height > 0)) return;
+    const float edges[4] = {box.X, box.Y, box.X + box.Width, box.Y + box.Height};
+    if (!d.inkFound) {
+        std::copy(std::begin(edges), std::end(edges), d.ink);
+        d.inkFound = true;
+        return;
+    }
+    d.ink[0] = std::min(d.ink[0], edges[0]);
+    d.ink[1] = std::min(d.ink[1], edges[1]);
+    d.ink[2] = std::max(d.ink[2], edges[2]);
+    d.ink[3] = std::max(d.ink[3], edges[3]);
 }
 
 void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int count,
@@ -369,6 +424,10 @@ void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int coun
     if (count == 1 && run[start] == u' ') return;
     Graphics* g = m_impl->graphics;
     if (!g) return;
+    if (m_impl->inkOnly) {
+        AddRunInk(run.GetString() + start, count, positions);
+        return;
+    }
     bool hinted = false;
     if (!(m_impl->options[0] & ZorPainterKeepTextHint) && m_impl->runFont->GetSize() < 16 &&
         g->GetTextRenderingHint() != TextRenderingHint::ClearTypeGridFit) {

@@ -412,6 +412,29 @@ void CZorTextGdiplusPainter::SetStretch(const RECT* from, const RECT* to)
     d.stretchTo = *to;
 }
 
+void CZorTextGdiplusPainter::BeginInkBounds()
+{
+    Impl& d = *m_impl;
+    if (d.inkOnly || !d.graphics) return;
+    d.inkOnly = true;
+    d.inkFound = false;
+    // Whatever else the pass would draw (lines, bullets' pictures, fills) is
+    // clipped away.
+    d.inkState = d.graphics->Save();
+    d.graphics->SetClip(Rect{0, 0, 0, 0}, CombineMode::Replace);
+}
+
+bool CZorTextGdiplusPainter::EndInkBounds(float box[4])
+{
+    Impl& d = *m_impl;
+    if (!d.inkOnly) return false;
+    d.inkOnly = false;
+    if (d.graphics) d.graphics->Restore(d.inkState);
+    if (!d.inkFound || !box) return false;
+    std::copy(std::begin(d.ink), std::end(d.ink), box);
+    return true;
+}
+
 int CZorTextGdiplusPainter::ResetRotations()
 {
     m_impl->rotation = m_impl->baseRotation = 0;

@@ -67,7 +67,7 @@ public:
                               const CQelStringW& text) override;
     void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) override;
     void DrawRunOutline(const CQelStringW& run, int start, int count, const TextPointF* positions,
-                        Qel::Gdiplus::Brush* brush, float width) override;
+                        Qel::Gdiplus::Brush* brush, float width, int compound) override;
 
     // Capture hooks: nothing is captured.
     void BeginTextBlock(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float, int) override {}
@@ -128,6 +128,8 @@ public:
     POINT* GetRotationCentre(POINT* out) override;
     int ResetRotations() override;
     void SetStretch(const RECT* from, const RECT* to) override;
+    void BeginInkBounds() override;
+    bool EndInkBounds(float box[4]) override;
     POINT* SetDeviceOffset(POINT* oldOut, int dx, int dy) override;
     POINT* GetDeviceOffset(POINT* out) override;
     void SetDeviceKind(int kind) override;
@@ -138,6 +140,9 @@ public:
     void ResetClip() override;
     int GetTransparency() override;
     void SetTransparency(int transparency) override;
+
+    // Adds the ink of the run's glyphs to the box BeginInkBounds gathers.
+    void AddRunInk(const WCHAR* text, int count, const TextPointF* positions);
 
     // Old-Hangul text: one segment of jamo drawn as composed syllables, and
     // the box of composed syllables.

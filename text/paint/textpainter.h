@@ -103,9 +103,11 @@ public:
                                       const CQelStringW& text) = 0;
     virtual void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) = 0;
     // The outlines of the run's glyphs (placed as DrawRun places them)
-    // stroked with the brush at the width (pixels), unfilled. A painter that
-    // cannot draw outlines draws nothing.
-    virtual void DrawRunOutline(const CQelStringW&, int, int, const TextPointF*, Qel::Gdiplus::Brush*, float)
+    // stroked with the brush at the width (pixels), unfilled, as a single
+    // or compound line (a Qel::Shape::Render::PenCompoundStyle). A painter
+    // that cannot draw outlines draws nothing.
+    virtual void DrawRunOutline(const CQelStringW&, int, int, const TextPointF*, Qel::Gdiplus::Brush*, float,
+                                int /*compound*/)
     {}
 
     // Recording hooks of the text animation container painter, which records
@@ -179,6 +181,13 @@ public:
     // to rectangle (device pixels, as the rotation centres), before the
     // rotations; null ends it. A painter that cannot stretch draws as laid out.
     virtual void SetStretch(const RECT*, const RECT*) {}
+    // Between BeginInkBounds and EndInkBounds the painter draws nothing and
+    // gathers the box of the glyphs' ink that DrawRun would draw across a
+    // line (device pixels, as SetStretch's rectangles); EndInkBounds gives
+    // it as left, top, right and bottom, false when no glyph had ink (or the
+    // painter cannot tell).
+    virtual void BeginInkBounds() {}
+    virtual bool EndInkBounds(float[4]) { return false; }
     virtual POINT* SetDeviceOffset(POINT* oldOut, int dx, int dy) = 0;
     virtual POINT* GetDeviceOffset(POINT* out) = 0;
     virtual void SetDeviceKind(int kind) = 0;

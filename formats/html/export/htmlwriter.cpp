@@ -4,6 +4,7 @@
 #include "formats/html/export/vmlshapewriter.h"
 #include "formats/html/html/cfhtml.h"
 #include "formats/html/vml/vmlvocabulary.h"
+#include "foundation/text/xmlescape.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 
@@ -25,31 +26,6 @@ bool WriterIsVoidElement(const char* name)
     return false;
 }
 
-void WriterEscape(std::string& out, const char* text, bool attribute)
-{
-    for (const char* c = text; *c; ++c) {
-        switch (*c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            if (attribute) {
-                out += "&quot;";
-                break;
-            }
-            [[fallthrough]];
-        default:
-            out += *c;
-        }
-    }
-}
-
 void WriterSerialize(const pugi::xml_node& node, std::string& out)
 {
     switch (node.type()) {
@@ -64,7 +40,7 @@ void WriterSerialize(const pugi::xml_node& node, std::string& out)
             out += ' ';
             out += attribute.name();
             out += "=\"";
-            WriterEscape(out, attribute.value(), true);
+            AppendXmlEscaped(out, attribute.value(), kXmlEscapeQuote);
             out += '"';
         }
         if (!node.first_child() && WriterIsVoidElement(node.name())) {
@@ -81,7 +57,7 @@ void WriterSerialize(const pugi::xml_node& node, std::string& out)
     }
     case pugi::node_pcdata:
     case pugi::node_cdata:
-        WriterEscape(out, node.value(), false);
+        AppendXmlEscaped(out, node.value(), kXmlEscapeMarkup);
         break;
     case pugi::node_comment:
         out += "<!--";

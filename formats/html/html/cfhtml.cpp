@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 namespace {
@@ -187,7 +188,21 @@ std::string HtmlWithBody(std::string html)
 {
     if (FindStartTag(html, "body") != std::string::npos) return html;
     const size_t htmlTag = FindStartTag(html, "html");
-    if (htmlTag == std::string::npos) return "<html><body>" + html + "</body></html>";
+    // The wrapped text is made in one buffer of its final size: a paste's
+    // payload runs to megabytes, and a string grown by appending would hold
+    // twice its size for the rest of the paste.
+    const auto joined = [](std::initializer_list<std::string_view> parts) {
+        size_t size = 0;
+        for (std::string_view part : parts)
+            size += part.size();
+        std::string out;
+        out.reserve(size);
+        for (std::string_view part : parts)
+            out.append(part);
+        return out;
+    };
+    const std::string_view text(html);
+    if (htmlTag == std::string::npos) return joined({"<html><body>", text, "</body></html>"});
     size_t bodyStart = std::string::npos;
     const size_t headEnd = FindNoCase(html, "</head>", htmlTag);
     if (headEnd != std::string::npos) {
@@ -213,10 +228,11 @@ std::string HtmlWithBody(std::string html)
             }
         }
     }
-    std::string out = html.substr(0, bodyStart) + "<body>";
     const size_t htmlEnd = FindNoCase(html, "</html", bodyStart);
-    if (htmlEnd == std::string::npos) return out + html.substr(bodyStart) + "</body>";
-    return out + html.substr(bodyStart, htmlEnd - bodyStart) + "</body>" + html.substr(htmlEnd);
+    if (htmlEnd == std::string::npos)
+        return joined({text.substr(0, bodyStart), "<body>", text.substr(bodyStart), "</body>"});
+    return joined({text.substr(0, bodyStart), "<body>", text.substr(bodyStart, htmlEnd - bodyStart),
+                   "</body>", text.substr(htmlEnd)});
 }
 
 std::u16string HtmlPayloadFolder(std::string_view html)

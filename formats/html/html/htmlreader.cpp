@@ -200,8 +200,10 @@ int CZorHtmlReader::WalkDocument(pugi::xml_document& document)
     m_document = AppendAndPosition(CZorHtmlNode(HtmlReaderImpl::DocumentNodeOf(m_sourceKind)), m_root);
     if (m_document.AtEnd()) return 0;
     HtmlNodePosition container = m_document;
-    WalkChildren(root, container, -1);
-    return QelLongWorkCancelled() ? 0 : 1;
+    // Content cut at the depth bound still makes a document; a cancelled
+    // walk makes none.
+    const HtmlWalkResult walk = WalkChildren(root, container, -1);
+    return walk == HtmlWalkResult::Cancelled || QelLongWorkCancelled() ? 0 : 1;
 }
 
 HtmlNodePosition CZorHtmlReader::AppendAndPosition(const CZorHtmlNode& node, HtmlNodePosition parent)
@@ -281,17 +283,22 @@ void CZorHtmlReader::AddTextRun(const pugi::xml_node& textNode, HtmlNodePosition
     tabRun = false;
 }
 
-int CZorHtmlReader::WalkChildren(const pugi::xml_node& element, HtmlNodePosition& container, int charFormat)
+HtmlWalkResult CZorHtmlReader::WalkChildren(const pugi::xml_node& element, HtmlNodePosition& container,
+                                            int charFormat)
 {
     // Nesting beyond the cap is left out rather than walked ever deeper.
-    if (m_depth >= kHtmlMaxWalkDepth) return 1;
+    if (m_depth >= kHtmlMaxWalkDepth) return HtmlWalkResult::CutAtDepth;
     ++m_depth;
+    HtmlWalkResult walk = HtmlWalkResult::Done;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         // A paste the user cancelled walks no further.
-        if (!QelLongWorkStep(0.6)) break;
+        if (!QelLongWorkStep(0.6)) {
+            walk = HtmlWalkResult::Cancelled;
+            break;
+        }
         switch (child.type()) {
         case pugi::node_element:
-            HandleElement(child, container, charFormat);
+            walk = HtmlWalkCombine(walk, HandleElement(child, container, charFormat));
             break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
@@ -316,22 +323,23 @@ int CZorHtmlReader::WalkChildren(const pugi::xml_node& element, HtmlNodePosition
         }
     }
     --m_depth;
-    return 1;
+    return walk;
 }
 
-int CZorHtmlReader::HandleBody(const pugi::xml_node& element, HtmlNodePosition& container)
+HtmlWalkResult CZorHtmlReader::HandleBody(const pugi::xml_node& element, HtmlNodePosition& container)
 {
     inBody = true;
     if (!HtmlReaderImpl::HoldsElement(element, u"P") && HtmlReaderImpl::HoldsElement(element, u"SPAN")) {
         const HtmlNodePosition made = MakeParagraph(-1, -1, container);
         if (!made.AtEnd()) container = made;
     }
-    const int result = WalkChildren(element, container, -1);
+    const HtmlWalkResult result = WalkChildren(element, container, -1);
     inBody = false;
     return result;
 }
 
-int CZorHtmlReader::HandleElement(const pugi::xml_node& element, HtmlNodePosition& container, int charFormat)
+HtmlWalkResult CZorHtmlReader::HandleElement(const pugi::xml_node& element, HtmlNodePosition& container,
+                                             int charFormat)
 {
     using namespace HtmlReaderImpl;
     const int code = TagCode(HtmlElementName(element));
@@ -371,7 +379,7 @@ int CZorHtmlReader::HandleElement(const pugi::xml_node& element, HtmlNodePositio
         return HandleLineBreak(*this, container);
     case kTagLink:
     case kTagMeta:
-        return 1;
+        return HtmlWalkResult::Done;
     case kTagImg:
         return HandleImage(*this, element, container);
     case kTagEm:
@@ -389,7 +397,7 @@ int CZorHtmlReader::HandleElement(const pugi::xml_node& element, HtmlNodePositio
     case kTagNoscript:
     case kTagOption:
         // Content that is not text of the page.
-        return 1;
+        return HtmlWalkResult::Skipped;
     default:
         if (code >= kTagH1 && code <= kTagH6)
             return HandleHeading(*this, element, container, code - kTagH1 + 1);

@@ -36,6 +36,31 @@ enum HtmlSourceKind : int
 // How deep the walk goes into nested elements; deeper content is left out.
 constexpr int kHtmlMaxWalkDepth = 256;
 
+// How the walk of an element went.
+enum class HtmlWalkResult
+{
+    // Its content was read.
+    Done,
+    // The element was passed over: nothing could hold its content (no
+    // paragraph or container could be made) or it carried nothing to keep.
+    Skipped,
+    // Content nested deeper than kHtmlMaxWalkDepth was left out.
+    CutAtDepth,
+    // The user cancelled the reading: the walk went no further.
+    Cancelled,
+};
+
+// The result of a walk that went on after a part walked with result part: a
+// cancel wins over a cut, a cut over the rest.
+constexpr HtmlWalkResult HtmlWalkCombine(HtmlWalkResult walk, HtmlWalkResult part)
+{
+    if (walk == HtmlWalkResult::Cancelled || part == HtmlWalkResult::Cancelled)
+        return HtmlWalkResult::Cancelled;
+    if (walk == HtmlWalkResult::CutAtDepth || part == HtmlWalkResult::CutAtDepth)
+        return HtmlWalkResult::CutAtDepth;
+    return walk;
+}
+
 class CZorHtmlReader
 {
 public:
@@ -52,9 +77,11 @@ public:
     // The walk of a parsed document (the loader's callback).
     int WalkDocument(pugi::xml_document& document);
     // Walks the element's children into the container; the container moves
-    // on to the paragraphs made for loose text. 1.
-    int WalkChildren(const pugi::xml_node& element, HtmlNodePosition& container, int charFormat);
-    int HandleElement(const pugi::xml_node& element, HtmlNodePosition& container, int charFormat);
+    // on to the paragraphs made for loose text. Done, CutAtDepth when some
+    // content lay too deep, Cancelled when the user cancelled.
+    [[nodiscard]] HtmlWalkResult WalkChildren(const pugi::xml_node& element, HtmlNodePosition& container,
+                                              int charFormat);
+    HtmlWalkResult HandleElement(const pugi::xml_node& element, HtmlNodePosition& container, int charFormat);
     // A new paragraph (with the style and paragraph format numbers) in the
     // first body or text container at or above from; it becomes the current
     // container. The end position when there is none.
@@ -84,7 +111,7 @@ public:
     pugi::xml_node ShapeTypeList();
 
 private:
-    int HandleBody(const pugi::xml_node& element, HtmlNodePosition& container);
+    HtmlWalkResult HandleBody(const pugi::xml_node& element, HtmlNodePosition& container);
 
     HtmlContext* m_context = nullptr;
     int m_sourceKind = kHtmlSourceUnknown;
@@ -110,27 +137,31 @@ std::u16string HtmlElementName(const pugi::xml_node& element);
 // ancestor below root that has one; null after the last.
 pugi::xml_node HtmlNextInSubtree(const pugi::xml_node& node, const pugi::xml_node& root);
 
-// Text element handlers.
-int HandleParagraph(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
-int HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                  int level);
-int HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-               int charFormat);
-int HandleFont(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
+// Text element handlers: what the element's walk gave (Skipped when no
+// paragraph could hold it).
+HtmlWalkResult HandleParagraph(CZorHtmlReader& reader, const pugi::xml_node& element,
+                               HtmlNodePosition& container);
+HtmlWalkResult HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element,
+                             HtmlNodePosition& container, int level);
+HtmlWalkResult HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
+                          int charFormat);
+HtmlWalkResult HandleFont(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
 // LI: a paragraph of its own that starts with the item's bullet, or its
 // number in an ordered list.
-int HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                   int charFormat);
+HtmlWalkResult HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& element,
+                              HtmlNodePosition& container, int charFormat);
 // B, I, SUP, SUB, STRONG, EM: the flag's key of the character format.
-int HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                     int charFormat, HtmlCharKey key);
-int HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                    int charFormat);
-int HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                 int charFormat);
-int HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
-int HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
-int HandleLineBreak(CZorHtmlReader& reader, HtmlNodePosition& container);
+HtmlWalkResult HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& element,
+                                HtmlNodePosition& container, int charFormat, HtmlCharKey key);
+HtmlWalkResult HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& element,
+                               HtmlNodePosition& container, int charFormat);
+HtmlWalkResult HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& element,
+                            HtmlNodePosition& container, int charFormat);
+HtmlWalkResult HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element,
+                            HtmlNodePosition& container);
+HtmlWalkResult HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element,
+                              HtmlNodePosition& container);
+HtmlWalkResult HandleLineBreak(CZorHtmlReader& reader, HtmlNodePosition& container);
 // The character format n derived from the outer format (its missing
 // attributes taken from it) and entered; -1 when the outer one is missing.
 int DeriveCharacterFormat(HtmlContext& context, int outer, CZorHtmlNode& node);
@@ -169,7 +200,8 @@ constexpr void HtmlPasteTableBound(int& rows, int& columns)
     rows = rows < kHtmlPasteMaxTableRows ? rows : kHtmlPasteMaxTableRows;
     rows = rows < byCells ? rows : byCells;
 }
-int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container);
+HtmlWalkResult HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element,
+                           HtmlNodePosition& container);
 void ComputeTableExtent(const CZorHtmlNode& table);
 void AssignCellGrid(const CZorHtmlNode& table);
 
@@ -181,7 +213,7 @@ HtmlNodePosition FindDrawingNodeByShapeId(const pugi::xml_node& element, const c
                                           HtmlNodePosition container);
 HtmlNodePosition MakeShapeTextContainer(HtmlContext& context, HtmlNodePosition drawing);
 void SetDrawingPictureSource(const CZorHtmlNode& drawing, std::u16string_view path);
-int HandleImage(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition container);
+HtmlWalkResult HandleImage(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition container);
 // The local file a picture source names: "file:" URLs decoded (their
 // %-escapes as UTF-8), relative paths taken against the picture folder: the
 // current HtmlPictureScope's folder, else base (the folder of the HTML file;

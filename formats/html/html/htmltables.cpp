@@ -58,12 +58,14 @@ int RowStep(HtmlTreeNode* row)
     return step;
 }
 
-void ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node& td, int32_t rowHeight,
-              bool walkContent)
+// A cell with its content (walkContent) or as a bare cell; how the walk of
+// its content went.
+HtmlWalkResult ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node& td,
+                        int32_t rowHeight, bool walkContent)
 {
     reader.classParagraphStyle = reader.classParagraphFormat = reader.classCharacterFormat = -1;
     HtmlNodePosition cell = reader.AppendAndPosition(CZorHtmlNode(kHtmlTableCell), row);
-    if (cell.AtEnd()) return;
+    if (cell.AtEnd()) return HtmlWalkResult::Skipped;
     HtmlContext& context = reader.Context();
     CZorHtmlNode& c = cell.node->value;
 
@@ -123,17 +125,21 @@ void ReadCell(CZorHtmlReader& reader, HtmlNodePosition row, const pugi::xml_node
     }
 
     HtmlNodePosition text = reader.AppendAndPosition(CZorHtmlNode(kHtmlTextContainer), cell);
-    if (!text.AtEnd() && walkContent) reader.WalkChildren(td, text, reader.classCharacterFormat);
+    HtmlWalkResult walk = HtmlWalkResult::Done;
+    if (!text.AtEnd() && walkContent) walk = reader.WalkChildren(td, text, reader.classCharacterFormat);
     reader.classParagraphStyle = reader.classParagraphFormat = reader.classCharacterFormat = -1;
+    return walk;
 }
 
-// A row's cells with their content (walkContent) or as bare cells.
-void ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pugi::xml_node& tr, bool walkContent)
+// A row's cells with their content (walkContent) or as bare cells; how the
+// walks of their content went.
+HtmlWalkResult ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pugi::xml_node& tr,
+                       bool walkContent)
 {
     bool cells = false;
     for (pugi::xml_node child = tr.first_child(); child && !cells; child = child.next_sibling())
         cells = child.type() == pugi::node_element;
-    if (!cells) return;
+    if (!cells) return HtmlWalkResult::Done;
     const std::u16string style = HtmlAttributeText(tr, "style");
     int32_t rowHeight = 0;
     LONG rowValue = 0;
@@ -145,22 +151,24 @@ void ReadRow(CZorHtmlReader& reader, HtmlNodePosition table, const pugi::xml_nod
         rowValue = HtmlGetInt(block.box.node, HtmlBoxKey::RowSpan, 0);
     }
     HtmlNodePosition row = reader.AppendAndPosition(CZorHtmlNode(kHtmlTableRow), table);
-    if (row.AtEnd()) return;
+    if (row.AtEnd()) return HtmlWalkResult::Skipped;
+    HtmlWalkResult walk = HtmlWalkResult::Done;
     if (rowValue != 0) HtmlSetInt(row.node->value, HtmlRowKey::RowSpan, rowValue);
     for (pugi::xml_node child = tr.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const std::u16string name = HtmlElementName(child);
         if (name == u"TD") {
-            ReadCell(reader, row, child, rowHeight, walkContent);
+            walk = HtmlWalkCombine(walk, ReadCell(reader, row, child, rowHeight, walkContent));
         } else if (name == u"P") {
             // A TD the normaliser left inside a P.
             for (pugi::xml_node d = child.first_child(); d; d = HtmlNextInSubtree(d, child))
                 if (d.type() == pugi::node_element && HtmlElementName(d) == u"TD") {
-                    ReadCell(reader, row, d, rowHeight, walkContent);
+                    walk = HtmlWalkCombine(walk, ReadCell(reader, row, d, rowHeight, walkContent));
                     break;
                 }
         }
     }
+    return walk;
 }
 
 } // namespace HtmlTablesImpl
@@ -230,17 +238,17 @@ void AssignCellGrid(const CZorHtmlNode& table)
     HtmlSetInt(table, HtmlTableKey::CellCount, cellsSeen);
 }
 
-int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
+HtmlWalkResult HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
 {
     using namespace HtmlTablesImpl;
     if (!IsHtmlParagraph(container)) {
         const HtmlNodePosition made = reader.MakeParagraph(-1, -1, container);
-        if (made.AtEnd()) return 0;
+        if (made.AtEnd()) return HtmlWalkResult::Skipped;
         container = made;
     }
     HtmlContext& context = reader.Context();
     HtmlNodePosition table = reader.AppendAndPosition(CZorHtmlNode(kHtmlTable), container);
-    if (table.AtEnd()) return 0;
+    if (table.AtEnd()) return HtmlWalkResult::Skipped;
 
     // The table's style with the placement defaults.
     CssDeclarationTarget block;
@@ -274,6 +282,7 @@ int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodeP
     // A paste builds no more than kHtmlPasteMaxTableRows rows: the rows past
     // them (each row with a cell takes a row of its own) are not read.
     int rowsWithCells = 0;
+    HtmlWalkResult walk = HtmlWalkResult::Done;
     for (pugi::xml_node n = element.first_child(); n && rowsWithCells < kHtmlPasteMaxTableRows;
          n = HtmlNextInSubtree(n, element)) {
         if (n.type() == pugi::node_element && HtmlElementName(n) == u"TR") {
@@ -281,7 +290,7 @@ int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodeP
             while (owner && owner != element && HtmlElementName(owner) != u"TABLE")
                 owner = owner.parent();
             if (owner == element) {
-                ReadRow(reader, table, n, true);
+                walk = HtmlWalkCombine(walk, ReadRow(reader, table, n, true));
                 for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
                     if (c.type() == pugi::node_element &&
                         (HtmlElementName(c) == u"TD" || HtmlElementName(c) == u"TH")) {
@@ -294,5 +303,5 @@ int HandleTable(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodeP
     const CZorHtmlNode* placed = table.Value();
     ComputeTableExtent(*placed);
     AssignCellGrid(*placed);
-    return 1;
+    return walk;
 }

@@ -43,22 +43,23 @@ int DeriveCharacterFormat(HtmlContext& context, int outer, CZorHtmlNode& node)
     return context.InternEntry(HtmlTable::CharacterFormat, node);
 }
 
-int HandleParagraph(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
+HtmlWalkResult HandleParagraph(CZorHtmlReader& reader, const pugi::xml_node& element,
+                               HtmlNodePosition& container)
 {
     const std::u16string cls = HtmlAttributeText(element, "class");
     const int style = cls.empty() ? -1 : reader.Context().FindStyleIndexByName(cls);
     HtmlNodePosition paragraph = reader.MakeParagraph(style, -1, container);
-    if (paragraph.AtEnd()) return 0;
+    if (paragraph.AtEnd()) return HtmlWalkResult::Skipped;
     container = paragraph;
     ApplyParagraphStyle(reader, element, paragraph);
     return reader.WalkChildren(element, container, -1);
 }
 
-int HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                   int charFormat)
+HtmlWalkResult HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& element,
+                              HtmlNodePosition& container, int charFormat)
 {
     HtmlNodePosition paragraph = reader.MakeParagraph(-1, -1, container);
-    if (paragraph.AtEnd()) return 0;
+    if (paragraph.AtEnd()) return HtmlWalkResult::Skipped;
     container = paragraph;
     // Office lists carry their own bullet text (an "Ignore" span); a plain
     // list item gets a bullet, or its place in an ordered list.
@@ -89,11 +90,11 @@ int HandleListItem(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNo
     return reader.WalkChildren(element, container, charFormat);
 }
 
-int HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                  int level)
+HtmlWalkResult HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element,
+                             HtmlNodePosition& container, int level)
 {
     HtmlNodePosition paragraph = reader.MakeParagraph(-1, -1, container);
-    if (paragraph.AtEnd()) return 0;
+    if (paragraph.AtEnd()) return HtmlWalkResult::Skipped;
     container = paragraph;
     const char16_t name[3] = {u'h', static_cast<char16_t>(u'0' + level), 0};
     HtmlSetInt(paragraph.node->value, HtmlParagraphKey::Style, reader.Context().FindStyleIndexByName(name));
@@ -102,10 +103,10 @@ int HandleHeading(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNod
     return reader.WalkChildren(element, container, -1);
 }
 
-int HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-               int charFormat)
+HtmlWalkResult HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
+                          int charFormat)
 {
-    if (!HtmlTextHandlersImpl::EnsureParagraph(reader, container)) return 0;
+    if (!HtmlTextHandlersImpl::EnsureParagraph(reader, container)) return HtmlWalkResult::Skipped;
     HtmlContext& context = reader.Context();
     std::u16string style;
     CollectSpanStyle(element, style);
@@ -150,7 +151,7 @@ int HandleSpan(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePo
     return reader.WalkChildren(element, container, format);
 }
 
-int HandleFont(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
+HtmlWalkResult HandleFont(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
 {
     int format = -1;
     const std::u16string cls = HtmlAttributeText(element, "class");
@@ -162,8 +163,8 @@ int HandleFont(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePo
     return reader.WalkChildren(element, container, format);
 }
 
-int HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                     int charFormat, HtmlCharKey key)
+HtmlWalkResult HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& element,
+                                HtmlNodePosition& container, int charFormat, HtmlCharKey key)
 {
     CZorHtmlNode node(kHtmlCharFormat);
     HtmlSetInt(node, key, 1, PARAM_UINT8);
@@ -171,8 +172,8 @@ int HandleInlineFlag(CZorHtmlReader& reader, const pugi::xml_node& element, Html
     return reader.WalkChildren(element, container, format);
 }
 
-int HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                    int charFormat)
+HtmlWalkResult HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& element,
+                               HtmlNodePosition& container, int charFormat)
 {
     CssDeclarationMap map;
     ReadDeclarations(HtmlAttributeText(element, "style"), map);
@@ -207,8 +208,8 @@ int HandleUnderline(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlN
     return reader.WalkChildren(element, container, format);
 }
 
-int HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container,
-                 int charFormat)
+HtmlWalkResult HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& element,
+                            HtmlNodePosition& container, int charFormat)
 {
     CssDeclarationMap map;
     ReadDeclarations(HtmlAttributeText(element, "style"), map);
@@ -220,10 +221,11 @@ int HandleStrike(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNode
     return reader.WalkChildren(element, container, format);
 }
 
-int HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
+HtmlWalkResult HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element,
+                            HtmlNodePosition& container)
 {
     using namespace HtmlTextHandlersImpl;
-    if (!EnsureParagraph(reader, container)) return 0;
+    if (!EnsureParagraph(reader, container)) return HtmlWalkResult::Skipped;
     const HtmlNodePosition paragraph = container;
     if (element.attribute("style").empty()) {
         const std::u16string name = HtmlAttributeText(element, "name");
@@ -232,25 +234,25 @@ int HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNode
             HtmlSetInt(start, HtmlAnchorKey::Kind, 2);
             HtmlSetString(start, HtmlAnchorKey::Bookmark, name);
             reader.AppendAndPosition(start, paragraph);
-            reader.WalkChildren(element, container, -1);
+            const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
             AppendAnchorEnd(reader, paragraph);
-            return 1;
+            return walk;
         }
-        if (element.attribute("href").empty()) return 1;
+        if (element.attribute("href").empty()) return HtmlWalkResult::Done;
         const std::u16string href = HtmlAttributeText(element, "href");
         if (!StartsNoCase(href, u"HTTP://") && !StartsNoCase(href, u"www.") &&
             !StartsNoCase(href, u"mailto:") && !StartsNoCase(href, u"file:///")) {
-            reader.WalkChildren(element, container, -1);
-            return 0;
+            // No link is made for another scheme; its text is kept.
+            return reader.WalkChildren(element, container, -1);
         }
         CZorHtmlNode start(kHtmlAnchorStart);
         HtmlSetInt(start, HtmlAnchorKey::Kind, 1);
         HtmlSetInt(start, HtmlAnchorKey::Valid, 1);
         HtmlSetString(start, HtmlAnchorKey::Target, href);
         reader.AppendAndPosition(start, paragraph);
-        reader.WalkChildren(element, container, -1);
+        const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
         AppendAnchorEnd(reader, paragraph);
-        return 1;
+        return walk;
     }
     const std::u16string style = HtmlAttributeText(element, "style");
     std::u16string reference;
@@ -265,24 +267,25 @@ int HandleAnchor(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNode
     }
     const size_t dateAt = style.find(u"mso-comment-date:");
     if (dateAt != std::u16string::npos) date = TrimHtmlSpace(std::u16string_view(style).substr(dateAt + 17));
-    if (reference.empty() || date.empty()) return 0;
+    if (reference.empty() || date.empty()) return HtmlWalkResult::Skipped;
     CZorHtmlNode start(kHtmlAnchorStart);
     HtmlSetInt(start, HtmlAnchorKey::Kind, 3);
     HtmlSetString(start, HtmlAnchorKey::CommentReference, reference);
     HtmlSetString(start, HtmlAnchorKey::CommentDate, date);
     reader.AppendAndPosition(start, paragraph);
-    reader.WalkChildren(element, container, -1);
+    const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
     AppendAnchorEnd(reader, paragraph);
-    return 1;
+    return walk;
 }
 
-int HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition& container)
+HtmlWalkResult HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element,
+                              HtmlNodePosition& container)
 {
     using namespace HtmlTextHandlersImpl;
     const HtmlNodePosition drawing = FindDrawingNodeByShapeId(element, "v:shape", container);
     if (!drawing.AtEnd()) {
         HtmlNodePosition text = MakeShapeTextContainer(reader.Context(), drawing);
-        if (text.AtEnd()) return 0;
+        if (text.AtEnd()) return HtmlWalkResult::Skipped;
         CssDeclarationMap map;
         ReadElementDeclarations(element, map);
         const auto flow = map.find(u"layout-flow");
@@ -296,14 +299,14 @@ int HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNo
         return reader.WalkChildren(element, text, -1);
     }
     if (EqualsAsciiNoCase(HtmlAttributeText(element, "style"), u"mso-element:comment")) {
-        if (!EnsureParagraph(reader, container)) return 0;
+        if (!EnsureParagraph(reader, container)) return HtmlWalkResult::Skipped;
         const HtmlNodePosition paragraph = container;
         CZorHtmlNode start(kHtmlAnchorStart);
         HtmlSetInt(start, HtmlAnchorKey::Kind, 4);
         reader.AppendAndPosition(start, paragraph);
-        reader.WalkChildren(element, container, -1);
+        const HtmlWalkResult walk = reader.WalkChildren(element, container, -1);
         AppendAnchorEnd(reader, paragraph);
-        return 1;
+        return walk;
     }
     // Text written directly in the division is a paragraph of its own, not
     // the end of the paragraph before it.
@@ -318,17 +321,17 @@ int HandleDivision(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNo
     return reader.WalkChildren(element, container, -1);
 }
 
-int HandleLineBreak(CZorHtmlReader& reader, HtmlNodePosition& container)
+HtmlWalkResult HandleLineBreak(CZorHtmlReader& reader, HtmlNodePosition& container)
 {
-    if (!IsHtmlParagraph(container)) return 1;
+    if (!IsHtmlParagraph(container)) return HtmlWalkResult::Done;
     const CZorHtmlNode& old = container.node->value;
     const HtmlNodePosition made = reader.MakeParagraph(-1, -1, HtmlNodePosition{container.node->parent});
-    if (made.AtEnd()) return 0;
+    if (made.AtEnd()) return HtmlWalkResult::Skipped;
     for (HtmlParagraphKey key :
          {HtmlParagraphKey::Style, HtmlParagraphKey::ParagraphFormat, HtmlParagraphKey::CharacterFormat}) {
         const LONG v = HtmlGetInt(old, key, -1);
         if (v != -1) HtmlSetInt(made.node->value, key, v);
     }
     container = made;
-    return 1;
+    return HtmlWalkResult::Done;
 }

@@ -285,14 +285,14 @@ void SetDrawingPictureSource(const CZorHtmlNode& drawing, std::u16string_view pa
     HtmlSetString(drawing, key, path);
 }
 
-int HandleImage(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition container)
+HtmlWalkResult HandleImage(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition container)
 {
-    if (element.attribute("src").empty()) return 1;
+    if (element.attribute("src").empty()) return HtmlWalkResult::Done;
     // Only a regular local file is ever named as a picture: the path is
     // decoded from its URL form and checked here, before anyone opens it.
     const std::u16string path = ResolveHtmlPicturePath(HtmlAttributeText(element, "src"), reader.Folder());
-    if (path.empty()) return 1;
+    if (path.empty()) return HtmlWalkResult::Done;
     const HtmlNodePosition drawing = FindDrawingNodeByShapeId(element, "v:shapes", container);
     if (!drawing.AtEnd()) SetDrawingPictureSource(drawing.node->value, path);
-    return 1;
+    return HtmlWalkResult::Done;
 }

@@ -385,6 +385,8 @@ int VmlIslandReader::ReadTextbox(const pugi::xml_node& element, HtmlNodePosition
     const auto fit = map.find(u"mso-fit-shape-to-text");
     if (fit != map.end() && !fit->second.empty())
         SetFitShapeToText(fit->second.find(u't') != std::u16string::npos ? 1 : 0, shape);
-    m_reader.WalkChildren(element, box, -1);
+    // A cancel or a cut shows in the reader's own walk; the text box is
+    // kept with what was read.
+    (void)m_reader.WalkChildren(element, box, -1);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "formats/catalog/themecatalog.h"
 #include "formats/strings.h"
 #include "foundation/string/qelstring.h"
+#include "foundation/text/xmlescape.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmldoc.h"
 #include "ooxml/ooxmlids.h"
@@ -24,31 +25,6 @@ namespace {
 // The catalogue's files are small; anything larger is not ours.
 constexpr size_t kBasicCatalogMaxFile = 1u << 20;
 constexpr int kBasicCatalogLayouts = 12;
-
-void BasicCatalogAppendEscaped(std::string& out, const std::string& text)
-{
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
 
 // Parses catalogue XML into a free-standing element of a kind.
 OOXML::CSDObjectPtr BasicCatalogParse(const std::string& xml, DWORD type)
@@ -114,8 +90,8 @@ std::string CZOR_BasicCatalogManager::ResolveTexts(const std::string& xml)
         if (number) {
             CQelStringW text;
             text.LoadString(FormatsResourceModule(), static_cast<UINT>(std::atoi(digits.c_str())));
-            BasicCatalogAppendEscaped(
-                out, QelUtf16ToUtf8(std::u16string_view(text.GetString(), text.GetLength())));
+            AppendXmlEscaped(out, QelUtf16ToUtf8(std::u16string_view(text.GetString(), text.GetLength())),
+                             kXmlEscapeQuote | kXmlEscapeApostrophe);
         } else {
             out.append(xml, start, close + 2 - start);
         }

@@ -4,6 +4,7 @@
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "formats/ooxml/vml/vmlvalues.h"
+#include "foundation/text/xmlescape.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/saxreader.h"
 #include "platform/base/convert.h"
@@ -93,26 +94,7 @@ std::string Hex(const Color& color)
 
 std::string Escape(std::string_view text)
 {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return XmlEscaped(text, kXmlEscapeQuote);
 }
 
 long long Whole(double value)

@@ -60,7 +60,8 @@ std::vector<std::u16string> ListUserKeys(const std::u16string& frameKey)
     if (frameKey.empty()) return names;
     const std::u16string key = frameKey + u"\\" + kQelUserToolbarSetKey;
     CQelRegistry registry(key.c_str(), HKEY_CURRENT_USER);
-    registry.GetSubKeyNames(names);
+    // Without the key there are no sets: names stays empty.
+    (void)registry.GetSubKeyNames(names);
     return names;
 }
 

@@ -535,7 +535,9 @@ bool CQelPaneStack::Serialize(CQelBarArchive& archive)
     RefreshFirstMarks();
     SyncSplitters();
     LONG stored = 0;
-    StreamReadInt32(stored, stream);
+    // The trailing layout value is read past and not used: a stream that
+    // ends before it still holds the whole stack.
+    (void)StreamReadInt32(stored, stream);
     SetLayoutValid(false);
     return true;
 }

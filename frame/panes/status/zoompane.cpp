@@ -263,9 +263,10 @@ void CQelStatusZoomPane::StartRepeat(int direction)
     Step(direction);
     // The desktop's keyboard repeat, read at each press so that a change of
     // the desktop's settings counts at once.
+    // The call fills delay and interval: it runs before they are read.
     UINT delay = 0, interval = 0;
-    const QelZoomRepeatTiming timing =
-        QelZoomRepeatTimingOf(QelGetKeyboardRepeat(&delay, &interval) != FALSE, delay, interval);
+    const bool known = QelGetKeyboardRepeat(&delay, &interval) != FALSE;
+    const QelZoomRepeatTiming timing = QelZoomRepeatTimingOf(known, delay, interval);
     m_repeatInterval = timing.interval;
     m_repeat.Start(QelZoomPaneImpl::kRepeatTimerId, timing.firstWait, &CQelStatusZoomPane::OnRepeat, this);
 }

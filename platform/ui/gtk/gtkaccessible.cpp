@@ -150,8 +150,9 @@ AtkStateSet* RefStateSet(AtkObject* object)
         return set;
     }
     const DWORD state = self->node->AccState(self->child);
-    atk_state_set_add_state(set, ATK_STATE_VISIBLE);
-    atk_state_set_add_state(set, ATK_STATE_SHOWING);
+    if (!(state & QEL_STATE_INVISIBLE)) atk_state_set_add_state(set, ATK_STATE_VISIBLE);
+    if (!(state & (QEL_STATE_INVISIBLE | QEL_STATE_OFFSCREEN)))
+        atk_state_set_add_state(set, ATK_STATE_SHOWING);
     if (!(state & QEL_STATE_UNAVAILABLE)) {
         atk_state_set_add_state(set, ATK_STATE_ENABLED);
         atk_state_set_add_state(set, ATK_STATE_SENSITIVE);

@@ -62,6 +62,7 @@ struct FavouriteState
 {
     GtkFileChooser* chooser = nullptr;
     GtkWidget* add = nullptr;
+    GtkWidget* edit = nullptr;
     GtkWidget* remove = nullptr;
     std::vector<std::u16string>* favourites = nullptr;
 };
@@ -95,6 +96,7 @@ void UpdateFavouriteButtons(FavouriteState& state)
     const std::string folder = CurrentFolder(state.chooser);
     const bool known = !folder.empty() && FindFavourite(state, folder) != state.favourites->end();
     gtk_widget_set_sensitive(state.add, !folder.empty() && !known);
+    gtk_widget_set_sensitive(state.edit, known);
     gtk_widget_set_sensitive(state.remove, known);
 }
 
@@ -112,6 +114,64 @@ void OnAddFavourite(GtkButton*, gpointer data)
     // there once; it is a favourite all the same.
     gtk_file_chooser_add_shortcut_folder(state.chooser, folder.c_str(), nullptr);
     state.favourites->push_back(QelUtf8ToUtf16(folder));
+    UpdateFavouriteButtons(state);
+}
+
+// A message over the file dialog, answered with its one button.
+void ShowError(GtkFileChooser* chooser, const std::string& text)
+{
+    GtkWidget* message = gtk_message_dialog_new(GTK_WINDOW(chooser), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                                GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_dialog_run(GTK_DIALOG(message));
+    gtk_widget_destroy(message);
+}
+
+// The favourite of the folder shown names another folder: asked for with
+// the favourite's folder to change; the dialog moves there.
+void OnEditFavourite(GtkButton*, gpointer data)
+{
+    auto& state = *static_cast<FavouriteState*>(data);
+    auto it = FindFavourite(state, CurrentFolder(state.chooser));
+    if (it == state.favourites->end()) return;
+    const std::string old = Utf8(*it);
+    GtkWidget* dialog =
+        gtk_dialog_new_with_buttons("Edit Favourite", GTK_WINDOW(state.chooser),
+                                    GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                    "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+    gtk_container_set_border_width(GTK_CONTAINER(content), 8);
+    GtkWidget* label = gtk_label_new_with_mnemonic("_Folder of the favourite:");
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry);
+    gtk_entry_set_text(GTK_ENTRY(entry), old.c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), 48);
+    gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 4);
+    gtk_box_pack_start(GTK_BOX(content), entry, FALSE, FALSE, 4);
+    gtk_widget_show_all(dialog);
+    std::string chosen;
+    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        const std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
+        if (text.empty() || text[0] != '/' || !g_file_test(text.c_str(), G_FILE_TEST_IS_DIR)) {
+            ShowError(state.chooser, "\"" + text + "\" is not a folder. Give the full path of a folder.");
+            continue;
+        }
+        std::vector<std::u16string> edited = *state.favourites;
+        if (!QelEditFavourite(edited, *it, QelUtf8ToUtf16(text))) {
+            ShowError(state.chooser, "\"" + text + "\" is a favourite already.");
+            continue;
+        }
+        *state.favourites = std::move(edited);
+        chosen = FolderKey(text);
+        break;
+    }
+    gtk_widget_destroy(dialog);
+    if (chosen.empty()) return;
+    gtk_file_chooser_remove_shortcut_folder(state.chooser, old.c_str(), nullptr);
+    gtk_file_chooser_add_shortcut_folder(state.chooser, chosen.c_str(), nullptr);
+    gtk_file_chooser_set_current_folder(state.chooser, chosen.c_str());
     UpdateFavouriteButtons(state);
 }
 
@@ -167,15 +227,20 @@ bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& reque
         favourites.favourites = &answer.favourites;
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
         favourites.add = gtk_button_new_with_mnemonic("_Add to Favourites");
+        favourites.edit = gtk_button_new_with_mnemonic("_Edit Favourite...");
         favourites.remove = gtk_button_new_with_mnemonic("_Remove from Favourites");
         gtk_widget_set_tooltip_text(favourites.add,
                                     "Adds the folder shown to the favourites beside the places");
+        gtk_widget_set_tooltip_text(favourites.edit, "Changes the folder the favourite shown names");
         gtk_widget_set_tooltip_text(favourites.remove, "Removes the folder shown from the favourites");
         gtk_box_pack_start(GTK_BOX(box), favourites.add, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), favourites.edit, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(box), favourites.remove, FALSE, FALSE, 0);
         gtk_widget_show_all(box);
         gtk_file_chooser_set_extra_widget(chooser, box);
         g_signal_connect(favourites.add, "clicked", G_CALLBACK(QelFileDialogGtk::OnAddFavourite),
+                         &favourites);
+        g_signal_connect(favourites.edit, "clicked", G_CALLBACK(QelFileDialogGtk::OnEditFavourite),
                          &favourites);
         g_signal_connect(favourites.remove, "clicked", G_CALLBACK(QelFileDialogGtk::OnRemoveFavourite),
                          &favourites);

@@ -39,6 +39,34 @@ GdkMonitor* monitorAt(int index)
     return gdk_display_get_monitor(display, index);
 }
 
+// A message box laid out as the desktop's other dialogs: the text and the
+// buttons kept off the window's edges, the buttons at their own width at
+// the right, a little apart (the toolkit's message box would stretch them
+// edge to edge as one bar under text that starts at the title bar).
+void LayOutMessageBox(GtkWidget* dialog, int anyAnswer)
+{
+    static GtkCssProvider* const look = [] {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made,
+                                        "messagedialog .dialog-action-area button {"
+                                        " border-radius: 4px; border-style: solid; padding: 4px 16px;"
+                                        " min-width: 64px; }",
+                                        -1, nullptr);
+        return made;
+    }();
+    if (GdkScreen* screen = gtk_widget_get_screen(dialog))
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(look),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_container_set_border_width(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), 12);
+    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), anyAnswer);
+    GtkWidget* area = button ? gtk_widget_get_parent(button) : nullptr;
+    if (area && GTK_IS_BUTTON_BOX(area)) {
+        gtk_button_box_set_layout(GTK_BUTTON_BOX(area), GTK_BUTTONBOX_END);
+        gtk_box_set_spacing(GTK_BOX(area), 6);
+        gtk_widget_set_margin_top(area, 6);
+    }
+}
+
 } // namespace
 
 void QelInstallGtkUi()
@@ -97,6 +125,7 @@ int CQelGtkToolkit::RunMessageBox(const std::string& body, const std::string& ti
                               size_t(i) < labels.size() ? labels[size_t(i)].c_str() : labelOf(answers[i]),
                               answers[i]);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), QelDefaultMessageBoxAnswer(type));
+    LayOutMessageBox(dialog, count > 0 ? answers[0] : 0);
     QelAttachDialog(dialog, nullptr);
     QelPresentDialog(dialog);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));

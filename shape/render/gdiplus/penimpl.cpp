@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 #include <typeinfo>
+#include <vector>
 
 namespace Qel::Shape::Render::GdiplusImpl {
 
@@ -20,18 +21,23 @@ struct CompoundArrays
 
 const CompoundArrays& compoundArrays(int32_t style)
 {
-    static const CompoundArrays single{{0, 1}, {0, 0.5f}, {0.5f, 1}};
-    static const CompoundArrays table[] = {
-        single,
-        {{0, 0.333f, 0.666f, 1}, {0, 0.1665f, 0.333f, 0.5f}, {0.5f, 0.6665f, 0.833f, 1}},
-        {{0, 0.6f, 0.8f, 1}, {0, 0.3f, 0.4f, 0.5f}, {0.5f, 0.8f, 0.9f, 1}},
-        {{0, 0.2f, 0.4f, 1}, {0, 0.1f, 0.2f, 0.5f}, {0.5f, 0.6f, 0.7f, 1}},
-        {{0, 0.1665f, 0.3f, 0.7f, 0.8325f, 1},
-         {0, 0.08325f, 0.15f, 0.35f, 0.41625f, 0.5f},
-         {0.5f, 0.58325f, 0.65f, 0.85f, 0.91625f, 1}},
-    };
-    if (style < 0 || style >= PenCompoundStyleCount) return single;
-    return table[style];
+    // The whole width's stripes, and the same squeezed into either half.
+    static const std::vector<CompoundArrays> table = [] {
+        std::vector<CompoundArrays> arrays;
+        for (int32_t s = 0; s < PenCompoundStyleCount; ++s) {
+            int count = 0;
+            const float* whole = GetCompoundArray(s, count);
+            CompoundArrays a;
+            for (int i = 0; i < count; ++i) {
+                a.whole.push_back(whole[i]);
+                a.first.push_back(whole[i] * 0.5f);
+                a.second.push_back(0.5f + whole[i] * 0.5f);
+            }
+            arrays.push_back(std::move(a));
+        }
+        return arrays;
+    }();
+    return style >= 0 && style < PenCompoundStyleCount ? table[size_t(style)] : table[0];
 }
 
 // A scale factor of the world limited by the width class of the pen.

@@ -17,6 +17,7 @@
 #include "tests/formats/packagefixtures.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "tests/support/messageboxes.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -197,7 +198,7 @@ TEST_F(FileSource, WhatHappensToTheFileBetweenDetectionAndImport)
             const int read = manager.ImportEx(&marker, source, format, nullptr, 0);
             const std::string messages = testing::internal::GetCapturedStderr();
             EXPECT_EQ(read != 0, c.opens) << extension;
-            EXPECT_EQ(messages.find("message box") != std::string::npos, !c.opens) << extension << messages;
+            EXPECT_EQ(QelTest::CountMessageBoxes(messages) > 0, !c.opens) << extension << messages;
             if (!c.opens) {
                 EXPECT_EQ(m_engine.errorReported, 1) << extension;
             }

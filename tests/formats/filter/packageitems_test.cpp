@@ -15,6 +15,7 @@
 #include "tests/formats/ooxml/package/testreaders.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "tests/support/messageboxes.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -205,7 +206,7 @@ TEST_F(PackageItemsTest, OpenDocumentGoesThroughTheInstalledConverterOrIsRefused
         testing::internal::CaptureStderr();
         CZorFileSource source(Wide(deck).c_str());
         EXPECT_EQ(odp->ImportEx(&marker, source, nullptr, 0), 0);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("message box"), std::string::npos);
+        EXPECT_GT(QelTest::CountMessageBoxes(testing::internal::GetCapturedStderr()), 0);
         EXPECT_EQ(m_engine.errorReported, 1);
     }
     // A stand-in converter that copies its input file to the output folder

@@ -480,7 +480,9 @@ TEST(HtmlReader, WalkDepthIsCapped)
         ASSERT_TRUE(document.load_string(xml.c_str()));
         HtmlNodePosition body{context.Tree().Begin().node->firstChild};
         reader.inBody = true;
-        reader.WalkChildren(document, body, -1);
+        EXPECT_EQ(reader.WalkChildren(document, body, -1),
+                  c.depth >= kHtmlMaxWalkDepth ? HtmlWalkResult::CutAtDepth : HtmlWalkResult::Done)
+            << c.depth;
         std::vector<HtmlTreeNode*> paragraphs;
         Collect(context.Tree().Begin().node, kHtmlParagraph, paragraphs);
         EXPECT_EQ(paragraphs.size(), c.paragraphs) << c.depth;

@@ -104,6 +104,28 @@ TEST(CfHtml, ConditionalCommentsKeepLength)
     }
 }
 
+// A fragment or a document without a body gets one, the rest of the text
+// kept as it was.
+TEST(CfHtml, DocumentsWithoutBodyGetOne)
+{
+    static const struct
+    {
+        const char* html;
+        const char* expected;
+    } kCases[] = {
+        {"<meta charset=\"utf-8\"><p>x</p>", "<html><body><meta charset=\"utf-8\"><p>x</p></body></html>"},
+        {"<html><BODY><p>x</p></BODY></html>", "<html><BODY><p>x</p></BODY></html>"},
+        {"<html><head><title>t</title></head><p>x</p></html>",
+         "<html><head><title>t</title></head><body><p>x</p></body></html>"},
+        {"<html><p>x</p>", "<html><body><p>x</p></body>"},
+        {"<html><head><meta charset=utf-8><title>a</title><p>x</p></HTML>\n",
+         "<html><head><meta charset=utf-8><title>a</title><body><p>x</p></body></HTML>\n"},
+        {"", "<html><body></body></html>"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(HtmlWithBody(c.html), c.expected) << c.html;
+}
+
 TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
 {
     Model m;

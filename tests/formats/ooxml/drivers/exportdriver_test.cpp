@@ -16,6 +16,7 @@
 #include "tests/formats/ooxml/package/testreaders.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "tests/support/messageboxes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -28,10 +29,7 @@ using Qel::Memory::SharePtr;
 
 int ExportMessageBoxes(const std::string& told)
 {
-    int n = 0;
-    for (size_t at = told.find("message box"); at != std::string::npos; at = told.find("message box", at + 1))
-        ++n;
-    return n;
+    return QelTest::CountMessageBoxes(told);
 }
 
 int EntriesUnder(const std::vector<Entry>& entries, const std::string& prefix)

@@ -19,6 +19,7 @@
 #include "tests/formats/ooxml/package/testreaders.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "tests/support/messageboxes.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -37,10 +38,7 @@ std::string ImportUtf8(const CQelStringW& text)
 
 int MessageBoxes(const std::string& told)
 {
-    int n = 0;
-    for (size_t at = told.find("message box"); at != std::string::npos; at = told.find("message box", at + 1))
-        ++n;
-    return n;
+    return QelTest::CountMessageBoxes(told);
 }
 
 // The decrypted copies (named "~X" with the unsafe character made safe)

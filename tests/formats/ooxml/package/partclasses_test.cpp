@@ -25,6 +25,7 @@
 #include "tests/formats/ooxml/package/testdeck.h"
 #include "tests/formats/ooxml/package/testreaders.h"
 #include "tests/formats/packagefixtures.h"
+#include "tests/support/messageboxes.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,10 +43,7 @@ std::string Utf8(const CQelStringW& text)
 
 int PartClassesMessageBoxes(const std::string& told)
 {
-    int n = 0;
-    for (size_t at = told.find("message box"); at != std::string::npos; at = told.find("message box", at + 1))
-        ++n;
-    return n;
+    return QelTest::CountMessageBoxes(told);
 }
 
 // A filter that tells when it goes.

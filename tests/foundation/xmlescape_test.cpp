@@ -1,0 +1,35 @@
+#include "foundation/text/xmlescape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// One text through each set of flags the writers use: the markup characters
+// always, the rest only as asked, and UTF-8 bytes untouched.
+TEST(XmlEscape, EscapesWhatTheFlagsAsk)
+{
+    const std::string text = std::string("a&b<c>d\"e'f\ng\th\ri\x01j\xC3\xA9");
+    struct Case
+    {
+        XmlEscapeFlags flags;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kXmlEscapeMarkup, "a&amp;b&lt;c&gt;d\"e'f\ng\th\ri\x01j\xC3\xA9"},
+        {kXmlEscapeQuote, "a&amp;b&lt;c&gt;d&quot;e'f\ng\th\ri\x01j\xC3\xA9"},
+        {kXmlEscapeQuote | kXmlEscapeApostrophe, "a&amp;b&lt;c&gt;d&quot;e&apos;f\ng\th\ri\x01j\xC3\xA9"},
+        {kXmlEscapeControls, "a&amp;b&lt;c&gt;d\"e'f\ng\th&#xD;i_x0001_j\xC3\xA9"},
+        {kXmlEscapeQuote | kXmlEscapeBreaks | kXmlEscapeControls,
+         "a&amp;b&lt;c&gt;d&quot;e'f&#xA;g&#x9;h&#xD;i_x0001_j\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XmlEscaped(text, c.flags), c.expected) << unsigned(c.flags);
+        std::string out = "<x>";
+        AppendXmlEscaped(out, text, c.flags);
+        EXPECT_EQ(out, std::string("<x>") + c.expected) << unsigned(c.flags);
+    }
+}
+
+} // namespace
