@@ -2,6 +2,7 @@
 
 #include "app/engine.h"
 #include "app/global.h"
+#include "formats/engine/optionkeys.h"
 
 CZorGlobal* CZorFrameUISettings::Global() const
 {
@@ -66,5 +67,6 @@ bool CZorFrameUISettings::GetDrawResize()
 {
     CZorGlobal* global = Global();
     LONG value = 0;
-    return global && global->GetOptionIntIfPresent(0x7000, 0x7002, &value) && value == 1;
+    return global && global->GetOptionIntIfPresent(kOptionGroupEdit, ZorEditOption::DrawResize, &value) &&
+           value == 1;
 }

@@ -10,6 +10,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/textcontrol.h"
 #include "text/edit/textformatsets.h"
+#include "text/fonts/scriptclass.h"
 #include "text/fonts/textfont.h"
 #include "text/fonts/textparameterset.h"
 #include "text/model/textparadata.h"
@@ -122,8 +123,8 @@ int CZorFrameUIManager::CommitFind(IZorFrameUICombo& combo)
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 1;
     CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Find);
-    ParamSetString(set, ZorFrameCommandKey::FindText, text.c_str());
-    ParamSetInt(set, ZorFrameCommandKey::FindFlags, 0, PARAM_UINT8);
+    ParamSetString(set, FrameKey(FrameFindKey::Text), text.c_str());
+    ParamSetInt(set, FrameKey(FrameFindKey::Flags), 0, PARAM_UINT8);
     // The history is saved only when a module provides the find command.
     if (m_road.RunCommandWithSet(marker, kFrameActionFind, set.Get()) && !SaveFindHistory(combo))
         QelLogWarning("the find history was not saved");
@@ -140,14 +141,13 @@ int CZorFrameUIManager::CommitFontName(IZorFrameUICombo& combo)
     const DWORD flags = document ? document->GetFaceScriptFlags(face) : 0;
     // The face goes to the font slots of the scripts it covers.
     CQelParameterSet set = ControlSet(ZorTextFormatSet::Font);
-    if (flags & 0xBC) {
+    if (IsEastAsianCharsetMask(flags)) {
         ParamSetString(set, ZorFontKey::EastAsianFace, face.c_str());
         ParamSetString(set, ZorFontKey::LatinFace, face.c_str());
     }
-    if (flags & 0x2300) ParamSetString(set, ZorFontKey::ComplexFace, face.c_str());
-    if (flags & 0x2) ParamSetString(set, ZorFontKey::SymbolFace, face.c_str());
-    if ((flags & 0x41) || (flags & 0x3DC00) || (flags & 0x2))
-        ParamSetString(set, ZorFontKey::LatinFace, face.c_str());
+    if (IsComplexCharsetMask(flags)) ParamSetString(set, ZorFontKey::ComplexFace, face.c_str());
+    if (flags & kSymbolCharsetMask) ParamSetString(set, ZorFontKey::SymbolFace, face.c_str());
+    if (IsLatinCharsetMask(flags)) ParamSetString(set, ZorFontKey::LatinFace, face.c_str());
     m_road.RunCommandWithSet(marker, kFrameActionFontFace, set.Get());
     return 1;
 }
@@ -172,7 +172,7 @@ int CZorFrameUIManager::CommitFontSize(IZorFrameUICombo& combo, bool wordArt)
     if (wordArt) {
         if (!document) return 1;
         CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
-        ParamSetInt(set, ZorFrameCommandKey::WordArtSize, LONG(size), PARAM_ULONG);
+        ParamSetInt(set, FrameKey(FrameWordArtKey::Size), LONG(size), PARAM_ULONG);
         document->ApplyWordArt(set.Get(), 1);
         return 1;
     }
@@ -201,12 +201,12 @@ int CZorFrameUIManager::CommitZoom(IZorFrameUICombo& combo)
     CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Zoom);
     if (value == -1) {
         // The custom entry asks the command's own dialog.
-        ParamSetInt(set, ZorFrameCommandKey::ZoomDialog, 1, PARAM_UINT8);
+        ParamSetInt(set, FrameKey(FrameZoomKey::Dialog), 1, PARAM_UINT8);
         m_road.RunCommandWithDialog(marker, kFrameActionZoom, set.Get());
         return 1;
     }
-    ParamSetInt(set, ZorFrameCommandKey::ZoomFit, fit ? 1 : 0, PARAM_UINT32);
-    ParamSetInt(set, ZorFrameCommandKey::ZoomValue, value, PARAM_UINT32);
+    ParamSetInt(set, FrameKey(FrameZoomKey::Fit), fit ? 1 : 0, PARAM_UINT32);
+    ParamSetInt(set, FrameKey(FrameZoomKey::Value), value, PARAM_UINT32);
     m_road.RunCommandWithSet(marker, kFrameActionZoom, set.Get());
     return 1;
 }
@@ -215,16 +215,15 @@ int CZorFrameUIManager::CommitSize(UINT id, IZorFrameUICombo& combo)
 {
     IZorFrameUINumeric* numeric = combo.GetNumeric();
     if (!numeric) return 1;
-    const bool width = id == kFrameActionWidthBox || id == kFrameActionWidthBox2 ||
-                       id == kFrameActionWidthBox3 || id == kFrameActionWidthBox4 ||
-                       id == kFrameActionTableWidthBox;
+    const bool width = FrameActionIn(kFrameShapeWidthBoxes, id) || id == kFrameActionTableWidthBox;
     double value = 0;
     const bool isNumber = numeric->GetValue(value) && !std::isnan(value);
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 1;
     if (isNumber && value >= 0) {
         CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Size);
-        ParamSetFloat(set, width ? ZorFrameCommandKey::Width : ZorFrameCommandKey::Height, float(value));
+        ParamSetFloat(set, width ? FrameKey(FrameSizeKey::Width) : FrameKey(FrameSizeKey::Height),
+                      float(value));
         m_road.RunCommandWithSet(marker, width ? kFrameActionSetShapeWidth : kFrameActionSetShapeHeight,
                                  set.Get());
     }
@@ -344,7 +343,7 @@ int CZorFrameUIManager::CommitControl(UINT id, IZorFrameUICombo& combo)
         if (IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
             document && combo.GetCurSel() >= 0) {
             CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
-            ParamSetString(set, ZorFrameCommandKey::WordArtFace,
+            ParamSetString(set, FrameKey(FrameWordArtKey::Face),
                            combo.GetItemText(combo.GetCurSel()).c_str());
             document->ApplyWordArt(set.Get(), 3);
         }
@@ -354,7 +353,7 @@ int CZorFrameUIManager::CommitControl(UINT id, IZorFrameUICombo& combo)
         const std::optional<double> number = NumberIn(combo.GetCurrentText());
         if (!number || std::fabs(*number) > 1.0e6) return 1;
         CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Multiplier);
-        ParamSetInt(set, ZorFrameCommandKey::Value, LONG(std::trunc(*number * 100 - 100)), PARAM_INT16);
+        ParamSetInt(set, FrameKey(FrameValueKey::Value), LONG(std::trunc(*number * 100 - 100)), PARAM_INT16);
         if (marker) m_road.RunCommandWithSet(marker, kFrameActionMultiplier, set.Get());
         return 1;
     }
@@ -421,7 +420,7 @@ int CZorFrameUIManager::OnTextPicked(UINT id, const std::u16string& text)
     IZorMarker* marker = m_road.CurrentMarker();
     if (!marker) return 0;
     CQelParameterSet set = ControlSet(ZorFrameCommandSetId::Symbol);
-    ParamSetString(set, ZorFrameCommandKey::Value, text.c_str());
+    ParamSetString(set, FrameKey(FrameValueKey::Value), text.c_str());
     m_road.RunCommandWithSet(marker, id, set.Get());
     return 1;
 }
@@ -469,7 +468,7 @@ void CZorFrameUIManager::PickWordArt(UINT id, std::intptr_t data)
     const bool shape = id == kFrameActionWordArtShape || id == kFrameActionWordArtShapeList;
     if (shape && !document->IsWordArtSelected()) return;
     CQelParameterSet set = ControlSet(ZorFrameCommandSetId::WordArt);
-    ParamSetInt(set, shape ? ZorFrameCommandKey::WordArtShape : ZorFrameCommandKey::WordArtStyle, LONG(data),
+    ParamSetInt(set, shape ? FrameKey(FrameWordArtKey::Shape) : FrameKey(FrameWordArtKey::Style), LONG(data),
                 PARAM_ULONG);
     document->ApplyWordArt(set.Get(), shape ? 5 : 0);
 }
@@ -505,16 +504,6 @@ void CZorFrameUIManager::PickShapeTool(int group, int position)
 
 void CZorFrameUIManager::PickChart(UINT id, int index, std::intptr_t data)
 {
-    struct Row
-    {
-        UINT id;
-        int undoKind, undoText, operation;
-    };
-    static constexpr Row kSettings[] = {
-        {kFrameActionChartSetting3, 155, 268, 46}, {kFrameActionChartSetting4, 156, 269, 50},
-        {kFrameActionChartSetting1, 158, 277, 63}, {kFrameActionChartSetting2, 158, 277, 63},
-        {kFrameActionChartSetting5, 159, 278, 59}, {kFrameActionChartSetting6, 160, 279, 61},
-    };
     IZorMarker* marker = m_road.CurrentMarker();
     IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;
     if (!document) return;
@@ -522,6 +511,6 @@ void CZorFrameUIManager::PickChart(UINT id, int index, std::intptr_t data)
         document->SetChartType(int(id - kFrameActionFirstChartType), index, LONG(data));
         return;
     }
-    for (const Row& row : kSettings)
+    for (const FrameChartSetting& row : kFrameChartSettings)
         if (row.id == id) document->ApplyChartSetting(row.operation, row.undoKind, row.undoText, LONG(data));
 }

@@ -18,84 +18,60 @@ bool InRange(UINT id, UINT first, UINT last)
     return id >= first && id <= last;
 }
 
+bool IsEffectGallery(UINT id)
+{
+    for (const FrameActionRange& run : kFrameEffectGalleries)
+        if (InRange(id, run.first, run.last)) return true;
+    return false;
+}
+
+bool IsChartSetting(UINT id)
+{
+    for (const FrameChartSetting& setting : kFrameChartSettings)
+        if (setting.id == id) return true;
+    return false;
+}
+
+bool IsPagePicker(UINT id)
+{
+    for (const FramePagePicker& picker : kFramePagePickers)
+        if (picker.picker == id) return true;
+    return false;
+}
+
 // Gallery, list and page picks that the pickers' own handlers take.
 bool IsHandledItemPick(UINT id)
 {
-    return InList(id, {kFrameActionGradientGallery,
-                       kFrameActionHatchGallery,
-                       kFrameActionPictureShapeGallery,
-                       kFrameActionPictureShapeGallery2,
-                       kFrameActionPictureColorGallery,
-                       kFrameActionBrightnessList,
-                       kFrameActionContrastList,
-                       kFrameActionPictureModeList,
-                       kFrameActionBulletGallery,
-                       kFrameActionNumberingGallery,
-                       kFrameActionChartSetting5,
-                       kFrameActionChartSetting6,
-                       kFrameActionWordArtStyle,
-                       kFrameActionCommandList,
-                       kFrameActionShapeGalleryLastGroup,
-                       kFrameActionShapeGallery,
-                       kFrameActionShapeGallery2,
-                       kFrameActionPagePicker2,
-                       kFrameActionPagePicker3,
-                       kFrameActionPagePicker4,
-                       kFrameActionSelectionPicker,
-                       kFrameActionSelectionPicker2,
-                       kFrameActionPagePicker1,
-                       kFrameActionPagePicker1b,
-                       kFrameActionTransitionGallery,
-                       kFrameActionTransitionGallery2,
-                       kFrameActionThemeRuzu,
-                       kFrameActionStamp1Picker,
-                       kFrameActionStamp2Picker}) ||
-           InRange(id, kFrameActionFirstEffectGallery, kFrameActionLastEffectGallery) ||
-           InRange(id, kFrameActionFirstEffectGallery2, kFrameActionLastEffectGallery2) ||
+    return InList(id, {kFrameActionGradientGallery, kFrameActionHatchGallery, kFrameActionPictureShapeGallery,
+                       kFrameActionPictureColorGallery, kFrameActionBrightnessList, kFrameActionContrastList,
+                       kFrameActionPictureModeList, kFrameActionBulletGallery, kFrameActionNumberingGallery,
+                       kFrameActionWordArtStyle, kFrameActionCommandList, kFrameActionShapeGalleryLastGroup,
+                       kFrameActionShapeGallery, kFrameActionTransitionGallery, kFrameActionThemeRuzu,
+                       kFrameActionFirstStampPicker, kFrameActionSecondStampPicker}) ||
+           FrameActionIn(kFramePictureShapeGalleries, id) || FrameActionIn(kFrameShapeGalleries, id) ||
+           FrameActionIn(kFrameSelectionPickers, id) || FrameActionIn(kFrameTransitionGalleries, id) ||
+           IsPagePicker(id) || IsEffectGallery(id) || IsChartSetting(id) ||
            InRange(id, kFrameActionFirstChartType, kFrameActionLastChartType) ||
-           InRange(id, kFrameActionChartSetting1, kFrameActionChartSetting4) ||
            InRange(id, kFrameActionWordArtShape, kFrameActionWordArtStyleList);
 }
-
-struct PairRow
-{
-    UINT id;
-    UINT command;
-    bool firstIsIndex;
-};
-
-constexpr PairRow kPairRows[] = {
-    {kFrameActionPairList1, kFrameActionPairList1, false},
-    {kFrameActionPairList2, kFrameActionPairCommand2, true},
-    {kFrameActionPairList2b, kFrameActionPairCommand2, true},
-    {kFrameActionPairList3, kFrameActionPairCommand3, true},
-    {kFrameActionPairList4, kFrameActionPairCommand4, true},
-    {kFrameActionPairList5, kFrameActionPairList5, true},
-    {kFrameActionPairList6, kFrameActionPairList6, true},
-    {kFrameActionPairList7, kFrameActionPairCommand7, true},
-    {kFrameActionPairList8, kFrameActionPairCommand8, false},
-    {kFrameActionPairList8b, kFrameActionPairCommand8, false},
-    {kFrameActionPairList9, kFrameActionPairCommand9, false},
-    {kFrameActionPairList10, kFrameActionPairCommand10, false},
-    {kFrameActionPairList10b, kFrameActionPairCommand10, false},
-};
 
 } // namespace
 
 ZorItemPickRoute ZorRouteItemPicked(UINT id)
 {
-    for (const PairRow& row : kPairRows)
-        if (row.id == id) return {ZorItemPickKind::Pair, row.command, row.firstIsIndex};
+    for (const FramePairList& row : kFramePairLists)
+        if (row.list == id) return {ZorItemPickKind::Pair, row.command, row.firstIsIndex};
     if (IsHandledItemPick(id)) return {ZorItemPickKind::Handler, id, false};
     return {};
 }
 
 bool ZorFrameUIHandlesColor(UINT id)
 {
-    return InList(id, {kFrameActionFillColor, kFrameActionFillColor2, kFrameActionLineColor2,
-                       kFrameActionLineColor, kFrameActionBorderColor, kFrameActionTablePenColor,
-                       kFrameActionFontColor, kFrameActionRuzuPenColor, kRuzuActionInkColor,
-                       kFrameActionShadowColorPicker, kFrameActionGlowColorPicker, kFrameActionRecolorColor});
+    return FrameActionIn(kFrameFillColorPickers, id) ||
+           InList(id, {kFrameActionLineColorOnly, kFrameActionLineColor, kFrameActionBorderColor,
+                       kFrameActionTablePenColor, kFrameActionFontColor, kFrameActionRuzuPenColor,
+                       kRuzuActionInkColor, kFrameActionShadowColorPicker, kFrameActionGlowColorPicker,
+                       kFrameActionRecolorColor});
 }
 
 bool ZorFrameUIHandlesIndex(UINT id)
@@ -106,29 +82,12 @@ bool ZorFrameUIHandlesIndex(UINT id)
 
 bool ZorFrameUIHandlesCommit(UINT id)
 {
-    return InList(id, {kFrameActionFindBox,
-                       kFrameActionWordArtFace,
-                       kFrameActionWordArtSize,
-                       kFrameActionFontFace,
-                       kFrameActionFontSize,
-                       kFrameActionMultiplier,
-                       kFrameActionZoom,
-                       kFrameActionZoomBox,
-                       kFrameActionRuzuMonitor,
-                       kFrameActionViewOption,
-                       kFrameActionViewChoice,
-                       kFrameActionTableRowHeight,
-                       kFrameActionTableColumnWidth,
-                       kFrameActionWidthBox,
-                       kFrameActionWidthBox2,
-                       kFrameActionWidthBox3,
-                       kFrameActionWidthBox4,
-                       kFrameActionHeightBox,
-                       kFrameActionHeightBox2,
-                       kFrameActionHeightBox3,
-                       kFrameActionHeightBox4,
-                       kFrameActionTableWidthBox,
-                       kFrameActionTableHeightBox});
+    return InList(id, {kFrameActionFindBox, kFrameActionWordArtFace, kFrameActionWordArtSize,
+                       kFrameActionFontFace, kFrameActionFontSize, kFrameActionMultiplier, kFrameActionZoom,
+                       kFrameActionZoomBox, kFrameActionRuzuMonitor, kFrameActionViewOption,
+                       kFrameActionViewChoice, kFrameActionTableRowHeight, kFrameActionTableColumnWidth,
+                       kFrameActionTableWidthBox, kFrameActionTableHeightBox}) ||
+           FrameActionIn(kFrameShapeWidthBoxes, id) || FrameActionIn(kFrameShapeHeightBoxes, id);
 }
 
 bool ZorFrameUIHandlesUpdate(UINT id)
@@ -185,8 +144,8 @@ int CZorFrameUIManager::OnPairPicked(UINT id, int first, int second)
     if (!marker) return 1;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(ZorFrameCommandSetId::TableGrid));
-    ParamSetInt(set, kZorFrameUIFirstItem, first, PARAM_UINT16);
-    ParamSetInt(set, kZorFrameUIDataItem, second, PARAM_UINT16);
+    ParamSetInt(set, FrameKey(FrameTableGridKey::Rows), first, PARAM_UINT16);
+    ParamSetInt(set, FrameKey(FrameTableGridKey::Columns), second, PARAM_UINT16);
     m_road.RunCommandWithSet(marker, kFrameActionInsertTable, set.Get());
     return 1;
 }
@@ -202,10 +161,8 @@ int CZorFrameUIManager::OnItemPicked(UINT id, int index, std::intptr_t data, std
         return 1;
     }
     if (route.kind != ZorItemPickKind::Handler) return 1;
-    if (id == kFrameActionGradientGallery || id == kFrameActionHatchGallery ||
-        InRange(id, kFrameActionFirstEffectGallery, kFrameActionLastEffectGallery) ||
-        InRange(id, kFrameActionFirstEffectGallery2, kFrameActionLastEffectGallery2) ||
-        id == kFrameActionPictureShapeGallery || id == kFrameActionPictureShapeGallery2 ||
+    if (id == kFrameActionGradientGallery || id == kFrameActionHatchGallery || IsEffectGallery(id) ||
+        FrameActionIn(kFramePictureShapeGalleries, id) ||
         InRange(id, kFrameActionPictureColorGallery, kFrameActionContrastList) ||
         id == kFrameActionPictureModeList) {
         PickEffect(id, index, data);
@@ -214,19 +171,17 @@ int CZorFrameUIManager::OnItemPicked(UINT id, int index, std::intptr_t data, std
     } else if (id == kFrameActionWordArtStyle ||
                InRange(id, kFrameActionWordArtShape, kFrameActionWordArtStyleList)) {
         PickWordArt(id, data);
-    } else if (id == kFrameActionShapeGallery || id == kFrameActionShapeGallery2) {
+    } else if (FrameActionIn(kFrameShapeGalleries, id)) {
         PickShapeTool(index, int(data));
     } else if (id == kFrameActionShapeGalleryLastGroup) {
         PickShapeTool(8, int(data));
-    } else if (InRange(id, kFrameActionFirstChartType, kFrameActionLastChartType) ||
-               InRange(id, kFrameActionChartSetting1, kFrameActionChartSetting4) ||
-               id == kFrameActionChartSetting5 || id == kFrameActionChartSetting6) {
+    } else if (InRange(id, kFrameActionFirstChartType, kFrameActionLastChartType) || IsChartSetting(id)) {
         PickChart(id, index, data);
     } else if (id == kFrameActionCommandList) {
         // The listed command of the entry, when that is still a command id.
         if (m_road.CurrentMarker() && data >= 0 && data <= 0xFFFF - kFrameActionFirstListedCommand)
             m_road.ExecuteCommand(m_road.CurrentMarker(), UINT(kFrameActionFirstListedCommand + data));
-    } else if (id == kFrameActionTransitionGallery || id == kFrameActionTransitionGallery2) {
+    } else if (FrameActionIn(kFrameTransitionGalleries, id)) {
         PickTransition(index, data, extra);
     } else {
         PickPage(id, index, data);
@@ -249,8 +204,8 @@ bool CZorFrameUIManager::RunCommandWithPair(UINT id, LONG first, LONG data)
     set.Attach(CreateParameterSet(kZorFrameUIPairSetId));
     // A set that cannot be made leaves the error state set; the command
     // still runs with no set.
-    ParamSetInt(set, kZorFrameUIFirstItem, first, PARAM_ULONG);
-    ParamSetInt(set, kZorFrameUIDataItem, data, PARAM_ULONG);
+    ParamSetInt(set, FrameKey(FramePairKey::First), first, PARAM_ULONG);
+    ParamSetInt(set, FrameKey(FramePairKey::Data), data, PARAM_ULONG);
     return m_road.RunCommandWithSet(marker, id, set.Get());
 }
 
@@ -260,7 +215,7 @@ bool CZorFrameUIManager::RunCommandWithFloat(UINT id, float value)
     if (!marker) return false;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(kZorFrameUIFloatSetId));
-    ParamSetFloat(set, kZorFrameUIFirstItem, value);
+    ParamSetFloat(set, FrameKey(FrameValueKey::Value), value);
     return m_road.RunCommandWithSet(marker, id, set.Get());
 }
 

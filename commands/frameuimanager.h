@@ -329,8 +329,6 @@ protected:
 // The parameter sets the manager makes for its two generic roads.
 inline constexpr DWORD kZorFrameUIPairSetId = 12390;
 inline constexpr DWORD kZorFrameUIFloatSetId = 12404;
-inline constexpr DWORD kZorFrameUIFirstItem = 0x7000;
-inline constexpr DWORD kZorFrameUIDataItem = 0x7001;
 
 // How a gallery or list pick is routed.
 enum class ZorItemPickKind

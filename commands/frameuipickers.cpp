@@ -84,26 +84,6 @@ constexpr std::array<ShapeGroup, 8> kShapeGroups = {{
     {900, 0, 12},
 }};
 
-// The page commands: slide (one selected, several selected), layout, slide
-// master, notes slide, notes master, handout master.
-struct PageRow
-{
-    UINT id;
-    UINT slide, slides, layout, master, notes, notesMaster, handout;
-};
-constexpr PageRow kPageRows[] = {
-    {kFrameActionPagePicker1, kFrameActionPage1Slide, kFrameActionPage1Slides, kFrameActionPage1Layout,
-     kFrameActionPage1Master, kFrameActionPage1Notes, kFrameActionPage1NotesMaster, kFrameActionPage1Handout},
-    {kFrameActionPagePicker1b, kFrameActionPage1Slide, kFrameActionPage1Slides, kFrameActionPage1Layout,
-     kFrameActionPage1Master, kFrameActionPage1Notes, kFrameActionPage1NotesMaster, kFrameActionPage1Handout},
-    {kFrameActionPagePicker2, kFrameActionPage2Slide, kFrameActionPage2Slides, kFrameActionPage2Master,
-     kFrameActionPage2Master, kFrameActionPage2Notes, kFrameActionPage2NotesMaster, kFrameActionPage2Handout},
-    {kFrameActionPagePicker3, kFrameActionPage3Slide, kFrameActionPage3Slides, kFrameActionPage3Master,
-     kFrameActionPage3Master, kFrameActionPage3Notes, kFrameActionPage3NotesMaster, kFrameActionPage3Handout},
-    {kFrameActionPagePicker4, kFrameActionPage4Slide, kFrameActionPage4Slides, kFrameActionPage4Master,
-     kFrameActionPage4Master, kFrameActionPage4Notes, kFrameActionPage4NotesMaster, kFrameActionPage4Handout},
-};
-
 CQelParameterSet PickerSet(DWORD id)
 {
     CQelParameterSet set;
@@ -134,9 +114,12 @@ LONG DashStyle(int index)
     return index >= 0 && index <= 7 ? index : 0;
 }
 
-bool PickIdInRange(UINT id, UINT first, UINT last)
+// The run of effect galleries id belongs to, or null.
+const FrameActionRange* EffectGalleryOf(UINT id)
 {
-    return id >= first && id <= last;
+    for (const FrameActionRange& run : kFrameEffectGalleries)
+        if (id >= run.first && id <= run.last) return &run;
+    return nullptr;
 }
 
 } // namespace
@@ -193,7 +176,7 @@ int ZorGalleryPosToShapeCode(int group, int position)
 
 UINT ZorFrameUIPageCommand(UINT id, ZorFrameUIPageType type, int selectedSlides, int selectedPages)
 {
-    if (id == kFrameActionSelectionPicker || id == kFrameActionSelectionPicker2) {
+    if (FrameActionIn(kFrameSelectionPickers, id)) {
         if (type == ZorFrameUIPageType::Slide)
             return selectedPages > 1    ? kFrameActionSelectionPages
                    : selectedSlides > 1 ? kFrameActionSelectionSlides
@@ -202,8 +185,8 @@ UINT ZorFrameUIPageCommand(UINT id, ZorFrameUIPageType type, int selectedSlides,
             return kFrameActionSelectionMaster;
         return 0;
     }
-    for (const PageRow& row : kPageRows) {
-        if (row.id != id) continue;
+    for (const FramePagePicker& row : kFramePagePickers) {
+        if (row.picker != id) continue;
         switch (type) {
         case ZorFrameUIPageType::Slide:
             return selectedSlides > 1 ? row.slides : row.slide;
@@ -230,7 +213,7 @@ void CZorFrameUIManager::RememberPickedColor(UINT id, const CQelColor& color, bo
     IZorFrameUIMemory* memory = m_road.Memory();
     if (!memory || m_road.IsPreviewing()) return;
     const CQelColor remembered = none ? CQelColor() : color;
-    if (id == kFrameActionFillColor || id == kFrameActionFillColor2)
+    if (FrameActionIn(kFrameFillColorPickers, id))
         memory->SetFillColor(remembered);
     else
         memory->SetLineColor(remembered);
@@ -247,9 +230,7 @@ int CZorFrameUIManager::OnColorPicked(UINT id, const CQelColor* color)
         return 1;
     }
     if (!m_road.CurrentMarker()) return 1;
-    switch (id) {
-    case kFrameActionFillColor:
-    case kFrameActionFillColor2:
+    if (FrameActionIn(kFrameFillColorPickers, id)) {
         if (none) {
             RunWithSet(kFrameActionNoFill, nullptr);
         } else {
@@ -257,9 +238,11 @@ int CZorFrameUIManager::OnColorPicked(UINT id, const CQelColor* color)
             RunWithSet(kFrameActionSetFillColor, set.Get());
         }
         RememberPickedColor(id, *color, none);
-        break;
+        return 1;
+    }
+    switch (id) {
     case kFrameActionLineColor:
-    case kFrameActionLineColor2:
+    case kFrameActionLineColorOnly:
         if (id == kFrameActionLineColor && none) {
             RunWithSet(kFrameActionNoLine, nullptr);
         } else {
@@ -334,7 +317,7 @@ int CZorFrameUIManager::OnIndexPicked(UINT id, int index)
     case kFrameActionLineWidthList:
         if (index >= 0 && size_t(index) < kLineWidths.size()) {
             CQelParameterSet set = PickerSet(ZorFrameCommandSetId::LineWidth);
-            ParamSetFloat(set, ZorFrameCommandKey::Value,
+            ParamSetFloat(set, FrameKey(FrameValueKey::Value),
                           float(kLineWidths[size_t(index)] * Qel::Shape::kEmuPerInchF / 72.0f));
             RunWithSet(kFrameActionSetLineWidth, set.Get());
         }
@@ -347,7 +330,7 @@ int CZorFrameUIManager::OnIndexPicked(UINT id, int index)
             RememberPickedColor(kFrameActionLineColor, CQelColor(), true);
         } else if (index > 0) {
             CQelParameterSet set = PickerSet(ZorFrameCommandSetId::LineDash);
-            ParamSetInt(set, ZorFrameCommandKey::Value, DashStyle(index - 1), PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameValueKey::Value), DashStyle(index - 1), PARAM_ULONG);
             RunWithSet(kFrameActionSetLineDash, set.Get());
         }
         break;
@@ -355,10 +338,10 @@ int CZorFrameUIManager::OnIndexPicked(UINT id, int index)
         if (index >= 0 && size_t(index) < kArrowPresets.size()) {
             const ArrowPreset& preset = kArrowPresets[size_t(index)];
             CQelParameterSet set = PickerSet(ZorFrameCommandSetId::Arrows);
-            ParamSetInt(set, ZorFrameCommandKey::ArrowBeginType, preset.beginType, PARAM_ULONG);
-            ParamSetInt(set, ZorFrameCommandKey::ArrowEndType, preset.endType, PARAM_ULONG);
-            ParamSetInt(set, ZorFrameCommandKey::ArrowBeginSize, preset.beginSize, PARAM_ULONG);
-            ParamSetInt(set, ZorFrameCommandKey::ArrowEndSize, preset.endSize, PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameArrowKey::BeginType), preset.beginType, PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameArrowKey::EndType), preset.endType, PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameArrowKey::BeginSize), preset.beginSize, PARAM_ULONG);
+            ParamSetInt(set, FrameKey(FrameArrowKey::EndSize), preset.endSize, PARAM_ULONG);
             RunWithSet(kFrameActionSetArrows, set.Get());
         }
         break;
@@ -391,15 +374,14 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
                              : document->HatchEntry(int(data)));
         if (!fill) return;
         CQelParameterSet set = PickerSet(Qel::Shape::ParameterSet::BrushSetId);
-        ParamSetInt(set, ZorFrameCommandKey::FillKind, gradient ? kZorFillKindGradient : kZorFillKindHatch,
+        ParamSetInt(set, FrameKey(FrameFillKey::Kind), gradient ? kZorFillKindGradient : kZorFillKindHatch,
                     PARAM_UINT8);
-        ParamSetSubSet(set, gradient ? ZorFrameCommandKey::GradientFill : ZorFrameCommandKey::HatchFill,
+        ParamSetSubSet(set,
+                       gradient ? FrameKey(FrameFillKey::GradientFill) : FrameKey(FrameFillKey::HatchFill),
                        fill.Get());
         RunWithSet(gradient ? kFrameActionGradientFill : kFrameActionHatchFill, set.Get());
-    } else if (PickIdInRange(id, kFrameActionFirstEffectGallery, kFrameActionLastEffectGallery) ||
-               PickIdInRange(id, kFrameActionFirstEffectGallery2, kFrameActionLastEffectGallery2)) {
-        const int offset = int(id - (id >= kFrameActionFirstEffectGallery2 ? kFrameActionFirstEffectGallery2
-                                                                           : kFrameActionFirstEffectGallery));
+    } else if (const FrameActionRange* run = EffectGalleryOf(id)) {
+        const int offset = int(id - run->first);
         if (!document || data < 0) return;
         if (offset <= 2) {
             // Three shadow groups of nine entries.
@@ -410,18 +392,16 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
                                                  kFrameActionSoftEdge};
             runGallerySet(document->EffectEntry(offset - 2, int(data)), kCommands[offset - 3]);
         }
-    } else if (id == kFrameActionPictureShapeGallery || id == kFrameActionPictureShapeGallery2) {
+    } else if (FrameActionIn(kFramePictureShapeGalleries, id)) {
         // Picture shapes: group 0-7 of the preset codes.
         const LONG code = index >= 0 && index <= 7 ? LONG(data) + 200 + 100 * index : 0;
         if (index >= 0 && index <= 7 && (data < 0 || data > 99)) return;
         CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureShape);
-        ParamSetInt(set, ZorFrameCommandKey::Value, code, PARAM_ULONG);
+        ParamSetInt(set, FrameKey(FrameValueKey::Value), code, PARAM_ULONG);
         RunWithSet(kFrameActionSetPictureShape, set.Get());
     } else if (id == kFrameActionPictureColorGallery) {
         if (index == 0) {
-            static constexpr UINT kColorModes[] = {
-                kFrameActionPictureColorMode0, kFrameActionPictureColorMode1, kFrameActionPictureColorMode2};
-            if (data >= 0 && data <= 2) RunWithSet(kColorModes[data], nullptr);
+            if (data >= 0 && data <= 2) RunWithSet(kFramePictureColorModeCommands[data], nullptr);
         } else if (index == 1 && document) {
             // Fourteen recolour presets; any other choice is the first.
             runGallerySet(document->RecolorPreset(data >= 0 && data <= 13 ? int(data) : 0),
@@ -432,14 +412,15 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
             data >= 0 && size_t(data) < kAdjustSteps.size() ? kAdjustSteps[size_t(data)] : 0.0f;
         CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureAdjust);
         ParamSetFloat(set,
-                      id == kFrameActionBrightnessList ? ZorFrameCommandKey::Brightness
-                                                       : ZorFrameCommandKey::Contrast,
+                      id == kFrameActionBrightnessList ? FrameKey(FramePictureAdjustKey::Brightness)
+                                                       : FrameKey(FramePictureAdjustKey::Contrast),
                       index == 0 ? step : -step);
         RunWithSet(kFrameActionAdjustPicture, set.Get());
     } else if (id == kFrameActionPictureModeList) {
         // Mode 12 is never sent: the list skips it.
         CQelParameterSet set = PickerSet(ZorFrameCommandSetId::PictureAdjust);
-        ParamSetInt(set, ZorFrameCommandKey::PictureMode, LONG(data) + (data > 11 ? 1 : 0), PARAM_ULONG);
+        ParamSetInt(set, FrameKey(FramePictureAdjustKey::Mode), LONG(data) + (data > 11 ? 1 : 0),
+                    PARAM_ULONG);
         RunWithSet(kFrameActionSetPictureMode, set.Get());
     }
 }
@@ -447,12 +428,12 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
 void CZorFrameUIManager::PickPage(UINT id, int index, std::intptr_t data)
 {
     IZorMarker* marker = m_road.CurrentMarker();
-    if (id == kFrameActionStamp1Picker || id == kFrameActionStamp2Picker) {
+    if (id == kFrameActionFirstStampPicker || id == kFrameActionSecondStampPicker) {
         // The stamps of the show's two stamp commands.
         IZorFrameUIMemory* memory = m_road.Memory();
         if (!memory || data < 0 || size_t(data) >= kStampKinds.size()) return;
         const int size = data <= 4 ? 130 : 46;
-        memory->SetStamp(id == kFrameActionStamp1Picker ? 1 : 2, kStampKinds[size_t(data)], size, size);
+        memory->SetStamp(id == kFrameActionFirstStampPicker ? 1 : 2, kStampKinds[size_t(data)], size, size);
         return;
     }
     IZorFrameUIDocument* document = marker ? m_road.Document(marker) : nullptr;

@@ -7,6 +7,9 @@
 
 #include "platform/base/wintypes.h"
 
+#include <concepts>
+#include <cstddef>
+
 enum ZorRuzuAction : UINT
 {
     // No action (a key or click that asks for nothing).
@@ -213,23 +216,15 @@ enum ZorFrameAction : UINT
     kFrameActionTableHeightBox = 33635,
     // Shape sizes: four width and four height boxes run the two commands.
     kFrameActionWidthBox = 33633,
-    kFrameActionWidthBox2 = 33634,
-    kFrameActionWidthBox3 = 45570,
-    kFrameActionWidthBox4 = 45601,
     kFrameActionHeightBox = 33636,
-    kFrameActionHeightBox2 = 33637,
-    kFrameActionHeightBox3 = 45571,
-    kFrameActionHeightBox4 = 45602,
     kFrameActionSetShapeWidth = 45480,
     kFrameActionSetShapeHeight = 45481,
     // Fill and line colours and their commands.
     kFrameActionFillColor = 33125,
-    kFrameActionFillColor2 = 45544,
     kFrameActionNoFill = 45442,
     kFrameActionSetFillColor = 45443,
     // Offers no colour.
     kFrameActionLineColor = 45612,
-    kFrameActionLineColor2 = 45551,
     kFrameActionNoLine = 45449,
     kFrameActionSetLineColor = 45450,
     kFrameActionBorderColor = 33126,
@@ -250,10 +245,6 @@ enum ZorFrameAction : UINT
     kFrameActionHatchGallery = 45546,
     kFrameActionGradientFill = 45444,
     kFrameActionHatchFill = 45445,
-    kFrameActionFirstEffectGallery = 45558,
-    kFrameActionLastEffectGallery = 45563,
-    kFrameActionFirstEffectGallery2 = 45604,
-    kFrameActionLastEffectGallery2 = 45609,
     kFrameActionShadow = 45455,
     kFrameActionShadowColor = 45456,
     kFrameActionReflection = 45457,
@@ -264,13 +255,9 @@ enum ZorFrameAction : UINT
     kFrameActionGlowColorPicker = 45569,
     // Pictures.
     kFrameActionPictureShapeGallery = 45537,
-    kFrameActionPictureShapeGallery2 = 45587,
     kFrameActionSetPictureShape = 45437,
     // Colour modes and recolour presets.
     kFrameActionPictureColorGallery = 45588,
-    kFrameActionPictureColorMode0 = 45520,
-    kFrameActionPictureColorMode2 = 45521,
-    kFrameActionPictureColorMode1 = 45522,
     kFrameActionRecolor = 45523,
     // A recolour from a picked colour.
     kFrameActionRecolorColor = 45596,
@@ -282,7 +269,6 @@ enum ZorFrameAction : UINT
     // Shape drawing: the gallery (group and position), its last group, the
     // end of the active tool and the two text box tools.
     kFrameActionShapeGallery = 45533,
-    kFrameActionShapeGallery2 = 45534,
     kFrameActionShapeGalleryLastGroup = 33644,
     kFrameActionEndShapeTool = 45541,
     kFrameActionTextBox = 45434,
@@ -290,79 +276,12 @@ enum ZorFrameAction : UINT
     // Charts: the six chart types and the chart settings.
     kFrameActionFirstChartType = 33536,
     kFrameActionLastChartType = 33541,
-    kFrameActionChartSetting1 = 33545,
-    kFrameActionChartSetting2 = 33546,
-    kFrameActionChartSetting3 = 33547,
-    kFrameActionChartSetting4 = 33548,
-    kFrameActionChartSetting5 = 33574,
-    kFrameActionChartSetting6 = 33577,
     // A list whose entry n runs the command kFrameActionFirstListedCommand + n.
     kFrameActionCommandList = 33192,
     kFrameActionFirstListedCommand = 33193,
-    // Lists whose pick runs a command with the pair set {index or 0, data}.
-    // Runs itself.
-    kFrameActionPairList1 = 33133,
-    kFrameActionPairList2 = 33134,
-    kFrameActionPairList2b = 33135,
-    kFrameActionPairCommand2 = 33153,
-    kFrameActionPairList3 = 34049,
-    kFrameActionPairCommand3 = 34050,
-    kFrameActionPairList4 = 34144,
-    kFrameActionPairCommand4 = 34145,
-    // Runs itself.
-    kFrameActionPairList5 = 34151,
-    // Runs itself.
-    kFrameActionPairList6 = 34153,
-    kFrameActionPairList7 = 34154,
-    kFrameActionPairCommand7 = 34155,
-    kFrameActionPairList8 = 45542,
-    kFrameActionPairList8b = 45543,
-    kFrameActionPairCommand8 = 45440,
-    kFrameActionPairList9 = 45547,
-    kFrameActionPairCommand9 = 45446,
-    kFrameActionPairList10 = 45585,
-    kFrameActionPairList10b = 45586,
-    kFrameActionPairCommand10 = 45518,
-    // Page pickers: each runs the variant of its command for the page type
-    // edited (one slide or several, layout, slide master, notes slide, notes
-    // master, handout master).
-    kFrameActionPagePicker1 = 34071,
-    kFrameActionPagePicker1b = 34089,
-    kFrameActionPage1Slide = 34076,
-    kFrameActionPage1Slides = 34078,
-    kFrameActionPage1Master = 34080,
-    kFrameActionPage1Layout = 34082,
-    kFrameActionPage1Handout = 34231,
-    kFrameActionPage1NotesMaster = 34232,
-    kFrameActionPage1Notes = 34233,
-    kFrameActionPagePicker2 = 33954,
-    kFrameActionPage2Slide = 33956,
-    kFrameActionPage2Slides = 33957,
-    // Layouts too.
-    kFrameActionPage2Master = 33958,
-    kFrameActionPage2Notes = 33960,
-    kFrameActionPage2NotesMaster = 33961,
-    kFrameActionPage2Handout = 33962,
-    kFrameActionPagePicker3 = 33955,
-    kFrameActionPage3Slide = 33964,
-    kFrameActionPage3Slides = 33965,
-    // Layouts too.
-    kFrameActionPage3Master = 33966,
-    kFrameActionPage3Notes = 33968,
-    kFrameActionPage3NotesMaster = 33969,
-    kFrameActionPage3Handout = 33970,
-    kFrameActionPagePicker4 = 33985,
-    kFrameActionPage4Slide = 33988,
-    kFrameActionPage4Slides = 33989,
-    // Layouts too.
-    kFrameActionPage4Master = 33991,
-    kFrameActionPage4Notes = 33994,
-    kFrameActionPage4NotesMaster = 33996,
-    kFrameActionPage4Handout = 33997,
     // The selection pickers: a slide, several slides, several pages, a layout
     // or master.
     kFrameActionSelectionPicker = 33974,
-    kFrameActionSelectionPicker2 = 33975,
     kFrameActionSelectionMaster = 33976,
     kFrameActionSelectionSlides = 33978,
     kFrameActionSelectionSlide = 33979,
@@ -370,12 +289,93 @@ enum ZorFrameAction : UINT
     // Transitions, the theme show, the stamps of the show's two stamp commands
     // and the monitor the show runs on.
     kFrameActionTransitionGallery = 34309,
-    kFrameActionTransitionGallery2 = 34310,
     kFrameActionThemeRuzu = 53447,
-    kFrameActionStamp1Picker = 53449,
-    kFrameActionStamp2Picker = 53450,
+    kFrameActionFirstStampPicker = 53449,
+    kFrameActionSecondStampPicker = 53450,
     kFrameActionRuzuMonitor = 53451,
 };
+
+// Controls that stand on several bars, one id for each copy; every copy
+// runs the same handler. The first of each list is the one named above.
+inline constexpr UINT kFrameShapeWidthBoxes[] = {kFrameActionWidthBox, 33634, 45570, 45601};
+inline constexpr UINT kFrameShapeHeightBoxes[] = {kFrameActionHeightBox, 33637, 45571, 45602};
+inline constexpr UINT kFrameFillColorPickers[] = {kFrameActionFillColor, 45544};
+inline constexpr UINT kFramePictureShapeGalleries[] = {kFrameActionPictureShapeGallery, 45587};
+inline constexpr UINT kFrameShapeGalleries[] = {kFrameActionShapeGallery, 45534};
+inline constexpr UINT kFrameSelectionPickers[] = {kFrameActionSelectionPicker, 33975};
+inline constexpr UINT kFrameTransitionGalleries[] = {kFrameActionTransitionGallery, 34310};
+// The line colour picker without a "no line" entry: a pick always sets a
+// colour.
+inline constexpr UINT kFrameActionLineColorOnly = 45551;
+
+// An inclusive run of ids.
+struct FrameActionRange
+{
+    UINT first;
+    UINT last;
+};
+// The effect galleries: three shadow groups, reflection, glow and soft edge,
+// one run of six ids on each of two bars.
+inline constexpr FrameActionRange kFrameEffectGalleries[] = {{45558, 45563}, {45604, 45609}};
+
+// The colour mode commands of the picture colour gallery's first row, by
+// choice (0, 1, 2); they run with no parameter set.
+inline constexpr UINT kFramePictureColorModeCommands[] = {45520, 45522, 45521};
+
+// The chart settings: the id of the control, the undo record (kind,
+// description string) and the chart plug-in operation it applies.
+struct FrameChartSetting
+{
+    UINT id;
+    int undoKind;
+    int undoText;
+    int operation;
+};
+inline constexpr FrameChartSetting kFrameChartSettings[] = {
+    {33547, 155, 268, 46}, {33548, 156, 269, 50}, {33545, 158, 277, 63},
+    {33546, 158, 277, 63}, {33574, 159, 278, 59}, {33577, 160, 279, 61},
+};
+
+// Lists whose pick runs a command with the pair set {index or 0, data}: the
+// list, the command it runs (some run themselves) and whether the first item
+// is the picked index.
+struct FramePairList
+{
+    UINT list;
+    UINT command;
+    bool firstIsIndex;
+};
+inline constexpr FramePairList kFramePairLists[] = {
+    {33133, 33133, false}, {33134, 33153, true},  {33135, 33153, true},  {34049, 34050, true},
+    {34144, 34145, true},  {34151, 34151, true},  {34153, 34153, true},  {34154, 34155, true},
+    {45542, 45440, false}, {45543, 45440, false}, {45547, 45446, false}, {45585, 45518, false},
+    {45586, 45518, false},
+};
+
+// Page pickers: each runs the variant of its command for the page type
+// edited: one slide or several, layout, slide master, notes slide, notes
+// master, handout master (some run the master's variant for layouts too).
+struct FramePagePicker
+{
+    UINT picker;
+    UINT slide, slides, layout, master, notes, notesMaster, handout;
+};
+inline constexpr FramePagePicker kFramePagePickers[] = {
+    {34071, 34076, 34078, 34082, 34080, 34233, 34232, 34231},
+    {34089, 34076, 34078, 34082, 34080, 34233, 34232, 34231},
+    {33954, 33956, 33957, 33958, 33958, 33960, 33961, 33962},
+    {33955, 33964, 33965, 33966, 33966, 33968, 33969, 33970},
+    {33985, 33988, 33989, 33991, 33991, 33994, 33996, 33997},
+};
+
+// True when id is one of ids.
+template <size_t N>
+constexpr bool FrameActionIn(const UINT (&ids)[N], UINT id)
+{
+    for (UINT each : ids)
+        if (each == id) return true;
+    return false;
+}
 
 // The parameter sets the frame's controls hand to those commands, and their
 // keys (the font, paragraph, bullet, colour and fill sets are the text's and
@@ -395,42 +395,91 @@ constexpr DWORD Symbol = 12472;
 constexpr DWORD Multiplier = 12490;
 } // namespace ZorFrameCommandSetId
 
-namespace ZorFrameCommandKey {
+// Each set has its own key set: the same number names different items in
+// different sets (0x4000 is the find text, a width and a word art style;
+// 0x7000 the one value of a set, an arrow's begin type, the grid's rows and
+// the zoom's dialog request), so each is an enum class and FrameKey() gives
+// the stored item id.
 // Find: the text and the search flags.
-constexpr DWORD FindText = 0x4000;
-constexpr DWORD FindFlags = 0x400A;
+enum class FrameFindKey : DWORD
+{
+    Text = 0x4000,
+    Flags = 0x400A,
+};
 // Size: a shape's width or height.
-constexpr DWORD Width = 0x4000;
-constexpr DWORD Height = 0x4001;
+enum class FrameSizeKey : DWORD
+{
+    Width = 0x4000,
+    Height = 0x4001,
+};
 // Picture adjustments: a brightness or contrast step, a colour mode.
-constexpr DWORD Brightness = 0x4002;
-constexpr DWORD Contrast = 0x4003;
-constexpr DWORD PictureMode = 0x4008;
+enum class FramePictureAdjustKey : DWORD
+{
+    Brightness = 0x4002,
+    Contrast = 0x4003,
+    Mode = 0x4008,
+};
 // Word art: the style, the size, the face and the shape.
-constexpr DWORD WordArtStyle = 0x4000;
-constexpr DWORD WordArtSize = 0x4001;
-constexpr DWORD WordArtFace = 0x4004;
-constexpr DWORD WordArtShape = 0x4005;
-// Line width (EMU), dash style, preset shape code, multiplier and symbol
-// text: the set's one value.
-constexpr DWORD Value = 0x7000;
+enum class FrameWordArtKey : DWORD
+{
+    Style = 0x4000,
+    Size = 0x4001,
+    Face = 0x4004,
+    Shape = 0x4005,
+};
+// Sets of one value: line width (EMU), dash style, preset shape code,
+// multiplier and symbol text.
+enum class FrameValueKey : DWORD
+{
+    Value = 0x7000,
+};
+// The pair set of a list pick: the index (or 0) and the entry's data.
+enum class FramePairKey : DWORD
+{
+    First = 0x7000,
+    Data = 0x7001,
+};
 // Arrows: the two ends' types and sizes.
-constexpr DWORD ArrowBeginType = 0x7000;
-constexpr DWORD ArrowEndType = 0x7001;
-constexpr DWORD ArrowBeginSize = 0x7002;
-constexpr DWORD ArrowEndSize = 0x7003;
+enum class FrameArrowKey : DWORD
+{
+    BeginType = 0x7000,
+    EndType = 0x7001,
+    BeginSize = 0x7002,
+    EndSize = 0x7003,
+};
 // Table grid: rows and columns.
-constexpr DWORD GridRows = 0x7000;
-constexpr DWORD GridColumns = 0x7001;
+enum class FrameTableGridKey : DWORD
+{
+    Rows = 0x7000,
+    Columns = 0x7001,
+};
 // Zoom: ask the command's dialog, fit the window, or a percentage.
-constexpr DWORD ZoomDialog = 0x7000;
-constexpr DWORD ZoomFit = 0x7001;
-constexpr DWORD ZoomValue = 0x7002;
+enum class FrameZoomKey : DWORD
+{
+    Dialog = 0x7000,
+    Fit = 0x7001,
+    Value = 0x7002,
+};
 // The fill set: the fill kind and the nested gradient or hatch set.
-constexpr DWORD FillKind = 0xA002;
-constexpr DWORD GradientFill = 0xA004;
-constexpr DWORD HatchFill = 0xA005;
-} // namespace ZorFrameCommandKey
+enum class FrameFillKey : DWORD
+{
+    Kind = 0xA002,
+    GradientFill = 0xA004,
+    HatchFill = 0xA005,
+};
+
+template <typename K>
+concept FrameKeyEnum = std::same_as<K, FrameFindKey> || std::same_as<K, FrameSizeKey> ||
+    std::same_as<K, FramePictureAdjustKey> || std::same_as<K, FrameWordArtKey> ||
+    std::same_as<K, FrameValueKey> || std::same_as<K, FramePairKey> || std::same_as<K, FrameArrowKey> ||
+    std::same_as<K, FrameTableGridKey> || std::same_as<K, FrameZoomKey> || std::same_as<K, FrameFillKey>;
+
+// The stored item id of a key.
+template <FrameKeyEnum K>
+constexpr DWORD FrameKey(K key)
+{
+    return static_cast<DWORD>(key);
+}
 
 // Fill kinds of the fill set.
 constexpr LONG kZorFillKindGradient = 2;

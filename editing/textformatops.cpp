@@ -644,11 +644,11 @@ bool FmtFaceSupports(DWORD flags, int script)
 {
     switch (script) {
     case 1:
-        return (flags & (0x43 | 0x3DC00)) != 0;
+        return IsLatinCharsetMask(flags);
     case 0:
-        return (flags & 0xBC) != 0;
+        return IsEastAsianCharsetMask(flags);
     case 2:
-        return (flags & 0x2300) != 0;
+        return IsComplexCharsetMask(flags);
     default:
         return false;
     }

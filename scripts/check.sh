@@ -58,9 +58,12 @@ if [[ -n $bare_ids ]]; then
     exit 1
 fi
 
-# The HTML model's attribute keys are named per kind of node in
-# formats/html/htmlkeys.h: no bare key number in formats/html or in the
-# folders that read and write the model.
+# Parameter-set keys are named in typed key sets (the HTML model's in
+# formats/html/htmlkeys.h, the frame's command sets' in
+# commands/ruzuactionids.h, the text hyperlink record's in its header): no
+# bare HTML model key or 0x70xx set key in any product folder, tests/ or
+# fuzz/; the files that still hold some are listed with their count in
+# scripts/html-keys-allowlist.txt, which may only shrink.
 "$python" scripts/html-keys.py
 
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):

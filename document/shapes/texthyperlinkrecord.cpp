@@ -23,27 +23,6 @@ bool CZorTextHyperlinkRecord::IsEqual(const IZorTextLinkRecord& other) const
 
 namespace TextHyperlinkRecordLocal {
 
-// Keys and classes of the saved record (ZorTextLinkRecordKey gives the first three).
-namespace LinkKey {
-constexpr DWORD EndSound = 0x7003;
-constexpr DWORD HighlightClick = 0x7004;
-constexpr DWORD TargetSet = 0x7005;     // kinds 4 and 5
-constexpr DWORD SlideJumpSet = 0x7006;  // kind 2
-constexpr DWORD RuzuJumpSet = 0x7007;   // kind 1
-constexpr DWORD CustomRuzuSet = 0x7008; // kind 3
-constexpr DWORD UrlSet = 0x7009;        // kind 7
-constexpr DWORD ProgramSet = 0x700A;    // kind 6
-constexpr DWORD SoundSet = 0x700C;
-// Beside the record's own layout, what a read record holds too, so that a
-// record saved and read back (an undo step, the clipboard) loses nothing:
-// the kept action of a kind the layout has no set for, the history flag and
-// the invalid-URL and target-frame texts.
-constexpr DWORD KeptAction = 0x700B;
-constexpr DWORD History = 0x700D;
-constexpr DWORD InvalidUrl = 0x700E;
-constexpr DWORD TargetFrame = 0x700F;
-} // namespace LinkKey
-
 // Actions a saved record keeps by number (kinds the saved layout cannot
 // hold, such as media), for records read back in this process.
 std::vector<std::shared_ptr<const IZorHyperlinkAction>>& KeptActions()
@@ -116,62 +95,63 @@ void SaveAction(const CQelParameterSet& set, const IZorHyperlinkAction* action)
     ParamSetInt(set, ZorTextLinkRecordKey::ActionKind, kind, PARAM_UINT32);
     if (action && kind > 7) {
         KeptActions().push_back(std::shared_ptr<const IZorHyperlinkAction>(action->Clone().release()));
-        ParamSetInt(set, LinkKey::KeptAction, LONG(KeptActions().size()), PARAM_UINT32);
+        ParamSetInt(set, TextLinkKey(TextLinkRecordKey::KeptAction), LONG(KeptActions().size()),
+                    PARAM_UINT32);
     }
     if (!action || kind <= 0 || kind > 7) return;
     switch (kind) {
     case kHyperlinkActionRuzuJump: {
         CQelParameterSet sub = NewSet(kRuzuJumpClass);
-        ParamSetInt(sub, 0x7000, static_cast<const CZorHyperlinkRuzuJumpAction*>(action)->jumpType,
-                    PARAM_UINT32);
-        PutSubSet(set, LinkKey::RuzuJumpSet, sub);
+        ParamSetInt(sub, TextLinkKey(TextLinkRuzuJumpKey::JumpType),
+                    static_cast<const CZorHyperlinkRuzuJumpAction*>(action)->jumpType, PARAM_UINT32);
+        PutSubSet(set, TextLinkKey(TextLinkRecordKey::RuzuJumpSet), sub);
         break;
     }
     case kHyperlinkActionSlideJump: {
         CQelParameterSet sub = NewSet(kSlideJumpClass);
-        ParamSetInt(sub, 0x7000,
+        ParamSetInt(sub, TextLinkKey(TextLinkSlideJumpKey::Slide),
                     ReferenceOfSlide(static_cast<const CZorHyperlinkSlideJumpAction*>(action)->slide),
                     PARAM_UINT32);
-        PutSubSet(set, LinkKey::SlideJumpSet, sub);
+        PutSubSet(set, TextLinkKey(TextLinkRecordKey::SlideJumpSet), sub);
         break;
     }
     case kHyperlinkActionCustomRuzu: {
         const auto* custom = static_cast<const CZorHyperlinkCustomRuzuAction*>(action);
         CQelParameterSet sub = NewSet(kCustomRuzuClass);
-        ParamSetInt(sub, 0x7000, custom->customRuzuId, PARAM_UINT32);
-        ParamSetInt(sub, 0x7001, custom->returnFlag, PARAM_UINT8);
-        PutSubSet(set, LinkKey::CustomRuzuSet, sub);
+        ParamSetInt(sub, TextLinkKey(TextLinkCustomRuzuKey::Id), custom->customRuzuId, PARAM_UINT32);
+        ParamSetInt(sub, TextLinkKey(TextLinkCustomRuzuKey::Return), custom->returnFlag, PARAM_UINT8);
+        PutSubSet(set, TextLinkKey(TextLinkRecordKey::CustomRuzuSet), sub);
         break;
     }
     case kHyperlinkActionPresentation: {
         const auto* presentation = static_cast<const CZorHyperlinkPresAction*>(action);
         CQelParameterSet sub = NewSet(kTargetClass);
-        ParamSetString(sub, 0x7000, presentation->path.GetString());
-        ParamSetInt(sub, 0x7001, presentation->slideIndex, PARAM_UINT32);
-        ParamSetString(sub, 0x7002, presentation->slideTitle.GetString());
-        PutSubSet(set, LinkKey::TargetSet, sub);
+        ParamSetString(sub, TextLinkKey(TextLinkTargetKey::Path), presentation->path.GetString());
+        ParamSetInt(sub, TextLinkKey(TextLinkTargetKey::SlideIndex), presentation->slideIndex, PARAM_UINT32);
+        ParamSetString(sub, TextLinkKey(TextLinkTargetKey::SlideTitle), presentation->slideTitle.GetString());
+        PutSubSet(set, TextLinkKey(TextLinkRecordKey::TargetSet), sub);
         break;
     }
     case kHyperlinkActionFile: {
         CQelParameterSet sub = NewSet(kTargetClass);
-        ParamSetString(sub, 0x7000,
+        ParamSetString(sub, TextLinkKey(TextLinkTargetKey::Path),
                        static_cast<const CZorHyperlinkTargetAction*>(action)->target.GetString());
-        PutSubSet(set, LinkKey::TargetSet, sub);
+        PutSubSet(set, TextLinkKey(TextLinkRecordKey::TargetSet), sub);
         break;
     }
     case kHyperlinkActionProgram: {
         CQelParameterSet sub = NewSet(kProgramClass);
-        ParamSetString(sub, 0x7000,
+        ParamSetString(sub, TextLinkKey(TextLinkProgramKey::Path),
                        static_cast<const CZorHyperlinkTargetAction*>(action)->target.GetString());
-        PutSubSet(set, LinkKey::ProgramSet, sub);
+        PutSubSet(set, TextLinkKey(TextLinkRecordKey::ProgramSet), sub);
         break;
     }
     case kHyperlinkActionTarget: {
         const CQelStringW& target = static_cast<const CZorHyperlinkTargetAction*>(action)->target;
         CQelParameterSet sub = NewSet(kUrlClass);
-        ParamSetInt(sub, 0x7000, IsMailTarget(target) ? 1 : 0, PARAM_UINT8);
-        ParamSetString(sub, 0x7001, target.GetString());
-        PutSubSet(set, LinkKey::UrlSet, sub);
+        ParamSetInt(sub, TextLinkKey(TextLinkUrlKey::IsMail), IsMailTarget(target) ? 1 : 0, PARAM_UINT8);
+        ParamSetString(sub, TextLinkKey(TextLinkUrlKey::Address), target.GetString());
+        PutSubSet(set, TextLinkKey(TextLinkRecordKey::UrlSet), sub);
         break;
     }
     default:
@@ -182,34 +162,42 @@ void SaveAction(const CQelParameterSet& set, const IZorHyperlinkAction* action)
 std::unique_ptr<IZorHyperlinkAction> ReadAction(const CQelParameterSet& set)
 {
     CQelParameterSet sub;
-    const LONG kept = ParamGetInt(set, LinkKey::KeptAction);
+    const LONG kept = ParamGetInt(set, TextLinkKey(TextLinkRecordKey::KeptAction));
     if (kept > 0 && size_t(kept) <= KeptActions().size() && KeptActions()[size_t(kept - 1)])
         return KeptActions()[size_t(kept - 1)]->Clone();
     switch (ParamGetInt(set, ZorTextLinkRecordKey::ActionKind)) {
     case kHyperlinkActionRuzuJump:
-        if (!ParamGetSubSet(set, LinkKey::RuzuJumpSet, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkRuzuJumpAction>(ParamGetInt(sub, 0x7000));
+        if (!ParamGetSubSet(set, TextLinkKey(TextLinkRecordKey::RuzuJumpSet), sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkRuzuJumpAction>(
+            ParamGetInt(sub, TextLinkKey(TextLinkRuzuJumpKey::JumpType)));
     case kHyperlinkActionSlideJump:
-        if (!ParamGetSubSet(set, LinkKey::SlideJumpSet, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkSlideJumpAction>(SlideOfReference(ParamGetInt(sub, 0x7000)));
+        if (!ParamGetSubSet(set, TextLinkKey(TextLinkRecordKey::SlideJumpSet), sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkSlideJumpAction>(
+            SlideOfReference(ParamGetInt(sub, TextLinkKey(TextLinkSlideJumpKey::Slide))));
     case kHyperlinkActionCustomRuzu:
-        if (!ParamGetSubSet(set, LinkKey::CustomRuzuSet, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkCustomRuzuAction>(ParamGetInt(sub, 0x7000),
-                                                               ParamGetInt(sub, 0x7001));
+        if (!ParamGetSubSet(set, TextLinkKey(TextLinkRecordKey::CustomRuzuSet), sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkCustomRuzuAction>(
+            ParamGetInt(sub, TextLinkKey(TextLinkCustomRuzuKey::Id)),
+            ParamGetInt(sub, TextLinkKey(TextLinkCustomRuzuKey::Return)));
     case kHyperlinkActionPresentation:
         // The target alone: the slide it opens at is not in the saved form.
-        if (!ParamGetSubSet(set, LinkKey::TargetSet, sub)) return nullptr;
+        if (!ParamGetSubSet(set, TextLinkKey(TextLinkRecordKey::TargetSet), sub)) return nullptr;
         return std::make_unique<CZorHyperlinkPresAction>(
-            LinkTextOf(sub, 0x7000), int32_t(ParamGetInt(sub, 0x7001)), LinkTextOf(sub, 0x7002));
+            LinkTextOf(sub, TextLinkKey(TextLinkTargetKey::Path)),
+            int32_t(ParamGetInt(sub, TextLinkKey(TextLinkTargetKey::SlideIndex))),
+            LinkTextOf(sub, TextLinkKey(TextLinkTargetKey::SlideTitle)));
     case kHyperlinkActionFile:
-        if (!ParamGetSubSet(set, LinkKey::TargetSet, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkFileAction>(LinkTextOf(sub, 0x7000));
+        if (!ParamGetSubSet(set, TextLinkKey(TextLinkRecordKey::TargetSet), sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkFileAction>(
+            LinkTextOf(sub, TextLinkKey(TextLinkTargetKey::Path)));
     case kHyperlinkActionProgram:
-        if (!ParamGetSubSet(set, LinkKey::ProgramSet, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkProgramAction>(LinkTextOf(sub, 0x7000));
+        if (!ParamGetSubSet(set, TextLinkKey(TextLinkRecordKey::ProgramSet), sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkProgramAction>(
+            LinkTextOf(sub, TextLinkKey(TextLinkProgramKey::Path)));
     case kHyperlinkActionTarget:
-        if (!ParamGetSubSet(set, LinkKey::UrlSet, sub)) return nullptr;
-        return std::make_unique<CZorHyperlinkTargetAction>(LinkTextOf(sub, 0x7001));
+        if (!ParamGetSubSet(set, TextLinkKey(TextLinkRecordKey::UrlSet), sub)) return nullptr;
+        return std::make_unique<CZorHyperlinkTargetAction>(
+            LinkTextOf(sub, TextLinkKey(TextLinkUrlKey::Address)));
     default:
         return nullptr;
     }
@@ -224,25 +212,26 @@ using namespace TextHyperlinkRecordLocal;
 void CZorTextHyperlinkRecord::Save(CQelParameterSet& set) const
 {
     if (!set.Get()) return;
-    ParamSetInt(set, LinkKey::HighlightClick, m_info->highlightClick, PARAM_UINT8);
-    ParamSetInt(set, LinkKey::EndSound, m_info->endSound, PARAM_UINT8);
+    ParamSetInt(set, TextLinkKey(TextLinkRecordKey::HighlightClick), m_info->highlightClick, PARAM_UINT8);
+    ParamSetInt(set, TextLinkKey(TextLinkRecordKey::EndSound), m_info->endSound, PARAM_UINT8);
     const CQelStringW tooltip = m_info->GetTooltip();
     ParamSetString(set, ZorTextLinkRecordKey::Tooltip, tooltip.GetString());
-    ParamSetInt(set, LinkKey::History, m_info->history, PARAM_UINT8);
+    ParamSetInt(set, TextLinkKey(TextLinkRecordKey::History), m_info->history, PARAM_UINT8);
     if (const CQelStringW url = m_info->GetInvalidUrl(); url.GetLength() != 0)
-        ParamSetString(set, LinkKey::InvalidUrl, url.GetString());
+        ParamSetString(set, TextLinkKey(TextLinkRecordKey::InvalidUrl), url.GetString());
     if (const CQelStringW frame = m_info->GetTargetFrame(); frame.GetLength() != 0)
-        ParamSetString(set, LinkKey::TargetFrame, frame.GetString());
+        ParamSetString(set, TextLinkKey(TextLinkRecordKey::TargetFrame), frame.GetString());
     if (m_info->text.GetLength() != 0)
         ParamSetString(set, ZorTextLinkRecordKey::PlainText, m_info->text.GetString());
     if (const HyperlinkSound* sound = m_info->GetSound()) {
         CQelParameterSet sub = NewSet(kSoundClass);
-        ParamSetString(sub, 0x7000, sound->path.GetString());
-        ParamSetString(sub, 0x7001, sound->name.GetString());
-        ParamSetInt(sub, 0x7002, LONG(sound->builtIn), PARAM_UINT8);
-        if (sound->kind != 0) ParamSetInt(sub, 0x7003, sound->cacheId, PARAM_UINT32);
-        ParamSetInt(sub, 0x7004, sound->kind, PARAM_UINT8);
-        PutSubSet(set, LinkKey::SoundSet, sub);
+        ParamSetString(sub, TextLinkKey(TextLinkSoundKey::Path), sound->path.GetString());
+        ParamSetString(sub, TextLinkKey(TextLinkSoundKey::Name), sound->name.GetString());
+        ParamSetInt(sub, TextLinkKey(TextLinkSoundKey::BuiltIn), LONG(sound->builtIn), PARAM_UINT8);
+        if (sound->kind != 0)
+            ParamSetInt(sub, TextLinkKey(TextLinkSoundKey::CacheId), sound->cacheId, PARAM_UINT32);
+        ParamSetInt(sub, TextLinkKey(TextLinkSoundKey::Kind), sound->kind, PARAM_UINT8);
+        PutSubSet(set, TextLinkKey(TextLinkRecordKey::SoundSet), sub);
     }
     SaveAction(set, m_info->GetAction());
 }
@@ -251,12 +240,16 @@ std::unique_ptr<IZorTextLinkRecord> ReadTextHyperlinkRecord(const CQelParameterS
 {
     if (!set.Get() || !set->HasItem(ZorTextLinkRecordKey::ActionKind)) return nullptr;
     auto info = std::make_unique<HyperlinkInfo>();
-    info->highlightClick = ParamGetInt(set, LinkKey::HighlightClick);
-    if (set->HasItem(LinkKey::EndSound)) info->endSound = ParamGetInt(set, LinkKey::EndSound);
-    if (set->HasItem(LinkKey::History)) info->history = ParamGetInt(set, LinkKey::History);
-    if (const CQelStringW url = LinkTextOf(set, LinkKey::InvalidUrl); url.GetLength() != 0)
+    info->highlightClick = ParamGetInt(set, TextLinkKey(TextLinkRecordKey::HighlightClick));
+    if (set->HasItem(TextLinkKey(TextLinkRecordKey::EndSound)))
+        info->endSound = ParamGetInt(set, TextLinkKey(TextLinkRecordKey::EndSound));
+    if (set->HasItem(TextLinkKey(TextLinkRecordKey::History)))
+        info->history = ParamGetInt(set, TextLinkKey(TextLinkRecordKey::History));
+    if (const CQelStringW url = LinkTextOf(set, TextLinkKey(TextLinkRecordKey::InvalidUrl));
+        url.GetLength() != 0)
         info->SetInvalidUrl(url);
-    if (const CQelStringW frame = LinkTextOf(set, LinkKey::TargetFrame); frame.GetLength() != 0)
+    if (const CQelStringW frame = LinkTextOf(set, TextLinkKey(TextLinkRecordKey::TargetFrame));
+        frame.GetLength() != 0)
         info->SetTargetFrame(frame);
     // The tooltip and the text are read back too: a save keeps what was read.
     const CQelStringW tooltip = LinkTextOf(set, ZorTextLinkRecordKey::Tooltip);
@@ -264,14 +257,16 @@ std::unique_ptr<IZorTextLinkRecord> ReadTextHyperlinkRecord(const CQelParameterS
     info->text = LinkTextOf(set, ZorTextLinkRecordKey::PlainText);
     info->SetAction(ReadAction(set));
     CQelParameterSet sound;
-    if (ParamGetSubSet(set, LinkKey::SoundSet, sound)) {
-        const uint32_t value = uint32_t(ParamGetInt(sound, 0x7002));
-        if (ParamGetInt(sound, 0x7004) != 0)
-            info->SetSound(std::make_unique<HyperlinkSound>(int32_t(ParamGetInt(sound, 0x7003)),
-                                                            LinkTextOf(sound, 0x7001), value));
+    if (ParamGetSubSet(set, TextLinkKey(TextLinkRecordKey::SoundSet), sound)) {
+        const uint32_t value = uint32_t(ParamGetInt(sound, TextLinkKey(TextLinkSoundKey::BuiltIn)));
+        if (ParamGetInt(sound, TextLinkKey(TextLinkSoundKey::Kind)) != 0)
+            info->SetSound(std::make_unique<HyperlinkSound>(
+                int32_t(ParamGetInt(sound, TextLinkKey(TextLinkSoundKey::CacheId))),
+                LinkTextOf(sound, TextLinkKey(TextLinkSoundKey::Name)), value));
         else
-            info->SetSound(std::make_unique<HyperlinkSound>(LinkTextOf(sound, 0x7000),
-                                                            LinkTextOf(sound, 0x7001), value));
+            info->SetSound(std::make_unique<HyperlinkSound>(
+                LinkTextOf(sound, TextLinkKey(TextLinkSoundKey::Path)),
+                LinkTextOf(sound, TextLinkKey(TextLinkSoundKey::Name)), value));
     }
     return std::make_unique<CZorTextHyperlinkRecord>(std::move(info));
 }

@@ -280,6 +280,16 @@ size_t ReadHtmlIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t
 bool WriteHtmlIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<int32_t>& values);
 size_t ReadHtmlPointArray(const CZorHtmlNode& node, std::vector<std::pair<int32_t, int32_t>>& out);
 bool WriteHtmlPointArray(const CZorHtmlNode& node, const std::vector<std::pair<int32_t, int32_t>>& points);
+template <HtmlKeyEnum K>
+size_t ReadHtmlIntArray(const CZorHtmlNode& node, K key, std::vector<int32_t>& out)
+{
+    return ReadHtmlIntArray(node, HtmlKey(key), out);
+}
+template <HtmlKeyEnum K>
+bool WriteHtmlIntArray(const CZorHtmlNode& node, K key, const std::vector<int32_t>& values)
+{
+    return WriteHtmlIntArray(node, HtmlKey(key), values);
+}
 
 // Node-to-entry accessors on the current context; null when the item is
 // missing or names no entry.

@@ -20,19 +20,19 @@ void CheckTables(HtmlTreeNode* node)
 {
     for (HtmlTreeNode* c = node ? node->firstChild : nullptr; c; c = c->next) {
         if (c->value.elementId == kHtmlTableCell) {
-            QEL_FUZZ_CHECK(HtmlGetInt(c->value, 0x5001, 1) >= 1 &&
-                           HtmlGetInt(c->value, 0x5001, 1) <= kHtmlMaxSpan);
-            QEL_FUZZ_CHECK(HtmlGetInt(c->value, 0x5002, 1) >= 1 &&
-                           HtmlGetInt(c->value, 0x5002, 1) <= kHtmlMaxSpan);
+            QEL_FUZZ_CHECK(HtmlGetInt(c->value, HtmlCellKey::RowSpan, 1) >= 1 &&
+                           HtmlGetInt(c->value, HtmlCellKey::RowSpan, 1) <= kHtmlMaxSpan);
+            QEL_FUZZ_CHECK(HtmlGetInt(c->value, HtmlCellKey::ColumnSpan, 1) >= 1 &&
+                           HtmlGetInt(c->value, HtmlCellKey::ColumnSpan, 1) <= kHtmlMaxSpan);
         }
         if (c->value.elementId == kHtmlTable) {
-            const LONG rows = HtmlGetInt(c->value, 0x5001, 0);
-            const LONG columns = HtmlGetInt(c->value, 0x5002, 0);
+            const LONG rows = HtmlGetInt(c->value, HtmlTableKey::Rows, 0);
+            const LONG columns = HtmlGetInt(c->value, HtmlTableKey::Columns, 0);
             for (HtmlTreeNode* row = c->firstChild; row; row = row->next)
                 for (HtmlTreeNode* cell = row->firstChild; cell; cell = cell->next) {
                     if (cell->value.elementId != kHtmlTableCell) continue;
-                    const LONG r = HtmlGetInt(cell->value, 0x500F, -1);
-                    const LONG k = HtmlGetInt(cell->value, 0x5010, -1);
+                    const LONG r = HtmlGetInt(cell->value, HtmlCellKey::GridRow, -1);
+                    const LONG k = HtmlGetInt(cell->value, HtmlCellKey::GridColumn, -1);
                     QEL_FUZZ_CHECK(r == -1 || (r >= 0 && r < rows));
                     QEL_FUZZ_CHECK(k == -1 || (k >= 0 && k < columns));
                 }

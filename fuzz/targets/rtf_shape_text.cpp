@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QEL_FUZZ_CHECK(p->value.elementId == kHtmlParagraph);
         for (HtmlTreeNode* s = p->firstChild; s; s = s->next) {
             QEL_FUZZ_CHECK(s->value.elementId == kHtmlRun);
-            QEL_FUZZ_CHECK(document.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(s->value, 0x5000, -1)));
+            QEL_FUZZ_CHECK(document.FindEntry(HtmlTable::CharacterFormat,
+                                              HtmlGetInt(s->value, HtmlRunKey::CharacterFormat, -1)));
         }
     }
     return 0;

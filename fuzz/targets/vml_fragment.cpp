@@ -23,9 +23,9 @@
 
 namespace {
 
-bool SameItems(const CZorHtmlNode& a, const CZorHtmlNode& b, std::initializer_list<DWORD> keys)
+bool SameItems(const CZorHtmlNode& a, const CZorHtmlNode& b, std::initializer_list<HtmlStrokeKey> keys)
 {
-    for (DWORD key : keys)
+    for (HtmlStrokeKey key : keys)
         if (HtmlGetInt(a, key, 0) != HtmlGetInt(b, key, 0)) return false; // missing reads 0
     return true;
 }
@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 converter.height = height;
                 if (ConvertVmlShapePath(node, converter)) {
                     for (const VmlDrawingElement& e : converter.output) {
-                        QEL_FUZZ_CHECK(HtmlGetInt(e.box.node, 0x5003, 0) >= 0);
-                        QEL_FUZZ_CHECK(HtmlGetInt(e.box.node, 0x5004, 0) >= 0);
+                        QEL_FUZZ_CHECK(HtmlGetInt(e.box.node, HtmlShapeLayoutKey::Width, 0) >= 0);
+                        QEL_FUZZ_CHECK(HtmlGetInt(e.box.node, HtmlShapeLayoutKey::Height, 0) >= 0);
                     }
                 }
             }
@@ -131,9 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             HtmlNodeHolder strokeBack(kHtmlStroke);
             SetDrawingLineDefaults(strokeBack, kHtmlRect);
             ReadVmlStroke(shape, strokeBack.node);
-            if (HtmlGetInt(stroke.node, 0x5002, 0) != 0)
-                QEL_FUZZ_CHECK(
-                    SameItems(stroke.node, strokeBack.node, {0x5001, 0x5002, 0x5003, 0x5006, 0x5007}));
+            if (HtmlGetInt(stroke.node, HtmlStrokeKey::Style, 0) != 0)
+                QEL_FUZZ_CHECK(SameItems(stroke.node, strokeBack.node,
+                                         {HtmlStrokeKey::Colour, HtmlStrokeKey::Style, HtmlStrokeKey::Dash,
+                                          HtmlStrokeKey::StartArrow, HtmlStrokeKey::EndArrow}));
             return true;
         }
     } walker;

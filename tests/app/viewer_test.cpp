@@ -653,7 +653,7 @@ TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
     CZorFrameUIManager* bridge = frame->GetFrameUI();
     ASSERT_NE(bridge, nullptr);
     // The controls' last used values go to the program's settings.
-    bridge->OnItemPicked(kFrameActionStamp2Picker, 0, 1);
+    bridge->OnItemPicked(kFrameActionSecondStampPicker, 0, 1);
     CZorEngine* engine = GetEngine();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->GetGlobal()->GetStampSetting(2).kind, 2);
@@ -666,7 +666,7 @@ TEST_F(Viewer, TheFrameOwnsTheBridgeOfItsControls)
     ASSERT_NE(frame->GetActiveMarker(), nullptr);
     EXPECT_TRUE(bridge->RunCommandWithPair(kRuzuActionGoToPage, 1, 0));
     // An id no module provides runs nothing.
-    EXPECT_FALSE(bridge->RunCommandWithPair(kFrameActionPairCommand2, 1, 0));
+    EXPECT_FALSE(bridge->RunCommandWithPair(kFramePairLists[1].command, 1, 0));
 }
 
 class Expansion : public SettingsFiles

@@ -32,9 +32,9 @@ public:
         if (set) {
             CQelParameterSet held(set);
             r.setId = set->GetSetId();
-            r.first = ParamGetInt(held, kZorFrameUIFirstItem);
-            r.data = ParamGetInt(held, kZorFrameUIDataItem);
-            r.value = ParamGetFloat(held, kZorFrameUIFirstItem);
+            r.first = ParamGetInt(held, FrameKey(FramePairKey::First));
+            r.data = ParamGetInt(held, FrameKey(FramePairKey::Data));
+            r.value = ParamGetFloat(held, FrameKey(FrameValueKey::Value));
         }
         runs.push_back(r);
         return true;

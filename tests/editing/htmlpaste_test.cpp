@@ -433,11 +433,18 @@ TEST_F(HtmlPaste, GroupsGatherTheirBuiltMembers)
     HtmlTreeNode* root = append(nullptr, kHtmlRoot, {});
     const auto group = [&](std::initializer_list<int> members) {
         HtmlTreeNode* node = append(root, kHtmlGroup, {});
-        append(node, kHtmlLayout, {{0x5003, 7200}, {0x5004, 7200}, {0x500B, 7200}, {0x5008, 3600}});
+        append(node, kHtmlLayout,
+               {{HtmlKey(HtmlShapeLayoutKey::Width), 7200},
+                {HtmlKey(HtmlShapeLayoutKey::Height), 7200},
+                {HtmlKey(HtmlShapeLayoutKey::Left), 7200},
+                {HtmlKey(HtmlShapeLayoutKey::Top), 3600}});
         int n = 0;
         for (const int member : members) {
             HtmlTreeNode* child = append(node, member, {});
-            append(child, kHtmlLayout, {{0x5003, 1800}, {0x5004, 1800}, {0x500B, 1800 * n++}});
+            append(child, kHtmlLayout,
+                   {{HtmlKey(HtmlShapeLayoutKey::Width), 1800},
+                    {HtmlKey(HtmlShapeLayoutKey::Height), 1800},
+                    {HtmlKey(HtmlShapeLayoutKey::Left), 1800 * n++}});
         }
         return &node->value;
     };
@@ -472,12 +479,12 @@ TEST_F(HtmlPaste, PolygonsAndCurvesBecomeOutlinesInTheirFrames)
                              const std::vector<int32_t>& kinds) {
         HtmlNodePosition node = context.Tree().AppendChild(root.node, CZorHtmlNode(elementId));
         node.node->value.place = node.node;
-        HtmlSetInt(node.node->value, 0x5001, LONG(points.size()));
+        HtmlSetInt(node.node->value, HtmlPolylineKey::PointCount, LONG(points.size()));
         WriteHtmlPointArray(node.node->value, points);
-        if (!kinds.empty()) WriteHtmlIntArray(node.node->value, 0x5003, kinds);
+        if (!kinds.empty()) WriteHtmlIntArray(node.node->value, HtmlFreeformKey::SegmentKinds, kinds);
         CZorHtmlNode position(kHtmlLayout);
-        HtmlSetInt(position, 0x5003, 7200);
-        HtmlSetInt(position, 0x5004, 7200);
+        HtmlSetInt(position, HtmlShapeLayoutKey::Width, 7200);
+        HtmlSetInt(position, HtmlShapeLayoutKey::Height, 7200);
         context.Tree().AppendChild(node.node, position);
         return &node.node->value;
     };
@@ -541,8 +548,8 @@ TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
         append(append(body, kHtmlParagraph), kHtmlRun)->value.text = text;
     HtmlTreeNode* rect = append(body->lastChild, kHtmlRect);
     CZorHtmlNode position(kHtmlLayout);
-    HtmlSetInt(position, 0x5003, 7200);
-    HtmlSetInt(position, 0x5004, 7200);
+    HtmlSetInt(position, HtmlShapeLayoutKey::Width, 7200);
+    HtmlSetInt(position, HtmlShapeLayoutKey::Height, 7200);
     context.Tree().AppendChild(rect, position);
 
     CZorUndoManager* history = marker->GetUndoManager();

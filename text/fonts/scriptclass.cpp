@@ -189,17 +189,17 @@ int TextFontSlotOf(WCHAR unit)
 
 bool IsLatinCharsetMask(DWORD mask)
 {
-    return (mask & 0x43) != 0 || (mask & 0x3DC00) != 0;
+    return (mask & kLatinCharsetMask) != 0;
 }
 
 bool IsEastAsianCharsetMask(DWORD mask)
 {
-    return (mask & 0xBC) != 0;
+    return (mask & kEastAsianCharsetMask) != 0;
 }
 
 bool IsComplexCharsetMask(DWORD mask)
 {
-    return (mask & 0x2300) != 0;
+    return (mask & kComplexCharsetMask) != 0;
 }
 
 const CQelStringW& LanguageTagFromLangId(LANGID langId)

@@ -54,6 +54,12 @@ constexpr DWORD Baltic = 0x20000;
 int TextScriptClassOf(WCHAR unit);
 int TextFontSlotOf(WCHAR unit);
 
+// The charset bits of a face's script flags, by the scripts they cover.
+constexpr DWORD kLatinCharsetMask = 0x43 | 0x3DC00;
+constexpr DWORD kSymbolCharsetMask = 0x2;
+constexpr DWORD kEastAsianCharsetMask = 0xBC;
+constexpr DWORD kComplexCharsetMask = 0x2300;
+
 bool IsLatinCharsetMask(DWORD mask);
 bool IsEastAsianCharsetMask(DWORD mask);
 bool IsComplexCharsetMask(DWORD mask);

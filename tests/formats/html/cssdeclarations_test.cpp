@@ -64,20 +64,22 @@ TEST(CssDeclarations, DrawingDefaults)
 {
     HtmlNodeHolder layout(kHtmlLayout);
     SetDrawingLayoutDefaults(layout);
-    EXPECT_EQ(HtmlGetInt(layout.node, 0x5009, -1), 2);
-    EXPECT_EQ(HtmlGetInt(layout.node, 0x5010, -1), 907); // 0.32 cm
-    EXPECT_EQ(HtmlGetInt(layout.node, 0x5016, -1), 369); // 0.13 cm
-    EXPECT_EQ(HtmlGetInt(layout.node, 0x5014, -1), 709); // 0.25 cm
+    EXPECT_EQ(HtmlGetInt(layout.node, HtmlShapeLayoutKey::HorizontalRelative, -1), 2);
+    EXPECT_EQ(HtmlGetInt(layout.node, HtmlShapeLayoutKey::DistanceLeft, -1), 907);  // 0.32 cm
+    EXPECT_EQ(HtmlGetInt(layout.node, HtmlShapeLayoutKey::TextInsetTop, -1), 369);  // 0.13 cm
+    EXPECT_EQ(HtmlGetInt(layout.node, HtmlShapeLayoutKey::TextInsetLeft, -1), 709); // 0.25 cm
 
     for (int kind : {kHtmlPicture, kHtmlGroup, kHtmlLine, kHtmlRect}) {
         HtmlNodeHolder fill(kHtmlShading);
         SetDrawingFillDefaults(fill, kind);
-        EXPECT_EQ(HtmlGetInt(fill.node, 0x5001, -1), kind == kHtmlRect ? 1 : 0);
-        EXPECT_EQ(HtmlGetInt(fill.node, 0x5002, -1), 0xFFFFFF);
+        EXPECT_EQ(HtmlGetInt(fill.node, HtmlShadingKey::Kind, -1), kind == kHtmlRect ? 1 : 0);
+        EXPECT_EQ(HtmlGetInt(fill.node, HtmlShadingKey::Background, -1), 0xFFFFFF);
         HtmlNodeHolder line(kHtmlStroke);
         SetDrawingLineDefaults(line, kind);
-        EXPECT_EQ(HtmlGetInt(line.node, 0x5002, -1), kind == kHtmlPicture || kind == kHtmlGroup ? 0 : 1);
-        EXPECT_EQ(HtmlGetInt(line.node, 0x5004, -1), kind == kHtmlLine ? 75 : (kind == kHtmlRect ? -1 : 0));
+        EXPECT_EQ(HtmlGetInt(line.node, HtmlStrokeKey::Style, -1),
+                  kind == kHtmlPicture || kind == kHtmlGroup ? 0 : 1);
+        EXPECT_EQ(HtmlGetInt(line.node, HtmlStrokeKey::Weight, -1),
+                  kind == kHtmlLine ? 75 : (kind == kHtmlRect ? -1 : 0));
     }
 }
 
@@ -130,10 +132,11 @@ TEST(CssProperties, DeclarationsReachTheirHandlersOnceWithTheLastValue)
     ApplyCssStyle(u"cursor:hand;mso-diagonal-down-color:red;mso-diagonal-down-color:blue;"
                   u"MSO-DIAGONAL-UP-COLOR:green;mso-diagonal-up-style:\n\tdouble;z-index:5",
                   target);
-    EXPECT_EQ(HtmlGetInt(target.border, 0x500E, 0), 1);
-    EXPECT_EQ(HtmlGetInt(target.border, 0x5011, 0), 0xFF0000); // blue, red in the low byte
-    EXPECT_EQ(HtmlGetInt(target.border, 0x500D, 0), 1);
-    EXPECT_EQ(HtmlGetInt(target.border, 0x500F, 0), 8);
+    EXPECT_EQ(HtmlGetInt(target.border, HtmlBorderKey::DiagonalDown, 0), 1);
+    EXPECT_EQ(HtmlGetInt(target.border, HtmlBorderKey::DiagonalColour, 0),
+              0xFF0000); // blue, red in the low byte
+    EXPECT_EQ(HtmlGetInt(target.border, HtmlBorderKey::DiagonalUp, 0), 1);
+    EXPECT_EQ(HtmlGetInt(target.border, HtmlBorderKey::DiagonalKind, 0), 8);
     EXPECT_EQ(target.border.AttributeCount(), 4);
     EXPECT_EQ(target.paragraph.AttributeCount(), 0);
 }

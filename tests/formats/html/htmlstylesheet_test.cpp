@@ -70,28 +70,33 @@ TEST(HtmlStyleSheet, SelectorsNameTheirRules)
                        "p.Plain\n{color:red;}\n"
                        "p.Open\n{color:red;");
     ASSERT_EQ(s->result, 1);
-    const CZorHtmlNode* normal = s->Format(u"MsoNormal", HtmlTable::CharacterFormat, 0x5005);
+    const CZorHtmlNode* normal =
+        s->Format(u"MsoNormal", HtmlTable::CharacterFormat, HtmlKey(HtmlStyleKey::CharacterFormat));
     ASSERT_NE(normal, nullptr);
-    EXPECT_EQ(HtmlGetInt(*normal, 0x503F, 0), 1200);
+    EXPECT_EQ(HtmlGetInt(*normal, HtmlCharKey::Size, 0), 1200);
     EXPECT_EQ(s->Style(u"OneLine"), nullptr);
     EXPECT_EQ(s->Style(u"Open"), nullptr);
-    const CZorHtmlNode* h3 = s->Format(u"h3", HtmlTable::CharacterFormat, 0x5005);
+    const CZorHtmlNode* h3 =
+        s->Format(u"h3", HtmlTable::CharacterFormat, HtmlKey(HtmlStyleKey::CharacterFormat));
     ASSERT_NE(h3, nullptr);
-    EXPECT_EQ(HtmlGetInt(*h3, 0x502A, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*h3, HtmlCharKey::Bold, 0), 1);
 
     // A span rule keeps its border and shading on the character format and
     // gets no paragraph defaults; the same in capitals is a paragraph rule.
-    const CZorHtmlNode* link = s->Format(u"Link", HtmlTable::CharacterFormat, 0x5005);
+    const CZorHtmlNode* link =
+        s->Format(u"Link", HtmlTable::CharacterFormat, HtmlKey(HtmlStyleKey::CharacterFormat));
     ASSERT_NE(link, nullptr);
-    EXPECT_GE(HtmlGetInt(*link, 0x5041, -1), 0);
-    EXPECT_GE(HtmlGetInt(*link, 0x5040, -1), 0);
-    const CZorHtmlNode* linkParagraph = s->Format(u"Link", HtmlTable::ParagraphFormat, 0x5006);
+    EXPECT_GE(HtmlGetInt(*link, HtmlCharKey::Border, -1), 0);
+    EXPECT_GE(HtmlGetInt(*link, HtmlCharKey::Shading, -1), 0);
+    const CZorHtmlNode* linkParagraph =
+        s->Format(u"Link", HtmlTable::ParagraphFormat, HtmlKey(HtmlStyleKey::ParagraphFormat));
     ASSERT_NE(linkParagraph, nullptr);
-    EXPECT_EQ(HtmlGetInt(*linkParagraph, 0x5007, -1), -1);
-    const CZorHtmlNode* caps = s->Format(u"Caps", HtmlTable::ParagraphFormat, 0x5006);
+    EXPECT_EQ(HtmlGetInt(*linkParagraph, HtmlParaFormatKey::Alignment, -1), -1);
+    const CZorHtmlNode* caps =
+        s->Format(u"Caps", HtmlTable::ParagraphFormat, HtmlKey(HtmlStyleKey::ParagraphFormat));
     ASSERT_NE(caps, nullptr);
-    EXPECT_GE(HtmlGetInt(*caps, 0x501E, -1), 0);
-    EXPECT_EQ(HtmlGetInt(*caps, 0x5007, -1), 1); // text-align:left added
+    EXPECT_GE(HtmlGetInt(*caps, HtmlParaFormatKey::Border, -1), 0);
+    EXPECT_EQ(HtmlGetInt(*caps, HtmlParaFormatKey::Alignment, -1), 1); // text-align:left added
 
     struct Grid
     {
@@ -99,9 +104,10 @@ TEST(HtmlStyleSheet, SelectorsNameTheirRules)
         LONG mode;
     };
     for (const Grid g : {Grid{u"Grid", -1}, Grid{u"Auto", 0}, Grid{u"Plain", 1}}) {
-        const CZorHtmlNode* format = s->Format(g.name, HtmlTable::ParagraphFormat, 0x5006);
+        const CZorHtmlNode* format =
+            s->Format(g.name, HtmlTable::ParagraphFormat, HtmlKey(HtmlStyleKey::ParagraphFormat));
         ASSERT_NE(format, nullptr) << QelUtf16ToUtf8(g.name);
-        EXPECT_EQ(HtmlGetInt(*format, 0x500A, -1), g.mode) << QelUtf16ToUtf8(g.name);
+        EXPECT_EQ(HtmlGetInt(*format, HtmlParaFormatKey::SnapToGrid, -1), g.mode) << QelUtf16ToUtf8(g.name);
     }
 }
 
@@ -111,10 +117,11 @@ TEST(HtmlStyleSheet, SpreadsheetRulesKeepTheirBorderOnTheStyle)
     ASSERT_EQ(s->result, 1);
     const CZorHtmlNode* style = s->Style(u"Cell");
     ASSERT_NE(style, nullptr);
-    EXPECT_GE(HtmlGetInt(*style, 0x5007, -1), 0);
-    const CZorHtmlNode* paragraph = s->Format(u"Cell", HtmlTable::ParagraphFormat, 0x5006);
+    EXPECT_GE(HtmlGetInt(*style, HtmlStyleKey::Border, -1), 0);
+    const CZorHtmlNode* paragraph =
+        s->Format(u"Cell", HtmlTable::ParagraphFormat, HtmlKey(HtmlStyleKey::ParagraphFormat));
     ASSERT_NE(paragraph, nullptr);
-    EXPECT_EQ(HtmlGetInt(*paragraph, 0x501E, -1), -1);
+    EXPECT_EQ(HtmlGetInt(*paragraph, HtmlParaFormatKey::Border, -1), -1);
 }
 
 TEST(HtmlStyleSheet, CellClassBecomesAChildOfTd)
@@ -129,7 +136,7 @@ TEST(HtmlStyleSheet, CellClassBecomesAChildOfTd)
     const int td = context.FindStyleIndexByName(u"td");
     const CZorHtmlNode* x = context.FindEntry(HtmlTable::Style, context.FindStyleIndexByName(u"x"));
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(HtmlGetInt(*x, 0x5004, -2), td);
+    EXPECT_EQ(HtmlGetInt(*x, HtmlStyleKey::Parent, -2), td);
     // The cell's loose text takes the class style and the cell's format.
     HtmlTreeNode* n = context.Tree().Begin().node;
     while (n && n->value.elementId != kHtmlRun)
@@ -137,11 +144,11 @@ TEST(HtmlStyleSheet, CellClassBecomesAChildOfTd)
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->value.text, u"t");
     const CZorHtmlNode* paragraph = &n->parent->value;
-    EXPECT_EQ(HtmlGetInt(*paragraph, 0x5001, -2), context.FindStyleIndexByName(u"x"));
+    EXPECT_EQ(HtmlGetInt(*paragraph, HtmlParagraphKey::Style, -2), context.FindStyleIndexByName(u"x"));
     const CZorHtmlNode* format =
-        context.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(n->value, 0x5000, -1));
+        context.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(n->value, HtmlRunKey::CharacterFormat, -1));
     ASSERT_NE(format, nullptr);
-    EXPECT_EQ(HtmlGetInt(*format, 0x5034, 0), 0x0000FF);
+    EXPECT_EQ(HtmlGetInt(*format, HtmlCharKey::Colour, 0), 0x0000FF);
 }
 
 } // namespace HtmlStyleSheetTest

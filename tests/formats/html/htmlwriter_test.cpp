@@ -136,18 +136,25 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
         int32_t largest;
         const char* expected;
     } paragraphs[] = {
-        {{{0x5007, 3}},
+        {{{HtmlKey(HtmlParaFormatKey::Alignment), 3}},
          1000,
          "text-align:center;mso-pagination:none;text-autospace:none;mso-padding-alt:0pt 0pt 0pt 0pt;"},
-        {{{0x5000, 2000}}, 1000, "margin-left:10.0pt;"},
-        {{{0x5001, 0}}, 1000, "margin-right:0pt;"},
-        {{{0x5005, 2}, {0x5006, 200}}, 1000, "line-height:110%;"},
-        {{{0x5005, 1}, {0x5006, 2400}}, 1000, "line-height:12.00pt;mso-line-height-rule:exactly;"},
-        {{{0x500C, 1}, {0x5016, 150}},
+        {{{HtmlKey(HtmlParaFormatKey::MarginLeft), 2000}}, 1000, "margin-left:10.0pt;"},
+        {{{HtmlKey(HtmlParaFormatKey::MarginRight), 0}}, 1000, "margin-right:0pt;"},
+        {{{HtmlKey(HtmlParaFormatKey::LineSpacingRule), 2}, {HtmlKey(HtmlParaFormatKey::LineSpacing), 200}},
+         1000,
+         "line-height:110%;"},
+        {{{HtmlKey(HtmlParaFormatKey::LineSpacingRule), 1}, {HtmlKey(HtmlParaFormatKey::LineSpacing), 2400}},
+         1000,
+         "line-height:12.00pt;mso-line-height-rule:exactly;"},
+        {{{HtmlKey(HtmlParaFormatKey::WidowControl), 1}, {HtmlKey(HtmlParaFormatKey::PaddingLeft), 150}},
          1000,
          "mso-pagination:widow-orphan;text-autospace:none;mso-padding-alt:0pt "
          "0pt 0pt 1.5pt;"},
-        {{{0x5022, 1}, {0x5013, 0}, {0x5025, 2}, {0x5012, 1}},
+        {{{HtmlKey(HtmlParaFormatKey::InList), 1},
+          {HtmlKey(HtmlParaFormatKey::Level), 0},
+          {HtmlKey(HtmlParaFormatKey::List), 2},
+          {HtmlKey(HtmlParaFormatKey::OutlineKind), 1}},
          1000,
          "mso-list:l2 level1 lfo3;mso-outline-level:1;"},
     };
@@ -161,12 +168,12 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     }
 
     CZorHtmlNode characters(kHtmlCharFormat);
-    HtmlSetInt(characters, 0x503F, 1050);
-    HtmlSetInt(characters, 0x501C, 15);
-    HtmlSetInt(characters, 0x502A, 1);
-    HtmlSetInt(characters, 0x5034, 0x0000FF);
-    HtmlSetString(characters, 0x5000, u"Latin Face");
-    HtmlSetString(characters, 0x5001, u"Other Face");
+    HtmlSetInt(characters, HtmlCharKey::Size, 1050);
+    HtmlSetInt(characters, HtmlCharKey::LetterSpacing, 15);
+    HtmlSetInt(characters, HtmlCharKey::Bold, 1);
+    HtmlSetInt(characters, HtmlCharKey::Colour, 0x0000FF);
+    HtmlSetString(characters, HtmlCharKey::Face, u"Latin Face");
+    HtmlSetString(characters, HtmlCharKey::FarEastFace, u"Other Face");
     std::string latin, other;
     CharacterFormatCss(ctx, characters, latin, true, true);
     CharacterFormatCss(ctx, characters, other, false, true);
@@ -184,16 +191,20 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     EXPECT_TRUE(unknown.empty());
 
     CZorHtmlNode list(kHtmlList);
-    HtmlSetString(list, 0x5000, u"^1.");
-    HtmlSetInt(list, 0x501C, 0);
+    HtmlSetString(list, HtmlListKey::LevelText, u"^1.");
+    HtmlSetInt(list, HtmlListKey::TabPosition, 0);
     std::string levels;
     ListDefinitionCss(ctx, list, levels);
     EXPECT_NE(levels.find("mso-level-text:%1\\.;\n"), std::string::npos) << levels;
     EXPECT_NE(levels.find("mso-level-tab-stop:0pt;\n"), std::string::npos);
 
-    const int border = m.Format(HtmlTable::Border, {{0x5001, 1}, {0x5005, 0}, {0x5009, 0}}, kHtmlBorder);
+    const int border = m.Format(HtmlTable::Border,
+                                {{HtmlKey(HtmlBorderKey::KindLeft), 1},
+                                 {HtmlKey(HtmlBorderKey::WidthLeft), 0},
+                                 {HtmlKey(HtmlBorderKey::ColourLeft), 0}},
+                                kHtmlBorder);
     CZorHtmlNode bordered(kHtmlParaFormat);
-    HtmlSetInt(bordered, 0x501E, border);
+    HtmlSetInt(bordered, HtmlParaFormatKey::Border, border);
     std::string withBorder;
     ParagraphFormatCss(ctx, bordered, withBorder);
     EXPECT_NE(withBorder.find("mso-border-left-alt:"), std::string::npos) << withBorder;
@@ -206,19 +217,25 @@ TEST(HtmlWriter, TablesAndPlacement)
     HtmlTreeNode* p = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* table = m.Add(p, kHtmlTable);
     HtmlTreeNode* placement = m.Add(table, kHtmlLayout);
-    HtmlSetInt(placement->value, 0x500E, 1);
-    HtmlSetInt(placement->value, 0x500B, 720);
-    HtmlSetInt(placement->value, 0x5006, 1);
+    HtmlSetInt(placement->value, HtmlBoxKey::Placement, 1);
+    HtmlSetInt(placement->value, HtmlBoxKey::HorizontalOffset, 720);
+    HtmlSetInt(placement->value, HtmlBoxKey::VerticalAnchor, 1);
     HtmlTreeNode* row = m.Add(table, kHtmlTableRow);
-    HtmlSetInt(row->value, 0x5001, 3);
+    HtmlSetInt(row->value, HtmlRowKey::RowSpan, 3);
     HtmlTreeNode* wide = m.Add(row, kHtmlTableCell);
-    HtmlSetInt(wide->value, 0x5002, 2);
-    HtmlSetInt(wide->value, 0x5003, 7200);
-    HtmlSetInt(
-        wide->value, 0x5005,
-        m.Format(HtmlTable::Border, {{0x5003, 1}, {0x5007, 200}, {0x500B, 0xFF}, {0x5001, 20}}, kHtmlBorder));
-    HtmlSetInt(wide->value, 0x5006,
-               m.Format(HtmlTable::Shading, {{0x5001, 1}, {0x5002, 0x00FF00}}, kHtmlShading));
+    HtmlSetInt(wide->value, HtmlCellKey::ColumnSpan, 2);
+    HtmlSetInt(wide->value, HtmlCellKey::Width, 7200);
+    HtmlSetInt(wide->value, HtmlCellKey::Border,
+               m.Format(HtmlTable::Border,
+                        {{HtmlKey(HtmlBorderKey::KindTop), 1},
+                         {HtmlKey(HtmlBorderKey::WidthTop), 200},
+                         {HtmlKey(HtmlBorderKey::ColourTop), 0xFF},
+                         {HtmlKey(HtmlBorderKey::KindLeft), 20}},
+                        kHtmlBorder));
+    HtmlSetInt(wide->value, HtmlCellKey::Shading,
+               m.Format(HtmlTable::Shading,
+                        {{HtmlKey(HtmlShadingKey::Kind), 1}, {HtmlKey(HtmlShadingKey::Background), 0x00FF00}},
+                        kHtmlShading));
     HtmlTreeNode* text = m.Add(wide, kHtmlTextContainer);
     m.Add(m.Add(text, kHtmlParagraph), kHtmlRun, u"cell text");
     m.Add(row, kHtmlTableCell);
@@ -245,32 +262,34 @@ TEST(HtmlWriter, TablesAndPlacement)
 // picture, and a table.
 void BuildSlide(Model& m)
 {
-    const int bold = m.Format(HtmlTable::CharacterFormat, {{0x502A, 1}, {0x503F, 2400}}, kHtmlCharFormat);
+    const int bold =
+        m.Format(HtmlTable::CharacterFormat,
+                 {{HtmlKey(HtmlCharKey::Bold), 1}, {HtmlKey(HtmlCharKey::Size), 2400}}, kHtmlCharFormat);
     HtmlTreeNode* p1 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* rect = m.Add(p1, kHtmlRect);
     HtmlTreeNode* layout = m.Add(rect, kHtmlLayout);
-    HtmlSetInt(layout->value, 0x5003, 14400);
-    HtmlSetInt(layout->value, 0x5004, 7200);
-    HtmlSetInt(layout->value, 0x5019, 1);
-    HtmlSetInt(layout->value, 0x501D, 1);
+    HtmlSetInt(layout->value, HtmlShapeLayoutKey::Width, 14400);
+    HtmlSetInt(layout->value, HtmlShapeLayoutKey::Height, 7200);
+    HtmlSetInt(layout->value, HtmlShapeLayoutKey::HasTextBox, 1);
+    HtmlSetInt(layout->value, HtmlShapeLayoutKey::FitShapeToText, 1);
     m.Add(rect, kHtmlStroke);
     HtmlTreeNode* fill = m.Add(rect, kHtmlShading);
-    HtmlSetInt(fill->value, 0x5001, 2);
-    HtmlSetInt(fill->value, 0x5004, 255);
-    HtmlSetString(fill->value, 0x5006, u"/tmp/pictures/cif00001.png");
-    HtmlSetInt(fill->value, 0x5007, 5);
+    HtmlSetInt(fill->value, HtmlShadingKey::Kind, 2);
+    HtmlSetInt(fill->value, HtmlShadingKey::Opacity, 255);
+    HtmlSetString(fill->value, HtmlShadingKey::Picture, u"/tmp/pictures/cif00001.png");
+    HtmlSetInt(fill->value, HtmlShadingKey::PictureFrame, 5);
     HtmlTreeNode* box = m.Add(rect, kHtmlTextContainer);
-    HtmlSetInt(box->value, 0x5000, 3);
+    HtmlSetInt(box->value, HtmlContainerKey::Flow, 3);
     HtmlTreeNode* inner = m.Add(box, kHtmlParagraph);
     HtmlTreeNode* run = m.Add(inner, kHtmlRun, u"Shape <text> & more");
-    HtmlSetInt(run->value, 0x5000, bold);
+    HtmlSetInt(run->value, HtmlRunKey::CharacterFormat, bold);
 
     HtmlTreeNode* p2 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* picture = m.Add(p2, kHtmlPicture);
-    HtmlSetString(picture->value, 0x5001, u"/tmp/pictures/cif00002.png");
+    HtmlSetString(picture->value, HtmlPictureKey::Path, u"/tmp/pictures/cif00002.png");
     HtmlTreeNode* pictureLayout = m.Add(picture, kHtmlLayout);
-    HtmlSetInt(pictureLayout->value, 0x5003, 1550);
-    HtmlSetInt(pictureLayout->value, 0x5004, 999);
+    HtmlSetInt(pictureLayout->value, HtmlShapeLayoutKey::Width, 1550);
+    HtmlSetInt(pictureLayout->value, HtmlShapeLayoutKey::Height, 999);
 
     HtmlTreeNode* p3 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* table = m.Add(p3, kHtmlTable);

@@ -37,32 +37,32 @@ TEST(VmlElement, PropertiesReachTheBoxStrokeAndFill)
     EXPECT_EQ(VmlPropertyTable[kVmlPropertyCount].handler, nullptr);
 
     Nodes n;
-    HtmlSetInt(n.fill.node, 0x5001, 1);
+    HtmlSetInt(n.fill.node, HtmlShadingKey::Kind, 1);
     Dispatch(n,
              u"left:10pt;margin-left:20pt;top:5pt;margin-top:7pt;width:0;height:30pt;z-index:3;"
              u"rotation:-30;flip:x;v-text-anchor:Middle-Center;mso-fit-shape-to-text:t;mso-wrap-style:none;"
              u"mso-position-horizontal:Right;mso-position-vertical-relative:page",
              {{u"id", u"shape1"}, {u"strokecolor", u"red"}, {u"strokeweight", u"2pt"}, {u"filled", u"f"}});
     const CZorHtmlNode& box = n.box.node;
-    EXPECT_EQ(HtmlGetInt(box, 0x500B, 0), 2000); // margin-left comes after left
-    EXPECT_EQ(HtmlGetInt(box, 0x5008, 0), 500);  // top comes after margin-top
-    EXPECT_EQ(HtmlGetInt(box, 0x5003, -1), -1);  // a zero width is not stored
-    EXPECT_EQ(HtmlGetInt(box, 0x5004, 0), 3000);
-    EXPECT_EQ(HtmlGetInt(box, 0x5001, 0), 3);
-    EXPECT_EQ(HtmlGetInt(box, 0x5002, -1), 0);
-    EXPECT_EQ(HtmlGetInt(box, 0x5018, 0), 330);
-    EXPECT_EQ(HtmlGetInt(box, 0x501A, 0), 1);
-    EXPECT_EQ(HtmlGetInt(box, 0x501B, -1), 0);
-    EXPECT_EQ(HtmlGetInt(box, 0x501E, 0), 1);
-    EXPECT_EQ(HtmlGetInt(box, 0x501F, 0), 3);
-    EXPECT_EQ(HtmlGetInt(box, 0x501D, 0), 1);
-    EXPECT_EQ(HtmlGetInt(box, 0x501C, -1), 0);
-    EXPECT_EQ(HtmlGetInt(box, 0x500A, 0), 2);
-    EXPECT_EQ(HtmlGetInt(box, 0x5006, -1), 0);
-    EXPECT_EQ(std::u16string(HtmlGetString(box, 0x5000)), u"shape1");
-    EXPECT_EQ(HtmlGetInt(n.stroke.node, 0x5001, 0), 0x0000FF);
-    EXPECT_EQ(HtmlGetInt(n.stroke.node, 0x5004, 0), 200);
-    EXPECT_EQ(HtmlGetInt(n.fill.node, 0x5001, -1), 0);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::Left, 0), 2000); // margin-left comes after left
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::Top, 0), 500);   // top comes after margin-top
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::Width, -1), -1); // a zero width is not stored
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::Height, 0), 3000);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::ZIndex, 0), 3);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::Inline, -1), 0);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::Rotation, 0), 330);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::FlipX, 0), 1);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::FlipY, -1), 0);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::TextAnchorVertical, 0), 1);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::TextAnchorHorizontal, 0), 3);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::FitShapeToText, 0), 1);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::Wrapped, -1), 0);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::HorizontalAlign, 0), 2);
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::VerticalRelative, -1), 0);
+    EXPECT_EQ(std::u16string(HtmlGetString(box, HtmlShapeLayoutKey::Id)), u"shape1");
+    EXPECT_EQ(HtmlGetInt(n.stroke.node, HtmlStrokeKey::Colour, 0), 0x0000FF);
+    EXPECT_EQ(HtmlGetInt(n.stroke.node, HtmlStrokeKey::Weight, 0), 200);
+    EXPECT_EQ(HtmlGetInt(n.fill.node, HtmlShadingKey::Kind, -1), 0);
 
     struct Rotation
     {
@@ -72,23 +72,23 @@ TEST(VmlElement, PropertiesReachTheBoxStrokeAndFill)
     for (const Rotation& r : {Rotation{u"400", 40}, {u"2949120fd", 45}, {u"45fd", 0}}) {
         Nodes m;
         Dispatch(m, (std::u16string(u"rotation:") + r.value).c_str());
-        EXPECT_EQ(HtmlGetInt(m.box.node, 0x5018, -1), r.stored);
+        EXPECT_EQ(HtmlGetInt(m.box.node, HtmlShapeLayoutKey::Rotation, -1), r.stored);
     }
 }
 
 TEST(VmlElement, GroupTransformMapsTheBox)
 {
     HtmlNodeHolder box(kHtmlLayout);
-    HtmlSetInt(box.node, 0x500B, 1100);
-    HtmlSetInt(box.node, 0x5008, 300);
-    HtmlSetInt(box.node, 0x5003, 500);
+    HtmlSetInt(box.node, HtmlShapeLayoutKey::Left, 1100);
+    HtmlSetInt(box.node, HtmlShapeLayoutKey::Top, 300);
+    HtmlSetInt(box.node, HtmlShapeLayoutKey::Width, 500);
     ApplyGroupTransform(box.node, {0, 0, 0.0f});
-    EXPECT_EQ(HtmlGetInt(box.node, 0x500B, 0), 1100);
+    EXPECT_EQ(HtmlGetInt(box.node, HtmlShapeLayoutKey::Left, 0), 1100);
     ApplyGroupTransform(box.node, {1000, 100, 0.5f});
-    EXPECT_EQ(HtmlGetInt(box.node, 0x500B, 0), 50);
-    EXPECT_EQ(HtmlGetInt(box.node, 0x5008, 0), 100);
-    EXPECT_EQ(HtmlGetInt(box.node, 0x5003, 0), 250);
-    EXPECT_EQ(HtmlGetInt(box.node, 0x5004, -1), 0);
+    EXPECT_EQ(HtmlGetInt(box.node, HtmlShapeLayoutKey::Left, 0), 50);
+    EXPECT_EQ(HtmlGetInt(box.node, HtmlShapeLayoutKey::Top, 0), 100);
+    EXPECT_EQ(HtmlGetInt(box.node, HtmlShapeLayoutKey::Width, 0), 250);
+    EXPECT_EQ(HtmlGetInt(box.node, HtmlShapeLayoutKey::Height, -1), 0);
 }
 
 TEST(VmlElement, TheStyleWriterReadsTheBoxOnly)
@@ -97,29 +97,29 @@ TEST(VmlElement, TheStyleWriterReadsTheBoxOnly)
     pugi::xml_node rect = doc.append_child("v:rect");
     Nodes n;
     const CZorHtmlNode& box = n.box.node;
-    HtmlSetInt(box, 0x501A, 1, PARAM_UINT8);
-    HtmlSetInt(box, 0x5001, 5);
-    HtmlSetInt(box, 0x5003, 1234);
-    HtmlSetInt(box, 0x500B, 100);
-    HtmlSetInt(box, 0x500E, 2, PARAM_UINT8);
-    HtmlSetInt(box, 0x500F, 1, PARAM_UINT8);
-    HtmlSetInt(box, 0x501C, 0, PARAM_UINT8);
+    HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 1, PARAM_UINT8);
+    HtmlSetInt(box, HtmlShapeLayoutKey::ZIndex, 5);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Width, 1234);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Left, 100);
+    HtmlSetInt(box, HtmlShapeLayoutKey::WrapType, 2, PARAM_UINT8);
+    HtmlSetInt(box, HtmlShapeLayoutKey::WrapSide, 1, PARAM_UINT8);
+    HtmlSetInt(box, HtmlShapeLayoutKey::Wrapped, 0, PARAM_UINT8);
     VmlStyleContext context{&rect};
     const std::optional<std::string> style = WriteVmlStyle(context, n.Bundle());
     ASSERT_TRUE(style);
     EXPECT_EQ(*style, "flip:x  ;v-text-anchor:top;z-index:-5;width:12.34pt;margin-left:1.00pt;"
                       "mso-wrap-style:none;position:absolute;");
-    EXPECT_EQ(HtmlGetInt(box, 0x5001, 0), 5); // not stored negated
+    EXPECT_EQ(HtmlGetInt(box, HtmlShapeLayoutKey::ZIndex, 0), 5); // not stored negated
     std::ostringstream xml;
     rect.print(xml, "", pugi::format_raw);
     EXPECT_EQ(xml.str(), "<v:rect><w:wrap side=\"left\"/></v:rect>");
 
     // In a group lengths are plain numbers; an inline box has no position.
     Nodes g;
-    HtmlSetInt(g.box.node, 0x5003, 1234);
-    HtmlSetInt(g.box.node, 0x500B, 10);
-    HtmlSetInt(g.box.node, 0x5002, 1, PARAM_UINT8);
-    HtmlSetInt(g.box.node, 0x5009, 1, PARAM_UINT8);
+    HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Width, 1234);
+    HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Left, 10);
+    HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Inline, 1, PARAM_UINT8);
+    HtmlSetInt(g.box.node, HtmlShapeLayoutKey::HorizontalRelative, 1, PARAM_UINT8);
     VmlStyleContext inGroup;
     EXPECT_EQ(*WriteVmlStyle(inGroup, g.Bundle(true)), "v-text-anchor:top;width:1234;");
     EXPECT_TRUE(inGroup.inlineShape);

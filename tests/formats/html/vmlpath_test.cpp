@@ -26,8 +26,10 @@ std::vector<VmlPoint> Points(const VmlDrawingElement& e)
 {
     std::vector<VmlPoint> points;
     if (e.node.node.elementId == kHtmlLine)
-        return {{HtmlGetInt(e.node.node, 0x5000, -1), HtmlGetInt(e.node.node, 0x5001, -1)},
-                {HtmlGetInt(e.node.node, 0x5002, -1), HtmlGetInt(e.node.node, 0x5003, -1)}};
+        return {
+            {HtmlGetInt(e.node.node, HtmlLineKey::StartX, -1),
+             HtmlGetInt(e.node.node, HtmlLineKey::StartY, -1)},
+            {HtmlGetInt(e.node.node, HtmlLineKey::EndX, -1), HtmlGetInt(e.node.node, HtmlLineKey::EndY, -1)}};
     ReadHtmlPointArray(e.node.node, points);
     return points;
 }
@@ -65,9 +67,9 @@ TEST(VmlPath, PathsBecomeLinesPolylinesAndCurves)
     const std::vector<VmlDrawingElement> curve =
         Convert("coordsize='100,100' path='m0,0 c10,0,20,0,30,0 l40,0 e'");
     std::vector<int32_t> commands;
-    ReadHtmlIntArray(curve[0].node.node, 0x5003, commands);
+    ReadHtmlIntArray(curve[0].node.node, HtmlFreeformKey::SegmentKinds, commands);
     EXPECT_EQ(commands, (std::vector<int32_t>{1, 0}));
-    EXPECT_EQ(HtmlGetInt(curve[0].node.node, 0x5001, 0), 5);
+    EXPECT_EQ(HtmlGetInt(curve[0].node.node, HtmlFreeformKey::PointCount, 0), 5);
 
     // "l10.5,3": the point ends the number, so the pairs are (10, 5), (3, 0).
     const std::vector<VmlDrawingElement> split = Convert("coordsize='100,100' path='m0,0 l10.5,3 e'");
@@ -80,23 +82,23 @@ TEST(VmlPath, BoxesAndScales)
     const std::vector<VmlDrawingElement> line =
         Convert("coordsize='21600,21600' path='m0,0 l21600,21600 e'", 10000, 10000);
     ASSERT_EQ(line.size(), 1u);
-    EXPECT_EQ(HtmlGetInt(line[0].box.node, 0x5003, 0), 9999);
-    EXPECT_EQ(HtmlGetInt(line[0].box.node, 0x5004, 0), 9999);
-    EXPECT_EQ(HtmlGetInt(line[0].box.node, 0x500D, 0), 1);
+    EXPECT_EQ(HtmlGetInt(line[0].box.node, HtmlShapeLayoutKey::Width, 0), 9999);
+    EXPECT_EQ(HtmlGetInt(line[0].box.node, HtmlShapeLayoutKey::Height, 0), 9999);
+    EXPECT_EQ(HtmlGetInt(line[0].box.node, HtmlShapeLayoutKey::MayOverlap, 0), 1);
 
     // The box is the points' corner; the points move to it.
     const std::vector<VmlDrawingElement> moved = Convert("coordsize='100,100' path='m20,30 l50,40,30,90 e'");
-    EXPECT_EQ(HtmlGetInt(moved[0].box.node, 0x500B, 0), 20);
-    EXPECT_EQ(HtmlGetInt(moved[0].box.node, 0x5008, 0), 30);
-    EXPECT_EQ(HtmlGetInt(moved[0].box.node, 0x5003, 0), 30);
-    EXPECT_EQ(HtmlGetInt(moved[0].box.node, 0x5004, 0), 60);
+    EXPECT_EQ(HtmlGetInt(moved[0].box.node, HtmlShapeLayoutKey::Left, 0), 20);
+    EXPECT_EQ(HtmlGetInt(moved[0].box.node, HtmlShapeLayoutKey::Top, 0), 30);
+    EXPECT_EQ(HtmlGetInt(moved[0].box.node, HtmlShapeLayoutKey::Width, 0), 30);
+    EXPECT_EQ(HtmlGetInt(moved[0].box.node, HtmlShapeLayoutKey::Height, 0), 60);
     EXPECT_EQ(Points(moved[0]).front(), (VmlPoint{0, 0}));
 
     // No coordsize, or a zero one: scale 1 instead of a division by zero.
     for (const char* attributes : {"path='m0,0 l50,50 e'", "coordsize='0,0' path='m0,0 l50,50 e'"}) {
         const std::vector<VmlDrawingElement> plain = Convert(attributes, 1000, 1000);
         ASSERT_EQ(plain.size(), 1u);
-        EXPECT_EQ(HtmlGetInt(plain[0].box.node, 0x5003, 0), 50);
+        EXPECT_EQ(HtmlGetInt(plain[0].box.node, HtmlShapeLayoutKey::Width, 0), 50);
     }
 }
 

@@ -34,7 +34,7 @@ struct Drawing
 std::vector<int32_t> Adjust(const CZorHtmlNode& node)
 {
     std::vector<int32_t> values;
-    ReadHtmlIntArray(node, 0x5001, values);
+    ReadHtmlIntArray(node, HtmlPresetShapeKey::Adjustments, values);
     return values;
 }
 
@@ -66,11 +66,11 @@ TEST(VmlPreset, RoundedRectanglesArePresetsWithTheirArcAsAdjustValue)
         const CZorHtmlNode* node = d.Read(std::string(c.xml));
         ASSERT_NE(node, nullptr) << c.xml;
         EXPECT_EQ(node->elementId, kHtmlPresetShape);
-        EXPECT_EQ(HtmlGetInt(*node, 0x5000, 0), 2);
+        EXPECT_EQ(HtmlGetInt(*node, HtmlPresetShapeKey::Preset, 0), 2);
         EXPECT_EQ(Adjust(*node), c.adjust) << c.xml;
         EXPECT_EQ(ChildKinds(*node), (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading, kHtmlRect}));
         const CZorHtmlNode* rect = FirstChildWithId(*node, kHtmlRect);
-        EXPECT_EQ(HtmlGetInt(*rect, 0x5001, -1), c.arc) << c.xml;
+        EXPECT_EQ(HtmlGetInt(*rect, HtmlRectKey::ArcSize, -1), c.arc) << c.xml;
         EXPECT_EQ(ChildKinds(*rect), (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading}));
 
         pugi::xml_document out;
@@ -96,11 +96,11 @@ TEST(VmlPreset, RoundedRectanglesArePresetsWithTheirArcAsAdjustValue)
     ASSERT_NE(group, nullptr);
     const CZorHtmlNode* node = HtmlNav::FirstDrawingChild(*group).Value();
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*node), 0x500B, 0), 20);
-    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*node), 0x5003, 0), 100);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*node), HtmlShapeLayoutKey::Left, 0), 20);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*node), HtmlShapeLayoutKey::Width, 0), 100);
     const CZorHtmlNode* rect = FirstChildWithId(*node, kHtmlRect);
-    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*rect), 0x500B, 0), 10);
-    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*rect), 0x5003, 0), 50);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*rect), HtmlShapeLayoutKey::Left, 0), 10);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*rect), HtmlShapeLayoutKey::Width, 0), 50);
 }
 
 TEST(VmlPreset, ShapesOfAShapetypeKeepPresetAndAdjustValues)
@@ -125,10 +125,10 @@ TEST(VmlPreset, ShapesOfAShapetypeKeepPresetAndAdjustValues)
         const CZorHtmlNode* node = d.Read(shapetype + c.shape);
         ASSERT_NE(node, nullptr) << c.shape;
         EXPECT_EQ(node->elementId, kHtmlPresetShape);
-        EXPECT_EQ(HtmlGetInt(*node, 0x5000, 0), 5);
+        EXPECT_EQ(HtmlGetInt(*node, HtmlPresetShapeKey::Preset, 0), 5);
         EXPECT_EQ(Adjust(*node), c.adjust) << c.shape;
-        EXPECT_EQ(HtmlGetInt(*node, 0x5002, 0), 21600);
-        EXPECT_EQ(HtmlGetInt(*node, 0x5003, 0), 21600);
+        EXPECT_EQ(HtmlGetInt(*node, HtmlPresetShapeKey::CoordWidth, 0), 21600);
+        EXPECT_EQ(HtmlGetInt(*node, HtmlPresetShapeKey::CoordHeight, 0), 21600);
         pugi::xml_document out;
         const pugi::xml_node written = WriteVmlDrawingNode(out, *node, false);
         ASSERT_TRUE(written);
@@ -156,11 +156,11 @@ TEST(VmlPreset, OutlinesBecomePiecesBelowThePreset)
     EXPECT_EQ(ChildKinds(*node), (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading, kHtmlPolyline}));
     const CZorHtmlNode* piece = FirstChildWithId(*node, kHtmlPolyline);
     EXPECT_EQ(ChildKinds(*piece), (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading}));
-    EXPECT_EQ(HtmlGetInt(*piece, 0x5001, 0), 5);
+    EXPECT_EQ(HtmlGetInt(*piece, HtmlPolylineKey::PointCount, 0), 5);
     // 21600 times the scale 10000 / 21600 (a float just below it), truncated.
-    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*piece), 0x5003, 0), 9999);
-    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*piece), 0x5004, 0), 4999);
-    EXPECT_EQ(HtmlGetInt(*FirstChildWithId(*node, kHtmlStroke), 0x5001, 0), 0xFF0000);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*piece), HtmlShapeLayoutKey::Width, 0), 9999);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*piece), HtmlShapeLayoutKey::Height, 0), 4999);
+    EXPECT_EQ(HtmlGetInt(*FirstChildWithId(*node, kHtmlStroke), HtmlStrokeKey::Colour, 0), 0xFF0000);
 
     // A shape of its own path without a type whose outline is one run is
     // that run, placed by the shape's box.
@@ -170,7 +170,7 @@ TEST(VmlPreset, OutlinesBecomePiecesBelowThePreset)
     ASSERT_NE(poly, nullptr);
     EXPECT_EQ(poly->elementId, kHtmlPolyline);
     EXPECT_EQ(ChildKinds(*poly), (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading}));
-    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*poly), 0x500B, 0), 500);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*poly), HtmlShapeLayoutKey::Left, 0), 500);
     std::vector<VmlPoint> points;
     ReadHtmlPointArray(*poly, points);
     EXPECT_EQ(points, (std::vector<VmlPoint>{{10, 20}, {60, 20}, {60, 70}}));
@@ -182,7 +182,7 @@ TEST(VmlPreset, OutlinesBecomePiecesBelowThePreset)
         "<v:shape coordsize='100,100' path='m0,0 l10,0 m20,0 l30,0 e' style='width:100;height:100'/>");
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(both->elementId, kHtmlPresetShape);
-    EXPECT_EQ(HtmlGetInt(*both, 0x5000, -1), -1);
+    EXPECT_EQ(HtmlGetInt(*both, HtmlPresetShapeKey::Preset, -1), -1);
     EXPECT_EQ(ChildKinds(*both),
               (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading, kHtmlLine, kHtmlLine}));
     // Written back, the pieces are the shape's own path and read back the
@@ -199,8 +199,8 @@ TEST(VmlPreset, OutlinesBecomePiecesBelowThePreset)
     EXPECT_EQ(ChildKinds(*back), ChildKinds(*both));
     const CZorHtmlNode* second = HtmlNav::NextDrawingSibling(HtmlNav::FirstDrawingChild(*back)).Value();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*second), 0x500B, 0), 20);
-    EXPECT_EQ(HtmlGetInt(*second, 0x5002, 0), 10);
+    EXPECT_EQ(HtmlGetInt(*FindVmlBox(*second), HtmlShapeLayoutKey::Left, 0), 20);
+    EXPECT_EQ(HtmlGetInt(*second, HtmlLineKey::EndX, 0), 10);
 
     Drawing none;
     const CZorHtmlNode* empty = none.Read("<v:shape path='M0,0L10,10E'/>");
@@ -225,25 +225,25 @@ TEST(VmlPreset, EveryPresetShapeSurvivesWritingAndReading)
         CZorHtmlNode* root = tree.SetRoot(CZorHtmlNode(kHtmlRoot)).Value();
         CZorHtmlNode* paragraph = tree.AppendChild(*root, CZorHtmlNode(kHtmlParagraph)).Value();
         VmlShapeNodes n(kHtmlPresetShape);
-        HtmlSetInt(n.shape.node, 0x5000, preset, PARAM_ULONG);
+        HtmlSetInt(n.shape.node, HtmlPresetShapeKey::Preset, preset, PARAM_ULONG);
         const std::vector<int32_t> adjust =
             preset == 2 ? std::vector<int32_t>{3600} : std::vector<int32_t>{5400, -200, 16200};
-        WriteHtmlIntArray(n.shape.node, 0x5001, adjust);
+        WriteHtmlIntArray(n.shape.node, HtmlPresetShapeKey::Adjustments, adjust);
         const CZorHtmlNode& box = n.box.node;
-        for (const auto& [key, value] : {std::pair<DWORD, LONG>{0x500B, 1250},
-                                         {0x5008, 2000},
-                                         {0x5003, 7200},
-                                         {0x5004, 3650},
-                                         {0x5001, 4},
-                                         {0x5018, 30}})
+        for (const auto& [key, value] : {std::pair<HtmlShapeLayoutKey, LONG>{HtmlShapeLayoutKey::Left, 1250},
+                                         {HtmlShapeLayoutKey::Top, 2000},
+                                         {HtmlShapeLayoutKey::Width, 7200},
+                                         {HtmlShapeLayoutKey::Height, 3650},
+                                         {HtmlShapeLayoutKey::ZIndex, 4},
+                                         {HtmlShapeLayoutKey::Rotation, 30}})
             HtmlSetInt(box, key, value);
-        HtmlSetInt(box, 0x501A, 1, PARAM_UINT8);
-        HtmlSetInt(n.stroke.node, 0x5001, 0x0000FF, PARAM_ULONG);
-        HtmlSetInt(n.stroke.node, 0x5003, 3);
-        HtmlSetInt(n.stroke.node, 0x5004, 150);
-        HtmlSetInt(n.fill.node, 0x5002, 0x123456, PARAM_ULONG);
-        HtmlSetInt(n.fill.node, 0x5003, 0x654321, PARAM_ULONG);
-        HtmlSetInt(n.fill.node, 0x5004, 127, PARAM_ULONG);
+        HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 1, PARAM_UINT8);
+        HtmlSetInt(n.stroke.node, HtmlStrokeKey::Colour, 0x0000FF, PARAM_ULONG);
+        HtmlSetInt(n.stroke.node, HtmlStrokeKey::Dash, 3);
+        HtmlSetInt(n.stroke.node, HtmlStrokeKey::Weight, 150);
+        HtmlSetInt(n.fill.node, HtmlShadingKey::Background, 0x123456, PARAM_ULONG);
+        HtmlSetInt(n.fill.node, HtmlShadingKey::PatternColour, 0x654321, PARAM_ULONG);
+        HtmlSetInt(n.fill.node, HtmlShadingKey::Opacity, 127, PARAM_ULONG);
         CZorHtmlNode* node = tree.AppendChild(*paragraph, n.shape.node).Value();
         AttachVmlCompanions(tree, *node, n);
 
@@ -272,20 +272,25 @@ TEST(VmlPreset, EveryPresetShapeSurvivesWritingAndReading)
             ReadVmlDrawingElement(readDoc.first_child().last_child(), back, *backParagraph, {}, readDoc);
         ASSERT_NE(again, nullptr) << text.str();
         EXPECT_EQ(again->elementId, kHtmlPresetShape);
-        EXPECT_EQ(HtmlGetInt(*again, 0x5000, 0), preset) << text.str();
+        EXPECT_EQ(HtmlGetInt(*again, HtmlPresetShapeKey::Preset, 0), preset) << text.str();
         EXPECT_EQ(Adjust(*again), adjust) << text.str();
         const CZorHtmlNode* againBox = FindVmlBox(*again);
         ASSERT_NE(againBox, nullptr);
-        for (DWORD key : {0x500Bu, 0x5008u, 0x5003u, 0x5004u, 0x5001u, 0x5018u, 0x501Au, 0x501Bu, 0x500Eu})
+        using L = HtmlShapeLayoutKey;
+        for (L key :
+             {L::Left, L::Top, L::Width, L::Height, L::ZIndex, L::Rotation, L::FlipX, L::FlipY, L::WrapType})
             EXPECT_EQ(HtmlGetInt(*againBox, key, 0), HtmlGetInt(box, key, 0))
-                << std::hex << key << text.str();
+                << std::hex << HtmlKey(key) << text.str();
         const CZorHtmlNode* stroke = FirstChildWithId(*again, kHtmlStroke);
         const CZorHtmlNode* fill = FirstChildWithId(*again, kHtmlShading);
         ASSERT_TRUE(stroke && fill);
-        for (DWORD key : {0x5001u, 0x5002u, 0x5003u, 0x5004u, 0x5006u, 0x5007u})
-            EXPECT_EQ(HtmlGetInt(*stroke, key, 0), HtmlGetInt(n.stroke.node, key, 0)) << std::hex << key;
-        for (DWORD key : {0x5001u, 0x5002u, 0x5003u, 0x5004u})
-            EXPECT_EQ(HtmlGetInt(*fill, key, 0), HtmlGetInt(n.fill.node, key, 0)) << std::hex << key;
+        using S = HtmlStrokeKey;
+        for (S key : {S::Colour, S::Style, S::Dash, S::Weight, S::StartArrow, S::EndArrow})
+            EXPECT_EQ(HtmlGetInt(*stroke, key, 0), HtmlGetInt(n.stroke.node, key, 0))
+                << std::hex << HtmlKey(key);
+        using F = HtmlShadingKey;
+        for (F key : {F::Kind, F::Background, F::PatternColour, F::Opacity})
+            EXPECT_EQ(HtmlGetInt(*fill, key, 0), HtmlGetInt(n.fill.node, key, 0)) << std::hex << HtmlKey(key);
     }
 }
 

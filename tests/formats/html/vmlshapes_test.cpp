@@ -47,8 +47,8 @@ const CZorHtmlNode& Box(const CZorHtmlNode& node)
 std::vector<LONG> BoxOf(const CZorHtmlNode& node)
 {
     const CZorHtmlNode& box = Box(node);
-    return {HtmlGetInt(box, 0x500B, -1), HtmlGetInt(box, 0x5008, -1), HtmlGetInt(box, 0x5003, -1),
-            HtmlGetInt(box, 0x5004, -1)};
+    return {HtmlGetInt(box, HtmlShapeLayoutKey::Left, -1), HtmlGetInt(box, HtmlShapeLayoutKey::Top, -1),
+            HtmlGetInt(box, HtmlShapeLayoutKey::Width, -1), HtmlGetInt(box, HtmlShapeLayoutKey::Height, -1)};
 }
 
 std::vector<int> ChildKinds(const CZorHtmlNode& node)
@@ -84,11 +84,12 @@ TEST(VmlShapes, LinesReadTheirEndsAndWriteThemBack)
         EXPECT_EQ(line->elementId, kHtmlLine);
         EXPECT_EQ(ChildKinds(*line), (std::vector<int>{kHtmlLayout, kHtmlStroke})) << c.xml;
         EXPECT_EQ(BoxOf(*line), c.box) << c.xml;
-        EXPECT_EQ((std::vector<LONG>{HtmlGetInt(*line, 0x5000, -1), HtmlGetInt(*line, 0x5001, -1),
-                                     HtmlGetInt(*line, 0x5002, -1), HtmlGetInt(*line, 0x5003, -1)}),
+        EXPECT_EQ((std::vector<LONG>{
+                      HtmlGetInt(*line, HtmlLineKey::StartX, -1), HtmlGetInt(*line, HtmlLineKey::StartY, -1),
+                      HtmlGetInt(*line, HtmlLineKey::EndX, -1), HtmlGetInt(*line, HtmlLineKey::EndY, -1)}),
                   c.points)
             << c.xml;
-        EXPECT_EQ(HtmlGetInt(Box(*line), 0x501A, 0), 0) << c.xml;
+        EXPECT_EQ(HtmlGetInt(Box(*line), HtmlShapeLayoutKey::FlipX, 0), 0) << c.xml;
     }
 
     Drawing d;
@@ -118,8 +119,8 @@ TEST(VmlShapes, LinesReadTheirEndsAndWriteThemBack)
     const CZorHtmlNode* again = back.Read(Xml(out.first_child()).c_str());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(BoxOf(*again), BoxOf(*line));
-    EXPECT_EQ(HtmlGetInt(*again, 0x5002, -1), 10000);
-    EXPECT_EQ(HtmlGetInt(*again, 0x5003, -1), 5000);
+    EXPECT_EQ(HtmlGetInt(*again, HtmlLineKey::EndX, -1), 10000);
+    EXPECT_EQ(HtmlGetInt(*again, HtmlLineKey::EndY, -1), 5000);
 }
 
 TEST(VmlShapes, RectanglesAndOvalsReadAndWritten)
@@ -144,7 +145,7 @@ TEST(VmlShapes, RectanglesAndOvalsReadAndWritten)
         const CZorHtmlNode* rect = d.Read(c.xml);
         ASSERT_NE(rect, nullptr) << c.xml;
         EXPECT_EQ(rect->elementId, kHtmlRect);
-        EXPECT_EQ(HtmlGetInt(*rect, 0x5001, -1), c.arc) << c.xml;
+        EXPECT_EQ(HtmlGetInt(*rect, HtmlRectKey::ArcSize, -1), c.arc) << c.xml;
         EXPECT_EQ(ChildKinds(*rect), (std::vector<int>{kHtmlLayout, kHtmlStroke, kHtmlShading}));
         pugi::xml_document out;
         const pugi::xml_node written = WriteVmlRect(out, *rect, false);
@@ -160,7 +161,8 @@ TEST(VmlShapes, RectanglesAndOvalsReadAndWritten)
         const CZorHtmlNode* backRect =
             again->elementId == kHtmlRect ? again : FirstChildWithId(*again, kHtmlRect);
         ASSERT_NE(backRect, nullptr);
-        EXPECT_EQ(HtmlGetInt(*backRect, 0x5001, 0), HtmlGetInt(*rect, 0x5001, 0)) << Xml(written);
+        EXPECT_EQ(HtmlGetInt(*backRect, HtmlRectKey::ArcSize, 0), HtmlGetInt(*rect, HtmlRectKey::ArcSize, 0))
+            << Xml(written);
     }
 
     // Attributes in their order: the kind's, the style, the outline, the
@@ -208,7 +210,7 @@ TEST(VmlShapes, PolylinesReadTheirPointsAndWriteThemBack)
     EXPECT_EQ(poly->elementId, kHtmlPolyline);
     // The points give the box, and are kept relative to it.
     EXPECT_EQ(BoxOf(*poly), (std::vector<LONG>{10, 20, 100, 100}));
-    EXPECT_EQ(HtmlGetInt(*poly, 0x5001, 0), 3);
+    EXPECT_EQ(HtmlGetInt(*poly, HtmlPolylineKey::PointCount, 0), 3);
     std::vector<VmlPoint> points;
     ReadHtmlPointArray(*poly, points);
     EXPECT_EQ(points, (std::vector<VmlPoint>{{0, 0}, {100, 0}, {100, 100}}));
@@ -235,8 +237,8 @@ TEST(VmlShapes, PolylinesReadTheirPointsAndWriteThemBack)
     Drawing lone;
     const CZorHtmlNode* empty = lone.Read("<v:polyline points='5' style='margin-left:3pt'/>");
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(HtmlGetInt(*empty, 0x5001, -1), -1);
-    EXPECT_EQ(HtmlGetInt(Box(*empty), 0x500B, 0), 300);
+    EXPECT_EQ(HtmlGetInt(*empty, HtmlPolylineKey::PointCount, -1), -1);
+    EXPECT_EQ(HtmlGetInt(Box(*empty), HtmlShapeLayoutKey::Left, 0), 300);
     pugi::xml_document out;
     EXPECT_FALSE(WriteVmlPolyline(out, *empty, false).attribute("points"));
 }
@@ -246,16 +248,16 @@ TEST(VmlShapes, ArcsAndCurvesAreWrittenAsPaths)
     HtmlNodeTree tree;
     CZorHtmlNode* root = tree.SetRoot(CZorHtmlNode(kHtmlRoot)).Value();
     VmlShapeNodes arcNodes(kHtmlArc);
-    HtmlSetInt(arcNodes.box.node, 0x5003, 100);
-    HtmlSetInt(arcNodes.box.node, 0x5004, 50);
-    for (const auto& [key, value] : {std::pair<DWORD, LONG>{0x5005, 100},
-                                     {0x5006, 100},
-                                     {0x5007, 50},
-                                     {0x5008, 50},
-                                     {0x5000, 150},
-                                     {0x5001, 100},
-                                     {0x5002, 100},
-                                     {0x5003, 50}})
+    HtmlSetInt(arcNodes.box.node, HtmlShapeLayoutKey::Width, 100);
+    HtmlSetInt(arcNodes.box.node, HtmlShapeLayoutKey::Height, 50);
+    for (const auto& [key, value] : {std::pair<HtmlArcKey, LONG>{HtmlArcKey::CentreX, 100},
+                                     {HtmlArcKey::CentreY, 100},
+                                     {HtmlArcKey::RadiusX, 50},
+                                     {HtmlArcKey::RadiusY, 50},
+                                     {HtmlArcKey::StartX, 150},
+                                     {HtmlArcKey::StartY, 100},
+                                     {HtmlArcKey::EndX, 100},
+                                     {HtmlArcKey::EndY, 50}})
         HtmlSetInt(arcNodes.shape.node, key, value);
     CZorHtmlNode* arc = tree.AppendChild(*root, arcNodes.shape.node).Value();
     AttachVmlCompanions(tree, *arc, arcNodes);
@@ -281,7 +283,7 @@ TEST(VmlShapes, ArcsAndCurvesAreWrittenAsPaths)
     for (const Case& c : cases) {
         VmlShapeNodes n(kHtmlFreeform);
         WriteHtmlPointArray(n.shape.node, {{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}});
-        WriteHtmlIntArray(n.shape.node, 0x5003, c.commands);
+        WriteHtmlIntArray(n.shape.node, HtmlFreeformKey::SegmentKinds, c.commands);
         CZorHtmlNode* curve = tree.AppendChild(*root, n.shape.node).Value();
         AttachVmlCompanions(tree, *curve, n);
         pugi::xml_document doc;
@@ -309,7 +311,7 @@ TEST(VmlShapes, GroupsMapTheirChildren)
     child = HtmlNav::NextDrawingSibling(child);
     const CZorHtmlNode& line = *child.Value();
     EXPECT_EQ(BoxOf(line), (std::vector<LONG>{0, 0, 720, 720}));
-    EXPECT_EQ(HtmlGetInt(line, 0x5002, 0), 720);
+    EXPECT_EQ(HtmlGetInt(line, HtmlLineKey::EndX, 0), 720);
     child = HtmlNav::NextDrawingSibling(child);
     std::vector<VmlPoint> points;
     ReadHtmlPointArray(*child.Value(), points);
@@ -375,8 +377,8 @@ TEST(VmlShapes, ShapesGoOnlyUnderParagraphsAndGroups)
     const CZorHtmlNode* frame = d.Read("<v:shape type='#_x0000_t75' style='width:10pt'/>");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->elementId, kHtmlRect);
-    EXPECT_EQ(HtmlGetInt(*FirstChildWithId(*frame, kHtmlStroke), 0x5002, -1), 0);
-    EXPECT_EQ(HtmlGetInt(*FirstChildWithId(*frame, kHtmlShading), 0x5001, -1), 0);
+    EXPECT_EQ(HtmlGetInt(*FirstChildWithId(*frame, kHtmlStroke), HtmlStrokeKey::Style, -1), 0);
+    EXPECT_EQ(HtmlGetInt(*FirstChildWithId(*frame, kHtmlShading), HtmlShadingKey::Kind, -1), 0);
 }
 
 TEST(VmlShapes, PointTexts)

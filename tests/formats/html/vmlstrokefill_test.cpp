@@ -25,28 +25,28 @@ TEST(VmlStroke, ReadAndWrittenBack)
         " startarrowlength='long' startarrowwidth='narrow' endarrowlength='long' weight='2pt'/></b>"
         "<c><v:stroke dashstyle='1 1' endarrow='oval' endarrowwidth='wide' weight='-1pt'/></c>"));
     CZorHtmlNode a(kHtmlStroke);
-    HtmlSetInt(a, 0x5002, 1);
+    HtmlSetInt(a, HtmlStrokeKey::Style, 1);
     ReadVmlStroke(doc.child("a"), a);
-    EXPECT_EQ(HtmlGetInt(a, 0x5002, -1), 0);
-    EXPECT_EQ(HtmlGetInt(a, 0x5003, -1), -1);
+    EXPECT_EQ(HtmlGetInt(a, HtmlStrokeKey::Style, -1), 0);
+    EXPECT_EQ(HtmlGetInt(a, HtmlStrokeKey::Dash, -1), -1);
 
     CZorHtmlNode b(kHtmlStroke);
     ReadVmlStroke(doc.child("b"), b);
-    EXPECT_EQ(HtmlGetInt(b, 0x5003, -1), 8);
-    EXPECT_EQ(HtmlGetInt(b, 0x5002, -1), 4);
-    EXPECT_EQ(HtmlGetInt(b, 0x5006, -1), 1);
-    EXPECT_EQ(HtmlGetInt(b, 0x5008, -1), 0);  // the width wins over the length
-    EXPECT_EQ(HtmlGetInt(b, 0x5009, -1), -1); // no end arrowhead
-    EXPECT_EQ(HtmlGetInt(b, 0x5004, -1), 200);
+    EXPECT_EQ(HtmlGetInt(b, HtmlStrokeKey::Dash, -1), 8);
+    EXPECT_EQ(HtmlGetInt(b, HtmlStrokeKey::Style, -1), 4);
+    EXPECT_EQ(HtmlGetInt(b, HtmlStrokeKey::StartArrow, -1), 1);
+    EXPECT_EQ(HtmlGetInt(b, HtmlStrokeKey::StartArrowSize, -1), 0); // the width wins over the length
+    EXPECT_EQ(HtmlGetInt(b, HtmlStrokeKey::EndArrowSize, -1), -1);  // no end arrowhead
+    EXPECT_EQ(HtmlGetInt(b, HtmlStrokeKey::Weight, -1), 200);
 
     CZorHtmlNode c(kHtmlStroke);
     ReadVmlStroke(doc.child("c"), c);
-    EXPECT_EQ(HtmlGetInt(c, 0x5003, -1), 2);
-    EXPECT_EQ(HtmlGetInt(c, 0x5007, -1), 5);
-    EXPECT_EQ(HtmlGetInt(c, 0x5009, -1), 2);
-    EXPECT_EQ(HtmlGetInt(c, 0x5004, -1), -1);
+    EXPECT_EQ(HtmlGetInt(c, HtmlStrokeKey::Dash, -1), 2);
+    EXPECT_EQ(HtmlGetInt(c, HtmlStrokeKey::EndArrow, -1), 5);
+    EXPECT_EQ(HtmlGetInt(c, HtmlStrokeKey::EndArrowSize, -1), 2);
+    EXPECT_EQ(HtmlGetInt(c, HtmlStrokeKey::Weight, -1), -1);
 
-    HtmlSetInt(b, 0x5001, 0x0000FF);
+    HtmlSetInt(b, HtmlStrokeKey::Colour, 0x0000FF);
     pugi::xml_document out;
     pugi::xml_node shape = out.append_child("v:line");
     ASSERT_TRUE(WriteVmlStroke(shape, b));
@@ -112,8 +112,8 @@ TEST(VmlFill, ReadAndWrittenBack)
     ASSERT_TRUE(doc.load_string("<v:rect><v:fill src='FILE:///C:/a/b.png' opacity='0.5'/></v:rect>"));
     CZorHtmlNode fill(kHtmlShading);
     ReadVmlFill(doc.first_child(), fill);
-    EXPECT_EQ(std::u16string(HtmlGetString(fill, 0x5006)), u"FILE:///C:/a/b.png");
-    EXPECT_EQ(HtmlGetInt(fill, 0x5004, -1), 127);
+    EXPECT_EQ(std::u16string(HtmlGetString(fill, HtmlShadingKey::Picture)), u"FILE:///C:/a/b.png");
+    EXPECT_EQ(HtmlGetInt(fill, HtmlShadingKey::Opacity, -1), 127);
 
     CZorHtmlNode empty(kHtmlShading);
     pugi::xml_document out;

@@ -13,15 +13,15 @@ TEST(VmlVocabulary, IdsAndElements)
 
     CZorHtmlNode rect(kHtmlRect);
     EXPECT_EQ(VmlElementNameOf(rect), u"v:rect");
-    HtmlSetInt(rect, 0x5001, 1);
+    HtmlSetInt(rect, HtmlRectKey::ArcSize, 1);
     EXPECT_EQ(VmlElementNameOf(rect), u"v:roundrect");
     CZorHtmlNode preset(kHtmlPresetShape);
-    HtmlSetInt(preset, 0x5000, 2);
+    HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 2);
     EXPECT_EQ(VmlElementNameOf(preset), u"v:roundrect");
-    HtmlSetInt(preset, 0x5000, 5);
+    HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 5);
     EXPECT_EQ(VmlElementNameOf(preset), u"v:shape");
     EXPECT_EQ(VmlElementNameOf(CZorHtmlNode(kHtmlConnector)), u"");
-    EXPECT_EQ(FindVmlDrawingKind(kHtmlArc)->fallbackPathKey, 0x5009u);
+    EXPECT_EQ(FindVmlDrawingKind(kHtmlArc)->fallbackPathKey, HtmlKey(HtmlArcKey::FallbackPath));
     EXPECT_FALSE(FindVmlDrawingKind(kHtmlLine)->mayHaveTextBox);
 
     const auto& ns = VmlBlockNamespaces();
@@ -72,7 +72,7 @@ TEST(VmlVocabulary, EachTemplateGoesOnceIntoAWrite)
 
     CZorHtmlNode fill(kHtmlShading);
     SetFillColor2(fill, 0xFF123456);
-    EXPECT_EQ(HtmlGetInt(fill, 0x5003, 0), 0x123456);
+    EXPECT_EQ(HtmlGetInt(fill, HtmlShadingKey::PatternColour, 0), 0x123456);
 }
 
 } // namespace VmlVocabularyTest

@@ -119,16 +119,16 @@ TEST(MsdoHtml, ShapesBecomeElementsWithTheirChildren)
               (std::vector<int>{kHtmlTextContainer, kHtmlStroke, kHtmlLayout, kHtmlShading}));
     const CZorHtmlNode* box = Built::Child(e[0], kHtmlLayout);
     EXPECT_EQ(box->entryNumber, 2001);
-    EXPECT_EQ(HtmlGetInt(*box, 0x5003, 0), 600);
-    EXPECT_EQ(HtmlGetInt(*box, 0x5004, 0), 1200);
-    EXPECT_EQ(HtmlGetInt(*box, 0x500B, 0), 120);
-    EXPECT_EQ(HtmlGetInt(*box, 0x5008, 0), 240);
-    EXPECT_EQ(HtmlGetInt(*box, 0x5018, 0), 90);
-    EXPECT_EQ(HtmlGetInt(*box, 0x5019, 0), 1);
-    EXPECT_EQ(HtmlGetInt(*box, 0x501D, 0), 1);
-    EXPECT_EQ(HtmlGetInt(*box, 0x501E, -1), 1); // middle, centred
-    EXPECT_EQ(HtmlGetInt(*box, 0x501F, -1), 3);
-    EXPECT_EQ(HtmlGetInt(*box, 0x5014, 0), 850); // 91440 EMU: 3 mm
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Width, 0), 600);
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Height, 0), 1200);
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Left, 0), 120);
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Top, 0), 240);
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::Rotation, 0), 90);
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::HasTextBox, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::FitShapeToText, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::TextAnchorVertical, -1), 1); // middle, centred
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::TextAnchorHorizontal, -1), 3);
+    EXPECT_EQ(HtmlGetInt(*box, HtmlShapeLayoutKey::TextInsetLeft, 0), 850); // 91440 EMU: 3 mm
     const HtmlTreeNode* textBox = e[0]->firstChild;
     ASSERT_NE(textBox->firstChild, nullptr);
     EXPECT_EQ(textBox->firstChild->value.elementId, kHtmlParagraph);
@@ -137,32 +137,33 @@ TEST(MsdoHtml, ShapesBecomeElementsWithTheirChildren)
 
     // A rotation of -90 degrees is 270; a round rectangle has no text.
     const CZorHtmlNode* turned = Built::Child(e[1], kHtmlLayout);
-    EXPECT_EQ(HtmlGetInt(*turned, 0x5018, 0), 270);
-    EXPECT_EQ(HtmlGetInt(*turned, 0x5003, 0), 600);
-    EXPECT_EQ(HtmlGetInt(*turned, 0x5019, -1), -1);
+    EXPECT_EQ(HtmlGetInt(*turned, HtmlShapeLayoutKey::Rotation, 0), 270);
+    EXPECT_EQ(HtmlGetInt(*turned, HtmlShapeLayoutKey::Width, 0), 600);
+    EXPECT_EQ(HtmlGetInt(*turned, HtmlShapeLayoutKey::HasTextBox, -1), -1);
 
     // A line flipped horizontally runs from (width, 0) to (0, height).
     EXPECT_EQ(Built::Kinds(e[2]), (std::vector<int>{kHtmlStroke, kHtmlLayout}));
-    const LONG line[] = {HtmlGetInt(e[2]->value, 0x5000, -1), HtmlGetInt(e[2]->value, 0x5001, -1),
-                         HtmlGetInt(e[2]->value, 0x5002, -1), HtmlGetInt(e[2]->value, 0x5003, -1)};
+    const LONG line[] = {
+        HtmlGetInt(e[2]->value, HtmlLineKey::StartX, -1), HtmlGetInt(e[2]->value, HtmlLineKey::StartY, -1),
+        HtmlGetInt(e[2]->value, HtmlLineKey::EndX, -1), HtmlGetInt(e[2]->value, HtmlLineKey::EndY, -1)};
     EXPECT_EQ(std::vector<LONG>(line, line + 4), (std::vector<LONG>{1200, 0, 0, 600}));
 
     // Types above the catalogue's are preset shapes with their adjust values.
-    EXPECT_EQ(HtmlGetInt(e[3]->value, 0x5000, 0), 203);
+    EXPECT_EQ(HtmlGetInt(e[3]->value, HtmlPresetShapeKey::Preset, 0), 203);
     std::vector<int32_t> adjust;
-    ASSERT_EQ(ReadHtmlIntArray(e[3]->value, 0x5001, adjust), 10u);
+    ASSERT_EQ(ReadHtmlIntArray(e[3]->value, HtmlPresetShapeKey::Adjustments, adjust), 10u);
     EXPECT_EQ(adjust[0], 5400);
 
     // The connector with a rule carries its ends; one without keeps none.
-    EXPECT_EQ(HtmlGetInt(e[4]->value, 0x5001, -1), 1);
-    EXPECT_EQ(HtmlGetInt(e[4]->value, 0x5002, -1), 2001);
-    EXPECT_EQ(HtmlGetInt(e[4]->value, 0x5003, -1), 2002);
-    EXPECT_EQ(HtmlGetInt(e[4]->value, 0x5005, -1), 3);
-    EXPECT_EQ(HtmlGetInt(e[5]->value, 0x5001, -1), -1);
+    EXPECT_EQ(HtmlGetInt(e[4]->value, HtmlConnectorKey::Kind, -1), 1);
+    EXPECT_EQ(HtmlGetInt(e[4]->value, HtmlConnectorKey::StartShape, -1), 2001);
+    EXPECT_EQ(HtmlGetInt(e[4]->value, HtmlConnectorKey::EndShape, -1), 2002);
+    EXPECT_EQ(HtmlGetInt(e[4]->value, HtmlConnectorKey::EndSite, -1), 3);
+    EXPECT_EQ(HtmlGetInt(e[5]->value, HtmlConnectorKey::Kind, -1), -1);
     EXPECT_EQ(Built::Kinds(e[5]), (std::vector<int>{kHtmlStroke, kHtmlLayout}));
 
     // 0x000F0003 does not grow the shape to its text.
-    EXPECT_EQ(HtmlGetInt(*Built::Child(e[6], kHtmlLayout), 0x501D, -1), 0);
+    EXPECT_EQ(HtmlGetInt(*Built::Child(e[6], kHtmlLayout), HtmlShapeLayoutKey::FitShapeToText, -1), 0);
 
     // The group's own record gives its stroke and box; its shapes follow.
     EXPECT_EQ(Built::Kinds(e[7]), (std::vector<int>{kHtmlStroke, kHtmlLayout, kHtmlRect}));
@@ -186,16 +187,16 @@ TEST(MsdoHtml, PicturesAndFreeForms)
     ASSERT_EQ(e.size(), 2u); // a picture index past the store names nothing
     EXPECT_EQ(e[0]->value.elementId, kHtmlPicture);
     EXPECT_EQ(Built::Kinds(e[0]), (std::vector<int>{kHtmlLayout, kHtmlStroke}));
-    ASSERT_NE(HtmlGetString(e[0]->value, 0x5001), nullptr);
-    EXPECT_FALSE(std::u16string(HtmlGetString(e[0]->value, 0x5001)).empty());
-    EXPECT_EQ(HtmlGetInt(e[0]->value, 0x5008, -1), 1800);
+    ASSERT_NE(HtmlGetString(e[0]->value, HtmlPictureKey::Path), nullptr);
+    EXPECT_FALSE(std::u16string(HtmlGetString(e[0]->value, HtmlPictureKey::Path)).empty());
+    EXPECT_EQ(HtmlGetInt(e[0]->value, HtmlPictureKey::CropLeft, -1), 1800);
 
     EXPECT_EQ(e[1]->value.elementId, kHtmlFreeform);
-    EXPECT_EQ(HtmlGetInt(e[1]->value, 0x5001, -1), 3);
+    EXPECT_EQ(HtmlGetInt(e[1]->value, HtmlFreeformKey::PointCount, -1), 3);
     std::vector<std::pair<int32_t, int32_t>> points;
     EXPECT_EQ(ReadHtmlPointArray(e[1]->value, points), 3u);
     std::vector<int32_t> kinds;
-    ASSERT_EQ(ReadHtmlIntArray(e[1]->value, 0x5003, kinds), 2u);
+    ASSERT_EQ(ReadHtmlIntArray(e[1]->value, HtmlFreeformKey::SegmentKinds, kinds), 2u);
     EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1}));
 
     // Without a blip store a picture frame is a rectangle.

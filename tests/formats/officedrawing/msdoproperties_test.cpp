@@ -63,20 +63,20 @@ TEST(MsdoProperties, StrokeNode)
                    Rec(0xF120, 2, Cat({U32(0x111111), U32(0x00FF00)})));
     CZorHtmlNode stroke(kHtmlStroke);
     MsdoShapeStroke(lined.Get(), lined.drawing, stroke);
-    EXPECT_EQ(Items(stroke), (std::map<DWORD, LONG>{{0x5001, 0x00FF00},
-                                                    {0x5002, 1},
-                                                    {0x5003, 0},
-                                                    {0x5004, 200},
-                                                    {0x5005, 1},
-                                                    {0x5006, 2},
-                                                    {0x5007, 0},
-                                                    {0x5008, 2},
-                                                    {0x5009, 0}}));
+    EXPECT_EQ(Items(stroke), (std::map<DWORD, LONG>{{HtmlKey(HtmlStrokeKey::Colour), 0x00FF00},
+                                                    {HtmlKey(HtmlStrokeKey::Style), 1},
+                                                    {HtmlKey(HtmlStrokeKey::Dash), 0},
+                                                    {HtmlKey(HtmlStrokeKey::Weight), 200},
+                                                    {HtmlKey(HtmlStrokeKey::Carried05), 1},
+                                                    {HtmlKey(HtmlStrokeKey::StartArrow), 2},
+                                                    {HtmlKey(HtmlStrokeKey::EndArrow), 0},
+                                                    {HtmlKey(HtmlStrokeKey::StartArrowSize), 2},
+                                                    {HtmlKey(HtmlStrokeKey::EndArrowSize), 0}}));
     for (uint32_t flags : {0x00080000u, 0x00090001u, 0x000E0006u}) {
         OneShape off(Properties({{448, 5}, {511, flags}}));
         CZorHtmlNode none(kHtmlStroke);
         MsdoShapeStroke(off.Get(), off.drawing, none);
-        EXPECT_EQ(Items(none), (std::map<DWORD, LONG>{{0x5002, 0}})) << flags;
+        EXPECT_EQ(Items(none), (std::map<DWORD, LONG>{{HtmlKey(HtmlStrokeKey::Style), 0}})) << flags;
     }
 }
 
@@ -87,9 +87,12 @@ TEST(MsdoProperties, ShapeWithoutTableHasNoLineAndAZeroSolidFill)
     CZorHtmlNode fill(kHtmlShading);
     MsdoShapeStroke(bare.Get(), bare.drawing, stroke);
     MsdoShapeFill(bare.Get(), bare.drawing, fill);
-    EXPECT_EQ(Items(stroke), (std::map<DWORD, LONG>{{0x5002, 0}}));
-    EXPECT_EQ(Items(fill),
-              (std::map<DWORD, LONG>{{0x5001, 1}, {0x5002, 0}, {0x5003, 0}, {0x5004, 0}, {0x5005, 0}}));
+    EXPECT_EQ(Items(stroke), (std::map<DWORD, LONG>{{HtmlKey(HtmlStrokeKey::Style), 0}}));
+    EXPECT_EQ(Items(fill), (std::map<DWORD, LONG>{{HtmlKey(HtmlStrokeKey::Colour), 1},
+                                                  {HtmlKey(HtmlStrokeKey::Style), 0},
+                                                  {HtmlKey(HtmlStrokeKey::Dash), 0},
+                                                  {HtmlKey(HtmlStrokeKey::Weight), 0},
+                                                  {HtmlKey(HtmlStrokeKey::Carried05), 0}}));
 }
 
 TEST(MsdoProperties, FillKinds)
@@ -102,75 +105,87 @@ TEST(MsdoProperties, FillKinds)
     } cases[] = {
         {"solid",
          Properties({{385, 0x123456}, {386, 0x8000}}),
-         {{0x5001, 1}, {0x5002, 0x123456}, {0x5003, 0xFFFFFF}, {0x5004, 127}, {0x5005, 255}}},
+         {{HtmlKey(HtmlShadingKey::Kind), 1},
+          {HtmlKey(HtmlShadingKey::Background), 0x123456},
+          {HtmlKey(HtmlShadingKey::PatternColour), 0xFFFFFF},
+          {HtmlKey(HtmlShadingKey::Opacity), 127},
+          {HtmlKey(HtmlShadingKey::SecondOpacity), 255}}},
         {"type 4 sets nothing", Properties({{384, 4}}), {}},
-        {"no fill", Properties({{384, 0}, {447, 0x00100000}}), {{0x5001, 0}}},
+        {"no fill", Properties({{384, 0}, {447, 0x00100000}}), {{HtmlKey(HtmlShadingKey::Kind), 0}}},
         {"pattern without a blip store",
          Properties({{384, 1}, {390, 1}}),
-         {{0x5001, 4}, {0x5007, 0}, {0x5008, 0}, {0x5009, 0}, {0x500A, 0}}},
+         {{HtmlKey(HtmlShadingKey::Kind), 4},
+          {HtmlKey(HtmlShadingKey::PictureFrame), 0},
+          {HtmlKey(HtmlShadingKey::Carried08), 0},
+          {HtmlKey(HtmlShadingKey::Carried09), 0},
+          {HtmlKey(HtmlShadingKey::Carried0A), 0}}},
         {"picture",
          Properties({{384, 3}}),
-         {{0x5001, 2}, {0x5007, 5}, {0x5008, 0}, {0x5009, 0}, {0x500A, 0}}},
+         {{HtmlKey(HtmlShadingKey::Kind), 2},
+          {HtmlKey(HtmlShadingKey::PictureFrame), 5},
+          {HtmlKey(HtmlShadingKey::Carried08), 0},
+          {HtmlKey(HtmlShadingKey::Carried09), 0},
+          {HtmlKey(HtmlShadingKey::Carried0A), 0}}},
         {"linear at -90 with focus -50",
          Properties({{384, 7}, {385, 0x0000FF}, {387, 0x00FF00}, {395, 0xFFA60000}, {396, uint32_t(-50)}}),
-         {{0x5001, 8},
-          {0x5002, 0x00FF00},
-          {0x5003, 0x0000FF},
-          {0x5004, 255},
-          {0x5005, 255},
-          {0x500B, 1},
-          {0x500C, 90},
-          {0x500D, 50},
-          {0x500E, 50},
-          {0x500F, 255},
-          {0x5013, 50}}},
+         {{HtmlKey(HtmlShadingKey::Kind), 8},
+          {HtmlKey(HtmlShadingKey::Background), 0x00FF00},
+          {HtmlKey(HtmlShadingKey::PatternColour), 0x0000FF},
+          {HtmlKey(HtmlShadingKey::Opacity), 255},
+          {HtmlKey(HtmlShadingKey::SecondOpacity), 255},
+          {HtmlKey(HtmlShadingKey::GradientKind), 1},
+          {HtmlKey(HtmlShadingKey::GradientAngle), 90},
+          {HtmlKey(HtmlShadingKey::FocusX), 50},
+          {HtmlKey(HtmlShadingKey::FocusY), 50},
+          {HtmlKey(HtmlShadingKey::Carried0F), 255},
+          {HtmlKey(HtmlShadingKey::Carried13), 50}}},
         {"linear at 0 with focus 50",
          Properties({{384, 7}, {385, 0x0000FF}, {387, 0x00FF00}, {396, 50}}),
-         {{0x5001, 8},
-          {0x5002, 0x00FF00},
-          {0x5003, 0x0000FF},
-          {0x5004, 255},
-          {0x5005, 255},
-          {0x500B, 1},
-          {0x500C, 0},
-          {0x500D, 0},
-          {0x500E, 0},
-          {0x500F, 255},
-          {0x5013, 50}}},
+         {{HtmlKey(HtmlShadingKey::Kind), 8},
+          {HtmlKey(HtmlShadingKey::Background), 0x00FF00},
+          {HtmlKey(HtmlShadingKey::PatternColour), 0x0000FF},
+          {HtmlKey(HtmlShadingKey::Opacity), 255},
+          {HtmlKey(HtmlShadingKey::SecondOpacity), 255},
+          {HtmlKey(HtmlShadingKey::GradientKind), 1},
+          {HtmlKey(HtmlShadingKey::GradientAngle), 0},
+          {HtmlKey(HtmlShadingKey::FocusX), 0},
+          {HtmlKey(HtmlShadingKey::FocusY), 0},
+          {HtmlKey(HtmlShadingKey::Carried0F), 255},
+          {HtmlKey(HtmlShadingKey::Carried13), 50}}},
         {"from the centre",
          Properties({{384, 5}, {385, 1}, {387, 2}, {397, 0x10000}, {400, 0x8000}}),
-         {{0x5001, 8},
-          {0x5002, 1},
-          {0x5003, 2},
-          {0x5004, 255},
-          {0x5005, 255},
-          {0x500B, 4},
-          {0x500C, 0},
-          {0x500D, 100},
-          {0x500E, 0},
-          {0x500F, 255},
-          {0x5013, 50}}},
+         {{HtmlKey(HtmlShadingKey::Kind), 8},
+          {HtmlKey(HtmlShadingKey::Background), 1},
+          {HtmlKey(HtmlShadingKey::PatternColour), 2},
+          {HtmlKey(HtmlShadingKey::Opacity), 255},
+          {HtmlKey(HtmlShadingKey::SecondOpacity), 255},
+          {HtmlKey(HtmlShadingKey::GradientKind), 4},
+          {HtmlKey(HtmlShadingKey::GradientAngle), 0},
+          {HtmlKey(HtmlShadingKey::FocusX), 100},
+          {HtmlKey(HtmlShadingKey::FocusY), 0},
+          {HtmlKey(HtmlShadingKey::Carried0F), 255},
+          {HtmlKey(HtmlShadingKey::Carried13), 50}}},
         {"to the shape",
          Properties({{384, 6}, {385, 1}, {387, 2}}),
-         {{0x5001, 8},
-          {0x5002, 2},
-          {0x5003, 1},
-          {0x5004, 255},
-          {0x5005, 255},
-          {0x500B, 4},
-          {0x500C, 0},
-          {0x500D, 50},
-          {0x500E, 50},
-          {0x500F, 255},
-          {0x5013, 50}}},
+         {{HtmlKey(HtmlShadingKey::Kind), 8},
+          {HtmlKey(HtmlShadingKey::Background), 2},
+          {HtmlKey(HtmlShadingKey::PatternColour), 1},
+          {HtmlKey(HtmlShadingKey::Opacity), 255},
+          {HtmlKey(HtmlShadingKey::SecondOpacity), 255},
+          {HtmlKey(HtmlShadingKey::GradientKind), 4},
+          {HtmlKey(HtmlShadingKey::GradientAngle), 0},
+          {HtmlKey(HtmlShadingKey::FocusX), 50},
+          {HtmlKey(HtmlShadingKey::FocusY), 50},
+          {HtmlKey(HtmlShadingKey::Carried0F), 255},
+          {HtmlKey(HtmlShadingKey::Carried13), 50}}},
     };
     for (const auto& c : cases) {
         OneShape shape(c.properties);
         CZorHtmlNode fill(kHtmlShading);
         MsdoShapeFill(shape.Get(), shape.drawing, fill);
         EXPECT_EQ(Items(fill), c.items) << c.what;
-        if (c.items.count(0x5007)) {
-            EXPECT_EQ(std::u16string(HtmlGetString(fill, 0x5006)), u"") << c.what;
+        if (c.items.count(HtmlKey(HtmlShadingKey::PictureFrame))) {
+            EXPECT_EQ(std::u16string(HtmlGetString(fill, HtmlShadingKey::Picture)), u"") << c.what;
         }
     }
 }
@@ -191,7 +206,8 @@ TEST(MsdoProperties, OneColourGradientDerivesItsSecondColour)
     OneShape shape(Properties({{384, 7}, {385, first}, {387, 0x100201F0}, {412, 0x4000000B}}));
     CZorHtmlNode fill(kHtmlShading);
     MsdoShapeFill(shape.Get(), shape.drawing, fill);
-    EXPECT_EQ(HtmlGetInt(fill, 0x5003, -1), LONG(MsdoDerivedGradientColor(first, 0x100201F0)));
+    EXPECT_EQ(HtmlGetInt(fill, HtmlShadingKey::PatternColour, -1),
+              LONG(MsdoDerivedGradientColor(first, 0x100201F0)));
 }
 
 TEST(MsdoProperties, PictureAdjustmentsStayInRange)
@@ -218,13 +234,13 @@ TEST(MsdoProperties, PictureAdjustmentsStayInRange)
                                {319, 0x00060006}}));
     CZorHtmlNode picture(kHtmlPicture);
     MsdoPictureAdjust(shape.Get(), picture, 7200, 360000);
-    EXPECT_EQ(Items(picture), (std::map<DWORD, LONG>{{0x5003, 2},
-                                                     {0x5004, -100},
-                                                     {0x5005, 50},
-                                                     {0x5008, 1800},
-                                                     {0x5009, 3600},
-                                                     {0x500A, 360000},
-                                                     {0x500B, INT32_MAX}}));
+    EXPECT_EQ(Items(picture), (std::map<DWORD, LONG>{{HtmlKey(HtmlPictureKey::ColourMode), 2},
+                                                     {HtmlKey(HtmlPictureKey::Brightness), -100},
+                                                     {HtmlKey(HtmlPictureKey::Contrast), 50},
+                                                     {HtmlKey(HtmlPictureKey::CropLeft), 1800},
+                                                     {HtmlKey(HtmlPictureKey::CropRight), 3600},
+                                                     {HtmlKey(HtmlPictureKey::CropTop), 360000},
+                                                     {HtmlKey(HtmlPictureKey::CropBottom), INT32_MAX}}));
 }
 
 TEST(MsdoProperties, MeasuresPicturesByTheirResolution)

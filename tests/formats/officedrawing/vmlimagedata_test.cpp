@@ -85,15 +85,15 @@ TEST(VmlImageData, ImageDataReadsAndWritesBack)
     EXPECT_TRUE(IsVmlPictureElement(element));
     CZorHtmlNode picture(kHtmlPicture);
     ASSERT_TRUE(ReadImageData(picture, element));
-    EXPECT_EQ(std::u16string(HtmlGetString(picture, 0x5001)), png.Wide());
-    EXPECT_EQ(HtmlGetInt(picture, 0x5003, 0), 2);
-    EXPECT_EQ(HtmlGetInt(picture, 0x5005, 0), 34);
-    EXPECT_EQ(HtmlGetInt(picture, 0x5004, 0), 20);
-    EXPECT_EQ(HtmlGetInt(picture, 0x500C, 0), 7200);
-    EXPECT_EQ(HtmlGetInt(picture, 0x500D, 0), 3600);
-    EXPECT_EQ(HtmlGetInt(picture, 0x5008, -1), 1800);
-    EXPECT_EQ(HtmlGetInt(picture, 0x500B, -1), 900);
-    EXPECT_EQ(HtmlGetInt(picture, 0x5009, -1), -1);
+    EXPECT_EQ(std::u16string(HtmlGetString(picture, HtmlPictureKey::Path)), png.Wide());
+    EXPECT_EQ(HtmlGetInt(picture, HtmlPictureKey::ColourMode, 0), 2);
+    EXPECT_EQ(HtmlGetInt(picture, HtmlPictureKey::Contrast, 0), 34);
+    EXPECT_EQ(HtmlGetInt(picture, HtmlPictureKey::Brightness, 0), 20);
+    EXPECT_EQ(HtmlGetInt(picture, HtmlPictureKey::PictureWidth, 0), 7200);
+    EXPECT_EQ(HtmlGetInt(picture, HtmlPictureKey::PictureHeight, 0), 3600);
+    EXPECT_EQ(HtmlGetInt(picture, HtmlPictureKey::CropLeft, -1), 1800);
+    EXPECT_EQ(HtmlGetInt(picture, HtmlPictureKey::CropBottom, -1), 900);
+    EXPECT_EQ(HtmlGetInt(picture, HtmlPictureKey::CropRight, -1), -1);
 
     pugi::xml_document out;
     pugi::xml_node shape = out.append_child("v:shape");
@@ -114,7 +114,7 @@ TEST(VmlImageData, ImageDataReadsAndWritesBack)
 
     // A negative contrast writes its own gain.
     CZorHtmlNode darker(kHtmlPicture);
-    HtmlSetInt(darker, 0x5005, -50);
+    HtmlSetInt(darker, HtmlPictureKey::Contrast, -50);
     pugi::xml_node second = out.append_child("v:shape");
     WriteImageData(second, darker, packed);
     EXPECT_STREQ(second.child("v:imagedata").attribute("gain").value(), "32768f");
@@ -182,8 +182,8 @@ TEST(VmlImageData, PictureElementReadsIntoTheParagraphAndWritesBack)
     ASSERT_NE(FirstChildWithId(*picture, kHtmlStroke), nullptr);
     EXPECT_EQ(FirstChildWithId(*picture, kHtmlShading), nullptr);
 
-    HtmlSetInt(*FirstChildWithId(*picture, kHtmlLayout), 0x5002, 1);
-    HtmlSetInt(*FirstChildWithId(*picture, kHtmlLayout), 0x5001, 7);
+    HtmlSetInt(*FirstChildWithId(*picture, kHtmlLayout), HtmlShapeLayoutKey::Inline, 1);
+    HtmlSetInt(*FirstChildWithId(*picture, kHtmlLayout), HtmlShapeLayoutKey::ZIndex, 7);
     pugi::xml_document out;
     VmlPackedImages packed;
     const pugi::xml_node shape = WriteVmlPicture(out.append_child("p"), *picture, false, packed);
@@ -192,7 +192,7 @@ TEST(VmlImageData, PictureElementReadsIntoTheParagraphAndWritesBack)
     EXPECT_TRUE(shape.child("v:imagedata"));
     EXPECT_EQ(std::string(shape.attribute("style").value()).find("z-index"), std::string::npos);
     // The model's box keeps its z-index.
-    EXPECT_EQ(HtmlGetInt(*FirstChildWithId(*picture, kHtmlLayout), 0x5001, 0), 7);
+    EXPECT_EQ(HtmlGetInt(*FirstChildWithId(*picture, kHtmlLayout), HtmlShapeLayoutKey::ZIndex, 0), 7);
 }
 
 } // namespace VmlImageDataTest

@@ -31,12 +31,13 @@ public:
         for (HtmlTreeNode* p = box->place->firstChild; p; p = p->next) {
             EXPECT_EQ(p->value.elementId, kHtmlParagraph);
             Paragraph paragraph;
-            paragraph.format =
-                context.FindEntry(HtmlTable::ParagraphFormat, HtmlGetInt(p->value, 0x5002, -1));
+            paragraph.format = context.FindEntry(HtmlTable::ParagraphFormat,
+                                                 HtmlGetInt(p->value, HtmlParagraphKey::ParagraphFormat, -1));
             for (HtmlTreeNode* s = p->firstChild; s; s = s->next)
                 paragraph.spans.push_back(
                     {s->value.text,
-                     context.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(s->value, 0x5000, -1))});
+                     context.FindEntry(HtmlTable::CharacterFormat,
+                                       HtmlGetInt(s->value, HtmlRunKey::CharacterFormat, -1))});
             paragraphs.push_back(paragraph);
         }
     }
@@ -64,12 +65,12 @@ TEST(RtfReader, RunsBecomeSpansOfTheirParagraph)
     EXPECT_EQ(first.spans[0].text, u"Bold");
     EXPECT_EQ(first.spans[1].text, u" it");
     ASSERT_TRUE(first.spans[0].format && first.spans[1].format);
-    EXPECT_EQ(HtmlGetInt(*first.spans[0].format, 0x502A, -1), 1);
-    EXPECT_EQ(HtmlGetInt(*first.spans[0].format, 0x502B, -1), 0);
-    EXPECT_EQ(HtmlGetInt(*first.spans[0].format, 0x503F, -1), 1200);
-    EXPECT_EQ(std::u16string(HtmlGetString(*first.spans[0].format, 0x5000)), u"Arial");
-    EXPECT_EQ(HtmlGetInt(*first.spans[1].format, 0x502A, -1), 0);
-    EXPECT_EQ(HtmlGetInt(*first.spans[1].format, 0x502B, -1), 1);
+    EXPECT_EQ(HtmlGetInt(*first.spans[0].format, HtmlCharKey::Bold, -1), 1);
+    EXPECT_EQ(HtmlGetInt(*first.spans[0].format, HtmlCharKey::Italic, -1), 0);
+    EXPECT_EQ(HtmlGetInt(*first.spans[0].format, HtmlCharKey::Size, -1), 1200);
+    EXPECT_EQ(std::u16string(HtmlGetString(*first.spans[0].format, HtmlCharKey::Face)), u"Arial");
+    EXPECT_EQ(HtmlGetInt(*first.spans[1].format, HtmlCharKey::Bold, -1), 0);
+    EXPECT_EQ(HtmlGetInt(*first.spans[1].format, HtmlCharKey::Italic, -1), 1);
     // Runs after the last paragraph mark make a last paragraph.
     ASSERT_EQ(text.paragraphs[1].spans.size(), 1u);
     EXPECT_EQ(text.paragraphs[1].spans[0].text, u"Second");
@@ -88,27 +89,27 @@ TEST(RtfReader, CharacterFormatItems)
     const struct
     {
         const char* body;
-        DWORD key;
+        HtmlCharKey key;
         LONG expected; // -1: the item is not set
     } cases[] = {
-        {"\\fs21 x", 0x503F, 1000},
-        {"\\fs48 x", 0x503F, 2400},
-        {"\\ul\\ulnone x", 0x5031, -1},
-        {"\\uldb x", 0x5036, 8},
-        {"\\ulwave x", 0x5036, 12},
-        {"\\cf1\\ul x", 0x5037, 0x0000FF},
-        {"\\cf2 x", 0x5034, 0xFF0000},
-        {"\\cf9 x", 0x5034, 0},
-        {"\\strike x", 0x503B, 3},
-        {"\\striked1 x", 0x503B, 4},
-        {"\\accdot x", 0x503C, 1},
-        {"\\sub x", 0x5030, 1},
-        {"\\charscalex150 x", 0x501B, 150},
-        {"\\expndtw-4 x", 0x5020, -4},
-        {"\\chcbpat2 x", 0x5035, 0xFF0000},
-        {"\\chshdng100 x", 0x5035, LONG(0xFF000000u)},
-        {"\\cb9 x", 0x5035, -1},
-        {"\\f9 x", 0x5000, -1},
+        {"\\fs21 x", HtmlCharKey::Size, 1000},
+        {"\\fs48 x", HtmlCharKey::Size, 2400},
+        {"\\ul\\ulnone x", HtmlCharKey::Underline, -1},
+        {"\\uldb x", HtmlCharKey::UnderlineKind, 8},
+        {"\\ulwave x", HtmlCharKey::UnderlineKind, 12},
+        {"\\cf1\\ul x", HtmlCharKey::UnderlineColour, 0x0000FF},
+        {"\\cf2 x", HtmlCharKey::Colour, 0xFF0000},
+        {"\\cf9 x", HtmlCharKey::Colour, 0},
+        {"\\strike x", HtmlCharKey::Strike, 3},
+        {"\\striked1 x", HtmlCharKey::Strike, 4},
+        {"\\accdot x", HtmlCharKey::Emphasis, 1},
+        {"\\sub x", HtmlCharKey::Subscript, 1},
+        {"\\charscalex150 x", HtmlKeyAt(HtmlCharKey::Width, 6), 150},
+        {"\\expndtw-4 x", HtmlKeyAt(HtmlCharKey::LetterSpacing, 4), -4},
+        {"\\chcbpat2 x", HtmlCharKey::Highlight, 0xFF0000},
+        {"\\chshdng100 x", HtmlCharKey::Highlight, LONG(0xFF000000u)},
+        {"\\cb9 x", HtmlCharKey::Highlight, -1},
+        {"\\f9 x", HtmlCharKey::Face, -1},
     };
     for (const auto& c : cases) {
         ShapeText text(Rtf(std::string("\\pard\\plain ") + c.body + "\\par"));
@@ -116,7 +117,7 @@ TEST(RtfReader, CharacterFormatItems)
         ASSERT_EQ(text.paragraphs[0].spans.size(), 1u) << c.body;
         const CZorHtmlNode* format = text.paragraphs[0].spans[0].format;
         ASSERT_NE(format, nullptr);
-        if (c.key == 0x5000)
+        if (c.key == HtmlCharKey::Face)
             EXPECT_EQ(HtmlGetString(*format, c.key), nullptr) << c.body;
         else
             EXPECT_EQ(HtmlGetInt(*format, c.key, -1), c.expected) << c.body;
@@ -157,14 +158,15 @@ TEST(RtfReader, BulletsBelongToTheirParagraphOnly)
     const LONG bullets[] = {0x2022, 0xF0A7, 0};
     for (size_t i = 0; i < 3; ++i) {
         ASSERT_NE(text.paragraphs[i].format, nullptr);
-        EXPECT_EQ(HtmlGetInt(*text.paragraphs[i].format, 0x501B, -1), bullets[i] ? 1 : 0) << i;
-        EXPECT_EQ(HtmlGetInt(*text.paragraphs[i].format, 0x501C, -1), bullets[i]) << i;
+        EXPECT_EQ(HtmlGetInt(*text.paragraphs[i].format, HtmlParaFormatKey::Bulleted, -1), bullets[i] ? 1 : 0)
+            << i;
+        EXPECT_EQ(HtmlGetInt(*text.paragraphs[i].format, HtmlParaFormatKey::BulletChar, -1), bullets[i]) << i;
     }
     // The tab of the list text adds no character.
     ASSERT_EQ(text.paragraphs[0].spans.size(), 1u);
     EXPECT_EQ(text.paragraphs[0].spans[0].text, u"One");
-    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].format, 0x5000, 0), 1800);
-    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].format, 0x5002, 0), -1800);
+    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].format, HtmlParaFormatKey::MarginLeft, 0), 1800);
+    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].format, HtmlParaFormatKey::FirstLineIndent, 0), -1800);
 }
 
 TEST(RtfReader, ParagraphFormatItems)
@@ -181,8 +183,8 @@ TEST(RtfReader, ParagraphFormatItems)
         // The format holds for every paragraph until the next reset.
         for (const Paragraph& p : text.paragraphs) {
             ASSERT_NE(p.format, nullptr);
-            EXPECT_EQ(HtmlGetInt(*p.format, 0x5007, -1), c.alignment) << c.words;
-            EXPECT_EQ(HtmlGetInt(*p.format, 0x5001, -1), c.rightIndent) << c.words;
+            EXPECT_EQ(HtmlGetInt(*p.format, HtmlParaFormatKey::Alignment, -1), c.alignment) << c.words;
+            EXPECT_EQ(HtmlGetInt(*p.format, HtmlParaFormatKey::MarginRight, -1), c.rightIndent) << c.words;
         }
     }
 }
@@ -196,8 +198,8 @@ TEST(RtfReader, TwoFontsBeforeOneMarkAndGroupsRestoreFormats)
     EXPECT_EQ(spans[0].text, u"Arial ");
     EXPECT_EQ(spans[1].text, u"Times");
     EXPECT_EQ(spans[2].text, u"back");
-    EXPECT_EQ(std::u16string(HtmlGetString(*spans[1].format, 0x5000)), u"Times");
-    EXPECT_EQ(HtmlGetInt(*spans[1].format, 0x502A, -1), 1);
+    EXPECT_EQ(std::u16string(HtmlGetString(*spans[1].format, HtmlCharKey::Face)), u"Times");
+    EXPECT_EQ(HtmlGetInt(*spans[1].format, HtmlCharKey::Bold, -1), 1);
     EXPECT_EQ(spans[0].format, spans[2].format);
 }
 
@@ -239,9 +241,9 @@ TEST(RtfReader, DeepGroupsAndStrayBracesStayBounded)
     ShapeText text(rtf);
     ASSERT_EQ(text.paragraphs.size(), 1u);
     ASSERT_EQ(text.paragraphs[0].spans.size(), 2u);
-    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].spans[0].format, 0x502B, -1), 1);
-    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].spans[1].format, 0x502B, -1), 0);
-    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].spans[1].format, 0x502A, -1), 1);
+    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].spans[0].format, HtmlCharKey::Italic, -1), 1);
+    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].spans[1].format, HtmlCharKey::Italic, -1), 0);
+    EXPECT_EQ(HtmlGetInt(*text.paragraphs[0].spans[1].format, HtmlCharKey::Bold, -1), 1);
 }
 
 } // namespace RtfReaderTest

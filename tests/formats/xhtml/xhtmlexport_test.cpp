@@ -227,12 +227,12 @@ TEST_F(XhtmlExport, FillsAsColoursAndPictures)
     };
     const SolidBrush red(Color::FromRgb(255, 0, 0));
     const CZorHtmlNode opaque = fill(&red);
-    EXPECT_EQ(HtmlGetInt(opaque, 0x5001, -1), 1);
-    EXPECT_EQ(HtmlGetInt(opaque, 0x5002, -1), 0x0000FF);
-    EXPECT_EQ(HtmlGetInt(opaque, 0x5004, -1), 255);
+    EXPECT_EQ(HtmlGetInt(opaque, HtmlShadingKey::Kind, -1), 1);
+    EXPECT_EQ(HtmlGetInt(opaque, HtmlShadingKey::Background, -1), 0x0000FF);
+    EXPECT_EQ(HtmlGetInt(opaque, HtmlShadingKey::Opacity, -1), 255);
     const SolidBrush faint(Color(255, 0, 0, 64 / 255.0f));
-    EXPECT_EQ(HtmlGetInt(fill(&faint), 0x5004, -1), 64);
-    EXPECT_EQ(HtmlGetInt(fill(nullptr), 0x5001, -1), 0);
+    EXPECT_EQ(HtmlGetInt(fill(&faint), HtmlShadingKey::Opacity, -1), 64);
+    EXPECT_EQ(HtmlGetInt(fill(nullptr), HtmlShadingKey::Kind, -1), 0);
 
     GradientStops stops;
     stops.Insert(0, Color::FromRgb(255, 0, 0), 0.0f);
@@ -243,16 +243,16 @@ TEST_F(XhtmlExport, FillsAsColoursAndPictures)
     frame.width = 914400.0f;
     frame.height = 457200.0f;
     const CZorHtmlNode pictured = fill(&gradient, &frame);
-    EXPECT_EQ(HtmlGetInt(pictured, 0x5001, -1), 2);
-    EXPECT_EQ(HtmlGetInt(pictured, 0x5007, -1), 5);
-    const WCHAR* path = HtmlGetString(pictured, 0x5006);
+    EXPECT_EQ(HtmlGetInt(pictured, HtmlShadingKey::Kind, -1), 2);
+    EXPECT_EQ(HtmlGetInt(pictured, HtmlShadingKey::PictureFrame, -1), 5);
+    const WCHAR* path = HtmlGetString(pictured, HtmlShadingKey::Picture);
     ASSERT_NE(path, nullptr);
     const std::string file = QelUtf16ToUtf8(path);
     EXPECT_EQ(file, folder.File("cif00001.png"));
     EXPECT_GT(std::filesystem::file_size(file), 8u);
     // Without a frame to draw over, a gradient says only that it is a
     // picture fill.
-    EXPECT_EQ(HtmlGetString(fill(&gradient), 0x5006), nullptr);
+    EXPECT_EQ(HtmlGetString(fill(&gradient), HtmlShadingKey::Picture), nullptr);
 }
 
 TEST(XhtmlExportValues, ShapeTypesAndPngNames)
