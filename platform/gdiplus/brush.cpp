@@ -43,8 +43,8 @@ Status SolidBrush::SetColor(ARGB color)
 Status SolidBrush::SetSource(_cairo* cr) const
 {
     if (!cr) return setStatus(Status::InvalidArgument);
-    cairo_set_source_rgba(cr, RedOf(color_) / 255.0, GreenOf(color_) / 255.0, BlueOf(color_) / 255.0,
-                          AlphaOf(color_) / 255.0);
+    const ARGB c = MapPlayColour(color_);
+    cairo_set_source_rgba(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, AlphaOf(c) / 255.0);
     return Status::Ok;
 }
 
@@ -141,11 +141,13 @@ TextureBrush::TextureBrush(const Image* image, WrapMode wrap, const RectF& src)
     }
     cairo_t* cr = cairo_create(tile->plain);
     if (id.Current()) {
-        cairo_set_source_surface(cr, id.Current(), -sx, -sy);
+        cairo_surface_t* mapped = id.vector ? nullptr : MapPlayColourPixels(id.Current());
+        cairo_set_source_surface(cr, mapped ? mapped : id.Current(), -sx, -sy);
         cairo_paint(cr);
+        cairo_surface_destroy(mapped);
     } else if (id.vector) {
         cairo_translate(cr, -sx, -sy);
-        id.vector->Render(cr, id.width, id.height);
+        RenderVectorOf(id, cr, id.width, id.height);
     }
     cairo_destroy(cr);
     // A tile of a whole JPEG picture keeps its file: a PDF embeds the file

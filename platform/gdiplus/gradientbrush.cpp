@@ -15,12 +15,14 @@ namespace {
 
 void addStop(cairo_pattern_t* p, double offset, ARGB c)
 {
+    c = MapPlayColour(c);
     cairo_pattern_add_color_stop_rgba(p, offset, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
                                       AlphaOf(c) / 255.0);
 }
 
 void setColor(cairo_t* cr, ARGB c)
 {
+    c = MapPlayColour(c);
     cairo_set_source_rgba(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, AlphaOf(c) / 255.0);
 }
 
@@ -541,7 +543,7 @@ Status PathGradientBrush::SetSource(_cairo* cr) const
     } else if (!meshDrawable(cr, points_, centerPoint_)) {
         // Patches reaching far beyond any device cost more to rasterise than
         // can be paid: the boundary colour stands for the gradient.
-        const ARGB col = stops.front().second;
+        const ARGB col = MapPlayColour(stops.front().second);
         cairo_set_source_rgba(cr, RedOf(col) / 255.0, GreenOf(col) / 255.0, BlueOf(col) / 255.0,
                               AlphaOf(col) / 255.0);
         return Status::Ok;
@@ -564,6 +566,7 @@ Status PathGradientBrush::SetSource(_cairo* cr) const
             return index < surround_.size() ? surround_[index] : surround_.back();
         };
         auto corner = [&](int i, ARGB col) {
+            col = MapPlayColour(col);
             cairo_mesh_pattern_set_corner_color_rgba(p, unsigned(i), RedOf(col) / 255.0, GreenOf(col) / 255.0,
                                                      BlueOf(col) / 255.0, AlphaOf(col) / 255.0);
         };

@@ -642,7 +642,7 @@ Status Graphics::Data::drawRecoloured(const ImageData& id, const RectF& dest, co
         cairo_translate(rc, dest.X, dest.Y);
         cairo_scale(rc, dest.Width / src.Width, dest.Height / src.Height);
         cairo_translate(rc, -src.X, -src.Y);
-        ok = id.vector->Render(rc, id.width, id.height);
+        ok = RenderVectorOf(id, rc, id.width, id.height);
     }
     cairo_destroy(rc);
     if (ok) {
@@ -1076,6 +1076,7 @@ Status Graphics::Restore(GraphicsState state)
 
 Status Graphics::Clear(ARGB color)
 {
+    color = MapPlayColour(color);
     cairo_t* cr = d_->cr;
     d_->applyClip();
     cairo_save(cr);
@@ -1388,7 +1389,10 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     // its file and needs no pixels.
     const bool whole =
         src.X == 0 && src.Y == 0 && src.Width == float(id.width) && src.Height == float(id.height);
-    const bool asFile = alphaOnly && whole && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
+    // A bitmap inside a vector picture drawn with mapped colours has its
+    // pixels mapped as well.
+    const bool mapPixels = PlayColourMapActive() && !id.vector;
+    const bool asFile = alphaOnly && whole && !mapPixels && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
                         DrawWaitingOnPdf(cr, id.CurrentAsIs());
     cairo_surface_t* pixels = asFile ? id.CurrentAsIs() : id.Current();
     const WrapMode wrap = attributes ? attributes->GetWrapMode() : WrapMode::Clamp;
@@ -1398,7 +1402,7 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
         cairo_scale(cr, dest.Width / src.Width, dest.Height / src.Height);
         cairo_translate(cr, -src.X, -src.Y);
         if (alpha < 1) cairo_push_group(cr);
-        const bool ok = id.vector->Render(cr, id.width, id.height);
+        const bool ok = RenderVectorOf(id, cr, id.width, id.height);
         if (alpha < 1) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, alpha);
@@ -1442,6 +1446,17 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
             nameSurface(owned, sourceName + PictureNameOf("-cm-", cm.m, sizeof cm.m));
         }
         pixels = owned;
+    }
+    if (mapPixels && pixels) {
+        cairo_surface_t* mapped = MapPlayColourPixels(pixels);
+        if (!mapped) {
+            cairo_restore(cr);
+            cairo_surface_destroy(owned);
+            return setStatus(Status::OutOfMemory);
+        }
+        cairo_surface_destroy(owned);
+        owned = mapped;
+        pixels = mapped;
     }
     nameByPixels(cr, pixels);
     // The picture's own pixels, while nothing draws into them, may have their
@@ -1568,6 +1583,7 @@ Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT hei
         return setStatus(Status::InvalidArgument);
     if (dest.Width == 0 || dest.Height == 0 || (color >> 24) == 0) return Status::Ok;
     if (!d_->prepare() || !d_->withinReach(dest)) return Status::Ok;
+    color = MapPlayColour(color);
     // On a PDF page a mask that never changes is named by its pixels and
     // painted from surfaces kept with it (see MaskPicture), so that alike
     // masks of different shapes (the same glow on several slides) and every

@@ -122,7 +122,7 @@ Status HatchBrush::SetSource(_cairo* cr) const
     cairo_surface_flush(tile);
     unsigned char* data = cairo_image_surface_get_data(tile);
     const int stride = cairo_image_surface_get_stride(tile);
-    const uint32_t f = premultiplied(fore_), b = premultiplied(back_);
+    const uint32_t f = premultiplied(MapPlayColour(fore_)), b = premultiplied(MapPlayColour(back_));
     for (int y = 0; y < 8; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
         for (int x = 0; x < 8; ++x)

@@ -421,6 +421,7 @@ Image* Image::Clone() const
     d->vector = d_->vector;
     d->originX = d_->originX;
     d->originY = d_->originY;
+    d->colourMap = d_->colourMap;
     for (cairo_surface_t*& s : d_->frames) {
         FillWaitingFrame(s);
         cairo_surface_t* c = CopySurface(s);
@@ -440,6 +441,65 @@ Image* Image::Clone() const
         image.reset(new (std::nothrow) Image(std::move(d)));
     if (!image) setStatus(Status::OutOfMemory);
     return image.release();
+}
+
+namespace {
+thread_local ARGB (*t_playColourMap)(ARGB) = nullptr;
+} // namespace
+
+ARGB MapPlayColour(ARGB colour)
+{
+    return t_playColourMap ? t_playColourMap(colour) : colour;
+}
+
+bool PlayColourMapActive()
+{
+    return t_playColourMap != nullptr;
+}
+
+cairo_surface_t* MapPlayColourPixels(cairo_surface_t* pixels)
+{
+    if (!t_playColourMap || !pixels) return nullptr;
+    cairo_surface_t* copy = CopySurface(pixels);
+    if (!copy) return nullptr;
+    cairo_surface_flush(copy);
+    unsigned char* data = cairo_image_surface_get_data(copy);
+    const int stride = cairo_image_surface_get_stride(copy);
+    const int w = cairo_image_surface_get_width(copy), h = cairo_image_surface_get_height(copy);
+    const bool opaque = cairo_image_surface_get_format(copy) == CAIRO_FORMAT_RGB24;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < w; ++x) {
+            // Premultiplied words are mapped as the colours they stand for.
+            const uint32_t p = opaque ? (row[x] | 0xFF000000u) : row[x];
+            const uint32_t a = p >> 24;
+            if (a == 0) continue;
+            auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+            const ARGB c = t_playColourMap(a << 24 | straight((p >> 16) & 0xFF) << 16 |
+                                           straight((p >> 8) & 0xFF) << 8 | straight(p & 0xFF));
+            auto pre = [a](uint32_t v) { return (v * a + 127) / 255; };
+            row[x] = a << 24 | pre((c >> 16) & 0xFF) << 16 | pre((c >> 8) & 0xFF) << 8 | pre(c & 0xFF);
+        }
+    }
+    cairo_surface_mark_dirty(copy);
+    return copy;
+}
+
+bool RenderVectorOf(const ImageData& d, cairo_t* cr, double width, double height)
+{
+    if (!d.vector) return false;
+    ARGB (*const outer)(ARGB) = t_playColourMap;
+    if (d.colourMap) t_playColourMap = d.colourMap;
+    const bool ok = d.vector->Render(cr, width, height);
+    t_playColourMap = outer;
+    return ok;
+}
+
+Status Image::SetPlayColourMap(ColourMap map)
+{
+    if (!d_->vector) return setStatus(Status::WrongState);
+    d_->colourMap = map;
+    return Status::Ok;
 }
 
 Status Image::SetVectorSize(UINT width, UINT height)
@@ -575,7 +635,7 @@ Status Image::Save(std::vector<BYTE>& out, const CLSID* clsid, const EncoderPara
         rendered = NewImageSurface(d_->width, d_->height);
         if (!rendered) return setStatus(Status::OutOfMemory);
         cairo_t* cr = cairo_create(rendered);
-        d_->vector->Render(cr, d_->width, d_->height);
+        RenderVectorOf(*d_, cr, d_->width, d_->height);
         cairo_destroy(cr);
         s = rendered;
     }

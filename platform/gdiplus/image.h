@@ -72,6 +72,12 @@ public:
     // The pixel size a vector picture is drawn at when drawn at its own size
     // (its natural size until changed); WrongState for bitmaps.
     Status SetVectorSize(UINT width, UINT height);
+    // A vector picture drawn with every colour it sets (pens, brushes, text,
+    // gradient stops, and the pixels of the pictures it holds) passed through
+    // the map, so that it stays vectors where a colour matrix would turn it
+    // into pixels; null draws the colours as they are. WrongState for bitmaps.
+    using ColourMap = ARGB (*)(ARGB);
+    Status SetPlayColourMap(ColourMap map);
 
     ImageType GetType() const;
     GUID GetRawFormat() const;

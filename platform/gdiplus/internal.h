@@ -122,7 +122,8 @@ struct ImageData
     float dpiX = 96, dpiY = 96;
     PixelFormat pixelFormat = PixelFormat32bppARGB;
     std::shared_ptr<VectorPicture> vector;
-    INT originX = 0, originY = 0; // where a vector picture's frame starts (its bounds)
+    INT originX = 0, originY = 0;      // where a vector picture's frame starts (its bounds)
+    ARGB (*colourMap)(ARGB) = nullptr; // the colours a vector picture draws with pass through it
     // Bitmap lock: the converted copy handed out while locked.
     bool locked = false;
     // Not value-initialised: a reading lock fills every word, a writing one
@@ -178,6 +179,19 @@ void NotePixelsWritten(ImageData& d);
 // an RGB24 frame is copied to ARGB32 (the same words). False when memory
 // runs out; the frame is then left as it was.
 bool MakeFrameWritable(ImageData& d);
+
+// The colour map of the vector pictures being drawn on this thread (the
+// innermost one's, which wins over the pictures around it): every colour a
+// drawing sets passes through MapPlayColour, which keeps colours as they are
+// while no such picture is drawn.
+ARGB MapPlayColour(ARGB colour);
+bool PlayColourMapActive();
+// Pixels (premultiplied ARGB32) with every pixel passed through the active
+// play colour map: a new surface, or null without a map or memory.
+cairo_surface_t* MapPlayColourPixels(cairo_surface_t* pixels);
+// Draws the vector picture of d stretched over (0, 0, width, height) of the
+// user space of cr with d's colour map active.
+bool RenderVectorOf(const ImageData& d, cairo_t* cr, double width, double height);
 
 // Makes d hold the vector picture of pic (its type, size, origin and resolution).
 void AdoptVectorPicture(ImageData& d, const DecodedPicture& pic);

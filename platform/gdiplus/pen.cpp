@@ -358,7 +358,7 @@ Status Pen::Apply(_cairo* cr) const
         const Status s = d_->brush->SetSource(cr);
         if (s != Status::Ok) return setStatus(s);
     } else {
-        const ARGB c = d_->color;
+        const ARGB c = MapPlayColour(d_->color);
         cairo_set_source_rgba(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
                               AlphaOf(c) / 255.0);
     }

@@ -136,6 +136,13 @@ public:
     virtual ImageImplBase* Redraw(const SizeI& size, bool fast) const = 0;
     virtual bool IsValid() const = 0;
     virtual bool IsMetafile() const = 0;
+    // A metafile that draws every colour it sets (and the pixels of the
+    // pictures it holds) through the map, as vectors; null for other pictures.
+    virtual ImageImplBase* WithColourMap(DWORD (*map)(DWORD)) const
+    {
+        (void)map;
+        return nullptr;
+    }
     // Whether every pixel is opaque, told without decoding the picture
     // (false when that is not known).
     virtual bool IsOpaque() const { return false; }

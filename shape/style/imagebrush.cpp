@@ -491,8 +491,12 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
     // made once per picture and mode (a bitmap at its own size) and kept with
     // its other renditions, so that every page showing the picture draws the
     // same one, which a PDF holds once.
+    // A metafile without other effects keeps its vectors instead: the brush
+    // draws its records with the colours mapped.
     ColorOutputMode brushMode = outputMode;
-    if (std::unique_ptr<Render::ImageEffect> rendition = ColorOutputImageEffect(outputMode)) {
+    const bool vectorRendition = effects.empty() && picture->GetImpl()->IsMetafile();
+    if (std::unique_ptr<Render::ImageEffect> rendition =
+            vectorRendition ? nullptr : ColorOutputImageEffect(outputMode)) {
         effects.push_back(std::move(rendition));
         brushMode = kColorOutputAsIs;
     }

@@ -2,6 +2,7 @@
 
 #include "shape/core/colormap.h"
 #include "shape/effects/imageeffect.h"
+#include "shape/effects/primitives/pointops.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/theme.h"
@@ -93,9 +94,66 @@ std::unique_ptr<Render::ImageEffect> ColorOutputImageEffect(ColorOutputMode mode
     }
 }
 
+namespace {
+
+// One colour through the pixel operations of the picture renditions
+// ColorOutputImageEffect makes, so a metafile's colours come out as its
+// pixels would.
+DWORD grayColour(DWORD c)
+{
+    Render::ToGrayscale(&c, 1, 1, false);
+    return c;
+}
+DWORD lightGrayColour(DWORD c)
+{
+    Render::ToGrayscale(&c, 1, 1, true);
+    return c;
+}
+DWORD whiteColour(DWORD c)
+{
+    Render::ThresholdToBlackWhite(&c, 1, 1, 0.0f);
+    return c;
+}
+DWORD blackColour(DWORD c)
+{
+    Render::ThresholdToBlackWhite(&c, 1, 1, 1.0f);
+    return c;
+}
+
+} // namespace
+
+DWORD (*ColorOutputColourMap(ColorOutputMode mode))(DWORD)
+{
+    switch (mode) {
+    case 1:
+    case 3:
+        return grayColour;
+    case 2:
+        return lightGrayColour;
+    case 5:
+        return whiteColour;
+    case 6:
+        return blackColour;
+    default:
+        return nullptr;
+    }
+}
+
 void ApplyColorOutputModeToImage(ColorOutputMode mode, Render::ImagePtr& image, const SizeF& size)
 {
     if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return;
+    if (image->GetImpl()->IsMetafile()) {
+        // A metafile keeps its vectors: its records draw with mapped colours.
+        DWORD (*const map)(DWORD) = ColorOutputColourMap(mode);
+        if (!map) return;
+        if (Render::ImageImplBase* mapped = image->GetImpl()->WithColourMap(map)) {
+            Render::ImagePtr result = Render::ImagePtr::Adopt(std::make_unique<Render::Image>(mapped));
+            if (!result.IsEmpty()) {
+                image = std::move(result);
+                return;
+            }
+        }
+    }
     std::unique_ptr<Render::ImageEffect> effect = ColorOutputImageEffect(mode);
     if (!effect) return;
     const Render::SizeI whole{RoundToInt(size.width), RoundToInt(size.height)};

@@ -81,5 +81,8 @@ void ApplyColorOutputModeToImage(ColorOutputMode mode, Render::ImagePtr& image, 
 // The picture effect that makes a picture's grey or black-and-white
 // rendition for the colour output mode; null for a mode that keeps colours.
 std::unique_ptr<Render::ImageEffect> ColorOutputImageEffect(ColorOutputMode mode);
+// The same rendition for one colour (straight ARGB), which a metafile's
+// records draw through; null for a mode that keeps colours.
+DWORD (*ColorOutputColourMap(ColorOutputMode mode))(DWORD);
 
 } // namespace Qel::Shape

@@ -502,6 +502,36 @@ TEST_F(ProgramRequests, GreyPrintsHoldEachPictureOnceAsAJpeg)
     }
 }
 
+// A metafile picture (the preview of the sample's embedded object, on its
+// fourth slide) printed in grey or black and white stays vectors with grey
+// colours: the PDF holds no picture for it, and its page shows no colour.
+TEST_F(ProgramRequests, GreyPrintsKeepMetafilesAsVectors)
+{
+    for (const char* mode : {"-c2", "-c3"}) {
+        const std::string pdf = folder + "/fidelity" + std::string(mode + 1) + ".pdf";
+        const auto printed = RunInProcess({"/pdf", mode, QEL_SAMPLES_DIR "/fidelity.pptx", pdf});
+        ASSERT_EQ(printed.status, 0) << mode << ": " << printed.output;
+        const std::string images = Capture("pdfimages -f 4 -l 4 -list '" + pdf + "' 2>&1");
+        EXPECT_EQ(images.find(" image "), std::string::npos) << mode << ":\n" << images;
+        // The page as 8-bit RGB pixels (a binary PPM): every pixel grey.
+        const std::string ppm = Capture("pdftoppm -f 4 -l 4 -r 40 '" + pdf + "' 2>/dev/null");
+        std::istringstream in(ppm);
+        std::string magic;
+        int width = 0, height = 0, depth = 0;
+        in >> magic >> width >> height >> depth;
+        in.get();
+        ASSERT_EQ(magic, "P6") << mode;
+        ASSERT_GT(width, 0);
+        ASSERT_GT(height, 0);
+        const size_t offset = size_t(in.tellg());
+        ASSERT_EQ(ppm.size(), offset + size_t(width) * size_t(height) * 3) << mode;
+        size_t coloured = 0;
+        for (size_t i = offset; i + 2 < ppm.size(); i += 3)
+            coloured += ppm[i] != ppm[i + 1] || ppm[i] != ppm[i + 2];
+        EXPECT_EQ(coloured, 0u) << mode;
+    }
+}
+
 // A print that cannot be done says why on standard error, naming what is
 // wrong (the presentation, or the PDF file that cannot be written), writes
 // nothing and ends with status 1.

@@ -84,6 +84,7 @@ public:
     ImageImplBase* Redraw(const SizeI& size, bool fast) const override;
     bool IsValid() const override { return !m_image.IsEmpty(); }
     bool IsMetafile() const override;
+    ImageImplBase* WithColourMap(DWORD (*map)(DWORD)) const override;
     bool IsOpaque() const override;
     StreamDataPtr SaveToStream(int imageKind) const override;
     bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;

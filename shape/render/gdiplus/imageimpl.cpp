@@ -346,6 +346,15 @@ bool ImageImpl::IsOpaque() const
     return image && image->IsOpaque();
 }
 
+ImageImplBase* ImageImpl::WithColourMap(DWORD (*map)(DWORD)) const
+{
+    if (!IsMetafile() || !map) return nullptr;
+    std::unique_ptr<Gdiplus::Image> copy(GetImage()->Clone());
+    if (!copy || copy->SetPlayColourMap(map) != Gdiplus::Status::Ok) return nullptr;
+    std::unique_ptr<ImageImpl> out(new (std::nothrow) ImageImpl(std::move(copy), m_bytes));
+    return out && out->IsValid() ? out.release() : nullptr;
+}
+
 bool ImageImpl::IsMetafile() const
 {
     return !m_image.IsEmpty() && m_image->GetType() == Gdiplus::ImageType::Metafile;
