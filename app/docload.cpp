@@ -92,10 +92,11 @@ bool IsThemeExtension(const std::u16string& ext)
 IZorDocument* FaceOf(CZorDocument* document)
 {
     IZorDocument* face = nullptr;
-    if (!document || FAILED(document->QueryInterface(IID_IZorDocument, reinterpret_cast<void**>(&face))) ||
-        !face)
+    if (!document || FAILED(document->QueryInterface(IID_IZorDocument, reinterpret_cast<void**>(&face))))
         return nullptr;
-    face->Release();
+    // The face is the document's own: the reference the query took goes at
+    // once, and the face lives as long as the document.
+    QelRefHolder<IZorDocument>(face).reset();
     return face;
 }
 
@@ -269,20 +270,16 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
     if (!path) return nullptr;
     // A crash while the file is read names it in the crash record.
     NoteCrashRecordDocument(path);
-    CZorDocumentPtr made = CreateDocument();
-    if (!made) return nullptr;
+    CZorDocumentPtr document = CreateDocument();
+    if (!document) return nullptr;
     TakeDocumentNumber();
-    CZorDocument* document = made.release();
     document->SetPath(path);
     const std::u16string text = path;
     const size_t slash = text.find_last_of(u"\\/");
     document->SetName((slash == std::u16string::npos ? text : text.substr(slash + 1)).c_str());
     document->SetPrintOnly(printOnly);
-    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document);
-    if (!marker) {
-        document->Release();
-        return nullptr;
-    }
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document.get());
+    if (!marker) return nullptr;
     const std::u16string ext = LowerExtension(path);
     LoadingMarkerScope loading(marker.get());
     // The file is opened once, here, for the whole road.
@@ -291,12 +288,11 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool 
                                                 : ImportThroughFilters(marker.get(), source, password);
     GetZorFilterManager().SetDocumentPassword(nullptr);
     marker.reset();
-    if (!imported || !document->GetPresentation()) {
-        document->Release();
-        return nullptr;
-    }
-    IZorDocument* face = FaceOf(document);
-    if (!face) document->Release();
+    if (!imported || !document->GetPresentation()) return nullptr;
+    IZorDocument* face = FaceOf(document.get());
+    if (!face) return nullptr;
+    // The document's reference goes out with its face.
+    document.release();
     return face;
 }
 
@@ -489,46 +485,42 @@ int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOption
     IZorFrameRuzuManager* shows = site ? site->GetShowHost() : nullptr;
     if (!shows) return 0;
     // Each document is held by one reference until the show host keeps it.
-    struct Held
-    {
-        std::vector<CZorDocument*> documents;
-        ~Held()
-        {
-            for (CZorDocument* document : documents)
-                document->Release();
-        }
-    } held;
+    std::vector<QelRefHolder<CZorDocument>> held;
+    // The same documents as the host and the shows take them.
+    std::vector<CZorDocument*> documents;
     CQelStringW password;
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::u16string& path = paths[i];
-        IZorDocument* face = OpenViewerPath(path.c_str(), password.GetString());
+        QelRefHolder<IZorDocument> face(OpenViewerPath(path.c_str(), password.GetString()));
         // The first document's password is tried for the later ones of an
         // automatic-play run; when it does not open an encrypted one, the
         // user is asked for that document's own.
         if (!face && options.autoPlay && !password.IsEmpty() && IsEncryptedFile(path.c_str()))
-            face = OpenViewerPath(path.c_str(), u"");
+            face.reset(OpenViewerPath(path.c_str(), u""));
         CZorDocument* document = face ? face->GetDocument() : nullptr;
         if (!document) {
-            if (face) face->Release();
             if (options.autoPlay) break;
             continue;
         }
         if (options.autoPlay && i == 0) password = document->GetOpenPassword();
-        held.documents.push_back(document);
+        // The face's reference is the document's: the holder keeps it.
+        IZorDocument* opened = face.release();
+        held.emplace_back(document);
+        documents.push_back(document);
         // The first document that opens is the one the frame shows: it is
         // the template's current document too (whatever paths before it
         // were refused).
-        if (held.documents.size() == 1)
-            if (IZorDocTemplate* docTemplate = site->GetDocTemplate()) docTemplate->SetDocument(face);
+        if (documents.size() == 1)
+            if (IZorDocTemplate* docTemplate = site->GetDocTemplate()) docTemplate->SetDocument(opened);
     }
     if (options.autoPlay) GetZorFilterManager().SetDocumentPassword(nullptr);
     // A document that does not open ends an automatic-play run.
-    if (held.documents.empty() || (options.autoPlay && held.documents.size() != paths.size())) return 0;
+    if (documents.empty() || (options.autoPlay && documents.size() != paths.size())) return 0;
     // The host keeps the documents and the frame shows the first (under a
     // show that automatic play starts at once: the presenter is back on it
     // when the show ends); otherwise the presenter starts the show.
-    if (!shows->OpenShows(held.documents)) return 0;
-    site->ShowDocument(held.documents.front());
-    if (options.autoPlay) return shows->RunShows(1, held.documents, held.documents);
+    if (!shows->OpenShows(documents)) return 0;
+    site->ShowDocument(documents.front());
+    if (options.autoPlay) return shows->RunShows(1, documents, documents);
     return 1;
 }

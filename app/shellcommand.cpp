@@ -15,13 +15,11 @@
 #include "editing/marker.h"
 #include "foundation/file/filenames.h"
 #include "foundation/params/qelparameterset.h"
-#include "foundation/print/printerinfo.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
-#include "platform/print/printdc.h"
+#include "platform/base/qelassert.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
-#include "print/printercache.h"
 #include "print/printjob.h"
 #include "print/printservice.h"
 
@@ -299,15 +297,25 @@ int CZorViewerShellCommand::OpenWithDialog()
 int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind, int handoutCode,
                                       int printModeCode)
 {
+    return PrintPathTo(path, printKind, handoutCode, printModeCode, u"").Printed() ? 1 : 0;
+}
+
+CZorViewerShellCommand::PrintResult CZorViewerShellCommand::PrintPathTo(const std::u16string& path,
+                                                                        int printKind, int handoutCode,
+                                                                        int printModeCode,
+                                                                        const std::u16string& pdfOutput)
+{
     using namespace ZorShellCommandImpl;
+    PrintResult result;
     struct stat st
     {};
     const std::string narrow = Narrow(path);
-    if (path.empty() || stat(narrow.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    if (path.empty() || stat(narrow.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return result;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(ZorViewerSetId::PrintCommand));
-    if (!set) return 0;
+    if (!set) return result;
     ParamSetString(set, ZorPrintCommandKey::Path, path.c_str());
+    if (!pdfOutput.empty()) ParamSetString(set, ZorPrintCommandKey::Output, pdfOutput.c_str());
     int what = 0, flag = 0;
     switch (printKind) {
     case 2:
@@ -335,7 +343,15 @@ int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind,
                 PARAM_UINT8);
     ActionHold hold(kCmdPrintCommandViewer);
     IQelAction* action = hold.Get();
-    return action ? action->Execute(set.Get()) : 0;
+    if (!action) return result;
+    // The command answers whether the document printed and leaves how its
+    // job ended on the set; a command that did not get to a job leaves
+    // nothing there (not started).
+    const int printed = action->Execute(set.Get());
+    result.ran = true;
+    result.outcome = PrintJobOutcome(ParamGetInt(set, ZorPrintCommandKey::Outcome));
+    QEL_ASSERT((printed != 0) == (result.outcome == kPrintDelivered));
+    return result;
 }
 
 namespace ZorShellCommandImpl {
@@ -544,29 +560,16 @@ int DispatchViewRequest(const ZorViewRequest& request)
             if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
             return 0;
         }
-        // The printer chosen before the job is chosen again after it; when
-        // none was chosen none is afterwards: the default printer is not
-        // looked up (a job printed into a file never asks the print system).
-        PrinterList& printers = ZorPrinterCache();
-        CQelStringW previous;
-        if (printers.current) previous = printers.current->name;
-        if (toPdf) {
-            QelSetPdfPrinterOutput(ZorShellCommandImpl::FullPath(request.output).c_str());
-            SetCurrentPrinterByName(kQelPdfPrinterName);
-        }
-        // Only a job that delivered its pages counts as printed: one that
-        // printed no page has failed.
-        ClearLastPrintOutcome();
-        const int ran = shell.PrintPath(path, request.printKind, request.handoutCode, request.printModeCode);
-        const PrintJobOutcome outcome = GetLastPrintOutcome();
-        const int printed = ran && outcome == kPrintDelivered;
-        if (toPdf) {
-            QelSetPdfPrinterOutput(nullptr);
-            if (!previous.IsEmpty())
-                SetCurrentPrinterByName(previous.GetString());
-            else
-                printers.current = nullptr;
-        }
+        // The PDF file is named to the job itself: the current printer is not
+        // changed, and none is looked up (a job printed into a file never asks
+        // the print system). Only a job that delivered its pages counts as
+        // printed: one that printed no page has failed.
+        const CZorViewerShellCommand::PrintResult result =
+            shell.PrintPathTo(path, request.printKind, request.handoutCode, request.printModeCode,
+                              toPdf ? ZorShellCommandImpl::FullPath(request.output) : std::u16string());
+        const bool ran = result.ran;
+        const PrintJobOutcome outcome = result.outcome;
+        const bool printed = result.Printed();
         // The print road always ends the program; its status tells how the
         // print went.
         if (!printed) {

@@ -5,6 +5,7 @@
 // (OpenForViewing) or are printed; without one the open-file dialog asks.
 #pragma once
 
+#include "foundation/print/printoutcome.h"
 #include "platform/base/wintypes.h"
 
 #include <string>
@@ -23,9 +24,22 @@ public:
     int OpenPaths(const std::u16string& path, int autoPlay);
     // The open command's result after a confirmed open dialog, else 0.
     int OpenWithDialog();
-    // The print command's result; 0 for an empty path, a folder or a file
-    // that cannot be read.
+    // The print command's result (1 when the document was printed); 0 for an
+    // empty path, a folder or a file that cannot be read.
     int PrintPath(const std::u16string& path, int printKind, int handoutCode, int printModeCode);
+    // How a print from the command line went: whether the print command ran
+    // (the document opened and a job was tried) and how its job ended.
+    struct PrintResult
+    {
+        bool ran = false;
+        PrintJobOutcome outcome = kPrintNotStarted;
+        bool Printed() const { return ran && outcome == kPrintDelivered; }
+    };
+    // Prints as PrintPath; a non-empty pdfOutput is the PDF file written
+    // through the PDF file printer instead of printing to the current
+    // printer (which stays current).
+    PrintResult PrintPathTo(const std::u16string& path, int printKind, int handoutCode, int printModeCode,
+                            const std::u16string& pdfOutput);
     // Writes every slide of the presentation as a picture through the
     // engine's export (TARGET as the export's target, the pixel size code);
     // 1 when every slide was written, else 0 after a message on standard

@@ -81,6 +81,11 @@ constexpr DWORD Path = 0x7000;
 constexpr DWORD PrintWhat = 0x7001;
 constexpr DWORD HandoutNoteLines = 0x7002;
 constexpr DWORD ColorMode = 0x7003;
+// The PDF file to print into through the PDF file printer; without it the
+// document goes to the current printer.
+constexpr DWORD Output = 0x7004;
+// Left by the command: how the job ended (a PrintJobOutcome).
+constexpr DWORD Outcome = 0x7005;
 } // namespace ZorPrintCommandKey
 
 // How the open road shows what it opens.

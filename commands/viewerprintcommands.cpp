@@ -12,6 +12,7 @@
 #include "document/leaveprinteddocument.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/izorprintproperty.h"
+#include "platform/print/printdc.h"
 #include "platform/registry/registry.h"
 
 namespace ZorViewerPrintCommands {
@@ -132,9 +133,18 @@ int APrintCommandViewer::OnExecute(CQelParameterSet& set)
     // does meanwhile.
     docTemplate->SetDocument(document);
     IZorMarker* marker = docTemplate->GetMarker();
-    int result = 0;
-    if (ApplyPrintSettings(set, marker)) result = marker->PrintDocument(1, 0);
-    // The road ends the program: the printed document is left to the exit.
+    // A named output file is printed into by the PDF file printer for this
+    // job only; the current printer stays as it is.
+    const WCHAR* output =
+        set->HasItem(ZorPrintCommandKey::Output) ? ParamGetString(set, ZorPrintCommandKey::Output) : nullptr;
+    PrintTarget target;
+    if (output && *output) target = PrintTarget{kQelPdfPrinterName, output};
+    PrintJobOutcome outcome = kPrintNotStarted;
+    if (ApplyPrintSettings(set, marker)) outcome = marker->PrintDocumentTo(1, 0, target);
+    ParamSetInt(set, ZorPrintCommandKey::Outcome, outcome, PARAM_INT32);
+    // Only a delivered document has printed. The road ends the program: the
+    // printed document is left to the exit.
+    const int result = outcome == kPrintDelivered ? 1 : 0;
     if (result)
         LeavePrintedDocumentToExit(document);
     else

@@ -441,6 +441,17 @@ int CZorMarker::PrintDocument(int flag, int usePdf)
     return print->Print(*this, flag, usePdf);
 }
 
+PrintJobOutcome CZorMarker::PrintDocumentTo(int flag, int usePdf, const PrintTarget& target)
+{
+    IZorPrintService* print = GetZorPrintService();
+    if (!print) {
+        QelReportMissingService("print service");
+        RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, FormatsResourceModule(), 17614);
+        return kPrintNotStarted;
+    }
+    return print->PrintTo(*this, flag, usePdf, target);
+}
+
 int CZorMarker::PrintToPrinter(const WCHAR* printerName)
 {
     IZorPrintService* print = GetZorPrintService();

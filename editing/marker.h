@@ -153,6 +153,7 @@ public:
     int SiteStepBackward() override;
     IZorPrintProperty* GetPrintProperty() override { return m_print.get(); }
     int PrintDocument(int flag, int usePdf) override;
+    PrintJobOutcome PrintDocumentTo(int flag, int usePdf, const PrintTarget& target) override;
     int PrintToPrinter(const WCHAR* printerName) override;
     int PrintToPdfFile(const WCHAR* path) override;
     void* GetReservedObject() override { return nullptr; }

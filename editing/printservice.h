@@ -4,6 +4,7 @@
 // then markers have no settings and print nothing.
 #pragma once
 
+#include "foundation/print/printoutcome.h"
 #include "platform/base/wintypes.h"
 
 #include <memory>
@@ -26,7 +27,10 @@ public:
     CreatePdfProperty(CZorDocument* document, CZorDocPagesContainer* pages) = 0;
     // The marker was bound to another document.
     virtual void SetDocument(IZorPrintProperty& settings, CZorDocument* document) = 0;
-    // The marker's print operations (IZorMarker).
+    // The marker's print operations (IZorMarker). PrintTo runs one job into
+    // the target and returns how it ended; the others answer whether the
+    // document was delivered.
+    virtual PrintJobOutcome PrintTo(IZorMarker& marker, int flag, int usePdf, const PrintTarget& target) = 0;
     virtual int Print(IZorMarker& marker, int flag, int usePdf) = 0;
     virtual int PrintToPrinter(IZorMarker& marker, const WCHAR* printerName) = 0;
     virtual int PrintToPdf(IZorMarker& marker, const WCHAR* path) = 0;

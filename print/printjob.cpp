@@ -69,8 +69,10 @@ void PrintInfo::SetDC(HDC newDc)
     dc = newDc;
 }
 
-CZorPrint::CZorPrint(IZorPrintProperty* settings)
-    : m_settings(settings), m_document(settings ? settings->GetDocumentSite() : nullptr),
+CZorPrint::CZorPrint(IZorPrintProperty* settings, const PrintTarget& target)
+    : m_settings(settings), m_printer(target.printer ? target.printer : u""),
+      m_output(target.output ? target.output : u""),
+      m_document(settings ? settings->GetDocumentSite() : nullptr),
       m_pageSetup(std::make_unique<CZorPrintPageSetup>(settings))
 {
     if (m_document) m_document->AddRef();
@@ -85,7 +87,12 @@ CZorPrint::~CZorPrint()
 BOOL CZorPrint::Prepare(PrintInfo& info)
 {
     if (!m_settings) return FALSE;
-    if (m_settings->GetPrintToFile()) {
+    if (!m_output.IsEmpty()) {
+        // The caller named the file: the settings' print-to-file question
+        // is not asked.
+        info.printToFile = true;
+        info.outputFile = m_output;
+    } else if (m_settings->GetPrintToFile()) {
         CQelParameterSet set;
         set.Attach(CreateParameterSet(kPrintToFileSetId));
         const PrintToFileDialogFn dialog = g_printToFileDialog.load();
@@ -95,7 +102,8 @@ BOOL CZorPrint::Prepare(PrintInfo& info)
         info.outputFile = file ? file : u"";
     }
 
-    PrinterInfo* printer = GetCurrentPrinter();
+    PrinterInfo* printer =
+        m_printer.IsEmpty() ? GetCurrentPrinter() : GetPrinterInfo(ZorPrinterCache(), m_printer.GetString());
     if (!printer) {
         if (!GetPresetMessageBoxAnswer(MB_OK | MB_ICONEXCLAMATION))
             RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, PrintJobProgramStrings(), kStringNoPrinter);

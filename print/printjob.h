@@ -1,10 +1,10 @@
 // A print job: one run from the printer's device context to the end of the
 // spooled document. The printing object (CZorPrint) prepares the device
-// context for the application's current printer and paginates through its
-// page set-up; the job starts the document, writes the program's comment
-// record, prints the pages with the progress panel up to date, and ends or
-// aborts the document. Cancel on the panel sets the process-wide abort flag,
-// which the page loop and the abort procedure read.
+// context for the job's printer (the current one unless the job names
+// another) and paginates through its page set-up; the job starts the
+// document, writes the program's comment record, prints the pages with the
+// progress panel up to date, and ends or aborts the document. Cancel on the panel sets the process-wide abort
+// flag, which the page loop and the abort procedure read.
 //
 // Copies and collation are not repeated here: they travel in the printer's
 // settings and the printer makes them.
@@ -12,6 +12,7 @@
 
 struct IZorDocument;
 
+#include "foundation/print/printoutcome.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "platform/print/printdc.h"
@@ -78,7 +79,8 @@ struct IZorPrint
 class CZorPrint final : public IZorPrint
 {
 public:
-    explicit CZorPrint(IZorPrintProperty* settings);
+    // The target's printer and output file (see PrintTarget) are copied.
+    explicit CZorPrint(IZorPrintProperty* settings, const PrintTarget& target = {});
     ~CZorPrint() override;
 
     BOOL Prepare(PrintInfo& info) override;
@@ -98,6 +100,10 @@ private:
     void PlanSlideRelease(int pages);
 
     IZorPrintProperty* m_settings;
+    // The printer of the job (empty: the current printer) and the file it
+    // prints into (empty: the printer, or the file the settings ask for).
+    CQelStringW m_printer;
+    CQelStringW m_output;
     // The job's own reference on the document it prints, so that the document
     // outlives the job whatever its holders do meanwhile.
     IZorDocument* m_document = nullptr;
@@ -105,16 +111,6 @@ private:
     int m_status = 0;
     // Per page, the slides no later page draws.
     std::vector<std::vector<uint32_t>> m_releaseAfter;
-};
-
-// How a run ended.
-enum PrintJobOutcome : int
-{
-    kPrintNotStarted = 0,   // nothing was printed (no printer, no device context, no start)
-    kPrintDelivered = 1,    // every page printed and the document delivered
-    kPrintAborted = 2,      // no pages, a page failed or the job was cancelled
-    kPrintNotDelivered = 3, // printed, but the document could not be written or spooled
-    kPrintNoSlides = 4,     // nothing was printed: the presentation has no slides
 };
 
 // What a run needs: the printing object, the owner window (disabled while

@@ -4,10 +4,8 @@
 #include "editing/printservice.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
-#include "foundation/print/printerinfo.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/print/printdc.h"
-#include "print/printercache.h"
 #include "print/printingdlg.h"
 #include "print/printproperty.h"
 
@@ -39,31 +37,6 @@ HWND MainFrameWindow()
     return site ? site->GetMainFrameWindow() : nullptr;
 }
 
-// Makes another printer current for a while; the previous one comes back by
-// name when this goes.
-class CurrentPrinterSwap
-{
-public:
-    explicit CurrentPrinterSwap(const WCHAR* name)
-    {
-        PrinterInfo* previous = ZorPrinterCache().current;
-        if (previous) m_previous = previous->name;
-        m_hadPrevious = previous != nullptr;
-        SetCurrentPrinterByName(name);
-    }
-    ~CurrentPrinterSwap()
-    {
-        if (m_hadPrevious)
-            SetCurrentPrinterByName(m_previous);
-        else
-            ZorPrinterCache().current = nullptr;
-    }
-
-private:
-    CQelStringW m_previous;
-    bool m_hadPrevious = false;
-};
-
 class PrintService final : public IZorPrintService
 {
 public:
@@ -84,63 +57,63 @@ public:
         if (auto* base = dynamic_cast<CZorPrintPropertyBase*>(&settings)) base->SetDocument(document);
     }
 
-    int Print(IZorMarker& marker, int flag, int usePdf) override
+    PrintJobOutcome PrintTo(IZorMarker& marker, int flag, int usePdf, const PrintTarget& target) override
     {
         IZorPrintProperty* settings =
             usePdf ? static_cast<IZorPrintProperty*>(marker.GetPdfProperty()) : marker.GetPrintProperty();
-        if (!settings) return 0;
+        if (!settings) return kPrintNotStarted;
         // A deck without slides prints nothing: no file is asked for and no
         // job starts. The print command says so; the other roads tell their
         // caller through the outcome.
         IZorDocument* site = settings->GetDocumentSite();
         CZorDocument* document = site ? site->GetDocument() : nullptr;
         if (document && document->GetSlideCount() == 0) {
-            {
-                std::lock_guard<std::mutex> g(g_lock);
-                g_lastOutcome = kPrintNoSlides;
-            }
             if (flag == 0)
                 RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION,
                                u"The presentation has no slides: nothing was printed.", nullptr);
-            return 0;
+            return kPrintNoSlides;
         }
         std::unique_ptr<IZorPrintingPanel> panel = MakePanel();
-        CZorPrint print(settings);
+        CZorPrint print(settings, target);
         PrintJob job;
         job.print = &print;
         job.owner = MainFrameWindow();
         job.panel = panel.get();
         job.version = kPrintVersion;
         RunPrintJob(job);
-        {
-            std::lock_guard<std::mutex> g(g_lock);
-            g_lastOutcome = job.outcome;
-        }
-        // A job that was cancelled, failed on a page or could not be
-        // delivered has not printed.
-        return job.outcome == kPrintDelivered ? 1 : 0;
+        return job.outcome;
+    }
+
+    int Print(IZorMarker& marker, int flag, int usePdf) override
+    {
+        return Delivered(PrintTo(marker, flag, usePdf, {}));
     }
 
     int PrintToPrinter(IZorMarker& marker, const WCHAR* printerName) override
     {
-        if (!printerName) return Print(marker, 1, 0);
-        CurrentPrinterSwap swap(printerName);
-        return Print(marker, 1, 0);
+        return Delivered(PrintTo(marker, 1, 0, PrintTarget{printerName, nullptr}));
     }
 
     int PrintToPdf(IZorMarker& marker, const WCHAR* path) override
     {
         if (!path || !*path || !marker.GetPdfProperty()) return 0;
-        QelSetPdfPrinterOutput(path);
-        int result = 0;
+        // Only a PDF that was written counts: a job that printed no page or
+        // could not write its file has failed.
+        return Delivered(PrintTo(marker, 1, 1, PrintTarget{kQelPdfPrinterName, path}));
+    }
+
+private:
+    // The operations that answer only whether the document was delivered
+    // also leave the outcome for their callers to read (GetLastPrintOutcome).
+    static int Delivered(PrintJobOutcome outcome)
+    {
         {
-            CurrentPrinterSwap swap(kQelPdfPrinterName);
-            // Only a PDF that was written counts: a job that printed no page
-            // or could not write its file has failed.
-            result = Print(marker, 1, 1);
+            std::lock_guard<std::mutex> g(g_lock);
+            g_lastOutcome = outcome;
         }
-        QelSetPdfPrinterOutput(nullptr);
-        return result;
+        // A job that was cancelled, failed on a page or could not be
+        // delivered has not printed.
+        return outcome == kPrintDelivered ? 1 : 0;
     }
 };
 
@@ -176,10 +149,4 @@ PrintJobOutcome GetLastPrintOutcome()
 {
     std::lock_guard<std::mutex> g(g_lock);
     return g_lastOutcome;
-}
-
-void ClearLastPrintOutcome()
-{
-    std::lock_guard<std::mutex> g(g_lock);
-    g_lastOutcome = kPrintNotStarted;
 }

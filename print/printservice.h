@@ -1,7 +1,7 @@
 // The printing layer's side of the marker: it makes each marker's print and
 // PDF settings and runs the marker's print operations. Printing to PDF goes
-// through the PDF file printer, which is made current for the job and then
-// gives way to the printer that was current before.
+// through the PDF file printer, named for the job only: the current printer
+// stays as it is.
 #pragma once
 
 #include "print/printjob.h"
@@ -20,7 +20,8 @@ void UnregisterPrintService();
 using PrintingPanelFactory = std::function<std::unique_ptr<IZorPrintingPanel>()>;
 void SetPrintingPanelFactory(PrintingPanelFactory factory);
 
-// How the last print job of the process ended; cleared (not started)
-// before a job whose outcome is read.
+// How the last job run by an operation that answers only whether it
+// printed (the marker's PrintDocument, PrintToPrinter and PrintToPdfFile)
+// ended. A caller that needs its own job's outcome runs it with
+// PrintDocumentTo, which returns it.
 PrintJobOutcome GetLastPrintOutcome();
-void ClearLastPrintOutcome();

@@ -37,6 +37,17 @@ bool FindRuzuMonitor(int index, RECT* rect)
     return rect->right > rect->left && rect->bottom > rect->top;
 }
 
+namespace {
+
+// Another reference on the document, held.
+QelRefHolder<CZorDocument> HoldAnother(CZorDocument* document)
+{
+    document->AddRef();
+    return QelRefHolder<CZorDocument>(document);
+}
+
+} // namespace
+
 CZorFrameRuzuManager::CZorFrameRuzuManager(IZorRuzuHostFrame* frame)
     : m_frame(frame), m_container(std::make_unique<Stsa::CZorRuzuViewContainer>())
 {}
@@ -45,11 +56,10 @@ CZorFrameRuzuManager::~CZorFrameRuzuManager()
 {
     m_ending = 1;
     m_container.reset();
+    // What each show kept goes first, then the documents the host keeps.
     std::vector<ReleaseRecord> records;
     records.swap(m_releases);
-    for (ReleaseRecord& record : records)
-        for (CZorDocument* document : record.keep)
-            document->Release();
+    records.clear();
     ReleaseDocuments();
 }
 
@@ -89,22 +99,25 @@ COLORREF CZorFrameRuzuManager::GetPenColor(int penIndex, BYTE* alpha)
 
 void CZorFrameRuzuManager::KeepDocuments(const std::vector<CZorDocument*>& documents)
 {
+    std::vector<QelRefHolder<CZorDocument>> held;
     std::vector<CZorDocument*> kept;
     for (CZorDocument* document : documents)
         if (document) {
-            document->AddRef();
+            held.push_back(HoldAnother(document));
             kept.push_back(document);
         }
     ReleaseDocuments();
+    m_held = std::move(held);
     m_documents = std::move(kept);
 }
 
 void CZorFrameRuzuManager::ReleaseDocuments()
 {
-    std::vector<CZorDocument*> documents;
-    documents.swap(m_documents);
-    for (CZorDocument* document : documents)
-        document->Release();
+    // The list is emptied before the references go, so that nothing the
+    // releases set off sees documents that are going.
+    std::vector<QelRefHolder<CZorDocument>> held;
+    held.swap(m_held);
+    m_documents.clear();
 }
 
 int CZorFrameRuzuManager::OpenShows(const std::vector<CZorDocument*>& documents)
@@ -150,10 +163,7 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
     ReleaseRecord record;
     record.key = marker.get();
     for (CZorDocument* document : views)
-        if (document) {
-            document->AddRef();
-            record.keep.push_back(document);
-        }
+        if (document) record.keep.push_back(HoldAnother(document));
     m_releases.push_back(std::move(record));
     return 1;
 }
@@ -169,11 +179,10 @@ void CZorFrameRuzuManager::ReleaseRecordOf(IZorRuzuMarker* key)
 {
     for (auto it = m_releases.begin(); it != m_releases.end(); ++it)
         if (it->key == key) {
-            std::vector<CZorDocument*> keep;
+            // The record goes before its references do.
+            std::vector<QelRefHolder<CZorDocument>> keep;
             keep.swap(it->keep);
             m_releases.erase(it);
-            for (CZorDocument* document : keep)
-                document->Release();
             return;
         }
 }

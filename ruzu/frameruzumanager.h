@@ -9,6 +9,7 @@
 #pragma once
 
 #include "commands/ruzuhost.h"
+#include "platform/win/refcounted.h"
 #include "ruzu/view/ruzuviewsite.h"
 
 #include <memory>
@@ -97,7 +98,7 @@ private:
     struct ReleaseRecord
     {
         IZorRuzuMarker* key = nullptr;
-        std::vector<CZorDocument*> keep; // one reference each
+        std::vector<QelRefHolder<CZorDocument>> keep;
     };
     void KeepDocuments(const std::vector<CZorDocument*>& documents);
     void ReleaseDocuments();
@@ -108,5 +109,8 @@ private:
     std::unique_ptr<Stsa::CZorRuzuViewContainer> m_container;
     int m_ending = 0;
     std::vector<ReleaseRecord> m_releases;
-    std::vector<CZorDocument*> m_documents; // one reference each
+    // The documents the host keeps, each held by one reference, and the same
+    // documents as the shows take them.
+    std::vector<QelRefHolder<CZorDocument>> m_held;
+    std::vector<CZorDocument*> m_documents;
 };

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/memory/shareptr.h"
+#include "foundation/print/printoutcome.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "platform/win/unknown.h"
@@ -150,6 +151,9 @@ public:
     // tells the user itself why nothing printed (a deck without slides);
     // otherwise the caller reads the outcome and says it.
     virtual int PrintDocument(int flag, int usePdf) = 0;
+    // As PrintDocument, into the target (its printer and output file), and
+    // how the job ended.
+    virtual PrintJobOutcome PrintDocumentTo(int flag, int usePdf, const PrintTarget& target) = 0;
     virtual int PrintToPrinter(const WCHAR* printerName) = 0;
     virtual int PrintToPdfFile(const WCHAR* path) = 0;
     virtual void* GetReservedObject() = 0;

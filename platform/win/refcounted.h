@@ -16,6 +16,7 @@
 // AddRef and Release count nothing and never delete it.
 #pragma once
 
+#include "platform/base/qelassert.h"
 #include "platform/base/wintypes.h"
 
 #include <atomic>
@@ -128,11 +129,14 @@ public:
     // These implement (override) the interface's AddRef and Release when
     // Base declares them.
     ULONG AddRef() { return m_count.Add(); }
-    // A release too many (on an object whose count is 0 already, in its
-    // destructor) is not counted below 0 and deletes nothing twice.
+    // A release too many (on an object whose count is 0 already) is a fault
+    // of its caller: it stops the program where invariants are checked
+    // (platform/base/qelassert.h); elsewhere it is not counted below 0 and
+    // deletes nothing twice.
     ULONG Release()
     {
         const ULONG before = m_count.Drop();
+        QEL_ASSERT(before != 0);
         if (before == 1) OnFinalRelease();
         return before ? before - 1 : 0;
     }

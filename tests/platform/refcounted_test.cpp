@@ -121,7 +121,13 @@ TEST(RefCounted, TheLastReleaseEndsTheObjectThroughItsOwnEnd)
     EXPECT_EQ(pooled.Release(), 1u);
     EXPECT_EQ(pooled.Release(), 0u);
     EXPECT_EQ(pooled.Value(), 1);
+    // A release too many is a broken invariant where invariants are checked;
+    // elsewhere it counts nothing below 0 and ends nothing twice.
+#if defined(QEL_CHECK_INVARIANTS)
+    EXPECT_DEATH(pooled.Release(), "invariant broken: before != 0");
+#else
     EXPECT_EQ(pooled.Release(), 0u);
+#endif
     EXPECT_EQ(pooled.Value(), 1);
 }
 
