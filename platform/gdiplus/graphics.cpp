@@ -555,8 +555,10 @@ struct Graphics::Data
     // leave the context in error. Drawing reaching so far draws nothing.
     bool withinReach(const PointF* pts, size_t n) const
     {
-        // Half cairo's range: room for pen widths and curve control points.
-        constexpr double kMaxDeviceCoordinate = 4194304;
+        // Just inside cairo's range (2^23), with room for pen widths: a fill
+        // far larger than its target (a page's background at a high zoom)
+        // still draws, clipped by cairo.
+        constexpr double kMaxDeviceCoordinate = 8000000;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         for (size_t i = 0; i < n; ++i) {
