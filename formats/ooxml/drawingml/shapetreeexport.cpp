@@ -228,7 +228,7 @@ void RegisterPresentationGraphicSavers(CPartBase& part)
     GraphicSaverMap* savers = GraphicSaverMap::Instance();
     if (!savers) return;
     savers->Register(Qel::Shape::Table::kTableGraphicDataUri,
-                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorTableGraphicSaver>()));
+                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorTableGraphicSaver>(&part)));
     savers->Register(kOleObjectGraphicDataUri,
                      SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorOleGraphicSaver>(&part)));
     savers->Register(kChartGraphicDataUri,

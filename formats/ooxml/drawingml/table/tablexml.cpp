@@ -314,32 +314,22 @@ void TableSaver::WriteTableProperties(CSDObject* tbl, const Qel::Shape::Table::T
                                       PictureExportContext* context)
 {
     const TableStyleSettings settings = table.GetStyleSettings();
-    CSDObject* tblPr = nullptr;
-    const auto properties = [&]() {
-        if (!tblPr) tblPr = tbl->SetChild(El::a_tblPr);
-        return tblPr;
-    };
-    for (const OptionAttribute& o : kOptions) {
-        if (!settings.GetFlag(o.bit)) continue;
-        if (!properties()) return;
-        tblPr->SetBool(o.attribute, TRUE);
-    }
-    if (const Brush* fill = table.GetOwnFill().Get()) {
-        if (!properties()) return;
-        DrawingFillExport(*fill, tblPr, context);
-    }
-    if (const Effects* effects = table.GetOwnEffects().Get()) {
-        if (!properties()) return;
+    // Written also when it holds nothing: a table read without one takes
+    // the default options, so leaving an empty one out would turn them on
+    // when the file is read again.
+    CSDObject* tblPr = tbl->SetChild(El::a_tblPr);
+    if (!tblPr) return;
+    for (const OptionAttribute& o : kOptions)
+        if (settings.GetFlag(o.bit)) tblPr->SetBool(o.attribute, TRUE);
+    if (const Brush* fill = table.GetOwnFill().Get()) DrawingFillExport(*fill, tblPr, context);
+    if (const Effects* effects = table.GetOwnEffects().Get())
         DrawingEffectListExport(tblPr, *effects, context);
-    }
     if (const GUID* id = settings.GetStyleId()) {
-        if (!properties()) return;
         CSDObject* element = tblPr->SetChild(El::a_tableStyleId);
         if (!element) return;
         const CQelStringW& kept = settings.GetStyleIdText();
         element->SetText(kept.IsEmpty() ? CQelStringW::FromGuid(*id).GetString() : kept.GetString());
     } else if (const TableStyle* own = settings.GetOwnStyle()) {
-        if (!properties()) return;
         CSDObject* element = tblPr->SetChild(El::a_tableStyle);
         if (!element) return;
         WriteTableStyle(*own, element, context);
@@ -378,7 +368,7 @@ void TableSaver::WriteCell(CSDObject* tc, const Cell& cell, PictureExportContext
     if (cell.gridSpan != 1) tc->SetInt(At::gridSpan, LONG(cell.gridSpan));
     if (cell.hMerge) tc->SetBool(At::hMerge, TRUE);
     if (cell.vMerge) tc->SetBool(At::vMerge, TRUE);
-    SaveCellText(tc, cell);
+    SaveCellText(tc, cell, context);
     CSDObject* tcPr = tc->SetChild(El::a_tcPr);
     if (!tcPr) return;
     tcPr->SetInt(At::marL, WriteLength32(cell.margins[0]));

@@ -75,8 +75,10 @@ public:
     void WriteCell(OOXML::CSDObject* tc, const Qel::Shape::Table::Cell& cell, PictureExportContext* context);
 
 protected:
-    // Writes the cell's text as the a:txBody of the cell element.
-    virtual void SaveCellText(OOXML::CSDObject* tc, const Qel::Shape::Table::Cell& cell) = 0;
+    // Writes the cell's text as the a:txBody of the cell element (picture
+    // bullets into the export's picture files).
+    virtual void SaveCellText(OOXML::CSDObject* tc, const Qel::Shape::Table::Cell& cell,
+                              PictureExportContext* pictures) = 0;
 };
 
 } // namespace Qel::Shape::OOXml

@@ -44,7 +44,8 @@ void CZorTableLoader::LoadCellText(::Qel::Shape::Table::Cell& cell, const CSDObj
     text->SetLayoutDirty(1);
 }
 
-void CZorTableGraphicSaver::SaveCellText(CSDObject* tc, const ::Qel::Shape::Table::Cell& cell)
+void CZorTableGraphicSaver::SaveCellText(CSDObject* tc, const ::Qel::Shape::Table::Cell& cell,
+                                         PictureExportContext* pictures)
 {
     CSDObject* element = tc->SetChild(El::a_txBody);
     if (!element) return;
@@ -59,7 +60,7 @@ void CZorTableGraphicSaver::SaveCellText(CSDObject* tc, const ::Qel::Shape::Tabl
     // A text body holds at least one paragraph.
     if (body.GetParagraphs().empty())
         body.AddParagraph(Memory::SharePtr<DocTextParagraph>::Adopt(std::make_unique<DocTextParagraph>()));
-    DrawingTextExportContext context;
+    const DrawingTextExportContext context{m_part, pictures};
     CZORD_TextBody_Export(element, body, context).Export();
     // A cell's text holds no list style of its own: it is written empty, as
     // cells carry it.

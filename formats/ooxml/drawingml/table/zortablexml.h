@@ -38,8 +38,18 @@ private:
 
 class CZorTableGraphicSaver final : public TableSaver
 {
+public:
+    // The part the tables are written into: its cells' links to slides,
+    // sounds and files get their relationships there as a text box's do
+    // (none: such links are written without them).
+    explicit CZorTableGraphicSaver(::CPartBase* part = nullptr) : m_part(part) {}
+
 protected:
-    void SaveCellText(OOXML::CSDObject* tc, const ::Qel::Shape::Table::Cell& cell) override;
+    void SaveCellText(OOXML::CSDObject* tc, const ::Qel::Shape::Table::Cell& cell,
+                      PictureExportContext* pictures) override;
+
+private:
+    ::CPartBase* m_part = nullptr;
 };
 
 // Registers a table loader and a table saver for the graphic data of tables

@@ -795,6 +795,51 @@ TEST(SaveFidelity, WhatRealDecksCarryComesBackAsRead)
     EXPECT_EQ(result.status, 0) << result.report;
 }
 
+// Links in table cells go out against the slide's part as a text box's do:
+// a jump to another slide and a web address keep their relationships, and
+// the table's options (first row, banded rows) and an empty options element
+// come back as read, the same on a second save.
+TEST(SaveFidelity, TableCellLinksAndOptionsComeBackAsRead)
+{
+    TempDir dir;
+    const auto cell = [](const std::string& run, const std::string& merge = "") {
+        return "<a:tc" + merge + "><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" + run +
+               "</a:p></a:txBody><a:tcPr><a:noFill/></a:tcPr></a:tc>";
+    };
+    const auto run = [](const std::string& link, const std::string& text) {
+        return "<a:r><a:rPr lang=\"en-US\" sz=\"2000\">" + link + "</a:rPr><a:t>" + text + "</a:t></a:r>";
+    };
+    const auto table = [&](int id, const std::string& options) {
+        return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+               "\" name=\"Table " + std::to_string(id) +
+               "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
+               "</p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"" +
+               std::to_string(id * 457200) +
+               "\"/><a:ext cx=\"6400800\" cy=\"1463040\"/></p:xfrm><a:graphic><a:graphicData "
+               "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>" +
+               options +
+               "<a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"5486400\"/></a:tblGrid><a:tr "
+               "h=\"731520\">" +
+               cell(run("<a:hlinkClick r:id=\"rIdCellWeb\"/>", "Web"), " gridSpan=\"2\"") +
+               cell("", " hMerge=\"1\"") + "</a:tr><a:tr h=\"731520\">" + cell(run("", "Plain")) +
+               cell(run("<a:hlinkClick r:id=\"rIdCellJump\" action=\"ppaction://hlinksldjump\"/>", "Jump")) +
+               "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    };
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(2, 1);
+    Replace(deck, "ppt/slides/slide1.xml", "</p:spTree>",
+            table(20, "<a:tblPr firstRow=\"1\" bandRow=\"1\"/>") + table(21, "<a:tblPr/>") + "</p:spTree>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rIdCellJump", "slide", "slide2.xml");
+    Replace(deck, "ppt/slides/_rels/slide1.xml.rels", "</Relationships>",
+            "<Relationship Id=\"rIdCellWeb\" Type=\"" + std::string(kRelationshipTypes) +
+                "hyperlink\" Target=\"https://example.invalid/\" TargetMode=\"External\"/></Relationships>");
+    const std::string file = dir.File("table-links.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-table-links.pptx", deck);
+    const SaveFidelityRun result = RunRoundTrip(file, dir);
+    EXPECT_EQ(result.status, 0) << result.report;
+}
+
 // The block goes back only in the place of an element that holds everything
 // it was read with (what a writer adds does not count): one the model moved
 // is written as the model has it.
