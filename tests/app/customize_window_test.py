@@ -184,6 +184,22 @@ def run(args, tmp):
     poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
          "the cancelled sheet left the button put there with Enter")
 
+    # A click inside the sheet (on its labels box), then the sheet closed:
+    # the focus coming back to the window leaves the next right click's bars
+    # menu open.
+    sheet = open_sheet(window, env, buttons)
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "250", "350", "click", "1")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
+    row, spans = buttons
+    xdotool(env, "mousemove", "--sync", "--window", window, str((spans[1][0] + spans[1][1]) // 2),
+            str((row[0] + row[1]) // 2), "click", "3")
+    menu = wait_popups(env, 1, "the right click after the sheet closed opened no menu")[0]
+    steady_shot(menu, env, "the bars' menu kept changing")
+    wait_popups(env, 1, "the bars' menu closed by itself after the sheet's click")
+    xdotool(env, "key", "Escape")
+    wait_popups(env, 0, "Escape did not close the bars' menu")
+
     # The other skin chosen on the skin page and taken with OK: the bars
     # repaint in its colours.
     face = bar_face(window, env)
