@@ -13,6 +13,8 @@
 #include "frame/manager/customize/windowslistdlg.h"
 #include "frame/manager/framewindowlist.h"
 #include "frame/manager/sets/toolbarsets.h"
+#include "frame/toolbox/toolboxdata.h"
+#include "platform/base/log.h"
 #include "platform/ui/window.h"
 #include "platform/win/message.h"
 
@@ -52,6 +54,13 @@ void CZorViewerFrame::XCustomizeFrame::SetCustomizeMode(bool on)
 
 void CZorViewerFrame::XCustomizeFrame::OnCustomizeSheetClosed()
 {
+    // Buttons put on a toolbar while the sheet was open take the labels the
+    // others show.
+    bool text = false, beside = false;
+    ReadButtonLabels(&text, &beside);
+    // Done after the sheet stored the bars: they are stored again.
+    if (text && ApplyButtonLabels(text, beside) && m_owner->m_bars && !m_owner->m_bars->SaveDockLayout())
+        QelLogWarning("the bars' labels were not saved");
     if (HWND window = m_owner->GetHwnd()) PostMessageW(window, kSheetClosedMessage, 0, 0);
 }
 
@@ -80,6 +89,92 @@ void CZorViewerFrame::XCustomizeFrame::PostShowSheetCommand()
 {
     if (HWND window = m_owner->GetHwnd())
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(WORD(kQelCustomizeCommand), 0), 0);
+}
+
+namespace {
+
+// The toolbars' buttons that can show a text label: those with a picture
+// and a name. The menu bar's titles are texts already, the toolbox lays its
+// sections out itself, and the bars' own parts and controls stay as they are.
+template <typename Visit>
+void ForEachLabelButton(CQelFrameBarManager* bars, Visit visit)
+{
+    for (int i = 0; bars && i < bars->GetBars().GetBarCount(); ++i) {
+        CQelToolBar* bar = bars->GetBarAt(i);
+        if (!bar || bar->GetBarKind() != QEL_BAR_TOOLBAR || bar->GetBarId() == QEL_TOOLBOX_BAR_ID) continue;
+        for (int k = 0; k < bar->GetItemCount(); ++k) {
+            CQelFrameCtrlItem* item = bar->GetItem(k);
+            if (!item || !item->IsRuzuImage() || !item->GetText() || !*item->GetText()) continue;
+            const int type = item->GetItemType();
+            if (type != QEL_ITEM_PLAIN && type != 0 && type != QEL_ITEM_LATCH_BUTTON) continue;
+            visit(item);
+        }
+    }
+}
+
+} // namespace
+
+void CZorViewerFrame::XCustomizeFrame::ReadButtonLabels(bool* text, bool* beside)
+{
+    // The buttons are the truth (their labels are kept with the bars'
+    // layout): labels are on when a button shows one, below the picture
+    // when a labelled button is a large one.
+    bool anyText = false, anyBelow = false;
+    ForEachLabelButton(m_owner->m_bars.get(), [&](CQelFrameCtrlItem* item) {
+        if (!item->IsRuzuText()) return;
+        anyText = true;
+        if (item->IsLarge()) anyBelow = true;
+    });
+    *text = anyText;
+    *beside = anyText && !anyBelow;
+}
+
+bool CZorViewerFrame::XCustomizeFrame::GetButtonTextOption()
+{
+    bool text = false, beside = false;
+    ReadButtonLabels(&text, &beside);
+    return text;
+}
+
+bool CZorViewerFrame::XCustomizeFrame::GetButtonLabelOption()
+{
+    bool text = false, beside = false;
+    ReadButtonLabels(&text, &beside);
+    return beside;
+}
+
+void CZorViewerFrame::XCustomizeFrame::SetButtonTextOption(bool on)
+{
+    bool text = false, beside = false;
+    ReadButtonLabels(&text, &beside);
+    // Labels switched on start beside the pictures until told otherwise.
+    ApplyButtonLabels(on, text ? beside : true);
+}
+
+void CZorViewerFrame::XCustomizeFrame::SetButtonLabelOption(bool on)
+{
+    bool text = false, beside = false;
+    ReadButtonLabels(&text, &beside);
+    ApplyButtonLabels(text, on);
+}
+
+bool CZorViewerFrame::XCustomizeFrame::ApplyButtonLabels(bool text, bool beside)
+{
+    CQelFrameBarManager* bars = m_owner->m_bars.get();
+    if (!bars) return false;
+    bool changed = false;
+    ForEachLabelButton(bars, [&](CQelFrameCtrlItem* item) {
+        const bool large = text && !beside;
+        if (item->IsRuzuText() == text && item->IsLarge() == large) return;
+        item->SetRuzuText(text);
+        item->SetLarge(large, false);
+        item->InvalidateSize();
+        changed = true;
+    });
+    if (!changed) return false;
+    bars->RequestLayout();
+    RepaintAllWindows();
+    return true;
 }
 
 void CZorViewerFrame::XCustomizeFrame::RepaintAllWindows()

@@ -46,6 +46,7 @@
 #include "platform/ui/drawctx.h"
 #include "platform/ui/messageloop.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/window.h"
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "ruzu/view/ruzukeytable.h"
@@ -681,8 +682,10 @@ BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wPa
         result = 1;
         return TRUE;
     }
-    // Another program's window came forward: the menus close.
-    if (message == WM_KILLFOCUS && m_popupHost) m_popupHost->CloseChain();
+    // Another program's window came forward: the menus close. The focus
+    // moving to one of the viewer's own windows (a menu, a sheet, or back
+    // to the frame after a sheet hid) leaves them open.
+    if (message == WM_KILLFOCUS && m_popupHost && !QelIsFocusInProgram()) m_popupHost->CloseChain();
     if (message == WM_RBUTTONUP && m_bars &&
         (m_bars->HitTestBars(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}) ||
          m_bars->AnySiteContains(POINT{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))}))) {

@@ -269,17 +269,21 @@ private:
         void OnCustomizeSheetClosed() override;
         std::vector<int> GetCustomizeCommands() override;
         std::u16string GetCommandName(int command) override;
-        bool GetButtonTextOption() override { return m_buttonText; }
-        void SetButtonTextOption(bool on) override { m_buttonText = on; }
-        bool GetButtonLabelOption() override { return m_buttonLabel; }
-        void SetButtonLabelOption(bool on) override { m_buttonLabel = on; }
+        // Text labels on the toolbars' buttons: off, beside the picture
+        // (the label option on) or below it. Read from and written to the
+        // buttons themselves, whose state the bars' layout keeps.
+        bool GetButtonTextOption() override;
+        void SetButtonTextOption(bool on) override;
+        bool GetButtonLabelOption() override;
+        void SetButtonLabelOption(bool on) override;
+        void ReadButtonLabels(bool* text, bool* beside);
+        // Whether a button changed.
+        bool ApplyButtonLabels(bool text, bool beside);
         void PostShowSheetCommand() override;
         void RepaintAllWindows() override;
 
     private:
         CZorViewerFrame* m_owner;
-        bool m_buttonText = true;
-        bool m_buttonLabel = false;
     };
     // The viewer's built-in toolbar sets and their remap and style tables.
     static void RegisterBuiltinToolbarSets(CQelFrameBarManager& bars);

@@ -195,6 +195,9 @@ public:
     // The keyboard's auto-repeat delay and interval in milliseconds; false
     // when the display gives none.
     virtual bool GetKeyboardRepeat(UINT* delay, UINT* interval) = 0;
+    // Whether the keyboard focus is on one of the program's windows (or
+    // follows the pointer); true when the display cannot tell.
+    virtual bool IsFocusInProgram() = 0;
     virtual void GrabPointer(QelWindowLayer::Window* w) = 0;
     virtual void UngrabPointer() = 0;
     // Pointer shapes over a window's area (a null cursor: none shows), the

@@ -674,6 +674,12 @@ UINT QelGetMenuShowDelay()
     return toolkit ? toolkit->GetMenuShowDelay() : 300;
 }
 
+BOOL QelIsFocusInProgram()
+{
+    IQelUiToolkit* toolkit = QelUiToolkit();
+    return !toolkit || toolkit->IsFocusInProgram() ? TRUE : FALSE;
+}
+
 BOOL QelGetKeyboardRepeat(UINT* delay, UINT* interval)
 {
     IQelUiToolkit* toolkit = QelUiToolkit();

@@ -193,6 +193,10 @@ UINT QelGetMenuShowDelay();
 // the time between repeats, in milliseconds; FALSE (and nothing set) when
 // there is no display or the display gives none.
 BOOL QelGetKeyboardRepeat(UINT* delay, UINT* interval);
+// Whether the keyboard focus is on one of the program's own windows (a
+// window losing the focus to another of them, or to nothing, answers TRUE);
+// TRUE without a display.
+BOOL QelIsFocusInProgram();
 
 // Mouse capture for a drag: the pointer's events go to the window (also when
 // the pointer leaves it) until the capture is released, through a grab of

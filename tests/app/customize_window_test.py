@@ -126,8 +126,38 @@ def drag_command(sheet, window, env, buttons, target):
     xdotool(env, "mouseup", "1")
 
 
+def width(found):
+    """How far the toolbar's captions reach, from the first to the last."""
+    return found[1][-1][1] - found[1][0][0] if found else 0
+
+
+def labels_box(sheet, env):
+    """The text inside the toolbar page's labels box (its choice), once the
+    sheet stopped changing; the box's frame and caret are left out."""
+    shot = steady_shot(sheet, env, "the toolbar page kept changing")
+    rows = shot[2]
+    return tuple(bytes(rows[y][136 * 3:300 * 3]) for y in range(340, 362))
+
+
+def choose_labels(sheet, env, keys, name):
+    """Moves the labels box's choice with the keys (the box has the
+    keyboard), each key once the box shows the last one's choice; answers
+    the box's picture then."""
+    for key in keys:
+        before = labels_box(sheet, env)
+        press(sheet, key, env)
+        poll(lambda: labels_box(sheet, env) != before, "%s did not change the labels box's choice" % key)
+    keep_screen(SHOTS, env, "labels-" + name)
+    return labels_box(sheet, env)
+
+
 def run(args, tmp):
     env = args.env
+    # The text boxes draw no caret: the labels box's choice is read from its
+    # picture, with the keyboard in the box or not.
+    os.makedirs(os.path.join(tmp, "config", "gtk-3.0"), exist_ok=True)
+    with open(os.path.join(tmp, "config", "gtk-3.0", "gtk.css"), "w") as css:
+        css.write("* { caret-color: transparent; }\n")
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
 
     viewer, window, buttons = start(args, deck)
@@ -183,6 +213,80 @@ def run(args, tmp):
     poll(lambda: not sheets(env), "Escape did not close the sheet")
     poll(lambda: (lambda b: b if b and len(b[1]) == before + 1 else None)(toolbar_buttons(window, env)),
          "the cancelled sheet left the button put there with Enter")
+
+    # A click inside the sheet (on its labels box), then the sheet closed:
+    # the focus coming back to the window leaves the next right click's bars
+    # menu open.
+    sheet = open_sheet(window, env, buttons)
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "250", "350", "click", "1")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
+    row, spans = buttons
+    xdotool(env, "mousemove", "--sync", "--window", window, str((spans[1][0] + spans[1][1]) // 2),
+            str((row[0] + row[1]) // 2), "click", "3")
+    menu = wait_popups(env, 1, "the right click after the sheet closed opened no menu")[0]
+    steady_shot(menu, env, "the bars' menu kept changing")
+    wait_popups(env, 1, "the bars' menu closed by itself after the sheet's click")
+    xdotool(env, "key", "Escape")
+    wait_popups(env, 0, "Escape did not close the bars' menu")
+
+    # Button labels: beside the pictures the toolbar's buttons grow wider;
+    # without labels the toolbar is as it was. The sheet starts on what the
+    # toolbar shows (no labels).
+    plain_width = width(toolbar_buttons(window, env))
+    plain_height = top_bars_height(screenshot(window, env))
+
+    def widened():
+        return width(toolbar_buttons(window, env)) > plain_width + 100
+
+    def plain():
+        return abs(width(toolbar_buttons(window, env)) - plain_width) <= 2 and \
+            top_bars_height(screenshot(window, env)) == plain_height
+
+    shown = {}
+    sheet = open_sheet(window, env, buttons)
+    shown["none"] = labels_box(sheet, env)
+    # The labels box, clicked for the keyboard.
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "250", "350", "click", "1")
+    # From "No Text Labels" up to "Text Labels Beside Buttons".
+    shown["beside"] = choose_labels(sheet, env, ["Up", "Up"], "beside")
+    poll(widened, "labels beside the buttons did not widen the toolbar")
+    keep_screen(SHOTS, env, "labels-beside-taken")
+    if choose_labels(sheet, env, ["Down", "Down"], "none") != shown["none"]:
+        fail("the labels box's last choice does not show as it did at the start")
+    poll(plain, "without labels the toolbar is not as it was")
+    keep_screen(SHOTS, env, "labels-none-taken")
+    # Beside again, taken with OK: kept over a restart, in the buttons and
+    # in the box's choice.
+    choose_labels(sheet, env, ["Up", "Up"], "beside-again")
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "313", "409", "click", "1")
+    poll(lambda: not sheets(env), "OK on the toolbar page did not close the sheet")
+    close_window(viewer, window, env, "closing the window with labels beside the buttons")
+    viewer, window, buttons = start(args, deck)
+    poll(widened, "after a restart the labels beside the buttons are gone")
+    keep_screen(SHOTS, env, "labels-restarted")
+    sheet = open_sheet(window, env, buttons)
+    if labels_box(sheet, env) != shown["beside"]:
+        fail("after a restart the labels box does not show the labels beside the buttons")
+    # No labels, then Cancel: the labels come back, and so does the box's
+    # choice.
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "250", "350", "click", "1")
+    choose_labels(sheet, env, ["Down", "Down"], "none-cancelled")
+    poll(plain, "no labels chosen after a restart left the toolbar wide")
+    press(sheet, "Escape", env)
+    poll(lambda: not sheets(env), "Escape did not close the sheet")
+    poll(widened, "Cancel did not bring the labels beside the buttons back")
+    buttons = poll(lambda: toolbar_buttons(window, env), "no toolbar below the menu bar")
+    sheet = open_sheet(window, env, buttons)
+    if labels_box(sheet, env) != shown["beside"]:
+        fail("after Cancel the labels box does not show the labels beside the buttons")
+    # Back to no labels for the steps that follow.
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "250", "350", "click", "1")
+    choose_labels(sheet, env, ["Down", "Down"], "none-again")
+    xdotool(env, "mousemove", "--sync", "--window", sheet, "313", "409", "click", "1")
+    poll(lambda: not sheets(env), "OK on the toolbar page did not close the sheet")
+    poll(plain, "without labels the toolbar is not as it was")
+    buttons = toolbar_buttons(window, env)
 
     # The other skin chosen on the skin page and taken with OK: the bars
     # repaint in its colours.

@@ -1,5 +1,6 @@
-// The keyboard's auto-repeat as the desktop set it. The X headers stay in
-// this file: their macros (None, Bool, Window) clash with the layer's names.
+// The keyboard's auto-repeat as the desktop set it, and where the X server
+// holds the input focus. The X headers stay in this file: their macros
+// (None, Bool, Window) clash with the layer's names.
 #include "platform/ui/gtk/gtktoolkit.h"
 
 #include <X11/XKBlib.h>
@@ -16,4 +17,42 @@ bool QelGtkReadKeyboardRepeat(unsigned int* delay, unsigned int* interval)
     *delay = d;
     *interval = i;
     return true;
+}
+
+namespace {
+
+bool FocusOnOwnWindow(GdkDisplay* display, Display* x)
+{
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    // No focus, or the focus following the pointer: no other program holds
+    // the keyboard.
+    if (focus == None || focus == PointerRoot) return true;
+    // The focus may sit on a child of a toplevel (the toolkit's own focus
+    // window): its ancestors up to the root are looked up.
+    for (int depth = 0; focus && depth < 64; ++depth) {
+        if (gdk_x11_window_lookup_for_display(display, focus)) return true;
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, focus, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return false;
+        focus = parent;
+    }
+    return false;
+}
+
+} // namespace
+
+bool QelGtkIsFocusInProgram()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return true;
+    // Another program's window may go away while it is asked about.
+    gdk_x11_display_error_trap_push(display);
+    const bool ours = FocusOnOwnWindow(display, GDK_DISPLAY_XDISPLAY(display));
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return ours;
 }

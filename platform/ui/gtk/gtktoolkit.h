@@ -109,6 +109,7 @@ public:
     void ProcessPendingEvents() override;
     UINT GetMenuShowDelay() override;
     bool GetKeyboardRepeat(UINT* delay, UINT* interval) override;
+    bool IsFocusInProgram() override;
     void GrabPointer(Window* w) override;
     void UngrabPointer() override;
     void SetAreaCursor(Window* w, HCURSOR cursor) override;
@@ -150,3 +151,6 @@ GtkWidget* QelNewAccessibleDrawingArea();
 // The X server's keyboard auto-repeat delay and interval in milliseconds;
 // false on another display or without one.
 bool QelGtkReadKeyboardRepeat(unsigned int* delay, unsigned int* interval);
+// Whether the X server's input focus is on a window of this program (or on
+// none, or follows the pointer); true on other displays.
+bool QelGtkIsFocusInProgram();

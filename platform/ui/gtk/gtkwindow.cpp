@@ -606,6 +606,11 @@ bool CQelGtkToolkit::GetKeyboardRepeat(UINT* delay, UINT* interval)
     return true;
 }
 
+bool CQelGtkToolkit::IsFocusInProgram()
+{
+    return QelGtkIsFocusInProgram();
+}
+
 void CQelGtkToolkit::GrabPointer(Window* w)
 {
     GdkWindow* surface = gtk_widget_get_window(w->area);
