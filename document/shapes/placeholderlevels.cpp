@@ -34,18 +34,15 @@ using Qel::Memory::UniquePtr;
 
 namespace {
 
-// The level query of the master's text styles, bound to the page's master and
-// asked again when it first yields nothing.
+// The level query of the master's text styles, bound to the page's master
+// before it is asked: its levels name face sets under the key the page's
+// texts read them under.
 template <class Query>
 IQelParameterSet* AskStyles(IZorTextStyles* styles, CZorBaseSlide* page, Query query)
 {
     if (!styles) return nullptr;
-    IQelParameterSet* set = query(*styles);
-    if (!set && page) {
-        styles->BindToMaster(page->GetMasterId());
-        set = query(*styles);
-    }
-    return set;
+    if (page) styles->BindToMaster(page->GetMasterId());
+    return query(*styles);
 }
 
 // The inherited part of a level query: the parent placeholder's answer, else

@@ -736,18 +736,17 @@ namespace {
 // the level holds none) and, for paragraph properties, the level's integer.
 using LevelQuery = std::function<IQelParameterSet*(IZorTextLevelSource&, int32_t&)>;
 
-// Asks the style for the level; when it has nothing, binds it to the master
-// and asks again. retried tells whether the second attempt was made.
+// Asks the style for the level, bound to the text's master first: the face
+// sets its levels name are made under the key the text reads them under (a
+// style converted under no master named the master's sets by the numbers of
+// other faces). missing tells whether a style bound to a master had nothing.
 CQelParameterSet AskLevel(IZorTextLevelSource& style, const GUID* master, const LevelQuery& query,
-                          int32_t& value, bool& retried)
+                          int32_t& value, bool& missing)
 {
+    if (master) style.BindToMaster(*master);
     CQelParameterSet out;
     IQelParameterSet* set = query(style, value);
-    retried = !set && master;
-    if (retried) {
-        style.BindToMaster(*master);
-        set = query(style, value);
-    }
+    missing = !set && master;
     out = set;
     if (set) set->Release();
     return out;
@@ -771,20 +770,19 @@ int CZorShape::LevelProperties(CQelParameterSet& inOut, int32_t* value, bool who
         // The default text style is shared by the texts of every master: its
         // levels are converted for this text's master (faces are kept per
         // master) before they are asked for.
-        source->BindToMaster(master);
         int32_t sourceValue = 0;
-        bool retried = false;
-        inherited = AskLevel(*source, &master, query, sourceValue, retried);
-        if (retried) result = inherited.Get() ? 1 : 0;
+        bool missing = false;
+        inherited = AskLevel(*source, &master, query, sourceValue, missing);
+        if (missing) result = 0;
         if (value) *value = sourceValue;
     }
     // The own part: the shape's list style, written into the caller's set.
     IZorTextStyles* own = GetListStyle();
     if (own && !own->IsEmpty()) {
         int32_t ownValue = 0;
-        bool retried = false;
-        CQelParameterSet set = AskLevel(*own, text ? &master : nullptr, query, ownValue, retried);
-        if (retried) result = set.Get() ? 1 : 0;
+        bool missing = false;
+        CQelParameterSet set = AskLevel(*own, text ? &master : nullptr, query, ownValue, missing);
+        if (missing) result = 0;
         if (set.Get()) {
             if (HasItems(inOut))
                 inOut->Merge(set);

@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/shapefactory.h"
+#include "document/slidelayout.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "formats/ooxml/drivers/importdriver.h"
@@ -382,6 +383,54 @@ TEST_F(ListStyleLevels, APictureBulletOfAnInheritedLevelDraws)
     };
     EXPECT_GT(count(140, 185, 0xFF00FFu), 40);  // the picture
     EXPECT_GT(count(185, 400, 0x000000u), 100); // the words
+}
+
+// A text box of the layout with a list style of its own naming a face is
+// drawn in that face on its slide, whatever faces other texts of the master
+// named first: here a paragraph without bullets that still names an unused
+// bullet face, read before the layout's text box is drawn.
+TEST_F(ListStyleLevels, ALayoutTextBoxKeepsTheFaceOfItsOwnListStyle)
+{
+    std::vector<Entry> entries = Deck();
+    const std::string layoutBox = TextBox(
+        7, Xfrm(457200, 6172200, 3657600, 457200),
+        "<a:lstStyle><a:lvl1pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/></a:defRPr></a:lvl1pPr>"
+        "</a:lstStyle>",
+        "Layout note");
+    const std::string noBullet =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"6\" name=\"T6\"/><p:cNvSpPr "
+        "txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" +
+        Xfrm(457200, 4572000, 3657600, 457200) +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap=\"none\"/>"
+        "<a:lstStyle/><a:p><a:pPr marL=\"0\" indent=\"0\"><a:buFont typeface=\"Wingdings\" pitchFamily=\"2\" "
+        "charset=\"2\"/><a:buNone/></a:pPr><a:r><a:rPr lang=\"en-GB\"/><a:t>No bullet</a:t></a:r></a:p>"
+        "</p:txBody></p:sp>";
+    for (Entry& e : entries) {
+        if (e.name == "ppt/slideLayouts/slideLayout1.xml")
+            e.data.insert(e.data.find("</p:spTree>"), layoutBox);
+        if (e.name == "ppt/slides/slide1.xml") e.data.insert(e.data.find("<p:sp>"), noBullet);
+    }
+    const std::string path = m_dir.File("layoutbox.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
+    CZorDocumentPtr document = CreateDocument();
+    ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(path).c_str(), document.get(), &m_engine));
+    CZorSlidePage& slide = *document->GetPresentation()->GetSlides().GetAt(0);
+    slide.EnsureLoaded();
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 0.75f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/layoutbox.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    CZorSlideLayout* layout = slide.GetLayout();
+    ASSERT_NE(layout, nullptr);
+    const Qel::Shape::Forms& forms = layout->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 3);
+    const Effective note = EffectiveOf(forms.GetAt(2).Get(), 0);
+    const auto latin = note.faces.find(FontSlotLatin);
+    ASSERT_NE(latin, note.faces.end());
+    EXPECT_EQ(QelUtf16ToUtf8(latin->second.GetString()), "Liberation Serif");
+    EXPECT_EQ(note.drawnFace, "Liberation Serif");
 }
 
 namespace {
