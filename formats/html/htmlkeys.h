@@ -461,9 +461,9 @@ constexpr DWORD HtmlKey(K key)
 class HtmlAnyKey
 {
 public:
+    // Implicit: any named key will do where a key of any kind is taken.
     template <HtmlKeyEnum K>
-    constexpr HtmlAnyKey(K key)
-        : m_id(HtmlKey(key)) // NOLINT(google-explicit-constructor): any named key will do
+    constexpr HtmlAnyKey(K key) : m_id(HtmlKey(key))
     {}
     // The stored item id.
     constexpr DWORD Id() const { return m_id; }
