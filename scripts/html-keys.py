@@ -14,7 +14,9 @@ key are counted, in every product folder, in tests/ and in fuzz/:
             hold, read and write it (formats/html/, formats/xhtml/,
             formats/officedrawing/, formats/rtf/), fuzz/, and every file that
             includes one of their headers. Comments count too. The model's
-            own folders and fuzz/ have none at all.
+            own folders and fuzz/ have none at all. A number in that range
+            that is no key (a record's value in a test) is marked by a
+            comment holding "(not a key)" on its line, which the count skips.
   set-key   a parameter-set item key (0x7000 to 0x70FF) in code anywhere,
             except where a line defines it (NAME = 0x70..); comments may
             give a set's layout by number.
@@ -38,6 +40,7 @@ LIST = ROOT / "scripts" / "html-keys-allowlist.txt"
 HTML_KEY = re.compile(r"\b0x5[0-9A-Fa-f]{3}(?:[uU]?[lL]{0,2})\b")
 SET_KEY = re.compile(r"\b0x70[0-9A-Fa-f]{2}(?:[uU]?[lL]{0,2})\b")
 SET_KEY_DEFINITION = re.compile(r"\b\w+\s*=\s*0x70[0-9A-Fa-f]{2}\b")
+NOT_A_KEY = "(not a key)"
 MODEL_INCLUDE = re.compile(r'#include "(?:' + "|".join(re.escape(f) for f in MODEL_FOLDERS) + r')/')
 HEADER = """\
 # Files that still hold bare parameter-set keys, checked by
@@ -72,7 +75,7 @@ def scan():
         text = (ROOT / path).read_text(errors="replace")
         uses_model = in_folders(path, STRICT_FOLDERS) or MODEL_INCLUDE.search(text) is not None
         for number, line in enumerate(text.splitlines(), 1):
-            if uses_model and path != NAMES:
+            if uses_model and path != NAMES and NOT_A_KEY not in line:
                 for match in HTML_KEY.finditer(line):
                     counts[("html-key", path)] += 1
                     hits.append((path, number, "html-key", match.group(0)))

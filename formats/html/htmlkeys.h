@@ -455,6 +455,24 @@ constexpr DWORD HtmlKey(K key)
     return static_cast<DWORD>(key);
 }
 
+// A key of any node kind, made only from a named key: for tables that mix
+// the keys of several kinds (a side's kind, width and colour keys, the items
+// a test expects on several nodes).
+class HtmlAnyKey
+{
+public:
+    // Implicit: any named key will do where a key of any kind is taken.
+    template <HtmlKeyEnum K>
+    constexpr HtmlAnyKey(K key) : m_id(HtmlKey(key))
+    {}
+    // The stored item id.
+    constexpr DWORD Id() const { return m_id; }
+    constexpr bool operator==(const HtmlAnyKey&) const = default;
+
+private:
+    DWORD m_id;
+};
+
 // The key `offset` places after `first`: a script slot, a list level or a
 // side of a run of per-side keys.
 template <HtmlKeyEnum K, std::integral I>

@@ -340,7 +340,7 @@ int HtmlContext::FindStyleIndexByDisplayName(std::u16string_view text) const
 
 // -- attribute helpers ----------------------------------------------------------
 
-LONG HtmlGetInt(const CZorHtmlNode& node, DWORD key, LONG def)
+LONG HtmlNodeItems::GetInt(const CZorHtmlNode& node, DWORD key, LONG def)
 {
     if (!node.attributes) return def;
     ParameterItem item;
@@ -348,12 +348,12 @@ LONG HtmlGetInt(const CZorHtmlNode& node, DWORD key, LONG def)
     return item.type >= PARAM_INT8 && item.type <= PARAM_ULONG ? item.value.lVal : def;
 }
 
-BOOL HtmlSetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type)
+BOOL HtmlNodeItems::SetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type)
 {
     return ParamSetInt(node.attributes, key, value, type);
 }
 
-const WCHAR* HtmlGetString(const CZorHtmlNode& node, DWORD key)
+const WCHAR* HtmlNodeItems::GetString(const CZorHtmlNode& node, DWORD key)
 {
     ParameterItem item;
     if (!node.attributes || !node.attributes->GetItem(key, &item) || item.type != PARAM_STRING)
@@ -361,13 +361,13 @@ const WCHAR* HtmlGetString(const CZorHtmlNode& node, DWORD key)
     return ParamGetString(node.attributes, key);
 }
 
-BOOL HtmlSetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text)
+BOOL HtmlNodeItems::SetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text)
 {
     const std::u16string copy(text);
     return ParamSetString(node.attributes, key, copy.c_str());
 }
 
-IQelParameterArray* ParamGetArrayItem(IQelParameterSet* set, DWORD key)
+IQelParameterArray* HtmlNodeItems::GetArray(IQelParameterSet* set, DWORD key)
 {
     if (!set) return nullptr;
     ParameterItem item;
@@ -375,9 +375,9 @@ IQelParameterArray* ParamGetArrayItem(IQelParameterSet* set, DWORD key)
     return item.value.pArray;
 }
 
-size_t ReadHtmlIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t>& out)
+size_t HtmlNodeItems::ReadIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t>& out)
 {
-    IQelParameterArray* array = ParamGetArrayItem(node.attributes.Get(), key);
+    IQelParameterArray* array = GetArray(node.attributes.Get(), key);
     if (!array) return 0;
     const int count = array->GetCount();
     if (count <= 0) return 0;
@@ -392,7 +392,7 @@ size_t ReadHtmlIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t
     return values.size();
 }
 
-bool WriteHtmlIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<int32_t>& values)
+bool HtmlNodeItems::WriteIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<int32_t>& values)
 {
     if (values.empty() || !node.attributes) return false;
     CQelParameterArrayPtr array;
@@ -407,7 +407,7 @@ bool WriteHtmlIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<in
 size_t ReadHtmlPointArray(const CZorHtmlNode& node, std::vector<std::pair<int32_t, int32_t>>& out)
 {
     std::vector<int32_t> values;
-    if (ReadHtmlIntArray(node, HtmlKey(HtmlFreeformKey::Points), values) == 0) return 0;
+    if (ReadHtmlIntArray(node, HtmlFreeformKey::Points, values) == 0) return 0;
     for (size_t i = 0; i + 1 < values.size(); i += 2)
         out.emplace_back(values[i], values[i + 1]);
     return values.size() / 2;
@@ -421,12 +421,12 @@ bool WriteHtmlPointArray(const CZorHtmlNode& node, const std::vector<std::pair<i
         values.push_back(x);
         values.push_back(y);
     }
-    return WriteHtmlIntArray(node, HtmlKey(HtmlFreeformKey::Points), values);
+    return WriteHtmlIntArray(node, HtmlFreeformKey::Points, values);
 }
 
 namespace HtmlNodeImpl {
 
-CZorHtmlNode* EntryOf(const CZorHtmlNode& node, DWORD key, HtmlTable table)
+CZorHtmlNode* EntryOf(const CZorHtmlNode& node, HtmlAnyKey key, HtmlTable table)
 {
     HtmlContext* context = HtmlContext::Current();
     if (!context) return nullptr;
@@ -438,23 +438,22 @@ CZorHtmlNode* EntryOf(const CZorHtmlNode& node, DWORD key, HtmlTable table)
 
 CZorHtmlNode* ParagraphStyleEntry(const CZorHtmlNode& paragraph)
 {
-    return HtmlNodeImpl::EntryOf(paragraph, HtmlKey(HtmlParagraphKey::Style), HtmlTable::Style);
+    return HtmlNodeImpl::EntryOf(paragraph, HtmlParagraphKey::Style, HtmlTable::Style);
 }
 
 CZorHtmlNode* ParagraphFormatEntry(const CZorHtmlNode& paragraph)
 {
-    return HtmlNodeImpl::EntryOf(paragraph, HtmlKey(HtmlParagraphKey::ParagraphFormat),
-                                 HtmlTable::ParagraphFormat);
+    return HtmlNodeImpl::EntryOf(paragraph, HtmlParagraphKey::ParagraphFormat, HtmlTable::ParagraphFormat);
 }
 
 CZorHtmlNode* RunCharacterFormatEntry(const CZorHtmlNode& run)
 {
-    return HtmlNodeImpl::EntryOf(run, HtmlKey(HtmlRunKey::CharacterFormat), HtmlTable::CharacterFormat);
+    return HtmlNodeImpl::EntryOf(run, HtmlRunKey::CharacterFormat, HtmlTable::CharacterFormat);
 }
 
 CZorHtmlNode* CellBorderEntry(const CZorHtmlNode& cell)
 {
-    return HtmlNodeImpl::EntryOf(cell, HtmlKey(HtmlCellKey::Border), HtmlTable::Border);
+    return HtmlNodeImpl::EntryOf(cell, HtmlCellKey::Border, HtmlTable::Border);
 }
 
 CZorHtmlNode* FirstChildWithId(const CZorHtmlNode& node, int elementId)

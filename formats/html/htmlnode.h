@@ -239,56 +239,69 @@ private:
 };
 
 // Integer attribute of a node: the item's value when it is an integer item
-// (codes 2 to 9), else def.
-LONG HtmlGetInt(const CZorHtmlNode& node, DWORD key, LONG def);
-BOOL HtmlSetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type = PARAM_INT32);
-// Text attribute; null when absent.
-const WCHAR* HtmlGetString(const CZorHtmlNode& node, DWORD key);
-BOOL HtmlSetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text);
-
-// The same accessors with a named key of one node kind.
-template <HtmlKeyEnum K>
-LONG HtmlGetInt(const CZorHtmlNode& node, K key, LONG def)
-{
-    return HtmlGetInt(node, HtmlKey(key), def);
-}
-template <HtmlKeyEnum K>
-BOOL HtmlSetInt(const CZorHtmlNode& node, K key, LONG value, WORD type = PARAM_INT32)
-{
-    return HtmlSetInt(node, HtmlKey(key), value, type);
-}
-template <HtmlKeyEnum K>
-const WCHAR* HtmlGetString(const CZorHtmlNode& node, K key)
-{
-    return HtmlGetString(node, HtmlKey(key));
-}
-template <HtmlKeyEnum K>
-BOOL HtmlSetString(const CZorHtmlNode& node, K key, std::u16string_view text)
-{
-    return HtmlSetString(node, HtmlKey(key), text);
-}
-
-// The parameter array held by item key, or null.
-IQelParameterArray* ParamGetArrayItem(IQelParameterSet* set, DWORD key);
+// (codes 2 to 9), else def; text attributes read null when absent. Each
+// takes a named key (htmlkeys.h); a bare item id does not convert.
+LONG HtmlGetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG def);
+BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type = PARAM_INT32);
+const WCHAR* HtmlGetString(const CZorHtmlNode& node, HtmlAnyKey key);
+BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text);
 
 // Array attributes of drawing nodes: integer lists (a preset shape's
 // adjustments, a tab entry's stops), the point list of a polyline or freeform
 // (its Points key, as 2n integers) and the freeform's segment kinds (bytes). Reading
 // returns the element count (0 when missing, empty or unreadable); writing
 // returns false for an empty list or a failure.
-size_t ReadHtmlIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t>& out);
-bool WriteHtmlIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<int32_t>& values);
+size_t ReadHtmlIntArray(const CZorHtmlNode& node, HtmlAnyKey key, std::vector<int32_t>& out);
+bool WriteHtmlIntArray(const CZorHtmlNode& node, HtmlAnyKey key, const std::vector<int32_t>& values);
 size_t ReadHtmlPointArray(const CZorHtmlNode& node, std::vector<std::pair<int32_t, int32_t>>& out);
 bool WriteHtmlPointArray(const CZorHtmlNode& node, const std::vector<std::pair<int32_t, int32_t>>& points);
-template <HtmlKeyEnum K>
-size_t ReadHtmlIntArray(const CZorHtmlNode& node, K key, std::vector<int32_t>& out)
+
+// The untyped machinery under the accessors, an item by its stored id: only
+// the accessors above and the model's own test (HtmlNodeItemsTestAccess)
+// reach it.
+class HtmlNodeItems
 {
-    return ReadHtmlIntArray(node, HtmlKey(key), out);
+    friend LONG HtmlGetInt(const CZorHtmlNode&, HtmlAnyKey, LONG);
+    friend BOOL HtmlSetInt(const CZorHtmlNode&, HtmlAnyKey, LONG, WORD);
+    friend const WCHAR* HtmlGetString(const CZorHtmlNode&, HtmlAnyKey);
+    friend BOOL HtmlSetString(const CZorHtmlNode&, HtmlAnyKey, std::u16string_view);
+    friend size_t ReadHtmlIntArray(const CZorHtmlNode&, HtmlAnyKey, std::vector<int32_t>&);
+    friend bool WriteHtmlIntArray(const CZorHtmlNode&, HtmlAnyKey, const std::vector<int32_t>&);
+    friend struct HtmlNodeItemsTestAccess;
+
+    static LONG GetInt(const CZorHtmlNode& node, DWORD key, LONG def);
+    static BOOL SetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type);
+    static const WCHAR* GetString(const CZorHtmlNode& node, DWORD key);
+    static BOOL SetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text);
+    // The parameter array held by item key, or null.
+    static IQelParameterArray* GetArray(IQelParameterSet* set, DWORD key);
+    static size_t ReadIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t>& out);
+    static bool WriteIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<int32_t>& values);
+};
+
+inline LONG HtmlGetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG def)
+{
+    return HtmlNodeItems::GetInt(node, key.Id(), def);
 }
-template <HtmlKeyEnum K>
-bool WriteHtmlIntArray(const CZorHtmlNode& node, K key, const std::vector<int32_t>& values)
+inline BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type)
 {
-    return WriteHtmlIntArray(node, HtmlKey(key), values);
+    return HtmlNodeItems::SetInt(node, key.Id(), value, type);
+}
+inline const WCHAR* HtmlGetString(const CZorHtmlNode& node, HtmlAnyKey key)
+{
+    return HtmlNodeItems::GetString(node, key.Id());
+}
+inline BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text)
+{
+    return HtmlNodeItems::SetString(node, key.Id(), text);
+}
+inline size_t ReadHtmlIntArray(const CZorHtmlNode& node, HtmlAnyKey key, std::vector<int32_t>& out)
+{
+    return HtmlNodeItems::ReadIntArray(node, key.Id(), out);
+}
+inline bool WriteHtmlIntArray(const CZorHtmlNode& node, HtmlAnyKey key, const std::vector<int32_t>& values)
+{
+    return HtmlNodeItems::WriteIntArray(node, key.Id(), values);
 }
 
 // Node-to-entry accessors on the current context; null when the item is

@@ -132,7 +132,7 @@ int ConvertMsdoFreeform(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& d
     HtmlSetInt(curve, HtmlFreeformKey::PointCount, LONG(vertices.size()), PARAM_ULONG);
     if (!vertices.empty()) WriteHtmlPointArray(curve, vertices);
     if (!segments.empty())
-        WriteHtmlIntArray(curve, HtmlKey(HtmlFreeformKey::SegmentKinds),
+        WriteHtmlIntArray(curve, HtmlFreeformKey::SegmentKinds,
                           std::vector<int32_t>(segments.begin(), segments.end()));
     CZorHtmlNode* made = AppendMsdo(document, parent, curve);
     if (!made) return 0;
@@ -157,7 +157,7 @@ int ConvertMsdoConnector(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& 
     HtmlSetInt(*made, HtmlConnectorKey::EndShape, LONG(rule->Field(2)), PARAM_INT32);
     HtmlSetInt(*made, HtmlConnectorKey::StartSite, LONG(rule->Field(4)), PARAM_INT32);
     HtmlSetInt(*made, HtmlConnectorKey::EndSite, LONG(rule->Field(5)), PARAM_INT32);
-    WriteHtmlIntArray(*made, HtmlKey(HtmlConnectorKey::Adjustments), MsdoAdjustValues(shape));
+    WriteHtmlIntArray(*made, HtmlConnectorKey::Adjustments, MsdoAdjustValues(shape));
     return 1;
 }
 
@@ -312,7 +312,7 @@ int ConvertMsdoShape(CMSDODrawing& drawing, CMSDOShape& shape, HtmlContext& docu
     default: {
         CZorHtmlNode preset(kHtmlPresetShape);
         HtmlSetInt(preset, HtmlPresetShapeKey::Preset, LONG(type), PARAM_ULONG);
-        WriteHtmlIntArray(preset, HtmlKey(HtmlPresetShapeKey::Adjustments), MsdoAdjustValues(shape));
+        WriteHtmlIntArray(preset, HtmlPresetShapeKey::Adjustments, MsdoAdjustValues(shape));
         ConvertMsdoFilled(drawing, shape, document, parent, preset, false);
         return 1;
     }

@@ -47,40 +47,12 @@ Qel::Shape::Render::ArrowStyle ArrowStyleOf(LONG item)
 
 } // namespace XhtmlAttributesImpl
 
-LONG XhtmlNodeItem(const CZorHtmlNode& node, DWORD key)
+LONG XhtmlFillItem(const HtmlNodeHolder& holder, HtmlShadingKey key)
 {
-    const bool minusOne =
-        (key >= HtmlKey(HtmlBorderKey::ColourLeft) && key <= HtmlKey(HtmlBorderKey::ColourBottom)) ||
-        key == HtmlKey(HtmlBorderKey::DiagonalWidth);
-    return HtmlGetInt(node, key, minusOne ? -1 : 0);
-}
-
-LONG XhtmlReaderItem(const CZorHtmlNode& node, DWORD key)
-{
-    return HtmlGetInt(node, key, -1);
-}
-
-LONG XhtmlHolderItem(const HtmlNodeHolder& holder, DWORD key)
-{
-    return HtmlGetInt(holder.node, key, 0);
-}
-
-LONG XhtmlFillItem(const HtmlNodeHolder& holder, DWORD key)
-{
-    if (key == HtmlKey(HtmlShadingKey::Background) || key == HtmlKey(HtmlShadingKey::PatternColour))
+    if (key == HtmlShadingKey::Background || key == HtmlShadingKey::PatternColour)
         return HtmlGetInt(holder.node, key, 0xFFFFFF);
-    if (key == HtmlKey(HtmlShadingKey::Pattern)) return HtmlGetInt(holder.node, key, -1);
+    if (key == HtmlShadingKey::Pattern) return HtmlGetInt(holder.node, key, -1);
     return HtmlGetInt(holder.node, key, 0);
-}
-
-void XhtmlSetHolderItem(const HtmlNodeHolder& holder, DWORD key, LONG value)
-{
-    HtmlSetInt(holder.node, key, value, PARAM_INT32);
-}
-
-void XhtmlSetHolderColor(const HtmlNodeHolder& holder, DWORD key, COLORREF color)
-{
-    HtmlSetInt(holder.node, key, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
 }
 
 void XhtmlSetHasTextBox(const HtmlNodeHolder& holder)

@@ -20,18 +20,42 @@ class Theme;
 // Readers of a node: border line kinds and widths, spans and the like read 0
 // when missing; border colours (ColourLeft to ColourBottom) and DiagonalWidth
 // read -1.
-LONG XhtmlNodeItem(const CZorHtmlNode& node, DWORD key);
+template <HtmlKeyEnum K>
+LONG XhtmlNodeItem(const CZorHtmlNode& node, K key)
+{
+    const DWORD id = HtmlKey(key);
+    const bool minusOne =
+        (id >= HtmlKey(HtmlBorderKey::ColourLeft) && id <= HtmlKey(HtmlBorderKey::ColourBottom)) ||
+        id == HtmlKey(HtmlBorderKey::DiagonalWidth);
+    return HtmlGetInt(node, key, minusOne ? -1 : 0);
+}
 // The HTML reader's readers of items that read -1 when missing.
-LONG XhtmlReaderItem(const CZorHtmlNode& node, DWORD key);
+template <HtmlKeyEnum K>
+LONG XhtmlReaderItem(const CZorHtmlNode& node, K key)
+{
+    return HtmlGetInt(node, key, -1);
+}
 // Readers of a held node: 0 when missing.
-LONG XhtmlHolderItem(const HtmlNodeHolder& holder, DWORD key);
+template <HtmlKeyEnum K>
+LONG XhtmlHolderItem(const HtmlNodeHolder& holder, K key)
+{
+    return HtmlGetInt(holder.node, key, 0);
+}
 // Readers of a held fill or shading: its colours (Background, PatternColour)
 // read white (0xFFFFFF), its Pattern number reads -1, other keys 0.
-LONG XhtmlFillItem(const HtmlNodeHolder& holder, DWORD key);
+LONG XhtmlFillItem(const HtmlNodeHolder& holder, HtmlShadingKey key);
 // Writers of a held node: an integer (item type 4), a colour (type 9, the top
 // byte cleared) and the layout's HasTextBox flag := 1 (type 6).
-void XhtmlSetHolderItem(const HtmlNodeHolder& holder, DWORD key, LONG value);
-void XhtmlSetHolderColor(const HtmlNodeHolder& holder, DWORD key, COLORREF color);
+template <HtmlKeyEnum K>
+void XhtmlSetHolderItem(const HtmlNodeHolder& holder, K key, LONG value)
+{
+    HtmlSetInt(holder.node, key, value, PARAM_INT32);
+}
+template <HtmlKeyEnum K>
+void XhtmlSetHolderColor(const HtmlNodeHolder& holder, K key, COLORREF color)
+{
+    HtmlSetInt(holder.node, key, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
+}
 void XhtmlSetHasTextBox(const HtmlNodeHolder& holder);
 
 // Line kind (HtmlStrokeKey::Style) and pen compound style, dash kind (Dash) and pen

@@ -673,8 +673,7 @@ int CXHTMLExport::ExportShape(HtmlTreeNode* parent, Qel::Shape::Form* form, int 
     if (elementId == kHtmlPresetShape) {
         HtmlSetInt(element->value, HtmlPresetShapeKey::Preset, shapeType, PARAM_ULONG);
         const std::vector<int32_t> adjust = ShapeAdjustValues(*shape, shapeType);
-        if (!adjust.empty())
-            WriteHtmlIntArray(element->value, HtmlKey(HtmlPresetShapeKey::Adjustments), adjust);
+        if (!adjust.empty()) WriteHtmlIntArray(element->value, HtmlPresetShapeKey::Adjustments, adjust);
     }
     return 1;
 }

@@ -842,7 +842,7 @@ SharePtr<Form> CXHTMLImport::BuildShape(const CZorHtmlNode& element)
                                Qel::Shape::ShapeHolder(shape.Get()).Get());
     } else if (type && IsSupportedVmlShapeType(type)) {
         std::vector<int32_t> adjust;
-        ReadHtmlIntArray(element, HtmlKey(HtmlPresetShapeKey::Adjustments), adjust);
+        ReadHtmlIntArray(element, HtmlPresetShapeKey::Adjustments, adjust);
         if (adjust.size() > 8) adjust.resize(8);
         if (!adjust.empty()) SetVmlAdjustValues(adjust, type, Qel::Shape::ShapeHolder(shape.Get()).Get());
     }
@@ -946,7 +946,7 @@ SharePtr<Form> CXHTMLImport::BuildPolygon(const CZorHtmlNode& element)
     // a cubic segment.
     if (element.elementId == kHtmlFreeform) {
         std::vector<int32_t> kinds;
-        ReadHtmlIntArray(element, HtmlKey(HtmlFreeformKey::SegmentKinds), kinds);
+        ReadHtmlIntArray(element, HtmlFreeformKey::SegmentKinds, kinds);
         size_t at = 0;
         for (const int32_t kind : kinds) {
             if (at >= points.size()) break;
@@ -1125,15 +1125,12 @@ SharePtr<Form> CXHTMLImport::BuildTable(const CZorHtmlNode& element)
                 static constexpr struct
                 {
                     int pen;
-                    DWORD style, width, colour;
-                } kSides[] = {{1, HtmlKey(HtmlBorderKey::KindTop), HtmlKey(HtmlBorderKey::WidthTop),
-                               HtmlKey(HtmlBorderKey::ColourTop)},
-                              {0, HtmlKey(HtmlBorderKey::KindLeft), HtmlKey(HtmlBorderKey::WidthLeft),
-                               HtmlKey(HtmlBorderKey::ColourLeft)},
-                              {3, HtmlKey(HtmlBorderKey::KindBottom), HtmlKey(HtmlBorderKey::WidthBottom),
-                               HtmlKey(HtmlBorderKey::ColourBottom)},
-                              {2, HtmlKey(HtmlBorderKey::KindRight), HtmlKey(HtmlBorderKey::WidthRight),
-                               HtmlKey(HtmlBorderKey::ColourRight)}};
+                    HtmlBorderKey style, width, colour;
+                } kSides[] = {
+                    {1, HtmlBorderKey::KindTop, HtmlBorderKey::WidthTop, HtmlBorderKey::ColourTop},
+                    {0, HtmlBorderKey::KindLeft, HtmlBorderKey::WidthLeft, HtmlBorderKey::ColourLeft},
+                    {3, HtmlBorderKey::KindBottom, HtmlBorderKey::WidthBottom, HtmlBorderKey::ColourBottom},
+                    {2, HtmlBorderKey::KindRight, HtmlBorderKey::WidthRight, HtmlBorderKey::ColourRight}};
                 static constexpr int kDash[] = {0, 0, 3, 2, 6, 7, 5, 2};
                 for (const auto& side : kSides) {
                     UniquePtr<Qel::Shape::Pen> current = target.GetBorderPen(side.pen);

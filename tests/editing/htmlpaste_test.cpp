@@ -422,7 +422,7 @@ TEST_F(HtmlPaste, GroupsGatherTheirBuiltMembers)
     ASSERT_TRUE(Open("welcome.pptx"));
     HtmlContext context;
     const auto append = [&](HtmlTreeNode* parent, int elementId,
-                            std::initializer_list<std::pair<DWORD, LONG>> items) {
+                            std::initializer_list<std::pair<HtmlAnyKey, LONG>> items) {
         HtmlNodePosition position = parent ? context.Tree().AppendChild(parent, CZorHtmlNode(elementId))
                                            : context.Tree().SetRoot(CZorHtmlNode(elementId));
         position.node->value.place = position.node;
@@ -434,17 +434,17 @@ TEST_F(HtmlPaste, GroupsGatherTheirBuiltMembers)
     const auto group = [&](std::initializer_list<int> members) {
         HtmlTreeNode* node = append(root, kHtmlGroup, {});
         append(node, kHtmlLayout,
-               {{HtmlKey(HtmlShapeLayoutKey::Width), 7200},
-                {HtmlKey(HtmlShapeLayoutKey::Height), 7200},
-                {HtmlKey(HtmlShapeLayoutKey::Left), 7200},
-                {HtmlKey(HtmlShapeLayoutKey::Top), 3600}});
+               {{HtmlShapeLayoutKey::Width, 7200},
+                {HtmlShapeLayoutKey::Height, 7200},
+                {HtmlShapeLayoutKey::Left, 7200},
+                {HtmlShapeLayoutKey::Top, 3600}});
         int n = 0;
         for (const int member : members) {
             HtmlTreeNode* child = append(node, member, {});
             append(child, kHtmlLayout,
-                   {{HtmlKey(HtmlShapeLayoutKey::Width), 1800},
-                    {HtmlKey(HtmlShapeLayoutKey::Height), 1800},
-                    {HtmlKey(HtmlShapeLayoutKey::Left), 1800 * n++}});
+                   {{HtmlShapeLayoutKey::Width, 1800},
+                    {HtmlShapeLayoutKey::Height, 1800},
+                    {HtmlShapeLayoutKey::Left, 1800 * n++}});
         }
         return &node->value;
     };

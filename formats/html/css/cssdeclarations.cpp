@@ -303,13 +303,13 @@ bool WriteTabStops(const std::vector<HtmlTabStop>& stops, const CZorHtmlNode& no
         values.push_back(s.leader);
         values.push_back(s.alignment);
     }
-    return WriteHtmlIntArray(node, HtmlKey(HtmlTabKey::Stops), values);
+    return WriteHtmlIntArray(node, HtmlTabKey::Stops, values);
 }
 
 size_t ReadTabStops(std::vector<HtmlTabStop>& stops, const CZorHtmlNode& node)
 {
     std::vector<int32_t> values;
-    const size_t count = ReadHtmlIntArray(node, HtmlKey(HtmlTabKey::Stops), values);
+    const size_t count = ReadHtmlIntArray(node, HtmlTabKey::Stops, values);
     for (size_t i = 0; i + 2 < values.size(); i += 3)
         stops.push_back({values[i], values[i + 1], values[i + 2]});
     return count;

@@ -381,7 +381,7 @@ int CssTextEffect(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
                                                {u"engrave", HtmlKey(HtmlCharKey::Engrave)},
                                                {u"outline", HtmlKey(HtmlCharKey::Outline)}};
     const int key = HtmlKeywordCode(kEffects, TrimHtmlSpace(v), 0);
-    if (key) HtmlSetInt(t.character, static_cast<DWORD>(key), 1, PARAM_UINT8);
+    if (key) HtmlSetInt(t.character, static_cast<HtmlCharKey>(key), 1, PARAM_UINT8);
     return 1;
 }
 
@@ -789,7 +789,7 @@ int CssColumns(const char16_t*, const char16_t* v, CssDeclarationTarget& t)
             word.erase(at, 2);
         gaps.push_back(Decimal(word));
     }
-    if (!gaps.empty()) WriteHtmlIntArray(columns, HtmlKey(HtmlColumnsKey::Gaps), gaps);
+    if (!gaps.empty()) WriteHtmlIntArray(columns, HtmlColumnsKey::Gaps, gaps);
     return 1;
 }
 

@@ -73,18 +73,18 @@ std::string CssShadingDeclarations(HtmlContext& context, LONG number)
 struct CssBorderEdge
 {
     const char* name;
-    DWORD kind;
-    DWORD width;
-    DWORD color;
+    HtmlBorderKey kind;
+    HtmlBorderKey width;
+    HtmlBorderKey color;
 };
-constexpr CssBorderEdge kCssTop{"top", HtmlKey(HtmlBorderKey::KindTop), HtmlKey(HtmlBorderKey::WidthTop),
-                                HtmlKey(HtmlBorderKey::ColourTop)};
-constexpr CssBorderEdge kCssLeft{"left", HtmlKey(HtmlBorderKey::KindLeft), HtmlKey(HtmlBorderKey::WidthLeft),
-                                 HtmlKey(HtmlBorderKey::ColourLeft)};
-constexpr CssBorderEdge kCssBottom{"bottom", HtmlKey(HtmlBorderKey::KindBottom),
-                                   HtmlKey(HtmlBorderKey::WidthBottom), HtmlKey(HtmlBorderKey::ColourBottom)};
-constexpr CssBorderEdge kCssRight{"right", HtmlKey(HtmlBorderKey::KindRight),
-                                  HtmlKey(HtmlBorderKey::WidthRight), HtmlKey(HtmlBorderKey::ColourRight)};
+constexpr CssBorderEdge kCssTop{"top", HtmlBorderKey::KindTop, HtmlBorderKey::WidthTop,
+                                HtmlBorderKey::ColourTop};
+constexpr CssBorderEdge kCssLeft{"left", HtmlBorderKey::KindLeft, HtmlBorderKey::WidthLeft,
+                                 HtmlBorderKey::ColourLeft};
+constexpr CssBorderEdge kCssBottom{"bottom", HtmlBorderKey::KindBottom, HtmlBorderKey::WidthBottom,
+                                   HtmlBorderKey::ColourBottom};
+constexpr CssBorderEdge kCssRight{"right", HtmlBorderKey::KindRight, HtmlBorderKey::WidthRight,
+                                  HtmlBorderKey::ColourRight};
 
 // "<kind name> #rrggbb <width>pt" of a side whose width is a width code.
 std::string CssCodedBorderValue(const CZorHtmlNode& border, const CssBorderEdge& side)
@@ -145,7 +145,7 @@ std::string CssLineHeightCss(const CZorHtmlNode& format, int32_t largest)
     return {};
 }
 
-std::string CssPaddingValue(const CZorHtmlNode& format, DWORD key)
+std::string CssPaddingValue(const CZorHtmlNode& format, HtmlParaFormatKey key)
 {
     const DWORD v = static_cast<DWORD>(HtmlGetInt(format, key, 0));
     if (v == 0) return "0pt";
@@ -253,10 +253,10 @@ bool ParagraphFormatCss(HtmlContext& context, const CZorHtmlNode& format, std::s
            : other          ? "text-autospace:ideograph-other;"
            : numeric        ? "text-autospace:ideograph-numeric;"
                             : "text-autospace:none;";
-    out += "mso-padding-alt:" + CssPaddingValue(format, HtmlKey(HtmlParaFormatKey::PaddingTop)) + " " +
-           CssPaddingValue(format, HtmlKey(HtmlParaFormatKey::PaddingRight)) + " " +
-           CssPaddingValue(format, HtmlKey(HtmlParaFormatKey::PaddingBottom)) + " " +
-           CssPaddingValue(format, HtmlKey(HtmlParaFormatKey::PaddingLeft)) + ";";
+    out += "mso-padding-alt:" + CssPaddingValue(format, HtmlParaFormatKey::PaddingTop) + " " +
+           CssPaddingValue(format, HtmlParaFormatKey::PaddingRight) + " " +
+           CssPaddingValue(format, HtmlParaFormatKey::PaddingBottom) + " " +
+           CssPaddingValue(format, HtmlParaFormatKey::PaddingLeft) + ";";
     if (CssHas(format, HtmlKey(HtmlParaFormatKey::InList)) &&
         CssHas(format, HtmlKey(HtmlParaFormatKey::Level))) {
         const LONG list = HtmlGetInt(format, HtmlParaFormatKey::List, 0);

@@ -56,7 +56,7 @@ std::string VmlFreeformPath(const CZorHtmlNode& node)
     std::vector<std::pair<int32_t, int32_t>> points;
     std::vector<int32_t> kinds;
     ReadHtmlPointArray(node, points);
-    ReadHtmlIntArray(node, HtmlKey(HtmlFreeformKey::SegmentKinds), kinds);
+    ReadHtmlIntArray(node, HtmlFreeformKey::SegmentKinds, kinds);
     if (points.empty()) return {};
     const auto point = [&](size_t i) {
         return std::to_string(points[i].first) + "," + std::to_string(points[i].second);
@@ -145,7 +145,7 @@ pugi::xml_node VmlWriteElement(HtmlTreeNode* place, pugi::xml_node parent, bool 
     }
     case kHtmlPresetShape: {
         std::vector<int32_t> adjust;
-        ReadHtmlIntArray(node, HtmlKey(HtmlPresetShapeKey::Adjustments), adjust);
+        ReadHtmlIntArray(node, HtmlPresetShapeKey::Adjustments, adjust);
         const LONG preset = HtmlGetInt(node, HtmlPresetShapeKey::Preset, 0);
         if (preset == 2) {
             if (!adjust.empty()) VmlSet(element, "arcsize", HtmlCssFormat("%.4f", adjust[0] / 21600.0));
@@ -205,8 +205,8 @@ int WriteVmlShape(VmlWriteContext& context, HtmlTreeNode* node, pugi::xml_node p
     if (VmlMayHaveTextBox(kind) && layout && HtmlGetInt(*layout, HtmlShapeLayoutKey::HasTextBox, 0) != 0)
         WriteVmlTextbox(context, node, element);
     if (!inGroup) {
-        const VmlDrawingKind* drawing = FindVmlDrawingKind(kind);
-        const WCHAR* path = drawing ? HtmlGetString(node->value, drawing->fallbackPathKey) : nullptr;
+        const WCHAR* path = nullptr;
+        WithVmlFallbackPathKey(kind, [&](auto key) { path = HtmlGetString(node->value, key); });
         WriteFallbackImage(layout, path, context, shapeId);
     }
     if (kind == kHtmlGroup)

@@ -6,6 +6,7 @@
 #include "formats/html/html/htmlsourceloader.h"
 #include "formats/html/htmltext.h"
 #include "formats/html/vml/vmlislandreader.h"
+#include "formats/html/vml/vmlvocabulary.h"
 #include "platform/base/convert.h"
 #include "platform/registry/registry.h"
 
@@ -250,39 +251,7 @@ HtmlNodePosition MakeShapeTextContainer(HtmlContext& context, HtmlNodePosition d
 
 void SetDrawingPictureSource(const CZorHtmlNode& drawing, std::u16string_view path)
 {
-    DWORD key = 0;
-    switch (drawing.elementId) {
-    case kHtmlPicture:
-        key = HtmlKey(HtmlPictureKey::Path);
-        break;
-    case kHtmlGroup:
-        key = HtmlKey(HtmlGroupKey::FallbackPath);
-        break;
-    case kHtmlOval:
-        key = HtmlKey(HtmlOvalKey::FallbackPath);
-        break;
-    case kHtmlRect:
-        key = HtmlKey(HtmlRectKey::FallbackPath);
-        break;
-    case kHtmlArc:
-        key = HtmlKey(HtmlArcKey::FallbackPath);
-        break;
-    case kHtmlPolyline:
-        key = HtmlKey(HtmlPolylineKey::FallbackPath);
-        break;
-    case kHtmlLine:
-        key = HtmlKey(HtmlLineKey::FallbackPath);
-        break;
-    case kHtmlFreeform:
-        key = HtmlKey(HtmlFreeformKey::FallbackPath);
-        break;
-    case kHtmlPresetShape:
-        key = HtmlKey(HtmlPresetShapeKey::FallbackPath);
-        break;
-    default:
-        return;
-    }
-    HtmlSetString(drawing, key, path);
+    WithVmlFallbackPathKey(drawing.elementId, [&](auto key) { HtmlSetString(drawing, key, path); });
 }
 
 HtmlWalkResult HandleImage(CZorHtmlReader& reader, const pugi::xml_node& element, HtmlNodePosition container)

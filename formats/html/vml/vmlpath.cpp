@@ -432,11 +432,13 @@ void BuildVmlDrawingElements(VmlPathConverter& converter)
             HtmlSetInt(node, HtmlLineKey::EndX, points[1].first);
             HtmlSetInt(node, HtmlLineKey::EndY, points[1].second);
         } else {
-            const DWORD count = kind == kHtmlFreeform ? HtmlKey(HtmlFreeformKey::PointCount)
-                                                      : HtmlKey(HtmlPolylineKey::PointCount);
-            HtmlSetInt(node, count, static_cast<LONG>(points.size()), PARAM_ULONG);
+            const LONG count = static_cast<LONG>(points.size());
+            if (kind == kHtmlFreeform)
+                HtmlSetInt(node, HtmlFreeformKey::PointCount, count, PARAM_ULONG);
+            else
+                HtmlSetInt(node, HtmlPolylineKey::PointCount, count, PARAM_ULONG);
             WriteHtmlPointArray(node, points);
-            if (kind == kHtmlFreeform) WriteHtmlIntArray(node, HtmlKey(HtmlFreeformKey::SegmentKinds), kinds);
+            if (kind == kHtmlFreeform) WriteHtmlIntArray(node, HtmlFreeformKey::SegmentKinds, kinds);
         }
         converter.output.push_back(std::move(element));
         i = end;

@@ -80,7 +80,7 @@ std::string PiecesPath(const CZorHtmlNode& node)
         if (ReadHtmlPointArray(piece, points) < 2) continue;
         std::vector<int32_t> commands;
         if (piece.elementId == kHtmlFreeform)
-            ReadHtmlIntArray(piece, HtmlKey(HtmlFreeformKey::SegmentKinds), commands);
+            ReadHtmlIntArray(piece, HtmlFreeformKey::SegmentKinds, commands);
         else
             commands.assign(points.size() - 1, 0);
         auto at = [&](size_t i) { return xy(dx + points[i].first, dy + points[i].second); };
@@ -149,7 +149,7 @@ CZorHtmlNode* ReadVmlPresetShape(CZorVmlElementContext& context)
     VmlPresetImpl::TakeName(context, n.shape.node);
     if (const std::u16string* adj = VmlPresetImpl::Attribute(context, u"adj"); adj && !adj->empty()) {
         const std::vector<int32_t> values = VmlPresetImpl::AdjustValues(*adj);
-        if (!values.empty()) WriteHtmlIntArray(preset, HtmlKey(HtmlPresetShapeKey::Adjustments), values);
+        if (!values.empty()) WriteHtmlIntArray(preset, HtmlPresetShapeKey::Adjustments, values);
     }
     HtmlSetInt(preset, HtmlPresetShapeKey::CoordWidth, context.converter.coordWidth);
     HtmlSetInt(preset, HtmlPresetShapeKey::CoordHeight, context.converter.coordHeight);
@@ -198,7 +198,7 @@ CZorHtmlNode* ReadVmlRoundRect(CZorVmlElementContext& context)
         if (!it->second.empty()) {
             const double fraction = ParseCssLength(TrimHtmlSpace(it->second));
             context.arcSize = std::clamp(VmlPresetImpl::ToInt(fraction * 100.0), 0, 100);
-            WriteHtmlIntArray(preset, HtmlKey(HtmlPresetShapeKey::Adjustments),
+            WriteHtmlIntArray(preset, HtmlPresetShapeKey::Adjustments,
                               {VmlPresetImpl::ToInt(fraction * 21600.0)});
         }
         context.attributes.erase(it);
@@ -227,7 +227,7 @@ pugi::xml_node WriteVmlPresetShape(pugi::xml_node parent, const CZorHtmlNode& no
     if (const LONG preset = HtmlGetInt(node, HtmlPresetShapeKey::Preset, 0); preset != 0)
         SetVmlAttribute(element, "type", "#_x0000_t" + std::to_string(static_cast<uint32_t>(preset)));
     std::vector<int32_t> values;
-    if (ReadHtmlIntArray(node, HtmlKey(HtmlPresetShapeKey::Adjustments), values) > 0) {
+    if (ReadHtmlIntArray(node, HtmlPresetShapeKey::Adjustments, values) > 0) {
         std::string adj;
         for (size_t i = 0; i < values.size(); ++i)
             adj += (i == 0 ? "" : ", ") + std::to_string(values[i]);
@@ -253,7 +253,7 @@ pugi::xml_node WriteVmlRoundRect(pugi::xml_node parent, const CZorHtmlNode& node
     pugi::xml_node element = parent ? parent.append_child("v:roundrect") : pugi::xml_node();
     if (!element) return {};
     std::vector<int32_t> values;
-    if (ReadHtmlIntArray(node, HtmlKey(HtmlPresetShapeKey::Adjustments), values) > 0)
+    if (ReadHtmlIntArray(node, HtmlPresetShapeKey::Adjustments, values) > 0)
         SetVmlAttribute(element, "arcsize", VmlFixedText(values[0], 21600));
     const CZorHtmlNode* box = FindVmlBox(node);
     WriteVmlId(element, box);

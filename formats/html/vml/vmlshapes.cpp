@@ -477,7 +477,7 @@ pugi::xml_node WriteVmlCurve(pugi::xml_node parent, const CZorHtmlNode& node, bo
     std::vector<VmlPoint> points;
     ReadHtmlPointArray(node, points);
     std::vector<int32_t> commands;
-    ReadHtmlIntArray(node, HtmlKey(HtmlFreeformKey::SegmentKinds), commands);
+    ReadHtmlIntArray(node, HtmlFreeformKey::SegmentKinds, commands);
     const VmlPoint extent = PointsMax(points);
     SetVmlAttribute(element, "coordsize",
                     VmlShapesImpl::Number(extent.first) + "," + VmlShapesImpl::Number(extent.second));

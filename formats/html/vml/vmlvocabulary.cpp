@@ -7,15 +7,11 @@
 namespace VmlVocabularyImpl {
 
 constexpr VmlDrawingKind kKinds[] = {
-    {kHtmlPicture, u"v:shape", HtmlKey(HtmlPictureKey::Path), false},
-    {kHtmlGroup, u"v:group", HtmlKey(HtmlGroupKey::FallbackPath), false},
-    {kHtmlLine, u"v:line", HtmlKey(HtmlLineKey::FallbackPath), false},
-    {kHtmlRect, u"v:rect", HtmlKey(HtmlRectKey::FallbackPath), true},
-    {kHtmlOval, u"v:oval", HtmlKey(HtmlOvalKey::FallbackPath), true},
-    {kHtmlArc, u"v:shape", HtmlKey(HtmlArcKey::FallbackPath), true},
-    {kHtmlPolyline, u"v:polyline", HtmlKey(HtmlPolylineKey::FallbackPath), true},
-    {kHtmlFreeform, u"v:shape", HtmlKey(HtmlFreeformKey::FallbackPath), true},
-    {kHtmlPresetShape, u"v:shape", HtmlKey(HtmlPresetShapeKey::FallbackPath), true},
+    {kHtmlPicture, u"v:shape", false},    {kHtmlGroup, u"v:group", false},
+    {kHtmlLine, u"v:line", false},        {kHtmlRect, u"v:rect", true},
+    {kHtmlOval, u"v:oval", true},         {kHtmlArc, u"v:shape", true},
+    {kHtmlPolyline, u"v:polyline", true}, {kHtmlFreeform, u"v:shape", true},
+    {kHtmlPresetShape, u"v:shape", true},
 };
 
 std::u16string Ascii(const std::string& s)

@@ -17,9 +17,46 @@ struct VmlDrawingKind
 {
     int elementId;
     const char16_t* element; // the VML element written for the kind
-    DWORD fallbackPathKey;   // item holding the fallback picture's path
     bool mayHaveTextBox;
 };
+// Calls use with the key of the item that holds a drawing kind's fallback
+// picture path (a picture's own path); false, without calling, for kinds
+// without one.
+template <class Use>
+bool WithVmlFallbackPathKey(int elementId, Use&& use)
+{
+    switch (elementId) {
+    case kHtmlPicture:
+        use(HtmlPictureKey::Path);
+        return true;
+    case kHtmlGroup:
+        use(HtmlGroupKey::FallbackPath);
+        return true;
+    case kHtmlLine:
+        use(HtmlLineKey::FallbackPath);
+        return true;
+    case kHtmlRect:
+        use(HtmlRectKey::FallbackPath);
+        return true;
+    case kHtmlOval:
+        use(HtmlOvalKey::FallbackPath);
+        return true;
+    case kHtmlArc:
+        use(HtmlArcKey::FallbackPath);
+        return true;
+    case kHtmlPolyline:
+        use(HtmlPolylineKey::FallbackPath);
+        return true;
+    case kHtmlFreeform:
+        use(HtmlFreeformKey::FallbackPath);
+        return true;
+    case kHtmlPresetShape:
+        use(HtmlPresetShapeKey::FallbackPath);
+        return true;
+    default:
+        return false;
+    }
+}
 // The kind of a drawing node id (662 to 670), or null. A rectangle with
 // rounded corners (ArcSize not 0) and the preset 2 are written as
 // "v:roundrect" instead (VmlElementNameOf).

@@ -3,9 +3,22 @@
 
 #include <gtest/gtest.h>
 
+// The model's untyped machinery, for the model's own test.
+struct HtmlNodeItemsTestAccess
+{
+    static IQelParameterArray* GetArray(IQelParameterSet* set, DWORD key)
+    {
+        return HtmlNodeItems::GetArray(set, key);
+    }
+    static LONG GetInt(const CZorHtmlNode& node, DWORD key, LONG def)
+    {
+        return HtmlNodeItems::GetInt(node, key, def);
+    }
+};
+
 namespace HtmlNodeTest {
 
-CZorHtmlNode WithItem(int id, DWORD key, LONG value)
+CZorHtmlNode WithItem(int id, HtmlAnyKey key, LONG value)
 {
     CZorHtmlNode node(id);
     HtmlSetInt(node, key, value);
@@ -79,9 +92,9 @@ TEST(HtmlDocumentModel, InterningKeepsEachPropertySetOnce)
     EXPECT_EQ(context.InternEntry(HtmlTable::CharacterFormat, empty), -1);
     EXPECT_TRUE(context.Entries(HtmlTable::CharacterFormat).empty());
 
-    CZorHtmlNode bold = WithItem(kHtmlCharFormat, 0x5001, 1);
-    CZorHtmlNode alsoBold = WithItem(kHtmlCharFormat, 0x5001, 1);
-    CZorHtmlNode italic = WithItem(kHtmlCharFormat, 0x5002, 1);
+    CZorHtmlNode bold = WithItem(kHtmlCharFormat, HtmlCharKey::Bold, 1);
+    CZorHtmlNode alsoBold = WithItem(kHtmlCharFormat, HtmlCharKey::Bold, 1);
+    CZorHtmlNode italic = WithItem(kHtmlCharFormat, HtmlCharKey::Italic, 1);
     EXPECT_EQ(context.InternEntry(HtmlTable::CharacterFormat, bold), 0);
     EXPECT_EQ(context.InternEntry(HtmlTable::CharacterFormat, alsoBold), 0);
     EXPECT_EQ(context.InternEntry(HtmlTable::CharacterFormat, italic), 1);
@@ -90,11 +103,11 @@ TEST(HtmlDocumentModel, InterningKeepsEachPropertySetOnce)
     EXPECT_EQ(context.FindEntry(HtmlTable::CharacterFormat, 7), nullptr);
 
     // The entry shares the node's attributes.
-    HtmlSetInt(italic, 0x5003, 42);
-    EXPECT_EQ(HtmlGetInt(*context.FindEntry(HtmlTable::CharacterFormat, 1), 0x5003, 0), 42);
+    HtmlSetInt(italic, HtmlCharKey::Size, 42);
+    EXPECT_EQ(HtmlGetInt(*context.FindEntry(HtmlTable::CharacterFormat, 1), HtmlCharKey::Size, 0), 42);
 
     // Entry accessors on the current context.
-    CZorHtmlNode run = WithItem(kHtmlRun, 0x5000, 1);
+    CZorHtmlNode run = WithItem(kHtmlRun, HtmlRunKey::CharacterFormat, 1);
     EXPECT_EQ(RunCharacterFormatEntry(run), context.FindEntry(HtmlTable::CharacterFormat, 1));
     EXPECT_EQ(RunCharacterFormatEntry(CZorHtmlNode(kHtmlRun)), nullptr);
 }
@@ -104,8 +117,8 @@ TEST(HtmlDocumentModel, StyleNamesMatchExactlyOnInternAndWithoutCaseOnLookup)
     HtmlContext context;
     CZorHtmlNode h1(kHtmlStyle);
     h1.text = u"h1";
-    HtmlSetString(h1, 0x5002, u"Heading 1");
-    HtmlSetInt(h1, 0x5005, 0);
+    HtmlSetString(h1, HtmlStyleKey::DisplayName, u"Heading 1");
+    HtmlSetInt(h1, HtmlStyleKey::CharacterFormat, 0);
     EXPECT_EQ(context.InternStyleByName(h1), 0);
     EXPECT_EQ(context.FindStyleIndexByName(u"H1"), 0);
     EXPECT_EQ(context.FindStyleIndexByName(u""), -1);
@@ -114,7 +127,7 @@ TEST(HtmlDocumentModel, StyleNamesMatchExactlyOnInternAndWithoutCaseOnLookup)
     upper.text = u"H1";
     EXPECT_EQ(context.InternStyleByName(upper), 1);
 
-    CZorHtmlNode format = WithItem(kHtmlCharFormat, 0x5001, 1);
+    CZorHtmlNode format = WithItem(kHtmlCharFormat, HtmlCharKey::Bold, 1);
     context.InternEntry(HtmlTable::CharacterFormat, format);
     EXPECT_EQ(context.FindStyleCharacterFormat(0), context.FindEntry(HtmlTable::CharacterFormat, 0));
     EXPECT_EQ(context.FindStyleCharacterFormat(1), nullptr);
@@ -122,35 +135,39 @@ TEST(HtmlDocumentModel, StyleNamesMatchExactlyOnInternAndWithoutCaseOnLookup)
 
 TEST(HtmlDocumentModel, MergeNeverOverwritesAndListsMergeInPlace)
 {
-    CZorHtmlNode target = WithItem(kHtmlList, 0x5001, 1);
-    CZorHtmlNode source = WithItem(kHtmlList, 0x5001, 9);
-    HtmlSetInt(source, 0x5002, 2);
-    HtmlSetString(source, 0x5003, u"text");
+    CZorHtmlNode target = WithItem(kHtmlList, HtmlListKey::Start, 1);
+    CZorHtmlNode source = WithItem(kHtmlList, HtmlListKey::Start, 9);
+    HtmlSetInt(source, HtmlListKey::NumberFormat, 2);
+    HtmlSetString(source, HtmlListKey::LevelText, u"text");
     EXPECT_EQ(CZorHtmlNode::MergeMissingAttributes(target, source), 1);
-    EXPECT_EQ(HtmlGetInt(target, 0x5001, 0), 1);
-    EXPECT_EQ(HtmlGetInt(target, 0x5002, 0), 2);
-    EXPECT_EQ(std::u16string(HtmlGetString(target, 0x5003)), u"text");
+    EXPECT_EQ(HtmlGetInt(target, HtmlListKey::Start, 0), 1);
+    EXPECT_EQ(HtmlGetInt(target, HtmlListKey::NumberFormat, 0), 2);
+    EXPECT_EQ(std::u16string(HtmlGetString(target, HtmlListKey::LevelText)), u"text");
 
     HtmlContext context;
-    HtmlNodeHolder list(WithItem(kHtmlList, 0x5001, 5));
+    HtmlNodeHolder list(WithItem(kHtmlList, HtmlListKey::Start, 5));
     EXPECT_EQ(context.InternEntry(HtmlTable::List, list), 0);
-    HtmlNodeHolder more(WithItem(kHtmlList, 0x5004, 4));
+    HtmlNodeHolder more(WithItem(kHtmlList, HtmlListKey::Type, 4));
     EXPECT_EQ(context.MergeIntoListEntry(more, 0), 1);
-    EXPECT_EQ(HtmlGetInt(*context.FindEntry(HtmlTable::List, 0), 0x5004, 0), 4);
+    EXPECT_EQ(HtmlGetInt(*context.FindEntry(HtmlTable::List, 0), HtmlListKey::Type, 0), 4);
     EXPECT_EQ(context.MergeIntoListEntry(HtmlNodeHolder(kHtmlList), 0), -1);
 }
 
 TEST(HtmlDocumentModel, ArrayAttributesAndTabStopsRoundTrip)
 {
     CZorHtmlNode node(kHtmlFreeform);
-    EXPECT_FALSE(WriteHtmlIntArray(node, 0x5001, {}));
-    ASSERT_TRUE(WriteHtmlIntArray(node, 0x5001, {1, -2, 3}));
+    EXPECT_FALSE(WriteHtmlIntArray(node, HtmlFreeformKey::Points, {}));
+    ASSERT_TRUE(WriteHtmlIntArray(node, HtmlFreeformKey::Points, {1, -2, 3}));
     std::vector<int32_t> values;
-    EXPECT_EQ(ReadHtmlIntArray(node, 0x5001, values), 3u);
+    EXPECT_EQ(ReadHtmlIntArray(node, HtmlFreeformKey::Points, values), 3u);
     EXPECT_EQ(values, (std::vector<int32_t>{1, -2, 3}));
-    EXPECT_EQ(ReadHtmlIntArray(node, 0x5006, values), 0u);
-    EXPECT_EQ(ParamGetArrayItem(node.attributes.Get(), 0x5001)->GetCount(), 3);
-    EXPECT_EQ(ParamGetArrayItem(node.attributes.Get(), 0x5009), nullptr);
+    EXPECT_EQ(ReadHtmlIntArray(node, HtmlFreeformKey::SegmentKinds, values), 0u);
+    // The named key reaches the item stored under its id.
+    IQelParameterSet* set = node.attributes.Get();
+    EXPECT_EQ(HtmlNodeItemsTestAccess::GetArray(set, HtmlKey(HtmlFreeformKey::Points))->GetCount(), 3);
+    EXPECT_EQ(HtmlNodeItemsTestAccess::GetArray(set, HtmlKey(HtmlFreeformKey::FallbackPath)), nullptr);
+    EXPECT_EQ(HtmlNodeItemsTestAccess::GetInt(node, HtmlKey(HtmlFreeformKey::Points), -7),
+              -7); // an array, no integer
 
     ASSERT_TRUE(WriteHtmlPointArray(node, {{10, 20}, {30, 40}}));
     std::vector<std::pair<int32_t, int32_t>> points;

@@ -65,7 +65,8 @@ struct Reading
     std::vector<HtmlTreeNode*> Paragraphs() { return Children(Body(), kHtmlParagraph); }
     const CZorHtmlNode* CharFormatOfRun(HtmlTreeNode* run)
     {
-        return context.FindEntry(HtmlTable::CharacterFormat, HtmlGetInt(run->value, 0x5000, -1));
+        return context.FindEntry(HtmlTable::CharacterFormat,
+                                 HtmlGetInt(run->value, HtmlRunKey::CharacterFormat, -1));
     }
 };
 
@@ -91,15 +92,15 @@ TEST(HtmlReader, HeadingAndParagraphsWithTheirStyles)
     const int normal = r->context.FindStyleIndexByName(u"MsoNormal");
     ASSERT_GE(h1, 0);
     ASSERT_GE(normal, 0);
-    EXPECT_EQ(HtmlGetInt(paragraphs[0]->value, 0x5001, -2), h1);
+    EXPECT_EQ(HtmlGetInt(paragraphs[0]->value, HtmlParagraphKey::Style, -2), h1);
     EXPECT_EQ(TextOf(paragraphs[0]), u"Title");
     // A heading rule is bold whatever it declares.
     const CZorHtmlNode* h1Format = r->context.FindStyleCharacterFormat(h1);
     ASSERT_NE(h1Format, nullptr);
-    EXPECT_EQ(HtmlGetInt(*h1Format, 0x502A, 0), 1);
-    EXPECT_EQ(HtmlGetInt(*h1Format, 0x503F, 0), 2000);
+    EXPECT_EQ(HtmlGetInt(*h1Format, HtmlCharKey::Bold, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*h1Format, HtmlCharKey::Size, 0), 2000);
 
-    EXPECT_EQ(HtmlGetInt(paragraphs[1]->value, 0x5001, -2), normal);
+    EXPECT_EQ(HtmlGetInt(paragraphs[1]->value, HtmlParagraphKey::Style, -2), normal);
     const auto runs = Children(paragraphs[1], kHtmlRun);
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0]->value.text, u"One ");
@@ -108,16 +109,16 @@ TEST(HtmlReader, HeadingAndParagraphsWithTheirStyles)
     const CZorHtmlNode* both = r->CharFormatOfRun(runs[2]);
     ASSERT_NE(bold, nullptr);
     ASSERT_NE(both, nullptr);
-    EXPECT_EQ(HtmlGetInt(*bold, 0x502A, 0), 1);
-    EXPECT_EQ(HtmlGetInt(*bold, 0x502B, 0), 0);
-    EXPECT_EQ(HtmlGetInt(*both, 0x502A, 0), 1);
-    EXPECT_EQ(HtmlGetInt(*both, 0x502B, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*bold, HtmlCharKey::Bold, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*bold, HtmlCharKey::Italic, 0), 0);
+    EXPECT_EQ(HtmlGetInt(*both, HtmlCharKey::Bold, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*both, HtmlCharKey::Italic, 0), 1);
 
     // A plain P takes no style; BR splits it into two alike paragraphs.
-    EXPECT_EQ(HtmlGetInt(paragraphs[2]->value, 0x5001, -2), -1);
+    EXPECT_EQ(HtmlGetInt(paragraphs[2]->value, HtmlParagraphKey::Style, -2), -1);
     EXPECT_EQ(TextOf(paragraphs[2]), u"Two");
     EXPECT_EQ(TextOf(paragraphs[3]), u"Three");
-    EXPECT_EQ(HtmlGetInt(paragraphs[3]->value, 0x5001, -2), -1);
+    EXPECT_EQ(HtmlGetInt(paragraphs[3]->value, HtmlParagraphKey::Style, -2), -1);
 }
 
 TEST(HtmlReader, PlainHtmlWithoutOfficeNamespacesIsNotRead)
@@ -140,16 +141,16 @@ TEST(HtmlReader, InlineFormatsCombine)
     ASSERT_EQ(runs.size(), 5u);
     const CZorHtmlNode* a = r->CharFormatOfRun(runs[0]);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(HtmlGetInt(*a, 0x502A, 0), 1);
-    EXPECT_EQ(HtmlGetInt(*a, 0x502B, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*a, HtmlCharKey::Bold, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*a, HtmlCharKey::Italic, 0), 1);
     EXPECT_EQ(r->CharFormatOfRun(runs[1]), nullptr); // FONT forgets the outer B
     const CZorHtmlNode* c = r->CharFormatOfRun(runs[2]);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(HtmlGetInt(*c, 0x502A, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*c, HtmlCharKey::Bold, 0), 1);
     // Only the http link is a link; both keep their text.
     const auto anchors = Children(paragraphs[0], kHtmlAnchorStart);
     ASSERT_EQ(anchors.size(), 1u);
-    EXPECT_EQ(HtmlGetInt(anchors[0]->value, 0x5001, 0), 1);
+    EXPECT_EQ(HtmlGetInt(anchors[0]->value, HtmlAnchorKey::Kind, 0), 1);
     EXPECT_EQ(TextOf(paragraphs[0]), u"abcde");
 }
 
@@ -171,17 +172,19 @@ TEST(HtmlReader, ListParagraphsKnowTheirListAndItsFirstParagraph)
         const CZorHtmlNode* second = ParagraphFormatEntry(paragraphs[1]->value);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
-        EXPECT_EQ(HtmlGetInt(*first, 0x5022, -1), 1);
-        EXPECT_EQ(HtmlGetInt(*second, 0x5022, -1), 1);
-        EXPECT_EQ(HtmlGetInt(*first, 0x5013, -1), 1);
-        EXPECT_EQ(HtmlGetInt(*first, 0x5025, -1), 1);
-        EXPECT_EQ(HtmlGetInt(*second, 0x5025, -1), -1);
+        EXPECT_EQ(HtmlGetInt(*first, HtmlParaFormatKey::InList, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*second, HtmlParaFormatKey::InList, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*first, HtmlParaFormatKey::Level, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*first, HtmlParaFormatKey::List, -1), 1);
+        EXPECT_EQ(HtmlGetInt(*second, HtmlParaFormatKey::List, -1), -1);
         // The level rule merged into the list's entry.
         const CZorHtmlNode* list = r->context.FindEntry(HtmlTable::List, 1);
         ASSERT_NE(list, nullptr);
-        ASSERT_NE(HtmlGetString(*list, 0x5000), nullptr);
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(HtmlGetString(*list, 0x5000))), u"^1.");
-        EXPECT_EQ(HtmlGetInt(*list, 0x5013, -1), 1);
+        ASSERT_NE(HtmlGetString(*list, HtmlListKey::LevelText), nullptr);
+        EXPECT_EQ(
+            std::u16string(reinterpret_cast<const char16_t*>(HtmlGetString(*list, HtmlListKey::LevelText))),
+            u"^1.");
+        EXPECT_EQ(HtmlGetInt(*list, HtmlListKey::Start, -1), 1);
         EXPECT_EQ(TextOf(paragraphs[0]), u"1. Apple");
     }
 }
@@ -212,7 +215,7 @@ TEST(HtmlReader, AnchorsAndCommentMarks)
         EXPECT_EQ(starts.size(), c.kind ? 1u : 0u) << c.html;
         EXPECT_EQ(ends.size(), starts.size()) << c.html;
         if (!starts.empty()) {
-            EXPECT_EQ(HtmlGetInt(starts[0]->value, 0x5001, 0), c.kind) << c.html;
+            EXPECT_EQ(HtmlGetInt(starts[0]->value, HtmlAnchorKey::Kind, 0), c.kind) << c.html;
         }
         EXPECT_EQ(TextOf(r->Body()), c.text) << c.html;
     }
@@ -228,10 +231,10 @@ TEST(HtmlReader, TableWithSpansGetsItsGrid)
     Collect(r->Body(), kHtmlTable, tables);
     ASSERT_EQ(tables.size(), 1u);
     const CZorHtmlNode& table = tables[0]->value;
-    EXPECT_EQ(HtmlGetInt(table, 0x5001, 0), 3);
-    EXPECT_EQ(HtmlGetInt(table, 0x5002, 0), 3);
-    EXPECT_EQ(HtmlGetInt(table, 0x5003, 0), 30000);
-    EXPECT_EQ(HtmlGetInt(table, 0x5009, 0), 7);
+    EXPECT_EQ(HtmlGetInt(table, HtmlTableKey::Rows, 0), 3);
+    EXPECT_EQ(HtmlGetInt(table, HtmlTableKey::Columns, 0), 3);
+    EXPECT_EQ(HtmlGetInt(table, HtmlTableKey::Width, 0), 30000);
+    EXPECT_EQ(HtmlGetInt(table, HtmlTableKey::CellCount, 0), 7);
     std::vector<HtmlTreeNode*> cells;
     Collect(tables[0], kHtmlTableCell, cells);
     ASSERT_EQ(cells.size(), 7u);
@@ -241,11 +244,11 @@ TEST(HtmlReader, TableWithSpansGetsItsGrid)
     const char16_t* texts[7] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g"};
     for (size_t i = 0; i < 7; ++i) {
         const CZorHtmlNode& cell = cells[i]->value;
-        EXPECT_EQ(HtmlGetInt(cell, 0x5001, 0), expected[i][0]) << i;
-        EXPECT_EQ(HtmlGetInt(cell, 0x5002, 0), expected[i][1]) << i;
-        EXPECT_EQ(HtmlGetInt(cell, 0x500F, -1), expected[i][2]) << i;
-        EXPECT_EQ(HtmlGetInt(cell, 0x5010, -1), expected[i][3]) << i;
-        EXPECT_EQ(HtmlGetInt(cell, 0x500E, -1), expected[i][4]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, HtmlCellKey::RowSpan, 0), expected[i][0]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, HtmlCellKey::ColumnSpan, 0), expected[i][1]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, HtmlCellKey::GridRow, -1), expected[i][2]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, HtmlCellKey::GridColumn, -1), expected[i][3]) << i;
+        EXPECT_EQ(HtmlGetInt(cell, HtmlCellKey::VerticalAlign, -1), expected[i][4]) << i;
         EXPECT_EQ(TextOf(cells[i]), texts[i]) << i;
     }
 }
@@ -272,12 +275,13 @@ TEST(HtmlReader, HugeSpansAreClampedAndTheGridCapped)
         std::vector<HtmlTreeNode*> tables;
         Collect(r->Body(), kHtmlTable, tables);
         ASSERT_EQ(tables.size(), 1u);
-        EXPECT_EQ(HtmlGetInt(tables[0]->value, 0x5002, 0), c.columns) << c.rows;
+        EXPECT_EQ(HtmlGetInt(tables[0]->value, HtmlTableKey::Columns, 0), c.columns) << c.rows;
         std::vector<HtmlTreeNode*> cells;
         Collect(tables[0], kHtmlTableCell, cells);
         ASSERT_FALSE(cells.empty());
-        EXPECT_EQ(HtmlGetInt(cells[0]->value, 0x5002, 0), c.firstColSpan) << c.rows;
-        EXPECT_EQ(HtmlGetInt(cells[0]->value, 0x5010, -1), c.firstHasSlot ? 0 : -1) << c.rows;
+        EXPECT_EQ(HtmlGetInt(cells[0]->value, HtmlCellKey::ColumnSpan, 0), c.firstColSpan) << c.rows;
+        EXPECT_EQ(HtmlGetInt(cells[0]->value, HtmlCellKey::GridColumn, -1), c.firstHasSlot ? 0 : -1)
+            << c.rows;
     }
 }
 
@@ -296,8 +300,8 @@ TEST(HtmlReader, NestedTablesTakeLinearWork)
     std::vector<HtmlTreeNode*> tables;
     Collect(r->Body(), kHtmlTable, tables);
     EXPECT_GE(tables.size(), 2u);
-    EXPECT_EQ(HtmlGetInt(tables[0]->value, 0x5009, 0),
-              static_cast<int>(HtmlGetInt(tables[0]->value, 0x5001, 0)));
+    EXPECT_EQ(HtmlGetInt(tables[0]->value, HtmlTableKey::CellCount, 0),
+              static_cast<int>(HtmlGetInt(tables[0]->value, HtmlTableKey::Rows, 0)));
     EXPECT_EQ(TextOf(r->Body()), u"core");
 }
 
@@ -370,16 +374,18 @@ TEST(HtmlReader, VmlIslandMakesDrawingsWithTextAndPicture)
     ASSERT_EQ(shapes.size(), 1u);
     const CZorHtmlNode& shape = shapes[0]->value;
     EXPECT_EQ(shape.text, u"_x0000_s1026");
-    EXPECT_EQ(HtmlGetInt(shape, 0x5000, 0), 202);
-    ASSERT_NE(HtmlGetString(shape, 0x5004), nullptr);
-    EXPECT_EQ(QelUtf16ToUtf8(reinterpret_cast<const char16_t*>(HtmlGetString(shape, 0x5004))), picture);
+    EXPECT_EQ(HtmlGetInt(shape, HtmlPresetShapeKey::Preset, 0), 202);
+    ASSERT_NE(HtmlGetString(shape, HtmlPresetShapeKey::FallbackPath), nullptr);
+    EXPECT_EQ(QelUtf16ToUtf8(
+                  reinterpret_cast<const char16_t*>(HtmlGetString(shape, HtmlPresetShapeKey::FallbackPath))),
+              picture);
     const auto layouts = Children(shapes[0], kHtmlLayout);
     ASSERT_EQ(layouts.size(), 1u);
-    EXPECT_EQ(HtmlGetInt(layouts[0]->value, 0x500E, -1), 3);
-    EXPECT_EQ(HtmlGetInt(layouts[0]->value, 0x5019, 0), 1);
+    EXPECT_EQ(HtmlGetInt(layouts[0]->value, HtmlShapeLayoutKey::WrapType, -1), 3);
+    EXPECT_EQ(HtmlGetInt(layouts[0]->value, HtmlShapeLayoutKey::HasTextBox, 0), 1);
     const auto boxes = Children(shapes[0], kHtmlTextContainer);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(HtmlGetInt(boxes[0]->value, 0x5000, -1), 3);
+    EXPECT_EQ(HtmlGetInt(boxes[0]->value, HtmlContainerKey::Flow, -1), 3);
     EXPECT_EQ(TextOf(boxes[0]), u"Inside box");
     // The second island finds the first island's shape type; its unknown
     // element ends the island, so the rectangle after it is lost.
@@ -406,9 +412,9 @@ TEST(HtmlReader, VmlIslandShapesKeepTheirPathAndAdjustValues)
     ASSERT_EQ(paragraphs.size(), 1u);
     const auto presets = Children(paragraphs[0], kHtmlPresetShape);
     ASSERT_EQ(presets.size(), 1u);
-    EXPECT_EQ(HtmlGetInt(presets[0]->value, 0x5000, 0), 5);
+    EXPECT_EQ(HtmlGetInt(presets[0]->value, HtmlPresetShapeKey::Preset, 0), 5);
     std::vector<int32_t> adjust;
-    ASSERT_EQ(ReadHtmlIntArray(presets[0]->value, 0x5001, adjust), 1u);
+    ASSERT_EQ(ReadHtmlIntArray(presets[0]->value, HtmlPresetShapeKey::Adjustments, adjust), 1u);
     EXPECT_EQ(adjust[0], 5400);
     // The shape of its own path is that outline, with its three corners.
     std::vector<HtmlTreeNode*> outlines = Children(paragraphs[0], kHtmlPolyline);

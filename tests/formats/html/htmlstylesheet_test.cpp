@@ -40,7 +40,7 @@ struct Sheet
     {
         return context.FindEntry(HtmlTable::Style, context.FindStyleIndexByName(name));
     }
-    const CZorHtmlNode* Format(std::u16string_view name, HtmlTable table, DWORD key)
+    const CZorHtmlNode* Format(std::u16string_view name, HtmlTable table, HtmlAnyKey key)
     {
         const CZorHtmlNode* style = Style(name);
         return style ? context.FindEntry(table, HtmlGetInt(*style, key, -1)) : nullptr;
@@ -71,29 +71,26 @@ TEST(HtmlStyleSheet, SelectorsNameTheirRules)
                        "p.Open\n{color:red;");
     ASSERT_EQ(s->result, 1);
     const CZorHtmlNode* normal =
-        s->Format(u"MsoNormal", HtmlTable::CharacterFormat, HtmlKey(HtmlStyleKey::CharacterFormat));
+        s->Format(u"MsoNormal", HtmlTable::CharacterFormat, HtmlStyleKey::CharacterFormat);
     ASSERT_NE(normal, nullptr);
     EXPECT_EQ(HtmlGetInt(*normal, HtmlCharKey::Size, 0), 1200);
     EXPECT_EQ(s->Style(u"OneLine"), nullptr);
     EXPECT_EQ(s->Style(u"Open"), nullptr);
-    const CZorHtmlNode* h3 =
-        s->Format(u"h3", HtmlTable::CharacterFormat, HtmlKey(HtmlStyleKey::CharacterFormat));
+    const CZorHtmlNode* h3 = s->Format(u"h3", HtmlTable::CharacterFormat, HtmlStyleKey::CharacterFormat);
     ASSERT_NE(h3, nullptr);
     EXPECT_EQ(HtmlGetInt(*h3, HtmlCharKey::Bold, 0), 1);
 
     // A span rule keeps its border and shading on the character format and
     // gets no paragraph defaults; the same in capitals is a paragraph rule.
-    const CZorHtmlNode* link =
-        s->Format(u"Link", HtmlTable::CharacterFormat, HtmlKey(HtmlStyleKey::CharacterFormat));
+    const CZorHtmlNode* link = s->Format(u"Link", HtmlTable::CharacterFormat, HtmlStyleKey::CharacterFormat);
     ASSERT_NE(link, nullptr);
     EXPECT_GE(HtmlGetInt(*link, HtmlCharKey::Border, -1), 0);
     EXPECT_GE(HtmlGetInt(*link, HtmlCharKey::Shading, -1), 0);
     const CZorHtmlNode* linkParagraph =
-        s->Format(u"Link", HtmlTable::ParagraphFormat, HtmlKey(HtmlStyleKey::ParagraphFormat));
+        s->Format(u"Link", HtmlTable::ParagraphFormat, HtmlStyleKey::ParagraphFormat);
     ASSERT_NE(linkParagraph, nullptr);
     EXPECT_EQ(HtmlGetInt(*linkParagraph, HtmlParaFormatKey::Alignment, -1), -1);
-    const CZorHtmlNode* caps =
-        s->Format(u"Caps", HtmlTable::ParagraphFormat, HtmlKey(HtmlStyleKey::ParagraphFormat));
+    const CZorHtmlNode* caps = s->Format(u"Caps", HtmlTable::ParagraphFormat, HtmlStyleKey::ParagraphFormat);
     ASSERT_NE(caps, nullptr);
     EXPECT_GE(HtmlGetInt(*caps, HtmlParaFormatKey::Border, -1), 0);
     EXPECT_EQ(HtmlGetInt(*caps, HtmlParaFormatKey::Alignment, -1), 1); // text-align:left added
@@ -105,7 +102,7 @@ TEST(HtmlStyleSheet, SelectorsNameTheirRules)
     };
     for (const Grid g : {Grid{u"Grid", -1}, Grid{u"Auto", 0}, Grid{u"Plain", 1}}) {
         const CZorHtmlNode* format =
-            s->Format(g.name, HtmlTable::ParagraphFormat, HtmlKey(HtmlStyleKey::ParagraphFormat));
+            s->Format(g.name, HtmlTable::ParagraphFormat, HtmlStyleKey::ParagraphFormat);
         ASSERT_NE(format, nullptr) << QelUtf16ToUtf8(g.name);
         EXPECT_EQ(HtmlGetInt(*format, HtmlParaFormatKey::SnapToGrid, -1), g.mode) << QelUtf16ToUtf8(g.name);
     }
@@ -119,7 +116,7 @@ TEST(HtmlStyleSheet, SpreadsheetRulesKeepTheirBorderOnTheStyle)
     ASSERT_NE(style, nullptr);
     EXPECT_GE(HtmlGetInt(*style, HtmlStyleKey::Border, -1), 0);
     const CZorHtmlNode* paragraph =
-        s->Format(u"Cell", HtmlTable::ParagraphFormat, HtmlKey(HtmlStyleKey::ParagraphFormat));
+        s->Format(u"Cell", HtmlTable::ParagraphFormat, HtmlStyleKey::ParagraphFormat);
     ASSERT_NE(paragraph, nullptr);
     EXPECT_EQ(HtmlGetInt(*paragraph, HtmlParaFormatKey::Border, -1), -1);
 }

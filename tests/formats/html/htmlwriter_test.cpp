@@ -28,7 +28,7 @@ struct Model
         node.text = std::move(text);
         return context.Tree().AppendChild(parent, node).node;
     }
-    int Format(HtmlTable table, std::initializer_list<std::pair<DWORD, LONG>> items, int id)
+    int Format(HtmlTable table, std::initializer_list<std::pair<HtmlAnyKey, LONG>> items, int id)
     {
         CZorHtmlNode node(id);
         for (const auto& [key, value] : items)
@@ -132,29 +132,29 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     HtmlContext& ctx = m.context;
     const struct
     {
-        std::initializer_list<std::pair<DWORD, LONG>> items;
+        std::initializer_list<std::pair<HtmlAnyKey, LONG>> items;
         int32_t largest;
         const char* expected;
     } paragraphs[] = {
-        {{{HtmlKey(HtmlParaFormatKey::Alignment), 3}},
+        {{{HtmlParaFormatKey::Alignment, 3}},
          1000,
          "text-align:center;mso-pagination:none;text-autospace:none;mso-padding-alt:0pt 0pt 0pt 0pt;"},
-        {{{HtmlKey(HtmlParaFormatKey::MarginLeft), 2000}}, 1000, "margin-left:10.0pt;"},
-        {{{HtmlKey(HtmlParaFormatKey::MarginRight), 0}}, 1000, "margin-right:0pt;"},
-        {{{HtmlKey(HtmlParaFormatKey::LineSpacingRule), 2}, {HtmlKey(HtmlParaFormatKey::LineSpacing), 200}},
+        {{{HtmlParaFormatKey::MarginLeft, 2000}}, 1000, "margin-left:10.0pt;"},
+        {{{HtmlParaFormatKey::MarginRight, 0}}, 1000, "margin-right:0pt;"},
+        {{{HtmlParaFormatKey::LineSpacingRule, 2}, {HtmlParaFormatKey::LineSpacing, 200}},
          1000,
          "line-height:110%;"},
-        {{{HtmlKey(HtmlParaFormatKey::LineSpacingRule), 1}, {HtmlKey(HtmlParaFormatKey::LineSpacing), 2400}},
+        {{{HtmlParaFormatKey::LineSpacingRule, 1}, {HtmlParaFormatKey::LineSpacing, 2400}},
          1000,
          "line-height:12.00pt;mso-line-height-rule:exactly;"},
-        {{{HtmlKey(HtmlParaFormatKey::WidowControl), 1}, {HtmlKey(HtmlParaFormatKey::PaddingLeft), 150}},
+        {{{HtmlParaFormatKey::WidowControl, 1}, {HtmlParaFormatKey::PaddingLeft, 150}},
          1000,
          "mso-pagination:widow-orphan;text-autospace:none;mso-padding-alt:0pt "
          "0pt 0pt 1.5pt;"},
-        {{{HtmlKey(HtmlParaFormatKey::InList), 1},
-          {HtmlKey(HtmlParaFormatKey::Level), 0},
-          {HtmlKey(HtmlParaFormatKey::List), 2},
-          {HtmlKey(HtmlParaFormatKey::OutlineKind), 1}},
+        {{{HtmlParaFormatKey::InList, 1},
+          {HtmlParaFormatKey::Level, 0},
+          {HtmlParaFormatKey::List, 2},
+          {HtmlParaFormatKey::OutlineKind, 1}},
          1000,
          "mso-list:l2 level1 lfo3;mso-outline-level:1;"},
     };
@@ -198,11 +198,10 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     EXPECT_NE(levels.find("mso-level-text:%1\\.;\n"), std::string::npos) << levels;
     EXPECT_NE(levels.find("mso-level-tab-stop:0pt;\n"), std::string::npos);
 
-    const int border = m.Format(HtmlTable::Border,
-                                {{HtmlKey(HtmlBorderKey::KindLeft), 1},
-                                 {HtmlKey(HtmlBorderKey::WidthLeft), 0},
-                                 {HtmlKey(HtmlBorderKey::ColourLeft), 0}},
-                                kHtmlBorder);
+    const int border = m.Format(
+        HtmlTable::Border,
+        {{HtmlBorderKey::KindLeft, 1}, {HtmlBorderKey::WidthLeft, 0}, {HtmlBorderKey::ColourLeft, 0}},
+        kHtmlBorder);
     CZorHtmlNode bordered(kHtmlParaFormat);
     HtmlSetInt(bordered, HtmlParaFormatKey::Border, border);
     std::string withBorder;
@@ -227,15 +226,14 @@ TEST(HtmlWriter, TablesAndPlacement)
     HtmlSetInt(wide->value, HtmlCellKey::Width, 7200);
     HtmlSetInt(wide->value, HtmlCellKey::Border,
                m.Format(HtmlTable::Border,
-                        {{HtmlKey(HtmlBorderKey::KindTop), 1},
-                         {HtmlKey(HtmlBorderKey::WidthTop), 200},
-                         {HtmlKey(HtmlBorderKey::ColourTop), 0xFF},
-                         {HtmlKey(HtmlBorderKey::KindLeft), 20}},
+                        {{HtmlBorderKey::KindTop, 1},
+                         {HtmlBorderKey::WidthTop, 200},
+                         {HtmlBorderKey::ColourTop, 0xFF},
+                         {HtmlBorderKey::KindLeft, 20}},
                         kHtmlBorder));
     HtmlSetInt(wide->value, HtmlCellKey::Shading,
                m.Format(HtmlTable::Shading,
-                        {{HtmlKey(HtmlShadingKey::Kind), 1}, {HtmlKey(HtmlShadingKey::Background), 0x00FF00}},
-                        kHtmlShading));
+                        {{HtmlShadingKey::Kind, 1}, {HtmlShadingKey::Background, 0x00FF00}}, kHtmlShading));
     HtmlTreeNode* text = m.Add(wide, kHtmlTextContainer);
     m.Add(m.Add(text, kHtmlParagraph), kHtmlRun, u"cell text");
     m.Add(row, kHtmlTableCell);
@@ -262,9 +260,8 @@ TEST(HtmlWriter, TablesAndPlacement)
 // picture, and a table.
 void BuildSlide(Model& m)
 {
-    const int bold =
-        m.Format(HtmlTable::CharacterFormat,
-                 {{HtmlKey(HtmlCharKey::Bold), 1}, {HtmlKey(HtmlCharKey::Size), 2400}}, kHtmlCharFormat);
+    const int bold = m.Format(HtmlTable::CharacterFormat, {{HtmlCharKey::Bold, 1}, {HtmlCharKey::Size, 2400}},
+                              kHtmlCharFormat);
     HtmlTreeNode* p1 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* rect = m.Add(p1, kHtmlRect);
     HtmlTreeNode* layout = m.Add(rect, kHtmlLayout);

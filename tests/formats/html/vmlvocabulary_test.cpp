@@ -21,7 +21,10 @@ TEST(VmlVocabulary, IdsAndElements)
     HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 5);
     EXPECT_EQ(VmlElementNameOf(preset), u"v:shape");
     EXPECT_EQ(VmlElementNameOf(CZorHtmlNode(kHtmlConnector)), u"");
-    EXPECT_EQ(FindVmlDrawingKind(kHtmlArc)->fallbackPathKey, HtmlKey(HtmlArcKey::FallbackPath));
+    DWORD arcPath = 0;
+    EXPECT_TRUE(WithVmlFallbackPathKey(kHtmlArc, [&](auto key) { arcPath = HtmlKey(key); }));
+    EXPECT_EQ(arcPath, HtmlKey(HtmlArcKey::FallbackPath));
+    EXPECT_FALSE(WithVmlFallbackPathKey(kHtmlConnector, [](auto) {}));
     EXPECT_FALSE(FindVmlDrawingKind(kHtmlLine)->mayHaveTextBox);
 
     const auto& ns = VmlBlockNamespaces();

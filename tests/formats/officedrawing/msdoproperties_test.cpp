@@ -26,11 +26,14 @@ struct OneShape
 
 std::map<DWORD, LONG> Items(const CZorHtmlNode& node)
 {
+    // Every integer item the node holds, by its stored id.
     std::map<DWORD, LONG> out;
-    for (DWORD key = 0x5000; key < 0x5030; ++key) {
-        const LONG missing = LONG(0x80000000u);
-        const LONG value = HtmlGetInt(node, key, missing);
-        if (value != missing) out[key] = value;
+    if (!node.attributes) return out;
+    ParamPosition pos = node.attributes->GetStartPosition();
+    while (pos != 0) {
+        ParameterItem item;
+        const DWORD id = node.attributes->GetNextItem(pos, &item);
+        if (item.type >= PARAM_INT8 && item.type <= PARAM_ULONG) out[id] = item.value.lVal;
     }
     return out;
 }

@@ -25,8 +25,10 @@ struct Table
 
 TEST(MsdoRecords, DrawingWalksIntoItsSlots)
 {
+    // Property 385 is given twice; the later table's value wins.
+    const DWORD later = 0x5678; // a property value (not a key)
     const Bytes shape =
-        Shape({ShapeRecord(1, 1025, 0x40), Properties({{385, 0x1234}}), Properties({{385, 0x5678}}),
+        Shape({ShapeRecord(1, 1025, 0x40), Properties({{385, 0x1234}}), Properties({{385, later}}),
                Anchor(1, 2, 3, 4), Rec(0xF00C, 0, {'{', '}'}), Rec(0x1234, 0, {1, 2, 3})});
     const Bytes rule = Rec(0xF012, 0, Cat({U32(1), U32(1025), U32(1026), U32(1027), U32(2), U32(3)}));
     const Bytes bytes =
@@ -48,7 +50,7 @@ TEST(MsdoRecords, DrawingWalksIntoItsSlots)
     EXPECT_EQ(s.ShapeId(), 1025u);
     EXPECT_EQ(s.Flags(), 0x40u);
     // The later of two property tables is the shape's table.
-    EXPECT_EQ(GetMsdoPropertyValue(s, 385), 0x5678u);
+    EXPECT_EQ(GetMsdoPropertyValue(s, 385), later);
     EXPECT_EQ(GetMsdoPropertyValue(s, 459), 9525u); // absent: the default
     EXPECT_EQ(s.text.length, 2u);
     // The short rule is dropped; the connector rule is found by its shape.

@@ -13,7 +13,7 @@ namespace XhtmlAttributesTest {
 
 using namespace Qel::Shape;
 
-HtmlNodeHolder LineItems(std::initializer_list<std::pair<DWORD, LONG>> items)
+HtmlNodeHolder LineItems(std::initializer_list<std::pair<HtmlStrokeKey, LONG>> items)
 {
     HtmlNodeHolder line(kHtmlStroke);
     for (const auto& [key, value] : items)
@@ -24,22 +24,22 @@ HtmlNodeHolder LineItems(std::initializer_list<std::pair<DWORD, LONG>> items)
 TEST(XhtmlAttributes, AccessorsReadTheirDefaults)
 {
     const CZorHtmlNode empty(kHtmlBorder);
-    EXPECT_EQ(XhtmlNodeItem(empty, 0x5001), 0);
-    EXPECT_EQ(XhtmlNodeItem(empty, 0x5009), -1);
-    EXPECT_EQ(XhtmlNodeItem(empty, 0x5010), -1);
-    EXPECT_EQ(XhtmlNodeItem(empty, 0x500D), 0);
-    EXPECT_EQ(XhtmlReaderItem(empty, 0x5002), -1);
+    EXPECT_EQ(XhtmlNodeItem(empty, HtmlBorderKey::KindLeft), 0);
+    EXPECT_EQ(XhtmlNodeItem(empty, HtmlBorderKey::ColourLeft), -1);
+    EXPECT_EQ(XhtmlNodeItem(empty, HtmlBorderKey::DiagonalWidth), -1);
+    EXPECT_EQ(XhtmlNodeItem(empty, HtmlBorderKey::DiagonalUp), 0);
+    EXPECT_EQ(XhtmlReaderItem(empty, HtmlBorderKey::KindRight), -1);
     HtmlNodeHolder fill(kHtmlShading);
-    EXPECT_EQ(XhtmlFillItem(fill, 0x5002), 0xFFFFFF);
-    EXPECT_EQ(XhtmlFillItem(fill, 0x5014), -1);
-    EXPECT_EQ(XhtmlFillItem(fill, 0x5001), 0);
-    XhtmlSetHolderColor(fill, 0x5002, 0xFF0000FF);
-    EXPECT_EQ(XhtmlFillItem(fill, 0x5002), 0x0000FF);
+    EXPECT_EQ(XhtmlFillItem(fill, HtmlShadingKey::Background), 0xFFFFFF);
+    EXPECT_EQ(XhtmlFillItem(fill, HtmlShadingKey::Pattern), -1);
+    EXPECT_EQ(XhtmlFillItem(fill, HtmlShadingKey::Kind), 0);
+    XhtmlSetHolderColor(fill, HtmlShadingKey::Background, 0xFF0000FF);
+    EXPECT_EQ(XhtmlFillItem(fill, HtmlShadingKey::Background), 0x0000FF);
     HtmlNodeHolder layout(kHtmlLayout);
     XhtmlSetHasTextBox(layout);
-    XhtmlSetHolderItem(layout, 0x5003, 1234);
-    EXPECT_EQ(XhtmlHolderItem(layout, 0x5019), 1);
-    EXPECT_EQ(XhtmlHolderItem(layout, 0x5003), 1234);
+    XhtmlSetHolderItem(layout, HtmlShapeLayoutKey::Width, 1234);
+    EXPECT_EQ(XhtmlHolderItem(layout, HtmlShapeLayoutKey::HasTextBox), 1);
+    EXPECT_EQ(XhtmlHolderItem(layout, HtmlShapeLayoutKey::Width), 1234);
 }
 
 TEST(XhtmlAttributes, LineKindAndDashMappings)
@@ -59,18 +59,19 @@ TEST(XhtmlAttributes, LineKindAndDashMappings)
 
 TEST(XhtmlAttributes, LineItemsMakeAPenAndComeBackUnchanged)
 {
-    const CXHTMLFilter_LineAttr none(LineItems({{0x5001, 0xFF}, {0x5004, 300}}));
+    const CXHTMLFilter_LineAttr none(
+        LineItems({{HtmlStrokeKey::Colour, 0xFF}, {HtmlStrokeKey::Weight, 300}}));
     std::unique_ptr<Pen> invisible = none.MakePen(false);
     ASSERT_TRUE(invisible);
     EXPECT_EQ(invisible->GetBrush()->GetType(), Brush::kEmpty);
 
-    const CXHTMLFilter_LineAttr line(LineItems({{0x5001, 0x0000FF},
-                                                {0x5002, 3},
-                                                {0x5003, 5},
-                                                {0x5004, 150},
-                                                {0x5006, 2},
-                                                {0x5008, 1},
-                                                {0x5009, 7}}));
+    const CXHTMLFilter_LineAttr line(LineItems({{HtmlStrokeKey::Colour, 0x0000FF},
+                                                {HtmlStrokeKey::Style, 3},
+                                                {HtmlStrokeKey::Dash, 5},
+                                                {HtmlStrokeKey::Weight, 150},
+                                                {HtmlStrokeKey::StartArrow, 2},
+                                                {HtmlStrokeKey::StartArrowSize, 1},
+                                                {HtmlStrokeKey::EndArrowSize, 7}}));
     std::unique_ptr<Pen> pen = line.MakePen(true);
     ASSERT_TRUE(pen);
     EXPECT_FLOAT_EQ(pen->GetWidth(), 1.5f / 72.0f * 914400.0f);
@@ -86,22 +87,22 @@ TEST(XhtmlAttributes, LineItemsMakeAPenAndComeBackUnchanged)
     // Written back: the width keeps its hundredths (1.5 pt stays 150).
     const CXHTMLFilter_LineAttr out{HtmlNodeHolder(kHtmlStroke)};
     out.Write(pen.get(), nullptr, nullptr);
-    EXPECT_EQ(HtmlGetInt(out.Line().node, 0x5004, 0), 150);
-    EXPECT_EQ(HtmlGetInt(out.Line().node, 0x5002, 0), 3);
-    EXPECT_EQ(HtmlGetInt(out.Line().node, 0x5003, 0), 5);
-    EXPECT_EQ(HtmlGetInt(out.Line().node, 0x5006, 0), 2);
-    EXPECT_EQ(HtmlGetInt(out.Line().node, 0x5008, 0), 1);
+    EXPECT_EQ(HtmlGetInt(out.Line().node, HtmlStrokeKey::Weight, 0), 150);
+    EXPECT_EQ(HtmlGetInt(out.Line().node, HtmlStrokeKey::Style, 0), 3);
+    EXPECT_EQ(HtmlGetInt(out.Line().node, HtmlStrokeKey::Dash, 0), 5);
+    EXPECT_EQ(HtmlGetInt(out.Line().node, HtmlStrokeKey::StartArrow, 0), 2);
+    EXPECT_EQ(HtmlGetInt(out.Line().node, HtmlStrokeKey::StartArrowSize, 0), 1);
 
     // A dotted pen has no dash kind of its own and comes back solid; without
     // a pen only "no line" is written.
     pen->SetDashStyle(Render::DashDot);
     pen->SetHeadArrowSize(static_cast<Render::ArrowSizeStyle>(5));
     out.Write(pen.get(), nullptr, nullptr);
-    EXPECT_EQ(HtmlGetInt(out.Line().node, 0x5003, -1), 0);
-    EXPECT_EQ(HtmlGetInt(out.Line().node, 0x5008, -1), 1);
-    const CXHTMLFilter_LineAttr cleared(LineItems({{0x5002, 1}}));
+    EXPECT_EQ(HtmlGetInt(out.Line().node, HtmlStrokeKey::Dash, -1), 0);
+    EXPECT_EQ(HtmlGetInt(out.Line().node, HtmlStrokeKey::StartArrowSize, -1), 1);
+    const CXHTMLFilter_LineAttr cleared(LineItems({{HtmlStrokeKey::Style, 1}}));
     cleared.Write(nullptr, nullptr, nullptr);
-    EXPECT_EQ(HtmlGetInt(cleared.Line().node, 0x5002, -1), 0);
+    EXPECT_EQ(HtmlGetInt(cleared.Line().node, HtmlStrokeKey::Style, -1), 0);
 }
 
 TEST(VmlShapeTypes, TypesMapToCatalogPresets)

@@ -29,7 +29,7 @@
 
 namespace XhtmlImportTest {
 
-CZorHtmlNode Node(int elementId, std::initializer_list<std::pair<DWORD, LONG>> items)
+CZorHtmlNode Node(int elementId, std::initializer_list<std::pair<HtmlAnyKey, LONG>> items)
 {
     CZorHtmlNode node(elementId);
     for (const auto& [key, value] : items)
@@ -46,9 +46,9 @@ TEST(XhtmlImport, LengthsRotationsAndOffsets)
     for (const auto& [item, degrees] : rotations)
         EXPECT_FLOAT_EQ(XhtmlNormaliseRotation(item), degrees) << item;
 
-    const CZorHtmlNode position = Node(kHtmlLayout, {{HtmlKey(HtmlShapeLayoutKey::Width), 7200},
-                                                     {HtmlKey(HtmlShapeLayoutKey::Height), 3600},
-                                                     {HtmlKey(HtmlShapeLayoutKey::Rotation), 400}});
+    const CZorHtmlNode position = Node(kHtmlLayout, {{HtmlShapeLayoutKey::Width, 7200},
+                                                     {HtmlShapeLayoutKey::Height, 3600},
+                                                     {HtmlShapeLayoutKey::Rotation, 400}});
     Qel::Shape::OptRectF frame;
     ASSERT_TRUE(XhtmlReadPlacement(&position, frame));
     EXPECT_FLOAT_EQ(frame.width, 914400.0f);
@@ -56,8 +56,8 @@ TEST(XhtmlImport, LengthsRotationsAndOffsets)
     // Offsets of 0 leave the frame where it is.
     XhtmlApplyOffsets(frame, &position);
     EXPECT_FLOAT_EQ(frame.x, 0.0f);
-    const CZorHtmlNode moved = Node(
-        kHtmlLayout, {{HtmlKey(HtmlShapeLayoutKey::Left), 100}, {HtmlKey(HtmlShapeLayoutKey::Top), 200}});
+    const CZorHtmlNode moved =
+        Node(kHtmlLayout, {{HtmlShapeLayoutKey::Left, 100}, {HtmlShapeLayoutKey::Top, 200}});
     XhtmlApplyOffsets(frame, &moved);
     EXPECT_FLOAT_EQ(frame.x, 12700.0f);
     EXPECT_FLOAT_EQ(frame.y, 25400.0f);
@@ -73,16 +73,16 @@ TEST(XhtmlImport, FillKindsBecomeBrushes)
     using Qel::Shape::Brush;
     // No items: no fill. Unknown kinds and hatch indexes: the fill stays.
     EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {}))->GetType(), Brush::kEmpty);
-    EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlKey(HtmlShadingKey::Kind), 3}})), nullptr);
-    EXPECT_EQ(XhtmlMakeFillBrush(Node(
-                  kHtmlShading, {{HtmlKey(HtmlShadingKey::Kind), 4}, {HtmlKey(HtmlShadingKey::Pattern), 6}})),
-              nullptr);
+    EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlShadingKey::Kind, 3}})), nullptr);
+    EXPECT_EQ(
+        XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlShadingKey::Kind, 4}, {HtmlShadingKey::Pattern, 6}})),
+        nullptr);
     // A picture that cannot be read gives no brush.
-    EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlKey(HtmlShadingKey::Kind), 2}})), nullptr);
+    EXPECT_EQ(XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlShadingKey::Kind, 2}})), nullptr);
 
-    const auto solid = XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlKey(HtmlShadingKey::Kind), 1},
-                                                              {HtmlKey(HtmlShadingKey::Background), 0x0000FF},
-                                                              {HtmlKey(HtmlShadingKey::Opacity), 128}}));
+    const auto solid = XhtmlMakeFillBrush(Node(
+        kHtmlShading,
+        {{HtmlShadingKey::Kind, 1}, {HtmlShadingKey::Background, 0x0000FF}, {HtmlShadingKey::Opacity, 128}}));
     const auto* colour = dynamic_cast<const Qel::Shape::SolidBrush*>(solid.get());
     ASSERT_NE(colour, nullptr);
     const auto resolved = colour->GetColor().Resolve(nullptr, Qel::Shape::kColorOutputAsIs);
@@ -90,8 +90,8 @@ TEST(XhtmlImport, FillKindsBecomeBrushes)
     EXPECT_EQ(resolved.value[2], 0);
     EXPECT_NEAR(resolved.alpha, 128, 1);
 
-    const auto hatch = XhtmlMakeFillBrush(
-        Node(kHtmlShading, {{HtmlKey(HtmlShadingKey::Kind), 4}, {HtmlKey(HtmlShadingKey::Pattern), 4}}));
+    const auto hatch =
+        XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlShadingKey::Kind, 4}, {HtmlShadingKey::Pattern, 4}}));
     ASSERT_NE(dynamic_cast<const Qel::Shape::HatchBrush*>(hatch.get()), nullptr);
     EXPECT_EQ(int(static_cast<const Qel::Shape::HatchBrush&>(*hatch).GetStyle()), 43);
 
@@ -109,12 +109,11 @@ TEST(XhtmlImport, FillKindsBecomeBrushes)
     };
     for (const Gradient& g : gradients) {
         SCOPED_TRACE(testing::Message() << g.kind << " " << g.angle << " " << g.focus << " " << g.second);
-        const auto brush =
-            XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlKey(HtmlShadingKey::Kind), 8},
-                                                   {HtmlKey(HtmlShadingKey::GradientKind), g.kind},
-                                                   {HtmlKey(HtmlShadingKey::GradientAngle), g.angle},
-                                                   {HtmlKey(HtmlShadingKey::FocusX), g.focus},
-                                                   {HtmlKey(HtmlShadingKey::FocusY), g.second}}));
+        const auto brush = XhtmlMakeFillBrush(Node(kHtmlShading, {{HtmlShadingKey::Kind, 8},
+                                                                  {HtmlShadingKey::GradientKind, g.kind},
+                                                                  {HtmlShadingKey::GradientAngle, g.angle},
+                                                                  {HtmlShadingKey::FocusX, g.focus},
+                                                                  {HtmlShadingKey::FocusY, g.second}}));
         const auto* gradient = dynamic_cast<const Qel::Shape::GradientBrush*>(brush.get());
         ASSERT_NE(gradient, nullptr);
         EXPECT_EQ(int(gradient->GetStyle()), g.style);
@@ -163,12 +162,12 @@ TEST(XhtmlImport, CharacterAndParagraphItems)
     XhtmlRunFormat format;
     // Superscript then subscript: subscript wins; sizes drop their fraction;
     // a bold item of 0 (the reader's "normal") sets nothing.
-    CZorHtmlNode entry = Node(kHtmlCharFormat, {{HtmlKey(HtmlCharKey::Superscript), 1},
-                                                {HtmlKey(HtmlCharKey::Subscript), 1},
-                                                {HtmlKey(HtmlCharKey::Size), 1150},
-                                                {HtmlKey(HtmlCharKey::Bold), 0},
-                                                {HtmlKey(HtmlCharKey::Italic), 1},
-                                                {HtmlKey(HtmlCharKey::Colour), 0x123456}});
+    CZorHtmlNode entry = Node(kHtmlCharFormat, {{HtmlCharKey::Superscript, 1},
+                                                {HtmlCharKey::Subscript, 1},
+                                                {HtmlCharKey::Size, 1150},
+                                                {HtmlCharKey::Bold, 0},
+                                                {HtmlCharKey::Italic, 1},
+                                                {HtmlCharKey::Colour, 0x123456}});
     HtmlSetString(entry, HtmlCharKey::Face, u"Arial");
     XhtmlApplyCharacterItems(entry, font, format);
     EXPECT_TRUE(font.IsSubscript());
@@ -184,9 +183,8 @@ TEST(XhtmlImport, CharacterAndParagraphItems)
     const std::pair<LONG, int> alignments[] = {
         {0, -1}, {1, ZorAlignLeft}, {2, ZorAlignRight}, {3, ZorAlignCentre}, {4, -1}};
     for (const auto& [item, alignment] : alignments)
-        EXPECT_EQ(
-            XhtmlParagraphAlignment(Node(kHtmlParaFormat, {{HtmlKey(HtmlParaFormatKey::Alignment), item}})),
-            alignment)
+        EXPECT_EQ(XhtmlParagraphAlignment(Node(kHtmlParaFormat, {{HtmlParaFormatKey::Alignment, item}})),
+                  alignment)
             << item;
 }
 
@@ -197,7 +195,7 @@ struct CentredModel
     {
         HtmlTreeNode* root = Append(nullptr, kHtmlRoot);
         HtmlTreeNode* body = Append(root, kHtmlTextBody);
-        CZorHtmlNode format = Node(kHtmlParaFormat, {{HtmlKey(HtmlParaFormatKey::Alignment), 3}});
+        CZorHtmlNode format = Node(kHtmlParaFormat, {{HtmlParaFormatKey::Alignment, 3}});
         const int number = context.InternEntry(HtmlTable::ParagraphFormat, format);
         for (const std::u16string& text : texts) {
             HtmlTreeNode* paragraph = Append(body, kHtmlParagraph);
