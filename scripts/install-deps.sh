@@ -28,8 +28,9 @@ PACKAGES=(
     # tests and benchmarks (the printing tests read PDFs with poppler's tools;
     # the window test runs the viewer on a virtual X display, presses keys
     # with xdotool, reads window properties with xprop and xwininfo and takes
-    # screenshots with ImageMagick's import)
+    # screenshots with ImageMagick's import; some run under a window manager)
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb xauth xdotool x11-utils imagemagick
+    openbox
     # reading what copying put on the clipboard, by target
     xclip
     # OOXML packages: zip (its parts inflated by libdeflate), XML, compound

@@ -322,7 +322,10 @@ public:
     virtual bool OnMouseButton(const CQelFrameItemMsg& msg);
     virtual int GetImageId() { return m_imageId > 0 ? m_imageId : m_info.id; }
     virtual void SetImageId(int id) { m_imageId = id; }
-    virtual bool GetImage(DWORD state, QelStripImage& image);
+    // The item's picture. A small picture for a target of scale 2 or more
+    // comes from the large strip (twice the size), so that drawn into the
+    // small rectangle it keeps every pixel of the target.
+    virtual bool GetImage(DWORD state, QelStripImage& image, int scale = 1);
     virtual DWORD GetDrawState();
 
     // Whether the item is laid out left to right (menu mode, no bar, or a

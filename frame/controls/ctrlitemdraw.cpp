@@ -218,7 +218,7 @@ DWORD CQelFrameCtrlItem::GetDrawState()
     return state;
 }
 
-bool CQelFrameCtrlItem::GetImage(DWORD state, QelStripImage& image)
+bool CQelFrameCtrlItem::GetImage(DWORD state, QelStripImage& image, int scale)
 {
     IQelTBImageSet* set = GetImageSetRegistry().GetCurrentImageSet();
     if (!set) {
@@ -228,7 +228,7 @@ bool CQelFrameCtrlItem::GetImage(DWORD state, QelStripImage& image)
     if (!set) return false;
     QelImageRecord record;
     record.index = m_info.imageIndex;
-    const DWORD sizeFlags = IsLarge() ? 1 : 0;
+    const DWORD sizeFlags = IsLarge() || scale >= 2 ? 1 : 0;
     if (!set->GetButtonImage(UINT(GetImageId()), state & kImageStateInactive, nullptr, record, sizeFlags))
         return false;
     image.bitmap = record.bitmap;
@@ -268,7 +268,7 @@ void CQelFrameCtrlItem::Draw(CHDrawCtx& ctx)
     int imageExtent = 0;
     if (withImage) {
         QelStripImage image;
-        const bool hasImage = GetImage(state, image);
+        const bool hasImage = GetImage(state, image, ctx.GetScale());
         const int cell = menuStyle ? Metric(0x10006) + Metric(0x1001E)
                                    : (horizontal ? GetImageCellWidth(this) : GetImageCellHeight(this));
         const RECT padding = GetItemPadding();

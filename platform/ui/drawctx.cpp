@@ -181,11 +181,14 @@ const char* QelUiLeakSuppressions()
 CHDrawCtx::CHDrawCtx(HDC dc)
 {
     m_cr = dc ? QelGetDeviceContextCairo(dc) : nullptr;
+    m_scale = m_cr ? QelGetDeviceContextScale(dc) : 1;
     RECT box{};
     if (m_cr && GetClipBox(dc, &box) != ERROR) m_clip = box;
 }
 
-CHDrawCtx::CHDrawCtx(_cairo* cr, const RECT& clip) : m_cr(cr), m_clip(clip) {}
+CHDrawCtx::CHDrawCtx(_cairo* cr, const RECT& clip, int scale)
+    : m_cr(cr), m_clip(clip), m_scale(std::max(scale, 1))
+{}
 
 bool CHDrawCtx::NeedsDrawing(const RECT& rect) const
 {
@@ -376,7 +379,7 @@ CHImageSurface::CHImageSurface(int width, int height, int scale)
     }
     cairo_surface_set_device_scale(m_surface, m_scale, m_scale);
     m_cr = cairo_create(m_surface);
-    m_ctx = std::make_unique<CHDrawCtx>(m_cr, RECT{});
+    m_ctx = std::make_unique<CHDrawCtx>(m_cr, RECT{}, m_scale);
 }
 
 CHImageSurface::~CHImageSurface()

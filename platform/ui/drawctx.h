@@ -54,13 +54,18 @@ public:
     // device context's clip box. An unknown device context gives a context
     // that draws nothing.
     explicit CHDrawCtx(HDC dc);
-    // Over a cairo context (not owned) with a clip rectangle (empty: none).
-    CHDrawCtx(_cairo* cr, const RECT& clip);
+    // Over a cairo context (not owned) with a clip rectangle (empty: none)
+    // and the target's device pixels per logical pixel.
+    CHDrawCtx(_cairo* cr, const RECT& clip, int scale = 1);
     CHDrawCtx(const CHDrawCtx&) = delete;
     CHDrawCtx& operator=(const CHDrawCtx&) = delete;
 
     _cairo* GetCairo() const { return m_cr; }
     bool IsValid() const { return m_cr != nullptr; }
+    // Device pixels per logical pixel of the target (a window's scale
+    // factor while it paints): pictures drawn at that many times their
+    // logical size stay sharp.
+    int GetScale() const { return m_scale; }
     // The area being painted; empty when the whole target is.
     const RECT& GetClipRect() const { return m_clip; }
     // Whether the rectangle meets the clip (always when the clip is empty).
@@ -82,7 +87,8 @@ public:
     SIZE MeasureText(const WCHAR* text, int font, UINT flags) const;
     // Draws the text in the rectangle, clipped to it.
     void DrawText(const WCHAR* text, const RECT& rect, int font, UINT flags, COLORREF color);
-    // Draws a cell of a strip scaled into the rectangle; faded (grey and
+    // Draws a cell of a strip scaled into the rectangle (a cell of twice the
+    // rectangle's size lands pixel for pixel on a target of scale 2); faded (grey and
     // half transparent) when asked. FALSE without a bitmap.
     BOOL DrawImage(const QelStripImage& image, const RECT& rect, bool faded);
 
@@ -94,6 +100,7 @@ public:
 private:
     _cairo* m_cr = nullptr;
     RECT m_clip{};
+    int m_scale = 1;
 };
 
 // Measures a text without a paint (a screen context of the layer's own).

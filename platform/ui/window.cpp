@@ -476,6 +476,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
     HDC dc = QelCreateDeviceContext(w->paintCr, w->width, w->height);
     if (!dc) return nullptr;
     QelSetDeviceContextClipBox(dc, w->paintRect);
+    QelSetDeviceContextScale(dc, w->paintScale);
     paint->hdc = dc;
     paint->fErase = FALSE;
     paint->rcPaint = w->paintRect;
@@ -523,11 +524,14 @@ cairo_surface_t* QelPaintWindowTo(HWND window)
     cairo_t* cr = cairo_create(surface);
     cairo_t* saved = w->paintCr;
     const RECT savedRect = w->paintRect;
+    const int savedScale = w->paintScale;
     w->paintCr = cr;
     w->paintRect = {0, 0, w->width, w->height};
+    w->paintScale = 1;
     Deliver(w, WM_PAINT, 0, 0);
     w->paintCr = saved;
     w->paintRect = savedRect;
+    w->paintScale = savedScale;
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     return surface;

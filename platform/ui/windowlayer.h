@@ -54,6 +54,8 @@ struct Window
     // The paint under way: its cairo context and the area to repaint.
     _cairo* paintCr = nullptr;
     RECT paintRect{};
+    // The paint target's device pixels per logical pixel.
+    int paintScale = 1;
 };
 
 constexpr int kDefaultWidth = 1024;

@@ -31,6 +31,8 @@ struct HDC__
     POINT viewport{0, 0};
     int mapMode = MM_TEXT;
     std::vector<SavedState> saved;
+    // Device pixels per logical pixel of the target.
+    int scale = 1;
 };
 
 namespace {
@@ -112,6 +114,20 @@ BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box)
     if (!d) return FALSE;
     d->clip = box;
     return TRUE;
+}
+
+BOOL QelSetDeviceContextScale(HDC dc, int scale)
+{
+    HDC__* d = live(dc);
+    if (!d || scale < 1) return FALSE;
+    d->scale = scale;
+    return TRUE;
+}
+
+int QelGetDeviceContextScale(HDC dc)
+{
+    HDC__* d = live(dc);
+    return d ? d->scale : 1;
 }
 
 void* QelGetDeviceContextData(HDC dc)

@@ -46,6 +46,11 @@ _cairo* QelGetDeviceContextCairo(HDC dc);
 BOOL QelSetDeviceContextCairo(HDC dc, _cairo* cr);
 // Narrows the clip box (painting sets it to the area to be repainted).
 BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box);
+// The target's device pixels per logical pixel (1 unless set; a window's
+// paint sets its window's scale factor). Set refuses a scale below 1; Get
+// answers 1 for an unknown handle.
+BOOL QelSetDeviceContextScale(HDC dc, int scale);
+int QelGetDeviceContextScale(HDC dc);
 
 // State that a layer keeps with a device context (the GDI layer's selected
 // objects and modes): freed with the device context, or when replaced.

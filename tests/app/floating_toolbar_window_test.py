@@ -4,12 +4,14 @@ again at the next start, and docked back by dragging, on a virtual X display.
 
 A press on the toolbar's gripper and a drag down into the slide area tears
 the toolbar off its row: it follows the pointer in a small window of its own
-(named after the bar) and the slide area takes the top of the main window.
+(named after the bar) and lands where it is dropped, its caption under the
+pointer at the place that held the gripper; the slide area takes the top of
+the main window.
 The program ends; started again, it shows the toolbar floating at the same
 place. The floating window's caption dragged slowly onto the top edge of the
 main window's client area docks the toolbar there again, and its window
 goes. Started once more, the program shows the toolbar docked. Each run must
-end with status 0.
+end with status 0. It all runs under a window manager when one is installed.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -20,11 +22,16 @@ import subprocess
 import sys
 
 from xdisplay import (close_window, expect_window, fail, keep_screen, poll, run_on_display, screenshot, slide_area_top,
-                      text_bands, xdotool)
+                      start_window_manager, text_bands, xdotool)
 
 BACKGROUND = (0x40, 0x40, 0x40)
 BAR_NAME = "^Standard$"
 FRAME_AT = (100, 100)
+# The floating window's frame (its border) and caption height: the pointer
+# that tore the bar off by its gripper holds the caption this far into the
+# window, a few pixels from its left end and half the caption down.
+BORDER = 3
+CAPTION = 18
 # Where shots are written for a look, when the variable names a folder.
 SHOTS = os.environ.get("QEL_FLOATING_SHOTS")
 
@@ -36,11 +43,12 @@ def floating_windows(env):
 
 
 def position(window, env):
-    """The window's top-left corner on the screen, or None when it went."""
-    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], env=env, capture_output=True, text=True,
-                              timeout=30).stdout
-    match = re.search(r"Position: (-?\d+),(-?\d+)", geometry)
-    return (int(match.group(1)), int(match.group(2))) if match else None
+    """The window's top-left corner on the screen, or None when it went
+    (xwininfo's: xdotool counts a window manager's frame twice)."""
+    info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True, timeout=30).stdout
+    x = re.search(r"Absolute upper-left X:\s+(-?\d+)", info)
+    y = re.search(r"Absolute upper-left Y:\s+(-?\d+)", info)
+    return (int(x.group(1)), int(y.group(1))) if x and y else None
 
 
 def start(args, deck):
@@ -48,20 +56,51 @@ def start(args, deck):
     window = expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
     xdotool(args.env, "windowsize", window, "900", "600")
     xdotool(args.env, "windowmove", window, str(FRAME_AT[0]), str(FRAME_AT[1]))
-    poll(lambda: position(window, args.env) == FRAME_AT and (screenshot(window, args.env) or [0])[0] == 900,
-               "the viewer's window did not take its place and size")
-    return viewer, window
+    # Without a window manager the window's area stands at FRAME_AT; a window
+    # manager's frame puts it a little right of and below that. Its place is
+    # where it rests, the same twice.
+    seen = [None]
+
+    def settled():
+        now = position(window, args.env)
+        placed = (now and FRAME_AT[0] <= now[0] <= FRAME_AT[0] + 40 and FRAME_AT[1] <= now[1] <= FRAME_AT[1] + 80
+                  and (screenshot(window, args.env) or [0])[0] == 900)
+        if placed and now == seen[0]:
+            return now
+        seen[0] = now if placed else None
+        return None
+
+    origin = poll(settled, "the viewer's window did not take its place and size")
+    return viewer, window, origin
+
+
+def pointer(env):
+    """Where the pointer is on the screen."""
+    out = xdotool(env, "getmouselocation", "--shell")
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"])
 
 
 def run(args, tmp):
     env = args.env
     deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    # Under a window manager, as on a desktop: it frames the main window
+    # and places the windows it is asked to place on its own time.
+    wm = start_window_manager(env)
+    try:
+        return run_managed(args, env, deck)
+    finally:
+        if wm:
+            wm.terminate()
+            wm.wait(timeout=30)
 
+
+def run_managed(args, env, deck):
     # Docked by default: the toolbar along the top, below the menu bar; torn
     # off by its gripper. "bar" is the height of both rows; the toolbar's row
     # is the last band of drawn captions in it (the one-pixel line that
     # closes the dock site below the rows is no band of captions).
-    viewer, window = start(args, deck)
+    viewer, window, origin = start(args, deck)
     bar = poll(lambda: slide_area_top(screenshot(window, env)), "no toolbar above the slide area")
     bands = [band for band in text_bands(screenshot(window, env), 0, bar) if band[1] - band[0] > 3]
     if len(bands) < 2:
@@ -84,13 +123,21 @@ def run(args, tmp):
     placed = poll(lambda: (lambda now: now if now == seen[0] else seen.__setitem__(0, now))(position(floating, env)),
                   "the floating toolbar did not come to rest")
     keep_screen(SHOTS, env, "floating")
+    # It lands where it was dropped: the pointer still holds its caption at
+    # the place that took it off the gripper (a few pixels from the left
+    # end), not somewhere else along the window or beside it.
+    at = pointer(env)
+    held = (at[0] - placed[0], at[1] - placed[1])
+    if not (BORDER <= held[0] <= BORDER + 10 and abs(held[1] - (BORDER + CAPTION // 2)) <= 3):
+        fail("the floating toolbar landed at %r, the pointer at %r: %r into the window, not on its caption's "
+             "left end" % (placed, at, held))
     # What stays above the slide area is the menu bar's row alone.
     menu = poll(lambda: 0 < slide_area_top(screenshot(window, env)) < bar and slide_area_top(
         screenshot(window, env)), "the toolbar's row stayed in the main window")
     close_window(viewer, window, env, "closing the window with the toolbar floating")
 
     # The next start shows it floating at the same place.
-    viewer, window = start(args, deck)
+    viewer, window, origin = start(args, deck)
     floating = poll(lambda: floating_windows(env), "the toolbar did not float again at the next start")[0]
     if position(floating, env) != placed:
         fail("the toolbar floats at %r, not at %r" % (position(floating, env), placed))
@@ -105,7 +152,7 @@ def run(args, tmp):
     # own and its window goes.
     xdotool(env, "mousemove", "--window", floating, "30", "10", "sleep", "0.3", "mousedown", "1")
     x, y = placed[0] + 30, placed[1] + 10
-    target = FRAME_AT[1] + menu + 4
+    target = origin[1] + menu + 4
     while y > target + 40:
         y -= 40
         xdotool(env, "mousemove", str(x), str(y), "sleep", "0.15")
@@ -115,6 +162,7 @@ def run(args, tmp):
     for _ in range(3):
         xdotool(env, "mousemove", str(x + 6), str(y), "sleep", "0.2")
         xdotool(env, "mousemove", str(x), str(y), "sleep", "0.2")
+    keep_screen(SHOTS, env, "dock-drop")
     xdotool(env, "mouseup", "1")
     poll(lambda: not floating_windows(env), "the toolbar did not dock when dropped on the top edge")
     poll(lambda: slide_area_top(screenshot(window, env)) >= bar, "the docked toolbar is not along the top")
@@ -122,7 +170,7 @@ def run(args, tmp):
     close_window(viewer, window, env, "closing the window with the toolbar docked again")
 
     # And docked it stays.
-    viewer, window = start(args, deck)
+    viewer, window, origin = start(args, deck)
     poll(lambda: slide_area_top(screenshot(window, env)) >= bar,
                "the toolbar was not docked at the last start")
     if floating_windows(env):

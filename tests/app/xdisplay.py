@@ -386,6 +386,26 @@ def start_xvfb():
     return xvfb, ":" + display.decode().strip()
 
 
+def start_window_manager(env):
+    """Starts a window manager (openbox) on the display and waits until it
+    manages the screen; the process, or None when none is installed. The
+    caller ends it (its process ends with the display in any case)."""
+    if not shutil.which("openbox"):
+        return None
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+
+    def managing():
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                             text=True, timeout=30).stdout
+        return "window id #" in out or wm.poll() is not None
+
+    poll(managing, "the window manager did not start")
+    if wm.poll() is not None:
+        fail("the window manager ended at its start")
+    return wm
+
+
 def run_on_display(prefix, body):
     """Parses the tests' common arguments, starts Xvfb and calls
     body(args, tmp) with args.env set for programs on that display; returns

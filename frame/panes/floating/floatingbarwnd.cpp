@@ -226,6 +226,14 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
     if (!m_window || !m_bar) return false;
     RECT origin{};
     if (!QelGetWindowScreenRect(m_window, &origin)) return false;
+    // The place the window was last given counts, not the one the screen
+    // answers: under a window manager a window just made or moved stands
+    // at its old place until the manager has moved it, and the pointer's
+    // offset taken from there would put the caption far from the pointer.
+    const RECT given = m_bar->GetFloatRect();
+    if (given.right - given.left == origin.right - origin.left &&
+        given.bottom - given.top == origin.bottom - origin.top)
+        origin = given;
     POINT grab{};
     if (grabClient) {
         grab = *grabClient;
@@ -244,6 +252,7 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
     const bool mayDock = !noDocking && !(m_bar->GetBarStyle() & kStyleNoDocking);
     CQelDragSpeed speed(POINT{origin.left + grab.x, origin.top + grab.y});
     bool docked = false;
+    RECT last = origin;
     QelDragLoopOptions options;
     options.captureWindow = m_window;
     options.anyKeyCancels = false;
@@ -263,6 +272,7 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
         const RECT rect{screen.x - grab.x, screen.y - grab.y, screen.x - grab.x + width,
                         screen.y - grab.y + height};
         QelSetWindowScreenRect(m_window, rect);
+        last = rect;
         return true;
     });
     if (docked) {
@@ -271,8 +281,8 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
         CloseLater();
         return true;
     }
-    RECT now{};
-    if (QelGetWindowScreenRect(m_window, &now)) m_bar->SetFloatRect(now);
+    // Where it was put last (the window may not stand there yet).
+    m_bar->SetFloatRect(last);
     return false;
 }
 

@@ -25,7 +25,7 @@ void SetModifierState(guint state)
     QelSetKeyState(VK_MENU, (state & GDK_MOD1_MASK) != 0);
 }
 
-gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
+gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
     Guarded("paint", [&] {
@@ -34,8 +34,14 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
         cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
         w->paintCr = cr;
         w->paintRect = {LONG(x1), LONG(y1), LONG(x2 + 0.999), LONG(y2 + 0.999)};
+        // The window's surface holds this many device pixels per logical one
+        // (GDK's scale factor): painting can pick pictures made for it.
+        GdkWindow* surface = gtk_widget_get_window(widget);
+        w->paintScale = surface ? gdk_window_get_scale_factor(surface) : 1;
+        if (w->paintScale < 1) w->paintScale = 1;
         Route(w, WM_PAINT, 0, 0);
         w->paintCr = nullptr;
+        w->paintScale = 1;
     });
     return TRUE;
 }
