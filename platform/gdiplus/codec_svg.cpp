@@ -7,6 +7,9 @@
 #include <librsvg/rsvg.h>
 
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace Qel::Gdiplus {
 
@@ -50,29 +53,76 @@ const RsvgApi* Rsvg()
     return api;
 }
 
+// A handle for SVG text at 96 dpi; null when librsvg cannot read it.
+RsvgHandle* NewSvgHandle(const RsvgApi* rsvg, const BYTE* data, size_t size)
+{
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg->newFromData(data, gsize(size), &error);
+    if (error) g_error_free(error);
+    if (handle) rsvg->setDpi(handle, 96.0);
+    return handle;
+}
+
 class SvgPicture : public VectorPicture
 {
 public:
-    SvgPicture(RsvgHandle* handle, double w, double h) : handle_(handle), width_(w), height_(h) {}
-    ~SvgPicture() override { g_object_unref(handle_); }
+    SvgPicture(RsvgHandle* handle, double w, double h, const BYTE* data, size_t size)
+        : handle_(handle), width_(w), height_(h), text_(data, data + size)
+    {}
+    ~SvgPicture() override
+    {
+        g_object_unref(handle_);
+        for (const Recoloured& r : recoloured_)
+            if (r.handle) g_object_unref(r.handle);
+    }
     double Width() const override { return width_; }
     double Height() const override { return height_; }
     bool Render(cairo_t* cr, double width, double height) const override
     {
         if (!(width_ > 0) || !(height_ > 0) || width == 0 || height == 0) return false;
+        // Drawn with a colour map, the picture draws its text with the
+        // colours rewritten (librsvg paints the colours the text names);
+        // a copy it cannot rewrite draws as it is.
+        RsvgHandle* handle = handle_;
+        if (ARGB(*const map)(ARGB) = ActivePlayColourMap())
+            if (RsvgHandle* mapped = RecolouredHandle(map)) handle = mapped;
         cairo_save(cr);
         cairo_scale(cr, width / width_, height / height_);
         RsvgRectangle viewport{0, 0, width_, height_};
         GError* error = nullptr;
-        const gboolean ok = Rsvg()->renderDocument(handle_, cr, &viewport, &error);
+        const gboolean ok = Rsvg()->renderDocument(handle, cr, &viewport, &error);
         if (error) g_error_free(error);
         cairo_restore(cr);
         return ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     }
 
 private:
+    // The handle of the text with its colours mapped, made the first time
+    // the picture is drawn with the map and kept with the picture (its
+    // copies share it), so that every page drawing it reuses it.
+    RsvgHandle* RecolouredHandle(ARGB (*map)(ARGB)) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Recoloured& r : recoloured_)
+            if (r.map == map) return r.handle;
+        std::string text;
+        RsvgHandle* handle = nullptr;
+        if (RecolourSvg(text_.data(), text_.size(), map, text))
+            handle = NewSvgHandle(Rsvg(), reinterpret_cast<const BYTE*>(text.data()), text.size());
+        recoloured_.push_back({map, handle});
+        return handle;
+    }
+
+    struct Recoloured
+    {
+        ARGB (*map)(ARGB);
+        RsvgHandle* handle; // owned; null when the text could not be rewritten
+    };
     RsvgHandle* handle_;
     double width_, height_;
+    std::vector<BYTE> text_;
+    mutable std::mutex mutex_;
+    mutable std::vector<Recoloured> recoloured_;
 };
 
 } // namespace
@@ -82,11 +132,8 @@ Status DecodeSvg(const BYTE* data, size_t size, DecodedPicture& out)
     out.rawFormat = ImageFormatSVG;
     const RsvgApi* rsvg = Rsvg();
     if (!rsvg) return Status::UnknownImageFormat;
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg->newFromData(data, gsize(size), &error);
-    if (error) g_error_free(error);
+    RsvgHandle* handle = NewSvgHandle(rsvg, data, size);
     if (!handle) return Status::UnknownImageFormat;
-    rsvg->setDpi(handle, 96.0);
     double w = 0, h = 0;
     if (!rsvg->intrinsicSizeInPixels(handle, &w, &h) || !(w > 0) || !(h > 0)) {
         // Relative sizes: take the view box, else the drawn extent.
@@ -110,7 +157,7 @@ Status DecodeSvg(const BYTE* data, size_t size, DecodedPicture& out)
         g_object_unref(handle);
         return Status::UnknownImageFormat;
     }
-    out.vector = std::make_shared<SvgPicture>(handle, w, h);
+    out.vector = std::make_shared<SvgPicture>(handle, w, h, data, size);
     out.dpiX = out.dpiY = 96;
     out.pixelFormat = PixelFormat32bppARGB;
     return Status::Ok;

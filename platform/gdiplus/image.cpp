@@ -457,6 +457,11 @@ bool PlayColourMapActive()
     return t_playColourMap != nullptr;
 }
 
+ARGB (*ActivePlayColourMap())(ARGB)
+{
+    return t_playColourMap;
+}
+
 cairo_surface_t* MapPlayColourPixels(cairo_surface_t* pixels)
 {
     if (!t_playColourMap || !pixels) return nullptr;

@@ -186,12 +186,19 @@ bool MakeFrameWritable(ImageData& d);
 // while no such picture is drawn.
 ARGB MapPlayColour(ARGB colour);
 bool PlayColourMapActive();
+// The active play colour map itself (null while none is).
+ARGB (*ActivePlayColourMap())(ARGB);
 // Pixels (premultiplied ARGB32) with every pixel passed through the active
 // play colour map: a new surface, or null without a map or memory.
 cairo_surface_t* MapPlayColourPixels(cairo_surface_t* pixels);
 // Draws the vector picture of d stretched over (0, 0, width, height) of the
 // user space of cr with d's colour map active.
 bool RenderVectorOf(const ImageData& d, cairo_t* cr, double width, double height);
+
+// SVG text with every colour its elements and style sheets set (fill,
+// stroke, stop, flood and lighting colours, the current colour) passed
+// through the map, in the encoding it came in; false when it is not XML.
+bool RecolourSvg(const BYTE* data, size_t size, ARGB (*map)(ARGB), std::string& out);
 
 // Makes d hold the vector picture of pic (its type, size, origin and resolution).
 void AdoptVectorPicture(ImageData& d, const DecodedPicture& pic);

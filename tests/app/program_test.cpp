@@ -532,6 +532,91 @@ TEST_F(ProgramRequests, GreyPrintsKeepMetafilesAsVectors)
     }
 }
 
+// The pixels of a page of a PDF as 8-bit RGB (pdftoppm's binary PPM), and
+// how many of them are not grey; -1 when the page cannot be rendered.
+long ColouredPixels(const std::string& pdf, int page, const std::string& keepAs = "")
+{
+    const std::string pages = " -f " + std::to_string(page) + " -l " + std::to_string(page);
+    if (const char* keep = std::getenv("QEL_PRINT_PNG_DIR"); keep && !keepAs.empty())
+        Capture("pdftoppm" + pages + " -r 72 -png '" + pdf + "' '" + std::string(keep) + "/" + keepAs +
+                "' 2>&1");
+    const std::string ppm = Capture("pdftoppm" + pages + " -r 40 '" + pdf + "' 2>/dev/null");
+    std::istringstream in(ppm);
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    in >> magic >> width >> height >> depth;
+    in.get();
+    if (magic != "P6" || width <= 0 || height <= 0 || !in) return -1;
+    const size_t offset = size_t(in.tellg());
+    if (ppm.size() != offset + size_t(width) * size_t(height) * 3) return -1;
+    long coloured = 0;
+    for (size_t i = offset; i + 2 < ppm.size(); i += 3)
+        coloured += ppm[i] != ppm[i + 1] || ppm[i] != ppm[i + 2];
+    return coloured;
+}
+
+// An SVG picture printed in grey or black and white stays vectors with its
+// colours converted wherever the SVG sets them: presentation attributes,
+// style attributes, a style sheet, gradient stops and the current colour,
+// written as names, #rgb, #rrggbb, rgb() and rgba(). The PDF holds no picture
+// for it and its page shows no colour; printed in colour it does.
+TEST_F(ProgramRequests, GreyPrintsKeepSvgPicturesAsVectors)
+{
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"160\" height=\"110\" viewBox=\"0 0 160 110\">"
+        "<style>.b { fill: rgb(0, 160, 40); stroke: #00F }\n#d{fill:#c0c}</style>"
+        "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" "
+        "style=\"stop-color:#FFCC00\"/></linearGradient><filter id=\"f\"><feFlood flood-color=\"lime\"/>"
+        "</filter></defs><rect width=\"160\" height=\"110\" fill=\"#fff\"/>"
+        "<rect x=\"5\" y=\"5\" width=\"70\" height=\"45\" fill=\"url(#g) blue\"/>"
+        "<circle class=\"b\" cx=\"115\" cy=\"28\" r=\"20\" stroke-width=\"4\"/>"
+        "<path d=\"M5 60h70v45h-70z\" style=\"fill: rgba(200, 0, 200, 0.8); stroke: ORANGE\" "
+        "stroke-width=\"3\"/><g color=\"#3a7\"><rect x=\"85\" y=\"60\" width=\"30\" height=\"45\" "
+        "fill=\"currentColor\"/></g><rect id=\"d\" x=\"120\" y=\"60\" width=\"35\" height=\"45\"/></svg>";
+    const std::string slide =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<p:sld "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+        "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>"
+        "<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"Drawing\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+        "<p:blipFill><a:blip r:embed=\"rId4\"><a:extLst><a:ext "
+        "uri=\"{96DAC541-7B7A-43D3-8B79-37D633B846F1}\"><asvg:svgBlip "
+        "xmlns:asvg=\"http://schemas.microsoft.com/office/drawing/2016/SVG/main\" r:embed=\"rId4\"/>"
+        "</a:ext></a:extLst></a:blip><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+        "<a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"7315200\" cy=\"5029200\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic></p:spTree></p:cSld></p:sld>";
+    std::vector<OOXMLTest::Entry> entries = OOXMLTest::MinimalPresentation(1, 0);
+    for (OOXMLTest::Entry& entry : entries) {
+        if (entry.name == "ppt/slides/slide1.xml") entry.data = slide;
+        if (entry.name == "ppt/slides/_rels/slide1.xml.rels")
+            entry.data.insert(entry.data.rfind("</Relationships>"),
+                              "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/"
+                              "officeDocument/2006/relationships/image\" Target=\"../media/image2.svg\"/>");
+        if (entry.name == "[Content_Types].xml")
+            entry.data.insert(entry.data.find("<Default "),
+                              "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>");
+    }
+    entries.push_back({"ppt/media/image2.svg", svg});
+    const std::string deck = folder + "/drawing.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteZip(deck, entries));
+    for (const char* mode : {"", "-c2", "-c3"}) {
+        const std::string name = std::string("drawing") + (*mode ? mode + 1 : "colour");
+        const std::string pdf = folder + "/" + name + ".pdf";
+        std::vector<std::string> arguments{"/pdf", deck, pdf};
+        if (*mode) arguments.insert(arguments.begin() + 1, mode);
+        const auto printed = RunInProcess(arguments);
+        ASSERT_EQ(printed.status, 0) << mode << ": " << printed.output;
+        const std::string images = Capture("pdfimages -list '" + pdf + "' 2>&1");
+        EXPECT_EQ(images.find(" image "), std::string::npos) << mode << ":\n" << images;
+        const long coloured = ColouredPixels(pdf, 1, "printed-" + name);
+        if (*mode)
+            EXPECT_EQ(coloured, 0) << mode;
+        else
+            EXPECT_GT(coloured, 1000) << "the drawing's colours";
+    }
+}
+
 // A print that cannot be done says why on standard error, naming what is
 // wrong (the presentation, or the PDF file that cannot be written), writes
 // nothing and ends with status 1.

@@ -558,6 +558,59 @@ TEST(ImageCodecs, SvgIsAVectorPictureDrawnAtAnySize)
     EXPECT_FALSE(Graphics::FromImage(image.get()));
 }
 
+// An SVG picture drawn with a colour map draws each colour its text names
+// through the map, however it is written and wherever it is set; the
+// picture itself keeps its colours, and what the text refers to (ids,
+// character references) still resolves.
+TEST(ImageCodecs, SvgDrawnWithAColourMapMapsEveryColourItNames)
+{
+    struct Case
+    {
+        const char* body; // inside the svg element; the shape covers the picture
+        ARGB colour;      // the colour the text gives it
+    };
+    const Case cases[] = {
+        {"<rect width='10' height='10' fill='red'/>", 0xFFFF0000},
+        {"<rect width='10' height='10' fill=' DarkOrange '/>", 0xFFFF8C00},
+        {"<rect width='10' height='10' fill='#0f0'/>", 0xFF00FF00},
+        {"<rect width='10' height='10' fill='#1F497D'/>", 0xFF1F497D},
+        {"<rect width='10' height='10' fill='rgb(10, 20, 30)'/>", 0xFF0A141E},
+        {"<rect width='10' height='10' fill='RGB(100%,0%,50%)'/>", 0xFFFF0080},
+        {"<rect width='10' height='10' style='stroke:none; fill:#123456'/>", 0xFF123456},
+        {"<style>#abc { fill: rgb(0 128 255) }</style><rect id='abc' width='10' height='10'/>", 0xFF0080FF},
+        {"<style><![CDATA[.k{fill:teal}]]></style><rect class='k' width='10' height='10'/>", 0xFF008080},
+        {"<defs><linearGradient id='abc'><stop offset='0' stop-color='#808000'/><stop offset='1' "
+         "style='stop-color: olive'/></linearGradient></defs><rect width='10' height='10' "
+         "fill='url(#abc) blue'/>",
+         0xFF808000},
+        {"<g color='indigo'><rect width='10' height='10' fill='currentColor'/></g>", 0xFF4B0082},
+        {"<desc>&lt;a&gt; &amp; &#65;</desc><rect width='10' height='10' fill='#abcdef'/>", 0xFFABCDEF},
+    };
+    const auto invert = [](ARGB c) -> ARGB { return (c & 0xFF000000u) | (~c & 0xFFFFFFu); };
+    for (const Case& c : cases) {
+        const std::string svg = "<?xml version='1.0'?><!DOCTYPE svg>"
+                                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" +
+                                std::string(c.body) + "</svg>";
+        std::vector<BYTE> bytes(svg.begin(), svg.end());
+        Status s;
+        auto image = decode(bytes, &s);
+        ASSERT_EQ(s, Status::Ok) << c.body;
+        std::unique_ptr<Image> mapped(image->Clone());
+        ASSERT_EQ(mapped->SetPlayColourMap(invert), Status::Ok);
+        for (const Image* drawn :
+             {static_cast<const Image*>(image.get()), static_cast<const Image*>(mapped.get())})
+            for (int twice = 0; twice < 2; ++twice) {
+                Bitmap target(10, 10);
+                std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+                ASSERT_EQ(g->DrawImage(drawn, RectF{0, 0, 10, 10}), Status::Ok);
+                g.reset();
+                const ARGB expected = drawn == image.get() ? c.colour : invert(c.colour);
+                EXPECT_LE(GdiplusTest::ChannelDiff(pixel(target, 5, 5), expected), 1)
+                    << c.body << std::hex << " " << pixel(target, 5, 5) << " for " << expected;
+            }
+    }
+}
+
 TEST(Bitmap, LockBitsHandsOutStraightAlpha)
 {
     Bitmap b(3, 2);
