@@ -1,5 +1,6 @@
 #include "commands/action.h"
 #include "commands/actionmodule.h"
+#include "platform/base/qelassert.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +106,14 @@ TEST(Action, ReleaseAtZeroDestroysNothing)
     } action;
     EXPECT_EQ(action.Release(), 0u);
     EXPECT_EQ(g_deleted, 1);
+    // A release too many is a broken invariant where invariants are checked;
+    // elsewhere it counts nothing below 0 and ends nothing twice.
+#if defined(QEL_CHECK_INVARIANTS)
+    EXPECT_DEATH(action.Release(), "invariant broken: before != 0");
+#else
     EXPECT_EQ(action.Release(), 0u);
     EXPECT_EQ(action.Release(), 0u);
+#endif
     EXPECT_EQ(g_deleted, 1);
 }
 
