@@ -582,18 +582,37 @@ void CQelToolBar::LayoutVertical(const RECT& rect)
     if (IsFillRow()) m_neededHeight = std::max<int>(0, int(rect.bottom - rect.top));
 }
 
-int CQelToolBar::GetThickness()
+int CQelToolBar::GetItemsThickness()
 {
     const bool menu = m_kind == QEL_BAR_MENUBAR;
-    if (IsHorizontal())
-        return QelSkinMetric(menu ? 0x10015 : 0x10009) + int(m_margins.top + m_margins.bottom);
-    return QelSkinMetric(menu ? 0x10014 : 0x10008) + int(m_margins.left + m_margins.right);
+    const bool horizontal = IsHorizontal();
+    int thickness =
+        horizontal ? QelSkinMetric(menu ? 0x10015 : 0x10009) : QelSkinMetric(menu ? 0x10014 : 0x10008);
+    // A toolbar's row is as thick as its thickest button (a large one with
+    // its name under the picture), the gripper and chevron aside.
+    if (m_kind != QEL_BAR_TOOLBAR) return thickness;
+    for (int i = 1; i + 1 < GetItemCount(); ++i) {
+        const SIZE s = m_items[size_t(i)]->CalcSize();
+        thickness = std::max(thickness, int(horizontal ? s.cy : s.cx));
+    }
+    return thickness;
+}
+
+int CQelToolBar::GetThickness()
+{
+    if (IsHorizontal()) return GetItemsThickness() + int(m_margins.top + m_margins.bottom);
+    return GetItemsThickness() + int(m_margins.left + m_margins.right);
 }
 
 SIZE CQelToolBar::GetBarSize()
 {
-    if (m_flags & kSizeCached) return SIZE{m_neededWidth, m_neededHeight};
-    return GetFullBarSize();
+    if (!(m_flags & kSizeCached)) return GetFullBarSize();
+    // A docked toolbar fills its row across; the row asks how thick the
+    // toolbar's buttons need it, which the last layout does not tell when
+    // they grew or shrank since.
+    if (m_kind == QEL_BAR_TOOLBAR && !IsFloating() && !IsFillRow())
+        return IsHorizontal() ? SIZE{m_neededWidth, GetThickness()} : SIZE{GetThickness(), m_neededHeight};
+    return SIZE{m_neededWidth, m_neededHeight};
 }
 
 SIZE CQelToolBar::GetMinBarSize(bool withChevron)
@@ -640,9 +659,9 @@ SIZE CQelToolBar::GetFullBarSize()
                 out.cy += s.cy;
         }
         if (horizontal)
-            out.cy = QelSkinMetric(menuLike ? 0x10015 : 0x10009);
+            out.cy = menuLike ? QelSkinMetric(0x10015) : GetItemsThickness();
         else
-            out.cx = QelSkinMetric(m_kind == QEL_BAR_MENUBAR ? 0x10014 : 0x10008);
+            out.cx = GetItemsThickness();
     }
     out.cx += m_margins.left + m_margins.right;
     out.cy += m_margins.top + m_margins.bottom;

@@ -127,6 +127,8 @@ public:
     virtual SIZE GetMinBarSize(bool withChevron);
     virtual SIZE GetFullBarSize();
     int GetThickness();
+    // How thick the bar's buttons need it across, margins aside.
+    int GetItemsThickness();
     bool IsFillRow() const { return (m_flags & kFillRow) != 0; }
     bool IsOverflowed() const { return (m_flags & kOverflowed) != 0; }
     bool IsLayoutValid() const { return (m_flags & kLayoutValid) != 0; }

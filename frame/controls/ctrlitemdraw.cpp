@@ -111,8 +111,16 @@ SIZE CQelFrameCtrlItem::CalcSize()
         SIZE text{};
         // The caption is drawn 2 pixels inside either edge, with room to
         // spare on both sides.
-        if (IsRuzuText() && MeasureItemText(GetText(), &text, true, (m_state & kEmphasized) != 0))
-            m_size.cx = std::max(m_size.cx, text.cx + 12);
+        const bool withText =
+            IsRuzuText() && MeasureItemText(GetText(), &text, true, (m_state & kEmphasized) != 0);
+        if (withText) m_size.cx = std::max(m_size.cx, text.cx + 12);
+        if (m_ownerBar && m_ownerBar->GetBarKind() == QEL_BAR_TOOLBAR) {
+            // On a toolbar the button is as tall as its picture's cell and
+            // the name under it (drawn 2 pixels below the picture), not a
+            // panel's full height.
+            m_size.cy = Metric(0x1002C);
+            if (withText) m_size.cy += text.cy + 2;
+        }
         SetBit(kSizeValid, true);
         return m_size;
     }

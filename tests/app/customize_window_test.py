@@ -131,6 +131,27 @@ def width(found):
     return found[1][-1][1] - found[1][0][0] if found else 0
 
 
+def named_below(window, env, plain_height, buttons):
+    """True once the bars along the top are taller than plain_height by a
+    line of names and the toolbar shows under each of its pictures (at
+    least as many as the buttons it showed without labels) a name, wider
+    than the pictures on the whole."""
+    shot = screenshot(window, env)
+    if not shot:
+        return False
+    height = top_bars_height(shot)
+    if height < plain_height + 20:
+        return False
+    top, end = text_bands(shot, 0, height - 1)[-1]
+    pictures = caption_spans(shot, top, top + 30)
+    names = caption_spans(shot, end - 14, end)
+    if len(names) != len(pictures) or len(names) < buttons:
+        return False
+    if any(not (n[0] <= p[0] and p[1] <= n[1]) for n, p in zip(names, pictures)):
+        return False
+    return sum(n[1] - n[0] for n in names) > sum(p[1] - p[0] for p in pictures) + 100
+
+
 def labels_box(sheet, env):
     """The text inside the toolbar page's labels box (its choice), once the
     sheet stopped changing; the box's frame and caret are left out."""
@@ -235,6 +256,7 @@ def run(args, tmp):
     # toolbar shows (no labels).
     plain_width = width(toolbar_buttons(window, env))
     plain_height = top_bars_height(screenshot(window, env))
+    plain_count = len(toolbar_buttons(window, env)[1])
 
     def widened():
         return width(toolbar_buttons(window, env)) > plain_width + 100
@@ -256,6 +278,17 @@ def run(args, tmp):
         fail("the labels box's last choice does not show as it did at the start")
     poll(plain, "without labels the toolbar is not as it was")
     keep_screen(SHOTS, env, "labels-none-taken")
+    # Below the buttons: the toolbar grows taller, its pictures with a band
+    # of names under them, one name a button; without labels it is as it was.
+    shown["below"] = choose_labels(sheet, env, ["Up"], "below")
+    if shown["below"] in (shown["none"], shown["beside"]):
+        fail("the labels box shows no choice of its own for labels below the buttons")
+    poll(lambda: named_below(window, env, plain_height, plain_count),
+         "labels below the buttons did not show the buttons' names under a taller toolbar")
+    keep_screen(SHOTS, env, "labels-below-taken")
+    if choose_labels(sheet, env, ["Down"], "none-after-below") != shown["none"]:
+        fail("the labels box's choice after labels below does not show as it did at the start")
+    poll(plain, "without labels after labels below the toolbar is not as it was")
     # Beside again, taken with OK: kept over a restart, in the buttons and
     # in the box's choice.
     choose_labels(sheet, env, ["Up", "Up"], "beside-again")

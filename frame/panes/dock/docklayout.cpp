@@ -186,10 +186,10 @@ SIZE CQelDockLayout::GetCurrentExtent()
         const SIZE s = bar->GetBarSize();
         if (IsHorizontal()) {
             out.cx += s.cx;
-            out.cy = s.cy;
+            out.cy = std::max(out.cy, s.cy);
         } else {
             out.cy += s.cy;
-            out.cx = s.cx;
+            out.cx = std::max(out.cx, s.cx);
         }
     }
     return out;
@@ -202,10 +202,10 @@ SIZE CQelDockLayout::GetFullExtent()
         const SIZE s = bar->GetFullBarSize();
         if (IsHorizontal()) {
             out.cx += s.cx;
-            out.cy = s.cy;
+            out.cy = std::max(out.cy, s.cy);
         } else {
             out.cy += s.cy;
-            out.cx = s.cx;
+            out.cx = std::max(out.cx, s.cx);
         }
     }
     return out;
