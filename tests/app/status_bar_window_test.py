@@ -218,12 +218,12 @@ def run(args, tmp):
     if steps != 1:
         fail("held for 0.6 s at a repeat of 1000/400 ms the zoom button stepped %d times, not once" % steps)
     # 250/50: the first step, one after 250 ms and one each 50 ms (about
-    # seven in 0.5 s; a busy machine runs fewer of them, but at least the
+    # ten in 0.7 s; a busy machine runs fewer of them, but at least the
     # one after the delay). A repeat of every millisecond zooms all the way
     # in (checked in steps_held).
-    steps = steps_held(250, 50, 0.5)
+    steps = steps_held(250, 50, 0.7)
     if not 2 <= steps <= 14:
-        fail("held for 0.5 s at a repeat of 250/50 ms the zoom button stepped %d times" % steps)
+        fail("held for 0.7 s at a repeat of 250/50 ms the zoom button stepped %d times" % steps)
 
     press(window, "minus", env)
     finish(viewer, "closing the window")
