@@ -10,7 +10,7 @@ the zoom slider pop-up: dragging its thumb up scales the slide while the
 pop-up stays, Escape closes it, and its fit button fits the slide again and
 closes it. Held, the zoom-in button steps at the desktop's keyboard repeat:
 once when released before a repeat delay of 1000 ms, several times (but
-far from all the way in) in half a second at 250/50 ms. The program must
+far from all the way in) in 0.7 s at 250/50 ms. The program must
 end with status 0.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
