@@ -11,12 +11,12 @@ namespace RuzuUIPropertyImpl {
 
 constexpr DWORD kEntrySetId = 12470;
 // An entry's items.
-constexpr DWORD kNameItem = 0x7000;
-constexpr DWORD kDocumentItem = 0x7001;
+constexpr DWORD kNameItem = ZorRuzuShowsEntryKey::Name;
+constexpr DWORD kDocumentItem = ZorRuzuShowsEntryKey::Document;
 // The list's items.
-constexpr DWORD kFlagItem = 0x7000;
-constexpr DWORD kEntriesItem = 0x7001;
-constexpr DWORD kValuesItem = 0x7002;
+constexpr DWORD kFlagItem = ZorRuzuShowsKey::Flag;
+constexpr DWORD kEntriesItem = ZorRuzuShowsKey::Entries;
+constexpr DWORD kValuesItem = ZorRuzuShowsKey::Values;
 constexpr LONG kNone = -1;
 constexpr BYTE kWhole = PSF_WHOLE_FIELD;
 

@@ -20,6 +20,19 @@ class CQelParameterSet;
 
 namespace Stsa {
 
+// The items of a show entry's set: the file name and the document's handle.
+namespace ZorRuzuShowsEntryKey {
+constexpr DWORD Name = 0x7000;
+constexpr DWORD Document = 0x7001;
+} // namespace ZorRuzuShowsEntryKey
+
+// The items of the list's set: the flag, the entries and the integers.
+namespace ZorRuzuShowsKey {
+constexpr DWORD Flag = 0x7000;
+constexpr DWORD Entries = 0x7001;
+constexpr DWORD Values = 0x7002;
+} // namespace ZorRuzuShowsKey
+
 class IZorRuzuUIProperty
 {
 public:

@@ -23,6 +23,7 @@
 #include "shape/style/shapesurface.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
@@ -256,7 +257,7 @@ TEST(TextAnimationPainter, RunEffectsWordsAndDroppedRuns)
     const Stsa::CZorTextAnimationPiece* glyph = word.pieces[0].get();
     EXPECT_EQ(glyph->runColour, 0xFF010203u); // ARGB of the run's RGB(1, 2, 3)
     EXPECT_EQ(glyph->colour, glyph->runColour);
-    EXPECT_EQ(glyph->font.GetInt(0x7004), 1);
+    EXPECT_EQ(glyph->font.GetInt(ZorFontKey::Underline), 1);
     // "abcd" is one word; at the end of the paragraph it stays whole.
     painter->EndParagraph(1);
     ASSERT_EQ(container.containers[0]->paragraphs.size(), 1u);

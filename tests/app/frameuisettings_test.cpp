@@ -4,6 +4,7 @@
 #include "app/frameuisettings.h"
 #include "app/global.h"
 #include "commands/frameuimanager.h"
+#include "formats/engine/optionkeys.h"
 
 namespace FrameUISettingsTest {
 
@@ -59,7 +60,7 @@ TEST_F(FrameUISettings, PicksLandInTheGlobalSettings)
 
     // The draw-resize switch is the edit option.
     EXPECT_FALSE(settings.GetDrawResize());
-    ASSERT_EQ(global.SetOptionNumber(0x7000, 0x7002, 1), 1);
+    ASSERT_EQ(global.SetOptionNumber(kOptionGroupEdit, ZorEditOption::DrawResize, 1), 1);
     EXPECT_TRUE(settings.GetDrawResize());
 }
 

@@ -13,6 +13,10 @@
 
 namespace GlobalTest {
 
+// Groups the options have not: the one after the last and one further on.
+constexpr DWORD kGroupAfterLast = kOptionGroupOther + 1;
+constexpr DWORD kNoSuchGroup = kOptionGroupOther + 5;
+
 struct Default
 {
     DWORD group;
@@ -22,13 +26,31 @@ struct Default
 };
 
 const Default kDefaults[] = {
-    {0x7000, 0x7000, 20, 8}, {0x7000, 0x7001, 9, 8}, {0x7000, 0x7002, 0, 6},  {0x7000, 0x7003, 1, 6},
-    {0x7000, 0x7004, 1, 6},  {0x7000, 0x7005, 1, 6}, {0x7000, 0x7006, 1, 6},  {0x7001, 0x7000, 1, 6},
-    {0x7001, 0x7001, 10, 8}, {0x7001, 0x7002, 1, 6}, {0x7001, 0x7003, 30, 8}, {0x7001, 0x7004, 1, 6},
-    {0x7001, 0x7005, 0, 6},  {0x7001, 0x7006, 0, 6}, {0x7001, 0x7007, 0, 6},  {0x7001, 0x7008, 0, 6},
-    {0x7001, 0x7009, 1, 8},  {0x7001, 0x700A, 0, 9}, {0x7002, 0x7000, 1, 6},  {0x7002, 0x7001, 1, 6},
-    {0x7002, 0x7002, 5, 8},  {0x7002, 0x7003, 0, 6}, {0x7004, 0x7000, 1, 6},  {0x7004, 0x7002, 1, 6},
-    {0x7004, 0x7003, 0, 6},
+    {kOptionGroupEdit, ZorEditOption::UndoCount, 20, 8},
+    {kOptionGroupEdit, ZorEditOption::RecentCount, 9, 8},
+    {kOptionGroupEdit, ZorEditOption::DrawResize, 0, 6},
+    {kOptionGroupEdit, ZorEditOption::AutoTitle, 1, 6},
+    {kOptionGroupEdit, ZorEditOption::AutoBody, 1, 6},
+    {kOptionGroupEdit, ZorEditOption::SmartTag, 1, 6},
+    {kOptionGroupEdit, ZorEditOption::RuzuTempDoc, 1, 6},
+    {kOptionGroupFile, ZorFileOption::AutoSave, 1, 6},
+    {kOptionGroupFile, ZorFileOption::AutoSaveMinutes, 10, 8},
+    {kOptionGroupFile, ZorFileOption::IdleAutoSave, 1, 6},
+    {kOptionGroupFile, ZorFileOption::IdleAutoSaveSeconds, 30, 8},
+    {kOptionGroupFile, ZorFileOption::Compress, 1, 6},
+    {kOptionGroupFile, ZorFileOption::Backup, 0, 6},
+    {kOptionGroupFile, ZorFileOption::SavePassword, 0, 6},
+    {kOptionGroupFile, ZorFileOption::WarnTempFolder, 0, 6},
+    {kOptionGroupFile, ZorFileOption::Resolution, 0, 6},
+    {kOptionGroupFile, ZorFileOption::ResolutionValue, 1, 8},
+    {kOptionGroupFile, ZorFileOption::DocumentFormat, 0, 9},
+    {kOptionGroupFont, ZorFontOption::Preview, 1, 6},
+    {kOptionGroupFont, ZorFontOption::Recent, 1, 6},
+    {kOptionGroupFont, ZorFontOption::RecentCount, 5, 8},
+    {kOptionGroupFont, ZorFontOption::UseCategory, 0, 6},
+    {kOptionGroupOther, ZorOtherOption::RuzuDialog, 1, 6},
+    {kOptionGroupOther, ZorOtherOption::RuzuLivePreview, 1, 6},
+    {kOptionGroupOther, ZorOtherOption::LobbyStyle, 0, 6},
 };
 
 WORD TypeOf(CZorGlobal& global, DWORD group, DWORD item)
@@ -84,15 +106,15 @@ TEST_F(Global, AnEmptyStoreAnswersEveryDefaultAndSavingWritesThem)
     }
     std::u16string text;
     const std::u16string login = LoginName();
-    global.GetOptionString(0x7003, 0x7000, &text);
+    global.GetOptionString(kOptionGroupUser, ZorUserOption::UserName, &text);
     EXPECT_EQ(text, login);
-    global.GetOptionString(0x7003, 0x7004, &text);
+    global.GetOptionString(kOptionGroupUser, ZorUserOption::UserInitial, &text);
     EXPECT_EQ(text, DefaultUserInitial(login));
-    for (DWORD item : {0x7001u, 0x7002u, 0x7003u}) {
-        global.GetOptionString(0x7003, item, &text);
+    for (DWORD item : {ZorUserOption::DivisionName, ZorUserOption::AdminName, ZorUserOption::CompanyName}) {
+        global.GetOptionString(kOptionGroupUser, item, &text);
         EXPECT_EQ(text, u"") << item;
     }
-    EXPECT_EQ(TypeOf(global, 0x7004, 0x7001), PARAM_STRING);
+    EXPECT_EQ(TypeOf(global, kOptionGroupOther, ZorOtherOption::RunText), PARAM_STRING);
     EXPECT_EQ(global.GetFontPreview(), 1);
     EXPECT_EQ(global.GetFontRecentCount(), 5);
 
@@ -129,7 +151,7 @@ TEST_F(Global, PoliciesComeFirstMachineWideBeforeTheUsers)
         if (c.userValue >= 0) SetUserDword(kRegRowProgram, u"OptionFileAutoSaveMinute", 3);
         CZorGlobal global;
         LONG value = 0;
-        global.GetOptionInt(0x7001, 0x7001, &value);
+        global.GetOptionInt(kOptionGroupFile, ZorFileOption::AutoSaveMinutes, &value);
         EXPECT_EQ(value, c.expected);
     }
 
@@ -141,7 +163,7 @@ TEST_F(Global, PoliciesComeFirstMachineWideBeforeTheUsers)
     {
         CZorGlobal global;
         LONG value = 0;
-        global.GetOptionInt(0x7001, 0x7001, &value);
+        global.GetOptionInt(kOptionGroupFile, ZorFileOption::AutoSaveMinutes, &value);
         EXPECT_EQ(value, 5);
         global.SaveOptions();
     }
@@ -156,11 +178,11 @@ TEST_F(Global, PoliciesComeFirstMachineWideBeforeTheUsers)
     SetUserDword(kRegRowAppState, u"SaveDocumenFormat", 2);
     CZorGlobal global;
     LONG value = 0;
-    global.GetOptionInt(0x7001, 0x700A, &value);
+    global.GetOptionInt(kOptionGroupFile, ZorFileOption::DocumentFormat, &value);
     EXPECT_EQ(value, 3);
     // An option without a policy is the user's only: the machine's value is
     // not read.
-    global.GetOptionInt(0x7001, 0x7004, &value);
+    global.GetOptionInt(kOptionGroupFile, ZorFileOption::Compress, &value);
     EXPECT_EQ(value, 1);
 }
 
@@ -171,10 +193,10 @@ TEST_F(Global, EveryOptionThatIsSavedIsLoaded)
     SetUserDword(kRegRowProgram, u"OptionEtcLobbyStyle", 1);
     CZorGlobal global;
     LONG value = 0;
-    global.GetOptionInt(0x7002, 0x7003, &value);
+    global.GetOptionInt(kOptionGroupFont, ZorFontOption::UseCategory, &value);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(global.GetFontRecentCount(), 8);
-    global.GetOptionInt(0x7004, 0x7003, &value);
+    global.GetOptionInt(kOptionGroupOther, ZorOtherOption::LobbyStyle, &value);
     EXPECT_EQ(value, 1);
 }
 
@@ -182,17 +204,17 @@ TEST_F(Global, AValueWrittenIsReadBackByTheNextRun)
 {
     {
         CZorGlobal first;
-        EXPECT_EQ(first.SetOptionNumber(0x7000, 0x7000, 50), 1);
-        EXPECT_EQ(first.SetOptionString(0x7003, 0x7000, u"Ada"), 1);
+        EXPECT_EQ(first.SetOptionNumber(kOptionGroupEdit, ZorEditOption::UndoCount, 50), 1);
+        EXPECT_EQ(first.SetOptionString(kOptionGroupUser, ZorUserOption::UserName, u"Ada"), 1);
         EXPECT_EQ(first.SetFontPreview(0), 1);
         first.SaveOptions();
     }
     CZorGlobal next;
     LONG value = 0;
-    next.GetOptionInt(0x7000, 0x7000, &value);
+    next.GetOptionInt(kOptionGroupEdit, ZorEditOption::UndoCount, &value);
     EXPECT_EQ(value, 50);
     std::u16string text;
-    next.GetOptionString(0x7003, 0x7000, &text);
+    next.GetOptionString(kOptionGroupUser, ZorUserOption::UserName, &text);
     EXPECT_EQ(text, u"Ada");
     EXPECT_EQ(next.GetFontPreview(), 0);
 }
@@ -210,14 +232,14 @@ TEST_F(Global, ADamagedSettingsFileGivesDefaultsAndStaysUntilASettingChanges)
         EXPECT_NE(log.find("warning"), std::string::npos) << log;
         EXPECT_NE(log.find(user), std::string::npos) << log;
         LONG value = 0;
-        global.GetOptionInt(0x7000, 0x7000, &value);
+        global.GetOptionInt(kOptionGroupEdit, ZorEditOption::UndoCount, &value);
         EXPECT_EQ(value, 20); // the damaged value: its default
-        global.GetOptionInt(0x7000, 0x7001, &value);
+        global.GetOptionInt(kOptionGroupEdit, ZorEditOption::RecentCount, &value);
         EXPECT_EQ(value, 4); // what could be read is kept
         global.SaveOptions();
         EXPECT_EQ(ReadText(user), damaged);
         // The user changes a setting: now the file is written.
-        global.SetOptionFlag(0x7000, 0x7002, 1);
+        global.SetOptionFlag(kOptionGroupEdit, ZorEditOption::DrawResize, 1);
         global.SaveOptions();
     }
     EXPECT_NE(ReadText(user), damaged);
@@ -235,10 +257,10 @@ TEST_F(Global, AnUnreadableSettingsFileGivesDefaultsAndIsLeftAlone)
     CZorGlobal global;
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
     LONG value = 0;
-    global.GetOptionInt(0x7001, 0x7003, &value);
+    global.GetOptionInt(kOptionGroupFile, ZorFileOption::IdleAutoSaveSeconds, &value);
     EXPECT_EQ(value, 30);
     global.SaveOptions();
-    global.SetOptionFlag(0x7000, 0x7002, 1);
+    global.SetOptionFlag(kOptionGroupEdit, ZorEditOption::DrawResize, 1);
     testing::internal::CaptureStderr();
     global.SaveOptions();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
@@ -260,18 +282,18 @@ TEST_F(Global, UserInformationDefaults)
     ASSERT_TRUE(program.WriteStringValue(nullptr, u"UserInitial", u"Q"));
     CZorGlobal global;
     std::u16string text;
-    global.GetOptionString(0x7003, 0x7003, &text);
+    global.GetOptionString(kOptionGroupUser, ZorUserOption::CompanyName, &text);
     EXPECT_EQ(text, u"Acme");
-    global.GetOptionString(0x7003, 0x7004, &text);
+    global.GetOptionString(kOptionGroupUser, ZorUserOption::UserInitial, &text);
     EXPECT_EQ(text, u"Q");
 
     CQelParameterSet info;
     info.Attach(CreateParameterSet(1));
     global.GetUserInfo(info.Get());
     EXPECT_EQ(info->GetSetId(), 12435u);
-    ParamSetString(info, 0x7001, u"Research");
+    ParamSetString(info, ZorUserOption::DivisionName, u"Research");
     global.SetUserInfo(info.Get());
-    global.GetOptionString(0x7003, 0x7001, &text);
+    global.GetOptionString(kOptionGroupUser, ZorUserOption::DivisionName, &text);
     EXPECT_EQ(text, u"Research");
 }
 
@@ -279,37 +301,39 @@ TEST_F(Global, OptionAccessors)
 {
     CZorGlobal global;
     LONG value = 7;
-    EXPECT_EQ(global.GetOptionInt(0x7005, 0x7000, &value), 1);
+    EXPECT_EQ(global.GetOptionInt(kGroupAfterLast, ZorEditOption::UndoCount, &value), 1);
     EXPECT_EQ(value, -1);
     value = 7;
-    EXPECT_EQ(global.GetOptionIntIfPresent(0x7005, 0x7000, &value), 0);
+    EXPECT_EQ(global.GetOptionIntIfPresent(kGroupAfterLast, ZorEditOption::UndoCount, &value), 0);
     EXPECT_EQ(value, 7);
-    EXPECT_EQ(global.GetOptionInt(0x7000, 0x7000, nullptr), 0);
-    EXPECT_EQ(global.GetOptionInt(0x7000, 0x7999, &value), 1);
+    EXPECT_EQ(global.GetOptionInt(kOptionGroupEdit, ZorEditOption::UndoCount, nullptr), 0);
+    EXPECT_EQ(global.GetOptionInt(kOptionGroupEdit, 0x7999, &value), 1);
     EXPECT_EQ(value, 0);
     std::u16string text = u"x";
-    EXPECT_EQ(global.GetOptionString(0x7000, 0x7000, &text), 1); // a number: ""
+    EXPECT_EQ(global.GetOptionString(kOptionGroupEdit, ZorEditOption::UndoCount, &text), 1); // a number: ""
     EXPECT_EQ(text, u"");
-    EXPECT_EQ(global.SetOptionNumber(0x7005, 0x7000, 1), 0);
-    EXPECT_EQ(global.SetOptionNumber(0x7002, 0x7003, 1), 1);
-    EXPECT_EQ(TypeOf(global, 0x7002, 0x7003), 6);
-    EXPECT_EQ(global.SetOptionNumber(0x7002, 0x7002, 3), 1);
-    EXPECT_EQ(TypeOf(global, 0x7002, 0x7002), 8);
-    EXPECT_EQ(global.SetOptionFlag(0x7000, 0x7000, 3), 1);
-    EXPECT_EQ(TypeOf(global, 0x7000, 0x7000), 6);
+    EXPECT_EQ(global.SetOptionNumber(kGroupAfterLast, ZorEditOption::UndoCount, 1), 0);
+    EXPECT_EQ(global.SetOptionNumber(kOptionGroupFont, ZorFontOption::UseCategory, 1), 1);
+    EXPECT_EQ(TypeOf(global, kOptionGroupFont, ZorFontOption::UseCategory), 6);
+    EXPECT_EQ(global.SetOptionNumber(kOptionGroupFont, ZorFontOption::RecentCount, 3), 1);
+    EXPECT_EQ(TypeOf(global, kOptionGroupFont, ZorFontOption::RecentCount), 8);
+    EXPECT_EQ(global.SetOptionFlag(kOptionGroupEdit, ZorEditOption::UndoCount, 3), 1);
+    EXPECT_EQ(TypeOf(global, kOptionGroupEdit, ZorEditOption::UndoCount), 6);
     LONG formats = 0;
-    EXPECT_TRUE(global.GetOption(0x7001, 0x7009, &formats)); // the file formats' view
+    EXPECT_TRUE(global.GetOption(kOptionGroupFile, ZorFileOption::ResolutionValue,
+                                 &formats)); // the file formats' view
     EXPECT_EQ(formats, 1);
-    EXPECT_FALSE(global.GetOption(0x7009, 0x7000, &formats));
+    EXPECT_FALSE(global.GetOption(kNoSuchGroup, ZorEditOption::UndoCount, &formats));
 
     // The whole set out and back in.
     CQelParameterSet copy;
     copy.Attach(CreateParameterSet(1));
     EXPECT_EQ(global.GetParameters(copy.Get()), 1);
     EXPECT_EQ(copy->GetSetId(), 12431u);
-    ParamSetInt(CQelParameterSet(copy->GetSubSet(0x7000)), 0x7001, 2, PARAM_UINT32);
+    ParamSetInt(CQelParameterSet(copy->GetSubSet(kOptionGroupEdit)), ZorEditOption::RecentCount, 2,
+                PARAM_UINT32);
     EXPECT_EQ(global.SetParameters(copy.Get()), 1);
-    global.GetOptionInt(0x7000, 0x7001, &value);
+    global.GetOptionInt(kOptionGroupEdit, ZorEditOption::RecentCount, &value);
     EXPECT_EQ(value, 2);
 }
 
@@ -349,16 +373,16 @@ TEST_F(Global, RememberedValuesOfTheRun)
 
     CQelParameterSet set;
     set.Attach(CreateParameterSet(1));
-    ParamSetInt(set, 0x7000, 4, PARAM_INT32);
-    ParamSetInt(set, 0x7002, 9, PARAM_INT32);
+    ParamSetInt(set, ZorIntPairKey::First, 4, PARAM_INT32);
+    ParamSetInt(set, ZorIntPairKey::Second, 9, PARAM_INT32);
     global.SetIntPair(set.Get(), 1);
     CQelParameterSet out;
     out.Attach(CreateParameterSet(1));
     global.GetIntPair(out.Get(), 3);
     EXPECT_EQ(out->GetCount(), 0);
     global.GetIntPair(out.Get(), 1);
-    EXPECT_EQ(ParamGetInt(out, 0x7000), 4);
-    EXPECT_EQ(ParamGetInt(out, 0x7002), 9);
+    EXPECT_EQ(ParamGetInt(out, ZorIntPairKey::First), 4);
+    EXPECT_EQ(ParamGetInt(out, ZorIntPairKey::Second), 9);
 
     EXPECT_EQ(global.GetStampSetting(2).kind, 2);
     EXPECT_EQ(global.GetStampSetting(1).width, -1);

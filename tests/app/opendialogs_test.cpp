@@ -5,6 +5,7 @@
 #include "app/filedialog.h"
 #include "app/opendialogs.h"
 #include "app/registrypaths.h"
+#include "commands/viewerhost.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
@@ -64,7 +65,7 @@ protected:
         CQelParameterSet set;
         set.Attach(CreateParameterSet(0));
         CQelParameterArrayPtr array;
-        EXPECT_TRUE(ParamCreateArray(set, 0x7000, int(paths.size()), array));
+        EXPECT_TRUE(ParamCreateArray(set, ZorOpenDocumentsKey::Paths, int(paths.size()), array));
         for (size_t i = 0; i < paths.size(); ++i)
             ParamArraySetString(array, int(i), paths[i]);
         return set;
@@ -73,7 +74,7 @@ protected:
     {
         std::vector<std::u16string> out;
         CQelParameterArrayPtr array;
-        if (!ParamGetArray(set, 0x7000, array) || !array) return out;
+        if (!ParamGetArray(set, ZorOpenDocumentsKey::Paths, array) || !array) return out;
         for (int i = 0; i < array->GetCount(); ++i) {
             CQelStringW text;
             ParamArrayGetString(array, i, text);

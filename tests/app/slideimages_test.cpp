@@ -55,14 +55,14 @@ protected:
     {
         CQelParameterSet set;
         set.Attach(CreateParameterSet(0));
-        if (!target.empty()) ParamSetString(set, 0x7000, W(target).c_str());
+        if (!target.empty()) ParamSetString(set, ZorSlideImageKey::Target, W(target).c_str());
         CQelParameterArrayPtr array;
-        EXPECT_TRUE(ParamCreateArray(set, 0x7001, int(slides.size()), array));
+        EXPECT_TRUE(ParamCreateArray(set, ZorSlideImageKey::Slides, int(slides.size()), array));
         for (size_t i = 0; i < slides.size(); ++i)
             ParamArraySetInt(array, int(i), slides[i], PARAM_INT32);
-        if (base) ParamSetString(set, 0x7006, base);
-        if (kind) ParamSetInt(set, 0x7002, kind, PARAM_INT32);
-        ParamSetInt(set, 0x7005, 0, PARAM_INT32);
+        if (base) ParamSetString(set, ZorSlideImageKey::BaseName, base);
+        if (kind) ParamSetInt(set, ZorSlideImageKey::Kind, kind, PARAM_INT32);
+        ParamSetInt(set, ZorSlideImageKey::ClosingMessage, 0, PARAM_INT32);
         return set;
     }
 
@@ -168,7 +168,7 @@ TEST_F(SlideImages, ProgressAndThePictureSize)
 {
     RecordedProgress progress;
     CQelParameterSet set = Request(out + "/deck.png", {0, 1, 2}, nullptr);
-    ParamSetInt(set, 0x7003, 2, PARAM_INT32);
+    ParamSetInt(set, ZorSlideImageKey::PixelSize, 2, PARAM_INT32);
     SlideImageExport report;
     EXPECT_EQ(ExportSlideImages(document, set.Get(), &progress, &report), 1);
     EXPECT_EQ(progress.positions, (std::vector<int>{10, 40, 70, 100, 100, 100}));

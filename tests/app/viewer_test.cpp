@@ -278,7 +278,7 @@ TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
     set.Attach(CreateParameterSet(action->GetParameterSetId()));
     ASSERT_TRUE(set);
     CQelParameterArrayPtr paths;
-    ASSERT_TRUE(ParamCreateArray(set, 0x7000, 2, paths) && paths);
+    ASSERT_TRUE(ParamCreateArray(set, ZorOpenDocumentsKey::Paths, 2, paths) && paths);
     ParamArraySetString(paths, 0, W(kSamples + "/text.pptx").c_str());
     ParamArraySetString(paths, 1, W(kSamples + "/welcome.pptx").c_str());
     EXPECT_EQ(action->Execute(set.Get()), 1);

@@ -1,8 +1,11 @@
 #include "commands/frameuimanager.h"
 
+#include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/registry/registry.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
+#include "text/model/textparadata.h"
 
 #include <gtest/gtest.h>
 
@@ -259,16 +262,16 @@ TEST(FramePickers, LinePicksSendWidthsDashesAndArrows)
     manager.OnIndexPicked(45556, 11);
     ASSERT_EQ(road.runs.size(), 4u);
     EXPECT_EQ(road.runs[0].id, 45451u);
-    EXPECT_FLOAT_EQ(ParamGetFloat(road.runs[0].set, 0x7000), 12700.0f);
+    EXPECT_FLOAT_EQ(ParamGetFloat(road.runs[0].set, FrameKey(FrameValueKey::Value)), 12700.0f);
     EXPECT_EQ(road.runs[1].id, 45452u);
-    EXPECT_EQ(ParamGetInt(road.runs[1].set, 0x7000), 0);
-    EXPECT_EQ(ParamGetInt(road.runs[2].set, 0x7000), 0);
+    EXPECT_EQ(ParamGetInt(road.runs[1].set, FrameKey(FrameValueKey::Value)), 0);
+    EXPECT_EQ(ParamGetInt(road.runs[2].set, FrameKey(FrameValueKey::Value)), 0);
     EXPECT_EQ(road.runs[3].id, 45453u);
     EXPECT_EQ(road.runs[3].set->GetSetId(), 12398u);
-    EXPECT_EQ(ParamGetInt(road.runs[3].set, 0x7000), 2);
-    EXPECT_EQ(ParamGetInt(road.runs[3].set, 0x7001), 2);
-    EXPECT_EQ(ParamGetInt(road.runs[3].set, 0x7002), 4);
-    EXPECT_EQ(ParamGetInt(road.runs[3].set, 0x7003), 4);
+    EXPECT_EQ(ParamGetInt(road.runs[3].set, FrameKey(FrameArrowKey::BeginType)), 2);
+    EXPECT_EQ(ParamGetInt(road.runs[3].set, FrameKey(FrameArrowKey::EndType)), 2);
+    EXPECT_EQ(ParamGetInt(road.runs[3].set, FrameKey(FrameArrowKey::BeginSize)), 4);
+    EXPECT_EQ(ParamGetInt(road.runs[3].set, FrameKey(FrameArrowKey::EndSize)), 4);
 
     // The first dash entry is "no line".
     road.runs.clear();
@@ -305,14 +308,14 @@ TEST(FramePickers, GalleryPicksBuildTheirSets)
     manager.OnItemPicked(45588, 0, 1);
     manager.OnItemPicked(45588, 0, 3); // no such colour mode
     ASSERT_EQ(road.runs.size(), 7u);
-    EXPECT_EQ(ParamGetInt(road.runs[0].set, 0x4008), 11);
-    EXPECT_EQ(ParamGetInt(road.runs[1].set, 0x4008), 13);
+    EXPECT_EQ(ParamGetInt(road.runs[0].set, FrameKey(FramePictureAdjustKey::Mode)), 11);
+    EXPECT_EQ(ParamGetInt(road.runs[1].set, FrameKey(FramePictureAdjustKey::Mode)), 13);
     EXPECT_EQ(road.runs[2].id, 45524u);
-    EXPECT_FLOAT_EQ(ParamGetFloat(road.runs[2].set, 0x4002), -0.2f);
-    EXPECT_FLOAT_EQ(ParamGetFloat(road.runs[3].set, 0x4003), 0.0f);
+    EXPECT_FLOAT_EQ(ParamGetFloat(road.runs[2].set, FrameKey(FramePictureAdjustKey::Brightness)), -0.2f);
+    EXPECT_FLOAT_EQ(ParamGetFloat(road.runs[3].set, FrameKey(FramePictureAdjustKey::Contrast)), 0.0f);
     EXPECT_EQ(road.runs[4].id, 45437u);
-    EXPECT_EQ(ParamGetInt(road.runs[4].set, 0x7000), 405);
-    EXPECT_EQ(ParamGetInt(road.runs[5].set, 0x7000), 0);
+    EXPECT_EQ(ParamGetInt(road.runs[4].set, FrameKey(FrameValueKey::Value)), 405);
+    EXPECT_EQ(ParamGetInt(road.runs[5].set, FrameKey(FrameValueKey::Value)), 0);
     EXPECT_EQ(road.runs[6].id, 45522u);
 
     road.runs.clear();
@@ -369,8 +372,8 @@ TEST(FramePickers, PageCommandsFollowThePageType)
     manager.OnItemPicked(33954, 2, 7);
     ASSERT_EQ(road.runs.size(), 1u);
     EXPECT_EQ(road.runs[0].id, 33961u);
-    EXPECT_EQ(ParamGetInt(road.runs[0].set, 0x7000), 2);
-    EXPECT_EQ(ParamGetInt(road.runs[0].set, 0x7001), 7);
+    EXPECT_EQ(ParamGetInt(road.runs[0].set, FrameKey(FramePairKey::First)), 2);
+    EXPECT_EQ(ParamGetInt(road.runs[0].set, FrameKey(FramePairKey::Data)), 7);
 }
 
 TEST(FramePickers, TransitionsGoToSlidesOnly)
@@ -523,7 +526,7 @@ TEST(FrameControls, FontSizesAreClampedAndRemembered)
         EXPECT_EQ(manager.CommitControl(33809, combo), 1);
         ASSERT_EQ(road.runs.size(), 1u);
         EXPECT_EQ(road.runs[0].set->GetSetId(), 12493u);
-        EXPECT_FLOAT_EQ(ParamGetFloat(road.runs[0].set, 0x700B), c.sent);
+        EXPECT_FLOAT_EQ(ParamGetFloat(road.runs[0].set, ZorFontKey::Size), c.sent);
         EXPECT_FLOAT_EQ(road.memory.fontSize, c.sent);
     }
     Road road;
@@ -550,7 +553,7 @@ TEST(FrameControls, MultiplierSymbolAndZoom)
     multiplier.text = u"1.5";
     manager.CommitControl(33854, multiplier);
     ASSERT_EQ(road.runs.size(), 1u);
-    EXPECT_EQ(ParamGetInt(road.runs[0].set, 0x7000), 50);
+    EXPECT_EQ(ParamGetInt(road.runs[0].set, FrameKey(FrameValueKey::Value)), 50);
 
     EXPECT_EQ(manager.OnTextPicked(33150, u"x"), 1);
     EXPECT_EQ(road.memory.symbol, u"x");
@@ -558,7 +561,7 @@ TEST(FrameControls, MultiplierSymbolAndZoom)
     EXPECT_EQ(road.memory.symbol, u"\U0001F600");
     EXPECT_EQ(manager.OnTextPicked(33150, u"abc"), 1);
     EXPECT_EQ(road.memory.symbol, u"c");
-    EXPECT_EQ(ParamGetString(road.runs.back().set, 0x7000), std::u16string(u"abc"));
+    EXPECT_EQ(ParamGetString(road.runs.back().set, FrameKey(FrameValueKey::Value)), std::u16string(u"abc"));
     road.marker = nullptr;
     EXPECT_EQ(manager.OnTextPicked(33150, u"z"), 0);
     road.marker = Marker();
@@ -576,11 +579,11 @@ TEST(FrameControls, MultiplierSymbolAndZoom)
     manager.CommitControl(53325, zoom);
     ASSERT_EQ(road.runs.size(), 3u);
     EXPECT_TRUE(road.runs[0].dialog);
-    EXPECT_EQ(ParamGetInt(road.runs[0].set, 0x7000), 1);
+    EXPECT_EQ(ParamGetInt(road.runs[0].set, FrameKey(FrameZoomKey::Dialog)), 1);
     EXPECT_FALSE(road.runs[1].dialog);
-    EXPECT_EQ(ParamGetInt(road.runs[1].set, 0x7001), 1);
-    EXPECT_EQ(ParamGetInt(road.runs[2].set, 0x7001), 0);
-    EXPECT_EQ(ParamGetInt(road.runs[2].set, 0x7002), 150);
+    EXPECT_EQ(ParamGetInt(road.runs[1].set, FrameKey(FrameZoomKey::Fit)), 1);
+    EXPECT_EQ(ParamGetInt(road.runs[2].set, FrameKey(FrameZoomKey::Fit)), 0);
+    EXPECT_EQ(ParamGetInt(road.runs[2].set, FrameKey(FrameZoomKey::Value)), 150);
     for (const PickRun& run : road.runs)
         EXPECT_EQ(run.id, 53325u);
 }
@@ -668,16 +671,16 @@ TEST(FrameControls, ChartsBulletsGridAndCommandOffsets)
     manager.OnPairPicked(33121, 4, 5);
     ASSERT_EQ(road.runs.size(), 3u);
     CQelParameterSet bullets, numbering;
-    ASSERT_TRUE(ParamGetSubSet(road.runs[0].set, 0x7005, bullets));
+    ASSERT_TRUE(ParamGetSubSet(road.runs[0].set, ZorParaKey::BulletRecord, bullets));
     EXPECT_EQ(road.runs[0].id, 33797u);
-    EXPECT_EQ(ParamGetInt(bullets, 0x7005), 16);
-    EXPECT_EQ(ParamGetInt(bullets, 0x7000), 3);
-    EXPECT_EQ(ParamGetInt(bullets, 0x7001), 0xA7);
-    ASSERT_TRUE(ParamGetSubSet(road.runs[1].set, 0x7005, numbering));
-    EXPECT_EQ(ParamGetInt(numbering, 0x7005), 32);
-    EXPECT_EQ(ParamGetInt(numbering, 0x7001), 0x10);
+    EXPECT_EQ(ParamGetInt(bullets, ZorBulletKey::Kind), 16);
+    EXPECT_EQ(ParamGetInt(bullets, ZorBulletKey::Face), 3);
+    EXPECT_EQ(ParamGetInt(bullets, ZorBulletKey::Code), 0xA7);
+    ASSERT_TRUE(ParamGetSubSet(road.runs[1].set, ZorParaKey::BulletRecord, numbering));
+    EXPECT_EQ(ParamGetInt(numbering, ZorBulletKey::Kind), 32);
+    EXPECT_EQ(ParamGetInt(numbering, ZorBulletKey::Code), 0x10);
     EXPECT_EQ(road.runs[2].id, 33120u);
-    EXPECT_EQ(ParamGetInt(road.runs[2].set, 0x7001), 5);
+    EXPECT_EQ(ParamGetInt(road.runs[2].set, FrameKey(FramePairKey::Data)), 5);
 }
 
 class FindHistory : public testing::Test

@@ -15,9 +15,9 @@ struct LinkSet
     explicit LinkSet(LONG kind, LONG highlight = 0, LONG endSound = 0)
     {
         set.Attach(CreateParameterSet(12417));
-        ParamSetInt(set, 0x7000, kind, PARAM_UINT32);
-        ParamSetInt(set, 0x7004, highlight, PARAM_UINT8);
-        ParamSetInt(set, 0x7003, endSound, PARAM_UINT8);
+        ParamSetInt(set, ZorHyperlinkSetKey::ActionKind, kind, PARAM_UINT32);
+        ParamSetInt(set, ZorHyperlinkSetKey::HighlightClick, highlight, PARAM_UINT8);
+        ParamSetInt(set, ZorHyperlinkSetKey::EndSound, endSound, PARAM_UINT8);
     }
     CQelParameterSet Nested(DWORD item, DWORD id)
     {
@@ -45,7 +45,8 @@ TEST(RuzuHyperlinkSet, KeepsOnlyLinksThatDoSomething)
     // Another presentation has nothing to run in the show; a kind without
     // its nested set neither.
     LinkSet other(4);
-    ParamSetString(other.Nested(0x7005, 12418), 0x7000, u"/decks/other.pptx");
+    ParamSetString(other.Nested(ZorHyperlinkSetKey::FileSet, 12418), ZorHyperlinkActionKey::Value,
+                   u"/decks/other.pptx");
     EXPECT_EQ(nullptr, ReadHyperlinkFromParameterSet(other.set));
     EXPECT_EQ(nullptr, ReadHyperlinkFromParameterSet(LinkSet(1).set));
     EXPECT_EQ(nullptr, ReadHyperlinkFromParameterSet(LinkSet(10).set));
@@ -59,14 +60,16 @@ TEST(RuzuHyperlinkSet, RebuildsEachActionKind)
             Qel::Memory::SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(nullptr)));
 
     LinkSet jump(1);
-    ParamSetInt(jump.Nested(0x7007, 12420), 0x7000, 2, PARAM_UINT32);
+    ParamSetInt(jump.Nested(ZorHyperlinkSetKey::JumpSet, 12420), ZorHyperlinkActionKey::Value, 2,
+                PARAM_UINT32);
     auto link = ReadHyperlinkFromParameterSet(jump.set);
     ASSERT_NE(nullptr, link);
     EXPECT_EQ(2, static_cast<CZorHyperlinkRuzuJumpAction*>(link->GetAction())->jumpType);
 
     for (const LONG index : {1, 5}) {
         LinkSet slide(2);
-        ParamSetInt(slide.Nested(0x7006, 12419), 0x7000, index, PARAM_UINT32);
+        ParamSetInt(slide.Nested(ZorHyperlinkSetKey::SlideSet, 12419), ZorHyperlinkActionKey::Value, index,
+                    PARAM_UINT32);
         link = ReadHyperlinkFromParameterSet(slide.set, &presentation);
         ASSERT_NE(nullptr, link);
         auto* action = dynamic_cast<CZorHyperlinkSlideJumpAction*>(link->GetAction());
@@ -75,9 +78,9 @@ TEST(RuzuHyperlinkSet, RebuildsEachActionKind)
     }
 
     LinkSet custom(3);
-    CQelParameterSet customSet = custom.Nested(0x7008, 12421);
-    ParamSetInt(customSet, 0x7000, 7, PARAM_UINT32);
-    ParamSetInt(customSet, 0x7001, 1, PARAM_UINT8);
+    CQelParameterSet customSet = custom.Nested(ZorHyperlinkSetKey::CustomRuzuSet, 12421);
+    ParamSetInt(customSet, ZorHyperlinkActionKey::Value, 7, PARAM_UINT32);
+    ParamSetInt(customSet, ZorHyperlinkActionKey::CustomRuzuReturn, 1, PARAM_UINT8);
     link = ReadHyperlinkFromParameterSet(custom.set);
     ASSERT_NE(nullptr, link);
     const auto* show = dynamic_cast<CZorHyperlinkCustomRuzuAction*>(link->GetAction());
@@ -91,16 +94,17 @@ TEST(RuzuHyperlinkSet, RebuildsEachActionKind)
         DWORD item, id, textItem;
         const char16_t* text;
     } targets[] = {
-        {5, 0x7005, 12418, 0x7000, u"notes.txt"},
-        {6, 0x700A, 12423, 0x7000, u"/usr/bin/tool"},
-        {7, 0x7009, 12422, 0x7001, u"MAILTO:someone@example.org"},
-        {7, 0x7009, 12422, 0x7001, u"https://example.org/page"},
+        {5, ZorHyperlinkSetKey::FileSet, 12418, ZorHyperlinkActionKey::Value, u"notes.txt"},
+        {6, ZorHyperlinkSetKey::ProgramSet, 12423, ZorHyperlinkActionKey::Value, u"/usr/bin/tool"},
+        {7, ZorHyperlinkSetKey::TargetSet, 12422, ZorHyperlinkActionKey::Target,
+         u"MAILTO:someone@example.org"},
+        {7, ZorHyperlinkSetKey::TargetSet, 12422, ZorHyperlinkActionKey::Target, u"https://example.org/page"},
     };
     for (const auto& t : targets) {
         LinkSet target(t.kind);
         CQelParameterSet sub = target.Nested(t.item, t.id);
         ParamSetString(sub, t.textItem, t.text);
-        if (t.kind == 7) ParamSetInt(sub, 0x7000, 1, PARAM_UINT8);
+        if (t.kind == 7) ParamSetInt(sub, ZorHyperlinkActionKey::Value, 1, PARAM_UINT8);
         link = ReadHyperlinkFromParameterSet(target.set);
         ASSERT_NE(nullptr, link) << t.kind;
         ASSERT_EQ(t.kind, link->GetAction()->GetKind());
@@ -117,15 +121,15 @@ TEST(RuzuHyperlinkSet, MediaFilesEmbeddedOrLinkedAndSounds)
     } cases[] = {{3, 0}, {4, 1}, {4, 0}, {5, 0}, {6, 1}};
     for (const auto& c : cases) {
         LinkSet media(10);
-        CQelParameterSet mediaSet = media.Nested(0x700B, 12424);
-        ParamSetInt(mediaSet, 0x7000, c.mediaKind, PARAM_UINT8);
+        CQelParameterSet mediaSet = media.Nested(ZorHyperlinkSetKey::MediaSet, 12424);
+        ParamSetInt(mediaSet, ZorHyperlinkActionKey::Value, c.mediaKind, PARAM_UINT8);
         CQelParameterSet file;
-        ASSERT_TRUE(ParamCreateSubSet(mediaSet, 0x7001, 12425, file));
-        ParamSetInt(file, 0x7002, c.stored, PARAM_UINT8);
+        ASSERT_TRUE(ParamCreateSubSet(mediaSet, ZorHyperlinkActionKey::MediaInner, 12425, file));
+        ParamSetInt(file, ZorHyperlinkMediaFileKey::Stored, c.stored, PARAM_UINT8);
         if (c.stored)
-            ParamSetInt(file, 0x7001, 42, PARAM_UINT32);
+            ParamSetInt(file, ZorHyperlinkMediaFileKey::CacheId, 42, PARAM_UINT32);
         else
-            ParamSetString(file, 0x7000, u"/media/clip.avi");
+            ParamSetString(file, ZorHyperlinkMediaFileKey::Path, u"/media/clip.avi");
         auto link = ReadHyperlinkFromParameterSet(media.set);
         ASSERT_NE(nullptr, link);
         const auto* action = dynamic_cast<CZorHyperlinkMediaFileAction*>(link->GetAction());
@@ -138,16 +142,16 @@ TEST(RuzuHyperlinkSet, MediaFilesEmbeddedOrLinkedAndSounds)
     // An embedded WAV: its set under 0x7001 of the media set, its sound
     // under 0x7002 of that.
     LinkSet wav(10);
-    CQelParameterSet mediaSet = wav.Nested(0x700B, 12424);
-    ParamSetInt(mediaSet, 0x7000, 2, PARAM_UINT8);
+    CQelParameterSet mediaSet = wav.Nested(ZorHyperlinkSetKey::MediaSet, 12424);
+    ParamSetInt(mediaSet, ZorHyperlinkActionKey::Value, 2, PARAM_UINT8);
     CQelParameterSet wavSet, soundSet;
-    ASSERT_TRUE(ParamCreateSubSet(mediaSet, 0x7001, 12426, wavSet));
-    ParamSetString(wavSet, 0x7000, u"chime.wav");
-    ParamSetInt(wavSet, 0x7001, 1, PARAM_UINT8);
-    ASSERT_TRUE(ParamCreateSubSet(wavSet, 0x7002, 12427, soundSet));
-    ParamSetString(soundSet, 0x7001, u"chime.wav");
-    ParamSetInt(soundSet, 0x7003, 9, PARAM_UINT32);
-    ParamSetInt(soundSet, 0x7004, 1, PARAM_UINT8);
+    ASSERT_TRUE(ParamCreateSubSet(mediaSet, ZorHyperlinkActionKey::MediaInner, 12426, wavSet));
+    ParamSetString(wavSet, ZorHyperlinkWavKey::Name, u"chime.wav");
+    ParamSetInt(wavSet, ZorHyperlinkWavKey::BuiltIn, 1, PARAM_UINT8);
+    ASSERT_TRUE(ParamCreateSubSet(wavSet, ZorHyperlinkWavKey::SoundSet, 12427, soundSet));
+    ParamSetString(soundSet, ZorHyperlinkSoundKey::Name, u"chime.wav");
+    ParamSetInt(soundSet, ZorHyperlinkSoundKey::CacheId, 9, PARAM_UINT32);
+    ParamSetInt(soundSet, ZorHyperlinkSoundKey::Stored, 1, PARAM_UINT8);
     auto link = ReadHyperlinkFromParameterSet(wav.set);
     ASSERT_NE(nullptr, link);
     const auto* action = dynamic_cast<CZorHyperlinkWavAudioFileAction*>(link->GetAction());
@@ -159,11 +163,11 @@ TEST(RuzuHyperlinkSet, MediaFilesEmbeddedOrLinkedAndSounds)
 
     // The link's own sound, linked: its path, no cache id.
     LinkSet withSound(0);
-    CQelParameterSet sound = withSound.Nested(0x700C, 12427);
-    ParamSetString(sound, 0x7000, u"/sounds/bell.wav");
-    ParamSetString(sound, 0x7001, u"bell.wav");
-    ParamSetInt(sound, 0x7002, 0, PARAM_UINT8);
-    ParamSetInt(sound, 0x7004, 0, PARAM_UINT8);
+    CQelParameterSet sound = withSound.Nested(ZorHyperlinkSetKey::SoundSet, 12427);
+    ParamSetString(sound, ZorHyperlinkSoundKey::Path, u"/sounds/bell.wav");
+    ParamSetString(sound, ZorHyperlinkSoundKey::Name, u"bell.wav");
+    ParamSetInt(sound, ZorHyperlinkSoundKey::Gallery, 0, PARAM_UINT8);
+    ParamSetInt(sound, ZorHyperlinkSoundKey::Stored, 0, PARAM_UINT8);
     link = ReadHyperlinkFromParameterSet(withSound.set);
     ASSERT_NE(nullptr, link);
     ASSERT_NE(nullptr, link->GetSound());

@@ -4,7 +4,9 @@
 #include "commands/action.h"
 #include "commands/actionmanager.h"
 #include "commands/actionmodule.h"
+#include "commands/ruzuactionids.h"
 #include "commands/ruzuhost.h"
+#include "commands/ruzuhyperlinkset.h"
 #include "commands/ruzulinks.h"
 #include "commands/viewercommands.h"
 #include "document/docengine.h"
@@ -14,6 +16,7 @@
 #include "document/shapes/hyperlinkactions.h"
 #include "document/slidepage.h"
 #include "editing/marker.h"
+#include "formats/engine/optionkeys.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/ui/launcher.h"
 #include "platform/ui/ui.h"
@@ -254,9 +257,9 @@ protected:
         link.endSound = endSound;
         CQelParameterSet set;
         set.Attach(CreateParameterSet(0));
-        ParamSetInt(set, 0x7000, 7, PARAM_INT32);
+        ParamSetInt(set, ZorHyperlinkCommandKey::Shape, 7, PARAM_INT32);
         CQelParameterSet sub;
-        EXPECT_TRUE(ParamCreateSubSet(set, 0x7001, 0, sub));
+        EXPECT_TRUE(ParamCreateSubSet(set, ZorHyperlinkCommandKey::Link, 0, sub));
         EXPECT_TRUE(HyperlinkInfoToParameterSet(link, sub));
         return set;
     }
@@ -275,8 +278,8 @@ TEST_F(ShowCommands, MemosAreShownAddedCopiedAndRemoved)
     host.memos.visible = false;
     CQelParameterSet author;
     author.Attach(CreateParameterSet(12435));
-    ParamSetString(author, 0x7000, u"Ann Lee");
-    ParamSetString(author, 0x7004, u"AL");
+    ParamSetString(author, ZorUserOption::UserName, u"Ann Lee");
+    ParamSetString(author, ZorUserOption::UserInitial, u"AL");
     EXPECT_EQ(Run(34469, author.Get()), 1);
     EXPECT_TRUE(host.memos.visible);
     ASSERT_EQ(Slide(1)->GetComments().size(), 1u);
@@ -334,8 +337,8 @@ TEST_F(ShowCommands, AddingAndRemovingAMemoAreUndoSteps)
     CZorUndoManager& history = *marker->GetUndoManager();
     CQelParameterSet author;
     author.Attach(CreateParameterSet(12435));
-    ParamSetString(author, 0x7000, u"Ann Lee");
-    ParamSetString(author, 0x7004, u"AL");
+    ParamSetString(author, ZorUserOption::UserName, u"Ann Lee");
+    ParamSetString(author, ZorUserOption::UserInitial, u"AL");
     ASSERT_EQ(Run(34469, author.Get()), 1);
     ASSERT_EQ(Slide(1)->GetComments().size(), 1u);
     Slide(1)->GetComments()[0]->text = u"Ask about the budget";
@@ -387,7 +390,7 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     CQelParameterSet stop = LinkRequest(nullptr, 1);
     EXPECT_EQ(Run(34514, stop.Get()), 1);
     ASSERT_EQ(host.first.codes.back(), 18);
-    EXPECT_EQ(ParamGetInt(host.first.sets.back(), 0x7000), 1);
+    EXPECT_EQ(ParamGetInt(host.first.sets.back(), ZorRuzuNotifyKey::SoundStop), 1);
 
     // A stored movie plays from a file of the cache in the clicked shape.
     CZorBinCacheManager* cache = GetBinaryCache();
@@ -401,9 +404,9 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     EXPECT_EQ(Run(34514, play.Get()), 1);
     ASSERT_EQ(host.first.codes.back(), 17);
     const CQelParameterSet& media = host.first.sets.back();
-    EXPECT_EQ(ParamGetInt(media, 0x7000), 7);
-    EXPECT_EQ(ParamGetInt(media, 0x7001), 1);
-    const std::u16string path = ParamGetString(media, 0x7002);
+    EXPECT_EQ(ParamGetInt(media, ZorRuzuNotifyKey::MediaShape), 7);
+    EXPECT_EQ(ParamGetInt(media, ZorRuzuNotifyKey::MediaType), 1);
+    const std::u16string path = ParamGetString(media, ZorRuzuNotifyKey::MediaPath);
     EXPECT_EQ(path.substr(path.size() - 4), u".bin");
 
     // Hostile targets reach nothing; an address goes to the desktop.
@@ -423,27 +426,29 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     const auto fieldRequest = [](LONG kind, DWORD item, DWORD id, auto fill) {
         CQelParameterSet set;
         set.Attach(CreateParameterSet(12460));
-        ParamSetInt(set, 0x7000, 7, PARAM_INT32);
+        ParamSetInt(set, ZorHyperlinkCommandKey::Shape, 7, PARAM_INT32);
         CQelParameterSet link, action;
-        EXPECT_TRUE(ParamCreateSubSet(set, 0x7001, 12417, link));
-        ParamSetInt(link, 0x7000, kind, PARAM_UINT32);
-        ParamSetInt(link, 0x7004, 0, PARAM_UINT8);
-        ParamSetInt(link, 0x7003, 0, PARAM_UINT8);
+        EXPECT_TRUE(ParamCreateSubSet(set, ZorHyperlinkCommandKey::Link, 12417, link));
+        ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kind, PARAM_UINT32);
+        ParamSetInt(link, ZorHyperlinkSetKey::HighlightClick, 0, PARAM_UINT8);
+        ParamSetInt(link, ZorHyperlinkSetKey::EndSound, 0, PARAM_UINT8);
         EXPECT_TRUE(ParamCreateSubSet(link, item, id, action));
         fill(action);
         return set;
     };
     host.marker.moves.clear();
-    CQelParameterSet next =
-        fieldRequest(1, 0x7007, 12420, [](CQelParameterSet& a) { ParamSetInt(a, 0x7000, 0, PARAM_UINT32); });
+    CQelParameterSet next = fieldRequest(1, ZorHyperlinkSetKey::JumpSet, 12420, [](CQelParameterSet& a) {
+        ParamSetInt(a, ZorHyperlinkActionKey::Value, 0, PARAM_UINT32);
+    });
     EXPECT_EQ(Run(34514, next.Get()), 1);
-    CQelParameterSet second =
-        fieldRequest(2, 0x7006, 12419, [](CQelParameterSet& a) { ParamSetInt(a, 0x7000, 1, PARAM_UINT32); });
+    CQelParameterSet second = fieldRequest(2, ZorHyperlinkSetKey::SlideSet, 12419, [](CQelParameterSet& a) {
+        ParamSetInt(a, ZorHyperlinkActionKey::Value, 1, PARAM_UINT32);
+    });
     EXPECT_EQ(Run(34514, second.Get()), 1);
     EXPECT_EQ(host.marker.moves, (std::vector<std::string>{"next", "slide 1"}));
-    CQelParameterSet site = fieldRequest(7, 0x7009, 12422, [](CQelParameterSet& a) {
-        ParamSetInt(a, 0x7000, 0, PARAM_UINT8);
-        ParamSetString(a, 0x7001, u"https://example.org/show");
+    CQelParameterSet site = fieldRequest(7, ZorHyperlinkSetKey::TargetSet, 12422, [](CQelParameterSet& a) {
+        ParamSetInt(a, ZorHyperlinkActionKey::Value, 0, PARAM_UINT8);
+        ParamSetString(a, ZorHyperlinkActionKey::Target, u"https://example.org/show");
     });
     EXPECT_EQ(Run(34514, site.Get()), 1);
     EXPECT_EQ(g_opened.back(), "https://example.org/show");
@@ -453,8 +458,10 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     for (const LONG id : {0, 3}) {
         host.first.codes.clear();
         host.marker.moves.clear();
-        CQelParameterSet custom = fieldRequest(
-            3, 0x7008, 12421, [id](CQelParameterSet& a) { ParamSetInt(a, 0x7000, id, PARAM_UINT32); });
+        CQelParameterSet custom =
+            fieldRequest(3, ZorHyperlinkSetKey::CustomRuzuSet, 12421, [id](CQelParameterSet& a) {
+                ParamSetInt(a, ZorHyperlinkActionKey::Value, id, PARAM_UINT32);
+            });
         EXPECT_EQ(Run(34514, custom.Get()), 1);
         EXPECT_EQ(host.first.codes, (std::vector<int>{2, 3})) << id;
         EXPECT_EQ(host.marker.moves,

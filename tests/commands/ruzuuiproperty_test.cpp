@@ -41,19 +41,19 @@ TEST(RuzuShowsList, ARoundTripKeepsTheEntriesInOrder)
 
     // The format: the flag, one nested set of id 12470 per entry, the integers.
     ParameterItem flag;
-    ASSERT_TRUE(set->GetItem(0x7000, &flag));
+    ASSERT_TRUE(set->GetItem(Stsa::ZorRuzuShowsKey::Flag, &flag));
     EXPECT_EQ(flag.type, PARAM_INT8);
     CQelParameterArrayPtr entries;
-    ASSERT_TRUE(ParamGetArray(set, 0x7001, entries) && entries);
+    ASSERT_TRUE(ParamGetArray(set, Stsa::ZorRuzuShowsKey::Entries, entries) && entries);
     ASSERT_EQ(entries->GetCount(), 3);
     const CQelParameterSet second(entries->GetSubSetAt(1));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->GetSetId(), 12470u);
-    EXPECT_EQ(std::u16string(ParamGetString(second, 0x7000)), u"発表.pptx");
+    EXPECT_EQ(std::u16string(ParamGetString(second, Stsa::ZorRuzuShowsEntryKey::Name)), u"発表.pptx");
     ParameterItem handle;
-    ASSERT_TRUE(second->GetItem(0x7001, &handle));
+    ASSERT_TRUE(second->GetItem(Stsa::ZorRuzuShowsEntryKey::Document, &handle));
     EXPECT_EQ(handle.type, PARAM_UINT32);
-    EXPECT_EQ(ArrayCount(set, 0x7002), 2);
+    EXPECT_EQ(ArrayCount(set, Stsa::ZorRuzuShowsKey::Values), 2);
 
     CZorRuzuUIShowsConfig loaded;
     ASSERT_TRUE(loaded.LoadFrom(set));
@@ -71,8 +71,8 @@ TEST(RuzuShowsList, SavingSizesTheArraysAndLoadingKeepsWhatTheSetLacks)
     // An empty list writes empty arrays.
     const CQelParameterSet set = NewShowsSet();
     ASSERT_TRUE(CZorRuzuUIShowsConfig().SaveTo(set));
-    EXPECT_EQ(ArrayCount(set, 0x7001), 0);
-    EXPECT_EQ(ArrayCount(set, 0x7002), 0);
+    EXPECT_EQ(ArrayCount(set, Stsa::ZorRuzuShowsKey::Entries), 0);
+    EXPECT_EQ(ArrayCount(set, Stsa::ZorRuzuShowsKey::Values), 0);
 
     // A longer array already in the set is cut to the entries.
     CZorRuzuUIShowsConfig three;
@@ -82,7 +82,7 @@ TEST(RuzuShowsList, SavingSizesTheArraysAndLoadingKeepsWhatTheSetLacks)
     CZorRuzuUIShowsConfig one;
     one.AddEntry(CZorRuzuUIShowsItem(CQelStringW(u"one.pptx"), 9));
     ASSERT_TRUE(one.SaveTo(set));
-    EXPECT_EQ(ArrayCount(set, 0x7001), 1);
+    EXPECT_EQ(ArrayCount(set, Stsa::ZorRuzuShowsKey::Entries), 1);
     CZorRuzuUIShowsConfig reread;
     ASSERT_TRUE(reread.LoadFrom(set));
     ASSERT_EQ(reread.GetEntries().size(), 1u);

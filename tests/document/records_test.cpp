@@ -483,12 +483,12 @@ TEST(DocumentEngine, TextHyperlinksSaveAndReadTheirActionsAndSounds)
         holder.Attach(CreateParameterSet(0x3000));
         ASSERT_EQ(link.Save(holder), 1);
         CQelParameterSet record;
-        ASSERT_TRUE(ParamGetSubSet(holder, 0x7007, record));
-        EXPECT_EQ(ParamGetInt(record, 0x7000), kind);
+        ASSERT_TRUE(ParamGetSubSet(holder, ZorHyperlinkKey::Record, record));
+        EXPECT_EQ(ParamGetInt(record, ZorTextLinkRecordKey::ActionKind), kind);
         if (kind == kHyperlinkActionTarget) {
             CQelParameterSet url;
-            ASSERT_TRUE(ParamGetSubSet(record, 0x7009, url));
-            EXPECT_EQ(ParamGetInt(url, 0x7000), 1); // a mail address in any case
+            ASSERT_TRUE(ParamGetSubSet(record, TextLinkKey(TextLinkRecordKey::UrlSet), url));
+            EXPECT_EQ(ParamGetInt(url, TextLinkKey(TextLinkUrlKey::IsMail)), 1); // a mail address in any case
         }
 
         CZorTextHyperLink back;

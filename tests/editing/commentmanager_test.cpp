@@ -6,6 +6,7 @@
 #include "document/shapes/comment.h"
 #include "document/slidepage.h"
 #include "editing/commentmanager.h"
+#include "formats/engine/optionkeys.h"
 #include "formats/marker/izoractors.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -35,8 +36,8 @@ public:
     int GetParameters(IQelParameterSet* set) override
     {
         CQelParameterSet user(set);
-        ParamSetString(user, 0x7000, u"Ada Lovelace");
-        ParamSetString(user, 0x7004, u"AL");
+        ParamSetString(user, ZorUserOption::UserName, u"Ada Lovelace");
+        ParamSetString(user, ZorUserOption::UserInitial, u"AL");
         return 1;
     }
     IZorMarker* GetActiveMarker() override { return active; }

@@ -2,6 +2,7 @@
 // whose theme font stands for it, and what is left alone (another spelling,
 // a face that cannot show the script), checked on the saved deck.
 #include "document/document.h"
+#include "editing/marker.h"
 #include "foundation/params/qelparameterset.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
@@ -49,8 +50,8 @@ protected:
     {
         CQelParameterSet request;
         request.Attach(CreateParameterSet(12400));
-        ParamSetString(request, 0x7000, oldFace);
-        ParamSetString(request, 0x7001, newFace);
+        ParamSetString(request, ZorReplaceFontKey::OldFace, oldFace);
+        ParamSetString(request, ZorReplaceFontKey::NewFace, newFace);
         return request;
     }
 

@@ -18,8 +18,10 @@
 #include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textbrush.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
 
@@ -171,7 +173,7 @@ TEST_F(MarkerTextCommandsTest, AParagraphFormatOnTheMastersBodyPlaceholderChange
     view.Select(master->GetContent().GetForms().GetAt(1), 1); // the body placeholder
     CQelParameterSet right;                                   // right-aligned paragraphs
     right.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-    ParamSetInt(right, 0x7001, 2, PARAM_LONG);
+    ParamSetInt(right, ZorParaKey::Alignment, 2, PARAM_LONG);
     ASSERT_EQ(marker->ApplyParagraphFormat(right, 1), 1);
     EXPECT_TRUE(document->IsModified());
 
@@ -216,13 +218,13 @@ TEST_F(MarkerTextCommandsTest, TextCommandsUndoExactlyAndSurviveASaveAndReopen)
     editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 3));
     CQelParameterSet bold;
     bold.Attach(CreateParameterSet(ZorFormatSet::Font));
-    ParamSetInt(bold, 0x7001, 1, PARAM_LONG);
+    ParamSetInt(bold, ZorFontKey::Bold, 1, PARAM_LONG);
     ASSERT_EQ(marker->ApplyFontFormat(bold, 1), 1);
     EXPECT_EQ(undoCount(), 2);
     CQelParameterSet query;
     query.Attach(CreateParameterSet(ZorFormatSet::Font));
     ASSERT_EQ(marker->GetTextFormat(query), 1);
-    EXPECT_EQ(ParamGetInt(query, 0x7001), 1);
+    EXPECT_EQ(ParamGetInt(query, ZorFontKey::Bold), 1);
 
     // The second step of the list is demoted.
     marker->EndTextEdit(1);
@@ -234,7 +236,7 @@ TEST_F(MarkerTextCommandsTest, TextCommandsUndoExactlyAndSurviveASaveAndReopen)
     editor.SetCaretPosition(TextPosition(0, 16), editor.CaretHolder(), true); // in "Print the slides"
     CQelParameterSet demote;
     demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-    ParamSetInt(demote, 0x7007, 33824, PARAM_LONG);
+    ParamSetInt(demote, ZorParaKey::Command, 33824, PARAM_LONG);
     ASSERT_EQ(marker->ApplyParagraphFormat(demote, 1), 1);
     const auto level = [&](int paragraph) {
         return ZorMarkerText::TextAt(list.Get(), 0)->GetDocument()->ParagraphAt(paragraph)->GetLevel();
@@ -325,7 +327,7 @@ TEST_F(MarkerTextCommandsTest, OutlineEditsReachTheSlidesUndoAndAreSaved)
     editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
     CQelParameterSet demote;
     demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-    ParamSetInt(demote, 0x7007, 33824, PARAM_LONG);
+    ParamSetInt(demote, ZorParaKey::Command, 33824, PARAM_LONG);
     ASSERT_EQ(entries.ApplyFormat(editor, demote), 1);
     const auto level = [&](int paragraph) {
         return ZorMarkerText::TextAt(list.Get(), 0)->GetDocument()->ParagraphAt(paragraph)->GetLevel();
@@ -419,7 +421,7 @@ TEST_F(MarkerTextCommandsTest, OutlinePromoteMakesASlideAndDemoteJoinsItBack)
     const auto level = [&](int command) {
         CQelParameterSet set;
         set.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-        ParamSetInt(set, 0x7007, command, PARAM_LONG);
+        ParamSetInt(set, ZorParaKey::Command, command, PARAM_LONG);
         return entries.ApplyFormat(editor, set);
     };
     // The caret in "Print the slides".

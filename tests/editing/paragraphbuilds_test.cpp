@@ -20,6 +20,7 @@
 #include "text/edit/texteditor.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 
 #include <climits>
@@ -207,7 +208,7 @@ TEST_F(ParagraphBuildsTest, ALevelChangeMovesTheEventIntoItsParentsClickAndBack)
     // in the parent's click; promoted again, it has a click of its own.
     CQelParameterSet demote;
     demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-    ParamSetInt(demote, 0x7007, 33824, PARAM_LONG);
+    ParamSetInt(demote, ZorParaKey::Command, 33824, PARAM_LONG);
     PutCaret(ParagraphStart(1) + 2);
     ASSERT_EQ(marker->ApplyParagraphFormat(demote, 1), 1);
     ASSERT_EQ(Text().ParagraphAt(1)->GetLevel(), 1);
@@ -219,7 +220,7 @@ TEST_F(ParagraphBuildsTest, ALevelChangeMovesTheEventIntoItsParentsClickAndBack)
 
     CQelParameterSet promote;
     promote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
-    ParamSetInt(promote, 0x7007, 33823, PARAM_LONG);
+    ParamSetInt(promote, ZorParaKey::Command, 33823, PARAM_LONG);
     ASSERT_EQ(marker->ApplyParagraphFormat(promote, 1), 1);
     ASSERT_EQ(Text().ParagraphAt(1)->GetLevel(), 0);
     const std::vector<Step> promoted{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}};

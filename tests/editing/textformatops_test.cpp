@@ -13,6 +13,7 @@
 #include "tests/editing/editingtesthelpers.h"
 #include "text/edit/textchanger.h"
 #include "text/edit/texteditor.h"
+#include "text/edit/textformatsets.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/textfont.h"
@@ -21,6 +22,7 @@
 #include "text/model/textdocument.h"
 #include "text/model/textformats.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
 
@@ -84,7 +86,7 @@ TEST_F(TextFormatOpsTest, LevelCommandsStayWithinTheOutlineLevels)
         ZorParagraphTarget paragraph;
         paragraph.level = c.from;
         ApplyParagraphSetToLevel(level, nullptr, &paragraph,
-                                 With(ZorFormatSet::Paragraph, {{0x7007, c.command}}), key);
+                                 With(ZorFormatSet::Paragraph, {{ZorParaKey::Command, c.command}}), key);
         EXPECT_EQ(paragraph.level, c.to) << c.from << " " << c.command;
         EXPECT_EQ(ParaAttr(level, DocParaKey::Lvl), c.to);
     }
@@ -92,8 +94,8 @@ TEST_F(TextFormatOpsTest, LevelCommandsStayWithinTheOutlineLevels)
     DocTextParagraphProperties inherited;
     ParamSetInt(inherited.GetAttributes(), DocParaKey::Lvl, 4, PARAM_LONG);
     DocTextParagraphProperties level;
-    ApplyParagraphSetToLevel(level, &inherited, nullptr, With(ZorFormatSet::Paragraph, {{0x7007, 33824}}),
-                             key);
+    ApplyParagraphSetToLevel(level, &inherited, nullptr,
+                             With(ZorFormatSet::Paragraph, {{ZorParaKey::Command, 33824}}), key);
     EXPECT_EQ(ParaAttr(level, DocParaKey::Lvl), 5);
 }
 
@@ -106,18 +108,18 @@ TEST_F(TextFormatOpsTest, ParagraphItemsAlignmentAndSpacing)
     } alignments[] = {{2, 2}, {4, 1}, {256, 3}, {512, 5}, {1, 0}, {8, 0}};
     for (const Case& c : alignments) {
         DocTextParagraphProperties level;
-        ApplyParagraphSetToLevel(level, nullptr, nullptr, With(ZorFormatSet::Paragraph, {{0x7001, c.given}}),
-                                 key);
+        ApplyParagraphSetToLevel(level, nullptr, nullptr,
+                                 With(ZorFormatSet::Paragraph, {{ZorParaKey::Alignment, c.given}}), key);
         EXPECT_EQ(ParaAttr(level, DocParaKey::Algn), c.stored) << c.given;
     }
 
     CQelParameterSet set = FormatSet(ZorFormatSet::Paragraph);
     CQelParameterSet spacing;
-    ASSERT_TRUE(ParamCreateSubSet(set, 0x7006, 1, spacing));
-    ParamSetFloat(spacing, 0x7000, 1.5f);
-    ParamSetInt(spacing, 0x7001, 6, PARAM_LONG);
-    ParamSetInt(spacing, 0x7002, 12, PARAM_LONG);
-    ParamSetFloat(set, 0x7004, 457200.0f);
+    ASSERT_TRUE(ParamCreateSubSet(set, ZorParaKey::SpacingRecord, 1, spacing));
+    ParamSetFloat(spacing, ZorSpacingKey::LineSpacing, 1.5f);
+    ParamSetInt(spacing, ZorSpacingKey::SpaceBefore, 6, PARAM_LONG);
+    ParamSetInt(spacing, ZorSpacingKey::SpaceAfter, 12, PARAM_LONG);
+    ParamSetFloat(set, ZorParaKey::LeftMargin, 457200.0f);
     DocTextParagraphProperties level;
     ApplyParagraphSetToLevel(level, nullptr, nullptr, set, key);
     ASSERT_NE(level.GetLineSpacing().Get(), nullptr);
@@ -133,15 +135,19 @@ TEST_F(TextFormatOpsTest, ParagraphItemsAlignmentAndSpacing)
     shared->value = 100000;
     inherited.SetLineSpacing(std::move(shared));
     DocTextParagraphProperties own;
-    ApplyParagraphSetToLevel(own, &inherited, nullptr, With(ZorFormatSet::Paragraph, {{0x7007, 33825}}), key);
+    ApplyParagraphSetToLevel(own, &inherited, nullptr,
+                             With(ZorFormatSet::Paragraph, {{ZorParaKey::Command, 33825}}), key);
     ASSERT_NE(own.GetLineSpacing().Get(), nullptr);
     EXPECT_EQ(own.GetLineSpacing()->value, 100500);
     EXPECT_EQ(inherited.GetLineSpacing()->value, 100000);
-    ApplyParagraphSetToLevel(own, &inherited, nullptr, With(ZorFormatSet::Paragraph, {{0x7007, 33826}}), key);
-    ApplyParagraphSetToLevel(own, &inherited, nullptr, With(ZorFormatSet::Paragraph, {{0x7007, 33826}}), key);
+    ApplyParagraphSetToLevel(own, &inherited, nullptr,
+                             With(ZorFormatSet::Paragraph, {{ZorParaKey::Command, 33826}}), key);
+    ApplyParagraphSetToLevel(own, &inherited, nullptr,
+                             With(ZorFormatSet::Paragraph, {{ZorParaKey::Command, 33826}}), key);
     EXPECT_EQ(own.GetLineSpacing()->value, 99500);
     DocTextParagraphProperties none;
-    ApplyParagraphSetToLevel(none, nullptr, nullptr, With(ZorFormatSet::Paragraph, {{0x7007, 33825}}), key);
+    ApplyParagraphSetToLevel(none, nullptr, nullptr,
+                             With(ZorFormatSet::Paragraph, {{ZorParaKey::Command, 33825}}), key);
     EXPECT_EQ(none.GetLineSpacing().Get(), nullptr);
 }
 
@@ -157,10 +163,10 @@ TEST_F(TextFormatOpsTest, BulletsNumberedByTheCodeTableAndSymbolCodesReduced)
     for (const Case& c : cases) {
         CQelParameterSet set = FormatSet(ZorFormatSet::Paragraph);
         CQelParameterSet bullet;
-        ASSERT_TRUE(ParamCreateSubSet(set, 0x7005, 1, bullet));
-        ParamSetInt(bullet, 0x7005, 32, PARAM_LONG);
-        ParamSetInt(bullet, 0x7001, c.code, PARAM_LONG);
-        ParamSetInt(bullet, 0x7004, c.start, PARAM_LONG);
+        ASSERT_TRUE(ParamCreateSubSet(set, ZorParaKey::BulletRecord, 1, bullet));
+        ParamSetInt(bullet, ZorBulletKey::Kind, 32, PARAM_LONG);
+        ParamSetInt(bullet, ZorBulletKey::Code, c.code, PARAM_LONG);
+        ParamSetInt(bullet, ZorBulletKey::NumberStart, c.start, PARAM_LONG);
         DocTextParagraphProperties level;
         ApplyParagraphSetToLevel(level, nullptr, nullptr, set, key);
         ASSERT_NE(level.GetBullet().Get(), nullptr);
@@ -185,11 +191,11 @@ TEST_F(TextFormatOpsTest, BulletsNumberedByTheCodeTableAndSymbolCodesReduced)
     for (const Symbol& s : symbols) {
         CQelParameterSet set = FormatSet(ZorFormatSet::Paragraph);
         CQelParameterSet bullet;
-        ASSERT_TRUE(ParamCreateSubSet(set, 0x7005, 1, bullet));
-        ParamSetInt(bullet, 0x7005, 16, PARAM_LONG);
-        ParamSetInt(bullet, 0x7001, s.code, PARAM_LONG);
-        ParamSetInt(bullet, 0x7000, s.font, PARAM_LONG);
-        ParamSetInt(bullet, 0x7003, 75, PARAM_LONG);
+        ASSERT_TRUE(ParamCreateSubSet(set, ZorParaKey::BulletRecord, 1, bullet));
+        ParamSetInt(bullet, ZorBulletKey::Kind, 16, PARAM_LONG);
+        ParamSetInt(bullet, ZorBulletKey::Code, s.code, PARAM_LONG);
+        ParamSetInt(bullet, ZorBulletKey::Face, s.font, PARAM_LONG);
+        ParamSetInt(bullet, ZorBulletKey::Size, 75, PARAM_LONG);
         DocTextParagraphProperties level;
         ApplyParagraphSetToLevel(level, nullptr, nullptr, set, faces);
         ASSERT_NE(level.GetBullet().Get(), nullptr);
@@ -203,8 +209,8 @@ TEST_F(TextFormatOpsTest, BulletsNumberedByTheCodeTableAndSymbolCodesReduced)
     // Kind 0 takes the bullet away.
     CQelParameterSet set = FormatSet(ZorFormatSet::Paragraph);
     CQelParameterSet bullet;
-    ASSERT_TRUE(ParamCreateSubSet(set, 0x7005, 1, bullet));
-    ParamSetInt(bullet, 0x7005, 0x8000, PARAM_LONG);
+    ASSERT_TRUE(ParamCreateSubSet(set, ZorParaKey::BulletRecord, 1, bullet));
+    ParamSetInt(bullet, ZorBulletKey::Kind, 0x8000, PARAM_LONG);
     DocTextParagraphProperties level;
     ApplyParagraphSetToLevel(level, nullptr, nullptr, set, key);
     EXPECT_EQ(level.GetBullet()->kind, TextBullet::kNone);
@@ -214,13 +220,13 @@ TEST_F(TextFormatOpsTest, FontCommandsSizeSpacingAndScriptOffsets)
 {
     // Size steps from nothing known.
     DocTextParagraphProperties empty;
-    ApplyFontSetToLevel(empty, nullptr, With(ZorFormatSet::Font, {{0x7011, 33811}}));
+    ApplyFontSetToLevel(empty, nullptr, With(ZorFormatSet::Font, {{ZorFontKey::Command, 33811}}));
     EXPECT_EQ(RunAttr(empty, DocRunKey::Sz), 100);
     // ... and from the inherited level's size.
     DocTextParagraphProperties inherited;
     SetRunSize(inherited, 2400, 0);
     DocTextParagraphProperties level;
-    ApplyFontSetToLevel(level, &inherited, With(ZorFormatSet::Font, {{0x7011, 33810}}));
+    ApplyFontSetToLevel(level, &inherited, With(ZorFormatSet::Font, {{ZorFontKey::Command, 33810}}));
     EXPECT_EQ(RunAttr(level, DocRunKey::Sz), 2300);
 
     struct Spacing
@@ -234,12 +240,12 @@ TEST_F(TextFormatOpsTest, FontCommandsSizeSpacingAndScriptOffsets)
     for (const Spacing& s : spacings) {
         DocTextParagraphProperties own;
         SetRunSize(own, s.size, s.spacing);
-        ApplyFontSetToLevel(own, nullptr, With(ZorFormatSet::Font, {{0x7011, s.command}}));
+        ApplyFontSetToLevel(own, nullptr, With(ZorFormatSet::Font, {{ZorFontKey::Command, s.command}}));
         EXPECT_EQ(RunAttr(own, DocRunKey::Spc), s.stored) << s.size << " " << s.spacing << " " << s.command;
     }
     // Without a known size the spacing steps change nothing.
     DocTextParagraphProperties unknown;
-    ApplyFontSetToLevel(unknown, nullptr, With(ZorFormatSet::Font, {{0x7011, 33821}}));
+    ApplyFontSetToLevel(unknown, nullptr, With(ZorFormatSet::Font, {{ZorFontKey::Command, 33821}}));
     EXPECT_FALSE(unknown.GetDefaultRunProperties()->GetAttributes()->HasItem(DocRunKey::Spc));
 
     struct Offset
@@ -248,25 +254,28 @@ TEST_F(TextFormatOpsTest, FontCommandsSizeSpacingAndScriptOffsets)
         LONG value;
         bool withOffset;
         LONG stored;
-    } offsets[] = {{0x7006, 1, false, 30000},
-                   {0x7007, 1, false, -24000},
-                   {0x7006, 1, true, 12000},
-                   {0x7006, 0, false, 0},
-                   {0x7007, 0, true, 0}};
+    } offsets[] = {{ZorFontKey::Superscript, 1, false, 30000},
+                   {ZorFontKey::Subscript, 1, false, -24000},
+                   {ZorFontKey::Superscript, 1, true, 12000},
+                   {ZorFontKey::Superscript, 0, false, 0},
+                   {ZorFontKey::Subscript, 0, true, 0}};
     for (const Offset& o : offsets) {
         CQelParameterSet set = With(ZorFormatSet::Font, {{o.item, o.value}});
-        if (o.withOffset) ParamSetInt(set, 0x700D, 12, PARAM_LONG);
+        if (o.withOffset) ParamSetInt(set, ZorFontKey::BaselineOffset, 12, PARAM_LONG);
         DocTextParagraphProperties own;
         ApplyFontSetToLevel(own, nullptr, set);
         EXPECT_EQ(RunAttr(own, DocRunKey::Baseline), o.stored) << o.item << " " << o.value;
     }
 
     // Settings, faces and the shadow.
-    CQelParameterSet set =
-        With(ZorFormatSet::Font, {{0x7001, 1}, {0x7002, 1}, {0x7004, 1}, {0x7005, 1}, {0x700A, 1}});
-    ParamSetFloat(set, 0x700B, 28.0f);
-    ParamSetString(set, 0x7012, u"Gothic Test");
-    ParamSetString(set, 0x7015, u"Symbol Test");
+    CQelParameterSet set = With(ZorFormatSet::Font, {{ZorFontKey::Bold, 1},
+                                                     {ZorFontKey::Italic, 1},
+                                                     {ZorFontKey::Underline, 1},
+                                                     {ZorFontKey::Strikeout, 1},
+                                                     {ZorFontKey::Shadow, 1}});
+    ParamSetFloat(set, ZorFontKey::Size, 28.0f);
+    ParamSetString(set, ZorFontKey::LatinFace, u"Gothic Test");
+    ParamSetString(set, ZorFontKey::SymbolFace, u"Symbol Test");
     DocTextParagraphProperties own;
     ApplyFontSetToLevel(own, nullptr, set);
     EXPECT_EQ(RunAttr(own, DocRunKey::Sz), 2800);
@@ -280,7 +289,7 @@ TEST_F(TextFormatOpsTest, FontCommandsSizeSpacingAndScriptOffsets)
     EXPECT_EQ(run.GetFace(DocTextRunProperties::kSymbol)->typeface, CQelStringW(u"Symbol Test"));
     EXPECT_EQ(run.GetFace(DocTextRunProperties::kEastAsian).Get(), nullptr);
     EXPECT_EQ(run.GetEffects().size(), 1u);
-    ApplyFontSetToLevel(own, nullptr, With(ZorFormatSet::Font, {{0x700A, 0}}));
+    ApplyFontSetToLevel(own, nullptr, With(ZorFormatSet::Font, {{ZorFontKey::Shadow, 0}}));
     EXPECT_TRUE(own.GetDefaultRunProperties()->GetEffects().empty());
 }
 
@@ -304,8 +313,8 @@ TEST_F(TextFormatOpsTest, ListStylesGetTheirLevelsAndEveryLevelTakesTheSet)
     CZorDocTextListStyle style;
     CQelParameterSet whole = FormatSet(ZorFormatSet::WholeText);
     CQelParameterSet font;
-    ASSERT_TRUE(ParamCreateSubSet(whole, 0x7001, ZorFormatSet::Font, font));
-    ParamSetFloat(font, 0x700B, 20.0f);
+    ASSERT_TRUE(ParamCreateSubSet(whole, ZorCombinedFormatKey::Font, ZorFormatSet::Font, font));
+    ParamSetFloat(font, ZorFontKey::Size, 20.0f);
     ApplyFormatToListStyle(style, {&other}, 1, whole, key);
     for (int level = 1; level <= 9; ++level)
         EXPECT_EQ(RunAttr(*style.GetLevelProperties(level), DocRunKey::Sz), 2000) << level;
@@ -313,7 +322,7 @@ TEST_F(TextFormatOpsTest, ListStylesGetTheirLevelsAndEveryLevelTakesTheSet)
 
     // A set of another class changes nothing.
     CZorDocTextListStyle untouched;
-    ApplyFormatToListStyle(untouched, {}, 0, With(12501, {{0x7001, 1}}), key);
+    ApplyFormatToListStyle(untouched, {}, 0, With(12501, {{ZorFontKey::Bold, 1}}), key);
     ASSERT_EQ(untouched.LevelCount(), 1u);
     EXPECT_EQ(untouched.GetLevelProperties(1)->GetDefaultRunProperties().Get(), nullptr);
 }
@@ -327,13 +336,14 @@ TEST_F(TextFormatOpsTest, AParagraphUsesTheLevelAfterItsOutlineLevelAndMovesWith
     data.SetLevel(2);
     document.ParagraphAt(0)->SetParaData(data);
     CZorDocTextListStyle style;
-    ApplyFormatToParagraph({}, With(ZorFormatSet::Font, {{0x7001, 1}}), document, 0, style, key);
+    ApplyFormatToParagraph({}, With(ZorFormatSet::Font, {{ZorFontKey::Bold, 1}}), document, 0, style, key);
     ASSERT_NE(style.GetLevelProperties(3), nullptr);
     EXPECT_EQ(RunAttr(*style.GetLevelProperties(3), DocRunKey::B), 1);
-    ApplyFormatToParagraph({}, With(ZorFormatSet::Paragraph, {{0x7007, 33824}}), document, 0, style, key);
+    ApplyFormatToParagraph({}, With(ZorFormatSet::Paragraph, {{ZorParaKey::Command, 33824}}), document, 0,
+                           style, key);
     EXPECT_EQ(document.ParagraphAt(0)->GetLevel(), 3);
     // A paragraph index outside the text changes nothing.
-    ApplyFormatToParagraph({}, With(ZorFormatSet::Font, {{0x7001, 1}}), document, 5, style, key);
+    ApplyFormatToParagraph({}, With(ZorFormatSet::Font, {{ZorFontKey::Bold, 1}}), document, 5, style, key);
 }
 
 TEST_F(TextFormatOpsTest, MasterStylesOfSlideMastersOnlyAndFacesReplacedWhereTheNewFaceFits)
@@ -352,10 +362,10 @@ TEST_F(TextFormatOpsTest, MasterStylesOfSlideMastersOnlyAndFacesReplacedWhereThe
     ASSERT_NE(title, nullptr);
     const size_t levelsBefore = title->GetStyle().LevelCount();
 
-    ApplyFormatToMasterStyle(0, layout.Get(), With(ZorFormatSet::Font, {{0x7001, 1}}));
+    ApplyFormatToMasterStyle(0, layout.Get(), With(ZorFormatSet::Font, {{ZorFontKey::Bold, 1}}));
     EXPECT_EQ(title->GetStyle().LevelCount(), levelsBefore);
-    ApplyFormatToMasterStyle(2, master.Get(), With(ZorFormatSet::Font, {{0x7001, 1}}));
-    ApplyFormatToMasterStyle(0, master.Get(), With(ZorFormatSet::Font, {{0x7001, 1}}));
+    ApplyFormatToMasterStyle(2, master.Get(), With(ZorFormatSet::Font, {{ZorFontKey::Bold, 1}}));
+    ApplyFormatToMasterStyle(0, master.Get(), With(ZorFormatSet::Font, {{ZorFontKey::Bold, 1}}));
     ASSERT_GE(title->GetStyle().LevelCount(), 1u);
     for (int level = 0; level < CZorDocTextListStyle::kLevels; ++level) {
         if (const DocTextParagraphProperties* props = title->GetStyle().GetLevelProperties(level)) {
@@ -366,7 +376,7 @@ TEST_F(TextFormatOpsTest, MasterStylesOfSlideMastersOnlyAndFacesReplacedWhereThe
     // The title's Latin face "Arial": a face the font system does not know
     // supports no script and replaces nothing; an installed Latin face does.
     CQelParameterSet faces = FormatSet(ZorFormatSet::Font);
-    ParamSetString(faces, 0x7012, u"Arial");
+    ParamSetString(faces, ZorFontKey::LatinFace, u"Arial");
     ApplyFormatToMasterStyle(0, master.Get(), faces);
     auto latinFace = [&]() {
         const DocTextParagraphProperties* props = title->GetStyle().GetLevelProperties(1);
@@ -419,21 +429,22 @@ TEST_F(TextFormatOpsTest, FormatCommandsOnAMastersPlaceholderChangeItsStyleForTh
     // The master's body placeholder changes the master's body style: its
     // levels are made, and the selected paragraph's (outline level 0) level 1
     // takes the set.
-    ApplyFormatOnMasterText(master.Get(), editor, With(ZorFormatSet::Font, {{0x7001, 1}}));
+    ApplyFormatOnMasterText(master.Get(), editor, With(ZorFormatSet::Font, {{ZorFontKey::Bold, 1}}));
     ASSERT_EQ(body.LevelCount(), 9u);
     EXPECT_EQ(RunAttr(*body.GetLevelProperties(1), DocRunKey::B), 1);
     EXPECT_EQ(body.GetLevelProperties(2)->GetDefaultRunProperties().Get(), nullptr);
     // A level command moves the paragraph and formats its new level.
-    ApplyFormatOnMasterText(master.Get(), editor, With(ZorFormatSet::Paragraph, {{0x7007, 33824}}));
+    ApplyFormatOnMasterText(master.Get(), editor,
+                            With(ZorFormatSet::Paragraph, {{ZorParaKey::Command, 33824}}));
     EXPECT_EQ(text->GetDocument()->ParagraphAt(0)->GetLevel(), 1);
 
     // Other pages, and texts the page does not hold, change nothing.
-    ApplyFormatOnMasterText(layout.Get(), editor, With(ZorFormatSet::Font, {{0x7002, 1}}));
+    ApplyFormatOnMasterText(layout.Get(), editor, With(ZorFormatSet::Font, {{ZorFontKey::Italic, 1}}));
     CZorTextEditor stranger;
     std::unique_ptr<CZorTextObject> loose =
         CZorTextObject::Create(nullptr, nullptr, nullptr, 3, FaceTableKey());
     stranger.SetTextObject(loose.get());
-    ApplyFormatOnMasterText(master.Get(), stranger, With(ZorFormatSet::Font, {{0x7002, 1}}));
+    ApplyFormatOnMasterText(master.Get(), stranger, With(ZorFormatSet::Font, {{ZorFontKey::Italic, 1}}));
     for (int level = 1; level <= 9; ++level) {
         const DocTextRunProperties* run = body.GetLevelProperties(level)->GetDefaultRunProperties().Get();
         EXPECT_TRUE(!run || !run->GetAttributes()->HasItem(DocRunKey::I)) << level;
@@ -454,7 +465,7 @@ TEST_F(TextFormatOpsTest, FormatCommandsOnAMastersPlaceholderChangeItsStyleForTh
     boxEditor.SetCaretPosition(TextPosition(0, 2), boxEditor.CaretHolder(), true);
     boxEditor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
     boxEditor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 2));
-    ApplyFormatOnMasterText(master.Get(), boxEditor, With(ZorFormatSet::Font, {{0x7002, 1}}));
+    ApplyFormatOnMasterText(master.Get(), boxEditor, With(ZorFormatSet::Font, {{ZorFontKey::Italic, 1}}));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(boxText->GetString()->At(i).GetRunFormat().GetFont().IsItalic(), i < 2) << i;
     EXPECT_FALSE(RunAttr(*body.GetLevelProperties(1), DocRunKey::I) == 1);

@@ -2,6 +2,7 @@
 // and redo with failing items, trimming, joining and the menu iterators.
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
+#include "formats/engine/optionkeys.h"
 #include "tests/editing/editingtesthelpers.h"
 #include "tests/formats/testengine.h"
 
@@ -160,7 +161,7 @@ TEST_F(UndoManagerTest, TheStepLimitComesFromTheEditOption)
                           {true, 300, 30, 30}, {true, -5, 30, 30}, {false, 0, 30, 30}};
     for (const Case& c : cases) {
         FormatsTest::TestEngine engine;
-        if (c.present) engine.options.push_back({0x7000, 0x7000, c.option});
+        if (c.present) engine.options.push_back({kOptionGroupEdit, ZorEditOption::UndoCount, c.option});
         undo.Clear(-1);
         undo.ApplyLimitFromOptions();
         int stored = 0;

@@ -505,8 +505,8 @@ TEST_F(UndoRecorderTest, ReplacingATypefaceUndoesAndRedoesThroughoutTheDeck)
     const RecorderParts original = Save();
     CQelParameterSet request;
     request.Attach(CreateParameterSet(12400));
-    ParamSetString(request, 0x7000, u"Liberation Serif");
-    ParamSetString(request, 0x7001, u"DejaVu Serif");
+    ParamSetString(request, ZorReplaceFontKey::OldFace, u"Liberation Serif");
+    ParamSetString(request, ZorReplaceFontKey::NewFace, u"DejaVu Serif");
     marker->ReplaceFontTypeface(request);
     ASSERT_EQ(history().CountUndoGroups(), 1);
     const RecorderParts replaced = Save();

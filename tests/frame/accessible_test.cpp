@@ -78,6 +78,9 @@ std::vector<std::string> ChildNames(AtkObject* parent)
     return names;
 }
 
+// The command ids of the test buttons count from here.
+constexpr int kButton = 0x7000;
+
 std::unique_ptr<CQelFrameCtrlItem> MakeButton(int id, const char16_t* text, int type = 0)
 {
     const QelCtrlItemDesc desc{id, 40, 0, uint16_t(type), 0, 0, {}};
@@ -116,9 +119,9 @@ TEST(FrameAccessible, TheBarsOwnPartsAreNamed)
     Host host;
     CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Standard", 1, &host.manager};
     bar.SetHostWindow(host.window.hwnd);
-    bar.InsertItem(MakeButton(0x7010, u"", 14), -1);
-    bar.InsertItem(MakeButton(0x7011, u"", 2), -1);
-    bar.InsertItem(MakeButton(0x7012, u"", 15), -1);
+    bar.InsertItem(MakeButton(kButton + 0x10, u"", 14), -1);
+    bar.InsertItem(MakeButton(kButton + 0x11, u"", 2), -1);
+    bar.InsertItem(MakeButton(kButton + 0x12, u"", 15), -1);
     void* face = nullptr;
     ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &face));
     AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
@@ -138,9 +141,9 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
     Host host;
     CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Standard (&S)", 1, &host.manager};
     bar.SetHostWindow(host.window.hwnd);
-    bar.InsertItem(MakeButton(0x7000, u"Save (&S)"), -1);
-    bar.InsertItem(MakeButton(0x7001, u"Bold", 27), -1);
-    bar.InsertItem(MakeButton(0x7002, u"&Print"), -1);
+    bar.InsertItem(MakeButton(kButton, u"Save (&S)"), -1);
+    bar.InsertItem(MakeButton(kButton + 1, u"Bold", 27), -1);
+    bar.InsertItem(MakeButton(kButton + 2, u"&Print"), -1);
     // Laid out in the window, where its items are shown.
     ASSERT_TRUE(QelSetWindowScreenRect(host.window.hwnd, RECT{0, 0, 400, 100}));
     bar.SetDocked(true);
@@ -187,7 +190,7 @@ TEST(FrameAccessible, BarItemsAnswerNamesRolesStatesAndPressTheirCommand)
     EXPECT_FALSE(atk_action_do_action(ATK_ACTION(bold), 0));
     const auto commands = host.window.Commands();
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(LOWORD(commands[0].wParam), 0x7000);
+    EXPECT_EQ(LOWORD(commands[0].wParam), kButton);
 }
 
 TEST(FrameAccessible, AnItemBecomingHotRaisesTheFocusEventOnce)
@@ -196,8 +199,8 @@ TEST(FrameAccessible, AnItemBecomingHotRaisesTheFocusEventOnce)
     Host host;
     CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Standard", 1, &host.manager};
     bar.SetHostWindow(host.window.hwnd);
-    bar.InsertItem(MakeButton(0x7000, u"Save"), -1);
-    bar.InsertItem(MakeButton(0x7001, u"Bold"), -1);
+    bar.InsertItem(MakeButton(kButton, u"Save"), -1);
+    bar.InsertItem(MakeButton(kButton + 1, u"Bold"), -1);
     void* face = nullptr;
     ASSERT_TRUE(bar.QueryItem(QEL_QUERY_ACCESSIBLE, &face));
     AtkObject* root = Atk(static_cast<CQelFrameAccessible*>(face));
@@ -220,7 +223,7 @@ TEST(FrameAccessible, AnItemBecomingHotRaisesTheFocusEventOnce)
     EXPECT_EQ(focused, 2);
     g_signal_handler_disconnect(save, handler);
     // An item on no bar raises nothing (and makes no accessible object).
-    std::unique_ptr<CQelFrameCtrlItem> loose = MakeButton(0x7002, u"Loose");
+    std::unique_ptr<CQelFrameCtrlItem> loose = MakeButton(kButton + 2, u"Loose");
     loose->SetHot(true, false);
     EXPECT_TRUE(loose->IsHot());
 }
@@ -259,9 +262,9 @@ TEST(FrameAccessible, BarItemsHaveScreenPlacesHitsFocusAndKeys)
     ASSERT_TRUE(QelSetWindowScreenRect(host.window.hwnd, RECT{200, 100, 600, 200}));
     CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Standard", 1, &host.manager};
     bar.SetHostWindow(host.window.hwnd);
-    bar.InsertItem(MakeButton(0x7000, u"&Print"), -1);
-    bar.InsertItem(MakeButton(0x7001, u"Save"), -1);
-    bar.InsertItem(MakeButton(0x7002, u"Close"), -1);
+    bar.InsertItem(MakeButton(kButton, u"&Print"), -1);
+    bar.InsertItem(MakeButton(kButton + 1, u"Save"), -1);
+    bar.InsertItem(MakeButton(kButton + 2, u"Close"), -1);
     bar.GetItem(1)->SetSecondaryText(u"Ctrl+Shift+S");
     bar.SetDocked(true);
     bar.SetItemRect(RECT{0, 0, 400, 30});
@@ -709,7 +712,7 @@ TEST(FrameAccessible, PaneStackListsPanesAndTheirPageTabs)
 
 TEST(FrameAccessible, ObjectOfAGoneControlAnswersNothing)
 {
-    auto item = MakeButton(0x7000, u"Save");
+    auto item = MakeButton(kButton, u"Save");
     AtkObject* object = Atk(QelGetItemAccessible(item.get()));
     g_object_ref(object);
     EXPECT_EQ(Name(object), "Save");
@@ -848,7 +851,7 @@ TEST(FrameAccessible, FrameHitsItsBarsTaskPaneAndStatusBarElseItself)
     EXPECT_EQ(ChildNames(object), (std::vector<std::string>{"Toolbars", "Status Bar"}));
 
     // A caption item comes first and wins over the bar under it.
-    auto caption = MakeButton(0x7002, u"Title");
+    auto caption = MakeButton(kButton + 2, u"Title");
     caption->SetItemRect(RECT{0, 0, 300, 40});
     CQelFrameRootAccessible titled(&manager, caption.get(), &status);
     titled.AttachToWindow(owner.window.hwnd);

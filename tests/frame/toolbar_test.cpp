@@ -41,7 +41,10 @@ std::unique_ptr<CQelFrameCtrlItem> MakeItem(int id, int type, int width, uint32_
     }
 }
 
-// A docked top bar: gripper, the buttons (ids 0x7000 + i) and the chevron,
+// The command id of the first test button; the others follow it.
+constexpr int kFirstButton = 0x7000;
+
+// A docked top bar: gripper, the buttons (ids kFirstButton + i) and the chevron,
 // hosted by a recording window.
 struct BarFixture
 {
@@ -56,7 +59,7 @@ struct BarFixture
         bar.SetDocked(true);
         bar.InsertItem(MakeItem(24192, 14, 0), -1);
         for (int i = 0; i < buttons; ++i)
-            bar.InsertItem(MakeItem(0x7000 + i, 0, kButtonWidth), -1);
+            bar.InsertItem(MakeItem(kFirstButton + i, 0, kButtonWidth), -1);
         bar.InsertItem(MakeItem(24193, 15, 0), -1);
     }
     int Gripper() { return int(bar.GetGripperItem()->CalcSize().cx); }
@@ -217,7 +220,7 @@ TEST(ToolBar, MouseMovesLeaveOneHotItemAndAClickRunsItsCommand)
     EXPECT_EQ(f.bar.GetCapturedItem(), nullptr);
     const auto commands = f.host.window.Commands();
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(LOWORD(commands[0].wParam), 0x7001);
+    EXPECT_EQ(LOWORD(commands[0].wParam), kFirstButton + 1);
 
     // A disabled button runs nothing and hands the focus back to the view.
     b->SetDisabled(true, false);
@@ -273,7 +276,8 @@ TEST(ToolBar, CommandStatePassVisitsEveryButtonButSeparators)
     f.bar.SetItemRect(RECT{0, 0, 90, 28});
     Visitor visitor;
     f.bar.UpdateCommandUI(&visitor);
-    const std::vector<int> expected{24192, 0x7000, 0x7001, 0x7002, 0x7003};
+    const std::vector<int> expected{24192, kFirstButton, kFirstButton + 1, kFirstButton + 2,
+                                    kFirstButton + 3};
     EXPECT_EQ(visitor.visited, expected);
     EXPECT_FALSE(f.bar.GetItem(1)->IsDisabled());
     EXPECT_TRUE(f.bar.GetItem(3)->IsDisabled());
@@ -334,7 +338,7 @@ TEST(ToolBar, KeyboardModeWalksEnabledButtonsAndRunsTheHotOne)
     EXPECT_TRUE(f.bar.OnKeyMessage(WM_KEYDOWN, VK_RETURN, 0));
     const auto commands = f.host.window.Commands();
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(LOWORD(commands[0].wParam), 0x7003);
+    EXPECT_EQ(LOWORD(commands[0].wParam), kFirstButton + 3);
     f.bar.LeaveKeyboardMode();
     EXPECT_EQ(f.bar.GetHotItem(), nullptr);
     EXPECT_FALSE(f.bar.OnKeyMessage(WM_KEYDOWN, VK_RETURN, 0));
@@ -455,8 +459,8 @@ TEST(ToolBar, StoredBarWithUserComboItemsLoadsTheSameItems)
     GetCommandInfoRegistry()->LoadCtrlItemDescs();
     Host saved;
     CQelToolBar bar{QEL_BAR_TOOLBAR, 7, 0, u"Test", 1, &saved.manager};
-    const std::pair<int, int> items[] = {{24192, 0},   {0x7000, 0}, {0xDB20, 6},
-                                         {0xDB21, 31}, {0x7001, 0}, {24193, 0}};
+    const std::pair<int, int> items[] = {{24192, 0},   {kFirstButton, 0},     {0xDB20, 6},
+                                         {0xDB21, 31}, {kFirstButton + 1, 0}, {24193, 0}};
     for (const auto& [id, type] : items) {
         auto item = CreateFrameCtrlItemForCommand(id, type);
         ASSERT_TRUE(item) << id;
@@ -497,7 +501,7 @@ TEST(ToolBar, StoredItemTypeIsReadForUserCommandsInRange)
         {0xDB40, u"A##ua_UUID##u##ua_Type##1024", 0},
         {0xDB40, u"A##ua_UUID##u##ua_Type##", 0},
         {0xDB40, u"A##ua_UUID##u", 0},
-        {0x7000, u"A##ua_UUID##u##ua_Type##6", 0},
+        {kFirstButton, u"A##ua_UUID##u##ua_Type##6", 0},
     };
     for (const Case& c : cases) {
         CQelMemoryIO io{std::malloc(1), 0};

@@ -5,6 +5,7 @@
 // timers). Views made with the same show mirror to each other.
 #pragma once
 
+#include "commands/ruzuactionids.h"
 #include "document/shapes/izorshape.h"
 #include "document/slidepage.h"
 #include "ruzu/modes/stateeditor.h"
@@ -92,7 +93,7 @@ public:
     {
         commands.push_back(action);
         const CQelParameterSet held(set);
-        sets.push_back(set ? int(ParamGetInt(held, 0x7000)) : -1);
+        sets.push_back(set ? int(ParamGetInt(held, ZorRuzuCommandKey::Page)) : -1);
     }
     void ShowRuzuToolbar(bool shown) override { toolbar = shown ? 1 : 0; }
     void SetEditorCursor(HCURSOR shown) override { cursor = shown; }

@@ -3,6 +3,7 @@
 // show's key table with its modifiers.
 #include "ruzu/view/ruzucommandshortcuts.h"
 
+#include "commands/ruzuactionids.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/win/message.h"
 #include "ruzu/view/ruzukeytable.h"
@@ -29,7 +30,7 @@ CQelParameterSet PageSet(bool withItem, LONG page)
 {
     CQelParameterSet set;
     set.Attach(CreateParameterSet(12456));
-    if (withItem) ParamSetInt(set, 0x7000, page, PARAM_INT32);
+    if (withItem) ParamSetInt(set, ZorRuzuCommandKey::Page, page, PARAM_INT32);
     return set;
 }
 

@@ -2,6 +2,7 @@
 // actions and their tracker, pointer pictures and animated cursor files,
 // pens and ink, the break screen, stamps, the spotlight and the hover
 // emphasis, each alone and mirrored between two views of one show.
+#include "commands/ruzuhyperlinkset.h"
 #include "document/animationrecords.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
@@ -108,11 +109,12 @@ TEST(RuzuClickActions, HyperlinkCommandCarriesTheLinkAndItsTooltip)
     EXPECT_EQ(view.sets[0], s.ids[0]);
     // The link set: URL target kind 7 with the mail flag and the target.
     const CQelParameterSet link = BuildHyperlinkParameterSet(s.Form(0)->GetHyperlink());
-    EXPECT_EQ(ParamGetInt(link, 0x7000), 7);
+    EXPECT_EQ(ParamGetInt(link, ZorHyperlinkSetKey::ActionKind), 7);
     CQelParameterSet target;
-    ASSERT_TRUE(ParamGetSubSet(link, 0x7009, target));
-    EXPECT_EQ(ParamGetInt(target, 0x7000), 1);
-    EXPECT_EQ(std::u16string(ParamGetString(target, 0x7001)), u"MailTo:someone@example.org");
+    ASSERT_TRUE(ParamGetSubSet(link, ZorHyperlinkSetKey::TargetSet, target));
+    EXPECT_EQ(ParamGetInt(target, ZorHyperlinkActionKey::Value), 1);
+    EXPECT_EQ(std::u16string(ParamGetString(target, ZorHyperlinkActionKey::Target)),
+              u"MailTo:someone@example.org");
     // Without a tooltip text the target is the tooltip; leaving the shape
     // hides it.
     tracker.RuzuTipAt(Centre(1.0f));
@@ -130,22 +132,26 @@ TEST(RuzuClickActions, HyperlinkCommandCarriesTheLinkAndItsTooltip)
     };
     Kind kinds[] = {
         {nullptr, 0, 0, 0, 0},
-        {std::make_unique<CZorHyperlinkRuzuJumpAction>(3), 1, 0x7007, 12420, 3},
-        {std::make_unique<CZorHyperlinkCustomRuzuAction>(7, 1), 3, 0x7008, 12421, 7},
-        {std::make_unique<CZorHyperlinkProgramAction>(CQelStringW(u"/bin/x")), 6, 0x700A, 12423, 0},
-        {std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/tmp/a.wav")), 10, 0x700B, 12424, 3},
+        {std::make_unique<CZorHyperlinkRuzuJumpAction>(3), 1, ZorHyperlinkSetKey::JumpSet, 12420, 3},
+        {std::make_unique<CZorHyperlinkCustomRuzuAction>(7, 1), 3, ZorHyperlinkSetKey::CustomRuzuSet, 12421,
+         7},
+        {std::make_unique<CZorHyperlinkProgramAction>(CQelStringW(u"/bin/x")), 6,
+         ZorHyperlinkSetKey::ProgramSet, 12423, 0},
+        {std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/tmp/a.wav")), 10,
+         ZorHyperlinkSetKey::MediaSet, 12424, 3},
     };
     for (Kind& k : kinds) {
         HyperlinkInfo info;
         if (k.action) info.SetAction(std::move(k.action));
         const CQelParameterSet made = BuildHyperlinkParameterSet(&info);
         ASSERT_TRUE(made) << k.kind;
-        EXPECT_EQ(ParamGetInt(made, 0x7000), k.kind);
+        EXPECT_EQ(ParamGetInt(made, ZorHyperlinkSetKey::ActionKind), k.kind);
         CQelParameterSet sub;
-        EXPECT_EQ(k.item != 0, bool(ParamGetSubSet(made, k.item ? k.item : 0x7005, sub))) << k.kind;
+        EXPECT_EQ(k.item != 0, bool(ParamGetSubSet(made, k.item ? k.item : ZorHyperlinkSetKey::FileSet, sub)))
+            << k.kind;
         if (k.item) {
             EXPECT_EQ(sub->GetSetId(), k.setId);
-            EXPECT_EQ(ParamGetInt(sub, 0x7000), k.first) << k.kind;
+            EXPECT_EQ(ParamGetInt(sub, ZorHyperlinkActionKey::Value), k.first) << k.kind;
         }
     }
     HyperlinkInfo wav;

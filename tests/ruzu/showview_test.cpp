@@ -4,6 +4,7 @@
 // view in a window record that shows its page and runs its commands.
 #include "animation/shapeanimationengine.h"
 #include "commands/action.h"
+#include "commands/ruzuactionids.h"
 #include "commands/viewercommands.h"
 #include "document/animationrecords.h"
 #include "document/shapes/hyperlinkactions.h"
@@ -348,7 +349,7 @@ TEST(RuzuCommands, GoToPageTakesItsIndexFromTheSetWithinTheShow)
     auto goTo = [&](long index) {
         CQelParameterSet set;
         set.Attach(CreateParameterSet(12456));
-        ParamSetInt(set, 0x7000, index, PARAM_INT32);
+        ParamSetInt(set, ZorRuzuCommandKey::Page, index, PARAM_INT32);
         return RunAction(&CreateRuzuGoToNavigatorPage, 35073, set.Get());
     };
     // Slide 600 of 700 is slide 600, not a command of another range.
@@ -401,7 +402,7 @@ struct RecordingSite final : Stsa::IZorRuzuViewSite
     {
         actions.push_back(actionId);
         const CQelParameterSet held(set);
-        pages.push_back(set ? int(ParamGetInt(held, 0x7000)) : -1);
+        pages.push_back(set ? int(ParamGetInt(held, ZorRuzuCommandKey::Page)) : -1);
         return 1;
     }
     int RunKeyAction(ZorRuzuAction actionId) override

@@ -1,5 +1,6 @@
 #include "formats/filter/filtermanager.h"
 
+#include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
 #include "formats/ooxml/package/encryptedpackage.h"
 #include "foundation/params/qelparameterset.h"
@@ -453,9 +454,10 @@ TEST_F(FilterManagerTest, ProtectedTemplatesGetThePasswordOption)
     engine.confirm = [](IQelParameterSet* set) {
         CQelParameterSet holder(set);
         EXPECT_EQ(set->GetSetId(), 0x3095u);
-        EXPECT_EQ(FilterManagerUtf8(ParamGetString(holder, 0x7001)).find("locked.vqt") != std::string::npos,
+        EXPECT_EQ(FilterManagerUtf8(ParamGetString(holder, ZorPasswordSetKey::Path)).find("locked.vqt") !=
+                      std::string::npos,
                   true);
-        ParamSetString(holder, 0x7000, u"typed");
+        ParamSetString(holder, ZorPasswordSetKey::Password, u"typed");
         return 1;
     };
     EXPECT_EQ(manager.Import(&marker, path.c_str(), u"VQT", nullptr), 0);

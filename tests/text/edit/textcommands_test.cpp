@@ -9,12 +9,16 @@
 #include "tests/text/layout/layoutfixture.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textengineservices.h"
+#include "text/edit/textformatsets.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/textfont.h"
+#include "text/model/textbrush.h"
 #include "text/model/texthyperlink.h"
 #include "text/model/textmetastring.h"
 #include "text/model/textparadata.h"
+#include "text/model/textrangedata.h"
 
 #include <gtest/gtest.h>
 
@@ -130,10 +134,10 @@ TEST(TextEditCommands, WholeTextSelectionAndReplacement)
 CQelParameterSet LinkRecord(const char16_t* display)
 {
     CQelParameterSet record = NewSet(ZorTextLinkRecordClass);
-    ParamSetInt(record, 0x7000, 1, PARAM_LONG); // the action kind
+    ParamSetInt(record, ZorTextLinkRecordKey::ActionKind, 1, PARAM_LONG);
     if (display) {
-        ParamSetString(record, 0x7001, display);
-        ParamSetInt(record, 0x7002, 1, PARAM_LONG);
+        ParamSetString(record, ZorLinkDisplayKey::Text, display);
+        ParamSetInt(record, ZorLinkDisplayKey::HasText, 1, PARAM_LONG);
     }
     return record;
 }
@@ -166,13 +170,13 @@ TEST(TextEditCommands, Hyperlinks)
     CQelParameterSet out = NewSet(ZorTextClass::RangeData);
     ASSERT_EQ(GetHyperlinkAtCaret(e.editor, out), 1);
     CQelParameterSet record;
-    ASSERT_TRUE(ParamGetSubSet(out, 0x7007, record));
-    EXPECT_EQ(ParamGetInt(record, 0x7002), 0);
+    ASSERT_TRUE(ParamGetSubSet(out, ZorHyperlinkKey::Record, record));
+    EXPECT_EQ(ParamGetInt(record, ZorLinkDisplayKey::HasText), 0);
     e.Select(4, 8);
     ASSERT_EQ(GetHyperlinkAtCaret(e.editor, out), 1);
-    ASSERT_TRUE(ParamGetSubSet(out, 0x7007, record));
-    EXPECT_EQ(ParamGetInt(record, 0x7002), 1);
-    EXPECT_EQ(std::u16string(ParamGetString(record, 0x7001)), u"here");
+    ASSERT_TRUE(ParamGetSubSet(out, ZorHyperlinkKey::Record, record));
+    EXPECT_EQ(ParamGetInt(record, ZorLinkDisplayKey::HasText), 1);
+    EXPECT_EQ(std::u16string(ParamGetString(record, ZorLinkDisplayKey::Text)), u"here");
 
     // Removing: the one under the caret, then the whole text's.
     e.editor.Selection().Clear();
@@ -185,7 +189,7 @@ TEST(TextEditCommands, Hyperlinks)
     EXPECT_EQ(datas.GetAt(0)->GetEnd(), 14);
     CQelParameterSet whole;
     ASSERT_EQ(GetWholeTextHyperlink(*e.t.text, whole), 1);
-    EXPECT_EQ(ParamGetInt(whole, 0x7002), 14);
+    EXPECT_EQ(ParamGetInt(whole, ZorRangeKey::End), 14);
     RemoveHyperlinksFromWholeText(*e.t.text);
     EXPECT_EQ(datas.GetCount(), 0);
 }
@@ -204,16 +208,16 @@ TEST(TextFormatCommands, GettersLeaveOutWhatTheRangeDisagreesOn)
 
     CQelParameterSet brush = NewSet(ZorTextClass::Brush);
     ASSERT_EQ(GetRangeFormat(*e.t.text, range(0, 3), brush), 1);
-    EXPECT_TRUE(brush->HasItem(0x7000));
+    EXPECT_TRUE(brush->HasItem(ZorBrushKey::Fill));
     ASSERT_EQ(GetRangeFormat(*e.t.text, range(0, 4), brush), 1);
-    EXPECT_FALSE(brush->HasItem(0x7000));
+    EXPECT_FALSE(brush->HasItem(ZorBrushKey::Fill));
 
     CQelParameterSet font = NewSet(ZorTextClass::Font);
     ASSERT_EQ(GetRangeFormat(*e.t.text, range(0, 2), font), 1);
     EXPECT_TRUE(font->HasItem(ZorFontKey::Size));
     ASSERT_EQ(GetRangeFormat(*e.t.text, range(1, 3), font), 1);
     EXPECT_FALSE(font->HasItem(ZorFontKey::Size));
-    EXPECT_EQ(ParamGetInt(font, 0x7016), TextScriptClassOf(u'b'));
+    EXPECT_EQ(ParamGetInt(font, ZorFontKey::ScriptClass), TextScriptClassOf(u'b'));
     // The first character only.
     ASSERT_EQ(GetWholeFormat(*e.t.text, font, true), 1);
     EXPECT_TRUE(font->HasItem(ZorFontKey::Size));
@@ -239,15 +243,15 @@ TEST(TextFormatCommands, GettersLeaveOutWhatTheRangeDisagreesOn)
     e.Select(0, 2);
     ASSERT_EQ(GetCombinedSelectionFormat(e.editor, 0, false, combined), 1);
     EXPECT_EQ(combined->GetSetId(), 0x30DCu);
-    EXPECT_FALSE(combined->HasItem(0x7000));
-    ASSERT_NE(combined->GetSubSet(0x7001), nullptr);
-    EXPECT_TRUE(combined->GetSubSet(0x7001)->HasItem(ZorFontKey::Size));
-    ASSERT_NE(combined->GetSubSet(0x7002), nullptr);
-    EXPECT_TRUE(combined->GetSubSet(0x7002)->HasItem(0x7000));
+    EXPECT_FALSE(combined->HasItem(ZorCombinedFormatKey::Paragraph));
+    ASSERT_NE(combined->GetSubSet(ZorCombinedFormatKey::Font), nullptr);
+    EXPECT_TRUE(combined->GetSubSet(ZorCombinedFormatKey::Font)->HasItem(ZorFontKey::Size));
+    ASSERT_NE(combined->GetSubSet(ZorCombinedFormatKey::Brush), nullptr);
+    EXPECT_TRUE(combined->GetSubSet(ZorCombinedFormatKey::Brush)->HasItem(ZorBrushKey::Fill));
     ASSERT_EQ(GetCombinedWholeFormat(*e.t.text, 1, false, combined), 1);
-    EXPECT_FALSE(combined->HasItem(0x7001));
-    ASSERT_NE(combined->GetSubSet(0x7000), nullptr);
-    EXPECT_FALSE(combined->GetSubSet(0x7000)->HasItem(ZorParaKey::Alignment));
+    EXPECT_FALSE(combined->HasItem(ZorCombinedFormatKey::Font));
+    ASSERT_NE(combined->GetSubSet(ZorCombinedFormatKey::Paragraph), nullptr);
+    EXPECT_FALSE(combined->GetSubSet(ZorCombinedFormatKey::Paragraph)->HasItem(ZorParaKey::Alignment));
 
     // Through the text object's own face.
     CQelParameterSet body = NewSet(ZorTextClass::Document);
@@ -293,7 +297,7 @@ TEST(TextFormatCommands, SettersOnTheSelectionAndTheWholeText)
     // caret stays.
     e.Caret(5);
     CQelParameterSet bold = NewSet(ZorTextClass::Font);
-    ParamSetInt(bold, 0x7001, 1, PARAM_LONG);
+    ParamSetInt(bold, ZorFontKey::Bold, 1, PARAM_LONG);
     ASSERT_EQ(SetSelectionFormat(e.editor, bold, true), 1);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(e.Font(i).IsBold(), i >= 4) << i;
@@ -304,7 +308,7 @@ TEST(TextFormatCommands, SettersOnTheSelectionAndTheWholeText)
     e.t.SetFont(0, 3, RunFont(1));
     e.Select(0, 3);
     CQelParameterSet shrink = NewSet(ZorTextClass::Font);
-    ParamSetInt(shrink, 0x7011, 33810, PARAM_LONG);
+    ParamSetInt(shrink, ZorFontKey::Command, 33810, PARAM_LONG);
     SetSelectionFormat(e.editor, shrink, true);
     EXPECT_EQ(e.Font(0).GetSize(), 1.0f);
 
@@ -340,10 +344,10 @@ TEST(TextFormatCommands, SettersOnTheSelectionAndTheWholeText)
     CQelParameterSet combined = NewSet(0x30DC);
     CQelParameterSet centre = NewSet(ZorTextClass::ParaData);
     ParamSetInt(centre, ZorParaKey::Alignment, ZorAlignCentre, PARAM_LONG);
-    combined->SetSubSet(0x7000, centre.Detach());
+    combined->SetSubSet(ZorCombinedFormatKey::Paragraph, centre.Detach());
     CQelParameterSet italic = NewSet(ZorTextClass::Font);
-    ParamSetInt(italic, 0x7002, 1, PARAM_LONG);
-    combined->SetSubSet(0x7001, italic.Detach());
+    ParamSetInt(italic, ZorFontKey::Italic, 1, PARAM_LONG);
+    combined->SetSubSet(ZorCombinedFormatKey::Font, italic.Detach());
     ASSERT_EQ(SetSelectionFormat(e.editor, combined, false), 1);
     EXPECT_EQ(e.t.Data(1).GetAlignment(), ZorAlignCentre);
     EXPECT_NE(e.t.Data(0).GetAlignment(), ZorAlignCentre);
@@ -368,25 +372,25 @@ TEST(TextFormatCommands, HeaderAndFooterSettingsOfPlaceholders)
     EXPECT_EQ(GetWholeFormat(*e.t.text, out, false), 0); // not a placeholder
     e.t.host.placeholderType = 6;
     ASSERT_EQ(GetWholeFormat(*e.t.text, out, false), 1);
-    EXPECT_EQ(ParamGetInt(out, 0x7009), 1);
-    EXPECT_EQ(std::u16string(ParamGetString(out, 0x700A)), u"Friday");
+    EXPECT_EQ(ParamGetInt(out, ZorHeaderFooterKey::HeaderShown), 1);
+    EXPECT_EQ(std::u16string(ParamGetString(out, ZorHeaderFooterKey::HeaderText)), u"Friday");
 
     // A date placeholder with fixed text, then with a date field in German
     // (reported as Korean) and in English.
     e.t.host.placeholderType = 4;
     ASSERT_EQ(GetWholeFormat(*e.t.text, out, false), 1);
-    EXPECT_EQ(ParamGetInt(out, 0x7001), 1);
-    EXPECT_EQ(std::u16string(ParamGetString(out, 0x7005)), u"Friday");
+    EXPECT_EQ(ParamGetInt(out, ZorHeaderFooterKey::FixedDate), 1);
+    EXPECT_EQ(std::u16string(ParamGetString(out, ZorHeaderFooterKey::DateText)), u"Friday");
     e.t.text->GetDocument()->RangeDatas().Add(
         std::make_unique<CZorTextMetaString>(0, 6, FieldRecord::Create(nullptr, 3)));
     e.t.SetFont(0, 6, RunFont(12, u"de-DE"));
     ASSERT_EQ(GetWholeFormat(*e.t.text, out, false), 1);
-    EXPECT_EQ(ParamGetInt(out, 0x7001), 0);
-    EXPECT_EQ(ParamGetInt(out, 0x7002), 3);
-    EXPECT_EQ(ParamGetInt(out, 0x7003), 1042);
+    EXPECT_EQ(ParamGetInt(out, ZorHeaderFooterKey::FixedDate), 0);
+    EXPECT_EQ(ParamGetInt(out, ZorHeaderFooterKey::DateFormat), 3);
+    EXPECT_EQ(ParamGetInt(out, ZorHeaderFooterKey::DateLanguage), 1042);
     e.t.SetFont(0, 6, RunFont(12, u"en-GB"));
     ASSERT_EQ(GetWholeFormat(*e.t.text, out, false), 1);
-    EXPECT_EQ(ParamGetInt(out, 0x7003), 2057);
+    EXPECT_EQ(ParamGetInt(out, ZorHeaderFooterKey::DateLanguage), 2057);
 }
 
 TEST(ParagraphLevels, PromoteAndDemoteOrdinaryText)
@@ -413,7 +417,7 @@ TEST(ParagraphLevels, PromoteAndDemoteOrdinaryText)
 
     // Through a paragraph set's level actions.
     CQelParameterSet promote = NewSet(ZorTextClass::ParaData);
-    ParamSetInt(promote, 0x7007, 33823, PARAM_LONG);
+    ParamSetInt(promote, ZorParaKey::Command, 33823, PARAM_LONG);
     e.Select(0, 6);
     ASSERT_EQ(SetSelectionFormat(e.editor, promote, true), 1);
     EXPECT_EQ(e.t.Data(0).GetLevel(), 0);

@@ -3,6 +3,7 @@
 
 #include "tests/text/layout/layoutfixture.h"
 #include "text/edit/texteditor.h"
+#include "text/fonts/textfont.h"
 #include "text/model/textparadata.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,12 @@ struct TfsSelected
 TEST(TextFormatSets, FontSetFormatsTheSelectionOnly)
 {
     TfsSelected s;
-    CQelParameterSet font = TfsTestSet(ZorTextFormatSet::Font, {{0x7001, 1}, {0x7002, 0}});
-    ParamSetFloat(font, 0x700B, 24.0f);
+    CQelParameterSet font =
+        TfsTestSet(ZorTextFormatSet::Font, {{ZorFontKey::Bold, 1}, {ZorFontKey::Italic, 0}});
+    ParamSetFloat(font, ZorFontKey::Size, 24.0f);
     // An item left empty by a merge of differing values changes nothing.
     ParameterItem conflicting;
-    font->SetItem(0x7004, &conflicting);
+    font->SetItem(ZorFontKey::Underline, &conflicting);
     ASSERT_EQ(ApplyFormatSetToSelection(s.editor, font), 1);
     for (int i = 0; i < 4; ++i) {
         const bool selected = i == 1 || i == 2;
@@ -57,10 +59,10 @@ TEST(TextFormatSets, FontSetFormatsTheSelectionOnly)
 
     // The step actions grow the size by a point; lowering sets the
     // subscript with its offset.
-    ApplyFormatSetToSelection(s.editor, TfsTestSet(ZorTextFormatSet::Font, {{0x7011, 33811}}));
+    ApplyFormatSetToSelection(s.editor, TfsTestSet(ZorTextFormatSet::Font, {{ZorFontKey::Command, 33811}}));
     EXPECT_EQ(s.Font(1).GetSize(), 25.0f);
     EXPECT_EQ(s.Font(0).GetSize(), 12.0f);
-    ApplyFormatSetToSelection(s.editor, TfsTestSet(ZorTextFormatSet::Font, {{0x7007, 1}}));
+    ApplyFormatSetToSelection(s.editor, TfsTestSet(ZorTextFormatSet::Font, {{ZorFontKey::Subscript, 1}}));
     EXPECT_TRUE(s.Font(2).IsSubscript());
     EXPECT_EQ(s.Font(2).GetBaselineOffset(), -24);
 }
@@ -68,25 +70,27 @@ TEST(TextFormatSets, FontSetFormatsTheSelectionOnly)
 TEST(TextFormatSets, ParagraphAndCombinedSets)
 {
     TfsSelected s;
-    ASSERT_EQ(ApplyFormatSetToSelection(s.editor,
-                                        TfsTestSet(ZorTextFormatSet::Paragraph, {{0x7001, ZorAlignCentre}})),
+    ASSERT_EQ(ApplyFormatSetToSelection(s.editor, TfsTestSet(ZorTextFormatSet::Paragraph,
+                                                             {{ZorParaKey::Alignment, ZorAlignCentre}})),
               1);
     EXPECT_EQ(s.t.Data(0).GetAlignment(), ZorAlignCentre);
     EXPECT_NE(s.t.Data(1).GetAlignment(), ZorAlignCentre);
-    ApplyFormatSetToSelection(s.editor, TfsTestSet(ZorTextFormatSet::Paragraph, {{0x7007, 33824}}));
+    ApplyFormatSetToSelection(s.editor,
+                              TfsTestSet(ZorTextFormatSet::Paragraph, {{ZorParaKey::Command, 33824}}));
     EXPECT_EQ(s.t.Data(0).GetLevel(), 1);
 
     // A combined set carries its paragraph and font sets.
     CQelParameterSet combined = TfsTestSet(ZorTextFormatSet::Combined, {});
-    CQelParameterSet paragraph = TfsTestSet(ZorTextFormatSet::Paragraph, {{0x7001, ZorAlignRight}});
-    CQelParameterSet font = TfsTestSet(ZorTextFormatSet::Font, {{0x7002, 1}});
-    ParamSetSubSet(combined, 0x7000, paragraph.Get());
-    ParamSetSubSet(combined, 0x7001, font.Get());
+    CQelParameterSet paragraph =
+        TfsTestSet(ZorTextFormatSet::Paragraph, {{ZorParaKey::Alignment, ZorAlignRight}});
+    CQelParameterSet font = TfsTestSet(ZorTextFormatSet::Font, {{ZorFontKey::Italic, 1}});
+    ParamSetSubSet(combined, ZorCombinedFormatKey::Paragraph, paragraph.Get());
+    ParamSetSubSet(combined, ZorCombinedFormatKey::Font, font.Get());
     ASSERT_EQ(ApplyFormatSetToSelection(s.editor, combined), 1);
     EXPECT_EQ(s.t.Data(0).GetAlignment(), ZorAlignRight);
     EXPECT_TRUE(s.Font(1).IsItalic());
     EXPECT_FALSE(s.Font(3).IsItalic());
 
     // Another class changes nothing.
-    EXPECT_EQ(ApplyFormatSetToSelection(s.editor, TfsTestSet(12431, {{0x7001, 1}})), 0);
+    EXPECT_EQ(ApplyFormatSetToSelection(s.editor, TfsTestSet(12431, {{ZorFontKey::Bold, 1}})), 0);
 }

@@ -1,6 +1,7 @@
 // Paragraph layout with exact metrics (12 points: Latin characters 8 pixels,
 // East-Asian characters 16, lines 20): alignment, indents and bullets,
 // vertical text, anchoring, spacing and shrinking on overflow.
+#include "formats/engine/optionkeys.h"
 #include "tests/text/layout/layoutfixture.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/facenametable.h"
@@ -332,8 +333,9 @@ struct Options final : IZorTextGlobalOptions
     int body = 1;
     int GetOption(DWORD setId, DWORD key, int& value) const override
     {
-        if (setId != 0x7000 || (key != 0x7003 && key != 0x7004)) return 0;
-        value = key == 0x7003 ? title : body;
+        if (setId != kOptionGroupEdit || (key != ZorEditOption::AutoTitle && key != ZorEditOption::AutoBody))
+            return 0;
+        value = key == ZorEditOption::AutoTitle ? title : body;
         return 1;
     }
 };

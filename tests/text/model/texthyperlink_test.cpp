@@ -2,6 +2,8 @@
 // saved under key 0x7007 and read back through the registered reader.
 #include "text/model/texthyperlink.h"
 
+#include "document/shapes/texthyperlinkrecord.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,8 +12,8 @@ CQelParameterSet RecordSet(LONG kind, const char16_t* tooltip)
 {
     CQelParameterSet set;
     set.Attach(CreateParameterSet(ZorTextLinkRecordClass));
-    ParamSetInt(set, 0x7000, kind, PARAM_LONG);
-    ParamSetString(set, 0x7001, tooltip);
+    ParamSetInt(set, ZorTextLinkRecordKey::ActionKind, kind, PARAM_LONG);
+    ParamSetString(set, ZorTextLinkRecordKey::Tooltip, tooltip);
     return set;
 }
 
@@ -26,7 +28,10 @@ public:
         const auto* o = dynamic_cast<const Counted*>(&other);
         return o && o->kind == kind;
     }
-    void Save(CQelParameterSet& set) const override { ParamSetInt(set, 0x7000, kind, PARAM_LONG); }
+    void Save(CQelParameterSet& set) const override
+    {
+        ParamSetInt(set, ZorTextLinkRecordKey::ActionKind, kind, PARAM_LONG);
+    }
     LONG kind;
 };
 
@@ -55,12 +60,12 @@ TEST(TextHyperlink, RecordsAreCopiedComparedAndSaved)
     // keeps the element's record.
     CQelParameterSet empty;
     empty.Attach(CreateParameterSet(ZorTextLinkRecordClass));
-    ParamSetSubSet(saved, 0x7007, empty.Get());
+    ParamSetSubSet(saved, ZorHyperlinkKey::Record, empty.Get());
     ASSERT_EQ(loaded.Load(saved), 1);
     EXPECT_EQ(loaded.GetRecord(), nullptr);
     CQelParameterSet bare;
     ASSERT_EQ(CZorTextHyperLink(2, 6).Save(bare), 1);
-    EXPECT_EQ(bare->GetSubSet(0x7007), nullptr);
+    EXPECT_EQ(bare->GetSubSet(ZorHyperlinkKey::Record), nullptr);
     ASSERT_EQ(link.Load(bare), 1);
     EXPECT_NE(link.GetRecord(), nullptr);
 }
@@ -68,7 +73,7 @@ TEST(TextHyperlink, RecordsAreCopiedComparedAndSaved)
 TEST(TextHyperlink, SavedRecordsGoThroughTheRegisteredReader)
 {
     SetTextLinkRecordReader([](const CQelParameterSet& set) -> std::unique_ptr<IZorTextLinkRecord> {
-        return std::make_unique<Counted>(ParamGetInt(set, 0x7000));
+        return std::make_unique<Counted>(ParamGetInt(set, ZorTextLinkRecordKey::ActionKind));
     });
     CZorTextHyperLink link(0, 3);
     link.SetRecord(ReadTextLinkRecord(RecordSet(5, u"tip")));
@@ -76,9 +81,9 @@ TEST(TextHyperlink, SavedRecordsGoThroughTheRegisteredReader)
     // A set saved over an older one carries only the new record's keys.
     CQelParameterSet saved;
     saved.Attach(CreateParameterSet(ZorTextClass::RangeData));
-    ParamSetSubSet(saved, 0x7007, RecordSet(7, u"old").Get());
+    ParamSetSubSet(saved, ZorHyperlinkKey::Record, RecordSet(7, u"old").Get());
     ASSERT_EQ(link.Save(saved), 1);
-    EXPECT_FALSE(saved->GetSubSet(0x7007)->HasItem(0x7001));
+    EXPECT_FALSE(saved->GetSubSet(ZorHyperlinkKey::Record)->HasItem(ZorTextLinkRecordKey::Tooltip));
     CZorTextHyperLink loaded;
     ASSERT_EQ(loaded.Load(saved), 1);
     EXPECT_TRUE(loaded.IsEqual(link));
@@ -99,9 +104,12 @@ TEST(TextHyperlink, SavedRecordsReadBackAsWritten)
         DWORD key;
         bool text;
     } cases[] = {
-        {4, 0x7005, 0x3082, 0x7000, true},  // other presentation: its target
-        {3, 0x7008, 0x3085, 0x7001, false}, // custom show: the return flag
-        {7, 0x7009, 0x3086, 0x7000, false}, // URL: the mailto flag
+        {4, TextLinkKey(TextLinkRecordKey::TargetSet), 0x3082, TextLinkKey(TextLinkTargetKey::Path),
+         true}, // other presentation: its target
+        {3, TextLinkKey(TextLinkRecordKey::CustomRuzuSet), 0x3085, TextLinkKey(TextLinkCustomRuzuKey::Return),
+         false}, // custom show: the return flag
+        {7, TextLinkKey(TextLinkRecordKey::UrlSet), 0x3086, TextLinkKey(TextLinkUrlKey::IsMail),
+         false}, // URL: the mailto flag
     };
     for (const Case& c : cases) {
         CQelParameterSet record = RecordSet(c.kind, u"tip");
@@ -120,9 +128,9 @@ TEST(TextHyperlink, SavedRecordsReadBackAsWritten)
         ASSERT_EQ(loaded.Load(saved), 1);
         CQelParameterSet again;
         ASSERT_EQ(loaded.Save(again), 1);
-        const CQelParameterSet back(again->GetSubSet(0x7007));
+        const CQelParameterSet back(again->GetSubSet(ZorHyperlinkKey::Record));
         ASSERT_NE(back.Get(), nullptr) << c.kind;
-        EXPECT_EQ(std::u16string(ParamGetString(back, 0x7001)), u"tip");
+        EXPECT_EQ(std::u16string(ParamGetString(back, ZorTextLinkRecordKey::Tooltip)), u"tip");
         const CQelParameterSet backAction(back->GetSubSet(c.setKey));
         ASSERT_NE(backAction.Get(), nullptr) << c.kind;
         if (c.text)

@@ -111,8 +111,8 @@ TEST(TextRangeData, SaveAndLoadEveryKind)
     auto link = Link(6, 9);
     CQelParameterSet target;
     target.Attach(CreateParameterSet(0x3081));
-    ParamSetInt(target, 0x7000, 7, PARAM_LONG);
-    ParamSetString(target, 0x7001, u"tip");
+    ParamSetInt(target, ZorTextLinkRecordKey::ActionKind, 7, PARAM_LONG);
+    ParamSetString(target, ZorTextLinkRecordKey::Tooltip, u"tip");
     link->SetRecord(ReadTextLinkRecord(target));
     list.Append(std::move(link));
 
