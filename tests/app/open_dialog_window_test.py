@@ -5,7 +5,9 @@ first deck in the list, and the preview beside the list shows that deck's
 first slide (its part of the dialog changes from empty to a drawn slide).
 The samples folder is then made a favourite and the favourite edited to
 name another folder; the cancelled dialog keeps the edited favourite in the
-settings.
+settings. Pressing Ctrl+L for the location bar writes no GTK warning
+(no "-CRITICAL" line) on the program's standard error, which the test reads
+as the program runs.
 
 Every wait polls with a time limit. The test is skipped (status 77) only
 when Xvfb, xdotool or import is missing or the X server cannot start.
@@ -13,6 +15,7 @@ when Xvfb, xdotool or import is missing or the X server cannot start.
 import os
 import subprocess
 import sys
+import threading
 
 from xdisplay import WAIT, expect_window, fail, keep_screen, poll, run_on_display, wait_until
 
@@ -40,10 +43,28 @@ def changed(a, b):
     return count
 
 
+class ErrorReader:
+    """Reads the program's standard error as it comes (a full pipe would
+    stop the program) and keeps it."""
+
+    def __init__(self, stream):
+        self.lines = []
+        self.thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self.thread.start()
+
+    def _read(self, stream):
+        for line in iter(stream.readline, b""):
+            self.lines.append(line.decode(errors="replace"))
+
+    def text(self):
+        return "".join(self.lines)
+
+
 def run(args, tmp):
     env = args.env
     samples = os.path.abspath(args.samples)
     viewer = subprocess.Popen([args.viewer], env=env, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    errors = ErrorReader(viewer.stderr)
     window = expect_window("^Open", env, viewer, "the open dialog did not appear")
     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=60)
     # Nothing chosen yet: no preview. The picture is taken once the dialog
@@ -65,6 +86,13 @@ def run(args, tmp):
     subprocess.run(["xdotool", "type", "--delay", "20", samples + "/"], env=env, check=True, timeout=60)
     previous[0] = None
     wait_until(window, env, settled, "the dialog did not settle after the typing")
+    # The key went to the location bar without GTK warning of a widget
+    # without a window (written while the key was handled, before the bar
+    # was drawn).
+    criticals = [line for line in errors.text().splitlines() if "-CRITICAL" in line]
+    if criticals:
+        viewer.kill()
+        fail("Ctrl+L in the dialog wrote GTK warnings:\n" + "\n".join(criticals))
     key(env, window, "Return")
     shown = wait_until(window, env, lambda s: changed(preview_pixels(before), preview_pixels(s)) > 400,
                      "choosing a deck showed no preview")

@@ -186,6 +186,20 @@ void OnRemoveFavourite(GtkButton*, gpointer data)
     UpdateFavouriteButtons(state);
 }
 
+// A key that brings up the location bar (Ctrl+L) gives the focus to its
+// entry at once, though the entry is realized only when the dialog next
+// lays itself out; the key's release, or a key typed straight after,
+// would reach a widget without a window (GTK warns and drops it). The
+// focus widget is realized before a key event goes to it.
+gboolean RealizeFocusForKey(GtkWidget* dialog, GdkEventKey*, gpointer)
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+    if (focus && gtk_widget_get_realized(dialog) && !gtk_widget_get_realized(focus) &&
+        gtk_widget_get_visible(focus))
+        gtk_widget_realize(focus);
+    return FALSE;
+}
+
 } // namespace QelFileDialogGtk
 
 using QelFileDialogGtk::Utf8;
@@ -269,6 +283,8 @@ bool CQelGtkToolkit::RunFileDialog(HWND owner, const QelFileDialogRequest& reque
             gtk_file_chooser_set_filename(chooser, Utf8(request.folder + u"/" + request.fileName).c_str());
     }
 
+    g_signal_connect(dialog, "key-press-event", G_CALLBACK(QelFileDialogGtk::RealizeFocusForKey), nullptr);
+    g_signal_connect(dialog, "key-release-event", G_CALLBACK(QelFileDialogGtk::RealizeFocusForKey), nullptr);
     QelAttachDialog(dialog, owner);
     QelPresentDialog(dialog);
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
