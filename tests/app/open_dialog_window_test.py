@@ -16,8 +16,20 @@ import os
 import subprocess
 import sys
 import threading
+import time
 
 from xdisplay import WAIT, expect_window, fail, keep_screen, poll, run_on_display, wait_until
+
+
+def poll_briefly(test, seconds=5.0):
+    """The first true answer of test within a few seconds, else None."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        answer = test()
+        if answer:
+            return answer[0] if isinstance(answer, list) else answer
+        time.sleep(0.2)
+    return None
 
 
 def key(env, window, k):
@@ -106,9 +118,22 @@ def run(args, tmp):
     other = os.path.join(tmp, "talks")
     os.makedirs(other)
     key(env, window, "alt+a")
-    key(env, window, "alt+e")
+
+    # The edit button is enabled once the new favourite is chosen, which a
+    # busy machine may finish after the next key: the key is pressed again
+    # until the edit asks for a folder.
+    def edit_window():
+        found = subprocess.run(["xdotool", "search", "--name", "^Edit Favourite"], env=env, capture_output=True,
+                               text=True, timeout=60)
+        if found.returncode == 0 and found.stdout.split():
+            return found.stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=60)
+        key(env, window, "alt+e")
+        return poll_briefly(lambda: subprocess.run(["xdotool", "search", "--name", "^Edit Favourite"], env=env,
+                                                   capture_output=True, text=True, timeout=60).stdout.split())
+
+    edit = poll(edit_window, "the edit button asked for no folder")
     keep_screen(os.environ.get("QEL_OPEN_DIALOG_SHOTS"), env, "open-dialog-favourite-edit")
-    edit = expect_window("^Edit Favourite", env, viewer, "the edit button asked for no folder")
     subprocess.run(["xdotool", "windowfocus", "--sync", edit], env=env, timeout=60)
     key(env, edit, "ctrl+a")
     subprocess.run(["xdotool", "type", "--delay", "20", other], env=env, check=True, timeout=60)
