@@ -6,7 +6,7 @@
 // stores a value for the next repaint, nothing draws at once.
 #pragma once
 
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "platform/base/wintypes.h"
 
 namespace Stsa {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "animation/shapeanimation.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 
 namespace Stsa {
 

@@ -2,7 +2,7 @@
 
 #include "animation/animationrandom.h"
 #include "animation/shapeanimationtable.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 
 #include <initializer_list>
 #include <memory>

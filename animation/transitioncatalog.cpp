@@ -3,7 +3,7 @@
 #include "animation/animationrandom.h"
 #include "animation/transitions/transitionbase.h"
 #include "animation/transitions/transitiontable.h"
-#include "document/exttransitions.h"
+#include "document/model/exttransitions.h"
 #include "foundation/string/qelstring.h"
 #include "platform/win/resource.h"
 

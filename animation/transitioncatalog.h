@@ -2,7 +2,7 @@
 // slide's transition settings carry (Stsa::CNextTransitionInfo) maps to one
 // shared transition object. It holds the transitions of the extended set
 // first (from the process's table of extended transitions,
-// document/exttransitions.h), then the built-in kinds and the random
+// document/model/exttransitions.h), then the built-in kinds and the random
 // transition, and picks random transitions.
 #pragma once
 

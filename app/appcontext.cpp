@@ -11,7 +11,7 @@
 #include "commands/actionmanager.h"
 #include "commands/actionmodule.h"
 #include "commands/ruzuhost.h"
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "document/shapes/oleclientitem.h"
 #include "editing/contentscursormanager.h"
 #include "editing/shapes/markertableactor.h"

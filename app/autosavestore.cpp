@@ -3,7 +3,7 @@
 #include "app/docload.h"
 #include "app/engine.h"
 #include "app/optiongroups.h"
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "editing/autosavemanager.h"
 #include "formats/marker/izormarker.h"
 #include "platform/base/atomicfile.h"

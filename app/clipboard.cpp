@@ -1,6 +1,6 @@
 #include "app/clipboard.h"
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/clipboard/textdata.h"

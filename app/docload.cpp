@@ -7,8 +7,8 @@
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "editing/marker.h"
 #include "editing/markerengine.h"
 #include "formats/engine/zorengine.h"

@@ -3,7 +3,7 @@
 // documents in frames.
 #pragma once
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "platform/base/wintypes.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 #include "app/slideimages.h"
 #include "app/smarttag.h"
 #include "app/startup/engines.h"
-#include "document/docengine.h"
+#include "document/model/docengine.h"
 #include "editing/clipboard/clipboardpaste.h"
 #include "editing/markerengine.h"
 #include "formats/catalog/themecatalog.h"

@@ -1,8 +1,8 @@
 #include "app/slideimages.h"
 
-#include "document/document.h"
-#include "document/slidepage.h"
-#include "document/sliderender.h"
+#include "document/pages/document.h"
+#include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "formats/engine/zorengine.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"

@@ -1,8 +1,8 @@
 #include "app/slidepictures.h"
 
-#include "document/document.h"
-#include "document/slidepage.h"
-#include "document/sliderender.h"
+#include "document/pages/document.h"
+#include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "platform/base/log.h"
 #include "platform/gdiplus/image.h"
 #include "shape/core/emu.h"

@@ -12,9 +12,9 @@
 #include "tests/support/fixturedecks.h"
 
 #include "bench/benchratio.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "platform/base/convert.h"
 #include "platform/ui/ui.h"

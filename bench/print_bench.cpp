@@ -31,7 +31,7 @@
 #include "app/startup/headlessengine.h"
 #include "bench/benchdecks.h"
 #include "bench/benchratio.h"
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "editing/marker.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/filtermanager.h"

@@ -9,7 +9,7 @@
 #include "animation/transitioncatalog.h"
 #include "animation/transitions/slidetransitionplayer.h"
 #include "animation/transitions/transitiontable.h"
-#include "document/slidetransition.h"
+#include "document/pages/slidetransition.h"
 
 #include "benchratio.h"
 

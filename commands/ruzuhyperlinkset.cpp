@@ -1,9 +1,9 @@
 #include "commands/ruzuhyperlinkset.h"
 
-#include "document/presentation.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
-#include "document/slidepage.h"
 #include "foundation/params/qelparameterset.h"
 
 namespace ZorRuzuHyperlinkSet {

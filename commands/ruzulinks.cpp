@@ -2,10 +2,10 @@
 
 #include "commands/ruzuhyperlinkset.h"
 
-#include "document/docengine.h"
-#include "document/document.h"
+#include "document/model/docengine.h"
+#include "document/model/soundlist.h"
+#include "document/pages/document.h"
 #include "document/shapes/hyperlinkactions.h"
-#include "document/soundlist.h"
 #include "formats/catalog/contentslist.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/text/linkdetect.h"

@@ -7,7 +7,7 @@
 
 #include "commands/actionmanager.h"
 #include "commands/viewerhost.h"
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"

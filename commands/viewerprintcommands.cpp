@@ -8,8 +8,8 @@
 
 #include "commands/actionmanager.h"
 #include "commands/viewerhost.h"
-#include "document/document.h"
-#include "document/leaveprinteddocument.h"
+#include "document/operations/leaveprinteddocument.h"
+#include "document/pages/document.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/print/printdc.h"

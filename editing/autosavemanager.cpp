@@ -1,6 +1,6 @@
 #include "editing/autosavemanager.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/marker/izormarker.h"
 #include "platform/base/convert.h"
 

@@ -2,7 +2,7 @@
 
 #include "editing/commentdrawing.h"
 
-#include "document/presentation.h"
+#include "document/pages/presentation.h"
 #include "document/shapes/comment.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/engine/optionkeys.h"

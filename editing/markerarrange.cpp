@@ -1,9 +1,9 @@
 // The marker's restyling of the shapes selected in the slide view (one undo
 // step) and keeping a show's pen drawings on a slide.
-#include "document/baseslide.h"
-#include "document/docpages.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/shapeopframe.h"

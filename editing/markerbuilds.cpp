@@ -3,9 +3,9 @@
 // is typed, and each such text command is one undo step with the slide's
 // timeline, so that undo gives back the events exactly as they were.
 #include "animation/timeline/paragraphbuilds.h"
-#include "document/animationrecords.h"
-#include "document/docpages.h"
-#include "document/slidepage.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/docpages.h"
+#include "document/pages/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"

@@ -4,12 +4,12 @@
 // face for a script (a theme font reference resolved first) is the old face
 // takes the new one for that script, when the new face serves the script.
 // Then the texts of the document are laid out again with their new faces.
-#include "document/baseslide.h"
-#include "document/presentation.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
-#include "document/sliderender.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "editing/marker.h"
 #include "editing/markertext.h"
 #include "editing/textformatops.h"

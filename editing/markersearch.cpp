@@ -2,8 +2,8 @@
 // the texts of the view's pages shape by shape (table cells one by one, a
 // group by its first member that holds text), the text at a cursor, the
 // found range in the edited text, and replacement at a found place.
-#include "document/baseslide.h"
-#include "document/docpages.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"

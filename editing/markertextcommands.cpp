@@ -3,9 +3,9 @@
 // the selection or of a shape, emptying selected table cells, and the format
 // commands on master-like pages, where a format changes the master's or the
 // placeholder's text style so that the pages that inherit it follow.
-#include "document/baseslide.h"
-#include "document/docpages.h"
-#include "document/pageplaceholders.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
+#include "document/pages/pageplaceholders.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"

@@ -1,8 +1,8 @@
 #include "editing/pageviews.h"
 
-#include "document/baseslide.h"
-#include "document/docpages.h"
-#include "document/sliderender.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
+#include "document/render/sliderender.h"
 #include "editing/markersite.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"

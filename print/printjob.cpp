@@ -1,8 +1,8 @@
 #include "print/printjob.h"
 
-#include "document/docsummary.h"
-#include "document/document.h"
-#include "document/notesmaster.h"
+#include "document/model/docsummary.h"
+#include "document/pages/document.h"
+#include "document/pages/notesmaster.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/print/printerinfo.h"

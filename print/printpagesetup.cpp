@@ -1,7 +1,7 @@
 #include "print/printpagesetup.h"
 
-#include "document/document.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/slidepage.h"
 #include "formats/marker/izorprintproperty.h"
 #include "print/render/handoutlayouts.h"
 #include "print/render/printwhatnotes.h"

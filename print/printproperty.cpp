@@ -1,8 +1,8 @@
 #include "print/printproperty.h"
 
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "platform/base/log.h"
 #include "platform/registry/registry.h"
 

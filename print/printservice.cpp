@@ -1,6 +1,6 @@
 #include "print/printservice.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "editing/printservice.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"

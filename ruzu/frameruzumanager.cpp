@@ -2,8 +2,8 @@
 
 #include "commands/actionmanager.h"
 #include "commands/ruzuactionids.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/window.h"

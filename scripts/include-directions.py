@@ -62,7 +62,7 @@ LAYERS = {
                    "property", "record", "stream", "text", "type", "ui"],
     "shape": ["core", "render", "effects", "style", "form", "editor", "table"],
     "text": ["fonts", "paint", "model", "layout", "edit"],
-    "document": ["shapes"],
+    "document": ["model", "shapes", "pages", "render", "operations"],
     "formats": ["catalog", "marker", "engine", "ooxml", "html", "rtf", "xhtml", "officedrawing", "filter"],
     "editing": ["animation/timeline", "services", "undo", "actors", "shapes", "clipboard"],
     "animation": ["text", "shapes", "transitions"],

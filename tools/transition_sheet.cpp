@@ -10,7 +10,7 @@
 #include "animation/animationrandom.h"
 #include "animation/transitioncatalog.h"
 #include "animation/transitions/slidetransitionplayer.h"
-#include "document/slidetransition.h"
+#include "document/pages/slidetransition.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"
 #include "tools/toolsupport.h"

@@ -1,5 +1,5 @@
 // The animation and transition records live with the pages that own them.
 #pragma once
 
-#include "document/animationrecords.h"
-#include "document/slidetransition.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidetransition.h"

@@ -1,6 +1,6 @@
 #include "animation/timeline/paragraphbuilds.h"
 
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"

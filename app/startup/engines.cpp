@@ -2,8 +2,8 @@
 
 #include "animation/animationservices.h"
 #include "animation/shapeanimationcatalog.h"
-#include "document/animationrecords.h"
-#include "document/docengine.h"
+#include "document/model/docengine.h"
+#include "document/pages/animationrecords.h"
 #include "editing/printservice.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/hyperlink.h"

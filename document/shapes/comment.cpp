@@ -1,6 +1,5 @@
 #include "document/shapes/comment.h"
 
-#include "document/presentation.h"
 #include "platform/base/systemtime.h"
 
 #include <new>

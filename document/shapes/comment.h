@@ -4,6 +4,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 
+#include <cstdint>
 #include <memory>
 
 struct CommentAuthor;
@@ -41,4 +42,18 @@ public:
     // The author id the file gave, kept for a comment whose author is not in
     // the list (written back as read); -1 when none was read.
     int32_t authorId = -1;
+};
+
+// The author of slide comments, named by comments through its id.
+struct CommentAuthor
+{
+    int32_t id = 0;
+    CQelStringW name;
+    CQelStringW initials;
+    int32_t colorIndex = 0;
+    int32_t lastIndex = 0; // the last comment index the author used
+
+    // A new comment of this author: the next index (lastIndex grows by one),
+    // the local time now, position (10, 10) and no text.
+    [[nodiscard]] std::unique_ptr<Comment> NewComment();
 };

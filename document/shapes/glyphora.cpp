@@ -1,8 +1,8 @@
 #include "document/shapes/glyphora.h"
 
+#include "document/model/strings.h"
 #include "document/shapes/glyphoralibrary.h"
 #include "document/shapes/izorshape.h"
-#include "document/strings.h"
 #include "foundation/property/propertybag.h"
 #include "platform/base/paths.h"
 #include "platform/gdiplus/gdi.h"

@@ -1,6 +1,6 @@
 #include "document/shapes/hyperlinkinfo.h"
 
-#include "document/shareutil.h"
+#include "document/model/shareutil.h"
 
 using Qel::Memory::UniquePtr;
 

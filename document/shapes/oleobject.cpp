@@ -1,9 +1,9 @@
 #include "document/shapes/oleobject.h"
 #include "document/shapes/oleobjecteditor.h"
 
-#include "document/docengine.h"
+#include "document/model/docengine.h"
+#include "document/model/strings.h"
 #include "document/shapes/oleclientitem.h"
-#include "document/strings.h"
 #include "foundation/property/propertybag.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/ui/ui.h"

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "document/doctextbody.h"
-#include "document/pageplaceholders.h"
+#include "document/model/doctextbody.h"
+#include "document/model/textservices.h"
+#include "document/pages/pageplaceholders.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/slideimage.h"
 #include "document/shapes/userextension.h"
 #include "document/shapes/zorshape.h"
-#include "document/textservices.h"
 #include "shape/form/formdata.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"

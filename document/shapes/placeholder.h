@@ -10,7 +10,7 @@
 // is cached: every query looks the parent up again.
 #pragma once
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "document/shapes/izorshape.h"
 #include "shape/style/transformation.h"
 

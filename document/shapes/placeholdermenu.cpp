@@ -1,6 +1,6 @@
 #include "document/shapes/placeholdermenu.h"
 
-#include "document/strings.h"
+#include "document/model/strings.h"
 #include "shape/core/units.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/shapesurface.h"

@@ -6,7 +6,7 @@
 // an empty pointer, an empty list or -1) when there is none.
 #pragma once
 
-#include "document/presentation.h"
+#include "document/pages/presentation.h"
 #include "formats/marker/izoractors.h"
 #include "platform/win/refcounted.h"
 

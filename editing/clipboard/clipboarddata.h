@@ -6,7 +6,7 @@
 // as long as it offers it; nothing is serialised at copy time.
 #pragma once
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/shareptrlist.h"
 #include "foundation/string/qelstring.h"

@@ -1,7 +1,7 @@
 #include "editing/clipboard/clipboardpaste.h"
 
-#include "document/baseslide.h"
-#include "document/presentation.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"

@@ -1,7 +1,7 @@
 // Word art through the shape handler: inserting a new word art, making one
 // of a preset look, and changing the settings of the selected word arts.
-#include "document/baseslide.h"
-#include "document/pageoperations.h"
+#include "document/operations/pageoperations.h"
+#include "document/pages/baseslide.h"
 #include "document/shapes/glyphora.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"

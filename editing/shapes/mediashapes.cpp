@@ -1,7 +1,7 @@
 // Click hyperlinks the shape handler gives shapes: playing a media file
 // (linked, or embedded in the document's binary cache) and the default
 // actions of action buttons.
-#include "document/docengine.h"
+#include "document/model/docengine.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"

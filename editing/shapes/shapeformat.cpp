@@ -1,7 +1,7 @@
 // Restyling the selected forms from parameter sets: one format kind per call
 // (fills, lines, effects, styles, geometry, locks, connector types), each
 // change one undo step over the range of the selected forms.
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"

@@ -1,6 +1,6 @@
 #include "editing/shapes/shapeopframe.h"
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"

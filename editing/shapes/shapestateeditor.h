@@ -11,7 +11,7 @@
 // nothing and asks nothing of the view.
 #pragma once
 
-#include "document/formatcopy.h"
+#include "document/operations/formatcopy.h"
 #include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 #include "shape/style/objectdefaults.h"

@@ -1,7 +1,7 @@
 // The table and chart requests of the shape handler: the selected table's
 // cell selection, registering a table style with the document, and the texts
 // of the selected chart's plug-in. None of them is an undo step.
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/izorshape.h"
 #include "editing/marker.h"

@@ -5,7 +5,7 @@
 // properties of a placeholder.
 #pragma once
 
-#include "document/presentation.h"
+#include "document/pages/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "editing/undo/pageundoitems.h"
 #include "foundation/memory/shareptr.h"

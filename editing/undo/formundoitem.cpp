@@ -1,7 +1,7 @@
 #include "editing/undo/formundoitem.h"
 
-#include "document/baseslide.h"
-#include "document/docpages.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"

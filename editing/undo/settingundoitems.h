@@ -6,7 +6,7 @@
 // live one, so undo and redo run the same step.
 #pragma once
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "editing/undo/pageundoitems.h"
 #include "foundation/memory/shareptr.h"
 

@@ -1,9 +1,9 @@
 #include "editing/undo/tableundoitems.h"
 
-#include "document/docpages.h"
-#include "document/presentation.h"
+#include "document/pages/docpages.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
-#include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"

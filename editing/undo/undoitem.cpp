@@ -1,6 +1,6 @@
 #include "editing/undo/undoitem.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"

@@ -1,6 +1,6 @@
 #include "editing/undo/undomanager.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "editing/undo/undoitem.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"

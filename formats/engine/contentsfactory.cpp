@@ -1,8 +1,8 @@
 #include "formats/engine/contentsfactory.h"
 
-#include "document/baseslide.h"
-#include "document/docpages.h"
-#include "document/textservices.h"
+#include "document/model/textservices.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "shape/style/color.h"

@@ -3,7 +3,7 @@
 // the length of the render call; the picture and text items read it.
 #pragma once
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "platform/base/wintypes.h"
 
 class CQelStringW;

@@ -7,7 +7,7 @@
 // copy of the item's kind through the clipboard paste site.
 #pragma once
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/filter/builtinitems.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "formats/filter/fallbackmasters.h"
 
-#include "document/document.h"
-#include "document/notesmaster.h"
-#include "document/presentation.h"
-#include "document/sizeupdater.h"
+#include "document/pages/document.h"
+#include "document/pages/notesmaster.h"
+#include "document/pages/presentation.h"
+#include "document/pages/sizeupdater.h"
 #include "formats/ooxml/package/notesmasterparts.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "shape/style/theme.h"

@@ -17,7 +17,7 @@
 // request); the manager adds "pw" for the password of a protected template.
 #pragma once
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/filter/filteritem.h"
 #include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"

@@ -5,7 +5,7 @@
 // program; on the desktop it travels as the compound file's bytes.
 #pragma once
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "platform/base/wintypes.h"
 
 #include <vector>

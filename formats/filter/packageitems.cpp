@@ -1,6 +1,6 @@
 #include "formats/filter/packageitems.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/engine/zorengine.h"
 #include "formats/filter/odfconvert.h"
 #include "formats/marker/izormarker.h"

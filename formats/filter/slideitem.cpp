@@ -1,6 +1,6 @@
 #include "formats/filter/slideitem.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "ooxml/filesource.h"
 #include "platform/base/error.h"

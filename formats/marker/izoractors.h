@@ -6,7 +6,7 @@
 // AddRef and Release answer 1 and QueryInterface fails.
 #pragma once
 
-#include "document/slidefromlayout.h"
+#include "document/operations/slidefromlayout.h"
 #include "foundation/memory/shareptrlist.h"
 #include "foundation/string/qelstring.h"
 #include "platform/win/unknown.h"

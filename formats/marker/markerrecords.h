@@ -4,7 +4,7 @@
 // commands resolve colours against).
 #pragma once
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "formats/catalog/themeentry.h"
 #include "foundation/memory/shareptr.h"
 #include "shape/core/colormap.h"

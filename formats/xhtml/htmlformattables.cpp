@@ -1,4 +1,4 @@
-#include "document/presentation.h"
+#include "document/pages/presentation.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/html/html/htmlreader.h"
 #include "formats/marker/izormarker.h"

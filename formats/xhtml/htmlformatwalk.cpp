@@ -1,7 +1,7 @@
 #include "formats/xhtml/htmlformatwalk.h"
 
-#include "document/baseslide.h"
-#include "document/docpages.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/html/html/htmlsourceloader.h"

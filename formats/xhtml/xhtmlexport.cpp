@@ -1,6 +1,6 @@
 #include "formats/xhtml/xhtmlexport.h"
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/html/export/htmlwriter.h"

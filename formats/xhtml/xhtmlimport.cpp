@@ -1,7 +1,7 @@
 #include "formats/xhtml/xhtmlimport.h"
 
-#include "document/baseslide.h"
-#include "document/pageoperations.h"
+#include "document/operations/pageoperations.h"
+#include "document/pages/baseslide.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "formats/html/html/cfhtml.h"

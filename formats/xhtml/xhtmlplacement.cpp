@@ -1,6 +1,6 @@
 #include "formats/xhtml/xhtmlplacement.h"
 
-#include "document/presentation.h"
+#include "document/pages/presentation.h"
 #include "formats/marker/izormarker.h"
 #include "shape/core/matrix3.h"
 #include "shape/form/form.h"

@@ -8,8 +8,8 @@
 #include "../deckrun.h"
 #include "../packagelist.h"
 
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
 #include "formats/ooxml/drivers/clipboarddrawingimport.h"
 
 #include <memory>

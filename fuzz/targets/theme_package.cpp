@@ -7,7 +7,7 @@
 #include "../deckrun.h"
 #include "../packagelist.h"
 
-#include "document/slidemaster.h"
+#include "document/pages/slidemaster.h"
 #include "formats/ooxml/drivers/themeimport.h"
 
 #include <memory>

@@ -7,10 +7,10 @@
 #include "../fuzzinput.h"
 
 #include "app/startup/engines.h"
-#include "document/animationrecords.h"
-#include "document/document.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/document.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/zorshape.h"
-#include "document/slidepage.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/slidetiming.h"

@@ -3,8 +3,8 @@
 // another slide's new drawing, and that drawing read again without a failure.
 #include "../fuzzinput.h"
 
-#include "document/document.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/vml/vmlexport.h"
 #include "formats/ooxml/vml/vmlimport.h"

@@ -1,6 +1,6 @@
 #include "print/render/handoutlayouts.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/marker/izorprintproperty.h"
 #include "shape/core/units.h"
 #include "shape/render/renderimpl.h"

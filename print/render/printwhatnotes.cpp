@@ -1,12 +1,12 @@
 #include "print/render/printwhatnotes.h"
 
-#include "document/document.h"
-#include "document/notesmaster.h"
-#include "document/notesslide.h"
+#include "document/pages/document.h"
+#include "document/pages/notesmaster.h"
+#include "document/pages/notesslide.h"
+#include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "document/slidepage.h"
-#include "document/sliderender.h"
 #include "formats/marker/izorprintproperty.h"
 #include "shape/style/shapesurface.h"
 

@@ -1,6 +1,6 @@
 #include "print/render/printwhatslide.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/marker/izorprintproperty.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 #include "ruzu/animation/ruzustartanimation.h"
 
 #include "animation/shapeanimationengine.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 
 namespace Stsa {
 

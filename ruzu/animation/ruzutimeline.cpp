@@ -2,8 +2,8 @@
 
 #include "animation/shapeanimationcatalog.h"
 #include "animation/textbuildnumbering.h"
-#include "document/animationrecords.h"
-#include "document/slidepage.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/timing/timingpage.h"
 #include "platform/gdiplus/fontinfo.h"
 #include "platform/win/resource.h"

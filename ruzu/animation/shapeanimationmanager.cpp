@@ -2,8 +2,8 @@
 
 #include "animation/shapeanimationengine.h"
 #include "animation/text/textunitops.h"
-#include "document/animationrecords.h"
-#include "document/slidepage.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidepage.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"

@@ -1,7 +1,7 @@
 #include "ruzu/animation/transitionmanager.h"
 
 #include "animation/transitioncatalog.h"
-#include "document/slidetransition.h"
+#include "document/pages/slidetransition.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "ruzu/render/extruzulibrary.h"

@@ -1,6 +1,6 @@
 #include "ruzu/media/mediaplaymanager.h"
 
-#include "document/docengine.h"
+#include "document/model/docengine.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "platform/base/convert.h"
 #include "platform/media/mediaplayer.h"

@@ -1,7 +1,7 @@
 #include "ruzu/media/pagemedia.h"
 
-#include "document/animationrecords.h"
-#include "document/slidetransition.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidetransition.h"
 #include "ruzu/media/mediaplaymanager.h"
 #include "ruzu/media/ruzusounds.h"
 #include "ruzu/navigation/ruzupage.h"

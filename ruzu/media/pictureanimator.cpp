@@ -1,7 +1,7 @@
 #include "ruzu/media/pictureanimator.h"
 
-#include "document/slidebackground.h"
-#include "document/slidepage.h"
+#include "document/pages/slidebackground.h"
+#include "document/pages/slidepage.h"
 #include "platform/win/timer.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzuhittest.h"

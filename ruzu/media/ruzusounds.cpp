@@ -1,8 +1,8 @@
 #include "ruzu/media/ruzusounds.h"
 
-#include "document/document.h"
-#include "document/slidetransition.h"
-#include "document/soundlist.h"
+#include "document/model/soundlist.h"
+#include "document/pages/document.h"
+#include "document/pages/slidetransition.h"
 #include "formats/catalog/contentslist.h"
 
 namespace Stsa {

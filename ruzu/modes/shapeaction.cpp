@@ -2,10 +2,10 @@
 
 #include "commands/ruzuactionids.h"
 #include "commands/ruzuhyperlinkset.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
-#include "document/slidepage.h"
 #include "foundation/record/hyperlinksound.h"
 #include "ruzu/modes/stateeditor.h"
 #include "ruzu/navigation/ruzumarker.h"

@@ -1,7 +1,7 @@
 #include "ruzu/modes/stateeditor.h"
 
 #include "commands/ruzuactionids.h"
-#include "document/slidepage.h"
+#include "document/pages/slidepage.h"
 #include "platform/ui/window.h"
 #include "ruzu/modes/breakstateeditor.h"
 #include "ruzu/modes/inkstateeditor.h"

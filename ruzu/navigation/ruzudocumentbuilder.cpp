@@ -1,8 +1,8 @@
 #include "ruzu/navigation/ruzudocumentbuilder.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "ruzu/navigation/ruzupage.h"
 
 namespace Stsa {

@@ -2,9 +2,9 @@
 
 #include "animation/ruzutext.h"
 #include "animation/text/textunitops.h"
-#include "document/pagequeries.h"
-#include "document/slidebackground.h"
-#include "document/slidepage.h"
+#include "document/operations/pagequeries.h"
+#include "document/pages/slidebackground.h"
+#include "document/pages/slidepage.h"
 #include "ruzu/navigation/pageinklayer.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderbrush.h"

@@ -3,7 +3,7 @@
 #include "animation/animationrandom.h"
 #include "animation/transitioncatalog.h"
 #include "animation/transitions/slidetransitionplayer.h"
-#include "document/slidetransition.h"
+#include "document/pages/slidetransition.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"
 

@@ -2,8 +2,8 @@
 
 #include "animation/ruzutext.h"
 #include "animation/text/animatedtextdrawer.h"
-#include "document/animationrecords.h"
-#include "document/slidepage.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidepage.h"
 #include "foundation/string/qelstring.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/graphics.h"

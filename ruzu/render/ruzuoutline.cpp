@@ -2,8 +2,8 @@
 
 #include "animation/ruzutext.h"
 #include "animation/text/animatedtextdrawer.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/zorshape.h"
-#include "document/slidepage.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/matrix.h"

@@ -1,8 +1,8 @@
 #include "ruzu/render/ruzushapecontainer.h"
 
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkinfo.h"
-#include "document/slidepage.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzuhittest.h"
 #include "shape/core/optrect.h"

@@ -1,6 +1,6 @@
 #include "ruzu/view/ruzucommentsite.h"
 
-#include "document/slidepage.h"
+#include "document/pages/slidepage.h"
 #include "platform/ui/window.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"

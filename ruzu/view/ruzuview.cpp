@@ -1,9 +1,9 @@
 #include "ruzu/view/ruzuview.h"
 
 #include "commands/ruzuactionids.h"
-#include "document/animationrecords.h"
-#include "document/slidepage.h"
-#include "document/slidetransition.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidepage.h"
+#include "document/pages/slidetransition.h"
 #include "editing/commentmanager.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"

@@ -1,7 +1,7 @@
 #include "ruzu/view/viewmedia.h"
 
 #include "commands/ruzuactionids.h"
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/params/qelparameterset.h"
 #include "ruzu/navigation/ruzumarker.h"

@@ -1,5 +1,5 @@
 #include "animation/shapeanimationcatalog.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 
 #include <gtest/gtest.h>
 

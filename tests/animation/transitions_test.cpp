@@ -4,8 +4,8 @@
 #include "animation/transitions/crafttransitions.h"
 #include "animation/transitions/slidetransitionplayer.h"
 #include "animation/transitions/transitiontable.h"
-#include "document/exttransitions.h"
-#include "document/slidetransition.h"
+#include "document/model/exttransitions.h"
+#include "document/pages/slidetransition.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"
 

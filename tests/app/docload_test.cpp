@@ -5,9 +5,9 @@
 #include "apptestsupport.h"
 
 #include "app/docload.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidemaster.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidemaster.h"
 #include "formats/ooxml/package/encryptedpackage.h"
 #include "platform/base/convert.h"
 #include "tests/formats/packagefixtures.h"

@@ -6,7 +6,7 @@
 #include "app/engine.h"
 #include "app/slideimages.h"
 #include "app/viewerapp.h"
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/convert.h"
 

@@ -10,7 +10,7 @@
 #include "app/slidepictures.h"
 #include "app/viewerapp.h"
 #include "app/viewerframe.h"
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/graphics.h"

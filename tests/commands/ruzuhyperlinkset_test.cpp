@@ -1,7 +1,7 @@
 #include "commands/ruzuhyperlinkset.h"
-#include "document/presentation.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
-#include "document/slidepage.h"
 #include "foundation/params/qelparameterset.h"
 
 #include <gtest/gtest.h>

@@ -4,16 +4,16 @@
 // the pages ask of shape text.
 #pragma once
 
-#include "document/baseslide.h"
-#include "document/pageplaceholders.h"
-#include "document/presentation.h"
+#include "document/model/textservices.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/pageplaceholders.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
-#include "document/textservices.h"
 #include "shape/form/shape.h"
 #include "shape/render/pathmodel.h"
 #include "shape/style/solidbrush.h"

@@ -1,10 +1,10 @@
 // The presentation actor records every change before it makes it: each
 // change made through it on an opened deck is undone and redone exactly.
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
 #include "editing/undo/undomanager.h"
 #include "formats/marker/izoractors.h"
 #include "tests/editing/undodeckfixture.h"

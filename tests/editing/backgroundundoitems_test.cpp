@@ -1,10 +1,10 @@
 // Backgrounds, theme schemes, theme overrides and the page setup as undo
 // steps: undo and redo give back the saved deck exactly.
-#include "document/presentation.h"
-#include "document/slidebackground.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidebackground.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
 #include "editing/undo/backgroundundoitems.h"
 #include "shape/core/colormap.h"
 #include "shape/style/color.h"

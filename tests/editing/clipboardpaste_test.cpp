@@ -2,11 +2,11 @@
 // items: the data arrives as a file of the format's raw bytes; pictures go
 // into a selected empty placeholder or onto the page, texts into a new text
 // box put into editing; damaged data changes nothing.
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/placeholder.h"
-#include "document/slidepage.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/clipboardpaste.h"
 #include "editing/markersite.h"

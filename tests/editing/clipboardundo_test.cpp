@@ -1,15 +1,15 @@
 // Pastes as undo steps: each paste of the program's own clipboard content
 // into an opened deck is one step, and undoing it gives back the deck as it
 // was saved before the paste, redoing it the deck as saved after it.
-#include "document/baseslide.h"
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/placeholder.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
-#include "document/sliderender.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/undo/undomanager.h"
 #include "formats/filter/nativeclipboard.h"

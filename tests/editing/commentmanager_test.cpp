@@ -1,10 +1,10 @@
 // The comment manager over a slide of a real deck: markers hit and painted
 // in the author's colours, a comment edited in its balloon, stamped with the
 // current user by a double-click, and the comments saved and read back.
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
-#include "document/slidepage.h"
 #include "editing/commentmanager.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/marker/izoractors.h"

@@ -1,7 +1,7 @@
 #include "tests/editing/editingview.h"
 
 #include "app/startup/engines.h"
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"

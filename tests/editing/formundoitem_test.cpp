@@ -1,11 +1,11 @@
 // Shape edits as undo steps: undo and redo restore the model exactly (the
 // saved deck is compared), the selection comes back, and an item answers
 // for what it did.
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "document/slidepage.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undomanager.h"
 #include "shape/form/formdata.h"

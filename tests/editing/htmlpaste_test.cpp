@@ -3,12 +3,12 @@
 // (the copy's own export) and pasted through the "HTML Format" item into
 // another slide, where they come back with the same kinds, boxes, fills,
 // text and formats, as one undo step.
-#include "document/baseslide.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "document/slidepage.h"
 #include "editing/clipboard/clipboardpaste.h"
 #include "editing/undo/undomanager.h"
 #include "formats/filter/xhtmlfilteritem.h"

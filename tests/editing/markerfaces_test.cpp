@@ -1,7 +1,7 @@
 // Replacing a font face throughout a deck: runs that name the face, styles
 // whose theme font stands for it, and what is left alone (another spelling,
 // a face that cannot show the script), checked on the saved deck.
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "editing/marker.h"
 #include "foundation/params/qelparameterset.h"
 #include "tests/editing/editingview.h"

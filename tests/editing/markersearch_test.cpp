@@ -2,10 +2,10 @@
 // the view's pages (cells of a table one by one, the page's end, the
 // document's end), and replacing across a deck that is saved and opened
 // again.
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "shape/form/form.h"

@@ -4,9 +4,9 @@
 // exactly, what the selection does not allow changes nothing, and text typed
 // through the marker lands in the cell the actor selected. Also the cursor
 // the editor shows over contents.
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "editing/contentscursormanager.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"

@@ -2,11 +2,11 @@
 // one editable shape, typing and deleting at the caret change the text that
 // is saved, and a paragraph format on the slide master's body placeholder
 // changes the master's body style.
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/outlineentries.h"

@@ -1,13 +1,13 @@
 // Page list and page setting edits as undo steps: each edit is made as a
 // command makes it, recorded, and undone and redone; the saved deck must be
 // the one before or after the edit every time.
-#include "document/baseslide.h"
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
 #include "editing/outlineentries.h"
 #include "editing/undo/pageundoitems.h"
 #include "editing/undo/undomanager.h"

@@ -4,11 +4,11 @@
 // deleted one loses it, a demoted paragraph follows its parent's click, and
 // each text command is one undo step that gives the events back exactly.
 #include "animation/timeline/paragraphbuilds.h"
-#include "document/animationrecords.h"
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/textformatops.h"

@@ -1,11 +1,11 @@
 // Settings of slides, layouts, the presentation and the show as undo
 // steps: undo and redo give back the saved deck exactly, and the items that
 // exchange apply in either direction any number of times.
-#include "document/presentation.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
-#include "document/slidetransition.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
+#include "document/pages/slidetransition.h"
 #include "editing/undo/settingundoitems.h"
 #include "tests/editing/undodeckfixture.h"
 

@@ -4,17 +4,17 @@
 // aspect ratios, rotations snap, point edits reshape a shape's outline and
 // its frame; what the selection or the parameters do not allow changes
 // nothing.
-#include "document/docengine.h"
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/model/docengine.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/glyphora.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "document/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"

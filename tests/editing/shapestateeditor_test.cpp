@@ -1,7 +1,7 @@
 // The shape state editor: the state codes and parameters each operation
 // leaves, the refusals that leave everything as it was and ask nothing of
 // the view, and the formatting the format-copy states take up and give up.
-#include "document/formatcopy.h"
+#include "document/operations/formatcopy.h"
 #include "document/shapes/zorshape.h"
 #include "editing/markersite.h"
 #include "editing/shapes/shapestateeditor.h"

@@ -1,11 +1,11 @@
 // Table edits, a slide's comments and the comments' visibility as undo
 // steps: undo and redo restore the saved deck exactly.
-#include "document/baseslide.h"
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
-#include "document/slidepage.h"
 #include "editing/undo/tableundoitems.h"
 #include "editing/undo/undomanager.h"
 #include "shape/table/edit/tablelines.h"

@@ -4,10 +4,10 @@
 // deck before and after its edit.
 #pragma once
 
-#include "document/baseslide.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidemaster.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidemaster.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "tests/editing/editingview.h"

@@ -2,14 +2,14 @@
 // and word art, on a real deck: each recorded edit undoes and redoes to the
 // deck saved before and after it, the in-place editor gets its caret back,
 // and a recording that lacks what it needs records nothing.
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"

@@ -2,8 +2,8 @@
 // that counts suspensions, and answers everything else with nothing.
 #pragma once
 
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/memory/shareptr.h"

@@ -3,9 +3,9 @@
 // each) with their marker; used by the printing tests and benchmarks.
 #pragma once
 
-#include "document/docpages.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/docpages.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "editing/marker.h"
 #include "tests/document/documenttesthelpers.h"
 

@@ -3,11 +3,11 @@
 // what a page shows in pixels (slides, ruled lines and the room they leave,
 // frames, short last pages) and the handouts printed to PDF, with the
 // handout master's footer, date and page number read back from a file.
-#include "document/notesmaster.h"
-#include "document/presentation.h"
+#include "document/pages/notesmaster.h"
+#include "document/pages/presentation.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "document/sliderender.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/base/convert.h"
 #include "print/printservice.h"

@@ -1,6 +1,6 @@
-#include "document/doctextbody.h"
+#include "document/model/doctextbody.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/shapefactory.h"
-#include "document/sliderender.h"
 #include "print/render/printwhatslide.h"
 #include "shape/core/colormap.h"
 #include "shape/form/group.h"

@@ -1,4 +1,4 @@
-#include "document/docsummary.h"
+#include "document/model/docsummary.h"
 #include "foundation/print/printerinfo.h"
 #include "platform/gdiplus/image.h"
 #include "print/printercache.h"

@@ -2,10 +2,10 @@
 // deck: page counts, page sizes and words of the PDFs, the outline's lines in
 // order, how lines wrap, and that a print run leaves the document as it was
 // (no notes master, notes slides or handout master stay behind).
-#include "document/docsummary.h"
-#include "document/notesmaster.h"
-#include "document/notesslide.h"
-#include "document/sliderender.h"
+#include "document/model/docsummary.h"
+#include "document/pages/notesmaster.h"
+#include "document/pages/notesslide.h"
+#include "document/render/sliderender.h"
 #include "editing/marker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/base/convert.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "commands/ruzuactionids.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/izorshape.h"
-#include "document/slidepage.h"
 #include "ruzu/modes/stateeditor.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"

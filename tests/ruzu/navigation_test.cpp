@@ -3,9 +3,9 @@
 // failures, and what it answers once reset.
 #include "tests/ruzu/ruzutestsupport.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidetransition.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidetransition.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "tests/formats/testmarker.h"
 

@@ -2,7 +2,7 @@
 // named by their number (1-based), some of them hidden, with a range.
 #pragma once
 
-#include "document/slidepage.h"
+#include "document/pages/slidepage.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 

@@ -7,7 +7,7 @@
 #include "animation/shapeanimationcatalog.h"
 #include "animation/shapeanimationengine.h"
 #include "app/startup/engines.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"

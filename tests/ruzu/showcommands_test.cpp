@@ -6,7 +6,7 @@
 #include "commands/actionmodule.h"
 #include "commands/ruzuhost.h"
 #include "commands/ruzutools.h"
-#include "document/slidetransition.h"
+#include "document/pages/slidetransition.h"
 #include "platform/ui/ui.h"
 #include "ruzu/frameruzumanager.h"
 #include "ruzu/navigation/ruzumarker.h"

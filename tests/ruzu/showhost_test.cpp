@@ -1,7 +1,7 @@
 // The frame's show host: a show starts on the chosen monitor, keeps its
 // documents alive until it ends, ends once whichever way it ends, and reads
 // the documents' timelines without changing them.
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/ui.h"
 #include "platform/win/window.h"

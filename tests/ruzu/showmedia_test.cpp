@@ -1,11 +1,11 @@
 // The show's media: the play manager's bookkeeping over media that fail on
 // purpose, and sounds, shape media and the page's sound through GStreamer
 // on media the tests make (sounds go to a null output).
-#include "document/animationrecords.h"
-#include "document/docengine.h"
-#include "document/document.h"
-#include "document/slidetransition.h"
-#include "document/soundlist.h"
+#include "document/model/docengine.h"
+#include "document/model/soundlist.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/document.h"
+#include "document/pages/slidetransition.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/media/mediaplayer.h"

@@ -3,7 +3,7 @@
 // pens and ink, the break screen, stamps, the spotlight and the hover
 // emphasis, each alone and mirrored between two views of one show.
 #include "commands/ruzuhyperlinkset.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "platform/base/convert.h"

@@ -2,7 +2,7 @@
 // to the extension-transition library and finishes it when the library no
 // longer draws (a stand-in library records the calls), and the program's
 // own library draws a fade whose middle frame is neither page.
-#include "document/slidetransition.h"
+#include "document/pages/slidetransition.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"

@@ -1,6 +1,6 @@
 #include "formats/ooxml/base/convertfuncs.h"
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/form/contents.h"

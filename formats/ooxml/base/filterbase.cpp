@@ -1,7 +1,7 @@
 #include "formats/ooxml/base/filterbase.h"
 
-#include "document/document.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/slidepage.h"
 #include "formats/engine/zorengine.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/strings.h"

@@ -1,6 +1,6 @@
 #include "formats/ooxml/base/partbase.h"
 
-#include "document/slidepage.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/base/animationinfo.h"
 #include "formats/ooxml/base/filterbase.h"
 #include "ooxml/ooxmlpackage.h"

@@ -1,8 +1,8 @@
 #include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/shape/keptelements.h"
 
-#include "document/baseslide.h"
-#include "document/pageplaceholders.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/pageplaceholders.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "formats/ooxml/base/partbase.h"

@@ -1,8 +1,8 @@
 #include "formats/ooxml/drawingml/graphicframe.h"
 
-#include "document/baseslide.h"
-#include "document/document.h"
-#include "document/pageplaceholders.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/document.h"
+#include "document/pages/pageplaceholders.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/oleobject.h"
 #include "document/shapes/zorshape.h"

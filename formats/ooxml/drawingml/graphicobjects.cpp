@@ -1,7 +1,7 @@
 #include "formats/ooxml/drawingml/graphicobjects.h"
 
-#include "document/docengine.h"
-#include "document/document.h"
+#include "document/model/docengine.h"
+#include "document/pages/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/oleobject.h"
 #include "formats/ooxml/base/elementreaders.h"

@@ -1,9 +1,9 @@
 #include "formats/ooxml/drawingml/hyperlink.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
-#include "document/slidepage.h"
 #include "foundation/file/fileuri.h"
 #include "ooxml/hyperlinkaction.h"
 #include "ooxml/ooxmlcreate.h"

@@ -1,7 +1,7 @@
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 
-#include "document/baseslide.h"
-#include "document/document.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"

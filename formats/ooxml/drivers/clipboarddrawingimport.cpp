@@ -1,9 +1,9 @@
 #include "formats/ooxml/drivers/clipboarddrawingimport.h"
 
-#include "document/presentation.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/package/drawingpart.h"
 #include "formats/ooxml/package/themeparts.h"

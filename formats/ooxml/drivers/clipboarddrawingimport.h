@@ -5,7 +5,7 @@
 // Other programs put shapes, text and tables on the clipboard in this form.
 #pragma once
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/ooxml/base/filterbase.h"
 #include "foundation/memory/shareptr.h"
 

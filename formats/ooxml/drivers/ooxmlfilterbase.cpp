@@ -1,6 +1,6 @@
 #include "formats/ooxml/drivers/ooxmlfilterbase.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/engine/optionkeys.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"

@@ -1,6 +1,6 @@
 #include "formats/ooxml/package/drawingpart.h"
 
-#include "document/slidepage.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
 #include "shape/form/form.h"
 

@@ -1,9 +1,9 @@
 #include "formats/ooxml/package/notesmasterparts.h"
 
-#include "document/document.h"
-#include "document/notesmaster.h"
-#include "document/presentation.h"
-#include "document/textservices.h"
+#include "document/model/textservices.h"
+#include "document/pages/document.h"
+#include "document/pages/notesmaster.h"
+#include "document/pages/presentation.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/package/basiccatalog.h"
 #include "formats/ooxml/package/slideparts.h"

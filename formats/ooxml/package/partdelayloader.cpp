@@ -1,6 +1,6 @@
 #include "formats/ooxml/package/partdelayloader.h"
 
-#include "document/document.h"
+#include "document/pages/document.h"
 #include "formats/ooxml/base/filterbase.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "ooxml/ooxmlpackage.h"

@@ -16,7 +16,7 @@
 // file: the page can then be let go and read again.
 #pragma once
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 
 class COOXMLFilterBase;
 class CPartBase;

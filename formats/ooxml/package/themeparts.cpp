@@ -1,7 +1,7 @@
 #include "formats/ooxml/package/themeparts.h"
 
-#include "document/defaultproperty.h"
-#include "document/textservices.h"
+#include "document/model/textservices.h"
+#include "document/pages/defaultproperty.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/textbody.h"

@@ -1,7 +1,7 @@
 #include "formats/ooxml/presentationml/background.h"
 
-#include "document/baseslide.h"
-#include "document/slidebackground.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/slidebackground.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"

@@ -1,8 +1,8 @@
 #include "formats/ooxml/presentationml/comments.h"
 
-#include "document/commentauthors.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/commentauthors.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "document/shapes/comment.h"
 #include "formats/ooxml/presentationml/xmldatetime.h"
 #include "ooxml/ooxmlids.h"

@@ -1,6 +1,6 @@
 #include "formats/ooxml/presentationml/commonslidedata.h"
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/presentationml/keptpagemarkup.h"

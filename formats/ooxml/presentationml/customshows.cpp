@@ -1,8 +1,8 @@
 #include "formats/ooxml/presentationml/customshows.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/base/filterbase.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"

@@ -1,6 +1,6 @@
 #include "formats/ooxml/presentationml/docproperties.h"
 
-#include "document/docsummary.h"
+#include "document/model/docsummary.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/presentationml/xmldatetime.h"
 #include "formats/strings.h"

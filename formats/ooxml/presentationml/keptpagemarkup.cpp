@@ -1,6 +1,6 @@
 #include "formats/ooxml/presentationml/keptpagemarkup.h"
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlutil.h"

@@ -1,8 +1,8 @@
 #include "formats/ooxml/presentationml/mediaservices.h"
 
-#include "document/docengine.h"
-#include "document/document.h"
-#include "document/soundlist.h"
+#include "document/model/docengine.h"
+#include "document/model/soundlist.h"
+#include "document/pages/document.h"
 #include "formats/catalog/contentslist.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/partname.h"

@@ -1,7 +1,7 @@
 #include "formats/ooxml/presentationml/presentationprops.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "foundation/file/filenames.h"

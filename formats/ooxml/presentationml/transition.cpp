@@ -1,7 +1,7 @@
 #include "formats/ooxml/presentationml/transition.h"
 
-#include "document/exttransitions.h"
-#include "document/slidetransition.h"
+#include "document/model/exttransitions.h"
+#include "document/pages/slidetransition.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"

@@ -5,7 +5,7 @@
 // Transitions the standard cannot name are written as the program's own
 // extension element inside mc:AlternateContent, with a standard transition as
 // the fallback for readers that do not know it; the extended transition table
-// (document/exttransitions.h) names them. An extension transition whose type
+// (document/model/exttransitions.h) names them. An extension transition whose type
 // the table does not know is kept with its texts and written back as read.
 // Sounds come from the sound gallery or go through the document's binary
 // cache (HyperlinkMediaServices); without those services they are not read.

@@ -1,9 +1,9 @@
 #include "formats/ooxml/presentationml/viewprops.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
-#include "document/viewproperties.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
+#include "document/pages/viewproperties.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/presentationml/comments.h"

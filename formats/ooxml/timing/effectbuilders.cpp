@@ -1,6 +1,6 @@
 #include "formats/ooxml/timing/effectbuilders.h"
 
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/timing/timingexport.h"
 #include "ooxml/ooxmlids.h"
 

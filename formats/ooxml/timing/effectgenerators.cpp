@@ -1,6 +1,6 @@
 #include "formats/ooxml/timing/effectgenerators.h"
 
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/timing/effectbuilders.h"
 #include "formats/ooxml/timing/effecttemplates.h"
 #include "formats/ooxml/timing/timingexport.h"

@@ -1,6 +1,6 @@
 #include "formats/ooxml/timing/effectnode.h"
 
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/timing/presetmapping.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "formats/ooxml/timing/timingmodel.h"

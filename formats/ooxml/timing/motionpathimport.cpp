@@ -1,7 +1,7 @@
 #include "formats/ooxml/timing/motionpathimport.h"
 
-#include "document/animationmotionpath.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationmotionpath.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/timing/timingimporter.h"
 #include "formats/ooxml/timing/timingmodel.h"
 #include "formats/ooxml/timing/timingpage.h"

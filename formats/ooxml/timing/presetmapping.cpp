@@ -1,6 +1,6 @@
 #include "formats/ooxml/timing/presetmapping.h"
 
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/timing/timingservices.h"
 
 #include <iterator>

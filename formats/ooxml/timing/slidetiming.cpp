@@ -1,7 +1,7 @@
 #include "formats/ooxml/timing/slidetiming.h"
 
-#include "document/animationrecords.h"
-#include "document/baseslide.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/baseslide.h"
 #include "formats/ooxml/timing/effectnode.h"
 #include "formats/ooxml/timing/timingexport.h"
 #include "formats/ooxml/timing/timingmodel.h"

@@ -24,8 +24,8 @@
 // as read where it can.
 #pragma once
 
-#include "document/animationrecords.h"
-#include "document/baseslide.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/baseslide.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/timing/timingimporter.h"
 

@@ -1,7 +1,7 @@
 #include "formats/ooxml/timing/timingexport.h"
 
-#include "document/animationmotionpath.h"
-#include "document/animationrecords.h"
+#include "document/pages/animationmotionpath.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/timing/presetdispatcher.h"
 #include "formats/ooxml/timing/presetmapping.h"

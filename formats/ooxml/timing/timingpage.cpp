@@ -1,7 +1,7 @@
 #include "formats/ooxml/timing/timingpage.h"
 
-#include "document/baseslide.h"
-#include "document/document.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/document.h"
 #include "document/shapes/zorshape.h"
 #include "formats/ooxml/base/partbase.h"
 #include "shape/form/form.h"

@@ -1,7 +1,7 @@
 #include "formats/ooxml/timing/timingvalues.h"
 
-#include "document/animationrecords.h"
-#include "document/baseslide.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/baseslide.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/timing/motionpathimport.h"

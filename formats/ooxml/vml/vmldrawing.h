@@ -4,7 +4,7 @@
 // drawing that carries the object's preview picture.
 #pragma once
 
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "formats/ooxml/drawingml/keptparts.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"

@@ -1,8 +1,8 @@
 #include "formats/ooxml/vml/vmlexport.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"

@@ -2,7 +2,7 @@
 
 #include "document/shapes/ink.h"
 
-#include "document/slidepage.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
 #include "formats/ooxml/vml/vmlvalues.h"
 #include "ooxml/ooxmlids.h"

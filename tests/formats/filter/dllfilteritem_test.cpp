@@ -4,8 +4,8 @@
 // libraries.
 #include "formats/filter/dllfilteritem.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "formats/filter/filtermanager.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"

@@ -2,9 +2,9 @@
 // once, and what happens to the file between the detection and the import.
 #include "ooxml/filesource.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidemaster.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidemaster.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/slideitem.h"
 #include "ooxml/ooxmlpackage.h"

@@ -1,8 +1,8 @@
 #include "formats/filter/packageitems.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/slideitem.h"
 #include "formats/ooxml/package/encryptedpackage.h"

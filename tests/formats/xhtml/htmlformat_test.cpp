@@ -3,10 +3,10 @@
 // pictures with a fetcher of the test's own, and a saved web page of the
 // tests' data pasted onto a slide of a real deck, saved and read back.
 #include "app/startup/engines.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/zorshape.h"
-#include "document/slidepage.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/drivers/importdriver.h"

@@ -1,6 +1,6 @@
 #include "formats/xhtml/xhtmlexport.h"
 
-#include "document/slidepage.h"
+#include "document/pages/slidepage.h"
 #include "formats/filter/clipboardcontent.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/html/html/cfhtml.h"

@@ -1,7 +1,7 @@
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 
-#include "document/doctextbody.h"
-#include "document/textservices.h"
+#include "document/model/doctextbody.h"
+#include "document/model/textservices.h"
 #include "formats/ooxml/drawingml/textbody.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/form/contents.h"

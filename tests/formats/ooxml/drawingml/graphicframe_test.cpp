@@ -3,11 +3,11 @@
 // frames of unknown kinds are dropped, and diagrams are read from their
 // drawing part as a group of slide shapes placed in the frame.
 #include "app/startup/engines.h"
-#include "document/baseslide.h"
-#include "document/document.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/document.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "document/sliderender.h"
 #include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/graphicframe.h"
 #include "formats/ooxml/drawingml/shapetree.h"

@@ -4,8 +4,8 @@
 // its stored bytes, a stored package stays the package it is, and a linked
 // object keeps its path.
 #include "app/startup/engines.h"
-#include "document/docengine.h"
-#include "document/document.h"
+#include "document/model/docengine.h"
+#include "document/pages/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/oleobject.h"

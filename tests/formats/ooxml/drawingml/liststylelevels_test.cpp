@@ -5,12 +5,12 @@
 // the importers, drawn, and checked through the effective formatting the
 // layout uses.
 #include "app/startup/engines.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/shapefactory.h"
-#include "document/slidelayout.h"
-#include "document/slidepage.h"
-#include "document/sliderender.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"

@@ -3,7 +3,7 @@
 // extension lists; a graphic frame without extensions), and come back in
 // as the same forms.
 #include "app/startup/engines.h"
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"

@@ -6,10 +6,10 @@
 // are found in the drawn slide as the ink between empty rows and columns.
 // QEL_FORMATS_PNG_DIR names a folder the pictures are written to.
 #include "app/startup/engines.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
-#include "document/sliderender.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/drivers/importdriver.h"

@@ -3,8 +3,8 @@
 // styles of ten levels, paragraph and run properties, runs, line breaks,
 // fields and run hyperlinks; the cases where the records keep less, or
 // more, than the file.
-#include "document/doctextbody.h"
-#include "document/textservices.h"
+#include "document/model/doctextbody.h"
+#include "document/model/textservices.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/textbody.h"
 #include "ooxml/elementaccess.h"

@@ -4,10 +4,10 @@
 // QEL_FORMATS_PNG_DIR names a folder the pictures (and the decks) are
 // written to.
 #include "app/startup/engines.h"
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
-#include "document/sliderender.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
+#include "document/render/sliderender.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"

@@ -3,8 +3,8 @@
 // paragraph, run and body properties comes back as the file had it, and the
 // body's list style of ten levels goes through the text model's level
 // conversions unchanged.
-#include "document/doctextbody.h"
-#include "document/textliststyles.h"
+#include "document/model/doctextbody.h"
+#include "document/model/textliststyles.h"
 #include "formats/ooxml/drawingml/textbody.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"

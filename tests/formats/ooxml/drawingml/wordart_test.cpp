@@ -3,11 +3,11 @@
 // settings and text, draws its outline, and goes out as an alternate content
 // whose fallback is a plain, schema-valid p:sp.
 #include "app/startup/engines.h"
-#include "document/baseslide.h"
+#include "document/pages/baseslide.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/glyphora.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "document/sliderender.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "ooxml/ooxmlids.h"

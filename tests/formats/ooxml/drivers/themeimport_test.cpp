@@ -1,8 +1,8 @@
 #include "formats/ooxml/drivers/themeimport.h"
 
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidemaster.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidemaster.h"
 #include "platform/base/convert.h"
 #include "tests/formats/ooxml/package/testdeck.h"
 #include "tests/formats/ooxml/package/testreaders.h"

@@ -1,11 +1,11 @@
 // Page backgrounds: own fills and theme references come in (the last fill,
 // the reference over the fill, the black-and-white mode), draw through the
 // theme, and go out as p:bgRef or p:bgPr.
+#include "document/pages/slidebackground.h"
+#include "document/pages/slidemaster.h"
+#include "document/render/sliderender.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
-#include "document/slidebackground.h"
-#include "document/slidemaster.h"
-#include "document/sliderender.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/background.h"

@@ -1,7 +1,7 @@
 // Comment authors and slide comments come in and go out: authors by id, the
 // comments' positions, dates and texts, and comments whose author is unknown.
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "document/shapes/comment.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/comments.h"

@@ -1,8 +1,8 @@
 // Custom shows: read against the slides read from the package (positions
 // become ids, references to slides that were not read are left out alone),
 // written back with their positions as ids and read again equal.
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"

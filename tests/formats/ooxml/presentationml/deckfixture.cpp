@@ -1,7 +1,7 @@
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"

@@ -3,8 +3,8 @@
 // importers and exporters see of a package.
 #pragma once
 
-#include "document/document.h"
-#include "document/slidepage.h"
+#include "document/pages/document.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/base/filterbase.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/package/slideparts.h"

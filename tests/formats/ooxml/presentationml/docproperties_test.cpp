@@ -2,7 +2,7 @@
 // out again: texts, revision, dates between universal and local time, and
 // this program's own application name and version, and the presentation
 // format of a file save.
-#include "document/docsummary.h"
+#include "document/model/docsummary.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/presentationml/docproperties.h"

@@ -1,7 +1,7 @@
 // The readers registered at start-up give the part classes what they read:
 // the theme part and a theme override part their schemes, the theme's
 // object defaults their text parts.
-#include "document/defaultproperty.h"
+#include "document/pages/defaultproperty.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "ooxml/ooxmlids.h"

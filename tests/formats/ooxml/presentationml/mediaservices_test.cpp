@@ -2,12 +2,12 @@
 // the package opens into the document's sound list and binary cache, saves
 // back as the same sound and opens again the same.
 #include "app/startup/engines.h"
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/model/soundlist.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/shapefactory.h"
-#include "document/slidepage.h"
-#include "document/soundlist.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"

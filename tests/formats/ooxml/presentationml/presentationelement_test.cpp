@@ -3,11 +3,11 @@
 // registered list style reader and writer, the modify verifier (hashed,
 // reported when it cannot be, read back) and the licence marking, read and
 // written back.
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
-#include "document/textservices.h"
+#include "document/model/textservices.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/presentationml/presentationelement.h"

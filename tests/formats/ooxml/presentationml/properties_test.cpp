@@ -1,8 +1,8 @@
 // The presentation properties (print, show, recent colours, the theme show)
 // and the view properties (views, guides, grid) come in and go out.
-#include "document/document.h"
-#include "document/presentation.h"
-#include "document/viewproperties.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "document/pages/viewproperties.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/presentationprops.h"
 #include "formats/ooxml/presentationml/viewprops.h"

@@ -2,15 +2,15 @@
 // layouts, slides and notes into the document and write them back: names,
 // flags, colour maps, header and footer, master text styles, layout ids and
 // shape trees, through the import and export drivers.
-#include "document/document.h"
-#include "document/notesslide.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/notesslide.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
+#include "document/pages/slidetransition.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
-#include "document/slidetransition.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/package/slideparts.h"

@@ -1,10 +1,10 @@
 // A slide's p:transition comes in as its next-transition settings and goes
 // out again: the kinds with their directions, the speed and advance, the
 // sound, and the extended transitions with their standard fallback.
-#include "document/exttransitions.h"
-#include "document/slidelayout.h"
-#include "document/slidepage.h"
-#include "document/slidetransition.h"
+#include "document/model/exttransitions.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidepage.h"
+#include "document/pages/slidetransition.h"
 #include "formats/ooxml/presentationml/transition.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"

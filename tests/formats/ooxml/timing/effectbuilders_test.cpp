@@ -1,7 +1,7 @@
 // The builders of generated effect trees: what a fresh record writes, the
 // values a builder leaves in the record, and the effect's end condition and
 // sound from the event being exported.
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/effectbuilders.h"
 #include "formats/ooxml/timing/timingexport.h"

@@ -2,7 +2,7 @@
 // attributes, default subtypes and subtype choices of every effect, the
 // trees of one member of each family in full, the values that come from the
 // event being written, and the dispatcher's ranges.
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/effectgenerators.h"
 #include "formats/ooxml/timing/presetdispatcher.h"

@@ -2,7 +2,7 @@
 // animation of its preset, every row's animation exports as the first preset
 // of its animation, and every direction a row's subtype rule names comes back
 // from the subtype it is written as.
-#include "document/animationrecords.h"
+#include "document/pages/animationrecords.h"
 #include "formats/ooxml/timing/presetmapping.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"
 

@@ -3,7 +3,7 @@
 // shapes, animations, start types, begin times and durations, and the
 // groups' triggers. Slides without p:timing have no timeline. A saved
 // animated deck holds its timing as read and opens with the same animations.
-#include "document/slidepage.h"
+#include "document/pages/slidepage.h"
 #include "formats/filter/filtermanager.h"
 #include "platform/base/convert.h"
 #include "tests/formats/ooxml/presentationml/fulldeck.h"

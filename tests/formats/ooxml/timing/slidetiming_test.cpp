@@ -1,8 +1,8 @@
 // The iterate settings of a time node go into the animation event being
 // read; the timing hand-off of a slide keeps only timelines with groups and
 // otherwise keeps the markup as read, written back while its shapes are there.
-#include "document/animationrecords.h"
-#include "document/slidepage.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/base/animationinfo.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/slidetiming.h"

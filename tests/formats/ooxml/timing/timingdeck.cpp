@@ -1,8 +1,8 @@
 #include "tests/formats/ooxml/timing/timingdeck.h"
 
 #include "app/startup/engines.h"
-#include "document/presentation.h"
-#include "document/slidepage.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "ooxml/elementaccess.h"

@@ -4,8 +4,8 @@
 // and builders of timing trees in the shape office programs write them.
 #pragma once
 
-#include "document/animationrecords.h"
-#include "document/document.h"
+#include "document/pages/animationrecords.h"
+#include "document/pages/document.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/timing/timingservices.h"
 #include "ooxml/sdobject.h"

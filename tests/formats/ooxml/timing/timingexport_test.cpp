@@ -5,8 +5,8 @@
 // Then the frame the export writes itself (node ids, click groups, steps,
 // triggers), the values the events put into a template, media commands,
 // sounds and the motion path text.
-#include "document/animationmotionpath.h"
-#include "document/slidepage.h"
+#include "document/pages/animationmotionpath.h"
+#include "document/pages/slidepage.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "formats/ooxml/timing/timingexport.h"

@@ -2,10 +2,10 @@
 // filter manager come in with click groups, triggers, begin times,
 // durations, presets and the values of their behaviours; damaged effects are
 // dropped alone.
-#include "document/animationmotionpath.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/slidepage.h"
+#include "document/pages/animationmotionpath.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/effectnode.h"
 #include "formats/ooxml/timing/slidetiming.h"

@@ -2,8 +2,8 @@
 // colours, grow sizes, commands, sounds, the iteration over text units and
 // the duration of a text build, motion paths; and crafted trees that name no
 // group or effect.
-#include "document/animationmotionpath.h"
-#include "document/slidepage.h"
+#include "document/pages/animationmotionpath.h"
+#include "document/pages/slidepage.h"
 #include "formats/ooxml/timing/effectnode.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/ooxml/timing/timingdeck.h"

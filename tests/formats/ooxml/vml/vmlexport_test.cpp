@@ -1,7 +1,7 @@
 // A slide's ink and the legacy twins of its OLE objects are written to its
 // legacy drawing and read back to the same places, colours and opacities.
-#include "document/document.h"
-#include "document/presentation.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/vml/vmlexport.h"
 #include "formats/ooxml/vml/vmlimport.h"

@@ -2,10 +2,10 @@
 // slide's ink list where the drawing places them, the drawing's shape layout
 // kept for the save, and the legacy twin of an OLE object giving the object
 // its picture.
-#include "document/baseslide.h"
-#include "document/slidelayout.h"
-#include "document/slidemaster.h"
-#include "document/sliderender.h"
+#include "document/pages/baseslide.h"
+#include "document/pages/slidelayout.h"
+#include "document/pages/slidemaster.h"
+#include "document/render/sliderender.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlutil.h"

@@ -1,9 +1,9 @@
 // A slide's OLE object takes its picture from its legacy twin and writes the
 // twin back; the slide readers and writers reach the legacy drawing through
 // the registered reader and writer.
-#include "document/presentation.h"
+#include "document/pages/presentation.h"
+#include "document/pages/slidepage.h"
 #include "document/shapes/oleobject.h"
-#include "document/slidepage.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/vml/vmlimport.h"

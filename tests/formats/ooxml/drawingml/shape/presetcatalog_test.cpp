@@ -1,7 +1,7 @@
 // The preset shape catalogue as the program loads it: the data file through
 // the catalogue library, the OOXML forms loader and the shape engine.
 #include "app/startup/engines.h"
-#include "document/docengine.h"
+#include "document/model/docengine.h"
 #include "formats/ooxml/drawingml/shape/drawinggeometry.h"
 #include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
 #include "formats/ooxml/drawingml/shape/presettypes.h"

@@ -1,0 +1,9 @@
+#include "document/model/strings.h"
+
+#include "platform/win/resource.h"
+
+HMODULE DocumentResourceModule()
+{
+    QelLoadProgramStringTable();
+    return QelGetProgramInstance();
+}
