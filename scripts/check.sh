@@ -7,7 +7,8 @@
 # picture styles and the gallery sounds match their generators, no new
 # hand-managed lifetime or broad catch came in, the top-level folders, the
 # subfolders of the large folders and the folders of formats/ooxml include no
-# higher layer, and every C++ file follows .clang-format.
+# higher layer (nor a folder's top level its subfolders, or the other way),
+# and every C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -42,8 +43,9 @@ python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || python=p
 # folder's layers (the animation tree's) takes that place (the layers are in
 # the script, docs/architecture.md explains them; the upward includes still
 # there are listed in scripts/include-directions-allowlist.txt and may only
-# go); no two top-level folders include each other, and the docs' lists
-# agree with the script's.
+# go); no two top-level folders include each other, a folder's top level
+# and its subfolders include nothing of each other (the ones still there are
+# listed too), and the docs' lists agree with the script's.
 "$python" scripts/include-directions.py
 
 # The frame's command bridge names the command ids and parameter-set keys it

@@ -17,12 +17,23 @@ files of that layer: the animation tree keeps its parts together by name
 while each part sits at the layer of what it serves (animation/timeline/
 with the editing marker).
 
-Includes that went upward when the check began are listed, one per line
-(FILE INCLUDED-HEADER), in scripts/include-directions-allowlist.txt. The
-check fails on an upward include that is not listed, on a subfolder that has
-no place in LAYERS, and on a listed include that is gone (remove its line in
-the same change, so that the list only shrinks). `--write` rewrites the list
-from the tree as it is (review the difference before committing it).
+A top-level folder that has subfolders keeps its top level apart from them:
+a file at the folder's top level includes no header of its subfolders, and
+a file of a subfolder includes no header at the folder's top level (the
+folder's own, by path: "editing/marker.h" from "editing/undo/", or
+"animation/engine.h" from "animation/timeline/"). A folder sorted into
+subfolders by job keeps nothing at its top level that its subfolders need
+or that needs them; what both would share goes into the lowest subfolder.
+The folders of NESTED keep their own rule for their top level (below).
+
+Includes that went upward, and includes between a folder's top level and
+its subfolders, when the check began are listed, one per line
+(FILE INCLUDED-HEADER), in scripts/include-directions-allowlist.txt (the
+second kind after the line "[top level]"). The check fails on such an
+include that is not listed, on a subfolder that has no place in LAYERS, and
+on a listed include that is gone (remove its line in the same change, so
+that the list only shrinks). `--write` rewrites the list from the tree as
+it is (review the difference before committing it).
 
 A folder of a folder may have layers of its own, listed in NESTED below
 (frame/manager/: add-ins, workspace, bars, sets, customisation;
@@ -88,10 +99,14 @@ HEADER = """\
 # scripts/check.sh), which holds the layers; docs/architecture.md explains
 # them. One line per include:
 #   FILE INCLUDED-HEADER
+# After the line [top level]: the includes between a top-level folder's own
+# files and its subfolders (either way), in the same form.
 # New code adds no line. When a change removes such an include (a
-# declaration moved down, an interface in the lower layer), it removes the
-# line with it (scripts/include-directions.py --write rewrites the list).
+# declaration moved down, an interface in the lower layer, a file moved into
+# the subfolder of its job), it removes the line with it
+# (scripts/include-directions.py --write rewrites the list).
 """
+TOP_LEVEL_SECTION = "[top level]"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 EXCLUDED = ("tests/", "bench/", "fuzz/", "tools/")
@@ -164,10 +179,22 @@ def nested_upward(path, header):
     return target[1] > own[1]
 
 
+def crosses_top_level(path, header):
+    """Whether path and header sit in the same top-level folder, one at its
+    top level and the other in one of its subfolders (by where the files
+    are, not where LAYERS places them)."""
+    own, target = path.split("/"), header.split("/")
+    if own[0] != target[0] or own[0] not in TOP:
+        return False
+    return (len(own) == 2) != (len(target) == 2)
+
+
 def scan():
-    """The upward includes as (file, header) pairs, and the problems that no
+    """The upward includes and the includes between a folder's top level and
+    its subfolders, as sets of (file, header) pairs, and the problems that no
     list can allow (a subfolder without a place)."""
     upward = set()
+    across = set()
     problems = []
     unplaced = set()
     between = {}  # (folder, folder) -> an include from the first to the second
@@ -185,6 +212,8 @@ def scan():
             top = header.split("/")[0]
             if top != path.split("/")[0] and top in TOP and "/" in header:
                 between.setdefault((path.split("/")[0], top), (path, header))
+            if crosses_top_level(path, header):
+                across.add((path, header))
             try:
                 target = place(header)
             except LookupError as error:
@@ -205,7 +234,7 @@ def scan():
             back_path, back_header = between[(high, low)]
             problems.append(f"{low}/ and {high}/ include each other ({path} includes {header}, "
                             f"{back_path} includes {back_header}): one direction must go")
-    return upward, problems
+    return upward, across, problems
 
 
 def backticked(text):
@@ -260,14 +289,19 @@ def compare_docs():
 
 
 def read_list():
-    allowed = set()
+    """The listed upward includes and the listed includes between a folder's
+    top level and its subfolders."""
+    allowed, across = set(), set()
+    kind = allowed
     if LIST.exists():
         for line in LIST.read_text().splitlines():
             line = line.strip()
-            if line and not line.startswith("#"):
+            if line == TOP_LEVEL_SECTION:
+                kind = across
+            elif line and not line.startswith("#"):
                 path, header = line.split()
-                allowed.add((path, header))
-    return allowed
+                kind.add((path, header))
+    return allowed, across
 
 
 def layer_name(layer, path=None):
@@ -282,18 +316,25 @@ def layer_name(layer, path=None):
 
 
 def main(argv):
-    upward, problems = scan()
+    upward, across, problems = scan()
     problems += compare_docs()
     if "--write" in argv:
-        LIST.write_text(HEADER + "".join(f"{p} {h}\n" for p, h in sorted(upward)))
-        print(f"{LIST.relative_to(ROOT)}: {len(upward)} upward includes")
+        LIST.write_text(HEADER + "".join(f"{p} {h}\n" for p, h in sorted(upward)) + f"{TOP_LEVEL_SECTION}\n" +
+                        "".join(f"{p} {h}\n" for p, h in sorted(across)))
+        print(f"{LIST.relative_to(ROOT)}: {len(upward)} upward includes, "
+              f"{len(across)} between a folder's top level and its subfolders")
         return 1 if problems else 0
-    allowed = read_list()
+    allowed, allowed_across = read_list()
     for path, header in sorted(upward - allowed):
         below, above = layer_name(place(path), path), layer_name(place(header), header)
         problems.append(f"{path} includes {header}: {below} is below {above} "
                         f"(move the declaration down, or let {below} name an interface that {above} implements)")
-    for path, header in sorted(allowed - upward):
+    for path, header in sorted(across - allowed_across):
+        folder = path.split("/")[0]
+        problems.append(f"{path} includes {header}: the top level of {folder}/ and its subfolders include "
+                        f"nothing of each other (move the file into the subfolder of its job, or what "
+                        f"both need into the lowest subfolder)")
+    for path, header in sorted((allowed - upward) | (allowed_across - across)):
         problems.append(f"{path} no longer includes {header}: remove its line from "
                         f"{LIST.relative_to(ROOT)}")
     for problem in problems:
