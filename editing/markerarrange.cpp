@@ -91,15 +91,7 @@ int CZorMarker::ArrangeState(CZorBaseSlide*& page, FormHandles& range, int gate)
 
 std::unique_ptr<ShapeEditForms> CZorMarker::SnapshotEditorSelection()
 {
-    Qel::Shape::Editor::EditorSelection* selection = m_site ? m_site->GetEditorSelection() : nullptr;
-    if (!selection) return nullptr;
-    auto snapshot = std::make_unique<ShapeEditForms>();
-    snapshot->selection = selection;
-    if (const auto& group = selection->GetCurrentGroup(); !group.IsEmpty())
-        snapshot->container = Qel::Shape::FormWithStatus(group->key, group->knobs.GetForm());
-    for (const auto& entry : selection->GetEntries())
-        snapshot->forms.emplace_back(entry->key, entry->knobs.GetForm());
-    return snapshot;
+    return ShapeEditForms::Of(m_site ? m_site->GetEditorSelection() : nullptr);
 }
 
 int CZorMarker::FinishArrangement(const Qel::Shape::OptRectF& before)

@@ -11,10 +11,10 @@
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
 #include "editing/undo/formundoitem.h"
+#include "formats/marker/izormarker.h"
 #include "shape/core/colormap.h"
 #include "shape/editor/editorselection.h"
 #include "shape/form/worldtransform.h"
@@ -81,7 +81,7 @@ void CZorUndoItemPageBackground::PutOnPage(CZorBaseSlide& page, const SlideBackg
         page.ClearColorMap();
 }
 
-void CZorUndoItemPageBackground::Notify(CZorMarker& marker, bool allPages)
+void CZorUndoItemPageBackground::Notify(IZorMarker& marker, bool allPages)
 {
     ZorMarkPageStateChanged(marker);
     if (allPages) {
@@ -102,7 +102,7 @@ CZorUndoItemSetBackgroundStyle::Create(IZorMarker& marker, CZorBaseSlide* page, 
     return item;
 }
 
-int CZorUndoItemSetBackgroundStyle::Apply(CZorMarker* marker, int)
+int CZorUndoItemSetBackgroundStyle::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_page) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -126,7 +126,7 @@ CZorUndoItemOriginalBackground::Create(IZorMarker& marker, CZorBaseSlide* page, 
     return item;
 }
 
-int CZorUndoItemOriginalBackground::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemOriginalBackground::Apply(IZorMarker* marker, int undo)
 {
     if (!marker || !m_page) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -169,7 +169,7 @@ CZorUndoItemThemeScheme::Create(CZorBaseSlide* page, int viewMode, int code, con
     return item;
 }
 
-int CZorUndoItemThemeScheme::Apply(CZorMarker* marker, int)
+int CZorUndoItemThemeScheme::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -233,7 +233,7 @@ void CZorUndoItemThemeOverride::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_page);
 }
 
-int CZorUndoItemThemeOverride::Apply(CZorMarker* marker, int)
+int CZorUndoItemThemeOverride::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_page) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -283,7 +283,7 @@ void CZorUndoItemSetupPage::OnRecorded(IZorMarker* marker)
     }
 }
 
-int CZorUndoItemSetupPage::Apply(CZorMarker* marker, int)
+int CZorUndoItemSetupPage::Apply(IZorMarker* marker, int)
 {
     PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
     if (!presentation) return 0;
@@ -389,7 +389,7 @@ CZorUndoItemPlaceholderProperty::Create(const Qel::Memory::SharePtr<Qel::Shape::
     return item;
 }
 
-int CZorUndoItemPlaceholderProperty::Apply(CZorMarker* marker, int)
+int CZorUndoItemPlaceholderProperty::Apply(IZorMarker* marker, int)
 {
     CZorPlaceholder* placeholder = AsPlaceholder(m_holder.Get());
     if (!marker || !placeholder) return 0;

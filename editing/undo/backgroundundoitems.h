@@ -40,7 +40,7 @@ protected:
     // Gives the page the background and colour map (none: the inherited).
     static void PutOnPage(CZorBaseSlide& page, const SlideBackground* background,
                           const Qel::Shape::ColorMap* map);
-    void Notify(CZorMarker& marker, bool allPages);
+    void Notify(IZorMarker& marker, bool allPages);
 
     CZorBaseSlide* m_page = nullptr;
     std::unique_ptr<SlideBackground> m_background;
@@ -54,7 +54,7 @@ class CZorUndoItemSetBackgroundStyle final : public CZorUndoItemPageBackground
 public:
     static QelRefHolder<CZorUndoItemSetBackgroundStyle>
     Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 };
 
 class CZorUndoItemOriginalBackground final : public CZorUndoItemPageBackground
@@ -62,7 +62,7 @@ class CZorUndoItemOriginalBackground final : public CZorUndoItemPageBackground
 public:
     static QelRefHolder<CZorUndoItemOriginalBackground>
     Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 };
 
 class CZorUndoItemThemeScheme final : public CZorPageUndoItem
@@ -72,7 +72,7 @@ public:
     // scheme of the page's theme; any other code keeps nothing.
     [[nodiscard]] static QelRefHolder<CZorUndoItemThemeScheme>
     Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemThemeScheme();
@@ -91,7 +91,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemThemeOverride>
     Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemThemeOverride();
@@ -111,7 +111,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemSetupPage>
     Create(IZorMarker& marker, int mask, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     int m_mask = 0;
@@ -141,7 +141,7 @@ public:
     Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& holder, int stateMask, int captureMask,
            std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode, int code,
            const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
     int GetStateMask() const { return m_stateMask; }
     int GetCaptureMask() const { return m_captureMask; }

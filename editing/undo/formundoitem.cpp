@@ -2,12 +2,24 @@
 
 #include "document/pages/baseslide.h"
 #include "document/pages/docpages.h"
-#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
+#include "formats/marker/izormarker.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/knobs.h"
 #include "shape/style/theme.h"
+
+std::unique_ptr<ShapeEditForms> ShapeEditForms::Of(Qel::Shape::Editor::EditorSelection* selection)
+{
+    if (!selection) return nullptr;
+    auto snapshot = std::make_unique<ShapeEditForms>();
+    snapshot->selection = selection;
+    if (const auto& group = selection->GetCurrentGroup(); !group.IsEmpty())
+        snapshot->container = Qel::Shape::FormWithStatus(group->key, group->knobs.GetForm());
+    for (const auto& entry : selection->GetEntries())
+        snapshot->forms.emplace_back(entry->key, entry->knobs.GetForm());
+    return snapshot;
+}
 
 void ShapeEditForms::Restore() const
 {
@@ -77,7 +89,7 @@ void CZorFormUndoItem::OnRecorded(IZorMarker* marker)
     if (CZorBaseSlide* page = pages->GetPageAt(m_pageIndex)) page->EnsureLoaded();
 }
 
-int CZorFormUndoItem::Apply(CZorMarker* marker, int undo)
+int CZorFormUndoItem::Apply(IZorMarker* marker, int undo)
 {
     // Everything the exchange needs is checked before anything changes: once
     // the result has been exchanged the step has happened, and the item

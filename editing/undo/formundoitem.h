@@ -31,6 +31,8 @@ struct ShapeEditForms
     Qel::Shape::FormWithStatus container;
     std::vector<Qel::Shape::FormWithStatus> forms;
 
+    // The forms the editor selection holds now; null without a selection.
+    [[nodiscard]] static std::unique_ptr<ShapeEditForms> Of(Qel::Shape::Editor::EditorSelection* selection);
     // Selects the snapshot's forms again (entering the group first); the
     // selection is not cleared here.
     void Restore() const;
@@ -66,7 +68,7 @@ public:
     void OnRecorded(IZorMarker* marker) override;
     // Undo (1) or redo (0) of the result, with the page shown again and the
     // selection restored; 0 only when it could not run (no marker or page).
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
     CZorBaseSlide* GetPage() const { return m_page; }
     int GetPageIndex() const { return m_pageIndex; }

@@ -6,10 +6,10 @@
 #include "document/pages/slidepage.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
-#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
 #include "editing/undo/formundoitem.h"
+#include "formats/marker/izormarker.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/rangeoperations.h"
 #include "shape/form/form.h"
@@ -61,7 +61,7 @@ void RemoveLast(Qel::Shape::Forms& forms, size_t n)
         forms.RemoveAt(forms.GetCount() - 1);
 }
 
-void RepaintSelection(CZorMarker& marker)
+void RepaintSelection(IZorMarker& marker)
 {
     Qel::Shape::OptRectF area;
     marker.GetSelectionBounds(area);
@@ -88,7 +88,7 @@ void CZorUndoItemEditComment::OnRecorded(IZorMarker*)
     ZorEnsurePageLoaded(m_page);
 }
 
-int CZorUndoItemEditComment::Apply(CZorMarker* marker, int)
+int CZorUndoItemEditComment::Apply(IZorMarker* marker, int)
 {
     if (m_comment.IsEmpty()) return 0;
     IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
@@ -118,7 +118,7 @@ void CZorUndoItemSaveInks::OnRecorded(IZorMarker*)
     ZorEnsurePageLoaded(m_slide.Get());
 }
 
-int CZorUndoItemSaveInks::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemSaveInks::Apply(IZorMarker* marker, int undo)
 {
     if (!marker || m_slide.IsEmpty()) return 0;
     EnsureViewMode(marker, 1);
@@ -162,7 +162,7 @@ void CZorUndoItemAddInks::OnRecorded(IZorMarker* marker)
     ZorObjectUndo::LoadPageAt(marker, m_pageIndex);
 }
 
-int CZorUndoItemAddInks::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemAddInks::Apply(IZorMarker* marker, int undo)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -190,7 +190,7 @@ CZorUndoItemChangeChartProperty::CZorUndoItemChangeChartProperty() = default;
 CZorUndoItemChangeChartProperty::~CZorUndoItemChangeChartProperty() = default;
 
 QelRefHolder<CZorUndoItemChangeChartProperty>
-CZorUndoItemChangeChartProperty::Create(CZorMarker& marker, Form* chart, int pageIndex, int viewMode,
+CZorUndoItemChangeChartProperty::Create(IZorMarker& marker, Form* chart, int pageIndex, int viewMode,
                                         int code, const CQelStringW& description)
 {
     CZorChart* graphic = ZorObjectUndo::ChartOf(chart);
@@ -200,7 +200,8 @@ CZorUndoItemChangeChartProperty::Create(CZorMarker& marker, Form* chart, int pag
     item->SetLabel(viewMode, code, description);
     item->m_pageIndex = pageIndex;
     item->m_state = std::move(state);
-    item->m_selection = marker.SnapshotEditorSelection();
+    IZorMarkerSite* site = marker.GetSite();
+    item->m_selection = ShapeEditForms::Of(site ? site->GetEditorSelection() : nullptr);
     return item;
 }
 
@@ -209,7 +210,7 @@ void CZorUndoItemChangeChartProperty::OnRecorded(IZorMarker* marker)
     ZorObjectUndo::LoadPageAt(marker, m_pageIndex);
 }
 
-int CZorUndoItemChangeChartProperty::Apply(CZorMarker* marker, int)
+int CZorUndoItemChangeChartProperty::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_selection) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -275,7 +276,7 @@ void CZorUndoItemGlyphora::OnRecorded(IZorMarker* marker)
     ZorObjectUndo::LoadPageAt(marker, m_pageIndex);
 }
 
-int CZorUndoItemGlyphora::Apply(CZorMarker* marker, int)
+int CZorUndoItemGlyphora::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);

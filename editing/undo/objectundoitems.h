@@ -28,7 +28,7 @@ public:
     void OnRecorded(IZorMarker* marker) override;
     // A comment being edited in the view stops being edited for the
     // exchange and is edited again afterwards.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemEditComment() = default;
@@ -47,7 +47,7 @@ public:
            const Qel::Shape::FormHandles& inks, int code = 166,
            const CQelStringW& description = ZorUndoDescription(430));
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemSaveInks() = default;
@@ -65,7 +65,7 @@ public:
                                                                   const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // 0 when the page at the index is not a slide.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemAddInks() = default;
@@ -80,13 +80,13 @@ public:
     // Null when the form is not a chart or its plug-in cannot save its data
     // (there would be nothing to go back to).
     [[nodiscard]] static QelRefHolder<CZorUndoItemChangeChartProperty>
-    Create(CZorMarker& marker, Qel::Shape::Form* chart, int pageIndex, int viewMode, int code,
+    Create(IZorMarker& marker, Qel::Shape::Form* chart, int pageIndex, int viewMode, int code,
            const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // The chart saves its data and loads the kept data; the item keeps what
     // it saved. 0 when the selection holds no chart or the chart cannot
     // save or load: the chart and the kept data then stay as they were.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemChangeChartProperty();
@@ -105,7 +105,7 @@ public:
                                                                    std::unique_ptr<ShapeEditForms> selection,
                                                                    int pageIndex, int viewMode, int code);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
     // The snapshot parts the kind asks for (the upper word's bit 0 always).
     static Qel::Type::Flag MaskOfKind(int kind);
 

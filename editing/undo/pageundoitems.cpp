@@ -7,10 +7,11 @@
 #include "document/pages/slidelayout.h"
 #include "document/pages/slidemaster.h"
 #include "document/pages/slidepage.h"
-#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
 #include "editing/undo/textundoitems.h"
+#include "formats/marker/izormarker.h"
+#include "formats/marker/markerrecords.h"
 #include "platform/win/resource.h"
 #include "text/edit/texteditcommands.h"
 #include "text/edit/texteditor.h"
@@ -50,7 +51,7 @@ IZorDocPages* PageItemCollection(IZorMarker& marker, int kind)
 // What an item's Apply works on: the pages of the kind and the
 // presentation, after the item's view mode is shown; false when either is
 // missing.
-bool PageItemTargets(CZorMarker& marker, int viewMode, int kind, IZorDocPages*& pages,
+bool PageItemTargets(IZorMarker& marker, int viewMode, int kind, IZorDocPages*& pages,
                      PresentationModel*& presentation)
 {
     CZorUndoItem::EnsureViewMode(&marker, viewMode);
@@ -223,7 +224,7 @@ void CZorUndoItemInsertSlideMaster::OnRecorded(IZorMarker* marker)
     ZorEnsurePageLoaded(m_master.Get());
 }
 
-int CZorUndoItemInsertSlideMaster::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemInsertSlideMaster::Apply(IZorMarker* marker, int undo)
 {
     IZorDocPages* pages = nullptr;
     PresentationModel* presentation = nullptr;
@@ -262,7 +263,7 @@ void CZorUndoItemInsertSlideLayout::OnRecorded(IZorMarker* marker)
     ZorEnsurePageLoaded(m_layout.Get());
 }
 
-int CZorUndoItemInsertSlideLayout::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemInsertSlideLayout::Apply(IZorMarker* marker, int undo)
 {
     if (!marker || m_layout.IsEmpty() || m_master.IsEmpty()) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -300,7 +301,7 @@ void CZorUndoItemInsertSlidePage::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_slide.Get());
 }
 
-int CZorUndoItemInsertSlidePage::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemInsertSlidePage::Apply(IZorMarker* marker, int undo)
 {
     IZorDocPages* pages = nullptr;
     PresentationModel* presentation = nullptr;
@@ -356,7 +357,7 @@ void CZorUndoItemRemoveSlideMaster::OnRecorded(IZorMarker* marker)
         ZorEnsurePageLoaded(layout.Get());
 }
 
-int CZorUndoItemRemoveSlideMaster::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemRemoveSlideMaster::Apply(IZorMarker* marker, int undo)
 {
     IZorDocPages* pages = nullptr;
     PresentationModel* presentation = nullptr;
@@ -411,7 +412,7 @@ void CZorUndoItemRemoveSlideLayout::OnRecorded(IZorMarker* marker)
     ZorEnsurePageLoaded(m_layout.Get());
 }
 
-int CZorUndoItemRemoveSlideLayout::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemRemoveSlideLayout::Apply(IZorMarker* marker, int undo)
 {
     if (!marker || m_layout.IsEmpty() || m_master.IsEmpty() || m_index == -1) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -462,7 +463,7 @@ void CZorUndoItemRemoveSlidePage::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_slide.Get());
 }
 
-int CZorUndoItemRemoveSlidePage::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemRemoveSlidePage::Apply(IZorMarker* marker, int undo)
 {
     IZorDocPages* pages = nullptr;
     PresentationModel* presentation = nullptr;
@@ -516,7 +517,7 @@ void CZorUndoItemSwapSlidePage::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_slide.Get());
 }
 
-int CZorUndoItemSwapSlidePage::Apply(CZorMarker* marker, int)
+int CZorUndoItemSwapSlidePage::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     PresentationModel* presentation = marker->GetPresentation();
@@ -552,7 +553,7 @@ void CZorUndoItemSetLayoutSlidePage::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_slide.Get());
 }
 
-int CZorUndoItemSetLayoutSlidePage::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemSetLayoutSlidePage::Apply(IZorMarker* marker, int undo)
 {
     if (!marker || m_slide.IsEmpty()) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -589,7 +590,7 @@ void CZorUndoItemSlideMasterPreserve::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_master.Get());
 }
 
-int CZorUndoItemSlideMasterPreserve::Apply(CZorMarker* marker, int)
+int CZorUndoItemSlideMasterPreserve::Apply(IZorMarker* marker, int)
 {
     if (!marker || m_master.IsEmpty()) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -617,7 +618,7 @@ void CZorUndoItemChangeSlideName::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_page);
 }
 
-int CZorUndoItemChangeSlideName::Apply(CZorMarker* marker, int)
+int CZorUndoItemChangeSlideName::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_page) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -648,7 +649,7 @@ void CZorUndoItemRuzuMasterShapes::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_page);
 }
 
-int CZorUndoItemRuzuMasterShapes::Apply(CZorMarker* marker, int)
+int CZorUndoItemRuzuMasterShapes::Apply(IZorMarker* marker, int)
 {
     int32_t* flag = RuzuMasterShapesOf(m_page);
     if (!marker || !flag) return 0;

@@ -75,7 +75,7 @@ public:
     static QelRefHolder<CZorUndoItemInsertSlideMaster>
     Create(const Qel::Memory::SharePtr<CZorSlideMaster>& master, int index, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlideMaster> m_master;
@@ -90,7 +90,7 @@ public:
     Create(const Qel::Memory::SharePtr<CZorSlideLayout>& layout,
            const Qel::Memory::SharePtr<CZorSlideMaster>& master, int index, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlideLayout> m_layout;
@@ -105,7 +105,7 @@ public:
     static QelRefHolder<CZorUndoItemInsertSlidePage>
     Create(IZorMarker& marker, const Qel::Memory::SharePtr<CZorSlidePage>& slide, int index, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlidePage> m_slide;
@@ -121,7 +121,7 @@ public:
     static QelRefHolder<CZorUndoItemRemoveSlideMaster>
     Create(IZorMarker& marker, const Qel::Memory::SharePtr<CZorSlideMaster>& master, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlideMaster> m_master;
@@ -139,7 +139,7 @@ public:
            const Qel::Memory::SharePtr<CZorSlideMaster>& master, int viewMode, int code,
            const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlideLayout> m_layout;
@@ -154,7 +154,7 @@ public:
     static QelRefHolder<CZorUndoItemRemoveSlidePage>
     Create(IZorMarker& marker, const Qel::Memory::SharePtr<CZorSlidePage>& slide, int viewMode);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlidePage> m_slide;
@@ -169,7 +169,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemSwapSlidePage> Create(IZorMarker& marker, int index,
                                                                         int viewMode);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlidePage> m_slide;
@@ -185,7 +185,7 @@ public:
     Create(IZorMarker& marker, const Qel::Memory::SharePtr<CZorSlidePage>& slide, int viewMode, int code,
            const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlidePage> m_slide;
@@ -201,7 +201,7 @@ public:
     Create(const Qel::Memory::SharePtr<CZorSlideMaster>& master, int viewMode, int code,
            const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlideMaster> m_master;
@@ -214,7 +214,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemChangeSlideName>
     Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorBaseSlide* m_page = nullptr;
@@ -228,7 +228,7 @@ public:
     static QelRefHolder<CZorUndoItemRuzuMasterShapes>
     Create(IZorMarker& marker, CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorBaseSlide* m_page = nullptr;

@@ -9,12 +9,12 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
-#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
 #include "editing/selectionqueries.h"
 #include "editing/undo/formundoitem.h"
 #include "formats/engine/zorengine.h"
+#include "formats/marker/izormarker.h"
 #include "shape/form/form.h"
 #include "shape/style/objectdefaults.h"
 #include "shape/style/theme.h"
@@ -76,7 +76,7 @@ void CZorUndoItemHideSlide::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_slide.Get());
 }
 
-int CZorUndoItemHideSlide::Apply(CZorMarker* marker, int)
+int CZorUndoItemHideSlide::Apply(IZorMarker* marker, int)
 {
     if (!marker || m_slide.IsEmpty()) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -122,7 +122,7 @@ void CZorUndoItemHyperlink::OnRecorded(IZorMarker* marker)
         ZorEnsurePageLoaded(pages->GetPageAt(m_pageIndex));
 }
 
-int CZorUndoItemHyperlink::Apply(CZorMarker* marker, int)
+int CZorUndoItemHyperlink::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -160,7 +160,7 @@ QelRefHolder<CZorUndoItemDefaultProperty> CZorUndoItemDefaultProperty::Create(IZ
     return item;
 }
 
-int CZorUndoItemDefaultProperty::Apply(CZorMarker* marker, int)
+int CZorUndoItemDefaultProperty::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -204,7 +204,7 @@ void CZorUndoItemHeaderFooter::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_page);
 }
 
-int CZorUndoItemHeaderFooter::Apply(CZorMarker* marker, int)
+int CZorUndoItemHeaderFooter::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_page) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -236,7 +236,7 @@ void CZorUndoItemTransition::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_slide);
 }
 
-int CZorUndoItemTransition::Apply(CZorMarker* marker, int)
+int CZorUndoItemTransition::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_slide) return 0;
     std::unique_ptr<IZorSlideTransition> present =
@@ -267,7 +267,7 @@ void CZorUndoItemTimeline::OnRecorded(IZorMarker* marker)
     if (marker) ZorEnsurePageLoaded(m_slide);
 }
 
-int CZorUndoItemTimeline::Apply(CZorMarker* marker, int)
+int CZorUndoItemTimeline::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_slide) return 0;
     std::unique_ptr<IZorSlideTimeline> present =
@@ -303,11 +303,12 @@ QelRefHolder<CZorUndoItemSetupRuzu> CZorUndoItemSetupRuzu::Create(const RuzuSett
     return item;
 }
 
-int CZorUndoItemSetupRuzu::Apply(CZorMarker* marker, int)
+int CZorUndoItemSetupRuzu::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);
-    CZorDocument* document = marker->GetDocument();
+    IZorDocument* face = marker->GetDocumentInterface();
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
     PresentationProperties* properties = document ? document->GetPresentationProperties() : nullptr;
     if (properties) {
         std::unique_ptr<RuzuSettings> present =
@@ -356,7 +357,7 @@ QelRefHolder<CZorUndoItemCustomRuzu> CZorUndoItemCustomRuzu::Create(Presentation
     return item;
 }
 
-int CZorUndoItemCustomRuzu::Apply(CZorMarker* marker, int)
+int CZorUndoItemCustomRuzu::Apply(IZorMarker* marker, int)
 {
     PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
     if (!presentation) return 0;
@@ -382,7 +383,7 @@ QelRefHolder<CZorUndoItemSetSlideLayoutType> CZorUndoItemSetSlideLayoutType::Cre
     return item;
 }
 
-int CZorUndoItemSetSlideLayoutType::Apply(CZorMarker* marker, int)
+int CZorUndoItemSetSlideLayoutType::Apply(IZorMarker* marker, int)
 {
     if (!marker || !m_layout) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -400,7 +401,7 @@ CZorUndoItemRuzuOnTitleSlide::Create(PresentationModel& presentation, int viewMo
     return item;
 }
 
-int CZorUndoItemRuzuOnTitleSlide::Apply(CZorMarker* marker, int)
+int CZorUndoItemRuzuOnTitleSlide::Apply(IZorMarker* marker, int)
 {
     PresentationModel* presentation = marker ? marker->GetPresentation() : nullptr;
     if (!presentation) return 0;

@@ -57,7 +57,7 @@ public:
     Create(const Qel::Memory::SharePtr<CZorSlidePage>& slide, int viewMode, int code,
            const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     Qel::Memory::SharePtr<CZorSlidePage> m_slide;
@@ -72,7 +72,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemHyperlink> Create(IZorMarker& marker, int code,
                                                                     const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemHyperlink();
@@ -89,7 +89,7 @@ public:
     // Null when the marker gives no theme.
     [[nodiscard]] static QelRefHolder<CZorUndoItemDefaultProperty>
     Create(IZorMarker& marker, int viewMode, int code, const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemDefaultProperty();
@@ -104,7 +104,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemHeaderFooter>
     Create(CZorBaseSlide* page, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemHeaderFooter();
@@ -121,7 +121,7 @@ public:
     Create(CZorActiveSlide* slide, int viewMode, int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // 0 after the exchange when the program has no frame to tell.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTransition();
@@ -139,7 +139,7 @@ public:
                                                                    std::unique_ptr<ShapeEditForms> selection);
     void OnRecorded(IZorMarker* marker) override;
     // 0 after the exchange when the program has no frame to tell.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTimeline();
@@ -159,7 +159,7 @@ public:
     // The document's show settings (may be null) and the global options.
     [[nodiscard]] static QelRefHolder<CZorUndoItemSetupRuzu>
     Create(const RuzuSettings* settings, int viewMode, int code, const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemSetupRuzu();
@@ -176,7 +176,7 @@ class CZorUndoItemCustomRuzu final : public CZorPageUndoItem
 public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemCustomRuzu>
     Create(PresentationModel& presentation, int viewMode, int code, const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     std::vector<Qel::Memory::SharePtr<CustomRuzu>> m_shows;
@@ -188,7 +188,7 @@ public:
     // Code 164.
     [[nodiscard]] static QelRefHolder<CZorUndoItemSetSlideLayoutType> Create(CZorSlideLayout* layout,
                                                                              int viewMode);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorSlideLayout* m_layout = nullptr;
@@ -201,7 +201,7 @@ public:
     // Code 171.
     [[nodiscard]] static QelRefHolder<CZorUndoItemRuzuOnTitleSlide> Create(PresentationModel& presentation,
                                                                            int viewMode);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     int m_value = 1;

@@ -4,11 +4,11 @@
 #include "document/pages/presentation.h"
 #include "document/pages/slidepage.h"
 #include "document/shapes/comment.h"
-#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
 #include "editing/selectionqueries.h"
 #include "editing/undo/formundoitem.h"
+#include "formats/marker/izormarker.h"
 #include "shape/editor/editorselection.h"
 #include "shape/form/form.h"
 #include "shape/form/formtree.h"
@@ -56,7 +56,7 @@ void CZorUndoItemTable::OnRecorded(IZorMarker* marker)
         ZorEnsurePageLoaded(pages->GetPageAt(m_pageIndex));
 }
 
-int CZorUndoItemTable::Apply(CZorMarker* marker, int)
+int CZorUndoItemTable::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     Qel::Shape::OptRectF area;
@@ -106,7 +106,7 @@ void CZorUndoItemComments::OnRecorded(IZorMarker* marker)
         ZorEnsurePageLoaded(pages->GetPageAt(m_slideIndex));
 }
 
-int CZorUndoItemComments::Apply(CZorMarker* marker, int)
+int CZorUndoItemComments::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     IZorMarkerSite* site = marker->GetSite();
@@ -131,7 +131,7 @@ QelRefHolder<CZorUndoItemVisibleComments> CZorUndoItemVisibleComments::Create(in
     return item;
 }
 
-int CZorUndoItemVisibleComments::Apply(CZorMarker* marker, int)
+int CZorUndoItemVisibleComments::Apply(IZorMarker* marker, int)
 {
     IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
     IZorCommentEditor* editor = site ? site->GetCommentEditor() : nullptr;

@@ -24,7 +24,7 @@ public:
                                                                 std::unique_ptr<ShapeEditForms> selection);
     void OnRecorded(IZorMarker* marker) override;
     // The same exchange in both directions.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTable();
@@ -45,7 +45,7 @@ public:
            int code, const CQelStringW& description);
     void OnRecorded(IZorMarker* marker) override;
     // 0 when the presentation has no slide at the index.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     int m_slideIndex = 0;
@@ -59,7 +59,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemVisibleComments> Create(int visible, int code,
                                                                           const CQelStringW& description);
     // 0 when the view has no comment editor.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     int m_visible = 0;

@@ -54,7 +54,7 @@ void SwapAll(DataList& list)
 }
 
 // The view's collection with the page at the index made current.
-IZorDocPages* SelectPageAt(CZorMarker& marker, int index)
+IZorDocPages* SelectPageAt(IZorMarker& marker, int index)
 {
     IZorDocPages* pages = ZorViewPages(marker);
     if (!pages) return nullptr;
@@ -169,7 +169,7 @@ void CZorTextSnapshotItem::OnRecorded(IZorMarker* marker)
         ZorEnsurePageLoaded(pages->GetPageAt(m_pageIndex));
 }
 
-int CZorTextSnapshotItem::Apply(CZorMarker* marker, int undo)
+int CZorTextSnapshotItem::Apply(IZorMarker* marker, int undo)
 {
     if (!marker || !m_page) return 0;
     Qel::Shape::OptRectF area;
@@ -205,7 +205,7 @@ int CZorTextSnapshotItem::Apply(CZorMarker* marker, int undo)
     return 1;
 }
 
-void CZorTextSnapshotItem::ShowPromptsOfEmptyTexts(CZorMarker& marker)
+void CZorTextSnapshotItem::ShowPromptsOfEmptyTexts(IZorMarker& marker)
 {
     // The text an edit was opened on again waits for the edit's end.
     IZorMarkerSite* site = marker.GetSite();
@@ -218,7 +218,7 @@ void CZorTextSnapshotItem::ShowPromptsOfEmptyTexts(CZorMarker& marker)
             placeholder->UpdatePromptText();
 }
 
-void CZorTextSnapshotItem::Reopen(CZorMarker& marker, int undo)
+void CZorTextSnapshotItem::Reopen(IZorMarker& marker, int undo)
 {
     IZorMarkerSite* site = marker.GetSite();
     IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
@@ -287,7 +287,7 @@ QelRefHolder<CZorUndoItemTextProperty> CZorUndoItemTextProperty::Create(Form* fo
     return item;
 }
 
-int CZorUndoItemTextProperty::Apply(CZorMarker* marker, int)
+int CZorUndoItemTextProperty::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -341,7 +341,7 @@ CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const C
     return item;
 }
 
-int CZorUndoItemReplaceFontTypeface::Apply(CZorMarker* marker, int undo)
+int CZorUndoItemReplaceFontTypeface::Apply(IZorMarker* marker, int undo)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -406,7 +406,7 @@ QelRefHolder<CZorUndoItemTabStop> CZorUndoItemTabStop::Create(const SharePtr<For
     return item;
 }
 
-int CZorUndoItemTabStop::Apply(CZorMarker* marker, int)
+int CZorUndoItemTabStop::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);
@@ -461,7 +461,7 @@ QelRefHolder<CZorUndoItemTextPreview> CZorUndoItemTextPreview::Create(CZorBaseSl
     return item;
 }
 
-int CZorUndoItemTextPreview::Apply(CZorMarker* marker, int)
+int CZorUndoItemTextPreview::Apply(IZorMarker* marker, int)
 {
     IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
     if (!site || !site->GetTextEditController() || !m_copy) return 0;
@@ -522,7 +522,7 @@ QelRefHolder<CZorUndoItemOutlineData> CZorUndoItemOutlineData::Create(Presentati
     return item;
 }
 
-int CZorUndoItemOutlineData::Apply(CZorMarker* marker, int)
+int CZorUndoItemOutlineData::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     EnsureViewMode(marker, m_viewMode);

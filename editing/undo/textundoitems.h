@@ -69,7 +69,7 @@ public:
     void OnRecorded(IZorMarker* marker) override;
     // 0 only without a page (nothing changed). The exchange done, the item
     // answers 1 whatever editor the view has to reopen.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
     CZorBaseSlide* GetPage() const { return m_page; }
     int GetSnapshotCount() const { return int(m_text.size()); }
@@ -85,10 +85,10 @@ protected:
     bool m_rangeOnUndoOnly = false;
 
 private:
-    void Reopen(CZorMarker& marker, int undo);
+    void Reopen(IZorMarker& marker, int undo);
     // The placeholders whose text the step left empty show their prompt,
     // but for a text being edited again.
-    void ShowPromptsOfEmptyTexts(CZorMarker& marker);
+    void ShowPromptsOfEmptyTexts(IZorMarker& marker);
 
     CZorBaseSlide* m_page = nullptr;
     Qel::Shape::DataList m_text;
@@ -149,7 +149,7 @@ public:
            int pageIndex, int viewMode, int code, const CQelStringW& description);
     // 0 when the text can no longer be found (nothing changed). A kept
     // count above 20 is not written back.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTabStop();
@@ -177,7 +177,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemTextPreview>
     Create(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
     // 0 when the text cannot be found or the view has no text editing.
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTextPreview();
@@ -199,7 +199,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemOutlineData>
     Create(PresentationModel& presentation, int firstSlide, int lastSlide, std::vector<int32_t> selectedPages,
            int pageIndex, int viewMode, int code, const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemOutlineData();
@@ -221,7 +221,7 @@ public:
     static QelRefHolder<CZorUndoItemTextProperty>
     Create(Qel::Shape::Form* form, const Qel::Memory::SharePtr<Qel::Shape::Form>& handle, int pageIndex,
            int viewMode, int code, const CQelStringW& description);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTextProperty() = default;
@@ -240,7 +240,7 @@ public:
     [[nodiscard]] static QelRefHolder<CZorUndoItemReplaceFontTypeface>
     Create(PresentationModel* presentation, const CQelParameterSet& request,
            std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode);
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemReplaceFontTypeface();

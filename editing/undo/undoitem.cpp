@@ -91,7 +91,7 @@ int CZorUndoItemNull::GetDescription(WCHAR* buffer, int capacity)
     return 0;
 }
 
-int CZorUndoItemNull::Apply(CZorMarker* marker, int)
+int CZorUndoItemNull::Apply(IZorMarker* marker, int)
 {
     if (!marker) return 0;
     if (m_code == 114) {

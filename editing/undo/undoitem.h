@@ -14,7 +14,6 @@
 #include "platform/win/unknown.h"
 
 class CZorDocument;
-class CZorMarker;
 class IZorMarker;
 struct IZorDocument;
 
@@ -62,9 +61,9 @@ public:
     void OnRecorded(IZorMarker*) override {}
 
     // A hook before Apply; nothing in every class so far.
-    virtual void BeforeApply(CZorMarker*, int) {}
+    virtual void BeforeApply(IZorMarker*, int) {}
     // The class's own undo (flag 1) or redo (flag 0); non-zero when done.
-    virtual int Apply(CZorMarker* marker, int undo) = 0;
+    virtual int Apply(IZorMarker* marker, int undo) = 0;
     // No item absorbs another.
     virtual int MergeWith(CZorDocument*, CZorUndoItem*) { return 0; }
 
@@ -110,7 +109,7 @@ public:
 
     int GetCode() override { return m_code; }
     int GetDescription(WCHAR* buffer, int capacity) override;
-    int Apply(CZorMarker* marker, int undo) override;
+    int Apply(IZorMarker* marker, int undo) override;
 
     void SetCode(int code) { m_code = code; }
     void SetDescription(const CQelStringW& description) { m_description = description; }

@@ -277,7 +277,7 @@ public:
     {
         return CopyDescription(CQelStringW(u"Paste"), buffer, capacity);
     }
-    int Apply(CZorMarker*, int undo) override
+    int Apply(IZorMarker*, int undo) override
     {
         m_copies += undo ? -1 : 1;
         return 1;

@@ -32,7 +32,7 @@ public:
         return CopyDescription(CQelStringW(std::u16string(name.begin(), name.end()).c_str()), buffer,
                                capacity);
     }
-    int Apply(CZorMarker*, int undo) override
+    int Apply(IZorMarker*, int undo) override
     {
         log.push_back((undo ? "u" : "r") + name);
         return fails ? 0 : 1;
