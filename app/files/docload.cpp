@@ -1,6 +1,5 @@
 #include "app/files/docload.h"
 
-#include "app/appcontext.h"
 #include "app/crash/crashrecord.h"
 #include "app/engine.h"
 #include "app/files/doctemplate.h"
