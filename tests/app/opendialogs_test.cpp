@@ -2,9 +2,9 @@
 // responder in place of the user.
 #include "apptestsupport.h"
 
-#include "app/filedialog.h"
-#include "app/opendialogs.h"
-#include "app/registrypaths.h"
+#include "app/files/filedialog.h"
+#include "app/files/opendialogs.h"
+#include "app/settings/registrypaths.h"
 #include "commands/viewerhost.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/convert.h"

@@ -5,7 +5,7 @@
 // that cannot be read again fails the print instead of printing blank.
 #include "apptestsupport.h"
 
-#include "app/docload.h"
+#include "app/files/docload.h"
 #include "document/document.h"
 #include "document/notesslide.h"
 #include "document/slidepage.h"
