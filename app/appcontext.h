@@ -6,7 +6,7 @@
 // and the hidden main frame, and closes them at shut-down.
 #pragma once
 
-#include "app/docload.h"
+#include "app/files/docload.h"
 #include "commands/viewerhost.h"
 #include "formats/engine/zorengine.h"
 

@@ -10,7 +10,7 @@
 // (GetZorEngine, GetCommandEngine); everything else through GetEngine.
 #pragma once
 
-#include "app/global.h"
+#include "app/settings/global.h"
 #include "commands/actionmanager.h"
 #include "formats/engine/zorengine.h"
 #include "platform/win/refcounted.h"
@@ -54,7 +54,7 @@ public:
     // release deletes the engine.
 
     // Both copy the machine's options when the administrator asks for it and
-    // read the online-service policy (app/adminsettings.h).
+    // read the online-service policy (app/settings/adminsettings.h).
     // Registers the module's folder as "${Trelk}"; starts no engine.
     int Initialize(HINSTANCE module);
     // Initialize, then the engines (LoadDefaultResources); its result.
@@ -77,7 +77,7 @@ public:
     // The global settings (the document engine is made first).
     CZorGlobal* GetGlobal() override;
     CZorActionManager* GetActionManager() override { return &m_actionManager; }
-    // The paste options button (app/smarttag.h).
+    // The paste options button (app/window/smarttag.h).
     CZorSmartTagManager* GetSmartTag() { return m_smartTag.get(); }
     // The program's clipboard and the paste code's view of it.
     CZorClipboard* GetClipboard() { return m_clipboard.get(); }
@@ -104,7 +104,7 @@ public:
     int IsOnlineServiceEnabled() const { return m_onlineServiceEnabled; }
     ZorAdminSettings* GetAdminSettings() { return &m_adminSettings; }
     // The administrator settings record from the settings store
-    // (app/adminsettings.h).
+    // (app/settings/adminsettings.h).
     void ReadAdminSettings();
 
     // The title of the program's windows, worked out once: the localised
@@ -125,7 +125,7 @@ public:
     int GetRuzuEmphasis() override;
 
     // Writes the chosen slides of the document as picture files
-    // (app/slideimages.h), with progress on the site's progress bar; 1 when
+    // (app/files/slideimages.h), with progress on the site's progress bar; 1 when
     // the export ran; report, when given, gets the files written.
     int ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report = nullptr);
 

@@ -9,7 +9,7 @@
 // through the IQelBaseApp face.
 #pragma once
 
-#include "app/commandline.h"
+#include "app/commandline/commandline.h"
 #include "frame/core/frameapp.h"
 #include "frame/manager/framewindowlist.h"
 #include "platform/ui/messageloop.h"

@@ -8,9 +8,9 @@
 // peak resident size, and how far the resident size rose above where it was
 // before the paste, in all and per byte of the payload (the peak is measured
 // afresh for every paste: the kernel's high-water mark is reset before it).
-#include "app/clipboard.h"
-#include "app/docload.h"
 #include "app/engine.h"
+#include "app/files/clipboard.h"
+#include "app/files/docload.h"
 #include "app/viewerapp.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"

@@ -10,9 +10,9 @@
 // and prepare slides ahead, and (cold) with what the drawing keeps between
 // slides dropped before the jump.
 #include "app/appcontext.h"
-#include "app/shellcommand.h"
+#include "app/commandline/shellcommand.h"
 #include "app/viewerapp.h"
-#include "app/viewerframe.h"
+#include "app/window/viewerframe.h"
 #include "bench/benchdecks.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"

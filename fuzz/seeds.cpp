@@ -4,9 +4,9 @@
 #include "../tests/platform/gdiplus/metafile_builder.h"
 #include "tests/support/fixturedecks.h"
 
-#include "app/viewerbars.h"
-#include "app/viewerbuttons.h"
-#include "app/viewermenus.h"
+#include "app/window/viewerbars.h"
+#include "app/window/viewerbuttons.h"
+#include "app/window/viewermenus.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"
 #include "frame/bars/toolbar.h"

@@ -29,8 +29,6 @@ std::atomic<PrintToFileDialogFn> g_printToFileDialog{nullptr};
 
 constexpr UINT kStringProgramIdentity = 102;
 constexpr UINT kStringNoPrinter = 13079;
-constexpr DWORD kPrintToFileSetId = 12394;
-constexpr DWORD kPrintToFileItem = 0x7000;
 
 // The comment record: signature, a 32-bit 16, then 1024 UTF-16 units.
 constexpr size_t kCommentSize = 2056;
@@ -98,7 +96,7 @@ BOOL CZorPrint::Prepare(PrintInfo& info)
         const PrintToFileDialogFn dialog = g_printToFileDialog.load();
         if (!set || !dialog || !dialog(set)) return FALSE;
         info.printToFile = true;
-        const WCHAR* file = ParamGetString(set, kPrintToFileItem);
+        const WCHAR* file = ParamGetString(set, ZorPrintToFileKey::Path);
         info.outputFile = file ? file : u"";
     }
 

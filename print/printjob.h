@@ -144,7 +144,12 @@ BOOL PrintAbortProc(HDC dc, int error);
 void WriteDocumentComment(HDC dc, const CQelStringW& version);
 
 // The print-to-file dialog the application registers: it asks for a file on
-// a parameter set of set id 12394 and leaves the path in text item 0x7000;
-// false when the user cancels. Without one, printing to a file is cancelled.
+// a parameter set of set id kPrintToFileSetId and leaves the path in its text
+// item ZorPrintToFileKey::Path; false when the user cancels. Without one,
+// printing to a file is cancelled.
+constexpr DWORD kPrintToFileSetId = 12394;
+namespace ZorPrintToFileKey {
+constexpr DWORD Path = 0x7000;
+} // namespace ZorPrintToFileKey
 using PrintToFileDialogFn = bool (*)(IQelParameterSet* set);
 void SetPrintToFileDialog(PrintToFileDialogFn dialog);

@@ -64,8 +64,7 @@ fi
 # formats/html/htmlkeys.h, the frame's command sets' in
 # commands/ruzuactionids.h, the text hyperlink record's in its header): no
 # bare HTML model key or 0x70xx set key in any product folder, tests/ or
-# fuzz/; the files that still hold some are listed with their count in
-# scripts/html-keys-allowlist.txt, which may only shrink.
+# fuzz/.
 "$python" scripts/html-keys.py
 
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):

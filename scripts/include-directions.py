@@ -80,7 +80,7 @@ LAYERS = {
     "ruzu": ["navigation", "render", "media", "animation", "modes", "view"],
     "print": ["dialog", "render"],
     "frame": ["core", "controls", "menus", "pickers", "bars", "toolbox", "panes", "manager"],
-    "app": ["startup"],
+    "app": ["startup", "settings", "crash", "files", "window", "commandline"],
 }
 
 # Folders of a folder with layers of their own, lowest first: a file below

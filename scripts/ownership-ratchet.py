@@ -117,7 +117,7 @@ HEADER = """\
 #
 # The catch-exception lines are the edges of layers, where nothing may pass:
 # the window layer's guard around every GTK callback (platform/ui/window.cpp),
-# the frame's drawing of a slide picture (app/viewerframe.cpp) and the show
+# the frame's drawing of a slide picture (app/window/viewerframe.cpp) and the show
 # view's drawing of a page (ruzu/view/ruzuview.cpp). The catch-all lines are
 # such edges too: the guard around the message loop's sections (app/
 # viewerapp.cpp) and around a command's run (commands/actionmanager.cpp),
@@ -132,7 +132,7 @@ HEADER = """\
 # objects the application deletes after their last message, the parameter
 # sets' type-erased value handler (commands/ruzulinks.cpp, whose one new
 # line is its clone), and the holders that own their object only when told
-# (app/smarttag.cpp, text/model/textimageholder.cpp, text/paint: the
+# (app/window/smarttag.cpp, text/model/textimageholder.cpp, text/paint: the
 # painter's graphics of a window or device context).
 #
 # The bare-id lines are the frame's command bridge (commands/frameui*), whose

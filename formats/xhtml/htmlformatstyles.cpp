@@ -4,6 +4,7 @@
 #include "formats/xhtml/htmlformatcontext.h"
 #include "formats/xhtml/htmlformattokenizer.h"
 #include "platform/base/convert.h"
+#include "platform/base/csscolours.h"
 #include "shape/core/units.h"
 
 #include <cmath>
@@ -278,9 +279,8 @@ uint32_t FindNamedColor(std::string_view name)
     for (char16_t& c : lower)
         if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
     if (IsOtherGreySpelling(lower)) return 0;
-    for (size_t i = 0; i < kCssNamedColorCount; ++i)
-        if (lower == kCssNamedColors[i].name) return uint32_t(kCssNamedColors[i].color);
-    return 0;
+    const QelCssColourKeyword* named = QelFindCssColourKeyword(lower);
+    return named && !named->level4 ? uint32_t(SwapRedBlue(named->rgb)) : 0;
 }
 
 uint32_t ParseColor(std::string_view text)

@@ -1,7 +1,8 @@
 // The frame application's generic command line (the switches every program
 // of the frame library knows), its crash filter and crash-recovery prompt.
-// The program's own options are read by the program (app/commandline.h); the
-// generic record is parsed once at start-up and kept here.
+// The program's own options are read by the program
+// (app/commandline/commandline.h); the generic record is parsed once at
+// start-up and kept here.
 #pragma once
 
 #include "platform/base/wintypes.h"

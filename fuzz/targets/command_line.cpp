@@ -5,7 +5,7 @@
 // when asked for.
 #include "../fuzzinput.h"
 
-#include "app/commandline.h"
+#include "app/commandline/commandline.h"
 
 #include <algorithm>
 #include <string>

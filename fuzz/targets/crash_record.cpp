@@ -3,7 +3,7 @@
 // record names (each once, and no more than a short list).
 #include "../fuzzinput.h"
 
-#include "app/crashrecord.h"
+#include "app/crash/crashrecord.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,9 +7,9 @@
 // stored record read back is the same record).
 #include "../fuzzinput.h"
 
-#include "app/viewerbars.h"
-#include "app/viewerbuttons.h"
-#include "app/viewermenus.h"
+#include "app/window/viewerbars.h"
+#include "app/window/viewerbuttons.h"
+#include "app/window/viewermenus.h"
 #include "commands/viewerhost.h"
 #include "foundation/stream/qelbufio.h"
 #include "foundation/stream/qelbufstream.h"

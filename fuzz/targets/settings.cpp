@@ -7,7 +7,7 @@
 // and load again to the same values.
 #include "../fuzzinput.h"
 
-#include "app/optiongroups.h"
+#include "app/settings/optiongroups.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrytree.h"

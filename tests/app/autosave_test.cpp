@@ -3,9 +3,9 @@
 // replaces the deck.
 #include "apptestsupport.h"
 
-#include "app/autosavestore.h"
-#include "app/docload.h"
 #include "app/engine.h"
+#include "app/files/autosavestore.h"
+#include "app/files/docload.h"
 #include "app/viewerapp.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"

@@ -2,9 +2,9 @@
 // formats the copy offers, and the clipboard changing hands.
 #include "apptestsupport.h"
 
-#include "app/clipboard.h"
-#include "app/docload.h"
 #include "app/engine.h"
+#include "app/files/clipboard.h"
+#include "app/files/docload.h"
 #include "app/viewerapp.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"

@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "app/commandline/commandline.h"
 #include "platform/base/convert.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // display.
 #include "apptestsupport.h"
 
-#include "app/crashrecord.h"
+#include "app/crash/crashrecord.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
 // The crash record, written by a child process that really crashes.
 #include "apptestsupport.h"
 
-#include "app/crashrecord.h"
+#include "app/crash/crashrecord.h"
 #include "platform/base/convert.h"
 #include "platform/base/recovery.h"
 

@@ -4,7 +4,7 @@
 // the road cannot read are refused with a message, never half opened.
 #include "apptestsupport.h"
 
-#include "app/docload.h"
+#include "app/files/docload.h"
 #include "document/pages/document.h"
 #include "document/pages/presentation.h"
 #include "document/pages/slidemaster.h"

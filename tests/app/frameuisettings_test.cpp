@@ -1,8 +1,8 @@
 // The frame's pickers remember their last values in the global settings.
 #include "apptestsupport.h"
 
-#include "app/frameuisettings.h"
-#include "app/global.h"
+#include "app/settings/frameuisettings.h"
+#include "app/settings/global.h"
 #include "commands/frameuimanager.h"
 #include "formats/engine/optionkeys.h"
 

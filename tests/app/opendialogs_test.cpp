@@ -2,15 +2,16 @@
 // responder in place of the user.
 #include "apptestsupport.h"
 
-#include "app/filedialog.h"
-#include "app/opendialogs.h"
-#include "app/registrypaths.h"
+#include "app/files/filedialog.h"
+#include "app/files/opendialogs.h"
+#include "app/settings/registrypaths.h"
 #include "commands/viewerhost.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/ui/filedialog.h"
 #include "platform/win/resource.h"
+#include "print/printjob.h"
 
 #include <cairo.h>
 
@@ -133,20 +134,20 @@ TEST_F(OpenDialogs, APrintFileStartsOutsideTheTemporaryFolders)
 {
     const std::u16string temp = QelUtf8ToUtf16(QelTempFolder() + "/job.pdf");
     CQelParameterSet set;
-    set.Attach(CreateParameterSet(12394));
-    ParamSetString(set, 0x7000, temp.c_str());
+    set.Attach(CreateParameterSet(kPrintToFileSetId));
+    ParamSetString(set, ZorPrintToFileKey::Path, temp.c_str());
     g_answers.push_back(Chosen({u"/home/u/out.pdf"}, 2));
     ASSERT_EQ(ChooseFileDialog(set.Get()), 1);
     EXPECT_FALSE(g_requests.back().open);
     EXPECT_EQ(g_requests.back().folder, QelUtf8ToUtf16(QelDocumentsFolder()));
     EXPECT_EQ(g_requests.back().fileName, u"job.pdf");
-    EXPECT_EQ(std::u16string(ParamGetString(set, 0x7000)), u"/home/u/out.pdf");
+    EXPECT_EQ(std::u16string(ParamGetString(set, ZorPrintToFileKey::Path)), u"/home/u/out.pdf");
     EXPECT_EQ(GetRememberedFilterIndex(362), 2);
 
-    ParamSetString(set, 0x7000, u"/srv/prints/a.pdf");
+    ParamSetString(set, ZorPrintToFileKey::Path, u"/srv/prints/a.pdf");
     EXPECT_EQ(ChooseFileDialog(set.Get()), 0);
     EXPECT_EQ(g_requests.back().folder, u"/srv/prints");
-    EXPECT_EQ(std::u16string(ParamGetString(set, 0x7000)), u"/srv/prints/a.pdf");
+    EXPECT_EQ(std::u16string(ParamGetString(set, ZorPrintToFileKey::Path)), u"/srv/prints/a.pdf");
 }
 
 TEST_F(OpenDialogs, FilterSlotsAndTitles)

@@ -5,7 +5,7 @@
 // that cannot be read again fails the print instead of printing blank.
 #include "apptestsupport.h"
 
-#include "app/docload.h"
+#include "app/files/docload.h"
 #include "document/pages/document.h"
 #include "document/pages/notesslide.h"
 #include "document/pages/slidepage.h"

@@ -2,9 +2,9 @@
 #include "apptestsupport.h"
 
 #include "app/appcontext.h"
-#include "app/docload.h"
 #include "app/engine.h"
-#include "app/slideimages.h"
+#include "app/files/docload.h"
+#include "app/files/slideimages.h"
 #include "app/viewerapp.h"
 #include "document/pages/document.h"
 #include "foundation/params/qelparameterset.h"

@@ -5,11 +5,11 @@
 // copies of pictures, glow masks) never shows a changed deck stale.
 #include "apptestsupport.h"
 
-#include "app/docload.h"
-#include "app/shellcommand.h"
-#include "app/slidepictures.h"
+#include "app/commandline/shellcommand.h"
+#include "app/files/docload.h"
+#include "app/files/slidepictures.h"
 #include "app/viewerapp.h"
-#include "app/viewerframe.h"
+#include "app/window/viewerframe.h"
 #include "document/pages/document.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/brush.h"

@@ -2,7 +2,7 @@
 #include "apptestsupport.h"
 
 #include "app/engine.h"
-#include "app/smarttag.h"
+#include "app/window/smarttag.h"
 #include "foundation/memory/shareptrlist.h"
 
 #include "document/pages/document.h"

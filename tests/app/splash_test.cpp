@@ -1,7 +1,7 @@
 // The splash window, as records without a display.
 #include "apptestsupport.h"
 
-#include "app/splash.h"
+#include "app/window/splash.h"
 #include "platform/gdiplus/image.h"
 #include "platform/win/window.h"
 

@@ -1,5 +1,5 @@
 // The usage-data processor: what an event's record keeps of it.
-#include "app/usagedataprocessor.h"
+#include "app/settings/usagedataprocessor.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/baselibrary.h"
 

@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "app/commandline/commandline.h"
 #include "app/engine.h"
 #include "app/viewerapp.h"
 #include "apptestsupport.h"

@@ -1,7 +1,7 @@
 // The viewer's buttons registered with the frame: the pictures of its
 // toolbar's commands in the shipped strips, and the descriptors of the
 // show's pen colour button among the command records' descriptors.
-#include "app/viewerbuttons.h"
+#include "app/window/viewerbuttons.h"
 #include "commands/ruzuactionids.h"
 #include "frame/controls/commandinfo.h"
 #include "frame/core/ctrlitemdesc.h"

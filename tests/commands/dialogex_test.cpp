@@ -49,7 +49,8 @@ public:
     int state = 0;
 };
 
-// A dialog with one edit box that goes to item 0x7000 of the set.
+// A dialog with one edit box that goes to an item of the set.
+constexpr DWORD kEditTextItem = 0x7000;
 constexpr QelDlgItem kEditItems[] = {
     {1000, QelDlgCtl::Edit, u"typed", 10, 10, 200, 24, 0},
     {1001, QelDlgCtl::Static, u"A label", 10, 40, 200, 20, 0},
@@ -63,7 +64,7 @@ public:
     Dialog() : CZorCommandDialog(&kEditTemplate, nullptr) {}
 
 protected:
-    void DoDataExchange(bool save) override { DDX_Text(save, 1000, GetParameterSet(), 0x7000); }
+    void DoDataExchange(bool save) override { DDX_Text(save, 1000, GetParameterSet(), kEditTextItem); }
 };
 
 // Acts as the user while a dialog runs (the framework's run hook).
@@ -141,7 +142,7 @@ TEST_F(CommandDialogs, PreviewRunsOnChangesAndIsHandedBack)
         EXPECT_TRUE(openedWhileOpen.empty());
         ASSERT_EQ(g_opened.size(), 1u);
         EXPECT_EQ(g_opened[0], "https://example.org/pellimore-viewer/");
-        EXPECT_EQ(ParamGetString(set, 0x7000), std::u16string(u"changed"));
+        EXPECT_EQ(ParamGetString(set, kEditTextItem), std::u16string(u"changed"));
         // The dialog's end ended the preview and handed the action back.
         EXPECT_FALSE(QelGetActionPreviewManager().IsPreviewing());
         EXPECT_EQ(dialog.GetPreviewAction(), nullptr);

@@ -165,7 +165,8 @@ TEST_F(ShapeStateEditorTest, CopyingTextFormatTakesACloneThatSelectingGivesUp)
     SelectOnly(rectangle);
     CQelParameterSet attributes;
     attributes.Attach(CreateParameterSet(12493));
-    attributes->CreateSubSet(0x7000, 1);
+    constexpr DWORD kAnyItem = 0x7000; // the copy only has to carry it
+    attributes->CreateSubSet(kAnyItem, 1);
     CZorCopyTextProperty copier(attributes.Get());
     view.current = &copier;
     view.text.editing = 1;

@@ -49,25 +49,36 @@ std::u16string stored(const std::u16string& key, const WCHAR* name)
     return u"-";
 }
 
+// The items of the sample set. The registry names values by the item's key
+// in hex ("00007000-0001"), so the expected names below spell these.
+constexpr DWORD kTextItem = 0x7000;
+constexpr DWORD kNumberItem = 0x7001;
+constexpr DWORD kNestedItem = 0x7002;
+constexpr DWORD kArrayItem = 0x7003;
+constexpr DWORD kEmptyArrayItem = 0x7004;
+// Items the sample set does not hold.
+constexpr DWORD kFloatItem = 0x7005;
+constexpr DWORD kAbsentItem = 0x7009;
+
 // {0x7000 "ab", 0x7001 code 4 = 7, 0x7002 nested set 0x30A0 {0x10 "x"},
 //  0x7003 array [string "e", code 8 = 9, nested set 0x40 {0x1 code 2 = 3}], 0x7004 empty array}
 CQelParameterSet sample()
 {
     CQelParameterSet set = registryMakeSet(0x3050);
-    ParamSetString(set, 0x7000, u"ab");
-    ParamSetInt(set, 0x7001, 7, PARAM_INT32);
+    ParamSetString(set, kTextItem, u"ab");
+    ParamSetInt(set, kNumberItem, 7, PARAM_INT32);
     CQelParameterSet nested;
-    ParamCreateSubSet(set, 0x7002, 0x30A0, nested);
+    ParamCreateSubSet(set, kNestedItem, 0x30A0, nested);
     ParamSetString(nested, 0x10, u"x");
     CQelParameterArrayPtr array;
-    ParamCreateArray(set, 0x7003, 3, array);
+    ParamCreateArray(set, kArrayItem, 3, array);
     ParamArraySetString(array, 0, u"e");
     ParamArraySetInt(array, 1, 9, PARAM_UINT32);
     IQelParameterSet* element = CreateParameterSet(0x40);
     array->SetSubSetAt(2, element);
     ParamSetInt(CQelParameterSet(element), 1, 3, PARAM_INT8);
     CQelParameterArrayPtr empty;
-    ParamCreateArray(set, 0x7004, 0, empty);
+    ParamCreateArray(set, kEmptyArrayItem, 0, empty);
     return set;
 }
 
@@ -88,7 +99,7 @@ TEST_F(ParameterSetRegistry, SavesTheDocumentedLayout)
     EXPECT_EQ(stored(arrayKey + u"\\00000002-00000040", u"00000001-0002"), u"#3");
 
     // A second save replaces the first: no value of the removed item is left.
-    set->RemoveItem(0x7001);
+    set->RemoveItem(kNumberItem);
     ASSERT_TRUE(set->SaveToRegistry(0, kBase, FALSE, 0));
     EXPECT_EQ(stored(key, u"00007001-0004"), u"-");
 }
@@ -99,7 +110,7 @@ TEST_F(ParameterSetRegistry, LoadsWhatWasSaved)
     ParameterItem f;
     f.type = PARAM_FLOAT;
     f.value.fltVal = 1.5f;
-    set->SetItem(0x7005, &f); // floats are saved as 0 and skipped on loading
+    set->SetItem(kFloatItem, &f); // floats are saved as 0 and skipped on loading
     ASSERT_TRUE(set->SaveToRegistry(0, kBase, FALSE, 0));
     {
         CQelRegistry reg; // a value with item id 0 is ignored
@@ -108,7 +119,7 @@ TEST_F(ParameterSetRegistry, LoadsWhatWasSaved)
     }
     CQelParameterSet back = registryMakeSet(0x3050);
     ASSERT_TRUE(back->LoadFromRegistry(0, 0, kBase, FALSE, 0));
-    set->RemoveItem(0x7005);
+    set->RemoveItem(kFloatItem);
     EXPECT_TRUE(back->IsEqual(set.Get(), nullptr));
     EXPECT_EQ(back->GetCount(), 5);
 
@@ -119,22 +130,22 @@ TEST_F(ParameterSetRegistry, LoadsWhatWasSaved)
 TEST_F(ParameterSetRegistry, SingleItems)
 {
     CQelParameterSet set = sample();
-    ASSERT_TRUE(set->SaveToRegistry(0x7000, kBase, FALSE, 0));
-    ASSERT_TRUE(set->SaveToRegistry(0x7001, nullptr, FALSE, 0)); // the default key
+    ASSERT_TRUE(set->SaveToRegistry(kTextItem, kBase, FALSE, 0));
+    ASSERT_TRUE(set->SaveToRegistry(kNumberItem, nullptr, FALSE, 0)); // the default key
     EXPECT_EQ(stored(std::u16string(kBase) + u"\\00003050", u"00007000"), u"ab/6");
-    EXPECT_FALSE(set->SaveToRegistry(0x7002, kBase, FALSE, 0)); // nested sets, arrays: no
-    EXPECT_FALSE(set->SaveToRegistry(0x1234, kBase, FALSE, 0)); // absent
+    EXPECT_FALSE(set->SaveToRegistry(kNestedItem, kBase, FALSE, 0)); // nested sets, arrays: no
+    EXPECT_FALSE(set->SaveToRegistry(0x1234, kBase, FALSE, 0));      // absent
 
     CQelParameterSet back = registryMakeSet(0x3050);
-    ASSERT_TRUE(back->LoadFromRegistry(0x7000, PARAM_STRING, kBase, FALSE, 0));
-    ASSERT_TRUE(back->LoadFromRegistry(0x7001, PARAM_UINT16, nullptr, FALSE, 0));
-    EXPECT_EQ(std::u16string(ParamGetString(back, 0x7000)), u"ab");
+    ASSERT_TRUE(back->LoadFromRegistry(kTextItem, PARAM_STRING, kBase, FALSE, 0));
+    ASSERT_TRUE(back->LoadFromRegistry(kNumberItem, PARAM_UINT16, nullptr, FALSE, 0));
+    EXPECT_EQ(std::u16string(ParamGetString(back, kTextItem)), u"ab");
     ParameterItem item;
-    ASSERT_TRUE(back->GetItem(0x7001, &item));
+    ASSERT_TRUE(back->GetItem(kNumberItem, &item));
     EXPECT_EQ(item.type, PARAM_UINT16);
     EXPECT_EQ(item.value.lVal, 7);
-    EXPECT_FALSE(back->LoadFromRegistry(0x7001, PARAM_FLOAT, nullptr, FALSE, 0));
-    EXPECT_FALSE(back->LoadFromRegistry(0x7009, PARAM_INT32, nullptr, FALSE, 0));
+    EXPECT_FALSE(back->LoadFromRegistry(kNumberItem, PARAM_FLOAT, nullptr, FALSE, 0));
+    EXPECT_FALSE(back->LoadFromRegistry(kAbsentItem, PARAM_INT32, nullptr, FALSE, 0));
 }
 
 TEST_F(ParameterSetRegistry, ACrashDuringSaveKeepsTheOldSettings)
@@ -145,7 +156,7 @@ TEST_F(ParameterSetRegistry, ACrashDuringSaveKeepsTheOldSettings)
         {
             QelSetAtomicWriteProbe([](const char*) { ::_exit(7); });
             CQelParameterSet changed = registryMakeSet(0x3050);
-            ParamSetString(changed, 0x7000, u"new");
+            ParamSetString(changed, kTextItem, u"new");
             changed->SaveToRegistry(0, kBase, FALSE, 0);
         },
         ::testing::ExitedWithCode(7), "");
@@ -157,13 +168,17 @@ TEST_F(ParameterSetRegistry, ACrashDuringSaveKeepsTheOldSettings)
 
 TEST_F(ParameterSetRegistry, LoadingValidatesWhatTheFileSays)
 {
+    // The items the files below hold.
+    constexpr DWORD kHugeArrayItem = 0x7000;
+    constexpr DWORD kOddTextItem = 0x7001;
+    constexpr DWORD kShortArrayItem = 0x7002;
     const std::string text = "[Software\\Test\\B\\00003050]\n"
                              "\"00007000-8001\"=dword:7FFFFFFF\n";
     ASSERT_EQ(QelWriteFileAtomic(user, text.data(), text.size()), 0);
     QelRegistrySetFiles(user, {});
     CQelParameterSet huge = registryMakeSet(0x3050);
     EXPECT_FALSE(huge->LoadFromRegistry(0, 0, kBase, FALSE, 0)); // refused, nothing allocated
-    EXPECT_FALSE(huge->HasItem(0x7000));
+    EXPECT_FALSE(huge->HasItem(kHugeArrayItem));
 
     // A text of an odd number of bytes without terminator is cut to whole units.
     const std::string odd = "[Software\\Test\\B\\00003050]\n"
@@ -178,9 +193,9 @@ TEST_F(ParameterSetRegistry, LoadingValidatesWhatTheFileSays)
     QelRegistrySetFiles(user, {});
     CQelParameterSet set = registryMakeSet(0x3050);
     ASSERT_TRUE(set->LoadFromRegistry(0, 0, kBase, FALSE, 0));
-    EXPECT_EQ(std::u16string(ParamGetString(set, 0x7001)), u"a");
+    EXPECT_EQ(std::u16string(ParamGetString(set, kOddTextItem)), u"a");
     CQelParameterArrayPtr array;
-    ASSERT_TRUE(ParamGetArray(set, 0x7002, array));
+    ASSERT_TRUE(ParamGetArray(set, kShortArrayItem, array));
     EXPECT_EQ(array->GetCount(), 2);
     ParameterItem item;
     ASSERT_TRUE(array->GetAt(1, &item));

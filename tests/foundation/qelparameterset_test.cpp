@@ -404,34 +404,39 @@ TEST_F(ParameterSetTest, TypedAccess)
 
 TEST_F(ParameterSetTest, NestedSetsArraysAndReferences)
 {
+    // Any keys serve; the dump below writes them in decimal (28672 is 0x7000).
+    constexpr DWORD kChildItem = 0x7000;
+    constexpr DWORD kAbsentItem = 0x7001;
+    constexpr DWORD kCreatedItem = 0x7002;
+    constexpr DWORD kArrayItem = 0x7003;
     CQelParameterSet set = makeSet(1);
     CQelParameterSet child = makeSet(0x10, {{1, 1}});
-    ASSERT_TRUE(ParamSetSubSet(set, 0x7000, child));
+    ASSERT_TRUE(ParamSetSubSet(set, kChildItem, child));
     EXPECT_EQ(refs(child), 2u); // the caller keeps its own reference
-    EXPECT_EQ(set->GetSubSet(0x7000), child.Get());
-    EXPECT_EQ(set->GetArray(0x7000), nullptr);
+    EXPECT_EQ(set->GetSubSet(kChildItem), child.Get());
+    EXPECT_EQ(set->GetArray(kChildItem), nullptr);
 
     CQelParameterSet got;
-    EXPECT_TRUE(ParamGetSubSet(set, 0x7000, got));
+    EXPECT_TRUE(ParamGetSubSet(set, kChildItem, got));
     EXPECT_EQ(refs(child), 3u);
-    EXPECT_FALSE(ParamGetSubSet(set, 0x7001, got)); // the holder drops what it held
+    EXPECT_FALSE(ParamGetSubSet(set, kAbsentItem, got)); // the holder drops what it held
     EXPECT_EQ(got.Get(), nullptr);
     EXPECT_EQ(refs(child), 2u);
 
     // Replacing the item releases the nested set.
-    ParamSetInt(set, 0x7000, 0, PARAM_INT32);
+    ParamSetInt(set, kChildItem, 0, PARAM_INT32);
     EXPECT_EQ(refs(child), 1u);
 
     CQelParameterSet created;
-    ASSERT_TRUE(ParamCreateSubSet(set, 0x7002, 0x20, created));
+    ASSERT_TRUE(ParamCreateSubSet(set, kCreatedItem, 0x20, created));
     EXPECT_EQ(created->GetSetId(), 0x20u);
     EXPECT_EQ(refs(created), 2u);
     CQelParameterArrayPtr array;
-    ASSERT_TRUE(ParamCreateArray(set, 0x7003, 2, array));
+    ASSERT_TRUE(ParamCreateArray(set, kArrayItem, 2, array));
     EXPECT_TRUE(ParamArraySetString(array, 1, u"b"));
     EXPECT_TRUE(ParamArraySetInt(array, 0, 9, PARAM_UINT8));
     CQelParameterArrayPtr again;
-    EXPECT_TRUE(ParamGetArray(set, 0x7003, again));
+    EXPECT_TRUE(ParamGetArray(set, kArrayItem, again));
     EXPECT_EQ(again.Get(), array.Get());
     EXPECT_EQ(dump(set), "28672:0 28674:{32|} 28675:[9,'b']");
 

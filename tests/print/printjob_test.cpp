@@ -128,7 +128,7 @@ TEST(PrintJob, NothingStartsWithoutAPrinterOrAFile)
     static std::string target;
     target = TempFolder() + "/to-file.pdf";
     SetPrintToFileDialog([](IQelParameterSet* set) {
-        return ParamSetString(CQelParameterSet(set), 0x7000, Wide(target).c_str()) != FALSE;
+        return ParamSetString(CQelParameterSet(set), ZorPrintToFileKey::Path, Wide(target).c_str()) != FALSE;
     });
     EXPECT_TRUE(RunPrintJob(job));
     EXPECT_EQ(job.outcome, kPrintDelivered);

@@ -3,20 +3,13 @@
 #include "platform/base/missingservice.h"
 #include "shape/style/imagebrush.h"
 #include "text/model/doctextprops.h"
+#include "text/model/textparagraph.h"
 
 using Qel::Memory::SharePtr;
 
 namespace {
 
 ListLevelConverter g_listStyleConverter = nullptr;
-
-// Keys of a saved paragraph down to its mark's format.
-constexpr DWORD kParaDataKey = 0x7000;
-constexpr DWORD kMarkKey = 0x7001;
-constexpr DWORD kFormatRefKey = 0x7002;
-constexpr DWORD kFormatKey = 0x7001;
-constexpr DWORD kFontKey = 0x7001;
-constexpr DWORD kListStyleBrushKey = 0x7002;
 
 bool ValidLevel(int level)
 {
@@ -130,7 +123,7 @@ int CZorDocTextListStyle::GetLevelParaDataSet(int level, CQelParameterSet& out) 
 {
     CQelParameterSet cached;
     if (!FindCachedLevel(level, cached)) return 0;
-    IQelParameterSet* data = cached->GetSubSet(kParaDataKey);
+    IQelParameterSet* data = cached->GetSubSet(ZorParagraphKey::Data);
     if (!data) return 0;
     out = data;
     return 1;
@@ -140,9 +133,10 @@ int CZorDocTextListStyle::GetFormatPart(int level, DWORD key, CQelParameterSet& 
 {
     CQelParameterSet cached;
     if (!FindCachedLevel(level, cached)) return 0;
-    IQelParameterSet* mark = cached->GetSubSet(kMarkKey);
-    IQelParameterSet* reference = mark ? mark->GetSubSet(kFormatRefKey) : nullptr;
-    IQelParameterSet* format = reference ? reference->GetSubSet(kFormatKey) : nullptr;
+    // The saved paragraph's mark, the mark's format reference, its format.
+    IQelParameterSet* mark = cached->GetSubSet(ZorParagraphKey::Mark);
+    IQelParameterSet* reference = mark ? mark->GetSubSet(ZorCharKey::RunFormat) : nullptr;
+    IQelParameterSet* format = reference ? reference->GetSubSet(ZorTextFormatRefKey::Format) : nullptr;
     IQelParameterSet* part = format ? format->GetSubSet(key) : nullptr;
     if (!part) return 0;
     out = part;
@@ -151,12 +145,12 @@ int CZorDocTextListStyle::GetFormatPart(int level, DWORD key, CQelParameterSet& 
 
 int CZorDocTextListStyle::GetLevelFontSet(int level, CQelParameterSet& out) const
 {
-    return GetFormatPart(level, kFontKey, out);
+    return GetFormatPart(level, ZorTextFormatKey::Font, out);
 }
 
 int CZorDocTextListStyle::GetLevelBrushSet(int level, CQelParameterSet& out) const
 {
-    return GetFormatPart(level, kListStyleBrushKey, out);
+    return GetFormatPart(level, ZorTextFormatKey::Brush, out);
 }
 
 Qel::Shape::ImageBrush* CZorDocTextListStyle::GetLevelBulletPicture(int level) const

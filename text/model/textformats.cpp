@@ -4,15 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr DWORD kFormatFontKey = 0x7001;
-constexpr DWORD kFormatBrushKey = 0x7002;
-constexpr DWORD kRefIndexKey = 0x7000;
-constexpr DWORD kRefFormatKey = 0x7001;
-
-} // namespace
-
 // CZorTextFormat
 
 CZorTextFormats::CZorTextFormat::CZorTextFormat() = default;
@@ -32,16 +23,16 @@ bool CZorTextFormats::CZorTextFormat::Equals(const CZorTextFont& otherFont,
 int CZorTextFormats::CZorTextFormat::Save(CQelParameterSet& holder)
 {
     if (!PrepareTextSet(holder, ZorTextClass::Format)) return 0;
-    SaveTextMember(holder, kFormatFontKey, ZorTextClass::Font, font);
-    if (brush.IsSet()) SaveTextMember(holder, kFormatBrushKey, ZorTextClass::Brush, brush);
+    SaveTextMember(holder, ZorTextFormatKey::Font, ZorTextClass::Font, font);
+    if (brush.IsSet()) SaveTextMember(holder, ZorTextFormatKey::Brush, ZorTextClass::Brush, brush);
     return 1;
 }
 
 int CZorTextFormats::CZorTextFormat::Load(const CQelParameterSet& holder)
 {
     if (!holder.Get()) return 0;
-    const int fontResult = LoadTextMember(holder, kFormatFontKey, font);
-    const int brushResult = LoadTextMember(holder, kFormatBrushKey, brush);
+    const int fontResult = LoadTextMember(holder, ZorTextFormatKey::Font, font);
+    const int brushResult = LoadTextMember(holder, ZorTextFormatKey::Brush, brush);
     return fontResult && brushResult ? 1 : 0;
 }
 
@@ -156,8 +147,8 @@ void CZorTextFormatRef::Release()
 int CZorTextFormatRef::Save(CQelParameterSet& holder)
 {
     if (!PrepareTextSet(holder, ZorTextClass::FormatRef)) return 0;
-    ParamSetInt(holder, kRefIndexKey, GetIndex(), PARAM_ULONG);
-    if (m_format) SaveTextMember(holder, kRefFormatKey, ZorTextClass::Format, *m_format);
+    ParamSetInt(holder, ZorTextFormatRefKey::Index, GetIndex(), PARAM_ULONG);
+    if (m_format) SaveTextMember(holder, ZorTextFormatRefKey::Format, ZorTextClass::Format, *m_format);
     return 1;
 }
 
@@ -166,13 +157,13 @@ int CZorTextFormatRef::Load(const CQelParameterSet& holder)
     if (!holder.Get()) return 0;
     // The saved index is not taken: an index always names the format the
     // reference holds, or releasing the reference would remove another one.
-    if (!holder->HasItem(kRefFormatKey)) return 1;
+    if (!holder->HasItem(ZorTextFormatRefKey::Format)) return 1;
     CZorTextFormats::CZorTextFormat loaded;
     if (m_format) {
         loaded.font = m_format->font;
         loaded.brush = m_format->brush;
     }
-    const int result = LoadTextMember(holder, kRefFormatKey, loaded);
+    const int result = LoadTextMember(holder, ZorTextFormatRefKey::Format, loaded);
     *this = CZorTextFormats::Instance()->FindOrAdd(loaded.font, loaded.brush);
     return result;
 }

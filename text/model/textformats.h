@@ -13,6 +13,21 @@
 
 class CZorTextFormatRef;
 
+// Keys of a format set (class 0x30DC).
+namespace ZorTextFormatKey {
+constexpr DWORD Font = 0x7001;
+// Only when the brush holds a fill.
+constexpr DWORD Brush = 0x7002;
+} // namespace ZorTextFormatKey
+
+// Keys of a format reference set (class 0x30CF).
+namespace ZorTextFormatRefKey {
+// The entry's index in the saving process's table.
+constexpr DWORD Index = 0x7000;
+// The whole format, a format set.
+constexpr DWORD Format = 0x7001;
+} // namespace ZorTextFormatRefKey
+
 class CZorTextFormats
 {
 public:

@@ -23,10 +23,6 @@ using Qel::Shape::PointF;
 
 namespace {
 
-constexpr DWORD kStringKey = 0x7000;
-constexpr DWORD kDocumentKey = 0x7001;
-constexpr DWORD kDrawAttributeKey = 0x7002;
-
 // The number of the plain text warp (textPlain) in the standard's list.
 constexpr int kWarpTextPlain = 1;
 
@@ -1077,9 +1073,9 @@ int CZorTextObject::Save(CQelParameterSet& holder)
     const DWORD classId = holder->GetSetId();
     if (classId == ZorTextClass::TextObject) {
         if (!PrepareTextSet(holder, ZorTextClass::TextObject)) return 0;
-        SaveTextMember(holder, kStringKey, ZorTextClass::String, *m_string);
-        SaveTextMember(holder, kDocumentKey, ZorTextClass::Document, *m_document);
-        SaveTextMember(holder, kDrawAttributeKey, ZorTextClass::DrawAttribute, m_drawAttribute);
+        SaveTextMember(holder, ZorTextObjectKey::String, ZorTextClass::String, *m_string);
+        SaveTextMember(holder, ZorTextObjectKey::Document, ZorTextClass::Document, *m_document);
+        SaveTextMember(holder, ZorTextObjectKey::DrawAttribute, ZorTextClass::DrawAttribute, m_drawAttribute);
         return 1;
     }
     if (classId == ZorTextClass::Brush || classId == ZorTextClass::Font ||
@@ -1096,9 +1092,9 @@ int CZorTextObject::Load(const CQelParameterSet& holder)
     if (!holder.Get()) return 0;
     const DWORD classId = holder->GetSetId();
     if (classId == ZorTextClass::TextObject) {
-        int result = LoadTextMember(holder, kStringKey, *m_string);
-        result &= LoadTextMember(holder, kDocumentKey, *m_document);
-        result &= LoadTextMember(holder, kDrawAttributeKey, m_drawAttribute);
+        int result = LoadTextMember(holder, ZorTextObjectKey::String, *m_string);
+        result &= LoadTextMember(holder, ZorTextObjectKey::Document, *m_document);
+        result &= LoadTextMember(holder, ZorTextObjectKey::DrawAttribute, m_drawAttribute);
         // Sets also arrive from other processes: the paragraphs, ranges and
         // counts are made to fit the loaded string.
         m_document->RepairAgainstString();

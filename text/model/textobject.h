@@ -29,6 +29,13 @@ class Cell;
 }
 } // namespace Qel::Shape
 
+// Keys of a whole text body set (class 0x30DA).
+namespace ZorTextObjectKey {
+constexpr DWORD String = 0x7000;
+constexpr DWORD Document = 0x7001;
+constexpr DWORD DrawAttribute = 0x7002;
+} // namespace ZorTextObjectKey
+
 // What a body of an outline text shows: an entry of the outline view, made
 // from the text of one slide element.
 class IZorOutlineEntry

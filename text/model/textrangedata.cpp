@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr DWORD kElementsKey = 0x7000;
 constexpr DWORD kSpellValueKey = 0x7005;
 
 WORD Clamp16(int value)
@@ -225,7 +224,7 @@ int CZorTextRangeDatas::Save(CQelParameterSet& holder)
 {
     if (!holder.Get() && !PrepareTextSet(holder, ZorTextClass::RangeDatas)) return 0;
     return SaveTextArray(
-        holder, kElementsKey, GetCount(), ZorTextClass::RangeData,
+        holder, ZorRangeDatasKey::Elements, GetCount(), ZorTextClass::RangeData,
         [&](int i, CQelParameterSet& element) { return m_elements[size_t(i)]->Save(element); });
 }
 
@@ -233,7 +232,7 @@ int CZorTextRangeDatas::Load(const CQelParameterSet& holder)
 {
     if (!holder.Get()) return 0;
     return LoadTextArray(
-        holder, kElementsKey, [&] { m_elements.clear(); },
+        holder, ZorRangeDatasKey::Elements, [&] { m_elements.clear(); },
         [&](const CQelParameterSet& set) {
             std::unique_ptr<IZorTextRangeData> element;
             switch (ParamGetInt(set, ZorRangeKey::Type)) {

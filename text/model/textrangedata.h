@@ -22,6 +22,12 @@ constexpr DWORD Start = 0x7001;
 constexpr DWORD End = 0x7002;
 } // namespace ZorRangeKey
 
+// Keys of the set of a text's range data (class 0x30D2).
+namespace ZorRangeDatasKey {
+// The elements, an array of element sets.
+constexpr DWORD Elements = 0x7000;
+} // namespace ZorRangeDatasKey
+
 class IZorTextRangeData : public IZorTextParameterSet
 {
 public:

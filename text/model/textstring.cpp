@@ -6,12 +6,6 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-constexpr DWORD kStringCharsKey = 0x7000;
-
-} // namespace
-
 // Code, mask and flags share the last pointer's room.
 static_assert(sizeof(void*) != 8 || sizeof(CZorTextChar) == 32);
 
@@ -313,7 +307,7 @@ void CZorTextString::EnsureParagraphMark()
 int CZorTextString::Save(CQelParameterSet& holder)
 {
     if (!holder.Get() && !PrepareTextSet(holder, ZorTextClass::String)) return 0;
-    SaveTextArray(holder, kStringCharsKey, int(m_chars.size()), ZorTextClass::Char,
+    SaveTextArray(holder, ZorStringKey::Chars, int(m_chars.size()), ZorTextClass::Char,
                   [&](int i, CQelParameterSet& element) { return m_chars[size_t(i)].Save(element); });
     return 1;
 }
@@ -322,7 +316,7 @@ int CZorTextString::Load(const CQelParameterSet& holder)
 {
     if (!holder.Get()) return 0;
     return LoadTextArray(
-        holder, kStringCharsKey, [&] { m_chars.clear(); },
+        holder, ZorStringKey::Chars, [&] { m_chars.clear(); },
         [&](const CQelParameterSet& element) {
             CZorTextChar ch;
             ch.Load(element);

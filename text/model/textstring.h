@@ -28,6 +28,12 @@ constexpr DWORD Mask = 0x7001;
 constexpr DWORD RunFormat = 0x7002;
 } // namespace ZorCharKey
 
+// Keys of a string set.
+namespace ZorStringKey {
+// The characters, an array of character sets.
+constexpr DWORD Chars = 0x7000;
+} // namespace ZorStringKey
+
 // Mask bit: the brush was set on the character.
 constexpr WORD ZorCharMaskBrush = 0x1000;
 

@@ -51,12 +51,3 @@ COLORREF ParseCssColor(std::u16string_view text);
 int ParseHexPair(std::u16string_view text);
 // Exchanges the low and the third byte (0x00BBGGRR and 0x00RRGGBB).
 COLORREF SwapRedBlue(COLORREF color);
-
-// The named colour table: 147 rows, names in lower case.
-struct CssNamedColor
-{
-    const char16_t* name;
-    COLORREF color;
-};
-extern const CssNamedColor kCssNamedColors[];
-extern const size_t kCssNamedColorCount;

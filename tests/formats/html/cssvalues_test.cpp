@@ -1,10 +1,10 @@
 #include "formats/html/css/cssproperties.h"
 #include "formats/html/css/cssvalues.h"
+#include "platform/base/csscolours.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <string>
 
 namespace CssValuesTest {
@@ -132,24 +132,23 @@ TEST(CssColors, HexRgbAndNamedColoursGiveRedInTheLowByte)
     EXPECT_EQ(SwapRedBlue(0x00112233), 0x00332211u);
 }
 
-TEST(CssColors, TheNamedTableHoldsTheCssKeywordsOnce)
+// The HTML reader knows the 147 keywords of the older list, in any case,
+// and not the one the fourth level of CSS colours added.
+TEST(CssColors, EveryKeywordOfTheOlderListIsKnown)
 {
-    EXPECT_EQ(kCssNamedColorCount, 147u);
-    std::set<std::u16string> names;
-    for (size_t i = 0; i < kCssNamedColorCount; ++i)
-        names.insert(kCssNamedColors[i].name);
-    EXPECT_EQ(names.size(), 147u);
-    struct Case
-    {
-        const char16_t* name;
-        COLORREF rgb; // 0xRRGGBB as the keyword is published
-    };
-    const Case samples[] = {{u"aliceblue", 0xF0F8FF},     {u"crimson", 0xDC143C},
-                            {u"darkslategrey", 0x2F4F4F}, {u"lightgoldenrodyellow", 0xFAFAD2},
-                            {u"maroon", 0x800000},        {u"purple", 0x800080},
-                            {u"yellowgreen", 0x9ACD32}};
-    for (const Case& s : samples)
-        EXPECT_EQ(ParseCssColor(s.name), SwapRedBlue(s.rgb));
+    int known = 0;
+    for (const QelCssColourKeyword& k : QelCssColourKeywords()) {
+        std::u16string upper;
+        for (char c : k.name)
+            upper += char16_t(c - 'a' + 'A');
+        for (const std::u16string& text : {std::u16string(k.name.begin(), k.name.end()), upper}) {
+            COLORREF color = 0x123456;
+            EXPECT_EQ(TryParseCssColor(text, color), !k.level4) << k.name;
+            if (!k.level4) EXPECT_EQ(color, SwapRedBlue(k.rgb)) << k.name;
+        }
+        known += k.level4 ? 0 : 1;
+    }
+    EXPECT_EQ(known, 147);
 }
 
 } // namespace CssValuesTest

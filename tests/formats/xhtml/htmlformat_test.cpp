@@ -193,8 +193,9 @@ TEST(HtmlFormatStyles, DeclarationsLengthsAndColours)
         EXPECT_FLOAT_EQ(ParseLength(text, 180.0f), tenths) << text;
 
     const std::vector<std::pair<std::string, uint32_t>> colours = {
-        {"#FF0000", 0x0000FF},   {"#f00", 0xCCCCCC}, {"red", 0x0000FF},       {"rgb(255,0,0)", 0},
-        {"LightGrey", 0xD3D3D3}, {"lightgray", 0},   {"#12345678", 0x563412}, {"Navy", 0x800000}};
+        {"#FF0000", 0x0000FF},   {"#f00", 0xCCCCCC},      {"red", 0x0000FF},
+        {"rgb(255,0,0)", 0},     {"LightGrey", 0xD3D3D3}, {"lightgray", 0},
+        {"#12345678", 0x563412}, {"Navy", 0x800000},      {"RebeccaPurple", 0}};
     for (const auto& [text, colour] : colours)
         EXPECT_EQ(ParseColor(text), colour) << text;
 }

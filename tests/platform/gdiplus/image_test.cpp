@@ -572,6 +572,7 @@ TEST(ImageCodecs, SvgDrawnWithAColourMapMapsEveryColourItNames)
     const Case cases[] = {
         {"<rect width='10' height='10' fill='red'/>", 0xFFFF0000},
         {"<rect width='10' height='10' fill=' DarkOrange '/>", 0xFFFF8C00},
+        {"<rect width='10' height='10' fill='RebeccaPurple'/>", 0xFF663399},
         {"<rect width='10' height='10' fill='#0f0'/>", 0xFF00FF00},
         {"<rect width='10' height='10' fill='#1F497D'/>", 0xFF1F497D},
         {"<rect width='10' height='10' fill='rgb(10, 20, 30)'/>", 0xFF0A141E},

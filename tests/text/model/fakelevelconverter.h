@@ -7,6 +7,7 @@
 #include "text/fonts/facetablekey.h"
 #include "text/model/docliststyle.h"
 #include "text/model/doctextprops.h"
+#include "text/model/textparagraph.h"
 
 struct FakeLevelConverter
 {
@@ -28,12 +29,16 @@ struct FakeLevelConverter
         if (key) lastKey = *key;
         if (fail) return 0;
         const LONG margin = ParamGetInt(record.GetAttributes(), DocParaKey::MarL);
-        out.Attach(CreateParameterSet(0x30CC));
-        ParamSetInt(CQelParameterSet(out->CreateSubSet(0x7000, 0x30CB)), 1, margin, PARAM_LONG);
-        IQelParameterSet* format =
-            out->CreateSubSet(0x7001, 0x30D0)->CreateSubSet(0x7002, 0x30CF)->CreateSubSet(0x7001, 0x30DC);
-        ParamSetInt(CQelParameterSet(format->CreateSubSet(0x7001, 0x30CD)), 1, margin, PARAM_LONG);
-        ParamSetInt(CQelParameterSet(format->CreateSubSet(0x7002, 0x30C8)), 1, margin, PARAM_LONG);
+        out.Attach(CreateParameterSet(ZorTextClass::Paragraph));
+        ParamSetInt(CQelParameterSet(out->CreateSubSet(ZorParagraphKey::Data, ZorTextClass::ParaData)), 1,
+                    margin, PARAM_LONG);
+        IQelParameterSet* format = out->CreateSubSet(ZorParagraphKey::Mark, ZorTextClass::Char)
+                                       ->CreateSubSet(ZorCharKey::RunFormat, ZorTextClass::FormatRef)
+                                       ->CreateSubSet(ZorTextFormatRefKey::Format, ZorTextClass::Format);
+        ParamSetInt(CQelParameterSet(format->CreateSubSet(ZorTextFormatKey::Font, ZorTextClass::Font)), 1,
+                    margin, PARAM_LONG);
+        ParamSetInt(CQelParameterSet(format->CreateSubSet(ZorTextFormatKey::Brush, ZorTextClass::Brush)), 1,
+                    margin, PARAM_LONG);
         return 1;
     }
 };

@@ -79,10 +79,11 @@ TEST(TextFormats, LoadedReferencesAreInternedByValue)
     CZorTextFormatRef ref = table.FindOrAdd(FontOfSize(37), blue);
     CQelParameterSet set;
     ASSERT_EQ(ref.Save(set), 1);
-    EXPECT_TRUE(set->GetSubSet(0x7001)->GetSubSet(0x7002) != nullptr); // the brush is saved
+    EXPECT_TRUE(set->GetSubSet(ZorTextFormatRefKey::Format)->GetSubSet(ZorTextFormatKey::Brush) !=
+                nullptr); // the brush is saved
 
     // A set written by another process: its index names nothing here.
-    ParamSetInt(set, 0x7000, 7777, PARAM_ULONG);
+    ParamSetInt(set, ZorTextFormatRefKey::Index, 7777, PARAM_ULONG);
     CZorTextFormatRef loaded;
     ASSERT_EQ(loaded.Load(set), 1);
     EXPECT_TRUE(loaded == ref);
@@ -92,7 +93,7 @@ TEST(TextFormats, LoadedReferencesAreInternedByValue)
     // so releasing it can never remove another entry.
     CQelParameterSet indexOnly;
     indexOnly.Attach(CreateParameterSet(ZorTextClass::FormatRef));
-    ParamSetInt(indexOnly, 0x7000, ref.GetIndex(), PARAM_ULONG);
+    ParamSetInt(indexOnly, ZorTextFormatRefKey::Index, ref.GetIndex(), PARAM_ULONG);
     {
         CZorTextFormatRef other = table.DefaultRef();
         ASSERT_EQ(other.Load(indexOnly), 1);
@@ -104,9 +105,9 @@ TEST(TextFormats, LoadedReferencesAreInternedByValue)
     // format is never changed by loading.
     CQelParameterSet fontOnly;
     fontOnly.Attach(CreateParameterSet(ZorTextClass::FormatRef));
-    CQelParameterSet format(fontOnly->CreateSubSet(0x7001, ZorTextClass::Format));
+    CQelParameterSet format(fontOnly->CreateSubSet(ZorTextFormatRefKey::Format, ZorTextClass::Format));
     CZorTextFont size39 = FontOfSize(39);
-    SaveTextMember(format, 0x7001, ZorTextClass::Font, size39);
+    SaveTextMember(format, ZorTextFormatKey::Font, ZorTextClass::Font, size39);
     CZorTextFormatRef withBlue = ref;
     ASSERT_EQ(withBlue.Load(fontOnly), 1);
     EXPECT_EQ(withBlue.GetFont().GetSize(), 39.0f);

@@ -125,12 +125,12 @@ TEST(TextObject, SetsFromOtherProcessesAreMadeToFit)
     set.Attach(CreateParameterSet(ZorTextClass::TextObject));
     text->Save(set);
     // A hostile set: an empty string, paragraphs beyond it, a huge tab count.
-    IQelParameterSet* document = set->GetSubSet(0x7001);
+    IQelParameterSet* document = set->GetSubSet(ZorTextObjectKey::Document);
     document->GetArray(ZorBodyKey::Paragraphs)->GetSubSetAt(1)->RemoveItem(ZorParagraphKey::Start);
     ParamSetInt(CQelParameterSet(document->GetArray(ZorBodyKey::Paragraphs)->GetSubSetAt(1)),
                 ZorParagraphKey::Length, 70000, PARAM_ULONG);
     ParamSetInt(CQelParameterSet(document), ZorBodyKey::TabCount, 999, PARAM_UINT16);
-    set->GetSubSet(0x7000)->GetArray(0x7000)->SetCount(0);
+    set->GetSubSet(ZorTextObjectKey::String)->GetArray(ZorStringKey::Chars)->SetCount(0);
 
     const auto loaded = NewText();
     ASSERT_EQ(loaded->Load(set), 1);

@@ -119,7 +119,7 @@ TEST(TextRangeData, SaveAndLoadEveryKind)
     CQelParameterSet set;
     ASSERT_EQ(list.Save(set), 1);
     // An element of an unknown type is skipped on load.
-    IQelParameterArray* array = set->GetArray(0x7000);
+    IQelParameterArray* array = set->GetArray(ZorRangeDatasKey::Elements);
     CQelParameterSet strange;
     strange.Attach(CreateParameterSet(ZorTextClass::RangeData));
     ParamSetInt(strange, ZorRangeKey::Type, 7, PARAM_LONG);

@@ -216,7 +216,7 @@ TEST(TextString, LoadKeepsWhatTheSetLacks)
 
     CQelParameterSet emptyArray;
     emptyArray.Attach(CreateParameterSet(ZorTextClass::String));
-    emptyArray->CreateArray(0x7000, 0);
+    emptyArray->CreateArray(ZorStringKey::Chars, 0);
     EXPECT_EQ(s.Load(emptyArray), 1);
     EXPECT_EQ(s.Length(), 0); // exactly what the set holds, not even a mark
 

@@ -1,0 +1,609 @@
+#include "app/commandline/shellcommand.h"
+
+#include "app/appcontext.h"
+#include "app/commandline/commandline.h"
+#include "app/engine.h"
+#include "app/files/docload.h"
+#include "app/files/slideimages.h"
+#include "app/viewerapp.h"
+#include "app/window/viewerframe.h"
+#include "commands/action.h"
+#include "commands/actionmanager.h"
+#include "commands/viewerhost.h"
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "editing/marker.h"
+#include "foundation/file/filenames.h"
+#include "foundation/params/qelparameterset.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/convert.h"
+#include "platform/base/qelassert.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+#include "print/printjob.h"
+#include "print/printservice.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ZorShellCommandImpl {
+
+constexpr UINT kExpandFailedText = 4004;
+constexpr UINT kPictureBaseNameText = 223;
+constexpr UINT kNothingFoundText = 360;
+constexpr size_t kMaxLine = 259;
+
+std::string Narrow(const std::u16string& text)
+{
+    return QelUtf16ToUtf8(text);
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return QelUtf8ToUtf16(text);
+}
+
+// Whether the export writes pictures of this extension.
+bool IsPictureExtension(const std::u16string& extension)
+{
+    std::u16string lower = extension;
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    for (const char16_t* known : {u"bmp", u"jpg", u"jpeg", u"png", u"gif", u"tif", u"tiff"})
+        if (lower == known) return true;
+    return false;
+}
+
+// The folder part of a path: up to and including its last separator.
+std::u16string FolderPart(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+// The path made absolute against the folder (which ends with '/'); an
+// absolute path, or one without a folder to go by, stays as it is.
+std::u16string AbsoluteIn(const std::u16string& path, const std::u16string& folder)
+{
+    if (path.empty() || path[0] == u'/' || folder.empty()) return path;
+    return folder + path;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st
+    {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The full form of a local path; other addresses stay as they are.
+std::u16string FullPath(const std::u16string& path)
+{
+    const std::string narrow = Narrow(path);
+    if (narrow.find("://") != std::string::npos) return path.substr(0, 260);
+    if (char* real = realpath(narrow.c_str(), nullptr)) {
+        std::u16string full = Wide(real);
+        std::free(real);
+        return full;
+    }
+    if (!narrow.empty() && narrow[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return Wide(std::string(cwd) + "/" + narrow);
+}
+
+IQelActionManager* Manager()
+{
+    return GetAppActionManager();
+}
+
+IZorMarker* MainMarker()
+{
+    CZorViewerFrame* frame = GetMainFrame();
+    IZorDocTemplate* t = frame ? frame->GetFrameFace()->GetDocTemplate() : nullptr;
+    return t ? t->GetMarker() : nullptr;
+}
+
+// Takes a command's action for the main frame's document and hands it back.
+class ActionHold
+{
+public:
+    explicit ActionHold(UINT id)
+    {
+        m_manager = Manager();
+        IZorMarker* marker = MainMarker();
+        if (!m_manager || !marker || !GetMainFrame()->GetCurrentDocument()) return;
+        const QelCommandRecord record{id, marker};
+        m_action = m_manager->GetAction(&record);
+    }
+    ~ActionHold()
+    {
+        if (m_action) m_manager->ReleaseAction(m_action);
+    }
+    ActionHold(const ActionHold&) = delete;
+    ActionHold& operator=(const ActionHold&) = delete;
+    IQelAction* Get() const { return m_action; }
+
+private:
+    IQelActionManager* m_manager = nullptr;
+    IQelAction* m_action = nullptr;
+};
+
+} // namespace ZorShellCommandImpl
+
+bool CZorViewerShellCommand::HasPresentationExtension(const std::u16string& name)
+{
+    const std::u16string ext = LowerPathExtension(std::u16string_view(name));
+    for (const char16_t* known :
+         {u"tolv", u"kxp", u"pptx", u"vqt", u"ppt", u"odp", u"slide", u"vmtp", u"potx", u"ppsx", u"pps"})
+        if (ext == known) return true;
+    return false;
+}
+
+bool CZorViewerShellCommand::ExpandArgument(const std::u16string& path)
+{
+    const std::u16string full = ZorShellCommandImpl::FullPath(path);
+    m_paths.clear();
+    if (ExpandPath(full)) return true;
+    CQelStringW text;
+    text.LoadShortString(QelGetProgramInstance(), ZorShellCommandImpl::kExpandFailedText);
+    QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CZorViewerShellCommand::ExpandPath(const std::u16string& path)
+{
+    const std::u16string ext = LowerPathExtension(std::u16string_view(path));
+    if (ext.empty()) return ExpandFolder(path);
+    if (ext == u"txt") return ReadListFile(path);
+    AddMatchingFiles(path);
+    return true;
+}
+
+bool CZorViewerShellCommand::ExpandFolder(const std::u16string& folder)
+{
+    const std::string narrow = ZorShellCommandImpl::Narrow(folder);
+    if (!ZorShellCommandImpl::IsFolder(narrow)) return false;
+    std::u16string pattern = folder;
+    if (pattern.empty() || pattern.back() != u'/') pattern += u'/';
+    AddMatchingFiles(pattern + u"*");
+    return true;
+}
+
+void CZorViewerShellCommand::AddMatchingFiles(const std::u16string& pattern)
+{
+    using namespace ZorShellCommandImpl;
+    glob_t found{};
+    // Names are matched as the file system holds them; sorted.
+    if (glob(Narrow(pattern).c_str(), 0, nullptr, &found) == 0) {
+        const std::u16string folder = FolderPart(pattern);
+        for (size_t i = 0; i < found.gl_pathc; ++i) {
+            const std::string match = found.gl_pathv[i];
+            if (IsFolder(match)) continue;
+            const size_t slash = match.find_last_of('/');
+            const std::u16string name = Wide(slash == std::string::npos ? match : match.substr(slash + 1));
+            if (name == u"." || name == u"..") continue;
+            if (HasPresentationExtension(name)) m_paths.push_back(folder + name);
+        }
+    }
+    globfree(&found);
+}
+
+bool CZorViewerShellCommand::ReadListFile(const std::u16string& path)
+{
+    using namespace ZorShellCommandImpl;
+    FILE* f = std::fopen(Narrow(path).c_str(), "rb");
+    if (!f) return false;
+    // A relative entry names a file beside the list.
+    const std::u16string listFolder = FolderPart(path);
+    const int b0 = std::fgetc(f);
+    const int b1 = std::fgetc(f);
+    if (b0 == 0xFF && b1 == 0xFE) {
+        // UTF-16 lines: up to a line feed, a carriage return before it
+        // dropped; an empty line ends the list.
+        std::u16string line;
+        for (;;) {
+            const int lo = std::fgetc(f);
+            const int hi = lo == EOF ? EOF : std::fgetc(f);
+            const bool end = lo == EOF || hi == EOF;
+            const char16_t unit = end ? u'\n' : char16_t(lo | hi << 8);
+            if (unit != u'\n') {
+                line += unit;
+                continue;
+            }
+            if (!line.empty() && line.back() == u'\r') line.pop_back();
+            if (line.empty()) break;
+            m_paths.push_back(AbsoluteIn(line, listFolder));
+            line.clear();
+            if (end) break;
+        }
+        std::fclose(f);
+        return true;
+    }
+    // Text in the system's code page: empty lines skipped; a line longer
+    // than 259 characters ends the list.
+    std::rewind(f);
+    std::string line;
+    int c = 0;
+    bool tooLong = false;
+    auto flush = [&] {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kMaxLine) {
+            tooLong = true;
+            return;
+        }
+        if (line.empty()) return;
+        const int n = QelAnsiToUnicode(0, 0, line.data(), int(line.size()), nullptr, 0);
+        if (n > 0) {
+            std::u16string wide(size_t(n), u'\0');
+            QelAnsiToUnicode(0, 0, line.data(), int(line.size()), wide.data(), n);
+            m_paths.push_back(AbsoluteIn(wide, listFolder));
+        }
+        line.clear();
+    };
+    while (!tooLong && (c = std::fgetc(f)) != EOF) {
+        if (c == '\n')
+            flush();
+        else
+            line += char(c);
+    }
+    if (!tooLong) flush();
+    std::fclose(f);
+    return true;
+}
+
+int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
+{
+    using namespace ZorShellCommandImpl;
+    if (path.empty() || !ExpandArgument(path)) return 0;
+    // An argument that names no presentation (a missing file, a pattern
+    // that matches none) is named in a message: nothing is opened silently.
+    if (m_paths.empty()) {
+        CQelStringW format, text;
+        format.LoadShortString(QelGetProgramInstance(), kNothingFoundText);
+        text.Format(format.GetString(), FullPath(path).c_str());
+        QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    // The expansion made every entry absolute (the argument was resolved
+    // first, and a list's entries against the list's folder): the documents
+    // are opened by these paths, and the current folder is never changed.
+    ZorViewOptions options;
+    options.autoPlay = autoPlay != 0;
+    return OpenForViewing(m_paths, options);
+}
+
+int CZorViewerShellCommand::OpenWithDialog()
+{
+    // The open command asks for the files and opens them on the open road.
+    ZorShellCommandImpl::ActionHold hold(kCmdOpenDocumentViewer);
+    IQelAction* action = hold.Get();
+    if (!action) return 0;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(ZorViewerSetId::OpenDocuments));
+    if (!set) return 0;
+    if (action->Confirm(set.Get()) != 1) return 0;
+    return action->Execute(set.Get());
+}
+
+int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind, int handoutCode,
+                                      int printModeCode)
+{
+    return PrintPathTo(path, printKind, handoutCode, printModeCode, u"").Printed() ? 1 : 0;
+}
+
+CZorViewerShellCommand::PrintResult CZorViewerShellCommand::PrintPathTo(const std::u16string& path,
+                                                                        int printKind, int handoutCode,
+                                                                        int printModeCode,
+                                                                        const std::u16string& pdfOutput)
+{
+    using namespace ZorShellCommandImpl;
+    PrintResult result;
+    struct stat st
+    {};
+    const std::string narrow = Narrow(path);
+    if (path.empty() || stat(narrow.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return result;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(ZorViewerSetId::PrintCommand));
+    if (!set) return result;
+    ParamSetString(set, ZorPrintCommandKey::Path, path.c_str());
+    if (!pdfOutput.empty()) ParamSetString(set, ZorPrintCommandKey::Output, pdfOutput.c_str());
+    int what = 0, flag = 0;
+    switch (printKind) {
+    case 2:
+        what = handoutCode;
+        break;
+    case 3:
+        what = handoutCode;
+        flag = 1;
+        break;
+    case 4:
+        what = 7;
+        break;
+    case 5:
+        what = 8;
+        break;
+    default:
+        break;
+    }
+    ParamSetInt(set, ZorPrintCommandKey::PrintWhat, what, PARAM_UINT8);
+    ParamSetInt(set, ZorPrintCommandKey::HandoutNoteLines, flag, PARAM_UINT8);
+    ParamSetInt(set, ZorPrintCommandKey::ColorMode,
+                printModeCode == 1   ? 2
+                : printModeCode == 2 ? 1
+                                     : 0,
+                PARAM_UINT8);
+    ActionHold hold(kCmdPrintCommandViewer);
+    IQelAction* action = hold.Get();
+    if (!action) return result;
+    // The command answers whether the document printed and leaves how its
+    // job ended on the set; a command that did not get to a job leaves
+    // nothing there (not started).
+    const int printed = action->Execute(set.Get());
+    result.ran = true;
+    result.outcome = PrintJobOutcome(ParamGetInt(set, ZorPrintCommandKey::Outcome));
+    QEL_ASSERT((printed != 0) == (result.outcome == kPrintDelivered));
+    return result;
+}
+
+namespace ZorShellCommandImpl {
+
+// Why the presentation of a command-line print cannot be printed, or empty
+// when it is a file that can be tried.
+std::string PrintInputProblem(const std::u16string& path)
+{
+    if (path.empty()) return "the presentation to print is missing from the command line";
+    const std::string narrow = Narrow(path);
+    struct stat st
+    {};
+    if (stat(narrow.c_str(), &st) != 0) {
+        const int error = errno;
+        return narrow + " cannot be printed: " +
+               (error == ENOENT ? std::string("there is no such file") : std::strerror(error));
+    }
+    if (S_ISDIR(st.st_mode)) return narrow + " is a folder, not a presentation: nothing was printed";
+    if (!S_ISREG(st.st_mode)) return narrow + " is not a file: nothing was printed";
+    return {};
+}
+
+// Why the PDF file of "/pdf" cannot be written, or empty when it can be
+// tried: the file is written beside its name and renamed over it, so its
+// folder must exist and take new files.
+std::string PdfOutputProblem(const std::u16string& output)
+{
+    const std::string full = Narrow(FullPath(output));
+    struct stat st
+    {};
+    if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "the PDF file " + full + " cannot be written: it is a folder";
+    const size_t slash = full.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : full.substr(0, slash);
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the PDF file " + full + " cannot be written: there is no folder " + folder;
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return "the PDF file " + full + " cannot be written: " + std::strerror(errno);
+    return {};
+}
+
+// Progress of the picture export on standard error, one line per slide.
+class ConsoleExportProgress final : public ProgressSink
+{
+public:
+    explicit ConsoleExportProgress(int slides) : m_slides(slides) {}
+    void SetProgress(int position, int range, const WCHAR* text) override
+    {
+        // The export reports 10 at its start and 90 * k / n + 10 after slide
+        // k, each with its text; the end and a failure come without text.
+        if (!text || range != 100 || position <= 10 || m_slides <= 0 || m_done >= m_slides) return;
+        ++m_done;
+        std::fprintf(stderr, "slide %d of %d\n", m_done, m_slides);
+    }
+
+private:
+    int m_slides;
+    int m_done = 0;
+};
+
+// Why the pictures cannot go into the folder (made when it is missing), or
+// empty when they can be tried.
+std::string PictureFolderProblem(const std::string& folder)
+{
+    struct stat st
+    {};
+    if (stat(folder.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return "the folder " + folder + " cannot be made: a file of that name is there";
+        if (access(folder.c_str(), W_OK | X_OK) != 0)
+            return "no pictures can be written into " + folder + ": " + std::strerror(errno);
+        return {};
+    }
+    const size_t slash = folder.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : folder.substr(0, slash);
+    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the folder " + folder + " cannot be made: there is no folder " + parent;
+    if (mkdir(folder.c_str(), 0777) != 0)
+        return "the folder " + folder + " cannot be made: " + std::strerror(errno);
+    return {};
+}
+
+} // namespace ZorShellCommandImpl
+
+int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::u16string& target,
+                                         int sizeCode)
+{
+    using namespace ZorShellCommandImpl;
+    if (path.empty() || target.empty()) {
+        std::fprintf(stderr, "/images needs the presentation and the target: /images FILE OUT/deck.png\n");
+        return 0;
+    }
+    if (sizeCode < 0) {
+        std::fprintf(stderr, "-i takes a picture width of 640, 800, 1024, 1152, 1280 or 1600\n");
+        return 0;
+    }
+    CZorEngine* engine = GetEngine();
+    if (!engine) return 0;
+    const std::u16string full = FullPath(path);
+    struct stat st
+    {};
+    if (stat(Narrow(full).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "%s cannot be read\n", Narrow(path).c_str());
+        return 0;
+    }
+    IZorDocument* document = OpenNativeDocument(full.c_str(), u"");
+    if (!document) return 0;
+    const UINT slides = document->GetDocument()->GetSlideCount();
+    if (slides == 0) {
+        std::fprintf(stderr, "no pictures were written from %s: the presentation has no slides\n",
+                     Narrow(path).c_str());
+        document->Release();
+        return 0;
+    }
+    int done = 0;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(0));
+    CQelParameterArrayPtr indexes;
+    if (set && ParamCreateArray(set, ZorSlideImageKey::Slides, int(slides), indexes) && indexes) {
+        for (UINT i = 0; i < slides; ++i)
+            ParamArraySetInt(indexes, int(i), LONG(i), PARAM_INT32);
+        // A relative target is taken from the current folder.
+        const std::string narrowTarget = Narrow(target);
+        std::u16string where = target;
+        char cwd[PATH_MAX];
+        if (narrowTarget[0] != '/' && getcwd(cwd, sizeof cwd))
+            where = Wide(std::string(cwd) + "/" + narrowTarget);
+        // The pictures go into the folder the target names without its
+        // extension (out/deck.png: out/deck/Slide1.png ...), a deck of one
+        // slide too, which the export would write as the target file itself.
+        const std::u16string extension = PathExtension(std::u16string_view(where));
+        const std::string folder = extension.empty()
+                                       ? narrowTarget
+                                       : narrowTarget.substr(0, narrowTarget.size() - extension.size() - 1);
+        // The folder is made here, so that what stands in the way is said
+        // with its reason (a missing parent, a read-only file system).
+        if (IsPictureExtension(extension)) {
+            const std::u16string whereFolder = where.substr(0, where.size() - extension.size() - 1);
+            const std::string problem = PictureFolderProblem(Narrow(whereFolder));
+            if (!problem.empty()) {
+                std::fprintf(stderr, "%s\n", problem.c_str());
+                document->Release();
+                return 0;
+            }
+        }
+        if (slides == 1 && IsPictureExtension(extension)) {
+            const std::u16string whereFolder = where.substr(0, where.size() - extension.size() - 1);
+            CQelStringW base;
+            base.LoadShortString(QelGetProgramInstance(), kPictureBaseNameText);
+            where = whereFolder + u"/" + std::u16string(base.GetString(), size_t(base.GetLength())) + u"1." +
+                    extension;
+        }
+        ParamSetString(set, ZorSlideImageKey::Target, where.c_str());
+        ParamSetInt(set, ZorSlideImageKey::PixelSize, sizeCode, PARAM_INT32);
+        ParamSetInt(set, ZorSlideImageKey::ClosingMessage, 0, PARAM_INT32);
+        ConsoleExportProgress progress(slides > 5 ? int(slides) : 0);
+        CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
+        if (site) site->SetProgress(&progress);
+        SlideImageExport report;
+        const int ran = engine->ExportSlideImages(document, set.Get(), &report);
+        if (site) site->SetProgress(nullptr);
+        done = ran && report.skipped == 0 && !report.written.empty();
+        if (!ran)
+            std::fprintf(stderr,
+                         "no pictures were written to %s (a target extension of .png, .jpg, .bmp, .gif "
+                         "or .tif is needed, and a folder that can be made)\n",
+                         narrowTarget.c_str());
+        else if (!done)
+            std::fprintf(stderr, "%d of %u slide%s could not be written to %s\n", report.skipped, slides,
+                         slides == 1 ? "" : "s", folder.c_str());
+        else
+            std::fprintf(stderr, "%zu slide%s written to %s\n", report.written.size(),
+                         report.written.size() == 1 ? "" : "s", folder.c_str());
+    }
+    document->Release();
+    return done;
+}
+
+int DispatchViewRequest(const ZorViewRequest& request)
+{
+    CZorViewerShellCommand shell;
+    const std::u16string& path = request.path;
+    switch (request.mode) {
+    case ZorRequestMode::Open:
+        if (const int result = shell.OpenPaths(path, 0)) return result;
+        return shell.OpenWithDialog();
+    case ZorRequestMode::Print: {
+        // "/pdf" names the file to print into: the PDF file printer becomes
+        // the current printer for the job.
+        const bool toPdf = request.toPdf && !request.output.empty();
+        if (request.toPdf && request.output.empty()) {
+            // "/pdf FILE" without the PDF file: nothing goes to a printer.
+            std::fprintf(stderr, "/pdf needs the PDF file to write: /pdf FILE OUT.pdf\n");
+            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+            return 0;
+        }
+        // What is plainly wrong is said before the job, with the reason.
+        std::string problem = ZorShellCommandImpl::PrintInputProblem(path);
+        if (problem.empty() && toPdf) problem = ZorShellCommandImpl::PdfOutputProblem(request.output);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+            return 0;
+        }
+        // The PDF file is named to the job itself: the current printer is not
+        // changed, and none is looked up (a job printed into a file never asks
+        // the print system). Only a job that delivered its pages counts as
+        // printed: one that printed no page has failed.
+        const CZorViewerShellCommand::PrintResult result =
+            shell.PrintPathTo(path, request.printKind, request.handoutCode, request.printModeCode,
+                              toPdf ? ZorShellCommandImpl::FullPath(request.output) : std::u16string());
+        const bool ran = result.ran;
+        const PrintJobOutcome outcome = result.outcome;
+        const bool printed = result.Printed();
+        // The print road always ends the program; its status tells how the
+        // print went.
+        if (!printed) {
+            if (ran && toPdf && outcome == kPrintNotDelivered)
+                std::fprintf(stderr,
+                             "the pages of %s were printed, but the PDF file %s could not be written\n",
+                             QelUtf16ToUtf8(path).c_str(),
+                             QelUtf16ToUtf8(ZorShellCommandImpl::FullPath(request.output)).c_str());
+            else if (outcome == kPrintNoSlides)
+                std::fprintf(stderr, "%s cannot be printed: the presentation has no slides\n",
+                             QelUtf16ToUtf8(path).c_str());
+            else
+                std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
+        }
+        if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
+        return 0;
+    }
+    case ZorRequestMode::AutoPlay: {
+        // Nothing shown ends the program: its status says it failed.
+        if (path.empty()) std::fprintf(stderr, "/l needs the presentation to show: /l FILE\n");
+        const int shown = shell.OpenPaths(path, request.autoPlay ? 1 : 0);
+        if (!shown)
+            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+        return shown;
+    }
+    case ZorRequestMode::ExportImages: {
+        // Like printing, the export ends the program; its status tells
+        // whether every slide was written.
+        const int done = shell.ExportImages(path, request.output, request.imageSizeCode);
+        if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(done ? 0 : 1);
+        return 0;
+    }
+    case ZorRequestMode::OpenDialog:
+        break;
+    }
+    return shell.OpenWithDialog();
+}

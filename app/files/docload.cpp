@@ -1,0 +1,525 @@
+#include "app/files/docload.h"
+
+#include "app/crash/crashrecord.h"
+#include "app/engine.h"
+#include "app/files/doctemplate.h"
+#include "commands/ruzuhost.h"
+#include "commands/viewerhost.h"
+
+#include "document/pages/document.h"
+#include "document/pages/presentation.h"
+#include "editing/marker.h"
+#include "editing/markerengine.h"
+#include "formats/engine/zorengine.h"
+#include "formats/filter/builtinitems.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/filter/slideitem.h"
+#include "formats/marker/izorautosavemanager.h"
+#include "formats/marker/izormarker.h"
+#include "foundation/file/filenames.h"
+#include "foundation/string/qelstring.h"
+#include "foundation/ui/messagebox.h"
+#include "ooxml/filesource.h"
+#include "ooxml/sdinfo.h"
+#include "platform/base/atomicfile.h"
+#include "platform/base/convert.h"
+#include "platform/base/error.h"
+#include "platform/base/processobject.h"
+#include "platform/base/readfile.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ZorDocLoadImpl {
+
+// Messages of the open road: the file is no presentation this program
+// reads, a package of the strict conformance class, one over the size
+// limits, or a damaged one.
+constexpr UINT kNotPresentationText = 421;
+constexpr UINT kStrictPackageText = 422;
+constexpr UINT kTooLargeText = 423;
+constexpr UINT kDamagedText = 291;
+constexpr UINT kChangedText = 425;
+
+IZorMarker* g_loadingMarker = nullptr;
+
+// The marker being read, for the length of a load.
+class LoadingMarkerScope
+{
+public:
+    explicit LoadingMarkerScope(IZorMarker* marker) : m_previous(g_loadingMarker)
+    {
+        g_loadingMarker = marker;
+    }
+    ~LoadingMarkerScope() { g_loadingMarker = m_previous; }
+    LoadingMarkerScope(const LoadingMarkerScope&) = delete;
+    LoadingMarkerScope& operator=(const LoadingMarkerScope&) = delete;
+
+private:
+    IZorMarker* m_previous;
+};
+
+std::mutex g_tokenLock;
+std::unique_ptr<int> g_token;
+
+// The extension with its dot (".pptx"), lower-cased; empty without one.
+std::u16string LowerExtension(const WCHAR* path)
+{
+    const std::u16string ext = LowerPathExtension(std::u16string_view(path ? path : u""));
+    return ext.empty() ? ext : u"." + ext;
+}
+
+bool IsNativeExtension(const std::u16string& ext)
+{
+    return ext == u".tolv" || ext == u".kxp";
+}
+
+bool IsThemeExtension(const std::u16string& ext)
+{
+    return ext == u".ztheme" || ext == u".thmx";
+}
+
+IZorDocument* FaceOf(CZorDocument* document)
+{
+    IZorDocument* face = nullptr;
+    if (!document || FAILED(document->QueryInterface(IID_IZorDocument, reinterpret_cast<void**>(&face))))
+        return nullptr;
+    // The face is the document's own: the reference the query took goes at
+    // once, and the face lives as long as the document.
+    QelRefHolder<IZorDocument>(face).reset();
+    return face;
+}
+
+void Tell(UINT textId, const WCHAR* path)
+{
+    CQelStringW format;
+    format.LoadShortString(QelGetProgramInstance(), textId);
+    CQelStringW text;
+    text.Format(format.GetString(), path ? path : u"");
+    RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
+}
+
+// The formats this road opens: presentations, templates, shows, themes and
+// OpenDocument presentations.
+bool IsOpenableFormat(const WCHAR* name)
+{
+    for (int row :
+         {kFilterVMTP, kFilterPPTX, kFilterPOTX, kFilterPPSX, kFilterODP, kFilterTHMX, kFilterZTHEME}) {
+        const BuiltInFilterRow& r = GetBuiltInFilterRow(row);
+        CQelStringW text;
+        if (r.nameId)
+            text.LoadShortString(QelGetProgramInstance(), r.nameId);
+        else
+            text = r.name;
+        if (!text.IsEmpty() && text.Compare(name) == 0) return true;
+    }
+    return false;
+}
+
+// The message for a file the open road refuses: the probe of the file
+// tells a damaged or too large package and the strict conformance class
+// from a file of another kind (the source's probe is not run again).
+UINT RefusalText(CZorFileSource& source)
+{
+    sd::CSDInfo info;
+    QelSetError(0);
+    GetSDDocInfo(source, &info);
+    if (info.strict) return kStrictPackageText;
+    if (QelGetError() == sd::kSDDamagedPackage) return kDamagedText;
+    if (QelGetError() == ERROR_FILE_TOO_LARGE) return kTooLargeText;
+    return kNotPresentationText;
+}
+
+// Reads the file through the filter manager; a file it cannot take is
+// refused with the reason. The detection and the import read the one
+// opened file of the source.
+int ImportThroughFilters(IZorMarker* marker, CZorFileSource& source, const WCHAR* password)
+{
+    CZorFilterManager& filters = GetZorFilterManager();
+    const WCHAR* path = source.GetPath();
+    WCHAR format[32] = {};
+    if (!filters.DetectFormatEx(source, format, 32) || !IsOpenableFormat(format)) {
+        Tell(RefusalText(source), path);
+        return 0;
+    }
+    filters.SetDocumentPassword(password);
+    const int result = filters.ImportEx(marker, source, format, u"", 260);
+    return result;
+}
+
+bool ErrorReported()
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    return global && global->IsErrorReported();
+}
+
+// The program's own packages: probe, preparation and import read the one
+// opened file of the source. A package that probes well and then cannot be
+// read is refused with a message: written over since the probe, or damaged
+// past its index.
+int ImportNative(IZorMarker* marker, CZorFileSource& source, const WCHAR* password)
+{
+    const WCHAR* path = source.GetPath();
+    sd::CSDInfo info;
+    if (!GetSDDocInfo(source, &info) || (info.docType != sd::SD_DOCTYPE_PRESENTATION_NATIVE &&
+                                         info.docType != sd::SD_DOCTYPE_PRESENTATION_OTHER)) {
+        Tell(RefusalText(source), path);
+        return 0;
+    }
+    CZorFilterItemSlide item;
+    if (!item.Probe(source)) {
+        Tell(kNotPresentationText, path);
+        return 0;
+    }
+    if (!item.Prepare(source, marker, password)) return 0;
+    const int imported = item.Import(marker, source);
+    if (!imported && !ErrorReported()) Tell(source.IsUnchanged() ? kDamagedText : kChangedText, path);
+    return imported;
+}
+
+// Writes the document through write(tempPath) into a fresh file beside the
+// target (same extension, so the writers know the format) and moves the
+// result over the target once it is on disk; the target is untouched unless
+// the write succeeded.
+template <class Write>
+int WriteBeside(const WCHAR* path, Write&& write)
+{
+    const std::string target = QelUtf16ToUtf8(path);
+    return QelWriteFileAtomicAt(target,
+                                [&](const std::string& temp) {
+                                    const std::u16string tempWide = QelUtf8ToUtf16(temp);
+                                    return bool(write(tempWide.c_str()));
+                                }) == 0
+               ? 1
+               : 0;
+}
+
+int ExportThroughFilters(IZorMarker* marker, const WCHAR* path, const WCHAR* options)
+{
+    std::u16string ext = LowerExtension(path);
+    std::u16string name;
+    for (size_t i = 1; i < ext.size(); ++i)
+        name += (ext[i] >= u'a' && ext[i] <= u'z') ? char16_t(ext[i] - u'a' + u'A') : ext[i];
+    return WriteBeside(path, [&](const WCHAR* temp) {
+        return GetZorFilterManager().Export(marker, temp, name.c_str(), options) != 0;
+    });
+}
+
+CZorDocument* MarkerDocument(IZorMarker* marker)
+{
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    return face ? face->GetDocument() : nullptr;
+}
+
+// After a successful save the marker's temporary copy goes, unless it is
+// the file just written.
+void DropTemporaryCopy(IZorMarker* marker, const WCHAR* path)
+{
+    auto* own = dynamic_cast<CZorMarker*>(marker);
+    const CQelStringW copy = own ? own->GetHeldTempCopyPath() : CQelStringW();
+    if (!copy.IsEmpty() && copy.Compare(path) == 0) {
+        marker->SetTempCopyPath(CQelStringW());
+        return;
+    }
+    marker->UnlockDocumentFile(1);
+}
+
+} // namespace ZorDocLoadImpl
+
+IZorMarker* GetLoadingMarker()
+{
+    return ZorDocLoadImpl::g_loadingMarker;
+}
+
+CZorFilterManager& GetZorFilterManager()
+{
+    // The marker engine's manager while the engine runs.
+    if (MarkerEngine* engine = GetMarkerEngine(); engine && engine->filterManager)
+        return *engine->filterManager;
+    static CZorFilterManager manager;
+    return manager;
+}
+
+void* GetDocSerializeToken()
+{
+    std::lock_guard<std::mutex> g(ZorDocLoadImpl::g_tokenLock);
+    if (!ZorDocLoadImpl::g_token) ZorDocLoadImpl::g_token = std::make_unique<int>(0);
+    return ZorDocLoadImpl::g_token.get();
+}
+
+void ReleaseDocSerializeToken()
+{
+    std::lock_guard<std::mutex> g(ZorDocLoadImpl::g_tokenLock);
+    ZorDocLoadImpl::g_token.reset();
+}
+
+IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password, bool printOnly)
+{
+    using namespace ZorDocLoadImpl;
+    if (!path) return nullptr;
+    // A crash while the file is read names it in the crash record.
+    NoteCrashRecordDocument(path);
+    CZorDocumentPtr document = CreateDocument();
+    if (!document) return nullptr;
+    TakeDocumentNumber();
+    document->SetPath(path);
+    const std::u16string text = path;
+    const size_t slash = text.find_last_of(u"\\/");
+    document->SetName((slash == std::u16string::npos ? text : text.substr(slash + 1)).c_str());
+    document->SetPrintOnly(printOnly);
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document.get());
+    if (!marker) return nullptr;
+    const std::u16string ext = LowerExtension(path);
+    LoadingMarkerScope loading(marker.get());
+    // The file is opened once, here, for the whole road.
+    CZorFileSource source(path);
+    const int imported = IsNativeExtension(ext) ? ImportNative(marker.get(), source, password)
+                                                : ImportThroughFilters(marker.get(), source, password);
+    GetZorFilterManager().SetDocumentPassword(nullptr);
+    marker.reset();
+    if (!imported || !document->GetPresentation()) return nullptr;
+    IZorDocument* face = FaceOf(document.get());
+    if (!face) return nullptr;
+    // The document's reference goes out with its face.
+    document.release();
+    return face;
+}
+
+CZorDocumentPtr LoadDocumentForPreview(const WCHAR* path)
+{
+    using namespace ZorDocLoadImpl;
+    CZorDocumentPtr none(nullptr, [](CZorDocument*) {});
+    if (!path || !*path) return none;
+    CZorFileSource source(path);
+    if (!source.Open()) return none;
+    // A protected file would ask for its password: it shows no preview.
+    sd::CSDInfo info;
+    const bool probed = GetSDDocInfo(source, &info);
+    if (probed && info.encrypted) return none;
+    CZorDocumentPtr document = CreateDocument();
+    if (!document) return none;
+    document->SetPath(path);
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document.get());
+    if (!marker) return none;
+    int imported = 0;
+    if (IsNativeExtension(LowerExtension(path))) {
+        CZorFilterItemSlide item;
+        if (probed &&
+            (info.docType == sd::SD_DOCTYPE_PRESENTATION_NATIVE ||
+             info.docType == sd::SD_DOCTYPE_PRESENTATION_OTHER) &&
+            item.Probe(source) && item.Prepare(source, marker.get(), u""))
+            imported = item.Import(marker.get(), source);
+    } else {
+        CZorFilterManager& filters = GetZorFilterManager();
+        WCHAR format[32] = {};
+        if (filters.DetectFormatEx(source, format, 32) && IsOpenableFormat(format)) {
+            filters.SetDocumentPassword(u"");
+            imported = filters.ImportEx(marker.get(), source, format, u"", 260);
+            filters.SetDocumentPassword(nullptr);
+        }
+    }
+    marker.reset();
+    if (!imported || !document->GetPresentation()) return none;
+    return document;
+}
+
+int LoadNativePackage(const WCHAR* path, IZorMarker* marker)
+{
+    CZorFileSource source(path);
+    return ZorDocLoadImpl::ImportNative(marker, source, u"");
+}
+
+int LoadIntoDocument(const WCHAR* path, CZorDocument* document)
+{
+    using namespace ZorDocLoadImpl;
+    if (!path || !document) return 0;
+    const std::u16string ext = LowerExtension(path);
+    if (!IsThemeExtension(ext)) document->SetPath(path);
+    QelRefHolder<CZorMarker> marker = CZorMarker::Create(document);
+    if (!marker) return 0;
+    int result = 0;
+    LoadingMarkerScope loading(marker.get());
+    CZorFileSource source(path);
+    if (IsNativeExtension(ext) || ext == u".slide" || ext == u".vma" || ext == u".vmbk")
+        result = ImportNative(marker.get(), source, u"");
+    else
+        result = ImportThroughFilters(marker.get(), source, u"");
+    marker.reset();
+    return result;
+}
+
+int SaveNativePackage(IZorMarker* marker, const WCHAR* path, int)
+{
+    return ZorDocLoadImpl::WriteBeside(path, [&](const WCHAR* temp) {
+        CZorFilterItemSlide item;
+        return item.Export(marker, temp, u"") != 0;
+    });
+}
+
+int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int rememberPath)
+{
+    using namespace ZorDocLoadImpl;
+    CZorDocument* document = MarkerDocument(marker);
+    if (!document || !path || !*path) return 0;
+    document->StampSummaryForSave();
+    const std::u16string ext = LowerExtension(path);
+    // The file is let go for the save; the temporary copy stays until the
+    // new file is in place.
+    marker->UnlockDocumentFile(0);
+    const bool native = IsNativeExtension(ext) || ext == u".vma";
+    // No autosave tick while the document is being written.
+    IZorAutoSaveManager* autoSave = marker->GetAutoSaveManager();
+    if (autoSave) autoSave->Suspend();
+    const int written = native ? SaveNativePackage(marker, path, 0) : ExportThroughFilters(marker, path, u"");
+    if (autoSave) autoSave->Resume();
+    if (written) DropTemporaryCopy(marker, path);
+    marker->LockDocumentFile();
+    if (!written) return 0;
+    if (!keepPath && !IsThemeExtension(ext) && ext != u".pdf" && rememberPath) document->SetPath(path);
+    if (ext != u".pdf" && rememberPath && !keepPath && IsNativeExtension(ext)) marker->SetModified(0);
+    return 1;
+}
+
+int SaveCopyThroughMarker(IZorMarker* marker, const WCHAR* path)
+{
+    using namespace ZorDocLoadImpl;
+    CZorDocument* document = MarkerDocument(marker);
+    if (!document || !path || !*path) return 0;
+    document->LoadAllSlides();
+    document->StampSummaryForSave();
+    marker->UnlockDocumentFile(0);
+    const std::u16string ext = LowerExtension(path);
+    int written = 0;
+    if (IsNativeExtension(ext) || ext == u".vma") {
+        written = SaveNativePackage(marker, path, 1);
+    } else {
+        CQelStringW options;
+        options.LoadShortString(QelGetProgramInstance(), 427);
+        written = ExportThroughFilters(marker, path, options.GetString());
+    }
+    if (written) DropTemporaryCopy(marker, path);
+    marker->LockDocumentFile();
+    return written ? 1 : 0;
+}
+
+int DocumentKindOfPath(const WCHAR* path)
+{
+    const std::u16string ext = ZorDocLoadImpl::LowerExtension(path);
+    if (ext == u".tolv" || ext == u".kxp" || ext == u".ztheme" || ext == u".vmtp") return 1;
+    if (ext == u".vqt") return 2;
+    if (ext == u".pptx" || ext == u".thmx" || ext == u".potx" || ext == u".ppsx") return 3;
+    if (ext == u".ppt" || ext == u".pps") return 4;
+    if (ext == u".odp") return 5;
+    return 0;
+}
+
+namespace ZorDocLoadImpl {
+
+constexpr UINT kMissingPathText = 360;
+constexpr UINT kLongPathText = 419;
+constexpr size_t kMaxViewerPath = 260;
+
+void RefuseWithMessage(const CQelStringW& text)
+{
+    if (GetPresetMessageBoxAnswer(MB_ICONEXCLAMATION)) return;
+    QelMessageBox(GetDialogOwnerWindow(), text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool IsEncryptedFile(const WCHAR* path)
+{
+    sd::CSDInfo info;
+    return GetSDDocInfo(path, &info) && info.encrypted;
+}
+
+} // namespace ZorDocLoadImpl
+
+namespace ZorDocLoadImpl {
+IZorViewingSite* g_viewingSite = nullptr; // not owned
+} // namespace ZorDocLoadImpl
+
+void SetViewingSite(IZorViewingSite* site)
+{
+    ZorDocLoadImpl::g_viewingSite = site;
+}
+
+IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool printOnly)
+{
+    using namespace ZorDocLoadImpl;
+    const std::u16string text = path ? path : u"";
+    struct stat st
+    {};
+    if (text.empty() || stat(QelUtf16ToUtf8(text).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        CQelStringW format;
+        format.LoadShortString(QelGetProgramInstance(), kMissingPathText);
+        CQelStringW message;
+        message.Format(format.GetString(), text.c_str());
+        RefuseWithMessage(message);
+        return nullptr;
+    }
+    if (text.size() >= kMaxViewerPath) {
+        CQelStringW message;
+        message.LoadShortString(QelGetProgramInstance(), kLongPathText);
+        RefuseWithMessage(message);
+        return nullptr;
+    }
+    if (CZorEngine* engine = GetEngine()) engine->GetGlobal()->SetErrorReported(0);
+    GetDocSerializeToken();
+    return OpenNativeDocument(text.c_str(), password ? password : u"", printOnly);
+}
+
+int OpenForViewing(const std::vector<std::u16string>& paths, const ZorViewOptions& options)
+{
+    using namespace ZorDocLoadImpl;
+    IZorViewingSite* site = g_viewingSite;
+    IZorFrameRuzuManager* shows = site ? site->GetShowHost() : nullptr;
+    if (!shows) return 0;
+    // Each document is held by one reference until the show host keeps it.
+    std::vector<QelRefHolder<CZorDocument>> held;
+    // The same documents as the host and the shows take them.
+    std::vector<CZorDocument*> documents;
+    CQelStringW password;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::u16string& path = paths[i];
+        QelRefHolder<IZorDocument> face(OpenViewerPath(path.c_str(), password.GetString()));
+        // The first document's password is tried for the later ones of an
+        // automatic-play run; when it does not open an encrypted one, the
+        // user is asked for that document's own.
+        if (!face && options.autoPlay && !password.IsEmpty() && IsEncryptedFile(path.c_str()))
+            face.reset(OpenViewerPath(path.c_str(), u""));
+        CZorDocument* document = face ? face->GetDocument() : nullptr;
+        if (!document) {
+            if (options.autoPlay) break;
+            continue;
+        }
+        if (options.autoPlay && i == 0) password = document->GetOpenPassword();
+        // The face's reference is the document's: the holder keeps it.
+        IZorDocument* opened = face.release();
+        held.emplace_back(document);
+        documents.push_back(document);
+        // The first document that opens is the one the frame shows: it is
+        // the template's current document too (whatever paths before it
+        // were refused).
+        if (documents.size() == 1)
+            if (IZorDocTemplate* docTemplate = site->GetDocTemplate()) docTemplate->SetDocument(opened);
+    }
+    if (options.autoPlay) GetZorFilterManager().SetDocumentPassword(nullptr);
+    // A document that does not open ends an automatic-play run.
+    if (documents.empty() || (options.autoPlay && documents.size() != paths.size())) return 0;
+    // The host keeps the documents and the frame shows the first (under a
+    // show that automatic play starts at once: the presenter is back on it
+    // when the show ends); otherwise the presenter starts the show.
+    if (!shows->OpenShows(documents)) return 0;
+    site->ShowDocument(documents.front());
+    if (options.autoPlay) return shows->RunShows(1, documents, documents);
+    return 1;
+}

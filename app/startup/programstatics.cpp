@@ -1,0 +1,10 @@
+#include "app/startup/programstatics.h"
+
+#include "animation/shapeanimationengine.h"
+#include "frame/core/registeredmessages.h"
+
+void BuildProgramStatics()
+{
+    RegisterProgramMessages();
+    (void)Stsa::CShapeAnimationEngine::Instance();
+}
