@@ -254,8 +254,14 @@ def close_window(viewer, window, env, what):
 
 
 def is_shown(window, env):
-    """Whether the window is mapped and viewable."""
-    return window in xdotool_out(env, "search", "--onlyvisible", "--name", ".").split()
+    """Whether the window is mapped and viewable. The window itself is asked:
+    a search through every window fails as a whole when another window (a
+    tooltip, a menu) goes while the search runs."""
+    try:
+        done = subprocess.run(["xwininfo", "-id", str(window)], env=env, capture_output=True, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        return False
+    return done.returncode == 0 and "Map State: IsViewable" in done.stdout
 
 
 def find_window(pattern, env, deadline, viewer=None):
