@@ -3,26 +3,91 @@
 #include "text/fonts/textfont.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr DWORD kStringCharsKey = 0x7000;
 
+// The sets of further items characters hold, under numbers from 1 (0 stands
+// for none). Characters are copied and dropped wherever texts are, so the
+// table guards itself; a character holds such a set only when a loaded set
+// brought items it does not know. The table is never destroyed: characters
+// of static objects may go after it would.
+class ExtraSets
+{
+public:
+    static constexpr DWORD kMost = (DWORD(1) << 28) - 1;
+
+    static ExtraSets& Instance()
+    {
+        static ExtraSets* const sets = new ExtraSets;
+        return *sets;
+    }
+
+    // The set's new number, 0 when the table is full.
+    DWORD Add(IQelParameterSet* set)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_free.empty()) {
+            const DWORD id = m_free.back();
+            m_free.pop_back();
+            m_sets[id - 1].Attach(set);
+            return id;
+        }
+        if (m_sets.size() >= kMost) return 0;
+        m_sets.emplace_back();
+        m_sets.back().Attach(set);
+        return DWORD(m_sets.size());
+    }
+
+    CQelParameterSet Get(DWORD id)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return id >= 1 && id <= m_sets.size() ? m_sets[id - 1] : CQelParameterSet();
+    }
+
+    void Remove(DWORD id)
+    {
+        CQelParameterSet gone;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (id < 1 || id > m_sets.size() || !m_sets[id - 1].Get()) return;
+        gone.Attach(m_sets[id - 1].Detach());
+        m_free.push_back(id);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<CQelParameterSet> m_sets;
+    std::vector<DWORD> m_free;
+};
+
 } // namespace
 
-// Code, mask and flags share the last pointer's room.
-static_assert(sizeof(void*) != 8 || sizeof(CZorTextChar) == 32);
+// Code, mask, flags and the number of the further items share the last
+// pointer's room.
+static_assert(sizeof(void*) != 8 || sizeof(CZorTextChar) == 24);
 
 CZorTextChar::CZorTextChar() = default;
 
 CZorTextChar::CZorTextChar(const CZorTextChar& other) : m_body(other.m_body)
 {
-    if (m_body.extra.Get()) m_body.extra.Attach(other.m_body.extra->Clone());
+    if (m_body.own.extra) {
+        const CQelParameterSet extra = ExtraSets::Instance().Get(other.m_body.own.extra);
+        // Without room for the copy the character keeps its other fields.
+        IQelParameterSet* copy = extra.Get() ? extra->Clone() : nullptr;
+        m_body.own.extra = copy ? ExtraSets::Instance().Add(copy) : 0;
+        if (copy && !m_body.own.extra) copy->Release();
+    }
 }
 
-CZorTextChar::CZorTextChar(CZorTextChar&& other) noexcept : m_body(std::move(other.m_body)) {}
+CZorTextChar::CZorTextChar(CZorTextChar&& other) noexcept : m_body(std::move(other.m_body))
+{
+    other.m_body.own.extra = 0;
+}
 
 CZorTextChar& CZorTextChar::operator=(const CZorTextChar& other)
 {
@@ -39,38 +104,33 @@ CZorTextChar& CZorTextChar::operator=(CZorTextChar&& other) noexcept
     return *this;
 }
 
-CZorTextChar::~CZorTextChar() = default;
+CZorTextChar::~CZorTextChar()
+{
+    if (m_body.own.extra) ExtraSets::Instance().Remove(m_body.own.extra);
+}
 
 void CZorTextChar::Swap(CZorTextChar& other) noexcept
 {
     m_body.run.Swap(other.m_body.run);
     m_body.effective.Swap(other.m_body.effective);
-    IQelParameterSet* const extra = m_body.extra.Detach();
-    m_body.extra.Attach(other.m_body.extra.Detach());
-    other.m_body.extra.Attach(extra);
-    std::swap(m_body.code, other.m_body.code);
-    std::swap(m_body.mask, other.m_body.mask);
-    std::swap(m_body.hasCode, other.m_body.hasCode);
-    std::swap(m_body.hasMask, other.m_body.hasMask);
-    std::swap(m_body.fontValid, other.m_body.fontValid);
-    std::swap(m_body.brushValid, other.m_body.brushValid);
+    std::swap(m_body.own, other.m_body.own);
 }
 
 void CZorTextChar::SetCode(WCHAR code)
 {
-    m_body.code = code;
-    m_body.hasCode = true;
+    m_body.own.code = code;
+    m_body.own.hasCode = true;
 }
 
 void CZorTextChar::SetMask(WORD mask)
 {
-    m_body.mask = mask;
-    m_body.hasMask = true;
+    m_body.own.mask = mask;
+    m_body.own.hasMask = true;
 }
 
 void CZorTextChar::AppendCodeTo(CQelStringW& text) const
 {
-    if (m_body.hasCode) text += m_body.code;
+    if (m_body.own.hasCode) text += m_body.own.code;
 }
 
 void CZorTextChar::SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush)
@@ -83,7 +143,7 @@ void CZorTextChar::SetBrush(const CZorTextBrush& brush)
     const CZorTextFormatRef old = m_body.run;
     m_body.run = CZorTextFormats::Instance()->FindOrAdd(old.GetFont(), brush);
     SetMask(WORD(GetMask() | ZorCharMaskBrush));
-    m_body.brushValid = false;
+    m_body.own.brushValid = false;
 }
 
 void CZorTextChar::SetFontWithMask(const CZorTextFont& font, WORD mask)
@@ -91,14 +151,14 @@ void CZorTextChar::SetFontWithMask(const CZorTextFont& font, WORD mask)
     const CZorTextFormatRef old = m_body.run;
     m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
     SetMask(WORD(GetMask() | mask));
-    m_body.fontValid = false;
+    m_body.own.fontValid = false;
 }
 
 void CZorTextChar::SetRunFormatRef(const CZorTextFormatRef& format)
 {
     m_body.run = format;
-    m_body.fontValid = false;
-    m_body.brushValid = false;
+    m_body.own.fontValid = false;
+    m_body.own.brushValid = false;
 }
 
 DWORD CZorTextChar::ApplyFontInfo(const CZorTextFontInfo* info, FaceNameTable& table)
@@ -120,30 +180,30 @@ DWORD CZorTextChar::ApplyFontChange(const CZorTextFontInfo* info, const CZorText
     CZorTextFont font(old.GetFont());
     const DWORD bits = font.ApplyFontInfoRelative(base, info, table, character);
     if (bits) m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
-    m_body.fontValid = false;
+    m_body.own.fontValid = false;
     return bits;
 }
 
 void CZorTextChar::SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush)
 {
     m_body.effective = CZorTextFormats::Instance()->FindOrAdd(font, brush);
-    m_body.fontValid = true;
-    m_body.brushValid = true;
+    m_body.own.fontValid = true;
+    m_body.own.brushValid = true;
 }
 
 void CZorTextChar::SetEffectiveFont(const CZorTextFont& font)
 {
     const CZorTextFormatRef old = m_body.effective;
     m_body.effective = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
-    m_body.fontValid = true;
-    m_body.brushValid = true;
+    m_body.own.fontValid = true;
+    m_body.own.brushValid = true;
 }
 
 int CZorTextChar::Save(CQelParameterSet& holder)
 {
-    if (!SaveOwnSet(holder, ZorTextClass::Char, m_body.extra)) return 0;
-    if (m_body.hasCode) ParamSetInt(holder, ZorCharKey::Code, m_body.code, PARAM_UINT16);
-    if (m_body.hasMask) ParamSetInt(holder, ZorCharKey::Mask, m_body.mask, PARAM_UINT16);
+    if (!SaveOwnSet(holder, ZorTextClass::Char, ExtraSets::Instance().Get(m_body.own.extra))) return 0;
+    if (m_body.own.hasCode) ParamSetInt(holder, ZorCharKey::Code, m_body.own.code, PARAM_UINT16);
+    if (m_body.own.hasMask) ParamSetInt(holder, ZorCharKey::Mask, m_body.own.mask, PARAM_UINT16);
     ZorTextMember<CZorTextFormatRef> run(m_body.run);
     SaveTextMember(holder, ZorCharKey::RunFormat, ZorTextClass::FormatRef, run);
     return 1;
@@ -151,30 +211,41 @@ int CZorTextChar::Save(CQelParameterSet& holder)
 
 int CZorTextChar::Load(const CQelParameterSet& holder)
 {
-    m_body.fontValid = false;
-    m_body.brushValid = false;
+    m_body.own.fontValid = false;
+    m_body.own.brushValid = false;
     if (!holder.Get()) return 0;
     auto readUnit = [&](DWORD key, WORD& value, bool& present) {
         ParameterItem item;
         present = holder->GetItem(key, &item) && item.type >= PARAM_INT8 && item.type <= PARAM_ULONG;
         value = present ? WORD(item.value.dwVal & 0xFFFF) : 0;
     };
-    WORD code = 0;
-    readUnit(ZorCharKey::Code, code, m_body.hasCode);
-    m_body.code = code;
-    readUnit(ZorCharKey::Mask, m_body.mask, m_body.hasMask);
+    WORD code = 0, mask = 0;
+    bool hasCode = false, hasMask = false;
+    readUnit(ZorCharKey::Code, code, hasCode);
+    readUnit(ZorCharKey::Mask, mask, hasMask);
+    m_body.own.code = code;
+    m_body.own.hasCode = hasCode;
+    m_body.own.mask = mask;
+    m_body.own.hasMask = hasMask;
     // Items the character does not know are kept and saved again.
-    m_body.extra = nullptr;
+    if (m_body.own.extra) ExtraSets::Instance().Remove(m_body.own.extra);
+    m_body.own.extra = 0;
+    CQelParameterSet extra;
     for (ParamPosition pos = holder->GetStartPosition(); pos;) {
         DWORD id = 0;
         holder->GetNextId(pos, &id);
-        if (id == ZorCharKey::RunFormat || (id == ZorCharKey::Code && m_body.hasCode) ||
-            (id == ZorCharKey::Mask && m_body.hasMask))
+        if (id == ZorCharKey::RunFormat || (id == ZorCharKey::Code && hasCode) ||
+            (id == ZorCharKey::Mask && hasMask))
             continue;
         ParameterItem item, copy;
         if (!holder->GetItem(id, &item) || !CopyParameterItem(item, copy)) return 0;
-        if (!m_body.extra.Get() && !PrepareTextSet(m_body.extra, ZorTextClass::Char)) return 0;
-        if (!m_body.extra->SetItem(id, &copy)) return 0;
+        if (!extra.Get() && !PrepareTextSet(extra, ZorTextClass::Char)) return 0;
+        if (!extra->SetItem(id, &copy)) return 0;
+    }
+    if (extra.Get()) {
+        m_body.own.extra = ExtraSets::Instance().Add(extra.Get());
+        if (!m_body.own.extra) return 0;
+        extra.Detach(); // the table holds the reference now
     }
     ZorTextMember<CZorTextFormatRef> run(m_body.run);
     return LoadTextMember(holder, ZorCharKey::RunFormat, run);

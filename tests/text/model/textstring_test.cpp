@@ -240,4 +240,50 @@ TEST(TextString, LoadKeepsWhatTheSetLacks)
     EXPECT_EQ(ParamGetInt(saved, 0x7123), 5);
 }
 
+// Items a character does not know travel with it: a copy keeps its own
+// (loading the original again changes only the original), a move or swap
+// hands them over, a load without such items drops them, and characters of
+// a string grown and cut each keep theirs.
+TEST(TextString, UnknownItemsStayWithTheirCharacter)
+{
+    const auto locale = UsEnglish();
+    auto loadWith = [](CZorTextChar& ch, LONG value) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(ZorTextClass::Char));
+        ParamSetInt(set, ZorCharKey::Code, u'x', PARAM_UINT16);
+        if (value) ParamSetInt(set, 0x7123, value, PARAM_LONG);
+        return ch.Load(set);
+    };
+    auto itemOf = [](CZorTextChar& ch) {
+        CQelParameterSet saved;
+        ch.Save(saved);
+        return saved->HasItem(0x7123) ? ParamGetInt(saved, 0x7123) : 0;
+    };
+    CZorTextChar a;
+    ASSERT_EQ(loadWith(a, 5), 1);
+    CZorTextChar copy(a);
+    ASSERT_EQ(loadWith(a, 9), 1);
+    EXPECT_EQ(itemOf(copy), 5);
+    EXPECT_EQ(itemOf(a), 9);
+
+    CZorTextChar moved(std::move(copy));
+    EXPECT_EQ(itemOf(moved), 5);
+    CZorTextChar plain;
+    plain.Swap(moved);
+    EXPECT_EQ(itemOf(plain), 5);
+    EXPECT_EQ(itemOf(moved), 0);
+    moved = a;
+    EXPECT_EQ(itemOf(moved), 9);
+    ASSERT_EQ(loadWith(moved, 0), 1);
+    EXPECT_EQ(itemOf(moved), 0);
+    EXPECT_EQ(itemOf(a), 9);
+
+    CZorTextString s;
+    for (int i = 0; i < 40; ++i)
+        s.InsertChar(0, i % 2 ? a : plain);
+    s.Erase(3, 30);
+    for (int i = 0; i < s.Length() - 1; ++i)
+        EXPECT_EQ(itemOf(s.At(i)), i % 2 ? 5 : 9) << i;
+}
+
 } // namespace
