@@ -1,10 +1,13 @@
 #include "text/model/textstring.h"
 
+#include "platform/base/nodestructor.h"
 #include "text/fonts/textfont.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,7 +27,7 @@ public:
 
     static ExtraSets& Instance()
     {
-        static ExtraSets* const sets = new ExtraSets;
+        static QelNoDestructor<ExtraSets> sets;
         return *sets;
     }
 
@@ -65,16 +68,68 @@ private:
     std::vector<DWORD> m_free;
 };
 
+// The pairs of formats characters hold, one for every two formats some
+// character holds together; a pair goes with the last character holding it.
+// Like the formats themselves, the pairs serve the text engine's thread.
+// The table is never destroyed: characters of static objects may go after it
+// would.
+class FormatPairs
+{
+public:
+    static FormatPairs& Instance()
+    {
+        static QelNoDestructor<FormatPairs> pairs;
+        return *pairs;
+    }
+
+    // The pair, counted once more.
+    CZorTextFormatPair* Take(const CZorTextFormatRef& run, const CZorTextFormatRef& effective)
+    {
+        const Key key{run.GetFormat(), effective.GetFormat()};
+        auto it = m_pairs.find(key);
+        if (it == m_pairs.end())
+            it =
+                m_pairs
+                    .emplace(key, std::make_unique<CZorTextFormatPair>(CZorTextFormatPair{run, effective, 0}))
+                    .first;
+        ++it->second->count;
+        return it->second.get();
+    }
+
+    void Drop(CZorTextFormatPair* pair)
+    {
+        if (!pair || --pair->count > 0) return;
+        m_pairs.erase(Key{pair->run.GetFormat(), pair->effective.GetFormat()});
+    }
+
+private:
+    using Key = std::pair<const CZorTextFormats::CZorTextFormat*, const CZorTextFormats::CZorTextFormat*>;
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            const size_t a = std::hash<const void*>()(key.first);
+            return a ^ (std::hash<const void*>()(key.second) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+        }
+    };
+    std::unordered_map<Key, std::unique_ptr<CZorTextFormatPair>, KeyHash> m_pairs;
+};
+
 } // namespace
 
 // Code, mask, flags and the number of the further items share the last
 // pointer's room.
-static_assert(sizeof(void*) != 8 || sizeof(CZorTextChar) == 24);
+static_assert(sizeof(void*) != 8 || sizeof(CZorTextChar) == 16);
 
-CZorTextChar::CZorTextChar() = default;
+CZorTextChar::CZorTextChar()
+{
+    const CZorTextFormatRef format;
+    m_body.formats = FormatPairs::Instance().Take(format, format);
+}
 
 CZorTextChar::CZorTextChar(const CZorTextChar& other) : m_body(other.m_body)
 {
+    ++m_body.formats->count;
     if (m_body.own.extra) {
         const CQelParameterSet extra = ExtraSets::Instance().Get(other.m_body.own.extra);
         // Without room for the copy the character keeps its other fields.
@@ -84,8 +139,11 @@ CZorTextChar::CZorTextChar(const CZorTextChar& other) : m_body(other.m_body)
     }
 }
 
-CZorTextChar::CZorTextChar(CZorTextChar&& other) noexcept : m_body(std::move(other.m_body))
+// The moved-from character keeps the formats (it holds the pair once more)
+// but not the further items.
+CZorTextChar::CZorTextChar(CZorTextChar&& other) noexcept : m_body(other.m_body)
 {
+    ++m_body.formats->count;
     other.m_body.own.extra = 0;
 }
 
@@ -107,13 +165,29 @@ CZorTextChar& CZorTextChar::operator=(CZorTextChar&& other) noexcept
 CZorTextChar::~CZorTextChar()
 {
     if (m_body.own.extra) ExtraSets::Instance().Remove(m_body.own.extra);
+    FormatPairs::Instance().Drop(m_body.formats);
 }
 
 void CZorTextChar::Swap(CZorTextChar& other) noexcept
 {
-    m_body.run.Swap(other.m_body.run);
-    m_body.effective.Swap(other.m_body.effective);
+    std::swap(m_body.formats, other.m_body.formats);
     std::swap(m_body.own, other.m_body.own);
+}
+
+void CZorTextChar::SetFormats(const CZorTextFormatRef& run, const CZorTextFormatRef& effective)
+{
+    if (m_body.formats->run == run && m_body.formats->effective == effective) return;
+    // The new pair is taken first: the references may be the old pair's.
+    CZorTextFormatPair* const held = m_body.formats;
+    m_body.formats = FormatPairs::Instance().Take(run, effective);
+    FormatPairs::Instance().Drop(held);
+}
+
+void CZorTextChar::SetEffectiveFormatRef(const CZorTextFormatRef& format)
+{
+    SetFormats(GetRunFormat(), format);
+    m_body.own.fontValid = true;
+    m_body.own.brushValid = true;
 }
 
 void CZorTextChar::SetCode(WCHAR code)
@@ -135,39 +209,39 @@ void CZorTextChar::AppendCodeTo(CQelStringW& text) const
 
 void CZorTextChar::SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush)
 {
-    m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, brush);
+    SetFormats(CZorTextFormats::Instance()->FindOrAdd(font, brush), GetEffectiveFormat());
 }
 
 void CZorTextChar::SetBrush(const CZorTextBrush& brush)
 {
-    const CZorTextFormatRef old = m_body.run;
-    m_body.run = CZorTextFormats::Instance()->FindOrAdd(old.GetFont(), brush);
+    const CZorTextFormatRef old = GetRunFormat();
+    SetFormats(CZorTextFormats::Instance()->FindOrAdd(old.GetFont(), brush), GetEffectiveFormat());
     SetMask(WORD(GetMask() | ZorCharMaskBrush));
     m_body.own.brushValid = false;
 }
 
 void CZorTextChar::SetFontWithMask(const CZorTextFont& font, WORD mask)
 {
-    const CZorTextFormatRef old = m_body.run;
-    m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+    const CZorTextFormatRef old = GetRunFormat();
+    SetFormats(CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush()), GetEffectiveFormat());
     SetMask(WORD(GetMask() | mask));
     m_body.own.fontValid = false;
 }
 
 void CZorTextChar::SetRunFormatRef(const CZorTextFormatRef& format)
 {
-    m_body.run = format;
+    SetFormats(format, GetEffectiveFormat());
     m_body.own.fontValid = false;
     m_body.own.brushValid = false;
 }
 
 DWORD CZorTextChar::ApplyFontInfo(const CZorTextFontInfo* info, FaceNameTable& table)
 {
-    const CZorTextFormatRef old = m_body.run;
+    const CZorTextFormatRef old = GetRunFormat();
     CZorTextFont font(old.GetFont());
     const DWORD bits = font.ApplyFontInfo(info, table);
     if (bits) {
-        m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+        SetFormats(CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush()), GetEffectiveFormat());
         SetMask(WORD(GetMask() | bits));
     }
     return bits;
@@ -176,25 +250,25 @@ DWORD CZorTextChar::ApplyFontInfo(const CZorTextFontInfo* info, FaceNameTable& t
 DWORD CZorTextChar::ApplyFontChange(const CZorTextFontInfo* info, const CZorTextFont* base,
                                     FaceNameTable& table, WCHAR character)
 {
-    const CZorTextFormatRef old = m_body.run;
+    const CZorTextFormatRef old = GetRunFormat();
     CZorTextFont font(old.GetFont());
     const DWORD bits = font.ApplyFontInfoRelative(base, info, table, character);
-    if (bits) m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+    if (bits) SetFormats(CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush()), GetEffectiveFormat());
     m_body.own.fontValid = false;
     return bits;
 }
 
 void CZorTextChar::SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush)
 {
-    m_body.effective = CZorTextFormats::Instance()->FindOrAdd(font, brush);
+    SetFormats(GetRunFormat(), CZorTextFormats::Instance()->FindOrAdd(font, brush));
     m_body.own.fontValid = true;
     m_body.own.brushValid = true;
 }
 
 void CZorTextChar::SetEffectiveFont(const CZorTextFont& font)
 {
-    const CZorTextFormatRef old = m_body.effective;
-    m_body.effective = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+    const CZorTextFormatRef old = GetEffectiveFormat();
+    SetFormats(GetRunFormat(), CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush()));
     m_body.own.fontValid = true;
     m_body.own.brushValid = true;
 }
@@ -204,7 +278,8 @@ int CZorTextChar::Save(CQelParameterSet& holder)
     if (!SaveOwnSet(holder, ZorTextClass::Char, ExtraSets::Instance().Get(m_body.own.extra))) return 0;
     if (m_body.own.hasCode) ParamSetInt(holder, ZorCharKey::Code, m_body.own.code, PARAM_UINT16);
     if (m_body.own.hasMask) ParamSetInt(holder, ZorCharKey::Mask, m_body.own.mask, PARAM_UINT16);
-    ZorTextMember<CZorTextFormatRef> run(m_body.run);
+    CZorTextFormatRef format = GetRunFormat();
+    ZorTextMember<CZorTextFormatRef> run(format);
     SaveTextMember(holder, ZorCharKey::RunFormat, ZorTextClass::FormatRef, run);
     return 1;
 }
@@ -247,8 +322,11 @@ int CZorTextChar::Load(const CQelParameterSet& holder)
         if (!m_body.own.extra) return 0;
         extra.Detach(); // the table holds the reference now
     }
-    ZorTextMember<CZorTextFormatRef> run(m_body.run);
-    return LoadTextMember(holder, ZorCharKey::RunFormat, run);
+    CZorTextFormatRef format = GetRunFormat();
+    ZorTextMember<CZorTextFormatRef> run(format);
+    const int loaded = LoadTextMember(holder, ZorCharKey::RunFormat, run);
+    SetFormats(format, GetEffectiveFormat());
+    return loaded;
 }
 
 // CZorTextString

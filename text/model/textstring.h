@@ -31,11 +31,20 @@ constexpr DWORD RunFormat = 0x7002;
 // Mask bit: the brush was set on the character.
 constexpr WORD ZorCharMaskBrush = 0x1000;
 
+// The run and effective formats of characters, held once for every
+// character that holds the same two (the characters of a run mostly do).
+struct CZorTextFormatPair
+{
+    CZorTextFormatRef run;
+    CZorTextFormatRef effective;
+    size_t count = 0; // the characters holding the pair
+};
+
 // A character saves and loads itself like a text class but holds no table of
 // virtual functions: a text body holds one per unit of its text, so it is
-// three pointers' worth (its two format references, then code, mask, flags
-// and the number of its set of further items). As a member of a saved set it
-// goes through ZorTextMember.
+// two pointers' worth (its pair of formats, then code, mask, flags and the
+// number of its set of further items). As a member of a saved set it goes
+// through ZorTextMember.
 class CZorTextChar
 {
 public:
@@ -57,8 +66,9 @@ public:
     // Appends the code when the character has one.
     void AppendCodeTo(CQelStringW& text) const;
 
-    const CZorTextFormatRef& GetRunFormat() const { return m_body.run; }
-    const CZorTextFormatRef& GetEffectiveFormat() const { return m_body.effective; }
+    // The references stay valid while the character holds the same formats.
+    const CZorTextFormatRef& GetRunFormat() const { return m_body.formats->run; }
+    const CZorTextFormatRef& GetEffectiveFormat() const { return m_body.formats->effective; }
     bool IsFontValid() const { return m_body.own.fontValid != 0; }
     bool IsBrushValid() const { return m_body.own.brushValid != 0; }
     void SetFontValid(bool valid) { m_body.own.fontValid = valid; }
@@ -84,12 +94,7 @@ public:
     void SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush);
     void SetEffectiveFont(const CZorTextFont& font);
     // The effective format becomes the reference; both valid.
-    void SetEffectiveFormatRef(const CZorTextFormatRef& format)
-    {
-        m_body.effective = format;
-        m_body.own.fontValid = true;
-        m_body.own.brushValid = true;
-    }
+    void SetEffectiveFormatRef(const CZorTextFormatRef& format);
 
     // Code and mask, then the run format under 0x7002. Load makes both
     // formats invalid first.
@@ -115,10 +120,12 @@ private:
     };
     struct Body
     {
-        CZorTextFormatRef run;
-        CZorTextFormatRef effective;
+        CZorTextFormatPair* formats = nullptr; // never null
         Own own;
     };
+    // The character takes the pair of the two formats and lets go of the one
+    // it held.
+    void SetFormats(const CZorTextFormatRef& run, const CZorTextFormatRef& effective);
     Body m_body;
 };
 
