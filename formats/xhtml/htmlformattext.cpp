@@ -233,8 +233,12 @@ void MakeTextBox(HtmlBuildContext& context, std::unique_ptr<CZorTextObject> text
         held->GetTextBounds();
         held->Relayout(0);
         ParamSetInt(document->BaseSet(), ZorBodyKey::WordWrap, 1, PARAM_LONG);
-        held->SetLayoutDirty(1);
         placement = box->GetTransform();
+        // The layout only sized the box: with word wrap back on it is out of
+        // date, and the text is laid out again when it is drawn. Let go of
+        // it now, so that a long paste does not keep a layout per character
+        // of every box it makes until then.
+        held->ReleaseLayout();
     }
     placement.frame.x = frame.x;
     placement.frame.y = frame.y;

@@ -42,8 +42,6 @@ constexpr DWORD kDocTop = 0x7002;
 constexpr DWORD kDocRight = 0x7003;
 constexpr DWORD kDocBottom = 0x7004;
 
-const CZorTextCharBox kZeroBox;
-
 void ReadFloat(const CQelParameterSet& set, DWORD key, float& value)
 {
     if (set->HasItem(key)) value = ParamGetFloat(set, key);
@@ -120,7 +118,9 @@ CZorTextParagraphSite::~CZorTextParagraphSite() = default;
 void CZorTextParagraphSite::Swap(CZorTextParagraphSite& other) noexcept
 {
     std::swap(box, other.box);
-    m_boxes.swap(other.m_boxes);
+    m_spans.swap(other.m_spans);
+    m_offsets.swap(other.m_offsets);
+    m_firstOnLine.swap(other.m_firstOnLine);
     bulletBoundaries.swap(other.bulletBoundaries);
     std::swap(bulletAscent, other.bulletAscent);
     std::swap(bulletDescent, other.bulletDescent);
@@ -140,16 +140,37 @@ void CZorTextParagraphSite::Clear()
     Swap(empty);
 }
 
-const CZorTextCharBox& CZorTextParagraphSite::CharBoxAt(int index) const
+CZorTextCharBox CZorTextParagraphSite::CharBoxAt(int index) const
 {
-    if (m_boxes.empty()) return kZeroBox;
-    if (index < 0 || size_t(index) >= m_boxes.size()) return m_boxes.back();
-    return m_boxes[size_t(index)];
+    if (m_spans.empty()) return {};
+    const size_t at = index < 0 || size_t(index) >= m_spans.size() ? m_spans.size() - 1 : size_t(index);
+    return CZorTextCharBox{m_spans[at].left, m_spans[at].right, m_offsets.empty() ? 0.0f : m_offsets[at],
+                           m_firstOnLine[at] ? 1 : 0};
 }
 
-int CZorTextParagraphSite::CharBoxCount() const
+void CZorTextParagraphSite::SetCharBox(int index, const CZorTextCharBox& box)
 {
-    return int(m_boxes.size());
+    if (index < 0) return;
+    size_t at = size_t(index);
+    if (m_spans.empty() || at == m_spans.size()) {
+        at = m_spans.size();
+        m_spans.push_back({});
+        m_firstOnLine.push_back(false);
+        if (!m_offsets.empty()) m_offsets.push_back(0);
+    } else if (at > m_spans.size()) {
+        return;
+    }
+    m_spans[at] = Span{box.left, box.right};
+    m_firstOnLine[at] = box.firstOnLine != 0;
+    if (box.alignmentOffset != 0 && m_offsets.empty()) m_offsets.resize(m_spans.size(), 0.0f);
+    if (!m_offsets.empty()) m_offsets[at] = box.alignmentOffset;
+}
+
+void CZorTextParagraphSite::ReserveCharBoxes(int count)
+{
+    const size_t room = size_t(std::max(count, 0));
+    m_spans.reserve(room);
+    m_firstOnLine.reserve(room);
 }
 
 CZorTextParagraphLine* CZorTextParagraphSite::LineAt(int index)
@@ -237,8 +258,8 @@ int CZorTextParagraphSite::Save(CQelParameterSet& holder)
     ParamSetFloat(holder, kSiteTop, box.top);
     ParamSetFloat(holder, kSiteRight, box.right);
     ParamSetFloat(holder, kSiteBottom, box.bottom);
-    SaveTextArray(holder, kSiteBoxes, int(m_boxes.size()), ZorTextClass::CharBox,
-                  [&](int i, CQelParameterSet& set) { return SaveCharBox(m_boxes[size_t(i)], set); });
+    SaveTextArray(holder, kSiteBoxes, CharBoxCount(), ZorTextClass::CharBox,
+                  [&](int i, CQelParameterSet& set) { return SaveCharBox(CharBoxAt(i), set); });
     if (IQelParameterArray* array =
             ZorTextArrayForSave(holder, kSiteBoundaries, int(bulletBoundaries.size()))) {
         for (size_t i = 0; i < bulletBoundaries.size(); ++i) {
@@ -269,11 +290,16 @@ int CZorTextParagraphSite::Load(const CQelParameterSet& holder)
     ReadFloat(holder, kSiteRight, box.right);
     ReadFloat(holder, kSiteBottom, box.bottom);
     LoadTextArray(
-        holder, kSiteBoxes, [&] { m_boxes.clear(); },
+        holder, kSiteBoxes,
+        [&] {
+            m_spans.clear();
+            m_offsets.clear();
+            m_firstOnLine.clear();
+        },
         [&](const CQelParameterSet& set) {
             CZorTextCharBox charBox;
             LoadCharBox(charBox, set);
-            m_boxes.push_back(charBox);
+            SetCharBox(CharBoxCount(), charBox);
         });
     if (IQelParameterArray* array = holder->GetArray(kSiteBoundaries)) {
         bulletBoundaries.clear();

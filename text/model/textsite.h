@@ -54,20 +54,13 @@ public:
     // Empties the records, zeroes the values, dirty := 1.
     void Clear();
     // The box at the index; the last one past the end; zeros without boxes.
-    const CZorTextCharBox& CharBoxAt(int index) const;
+    CZorTextCharBox CharBoxAt(int index) const;
     // Replaces the box at the index, or appends at the count; a larger index
     // changes nothing.
-    void SetCharBox(int index, const CZorTextCharBox& box)
-    {
-        if (index < 0) return;
-        if (m_boxes.empty() || size_t(index) == m_boxes.size())
-            m_boxes.push_back(box);
-        else if (size_t(index) < m_boxes.size())
-            m_boxes[size_t(index)] = box;
-    }
+    void SetCharBox(int index, const CZorTextCharBox& box);
     // Room for the boxes of a paragraph of the length.
-    void ReserveCharBoxes(int count) { m_boxes.reserve(size_t(std::max(count, 0))); }
-    int CharBoxCount() const;
+    void ReserveCharBoxes(int count);
+    int CharBoxCount() const { return int(m_spans.size()); }
     // The line at the index, or null. A caller may change the line's fields
     // but not its first character (AddLine keeps the lines in its order).
     CZorTextParagraphLine* LineAt(int index);
@@ -96,7 +89,18 @@ public:
     int Load(const CQelParameterSet& holder) override;
 
 private:
-    std::vector<CZorTextCharBox> m_boxes;
+    // A box is kept in parts: a paragraph holds one box per character, and
+    // most of its lines are not aligned. Every box has its span; the
+    // alignment offsets are held only once a box has one that is not zero
+    // (then one per box), the first-on-line flags as bits.
+    struct Span
+    {
+        float left = 0;
+        float right = 0;
+    };
+    std::vector<Span> m_spans;
+    std::vector<float> m_offsets; // empty, or one per span
+    std::vector<bool> m_firstOnLine;
     std::vector<CZorTextParagraphLine> m_lines;
     // The lines' first characters rise strictly (as layout adds them).
     bool m_linesAscending = true;

@@ -1,22 +1,149 @@
 #include "text/model/textstring.h"
 
+#include "platform/base/nodestructor.h"
 #include "text/fonts/textfont.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
-// Code, mask and flags share the last pointer's room.
-static_assert(sizeof(void*) != 8 || sizeof(CZorTextChar) == 32);
+namespace {
 
-CZorTextChar::CZorTextChar() = default;
+// The sets of further items characters hold, under numbers from 1 (0 stands
+// for none). Characters are copied and dropped wherever texts are, so the
+// table guards itself; a character holds such a set only when a loaded set
+// brought items it does not know. The table is never destroyed: characters
+// of static objects may go after it would.
+class ExtraSets
+{
+public:
+    static constexpr DWORD kMost = (DWORD(1) << 28) - 1;
+
+    static ExtraSets& Instance()
+    {
+        static QelNoDestructor<ExtraSets> sets;
+        return *sets;
+    }
+
+    // The set's new number, 0 when the table is full.
+    DWORD Add(IQelParameterSet* set)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_free.empty()) {
+            const DWORD id = m_free.back();
+            m_free.pop_back();
+            m_sets[id - 1].Attach(set);
+            return id;
+        }
+        if (m_sets.size() >= kMost) return 0;
+        m_sets.emplace_back();
+        m_sets.back().Attach(set);
+        return DWORD(m_sets.size());
+    }
+
+    CQelParameterSet Get(DWORD id)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return id >= 1 && id <= m_sets.size() ? m_sets[id - 1] : CQelParameterSet();
+    }
+
+    void Remove(DWORD id)
+    {
+        CQelParameterSet gone;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (id < 1 || id > m_sets.size() || !m_sets[id - 1].Get()) return;
+        gone.Attach(m_sets[id - 1].Detach());
+        m_free.push_back(id);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<CQelParameterSet> m_sets;
+    std::vector<DWORD> m_free;
+};
+
+// The pairs of formats characters hold, one for every two formats some
+// character holds together; a pair goes with the last character holding it.
+// Like the formats themselves, the pairs serve the text engine's thread.
+// The table is never destroyed: characters of static objects may go after it
+// would.
+class FormatPairs
+{
+public:
+    static FormatPairs& Instance()
+    {
+        static QelNoDestructor<FormatPairs> pairs;
+        return *pairs;
+    }
+
+    // The pair, counted once more.
+    CZorTextFormatPair* Take(const CZorTextFormatRef& run, const CZorTextFormatRef& effective)
+    {
+        const Key key{run.GetFormat(), effective.GetFormat()};
+        auto it = m_pairs.find(key);
+        if (it == m_pairs.end())
+            it =
+                m_pairs
+                    .emplace(key, std::make_unique<CZorTextFormatPair>(CZorTextFormatPair{run, effective, 0}))
+                    .first;
+        ++it->second->count;
+        return it->second.get();
+    }
+
+    void Drop(CZorTextFormatPair* pair)
+    {
+        if (!pair || --pair->count > 0) return;
+        m_pairs.erase(Key{pair->run.GetFormat(), pair->effective.GetFormat()});
+    }
+
+private:
+    using Key = std::pair<const CZorTextFormats::CZorTextFormat*, const CZorTextFormats::CZorTextFormat*>;
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            const size_t a = std::hash<const void*>()(key.first);
+            return a ^ (std::hash<const void*>()(key.second) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+        }
+    };
+    std::unordered_map<Key, std::unique_ptr<CZorTextFormatPair>, KeyHash> m_pairs;
+};
+
+} // namespace
+
+// Code, mask, flags and the number of the further items share the last
+// pointer's room.
+static_assert(sizeof(void*) != 8 || sizeof(CZorTextChar) == 16);
+
+CZorTextChar::CZorTextChar()
+{
+    const CZorTextFormatRef format;
+    m_body.formats = FormatPairs::Instance().Take(format, format);
+}
 
 CZorTextChar::CZorTextChar(const CZorTextChar& other) : m_body(other.m_body)
 {
-    if (m_body.extra.Get()) m_body.extra.Attach(other.m_body.extra->Clone());
+    ++m_body.formats->count;
+    if (m_body.own.extra) {
+        const CQelParameterSet extra = ExtraSets::Instance().Get(other.m_body.own.extra);
+        // Without room for the copy the character keeps its other fields.
+        IQelParameterSet* copy = extra.Get() ? extra->Clone() : nullptr;
+        m_body.own.extra = copy ? ExtraSets::Instance().Add(copy) : 0;
+        if (copy && !m_body.own.extra) copy->Release();
+    }
 }
 
-CZorTextChar::CZorTextChar(CZorTextChar&& other) noexcept : m_body(std::move(other.m_body)) {}
+// The moved-from character keeps the formats (it holds the pair once more)
+// but not the further items.
+CZorTextChar::CZorTextChar(CZorTextChar&& other) noexcept : m_body(other.m_body)
+{
+    ++m_body.formats->count;
+    other.m_body.own.extra = 0;
+}
 
 CZorTextChar& CZorTextChar::operator=(const CZorTextChar& other)
 {
@@ -33,75 +160,86 @@ CZorTextChar& CZorTextChar::operator=(CZorTextChar&& other) noexcept
     return *this;
 }
 
-CZorTextChar::~CZorTextChar() = default;
+CZorTextChar::~CZorTextChar()
+{
+    if (m_body.own.extra) ExtraSets::Instance().Remove(m_body.own.extra);
+    FormatPairs::Instance().Drop(m_body.formats);
+}
 
 void CZorTextChar::Swap(CZorTextChar& other) noexcept
 {
-    m_body.run.Swap(other.m_body.run);
-    m_body.effective.Swap(other.m_body.effective);
-    IQelParameterSet* const extra = m_body.extra.Detach();
-    m_body.extra.Attach(other.m_body.extra.Detach());
-    other.m_body.extra.Attach(extra);
-    std::swap(m_body.code, other.m_body.code);
-    std::swap(m_body.mask, other.m_body.mask);
-    std::swap(m_body.hasCode, other.m_body.hasCode);
-    std::swap(m_body.hasMask, other.m_body.hasMask);
-    std::swap(m_body.fontValid, other.m_body.fontValid);
-    std::swap(m_body.brushValid, other.m_body.brushValid);
+    std::swap(m_body.formats, other.m_body.formats);
+    std::swap(m_body.own, other.m_body.own);
+}
+
+void CZorTextChar::SetFormats(const CZorTextFormatRef& run, const CZorTextFormatRef& effective)
+{
+    if (m_body.formats->run == run && m_body.formats->effective == effective) return;
+    // The new pair is taken first: the references may be the old pair's.
+    CZorTextFormatPair* const held = m_body.formats;
+    m_body.formats = FormatPairs::Instance().Take(run, effective);
+    FormatPairs::Instance().Drop(held);
+}
+
+void CZorTextChar::SetEffectiveFormatRef(const CZorTextFormatRef& format)
+{
+    SetFormats(GetRunFormat(), format);
+    m_body.own.fontValid = true;
+    m_body.own.brushValid = true;
 }
 
 void CZorTextChar::SetCode(WCHAR code)
 {
-    m_body.code = code;
-    m_body.hasCode = true;
+    m_body.own.code = code;
+    m_body.own.hasCode = true;
 }
 
 void CZorTextChar::SetMask(WORD mask)
 {
-    m_body.mask = mask;
-    m_body.hasMask = true;
+    m_body.own.mask = mask;
+    m_body.own.hasMask = true;
 }
 
 void CZorTextChar::AppendCodeTo(CQelStringW& text) const
 {
-    if (m_body.hasCode) text += m_body.code;
+    if (m_body.own.hasCode) text += m_body.own.code;
 }
 
 void CZorTextChar::SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush)
 {
-    m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, brush);
+    SetFormats(CZorTextFormats::Instance()->FindOrAdd(font, brush), GetEffectiveFormat());
 }
 
 void CZorTextChar::SetBrush(const CZorTextBrush& brush)
 {
-    const CZorTextFormatRef old = m_body.run;
-    m_body.run = CZorTextFormats::Instance()->FindOrAdd(old.GetFont(), brush);
+    const CZorTextFormatRef old = GetRunFormat();
+    SetFormats(CZorTextFormats::Instance()->FindOrAdd(old.GetFont(), brush), GetEffectiveFormat());
     SetMask(WORD(GetMask() | ZorCharMaskBrush));
-    m_body.brushValid = false;
+    m_body.own.brushValid = false;
 }
 
 void CZorTextChar::SetFontWithMask(const CZorTextFont& font, WORD mask)
 {
-    const CZorTextFormatRef old = m_body.run;
-    m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+    const CZorTextFormatRef old = GetRunFormat();
+    SetFormats(CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush()), GetEffectiveFormat());
     SetMask(WORD(GetMask() | mask));
-    m_body.fontValid = false;
+    m_body.own.fontValid = false;
 }
 
 void CZorTextChar::SetRunFormatRef(const CZorTextFormatRef& format)
 {
-    m_body.run = format;
-    m_body.fontValid = false;
-    m_body.brushValid = false;
+    SetFormats(format, GetEffectiveFormat());
+    m_body.own.fontValid = false;
+    m_body.own.brushValid = false;
 }
 
 DWORD CZorTextChar::ApplyFontInfo(const CZorTextFontInfo* info, FaceNameTable& table)
 {
-    const CZorTextFormatRef old = m_body.run;
+    const CZorTextFormatRef old = GetRunFormat();
     CZorTextFont font(old.GetFont());
     const DWORD bits = font.ApplyFontInfo(info, table);
     if (bits) {
-        m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
+        SetFormats(CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush()), GetEffectiveFormat());
         SetMask(WORD(GetMask() | bits));
     }
     return bits;
@@ -110,68 +248,83 @@ DWORD CZorTextChar::ApplyFontInfo(const CZorTextFontInfo* info, FaceNameTable& t
 DWORD CZorTextChar::ApplyFontChange(const CZorTextFontInfo* info, const CZorTextFont* base,
                                     FaceNameTable& table, WCHAR character)
 {
-    const CZorTextFormatRef old = m_body.run;
+    const CZorTextFormatRef old = GetRunFormat();
     CZorTextFont font(old.GetFont());
     const DWORD bits = font.ApplyFontInfoRelative(base, info, table, character);
-    if (bits) m_body.run = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
-    m_body.fontValid = false;
+    if (bits) SetFormats(CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush()), GetEffectiveFormat());
+    m_body.own.fontValid = false;
     return bits;
 }
 
 void CZorTextChar::SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush)
 {
-    m_body.effective = CZorTextFormats::Instance()->FindOrAdd(font, brush);
-    m_body.fontValid = true;
-    m_body.brushValid = true;
+    SetFormats(GetRunFormat(), CZorTextFormats::Instance()->FindOrAdd(font, brush));
+    m_body.own.fontValid = true;
+    m_body.own.brushValid = true;
 }
 
 void CZorTextChar::SetEffectiveFont(const CZorTextFont& font)
 {
-    const CZorTextFormatRef old = m_body.effective;
-    m_body.effective = CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush());
-    m_body.fontValid = true;
-    m_body.brushValid = true;
+    const CZorTextFormatRef old = GetEffectiveFormat();
+    SetFormats(GetRunFormat(), CZorTextFormats::Instance()->FindOrAdd(font, old.GetBrush()));
+    m_body.own.fontValid = true;
+    m_body.own.brushValid = true;
 }
 
 int CZorTextChar::Save(CQelParameterSet& holder)
 {
-    if (!SaveOwnSet(holder, ZorTextClass::Char, m_body.extra)) return 0;
-    if (m_body.hasCode) ParamSetInt(holder, ZorCharKey::Code, m_body.code, PARAM_UINT16);
-    if (m_body.hasMask) ParamSetInt(holder, ZorCharKey::Mask, m_body.mask, PARAM_UINT16);
-    ZorTextMember<CZorTextFormatRef> run(m_body.run);
+    if (!SaveOwnSet(holder, ZorTextClass::Char, ExtraSets::Instance().Get(m_body.own.extra))) return 0;
+    if (m_body.own.hasCode) ParamSetInt(holder, ZorCharKey::Code, m_body.own.code, PARAM_UINT16);
+    if (m_body.own.hasMask) ParamSetInt(holder, ZorCharKey::Mask, m_body.own.mask, PARAM_UINT16);
+    CZorTextFormatRef format = GetRunFormat();
+    ZorTextMember<CZorTextFormatRef> run(format);
     SaveTextMember(holder, ZorCharKey::RunFormat, ZorTextClass::FormatRef, run);
     return 1;
 }
 
 int CZorTextChar::Load(const CQelParameterSet& holder)
 {
-    m_body.fontValid = false;
-    m_body.brushValid = false;
+    m_body.own.fontValid = false;
+    m_body.own.brushValid = false;
     if (!holder.Get()) return 0;
     auto readUnit = [&](DWORD key, WORD& value, bool& present) {
         ParameterItem item;
         present = holder->GetItem(key, &item) && item.type >= PARAM_INT8 && item.type <= PARAM_ULONG;
         value = present ? WORD(item.value.dwVal & 0xFFFF) : 0;
     };
-    WORD code = 0;
-    readUnit(ZorCharKey::Code, code, m_body.hasCode);
-    m_body.code = code;
-    readUnit(ZorCharKey::Mask, m_body.mask, m_body.hasMask);
+    WORD code = 0, mask = 0;
+    bool hasCode = false, hasMask = false;
+    readUnit(ZorCharKey::Code, code, hasCode);
+    readUnit(ZorCharKey::Mask, mask, hasMask);
+    m_body.own.code = code;
+    m_body.own.hasCode = hasCode;
+    m_body.own.mask = mask;
+    m_body.own.hasMask = hasMask;
     // Items the character does not know are kept and saved again.
-    m_body.extra = nullptr;
+    if (m_body.own.extra) ExtraSets::Instance().Remove(m_body.own.extra);
+    m_body.own.extra = 0;
+    CQelParameterSet extra;
     for (ParamPosition pos = holder->GetStartPosition(); pos;) {
         DWORD id = 0;
         holder->GetNextId(pos, &id);
-        if (id == ZorCharKey::RunFormat || (id == ZorCharKey::Code && m_body.hasCode) ||
-            (id == ZorCharKey::Mask && m_body.hasMask))
+        if (id == ZorCharKey::RunFormat || (id == ZorCharKey::Code && hasCode) ||
+            (id == ZorCharKey::Mask && hasMask))
             continue;
         ParameterItem item, copy;
         if (!holder->GetItem(id, &item) || !CopyParameterItem(item, copy)) return 0;
-        if (!m_body.extra.Get() && !PrepareTextSet(m_body.extra, ZorTextClass::Char)) return 0;
-        if (!m_body.extra->SetItem(id, &copy)) return 0;
+        if (!extra.Get() && !PrepareTextSet(extra, ZorTextClass::Char)) return 0;
+        if (!extra->SetItem(id, &copy)) return 0;
     }
-    ZorTextMember<CZorTextFormatRef> run(m_body.run);
-    return LoadTextMember(holder, ZorCharKey::RunFormat, run);
+    if (extra.Get()) {
+        m_body.own.extra = ExtraSets::Instance().Add(extra.Get());
+        if (!m_body.own.extra) return 0;
+        extra.Detach(); // the table holds the reference now
+    }
+    CZorTextFormatRef format = GetRunFormat();
+    ZorTextMember<CZorTextFormatRef> run(format);
+    const int loaded = LoadTextMember(holder, ZorCharKey::RunFormat, run);
+    SetFormats(format, GetEffectiveFormat());
+    return loaded;
 }
 
 // CZorTextString

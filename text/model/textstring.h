@@ -37,11 +37,20 @@ constexpr DWORD Chars = 0x7000;
 // Mask bit: the brush was set on the character.
 constexpr WORD ZorCharMaskBrush = 0x1000;
 
+// The run and effective formats of characters, held once for every
+// character that holds the same two (the characters of a run mostly do).
+struct CZorTextFormatPair
+{
+    CZorTextFormatRef run;
+    CZorTextFormatRef effective;
+    size_t count = 0; // the characters holding the pair
+};
+
 // A character saves and loads itself like a text class but holds no table of
 // virtual functions: a text body holds one per unit of its text, so it is
-// four pointers' worth (its two format references, its set of further items,
-// and code, mask and flags). As a member of a saved set it goes through
-// ZorTextMember.
+// two pointers' worth (its pair of formats, then code, mask, flags and the
+// number of its set of further items). As a member of a saved set it goes
+// through ZorTextMember.
 class CZorTextChar
 {
 public:
@@ -55,20 +64,21 @@ public:
     void Swap(CZorTextChar& other) noexcept;
 
     // The code (0 when it has none) and the mask (0 when none).
-    WCHAR GetCode() const { return m_body.hasCode ? m_body.code : 0; }
-    WORD GetMask() const { return m_body.hasMask ? m_body.mask : 0; }
-    bool HasCode() const { return m_body.hasCode; }
+    WCHAR GetCode() const { return m_body.own.hasCode ? m_body.own.code : 0; }
+    WORD GetMask() const { return m_body.own.hasMask ? m_body.own.mask : 0; }
+    bool HasCode() const { return m_body.own.hasCode != 0; }
     void SetCode(WCHAR code);
     void SetMask(WORD mask);
     // Appends the code when the character has one.
     void AppendCodeTo(CQelStringW& text) const;
 
-    const CZorTextFormatRef& GetRunFormat() const { return m_body.run; }
-    const CZorTextFormatRef& GetEffectiveFormat() const { return m_body.effective; }
-    bool IsFontValid() const { return m_body.fontValid; }
-    bool IsBrushValid() const { return m_body.brushValid; }
-    void SetFontValid(bool valid) { m_body.fontValid = valid; }
-    void SetBrushValid(bool valid) { m_body.brushValid = valid; }
+    // The references stay valid while the character holds the same formats.
+    const CZorTextFormatRef& GetRunFormat() const { return m_body.formats->run; }
+    const CZorTextFormatRef& GetEffectiveFormat() const { return m_body.formats->effective; }
+    bool IsFontValid() const { return m_body.own.fontValid != 0; }
+    bool IsBrushValid() const { return m_body.own.brushValid != 0; }
+    void SetFontValid(bool valid) { m_body.own.fontValid = valid; }
+    void SetBrushValid(bool valid) { m_body.own.brushValid = valid; }
 
     // The run format becomes the interned (font, brush).
     void SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush);
@@ -90,12 +100,7 @@ public:
     void SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush);
     void SetEffectiveFont(const CZorTextFont& font);
     // The effective format becomes the reference; both valid.
-    void SetEffectiveFormatRef(const CZorTextFormatRef& format)
-    {
-        m_body.effective = format;
-        m_body.fontValid = true;
-        m_body.brushValid = true;
-    }
+    void SetEffectiveFormatRef(const CZorTextFormatRef& format);
 
     // Code and mask, then the run format under 0x7002. Load makes both
     // formats invalid first.
@@ -106,19 +111,27 @@ private:
     // The own set of a character is kept in fields: its code and mask, and
     // only when a loaded set brought other items, a set holding those. The
     // fields are the character's own (no allocation of their own): a text
-    // body holds one character per unit of its text.
-    struct Body
+    // body holds one character per unit of its text. The rare set of further
+    // items is held in a process-wide table under a number that shares the
+    // last word with code, mask and flags (0: none).
+    struct Own
     {
-        CZorTextFormatRef run;
-        CZorTextFormatRef effective;
-        CQelParameterSet extra;
         WCHAR code = 0;
         WORD mask = 0;
-        bool hasCode = false;
-        bool hasMask = false;
-        bool fontValid = false;
-        bool brushValid = false;
+        DWORD extra : 28 = 0;
+        DWORD hasCode : 1 = 0;
+        DWORD hasMask : 1 = 0;
+        DWORD fontValid : 1 = 0;
+        DWORD brushValid : 1 = 0;
     };
+    struct Body
+    {
+        CZorTextFormatPair* formats = nullptr; // never null
+        Own own;
+    };
+    // The character takes the pair of the two formats and lets go of the one
+    // it held.
+    void SetFormats(const CZorTextFormatRef& run, const CZorTextFormatRef& effective);
     Body m_body;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -99,6 +100,47 @@ TEST(TextSite, LinesAddedInAnyOrderMatchAPlainList)
                 EXPECT_EQ(site.LineAt(int(i))->firstChar, plain[i].firstChar) << i;
                 EXPECT_EQ(site.LineAt(int(i))->charCount, plain[i].charCount) << i;
             }
+        }
+    }
+}
+
+// Boxes read back as they were set, whether offsets and first-on-line flags
+// come before, after or between plain boxes, replaced or appended, and after
+// the site went through a copy, a swap and a parameter set.
+TEST(TextSite, CharacterBoxesKeepEveryField)
+{
+    const std::vector<std::vector<CZorTextCharBox>> cases = {
+        {{0, 4, 0, 1}, {4, 9, 0, 0}, {9, 12, 0, 0}},          // no offsets
+        {{0, 4, 2.5f, 1}, {4, 9, 2.5f, 0}, {9, 12, 2.5f, 0}}, // every box offset
+        {{0, 4, 0, 1}, {4, 9, 0, 0}, {9, 12, 3.25f, 0}},      // an offset after plain boxes
+        {{0, 4, 0, 0}, {4, 9, -1.5f, 1}, {9, 12, 0, 0}, {12, 15, 0, 1}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const std::vector<CZorTextCharBox>& boxes = cases[c];
+        CZorTextParagraphSite site;
+        // Every box is first appended as a plain one, then replaced.
+        for (size_t i = 0; i < boxes.size(); ++i)
+            site.SetCharBox(int(i), CZorTextCharBox{});
+        for (size_t i = boxes.size(); i-- > 0;)
+            site.SetCharBox(int(i), boxes[i]);
+        CZorTextParagraphSite swapped;
+        swapped.Swap(site);
+        const CZorTextParagraphSite copied(swapped);
+        CQelParameterSet holder;
+        ASSERT_EQ(swapped.Save(holder), 1);
+        CZorTextParagraphSite loaded;
+        ASSERT_EQ(loaded.Load(holder), 1);
+        for (const CZorTextParagraphSite* back :
+             std::initializer_list<const CZorTextParagraphSite*>{&copied, &loaded}) {
+            ASSERT_EQ(back->CharBoxCount(), int(boxes.size())) << c;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const CZorTextCharBox box = back->CharBoxAt(int(i));
+                EXPECT_EQ(box.left, boxes[i].left) << c << " " << i;
+                EXPECT_EQ(box.right, boxes[i].right) << c << " " << i;
+                EXPECT_EQ(box.alignmentOffset, boxes[i].alignmentOffset) << c << " " << i;
+                EXPECT_EQ(box.firstOnLine, boxes[i].firstOnLine) << c << " " << i;
+            }
+            EXPECT_EQ(back->CharBoxAt(99).alignmentOffset, boxes.back().alignmentOffset); // the last box
         }
     }
 }

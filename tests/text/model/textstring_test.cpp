@@ -178,6 +178,52 @@ TEST(TextString, CharactersCopyMoveAndSwapWholeAndReleaseTheirFormats)
     EXPECT_EQ(table.GetCount(), entries);
 }
 
+// Characters holding the same formats share them, yet each changes alone:
+// a change of one character's run or effective format leaves the others as
+// they were, and every format is let go with its last holder.
+TEST(TextString, CharactersWithTheSameFormatsChangeAlone)
+{
+    const auto locale = UsEnglish();
+    CZorTextFormats& table = *CZorTextFormats::Instance();
+    const size_t entries = table.GetCount();
+    {
+        CZorTextFont run, effective, other;
+        run.SetSize(61);
+        effective.SetSize(63);
+        other.SetSize(65);
+        CZorTextChar a;
+        a.SetRunFormat(run, CZorTextBrush());
+        a.SetEffectiveFont(effective);
+        CZorTextChar b(a), c(a);
+        a.SetEffectiveFont(other);
+        EXPECT_EQ(a.GetEffectiveFormat().GetFont().GetSize(), 65.0f);
+        EXPECT_EQ(a.GetRunFormat().GetFont().GetSize(), 61.0f);
+        EXPECT_EQ(b.GetEffectiveFormat().GetFont().GetSize(), 63.0f);
+        b.SetFontWithMask(other, 0x1);
+        EXPECT_EQ(b.GetRunFormat().GetFont().GetSize(), 65.0f);
+        EXPECT_EQ(b.GetEffectiveFormat().GetFont().GetSize(), 63.0f);
+        EXPECT_EQ(c.GetRunFormat().GetFont().GetSize(), 61.0f);
+        EXPECT_EQ(c.GetEffectiveFormat().GetFont().GetSize(), 63.0f);
+        c.SetRunFormatRef(c.GetEffectiveFormat()); // a reference into what it changes
+        EXPECT_EQ(c.GetRunFormat().GetFont().GetSize(), 63.0f);
+        c.SetEffectiveFormatRef(c.GetRunFormat());
+        EXPECT_TRUE(c.GetEffectiveFormat() == c.GetRunFormat());
+
+        // Every other character of one run resolved to another format.
+        CZorTextString s;
+        const std::u16string text(200, u'w');
+        s.InsertText(0, text.data(), int(text.size()), run, CZorTextBrush(), 0);
+        for (int i = 0; i < 200; i += 2)
+            s.At(i).SetEffectiveFont(other);
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_EQ(s.At(i).GetRunFormat().GetFont().GetSize(), 61.0f) << i;
+            EXPECT_EQ(s.At(i).IsFontValid(), i % 2 == 0) << i;
+            if (i % 2 == 0) EXPECT_EQ(s.At(i).GetEffectiveFormat().GetFont().GetSize(), 65.0f) << i;
+        }
+    }
+    EXPECT_EQ(table.GetCount(), entries);
+}
+
 TEST(TextString, SaveAndLoadRoundTrip)
 {
     const auto locale = UsEnglish();
@@ -238,6 +284,52 @@ TEST(TextString, LoadKeepsWhatTheSetLacks)
     CQelParameterSet saved;
     ch.Save(saved);
     EXPECT_EQ(ParamGetInt(saved, 0x7123), 5);
+}
+
+// Items a character does not know travel with it: a copy keeps its own
+// (loading the original again changes only the original), a move or swap
+// hands them over, a load without such items drops them, and characters of
+// a string grown and cut each keep theirs.
+TEST(TextString, UnknownItemsStayWithTheirCharacter)
+{
+    const auto locale = UsEnglish();
+    auto loadWith = [](CZorTextChar& ch, LONG value) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(ZorTextClass::Char));
+        ParamSetInt(set, ZorCharKey::Code, u'x', PARAM_UINT16);
+        if (value) ParamSetInt(set, 0x7123, value, PARAM_LONG);
+        return ch.Load(set);
+    };
+    auto itemOf = [](CZorTextChar& ch) {
+        CQelParameterSet saved;
+        ch.Save(saved);
+        return saved->HasItem(0x7123) ? ParamGetInt(saved, 0x7123) : 0;
+    };
+    CZorTextChar a;
+    ASSERT_EQ(loadWith(a, 5), 1);
+    CZorTextChar copy(a);
+    ASSERT_EQ(loadWith(a, 9), 1);
+    EXPECT_EQ(itemOf(copy), 5);
+    EXPECT_EQ(itemOf(a), 9);
+
+    CZorTextChar moved(std::move(copy));
+    EXPECT_EQ(itemOf(moved), 5);
+    CZorTextChar plain;
+    plain.Swap(moved);
+    EXPECT_EQ(itemOf(plain), 5);
+    EXPECT_EQ(itemOf(moved), 0);
+    moved = a;
+    EXPECT_EQ(itemOf(moved), 9);
+    ASSERT_EQ(loadWith(moved, 0), 1);
+    EXPECT_EQ(itemOf(moved), 0);
+    EXPECT_EQ(itemOf(a), 9);
+
+    CZorTextString s;
+    for (int i = 0; i < 40; ++i)
+        s.InsertChar(0, i % 2 ? a : plain);
+    s.Erase(3, 30);
+    for (int i = 0; i < s.Length() - 1; ++i)
+        EXPECT_EQ(itemOf(s.At(i)), i % 2 ? 5 : 9) << i;
 }
 
 } // namespace
