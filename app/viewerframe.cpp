@@ -594,7 +594,7 @@ void CZorViewerFrame::SetZoom(int percent)
 RECT CZorViewerFrame::GetViewArea() const
 {
     RECT area{};
-    if (HWND window = GetHwnd()) GetClientRect(window, &area);
+    if (HWND window = GetHwnd()) (void)GetClientRect(window, &area);
     if (m_statusBar && m_statusBar->IsVisible())
         area.bottom = std::max(area.top, LONG(area.bottom - CQelStatusBar::GetBarHeight()));
     if (m_bars) {
@@ -814,7 +814,7 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         // The keyboard's way to the context menu: at the slide's corner.
         const RECT area = GetSlideRect();
         RECT origin{};
-        QelGetWindowScreenRect(GetHwnd(), &origin);
+        (void)QelGetWindowScreenRect(GetHwnd(), &origin);
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
     // The keys of Print and Show Presentations do nothing where their
@@ -854,8 +854,9 @@ int CZorViewerFrame::RunCustomShowItem(int index)
     if (!command.Get() || !link.Get() || !custom.Get()) return 0;
     ParamSetInt(custom, ZorHyperlinkActionKey::Value, index, PARAM_INT32);
     ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kHyperlinkActionCustomRuzu, PARAM_INT32);
-    ParamSetSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, custom.Get());
-    ParamSetSubSet(command, ZorHyperlinkCommandKey::Link, link.Get());
+    if (!ParamSetSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, custom.Get()) ||
+        !ParamSetSubSet(command, ZorHyperlinkCommandKey::Link, link.Get()))
+        return 0;
     return m_ruzuHost->RunAction(kRuzuActionShapeHyperlink, command.Get());
 }
 

@@ -123,7 +123,7 @@ void CQelStatusZoomPane::OpenPopup(WPARAM keyState)
     }
     m_popup->Prepare(keyState);
     RECT origin{};
-    if (owner) QelGetWindowScreenRect(owner->GetWindow(), &origin);
+    if (owner) (void)QelGetWindowScreenRect(owner->GetWindow(), &origin);
     m_popup->Place(RECT{origin.left + m_rect.left, origin.top + m_rect.top, origin.left + m_rect.right,
                         origin.top + m_rect.bottom});
     m_popup->SetSliderValue(m_zoom);
