@@ -269,7 +269,7 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
     if (m_paths.empty()) {
         CQelStringW format, text;
         format.LoadShortString(QelGetProgramInstance(), kNothingFoundText);
-        text.Format(format.GetString(), FullPath(path).c_str());
+        (void)text.Format(format.GetString(), FullPath(path).c_str());
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
         return 0;
     }

@@ -95,14 +95,14 @@ const StatusPaneInfo kStatusPanes[] = {
 std::u16string FormatTitle(const CQelStringW& format, int a, int b)
 {
     CQelStringW text;
-    text.Format(format.GetString(), a, b);
+    (void)text.Format(format.GetString(), a, b);
     return text.GetString();
 }
 
 std::u16string FormatWithTitle(const char16_t* format, int position, const std::u16string& title)
 {
     CQelStringW text;
-    text.Format(format, position, title.c_str());
+    (void)text.Format(format, position, title.c_str());
     return text.GetString();
 }
 
@@ -544,7 +544,7 @@ void CZorViewerFrame::OnZoomRefused(int minZoom, int maxZoom)
 {
     if (!m_statusBar) return;
     CQelStringW text;
-    text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
+    (void)text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
     // The message stays until the pointer points at another command.
     m_prompt = 0;
     m_statusBar->SetPaneText(kStatusMessagePane, text.GetString());
@@ -557,7 +557,8 @@ void CZorViewerFrame::UpdateStatusPanes()
     if (m_shown && GetSlideCount() > 0) {
         CQelStringW format;
         format.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kSlideNumberFormat);
-        text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1, GetSlideCount());
+        (void)text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1,
+                          GetSlideCount());
     } else if (m_shown) {
         text = u"No slides";
     }
