@@ -56,7 +56,7 @@ int QelGetDeviceContextScale(HDC dc);
 // objects and modes): freed with the device context, or when replaced.
 using QelDeviceContextDataFree = void (*)(void* data);
 void* QelGetDeviceContextData(HDC dc);
-BOOL QelSetDeviceContextData(HDC dc, void* data, QelDeviceContextDataFree free);
+[[nodiscard]] BOOL QelSetDeviceContextData(HDC dc, void* data, QelDeviceContextDataFree free);
 
 int GetDeviceCaps(HDC dc, int index);
 // The clip box in logical units; ERROR for an unknown handle.
