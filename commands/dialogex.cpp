@@ -170,7 +170,7 @@ BOOL CZorSlideRuzuHelpDlg::OnInitDialog()
 {
     CZorCommandDialog::OnInitDialog();
     CQelStringW version;
-    version.FormatResource(QelGetProgramInstance(), kHelpVersionFormat, kVersion);
+    (void)version.FormatResource(QelGetProgramInstance(), kHelpVersionFormat, kVersion);
     SetItemText(kVersionText, std::u16string(version.GetString()));
     SetItemText(kKeysText, ResourceText(kHelpKeys));
     return TRUE;

@@ -435,7 +435,7 @@ void CZorFrameUIManager::PickBullets(bool numbering, std::intptr_t data)
     IZorFrameUIDocument* document = m_road.Document(marker);
     CQelParameterSet set = ControlSet(ZorTextFormatSet::Paragraph);
     CQelParameterSet list;
-    ParamCreateSubSet(set, ZorParaKey::BulletRecord, ZorTextClass::BulletRecord, list);
+    (void)ParamCreateSubSet(set, ZorParaKey::BulletRecord, ZorTextClass::BulletRecord, list);
     if (data == 0) {
         ParamSetInt(list, ZorBulletKey::Kind, ZorBulletNone, PARAM_LONG);
     } else if (data == 8) {

@@ -376,9 +376,9 @@ void CZorFrameUIManager::PickEffect(UINT id, int index, std::intptr_t data)
         CQelParameterSet set = PickerSet(Qel::Shape::ParameterSet::BrushSetId);
         ParamSetInt(set, FrameKey(FrameFillKey::Kind), gradient ? kZorFillKindGradient : kZorFillKindHatch,
                     PARAM_UINT8);
-        ParamSetSubSet(set,
-                       gradient ? FrameKey(FrameFillKey::GradientFill) : FrameKey(FrameFillKey::HatchFill),
-                       fill.Get());
+        (void)ParamSetSubSet(
+            set, gradient ? FrameKey(FrameFillKey::GradientFill) : FrameKey(FrameFillKey::HatchFill),
+            fill.Get());
         RunWithSet(gradient ? kFrameActionGradientFill : kFrameActionHatchFill, set.Get());
     } else if (const FrameActionRange* run = EffectGalleryOf(id)) {
         const int offset = int(id - run->first);

@@ -130,7 +130,7 @@ protected:
         if (global && all.Get() && set.Get() && global->GetParameters(all.Get()) &&
             ParamGetSubSet(all, kUserGroup, user)) {
             set->Reset(kUserSet);
-            set->Merge(user.Get());
+            (void)set->Merge(user.Get());
         }
         return 1;
     }

@@ -46,12 +46,12 @@ void CZorCommentWnd::FitToText()
     HGDIOBJ old = SelectObject(dc, ZorComments::Fonts().regular);
     const CQelStringW date = m_comment->GetDateText();
     SIZE dateSize{0, 0};
-    GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
+    (void)GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
     const int height = FitHeight(
         m_comment->text.GetString(), m_rect.right - m_rect.left, dateSize.cy, m_mode,
         [dc](const std::u16string& line) {
             SIZE size{0, 0};
-            GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
+            (void)GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
             return int(size.cx);
         },
         m_textFits);
@@ -236,7 +236,7 @@ void CZorCommentWnd::OnPaint(HWND window)
         return;
     }
     RECT client{};
-    GetClientRect(window, &client);
+    (void)GetClientRect(window, &client);
     const ZorComments::AuthorColors colors = ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment));
     QelPaintFillRect(dc, client, 0xFFFFFF);
     ZorComments::Outline(dc, colors.frame, client, false);
@@ -252,7 +252,7 @@ void CZorCommentWnd::OnPaint(HWND window)
         const CQelStringW date = m_comment->GetDateText();
         SIZE dateSize{0, 0};
         HGDIOBJ old = SelectObject(dc, ZorComments::Fonts().bold);
-        GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
+        (void)GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
         if (old) SelectObject(dc, old);
         Qel::Gdiplus::RectF at;
         at.X = float(client.right - dateSize.cx - 3);

@@ -93,7 +93,7 @@ SIZE MarkerPixelSize(const Comment& comment)
     SIZE extent{0, 0};
     if (HDC dc = QelGetScreenDC()) {
         HGDIOBJ old = SelectObject(dc, Fonts().regular);
-        GetTextExtentPoint32W(dc, label.GetString(), label.GetLength(), &extent);
+        (void)GetTextExtentPoint32W(dc, label.GetString(), label.GetLength(), &extent);
         if (old) SelectObject(dc, old);
         QelReleaseScreenDC(dc);
     }
@@ -487,7 +487,7 @@ void CZorCommentStateEditor::ComputeBalloonRect(const Comment& comment)
     // The view window's place on screen; a window without one counts from
     // the screen's corner.
     RECT window{};
-    if (HWND hwnd = site->GetWindow()) GetClientRect(hwnd, &window);
+    if (HWND hwnd = site->GetWindow()) (void)GetClientRect(hwnd, &window);
     m_balloonRect = PlaceBalloon(marker, window, m_extendsRight, m_extendsDown);
 }
 

@@ -60,7 +60,7 @@ float FmtReal(const CQelParameterSet& set, DWORD id)
 CQelParameterSet FmtSubSet(const CQelParameterSet& set, DWORD id)
 {
     CQelParameterSet out;
-    if (set) ParamGetSubSet(set, id, out);
+    if (set) (void)ParamGetSubSet(set, id, out);
     return out;
 }
 

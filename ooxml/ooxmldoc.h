@@ -22,11 +22,11 @@ public:
     // Opens a package file whose main part is of this document's kind. Parts
     // are read from the package file itself; a working folder given by the
     // caller is not used (nothing is extracted).
-    BOOL Open(const WCHAR* path, const WCHAR* workFolder = nullptr);
+    [[nodiscard]] BOOL Open(const WCHAR* path, const WCHAR* workFolder = nullptr);
     // The same from a file already opened on the open road (not opened again).
-    BOOL Open(CZorFileSource& source);
+    [[nodiscard]] BOOL Open(CZorFileSource& source);
     // Writes the package (see COOXMLPackage::Save).
-    BOOL Save(const WCHAR* path);
+    [[nodiscard]] BOOL Save(const WCHAR* path);
     HRESULT GetLastError() const { return m_error; }
     CQelStringW GetFilePath() const { return m_package.GetFilePath(); }
 

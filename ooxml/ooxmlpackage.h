@@ -78,8 +78,8 @@ public:
 
     // Relationships from this part, in document order.
     int GetRelationshipCount();
-    BOOL GetRelationshipAt(int index, COOXMLRelationship* rel);
-    BOOL GetRelationshipByID(const WCHAR* id, COOXMLRelationship* rel);
+    [[nodiscard]] BOOL GetRelationshipAt(int index, COOXMLRelationship* rel);
+    [[nodiscard]] BOOL GetRelationshipByID(const WCHAR* id, COOXMLRelationship* rel);
     // The part a relationship id leads to (null: none, external, or outside the package).
     COOXMLPart* GetPartByID(const WCHAR* id);
     // The first related part of a relationship type (null when none).
@@ -117,9 +117,9 @@ public:
     CSDObject* CreateRootElement(DWORD type);
     // Replaces the content with a free-standing element, which the part then
     // owns; FALSE (the caller's owner keeps it) for the package's root part.
-    BOOL SetRootElement(CSDObjectPtr&& root);
+    [[nodiscard]] BOOL SetRootElement(CSDObjectPtr&& root);
     // Takes over the parsed root element of another part (of any package).
-    BOOL MoveRootClass(COOXMLPart* source);
+    [[nodiscard]] BOOL MoveRootClass(COOXMLPart* source);
     // Whether the content differs from the bytes the part was read with.
     BOOL IsModified() const { return m_modified; }
     void MarkModified() { m_modified = true; }
@@ -137,21 +137,21 @@ public:
     void DiscardTree();
 
     // The bytes of the part (serialized when its tree was changed).
-    HRESULT ReadData(std::string& bytes);
+    [[nodiscard]] HRESULT ReadData(std::string& bytes);
     // The same; a part not parsed yet is parsed from those bytes too (for a
     // reader that keeps the bytes and reads the elements: one read for both).
-    HRESULT ReadDataAndParse(std::string& bytes);
+    [[nodiscard]] HRESULT ReadDataAndParse(std::string& bytes);
     // Replaces the content with bytes, or with the content of a file (read when
     // the package is saved).
-    HRESULT SetData(std::string bytes);
-    HRESULT SetDataFromFile(const WCHAR* path);
+    [[nodiscard]] HRESULT SetData(std::string bytes);
+    [[nodiscard]] HRESULT SetDataFromFile(const WCHAR* path);
     // A private local copy of the part, deleted when the package closes; empty on failure.
     CQelStringW GetLocalFilePath();
     // Takes over the content of a part of another package (its bytes unchanged,
     // or its parsed tree) and its relationships: external ones are copied;
     // internal ones lead to the part of this package with the same name, and a
     // part that does not exist here is copied the same way.
-    BOOL AdoptContent(COOXMLPart* source);
+    [[nodiscard]] BOOL AdoptContent(COOXMLPart* source);
 
     ~COOXMLPart();
     COOXMLPart(const COOXMLPart&) = delete;
@@ -165,7 +165,7 @@ private:
 
     COOXMLPart(COOXMLPackage* package, std::string name);
     bool LoadRelationships();
-    HRESULT ParseRoot();
+    [[nodiscard]] HRESULT ParseRoot();
 
     COOXMLPackage* m_package;
     std::string m_name;
@@ -190,18 +190,18 @@ public:
 
     // Opens a package file; a failure leaves the package empty. The error
     // state of the base library is set for file errors.
-    HRESULT Open(const WCHAR* path);
-    HRESULT OpenUtf8(const std::string& path);
+    [[nodiscard]] HRESULT Open(const WCHAR* path);
+    [[nodiscard]] HRESULT OpenUtf8(const std::string& path);
     // Opens the package of a file already on the open road: the source's zip
     // archive is shared, the file is not opened again. The source's archive
     // was read with the default entry limits; this package's own limits
     // still govern the parsing of its parts. A package the source's probe
     // opened with the same limits (CZorFileSource::TakeProbedPackage) is
     // taken over, not read again.
-    HRESULT Open(CZorFileSource& source);
+    [[nodiscard]] HRESULT Open(CZorFileSource& source);
     // Writes the package to a path (which may be the file it was read from).
-    HRESULT Save(const WCHAR* path);
-    HRESULT SaveUtf8(const std::string& path);
+    [[nodiscard]] HRESULT Save(const WCHAR* path);
+    [[nodiscard]] HRESULT SaveUtf8(const std::string& path);
 
     CQelStringW GetFilePath() const;
     const std::string& GetFilePathUtf8() const { return m_path; }
@@ -250,7 +250,7 @@ private:
 
     void Reset();
     void Fail(HRESULT hr, std::string text);
-    HRESULT OpenArchive(std::shared_ptr<CZipFile> zip, const std::string& path);
+    [[nodiscard]] HRESULT OpenArchive(std::shared_ptr<CZipFile> zip, const std::string& path);
     COOXMLPart* AddPart(std::string name);
     COOXMLPart* AddPart(std::string name, std::string key); // key: PartName::Key(name)
     std::string MakeTempFile(std::string_view extension, int* fd);

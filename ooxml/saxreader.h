@@ -20,8 +20,8 @@ public:
     // (any kind for an element of no known kind); its attributes and children
     // replace the element's. FALSE on failure (GetLastError says why);
     // GetLastError is OOXML_S_NAMESDROPPED after a read that left out names.
-    BOOL ParseFile(const WCHAR* path, CSDObject* target);
-    BOOL ParseMemory(const void* data, size_t size, CSDObject* target);
+    [[nodiscard]] BOOL ParseFile(const WCHAR* path, CSDObject* target);
+    [[nodiscard]] BOOL ParseMemory(const void* data, size_t size, CSDObject* target);
     HRESULT GetLastError() const { return m_error; }
 
 private:
@@ -33,7 +33,7 @@ class COOXMLSerialize
 public:
     // Writes an element tree as an XML file, through a temporary file renamed
     // over the target.
-    BOOL WriteFile(const CSDObject* root, const WCHAR* path);
+    [[nodiscard]] BOOL WriteFile(const CSDObject* root, const WCHAR* path);
     HRESULT GetLastError() const { return m_error; }
 
 private:

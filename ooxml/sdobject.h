@@ -132,7 +132,7 @@ public:
     // An attribute the table does not know (of an element it does not know,
     // or in a namespace it does not know), by its namespace URI ("" for an
     // unqualified one) and local name; FALSE when the element has none.
-    BOOL GetUnknownAttribute(const char* ns, const char* local, CQelStringW* value) const;
+    [[nodiscard]] BOOL GetUnknownAttribute(const char* ns, const char* local, CQelStringW* value) const;
 
     // Children in document order (valid until the children change).
     std::span<CSDObject* const> GetChildList() const { return {m_children, m_childCount}; }
@@ -159,7 +159,7 @@ public:
     // is not a child.
     [[nodiscard]] CSDObjectPtr DetachChild(CSDObject* child);
 
-    BOOL HasAttribute(DWORD attr) const;
+    [[nodiscard]] BOOL HasAttribute(DWORD attr) const;
     BOOL RemoveAttribute(DWORD attr);
     // The ids of the attributes the table knows that the element holds, in
     // its order, handed one by one to visit.
@@ -170,25 +170,25 @@ public:
             visit(DWORD(m_attrs[i].id));
     }
 
-    BOOL GetBool(DWORD attr) const;
-    BOOL GetBool(DWORD attr, BOOL* value) const;
+    [[nodiscard]] BOOL GetBool(DWORD attr) const;
+    [[nodiscard]] BOOL GetBool(DWORD attr, BOOL* value) const;
     LONG GetInt(DWORD attr) const;
-    BOOL GetInt(DWORD attr, LONG* value) const;
+    [[nodiscard]] BOOL GetInt(DWORD attr, LONG* value) const;
     ULONG GetUInt(DWORD attr) const;
-    BOOL GetUInt(DWORD attr, ULONG* value) const;
+    [[nodiscard]] BOOL GetUInt(DWORD attr, ULONG* value) const;
     LONGLONG GetLong(DWORD attr) const;
-    BOOL GetLong(DWORD attr, LONGLONG* value) const;
+    [[nodiscard]] BOOL GetLong(DWORD attr, LONGLONG* value) const;
     double GetDouble(DWORD attr) const;
-    BOOL GetDouble(DWORD attr, double* value) const;
+    [[nodiscard]] BOOL GetDouble(DWORD attr, double* value) const;
     // -1 when absent without a default, or not a value of the enumeration.
-    int GetEnum(DWORD attr) const;
-    BOOL GetEnum(DWORD attr, int* value) const;
+    [[nodiscard]] int GetEnum(DWORD attr) const;
+    [[nodiscard]] BOOL GetEnum(DWORD attr, int* value) const;
     CQelStringW GetString(DWORD attr) const;
-    BOOL GetString(DWORD attr, CQelStringW* value) const;
-    BOOL GetAdjCoordinate(DWORD attr, CST_AdjCoordinate* value) const;
-    BOOL GetAdjAngle(DWORD attr, CST_AdjAngle* value) const;
-    BOOL GetTLTime(DWORD attr, CST_TLTime* value) const;
-    BOOL GetTLTimeAnimateValueTime(DWORD attr, CST_TLTimeAnimateValueTime* value) const;
+    [[nodiscard]] BOOL GetString(DWORD attr, CQelStringW* value) const;
+    [[nodiscard]] BOOL GetAdjCoordinate(DWORD attr, CST_AdjCoordinate* value) const;
+    [[nodiscard]] BOOL GetAdjAngle(DWORD attr, CST_AdjAngle* value) const;
+    [[nodiscard]] BOOL GetTLTime(DWORD attr, CST_TLTime* value) const;
+    [[nodiscard]] BOOL GetTLTimeAnimateValueTime(DWORD attr, CST_TLTimeAnimateValueTime* value) const;
 
     // Setters answer FALSE when the element's type has no such attribute (or
     // the enumeration no such position).
@@ -257,7 +257,7 @@ public:
     // Numbers the program keeps with an element while it builds a tree (the
     // effect and direction of a generated time node); never written to a file.
     void SetValue(int key, LONG value);
-    BOOL GetValue(int key, LONG* value) const;
+    [[nodiscard]] BOOL GetValue(int key, LONG* value) const;
 
     ~CSDObject();
     CSDObject(const CSDObject&) = delete;

@@ -24,7 +24,7 @@ void OnCancel(void*)
 CQelStringW PrintProgressText(int first, int last, int current)
 {
     CQelStringW text;
-    text.FormatResource(ProgramStrings(), kStringProgress, first + 1, last + 1, current + 1);
+    (void)text.FormatResource(ProgramStrings(), kStringProgress, first + 1, last + 1, current + 1);
     if (text.GetLength() > 260) text = text.Left(260);
     return text;
 }

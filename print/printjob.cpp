@@ -286,7 +286,7 @@ bool RunPrintJob(PrintJob& job)
         return false;
     }
     WriteDocumentComment(info.dc, job.version);
-    QelSetPrintDocumentProperties(info.dc, info.properties);
+    (void)QelSetPrintDocumentProperties(info.dc, info.properties);
     if (PrintPages(job, info.dc, info.firstPage, info.lastPage)) {
         job.outcome = EndDoc(info.dc) > 0 ? kPrintDelivered : kPrintNotDelivered;
     } else {

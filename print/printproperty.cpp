@@ -240,7 +240,7 @@ void FillPrintParameters(CZorPrintProperty& settings, IQelParameterSet* set)
     // The outer set holds the settings' own attached set.
     if (IQelParameterSet* attached = settings.GetAttachedSet()) {
         attached->AddRef();
-        set->SetSubSet(kPrintParamAttached, attached);
+        (void)set->SetSubSet(kPrintParamAttached, attached);
     }
 }
 

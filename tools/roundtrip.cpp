@@ -460,7 +460,7 @@ private:
         // used on two slides may be written once or twice.
         if (!IsXmlPart(target)) {
             std::string bytes;
-            target->ReadData(bytes);
+            (void)target->ReadData(bytes);
             uint64_t hash = 1469598103934665603ull;
             for (const char c : bytes)
                 hash = (hash ^ uint8_t(c)) * 1099511628211ull;
@@ -626,8 +626,8 @@ void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
             ++report.changed;
     if (!read->IsRootPart() && (!IsXmlPart(read) || !read->GetRootElement())) {
         std::string a, b;
-        read->ReadData(a);
-        saved->ReadData(b);
+        (void)read->ReadData(a);
+        (void)saved->ReadData(b);
         ++report.items;
         if (a != b && Note(report, options, "changed", name, "", "#bytes",
                            std::to_string(a.size()) + " -> " + std::to_string(b.size()) + " bytes"))
@@ -640,8 +640,8 @@ void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
     // blocks themselves are counted in the text (a block written as its
     // chosen branch alone loses the others).
     std::string textRead, textSaved;
-    read->ReadData(textRead);
-    saved->ReadData(textSaved);
+    (void)read->ReadData(textRead);
+    (void)saved->ReadData(textSaved);
     for (size_t n = CountAlternateContent(textRead); n > 0; --n)
         before[{"#markup-compatibility", "mc:AlternateContent"}].insert(std::to_string(n));
     for (size_t n = CountAlternateContent(textSaved); n > 0; --n)
@@ -805,8 +805,8 @@ size_t CompareSaves(const std::string& first, const std::string& second, bool al
         const bool xml = IsXmlPart(part);
         if (xml ? !FindAllowed(part->GetNameUtf8(), "", "#second-save")
                 : allParts && !FindAllowed(part->GetNameUtf8(), "", "#bytes")) {
-            part->ReadData(x);
-            other->ReadData(y);
+            (void)part->ReadData(x);
+            (void)other->ReadData(y);
             if (x != y) {
                 size_t at = 0;
                 while (at < x.size() && at < y.size() && x[at] == y[at])

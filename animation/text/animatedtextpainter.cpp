@@ -360,7 +360,7 @@ void DrawOutlineText(Qel::Gdiplus::ARGB colour, Qel::Gdiplus::Graphics* graphics
     if (vertical) {
         ScreenFontDc dc(font);
         if (dc.Dc()) {
-            GetTextMetricsW(dc.Dc(), &metrics);
+            (void)GetTextMetricsW(dc.Dc(), &metrics);
             for (int i = 0; i < int(halfWidths.size()); ++i) {
                 SIZE extent{};
                 if (GetTextExtentPoint32W(dc.Dc(), text + i, 1, &extent))

@@ -269,7 +269,7 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
     if (m_paths.empty()) {
         CQelStringW format, text;
         format.LoadShortString(QelGetProgramInstance(), kNothingFoundText);
-        text.Format(format.GetString(), FullPath(path).c_str());
+        (void)text.Format(format.GetString(), FullPath(path).c_str());
         QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -476,7 +476,7 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
     CQelParameterArrayPtr indexes;
     if (set && ParamCreateArray(set, ZorSlideImageKey::Slides, int(slides), indexes) && indexes) {
         for (UINT i = 0; i < slides; ++i)
-            ParamArraySetInt(indexes, int(i), LONG(i), PARAM_INT32);
+            (void)ParamArraySetInt(indexes, int(i), LONG(i), PARAM_INT32);
         // A relative target is taken from the current folder.
         const std::string narrowTarget = Narrow(target);
         std::u16string where = target;

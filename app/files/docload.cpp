@@ -104,7 +104,7 @@ void Tell(UINT textId, const WCHAR* path)
     CQelStringW format;
     format.LoadShortString(QelGetProgramInstance(), textId);
     CQelStringW text;
-    text.Format(format.GetString(), path ? path : u"");
+    (void)text.Format(format.GetString(), path ? path : u"");
     RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
 }
 
@@ -462,7 +462,7 @@ IZorDocument* OpenViewerPath(const WCHAR* path, const WCHAR* password, bool prin
         CQelStringW format;
         format.LoadShortString(QelGetProgramInstance(), kMissingPathText);
         CQelStringW message;
-        message.Format(format.GetString(), text.c_str());
+        (void)message.Format(format.GetString(), text.c_str());
         RefuseWithMessage(message);
         return nullptr;
     }

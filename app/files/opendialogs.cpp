@@ -190,7 +190,7 @@ int OpenDocumentsDialog(UINT, IQelParameterSet* set)
     CQelParameterArrayPtr paths;
     if (!ParamCreateArray(holder, kPathItem, dialog.GetPathCount(), paths) || !paths) return 0;
     for (int i = 0; i < dialog.GetPathCount(); ++i)
-        ParamArraySetString(paths, i, dialog.GetPathName(i).GetString());
+        if (!ParamArraySetString(paths, i, dialog.GetPathName(i).GetString())) return 0;
     SetRememberedFilterIndex(kOpenDocumentsDialog, dialog.GetFilterIndex());
     return 1;
 }

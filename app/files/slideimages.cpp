@@ -262,7 +262,7 @@ int ExportSlideImages(IZorDocument* face, IQelParameterSet* request, ProgressSin
         if (!set.Get()->HasItem(ZorSlideImageKey::ClosingMessage) ||
             ParamGetInt(set, ZorSlideImageKey::ClosingMessage) != 0) {
             CQelStringW message;
-            message.FormatResource(Resources(), kDoneMessageId, folder.c_str());
+            (void)message.FormatResource(Resources(), kDoneMessageId, folder.c_str());
             RuzuMessageBox(MB_OK | MB_ICONINFORMATION, message.GetString(), nullptr);
         }
     }

@@ -252,13 +252,13 @@ void CZorGlobal::GetUserInfo(IQelParameterSet* set)
     IQelParameterSet* user = Group(kOptionGroupUser);
     if (!set || !user) return;
     set->Reset(ZorGlobalImpl::kUserInfoSetId);
-    set->Merge(user);
+    (void)set->Merge(user);
 }
 
 void CZorGlobal::SetUserInfo(IQelParameterSet* set)
 {
     if (!set || !Group(kOptionGroupUser)) return;
-    if (IQelParameterSet* copy = set->Clone()) m_options->SetSubSet(kOptionGroupUser, copy);
+    if (IQelParameterSet* copy = set->Clone()) (void)m_options->SetSubSet(kOptionGroupUser, copy);
 }
 
 CZorGlobal& CZorGlobal::SetSharedPropertyBag(const Qel::Property::PropertyBagPtr& bag)

@@ -129,7 +129,7 @@ void CZorSplashWnd::SetStatusText(const std::u16string& text)
     if (!m_window) return;
     m_status = text;
     RECT client{};
-    GetClientRect(m_window, &client);
+    (void)GetClientRect(m_window, &client);
     const RECT status{client.left + 30, 10, client.left + 30 + (client.right - client.left) / 2, 30};
     InvalidateRect(m_window, &status, TRUE);
     UpdateWindow(m_window);

@@ -95,14 +95,14 @@ const StatusPaneInfo kStatusPanes[] = {
 std::u16string FormatTitle(const CQelStringW& format, int a, int b)
 {
     CQelStringW text;
-    text.Format(format.GetString(), a, b);
+    (void)text.Format(format.GetString(), a, b);
     return text.GetString();
 }
 
 std::u16string FormatWithTitle(const char16_t* format, int position, const std::u16string& title)
 {
     CQelStringW text;
-    text.Format(format, position, title.c_str());
+    (void)text.Format(format, position, title.c_str());
     return text.GetString();
 }
 
@@ -544,7 +544,7 @@ void CZorViewerFrame::OnZoomRefused(int minZoom, int maxZoom)
 {
     if (!m_statusBar) return;
     CQelStringW text;
-    text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
+    (void)text.Format(u"Type a zoom from %d%% to %d%%.", minZoom, maxZoom);
     // The message stays until the pointer points at another command.
     m_prompt = 0;
     m_statusBar->SetPaneText(kStatusMessagePane, text.GetString());
@@ -557,7 +557,8 @@ void CZorViewerFrame::UpdateStatusPanes()
     if (m_shown && GetSlideCount() > 0) {
         CQelStringW format;
         format.LoadShortString(QelGetProgramInstance(), ZorViewerFrameImpl::kSlideNumberFormat);
-        text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1, GetSlideCount());
+        (void)text.Format(format.IsEmpty() ? u"Slide %d of %d" : format.GetString(), m_slide + 1,
+                          GetSlideCount());
     } else if (m_shown) {
         text = u"No slides";
     }
@@ -594,7 +595,7 @@ void CZorViewerFrame::SetZoom(int percent)
 RECT CZorViewerFrame::GetViewArea() const
 {
     RECT area{};
-    if (HWND window = GetHwnd()) GetClientRect(window, &area);
+    if (HWND window = GetHwnd()) (void)GetClientRect(window, &area);
     if (m_statusBar && m_statusBar->IsVisible())
         area.bottom = std::max(area.top, LONG(area.bottom - CQelStatusBar::GetBarHeight()));
     if (m_bars) {
@@ -814,7 +815,7 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
         // The keyboard's way to the context menu: at the slide's corner.
         const RECT area = GetSlideRect();
         RECT origin{};
-        QelGetWindowScreenRect(GetHwnd(), &origin);
+        (void)QelGetWindowScreenRect(GetHwnd(), &origin);
         return OpenSlideMenu(POINT{origin.left + area.left + 8, origin.top + area.top + 8}) ? 1 : 0;
     }
     // The keys of Print and Show Presentations do nothing where their
@@ -854,8 +855,9 @@ int CZorViewerFrame::RunCustomShowItem(int index)
     if (!command.Get() || !link.Get() || !custom.Get()) return 0;
     ParamSetInt(custom, ZorHyperlinkActionKey::Value, index, PARAM_INT32);
     ParamSetInt(link, ZorHyperlinkSetKey::ActionKind, kHyperlinkActionCustomRuzu, PARAM_INT32);
-    ParamSetSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, custom.Get());
-    ParamSetSubSet(command, ZorHyperlinkCommandKey::Link, link.Get());
+    if (!ParamSetSubSet(link, ZorHyperlinkSetKey::CustomRuzuSet, custom.Get()) ||
+        !ParamSetSubSet(command, ZorHyperlinkCommandKey::Link, link.Get()))
+        return 0;
     return m_ruzuHost->RunAction(kRuzuActionShapeHyperlink, command.Get());
 }
 

@@ -163,9 +163,9 @@ SizeF CZorGlyphora::MeasureText() const
             ++end;
         SIZE extent{};
         if (end > begin) {
-            GetTextExtentPoint32W(dc, text + begin, end - begin, &extent);
+            (void)GetTextExtentPoint32W(dc, text + begin, end - begin, &extent);
         } else {
-            GetTextExtentPoint32W(dc, u" ", 1, &extent);
+            (void)GetTextExtentPoint32W(dc, u" ", 1, &extent);
             extent.cx = 0;
         }
         width = std::max(width, float(extent.cx));

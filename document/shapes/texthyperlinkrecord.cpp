@@ -68,7 +68,7 @@ CQelParameterSet NewSet(DWORD classId)
 
 void PutSubSet(const CQelParameterSet& set, DWORD key, const CQelParameterSet& sub)
 {
-    if (sub.Get()) ParamSetSubSet(set, key, sub.Get());
+    if (sub.Get()) (void)ParamSetSubSet(set, key, sub.Get());
 }
 
 CQelStringW LinkTextOf(const CQelParameterSet& set, DWORD key)

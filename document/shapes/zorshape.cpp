@@ -114,9 +114,9 @@ void FoldTextParameters(CQelParameterSet& set, const CQelParameterSet& member, b
         return;
     }
     if (first) {
-        set->Merge(member.Get());
+        (void)set->Merge(member.Get());
     } else if (set->GetCount() > 1) {
-        set->MergeMarkConflicts(member.Get(), nullptr);
+        (void)set->MergeMarkConflicts(member.Get(), nullptr);
     } else if (!set->IsEqual(member.Get(), nullptr)) {
         set->Reset(set->GetSetId());
     }
@@ -135,8 +135,8 @@ void MergeParameterSets(CQelParameterSet& own, IQelParameterSet* inherited)
     IQelParameterSet* copy = inherited->Clone();
     if (!copy) return;
     if (own.Get() && own->GetCount() != 0) {
-        copy->Merge(own);
-        own->Merge(copy);
+        (void)copy->Merge(own);
+        (void)own->Merge(copy);
     } else {
         own = copy;
     }
@@ -785,7 +785,7 @@ int CZorShape::LevelProperties(CQelParameterSet& inOut, int32_t* value, bool who
         if (missing) result = 0;
         if (set.Get()) {
             if (HasItems(inOut))
-                inOut->Merge(set);
+                (void)inOut->Merge(set);
             else
                 inOut = set;
         }

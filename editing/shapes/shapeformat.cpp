@@ -88,7 +88,7 @@ struct Context
     CQelParameterSet Sub(DWORD item) const
     {
         CQelParameterSet sub;
-        if (Has(item)) ParamGetSubSet(*parameters, item, sub);
+        if (Has(item)) (void)ParamGetSubSet(*parameters, item, sub);
         return sub;
     }
 };

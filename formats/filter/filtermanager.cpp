@@ -397,7 +397,7 @@ void CQelFilterManager<Marker>::ReportOpenError(const WCHAR* path)
     CQelStringW format;
     format.LoadShortString(FormatsResourceModule(), 291);
     CQelStringW text;
-    text.Format(format.GetString(), path ? path : u"");
+    (void)text.Format(format.GetString(), path ? path : u"");
     RuzuMessageBox(MB_ICONHAND, text.GetString(), nullptr);
 }
 

@@ -33,7 +33,7 @@ constexpr DWORD FILTER_ENUM_CLIPBOARD = 0x20;
 
 struct IQelFilterManager
 {
-    virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
+    [[nodiscard]] virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
     // The items of the file list (or, with FILTER_ENUM_CLIPBOARD in the mask,

@@ -80,7 +80,7 @@ int RefuseChanged(const WCHAR* path)
     CQelStringW format;
     format.LoadShortString(FormatsResourceModule(), 425);
     CQelStringW text;
-    text.Format(format.GetString(), path ? path : u"");
+    (void)text.Format(format.GetString(), path ? path : u"");
     RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
     if (IZorEngine* engine = GetZorEngine())
         if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);

@@ -51,8 +51,7 @@ int CZorHtmlNode::MergeMissingAttributes(CZorHtmlNode& target, const CZorHtmlNod
         if (item.type == PARAM_EMPTY && !source.attributes->HasItem(id)) return 0;
         if (target.attributes->HasItem(id)) continue;
         ParameterItem copy;
-        CopyParameterItem(item, copy);
-        if (!target.attributes->SetItem(id, &copy)) return 0;
+        if (!CopyParameterItem(item, copy) || !target.attributes->SetItem(id, &copy)) return 0;
     }
     return 1;
 }

@@ -242,9 +242,9 @@ private:
 // (codes 2 to 9), else def; text attributes read null when absent. Each
 // takes a named key (htmlkeys.h); a bare item id does not convert.
 LONG HtmlGetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG def);
-BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type = PARAM_INT32);
+[[nodiscard]] BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type = PARAM_INT32);
 const WCHAR* HtmlGetString(const CZorHtmlNode& node, HtmlAnyKey key);
-BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text);
+[[nodiscard]] BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text);
 
 // Array attributes of drawing nodes: integer lists (a preset shape's
 // adjustments, a tab entry's stops), the point list of a polyline or freeform

@@ -54,13 +54,13 @@ public:
 
     // Resizes by the growth rule; new elements are 0, null or empty strings.
     // growBy -1 keeps the current grow-by value (0 = automatic).
-    BOOL SetSize(int newCount, int growBy = -1)
+    [[nodiscard]] BOOL SetSize(int newCount, int growBy = -1)
     {
         return SetSizeRaw(newCount, growBy, sizeof(T), Init(), Destroy());
     }
 
     // Resizes to the other's count and copies its elements (plain values).
-    BOOL Copy(const CQelArray& other) requires kPlain
+    [[nodiscard]] BOOL Copy(const CQelArray& other) requires kPlain
     {
         if (this == &other) return TRUE;
         if (!SetSize(other.GetSize())) return FALSE;

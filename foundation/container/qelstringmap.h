@@ -33,10 +33,10 @@ public:
     CAssoc* Lookup(const WCHAR* key, UINT& bucket) const;
     // Stores the value under the key, adding a node when the key is new.
     // FALSE when memory ran out (error 2).
-    BOOL SetAt(const WCHAR* key, LONG value);
+    [[nodiscard]] BOOL SetAt(const WCHAR* key, LONG value);
     // A node from the pool with an empty key and value 0 (count + 1); null
     // when memory ran out.
-    CAssoc* NewNode();
+    [[nodiscard]] CAssoc* NewNode();
     // Makes a new bucket array of that many empty buckets (entries already
     // stored are carried over). FALSE (error 2) when memory ran out, or for a
     // count of 0.

@@ -105,13 +105,13 @@ BOOL compareByRule(Rule rule, DWORD setId, DWORD itemId, const ParameterItem& mi
         case Rule::Contained:
             return m->IsContainedIn(t, compare);
         case Rule::Intersect:
-            m->Intersect(t, compare);
+            (void)m->Intersect(t, compare);
             return m->GetCount() > 0;
         case Rule::MarkConflicts:
-            m->MergeMarkConflicts(t, compare);
+            (void)m->MergeMarkConflicts(t, compare);
             return m->GetCount() > 0;
         case Rule::RemoveEqual:
-            m->RemoveEqual(t, compare);
+            (void)m->RemoveEqual(t, compare);
             return m->GetCount() == 0;
         }
         return FALSE;
@@ -135,8 +135,8 @@ BOOL compareArrays(IQelParameterArray* mine, IQelParameterArray* theirs, Paramet
     if (count != theirs->GetCount()) return FALSE;
     for (int i = 0; i < count; ++i) {
         ParameterItem a, b;
-        mine->GetAt(i, &a);
-        theirs->GetAt(i, &b);
+        (void)mine->GetAt(i, &a);
+        (void)theirs->GetAt(i, &b);
         if (!compareByRule(strict ? Rule::Equal : Rule::Intersect, 0, static_cast<DWORD>(i), a, b, compare))
             return FALSE;
     }
@@ -864,7 +864,7 @@ public:
         if (!ParamArrayResize(count)) return FALSE;
         for (int k = 0; k < count; ++k) {
             ParameterItem src, copy;
-            other->GetAt(k, &src);
+            (void)other->GetAt(k, &src);
             if (!CopyParameterItem(src, copy)) {
                 ParamArrayResize(k);
                 return FALSE;

@@ -77,7 +77,7 @@ struct ParameterItem
     void Clear();
     // Makes this a string item holding a copy of the text; FALSE when the copy
     // could not be made (a null text, or memory ran out: error 2).
-    BOOL InitString(const WCHAR* text);
+    [[nodiscard]] BOOL InitString(const WCHAR* text);
 };
 static_assert(sizeof(ParameterItem) == 24 && offsetof(ParameterItem, flags) == 2 &&
               offsetof(ParameterItem, value) == 8 && offsetof(ParameterItem, handler) == 16);
@@ -117,39 +117,40 @@ struct IQelParameterSet : IUnknown
     virtual BOOL GetNextId(ParamPosition& pos, DWORD* id) = 0;
     // Clears item and fills it with a borrowed copy; FALSE (item untouched)
     // when the id is absent.
-    virtual BOOL GetItem(DWORD id, ParameterItem* item) = 0;
+    [[nodiscard]] virtual BOOL GetItem(DWORD id, ParameterItem* item) = 0;
     // The nested set or array under the id, without a reference of its own.
     virtual IQelParameterSet* GetSubSet(DWORD id) = 0;
     virtual IQelParameterArray* GetArray(DWORD id) = 0;
     // Stores item under the id, replacing any item of that id. The set takes
     // over what the item owned and the caller's item is marked borrowed.
     // FALSE only when memory ran out (the caller's item then still owns).
-    virtual BOOL SetItem(DWORD id, ParameterItem* item) = 0;
+    [[nodiscard]] virtual BOOL SetItem(DWORD id, ParameterItem* item) = 0;
     virtual BOOL RemoveItem(DWORD id) = 0;
     // Store a nested set or array, taking over the caller's reference (which
     // is released when storing fails).
-    virtual BOOL SetSubSet(DWORD id, IQelParameterSet* set) = 0;
-    virtual BOOL SetArray(DWORD id, IQelParameterArray* array) = 0;
+    [[nodiscard]] virtual BOOL SetSubSet(DWORD id, IQelParameterSet* set) = 0;
+    [[nodiscard]] virtual BOOL SetArray(DWORD id, IQelParameterArray* array) = 0;
     // Create, store and return (without an extra reference); null on failure.
     virtual IQelParameterSet* CreateSubSet(DWORD id, DWORD setId) = 0;
     virtual IQelParameterArray* CreateArray(DWORD id, int count) = 0;
-    virtual BOOL HasItem(DWORD id) = 0;
+    [[nodiscard]] virtual BOOL HasItem(DWORD id) = 0;
     // Removes every item and takes the set id.
     virtual void Reset(DWORD setId) = 0;
     // Deep-copies the other set's items into this one; nested sets present on
     // both sides merge recursively. Set ids are not compared.
-    virtual BOOL Merge(IQelParameterSet* other) = 0;
+    [[nodiscard]] virtual BOOL Merge(IQelParameterSet* other) = 0;
     virtual IQelParameterSet* Clone() = 0;
     // Set comparisons and combinations; a null comparator means
     // CompareParameterItems. All fail at once when the set ids differ.
-    virtual BOOL IsEqual(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
+    [[nodiscard]] virtual BOOL IsEqual(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
     // Mode 1: this set's items are in the other; 2: the other's items are in
     // this set; 3: shared items agree; otherwise both directions.
-    virtual BOOL Compare(IQelParameterSet* other, ParameterItemCompareFn compare, int mode) = 0;
-    virtual BOOL IsContainedIn(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
-    virtual BOOL Intersect(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
-    virtual BOOL MergeMarkConflicts(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
-    virtual BOOL RemoveEqual(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
+    [[nodiscard]] virtual BOOL Compare(IQelParameterSet* other, ParameterItemCompareFn compare, int mode) = 0;
+    [[nodiscard]] virtual BOOL IsContainedIn(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
+    [[nodiscard]] virtual BOOL Intersect(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
+    [[nodiscard]] virtual BOOL MergeMarkConflicts(IQelParameterSet* other,
+                                                  ParameterItemCompareFn compare) = 0;
+    [[nodiscard]] virtual BOOL RemoveEqual(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
     virtual BOOL RemoveEmptyItems() = 0;
     // Settings-store persistence below keyName (null: the program's default
     // key). itemId 0 saves the whole set, replacing what an earlier save left
@@ -157,8 +158,10 @@ struct IQelParameterSet : IUnknown
     // when itemId and type are 0, otherwise that one item as the given type
     // (codes 1 to 9). Floats, empty and custom items do not survive a round
     // trip.
-    virtual BOOL SaveToRegistry(DWORD itemId, const WCHAR* keyName, BOOL nested, int option) = 0;
-    virtual BOOL LoadFromRegistry(DWORD itemId, WORD type, const WCHAR* keyName, BOOL nested, int option) = 0;
+    [[nodiscard]] virtual BOOL SaveToRegistry(DWORD itemId, const WCHAR* keyName, BOOL nested,
+                                              int option) = 0;
+    [[nodiscard]] virtual BOOL LoadFromRegistry(DWORD itemId, WORD type, const WCHAR* keyName, BOOL nested,
+                                                int option) = 0;
 
 protected:
     virtual ~IQelParameterSet() = default;
@@ -167,20 +170,20 @@ protected:
 struct IQelParameterArray : IUnknown
 {
     virtual int GetCount() = 0;
-    virtual BOOL SetCount(int count) = 0;
+    [[nodiscard]] virtual BOOL SetCount(int count) = 0;
     // Overwrites item (without clearing it) with a borrowed copy; FALSE for an
     // index outside 0 to count - 1.
-    virtual BOOL GetAt(int index, ParameterItem* item) = 0;
+    [[nodiscard]] virtual BOOL GetAt(int index, ParameterItem* item) = 0;
     // Grows to index + 1 items when needed, then stores item as owned and
     // marks the caller's item borrowed.
-    virtual BOOL SetAt(int index, ParameterItem* item) = 0;
+    [[nodiscard]] virtual BOOL SetAt(int index, ParameterItem* item) = 0;
     virtual IQelParameterSet* GetSubSetAt(int index) = 0;
-    virtual BOOL SetSubSetAt(int index, IQelParameterSet* set) = 0;
+    [[nodiscard]] virtual BOOL SetSubSetAt(int index, IQelParameterSet* set) = 0;
     virtual IQelParameterArray* GetArrayAt(int index) = 0;
-    virtual BOOL SetArrayAt(int index, IQelParameterArray* array) = 0;
+    [[nodiscard]] virtual BOOL SetArrayAt(int index, IQelParameterArray* array) = 0;
     // Resizes to the other's count and deep-copies its items; when item k
     // cannot be copied the array is cut to k items and the result is FALSE.
-    virtual BOOL CopyFrom(IQelParameterArray* other) = 0;
+    [[nodiscard]] virtual BOOL CopyFrom(IQelParameterArray* other) = 0;
     virtual IQelParameterArray* Clone() = 0;
 
 protected:
@@ -209,19 +212,20 @@ IQelParameterArray* CreateParameterArray(int count);
 
 // The default item comparator: strings by their units, custom values by the
 // handler, everything else by the 32-bit value (empty only equals empty).
-BOOL CompareParameterItems(DWORD setId, DWORD itemId, const ParameterItem* item, const ParameterItem* other);
+[[nodiscard]] BOOL CompareParameterItems(DWORD setId, DWORD itemId, const ParameterItem* item,
+                                         const ParameterItem* other);
 // Deep copy of src into dst (dst is cleared first): strings, nested sets,
 // arrays and custom values are duplicated, other items copied as borrowed.
-BOOL CopyParameterItem(const ParameterItem& src, ParameterItem& dst);
+[[nodiscard]] BOOL CopyParameterItem(const ParameterItem& src, ParameterItem& dst);
 
 // Typed access. A holder without a set makes each of them fail or read nothing.
 // type is an integer code 2 to 9; other codes are refused.
 BOOL ParamSetInt(const CQelParameterSet& set, DWORD id, LONG value, WORD type);
 BOOL ParamSetString(const CQelParameterSet& set, DWORD id, const WCHAR* text);
 // Converts the 8-bit text from the ANSI code page.
-BOOL ParamSetAnsiString(const CQelParameterSet& set, DWORD id, const char* text);
+[[nodiscard]] BOOL ParamSetAnsiString(const CQelParameterSet& set, DWORD id, const char* text);
 // The caller keeps its own reference; the stored item holds one of its own.
-BOOL ParamSetSubSet(const CQelParameterSet& set, DWORD id, IQelParameterSet* subSet);
+[[nodiscard]] BOOL ParamSetSubSet(const CQelParameterSet& set, DWORD id, IQelParameterSet* subSet);
 // A 32-bit float item (code 10).
 BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value);
 // The value of a float item (codes 10 and 11), else 0.
@@ -231,14 +235,17 @@ LONG ParamGetInt(const CQelParameterSet& set, DWORD id);
 // The text of a string item, an empty text for another item, null when absent.
 const WCHAR* ParamGetString(const CQelParameterSet& set, DWORD id);
 // Results go into the holder, which drops what it held and takes a reference.
-BOOL ParamCreateSubSet(const CQelParameterSet& set, DWORD id, DWORD setId, CQelParameterSet& out);
-BOOL ParamCreateArray(const CQelParameterSet& set, DWORD id, int count, CQelParameterArrayPtr& out);
-BOOL ParamGetSubSet(const CQelParameterSet& set, DWORD id, CQelParameterSet& out);
-BOOL ParamGetArray(const CQelParameterSet& set, DWORD id, CQelParameterArrayPtr& out);
-BOOL ParamArraySetInt(const CQelParameterArrayPtr& array, int index, LONG value, WORD type);
-BOOL ParamArraySetString(const CQelParameterArrayPtr& array, int index, const WCHAR* text);
+[[nodiscard]] BOOL ParamCreateSubSet(const CQelParameterSet& set, DWORD id, DWORD setId,
+                                     CQelParameterSet& out);
+[[nodiscard]] BOOL ParamCreateArray(const CQelParameterSet& set, DWORD id, int count,
+                                    CQelParameterArrayPtr& out);
+[[nodiscard]] BOOL ParamGetSubSet(const CQelParameterSet& set, DWORD id, CQelParameterSet& out);
+[[nodiscard]] BOOL ParamGetArray(const CQelParameterSet& set, DWORD id, CQelParameterArrayPtr& out);
+[[nodiscard]] BOOL ParamArraySetInt(const CQelParameterArrayPtr& array, int index, LONG value, WORD type);
+[[nodiscard]] BOOL ParamArraySetString(const CQelParameterArrayPtr& array, int index, const WCHAR* text);
 // Custom items: the handler of the item (null when absent), its value, and a
 // store of the handler's copy of value (a null value stays null).
 IQelParameterValueHandler* ParamGetItemHandler(const CQelParameterSet& set, DWORD id);
 void* ParamGetCustom(const CQelParameterSet& set, DWORD id);
-BOOL ParamSetCustom(const CQelParameterSet& set, DWORD id, IQelParameterValueHandler* handler, void* value);
+[[nodiscard]] BOOL ParamSetCustom(const CQelParameterSet& set, DWORD id, IQelParameterValueHandler* handler,
+                                  void* value);

@@ -776,7 +776,7 @@ int CQelStringW::LoadRawString(HMODULE module, UINT id)
     const WCHAR* text;
     int length;
     if (!findResourceEntry(module, id, &text, &length)) return 0;
-    AssignN(length, text, TRUE);
+    if (!AssignN(length, text, TRUE)) return 0;
     return length;
 }
 
@@ -837,28 +837,28 @@ bool operator<(const CQelStringW& a, const CQelStringW& b)
 CQelStringW operator+(const CQelStringW& a, const CQelStringW& b)
 {
     CQelStringW r;
-    r.ConcatCopy(a.GetLength(), a.GetString(), b.GetLength(), b.GetString());
+    (void)r.ConcatCopy(a.GetLength(), a.GetString(), b.GetLength(), b.GetString());
     return r;
 }
 
 CQelStringW operator+(const CQelStringW& a, const WCHAR* b)
 {
     CQelStringW r;
-    r.ConcatCopy(a.GetLength(), a.GetString(), textLength(b), b);
+    (void)r.ConcatCopy(a.GetLength(), a.GetString(), textLength(b), b);
     return r;
 }
 
 CQelStringW operator+(const WCHAR* a, const CQelStringW& b)
 {
     CQelStringW r;
-    r.ConcatCopy(textLength(a), a, b.GetLength(), b.GetString());
+    (void)r.ConcatCopy(textLength(a), a, b.GetLength(), b.GetString());
     return r;
 }
 
 CQelStringW operator+(const CQelStringW& a, WCHAR b)
 {
     CQelStringW r;
-    r.ConcatCopy(a.GetLength(), a.GetString(), 1, &b);
+    (void)r.ConcatCopy(a.GetLength(), a.GetString(), 1, &b);
     return r;
 }
 
@@ -1058,14 +1058,14 @@ bool operator<(const CQelStringA& a, const CQelStringA& b)
 CQelStringA operator+(const CQelStringA& a, const CQelStringA& b)
 {
     CQelStringA r;
-    r.ConcatCopy(a.GetLength(), a.GetString(), b.GetLength(), b.GetString());
+    (void)r.ConcatCopy(a.GetLength(), a.GetString(), b.GetLength(), b.GetString());
     return r;
 }
 
 CQelStringA operator+(const CQelStringA& a, const char* b)
 {
     CQelStringA r;
-    r.ConcatCopy(a.GetLength(), a.GetString(), textLength(b), b);
+    (void)r.ConcatCopy(a.GetLength(), a.GetString(), textLength(b), b);
     return r;
 }
 

@@ -6,6 +6,8 @@
 //
 // Operations that can allocate return nonzero on success and 0 only when
 // memory ran out (the base library's error is then 2); the string stays valid.
+// The named operations' results must be read; the assignment and appending
+// operators leave theirs optional, like any assignment.
 #pragma once
 
 #include "platform/base/qelassert.h"
@@ -35,9 +37,9 @@ public:
     // Blocks and sharing.
     void Release();
     BOOL Empty();
-    BOOL AllocBuffer(int n);
-    BOOL CopyBeforeWrite();
-    BOOL AllocBeforeWrite(int n);
+    [[nodiscard]] BOOL AllocBuffer(int n);
+    [[nodiscard]] BOOL CopyBeforeWrite();
+    [[nodiscard]] BOOL AllocBeforeWrite(int n);
     WCHAR* GetBuffer(int n);
     void ReleaseBuffer();
 
@@ -60,17 +62,17 @@ public:
     BOOL operator=(const CQelStringW& other);
     BOOL operator=(CQelStringW&& other) noexcept;
     BOOL operator=(const WCHAR* text);
-    BOOL AssignCopy(int n, const WCHAR* buf);
-    BOOL AssignN(int n, const WCHAR* buf, BOOL stop);
-    BOOL AssignChar(WCHAR ch);
+    [[nodiscard]] BOOL AssignCopy(int n, const WCHAR* buf);
+    [[nodiscard]] BOOL AssignN(int n, const WCHAR* buf, BOOL stop);
+    [[nodiscard]] BOOL AssignChar(WCHAR ch);
 
     // Appending.
-    BOOL Append(const WCHAR* buf, int n);
-    BOOL ConcatCopy(int n1, const WCHAR* buf1, int n2, const WCHAR* buf2);
+    [[nodiscard]] BOOL Append(const WCHAR* buf, int n);
+    [[nodiscard]] BOOL ConcatCopy(int n1, const WCHAR* buf1, int n2, const WCHAR* buf2);
     BOOL operator+=(const WCHAR* text);
     BOOL operator+=(WCHAR ch);
     BOOL operator+=(const CQelStringW& other);
-    BOOL AppendN(const WCHAR* buf, int n);
+    [[nodiscard]] BOOL AppendN(const WCHAR* buf, int n);
     // Appends a 0-terminated text (null or empty: nothing).
     CQelStringW& AppendText(const WCHAR* text);
 
@@ -93,9 +95,9 @@ public:
     bool IsEqual(const WCHAR* text) const;
 
     // Formatting (printf-style, see the .cpp for the conversions).
-    BOOL FormatV(const WCHAR* format, va_list args);
-    BOOL Format(const WCHAR* format, ...);
-    BOOL FormatResource(HMODULE module, UINT id, ...);
+    [[nodiscard]] BOOL FormatV(const WCHAR* format, va_list args);
+    [[nodiscard]] BOOL Format(const WCHAR* format, ...);
+    [[nodiscard]] BOOL FormatResource(HMODULE module, UINT id, ...);
 
     // String resources.
     int LoadRawString(HMODULE module, UINT id);
@@ -131,9 +133,9 @@ public:
 
     void Release();
     BOOL Empty();
-    BOOL AllocBuffer(int n);
-    BOOL CopyBeforeWrite();
-    BOOL AllocBeforeWrite(int n);
+    [[nodiscard]] BOOL AllocBuffer(int n);
+    [[nodiscard]] BOOL CopyBeforeWrite();
+    [[nodiscard]] BOOL AllocBeforeWrite(int n);
     char* GetBuffer(int n);
     void ReleaseBuffer();
 
@@ -153,12 +155,12 @@ public:
     BOOL operator=(CQelStringA&& other) noexcept;
     // A null text fails and leaves the string unchanged.
     BOOL operator=(const char* text);
-    BOOL AssignCopy(int n, const char* buf);
+    [[nodiscard]] BOOL AssignCopy(int n, const char* buf);
     // Always stops at the first 0 byte within n.
-    BOOL AssignN(int n, const char* buf);
+    [[nodiscard]] BOOL AssignN(int n, const char* buf);
 
-    BOOL Append(const char* buf, int n);
-    BOOL ConcatCopy(int n1, const char* buf1, int n2, const char* buf2);
+    [[nodiscard]] BOOL Append(const char* buf, int n);
+    [[nodiscard]] BOOL ConcatCopy(int n1, const char* buf1, int n2, const char* buf2);
     BOOL operator+=(const char* text);
     BOOL operator+=(char ch);
     BOOL operator+=(const CQelStringA& other);
@@ -174,8 +176,8 @@ public:
     void TrimLeft();
     int Compare(const char* text) const;
 
-    BOOL FormatV(const char* format, va_list args);
-    BOOL Format(const char* format, ...);
+    [[nodiscard]] BOOL FormatV(const char* format, va_list args);
+    [[nodiscard]] BOOL Format(const char* format, ...);
 
 private:
     char* m_pchData;

@@ -562,7 +562,7 @@ bool CQelFrameCtrlItem::Serialize(CQelBarArchive& archive)
             const int type = GetItemType();
             if (id >= QEL_USER_COMMAND_FIRST && id <= QEL_USER_COMMAND_LAST && type >= 1 && type <= 1023) {
                 CQelStringW suffix;
-                suffix.Format(u"%s%d", kTypeMarker, type);
+                (void)suffix.Format(u"%s%d", kTypeMarker, type);
                 text += suffix;
             }
         }

@@ -338,7 +338,7 @@ public:
     // window while the pointer is inside, hidden when it leaves.
     void ShowItemTooltip(const CQelFrameItemMsg& msg);
     // COM identity of the tear-offs; items that hold a control ask it first.
-    virtual HRESULT QueryInterface(REFIID riid, void** ppv);
+    [[nodiscard]] virtual HRESULT QueryInterface(REFIID riid, void** ppv);
 
 protected:
     // Sets a state bit; when it changed and redraw, invalidates. The

@@ -98,7 +98,7 @@ int TileFrameWindows(int orientation, const CQelFrameWindowList& list, int count
             targets.push_back(list.GetAt(i)->GetHwnd());
     }
     POINT cursor{0, 0};
-    QelGetCursorScreenPos(&cursor);
+    (void)QelGetCursorScreenPos(&cursor);
     const RECT area = QelMonitorAreaFromPoint(int(cursor.x), int(cursor.y));
     const std::vector<RECT> rects = QelTileRects(orientation, int(targets.size()), area);
     for (size_t i = 0; i < rects.size(); ++i)

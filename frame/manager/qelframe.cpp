@@ -203,7 +203,7 @@ LRESULT CQelFrame::OnPaint()
     if (!dc) return 0;
     if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top) {
         RECT client{};
-        GetClientRect(m_hwnd, &client);
+        (void)GetClientRect(m_hwnd, &client);
         PaintBars(dc, client, paint.rcPaint);
     }
     EndPaint(m_hwnd, &paint);

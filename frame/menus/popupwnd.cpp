@@ -240,7 +240,7 @@ void CQelFramePopupWnd::Resize()
 {
     if (!m_content || !m_window) return;
     RECT old{};
-    QelGetWindowScreenRect(m_window, &old);
+    (void)QelGetWindowScreenRect(m_window, &old);
     m_content->SetLayoutDirty(true);
     const SIZE size = m_content->GetContentSize();
     RECT r = old;
@@ -406,7 +406,7 @@ void CQelFramePopupWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
         // Under the grab a press anywhere arrives here: one outside every
         // menu closes them all.
         RECT origin{};
-        QelGetWindowScreenRect(m_window, &origin);
+        (void)QelGetWindowScreenRect(m_window, &origin);
         const POINT screen{origin.left + msg.x, origin.top + msg.y};
         if (m_owner && !m_content->ContainsScreenPoint(screen) &&
             !m_owner->GetWorkspace().WindowAtPoint(screen)) {

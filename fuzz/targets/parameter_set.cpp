@@ -98,7 +98,7 @@ void Fill(QelFuzz::Input& in, IQelParameterSet* set, int depth)
             ParameterItem item;
             item.type = in.Byte() & 1 ? PARAM_FLOAT : PARAM_EMPTY;
             item.value.fltVal = in.Float();
-            set->SetItem(id, &item);
+            (void)set->SetItem(id, &item);
             break;
         }
         case 4:
@@ -113,7 +113,7 @@ void Fill(QelFuzz::Input& in, IQelParameterSet* set, int depth)
                     ParameterItem item;
                     item.type = WORD(PARAM_INT8 + in.Byte() % 8);
                     item.value.lVal = LONG(in.U32());
-                    array->SetAt(int(in.Byte() % 6), &item);
+                    (void)array->SetAt(int(in.Byte() % 6), &item);
                 }
             }
             break;
@@ -185,13 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy.Attach(set->Clone());
     if (copy) QEL_FUZZ_CHECK(set->IsEqual(copy, nullptr));
     for (int mode = 0; mode <= 3; ++mode)
-        set->Compare(other, nullptr, mode);
-    set->IsContainedIn(other, nullptr);
+        (void)set->Compare(other, nullptr, mode);
+    (void)set->IsContainedIn(other, nullptr);
     if (copy) {
-        copy->Merge(other);
-        copy->MergeMarkConflicts(set, nullptr);
-        copy->Intersect(other, nullptr);
-        copy->RemoveEqual(set, nullptr);
+        (void)copy->Merge(other);
+        (void)copy->MergeMarkConflicts(set, nullptr);
+        (void)copy->Intersect(other, nullptr);
+        (void)copy->RemoveEqual(set, nullptr);
         copy->RemoveEmptyItems();
     }
     return 0;

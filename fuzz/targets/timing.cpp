@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     COOXMLPart* slide = package.CreatePartUtf8("/ppt/slides/slide1.xml",
                                                OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDE));
     QEL_FUZZ_CHECK(slide);
-    slide->SetData(std::string(reinterpret_cast<const char*>(data), size));
+    (void)slide->SetData(std::string(reinterpret_cast<const char*>(data), size));
     CSDObject* root = slide->GetRootElement();
     if (!root) return 0;
 

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     COOXMLPart* drawing = package.CreatePartUtf8("/ppt/drawings/vmlDrawing1.vml",
                                                  OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_VMLDRAWING));
     QEL_FUZZ_CHECK(first && second && drawing);
-    drawing->SetData(std::string(reinterpret_cast<const char*>(data), size));
+    (void)drawing->SetData(std::string(reinterpret_cast<const char*>(data), size));
     first->AddRelationship(OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_VMLDRAWING), drawing);
 
     CZorDocumentPtr document = CreateDocument();

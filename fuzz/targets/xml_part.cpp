@@ -36,17 +36,17 @@ void ReadValues(const CSDObject* e)
             CST_AdjAngle angle;
             CST_TLTime time;
             CST_TLTimeAnimateValueTime animateTime;
-            n->GetBool(a.id, &b);
-            n->GetInt(a.id, &l);
-            n->GetUInt(a.id, &u);
-            n->GetLong(a.id, &ll);
+            (void)n->GetBool(a.id, &b);
+            (void)n->GetInt(a.id, &l);
+            (void)n->GetUInt(a.id, &u);
+            (void)n->GetLong(a.id, &ll);
             if (n->GetDouble(a.id, &d)) QEL_FUZZ_CHECK(d == d);
-            n->GetEnum(a.id, &en);
-            n->GetString(a.id, &s);
-            n->GetAdjCoordinate(a.id, &coordinate);
-            n->GetAdjAngle(a.id, &angle);
-            n->GetTLTime(a.id, &time);
-            n->GetTLTimeAnimateValueTime(a.id, &animateTime);
+            (void)n->GetEnum(a.id, &en);
+            (void)n->GetString(a.id, &s);
+            (void)n->GetAdjCoordinate(a.id, &coordinate);
+            (void)n->GetAdjAngle(a.id, &angle);
+            (void)n->GetTLTime(a.id, &time);
+            (void)n->GetTLTimeAnimateValueTime(a.id, &animateTime);
         }
         for (const CSDObject* c : n->GetChildList())
             stack.push_back(c);

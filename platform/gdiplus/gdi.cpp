@@ -268,7 +268,7 @@ struct DeviceDraw
     explicit DeviceDraw(HDC dc) : cr(QelGetDeviceContextCairo(dc))
     {
         if (!cr) return;
-        QelGetDeviceContextShift(dc, &origin);
+        (void)QelGetDeviceContextShift(dc, &origin);
         cairo_save(cr);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_new_path(cr);

@@ -163,10 +163,10 @@ BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
 // Text of the selected font.
-BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
-BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+[[nodiscard]] BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+[[nodiscard]] BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 // Advance widths of the characters first to last, in whole logical units.
-BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths);
+[[nodiscard]] BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths);
 // Bytes of a font table (QelFontTableTag; 0 for the whole file) from offset:
 // the table's size with a null buffer, the bytes copied otherwise; GDI_ERROR
 // when the face has no such table or the offset lies beyond it.

@@ -767,7 +767,7 @@ Graphics* Graphics::FromHDC(HDC dc, Status* status)
     }
     const int dx = GetDeviceCaps(dc, LOGPIXELSX), dy = GetDeviceCaps(dc, LOGPIXELSY);
     POINT origin{0, 0};
-    QelGetDeviceContextShift(dc, &origin);
+    (void)QelGetDeviceContextShift(dc, &origin);
     Graphics* g = FromCairo(cr, float(dx > 0 ? dx : 96), float(dy > 0 ? dy : 96), status);
     if (g) {
         // Logical units of the device context: device pixels shifted by its window and viewport origins.

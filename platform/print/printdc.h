@@ -71,7 +71,7 @@ struct QelPrintDocumentProperties
     std::u16string subject;
     std::u16string keywords;
 };
-BOOL QelSetPrintDocumentProperties(HDC dc, const QelPrintDocumentProperties& properties);
+[[nodiscard]] BOOL QelSetPrintDocumentProperties(HDC dc, const QelPrintDocumentProperties& properties);
 // A comment record of the job. The program's identification record ("QELC",
 // a 32-bit 16, then UTF-16 text) names the PDF's creator; PDF has no place
 // for other records, which are accepted and dropped.

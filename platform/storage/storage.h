@@ -111,10 +111,10 @@ struct IStorage : IUnknown
     // STG_E_FILEALREADYEXISTS when another element has the new name (a
     // change of case alone renames).
     [[nodiscard]] virtual HRESULT RenameElement(const WCHAR* oldName, const WCHAR* newName) = 0;
-    virtual HRESULT SetElementTimes(const WCHAR* name, const FILETIME* created, const FILETIME* accessed,
-                                    const FILETIME* modified) = 0;
-    virtual HRESULT SetClass(REFCLSID clsid) = 0;
-    virtual HRESULT SetStateBits(DWORD bits, DWORD mask) = 0;
+    [[nodiscard]] virtual HRESULT SetElementTimes(const WCHAR* name, const FILETIME* created,
+                                                  const FILETIME* accessed, const FILETIME* modified) = 0;
+    [[nodiscard]] virtual HRESULT SetClass(REFCLSID clsid) = 0;
+    [[nodiscard]] virtual HRESULT SetStateBits(DWORD bits, DWORD mask) = 0;
     [[nodiscard]] virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
 
 protected:

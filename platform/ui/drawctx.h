@@ -136,7 +136,7 @@ public:
     // un-premultiplied, as 0xAARRGGBB; 0 outside the picture.
     DWORD GetPixel(int x, int y);
     // Writes the picture as PNG; FALSE on failure.
-    BOOL WritePng(const char* path);
+    [[nodiscard]] BOOL WritePng(const char* path);
 
 private:
     int m_width;

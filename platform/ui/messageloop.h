@@ -37,7 +37,7 @@ void PostQuitMessage(int exitCode);
 // The first queued message, taken out of the queue with PM_REMOVE; FALSE
 // when the queue is empty. Window and message filters are not supported:
 // they must be null and 0.
-BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
+[[nodiscard]] BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
 
 // Modal reading of the queue, for a loop of the program's own that runs
 // inside a window procedure (a mouse drag). While a reader is open the
@@ -50,4 +50,4 @@ void QelCloseModalQueue();
 // The first queued message, taken out of the queue; waits (dispatching the
 // main context) until there is one. FALSE for WM_QUIT, else TRUE. Only while
 // a modal reader is open; filters must be null and 0 (-1 otherwise).
-BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last);
+[[nodiscard]] BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last);

@@ -15,7 +15,7 @@ void QelPaintWindow(HWND window, Draw&& draw)
     {
         CHDrawCtx ctx(dc);
         RECT client{};
-        GetClientRect(window, &client);
+        (void)GetClientRect(window, &client);
         draw(ctx, static_cast<const RECT&>(client));
     }
     EndPaint(window, &paint);

@@ -31,7 +31,7 @@ void QelAddDrawCacheItem();
 
 // A bitmap loaded from a file (BMP, PNG ...); null when it cannot be read.
 HBITMAP HLoadBitmapFromFile(const WCHAR* path);
-BOOL QelGetBitmapSize(HBITMAP bitmap, SIZE* size);
+[[nodiscard]] BOOL QelGetBitmapSize(HBITMAP bitmap, SIZE* size);
 BOOL QelDeleteBitmap(HBITMAP bitmap);
 // Draws the source rectangle of the bitmap into the destination rectangle of
 // the device context, scaled to it, blended by the bitmap's own alpha and

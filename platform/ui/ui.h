@@ -92,7 +92,7 @@ using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, LPRECT rect, LPARAM d
 // returns FALSE. The device context and clip rectangle must be null.
 BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data);
 // Fills a MONITORINFO (cbSize 40) or MONITORINFOEXW (cbSize 104).
-BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
+[[nodiscard]] BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 // The monitors a headless interface reports (work area = area), the first one
 // primary.
 void QelUiSetHeadlessMonitors(const std::vector<RECT>& monitors);

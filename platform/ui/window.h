@@ -83,14 +83,14 @@ HWND QelCreateWindow(const QelWindowCreate& create);
 // Sends WM_DESTROY, takes the window off the screen and makes the final
 // call. FALSE for a window that does not exist.
 BOOL DestroyWindow(HWND window);
-BOOL IsWindow(HWND window);
+[[nodiscard]] BOOL IsWindow(HWND window);
 // Gives the window its procedure to keep: proc becomes the window's procedure
 // and is deleted right after the window's final message. FALSE for a window
 // that does not exist or is being destroyed (proc is deleted at once).
-BOOL QelAdoptWindowProc(HWND window, std::unique_ptr<IQelOwnedWindowProc> proc);
+[[nodiscard]] BOOL QelAdoptWindowProc(HWND window, std::unique_ptr<IQelOwnedWindowProc> proc);
 // Replaces the window's procedure (null: messages are dropped).
 BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc);
-BOOL IsWindowVisible(HWND window);
+[[nodiscard]] BOOL IsWindowVisible(HWND window);
 // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMAXIMIZED; whether the
 // window was visible before.
 BOOL ShowWindow(HWND window, int command);
@@ -109,7 +109,7 @@ BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended);
 BOOL SetWindowTextW(HWND window, const WCHAR* text);
 std::u16string QelGetWindowText(HWND window);
 // The client area, from (0, 0).
-BOOL GetClientRect(HWND window, RECT* rect);
+[[nodiscard]] BOOL GetClientRect(HWND window, RECT* rect);
 // Resizes the client area (the window system may refuse).
 BOOL QelSetClientSize(HWND window, int width, int height);
 // Asks for a WM_PAINT of the area (null: the whole client area).
@@ -138,7 +138,7 @@ BOOL QelPaintPixels(HDC dc, int x, int y, int width, int height, const DWORD* ar
 _cairo_surface* QelPaintWindowTo(HWND window);
 void QelFreeWindowPicture(_cairo_surface* picture);
 // Writes that picture as a PNG file; FALSE on failure.
-BOOL QelSnapshotWindow(HWND window, const char* path);
+[[nodiscard]] BOOL QelSnapshotWindow(HWND window, const char* path);
 
 // A callback on the window's frame clock: called once per frame the window
 // system draws (about 60 times a second while the window is shown), with
@@ -169,13 +169,13 @@ BOOL QelMakeSplashWindow(HWND window, int x, int y);
 // layer's default window size at (0, 0) without a display.
 RECT QelMonitorAreaFromPoint(int x, int y);
 // The pointer's position on the screen; FALSE (and 0, 0) without a display.
-BOOL QelGetCursorScreenPos(POINT* point);
+[[nodiscard]] BOOL QelGetCursorScreenPos(POINT* point);
 // Moves and sizes a top-level window (a maximised one is restored first);
 // a window without a display only takes the size.
 BOOL QelPlaceWindow(HWND window, const RECT& rect);
 // Whether a dialog or message box of the program is on the screen (a
 // window that is none of this layer's own).
-BOOL QelIsDialogShown();
+[[nodiscard]] BOOL QelIsDialogShown();
 // Lets the window system show and paint what waits (a splash shown while no
 // message loop runs yet): the pending events of the main context, at most a
 // bounded number of them. Nothing without a display.
@@ -185,18 +185,18 @@ void QelProcessPendingWindowEvents();
 // windows without frame. A window without a display keeps the rectangle.
 BOOL QelSetWindowScreenRect(HWND window, const RECT& rect);
 // The client area in screen coordinates; FALSE for no window.
-BOOL QelGetWindowScreenRect(HWND window, RECT* rect);
+[[nodiscard]] BOOL QelGetWindowScreenRect(HWND window, RECT* rect);
 // The desktop's delay before a submenu opens under a resting pointer, in
 // milliseconds (300 when the desktop gives none).
 UINT QelGetMenuShowDelay();
 // The desktop keyboard's auto-repeat: the wait before the first repeat and
 // the time between repeats, in milliseconds; FALSE (and nothing set) when
 // there is no display or the display gives none.
-BOOL QelGetKeyboardRepeat(UINT* delay, UINT* interval);
+[[nodiscard]] BOOL QelGetKeyboardRepeat(UINT* delay, UINT* interval);
 // Whether the keyboard focus is on one of the program's own windows (a
 // window losing the focus to another of them, or to nothing, answers TRUE);
 // TRUE without a display.
-BOOL QelIsFocusInProgram();
+[[nodiscard]] BOOL QelIsFocusInProgram();
 
 // Mouse capture for a drag: the pointer's events go to the window (also when
 // the pointer leaves it) until the capture is released, through a grab of
@@ -232,14 +232,14 @@ HCURSOR QelCreateCursorFromPixels(int width, int height, const DWORD* argb, int 
 // FALSE for a handle that is no picture cursor of this layer.
 BOOL QelDestroyCursor(HCURSOR cursor);
 // The picture cursor's size and hot spot; FALSE for any other handle.
-BOOL QelGetCursorInfo(HCURSOR cursor, SIZE* size, POINT* hotSpot);
+[[nodiscard]] BOOL QelGetCursorInfo(HCURSOR cursor, SIZE* size, POINT* hotSpot);
 // The pointer shape over the window's client area (null: no pointer shows).
 BOOL QelSetWindowCursor(HWND window, HCURSOR cursor);
 // The shape last set for the window (null when none or hidden).
 HCURSOR QelGetWindowCursor(HWND window);
 // Where the pointer stands, in the window's client pixels; FALSE without a
 // display or a shown window.
-BOOL QelGetCursorClientPos(HWND window, POINT* point);
+[[nodiscard]] BOOL QelGetCursorClientPos(HWND window, POINT* point);
 // Moves the pointer to the client point of the window.
 BOOL QelSetCursorClientPos(HWND window, POINT point);
 // The tooltip the window system shows while the pointer rests over the

@@ -37,9 +37,10 @@ int QelCopyAcceleratorTable(HQELACCEL table, QEL_ACCEL* destination, int count);
 // modifiers (from GetKeyState) the table binds, sends WM_COMMAND with the
 // command id (high word 1) to the window and answers non-zero; result, when
 // given, receives the command id and the window's answer.
-BOOL QelTranslateAcceleratorEx(HWND window, HQELACCEL table, const MSG* message, LRESULT* result);
+[[nodiscard]] BOOL QelTranslateAcceleratorEx(HWND window, HQELACCEL table, const MSG* message,
+                                             LRESULT* result);
 // The first key bound to the command; FALSE when none.
-BOOL QelGetAcceleratorBinding(HQELACCEL table, UINT command, DWORD* key);
+[[nodiscard]] BOOL QelGetAcceleratorBinding(HQELACCEL table, UINT command, DWORD* key);
 // The key's display text ("Ctrl+P", "Page Down", "F1") into the buffer,
 // truncated and terminated; answers the units written without the
 // terminator.

@@ -56,19 +56,19 @@ int QelGetDeviceContextScale(HDC dc);
 // objects and modes): freed with the device context, or when replaced.
 using QelDeviceContextDataFree = void (*)(void* data);
 void* QelGetDeviceContextData(HDC dc);
-BOOL QelSetDeviceContextData(HDC dc, void* data, QelDeviceContextDataFree free);
+[[nodiscard]] BOOL QelSetDeviceContextData(HDC dc, void* data, QelDeviceContextDataFree free);
 
 int GetDeviceCaps(HDC dc, int index);
 // The clip box in logical units; ERROR for an unknown handle.
 int GetClipBox(HDC dc, LPRECT rect);
-BOOL GetWindowOrgEx(HDC dc, LPPOINT point);
+[[nodiscard]] BOOL GetWindowOrgEx(HDC dc, LPPOINT point);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous);
 // The viewport origin: device = logical - window origin + viewport origin.
-BOOL GetViewportOrgEx(HDC dc, LPPOINT point);
+[[nodiscard]] BOOL GetViewportOrgEx(HDC dc, LPPOINT point);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
 // The logical point that lands on device pixel (0, 0): the window origin
 // minus the viewport origin. FALSE for an unknown handle.
-BOOL QelGetDeviceContextShift(HDC dc, LPPOINT point);
+[[nodiscard]] BOOL QelGetDeviceContextShift(HDC dc, LPPOINT point);
 // Only MM_TEXT exists: the previous mode (MM_TEXT), 0 for any other mode or an
 // unknown handle.
 int SetMapMode(HDC dc, int mode);

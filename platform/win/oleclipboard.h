@@ -67,7 +67,7 @@ struct IDataObject : IUnknown
     [[nodiscard]] virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
     [[nodiscard]] virtual HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) = 0;
     [[nodiscard]] virtual HRESULT QueryGetData(FORMATETC* format) = 0;
-    virtual HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) = 0;
+    [[nodiscard]] virtual HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) = 0;
     [[nodiscard]] virtual HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) = 0;
     [[nodiscard]] virtual HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) = 0;
     virtual HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
@@ -101,7 +101,7 @@ void ReleaseStgMedium(STGMEDIUM* medium);
 [[nodiscard]] HRESULT OleSetClipboard(IDataObject* data);
 [[nodiscard]] HRESULT OleGetClipboard(IDataObject** data);
 [[nodiscard]] HRESULT OleFlushClipboard();
-HRESULT OleIsCurrentClipboard(IDataObject* data);
+[[nodiscard]] HRESULT OleIsCurrentClipboard(IDataObject* data);
 
 // The simple clipboard: open (by one window at a time), empty, set blocks
 // of global memory by format (the clipboard takes them over), close. What
@@ -113,7 +113,7 @@ HRESULT OleIsCurrentClipboard(IDataObject* data);
 // clipboard); null when it holds none in global memory.
 HANDLE GetClipboardData(UINT format);
 BOOL CloseClipboard();
-BOOL IsClipboardFormatAvailable(UINT format);
+[[nodiscard]] BOOL IsClipboardFormatAvailable(UINT format);
 
 // The desktop's clipboard, as the interface layer offers it.
 class IQelSystemClipboard

@@ -65,8 +65,9 @@ struct IStream : IUnknown
                                          ULARGE_INTEGER* written) = 0;
     [[nodiscard]] virtual HRESULT Commit(DWORD flags) = 0;
     virtual HRESULT Revert() = 0;
-    virtual HRESULT LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD lockType) = 0;
-    virtual HRESULT UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD lockType) = 0;
+    [[nodiscard]] virtual HRESULT LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD lockType) = 0;
+    [[nodiscard]] virtual HRESULT UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count,
+                                               DWORD lockType) = 0;
     [[nodiscard]] virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
     [[nodiscard]] virtual HRESULT Clone(IStream** stream) = 0;
 

@@ -10,7 +10,7 @@ constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x0
 
 struct IUnknown
 {
-    virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;
+    [[nodiscard]] virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 

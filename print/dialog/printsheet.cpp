@@ -224,7 +224,7 @@ int RunPrintDialog(IZorMarker* marker, const PrintSheetView& view)
     CQelParameterSet set;
     set.Attach(CreateParameterSet(kPrintSheetCommandSetId));
     if (!set) return 2;
-    set->SetSubSet(kPrintParamSettings, CreateParameterSet(kPrintSettingsSetId));
+    if (!set->SetSubSet(kPrintParamSettings, CreateParameterSet(kPrintSettingsSetId))) return 2;
     FillPrintParameters(*settings, set.Get());
 
     CZorPrintSheet sheet;

@@ -285,7 +285,7 @@ CQelStringW FindShapeMediaFile(const CQelStringW& path, const CQelStringW& docum
     const CQelStringW name = path.Mid(LastSeparator(path) + 1);
     if (name.IsEmpty()) return path;
     CQelStringW nearby;
-    nearby.Format(u"%s%s", documentPath.Left(folderEnd + 1).GetString(), name.GetString());
+    (void)nearby.Format(u"%s%s", documentPath.Left(folderEnd + 1).GetString(), name.GetString());
     return IsRegularFile(nearby) ? nearby : path;
 }
 

@@ -172,7 +172,7 @@ bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT 
         m_target->RedrawPage(nullptr);
     }
     ParamSetInt(set, kShapeItem, RuzuShapeId(*shape), PARAM_INT32);
-    ParamSetSubSet(set, kHyperlinkItem, link.Get());
+    if (!ParamSetSubSet(set, kHyperlinkItem, link.Get())) return false;
     m_target->ExecuteRuzuCommand(kRuzuActionShapeHyperlink, set.Get());
     return true;
 }

@@ -330,7 +330,7 @@ RECT CZorRuzuRunRuzuView::GetPageRect() const
 {
     if (!m_window || !m_buffers.HasBitmaps() || !m_marker || !m_marker->GetRuzuPage()) return RECT{};
     RECT client{};
-    GetClientRect(m_window, &client);
+    (void)GetClientRect(m_window, &client);
     const SIZE size = m_buffers.GetFrameBitmapSize();
     const LONG left = (client.right - size.cx) / 2;
     const LONG top = (client.bottom - size.cy) / 2;
@@ -349,7 +349,7 @@ float CZorRuzuRunRuzuView::FitZoomOf(const CZorRuzuPage& page) const
     using namespace RuzuViewImpl;
     if (!m_window) return 1.0f;
     RECT client{};
-    GetClientRect(m_window, &client);
+    (void)GetClientRect(m_window, &client);
     const float width = PagePixels(page.GetWidth());
     const float height = PagePixels(page.GetHeight());
     if (!(width > 0.0f) || !(height > 0.0f)) return 0.0f;
@@ -491,7 +491,7 @@ RECT CZorRuzuRunRuzuView::PageRectToWindowRect(const RECT& rect) const
 SIZE CZorRuzuRunRuzuView::GetViewClientSize() const
 {
     RECT client{};
-    if (m_window) GetClientRect(m_window, &client);
+    if (m_window) (void)GetClientRect(m_window, &client);
     return SIZE{client.right, client.bottom};
 }
 
@@ -883,7 +883,7 @@ void CZorRuzuRunRuzuView::Paint()
     HDC dc = BeginPaint(m_window, &paint);
     if (!dc) return;
     RECT client{};
-    GetClientRect(m_window, &client);
+    (void)GetClientRect(m_window, &client);
     const RECT page = GetPageRect();
     const bool hasPage = page.right > page.left && page.bottom > page.top && m_buffers.GetPage();
     if (!hasPage) {

@@ -144,7 +144,7 @@ bool ColorToParameterSet(const Color& color, const CQelParameterSet& set)
             if (!element.Get()) continue;
             ParamSetInt(element, 0xA001, (*list)[i].id, PARAM_UINT32);
             ParamSetFloat(element, 0xA002, (*list)[i].value);
-            array->SetSubSetAt(int(i), element.Detach());
+            (void)array->SetSubSetAt(int(i), element.Detach());
         }
     }
     return true;
@@ -287,7 +287,7 @@ IQelParameterSet* GradientBrushConverter::ToParameterSet(const PropertyBagPtr& b
             WriteColorItem(element, 0xA001, stop->color);
             ParamSetFloat(element, 0xA002, 1.0f - GetModifierListAlpha(stop->color.GetModifiers()));
             ParamSetFloat(element, 0xA003, stop->position);
-            array->SetSubSetAt(int(i), element.Detach());
+            (void)array->SetSubSetAt(int(i), element.Detach());
         }
     }
     return set.Detach();
@@ -371,7 +371,7 @@ IQelParameterSet* ImageBrushConverter::ToParameterSet(const PropertyBagPtr& bag)
     if (bag->HasValue(BrushKey::ImageEffects))
         if (IQelParameterSet* effects =
                 PictureEffectsToParameterSet(bag->GetValue<PropertyBagPtr>(BrushKey::ImageEffects)))
-            set->SetSubSet(0xA00E, effects);
+            (void)set->SetSubSet(0xA00E, effects);
     return set.Detach();
 }
 
@@ -463,7 +463,7 @@ IQelParameterSet* BrushBagToParameterSet(const PropertyBagPtr& bag)
     IQelParameterSet* nested = converter->ToParameterSet(bag);
     if (!nested) return set.Detach();
     ParamSetInt(set, 0xA002, type, kValueType);
-    set->SetSubSet(converter->GetItemId(), nested);
+    (void)set->SetSubSet(converter->GetItemId(), nested);
     return set.Detach();
 }
 

@@ -85,7 +85,7 @@ bool ParameterSet::PenConverter::ToParameterSet(const CQelParameterSet& set, con
     if (bag->Contains(PenKey::Fill)) {
         IQelParameterSet* fill = BrushBagToParameterSet(bag->GetValue<PropertyBagPtr>(PenKey::Fill));
         if (!fill) return false;
-        set->SetSubSet(0xA00B, fill);
+        if (!set->SetSubSet(0xA00B, fill)) return false;
     }
     return true;
 }

@@ -25,7 +25,7 @@ PropertyBagPtr PicNested(const PropertyBagPtr& bag, LONG key)
 // The nested set the writer made, stored under the item.
 void PicStore(const CQelParameterSet& set, DWORD item, IQelParameterSet* nested)
 {
-    if (nested) set->SetSubSet(item, nested);
+    if (nested) (void)set->SetSubSet(item, nested);
 }
 
 void PicMark(PropertyBag& bag, std::initializer_list<LONG> keys)

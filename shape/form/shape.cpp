@@ -369,7 +369,7 @@ const CQelStringW& Shape::GetName()
             name = catalog->GetPresetName(geometry ? geometry->presetType : 0);
         }
         CQelStringW number;
-        number.Format(u"%u", static_cast<unsigned>(m_record->id - 1));
+        (void)number.Format(u"%u", static_cast<unsigned>(m_record->id - 1));
         name += u" ";
         name += number;
         m_record->name = name;

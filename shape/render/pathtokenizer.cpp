@@ -24,7 +24,7 @@ bool PathStringTokenizer::Next(CQelStringW& out)
         const WCHAR ch = s[i];
         if (IsDelimiter(ch)) {
             if (i > m_pos) {
-                out.AssignCopy(i - m_pos, s + m_pos);
+                (void)out.AssignCopy(i - m_pos, s + m_pos);
                 m_pos = i;
                 return true;
             }
@@ -34,13 +34,13 @@ bool PathStringTokenizer::Next(CQelStringW& out)
                 return true;
             }
             m_pending = false;
-            out.AssignCopy(1, s + i);
+            (void)out.AssignCopy(1, s + i);
             m_pos = i + 1;
             return true;
         }
         if (IsSeparator(ch)) {
             if (i > m_pos) {
-                out.AssignCopy(i - m_pos, s + m_pos);
+                (void)out.AssignCopy(i - m_pos, s + m_pos);
                 m_pos = i + 1;
                 return true;
             }
@@ -53,7 +53,7 @@ bool PathStringTokenizer::Next(CQelStringW& out)
             continue;
         }
         if (i == n - 1) {
-            out.AssignCopy(n - m_pos, s + m_pos);
+            (void)out.AssignCopy(n - m_pos, s + m_pos);
             m_pos = n;
             return true;
         }

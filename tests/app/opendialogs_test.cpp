@@ -68,7 +68,7 @@ protected:
         CQelParameterArrayPtr array;
         EXPECT_TRUE(ParamCreateArray(set, ZorOpenDocumentsKey::Paths, int(paths.size()), array));
         for (size_t i = 0; i < paths.size(); ++i)
-            ParamArraySetString(array, int(i), paths[i]);
+            EXPECT_TRUE(ParamArraySetString(array, int(i), paths[i]));
         return set;
     }
     static std::vector<std::u16string> StoredPaths(const CQelParameterSet& set)

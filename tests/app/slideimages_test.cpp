@@ -59,7 +59,7 @@ protected:
         CQelParameterArrayPtr array;
         EXPECT_TRUE(ParamCreateArray(set, ZorSlideImageKey::Slides, int(slides.size()), array));
         for (size_t i = 0; i < slides.size(); ++i)
-            ParamArraySetInt(array, int(i), slides[i], PARAM_INT32);
+            EXPECT_TRUE(ParamArraySetInt(array, int(i), slides[i], PARAM_INT32));
         if (base) ParamSetString(set, ZorSlideImageKey::BaseName, base);
         if (kind) ParamSetInt(set, ZorSlideImageKey::Kind, kind, PARAM_INT32);
         ParamSetInt(set, ZorSlideImageKey::ClosingMessage, 0, PARAM_INT32);

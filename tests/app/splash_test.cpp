@@ -46,7 +46,7 @@ TEST_F(Splash, ShowsThePictureOnceAndGoesOnAClickOrADialog)
     EXPECT_TRUE(splash->Show());
     EXPECT_EQ(splash->GetHwnd(), window);
     RECT client{};
-    GetClientRect(window, &client);
+    EXPECT_TRUE(GetClientRect(window, &client));
     EXPECT_EQ(client.right, splash->GetPictureWidth());
     EXPECT_EQ(client.bottom, splash->GetPictureHeight());
 

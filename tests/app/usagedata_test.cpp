@@ -48,29 +48,29 @@ TEST_F(UsageData, OnlyIdsAndNumbersAreKept)
     ParameterItem wide;
     wide.type = PARAM_FLOAT2;
     wide.value.raw = 0x1122334455667788ull;
-    set->SetItem(7, &wide);
+    EXPECT_TRUE(set->SetItem(7, &wide));
     // A nested set of texts only is left out; one with a number stays.
     CQelParameterSet texts;
-    ParamCreateSubSet(set, 8, 9, texts);
+    EXPECT_TRUE(ParamCreateSubSet(set, 8, 9, texts));
     ParamSetString(texts, 1, u"password");
     CQelParameterSet numbers;
-    ParamCreateSubSet(set, 9, 9, numbers);
+    EXPECT_TRUE(ParamCreateSubSet(set, 9, 9, numbers));
     ParamSetString(numbers, 1, u"name");
     ParamSetInt(numbers, 2, 42, PARAM_INT32);
     // Array elements keep only numbers, the first word of a wide one, and
     // nested sets even when empty; an array with nothing kept is left out.
     CQelParameterArrayPtr array;
-    ParamCreateArray(set, 10, 0, array);
-    ParamArraySetInt(array, 0, 3, PARAM_INT32);
-    ParamArraySetString(array, 1, u"typed");
+    EXPECT_TRUE(ParamCreateArray(set, 10, 0, array));
+    EXPECT_TRUE(ParamArraySetInt(array, 0, 3, PARAM_INT32));
+    EXPECT_TRUE(ParamArraySetString(array, 1, u"typed"));
     ParameterItem element;
     element.type = PARAM_FLOAT2;
     element.value.raw = 0x1122334455667788ull;
-    array->SetAt(2, &element);
-    array->SetSubSetAt(3, CreateParameterSet(1)); // the array takes the reference
+    EXPECT_TRUE(array->SetAt(2, &element));
+    EXPECT_TRUE(array->SetSubSetAt(3, CreateParameterSet(1))); // the array takes the reference
     CQelParameterArrayPtr textArray;
-    ParamCreateArray(set, 11, 0, textArray);
-    ParamArraySetString(textArray, 0, u"typed");
+    EXPECT_TRUE(ParamCreateArray(set, 11, 0, textArray));
+    EXPECT_TRUE(ParamArraySetString(textArray, 0, u"typed"));
 
     const std::vector<UsageDataItem> items = CZorUsageDataProcessor::ConvertItems(set.Get());
     // In the set's own order, whatever it is.

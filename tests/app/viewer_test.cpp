@@ -279,8 +279,8 @@ TEST_F(Viewer, TheOpenCommandOpensTheChosenFilesOnTheOpenRoad)
     ASSERT_TRUE(set);
     CQelParameterArrayPtr paths;
     ASSERT_TRUE(ParamCreateArray(set, ZorOpenDocumentsKey::Paths, 2, paths) && paths);
-    ParamArraySetString(paths, 0, W(kSamples + "/text.pptx").c_str());
-    ParamArraySetString(paths, 1, W(kSamples + "/welcome.pptx").c_str());
+    EXPECT_TRUE(ParamArraySetString(paths, 0, W(kSamples + "/text.pptx").c_str()));
+    EXPECT_TRUE(ParamArraySetString(paths, 1, W(kSamples + "/welcome.pptx").c_str()));
     EXPECT_EQ(action->Execute(set.Get()), 1);
     // Nothing chosen opens nothing, and says so.
     CQelParameterSet none;

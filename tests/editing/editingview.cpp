@@ -58,7 +58,7 @@ std::map<std::string, std::string> SaveDeckParts(CZorMarker& marker, const std::
         const std::string& name = part->GetNameUtf8();
         const std::string& type = part->GetContentTypeUtf8();
         if (type.find("xml") != std::string::npos && name.find("docProps") == std::string::npos)
-            part->ReadData(parts[name]);
+            (void)part->ReadData(parts[name]);
         for (int i = 0; i < part->GetRelationshipCount(); ++i) {
             OOXML::COOXMLRelationship rel;
             if (!part->GetRelationshipAt(i, &rel)) continue;

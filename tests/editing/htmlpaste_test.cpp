@@ -427,7 +427,7 @@ TEST_F(HtmlPaste, GroupsGatherTheirBuiltMembers)
                                            : context.Tree().SetRoot(CZorHtmlNode(elementId));
         position.node->value.place = position.node;
         for (const auto& [key, value] : items)
-            HtmlSetInt(position.node->value, key, value);
+            EXPECT_TRUE(HtmlSetInt(position.node->value, key, value));
         return position.node;
     };
     HtmlTreeNode* root = append(nullptr, kHtmlRoot, {});
@@ -479,12 +479,12 @@ TEST_F(HtmlPaste, PolygonsAndCurvesBecomeOutlinesInTheirFrames)
                              const std::vector<int32_t>& kinds) {
         HtmlNodePosition node = context.Tree().AppendChild(root.node, CZorHtmlNode(elementId));
         node.node->value.place = node.node;
-        HtmlSetInt(node.node->value, HtmlPolylineKey::PointCount, LONG(points.size()));
+        EXPECT_TRUE(HtmlSetInt(node.node->value, HtmlPolylineKey::PointCount, LONG(points.size())));
         WriteHtmlPointArray(node.node->value, points);
         if (!kinds.empty()) WriteHtmlIntArray(node.node->value, HtmlFreeformKey::SegmentKinds, kinds);
         CZorHtmlNode position(kHtmlLayout);
-        HtmlSetInt(position, HtmlShapeLayoutKey::Width, 7200);
-        HtmlSetInt(position, HtmlShapeLayoutKey::Height, 7200);
+        EXPECT_TRUE(HtmlSetInt(position, HtmlShapeLayoutKey::Width, 7200));
+        EXPECT_TRUE(HtmlSetInt(position, HtmlShapeLayoutKey::Height, 7200));
         context.Tree().AppendChild(node.node, position);
         return &node.node->value;
     };
@@ -548,8 +548,8 @@ TEST_F(HtmlPaste, LooseRunsGoIntoOneCentredTextBox)
         append(append(body, kHtmlParagraph), kHtmlRun)->value.text = text;
     HtmlTreeNode* rect = append(body->lastChild, kHtmlRect);
     CZorHtmlNode position(kHtmlLayout);
-    HtmlSetInt(position, HtmlShapeLayoutKey::Width, 7200);
-    HtmlSetInt(position, HtmlShapeLayoutKey::Height, 7200);
+    EXPECT_TRUE(HtmlSetInt(position, HtmlShapeLayoutKey::Width, 7200));
+    EXPECT_TRUE(HtmlSetInt(position, HtmlShapeLayoutKey::Height, 7200));
     context.Tree().AppendChild(rect, position);
 
     CZorUndoManager* history = marker->GetUndoManager();

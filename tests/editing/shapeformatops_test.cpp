@@ -244,7 +244,7 @@ TEST_F(ShapeFormatOpsTest, EachSizeItemIsOneStepInOrderAndUndoesExactly)
     ParamSetFloat(set, 0x4000, 3000000);
     ParamSetFloat(set, 0x4001, 700000);
     CQelParameterSet move;
-    ParamCreateSubSet(set, 0x4002, 1, move);
+    EXPECT_TRUE(ParamCreateSubSet(set, 0x4002, 1, move));
     ParamSetFloat(move, 0x4000, 50000);
     ParamSetFloat(move, 0x4001, -25000);
     ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(set), 1), 0);
@@ -335,7 +335,7 @@ TEST_F(ShapeFormatOpsTest, FlipsAndIncompleteMovesAndRefusals)
     marker->GetUndoManager()->Clear(-1);
     CQelParameterSet set = NewSet();
     CQelParameterSet move;
-    ParamCreateSubSet(set, 0x4002, 1, move);
+    EXPECT_TRUE(ParamCreateSubSet(set, 0x4002, 1, move));
     ParamSetFloat(move, 0x4000, 500);
     const OptRectF frame = World(1).frame;
     ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(set), 1), 0);
@@ -356,7 +356,7 @@ TEST_F(ShapeFormatOpsTest, FillsAndLinesAreOneStepEachAndUndoExactly)
     // A colour set that lacks a value fills with black.
     CQelParameterSet set = NewSet();
     CQelParameterSet color;
-    ParamCreateSubSet(set, 0x4001, 1, color);
+    EXPECT_TRUE(ParamCreateSubSet(set, 0x4001, 1, color));
     ASSERT_TRUE(Qel::Shape::ColorToParameterSet(Qel::Shape::Color::FromRgb(200, 10, 10), color));
     color->RemoveItem(0xA006);
     ASSERT_EQ(handler().FormatShapes(std::addressof(set), 2), 0);
@@ -524,11 +524,11 @@ protected:
     {
         CQelParameterSet set = NewSet();
         CQelParameterSet named, at;
-        ParamCreateSubSet(set, 0x4000, 1, named);
+        EXPECT_TRUE(ParamCreateSubSet(set, 0x4000, 1, named));
         ParamSetInt(named, 0x4000, 0, 4);
         ParamSetInt(named, 0x4001, point, 4);
         if (target) {
-            ParamCreateSubSet(set, 0x4001, 1, at);
+            EXPECT_TRUE(ParamCreateSubSet(set, 0x4001, 1, at));
             ParamSetFloat(at, 0x4000, x);
             ParamSetFloat(at, 0x4001, y);
         }
@@ -1137,7 +1137,7 @@ TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
     table->SetCellSelection(Qel::Shape::Table::CellSelection{});
     CQelParameterSet split = NewSet();
     CQelParameterSet counts;
-    ParamCreateSubSet(split, 0x4004, 1, counts);
+    EXPECT_TRUE(ParamCreateSubSet(split, 0x4004, 1, counts));
     ParamSetInt(counts, 0x4000, 0, 4);
     ParamSetInt(counts, 0x4001, 3, 4);
     ASSERT_EQ(edit(4, split), 0);

@@ -175,7 +175,7 @@ TEST_F(RecordFixture, SavesEveryFieldTypeAndLoadsItBack)
     ASSERT_NE(longs, nullptr);
     ASSERT_EQ(longs->GetCount(), 3);
     ParameterItem element;
-    longs->GetAt(1, &element);
+    EXPECT_TRUE(longs->GetAt(1, &element));
     EXPECT_EQ(element.type, PARAM_LONG);
     EXPECT_EQ(element.value.lVal, -2);
     EXPECT_EQ(typeOf(set, 0x14), PARAM_UINT8); // the bit field (0xF5 >> 4) & 7
@@ -238,8 +238,8 @@ TEST_F(RecordFixture, LoadSkipsMissingItemsAndKeepsFieldsOfFailedEntries)
     // enough elements gives zeros.
     ParamSetInt(set, 0x16, 1, PARAM_INT32);
     CQelParameterArrayPtr array;
-    ParamCreateArray(set, 0x13, 1, array);
-    ParamArraySetInt(array, 0, 11, PARAM_INT8);
+    EXPECT_TRUE(ParamCreateArray(set, 0x13, 1, array));
+    EXPECT_TRUE(ParamArraySetInt(array, 0, 11, PARAM_INT8));
     ASSERT_TRUE(BindParameterSet(set, &loaded, kRecordTable, PARAM_BIND_LOAD));
     EXPECT_EQ(loaded.wide[0], 0);
     EXPECT_EQ(loaded.longs[0], 11);

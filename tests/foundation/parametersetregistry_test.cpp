@@ -68,17 +68,17 @@ CQelParameterSet sample()
     ParamSetString(set, kTextItem, u"ab");
     ParamSetInt(set, kNumberItem, 7, PARAM_INT32);
     CQelParameterSet nested;
-    ParamCreateSubSet(set, kNestedItem, 0x30A0, nested);
+    EXPECT_TRUE(ParamCreateSubSet(set, kNestedItem, 0x30A0, nested));
     ParamSetString(nested, 0x10, u"x");
     CQelParameterArrayPtr array;
-    ParamCreateArray(set, kArrayItem, 3, array);
-    ParamArraySetString(array, 0, u"e");
-    ParamArraySetInt(array, 1, 9, PARAM_UINT32);
+    EXPECT_TRUE(ParamCreateArray(set, kArrayItem, 3, array));
+    EXPECT_TRUE(ParamArraySetString(array, 0, u"e"));
+    EXPECT_TRUE(ParamArraySetInt(array, 1, 9, PARAM_UINT32));
     IQelParameterSet* element = CreateParameterSet(0x40);
-    array->SetSubSetAt(2, element);
+    EXPECT_TRUE(array->SetSubSetAt(2, element));
     ParamSetInt(CQelParameterSet(element), 1, 3, PARAM_INT8);
     CQelParameterArrayPtr empty;
-    ParamCreateArray(set, kEmptyArrayItem, 0, empty);
+    EXPECT_TRUE(ParamCreateArray(set, kEmptyArrayItem, 0, empty));
     return set;
 }
 
@@ -110,7 +110,7 @@ TEST_F(ParameterSetRegistry, LoadsWhatWasSaved)
     ParameterItem f;
     f.type = PARAM_FLOAT;
     f.value.fltVal = 1.5f;
-    set->SetItem(kFloatItem, &f); // floats are saved as 0 and skipped on loading
+    EXPECT_TRUE(set->SetItem(kFloatItem, &f)); // floats are saved as 0 and skipped on loading
     ASSERT_TRUE(set->SaveToRegistry(0, kBase, FALSE, 0));
     {
         CQelRegistry reg; // a value with item id 0 is ignored
@@ -157,7 +157,7 @@ TEST_F(ParameterSetRegistry, ACrashDuringSaveKeepsTheOldSettings)
             QelSetAtomicWriteProbe([](const char*) { ::_exit(7); });
             CQelParameterSet changed = registryMakeSet(0x3050);
             ParamSetString(changed, kTextItem, u"new");
-            changed->SaveToRegistry(0, kBase, FALSE, 0);
+            EXPECT_TRUE(changed->SaveToRegistry(0, kBase, FALSE, 0));
         },
         ::testing::ExitedWithCode(7), "");
     QelRegistrySetFiles(user, {}); // a fresh start reads the file

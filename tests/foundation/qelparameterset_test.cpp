@@ -99,7 +99,7 @@ std::string dumpItem(const ParameterItem& item)
         std::string out = "[";
         for (int i = 0; i < item.value.pArray->GetCount(); ++i) {
             ParameterItem e;
-            item.value.pArray->GetAt(i, &e);
+            EXPECT_TRUE(item.value.pArray->GetAt(i, &e));
             out += (i ? "," : "") + dumpItem(e);
         }
         return out + "]";
@@ -474,7 +474,7 @@ TEST_F(ParameterSetTest, CustomValuesAreCopiedAndReleasedThroughTheHandler)
         EXPECT_EQ(dump(copy), "1:c5 2:cnull");
         EXPECT_TRUE(set->IsEqual(copy, nullptr));
         int other = 8;
-        ParamSetCustom(copy, 1, &handler, &other);
+        EXPECT_TRUE(ParamSetCustom(copy, 1, &handler, &other));
         EXPECT_FALSE(set->IsEqual(copy, nullptr));
         EXPECT_EQ(handler.live, 2);
     }
@@ -490,8 +490,8 @@ TEST_F(ParameterSetTest, DefaultComparator)
     ParameterItem a, b, s5, s5b, empty1, empty2;
     intItem(a, PARAM_INT32, 5);
     intItem(b, PARAM_UINT32, 5);
-    s5.InitString(u"5");
-    s5b.InitString(u"5");
+    EXPECT_TRUE(s5.InitString(u"5"));
+    EXPECT_TRUE(s5b.InitString(u"5"));
     EXPECT_TRUE(CompareParameterItems(0, 0, &a, &b));
     EXPECT_FALSE(CompareParameterItems(0, 0, &a, &s5));
     EXPECT_FALSE(CompareParameterItems(0, 0, &s5, &a));
@@ -500,7 +500,7 @@ TEST_F(ParameterSetTest, DefaultComparator)
     intItem(b, PARAM_UINT32, 0);
     EXPECT_FALSE(CompareParameterItems(0, 0, &empty1, &b));
     ParameterItem longer;
-    longer.InitString(u"55");
+    EXPECT_TRUE(longer.InitString(u"55"));
     EXPECT_FALSE(CompareParameterItems(0, 0, &s5, &longer));
 }
 
@@ -543,12 +543,12 @@ TEST_F(ParameterSetTest, EqualityAndOneSidedComparison)
     ParamSetInt(CQelParameterSet(n2->GetSubSet(9)), 1, 1, PARAM_UINT16);
     EXPECT_TRUE(n1->IsEqual(n2, nullptr));
     CQelParameterArrayPtr x, y;
-    ParamCreateArray(n1, 10, 2, x);
-    ParamCreateArray(n2, 10, 3, y);
+    EXPECT_TRUE(ParamCreateArray(n1, 10, 2, x));
+    EXPECT_TRUE(ParamCreateArray(n2, 10, 3, y));
     EXPECT_FALSE(n1->IsEqual(n2, nullptr));
-    y->SetCount(2);
+    EXPECT_TRUE(y->SetCount(2));
     EXPECT_TRUE(n1->IsEqual(n2, nullptr));
-    ParamArraySetString(x, 1, u"q");
+    EXPECT_TRUE(ParamArraySetString(x, 1, u"q"));
     EXPECT_FALSE(n1->IsEqual(n2, nullptr));
     ParamSetInt(n2, 10, 0, PARAM_INT32); // an array against a non-array
     EXPECT_FALSE(n1->IsEqual(n2, nullptr));
@@ -610,13 +610,13 @@ TEST_F(ParameterSetTest, MergeAndCloneCopyDeeply)
     ParamSetInt(CQelParameterSet(target->CreateSubSet(0x10, 0x11)), 2, 2, PARAM_INT32);
     ParamSetString(source, 6, u"s");
     CQelParameterArrayPtr array;
-    ParamCreateArray(source, 7, 1, array);
-    ParamArraySetString(array, 0, u"e");
+    EXPECT_TRUE(ParamCreateArray(source, 7, 1, array));
+    EXPECT_TRUE(ParamArraySetString(array, 0, u"e"));
 
     ASSERT_TRUE(target->Merge(source));
     EXPECT_EQ(dump(target), "5:5 6:'s' 7:['e'] 16:{17|1:1 2:2}");
     // Nothing is shared with the source.
-    ParamArraySetString(array, 0, u"changed");
+    EXPECT_TRUE(ParamArraySetString(array, 0, u"changed"));
     ParamSetString(source, 6, u"t");
     EXPECT_NE(target->GetArray(7), array.Get());
     EXPECT_EQ(dump(target), "5:5 6:'s' 7:['e'] 16:{17|1:1 2:2}");
@@ -725,7 +725,7 @@ TEST_F(ParameterSetTest, OutOfMemoryLeavesSetsConsistent)
 
     CQelParameterArrayPtr array;
     array.Attach(CreateParameterArray(2));
-    ParamArraySetInt(array, 1, 8, PARAM_INT32);
+    EXPECT_TRUE(ParamArraySetInt(array, 1, 8, PARAM_INT32));
     {
         FailAllocations fail;
         EXPECT_FALSE(ParamArraySetInt(array, 50, 1, PARAM_INT32));
@@ -915,7 +915,7 @@ TEST_F(ParameterSetTest, EqualityIsTheSameAgainstSetsOfAnotherKind)
          none,
          [](const CQelParameterSet& s, IntHandler&, int*) {
              ParameterItem empty;
-             s->SetItem(4, &empty);
+             EXPECT_TRUE(s->SetItem(4, &empty));
          },
          false},
         {"custom values",
@@ -923,8 +923,8 @@ TEST_F(ParameterSetTest, EqualityIsTheSameAgainstSetsOfAnotherKind)
          1,
          {},
          {},
-         [](const CQelParameterSet& s, IntHandler& h, int* v) { ParamSetCustom(s, 4, &h, v); },
-         [](const CQelParameterSet& s, IntHandler& h, int* v) { ParamSetCustom(s, 4, &h, v); },
+         [](const CQelParameterSet& s, IntHandler& h, int* v) { EXPECT_TRUE(ParamSetCustom(s, 4, &h, v)); },
+         [](const CQelParameterSet& s, IntHandler& h, int* v) { EXPECT_TRUE(ParamSetCustom(s, 4, &h, v)); },
          true},
         {"nested sets differ",
          1,
@@ -983,7 +983,7 @@ TEST_F(ParameterSetTest, ReadsAndCopiesAreTheSameThroughSetsOfAnotherKind)
         CQelParameterSet own = makeSet(3, {{1, -4}});
         ParamSetFloat(own, 2, 2.5f);
         ParamSetString(own, 3, u"text");
-        ParamSetCustom(own, 4, &handler, &seven);
+        EXPECT_TRUE(ParamSetCustom(own, 4, &handler, &seven));
         ParamSetInt(CQelParameterSet(own->CreateSubSet(0x10, 0x11)), 1, 9, PARAM_INT32);
         const CQelParameterSet other = forwarding(own);
         // (The holder's & gives the address of the pointer it holds.)

@@ -188,9 +188,9 @@ TEST(QelStringW, Format)
 
     int written = 1234;
     CQelStringW n;
-    n.Format(u"ab%n", &written);
-    EXPECT_EQ(written, 1234); // %n never writes
-    n.Format(u"tail %");      // a lone '%' ends the format
+    EXPECT_TRUE(n.Format(u"ab%n", &written));
+    EXPECT_EQ(written, 1234);         // %n never writes
+    EXPECT_TRUE(n.Format(u"tail %")); // a lone '%' ends the format
     EXPECT_EQ(str(n), u"tail ");
 }
 
@@ -286,7 +286,7 @@ TEST(QelStringA, NarrowRules)
     r.Replace("ab", "xyz");
     EXPECT_STREQ(r.GetString(), "xyzxyz");
     CQelStringA n;
-    n.AssignN(5, "ab\0cd");
+    EXPECT_TRUE(n.AssignN(5, "ab\0cd"));
     EXPECT_EQ(n.GetLength(), 2);
 
     CQelStringA f;

@@ -144,7 +144,7 @@ public:
             Fill();
             {
                 RECT client{};
-                GetClientRect(window, &client);
+                (void)GetClientRect(window, &client);
                 Layout(int(client.right));
             }
             return 0;
@@ -155,7 +155,7 @@ public:
             PAINTSTRUCT paint;
             if (HDC dc = BeginPaint(window, &paint)) {
                 RECT client{};
-                GetClientRect(window, &client);
+                (void)GetClientRect(window, &client);
                 QelPaintFillRect(dc, client, RGB(255, 255, 255));
                 CHDrawCtx ctx(dc);
                 bar.Draw(ctx);

@@ -125,7 +125,7 @@ TEST(DropDownItems, SplitFaceRunsItsCommandOrOpens)
     EXPECT_TRUE(item->OnMouseButton(bar.Message(WM_LBUTTONDOWN, 59, 20)));
     ASSERT_NE(item->GetPopup(), nullptr);
     RECT r{};
-    QelGetWindowScreenRect(item->GetPopupWindow(), &r);
+    EXPECT_TRUE(QelGetWindowScreenRect(item->GetPopupWindow(), &r));
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.top, 32);
     bar.host->CloseChain();

@@ -218,7 +218,7 @@ TEST(MenuBar, MenusOpenByMnemonicAndTheArrowsMoveBetweenThem)
     EXPECT_EQ(HotId(view), 0xDB03);
     // The menu opens below its title.
     RECT menu{};
-    QelGetWindowScreenRect(view->GetPopupWindow(), &menu);
+    EXPECT_TRUE(QelGetWindowScreenRect(view->GetPopupWindow(), &menu));
     EXPECT_EQ(menu.left, view->GetItemRect().left);
     EXPECT_GE(menu.top, view->GetItemRect().bottom - 1);
     // Right moves on to the next title (a command title only becomes

@@ -328,7 +328,7 @@ TEST(ColorPickCtrl, TransparencySliderFollowsThePointer)
     CHImageSurface surface(int(full.cx), int(full.cy), 1);
     control.OnDraw(surface.GetContext(), RECT{0, 0, full.cx, full.cy});
     if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
-        surface.WritePng((std::string(folder) + "/colour-picker-slider.png").c_str());
+        EXPECT_TRUE(surface.WritePng((std::string(folder) + "/colour-picker-slider.png").c_str()));
     control.EnableTransparencySlider(false);
     SIZE without{};
     ASSERT_TRUE(control.GetClientSize(&without));
@@ -726,7 +726,7 @@ TEST(GroupPickCtrl, PaintsTitlesGroupsAndEntryStates)
     control.OnKey(VK_HOME);
     CHImageSurface surface(136, 200);
     control.OnDraw(surface.GetContext(), RECT{0, 0, 136, 200});
-    if (const char* path = std::getenv("PICKER_PNG")) surface.WritePng(path);
+    if (const char* path = std::getenv("PICKER_PNG")) EXPECT_TRUE(surface.WritePng(path));
     const CHDSSkinManager& skin = QelGetSkinManager();
     auto rgb = [](DWORD argb) { return argb & 0xFFFFFF; };
     auto colorref = [](COLORREF c) {
@@ -1045,7 +1045,7 @@ TEST(ImageTileGallery, PanelRowMakesTheGallery)
     CHImageSurface surface(int(size.cx) + 20, 72, 1);
     element->Draw(surface.GetContext());
     if (const char* folder = std::getenv("QEL_TEST_PICTURES"))
-        surface.WritePng((std::string(folder) + "/panel-gallery.png").c_str());
+        EXPECT_TRUE(surface.WritePng((std::string(folder) + "/panel-gallery.png").c_str()));
     int painted = 0;
     for (int y = 4; y < 68; y += 2)
         for (int x = 10; x < 10 + int(size.cx); x += 2)
@@ -1496,7 +1496,7 @@ TEST(GroupPickCtrl, PaintsTheGripStripBelowTheEntries)
     control.SetClientSize(40, 50, 0);
     CHImageSurface surface(40, 50);
     control.OnDraw(surface.GetContext(), RECT{0, 0, 40, 50});
-    if (const char* path = std::getenv("GALLERY_GRIP_PNG")) surface.WritePng(path);
+    if (const char* path = std::getenv("GALLERY_GRIP_PNG")) EXPECT_TRUE(surface.WritePng(path));
     auto rgb = [](DWORD argb) { return argb & 0xFFFFFF; };
     auto colorref = [](COLORREF c) {
         return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);

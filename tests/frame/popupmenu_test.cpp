@@ -413,8 +413,8 @@ TEST(PopupKeyboard, SubmenusOpenWithRightAndCloseWithLeft)
     EXPECT_EQ(HotId(*sub), 0xDB11);
     // The submenu lies right of its entry.
     RECT subRect{}, entryRect{}, mainRect{};
-    QelGetWindowScreenRect(sub->GetPopupWindow(), &subRect);
-    QelGetWindowScreenRect(popup->GetPopupWindow(), &mainRect);
+    EXPECT_TRUE(QelGetWindowScreenRect(sub->GetPopupWindow(), &subRect));
+    EXPECT_TRUE(QelGetWindowScreenRect(popup->GetPopupWindow(), &mainRect));
     entryRect = popup->GetChildAt(3)->GetItemRect();
     EXPECT_EQ(subRect.left, mainRect.left + entryRect.right);
     EXPECT_EQ(subRect.top, mainRect.top + entryRect.top);
@@ -588,7 +588,7 @@ TEST(PopupScrolling, TallMenuScrollsWithinTheScreen)
     popup->BuildFromMenu(menu);
     ASSERT_TRUE(frame.host->OpenContextMenu(popup.get(), POINT{20, 20}));
     RECT r{};
-    QelGetWindowScreenRect(popup->GetPopupWindow(), &r);
+    EXPECT_TRUE(QelGetWindowScreenRect(popup->GetPopupWindow(), &r));
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.bottom, 200);
     // Pushed against the top of the screen it opens at the end of its list.
@@ -847,7 +847,7 @@ LPARAM PointIn(CQelFrameCtrlItem* item, int dy = 3)
 POINT ScreenOf(CQelPopupItem& popup, CQelFrameCtrlItem* item, int dy)
 {
     RECT origin{};
-    QelGetWindowScreenRect(popup.GetPopupWindow(), &origin);
+    EXPECT_TRUE(QelGetWindowScreenRect(popup.GetPopupWindow(), &origin));
     const RECT r = item->GetItemRect();
     return POINT{origin.left + r.left + 5, origin.top + r.top + dy};
 }
@@ -881,7 +881,7 @@ TEST(PopupCustomize, PointerPicksEntriesInsteadOfRunningThem)
     EXPECT_EQ(frame.site.selection.index, 1);
     EXPECT_EQ(frame.site.selection.target, beta);
     RECT frameRect{};
-    QelGetWindowScreenRect(frame.window.hwnd, &frameRect);
+    EXPECT_TRUE(QelGetWindowScreenRect(frame.window.hwnd, &frameRect));
     const POINT at = ScreenOf(*popup, beta, 3);
     ASSERT_EQ(frame.site.customizeMenus.size(), 1u);
     EXPECT_EQ(frame.site.customizeMenus[0].x, at.x - frameRect.left);
@@ -991,7 +991,7 @@ TEST(PopupCustomize, DropPositionHalvesEntriesAndOpensSubmenusOnTheWay)
     }
     // Off the entries (on the frame of the menu): no place.
     RECT window{};
-    QelGetWindowScreenRect(popup->GetPopupWindow(), &window);
+    EXPECT_TRUE(QelGetWindowScreenRect(popup->GetPopupWindow(), &window));
     EXPECT_FALSE(popup->HitTestDropPosition(POINT{window.left + 1, window.top}, drop));
 
     // The mark: two lines along the bottom of the entry with ticks at both
@@ -1032,7 +1032,7 @@ TEST(PopupCustomize, DropPositionHalvesEntriesAndOpensSubmenusOnTheWay)
     frame.host->CloseChain();
     auto empty = MakePopup();
     ASSERT_TRUE(frame.host->OpenContextMenu(empty.get(), POINT{300, 300}));
-    QelGetWindowScreenRect(empty->GetPopupWindow(), &window);
+    EXPECT_TRUE(QelGetWindowScreenRect(empty->GetPopupWindow(), &window));
     ASSERT_TRUE(empty->HitTestDropPosition(POINT{window.left + 4, window.bottom - 3}, drop));
     EXPECT_EQ(drop.index, 0);
     EXPECT_TRUE(drop.before);

@@ -182,7 +182,7 @@ TEST(ZoomSlider, DropButtonOpensThePopupThatZoomsLiveAndClosesWithoutACommand)
     EXPECT_NEAR(middle, (10 + 400) / 2, 5);
     EXPECT_EQ(commands.back(), LPARAM(MAKELPARAM(QEL_ZOOM_MODE_PERCENT, middle)));
     CQelStringW expected;
-    expected.Format(u"%d%%", middle);
+    EXPECT_TRUE(expected.Format(u"%d%%", middle));
     EXPECT_EQ(zoom.pane->GetZoomText(), std::u16string(expected.GetString()));
     EXPECT_TRUE(zoom.pane->IsPopupShown()); // the slider keeps it open
 

@@ -68,7 +68,7 @@ TEST(RuzuHost, ShowKeepsItsDocumentsUntilItEndsOnceWhicheverWayItEnds)
         EXPECT_EQ(host.GetDocuments()[0], document);
         ASSERT_NE(host.GetActiveView(), nullptr);
         RECT client{};
-        GetClientRect(host.GetActiveViewWindow(), &client);
+        EXPECT_TRUE(GetClientRect(host.GetActiveViewWindow(), &client));
         EXPECT_EQ(client.right, 800); // on the first monitor
         EXPECT_EQ(References(document), before + 2);
         // A second show does not start while one runs from the frame's key.

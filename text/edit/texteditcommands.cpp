@@ -84,7 +84,7 @@ bool TecAddLink(CZorTextDocument& document, int start, int end, const CQelParame
     ParamSetInt(element, ZorRangeKey::Type, ZorRangeHyperlink, PARAM_LONG);
     ParamSetInt(element, ZorRangeKey::Start, start, PARAM_LONG);
     ParamSetInt(element, ZorRangeKey::End, end, PARAM_LONG);
-    if (record) element->SetSubSet(ZorHyperlinkKey::Record, record->Clone());
+    if (record) (void)element->SetSubSet(ZorHyperlinkKey::Record, record->Clone());
     auto link = std::make_unique<CZorTextHyperLink>();
     if (!link->Load(element)) return false;
     document.RangeDatas().Add(std::move(link));
@@ -96,11 +96,11 @@ bool TecAddLink(CZorTextDocument& document, int start, int end, const CQelParame
 void TecSaveLink(IZorTextRangeData& link, CQelParameterSet& out, const CQelStringW* display)
 {
     CQelParameterSet record;
-    if (out) ParamGetSubSet(out, ZorHyperlinkKey::Record, record);
+    if (out) (void)ParamGetSubSet(out, ZorHyperlinkKey::Record, record);
     link.Save(out);
     if (!out) return;
     if (record && !out->GetSubSet(ZorHyperlinkKey::Record))
-        out->SetSubSet(ZorHyperlinkKey::Record, record.Detach());
+        (void)out->SetSubSet(ZorHyperlinkKey::Record, record.Detach());
     IQelParameterSet* target = out->GetSubSet(ZorHyperlinkKey::Record);
     if (!target) target = out->CreateSubSet(ZorHyperlinkKey::Record, ZorTextLinkRecordClass);
     if (!target) return;

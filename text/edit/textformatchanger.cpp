@@ -301,7 +301,7 @@ void CopyItem(const CQelParameterSet& from, CQelParameterSet& to, DWORD key)
     ParameterItem item, copy;
     if (!from.Get() || !from->GetItem(key, &item) || !CopyParameterItem(item, copy)) return;
     if (!to.Get()) to.Attach(CreateParameterSet(from->GetSetId()));
-    if (to.Get()) to->SetItem(key, &copy);
+    if (to.Get()) (void)to->SetItem(key, &copy);
 }
 
 void RemoveItem(CQelParameterSet& set, DWORD key)

@@ -39,10 +39,10 @@ void TfcMerge(CQelParameterSet& out, const CQelParameterSet& value, bool& first)
 {
     if (!value) return;
     if (first) {
-        out->Merge(value.Get());
+        (void)out->Merge(value.Get());
         first = false;
     } else {
-        out->Intersect(value.Get(), nullptr);
+        (void)out->Intersect(value.Get(), nullptr);
     }
 }
 
@@ -158,7 +158,7 @@ CQelParameterSet TfcParagraphSet(CZorTextObject& text, int body, CZorTextParagra
                 ResolveCharFormat(body, it, context, paragraph.GetLevel());
             CQelParameterSet brush = TfcBrushSet(it->GetEffectiveFormat().GetBrush());
             if (brush && brush->HasItem(ZorBrushKey::Fill))
-                bullet->SetSubSet(ZorBulletKey::HasColour, brush.Detach());
+                (void)bullet->SetSubSet(ZorBulletKey::HasColour, brush.Detach());
         }
     }
     context.Clear();
@@ -309,7 +309,7 @@ int TfcGetHeaderFooter(CZorTextObject& text, CQelParameterSet& holder)
 CQelParameterSet TfcSubSet(const CQelParameterSet& set, DWORD id)
 {
     CQelParameterSet out;
-    if (set) ParamGetSubSet(set, id, out);
+    if (set) (void)ParamGetSubSet(set, id, out);
     return out;
 }
 
@@ -650,7 +650,7 @@ int TfcCombined(int type, CQelParameterSet& out, Get get)
         CQelParameterSet sub;
         sub.Attach(CreateParameterSet(part.classId));
         if (!sub || !get(sub)) continue;
-        out->SetSubSet(part.key, sub.Detach());
+        (void)out->SetSubSet(part.key, sub.Detach());
     }
     return 1;
 }

@@ -31,7 +31,7 @@ float TfsReal(const CQelParameterSet& set, DWORD id)
 CQelParameterSet TfsSubSet(const CQelParameterSet& set, DWORD id)
 {
     CQelParameterSet out;
-    if (set) ParamGetSubSet(set, id, out);
+    if (set) (void)ParamGetSubSet(set, id, out);
     return out;
 }
 

@@ -241,7 +241,7 @@ int CZorTextOldHangulChecker::Next(CQelStringW& out, bool whole)
             return out.GetLength();
         }
         // A jamo that starts no block comes alone.
-        out.AssignChar(*at);
+        (void)out.AssignChar(*at);
         ++m_position;
         return 1;
     }
@@ -249,7 +249,7 @@ int CZorTextOldHangulChecker::Next(CQelStringW& out, bool whole)
     if (whole)
         while (end < length && !(on && IsHangulJamo(m_text[size_t(end)])))
             ++end;
-    out.AssignCopy(end - m_position, at);
+    (void)out.AssignCopy(end - m_position, at);
     m_position = end;
     return out.GetLength();
 }

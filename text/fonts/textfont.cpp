@@ -336,7 +336,7 @@ void CZorTextFont::FillMissing(const CZorTextFont* base)
         ParameterItem item;
         if (base->m_set->GetItem(key, &item)) {
             ParameterItem copy;
-            if (CopyParameterItem(item, copy)) Writable()->SetItem(key, &copy);
+            if (CopyParameterItem(item, copy)) (void)Writable()->SetItem(key, &copy);
         }
     };
     auto fillFlag = [&](DWORD key, bool value) {

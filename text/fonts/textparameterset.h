@@ -98,10 +98,10 @@ int SaveTextArray(const CQelParameterSet& set, DWORD key, int count, DWORD class
         CQelParameterSet element;
         element.Attach(CreateParameterSet(classId));
         if (element.Get() && save(i, element)) {
-            array->SetSubSetAt(i, element.Detach());
+            (void)array->SetSubSetAt(i, element.Detach());
         } else {
             ParameterItem empty; // a failed element leaves its index empty
-            array->SetAt(i, &empty);
+            (void)array->SetAt(i, &empty);
         }
     }
     return 1;

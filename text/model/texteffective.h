@@ -100,4 +100,4 @@ int MakeHyperlinkColor(bool visited, std::unique_ptr<Qel::Shape::Color>& out);
 DWORD ContrastColour(DWORD first, DWORD second);
 
 float ParamArrayGetFloat(IQelParameterArray* array, int index);
-BOOL ParamArraySetFloat(IQelParameterArray* array, int index, float value);
+[[nodiscard]] BOOL ParamArraySetFloat(IQelParameterArray* array, int index, float value);

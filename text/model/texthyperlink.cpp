@@ -46,7 +46,7 @@ bool CZorTextLinkSet::IsEqual(const IZorTextLinkRecord& other) const
 
 void CZorTextLinkSet::Save(CQelParameterSet& set) const
 {
-    if (set.Get() && m_set.Get()) set->Merge(m_set.Get());
+    if (set.Get() && m_set.Get()) (void)set->Merge(m_set.Get());
 }
 
 // CZorTextHyperLink
@@ -88,7 +88,7 @@ int CZorTextHyperLink::Save(CQelParameterSet& holder)
     set.Attach(CreateParameterSet(ZorTextLinkRecordClass));
     if (!set.Get()) return 1;
     m_record->Save(set);
-    ParamSetSubSet(holder, ZorHyperlinkKey::Record, set.Get());
+    (void)ParamSetSubSet(holder, ZorHyperlinkKey::Record, set.Get());
     return 1;
 }
 

@@ -266,7 +266,7 @@ int CZorTextParagraphSite::Save(CQelParameterSet& holder)
             ParameterItem item;
             item.type = PARAM_FLOAT;
             item.value.fltVal = bulletBoundaries[i];
-            array->SetAt(int(i), &item);
+            (void)array->SetAt(int(i), &item);
         }
     }
     ParamSetInt(holder, kSiteBulletAscent, bulletAscent, PARAM_LONG);

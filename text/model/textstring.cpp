@@ -396,7 +396,7 @@ int CZorTextString::GetText(int count, CQelStringW& out, int start, bool raw) co
     }
     if (toEnd && !text.empty()) text.pop_back();
     if (!raw) std::replace(text.begin(), text.end(), char16_t(ZorParagraphMark), char16_t(0));
-    out.AssignCopy(int(text.size()), text.data());
+    (void)out.AssignCopy(int(text.size()), text.data());
     return int(text.size());
 }
 

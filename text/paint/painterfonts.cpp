@@ -119,7 +119,7 @@ TEXTMETRICW TextMetricCache::Get(const CQelStringW& face, LONG height)
     if (HFONT font = MakeMetricFont(height, face)) {
         {
             ScreenFont screen(font);
-            if (screen.Dc()) GetTextMetricsW(screen.Dc(), &record.metrics);
+            if (screen.Dc()) (void)GetTextMetricsW(screen.Dc(), &record.metrics);
         }
         DeleteObject(font);
     }
@@ -684,7 +684,7 @@ SHORT CZorTextGdiplusPainter::CellMetric(WCHAR ch, bool ascent)
     TEXTMETRICW tm{};
     {
         ScreenFont screen(gdi);
-        if (screen.Dc()) GetTextMetricsW(screen.Dc(), &tm);
+        if (screen.Dc()) (void)GetTextMetricsW(screen.Dc(), &tm);
     }
     DeleteObject(gdi);
     return SHORT(ascent ? tm.tmAscent : tm.tmDescent);
@@ -738,7 +738,7 @@ int CZorTextGdiplusPainter::GetFontMetrics(WCHAR ch, float* ascent, float* desce
             if (gdi) {
                 {
                     ScreenFont screen(gdi);
-                    if (screen.Dc()) GetTextMetricsW(screen.Dc(), &tm);
+                    if (screen.Dc()) (void)GetTextMetricsW(screen.Dc(), &tm);
                 }
                 DeleteObject(gdi);
             }

@@ -89,7 +89,7 @@ void ReadVmlStroke(const pugi::xml_node& element, const CZorHtmlNode& stroke)
     namespace impl = VmlStrokeFillImpl;
     if (!element) return;
     if (EqualsAsciiNoCase(impl::Attr(element, "stroked"), u"f")) {
-        HtmlSetInt(stroke, HtmlStrokeKey::Style, 0);
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::Style, 0);
         return;
     }
     const pugi::xml_node s = element.child("v:stroke");
@@ -98,35 +98,35 @@ void ReadVmlStroke(const pugi::xml_node& element, const CZorHtmlNode& stroke)
         const std::u16string dash = impl::Attr(s, "dashstyle");
         int code = impl::CodeOf(impl::kDashes, dash, 0);
         if (dash == u"1 1") code = EqualsAsciiNoCase(impl::Attr(s, "endcap"), u"round") ? 8 : 2;
-        HtmlSetInt(stroke, HtmlStrokeKey::Dash, code);
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::Dash, code);
     }
     if (impl::Has(s, "linestyle"))
-        HtmlSetInt(stroke, HtmlStrokeKey::Style,
-                   impl::CodeOf(impl::kLineStyles, impl::Attr(s, "linestyle"), 1));
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::Style,
+                         impl::CodeOf(impl::kLineStyles, impl::Attr(s, "linestyle"), 1));
     if (impl::Has(s, "startarrow"))
-        HtmlSetInt(stroke, HtmlStrokeKey::StartArrow,
-                   impl::CodeOf(impl::kArrows, impl::Attr(s, "startarrow"), 0));
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::StartArrow,
+                         impl::CodeOf(impl::kArrows, impl::Attr(s, "startarrow"), 0));
     if (impl::Has(s, "endarrow"))
-        HtmlSetInt(stroke, HtmlStrokeKey::EndArrow,
-                   impl::CodeOf(impl::kArrows, impl::Attr(s, "endarrow"), 0));
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::EndArrow,
+                         impl::CodeOf(impl::kArrows, impl::Attr(s, "endarrow"), 0));
     const bool start = impl::Item(stroke, HtmlStrokeKey::StartArrow, 0) != 0;
     const bool end = impl::Item(stroke, HtmlStrokeKey::EndArrow, 0) != 0;
     // An arrowhead has one size: its width, read after its length, wins.
     if (start && impl::Has(s, "startarrowlength"))
-        HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
-                   impl::CodeOf(impl::kLengths, impl::Attr(s, "startarrowlength"), 1), PARAM_UINT8);
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
+                         impl::CodeOf(impl::kLengths, impl::Attr(s, "startarrowlength"), 1), PARAM_UINT8);
     if (end && impl::Has(s, "endarrowlength"))
-        HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
-                   impl::CodeOf(impl::kLengths, impl::Attr(s, "endarrowlength"), 1), PARAM_UINT8);
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
+                         impl::CodeOf(impl::kLengths, impl::Attr(s, "endarrowlength"), 1), PARAM_UINT8);
     if (start && impl::Has(s, "startarrowwidth"))
-        HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
-                   impl::CodeOf(impl::kWidths, impl::Attr(s, "startarrowwidth"), 1), PARAM_UINT8);
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::StartArrowSize,
+                         impl::CodeOf(impl::kWidths, impl::Attr(s, "startarrowwidth"), 1), PARAM_UINT8);
     if (end && impl::Has(s, "endarrowwidth"))
-        HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
-                   impl::CodeOf(impl::kWidths, impl::Attr(s, "endarrowwidth"), 1), PARAM_UINT8);
+        (void)HtmlSetInt(stroke, HtmlStrokeKey::EndArrowSize,
+                         impl::CodeOf(impl::kWidths, impl::Attr(s, "endarrowwidth"), 1), PARAM_UINT8);
     if (impl::Has(s, "weight")) {
         const int32_t weight = impl::Truncated(ParseCssLength(impl::Attr(s, "weight")));
-        if (weight > 0) HtmlSetInt(stroke, HtmlStrokeKey::Weight, weight);
+        if (weight > 0) (void)HtmlSetInt(stroke, HtmlStrokeKey::Weight, weight);
     }
 }
 
@@ -266,10 +266,10 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
     namespace impl = VmlStrokeFillImpl;
     if (!element) return;
     if (impl::Has(element, "fillcolor")) {
-        HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
-        HtmlSetInt(fill, HtmlShadingKey::Background,
-                   static_cast<LONG>(ParseCssColor(impl::Attr(element, "fillcolor")) & 0xFFFFFF),
-                   PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::Kind, 1, PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::Background,
+                         static_cast<LONG>(ParseCssColor(impl::Attr(element, "fillcolor")) & 0xFFFFFF),
+                         PARAM_ULONG);
     }
     const pugi::xml_node f = element.child("v:fill");
     if (!f) return;
@@ -280,11 +280,12 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
                 ? DeriveFillColor(
                       text, static_cast<COLORREF>(impl::Item(fill, HtmlShadingKey::Background, 0xFFFFFF)))
                 : ParseCssColor(text);
-        HtmlSetInt(fill, HtmlShadingKey::PatternColour, static_cast<LONG>(second & 0xFFFFFF), PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::PatternColour, static_cast<LONG>(second & 0xFFFFFF),
+                         PARAM_ULONG);
     }
     if (impl::Has(f, "opacity")) {
         const double opacity = std::clamp(ParseCssLength(impl::Attr(f, "opacity")), 0.0, 1.0);
-        HtmlSetInt(fill, HtmlShadingKey::Opacity, impl::Truncated(opacity * 255), PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::Opacity, impl::Truncated(opacity * 255), PARAM_ULONG);
     }
     if (impl::Has(f, "src")) {
         std::u16string src = impl::Attr(f, "src");
@@ -296,41 +297,41 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
                 if (src.size() >= 3 && src[0] == u'/' && src[2] == u':') src.erase(0, 1);
             }
         }
-        HtmlSetString(fill, HtmlShadingKey::Picture, src);
+        (void)HtmlSetString(fill, HtmlShadingKey::Picture, src);
     }
     int kind = 1;
     if (impl::Has(f, "type")) {
         const std::u16string type = impl::Attr(f, "type");
         if (EqualsAsciiNoCase(type, u"gradient")) {
             kind = 8;
-            HtmlSetInt(fill, HtmlShadingKey::GradientKind, 1, PARAM_ULONG);
+            (void)HtmlSetInt(fill, HtmlShadingKey::GradientKind, 1, PARAM_ULONG);
         } else if (EqualsAsciiNoCase(type, u"gradientradial")) {
             kind = 8;
-            HtmlSetInt(fill, HtmlShadingKey::GradientKind, 4, PARAM_ULONG);
+            (void)HtmlSetInt(fill, HtmlShadingKey::GradientKind, 4, PARAM_ULONG);
         } else if (EqualsAsciiNoCase(type, u"tile")) {
             kind = 16;
         } else if (EqualsAsciiNoCase(type, u"pattern")) {
             kind = 4;
         } else if (EqualsAsciiNoCase(type, u"frame")) {
             kind = 2;
-            HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
+            (void)HtmlSetInt(fill, HtmlShadingKey::PictureFrame, 5, PARAM_ULONG);
         }
     }
-    HtmlSetInt(fill, HtmlShadingKey::Kind, kind, PARAM_ULONG);
+    (void)HtmlSetInt(fill, HtmlShadingKey::Kind, kind, PARAM_ULONG);
     if (kind == 4 && impl::Has(f, "fillhatchtype"))
-        HtmlSetInt(fill, HtmlShadingKey::Pattern,
-                   impl::Truncated(ParseCssLength(impl::Attr(f, "fillhatchtype"))), PARAM_LONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::Pattern,
+                         impl::Truncated(ParseCssLength(impl::Attr(f, "fillhatchtype"))), PARAM_LONG);
     if (kind != 8) return;
     if (impl::Has(f, "angle")) {
         const int64_t angle = impl::Truncated(ParseCssLength(impl::Attr(f, "angle")));
-        HtmlSetInt(fill, HtmlShadingKey::GradientAngle,
-                   static_cast<LONG>(std::min<int64_t>(std::abs(angle), 2147483647)), PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::GradientAngle,
+                         static_cast<LONG>(std::min<int64_t>(std::abs(angle), 2147483647)), PARAM_ULONG);
     }
     auto swapColours = [&] {
         const LONG first = impl::Item(fill, HtmlShadingKey::Background, 0xFFFFFF);
         const LONG second = impl::Item(fill, HtmlShadingKey::PatternColour, 0xFFFFFF);
-        HtmlSetInt(fill, HtmlShadingKey::Background, second, PARAM_ULONG);
-        HtmlSetInt(fill, HtmlShadingKey::PatternColour, first, PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::Background, second, PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::PatternColour, first, PARAM_ULONG);
     };
     if (impl::Item(fill, HtmlShadingKey::GradientKind, 0) == 1) {
         if (!impl::Has(f, "focus")) return;
@@ -339,10 +340,10 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
             swapColours();
             focus = -focus;
         }
-        HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(focus), PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(focus), PARAM_ULONG);
         return;
     }
-    HtmlSetInt(fill, HtmlShadingKey::GradientAngle, 0, PARAM_ULONG);
+    (void)HtmlSetInt(fill, HtmlShadingKey::GradientAngle, 0, PARAM_ULONG);
     if (impl::Attr(f, "focus").starts_with(u"100")) swapColours();
     if (impl::Has(f, "focusposition")) {
         std::u16string text = impl::Attr(f, "focusposition");
@@ -352,8 +353,8 @@ void ReadVmlFill(const pugi::xml_node& element, const CZorHtmlNode& fill)
         const double y = split == std::u16string::npos
                              ? 0.0
                              : ParseCssLength(TrimHtmlSpace(std::u16string_view(text).substr(split + 1)));
-        HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(x * 100), PARAM_ULONG);
-        HtmlSetInt(fill, HtmlShadingKey::FocusY, impl::Truncated(y * 100), PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::FocusX, impl::Truncated(x * 100), PARAM_ULONG);
+        (void)HtmlSetInt(fill, HtmlShadingKey::FocusY, impl::Truncated(y * 100), PARAM_ULONG);
     }
 }
 

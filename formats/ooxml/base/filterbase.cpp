@@ -26,7 +26,7 @@ CQelStringW DamagedPartName(CPartBase& part)
             if (static_cast<CZorBaseSlide*>(document->GetSlideAt(i).Get()) != page) continue;
             CQelStringW format, text;
             format.LoadShortString(FormatsResourceModule(), 284);
-            text.Format(format.GetString(), int(i + 1));
+            (void)text.Format(format.GetString(), int(i + 1));
             return text;
         }
     }
@@ -71,7 +71,7 @@ bool COOXMLFilterBase::ReportPartStatus()
         CQelStringW format, text;
         format.LoadShortString(module, 281);
         const CQelStringW path = m_package ? m_package->GetFilePath() : CQelStringW();
-        text.Format(format.GetString(), path.GetString());
+        (void)text.Format(format.GetString(), path.GetString());
         if (RuzuMessageBox(MB_YESNO | MB_ICONEXCLAMATION, text.GetString(), nullptr) == IDYES) return true;
         m_stop = 1;
         return false;
@@ -82,7 +82,7 @@ bool COOXMLFilterBase::ReportPartStatus()
         CQelStringW format, text;
         const CQelStringW path = m_package ? m_package->GetFilePath() : CQelStringW();
         format.LoadShortString(module, m_damagedPart.IsEmpty() ? 282 : 283);
-        text.Format(format.GetString(), path.GetString(), m_damagedPart.GetString());
+        (void)text.Format(format.GetString(), path.GetString(), m_damagedPart.GetString());
         RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, text.GetString(), nullptr);
         return true;
     }

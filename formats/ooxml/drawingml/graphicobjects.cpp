@@ -97,7 +97,7 @@ bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
     LONGLONG size = 0;
     if (element->GetLong(At::imgW, &size)) d.imgW = static_cast<float>(size);
     if (element->GetLong(At::imgH, &size)) d.imgH = static_cast<float>(size);
-    element->GetString(At::progId, &d.progId);
+    (void)element->GetString(At::progId, &d.progId);
     if (element->GetChildCount() == 0) return false;
     OOXML::COOXMLPart* from = element->GetPart();
     CQelStringW id;

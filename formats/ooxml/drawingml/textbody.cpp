@@ -142,7 +142,7 @@ int CZORD_TextBodyProperties::ReadAutofit(OOXMLElement* child)
 int CZORD_TextBodyProperties::ReadFlatText(OOXMLElement* child)
 {
     LONGLONG depth = 0;
-    child->GetLong(At::z, &depth);
+    (void)child->GetLong(At::z, &depth);
     // Only the low 32 bits are kept.
     m_target.SetFlatTextDepth(std::make_unique<int32_t>(int32_t(uint32_t(uint64_t(depth)))));
     return 1;

@@ -269,7 +269,7 @@ int CZORD_TextParagraphProperties::ReadBullet(OOXMLElement* child)
     }
     case El::a_buChar: {
         CQelStringW character;
-        child->GetString(At::char_, &character);
+        (void)child->GetString(At::char_, &character);
         Bullet().SetCharacter(character);
         break;
     }
@@ -371,7 +371,7 @@ void CZORD_TextSpacing::RegisterHandlers()
 int CZORD_TextSpacing::ReadValue(OOXMLElement* child)
 {
     LONG value = 0;
-    child->GetInt(At::val, &value);
+    (void)child->GetInt(At::val, &value);
     m_target.value = value;
     m_target.kind = child->GetType() == El::a_spcPts ? 1 : 0;
     return 1;

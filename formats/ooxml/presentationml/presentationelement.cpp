@@ -314,7 +314,7 @@ int CZOR_Presentation::ReadKinsoku(OOXMLElement* element)
     holder->settings.ownSets = 1;
     holder->settings.lineStartProhibited = element->GetString(At::invalStChars);
     holder->settings.lineEndProhibited = element->GetString(At::invalEndChars);
-    element->GetString(At::lang, &holder->language);
+    (void)element->GetString(At::lang, &holder->language);
     presentation->SetKinsokuSettings(SharePtr<KinsokuHolder>::Adopt(std::move(holder)));
     return 1;
 }

@@ -143,7 +143,7 @@ void ImportEffectNode(CSDObject& node, CPartBase* part)
     info->effectStartType = event->startType;
 
     int presetClass = -1;
-    node.GetEnum(At::presetClass, &presetClass);
+    (void)node.GetEnum(At::presetClass, &presetClass);
     info->presetClass = presetClass;
     LONG presetId = 0;
     const bool hasPreset = node.GetInt(At::presetID, &presetId) != FALSE;

@@ -61,7 +61,7 @@ int ImportMotionPath(const OOXML::CSDObject& motion, CPartBase* part)
     if (!list) return 1;
     const bool closed = list->IsClosed();
     int mode = MotionPathRelative;
-    motion.GetEnum(At::pathEditMode, &mode);
+    (void)motion.GetEnum(At::pathEditMode, &mode);
     // A shape's later paths start where its first held path ended.
     PointF offset{0, 0};
     const auto held = event->shapeId != 0 ? info->endPoints.find(event->shapeId) : info->endPoints.end();

@@ -372,7 +372,7 @@ int CZORV_VmlDrawing::ReadShapeLayout(CSDObject* element)
     layout->ext = ReadExt(element);
     layout->idmap = std::make_unique<VmlIdMapInfo>();
     if (const CSDObject* idmap = element->GetFirstChild(El::o_idmap)) {
-        idmap->GetString(At::data, &layout->idmap->data);
+        (void)idmap->GetString(At::data, &layout->idmap->data);
         layout->idmap->ext = ReadExt(idmap);
     }
     std::unique_ptr<VmlDrawingInfo> info = CopyOfInfo(*page);

@@ -109,7 +109,7 @@ void CQelFrameBarManager::DestroyFloatingBarWindows()
 POINT CQelFrameBarManager::GetDefaultFloatPosition()
 {
     RECT frame{};
-    QelGetWindowScreenRect(GetWindow(), &frame);
+    (void)QelGetWindowScreenRect(GetWindow(), &frame);
     POINT point{frame.left + 10, frame.top + 140};
     for (const auto& window : m_floatingBars) {
         RECT r{};
@@ -451,7 +451,7 @@ bool CQelFrameBarManager::SerializeFloatingBars(CQelBarArchive& archive)
             if (window->IsClosing()) continue;
             CQelToolBar* bar = window->GetBar();
             RECT r = bar->GetFloatRect();
-            if (window->GetWindow()) QelGetWindowScreenRect(window->GetWindow(), &r);
+            if (window->GetWindow()) (void)QelGetWindowScreenRect(window->GetWindow(), &r);
             const LONG placement[] = {kPlacementLength, 0,     SW_SHOWNORMAL, -1,      -1, -1, -1,
                                       r.left,           r.top, r.right,       r.bottom};
             if (!StreamWriteInt32(stream, bar->GetBarId())) return false;

@@ -170,7 +170,7 @@ void CQelFloatingBarWnd::RefitLayout()
 {
     if (!m_window || !m_bar) return;
     RECT client{};
-    GetClientRect(m_window, &client);
+    (void)GetClientRect(m_window, &client);
     const RECT inner{client.left + kBorder, client.top + kBorder + kCaptionHeight, client.right - kBorder,
                      client.bottom - kBorder};
     m_bar->Float(m_window);
@@ -209,7 +209,7 @@ void CQelFloatingBarWnd::Paint()
             RefitLayout();
         CHDrawCtx ctx(dc);
         RECT client{};
-        GetClientRect(m_window, &client);
+        (void)GetClientRect(m_window, &client);
         const RECT caption = GetCaptionRect();
         const RECT close = GetCloseRect();
         QelDrawFloatFrame(ctx, client, caption, close.right > close.left ? close.left - 2 : caption.right,
@@ -239,7 +239,7 @@ bool CQelFloatingBarWnd::RunMoveLoop(const POINT* grabClient, bool noDocking)
         grab = *grabClient;
     } else {
         POINT cursor{};
-        QelGetCursorScreenPos(&cursor);
+        (void)QelGetCursorScreenPos(&cursor);
         grab = POINT{cursor.x - origin.left, cursor.y - origin.top};
         // A window that starts under the pointer from elsewhere takes it in
         // its caption.
@@ -305,7 +305,7 @@ void CQelFloatingBarWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     const RECT close = GetCloseRect();
     // The side borders re-wrap the bar (unless it keeps its shape).
     RECT client{};
-    GetClientRect(m_window, &client);
+    (void)GetClientRect(m_window, &client);
     const bool resizable = !(m_bar->GetBarStyle() & kStyleNotResizable);
     const bool onLeft = point.x < client.left + kBorder;
     const bool onRight = point.x >= client.right - kBorder;

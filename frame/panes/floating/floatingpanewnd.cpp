@@ -89,7 +89,7 @@ RECT CQelFloatingPaneWnd::GetCaptionRect() const
 RECT CQelFloatingPaneWnd::GetStackRect() const
 {
     RECT client{};
-    if (m_window) GetClientRect(m_window, &client);
+    if (m_window) (void)GetClientRect(m_window, &client);
     RECT r{client.left + kBorder, client.top + kBorder + kCaptionHeight + 2, client.right - kBorder,
            client.bottom - kBorder};
     r.right = std::max(r.left, r.right);
@@ -262,7 +262,7 @@ void CQelFloatingPaneWnd::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const POINT point{SHORT(LOWORD(DWORD(lParam))), SHORT(HIWORD(DWORD(lParam)))};
     RECT client{};
-    GetClientRect(m_window, &client);
+    (void)GetClientRect(m_window, &client);
     // The right and bottom borders resize the window (not below the
     // smallest size).
     const bool onRight = point.x >= client.right - kBorder;
@@ -377,7 +377,7 @@ bool CQelFloatingPaneWnd::Serialize(CQelBarArchive& archive)
     CQelBufStream& stream = *archive.stream;
     if (archive.storing) {
         RECT r = m_stack->GetFloatRect();
-        if (m_window) QelGetWindowScreenRect(m_window, &r);
+        if (m_window) (void)QelGetWindowScreenRect(m_window, &r);
         const bool shown = m_window && IsWindowVisible(m_window);
         const LONG placement[] = {
             kPlacementLength, 0,       shown ? SW_SHOWNORMAL : SW_HIDE, -1, -1, -1, -1, r.left, r.top,

@@ -421,7 +421,7 @@ bool CQelStatusBar::OpenPaneMenu(int x, int y)
     if (!popup || !popup->BuildFromMenu(menu)) return false;
     m_paneMenu = std::move(item);
     RECT origin{};
-    QelGetWindowScreenRect(m_owner->GetWindow(), &origin);
+    (void)QelGetWindowScreenRect(m_owner->GetWindow(), &origin);
     return m_owner->OpenPaneMenu(popup, POINT{origin.left + x, origin.top + y});
 }
 

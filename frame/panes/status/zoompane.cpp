@@ -81,7 +81,7 @@ void CQelStatusZoomPane::ShowZoom()
     if (m_editing) return;
     // The box shows the percentage in force, also the one a mode (fitting
     // the slide to the window) gives.
-    m_editText.Format(u"%d%%", m_zoom);
+    (void)m_editText.Format(u"%d%%", m_zoom);
 }
 
 std::u16string CQelStatusZoomPane::GetZoomText()
@@ -108,7 +108,7 @@ void CQelStatusZoomPane::RuzuZoom(int mode, int zoom)
 {
     (void)mode;
     if (m_editing) return;
-    m_editText.Format(u"%d%%", zoom);
+    (void)m_editText.Format(u"%d%%", zoom);
     if (m_bar) m_bar->InvalidatePane(m_rect);
 }
 
@@ -123,7 +123,7 @@ void CQelStatusZoomPane::OpenPopup(WPARAM keyState)
     }
     m_popup->Prepare(keyState);
     RECT origin{};
-    if (owner) QelGetWindowScreenRect(owner->GetWindow(), &origin);
+    if (owner) (void)QelGetWindowScreenRect(owner->GetWindow(), &origin);
     m_popup->Place(RECT{origin.left + m_rect.left, origin.top + m_rect.top, origin.left + m_rect.right,
                         origin.top + m_rect.bottom});
     m_popup->SetSliderValue(m_zoom);

@@ -35,7 +35,7 @@ bool Inside(const RECT& r, int x, int y)
 std::u16string Percent(int value)
 {
     CQelStringW text;
-    text.Format(u"%d%%", value);
+    (void)text.Format(u"%d%%", value);
     return text.GetString();
 }
 

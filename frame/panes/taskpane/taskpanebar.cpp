@@ -180,7 +180,7 @@ bool CQelWorkspaceFoldEdge::TrackResize()
     if (!window || !QelGetWindowScreenRect(window, &origin)) return false;
     const RECT b = m_owner->GetBarRect();
     RECT m = m_owner->GetDocumentRect();
-    if (m.right <= m.left) GetClientRect(window, &m);
+    if (m.right <= m.left) (void)GetClientRect(window, &m);
     const int least = CQelTaskPaneBar::kMinExtent;
     const int low = side == 0 ? int(b.left) + least : int(m.left) + 100;
     const int high = side == 0 ? int(m.right) - 100 : int(b.right) - least;

@@ -99,7 +99,7 @@ SurfaceImpl* SurfaceImpl::ForDeviceContext(HDC dc)
     Gdiplus::Rect clip{box.left, box.top, box.right - box.left, box.bottom - box.top};
     if (s->m_printer) {
         POINT origin{};
-        GetWindowOrgEx(dc, &origin);
+        (void)GetWindowOrgEx(dc, &origin);
         clip.X = origin.x - box.left;
         clip.Y = origin.y - box.top;
         clip.Width = box.right - clip.X;

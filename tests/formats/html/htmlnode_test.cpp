@@ -21,7 +21,7 @@ namespace HtmlNodeTest {
 CZorHtmlNode WithItem(int id, HtmlAnyKey key, LONG value)
 {
     CZorHtmlNode node(id);
-    HtmlSetInt(node, key, value);
+    EXPECT_TRUE(HtmlSetInt(node, key, value));
     return node;
 }
 
@@ -103,7 +103,7 @@ TEST(HtmlDocumentModel, InterningKeepsEachPropertySetOnce)
     EXPECT_EQ(context.FindEntry(HtmlTable::CharacterFormat, 7), nullptr);
 
     // The entry shares the node's attributes.
-    HtmlSetInt(italic, HtmlCharKey::Size, 42);
+    EXPECT_TRUE(HtmlSetInt(italic, HtmlCharKey::Size, 42));
     EXPECT_EQ(HtmlGetInt(*context.FindEntry(HtmlTable::CharacterFormat, 1), HtmlCharKey::Size, 0), 42);
 
     // Entry accessors on the current context.
@@ -117,8 +117,8 @@ TEST(HtmlDocumentModel, StyleNamesMatchExactlyOnInternAndWithoutCaseOnLookup)
     HtmlContext context;
     CZorHtmlNode h1(kHtmlStyle);
     h1.text = u"h1";
-    HtmlSetString(h1, HtmlStyleKey::DisplayName, u"Heading 1");
-    HtmlSetInt(h1, HtmlStyleKey::CharacterFormat, 0);
+    EXPECT_TRUE(HtmlSetString(h1, HtmlStyleKey::DisplayName, u"Heading 1"));
+    EXPECT_TRUE(HtmlSetInt(h1, HtmlStyleKey::CharacterFormat, 0));
     EXPECT_EQ(context.InternStyleByName(h1), 0);
     EXPECT_EQ(context.FindStyleIndexByName(u"H1"), 0);
     EXPECT_EQ(context.FindStyleIndexByName(u""), -1);
@@ -137,8 +137,8 @@ TEST(HtmlDocumentModel, MergeNeverOverwritesAndListsMergeInPlace)
 {
     CZorHtmlNode target = WithItem(kHtmlList, HtmlListKey::Start, 1);
     CZorHtmlNode source = WithItem(kHtmlList, HtmlListKey::Start, 9);
-    HtmlSetInt(source, HtmlListKey::NumberFormat, 2);
-    HtmlSetString(source, HtmlListKey::LevelText, u"text");
+    EXPECT_TRUE(HtmlSetInt(source, HtmlListKey::NumberFormat, 2));
+    EXPECT_TRUE(HtmlSetString(source, HtmlListKey::LevelText, u"text"));
     EXPECT_EQ(CZorHtmlNode::MergeMissingAttributes(target, source), 1);
     EXPECT_EQ(HtmlGetInt(target, HtmlListKey::Start, 0), 1);
     EXPECT_EQ(HtmlGetInt(target, HtmlListKey::NumberFormat, 0), 2);

@@ -32,7 +32,7 @@ struct Model
     {
         CZorHtmlNode node(id);
         for (const auto& [key, value] : items)
-            HtmlSetInt(node, key, value);
+            EXPECT_TRUE(HtmlSetInt(node, key, value));
         return context.InternEntry(table, node);
     }
     std::string Write()
@@ -161,19 +161,19 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     for (const auto& p : paragraphs) {
         CZorHtmlNode format(kHtmlParaFormat);
         for (const auto& [key, value] : p.items)
-            HtmlSetInt(format, key, value);
+            EXPECT_TRUE(HtmlSetInt(format, key, value));
         std::string out;
         EXPECT_TRUE(ParagraphFormatCss(ctx, format, out, p.largest));
         EXPECT_NE(out.find(p.expected), std::string::npos) << out;
     }
 
     CZorHtmlNode characters(kHtmlCharFormat);
-    HtmlSetInt(characters, HtmlCharKey::Size, 1050);
-    HtmlSetInt(characters, HtmlCharKey::LetterSpacing, 15);
-    HtmlSetInt(characters, HtmlCharKey::Bold, 1);
-    HtmlSetInt(characters, HtmlCharKey::Colour, 0x0000FF);
-    HtmlSetString(characters, HtmlCharKey::Face, u"Latin Face");
-    HtmlSetString(characters, HtmlCharKey::FarEastFace, u"Other Face");
+    EXPECT_TRUE(HtmlSetInt(characters, HtmlCharKey::Size, 1050));
+    EXPECT_TRUE(HtmlSetInt(characters, HtmlCharKey::LetterSpacing, 15));
+    EXPECT_TRUE(HtmlSetInt(characters, HtmlCharKey::Bold, 1));
+    EXPECT_TRUE(HtmlSetInt(characters, HtmlCharKey::Colour, 0x0000FF));
+    EXPECT_TRUE(HtmlSetString(characters, HtmlCharKey::Face, u"Latin Face"));
+    EXPECT_TRUE(HtmlSetString(characters, HtmlCharKey::FarEastFace, u"Other Face"));
     std::string latin, other;
     CharacterFormatCss(ctx, characters, latin, true, true);
     CharacterFormatCss(ctx, characters, other, false, true);
@@ -191,8 +191,8 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
     EXPECT_TRUE(unknown.empty());
 
     CZorHtmlNode list(kHtmlList);
-    HtmlSetString(list, HtmlListKey::LevelText, u"^1.");
-    HtmlSetInt(list, HtmlListKey::TabPosition, 0);
+    EXPECT_TRUE(HtmlSetString(list, HtmlListKey::LevelText, u"^1."));
+    EXPECT_TRUE(HtmlSetInt(list, HtmlListKey::TabPosition, 0));
     std::string levels;
     ListDefinitionCss(ctx, list, levels);
     EXPECT_NE(levels.find("mso-level-text:%1\\.;\n"), std::string::npos) << levels;
@@ -203,7 +203,7 @@ TEST(HtmlFormatCss, ParagraphAndCharacterDeclarations)
         {{HtmlBorderKey::KindLeft, 1}, {HtmlBorderKey::WidthLeft, 0}, {HtmlBorderKey::ColourLeft, 0}},
         kHtmlBorder);
     CZorHtmlNode bordered(kHtmlParaFormat);
-    HtmlSetInt(bordered, HtmlParaFormatKey::Border, border);
+    EXPECT_TRUE(HtmlSetInt(bordered, HtmlParaFormatKey::Border, border));
     std::string withBorder;
     ParagraphFormatCss(ctx, bordered, withBorder);
     EXPECT_NE(withBorder.find("mso-border-left-alt:"), std::string::npos) << withBorder;
@@ -216,24 +216,25 @@ TEST(HtmlWriter, TablesAndPlacement)
     HtmlTreeNode* p = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* table = m.Add(p, kHtmlTable);
     HtmlTreeNode* placement = m.Add(table, kHtmlLayout);
-    HtmlSetInt(placement->value, HtmlBoxKey::Placement, 1);
-    HtmlSetInt(placement->value, HtmlBoxKey::HorizontalOffset, 720);
-    HtmlSetInt(placement->value, HtmlBoxKey::VerticalAnchor, 1);
+    EXPECT_TRUE(HtmlSetInt(placement->value, HtmlBoxKey::Placement, 1));
+    EXPECT_TRUE(HtmlSetInt(placement->value, HtmlBoxKey::HorizontalOffset, 720));
+    EXPECT_TRUE(HtmlSetInt(placement->value, HtmlBoxKey::VerticalAnchor, 1));
     HtmlTreeNode* row = m.Add(table, kHtmlTableRow);
-    HtmlSetInt(row->value, HtmlRowKey::RowSpan, 3);
+    EXPECT_TRUE(HtmlSetInt(row->value, HtmlRowKey::RowSpan, 3));
     HtmlTreeNode* wide = m.Add(row, kHtmlTableCell);
-    HtmlSetInt(wide->value, HtmlCellKey::ColumnSpan, 2);
-    HtmlSetInt(wide->value, HtmlCellKey::Width, 7200);
-    HtmlSetInt(wide->value, HtmlCellKey::Border,
-               m.Format(HtmlTable::Border,
-                        {{HtmlBorderKey::KindTop, 1},
-                         {HtmlBorderKey::WidthTop, 200},
-                         {HtmlBorderKey::ColourTop, 0xFF},
-                         {HtmlBorderKey::KindLeft, 20}},
-                        kHtmlBorder));
-    HtmlSetInt(wide->value, HtmlCellKey::Shading,
-               m.Format(HtmlTable::Shading,
-                        {{HtmlShadingKey::Kind, 1}, {HtmlShadingKey::Background, 0x00FF00}}, kHtmlShading));
+    EXPECT_TRUE(HtmlSetInt(wide->value, HtmlCellKey::ColumnSpan, 2));
+    EXPECT_TRUE(HtmlSetInt(wide->value, HtmlCellKey::Width, 7200));
+    EXPECT_TRUE(HtmlSetInt(wide->value, HtmlCellKey::Border,
+                           m.Format(HtmlTable::Border,
+                                    {{HtmlBorderKey::KindTop, 1},
+                                     {HtmlBorderKey::WidthTop, 200},
+                                     {HtmlBorderKey::ColourTop, 0xFF},
+                                     {HtmlBorderKey::KindLeft, 20}},
+                                    kHtmlBorder)));
+    EXPECT_TRUE(HtmlSetInt(wide->value, HtmlCellKey::Shading,
+                           m.Format(HtmlTable::Shading,
+                                    {{HtmlShadingKey::Kind, 1}, {HtmlShadingKey::Background, 0x00FF00}},
+                                    kHtmlShading)));
     HtmlTreeNode* text = m.Add(wide, kHtmlTextContainer);
     m.Add(m.Add(text, kHtmlParagraph), kHtmlRun, u"cell text");
     m.Add(row, kHtmlTableCell);
@@ -265,28 +266,28 @@ void BuildSlide(Model& m)
     HtmlTreeNode* p1 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* rect = m.Add(p1, kHtmlRect);
     HtmlTreeNode* layout = m.Add(rect, kHtmlLayout);
-    HtmlSetInt(layout->value, HtmlShapeLayoutKey::Width, 14400);
-    HtmlSetInt(layout->value, HtmlShapeLayoutKey::Height, 7200);
-    HtmlSetInt(layout->value, HtmlShapeLayoutKey::HasTextBox, 1);
-    HtmlSetInt(layout->value, HtmlShapeLayoutKey::FitShapeToText, 1);
+    EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Width, 14400));
+    EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::Height, 7200));
+    EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::HasTextBox, 1));
+    EXPECT_TRUE(HtmlSetInt(layout->value, HtmlShapeLayoutKey::FitShapeToText, 1));
     m.Add(rect, kHtmlStroke);
     HtmlTreeNode* fill = m.Add(rect, kHtmlShading);
-    HtmlSetInt(fill->value, HtmlShadingKey::Kind, 2);
-    HtmlSetInt(fill->value, HtmlShadingKey::Opacity, 255);
-    HtmlSetString(fill->value, HtmlShadingKey::Picture, u"/tmp/pictures/cif00001.png");
-    HtmlSetInt(fill->value, HtmlShadingKey::PictureFrame, 5);
+    EXPECT_TRUE(HtmlSetInt(fill->value, HtmlShadingKey::Kind, 2));
+    EXPECT_TRUE(HtmlSetInt(fill->value, HtmlShadingKey::Opacity, 255));
+    EXPECT_TRUE(HtmlSetString(fill->value, HtmlShadingKey::Picture, u"/tmp/pictures/cif00001.png"));
+    EXPECT_TRUE(HtmlSetInt(fill->value, HtmlShadingKey::PictureFrame, 5));
     HtmlTreeNode* box = m.Add(rect, kHtmlTextContainer);
-    HtmlSetInt(box->value, HtmlContainerKey::Flow, 3);
+    EXPECT_TRUE(HtmlSetInt(box->value, HtmlContainerKey::Flow, 3));
     HtmlTreeNode* inner = m.Add(box, kHtmlParagraph);
     HtmlTreeNode* run = m.Add(inner, kHtmlRun, u"Shape <text> & more");
-    HtmlSetInt(run->value, HtmlRunKey::CharacterFormat, bold);
+    EXPECT_TRUE(HtmlSetInt(run->value, HtmlRunKey::CharacterFormat, bold));
 
     HtmlTreeNode* p2 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* picture = m.Add(p2, kHtmlPicture);
-    HtmlSetString(picture->value, HtmlPictureKey::Path, u"/tmp/pictures/cif00002.png");
+    EXPECT_TRUE(HtmlSetString(picture->value, HtmlPictureKey::Path, u"/tmp/pictures/cif00002.png"));
     HtmlTreeNode* pictureLayout = m.Add(picture, kHtmlLayout);
-    HtmlSetInt(pictureLayout->value, HtmlShapeLayoutKey::Width, 1550);
-    HtmlSetInt(pictureLayout->value, HtmlShapeLayoutKey::Height, 999);
+    EXPECT_TRUE(HtmlSetInt(pictureLayout->value, HtmlShapeLayoutKey::Width, 1550));
+    EXPECT_TRUE(HtmlSetInt(pictureLayout->value, HtmlShapeLayoutKey::Height, 999));
 
     HtmlTreeNode* p3 = m.Add(m.body, kHtmlParagraph);
     HtmlTreeNode* table = m.Add(p3, kHtmlTable);

@@ -37,7 +37,7 @@ TEST(VmlElement, PropertiesReachTheBoxStrokeAndFill)
     EXPECT_EQ(VmlPropertyTable[kVmlPropertyCount].handler, nullptr);
 
     Nodes n;
-    HtmlSetInt(n.fill.node, HtmlShadingKey::Kind, 1);
+    EXPECT_TRUE(HtmlSetInt(n.fill.node, HtmlShadingKey::Kind, 1));
     Dispatch(n,
              u"left:10pt;margin-left:20pt;top:5pt;margin-top:7pt;width:0;height:30pt;z-index:3;"
              u"rotation:-30;flip:x;v-text-anchor:Middle-Center;mso-fit-shape-to-text:t;mso-wrap-style:none;"
@@ -79,9 +79,9 @@ TEST(VmlElement, PropertiesReachTheBoxStrokeAndFill)
 TEST(VmlElement, GroupTransformMapsTheBox)
 {
     HtmlNodeHolder box(kHtmlLayout);
-    HtmlSetInt(box.node, HtmlShapeLayoutKey::Left, 1100);
-    HtmlSetInt(box.node, HtmlShapeLayoutKey::Top, 300);
-    HtmlSetInt(box.node, HtmlShapeLayoutKey::Width, 500);
+    EXPECT_TRUE(HtmlSetInt(box.node, HtmlShapeLayoutKey::Left, 1100));
+    EXPECT_TRUE(HtmlSetInt(box.node, HtmlShapeLayoutKey::Top, 300));
+    EXPECT_TRUE(HtmlSetInt(box.node, HtmlShapeLayoutKey::Width, 500));
     ApplyGroupTransform(box.node, {0, 0, 0.0f});
     EXPECT_EQ(HtmlGetInt(box.node, HtmlShapeLayoutKey::Left, 0), 1100);
     ApplyGroupTransform(box.node, {1000, 100, 0.5f});
@@ -97,13 +97,13 @@ TEST(VmlElement, TheStyleWriterReadsTheBoxOnly)
     pugi::xml_node rect = doc.append_child("v:rect");
     Nodes n;
     const CZorHtmlNode& box = n.box.node;
-    HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 1, PARAM_UINT8);
-    HtmlSetInt(box, HtmlShapeLayoutKey::ZIndex, 5);
-    HtmlSetInt(box, HtmlShapeLayoutKey::Width, 1234);
-    HtmlSetInt(box, HtmlShapeLayoutKey::Left, 100);
-    HtmlSetInt(box, HtmlShapeLayoutKey::WrapType, 2, PARAM_UINT8);
-    HtmlSetInt(box, HtmlShapeLayoutKey::WrapSide, 1, PARAM_UINT8);
-    HtmlSetInt(box, HtmlShapeLayoutKey::Wrapped, 0, PARAM_UINT8);
+    EXPECT_TRUE(HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 1, PARAM_UINT8));
+    EXPECT_TRUE(HtmlSetInt(box, HtmlShapeLayoutKey::ZIndex, 5));
+    EXPECT_TRUE(HtmlSetInt(box, HtmlShapeLayoutKey::Width, 1234));
+    EXPECT_TRUE(HtmlSetInt(box, HtmlShapeLayoutKey::Left, 100));
+    EXPECT_TRUE(HtmlSetInt(box, HtmlShapeLayoutKey::WrapType, 2, PARAM_UINT8));
+    EXPECT_TRUE(HtmlSetInt(box, HtmlShapeLayoutKey::WrapSide, 1, PARAM_UINT8));
+    EXPECT_TRUE(HtmlSetInt(box, HtmlShapeLayoutKey::Wrapped, 0, PARAM_UINT8));
     VmlStyleContext context{&rect};
     const std::optional<std::string> style = WriteVmlStyle(context, n.Bundle());
     ASSERT_TRUE(style);
@@ -116,10 +116,10 @@ TEST(VmlElement, TheStyleWriterReadsTheBoxOnly)
 
     // In a group lengths are plain numbers; an inline box has no position.
     Nodes g;
-    HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Width, 1234);
-    HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Left, 10);
-    HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Inline, 1, PARAM_UINT8);
-    HtmlSetInt(g.box.node, HtmlShapeLayoutKey::HorizontalRelative, 1, PARAM_UINT8);
+    EXPECT_TRUE(HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Width, 1234));
+    EXPECT_TRUE(HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Left, 10));
+    EXPECT_TRUE(HtmlSetInt(g.box.node, HtmlShapeLayoutKey::Inline, 1, PARAM_UINT8));
+    EXPECT_TRUE(HtmlSetInt(g.box.node, HtmlShapeLayoutKey::HorizontalRelative, 1, PARAM_UINT8));
     VmlStyleContext inGroup;
     EXPECT_EQ(*WriteVmlStyle(inGroup, g.Bundle(true)), "v-text-anchor:top;width:1234;");
     EXPECT_TRUE(inGroup.inlineShape);

@@ -225,7 +225,7 @@ TEST(VmlPreset, EveryPresetShapeSurvivesWritingAndReading)
         CZorHtmlNode* root = tree.SetRoot(CZorHtmlNode(kHtmlRoot)).Value();
         CZorHtmlNode* paragraph = tree.AppendChild(*root, CZorHtmlNode(kHtmlParagraph)).Value();
         VmlShapeNodes n(kHtmlPresetShape);
-        HtmlSetInt(n.shape.node, HtmlPresetShapeKey::Preset, preset, PARAM_ULONG);
+        EXPECT_TRUE(HtmlSetInt(n.shape.node, HtmlPresetShapeKey::Preset, preset, PARAM_ULONG));
         const std::vector<int32_t> adjust =
             preset == 2 ? std::vector<int32_t>{3600} : std::vector<int32_t>{5400, -200, 16200};
         WriteHtmlIntArray(n.shape.node, HtmlPresetShapeKey::Adjustments, adjust);
@@ -236,14 +236,14 @@ TEST(VmlPreset, EveryPresetShapeSurvivesWritingAndReading)
                                          {HtmlShapeLayoutKey::Height, 3650},
                                          {HtmlShapeLayoutKey::ZIndex, 4},
                                          {HtmlShapeLayoutKey::Rotation, 30}})
-            HtmlSetInt(box, key, value);
-        HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 1, PARAM_UINT8);
-        HtmlSetInt(n.stroke.node, HtmlStrokeKey::Colour, 0x0000FF, PARAM_ULONG);
-        HtmlSetInt(n.stroke.node, HtmlStrokeKey::Dash, 3);
-        HtmlSetInt(n.stroke.node, HtmlStrokeKey::Weight, 150);
-        HtmlSetInt(n.fill.node, HtmlShadingKey::Background, 0x123456, PARAM_ULONG);
-        HtmlSetInt(n.fill.node, HtmlShadingKey::PatternColour, 0x654321, PARAM_ULONG);
-        HtmlSetInt(n.fill.node, HtmlShadingKey::Opacity, 127, PARAM_ULONG);
+            EXPECT_TRUE(HtmlSetInt(box, key, value));
+        EXPECT_TRUE(HtmlSetInt(box, HtmlShapeLayoutKey::FlipX, 1, PARAM_UINT8));
+        EXPECT_TRUE(HtmlSetInt(n.stroke.node, HtmlStrokeKey::Colour, 0x0000FF, PARAM_ULONG));
+        EXPECT_TRUE(HtmlSetInt(n.stroke.node, HtmlStrokeKey::Dash, 3));
+        EXPECT_TRUE(HtmlSetInt(n.stroke.node, HtmlStrokeKey::Weight, 150));
+        EXPECT_TRUE(HtmlSetInt(n.fill.node, HtmlShadingKey::Background, 0x123456, PARAM_ULONG));
+        EXPECT_TRUE(HtmlSetInt(n.fill.node, HtmlShadingKey::PatternColour, 0x654321, PARAM_ULONG));
+        EXPECT_TRUE(HtmlSetInt(n.fill.node, HtmlShadingKey::Opacity, 127, PARAM_ULONG));
         CZorHtmlNode* node = tree.AppendChild(*paragraph, n.shape.node).Value();
         AttachVmlCompanions(tree, *node, n);
 

@@ -248,8 +248,8 @@ TEST(VmlShapes, ArcsAndCurvesAreWrittenAsPaths)
     HtmlNodeTree tree;
     CZorHtmlNode* root = tree.SetRoot(CZorHtmlNode(kHtmlRoot)).Value();
     VmlShapeNodes arcNodes(kHtmlArc);
-    HtmlSetInt(arcNodes.box.node, HtmlShapeLayoutKey::Width, 100);
-    HtmlSetInt(arcNodes.box.node, HtmlShapeLayoutKey::Height, 50);
+    EXPECT_TRUE(HtmlSetInt(arcNodes.box.node, HtmlShapeLayoutKey::Width, 100));
+    EXPECT_TRUE(HtmlSetInt(arcNodes.box.node, HtmlShapeLayoutKey::Height, 50));
     for (const auto& [key, value] : {std::pair<HtmlArcKey, LONG>{HtmlArcKey::CentreX, 100},
                                      {HtmlArcKey::CentreY, 100},
                                      {HtmlArcKey::RadiusX, 50},
@@ -258,7 +258,7 @@ TEST(VmlShapes, ArcsAndCurvesAreWrittenAsPaths)
                                      {HtmlArcKey::StartY, 100},
                                      {HtmlArcKey::EndX, 100},
                                      {HtmlArcKey::EndY, 50}})
-        HtmlSetInt(arcNodes.shape.node, key, value);
+        EXPECT_TRUE(HtmlSetInt(arcNodes.shape.node, key, value));
     CZorHtmlNode* arc = tree.AppendChild(*root, arcNodes.shape.node).Value();
     AttachVmlCompanions(tree, *arc, arcNodes);
     pugi::xml_document out;

@@ -25,7 +25,7 @@ TEST(VmlStroke, ReadAndWrittenBack)
         " startarrowlength='long' startarrowwidth='narrow' endarrowlength='long' weight='2pt'/></b>"
         "<c><v:stroke dashstyle='1 1' endarrow='oval' endarrowwidth='wide' weight='-1pt'/></c>"));
     CZorHtmlNode a(kHtmlStroke);
-    HtmlSetInt(a, HtmlStrokeKey::Style, 1);
+    EXPECT_TRUE(HtmlSetInt(a, HtmlStrokeKey::Style, 1));
     ReadVmlStroke(doc.child("a"), a);
     EXPECT_EQ(HtmlGetInt(a, HtmlStrokeKey::Style, -1), 0);
     EXPECT_EQ(HtmlGetInt(a, HtmlStrokeKey::Dash, -1), -1);
@@ -46,7 +46,7 @@ TEST(VmlStroke, ReadAndWrittenBack)
     EXPECT_EQ(HtmlGetInt(c, HtmlStrokeKey::EndArrowSize, -1), 2);
     EXPECT_EQ(HtmlGetInt(c, HtmlStrokeKey::Weight, -1), -1);
 
-    HtmlSetInt(b, HtmlStrokeKey::Colour, 0x0000FF);
+    EXPECT_TRUE(HtmlSetInt(b, HtmlStrokeKey::Colour, 0x0000FF));
     pugi::xml_document out;
     pugi::xml_node shape = out.append_child("v:line");
     ASSERT_TRUE(WriteVmlStroke(shape, b));

@@ -13,12 +13,12 @@ TEST(VmlVocabulary, IdsAndElements)
 
     CZorHtmlNode rect(kHtmlRect);
     EXPECT_EQ(VmlElementNameOf(rect), u"v:rect");
-    HtmlSetInt(rect, HtmlRectKey::ArcSize, 1);
+    EXPECT_TRUE(HtmlSetInt(rect, HtmlRectKey::ArcSize, 1));
     EXPECT_EQ(VmlElementNameOf(rect), u"v:roundrect");
     CZorHtmlNode preset(kHtmlPresetShape);
-    HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 2);
+    EXPECT_TRUE(HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 2));
     EXPECT_EQ(VmlElementNameOf(preset), u"v:roundrect");
-    HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 5);
+    EXPECT_TRUE(HtmlSetInt(preset, HtmlPresetShapeKey::Preset, 5));
     EXPECT_EQ(VmlElementNameOf(preset), u"v:shape");
     EXPECT_EQ(VmlElementNameOf(CZorHtmlNode(kHtmlConnector)), u"");
     DWORD arcPath = 0;

@@ -114,7 +114,7 @@ TEST(VmlImageData, ImageDataReadsAndWritesBack)
 
     // A negative contrast writes its own gain.
     CZorHtmlNode darker(kHtmlPicture);
-    HtmlSetInt(darker, HtmlPictureKey::Contrast, -50);
+    EXPECT_TRUE(HtmlSetInt(darker, HtmlPictureKey::Contrast, -50));
     pugi::xml_node second = out.append_child("v:shape");
     WriteImageData(second, darker, packed);
     EXPECT_STREQ(second.child("v:imagedata").attribute("gain").value(), "32768f");
@@ -182,8 +182,8 @@ TEST(VmlImageData, PictureElementReadsIntoTheParagraphAndWritesBack)
     ASSERT_NE(FirstChildWithId(*picture, kHtmlStroke), nullptr);
     EXPECT_EQ(FirstChildWithId(*picture, kHtmlShading), nullptr);
 
-    HtmlSetInt(*FirstChildWithId(*picture, kHtmlLayout), HtmlShapeLayoutKey::Inline, 1);
-    HtmlSetInt(*FirstChildWithId(*picture, kHtmlLayout), HtmlShapeLayoutKey::ZIndex, 7);
+    EXPECT_TRUE(HtmlSetInt(*FirstChildWithId(*picture, kHtmlLayout), HtmlShapeLayoutKey::Inline, 1));
+    EXPECT_TRUE(HtmlSetInt(*FirstChildWithId(*picture, kHtmlLayout), HtmlShapeLayoutKey::ZIndex, 7));
     pugi::xml_document out;
     VmlPackedImages packed;
     const pugi::xml_node shape = WriteVmlPicture(out.append_child("p"), *picture, false, packed);

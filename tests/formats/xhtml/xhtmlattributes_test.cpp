@@ -17,7 +17,7 @@ HtmlNodeHolder LineItems(std::initializer_list<std::pair<HtmlStrokeKey, LONG>> i
 {
     HtmlNodeHolder line(kHtmlStroke);
     for (const auto& [key, value] : items)
-        HtmlSetInt(line.node, key, value);
+        EXPECT_TRUE(HtmlSetInt(line.node, key, value));
     return line;
 }
 

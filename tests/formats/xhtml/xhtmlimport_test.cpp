@@ -33,7 +33,7 @@ CZorHtmlNode Node(int elementId, std::initializer_list<std::pair<HtmlAnyKey, LON
 {
     CZorHtmlNode node(elementId);
     for (const auto& [key, value] : items)
-        HtmlSetInt(node, key, value);
+        EXPECT_TRUE(HtmlSetInt(node, key, value));
     return node;
 }
 
@@ -168,7 +168,7 @@ TEST(XhtmlImport, CharacterAndParagraphItems)
                                                 {HtmlCharKey::Bold, 0},
                                                 {HtmlCharKey::Italic, 1},
                                                 {HtmlCharKey::Colour, 0x123456}});
-    HtmlSetString(entry, HtmlCharKey::Face, u"Arial");
+    EXPECT_TRUE(HtmlSetString(entry, HtmlCharKey::Face, u"Arial"));
     XhtmlApplyCharacterItems(entry, font, format);
     EXPECT_TRUE(font.IsSubscript());
     EXPECT_FALSE(font.IsSuperscript());
@@ -199,7 +199,7 @@ struct CentredModel
         const int number = context.InternEntry(HtmlTable::ParagraphFormat, format);
         for (const std::u16string& text : texts) {
             HtmlTreeNode* paragraph = Append(body, kHtmlParagraph);
-            HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number);
+            EXPECT_TRUE(HtmlSetInt(paragraph->value, HtmlParagraphKey::ParagraphFormat, number));
             Append(paragraph, kHtmlRun)->value.text = text;
         }
     }

@@ -40,7 +40,7 @@ struct Settings final : QelFrameFakes::SettingsFolder
 POINT ScreenPointOf(CQelFrameBarManager& manager, CQelFrameCtrlItem* item)
 {
     RECT origin{};
-    QelGetWindowScreenRect(manager.GetWindow(), &origin);
+    EXPECT_TRUE(QelGetWindowScreenRect(manager.GetWindow(), &origin));
     const RECT r = item->GetItemRect();
     return POINT{origin.left + (r.left + r.right) / 2, origin.top + (r.top + r.bottom) / 2};
 }
@@ -130,7 +130,7 @@ TEST(CustomizeContext, CustomizationMenuIsOnePerWindowAndClosesWhenTheFocusLeave
     EXPECT_EQ(context.GetContextMenuWindow(), frame.window);
     EXPECT_TRUE(context.IsMenuTimerRunning());
     RECT placed{};
-    QelGetWindowScreenRect(menu->GetPopupWindow(), &placed);
+    EXPECT_TRUE(QelGetWindowScreenRect(menu->GetPopupWindow(), &placed));
     EXPECT_EQ(placed.left, 40);
     EXPECT_EQ(placed.top, 40);
 
@@ -143,7 +143,7 @@ TEST(CustomizeContext, CustomizationMenuIsOnePerWindowAndClosesWhenTheFocusLeave
     EXPECT_TRUE(context.OpenContextMenu(&host, other.hwnd, POINT{300, 300}, commands.hwnd));
     EXPECT_EQ(context.GetContextMenuWindow(), other.hwnd);
     EXPECT_EQ(host.GetLevelCount(), 1);
-    QelGetWindowScreenRect(menu->GetPopupWindow(), &placed);
+    EXPECT_TRUE(QelGetWindowScreenRect(menu->GetPopupWindow(), &placed));
     EXPECT_EQ(placed.left, 300);
 
     // Return runs the entry: the command goes to the command window.

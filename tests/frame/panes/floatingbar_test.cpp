@@ -92,7 +92,7 @@ bool TakePosted(HWND window, UINT message)
 RECT ScreenRect(CQelFloatingBarWnd* window)
 {
     RECT r{};
-    if (window) QelGetWindowScreenRect(window->GetWindow(), &r);
+    if (window) (void)QelGetWindowScreenRect(window->GetWindow(), &r);
     return r;
 }
 

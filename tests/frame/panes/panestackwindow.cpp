@@ -172,7 +172,7 @@ private:
     {
         if (!m_window || !m_bar) return;
         RECT client{};
-        GetClientRect(m_window, &client);
+        (void)GetClientRect(m_window, &client);
         m_bar->SetItemRect(m_bar->PlaceIn(client));
         InvalidateRect(m_window, nullptr, FALSE);
     }

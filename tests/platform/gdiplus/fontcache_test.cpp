@@ -49,11 +49,11 @@ TEST(FontAnswerCache, AFaceIsSubstitutedOnceHoweverOftenItIsAsked)
 {
     ASSERT_TRUE(QelDRInitFontInformationSimple());
     WCHAR name[QEL_DR_FACE_BUFFER];
-    QelDRGetFontNameSimple(QEL_DR_ANY_SLOT, u"Font Cache Test Missing Face", name);
+    (void)QelDRGetFontNameSimple(QEL_DR_ANY_SLOT, u"Font Cache Test Missing Face", name);
     const uint64_t after = Qel::Gdiplus::FontSubstitutionCount();
     for (int i = 0; i < 50; ++i) {
-        QelDRGetFontNameSimple(QEL_DR_ANY_SLOT, u"Font Cache Test Missing Face", name);
-        QelDRFontExistSimple(QEL_DR_ANY_SLOT, u"Font Cache Test Missing Face");
+        (void)QelDRGetFontNameSimple(QEL_DR_ANY_SLOT, u"Font Cache Test Missing Face", name);
+        (void)QelDRFontExistSimple(QEL_DR_ANY_SLOT, u"Font Cache Test Missing Face");
     }
     EXPECT_EQ(Qel::Gdiplus::FontSubstitutionCount(), after);
 }

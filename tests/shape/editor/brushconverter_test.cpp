@@ -82,7 +82,7 @@ TEST(BrushConverter, IncompleteColourSets)
         CQelParameterSet element = Holder(CreateParameterSet(ParameterSet::ColorModifierSetId));
         ParamSetInt(element, 0xA001, ColorMod::Tint, PARAM_UINT32);
         if (i == 0) ParamSetFloat(element, 0xA002, 0.5f);
-        array->SetSubSetAt(i, element.Detach());
+        EXPECT_TRUE(array->SetSubSetAt(i, element.Detach()));
     }
     ASSERT_TRUE(ColorFromParameterSet(unknown, colour));
     EXPECT_EQ(colour.GetKind(), Color::kSrgb);

@@ -133,7 +133,7 @@ protected:
     static POINT HotSpot(const SharedCursor& cursor)
     {
         POINT hot{-1, -1};
-        QelGetCursorInfo(cursor.Get(), nullptr, &hot);
+        EXPECT_TRUE(QelGetCursorInfo(cursor.Get(), nullptr, &hot));
         return hot;
     }
 

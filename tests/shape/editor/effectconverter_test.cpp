@@ -206,8 +206,8 @@ TEST(EffectConverter, PensContainersAndStyles)
     // Removing the shadow wins over a shadow in the same container.
     const CQelParameterSet container = Own(CreateParameterSet(0x8019));
     ParamSetInt(container, 0xA005, 1, PARAM_UINT8);
-    container->SetSubSet(0xA009,
-                         ShadowEffectToParameterSet(ShapeUIEngine::Instance()->GetShadow(0, 0).Get()));
+    EXPECT_TRUE(container->SetSubSet(
+        0xA009, ShadowEffectToParameterSet(ShapeUIEngine::Instance()->GetShadow(0, 0).Get())));
     const PropertyBagPtr effects = EffectsFromParameterSet(container);
     EXPECT_EQ(effects->GetCount(), 2u);
     EXPECT_TRUE(effects->GetValue<bool>(FxKey::RemoveInnerShadow));
@@ -219,7 +219,7 @@ TEST(EffectConverter, PensContainersAndStyles)
     const CQelParameterSet fillColor = Own(CreateParameterSet(ParameterSet::ColorSetId));
     ColorToParameterSet(Color::FromScheme(4), fillColor);
     ParamSetInt(style, 0xA003, 1, PARAM_UINT8);
-    style->SetSubSet(0xA004, fillColor.Get());
+    EXPECT_TRUE(style->SetSubSet(0xA004, fillColor.Get()));
     fillColor->AddRef();
     const std::unique_ptr<Style> made = StyleFromParameterSet(style);
     ASSERT_TRUE(made);
@@ -238,7 +238,7 @@ TEST(EffectConverter, AShapeFormatIsTakenWholeOrNotAtAll)
     };
     // A good format: fill, line and an empty effect container (no key 104).
     const CQelParameterSet format = Own(CreateParameterSet(0x801B));
-    format->SetSubSet(0xA002, solidFill(Color::FromRgb(10, 20, 30)).Detach());
+    EXPECT_TRUE(format->SetSubSet(0xA002, solidFill(Color::FromRgb(10, 20, 30)).Detach()));
     format->CreateSubSet(0xA003, 0x8005);
     format->CreateSubSet(0xA004, 0x8019);
     PropertyBag form(true);
@@ -259,14 +259,14 @@ TEST(EffectConverter, AShapeFormatIsTakenWholeOrNotAtAll)
     colour->RemoveItem(0xA007);
     // As a fill alone it makes no brush (rather than one without colour).
     EXPECT_TRUE(CreateBrushFromParameterSet(fill).IsEmpty());
-    broken->SetSubSet(0xA002, fill.Detach());
+    EXPECT_TRUE(broken->SetSubSet(0xA002, fill.Detach()));
     PropertyBag untouched(true);
     EXPECT_TRUE(ParameterSet::HasMalformedColor(broken));
     EXPECT_FALSE(ShapeFormatFromParameterSet(untouched, broken));
     EXPECT_EQ(untouched.GetCount(), 0u);
 
     const CQelParameterSet partial = Own(CreateParameterSet(0x801B));
-    partial->SetSubSet(0xA002, solidFill(Color::FromRgb(1, 1, 1)).Detach());
+    EXPECT_TRUE(partial->SetSubSet(0xA002, solidFill(Color::FromRgb(1, 1, 1)).Detach()));
     ParamSetInt(partial, 0xA003, 1, PARAM_UINT8); // a line that is not a set
     EXPECT_FALSE(ShapeFormatFromParameterSet(untouched, partial));
     EXPECT_EQ(untouched.GetCount(), 0u);

@@ -193,8 +193,8 @@ TEST(GuideValueTable, RecursionCyclesAndDepthFailSafely)
     chain.Append(MakeGuide(u"g0", u"val 1"));
     for (int i = 1; i < 5000; ++i) {
         CQelStringW name, formula;
-        name.Format(u"g%d", i);
-        formula.Format(u"+- g%d 1 0", i - 1);
+        EXPECT_TRUE(name.Format(u"g%d", i));
+        EXPECT_TRUE(formula.Format(u"+- g%d 1 0", i - 1));
         chain.Append(GuidePtr::Adopt(Guide::Create(GuideKindFormula, name, formula)));
     }
     EXPECT_THROW(chain.EvaluateAt(4999), GuideError);

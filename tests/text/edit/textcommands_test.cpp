@@ -344,10 +344,10 @@ TEST(TextFormatCommands, SettersOnTheSelectionAndTheWholeText)
     CQelParameterSet combined = NewSet(0x30DC);
     CQelParameterSet centre = NewSet(ZorTextClass::ParaData);
     ParamSetInt(centre, ZorParaKey::Alignment, ZorAlignCentre, PARAM_LONG);
-    combined->SetSubSet(ZorCombinedFormatKey::Paragraph, centre.Detach());
+    EXPECT_TRUE(combined->SetSubSet(ZorCombinedFormatKey::Paragraph, centre.Detach()));
     CQelParameterSet italic = NewSet(ZorTextClass::Font);
     ParamSetInt(italic, ZorFontKey::Italic, 1, PARAM_LONG);
-    combined->SetSubSet(ZorCombinedFormatKey::Font, italic.Detach());
+    EXPECT_TRUE(combined->SetSubSet(ZorCombinedFormatKey::Font, italic.Detach()));
     ASSERT_EQ(SetSelectionFormat(e.editor, combined, false), 1);
     EXPECT_EQ(e.t.Data(1).GetAlignment(), ZorAlignCentre);
     EXPECT_NE(e.t.Data(0).GetAlignment(), ZorAlignCentre);

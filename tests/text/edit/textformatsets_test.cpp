@@ -47,7 +47,7 @@ TEST(TextFormatSets, FontSetFormatsTheSelectionOnly)
     ParamSetFloat(font, ZorFontKey::Size, 24.0f);
     // An item left empty by a merge of differing values changes nothing.
     ParameterItem conflicting;
-    font->SetItem(ZorFontKey::Underline, &conflicting);
+    EXPECT_TRUE(font->SetItem(ZorFontKey::Underline, &conflicting));
     ASSERT_EQ(ApplyFormatSetToSelection(s.editor, font), 1);
     for (int i = 0; i < 4; ++i) {
         const bool selected = i == 1 || i == 2;
@@ -84,8 +84,8 @@ TEST(TextFormatSets, ParagraphAndCombinedSets)
     CQelParameterSet paragraph =
         TfsTestSet(ZorTextFormatSet::Paragraph, {{ZorParaKey::Alignment, ZorAlignRight}});
     CQelParameterSet font = TfsTestSet(ZorTextFormatSet::Font, {{ZorFontKey::Italic, 1}});
-    ParamSetSubSet(combined, ZorCombinedFormatKey::Paragraph, paragraph.Get());
-    ParamSetSubSet(combined, ZorCombinedFormatKey::Font, font.Get());
+    EXPECT_TRUE(ParamSetSubSet(combined, ZorCombinedFormatKey::Paragraph, paragraph.Get()));
+    EXPECT_TRUE(ParamSetSubSet(combined, ZorCombinedFormatKey::Font, font.Get()));
     ASSERT_EQ(ApplyFormatSetToSelection(s.editor, combined), 1);
     EXPECT_EQ(s.t.Data(0).GetAlignment(), ZorAlignRight);
     EXPECT_TRUE(s.Font(1).IsItalic());

@@ -197,7 +197,7 @@ TEST(TextDocument, SaveLoadAndCopy)
 
     // A tab-stop array of five elements leaves the others at 0.
     IQelParameterArray* tabs = set->GetArray(ZorBodyKey::TabStops);
-    tabs->SetCount(5);
+    EXPECT_TRUE(tabs->SetCount(5));
     loaded.TabStops()[10] = {9, 9};
     loaded.Load(set);
     EXPECT_EQ(loaded.TabStops()[10].position, 0);

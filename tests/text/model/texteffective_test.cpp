@@ -213,8 +213,8 @@ TEST(TextEffective, ContrastColours)
 
     CQelParameterArrayPtr array;
     array.Attach(CreateParameterArray(2));
-    ParamArraySetFloat(array, 0, 2.5f);
-    ParamArraySetInt(array, 1, 7, PARAM_LONG);
+    EXPECT_TRUE(ParamArraySetFloat(array, 0, 2.5f));
+    EXPECT_TRUE(ParamArraySetInt(array, 1, 7, PARAM_LONG));
     EXPECT_EQ(ParamArrayGetFloat(array, 0), 2.5f);
     EXPECT_EQ(ParamArrayGetFloat(array, 1), 0.0f);
     EXPECT_EQ(ParamArrayGetFloat(array, 5), 0.0f);

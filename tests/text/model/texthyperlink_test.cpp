@@ -60,7 +60,7 @@ TEST(TextHyperlink, RecordsAreCopiedComparedAndSaved)
     // keeps the element's record.
     CQelParameterSet empty;
     empty.Attach(CreateParameterSet(ZorTextLinkRecordClass));
-    ParamSetSubSet(saved, ZorHyperlinkKey::Record, empty.Get());
+    EXPECT_TRUE(ParamSetSubSet(saved, ZorHyperlinkKey::Record, empty.Get()));
     ASSERT_EQ(loaded.Load(saved), 1);
     EXPECT_EQ(loaded.GetRecord(), nullptr);
     CQelParameterSet bare;
@@ -81,7 +81,7 @@ TEST(TextHyperlink, SavedRecordsGoThroughTheRegisteredReader)
     // A set saved over an older one carries only the new record's keys.
     CQelParameterSet saved;
     saved.Attach(CreateParameterSet(ZorTextClass::RangeData));
-    ParamSetSubSet(saved, ZorHyperlinkKey::Record, RecordSet(7, u"old").Get());
+    EXPECT_TRUE(ParamSetSubSet(saved, ZorHyperlinkKey::Record, RecordSet(7, u"old").Get()));
     ASSERT_EQ(link.Save(saved), 1);
     EXPECT_FALSE(saved->GetSubSet(ZorHyperlinkKey::Record)->HasItem(ZorTextLinkRecordKey::Tooltip));
     CZorTextHyperLink loaded;
@@ -119,7 +119,7 @@ TEST(TextHyperlink, SavedRecordsReadBackAsWritten)
             ParamSetString(action, c.key, u"deck.pptx");
         else
             ParamSetInt(action, c.key, 1, PARAM_UINT8);
-        ParamSetSubSet(record, c.setKey, action.Get());
+        EXPECT_TRUE(ParamSetSubSet(record, c.setKey, action.Get()));
         CZorTextHyperLink link(0, 4);
         link.SetRecord(ReadTextLinkRecord(record));
         CQelParameterSet saved;

@@ -130,7 +130,7 @@ TEST(TextObject, SetsFromOtherProcessesAreMadeToFit)
     ParamSetInt(CQelParameterSet(document->GetArray(ZorBodyKey::Paragraphs)->GetSubSetAt(1)),
                 ZorParagraphKey::Length, 70000, PARAM_ULONG);
     ParamSetInt(CQelParameterSet(document), ZorBodyKey::TabCount, 999, PARAM_UINT16);
-    set->GetSubSet(ZorTextObjectKey::String)->GetArray(ZorStringKey::Chars)->SetCount(0);
+    EXPECT_TRUE(set->GetSubSet(ZorTextObjectKey::String)->GetArray(ZorStringKey::Chars)->SetCount(0));
 
     const auto loaded = NewText();
     ASSERT_EQ(loaded->Load(set), 1);

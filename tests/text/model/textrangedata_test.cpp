@@ -123,7 +123,7 @@ TEST(TextRangeData, SaveAndLoadEveryKind)
     CQelParameterSet strange;
     strange.Attach(CreateParameterSet(ZorTextClass::RangeData));
     ParamSetInt(strange, ZorRangeKey::Type, 7, PARAM_LONG);
-    array->SetSubSetAt(3, strange.Detach());
+    EXPECT_TRUE(array->SetSubSetAt(3, strange.Detach()));
 
     CZorTextRangeDatas loaded;
     ASSERT_EQ(loaded.Load(set), 1);

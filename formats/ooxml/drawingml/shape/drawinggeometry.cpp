@@ -34,7 +34,7 @@ constexpr ValuePair kFillModes[] = {
 CQelStringW GeometryText(const CSDObject* e, DWORD attribute)
 {
     CQelStringW text;
-    e->GetString(attribute, &text);
+    (void)e->GetString(attribute, &text);
     return text;
 }
 

@@ -54,7 +54,7 @@ bool LineIsSet(const Pen& pen, LONG key)
 void ReadLineEnd(const CSDObject* e, Pen& pen, bool head)
 {
     int type = ST_LineEndType::none;
-    e->GetEnum(At::type, &type);
+    (void)e->GetEnum(At::type, &type);
     const auto style = static_cast<ArrowStyle>(ModelFromFile(kArrows, type, ArrowNone));
     head ? pen.SetHeadArrowStyle(style) : pen.SetTailArrowStyle(style);
     int w = ST_LineEndWidth::med, len = ST_LineEndWidth::med;

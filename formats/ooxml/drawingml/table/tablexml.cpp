@@ -61,7 +61,7 @@ constexpr OptionAttribute kOptions[] = {
 float ReadLength(const CSDObject* e, DWORD attribute, LONGLONG fallback)
 {
     LONGLONG value = fallback;
-    e->GetLong(attribute, &value);
+    (void)e->GetLong(attribute, &value);
     return EmuToUnits(value);
 }
 
@@ -79,7 +79,7 @@ LONG WriteLength32(float units)
 uint32_t ReadSpan(const CSDObject* tc, DWORD attribute)
 {
     LONG value = 1;
-    tc->GetInt(attribute, &value);
+    (void)tc->GetInt(attribute, &value);
     const auto span = static_cast<uint32_t>(value);
     return span > 1 ? span : 1;
 }

@@ -54,7 +54,7 @@ protected:
         m_image = m_package.CreatePartUtf8("/ppt/media/image1.png",
                                            OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_PNG));
         const std::vector<BYTE> png = RenderTest::EncodedPicture(4, 2, 0xFFFF0000);
-        m_image->SetData(std::string(png.begin(), png.end()));
+        EXPECT_TRUE(SUCCEEDED(m_image->SetData(std::string(png.begin(), png.end()))));
         m_embedId = m_slide->AddRelationship(OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_IMAGE), m_image);
     }
 
@@ -265,7 +265,7 @@ TEST_F(PictureTest, WebLinksAreFetchedByTheRegisteredFetcherOrGiveWayToTheEmbedd
 
 TEST_F(PictureTest, PictureThatCannotBeDecodedKeepsItsBytes)
 {
-    m_image->SetData("not a picture");
+    EXPECT_TRUE(SUCCEEDED(m_image->SetData("not a picture")));
     std::unique_ptr<ImageBrush> brush = Read("<p:blipFill><a:blip r:embed=\"EMBED\"/></p:blipFill>");
     ASSERT_TRUE(brush);
     Render::ImageSourcePtr source = brush->GetImageSource();
@@ -293,7 +293,7 @@ TEST_F(PictureTest, AMetafilePictureIsWrittenAsAnEnhancedMetafile)
     const BYTE* bytes = emf->GetBytes(&size);
     COOXMLPart* part =
         m_package.CreatePartUtf8("/ppt/media/image2.emf", OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_EMF));
-    part->SetData(std::string(reinterpret_cast<const char*>(bytes), size));
+    EXPECT_TRUE(SUCCEEDED(part->SetData(std::string(reinterpret_cast<const char*>(bytes), size))));
     m_embedId = m_slide->AddRelationship(OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_IMAGE), part);
     std::unique_ptr<ImageBrush> brush = Read("<p:blipFill><a:blip r:embed=\"EMBED\"/></p:blipFill>");
     ASSERT_TRUE(brush);

@@ -271,7 +271,7 @@ TEST_F(ShapeSaverTest, PicturesWriteTheirPictureFillAndResizeFlag)
     COOXMLPart* image =
         in.CreatePartUtf8("/ppt/media/image1.png", OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_PNG));
     const std::vector<BYTE> png = ShapeTest::EncodedPicture(4, 2, 0xFFFF0000);
-    image->SetData(std::string(png.begin(), png.end()));
+    EXPECT_TRUE(SUCCEEDED(image->SetData(std::string(png.begin(), png.end()))));
     const CQelStringW id =
         slide->AddRelationship(OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_IMAGE), image);
     COOXMLPackage out;
