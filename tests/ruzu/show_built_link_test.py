@@ -120,6 +120,19 @@ def cursor(env):
     return image[4]
 
 
+def shown_cursor(env):
+    """The pointer's picture once it has settled. A pointer at rest hides
+    itself and a move shows it again once the show has taken the move, so on a
+    busy machine a read can find it hidden: the picture is read until two
+    reads agree and it draws something."""
+    def settled():
+        first = cursor(env)
+        time.sleep(0.3)
+        second = cursor(env)
+        return second if first == second and any(p >> 24 for p in second) else None
+    return xd.poll(settled, "the pointer's picture never settled")
+
+
 def advance(show, env, count, band, what):
     """Page Down, and waits for the band's letters to appear."""
     before = xd.screenshot(show, env)
@@ -148,7 +161,7 @@ def run(args, tmp):
     x0, y0, w, h, _ = page
     rest = (x0 + w - 8, y0 + h // 2)  # right of every shape
     sw.pointer_to(show, *rest, env)
-    arrow = cursor(env)
+    arrow = shown_cursor(env)
 
     # Before the first click the text is hidden: three bands of letters
     # where deck-render draws them.
@@ -164,7 +177,7 @@ def run(args, tmp):
     advance(show, env, 1, first, "the first Page Down")
     sw.pointer_to(show, *centre_left(second), env)
     for _ in range(5):
-        if cursor(env) != arrow:
+        if shown_cursor(env) != arrow:
             xd.fail("the pointer over the second paragraph's empty place is not the arrow")
         shot = xd.screenshot(show, env)
         if shot and red_around(shot, second, 0) > 0:
@@ -186,7 +199,7 @@ def run(args, tmp):
 
     # Over it: the hand, and the emphasis outline.
     sw.pointer_to(show, *centre_left(second), env)
-    xd.poll(lambda: cursor(env) != arrow, "the pointer over the built link never became the hand")
+    xd.poll(lambda: shown_cursor(env) != arrow, "the pointer over the built link never became the hand")
     xd.poll(lambda: sw.keep_pointer_awake(env) or red_around(xd.screenshot(show, env), second) > 30,
             "the emphasis pointer never outlined the built link's paragraph")
 
