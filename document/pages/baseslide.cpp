@@ -9,6 +9,7 @@
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/userextension.h"
 #include "document/shapes/zorshape.h"
+#include "platform/base/error.h"
 #include "shape/core/colormap.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
@@ -27,6 +28,7 @@
 #include "text/model/textobject.h"
 
 #include <algorithm>
+#include <new>
 
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
@@ -95,6 +97,7 @@ CZorBaseSlide::CZorBaseSlide(const CZorBaseSlide& other)
 
 CZorBaseSlide::~CZorBaseSlide()
 {
+    TextLayoutHold::Forget(this);
     m_loader.reset();
     m_legacyLayout.Release();
     m_headerFooter.reset();
@@ -334,12 +337,82 @@ void RelayoutText(Form& form, int reason)
     }
 }
 
+void RelayoutForms(const Qel::Shape::Forms& forms, int reason)
+{
+    for (const Qel::Shape::Forms::FormPtr& form : forms)
+        if (form.Get()) RelayoutText(*form, reason);
+}
+
 } // namespace
+
+// The outermost hold of the thread, and the list its end is laying out (a
+// page destroyed meanwhile clears its entry in either).
+thread_local TextLayoutHold* TextLayoutHold::t_outermost = nullptr;
+thread_local TextLayoutHold::HeldPages* TextLayoutHold::t_flushing = nullptr;
+
+TextLayoutHold::TextLayoutHold()
+{
+    if (!t_outermost) t_outermost = this;
+}
+
+TextLayoutHold::~TextLayoutHold()
+{
+    if (t_outermost != this) return;
+    // Relayouts asked while the held ones run are done at once.
+    t_outermost = nullptr;
+    HeldPages* const outer = t_flushing;
+    t_flushing = &m_pages;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        try {
+            const std::vector<int> reasons = m_pages[i].second;
+            for (int reason : reasons)
+                if (CZorBaseSlide* page = m_pages[i].first)
+                    RelayoutForms(page->GetContent().GetForms(), reason);
+        } catch (const std::bad_alloc&) {
+            // The page keeps its former layout; the others still get theirs.
+            QelSetError(QEL_ERROR_OUTOFMEMORY);
+        }
+    }
+    t_flushing = outer;
+}
+
+void TextLayoutHold::Forget(const CZorBaseSlide* page)
+{
+    for (HeldPages* pages : {t_outermost ? &t_outermost->m_pages : nullptr, t_flushing})
+        if (pages)
+            for (auto& entry : *pages)
+                if (entry.first == page) entry.first = nullptr;
+}
+
+void TextLayoutHold::RelayoutNow(CZorBaseSlide& page, int reason)
+{
+    // The hold is set aside for the call and back however the call ends.
+    struct SetAside
+    {
+        TextLayoutHold* const outermost = t_outermost;
+        SetAside() { t_outermost = nullptr; }
+        ~SetAside() { t_outermost = outermost; }
+        SetAside(const SetAside&) = delete;
+        SetAside& operator=(const SetAside&) = delete;
+    } aside;
+    page.InvalidateTextLayout(reason);
+}
+
+bool TextLayoutHold::Hold(CZorBaseSlide* page, int reason)
+{
+    if (!t_outermost) return false;
+    for (auto& [held, reasons] : t_outermost->m_pages)
+        if (held == page) {
+            if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end()) reasons.push_back(reason);
+            return true;
+        }
+    t_outermost->m_pages.emplace_back(page, std::vector<int>{reason});
+    return true;
+}
 
 void CZorBaseSlide::InvalidateTextLayout(int reason)
 {
-    for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())
-        if (form.Get()) RelayoutText(*form, reason);
+    if (!TextLayoutHold::Hold(this, reason)) RelayoutForms(m_content.GetForms(), reason);
 }
 
 namespace {

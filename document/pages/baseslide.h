@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Qel::Shape {
@@ -191,6 +192,38 @@ private:
     CQelStringW m_name;
 };
 
+// Holds back the text relayouts pages are asked for while it lives (an undo
+// or redo step of many edits on one page asks once per edit): when the
+// outermost hold ends, each page asked lays its own texts out once for each
+// reason it got, in the order asked. Pages that forward the request to
+// dependent pages (a master to its layouts, a layout to its slides) still
+// forward at once; the dependents are held back the same way. A page
+// destroyed before the hold ends is dropped from it.
+class TextLayoutHold
+{
+public:
+    TextLayoutHold();
+    ~TextLayoutHold();
+    TextLayoutHold(const TextLayoutHold&) = delete;
+    TextLayoutHold& operator=(const TextLayoutHold&) = delete;
+
+    // Lays the page's texts out now even while a hold lives, for an edit
+    // that goes on to use the fresh layout.
+    static void RelayoutNow(CZorBaseSlide& page, int reason);
+
+private:
+    friend class CZorBaseSlide;
+    using HeldPages = std::vector<std::pair<CZorBaseSlide*, std::vector<int>>>;
+    // Keeps the page's relayout for the end of the outermost hold; false
+    // when no hold lives.
+    static bool Hold(CZorBaseSlide* page, int reason);
+    static void Forget(const CZorBaseSlide* page);
+
+    HeldPages m_pages;
+    static thread_local TextLayoutHold* t_outermost;
+    static thread_local HeldPages* t_flushing;
+};
+
 class CZorBaseSlide
 {
 public:
@@ -261,6 +294,8 @@ public:
     // Binds the text of the forms to the default and other text styles and
     // gives every form the presentation's kinsoku rules.
     virtual void AttachTextSites(IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle);
+    // Lays the texts of the page's forms out again (held back while a
+    // TextLayoutHold lives); masters and layouts pass it on to their pages.
     virtual void InvalidateTextLayout(int reason);
     // Lets the page's own forms (group members and table cells too) go of
     // what they cached while they were drawn: their texts' layouts and body

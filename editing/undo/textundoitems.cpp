@@ -187,7 +187,8 @@ int CZorTextSnapshotItem::Apply(IZorMarker* marker, int undo)
     ZorTextUndo::SwapAll(m_ownerGroups);
 
     if (m_page->GetPageType() == 2 || m_page->GetPageType() == 3) {
-        m_page->InvalidateTextLayout(0);
+        // The reopened editor and the repaint area below use the new layout.
+        TextLayoutHold::RelayoutNow(*m_page, 0);
     } else if (m_selection) {
         for (const Qel::Shape::FormWithStatus& entry : m_selection->forms)
             if (CZorPlaceholder* placeholder = AsPlaceholder(entry.form.Get()))

@@ -1,5 +1,6 @@
 #include "editing/undo/undomanager.h"
 
+#include "document/pages/baseslide.h"
 #include "document/pages/document.h"
 #include "editing/undo/undoitem.h"
 #include "formats/engine/optionkeys.h"
@@ -210,14 +211,18 @@ int CZorUndoManager::Undo(IZorMarker* marker, int n)
     AdjustCounter(1);
     m_state = 1;
     int result = 1;
-    while (target < m_position) {
-        if (!(m_position > 0 && m_top > 0 && m_position <= m_top)) break;
-        --m_position;
-        IZorUndoItem* item = m_elements[size_t(m_position)].item;
-        if (!item || !item->Undo(marker)) {
-            Clear(-1);
-            result = 0;
-            break;
+    {
+        // The items' text relayouts run once per page when the step ends.
+        TextLayoutHold hold;
+        while (target < m_position) {
+            if (!(m_position > 0 && m_top > 0 && m_position <= m_top)) break;
+            --m_position;
+            IZorUndoItem* item = m_elements[size_t(m_position)].item;
+            if (!item || !item->Undo(marker)) {
+                Clear(-1);
+                result = 0;
+                break;
+            }
         }
     }
     m_state = 0;
@@ -246,11 +251,14 @@ int CZorUndoManager::Redo(IZorMarker* marker, int n)
     AdjustCounter(1);
     m_state = 2;
     int result = 0;
-    while (m_position < target) {
-        IZorUndoItem* item = m_elements[size_t(m_position)].item;
-        result = item ? item->Redo(marker) : 0;
-        if (!result) break;
-        ++m_position;
+    {
+        TextLayoutHold hold;
+        while (m_position < target) {
+            IZorUndoItem* item = m_elements[size_t(m_position)].item;
+            result = item ? item->Redo(marker) : 0;
+            if (!result) break;
+            ++m_position;
+        }
     }
     m_state = 0;
     AdjustCounter(0);

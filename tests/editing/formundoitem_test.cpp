@@ -147,6 +147,50 @@ TEST_F(FormUndoItemTest, AnItemChecksBeforeItChangesAndAnswersSuccessAfterTheExc
     EXPECT_EQ(history().Redo(marker.get(), 1), 1);
 }
 
+TEST_F(FormUndoItemTest, AStepOfManyItemsLaysThePageTextsOutOnce)
+{
+    CZorSlidePage* slide = OpenFirstSlide();
+    ASSERT_NE(slide, nullptr);
+    IZorShape* shape = nullptr;
+    for (const SharePtr<Form>& form : slide->GetContent().GetForms())
+        if ((shape = AsZorShape(form.Get()))) break;
+    ASSERT_NE(shape, nullptr);
+    shape->SetContents(std::make_unique<FormTest::CountingContents>());
+    SharePtr<Qel::Shape::Contents> contents;
+    shape->GetContents(contents);
+    auto* text = dynamic_cast<FormTest::CountingContents*>(contents.Get());
+    ASSERT_NE(text, nullptr);
+
+    // Outside a step the page's texts are laid out at once.
+    slide->InvalidateTextLayout(0);
+    EXPECT_EQ(text->relayouts, 1);
+
+    // Many edits of one page undone and redone in one go: one layout each
+    // way, after every edit was exchanged.
+    constexpr int kItems = 40;
+    std::vector<CountingResult*> results;
+    for (int i = 0; i < kItems; ++i) {
+        results.push_back(new CountingResult);
+        Record(slide, ResultPtr::Adopt(std::unique_ptr<Qel::Shape::Api::ActionResult>(results.back())),
+               nullptr, nullptr);
+    }
+    text->relayouts = 0;
+    ASSERT_EQ(history().Undo(marker.get(), kItems), 1);
+    EXPECT_EQ(text->relayouts, 1);
+    ASSERT_EQ(history().Redo(marker.get(), kItems), 1);
+    EXPECT_EQ(text->relayouts, 2);
+    for (const CountingResult* result : results)
+        EXPECT_TRUE(result->undos == 1 && result->redos == 1);
+
+    // A step that fails halfway still lays out what its applied items changed.
+    Record(nullptr, ResultPtr(), nullptr, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Record(slide, ResultPtr::Adopt(std::make_unique<CountingResult>()), nullptr, nullptr);
+    text->relayouts = 0;
+    EXPECT_EQ(history().Undo(marker.get(), 4), 0);
+    EXPECT_EQ(text->relayouts, 1);
+}
+
 TEST_F(FormUndoItemTest, RestoringASnapshotReentersItsGroupAndSkipsUnselectableForms)
 {
     CZorSlidePage* slide = OpenFirstSlide();
