@@ -323,6 +323,33 @@ BENCHMARK(PasteLongWordDocument)->Arg(12)->Arg(15)->Unit(benchmark::kMillisecond
 BENCHMARK(PasteWordList)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PasteLongWebPage)->Arg(12)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A tag-heavy page as browsers put it on the clipboard: links, spans with
+// inline styles, lists and small tables, little text per element.
+std::string TaggedWebPage(size_t bytes)
+{
+    std::string html = "<meta charset=\"utf-8\"><div class=\"content\" style=\"color: rgb(32, 33, 34); "
+                       "font-family: sans-serif; font-size: 14px;\">";
+    int n = 0;
+    while (html.size() < bytes) {
+        ++n;
+        html += "<p style=\"margin: 0.5em 0px;\">The <a href=\"https://example.org/wiki/Item_" +
+                std::to_string(n) + "\" title=\"Item\" style=\"color: rgb(6, 69, 173);\">item " +
+                std::to_string(n) +
+                "</a> is <b>bold</b>, <i>slanted</i> and <span style=\"font-weight: 700;\">heavy</span>.</p>";
+        html += "<ul><li><a href=\"#a\">one</a></li><li><a href=\"#b\">two</a></li></ul>";
+        if (n % 4 == 0)
+            html += "<table class=\"wikitable\"><tbody><tr><th>A</th><th>B</th></tr><tr><td>1</td><td><a "
+                    "href=\"#c\">2</a></td></tr></tbody></table>";
+    }
+    return html + "</div>";
+}
+
+void PasteTaggedWebPage(benchmark::State& state)
+{
+    PastePayload(state, TaggedWebPage(size_t(state.range(0)) << 20));
+}
+BENCHMARK(PasteTaggedWebPage)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
