@@ -348,7 +348,7 @@ void PasteTaggedWebPage(benchmark::State& state)
 {
     PastePayload(state, TaggedWebPage(size_t(state.range(0)) << 20));
 }
-BENCHMARK(PasteTaggedWebPage)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PasteTaggedWebPage)->Arg(2)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

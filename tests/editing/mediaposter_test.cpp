@@ -60,6 +60,7 @@ TEST(MediaPoster, MovieShowsItsFirstFrameAndLeavesNoFile)
     ASSERT_TRUE(QelTestMedia::WriteWav(sound, 100));
     const size_t before = FilesIn(QelTempFolder());
 
+    QelTestMedia::WarmUpDecoding(movie);
     const auto poster = MoviePosterBrush(CQelStringW(QelUtf8ToUtf16(movie).c_str()));
     ASSERT_NE(nullptr, poster);
     const ImageSourcePtr source = poster->GetImageSource();

@@ -969,6 +969,7 @@ TEST_F(ShapeHandlerTest, MediaShapesShowTheirPosterPlayWhenClickedUndoExactlyAnd
     // A linked movie names its file; an embedded sound keeps a copy in the
     // document's cache, or without a cache makes no shape at all.
     std::unique_ptr<CZorShape> film;
+    QelTestMedia::WarmUpDecoding(movie.string());
     ASSERT_NE(handler().CreateMediaShape(film, PathText(movie), 1, 10), nullptr);
     EXPECT_TRUE(film->GetName() == CQelStringW(u"blue.avi"));
     auto* video = dynamic_cast<CZorHyperlinkVideoFileAction*>(film->GetHyperlink()->GetAction());

@@ -3,6 +3,8 @@
 // source. Nothing is fetched.
 #pragma once
 
+#include "platform/media/mediaplayer.h"
+
 #include <gst/gst.h>
 
 #include <cstdint>
@@ -71,6 +73,15 @@ inline bool WriteMovie(const std::string& path, int frames, const char* pattern 
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return ok;
+}
+
+// Plays the movie's first picture once without the one second a poster
+// waits: the first decoding of a process loads the media framework's
+// plug-ins, which on a busy machine can take longer than that.
+inline void WarmUpDecoding(const std::string& path)
+{
+    QelVideoFrame frame;
+    (void)QelGrabFirstVideoFrame(path, 60000, frame);
 }
 
 } // namespace QelTestMedia
