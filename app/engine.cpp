@@ -88,7 +88,7 @@ CZorEngine::~CZorEngine()
 int CZorEngine::Initialize(HINSTANCE module)
 {
     CopyMachineOptions();
-    QelRegisterModulePath(u"Trelk", module);
+    (void)QelRegisterModulePath(u"Trelk", module);
     m_onlineServiceEnabled = ReadOnlineServicePolicy();
     m_initialized = 1;
     return 1;
@@ -97,7 +97,7 @@ int CZorEngine::Initialize(HINSTANCE module)
 int CZorEngine::InitializeEx(float unitsPerInch, HINSTANCE module, HINSTANCE resources)
 {
     CopyMachineOptions();
-    QelRegisterModulePath(u"Trelk", module);
+    (void)QelRegisterModulePath(u"Trelk", module);
     const int started = LoadDefaultResources(unitsPerInch, resources);
     m_onlineServiceEnabled = ReadOnlineServicePolicy();
     m_initialized = 1;

@@ -107,7 +107,7 @@ void QelUfbClearPending(BYTE type)
 {
     if (!GetQelExecuteOption(0)) return;
     CQelUfbDataMgr& manager = CQelUfbDataMgr::Get();
-    if (!manager.GetProcInst(type)) manager.AddProcInst(std::make_unique<IQelUfbDataProc>(type));
+    if (!manager.GetProcInst(type)) (void)manager.AddProcInst(std::make_unique<IQelUfbDataProc>(type));
     if (IQelUfbDataProc* processor = manager.GetProcInst(type)) processor->ClearPendingValue();
 }
 

@@ -59,7 +59,7 @@ public:
     IQelUfbDataProc* GetProcInst(BYTE type);
     // Takes the processor; FALSE (the processor destroyed) when its type is
     // already taken or it is null.
-    BOOL AddProcInst(std::unique_ptr<IQelUfbDataProc> processor);
+    [[nodiscard]] BOOL AddProcInst(std::unique_ptr<IQelUfbDataProc> processor);
     // Destroys the processor of the type; FALSE when there is none.
     BOOL RemoveProcInst(BYTE type);
 

@@ -15,7 +15,7 @@ constexpr int QEL_DR_FACE_BUFFER = 64;
 
 // Sets up and tears down the font information (the installed families and
 // the cached class lists); the other calls also work without it.
-BOOL QelDRInitFontInformationSimple();
+[[nodiscard]] BOOL QelDRInitFontInformationSimple();
 void QelDRDestroyFontInformationSimple();
 
 // TRUE when an installed font carries the family name (case ignored). A name

@@ -183,7 +183,7 @@ void closeDocument(HDC dc, PrintDc& p)
 {
     if (!p.doc) return;
     Document& d = *p.doc;
-    QelSetDeviceContextCairo(dc, p.idle);
+    (void)QelSetDeviceContextCairo(dc, p.idle);
     if (d.cr) cairo_destroy(d.cr);
     if (d.surface) {
         finishPdfSurface(d.surface);
@@ -322,7 +322,10 @@ int StartDocW(HDC dc, const DOCINFOW* info)
                                        QelUtf16ToUtf8(d->title).c_str());
     // Device pixels are the printer's dots; the PDF counts in points.
     cairo_scale(d->cr, 72.0 / p->dpi, 72.0 / p->dpi);
-    QelSetDeviceContextCairo(dc, d->cr);
+    if (!QelSetDeviceContextCairo(dc, d->cr)) {
+        closeDocument(dc, *p);
+        return SP_ERROR;
+    }
     std::lock_guard<std::mutex> g(g_lock);
     return ++g_jobs;
 }

@@ -279,7 +279,7 @@ CQelRegistry::CQelRegistry(int) {}
 
 CQelRegistry::CQelRegistry(const WCHAR* keyName, HKEY root, int)
 {
-    SetRegistryKey(keyName, root);
+    (void)SetRegistryKey(keyName, root);
 }
 
 CQelRegistry::~CQelRegistry() = default;

@@ -43,7 +43,7 @@ public:
 
     // Selects the key that the other operations work on ('\'-separated path
     // below root). Nothing is created until a value is written.
-    BOOL SetRegistryKey(const WCHAR* keyName, HKEY root);
+    [[nodiscard]] BOOL SetRegistryKey(const WCHAR* keyName, HKEY root);
 
     // subKey (null for none) is a path below the selected key. Writing creates
     // the keys on the way.

@@ -68,7 +68,7 @@ struct IEnumSTATSTG : IUnknown
     [[nodiscard]] virtual HRESULT Next(ULONG count, STATSTG* elements, ULONG* fetched) = 0;
     // S_FALSE when fewer than count were left.
     [[nodiscard]] virtual HRESULT Skip(ULONG count) = 0;
-    virtual HRESULT Reset() = 0;
+    [[nodiscard]] virtual HRESULT Reset() = 0;
     // The same list at the same position.
     [[nodiscard]] virtual HRESULT Clone(IEnumSTATSTG** out) = 0;
 
@@ -104,7 +104,7 @@ struct IStorage : IUnknown
     [[nodiscard]] virtual HRESULT MoveElementTo(const WCHAR* name, IStorage* target, const WCHAR* newName,
                                                 DWORD flags) = 0;
     [[nodiscard]] virtual HRESULT Commit(DWORD flags) = 0;
-    virtual HRESULT Revert() = 0;
+    [[nodiscard]] virtual HRESULT Revert() = 0;
     [[nodiscard]] virtual HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3,
                                                IEnumSTATSTG** elements) = 0;
     [[nodiscard]] virtual HRESULT DestroyElement(const WCHAR* name) = 0;

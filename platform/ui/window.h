@@ -105,7 +105,7 @@ HWND GetFocus();
 // with extended) and adds those of add. A top-level window with a frame of
 // the window system shows that frame while its style has WS_CAPTION. FALSE
 // for a window that does not exist.
-BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended);
+[[nodiscard]] BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended);
 BOOL SetWindowTextW(HWND window, const WCHAR* text);
 std::u16string QelGetWindowText(HWND window);
 // The client area, from (0, 0).

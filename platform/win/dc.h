@@ -43,7 +43,7 @@ BOOL QelDeleteDeviceContext(HDC dc);
 _cairo* QelGetDeviceContextCairo(HDC dc);
 // Puts another cairo context (not owned) under the device context, as
 // printing does for each document; the saved states are dropped.
-BOOL QelSetDeviceContextCairo(HDC dc, _cairo* cr);
+[[nodiscard]] BOOL QelSetDeviceContextCairo(HDC dc, _cairo* cr);
 // Narrows the clip box (painting sets it to the area to be repainted).
 BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box);
 // The target's device pixels per logical pixel (1 unless set; a window's

@@ -25,4 +25,4 @@ void QelExitModule(QEL_MODULE_DEF* module);
 
 // Defines the folder variable "${name}" as the folder of the module's file;
 // FALSE when the module has no file or the variable cannot be set.
-BOOL QelRegisterModulePath(const WCHAR* name, HINSTANCE module);
+[[nodiscard]] BOOL QelRegisterModulePath(const WCHAR* name, HINSTANCE module);

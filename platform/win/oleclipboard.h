@@ -52,7 +52,7 @@ struct IEnumFORMATETC : IUnknown
 {
     [[nodiscard]] virtual HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) = 0;
     [[nodiscard]] virtual HRESULT Skip(ULONG count) = 0;
-    virtual HRESULT Reset() = 0;
+    [[nodiscard]] virtual HRESULT Reset() = 0;
     [[nodiscard]] virtual HRESULT Clone(IEnumFORMATETC** out) = 0;
 
 protected:
@@ -70,9 +70,10 @@ struct IDataObject : IUnknown
     [[nodiscard]] virtual HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) = 0;
     [[nodiscard]] virtual HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) = 0;
     [[nodiscard]] virtual HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) = 0;
-    virtual HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
-    virtual HRESULT DUnadvise(DWORD connection) = 0;
-    virtual HRESULT EnumDAdvise(IEnumSTATDATA** out) = 0;
+    [[nodiscard]] virtual HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink,
+                                          DWORD* connection) = 0;
+    [[nodiscard]] virtual HRESULT DUnadvise(DWORD connection) = 0;
+    [[nodiscard]] virtual HRESULT EnumDAdvise(IEnumSTATDATA** out) = 0;
 
 protected:
     ~IDataObject() = default;

@@ -172,7 +172,7 @@ class CQelTearOff : public Base
 public:
     explicit CQelTearOff(Outer* outer) : m_outer(outer) {}
 
-    HRESULT QueryInterface(REFIID iid, void** out) { return m_outer->QueryInterface(iid, out); }
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) { return m_outer->QueryInterface(iid, out); }
     ULONG AddRef() { return m_outer->AddRef(); }
     ULONG Release() { return m_outer->Release(); }
 

@@ -64,7 +64,7 @@ struct IStream : IUnknown
     [[nodiscard]] virtual HRESULT CopyTo(IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
                                          ULARGE_INTEGER* written) = 0;
     [[nodiscard]] virtual HRESULT Commit(DWORD flags) = 0;
-    virtual HRESULT Revert() = 0;
+    [[nodiscard]] virtual HRESULT Revert() = 0;
     [[nodiscard]] virtual HRESULT LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count, DWORD lockType) = 0;
     [[nodiscard]] virtual HRESULT UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER count,
                                                DWORD lockType) = 0;

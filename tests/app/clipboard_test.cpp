@@ -252,7 +252,7 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     EXPECT_EQ(got[1].tymed, TYMED_HGLOBAL);
     ASSERT_EQ(clone->Next(1, got, &fetched), S_OK); // a clone starts again
     EXPECT_EQ(got[0].cfFormat, f.privateFormat);
-    list->Reset();
+    EXPECT_EQ(list->Reset(), S_OK);
     EXPECT_EQ(list->Skip(3), S_OK);
     EXPECT_EQ(list->Skip(1), S_FALSE);
     clone->Release();

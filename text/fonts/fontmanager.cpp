@@ -28,7 +28,7 @@ int DrawingSlot(int slot)
 
 CZorTextFontNames::CZorTextFontNames()
 {
-    QelDRInitFontInformationSimple();
+    (void)QelDRInitFontInformationSimple();
     // The private faces come first, in the order the private fonts list them.
     for (const LOGFONTW& font : CZorPrivateFontManager::Instance()->GetLogicalFonts()) {
         if (FindFace(font.lfFaceName) >= 0) continue;
