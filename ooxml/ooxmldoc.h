@@ -27,7 +27,7 @@ public:
     [[nodiscard]] BOOL Open(CZorFileSource& source);
     // Writes the package (see COOXMLPackage::Save).
     [[nodiscard]] BOOL Save(const WCHAR* path);
-    HRESULT GetLastError() const { return m_error; }
+    [[nodiscard]] HRESULT GetLastError() const { return m_error; }
     CQelStringW GetFilePath() const { return m_package.GetFilePath(); }
 
     COOXMLPackage* GetPackage() { return &m_package; }

@@ -65,7 +65,7 @@ class COOXMLPart
 public:
     COOXMLPackage* GetPackage() const { return m_package; }
     // The root part "/" holds the package relationships and no data.
-    BOOL IsRootPart() const;
+    [[nodiscard]] BOOL IsRootPart() const;
     // The part name, "/ppt/slides/slide1.xml" (the key of the part registries).
     CQelStringW GetName() const;
     const std::string& GetNameUtf8() const { return m_name; }
@@ -105,14 +105,14 @@ public:
                                         const WCHAR* wantedId = nullptr);
     BOOL RemoveRelationship(const WCHAR* id);
     // Status of the relationships: S_OK, or why they could not be read.
-    HRESULT GetRelationshipStatus();
+    [[nodiscard]] HRESULT GetRelationshipStatus();
 
     // The root element, parsed on the first request; null when the part holds
     // no readable XML (GetStatus says why). A part read with elements or
     // attributes left out for their names has the status OOXML_S_NAMESDROPPED.
     CSDObject* GetRootElement();
-    HRESULT GetStatus() const { return m_status; }
-    BOOL IsParsed() const { return m_root != nullptr; }
+    [[nodiscard]] HRESULT GetStatus() const { return m_status; }
+    [[nodiscard]] BOOL IsParsed() const { return m_root != nullptr; }
     // Replaces the content with a new empty root element of a kind.
     CSDObject* CreateRootElement(DWORD type);
     // Replaces the content with a free-standing element, which the part then
@@ -121,10 +121,10 @@ public:
     // Takes over the parsed root element of another part (of any package).
     [[nodiscard]] BOOL MoveRootClass(COOXMLPart* source);
     // Whether the content differs from the bytes the part was read with.
-    BOOL IsModified() const { return m_modified; }
+    [[nodiscard]] BOOL IsModified() const { return m_modified; }
     void MarkModified() { m_modified = true; }
     // Whether the part holds data or an element tree.
-    BOOL HasContent() const;
+    [[nodiscard]] BOOL HasContent() const;
     // Turns a changed element tree into the bytes that will be saved and
     // frees the tree (an exporter's flush); a later GetRootElement parses
     // those bytes again. Element pointers into the tree become invalid.

@@ -22,7 +22,7 @@ public:
     // GetLastError is OOXML_S_NAMESDROPPED after a read that left out names.
     [[nodiscard]] BOOL ParseFile(const WCHAR* path, CSDObject* target);
     [[nodiscard]] BOOL ParseMemory(const void* data, size_t size, CSDObject* target);
-    HRESULT GetLastError() const { return m_error; }
+    [[nodiscard]] HRESULT GetLastError() const { return m_error; }
 
 private:
     HRESULT m_error = S_OK;
@@ -34,7 +34,7 @@ public:
     // Writes an element tree as an XML file, through a temporary file renamed
     // over the target.
     [[nodiscard]] BOOL WriteFile(const CSDObject* root, const WCHAR* path);
-    HRESULT GetLastError() const { return m_error; }
+    [[nodiscard]] HRESULT GetLastError() const { return m_error; }
 
 private:
     HRESULT m_error = S_OK;

@@ -44,10 +44,10 @@ constexpr DWORD kSDDamagedPackage = 1392; // ERROR_FILE_CORRUPT
 // Fills the record for a file; FALSE (type 0) when the file is none of the
 // document types above. An encrypted package takes its type from the file
 // name's extension, its content being unreadable until it is decrypted.
-BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info);
+[[nodiscard]] BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info);
 
 // The same for a file on the open road, read through its source: the first
 // probe of a source is kept in it, and later ones answer its record (and
 // leave the error state it left) without reading the file again.
 class CZorFileSource;
-BOOL GetSDDocInfo(CZorFileSource& source, sd::CSDInfo* info);
+[[nodiscard]] BOOL GetSDDocInfo(CZorFileSource& source, sd::CSDInfo* info);

@@ -239,12 +239,12 @@ public:
 
     // Extension content the program does not interpret (p:ext, a:ext), kept as
     // XML text and written back unchanged.
-    BOOL HasMaintainData() const;
+    [[nodiscard]] BOOL HasMaintainData() const;
     CQelStringW GetMaintainData() const;
     // Moves the content out of the element.
     CQelStringW DetachMaintainElementList();
     // Sets the content; FALSE (and no change) when the text is not well-formed XML.
-    BOOL AttachMaintainData(const WCHAR* xml);
+    [[nodiscard]] BOOL AttachMaintainData(const WCHAR* xml);
 
     // The mc:AlternateContent block (every branch, as text) the element was
     // read from, when its chosen branch held this element alone; null
@@ -284,7 +284,7 @@ private:
     static const std::string& NoText();
     const Attribute* FindValue(DWORD attr) const;
     const char* DefaultValue(DWORD attr) const;
-    BOOL StoreValue(DWORD attr, std::string_view value);
+    [[nodiscard]] BOOL StoreValue(DWORD attr, std::string_view value);
     void InsertAttribute(size_t pos, const Attribute& a);
     CSDObject* CopyInto(ElementArena* arena) const;
     void ReserveChildren(size_t count);

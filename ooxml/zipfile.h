@@ -45,18 +45,18 @@ public:
     // Reads a whole entry (at most maxSize bytes). A small entry read a
     // second time is kept (the last few of them): a picture that every
     // slide's background names is unpacked once, not once for each slide.
-    HRESULT Read(const Entry& entry, std::string& out, uint64_t maxSize) const;
+    [[nodiscard]] HRESULT Read(const Entry& entry, std::string& out, uint64_t maxSize) const;
     // Reads a whole entry into room for entry.size bytes.
-    HRESULT ReadInto(const Entry& entry, char* out) const;
+    [[nodiscard]] HRESULT ReadInto(const Entry& entry, char* out) const;
     // Copies a whole entry into an open file descriptor.
-    HRESULT CopyTo(const Entry& entry, int fd) const;
+    [[nodiscard]] HRESULT CopyTo(const Entry& entry, int fd) const;
     zip* GetArchive() const { return m_archive; }
 
 private:
     CZipFile() = default;
     // Reads a deflated entry as stored and inflates it in one piece; S_FALSE
     // when the entry is not one to read so (the caller streams it instead).
-    HRESULT InflateInto(const Entry& entry, char* out) const;
+    [[nodiscard]] HRESULT InflateInto(const Entry& entry, char* out) const;
 
     zip* m_archive = nullptr;
     std::vector<Entry> m_entries;

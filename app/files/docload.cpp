@@ -132,7 +132,7 @@ UINT RefusalText(CZorFileSource& source)
 {
     sd::CSDInfo info;
     QelSetError(0);
-    GetSDDocInfo(source, &info);
+    (void)GetSDDocInfo(source, &info);
     if (info.strict) return kStrictPackageText;
     if (QelGetError() == sd::kSDDamagedPackage) return kDamagedText;
     if (QelGetError() == ERROR_FILE_TOO_LARGE) return kTooLargeText;

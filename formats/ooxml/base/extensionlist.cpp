@@ -31,6 +31,6 @@ void ExportUserExtensions(const CZOR_UserExtensionLst* list, OOXMLElement* shape
         OOXMLElement* entry = element->AddChild(El::p_ext);
         if (!entry) return;
         entry->SetString(At::uri, uri.GetString());
-        if (!content.IsEmpty()) entry->AttachMaintainData(content.GetString());
+        if (!content.IsEmpty()) (void)entry->AttachMaintainData(content.GetString());
     }
 }

@@ -29,7 +29,7 @@ void RenameKeptIds(OOXML::CSDObject* e, const RelationshipRenames& renames)
     if (e->HasMaintainData()) {
         std::string text = QelUtf16ToUtf8(e->GetMaintainData().GetString());
         RenameRelationshipIds(text, renames);
-        e->AttachMaintainData(QelUtf8ToUtf16(text).c_str());
+        (void)e->AttachMaintainData(QelUtf8ToUtf16(text).c_str());
     }
     for (DWORD attribute : kKeptRelationshipAttributes) {
         const char* value = e->GetAttributeText(attribute);
