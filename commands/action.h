@@ -73,7 +73,7 @@ public:
 class CQelAction : public CQelCmdTarget, public CQelRefCounted<IQelAction>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) final;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) final;
     // AddRef and Release are the shared count's: at 0 the object deletes
     // itself; a count already at 0 stays there.
 

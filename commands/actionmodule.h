@@ -113,7 +113,7 @@ protected:
 class CQelActionModule : public CQelRefCounted<IQelActionModule>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
 
     int Init(IQelActionManager* site, DWORD* baseId) override;
     const QelActionModuleInfo* GetModuleInfoRef() override { return GetModuleInfo(); }

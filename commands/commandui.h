@@ -53,7 +53,7 @@ class CQelCommandUIWrapper final : public CQelNotCounted<IQelCommandUI>
 public:
     CQelCommandUIWrapper(IQelCommandUI* wrapped, int state) : m_wrapped(wrapped), m_state(state) {}
 
-    HRESULT QueryInterface(REFIID iid, void** out) override
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override
     {
         if (m_wrapped) return m_wrapped->QueryInterface(iid, out);
         if (out) *out = nullptr;

@@ -61,7 +61,7 @@ struct PrintInfo
 struct IZorPrint
 {
     // Makes the device context and paginates; false when nothing can print.
-    virtual BOOL Prepare(PrintInfo& info) = 0;
+    [[nodiscard]] virtual BOOL Prepare(PrintInfo& info) = 0;
     // MM_TEXT and viewport origin (0, 0).
     virtual void ResetDC(HDC dc) = 0;
     virtual void PrintPage(HDC dc, HDC second, int page, const SIZE* physicalSize, double scale,
@@ -83,7 +83,7 @@ public:
     explicit CZorPrint(IZorPrintProperty* settings, const PrintTarget& target = {});
     ~CZorPrint() override;
 
-    BOOL Prepare(PrintInfo& info) override;
+    [[nodiscard]] BOOL Prepare(PrintInfo& info) override;
     void ResetDC(HDC dc) override;
     void PrintPage(HDC dc, HDC second, int page, const SIZE* physicalSize, double scale, int flag) override;
     int GetStatus() override { return m_status; }
@@ -138,7 +138,7 @@ void SetPrintAbort(bool abort);
 bool IsPrintAborted();
 // Dispatches the waiting events while the job is not cancelled; FALSE once
 // it is.
-BOOL PrintAbortProc(HDC dc, int error);
+[[nodiscard]] BOOL PrintAbortProc(HDC dc, int error);
 // The program's comment record (2056 bytes) written right after the
 // document starts: "QELC", 16, then string 102 and the version as UTF-16.
 void WriteDocumentComment(HDC dc, const CQelStringW& version);

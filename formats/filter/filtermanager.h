@@ -67,7 +67,7 @@ public:
     virtual ~CQelFilterManager();
 
     // The manager is owned, not counted: no interfaces, counts of 1.
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
     int GetCount(DWORD mask) override;
     DWORD GetFirst(DWORD mask) override;
     const FilterInfo* GetNext(DWORD* position) override;

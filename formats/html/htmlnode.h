@@ -270,9 +270,9 @@ class HtmlNodeItems
     friend struct HtmlNodeItemsTestAccess;
 
     static LONG GetInt(const CZorHtmlNode& node, DWORD key, LONG def);
-    static BOOL SetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type);
+    [[nodiscard]] static BOOL SetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type);
     static const WCHAR* GetString(const CZorHtmlNode& node, DWORD key);
-    static BOOL SetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text);
+    [[nodiscard]] static BOOL SetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text);
     // The parameter array held by item key, or null.
     static IQelParameterArray* GetArray(IQelParameterSet* set, DWORD key);
     static size_t ReadIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t>& out);
@@ -283,7 +283,7 @@ inline LONG HtmlGetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG def)
 {
     return HtmlNodeItems::GetInt(node, key.Id(), def);
 }
-inline BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type)
+[[nodiscard]] inline BOOL HtmlSetInt(const CZorHtmlNode& node, HtmlAnyKey key, LONG value, WORD type)
 {
     return HtmlNodeItems::SetInt(node, key.Id(), value, type);
 }
@@ -291,7 +291,7 @@ inline const WCHAR* HtmlGetString(const CZorHtmlNode& node, HtmlAnyKey key)
 {
     return HtmlNodeItems::GetString(node, key.Id());
 }
-inline BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text)
+[[nodiscard]] inline BOOL HtmlSetString(const CZorHtmlNode& node, HtmlAnyKey key, std::u16string_view text)
 {
     return HtmlNodeItems::SetString(node, key.Id(), text);
 }

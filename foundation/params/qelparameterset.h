@@ -89,7 +89,7 @@ struct IQelParameterValueHandler : IUnknown
     virtual void* CloneValue(void* value) = 0; // slot 3: a copy, null on failure
     virtual void HandlerReserved() {}          // slot 4: not used by the parameter set
     virtual void ReleaseValue(void* value) = 0;
-    virtual BOOL CompareValues(void* value, void* other) = 0; // nonzero when equal
+    [[nodiscard]] virtual BOOL CompareValues(void* value, void* other) = 0; // nonzero when equal
 
 protected:
     ~IQelParameterValueHandler() = default;

@@ -52,13 +52,13 @@ constexpr DWORD TextProperties = 0x307A;
 // The first step of every Save: the holder's set is emptied and given the
 // class id, or a new set with the class id is put into the holder. FALSE
 // (error 2, holder empty) when no set can be made.
-BOOL PrepareTextSet(CQelParameterSet& holder, DWORD classId);
+[[nodiscard]] BOOL PrepareTextSet(CQelParameterSet& holder, DWORD classId);
 
 // The own-set steps: Save copies every item of the own set into the
 // prepared set; Load empties the own set (making one when it has none) and
 // copies every item of the holder's set into it. FALSE when a copy fails.
 [[nodiscard]] BOOL SaveOwnSet(CQelParameterSet& holder, DWORD classId, const CQelParameterSet& own);
-BOOL LoadOwnSet(const CQelParameterSet& holder, DWORD classId, CQelParameterSet& own);
+[[nodiscard]] BOOL LoadOwnSet(const CQelParameterSet& holder, DWORD classId, CQelParameterSet& own);
 
 // The member rule: a nested object under a key. Save resets the sub-set to
 // the member's class id (or creates it) and saves the member into it; 0 when
