@@ -394,7 +394,7 @@ void CZorViewerApp::DestroyFrames()
     if (frame->GetHwnd() && IsWindow(frame->GetHwnd())) {
         DestroyWindow(frame->GetHwnd());
     } else {
-        m_baseApp.RemoveFrame(frame);
+        (void)m_baseApp.RemoveFrame(frame);
         delete frame;
     }
 }

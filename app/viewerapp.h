@@ -34,7 +34,7 @@ public:
     IQelBaseAppFrame* GetFrameAt(int index) override;
     IQelBaseAppFrame* GetFrameById(UINT id) override;
     int AddFrame(IQelBaseAppFrame* frame) override;
-    BOOL RemoveFrame(IQelBaseAppFrame* frame) override;
+    [[nodiscard]] BOOL RemoveFrame(IQelBaseAppFrame* frame) override;
     int GetFrameCount() override { return int(m_frames.size()); }
     void ActivateFrame(IQelBaseAppFrame* frame) override;
     int GetValue(int which) override { return m_values[which == 1 ? 1 : 0]; }
@@ -86,7 +86,7 @@ public:
 
     // Message loop: the active frame's filter; idle work (true while more is
     // wanted); whether a message may start idle work again.
-    BOOL PreTranslateMessage(MSG* msg);
+    [[nodiscard]] BOOL PreTranslateMessage(MSG* msg);
     bool OnIdle(int count);
     bool IsIdleMessage(const MSG* msg) const;
 

@@ -51,11 +51,11 @@ public:
     explicit CZorEnumFormatEtc(std::vector<UINT> formats);
     virtual ~CZorEnumFormatEtc();
 
-    HRESULT QueryInterface(REFIID riid, void** out) override;
-    HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override;
-    HRESULT Skip(ULONG count) override;
-    HRESULT Reset() override;
-    HRESULT Clone(IEnumFORMATETC** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** out) override;
+    [[nodiscard]] HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override;
+    [[nodiscard]] HRESULT Skip(ULONG count) override;
+    [[nodiscard]] HRESULT Reset() override;
+    [[nodiscard]] HRESULT Clone(IEnumFORMATETC** out) override;
 
 private:
     DWORD m_flags = 1; // bit 0: the private format is still to come
@@ -75,18 +75,19 @@ public:
     CZorClipboardDataSource();
     virtual ~CZorClipboardDataSource();
 
-    HRESULT QueryInterface(REFIID riid, void** out) override;
-    HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override;
-    HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** out) override;
+    [[nodiscard]] HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override;
+    [[nodiscard]] HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) override;
     // S_OK for the private format as a stream and for every offered format
     // in its medium; DV_E_FORMATETC for anything else.
-    HRESULT QueryGetData(FORMATETC* format) override;
-    HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) override;
-    HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override;
-    HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override;
-    HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) override;
-    HRESULT DUnadvise(DWORD connection) override;
-    HRESULT EnumDAdvise(IEnumSTATDATA** out) override;
+    [[nodiscard]] HRESULT QueryGetData(FORMATETC* format) override;
+    [[nodiscard]] HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) override;
+    [[nodiscard]] HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override;
+    [[nodiscard]] HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override;
+    [[nodiscard]] HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink,
+                                  DWORD* connection) override;
+    [[nodiscard]] HRESULT DUnadvise(DWORD connection) override;
+    [[nodiscard]] HRESULT EnumDAdvise(IEnumSTATDATA** out) override;
 
     // Captures the marker's selection (the previous content goes) and
     // chooses the formats; non-zero when content was made.
@@ -95,7 +96,7 @@ public:
     int GetDataKind() const;
     void DropData();
     // The private format's medium: an empty stream.
-    HRESULT RenderPrivateFormat(STGMEDIUM* medium);
+    [[nodiscard]] HRESULT RenderPrivateFormat(STGMEDIUM* medium);
     // 1 for slides, masters and layouts, and for an outline that holds text.
     int HasPlainContent() const;
     CZorClipboardData* GetData() const { return m_data.get(); }

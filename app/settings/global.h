@@ -62,7 +62,7 @@ public:
     void SetErrorReported(int reported) override { m_loadErrorReported = reported; }
     int GetParameters(IQelParameterSet* set) override { return GetOptions(set); }
     int SetParameters(IQelParameterSet* set) override { return SetOptions(set); }
-    BOOL GetOption(DWORD group, DWORD item, LONG* value) override;
+    [[nodiscard]] BOOL GetOption(DWORD group, DWORD item, LONG* value) override;
 
     // Writes every option group to the user's settings. When the settings
     // file could not be read whole at start-up and no option changed since,

@@ -23,7 +23,7 @@ public:
     void SetErrorReported(int reported) override { m_errorReported = reported; }
     int GetParameters(IQelParameterSet*) override { return 0; }
     int SetParameters(IQelParameterSet*) override { return 0; }
-    BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
+    [[nodiscard]] BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
 
 private:
     int m_errorReported = 0;

@@ -13,13 +13,13 @@ class CZorSlideAccessible final : public CQelFrameAccessible
 public:
     explicit CZorSlideAccessible(CZorViewerFrame* frame) : m_frame(frame) {}
 
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
     // The slide's rectangle; E_FAIL while no slide is shown.
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
     // The slide itself for a point on it.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CZorViewerFrame* m_frame;

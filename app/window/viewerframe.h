@@ -94,7 +94,7 @@ public:
     // The action manager's result for the command (the frame's own view
     // takes the page steps while no show player runs).
     LRESULT ExecuteFrameCommand(WPARAM wParam);
-    BOOL PreTranslateMessage(MSG* msg) override;
+    [[nodiscard]] BOOL PreTranslateMessage(MSG* msg) override;
     // Replaces each page or document list placeholder of the items by the
     // items of the running show; the new items are appended to added too.
     void ExpandListPlaceholders(std::vector<ZorMenuItem>& items, std::vector<ZorMenuItem>* added);
@@ -170,8 +170,8 @@ public:
     void GetCommandState(UINT command, bool* enabled, bool* checked);
 
 protected:
-    BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                              LRESULT& result) override;
+    [[nodiscard]] BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            LRESULT& result) override;
     const WCHAR* GetWindowClassName() override { return u"TrelkViewerApp : 8.0"; }
     LRESULT OnCreate() override;
     void RecalcFrameLayout() override;

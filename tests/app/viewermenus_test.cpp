@@ -271,7 +271,7 @@ TEST_F(ViewerWindow, TheSlideListIsMadeAfterTheFirstSlideOrBeforeInput)
     msg.hwnd = frame->GetHwnd();
     msg.message = WM_KEYUP;
     msg.wParam = WPARAM(VK_SHIFT);
-    frame->PreTranslateMessage(&msg);
+    EXPECT_FALSE(frame->PreTranslateMessage(&msg)); // a Shift release is the window's
     EXPECT_EQ(list->GetChildCount(), 6);
 }
 
