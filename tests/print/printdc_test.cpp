@@ -2,6 +2,7 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/text.h"
 #include "platform/print/printdc.h"
+#include "platform/win/dc.h"
 #include "tests/print/printtestsupport.h"
 
 #include <memory>
@@ -120,6 +121,23 @@ TEST(PrintDeviceContext, ThePdfPrinterWritesItsFileInOneStep)
     const std::string blocked = path + "/inside.pdf"; // below a file, not a folder
     EXPECT_FALSE(PrintPagesTo(dc, Wide(blocked), 1));
     EXPECT_EQ(FilesIn(folder), 2);
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST(PrintDeviceContext, AContextWithoutItsDrawingSideStartsNoDocument)
+{
+    const std::string folder = TempFolder();
+    const std::string path = folder + "/out.pdf";
+    HDC dc = CreateDCW(nullptr, kQelPdfPrinterName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    // Its pages would be drawn nowhere: the document fails at its start
+    // rather than ending as a file of empty pages.
+    ASSERT_TRUE(QelDeleteDeviceContext(dc));
+    const std::u16string output = Wide(path);
+    DOCINFOW info{sizeof(DOCINFOW), u"Job", output.c_str(), nullptr, 0};
+    EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+    EXPECT_EQ(FilesIn(folder), 0);
     EXPECT_TRUE(DeleteDC(dc));
 }
 
