@@ -158,7 +158,7 @@ bool CZorCommentWnd::Create(const RECT& rect)
     const RECT work = QelMonitorAreaFromPoint(int(m_rect.left + origin.x), int(m_rect.top + origin.y));
     QelSetWindowScreenRect(m_hwnd, PlaceOnScreen(m_rect, origin, work));
     const std::vector<POINT> shape = BalloonShape(width, height);
-    QelSetWindowShape(m_hwnd, shape.data(), int(shape.size()));
+    (void)QelSetWindowShape(m_hwnd, shape.data(), int(shape.size()));
     CreateEdit(width, height);
     // The hover balloon shows once it has sized itself; the others at once.
     ShowWindow(m_hwnd, SW_SHOW);

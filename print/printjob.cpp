@@ -148,7 +148,7 @@ BOOL CZorPrint::Prepare(PrintInfo& info)
 void CZorPrint::ResetDC(HDC dc)
 {
     SetMapMode(dc, MM_TEXT);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
+    (void)SetViewportOrgEx(dc, 0, 0, nullptr);
 }
 
 void CZorPrint::PrintPage(HDC dc, HDC, int page, const SIZE*, double scale, int)
@@ -241,7 +241,7 @@ void WriteDocumentComment(HDC dc, const CQelStringW& version)
         record[8 + 2 * i] = BYTE(text[i] & 0xFF);
         record[9 + 2 * i] = BYTE(text[i] >> 8);
     }
-    GdiComment(dc, UINT(record.size()), record.data());
+    (void)GdiComment(dc, UINT(record.size()), record.data());
 }
 
 bool PrintPages(PrintJob& job, HDC dc, int first, int last)

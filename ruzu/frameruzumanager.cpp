@@ -27,7 +27,7 @@ BOOL CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 bool FindRuzuMonitor(int index, RECT* rect)
 {
     std::vector<HMONITOR> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, &ZorFrameRuzuHost::CollectMonitor, LPARAM(&monitors));
+    (void)EnumDisplayMonitors(nullptr, nullptr, &ZorFrameRuzuHost::CollectMonitor, LPARAM(&monitors));
     if (monitors.empty() || !rect) return false;
     if (index < 0 || size_t(index) >= monitors.size()) index = 0;
     MONITORINFOEXW info{};

@@ -101,7 +101,7 @@ void SubmitToManager(const std::vector<UsageDataEntry>& entries)
 {
     auto record = std::make_unique<CQelUfbData>(int(entries.size()), CZorUsageDataProcessor::kProcessorId);
     for (size_t i = 0; i < entries.size(); ++i)
-        record->SetField(int(i), EntryText(entries[i]));
+        (void)record->SetField(int(i), EntryText(entries[i]));
     CQelUfbDataMgr::Get().Submit(std::move(record));
 }
 

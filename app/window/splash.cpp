@@ -109,7 +109,7 @@ bool CZorSplashWnd::Show()
         const RECT area = QelMonitorAreaFromPoint(0, 0);
         const int left = int(area.left) + (int(area.right - area.left) - m_width) / 2;
         const int top = int(area.top) + (int(area.bottom - area.top) - m_height) / 2;
-        QelMakeSplashWindow(m_window, left, top);
+        (void)QelMakeSplashWindow(m_window, left, top);
     }
     ShowWindow(m_window, SW_SHOW);
     // No message loop runs yet: the window is put on the screen now.

@@ -1028,7 +1028,7 @@ void CZorViewerFrame::UpdateCaption()
     std::u16string title = engine ? engine->GetApplicationTitle() : u"Pellimore Viewer";
     if (m_shown && !m_shown->GetName().IsEmpty())
         title = std::u16string(m_shown->GetName().GetString()) + u" - " + title;
-    SetWindowTextW(window, title.c_str());
+    (void)SetWindowTextW(window, title.c_str());
     UpdateWindowListMenu();
 }
 

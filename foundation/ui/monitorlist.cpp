@@ -5,7 +5,7 @@
 void MonitorList::Refresh()
 {
     m_monitors.clear();
-    EnumDisplayMonitors(
+    (void)EnumDisplayMonitors(
         nullptr, nullptr,
         [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
             reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);

@@ -430,7 +430,7 @@ void CQelFrameCtrlItem::ShowItemTooltip(const CQelFrameItemMsg& msg)
     // The tip reads as a label does, without its mnemonic marks.
     CQelStringW shown = tip ? tip : u"";
     StripMnemonicMarks(shown);
-    QelSetWindowItemTooltip(msg.window, shown.GetString(), &m_itemRect);
+    (void)QelSetWindowItemTooltip(msg.window, shown.GetString(), &m_itemRect);
 }
 
 bool CQelFrameCtrlItem::OnMouseMove(const CQelFrameItemMsg& msg)

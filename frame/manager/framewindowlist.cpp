@@ -102,6 +102,6 @@ int TileFrameWindows(int orientation, const CQelFrameWindowList& list, int count
     const RECT area = QelMonitorAreaFromPoint(int(cursor.x), int(cursor.y));
     const std::vector<RECT> rects = QelTileRects(orientation, int(targets.size()), area);
     for (size_t i = 0; i < rects.size(); ++i)
-        QelPlaceWindow(targets[i], rects[i]);
+        (void)QelPlaceWindow(targets[i], rects[i]);
     return int(rects.size());
 }

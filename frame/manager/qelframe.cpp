@@ -152,7 +152,7 @@ LRESULT CQelFrame::OnCreate()
 {
     m_creationState = kInCreate;
     if (m_app) m_app->AddFrame(this);
-    SetWindowTextW(m_hwnd, u"QEL Frame");
+    (void)SetWindowTextW(m_hwnd, u"QEL Frame");
     return 0;
 }
 

@@ -64,7 +64,7 @@ RECT QelPopupWorkArea(POINT screen)
 {
     WorkAreaSearch search;
     search.point = screen;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, LPARAM(&search));
+    (void)EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, LPARAM(&search));
     if (search.hit) return search.found;
     if (search.any) return search.first;
     return QelMonitorAreaFromPoint(int(screen.x), int(screen.y));
@@ -229,7 +229,7 @@ void CQelFramePopupWnd::RuzuAt(const POINT* screen, bool activate)
         m_edgeFlags = QelComputeEdgeFlags(r, anchor);
     InvalidateRect(m_window, nullptr, FALSE);
     // The window system and screen readers know an open menu by its name.
-    if (!m_framed) SetWindowTextW(m_window, MenuTitle().GetString());
+    if (!m_framed) (void)SetWindowTextW(m_window, MenuTitle().GetString());
     QelSetWindowScreenRect(m_window, r);
     ShowWindow(m_window, SW_SHOW);
     if (m_owner) m_owner->OnPopupOpened(this);

@@ -78,7 +78,7 @@ void CQelSlidingToolboxWindow::SetRect(const RECT& rect)
                           origin.top + placed.bottom};
         if (m_window) QelSetWindowScreenRect(m_window, screen);
     } else if (m_window) {
-        QelSetClientSize(m_window, int(placed.right - placed.left), int(height));
+        (void)QelSetClientSize(m_window, int(placed.right - placed.left), int(height));
     }
     if (m_toolbox) {
         m_toolbox->SetLayoutValid(false);

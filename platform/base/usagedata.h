@@ -18,7 +18,7 @@ public:
     BYTE GetType() const { return m_type; }
     int GetCount() const { return int(m_fields.size()); }
     // FALSE for an index outside the record.
-    BOOL SetField(int index, const std::u16string& text);
+    [[nodiscard]] BOOL SetField(int index, const std::u16string& text);
     const std::u16string& GetField(int index) const;
 
 private:

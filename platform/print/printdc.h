@@ -75,4 +75,4 @@ struct QelPrintDocumentProperties
 // A comment record of the job. The program's identification record ("QELC",
 // a 32-bit 16, then UTF-16 text) names the PDF's creator; PDF has no place
 // for other records, which are accepted and dropped.
-BOOL GdiComment(HDC dc, UINT size, const BYTE* data);
+[[nodiscard]] BOOL GdiComment(HDC dc, UINT size, const BYTE* data);

@@ -293,7 +293,7 @@ void CQelTextControl::SetFocus()
 
 void CQelTextControl::KillFocus()
 {
-    if (m_host && m_textWidget) QelFocusWindowArea(m_host);
+    if (m_host && m_textWidget) (void)QelFocusWindowArea(m_host);
     if (m_focus) Focus(false);
 }
 

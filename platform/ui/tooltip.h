@@ -8,4 +8,4 @@
 // client area, as QelSetWindowTooltip). The tip stands at that area and goes
 // when the pointer leaves it, so that the next item's tip appears at its own
 // place. Null or empty text: none.
-BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area);
+[[nodiscard]] BOOL QelSetWindowItemTooltip(HWND window, const WCHAR* text, const RECT* area);

@@ -90,7 +90,7 @@ static_assert(sizeof(MONITORINFOEXW) == 104);
 using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, LPRECT rect, LPARAM data);
 // Calls the procedure for every monitor (in the display's order) until it
 // returns FALSE. The device context and clip rectangle must be null.
-BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data);
+[[nodiscard]] BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data);
 // Fills a MONITORINFO (cbSize 40) or MONITORINFOEXW (cbSize 104).
 [[nodiscard]] BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 // The monitors a headless interface reports (work area = area), the first one

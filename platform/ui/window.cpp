@@ -475,8 +475,8 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
     if (!w || !paint || !w->paintCr) return nullptr;
     HDC dc = QelCreateDeviceContext(w->paintCr, w->width, w->height);
     if (!dc) return nullptr;
-    QelSetDeviceContextClipBox(dc, w->paintRect);
-    QelSetDeviceContextScale(dc, w->paintScale);
+    (void)QelSetDeviceContextClipBox(dc, w->paintRect);
+    (void)QelSetDeviceContextScale(dc, w->paintScale);
     paint->hdc = dc;
     paint->fErase = FALSE;
     paint->rcPaint = w->paintRect;

@@ -98,7 +98,7 @@ BOOL SetForegroundWindow(HWND window);
 // Shows the window over the whole monitor of the rectangle (screen
 // coordinates), above everything, and gives it the focus. A window without
 // a display takes the rectangle's size.
-BOOL QelShowFullScreen(HWND window, const RECT& monitor);
+[[nodiscard]] BOOL QelShowFullScreen(HWND window, const RECT& monitor);
 HWND SetFocus(HWND window);
 HWND GetFocus();
 // Takes the bits of remove off the window's style word (the extended one
@@ -106,12 +106,12 @@ HWND GetFocus();
 // the window system shows that frame while its style has WS_CAPTION. FALSE
 // for a window that does not exist.
 [[nodiscard]] BOOL QelModifyWindowStyle(HWND window, DWORD remove, DWORD add, bool extended);
-BOOL SetWindowTextW(HWND window, const WCHAR* text);
+[[nodiscard]] BOOL SetWindowTextW(HWND window, const WCHAR* text);
 std::u16string QelGetWindowText(HWND window);
 // The client area, from (0, 0).
 [[nodiscard]] BOOL GetClientRect(HWND window, RECT* rect);
 // Resizes the client area (the window system may refuse).
-BOOL QelSetClientSize(HWND window, int width, int height);
+[[nodiscard]] BOOL QelSetClientSize(HWND window, int width, int height);
 // Asks for a WM_PAINT of the area (null: the whole client area).
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
@@ -164,7 +164,7 @@ void QelRouteMessage(const MSG& msg);
 // task bar, that takes no focus and, where the screen composes windows,
 // shows the alpha of what it paints. FALSE for no window; TRUE without a
 // display (nothing to change).
-BOOL QelMakeSplashWindow(HWND window, int x, int y);
+[[nodiscard]] BOOL QelMakeSplashWindow(HWND window, int x, int y);
 // The area of the monitor that holds the point (screen coordinates); the
 // layer's default window size at (0, 0) without a display.
 RECT QelMonitorAreaFromPoint(int x, int y);
@@ -172,7 +172,7 @@ RECT QelMonitorAreaFromPoint(int x, int y);
 [[nodiscard]] BOOL QelGetCursorScreenPos(POINT* point);
 // Moves and sizes a top-level window (a maximised one is restored first);
 // a window without a display only takes the size.
-BOOL QelPlaceWindow(HWND window, const RECT& rect);
+[[nodiscard]] BOOL QelPlaceWindow(HWND window, const RECT& rect);
 // Whether a dialog or message box of the program is on the screen (a
 // window that is none of this layer's own).
 [[nodiscard]] BOOL QelIsDialogShown();
@@ -241,19 +241,19 @@ HCURSOR QelGetWindowCursor(HWND window);
 // display or a shown window.
 [[nodiscard]] BOOL QelGetCursorClientPos(HWND window, POINT* point);
 // Moves the pointer to the client point of the window.
-BOOL QelSetCursorClientPos(HWND window, POINT point);
+[[nodiscard]] BOOL QelSetCursorClientPos(HWND window, POINT point);
 // The tooltip the window system shows while the pointer rests over the
 // window's client area (null or empty: none).
 BOOL QelSetWindowTooltip(HWND window, const WCHAR* text);
 // Whether the window system may merge the pointer moves that arrive within
 // one frame (it does by default); a pen drawing wants every move.
-BOOL QelSetPointerMotionCompression(HWND window, BOOL compress);
+[[nodiscard]] BOOL QelSetPointerMotionCompression(HWND window, BOOL compress);
 
 // Gives the keyboard focus back to the window's drawing area (from one of
 // its controls) without a WM_SETFOCUS: the window keeps the focus.
-BOOL QelFocusWindowArea(HWND window);
+[[nodiscard]] BOOL QelFocusWindowArea(HWND window);
 // Keeps only the part of the window inside the polygon (client
 // coordinates, filled by the winding rule): a window with rounded or cut
 // corners. FALSE for no window or fewer than three points; TRUE without a
 // display (nothing to change).
-BOOL QelSetWindowShape(HWND window, const POINT* points, int count);
+[[nodiscard]] BOOL QelSetWindowShape(HWND window, const POINT* points, int count);

@@ -45,11 +45,11 @@ _cairo* QelGetDeviceContextCairo(HDC dc);
 // printing does for each document; the saved states are dropped.
 [[nodiscard]] BOOL QelSetDeviceContextCairo(HDC dc, _cairo* cr);
 // Narrows the clip box (painting sets it to the area to be repainted).
-BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box);
+[[nodiscard]] BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box);
 // The target's device pixels per logical pixel (1 unless set; a window's
 // paint sets its window's scale factor). Set refuses a scale below 1; Get
 // answers 1 for an unknown handle.
-BOOL QelSetDeviceContextScale(HDC dc, int scale);
+[[nodiscard]] BOOL QelSetDeviceContextScale(HDC dc, int scale);
 int QelGetDeviceContextScale(HDC dc);
 
 // State that a layer keeps with a device context (the GDI layer's selected
@@ -62,10 +62,10 @@ int GetDeviceCaps(HDC dc, int index);
 // The clip box in logical units; ERROR for an unknown handle.
 int GetClipBox(HDC dc, LPRECT rect);
 [[nodiscard]] BOOL GetWindowOrgEx(HDC dc, LPPOINT point);
-BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous);
+[[nodiscard]] BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous);
 // The viewport origin: device = logical - window origin + viewport origin.
 [[nodiscard]] BOOL GetViewportOrgEx(HDC dc, LPPOINT point);
-BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
+[[nodiscard]] BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
 // The logical point that lands on device pixel (0, 0): the window origin
 // minus the viewport origin. FALSE for an unknown handle.
 [[nodiscard]] BOOL QelGetDeviceContextShift(HDC dc, LPPOINT point);
@@ -77,7 +77,7 @@ int GetMapMode(HDC dc);
 // saved state's level (1 for the first), 0 on failure. RestoreDC takes a
 // level, or a negative count back from the newest; states above it go too.
 int SaveDC(HDC dc);
-BOOL RestoreDC(HDC dc, int saved);
+[[nodiscard]] BOOL RestoreDC(HDC dc, int saved);
 
 // Windows hand out their device contexts through a provider of the window
 // layer; without one, GetDC gives null.

@@ -290,6 +290,6 @@ PrintDcState::PrintDcState(HDC dc)
 
 void PrintDcState::End()
 {
-    if (m_saved != 0) RestoreDC(m_dc, m_saved);
+    if (m_saved != 0) (void)RestoreDC(m_dc, m_saved);
     m_saved = 0;
 }

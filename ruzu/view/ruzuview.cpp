@@ -200,7 +200,7 @@ bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuz
     }
     if (!QelCreateWindow(create) || !m_window) return false;
     if (m_marker) m_autoRunning = 1;
-    QelShowFullScreen(m_window, rect);
+    (void)QelShowFullScreen(m_window, rect);
     return true;
 }
 
@@ -768,7 +768,7 @@ void CZorRuzuRunRuzuView::SetEditorCapture(bool captured)
 {
     m_captured = captured;
     // Every move of a pen stroke counts while it is drawn.
-    if (m_window && !m_destroying) QelSetPointerMotionCompression(m_window, captured ? FALSE : TRUE);
+    if (m_window && !m_destroying) (void)QelSetPointerMotionCompression(m_window, captured ? FALSE : TRUE);
 }
 
 bool CZorRuzuRunRuzuView::GetPointerClientPos(POINT* point)
@@ -778,7 +778,7 @@ bool CZorRuzuRunRuzuView::GetPointerClientPos(POINT* point)
 
 void CZorRuzuRunRuzuView::SetPointerClientPos(POINT point)
 {
-    if (m_window) QelSetCursorClientPos(m_window, point);
+    if (m_window) (void)QelSetCursorClientPos(m_window, point);
 }
 
 bool CZorRuzuRunRuzuView::HasEditorFocus()

@@ -730,7 +730,7 @@ TEST(Graphics, DeviceContextsCarryResolutionAndOrigin)
     HDC dc = QelCreateDeviceContext(cr, 10, 10, DT_RASPRINTER, 300, 300);
     ASSERT_TRUE(dc);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
-    SetWindowOrgEx(dc, 2, 3, nullptr);
+    ASSERT_TRUE(SetWindowOrgEx(dc, 2, 3, nullptr));
     RECT box;
     EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
     EXPECT_EQ(box.left, 2);
