@@ -236,7 +236,7 @@ bool CQelFrameComboSpinCtrl::SetPosText(const WCHAR* text)
     // zero size.
     if (!QelParseUnitValue(typed, &points, &unit) || (unit != 0 && unit != QEL_UNIT_PT)) return false;
     const double value = m_dpi * points / 72.0;
-    if (!m_hasPos || value != m_pos) SetPos(value);
+    if ((!m_hasPos || value != m_pos) && FAILED(SetPos(value))) return false;
     return true;
 }
 
@@ -345,7 +345,7 @@ void CQelFrameComboSpinCtrl::OnTextCommit()
         return;
     }
     double position = 0.0;
-    if (!ReadTypedPos(&position)) {
+    if (!ReadTypedPos(&position) || FAILED(SetPos(position))) {
         // Refused: the box shows its value again and no command runs.
         m_error = true;
         if (m_hasPos)
@@ -354,7 +354,6 @@ void CQelFrameComboSpinCtrl::OnTextCommit()
             Control().SetText(u"");
         return;
     }
-    SetPos(position);
     CQelFrameCombo::OnTextCommit();
 }
 

@@ -209,6 +209,35 @@ TEST(TextItems, ComboSpinPositionTextInPoints)
     EXPECT_EQ(spin.Control().GetText(), u"x");
 }
 
+TEST(TextItems, ComboSpinRefusesAValueItCannotKeep)
+{
+    Host host;
+    Shown shown(host, 31, 4203, 90, QEL_COMBOSPIN_FIXED_UNIT, QEL_UNIT_PT);
+    CQelFrameComboSpinCtrl& spin = *dynamic_cast<CQelComboSpinItem*>(shown.item.get())->GetControl();
+    IQelFrameComboSpinCtrl* face = spin.GetSpinInterface();
+    CQelTextControl& box = spin.Control();
+    // At this resolution the largest number a box reads is no finite
+    // position.
+    ASSERT_EQ(face->SetDPI(1e300), S_OK);
+    ASSERT_EQ(face->SetPos(1e300), S_OK);
+    double kept = 0, position = 0;
+    ASSERT_EQ(face->GetPos(&kept), S_OK);
+    const std::u16string text = box.GetText();
+
+    EXPECT_EQ(face->SetText(u"999999999"), E_INVALIDARG);
+    ASSERT_EQ(face->GetPos(&position), S_OK);
+    EXPECT_EQ(position, kept);
+
+    // Typed and committed: refused like a text that is no number.
+    box.Type(u"999999999");
+    box.Key(VK_RETURN);
+    EXPECT_TRUE(face->IsError());
+    EXPECT_EQ(box.GetText(), text);
+    ASSERT_EQ(face->GetPos(&position), S_OK);
+    EXPECT_EQ(position, kept);
+    EXPECT_TRUE(host.window.Commands().empty());
+}
+
 TEST(TextItems, ComboSpinEntriesCarryTheUnitMark)
 {
     Host host;
