@@ -173,8 +173,9 @@ bool CQelRecentUseLists::FillRecentCategory(int key, IQelGroupPickEngine* picker
             picker->InsertItem(0, int(i), copy);
             put = true;
         }
+        // The trimming stops at an entry the picker does not delete.
         while (picker->GetItemCount(0) > int(list->ids.size()))
-            picker->DeleteItemNotify(0, picker->GetItemCount(0) - 1);
+            if (FAILED(picker->DeleteItemNotify(0, picker->GetItemCount(0) - 1))) break;
         return put;
     }
     picker->SetVisibleGroup(0, TRUE);

@@ -1324,6 +1324,34 @@ TEST_F(RecentUse, StoredRecordIsReadWithinItsBounds)
     EXPECT_EQ(lists.GetGroupCount(), 2u);
 }
 
+TEST_F(RecentUse, FillingEndsWhenThePickerKeepsItsEntries)
+{
+    // A picker that refuses to delete an entry.
+    class KeepingEngine final : public CQelGroupPickEngine
+    {
+    public:
+        KeepingEngine() : CQelGroupPickEngine(false) {}
+        HRESULT DeleteItemNotify(int, int) override { return E_FAIL; }
+    } picker;
+    ASSERT_EQ(picker.InsertGroup(0, u"Recent", QEL_RECENT_GROUP_ID), 0);
+    for (int i = 0; i < 3; ++i) {
+        CGPItem entry;
+        entry.id = 600 + i;
+        ASSERT_EQ(picker.InsertItem(0, i, entry), i);
+    }
+    // A list of one id the picker does not have: the recent group would
+    // be cut to one entry.
+    CQelRecentUseLists lists(u"");
+    std::vector<uint8_t> data;
+    for (int32_t v : {-901, 3, 1, 7})
+        for (int i = 0; i < 4; ++i)
+            data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    lists.Deserialize(data.data(), data.size(), 1);
+    ASSERT_NE(lists.FindGroup(-901), nullptr);
+    EXPECT_FALSE(lists.FillRecentCategory(-901, &picker));
+    EXPECT_EQ(picker.GetItemCount(0), 3);
+}
+
 // ---------------------------------------------------------------------------
 // Tooltip styles
 
