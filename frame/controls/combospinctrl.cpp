@@ -291,7 +291,7 @@ void CQelFrameComboSpinCtrl::SetRange(double low, double high)
     if (!std::isfinite(low) || !std::isfinite(high) || low > high) return;
     m_low = low;
     m_high = high;
-    if (m_hasPos && (m_pos < low || m_pos > high)) SetPos(m_pos);
+    if (m_hasPos && (m_pos < low || m_pos > high)) (void)SetPos(m_pos);
 }
 
 HRESULT CQelFrameComboSpinCtrl::Deltapos(int delta)
@@ -368,7 +368,7 @@ bool CQelFrameComboSpinCtrl::OnTextStep(int delta)
     if (!Control().IsEnabled() || Control().IsReadOnly()) return false;
     // A value typed but not committed is the one stepped from.
     double typed = 0.0;
-    if (Control().GetText() != Control().GetCommittedText() && ReadTypedPos(&typed)) SetPos(typed);
+    if (Control().GetText() != Control().GetCommittedText() && ReadTypedPos(&typed)) (void)SetPos(typed);
     if (FAILED(Deltapos(delta))) return false;
     CQelFrameCombo::OnTextCommit();
     return true;

@@ -610,7 +610,7 @@ void CQelGalleryDropDownItem::Draw(CHDrawCtx& ctx)
     if (!(GetStyle() & kPreviewStyle)) return;
     IQelGroupPickItem* gallery = GetGallery();
     if (!gallery) return;
-    gallery->Enable(IsDisabled() ? FALSE : TRUE);
+    (void)gallery->Enable(IsDisabled() ? FALSE : TRUE);
     const SIZE item = gallery->GetItemSize();
     RECT box = GetItemRect();
     const CHDSSkinManager& skin = QelGetSkinManager();

@@ -374,7 +374,7 @@ void CQelImageTileGallery::SetEnabled(bool enabled)
 {
     if (enabled == m_enabled) return;
     m_enabled = enabled;
-    if (m_picker) m_picker->Enable(enabled ? TRUE : FALSE);
+    if (m_picker) (void)m_picker->Enable(enabled ? TRUE : FALSE);
     Invalidate();
 }
 

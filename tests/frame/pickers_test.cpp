@@ -1177,13 +1177,13 @@ TEST(ImageTileGallery, TilesReportToTheHostWindow)
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_EQ(LOWORD(DWORD(closes[0].wParam)), kTileGalleryCmd);
     // A disabled gallery ignores the pointer.
-    f.gallery.GetFacade()->Enable(FALSE);
+    EXPECT_EQ(f.gallery.GetFacade()->Enable(FALSE), S_OK);
     f.gallery.OnMouseMessage(WM_LBUTTONDOWN, at.x, at.y);
     f.gallery.OnMouseMessage(WM_LBUTTONUP, at.x, at.y);
     EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupChange).size(), 1u);
     // The facade's own operations and the tiles following the entries.
     EXPECT_EQ(f.gallery.GetFacade()->GetImageId(), kTileGalleryCmd);
-    f.gallery.GetFacade()->SetData(42);
+    EXPECT_EQ(f.gallery.GetFacade()->SetData(42), S_OK);
     EXPECT_EQ(f.gallery.GetFacade()->GetData(), 42);
     EXPECT_EQ(f.gallery.GetFacade()->DeleteItemNotify(0, 0), S_OK);
     EXPECT_EQ(f.gallery.GetTiles().size(), 5u);
