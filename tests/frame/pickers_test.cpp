@@ -754,13 +754,13 @@ TEST(GroupPickEngine, RecentGroupShiftsSelectionAndCountsAreNeverNegative)
     ASSERT_EQ(face->GetGroupCount(), 1);
     EXPECT_EQ(face->GetGroupID(0), QEL_RECENT_GROUP_ID);
     FillGallery(face);
-    face->SetCurSelInGroups(0, 3);
+    EXPECT_EQ(face->SetCurSelInGroups(0, 3), S_OK);
     int group = 0, entry = 0;
-    face->GetCurSel(&group, &entry);
+    EXPECT_EQ(face->GetCurSel(&group, &entry), S_OK);
     EXPECT_EQ(group, 1);
     EXPECT_EQ(entry, 3);
-    face->SetCurSelInGroups(-1, -1);
-    face->GetCurSel(&group, &entry);
+    EXPECT_EQ(face->SetCurSelInGroups(-1, -1), S_OK);
+    EXPECT_EQ(face->GetCurSel(&group, &entry), S_OK);
     EXPECT_EQ(group, -1);
     EXPECT_EQ(entry, -1);
     EXPECT_EQ(std::u16string(gallery->GetEngine().GetControl().GetTitleText()), u"All Items");
@@ -813,8 +813,8 @@ TEST(GroupPickItem, RemembersItsSizeAndFoldedGroupsPerCommand)
         ASSERT_NE(gallery, nullptr);
         IQelGroupPickItem* face = gallery->GetFace();
         FillGallery(face);
-        face->SetClientSize(300, 200, 0);
-        face->SetFoldGroup(1, TRUE);
+        EXPECT_EQ(face->SetClientSize(300, 200, 0), S_OK);
+        EXPECT_EQ(face->SetFoldGroup(1, TRUE), S_OK);
         EXPECT_EQ(face->SaveGroupState(), S_OK);
     }
     std::unique_ptr<CQelFrameCtrlItem> again = CreateFrameCtrlItemForCommand(kFoldGalleryCmd, 0);
@@ -851,12 +851,12 @@ TEST(GroupPickItem, ClientSizeBoundByTheDescriptor)
     IQelGroupPickItem* face = gallery->GetFace();
     const SIZE bound = face->GetBoundItemSize();
     // param[2] = (3 columns, 0x50), param[3] bit 0: at least 3 columns.
-    face->SetClientSize(2, 5, QEL_GROUP_SIZE_COLUMNS);
+    EXPECT_EQ(face->SetClientSize(2, 5, QEL_GROUP_SIZE_COLUMNS), S_OK);
     EXPECT_EQ(face->GetClientSize().cx, 3 * bound.cx);
     EXPECT_EQ(face->GetClientSize().cy, 5);
-    face->SetClientSize(4, 60, QEL_GROUP_SIZE_COLUMNS);
+    EXPECT_EQ(face->SetClientSize(4, 60, QEL_GROUP_SIZE_COLUMNS), S_OK);
     EXPECT_EQ(face->GetClientSize().cx, 4 * bound.cx);
-    face->SetClientSize(-1, -1, 0);
+    EXPECT_EQ(face->SetClientSize(-1, -1, 0), S_OK);
     EXPECT_EQ(face->GetClientSize().cx, 3 * bound.cx);
     EXPECT_EQ(face->GetClientSize().cy, 0x50);
 }
@@ -1168,7 +1168,7 @@ TEST(ImageTileGallery, TilesReportToTheHostWindow)
     EXPECT_EQ(LOWORD(DWORD(changes[0].wParam)), kTilePickerCmd);
     EXPECT_EQ(changes[0].lParam, MAKELPARAM(0, 5));
     int group = -1, index = -1;
-    f.gallery.GetPicker()->GetCurSel(&group, &index);
+    EXPECT_EQ(f.gallery.GetPicker()->GetCurSel(&group, &index), S_OK);
     EXPECT_EQ(index, 5);
     f.gallery.OnMouseMessage(WM_RBUTTONUP, at.x, at.y);
     EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupRButtonUp).size(), 1u);
