@@ -1091,7 +1091,7 @@ TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)
     for (int child = 1; child <= 4; ++child) {
         ASSERT_EQ(gallery->GetChildName(child, &name), S_OK);
         EXPECT_EQ(std::u16string(name.GetString()), expected[child - 1]);
-        gallery->GetChildRole(child, &role);
+        EXPECT_EQ(gallery->GetChildRole(child, &role), S_OK);
         EXPECT_EQ(role, child == 1 ? QEL_ROLE_MENUITEM : QEL_ROLE_PUSHBUTTON);
     }
     CQelFrameAccessible* object = nullptr;
@@ -1138,7 +1138,7 @@ TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)
         EXPECT_EQ(object, &tiles);
         ASSERT_EQ(tiles.HitTest(at, &object, &child), S_OK);
         EXPECT_EQ(child, 2);
-        tiles.GetChildRole(2, &role);
+        EXPECT_EQ(tiles.GetChildRole(2, &role), S_OK);
         EXPECT_EQ(role, QEL_ROLE_PUSHBUTTON);
     }
     // A point on no tile and no button hits nothing.
