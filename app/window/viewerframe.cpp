@@ -344,7 +344,7 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
     bool enable = true;
     // The slide list: the slide on screen is checked.
     if (command >= int(kFirstPageItem) && command < int(kFirstPageItem) + count) {
-        ui->SetCheck(command - int(kFirstPageItem) == slide ? 1 : 0);
+        (void)ui->SetCheck(command - int(kFirstPageItem) == slide ? 1 : 0);
         enable = !showRuns;
     }
     switch (command) {
@@ -368,7 +368,7 @@ void CZorViewerFrame::XCommandStates::VisitItem(int, CQelFrameCtrlItem* item)
     default:
         break;
     }
-    ui->Enable(enable ? TRUE : FALSE);
+    (void)ui->Enable(enable ? TRUE : FALSE);
 }
 
 void CZorViewerFrame::RuzuCommandPrompt(UINT command)

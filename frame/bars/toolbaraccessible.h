@@ -12,13 +12,13 @@ public:
     explicit CQelToolBarAccessible(CQelToolBar* bar) : m_bar(bar) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
     // The item under the point.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelToolBar* m_bar;

@@ -31,16 +31,16 @@ constexpr IID IID_IQelFrameFontComboBox = {
 
 struct IQelFrameComboBox : IUnknown
 {
-    virtual HRESULT Enable(BOOL enable) = 0;
-    virtual HRESULT SetCheck(int state) = 0;
+    [[nodiscard]] virtual HRESULT Enable(BOOL enable) = 0;
+    [[nodiscard]] virtual HRESULT SetCheck(int state) = 0;
     // The text of the edit part (also the committed text Escape restores).
-    virtual HRESULT SetText(const WCHAR* text) = 0;
+    [[nodiscard]] virtual HRESULT SetText(const WCHAR* text) = 0;
     virtual int GetData() = 0;
     virtual int GetImageId() = 0;
-    virtual BOOL IsEnabled() = 0;
+    [[nodiscard]] virtual BOOL IsEnabled() = 0;
     // The text of the edit part; valid until it changes.
     virtual const WCHAR* GetText() = 0;
-    virtual HRESULT SetData(int value) = 0;
+    [[nodiscard]] virtual HRESULT SetData(int value) = 0;
     virtual int GetCount() = 0;
     virtual int GetCurSel() = 0;
     // -1 for an index outside the list.
@@ -63,7 +63,7 @@ struct IQelFrameComboBox : IUnknown
     virtual int UpdateDroppedWidth() = 0;
     virtual LPARAM GetItemData(int index) = 0;
     virtual int SetItemData(int index, LPARAM data) = 0;
-    virtual BOOL GetDroppedState() = 0;
+    [[nodiscard]] virtual BOOL GetDroppedState() = 0;
     virtual int HasFocus() = 0;
 
 protected:
@@ -78,7 +78,7 @@ struct IQelFrameFontComboBox : IQelFrameComboBox
     // The recently used faces, most recent first ('\n' between names);
     // the list shows them ahead of the others.
     virtual void SetMRU(const WCHAR* names) = 0;
-    virtual BOOL IsFindTextWorking() = 0;
+    [[nodiscard]] virtual BOOL IsFindTextWorking() = 0;
     virtual int FindStringExact(int start, const WCHAR* text) = 0;
     virtual void SetFontListInfo(DWORD info) = 0;
     virtual void SetCategoryView(BOOL on) = 0;
@@ -104,7 +104,7 @@ public:
     bool IsFontFace() const { return m_fontFace; }
     CQelTextControl& Control() { return *m_control; }
     IQelFrameComboBox* GetInterface() { return &m_face; }
-    virtual HRESULT QueryOwnInterface(REFIID riid, void** ppv);
+    [[nodiscard]] virtual HRESULT QueryOwnInterface(REFIID riid, void** ppv);
     CQelFrameCtrlItem* GetItem() const { return m_item; }
     DWORD GetStatus() const { return m_status; }
     void ModifyStatus(DWORD remove, DWORD add) { m_status = (m_status & ~remove) | add; }
@@ -144,14 +144,17 @@ protected:
     {
     public:
         XFace(CQelFrameCtrlItem* item, CQelFrameCombo* ctrl) : CQelTearOff(item), m_ctrl(ctrl) {}
-        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override;
+        [[nodiscard]] HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
+        [[nodiscard]] HRESULT SetCheck(int state) override
+        {
+            return m_outer->GetCommandUI()->SetCheck(state);
+        }
+        [[nodiscard]] HRESULT SetText(const WCHAR* text) override;
         int GetData() override { return m_outer->GetCommandUI()->GetData(); }
         int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
-        BOOL IsEnabled() override { return m_ctrl->m_control->IsEnabled() ? TRUE : FALSE; }
+        [[nodiscard]] BOOL IsEnabled() override { return m_ctrl->m_control->IsEnabled() ? TRUE : FALSE; }
         const WCHAR* GetText() override { return m_ctrl->m_control->GetText().c_str(); }
-        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        [[nodiscard]] HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
         int GetCount() override { return m_ctrl->m_control->GetCount(); }
         int GetCurSel() override { return m_ctrl->m_control->GetCurSel(); }
         int SetCurSel(int index) override;
@@ -166,13 +169,16 @@ protected:
         int UpdateDroppedWidth() override;
         LPARAM GetItemData(int index) override;
         int SetItemData(int index, LPARAM data) override;
-        BOOL GetDroppedState() override { return m_ctrl->m_control->IsDroppedDown() ? TRUE : FALSE; }
+        [[nodiscard]] BOOL GetDroppedState() override
+        {
+            return m_ctrl->m_control->IsDroppedDown() ? TRUE : FALSE;
+        }
         int HasFocus() override { return (m_ctrl->m_status & QEL_CTRL_STATUS_FOCUS) ? 1 : 0; }
         HWND GetWindow() override { return m_ctrl->m_control->GetHost(); }
         DWORD GetUserValue() override { return m_ctrl->m_userValue; }
         void SetUserValue(DWORD value) override { m_ctrl->m_userValue = value; }
         void SetMRU(const WCHAR* names) override;
-        BOOL IsFindTextWorking() override { return FALSE; }
+        [[nodiscard]] BOOL IsFindTextWorking() override { return FALSE; }
         int FindStringExact(int start, const WCHAR* text) override;
         void SetFontListInfo(DWORD info) override { m_ctrl->m_fontListInfo = info; }
         void SetCategoryView(BOOL on) override { m_ctrl->m_categoryView = on != FALSE; }
@@ -229,7 +235,7 @@ public:
     void* GetDlgItem() override { return m_combo.get(); }
     SIZE CalcSize() override;
     void SetMenuMode(bool menuMode) override;
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
 private:
     std::unique_ptr<CQelFrameCombo> m_combo;

@@ -236,7 +236,7 @@ bool CQelFrameComboSpinCtrl::SetPosText(const WCHAR* text)
     // zero size.
     if (!QelParseUnitValue(typed, &points, &unit) || (unit != 0 && unit != QEL_UNIT_PT)) return false;
     const double value = m_dpi * points / 72.0;
-    if (!m_hasPos || value != m_pos) SetPos(value);
+    if ((!m_hasPos || value != m_pos) && FAILED(SetPos(value))) return false;
     return true;
 }
 
@@ -291,7 +291,7 @@ void CQelFrameComboSpinCtrl::SetRange(double low, double high)
     if (!std::isfinite(low) || !std::isfinite(high) || low > high) return;
     m_low = low;
     m_high = high;
-    if (m_hasPos && (m_pos < low || m_pos > high)) SetPos(m_pos);
+    if (m_hasPos && (m_pos < low || m_pos > high)) (void)SetPos(m_pos);
 }
 
 HRESULT CQelFrameComboSpinCtrl::Deltapos(int delta)
@@ -345,7 +345,7 @@ void CQelFrameComboSpinCtrl::OnTextCommit()
         return;
     }
     double position = 0.0;
-    if (!ReadTypedPos(&position)) {
+    if (!ReadTypedPos(&position) || FAILED(SetPos(position))) {
         // Refused: the box shows its value again and no command runs.
         m_error = true;
         if (m_hasPos)
@@ -354,7 +354,6 @@ void CQelFrameComboSpinCtrl::OnTextCommit()
             Control().SetText(u"");
         return;
     }
-    SetPos(position);
     CQelFrameCombo::OnTextCommit();
 }
 
@@ -369,7 +368,7 @@ bool CQelFrameComboSpinCtrl::OnTextStep(int delta)
     if (!Control().IsEnabled() || Control().IsReadOnly()) return false;
     // A value typed but not committed is the one stepped from.
     double typed = 0.0;
-    if (Control().GetText() != Control().GetCommittedText() && ReadTypedPos(&typed)) SetPos(typed);
+    if (Control().GetText() != Control().GetCommittedText() && ReadTypedPos(&typed)) (void)SetPos(typed);
     if (FAILED(Deltapos(delta))) return false;
     CQelFrameCombo::OnTextCommit();
     return true;

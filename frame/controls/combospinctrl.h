@@ -61,7 +61,7 @@ struct IQelFrameComboSpinCtrl : IQelFrameComboBox
 {
     virtual double GetDPI() = 0;
     // E_INVALIDARG (resolution kept) for a resolution not above 0.
-    virtual HRESULT SetDPI(double dpi) = 0;
+    [[nodiscard]] virtual HRESULT SetDPI(double dpi) = 0;
     virtual void SetDontcare(BOOL dontcare) = 0;
     // The unit (1 to 9, 0 none); whether the shown value converts to it;
     // whether the box redraws.
@@ -71,14 +71,14 @@ struct IQelFrameComboSpinCtrl : IQelFrameComboBox
     // The positions the value stays within.
     virtual void SetRange(double low, double high) = 0;
     // Whether the last typed text was refused.
-    virtual BOOL IsError() = 0;
+    [[nodiscard]] virtual BOOL IsError() = 0;
     // E_FAIL (nothing written) without a position (mixed values).
-    virtual HRESULT GetPos(double* value) = 0;
-    virtual HRESULT SetPos(double value) = 0;
+    [[nodiscard]] virtual HRESULT GetPos(double* value) = 0;
+    [[nodiscard]] virtual HRESULT SetPos(double value) = 0;
     virtual void SetRatio(double ratio) = 0;
     virtual double GetRatio() = 0;
     // Steps the value by delta steps of the unit.
-    virtual HRESULT Deltapos(int delta) = 0;
+    [[nodiscard]] virtual HRESULT Deltapos(int delta) = 0;
     virtual void SetUnit(int unit) = 0;
     virtual int GetUnit() = 0;
     // Steps per key press (1 and up).
@@ -99,7 +99,7 @@ public:
     ~CQelFrameComboSpinCtrl() override;
 
     IQelFrameComboSpinCtrl* GetSpinInterface() { return &m_spinFace; }
-    HRESULT QueryOwnInterface(REFIID riid, void** ppv) override;
+    [[nodiscard]] HRESULT QueryOwnInterface(REFIID riid, void** ppv) override;
     // The registered messages "QELFTCWM_GET_FRAMECOMBOBOX" and
     // "QELFTCWM_GET_FRAMECOMBOSPINCTRL" both answer this control's face.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -115,8 +115,8 @@ public:
     // unit); the index taken.
     int InsertItemWithUnit(int index, const WCHAR* text, LPARAM data, int image);
     int AddItemWithUnit(const WCHAR* text) { return InsertItemWithUnit(-1, text, 0, -1); }
-    HRESULT SetPos(double value);
-    HRESULT SetDPI(double dpi);
+    [[nodiscard]] HRESULT SetPos(double value);
+    [[nodiscard]] HRESULT SetDPI(double dpi);
     double GetDPI() const { return m_dpi; }
     void SetDontcare(bool dontcare);
     bool IsDontcare() const { return m_dontcare; }
@@ -130,7 +130,7 @@ public:
     int GetDisplayUnit() const { return m_unitOverride ? m_unitOverride : m_unit; }
     void SetRange(double low, double high);
     bool IsError() const { return m_error; }
-    HRESULT Deltapos(int delta);
+    [[nodiscard]] HRESULT Deltapos(int delta);
 
     // IQelTextControlSink.
     void OnTextCommit() override;
@@ -156,14 +156,17 @@ private:
     public:
         XSpinFace(CQelFrameCtrlItem* item, CQelFrameComboSpinCtrl* ctrl) : CQelTearOff(item), m_ctrl(ctrl) {}
         IQelFrameComboBox* Combo() { return m_ctrl->GetInterface(); }
-        HRESULT Enable(BOOL enable) override { return Combo()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return Combo()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override { return m_ctrl->SetPosText(text) ? S_OK : E_INVALIDARG; }
+        [[nodiscard]] HRESULT Enable(BOOL enable) override { return Combo()->Enable(enable); }
+        [[nodiscard]] HRESULT SetCheck(int state) override { return Combo()->SetCheck(state); }
+        [[nodiscard]] HRESULT SetText(const WCHAR* text) override
+        {
+            return m_ctrl->SetPosText(text) ? S_OK : E_INVALIDARG;
+        }
         int GetData() override { return Combo()->GetData(); }
         int GetImageId() override { return Combo()->GetImageId(); }
-        BOOL IsEnabled() override { return Combo()->IsEnabled(); }
+        [[nodiscard]] BOOL IsEnabled() override { return Combo()->IsEnabled(); }
         const WCHAR* GetText() override { return m_ctrl->GetPosText(); }
-        HRESULT SetData(int value) override { return Combo()->SetData(value); }
+        [[nodiscard]] HRESULT SetData(int value) override { return Combo()->SetData(value); }
         int GetCount() override { return Combo()->GetCount(); }
         int GetCurSel() override { return Combo()->GetCurSel(); }
         int SetCurSel(int index) override { return Combo()->SetCurSel(index); }
@@ -184,10 +187,10 @@ private:
         int UpdateDroppedWidth() override { return Combo()->UpdateDroppedWidth(); }
         LPARAM GetItemData(int index) override { return Combo()->GetItemData(index); }
         int SetItemData(int index, LPARAM data) override { return Combo()->SetItemData(index, data); }
-        BOOL GetDroppedState() override { return Combo()->GetDroppedState(); }
+        [[nodiscard]] BOOL GetDroppedState() override { return Combo()->GetDroppedState(); }
         int HasFocus() override { return Combo()->HasFocus(); }
         double GetDPI() override { return m_ctrl->m_dpi; }
-        HRESULT SetDPI(double dpi) override { return m_ctrl->SetDPI(dpi); }
+        [[nodiscard]] HRESULT SetDPI(double dpi) override { return m_ctrl->SetDPI(dpi); }
         void SetDontcare(BOOL dontcare) override { m_ctrl->SetDontcare(dontcare != FALSE); }
         void ComboSpinInit(int unit, BOOL convert, BOOL) override
         {
@@ -195,12 +198,12 @@ private:
         }
         void SetUnitMark(const WCHAR* mark) override;
         void SetRange(double low, double high) override { m_ctrl->SetRange(low, high); }
-        BOOL IsError() override { return m_ctrl->m_error ? TRUE : FALSE; }
-        HRESULT GetPos(double* value) override;
-        HRESULT SetPos(double value) override { return m_ctrl->SetPos(value); }
+        [[nodiscard]] BOOL IsError() override { return m_ctrl->m_error ? TRUE : FALSE; }
+        [[nodiscard]] HRESULT GetPos(double* value) override;
+        [[nodiscard]] HRESULT SetPos(double value) override { return m_ctrl->SetPos(value); }
         void SetRatio(double ratio) override { m_ctrl->m_ratio = ratio; }
         double GetRatio() override { return m_ctrl->m_ratio; }
-        HRESULT Deltapos(int delta) override { return m_ctrl->Deltapos(delta); }
+        [[nodiscard]] HRESULT Deltapos(int delta) override { return m_ctrl->Deltapos(delta); }
         void SetUnit(int unit) override { m_ctrl->ComboSpinInit(unit, true); }
         int GetUnit() override { return m_ctrl->m_unit; }
         void SetAccel(int value) override { m_ctrl->m_accel = value > 0 ? value : 1; }

@@ -44,7 +44,7 @@ public:
     void* GetDlgItem() override { return m_ctrl.get(); }
     SIZE CalcSize() override;
     void OnValueChanged(void* source, int value) override;
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
     // The height the control was created with (cy, else 50).
     int GetCreateHeight() const { return m_createHeight; }

@@ -122,15 +122,15 @@ constexpr IID IID_IQelCtrlItemImage = {
 
 struct IQelCtrlItemCommandUI : IUnknown
 {
-    virtual HRESULT Enable(BOOL enable) = 0;
+    [[nodiscard]] virtual HRESULT Enable(BOOL enable) = 0;
     // 0 unchecked, 1 checked, 3 checked and indeterminate.
-    virtual HRESULT SetCheck(int state) = 0;
-    virtual HRESULT SetText(const WCHAR* text) = 0;
+    [[nodiscard]] virtual HRESULT SetCheck(int state) = 0;
+    [[nodiscard]] virtual HRESULT SetText(const WCHAR* text) = 0;
     virtual int GetData() = 0;
     virtual int GetImageId() = 0;
-    virtual BOOL IsEnabled() = 0;
+    [[nodiscard]] virtual BOOL IsEnabled() = 0;
     virtual const WCHAR* GetText() = 0;
-    virtual HRESULT SetData(int value) = 0;
+    [[nodiscard]] virtual HRESULT SetData(int value) = 0;
 
 protected:
     ~IQelCtrlItemCommandUI() = default;
@@ -139,7 +139,7 @@ protected:
 struct IQelCtrlItemImage : IUnknown
 {
     virtual int GetImageId() = 0;
-    virtual HRESULT SetImageId(int id) = 0;
+    [[nodiscard]] virtual HRESULT SetImageId(int id) = 0;
 
 protected:
     ~IQelCtrlItemImage() = default;
@@ -375,21 +375,21 @@ private:
     {
     public:
         using CQelTearOff::CQelTearOff;
-        HRESULT Enable(BOOL enable) override;
-        HRESULT SetCheck(int state) override;
-        HRESULT SetText(const WCHAR* text) override;
+        [[nodiscard]] HRESULT Enable(BOOL enable) override;
+        [[nodiscard]] HRESULT SetCheck(int state) override;
+        [[nodiscard]] HRESULT SetText(const WCHAR* text) override;
         int GetData() override { return m_outer->m_userData; }
         int GetImageId() override { return m_outer->GetImageId(); }
-        BOOL IsEnabled() override { return !m_outer->IsDisabled(); }
+        [[nodiscard]] BOOL IsEnabled() override { return !m_outer->IsDisabled(); }
         const WCHAR* GetText() override { return m_outer->GetText(); }
-        HRESULT SetData(int value) override;
+        [[nodiscard]] HRESULT SetData(int value) override;
     };
     class XImage final : public CQelTearOff<IQelCtrlItemImage, CQelFrameCtrlItem>
     {
     public:
         using CQelTearOff::CQelTearOff;
         int GetImageId() override { return m_outer->GetImageId(); }
-        HRESULT SetImageId(int id) override;
+        [[nodiscard]] HRESULT SetImageId(int id) override;
     };
     class XUnsupportedHost final : public CQelTearOff<IQelUnsupportedHost, CQelFrameCtrlItem>
     {
@@ -413,14 +413,14 @@ class CQelCommandUITearOff : public CQelTearOff<Face, Outer>
 {
 public:
     using CQelTearOff<Face, Outer>::CQelTearOff;
-    HRESULT Enable(BOOL enable) override { return UI()->Enable(enable); }
-    HRESULT SetCheck(int state) override { return UI()->SetCheck(state); }
-    HRESULT SetText(const WCHAR* text) override { return UI()->SetText(text); }
+    [[nodiscard]] HRESULT Enable(BOOL enable) override { return UI()->Enable(enable); }
+    [[nodiscard]] HRESULT SetCheck(int state) override { return UI()->SetCheck(state); }
+    [[nodiscard]] HRESULT SetText(const WCHAR* text) override { return UI()->SetText(text); }
     int GetData() override { return UI()->GetData(); }
     int GetImageId() override { return UI()->GetImageId(); }
-    BOOL IsEnabled() override { return UI()->IsEnabled(); }
+    [[nodiscard]] BOOL IsEnabled() override { return UI()->IsEnabled(); }
     const WCHAR* GetText() override { return UI()->GetText(); }
-    HRESULT SetData(int value) override { return UI()->SetData(value); }
+    [[nodiscard]] HRESULT SetData(int value) override { return UI()->SetData(value); }
 
 protected:
     IQelCtrlItemCommandUI* UI() { return this->m_outer->GetCommandUI(); }

@@ -12,22 +12,22 @@ class CQelCtrlItemAccessible final : public CQelFrameAccessible
 public:
     explicit CQelCtrlItemAccessible(CQelFrameCtrlItem* item) : m_item(item) {}
 
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetState(DWORD* state) override;
-    HRESULT GetDefaultAction(CQelStringW* action) override;
-    HRESULT DoDefaultAction() override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetState(DWORD* state) override;
+    [[nodiscard]] HRESULT GetDefaultAction(CQelStringW* action) override;
+    [[nodiscard]] HRESULT DoDefaultAction() override;
     // An open pop-up is the item's one child.
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
     // Taking the focus makes the item the one hot item of its bar or menu.
-    HRESULT Select(DWORD flags) override;
+    [[nodiscard]] HRESULT Select(DWORD flags) override;
     // The mnemonic (with Alt on a bar, alone in a menu) and the accelerator
     // the item shows.
-    HRESULT GetKeyboardShortcut(QelAccKeys* keys) override;
+    [[nodiscard]] HRESULT GetKeyboardShortcut(QelAccKeys* keys) override;
 
 private:
     bool IsContainerType();

@@ -41,7 +41,7 @@ public:
     bool QueryItem(int kind, void** out) override;
     void* GetDlgItem() override { return m_edit.get(); }
     SIZE CalcSize() override;
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
     // Where Draw places the box inside the item rectangle.
     RECT GetEditRect();

@@ -19,15 +19,15 @@ constexpr IID IID_IQelFrameEditCtrl = {
 
 struct IQelFrameEditCtrl : IUnknown
 {
-    virtual HRESULT Enable(BOOL enable) = 0;
-    virtual HRESULT SetCheck(int state) = 0;
-    virtual HRESULT SetText(const WCHAR* text) = 0;
+    [[nodiscard]] virtual HRESULT Enable(BOOL enable) = 0;
+    [[nodiscard]] virtual HRESULT SetCheck(int state) = 0;
+    [[nodiscard]] virtual HRESULT SetText(const WCHAR* text) = 0;
     virtual int GetData() = 0;
     virtual int GetImageId() = 0;
-    virtual BOOL IsEnabled() = 0;
+    [[nodiscard]] virtual BOOL IsEnabled() = 0;
     // The text shown; valid until the text changes.
     virtual const WCHAR* GetText() = 0;
-    virtual HRESULT SetData(int value) = 0;
+    [[nodiscard]] virtual HRESULT SetData(int value) = 0;
     // 1 while the box has the keyboard focus, else 0.
     virtual int HasFocus() = 0;
 
@@ -68,7 +68,7 @@ public:
     IQelFrameEditCtrl* GetInterface() { return &m_face; }
     // The control's own interfaces (IQelFrameEditCtrl); E_NOINTERFACE for
     // any other.
-    HRESULT QueryOwnInterface(REFIID riid, void** ppv);
+    [[nodiscard]] HRESULT QueryOwnInterface(REFIID riid, void** ppv);
     DWORD GetStatus() const { return m_status; }
 
     // The message handler: the registered message writes the interface to
@@ -90,14 +90,17 @@ private:
     {
     public:
         XFace(CQelFrameCtrlItem* item, CQelFrameEditCtrl* ctrl) : CQelTearOff(item), m_ctrl(ctrl) {}
-        HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
-        HRESULT SetCheck(int state) override { return m_outer->GetCommandUI()->SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override;
+        [[nodiscard]] HRESULT Enable(BOOL enable) override { return m_outer->GetCommandUI()->Enable(enable); }
+        [[nodiscard]] HRESULT SetCheck(int state) override
+        {
+            return m_outer->GetCommandUI()->SetCheck(state);
+        }
+        [[nodiscard]] HRESULT SetText(const WCHAR* text) override;
         int GetData() override { return m_outer->GetCommandUI()->GetData(); }
         int GetImageId() override { return m_outer->GetCommandUI()->GetImageId(); }
-        BOOL IsEnabled() override { return m_ctrl->m_control.IsEnabled() ? TRUE : FALSE; }
+        [[nodiscard]] BOOL IsEnabled() override { return m_ctrl->m_control.IsEnabled() ? TRUE : FALSE; }
         const WCHAR* GetText() override { return m_ctrl->m_control.GetText().c_str(); }
-        HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
+        [[nodiscard]] HRESULT SetData(int value) override { return m_outer->GetCommandUI()->SetData(value); }
         int HasFocus() override { return (m_ctrl->m_status & QEL_CTRL_STATUS_FOCUS) ? 1 : 0; }
 
     private:

@@ -20,7 +20,7 @@ public:
     CQelFrameAccessible& operator=(const CQelFrameAccessible&) = delete;
 
     // The proxy, made on first use.
-    HRESULT GetProxy(CQelAccessibleProxy** out);
+    [[nodiscard]] HRESULT GetProxy(CQelAccessibleProxy** out);
     // Detaches and forgets the proxy (a later request makes a new one).
     HRESULT DetachProxy();
 
@@ -43,38 +43,38 @@ public:
     // object; the defaults offer nothing (E_NOTIMPL, S_FALSE for a child
     // object, state 0).
     virtual int GetChildCount() { return 0; }
-    virtual HRESULT GetChildAccessible(int child, CQelFrameAccessible** out);
-    virtual HRESULT GetName(CQelStringW* name);
-    virtual HRESULT GetChildName(int child, CQelStringW* name);
-    virtual HRESULT GetRole(int* role);
-    virtual HRESULT GetChildRole(int child, int* role);
-    virtual HRESULT GetState(DWORD* state);
-    virtual HRESULT GetChildState(int child, DWORD* state);
-    virtual HRESULT GetDefaultAction(CQelStringW* action);
-    virtual HRESULT GetChildDefaultAction(int child, CQelStringW* action);
-    virtual HRESULT DoDefaultAction();
-    virtual HRESULT DoChildDefaultAction(int child);
+    [[nodiscard]] virtual HRESULT GetChildAccessible(int child, CQelFrameAccessible** out);
+    [[nodiscard]] virtual HRESULT GetName(CQelStringW* name);
+    [[nodiscard]] virtual HRESULT GetChildName(int child, CQelStringW* name);
+    [[nodiscard]] virtual HRESULT GetRole(int* role);
+    [[nodiscard]] virtual HRESULT GetChildRole(int child, int* role);
+    [[nodiscard]] virtual HRESULT GetState(DWORD* state);
+    [[nodiscard]] virtual HRESULT GetChildState(int child, DWORD* state);
+    [[nodiscard]] virtual HRESULT GetDefaultAction(CQelStringW* action);
+    [[nodiscard]] virtual HRESULT GetChildDefaultAction(int child, CQelStringW* action);
+    [[nodiscard]] virtual HRESULT DoDefaultAction();
+    [[nodiscard]] virtual HRESULT DoChildDefaultAction(int child);
     // Places in screen coordinates.
-    virtual HRESULT GetLocation(RECT* screen);
-    virtual HRESULT GetChildLocation(int child, RECT* screen);
+    [[nodiscard]] virtual HRESULT GetLocation(RECT* screen);
+    [[nodiscard]] virtual HRESULT GetChildLocation(int child, RECT* screen);
     // The window the object is drawn in (null: not known).
     virtual HWND GetHostWindow() { return nullptr; }
     // What lies under a screen point: S_OK with an object (a child object or
     // one further down) or, with a null object, a child number of this one
     // (0 the object itself); S_FALSE when the point is on none of it.
-    virtual HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child);
+    [[nodiscard]] virtual HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child);
     // Selection; kSelectTakeFocus gives the object the keyboard focus.
     static constexpr DWORD kSelectTakeFocus = 0x1;
-    virtual HRESULT Select(DWORD flags);
-    virtual HRESULT SelectChild(int child, DWORD flags);
+    [[nodiscard]] virtual HRESULT Select(DWORD flags);
+    [[nodiscard]] virtual HRESULT SelectChild(int child, DWORD flags);
     // The mnemonic and accelerator (S_FALSE: none).
-    virtual HRESULT GetKeyboardShortcut(QelAccKeys* keys);
-    virtual HRESULT GetChildKeyboardShortcut(int child, QelAccKeys* keys);
+    [[nodiscard]] virtual HRESULT GetKeyboardShortcut(QelAccKeys* keys);
+    [[nodiscard]] virtual HRESULT GetChildKeyboardShortcut(int child, QelAccKeys* keys);
 
     // The hit test over the children by their places: from the last child
     // down to the first, the first whose place holds the point (as its
     // child object when it has one); S_FALSE when none does.
-    HRESULT HitTestChildren(POINT screen, CQelFrameAccessible** object, int* child);
+    [[nodiscard]] HRESULT HitTestChildren(POINT screen, CQelFrameAccessible** object, int* child);
 
 private:
     std::unique_ptr<CQelAccessibleProxy> m_proxy;
@@ -82,7 +82,7 @@ private:
 
 // The proxy of an object (E_FAIL for null): how the frame's objects hand
 // their children's proxies out.
-HRESULT GetAccessibleProxy(CQelFrameAccessible* object, CQelAccessibleProxy** out);
+[[nodiscard]] HRESULT GetAccessibleProxy(CQelFrameAccessible* object, CQelAccessibleProxy** out);
 
 // Turns a mnemonic written as "(&X)" into "  X " (the letter stays): the
 // first '&' counts, and only when '(' comes before it and ')' two places

@@ -25,13 +25,13 @@ public:
     // Told its place in the application's frame list when it is added.
     virtual void SetFrameIndex(int index) = 0;
     // The frame's message filter: TRUE when it consumed the message.
-    virtual BOOL PreTranslateMessage(MSG* msg)
+    [[nodiscard]] virtual BOOL PreTranslateMessage(MSG* msg)
     {
         (void)msg;
         return FALSE;
     }
     // Whether the frame wants its idle call, and the call.
-    virtual BOOL WantsIdle() { return FALSE; }
+    [[nodiscard]] virtual BOOL WantsIdle() { return FALSE; }
     virtual void OnIdle() {}
 
 protected:
@@ -52,7 +52,7 @@ struct IQelBaseApp
     // Appends the frame, tells it its index and answers the new count.
     virtual int AddFrame(IQelBaseAppFrame* frame) = 0;
     // Whether the frame was in the list.
-    virtual BOOL RemoveFrame(IQelBaseAppFrame* frame) = 0;
+    [[nodiscard]] virtual BOOL RemoveFrame(IQelBaseAppFrame* frame) = 0;
     virtual int GetFrameCount() = 0;
     // The frame changes places with the first one; nothing when it is not
     // listed.

@@ -164,7 +164,7 @@ int CQelFrame::UpdateFrameCommandUI(CQelFrameCtrlItem* item)
     if (id == 24122 || id == 24128 || id == 24132 || id == -1) return 1;
     if (id >= kFirstWindowListCommand && id <= kFirstWindowListCommand + 8) {
         // The window list starts with this frame, the active one.
-        if (id == kFirstWindowListCommand) ui->SetCheck(1);
+        if (id == kFirstWindowListCommand) (void)ui->SetCheck(1);
         return 1;
     }
     const int type = item->GetItemType();
@@ -172,8 +172,8 @@ int CQelFrame::UpdateFrameCommandUI(CQelFrameCtrlItem* item)
     CQelFrameBarManager* bars = GetBarManager();
     CQelToolBar* bar = bars && bars->IsBarInCurrentSet(id) ? bars->GetOrCreateBar(id) : nullptr;
     if (!bar && id != kCustomizeCommand && id != 24134) return 0;
-    ui->Enable(TRUE);
-    if (bar) ui->SetCheck(bar->IsDocked() ? 1 : 0);
+    (void)ui->Enable(TRUE);
+    if (bar) (void)ui->SetCheck(bar->IsDocked() ? 1 : 0);
     return 1;
 }
 

@@ -23,13 +23,13 @@ public:
     explicit CQelToolbarCollectionAccessible(CQelFrameBarManager* bars) : m_bars(bars) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
     // The place of the bars: every dock site that holds a bar.
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     // The bar under the point: its item there, else the bar itself.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     // The docked bars: dock sides 0 to 3, each row of a side, each bar of a
@@ -56,15 +56,15 @@ public:
     void SetTaskPane(CQelTaskPaneBar* bar);
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
     // The frame's client area.
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override { return m_window; }
     // The caption item, else a bar, the task pane or the status bar under
     // the point, else the frame itself.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     enum class Kind

@@ -38,7 +38,7 @@ CQelFrame::~CQelFrame()
         m_hwnd = nullptr;
         QelSetWindowProc(window, nullptr);
         ::DestroyWindow(window);
-        if (m_app) m_app->RemoveFrame(this);
+        if (m_app) (void)m_app->RemoveFrame(this);
     }
 }
 
@@ -84,7 +84,7 @@ LRESULT CQelFrame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     // WM_CREATE arrives before QelCreateWindow hands out the handle.
     if (!m_hwnd && message == WM_CREATE) m_hwnd = window;
     LRESULT result = 0;
-    ProcessWindowMessage(window, message, wParam, lParam, result);
+    (void)ProcessWindowMessage(window, message, wParam, lParam, result);
     return result;
 }
 
@@ -117,7 +117,7 @@ BOOL CQelFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_DESTROY:
         if (m_app) {
-            m_app->RemoveFrame(this);
+            (void)m_app->RemoveFrame(this);
             m_app->DeferDelete(this);
         }
         result = 1;

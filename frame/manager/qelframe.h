@@ -76,8 +76,8 @@ public:
     void OnFinalMessage(HWND window) override;
 
     // The base frame's message map; TRUE when handled, with its result.
-    virtual BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                      LRESULT& result);
+    [[nodiscard]] virtual BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                                    LRESULT& result);
 
     // The frame's bar and dock manager; null for a frame without bars.
     virtual CQelFrameBarManager* GetBarManager() { return nullptr; }
@@ -113,7 +113,7 @@ public:
     bool OnMenuModeKey(int key);
     // The frame's part of the message loop's pre-translation (menu mode,
     // Alt alone); TRUE when the message must not be dispatched.
-    BOOL PreTranslateFrameMessage(const MSG* msg);
+    [[nodiscard]] BOOL PreTranslateFrameMessage(const MSG* msg);
 
     // ---- Overridables of the base frame with their base behaviour.
     // The frame's key in the settings store; SetRegistryName takes the text

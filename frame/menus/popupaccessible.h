@@ -18,27 +18,27 @@ public:
     int GetChildCount() override;
     // An entry whose submenu is open is the entry's own object (its open
     // submenu below it); other entries are simple children.
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
-    HRESULT GetChildState(int child, DWORD* state) override;
-    HRESULT GetChildDefaultAction(int child, CQelStringW* action) override;
-    HRESULT DoChildDefaultAction(int child) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetChildState(int child, DWORD* state) override;
+    [[nodiscard]] HRESULT GetChildDefaultAction(int child, CQelStringW* action) override;
+    [[nodiscard]] HRESULT DoChildDefaultAction(int child) override;
     // The mnemonic of entry `child` (typed alone while the menu is open) and
     // the accelerator the entry shows; S_FALSE when it has neither or there
     // is no such entry.
-    HRESULT GetChildKeyboardShortcut(int child, QelAccKeys* keys) override;
+    [[nodiscard]] HRESULT GetChildKeyboardShortcut(int child, QelAccKeys* keys) override;
     // The window on the screen; an entry's rectangle on it.
-    HRESULT GetLocation(RECT* screen) override;
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
     // The entry under a point of the window (a point on the window but on
     // no entry is the menu itself).
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
     // Taking the focus makes the entry the menu's selected one.
-    HRESULT SelectChild(int child, DWORD flags) override;
+    [[nodiscard]] HRESULT SelectChild(int child, DWORD flags) override;
 
 private:
     std::vector<CQelFrameCtrlItem*> Entries();

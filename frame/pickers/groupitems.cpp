@@ -457,8 +457,8 @@ SIZE CQelGroupPickItem::GetGripMinSize()
 
 void CQelGroupPickItem::SetGripSize(SIZE size)
 {
-    SetBoundedClientSize(int(size.cx), int(size.cy), 0);
-    SaveGroupState();
+    (void)SetBoundedClientSize(int(size.cx), int(size.cy), 0);
+    (void)SaveGroupState();
     SetSizeValid(false);
 }
 
@@ -610,7 +610,7 @@ void CQelGalleryDropDownItem::Draw(CHDrawCtx& ctx)
     if (!(GetStyle() & kPreviewStyle)) return;
     IQelGroupPickItem* gallery = GetGallery();
     if (!gallery) return;
-    gallery->Enable(IsDisabled() ? FALSE : TRUE);
+    (void)gallery->Enable(IsDisabled() ? FALSE : TRUE);
     const SIZE item = gallery->GetItemSize();
     RECT box = GetItemRect();
     const CHDSSkinManager& skin = QelGetSkinManager();
@@ -623,9 +623,9 @@ void CQelGalleryDropDownItem::Draw(CHDrawCtx& ctx)
     RECT entry{};
     if (!CenterRectInRect(&entry, int(item.cx), int(item.cy), box)) entry = box;
     const RECT margins = gallery->GetItemMarginSize();
-    gallery->SetItemMarginSize(0, 0, 0, 0);
+    (void)gallery->SetItemMarginSize(0, 0, 0, 0);
     gallery->DirectDrawItem(&ctx, entry, m_selGroup, m_selItem, 0);
-    gallery->SetItemMarginSize(margins.left, margins.top, margins.right, margins.bottom);
+    (void)gallery->SetItemMarginSize(margins.left, margins.top, margins.right, margins.bottom);
 }
 
 void CQelGalleryDropDownItem::LayoutGallery(SIZE window)
@@ -660,7 +660,7 @@ bool CQelGalleryDropDownItem::ReleaseContent()
         const UINT message = GetRegisteredMessage(ZorRegisteredMessage::ColorClosed);
         if (frame && message) SendMessageW(frame, message, WPARAM(LOWORD(DWORD(GetCommandId()))), 0);
     }
-    if (IQelGroupPickItem* gallery = GetGallery()) gallery->SaveGroupState();
+    if (IQelGroupPickItem* gallery = GetGallery()) (void)gallery->SaveGroupState();
     return result;
 }
 

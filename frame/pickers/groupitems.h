@@ -48,44 +48,44 @@ constexpr int QEL_BAR_QUERY_GROUP_PROVIDER = 0x60;
 // gallery drop-down. Results: S_OK, or E_FAIL when there is no gallery.
 struct IQelGroupPickEngine : IQelCtrlItemCommandUI
 {
-    virtual HRESULT SetCurSelInGroups(int group, int item) = 0;
-    virtual HRESULT GetCurSel(int* group, int* item) = 0;
-    virtual HRESULT SelectById(int id) = 0;
+    [[nodiscard]] virtual HRESULT SetCurSelInGroups(int group, int item) = 0;
+    [[nodiscard]] virtual HRESULT GetCurSel(int* group, int* item) = 0;
+    [[nodiscard]] virtual HRESULT SelectById(int id) = 0;
     virtual int GetItemID(int group, int item) = 0;
     virtual const CGPItem* GetItem(int group, int item) = 0;
     virtual int InsertGroup(int index, const WCHAR* title, int id) = 0;
     virtual int GetGroupID(int group) = 0;
     virtual const WCHAR* GetGroupTitleText(int group) = 0;
-    virtual HRESULT SetGroupTitleText(int group, const WCHAR* title) = 0;
-    virtual HRESULT SetVisibleGroup(int group, BOOL visible) = 0;
-    virtual HRESULT SetFoldGroup(int group, BOOL folded) = 0;
-    virtual BOOL IsFoldGroup(int group) = 0;
-    virtual HRESULT DeleteGroup(int group) = 0;
+    [[nodiscard]] virtual HRESULT SetGroupTitleText(int group, const WCHAR* title) = 0;
+    [[nodiscard]] virtual HRESULT SetVisibleGroup(int group, BOOL visible) = 0;
+    [[nodiscard]] virtual HRESULT SetFoldGroup(int group, BOOL folded) = 0;
+    [[nodiscard]] virtual BOOL IsFoldGroup(int group) = 0;
+    [[nodiscard]] virtual HRESULT DeleteGroup(int group) = 0;
     virtual int InsertItem(int group, int index, const CGPItem& item) = 0;
-    virtual HRESULT DeleteItemNotify(int group, int item) = 0;
-    virtual HRESULT SetItemSize(int cx, int cy) = 0;
+    [[nodiscard]] virtual HRESULT DeleteItemNotify(int group, int item) = 0;
+    [[nodiscard]] virtual HRESULT SetItemSize(int cx, int cy) = 0;
     virtual SIZE GetItemSize() = 0;
     virtual int GetItemCount(int group) = 0;
     // Never negative.
     virtual int GetGroupCount() = 0;
-    virtual HRESULT SetClientSize(int a, int b, DWORD flags) = 0;
+    [[nodiscard]] virtual HRESULT SetClientSize(int a, int b, DWORD flags) = 0;
     virtual SIZE GetClientSize() = 0;
     virtual SIZE GetBoundItemSize() = 0;
     virtual int AttachToProvider(IQelGroupPickEngine* face) = 0;
-    virtual HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) = 0;
+    [[nodiscard]] virtual HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) = 0;
     virtual DWORD GetItemStyle(int group, int item) = 0;
     virtual int GetStyleFlag() = 0;
     virtual HRESULT OnReSize(int cx, int cy) = 0;
     virtual RECT GetItemMarginSize() = 0;
-    virtual HRESULT SetItemMarginSize(int left, int top, int right, int bottom) = 0;
+    [[nodiscard]] virtual HRESULT SetItemMarginSize(int left, int top, int right, int bottom) = 0;
     virtual SIZE GetMinClientSize() = 0;
-    virtual HRESULT SetMinClientSize(int a, int b, DWORD flags) = 0;
-    virtual HRESULT SelectProviderChoice() = 0;
-    virtual HRESULT ResetCurSel() = 0;
-    virtual BOOL IsVisibleScroll() = 0;
-    virtual HRESULT AutoResize() = 0;
+    [[nodiscard]] virtual HRESULT SetMinClientSize(int a, int b, DWORD flags) = 0;
+    [[nodiscard]] virtual HRESULT SelectProviderChoice() = 0;
+    [[nodiscard]] virtual HRESULT ResetCurSel() = 0;
+    [[nodiscard]] virtual BOOL IsVisibleScroll() = 0;
+    [[nodiscard]] virtual HRESULT AutoResize() = 0;
     virtual HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) = 0;
-    virtual HRESULT SetDrawMode(int mode) = 0;
+    [[nodiscard]] virtual HRESULT SetDrawMode(int mode) = 0;
 
 protected:
     ~IQelGroupPickEngine() = default;
@@ -95,8 +95,8 @@ protected:
 // state and the entries made from texts.
 struct IQelGroupPickItem : IQelGroupPickEngine
 {
-    virtual HRESULT SaveGroupState() = 0;
-    virtual HRESULT SetStateKey(int key) = 0;
+    [[nodiscard]] virtual HRESULT SaveGroupState() = 0;
+    [[nodiscard]] virtual HRESULT SetStateKey(int key) = 0;
     virtual int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
                                 int value3) = 0;
     virtual const WCHAR* GetItemText(int group, int item) = 0;
@@ -182,54 +182,54 @@ public:
     bool HasRecentGroup() const { return m_recentGroup; }
 
     // IUnknown: the engine lives in its item, which keeps it alive.
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
     // IQelCtrlItemCommandUI.
-    HRESULT Enable(BOOL enable) override;
-    HRESULT SetCheck(int) override { return S_OK; }
-    HRESULT SetText(const WCHAR* text) override;
+    [[nodiscard]] HRESULT Enable(BOOL enable) override;
+    [[nodiscard]] HRESULT SetCheck(int) override { return S_OK; }
+    [[nodiscard]] HRESULT SetText(const WCHAR* text) override;
     int GetData() override { return m_userData; }
     int GetImageId() override { return m_control.GetCtrlID(); }
-    BOOL IsEnabled() override { return !m_control.IsDisabled(); }
+    [[nodiscard]] BOOL IsEnabled() override { return !m_control.IsDisabled(); }
     const WCHAR* GetText() override { return m_control.GetTitleText(); }
-    HRESULT SetData(int value) override;
+    [[nodiscard]] HRESULT SetData(int value) override;
     // IQelGroupPickEngine.
-    HRESULT SetCurSelInGroups(int group, int item) override;
-    HRESULT GetCurSel(int* group, int* item) override;
-    HRESULT SelectById(int id) override;
+    [[nodiscard]] HRESULT SetCurSelInGroups(int group, int item) override;
+    [[nodiscard]] HRESULT GetCurSel(int* group, int* item) override;
+    [[nodiscard]] HRESULT SelectById(int id) override;
     int GetItemID(int group, int item) override { return m_control.GetItemID(group, item); }
     const CGPItem* GetItem(int group, int item) override { return m_control.GetItem(group, item); }
     int InsertGroup(int index, const WCHAR* title, int id) override;
     int GetGroupID(int group) override { return m_control.GetGroupID(group); }
     const WCHAR* GetGroupTitleText(int group) override { return m_control.GetGroupTitleText(group); }
-    HRESULT SetGroupTitleText(int group, const WCHAR* title) override;
-    HRESULT SetVisibleGroup(int group, BOOL visible) override;
-    HRESULT SetFoldGroup(int group, BOOL folded) override;
-    BOOL IsFoldGroup(int group) override { return m_control.IsFoldGroup(group); }
-    HRESULT DeleteGroup(int group) override;
+    [[nodiscard]] HRESULT SetGroupTitleText(int group, const WCHAR* title) override;
+    [[nodiscard]] HRESULT SetVisibleGroup(int group, BOOL visible) override;
+    [[nodiscard]] HRESULT SetFoldGroup(int group, BOOL folded) override;
+    [[nodiscard]] BOOL IsFoldGroup(int group) override { return m_control.IsFoldGroup(group); }
+    [[nodiscard]] HRESULT DeleteGroup(int group) override;
     int InsertItem(int group, int index, const CGPItem& item) override;
-    HRESULT DeleteItemNotify(int group, int item) override;
-    HRESULT SetItemSize(int cx, int cy) override;
+    [[nodiscard]] HRESULT DeleteItemNotify(int group, int item) override;
+    [[nodiscard]] HRESULT SetItemSize(int cx, int cy) override;
     SIZE GetItemSize() override { return m_control.GetItemSize(); }
     int GetItemCount(int group) override { return m_control.GetItemCount(group); }
     int GetGroupCount() override { return std::max(m_control.GetGroupCount(), 0); }
-    HRESULT SetClientSize(int a, int b, DWORD flags) override;
+    [[nodiscard]] HRESULT SetClientSize(int a, int b, DWORD flags) override;
     SIZE GetClientSize() override;
     SIZE GetBoundItemSize() override { return m_control.GetBoundItemSize(); }
     int AttachToProvider(IQelGroupPickEngine* face) override;
-    HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override;
+    [[nodiscard]] HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override;
     DWORD GetItemStyle(int group, int item) override { return m_control.GetItemStyle(group, item); }
     int GetStyleFlag() override { return m_control.GetStyleFlag(); }
     HRESULT OnReSize(int cx, int cy) override;
     RECT GetItemMarginSize() override { return m_control.GetItemMarginSize(); }
-    HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override;
+    [[nodiscard]] HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override;
     SIZE GetMinClientSize() override;
-    HRESULT SetMinClientSize(int a, int b, DWORD flags) override;
-    HRESULT SelectProviderChoice() override;
-    HRESULT ResetCurSel() override;
-    BOOL IsVisibleScroll() override { return m_control.IsVisibleScroll(); }
-    HRESULT AutoResize() override;
+    [[nodiscard]] HRESULT SetMinClientSize(int a, int b, DWORD flags) override;
+    [[nodiscard]] HRESULT SelectProviderChoice() override;
+    [[nodiscard]] HRESULT ResetCurSel() override;
+    [[nodiscard]] BOOL IsVisibleScroll() override { return m_control.IsVisibleScroll(); }
+    [[nodiscard]] HRESULT AutoResize() override;
     HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override;
-    HRESULT SetDrawMode(int mode) override;
+    [[nodiscard]] HRESULT SetDrawMode(int mode) override;
 
 private:
     friend class CQelEngineGroupCtrl;
@@ -256,7 +256,7 @@ public:
     CQelMenuPickCtrl* GetMenuPickCtrl() override { return &m_engine.GetControl(); }
     IQelCtrlItemCommandUI* GetCommandUI() override { return &m_engine; }
     void OnCreated() override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     bool IsColorSetList() const { return m_colorSets; }
     int GetStateKey() const { return m_stateKey; }
     IQelGroupPickItem* GetFace() { return &m_face; }
@@ -264,9 +264,9 @@ public:
     // The gallery size bounded by the descriptor's size: (-1, -1, 0)
     // restores the descriptor's size; with bit 0 of param[3] and of the
     // flags, the first value is at least the descriptor's.
-    HRESULT SetBoundedClientSize(int a, int b, DWORD flags);
+    [[nodiscard]] HRESULT SetBoundedClientSize(int a, int b, DWORD flags);
     // Keeps the client size and the folded groups under the command.
-    HRESULT SaveGroupState();
+    [[nodiscard]] HRESULT SaveGroupState();
     void SetStateKey(int key) { m_stateKey = key; }
     int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2, int value3);
     // Gives every group the folded state kept for this command (all open
@@ -283,17 +283,20 @@ private:
     {
     public:
         using CQelTearOff::CQelTearOff;
-        HRESULT Enable(BOOL enable) override { return E().Enable(enable); }
-        HRESULT SetCheck(int state) override { return E().SetCheck(state); }
-        HRESULT SetText(const WCHAR* text) override { return E().SetText(text); }
+        [[nodiscard]] HRESULT Enable(BOOL enable) override { return E().Enable(enable); }
+        [[nodiscard]] HRESULT SetCheck(int state) override { return E().SetCheck(state); }
+        [[nodiscard]] HRESULT SetText(const WCHAR* text) override { return E().SetText(text); }
         int GetData() override { return E().GetData(); }
         int GetImageId() override { return E().GetImageId(); }
-        BOOL IsEnabled() override { return E().IsEnabled(); }
+        [[nodiscard]] BOOL IsEnabled() override { return E().IsEnabled(); }
         const WCHAR* GetText() override { return E().GetText(); }
-        HRESULT SetData(int value) override { return E().SetData(value); }
-        HRESULT SetCurSelInGroups(int group, int item) override { return E().SetCurSelInGroups(group, item); }
-        HRESULT GetCurSel(int* group, int* item) override { return E().GetCurSel(group, item); }
-        HRESULT SelectById(int id) override { return E().SelectById(id); }
+        [[nodiscard]] HRESULT SetData(int value) override { return E().SetData(value); }
+        [[nodiscard]] HRESULT SetCurSelInGroups(int group, int item) override
+        {
+            return E().SetCurSelInGroups(group, item);
+        }
+        [[nodiscard]] HRESULT GetCurSel(int* group, int* item) override { return E().GetCurSel(group, item); }
+        [[nodiscard]] HRESULT SelectById(int id) override { return E().SelectById(id); }
         int GetItemID(int group, int item) override { return E().GetItemID(group, item); }
         const CGPItem* GetItem(int group, int item) override { return E().GetItem(group, item); }
         int InsertGroup(int index, const WCHAR* title, int id) override
@@ -302,34 +305,40 @@ private:
         }
         int GetGroupID(int group) override { return E().GetGroupID(group); }
         const WCHAR* GetGroupTitleText(int group) override { return E().GetGroupTitleText(group); }
-        HRESULT SetGroupTitleText(int group, const WCHAR* title) override
+        [[nodiscard]] HRESULT SetGroupTitleText(int group, const WCHAR* title) override
         {
             return E().SetGroupTitleText(group, title);
         }
-        HRESULT SetVisibleGroup(int group, BOOL visible) override
+        [[nodiscard]] HRESULT SetVisibleGroup(int group, BOOL visible) override
         {
             return E().SetVisibleGroup(group, visible);
         }
-        HRESULT SetFoldGroup(int group, BOOL folded) override { return E().SetFoldGroup(group, folded); }
-        BOOL IsFoldGroup(int group) override { return E().IsFoldGroup(group); }
-        HRESULT DeleteGroup(int group) override { return E().DeleteGroup(group); }
+        [[nodiscard]] HRESULT SetFoldGroup(int group, BOOL folded) override
+        {
+            return E().SetFoldGroup(group, folded);
+        }
+        [[nodiscard]] BOOL IsFoldGroup(int group) override { return E().IsFoldGroup(group); }
+        [[nodiscard]] HRESULT DeleteGroup(int group) override { return E().DeleteGroup(group); }
         int InsertItem(int group, int index, const CGPItem& item) override
         {
             return E().InsertItem(group, index, item);
         }
-        HRESULT DeleteItemNotify(int group, int item) override { return E().DeleteItemNotify(group, item); }
-        HRESULT SetItemSize(int cx, int cy) override { return E().SetItemSize(cx, cy); }
+        [[nodiscard]] HRESULT DeleteItemNotify(int group, int item) override
+        {
+            return E().DeleteItemNotify(group, item);
+        }
+        [[nodiscard]] HRESULT SetItemSize(int cx, int cy) override { return E().SetItemSize(cx, cy); }
         SIZE GetItemSize() override { return E().GetItemSize(); }
         int GetItemCount(int group) override { return E().GetItemCount(group); }
         int GetGroupCount() override { return E().GetGroupCount(); }
-        HRESULT SetClientSize(int a, int b, DWORD flags) override
+        [[nodiscard]] HRESULT SetClientSize(int a, int b, DWORD flags) override
         {
             return m_outer->SetBoundedClientSize(a, b, flags);
         }
         SIZE GetClientSize() override { return E().GetClientSize(); }
         SIZE GetBoundItemSize() override { return E().GetBoundItemSize(); }
         int AttachToProvider(IQelGroupPickEngine* face) override { return E().AttachToProvider(face); }
-        HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override
+        [[nodiscard]] HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override
         {
             return E().ModifyItemStyle(group, item, remove, add);
         }
@@ -337,26 +346,26 @@ private:
         int GetStyleFlag() override { return E().GetStyleFlag(); }
         HRESULT OnReSize(int cx, int cy) override { return E().OnReSize(cx, cy); }
         RECT GetItemMarginSize() override { return E().GetItemMarginSize(); }
-        HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override
+        [[nodiscard]] HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override
         {
             return E().SetItemMarginSize(left, top, right, bottom);
         }
         SIZE GetMinClientSize() override { return E().GetMinClientSize(); }
-        HRESULT SetMinClientSize(int a, int b, DWORD flags) override
+        [[nodiscard]] HRESULT SetMinClientSize(int a, int b, DWORD flags) override
         {
             return E().SetMinClientSize(a, b, flags);
         }
-        HRESULT SelectProviderChoice() override { return E().SelectProviderChoice(); }
-        HRESULT ResetCurSel() override { return E().ResetCurSel(); }
-        BOOL IsVisibleScroll() override { return E().IsVisibleScroll(); }
-        HRESULT AutoResize() override { return E().AutoResize(); }
+        [[nodiscard]] HRESULT SelectProviderChoice() override { return E().SelectProviderChoice(); }
+        [[nodiscard]] HRESULT ResetCurSel() override { return E().ResetCurSel(); }
+        [[nodiscard]] BOOL IsVisibleScroll() override { return E().IsVisibleScroll(); }
+        [[nodiscard]] HRESULT AutoResize() override { return E().AutoResize(); }
         HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override
         {
             return E().DirectDrawItem(ctx, rect, group, item, state);
         }
-        HRESULT SetDrawMode(int mode) override { return E().SetDrawMode(mode); }
-        HRESULT SaveGroupState() override { return m_outer->SaveGroupState(); }
-        HRESULT SetStateKey(int key) override
+        [[nodiscard]] HRESULT SetDrawMode(int mode) override { return E().SetDrawMode(mode); }
+        [[nodiscard]] HRESULT SaveGroupState() override { return m_outer->SaveGroupState(); }
+        [[nodiscard]] HRESULT SetStateKey(int key) override
         {
             m_outer->SetStateKey(key);
             return S_OK;
@@ -388,45 +397,45 @@ std::unique_ptr<CQelFrameCtrlItem> QelCreateGroupPickItem(const CQelCommandInfo&
 class CQelGroupFaceForwarder : public IQelGroupPickItem
 {
 public:
-    HRESULT SetCurSelInGroups(int group, int item) override;
-    HRESULT GetCurSel(int* group, int* item) override;
-    HRESULT SelectById(int id) override;
+    [[nodiscard]] HRESULT SetCurSelInGroups(int group, int item) override;
+    [[nodiscard]] HRESULT GetCurSel(int* group, int* item) override;
+    [[nodiscard]] HRESULT SelectById(int id) override;
     int GetItemID(int group, int item) override;
     const CGPItem* GetItem(int group, int item) override;
     int InsertGroup(int index, const WCHAR* title, int id) override;
     int GetGroupID(int group) override;
     const WCHAR* GetGroupTitleText(int group) override;
-    HRESULT SetGroupTitleText(int group, const WCHAR* title) override;
-    HRESULT SetVisibleGroup(int group, BOOL visible) override;
-    HRESULT SetFoldGroup(int group, BOOL folded) override;
-    BOOL IsFoldGroup(int group) override;
-    HRESULT DeleteGroup(int group) override;
+    [[nodiscard]] HRESULT SetGroupTitleText(int group, const WCHAR* title) override;
+    [[nodiscard]] HRESULT SetVisibleGroup(int group, BOOL visible) override;
+    [[nodiscard]] HRESULT SetFoldGroup(int group, BOOL folded) override;
+    [[nodiscard]] BOOL IsFoldGroup(int group) override;
+    [[nodiscard]] HRESULT DeleteGroup(int group) override;
     int InsertItem(int group, int index, const CGPItem& item) override;
-    HRESULT DeleteItemNotify(int group, int item) override;
-    HRESULT SetItemSize(int cx, int cy) override;
+    [[nodiscard]] HRESULT DeleteItemNotify(int group, int item) override;
+    [[nodiscard]] HRESULT SetItemSize(int cx, int cy) override;
     SIZE GetItemSize() override;
     int GetItemCount(int group) override;
     int GetGroupCount() override;
-    HRESULT SetClientSize(int a, int b, DWORD flags) override;
+    [[nodiscard]] HRESULT SetClientSize(int a, int b, DWORD flags) override;
     SIZE GetClientSize() override;
     SIZE GetBoundItemSize() override;
     int AttachToProvider(IQelGroupPickEngine* face) override;
-    HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override;
+    [[nodiscard]] HRESULT ModifyItemStyle(int group, int item, DWORD remove, DWORD add) override;
     DWORD GetItemStyle(int group, int item) override;
     int GetStyleFlag() override;
     HRESULT OnReSize(int cx, int cy) override;
     RECT GetItemMarginSize() override;
-    HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override;
+    [[nodiscard]] HRESULT SetItemMarginSize(int left, int top, int right, int bottom) override;
     SIZE GetMinClientSize() override;
-    HRESULT SetMinClientSize(int a, int b, DWORD flags) override;
-    HRESULT SelectProviderChoice() override;
-    HRESULT ResetCurSel() override;
-    BOOL IsVisibleScroll() override;
-    HRESULT AutoResize() override;
+    [[nodiscard]] HRESULT SetMinClientSize(int a, int b, DWORD flags) override;
+    [[nodiscard]] HRESULT SelectProviderChoice() override;
+    [[nodiscard]] HRESULT ResetCurSel() override;
+    [[nodiscard]] BOOL IsVisibleScroll() override;
+    [[nodiscard]] HRESULT AutoResize() override;
     HRESULT DirectDrawItem(CHDrawCtx* ctx, const RECT& rect, int group, int item, DWORD state) override;
-    HRESULT SetDrawMode(int mode) override;
-    HRESULT SaveGroupState() override;
-    HRESULT SetStateKey(int key) override;
+    [[nodiscard]] HRESULT SetDrawMode(int mode) override;
+    [[nodiscard]] HRESULT SaveGroupState() override;
+    [[nodiscard]] HRESULT SetStateKey(int key) override;
     int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2, int value3) override;
     const WCHAR* GetItemText(int group, int item) override;
 
@@ -448,8 +457,11 @@ public:
     void Draw(CHDrawCtx& ctx) override;
     bool ReleaseContent() override;
     bool OnPopupKey(int key) override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
-    HRESULT QueryInterface(REFIID iid, void** out) override { return QelQueryItemInterface(this, iid, out); }
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        return QelQueryItemInterface(this, iid, out);
+    }
 
     virtual void SetSelection(int group, int item);
     virtual void SelectById(int id);
@@ -496,7 +508,7 @@ public:
     void SetImageCommand(int id);
     int GetImageCommand() const { return m_imageCommand; }
     int GetImageIndex() override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
 
 private:
     int m_imageCommand = -1;

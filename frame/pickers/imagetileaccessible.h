@@ -19,17 +19,17 @@ public:
     explicit CQelImageTileItemSetAccessible(CQelImageTileGallery* gallery) : m_gallery(gallery) {}
 
     int GetChildCount() override;
-    HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
     // The tile's text from the gallery's picker; S_FALSE without a picker
     // or for a number that is no visible tile.
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
     // The gallery less its button column; a tile its scrolled rectangle.
-    HRESULT GetLocation(RECT* screen) override;
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
     // The indexes (into the gallery's tiles) of the wholly visible tiles.
     std::vector<int> VisibleTiles();
@@ -44,16 +44,16 @@ public:
     explicit CQelImageTileAccessible(CQelImageTileGallery* gallery) : m_gallery(gallery), m_tiles(gallery) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
-    HRESULT GetLocation(RECT* screen) override;
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
     // A button, else the tile collection when a tile is hit.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
     CQelImageTileItemSetAccessible& GetTileSet() { return m_tiles; }
 

@@ -46,7 +46,7 @@ CQelImageTileGallery::CQelImageTileGallery(IQelTileGalleryHost* host) : m_host(h
 CQelImageTileGallery::~CQelImageTileGallery()
 {
     m_timer.Stop();
-    if (m_picker) m_picker->SetDrawMode(1);
+    if (m_picker) (void)m_picker->SetDrawMode(1);
 }
 
 void CQelImageTileGallery::Init(const QelTileGalleryRecord& record)
@@ -61,11 +61,11 @@ void CQelImageTileGallery::Init(const QelTileGalleryRecord& record)
     if (m_source && m_host) m_source->SetOwnerBar(m_host->GetCommandBar());
     m_picker = QelQueryItemFace<IQelGroupPickItem>(m_source.get(), IID_IQelImageGroupPickItem);
     if (!m_picker) return;
-    m_picker->SetItemSize(size.cx, size.cy);
+    (void)m_picker->SetItemSize(size.cx, size.cy);
     const int groups = m_picker->GetGroupCount();
     const std::vector<int> folded = filler.GetPickerArray(-m_picker->GetImageId(), m_columns, groups);
     for (int g = 0; g < groups && g < int(folded.size()); ++g)
-        m_picker->SetFoldGroup(g, folded[size_t(g)] != 0);
+        (void)m_picker->SetFoldGroup(g, folded[size_t(g)] != 0);
     RebuildTiles();
     LayoutTiles();
 }
@@ -274,17 +274,17 @@ bool CQelImageTileGallery::OnButtonMessage(GalleryButton& button, UINT message, 
 void CQelImageTileGallery::OpenDropDown()
 {
     if (!m_picker || !m_source) return;
-    m_picker->SetStateKey(m_columns);
+    (void)m_picker->SetStateKey(m_columns);
     const std::pair<int, int> saved =
         GroupPickerFiller::Instance().GetPickerValue(-m_record.stringId, m_columns);
     const QelCtrlItemDesc* desc = m_source->GetDesc();
     if (saved.first != 0 && saved.second != 0)
-        m_picker->SetClientSize(saved.first, saved.second, 34);
+        (void)m_picker->SetClientSize(saved.first, saved.second, 34);
     else
-        m_picker->SetClientSize(m_columns, desc ? int(LOWORD(desc->param[6])) : 0,
-                                ((desc ? desc->param[7] : 0) & 0xF0) | 1);
+        (void)m_picker->SetClientSize(m_columns, desc ? int(LOWORD(desc->param[6])) : 0,
+                                      ((desc ? desc->param[7] : 0) & 0xF0) | 1);
     const SIZE minimum = m_picker->GetMinClientSize();
-    m_picker->SetMinClientSize(m_columns, int(minimum.cy), QEL_GROUP_SIZE_COLUMNS);
+    (void)m_picker->SetMinClientSize(m_columns, int(minimum.cy), QEL_GROUP_SIZE_COLUMNS);
     // The picker's own drop-down shows the full gallery.
     CQelPopupItem* popup = QelAsPopupItem(m_source.get());
     IQelFrameBar* bar = m_host ? m_host->GetCommandBar() : nullptr;
@@ -324,7 +324,7 @@ bool CQelImageTileGallery::OnMouseMessage(UINT message, int x, int y)
         case WM_LBUTTONUP:
             if (tile.state & kPressed) {
                 tile.state &= ~kPressed;
-                if (m_picker) m_picker->SetCurSelInGroups(group, index);
+                if (m_picker) (void)m_picker->SetCurSelInGroups(group, index);
                 const int id = m_picker ? m_picker->GetItemID(group, index) : -1;
                 const QelCtrlItemDesc* desc = id > 0 ? GetCommandInfoRegistry()->FindDesc(id) : nullptr;
                 if ((tile.state & kDoubleClick) && desc && desc->type == 3) {
@@ -374,7 +374,7 @@ void CQelImageTileGallery::SetEnabled(bool enabled)
 {
     if (enabled == m_enabled) return;
     m_enabled = enabled;
-    if (m_picker) m_picker->Enable(enabled ? TRUE : FALSE);
+    if (m_picker) (void)m_picker->Enable(enabled ? TRUE : FALSE);
     Invalidate();
 }
 
@@ -407,7 +407,7 @@ void CQelImageTileGallery::ApplySelectedId(int id)
 void CQelImageTileGallery::SetSelection(int group, int index)
 {
     if (!m_picker) return;
-    m_picker->SetCurSelInGroups(group, index);
+    (void)m_picker->SetCurSelInGroups(group, index);
     int id = -1;
     if (!(group == -1 && index != -1)) {
         if (m_picker->GetGroupCount() > 0 && m_picker->GetGroupID(0) == QEL_RECENT_GROUP_ID) ++group;
@@ -423,7 +423,7 @@ void CQelImageTileGallery::SetSelection(int group, int index)
 void CQelImageTileGallery::SelectById(int id)
 {
     if (!m_picker) return;
-    m_picker->SelectById(id);
+    (void)m_picker->SelectById(id);
     ApplySelectedId(id);
 }
 
@@ -434,7 +434,7 @@ void CQelImageTileGallery::Draw(CHDrawCtx& ctx)
     ctx.Save();
     ctx.Clip(RECT{m_content.left + 1, m_content.top + 1, m_content.right - 1, m_content.bottom - 1});
     if (m_picker) {
-        m_picker->SetDrawMode(1);
+        (void)m_picker->SetDrawMode(1);
         for (const ImageTile& tile : m_tiles) {
             const RECT r = Scrolled(tile.rect);
             if (r.bottom <= m_tileArea.top + 2 || r.top >= m_tileArea.bottom - 2) continue;
@@ -451,7 +451,7 @@ void CQelImageTileGallery::Draw(CHDrawCtx& ctx)
             GetTilePosition(tile, &group, &index);
             m_picker->DirectDrawItem(&ctx, r, group, index, state);
         }
-        m_picker->SetDrawMode(0);
+        (void)m_picker->SetDrawMode(0);
     }
     ctx.Restore();
     for (const GalleryButton& button : m_buttons) {

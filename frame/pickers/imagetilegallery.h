@@ -138,28 +138,28 @@ private:
     {
     public:
         explicit Facade(CQelImageTileGallery* gallery) : m_gallery(gallery) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override;
-        HRESULT Enable(BOOL enable) override;
-        HRESULT SetCheck(int) override { return S_OK; }
-        HRESULT SetText(const WCHAR*) override { return S_OK; }
+        [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override;
+        [[nodiscard]] HRESULT Enable(BOOL enable) override;
+        [[nodiscard]] HRESULT SetCheck(int) override { return S_OK; }
+        [[nodiscard]] HRESULT SetText(const WCHAR*) override { return S_OK; }
         int GetData() override { return m_gallery->m_userValue; }
         int GetImageId() override { return m_gallery->m_record.id; }
-        BOOL IsEnabled() override { return TRUE; }
+        [[nodiscard]] BOOL IsEnabled() override { return TRUE; }
         const WCHAR* GetText() override { return nullptr; }
-        HRESULT SetData(int value) override
+        [[nodiscard]] HRESULT SetData(int value) override
         {
             m_gallery->m_userValue = value;
             return S_OK;
         }
-        HRESULT SetCurSelInGroups(int group, int item) override;
-        HRESULT SelectById(int id) override;
-        HRESULT DeleteGroup(int group) override;
+        [[nodiscard]] HRESULT SetCurSelInGroups(int group, int item) override;
+        [[nodiscard]] HRESULT SelectById(int id) override;
+        [[nodiscard]] HRESULT DeleteGroup(int group) override;
         int AttachToProvider(IQelGroupPickEngine* face) override;
         int InsertItem(int group, int index, const CGPItem& item) override;
         int InsertImageItem(int group, int index, const WCHAR* text, int value1, int value2,
                             int value3) override;
-        HRESULT DeleteItemNotify(int group, int item) override;
-        HRESULT SaveGroupState() override { return S_OK; }
+        [[nodiscard]] HRESULT DeleteItemNotify(int group, int item) override;
+        [[nodiscard]] HRESULT SaveGroupState() override { return S_OK; }
 
     protected:
         IQelGroupPickItem* ForwardTarget() override { return m_gallery->m_picker; }

@@ -20,7 +20,10 @@ public:
     explicit CQelPickerDropDownBase(const CQelCommandInfo& info);
 
     bool OnPopupKey(int key) override;
-    HRESULT QueryInterface(REFIID iid, void** out) override { return QelQueryItemInterface(this, iid, out); }
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        return QelQueryItemInterface(this, iid, out);
+    }
 
 protected:
     // Makes the picker child (the item of the negated command id) and
@@ -42,7 +45,7 @@ public:
     void Draw(CHDrawCtx& ctx) override;
     bool ReleaseContent() override;
     bool QueryItem(int kind, void** out) override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
 
     void SetColor(COLORREF color);
     COLORREF GetColor() const { return m_currentColor; }
@@ -65,12 +68,12 @@ private:
         void SetTransparencyPos(int position) override;
         int GetTransparencyPos() override;
         void EnableTransparencySlider(BOOL enable) override;
-        BOOL IsTransparencySliderEnabled() override;
+        [[nodiscard]] BOOL IsTransparencySliderEnabled() override;
         void SetNoneButtonText(const WCHAR* text) override;
         const WCHAR* GetNoneButtonText(WCHAR* buffer, int size) override;
         void SetOtherButtonText(const WCHAR* text) override;
         const WCHAR* GetOtherButtonText(WCHAR* buffer, int size) override;
-        BOOL IsStyleTopBitSet() override { return FALSE; }
+        [[nodiscard]] BOOL IsStyleTopBitSet() override { return FALSE; }
     };
 
     std::u16string m_noneText;
@@ -83,7 +86,7 @@ class CQelRecentCodeDropDownItem final : public CQelPickerDropDownBase
 {
 public:
     explicit CQelRecentCodeDropDownItem(const CQelCommandInfo& info);
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     void SetMostRecent(const WCHAR* code);
     const WCHAR* GetMostRecentCode();
     const WCHAR* GetStoredCode() const { return m_mostRecentCode.c_str(); }
@@ -106,7 +109,7 @@ class CQelImageDropDownItem final : public CQelPickerDropDownBase
 public:
     explicit CQelImageDropDownItem(const CQelCommandInfo& info);
     bool ReleaseContent() override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     void SetIndex(int index);
     int GetIndex() const { return m_selectedIndex; }
 

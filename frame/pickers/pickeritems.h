@@ -56,7 +56,7 @@ struct IQelColorPickItem : IQelCtrlItemCommandUI
     virtual void SetTransparencyPos(int position) = 0;
     virtual int GetTransparencyPos() = 0;
     virtual void EnableTransparencySlider(BOOL enable) = 0;
-    virtual BOOL IsTransparencySliderEnabled() = 0;
+    [[nodiscard]] virtual BOOL IsTransparencySliderEnabled() = 0;
     virtual void SetNoneButtonText(const WCHAR* text) = 0;
     // Copies the text into the buffer (size characters with the
     // terminator) when one is given; answers the text.
@@ -64,7 +64,7 @@ struct IQelColorPickItem : IQelCtrlItemCommandUI
     virtual void SetOtherButtonText(const WCHAR* text) = 0;
     virtual const WCHAR* GetOtherButtonText(WCHAR* buffer, int size) = 0;
     // Whether bit 31 of the control's style is set (false for a button).
-    virtual BOOL IsStyleTopBitSet() = 0;
+    [[nodiscard]] virtual BOOL IsStyleTopBitSet() = 0;
 
 protected:
     ~IQelColorPickItem() = default;
@@ -94,7 +94,7 @@ protected:
 class IQelInterfaceSource
 {
 public:
-    virtual HRESULT QueryFace(REFIID iid, void** out) = 0;
+    [[nodiscard]] virtual HRESULT QueryFace(REFIID iid, void** out) = 0;
 
 protected:
     ~IQelInterfaceSource() = default;
@@ -102,7 +102,7 @@ protected:
 
 // Asks the item for the interface: its own faces first, then the base's.
 // E_POINTER for a null out, E_NOINTERFACE (and null) for a null item.
-HRESULT QelQueryItemInterface(CQelFrameCtrlItem* item, REFIID iid, void** out);
+[[nodiscard]] HRESULT QelQueryItemInterface(CQelFrameCtrlItem* item, REFIID iid, void** out);
 template <class Face>
 Face* QelQueryItemFace(CQelFrameCtrlItem* item, REFIID iid)
 {
@@ -175,7 +175,7 @@ public:
     // hot entry); whether the control took it.
     bool ForwardKey(IQelFrameBarManager* host, int key);
 
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
 
 protected:
     bool Forward(const CQelFrameItemMsg& msg, bool repaint);
@@ -192,9 +192,12 @@ public:
     virtual DWORD GetMenuItemStyle(int index);
     CQelPickCtrl* GetPickCtrl() override { return GetMenuPickCtrl(); }
     void OnCreated() override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override { return QelQueryItemInterface(this, iid, out); }
+    [[nodiscard]] HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        return QelQueryItemInterface(this, iid, out);
+    }
 
 protected:
     // The control interfaces' faces: the COM trio through the item, the
@@ -225,7 +228,7 @@ public:
     CQelColorPickCtrl& GetControl() { return m_control; }
     void OnCreated() override;
     bool CopyFrom(CQelFrameCtrlItem* other) override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
 
     // The colour-well flags of a descriptor style.
     static DWORD ColorWellFlagsFromStyle(DWORD style);
@@ -257,12 +260,15 @@ private:
         void SetTransparencyPos(int position) override { Ctrl().SetTransparencyPos(position); }
         int GetTransparencyPos() override { return Ctrl().GetTransparencyPos(); }
         void EnableTransparencySlider(BOOL enable) override { Ctrl().EnableTransparencySlider(enable != 0); }
-        BOOL IsTransparencySliderEnabled() override { return Ctrl().IsTransparencySliderEnabled(); }
+        [[nodiscard]] BOOL IsTransparencySliderEnabled() override
+        {
+            return Ctrl().IsTransparencySliderEnabled();
+        }
         void SetNoneButtonText(const WCHAR* text) override { Ctrl().SetNoneButtonText(text); }
         const WCHAR* GetNoneButtonText(WCHAR* buffer, int size) override;
         void SetOtherButtonText(const WCHAR* text) override { Ctrl().SetOtherButtonText(text); }
         const WCHAR* GetOtherButtonText(WCHAR* buffer, int size) override;
-        BOOL IsStyleTopBitSet() override { return (Ctrl().GetStyle() & 0x80000000u) != 0; }
+        [[nodiscard]] BOOL IsStyleTopBitSet() override { return (Ctrl().GetStyle() & 0x80000000u) != 0; }
 
     private:
         CQelColorPickCtrl& Ctrl() { return m_outer->m_control; }
@@ -280,7 +286,7 @@ public:
     CQelMenuPickCtrl* GetMenuPickCtrl() override { return &m_control; }
     CQelImagePickCtrl& GetControl() { return m_control; }
     void OnCreated() override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
 
     virtual void SetIndex(int index) { m_control.SetIndex(index); }
     virtual void ModifyItemStyle(int index, DWORD remove, DWORD add)
@@ -320,7 +326,7 @@ public:
     CQelMenuPickCtrl* GetMenuPickCtrl() override { return &m_control; }
     CQelRecentCodePickCtrl& GetControl() { return m_control; }
     void OnCreated() override;
-    HRESULT QueryFace(REFIID iid, void** out) override;
+    [[nodiscard]] HRESULT QueryFace(REFIID iid, void** out) override;
     void SetMostRecent(const WCHAR* code);
 
 private:

@@ -132,7 +132,7 @@ void CQelRecentUseLists::RemoveRecent(int key, IQelGroupPickEngine* picker, int 
     if (!source) return;
     const int id = source->GetItemID(group, index);
     list->ids.erase(std::remove(list->ids.begin(), list->ids.end(), id), list->ids.end());
-    if (source->GetItemCount(0) == 0) source->SetVisibleGroup(0, FALSE);
+    if (source->GetItemCount(0) == 0) (void)source->SetVisibleGroup(0, FALSE);
 }
 
 void CQelRecentUseLists::AddRecentId(int key, int id)
@@ -169,15 +169,16 @@ bool CQelRecentUseLists::FillRecentCategory(int key, IQelGroupPickEngine* picker
             const CGPItem* source = picker->GetItem(g, at);
             if (!source) continue;
             const CGPItem copy = *source;
-            if (int(i) < picker->GetItemCount(0)) picker->DeleteItemNotify(0, int(i));
+            if (int(i) < picker->GetItemCount(0)) (void)picker->DeleteItemNotify(0, int(i));
             picker->InsertItem(0, int(i), copy);
             put = true;
         }
+        // The trimming stops at an entry the picker does not delete.
         while (picker->GetItemCount(0) > int(list->ids.size()))
-            picker->DeleteItemNotify(0, picker->GetItemCount(0) - 1);
+            if (FAILED(picker->DeleteItemNotify(0, picker->GetItemCount(0) - 1))) break;
         return put;
     }
-    picker->SetVisibleGroup(0, TRUE);
+    (void)picker->SetVisibleGroup(0, TRUE);
     for (int id : list->ids) {
         int g = 0, at = 0;
         if (!FindItem(picker, id, &g, &at)) continue;

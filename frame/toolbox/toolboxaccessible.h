@@ -15,14 +15,14 @@ public:
     explicit CQelToolBoxSetAccessible(CQelToolBox* bar) : m_bar(bar) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
     // The strip of the bar between its scroll buttons.
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
     // The first section under the point.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelToolBox* m_bar;
@@ -34,17 +34,17 @@ public:
     explicit CQelToolBoxBarAccessible(CQelToolBox* bar) : m_bar(bar), m_set(bar) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
     // The bar's place; the scroll buttons' places and the set's.
-    HRESULT GetLocation(RECT* screen) override;
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
     // A scroll button, else the set's answer.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     enum class Child
@@ -69,14 +69,14 @@ public:
     explicit CQelToolBoxItemSetAccessible(CQelToolBoxSection* section) : m_section(section) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
     // The section's command panel.
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
     // The first element whose rectangle holds the point.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelToolBoxSection* m_section;
@@ -91,16 +91,16 @@ public:
     {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
-    HRESULT GetLocation(RECT* screen) override;
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
     // The caption, else the item set's hit, else the grip.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     enum class Child

@@ -119,7 +119,8 @@ public:
         items.clear();
         bar.CollectItems(kEditId, items);
         if (!items.empty() && SUCCEEDED(items.front()->QueryInterface(IID_IQelFrameEditCtrl, &face))) {
-            static_cast<IQelFrameEditCtrl*>(face)->SetText(u"start");
+            if (FAILED(static_cast<IQelFrameEditCtrl*>(face)->SetText(u"start")))
+                std::fprintf(stderr, "the edit box refused its text\n");
             static_cast<IQelFrameEditCtrl*>(face)->Release();
         }
         items.clear();
@@ -128,7 +129,7 @@ public:
             auto* spin = static_cast<IQelFrameComboSpinCtrl*>(face);
             for (const WCHAR* size : {u"8", u"10", u"12", u"18"})
                 spin->AddString(size);
-            spin->SetText(u"12");
+            if (FAILED(spin->SetText(u"12"))) std::fprintf(stderr, "the combo-spin box refused its text\n");
             spin->Release();
         }
     }

@@ -143,24 +143,24 @@ TEST(CtrlItem, CommandUiFaceSetsStates)
     IQelCtrlItemImage* image = nullptr;
     ASSERT_EQ(ui->QueryInterface(IID_IQelCtrlItemImage, reinterpret_cast<void**>(&image)), S_OK);
     EXPECT_EQ(image->GetImageId(), 34560);
-    image->SetImageId(500);
+    EXPECT_EQ(image->SetImageId(500), S_OK);
     EXPECT_EQ(ui->GetImageId(), 500);
     image->Release();
 
-    ui->SetCheck(3);
+    EXPECT_EQ(ui->SetCheck(3), S_OK);
     EXPECT_TRUE(item.IsChecked());
     EXPECT_TRUE(item.GetFlags() & CQelFrameCtrlItem::kIndeterminate);
     EXPECT_EQ(item.GetUnsupportedPart()->GetCheckState(), 2);
-    ui->SetCheck(0);
+    EXPECT_EQ(ui->SetCheck(0), S_OK);
     EXPECT_FALSE(item.IsChecked());
     EXPECT_FALSE(item.GetFlags() & CQelFrameCtrlItem::kIndeterminate);
-    ui->Enable(FALSE);
+    EXPECT_EQ(ui->Enable(FALSE), S_OK);
     EXPECT_TRUE(item.IsDisabled());
     EXPECT_FALSE(ui->IsEnabled());
-    ui->SetData(7);
+    EXPECT_EQ(ui->SetData(7), S_OK);
     EXPECT_EQ(ui->GetData(), 7);
     EXPECT_EQ(std::u16string(ui->GetText()), u"Open");
-    ui->SetText(u"Open File");
+    EXPECT_EQ(ui->SetText(u"Open File"), S_OK);
     EXPECT_EQ(std::u16string(item.GetText()), u"Open File");
     EXPECT_EQ(ui->SetText(nullptr), E_POINTER);
     // The default text only applies to a command without a name.

@@ -754,13 +754,13 @@ TEST(GroupPickEngine, RecentGroupShiftsSelectionAndCountsAreNeverNegative)
     ASSERT_EQ(face->GetGroupCount(), 1);
     EXPECT_EQ(face->GetGroupID(0), QEL_RECENT_GROUP_ID);
     FillGallery(face);
-    face->SetCurSelInGroups(0, 3);
+    EXPECT_EQ(face->SetCurSelInGroups(0, 3), S_OK);
     int group = 0, entry = 0;
-    face->GetCurSel(&group, &entry);
+    EXPECT_EQ(face->GetCurSel(&group, &entry), S_OK);
     EXPECT_EQ(group, 1);
     EXPECT_EQ(entry, 3);
-    face->SetCurSelInGroups(-1, -1);
-    face->GetCurSel(&group, &entry);
+    EXPECT_EQ(face->SetCurSelInGroups(-1, -1), S_OK);
+    EXPECT_EQ(face->GetCurSel(&group, &entry), S_OK);
     EXPECT_EQ(group, -1);
     EXPECT_EQ(entry, -1);
     EXPECT_EQ(std::u16string(gallery->GetEngine().GetControl().GetTitleText()), u"All Items");
@@ -813,8 +813,8 @@ TEST(GroupPickItem, RemembersItsSizeAndFoldedGroupsPerCommand)
         ASSERT_NE(gallery, nullptr);
         IQelGroupPickItem* face = gallery->GetFace();
         FillGallery(face);
-        face->SetClientSize(300, 200, 0);
-        face->SetFoldGroup(1, TRUE);
+        EXPECT_EQ(face->SetClientSize(300, 200, 0), S_OK);
+        EXPECT_EQ(face->SetFoldGroup(1, TRUE), S_OK);
         EXPECT_EQ(face->SaveGroupState(), S_OK);
     }
     std::unique_ptr<CQelFrameCtrlItem> again = CreateFrameCtrlItemForCommand(kFoldGalleryCmd, 0);
@@ -851,12 +851,12 @@ TEST(GroupPickItem, ClientSizeBoundByTheDescriptor)
     IQelGroupPickItem* face = gallery->GetFace();
     const SIZE bound = face->GetBoundItemSize();
     // param[2] = (3 columns, 0x50), param[3] bit 0: at least 3 columns.
-    face->SetClientSize(2, 5, QEL_GROUP_SIZE_COLUMNS);
+    EXPECT_EQ(face->SetClientSize(2, 5, QEL_GROUP_SIZE_COLUMNS), S_OK);
     EXPECT_EQ(face->GetClientSize().cx, 3 * bound.cx);
     EXPECT_EQ(face->GetClientSize().cy, 5);
-    face->SetClientSize(4, 60, QEL_GROUP_SIZE_COLUMNS);
+    EXPECT_EQ(face->SetClientSize(4, 60, QEL_GROUP_SIZE_COLUMNS), S_OK);
     EXPECT_EQ(face->GetClientSize().cx, 4 * bound.cx);
-    face->SetClientSize(-1, -1, 0);
+    EXPECT_EQ(face->SetClientSize(-1, -1, 0), S_OK);
     EXPECT_EQ(face->GetClientSize().cx, 3 * bound.cx);
     EXPECT_EQ(face->GetClientSize().cy, 0x50);
 }
@@ -1091,7 +1091,7 @@ TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)
     for (int child = 1; child <= 4; ++child) {
         ASSERT_EQ(gallery->GetChildName(child, &name), S_OK);
         EXPECT_EQ(std::u16string(name.GetString()), expected[child - 1]);
-        gallery->GetChildRole(child, &role);
+        EXPECT_EQ(gallery->GetChildRole(child, &role), S_OK);
         EXPECT_EQ(role, child == 1 ? QEL_ROLE_MENUITEM : QEL_ROLE_PUSHBUTTON);
     }
     CQelFrameAccessible* object = nullptr;
@@ -1138,7 +1138,7 @@ TEST(ImageTileGallery, AccessibleObjectsListTheWhollyVisibleTilesAndTheButtons)
         EXPECT_EQ(object, &tiles);
         ASSERT_EQ(tiles.HitTest(at, &object, &child), S_OK);
         EXPECT_EQ(child, 2);
-        tiles.GetChildRole(2, &role);
+        EXPECT_EQ(tiles.GetChildRole(2, &role), S_OK);
         EXPECT_EQ(role, QEL_ROLE_PUSHBUTTON);
     }
     // A point on no tile and no button hits nothing.
@@ -1168,7 +1168,7 @@ TEST(ImageTileGallery, TilesReportToTheHostWindow)
     EXPECT_EQ(LOWORD(DWORD(changes[0].wParam)), kTilePickerCmd);
     EXPECT_EQ(changes[0].lParam, MAKELPARAM(0, 5));
     int group = -1, index = -1;
-    f.gallery.GetPicker()->GetCurSel(&group, &index);
+    EXPECT_EQ(f.gallery.GetPicker()->GetCurSel(&group, &index), S_OK);
     EXPECT_EQ(index, 5);
     f.gallery.OnMouseMessage(WM_RBUTTONUP, at.x, at.y);
     EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupRButtonUp).size(), 1u);
@@ -1177,13 +1177,13 @@ TEST(ImageTileGallery, TilesReportToTheHostWindow)
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_EQ(LOWORD(DWORD(closes[0].wParam)), kTileGalleryCmd);
     // A disabled gallery ignores the pointer.
-    f.gallery.GetFacade()->Enable(FALSE);
+    EXPECT_EQ(f.gallery.GetFacade()->Enable(FALSE), S_OK);
     f.gallery.OnMouseMessage(WM_LBUTTONDOWN, at.x, at.y);
     f.gallery.OnMouseMessage(WM_LBUTTONUP, at.x, at.y);
     EXPECT_EQ(f.host.Notices(ZorRegisteredMessage::GroupChange).size(), 1u);
     // The facade's own operations and the tiles following the entries.
     EXPECT_EQ(f.gallery.GetFacade()->GetImageId(), kTileGalleryCmd);
-    f.gallery.GetFacade()->SetData(42);
+    EXPECT_EQ(f.gallery.GetFacade()->SetData(42), S_OK);
     EXPECT_EQ(f.gallery.GetFacade()->GetData(), 42);
     EXPECT_EQ(f.gallery.GetFacade()->DeleteItemNotify(0, 0), S_OK);
     EXPECT_EQ(f.gallery.GetTiles().size(), 5u);
@@ -1322,6 +1322,34 @@ TEST_F(RecentUse, StoredRecordIsReadWithinItsBounds)
     EXPECT_EQ(again[20], uint8_t(0xFB)); // -5
     lists.Deserialize(nullptr, 0, 3);
     EXPECT_EQ(lists.GetGroupCount(), 2u);
+}
+
+TEST_F(RecentUse, FillingEndsWhenThePickerKeepsItsEntries)
+{
+    // A picker that refuses to delete an entry.
+    class KeepingEngine final : public CQelGroupPickEngine
+    {
+    public:
+        KeepingEngine() : CQelGroupPickEngine(false) {}
+        HRESULT DeleteItemNotify(int, int) override { return E_FAIL; }
+    } picker;
+    ASSERT_EQ(picker.InsertGroup(0, u"Recent", QEL_RECENT_GROUP_ID), 0);
+    for (int i = 0; i < 3; ++i) {
+        CGPItem entry;
+        entry.id = 600 + i;
+        ASSERT_EQ(picker.InsertItem(0, i, entry), i);
+    }
+    // A list of one id the picker does not have: the recent group would
+    // be cut to one entry.
+    CQelRecentUseLists lists(u"");
+    std::vector<uint8_t> data;
+    for (int32_t v : {-901, 3, 1, 7})
+        for (int i = 0; i < 4; ++i)
+            data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    lists.Deserialize(data.data(), data.size(), 1);
+    ASSERT_NE(lists.FindGroup(-901), nullptr);
+    EXPECT_FALSE(lists.FillRecentCategory(-901, &picker));
+    EXPECT_EQ(picker.GetItemCount(0), 3);
 }
 
 // ---------------------------------------------------------------------------

@@ -209,6 +209,35 @@ TEST(TextItems, ComboSpinPositionTextInPoints)
     EXPECT_EQ(spin.Control().GetText(), u"x");
 }
 
+TEST(TextItems, ComboSpinRefusesAValueItCannotKeep)
+{
+    Host host;
+    Shown shown(host, 31, 4203, 90, QEL_COMBOSPIN_FIXED_UNIT, QEL_UNIT_PT);
+    CQelFrameComboSpinCtrl& spin = *dynamic_cast<CQelComboSpinItem*>(shown.item.get())->GetControl();
+    IQelFrameComboSpinCtrl* face = spin.GetSpinInterface();
+    CQelTextControl& box = spin.Control();
+    // At this resolution the largest number a box reads is no finite
+    // position.
+    ASSERT_EQ(face->SetDPI(1e300), S_OK);
+    ASSERT_EQ(face->SetPos(1e300), S_OK);
+    double kept = 0, position = 0;
+    ASSERT_EQ(face->GetPos(&kept), S_OK);
+    const std::u16string text = box.GetText();
+
+    EXPECT_EQ(face->SetText(u"999999999"), E_INVALIDARG);
+    ASSERT_EQ(face->GetPos(&position), S_OK);
+    EXPECT_EQ(position, kept);
+
+    // Typed and committed: refused like a text that is no number.
+    box.Type(u"999999999");
+    box.Key(VK_RETURN);
+    EXPECT_TRUE(face->IsError());
+    EXPECT_EQ(box.GetText(), text);
+    ASSERT_EQ(face->GetPos(&position), S_OK);
+    EXPECT_EQ(position, kept);
+    EXPECT_TRUE(host.window.Commands().empty());
+}
+
 TEST(TextItems, ComboSpinEntriesCarryTheUnitMark)
 {
     Host host;
@@ -238,7 +267,7 @@ TEST(TextItems, ComboSpinEntriesCarryTheUnitMark)
 
     // The box shows its value in its unit; the list entry chosen is read
     // with its mark.
-    face->SetDPI(72);
+    ASSERT_EQ(face->SetDPI(72), S_OK);
     ASSERT_EQ(face->SetPos(72), S_OK);
     EXPECT_EQ(spin.Control().GetText(), u"72 pt");
     spin.SetUnitOverride(0);
@@ -246,7 +275,7 @@ TEST(TextItems, ComboSpinEntriesCarryTheUnitMark)
     EXPECT_EQ(spin.Control().GetText(), u"2.54 cm");
     spin.Control().ChooseEntry(0);
     double pos = 0;
-    face->GetPos(&pos);
+    ASSERT_EQ(face->GetPos(&pos), S_OK);
     EXPECT_NEAR(pos, 10 / 2.54 * 72, 1e-9);
     EXPECT_EQ(host.window.Commands().size(), 1u);
 }
@@ -258,7 +287,7 @@ TEST(TextItems, SpinStepsInTheShownUnit)
     CQelFrameComboSpinCtrl& spin = *dynamic_cast<CQelComboSpinItem*>(shown.item.get())->GetControl();
     IQelFrameComboSpinCtrl* face = spin.GetSpinInterface();
     CQelTextControl& box = spin.Control();
-    face->SetDPI(72);
+    ASSERT_EQ(face->SetDPI(72), S_OK);
 
     const struct
     {
@@ -277,9 +306,9 @@ TEST(TextItems, SpinStepsInTheShownUnit)
         face->ComboSpinInit(s.unit, FALSE, FALSE);
         double position = 0, value = 0;
         ASSERT_TRUE(QelUnitToPosition(s.from, s.unit, 72, &position));
-        face->SetPos(position);
+        ASSERT_EQ(face->SetPos(position), S_OK);
         EXPECT_TRUE(box.Key(s.key));
-        face->GetPos(&position);
+        ASSERT_EQ(face->GetPos(&position), S_OK);
         ASSERT_TRUE(QelPositionToUnit(position, s.unit, 72, &value));
         EXPECT_NEAR(value, s.to, 1e-9);
     }
@@ -289,20 +318,20 @@ TEST(TextItems, SpinStepsInTheShownUnit)
     // Steps stay within the range and go by the accelerator.
     face->ComboSpinInit(QEL_UNIT_PT, FALSE, FALSE);
     face->SetRange(0, 20);
-    face->SetPos(19);
+    ASSERT_EQ(face->SetPos(19), S_OK);
     box.Key(VK_UP);
     box.Key(VK_UP);
     double position = 0;
-    face->GetPos(&position);
+    ASSERT_EQ(face->GetPos(&position), S_OK);
     EXPECT_EQ(position, 20);
     face->SetAccel(3);
     box.Key(VK_DOWN);
-    face->GetPos(&position);
+    ASSERT_EQ(face->GetPos(&position), S_OK);
     EXPECT_EQ(position, 17);
     // A value typed but not committed is the one stepped from.
     box.Type(u"5");
     box.Key(VK_UP);
-    face->GetPos(&position);
+    ASSERT_EQ(face->GetPos(&position), S_OK);
     EXPECT_EQ(position, 8);
 }
 
@@ -315,7 +344,7 @@ TEST(TextItems, EditCommitRunsTheCommandAndEscapeReverts)
     CQelTextControl& box = ControlOf(shown.item.get());
     EXPECT_EQ(box.GetHost(), host.window.hwnd);
 
-    edit->SetText(u"start");
+    EXPECT_EQ(edit->SetText(u"start"), S_OK);
     box.Type(u"hello");
     EXPECT_TRUE(box.Key(VK_RETURN));
     auto commands = host.window.Commands();
@@ -329,7 +358,7 @@ TEST(TextItems, EditCommitRunsTheCommandAndEscapeReverts)
     EXPECT_EQ(Str(edit->GetText()), u"hello");
     EXPECT_EQ(host.window.Commands().size(), 1u);
     // A text set by the command layer is what Escape goes back to.
-    edit->SetText(u"set");
+    EXPECT_EQ(edit->SetText(u"set"), S_OK);
     box.Type(u"typed");
     box.Key(VK_ESCAPE);
     EXPECT_EQ(Str(edit->GetText()), u"set");
@@ -498,29 +527,29 @@ TEST(TextItems, SpinArrowsAndUnitButton)
     CQelFrameComboSpinCtrl& spin = *dynamic_cast<CQelComboSpinItem*>(shown.item.get())->GetControl();
     IQelFrameComboSpinCtrl* face = spin.GetSpinInterface();
     CQelTextControl& box = spin.Control();
-    face->SetDPI(72);
+    ASSERT_EQ(face->SetDPI(72), S_OK);
     EXPECT_TRUE(box.HasSpinButtons());
     EXPECT_EQ(box.GetUnitLabel(), u"pt");
 
-    face->SetPos(12);
+    ASSERT_EQ(face->SetPos(12), S_OK);
     const size_t commands = host.window.Commands().size();
     EXPECT_TRUE(box.PressSpin(1));
     EXPECT_TRUE(box.PressSpin(1));
     EXPECT_TRUE(box.PressSpin(-1));
     double position = 0;
-    face->GetPos(&position);
+    ASSERT_EQ(face->GetPos(&position), S_OK);
     EXPECT_EQ(position, 13);
     EXPECT_EQ(host.window.Commands().size(), commands + 3);
 
     // 72 points are an inch: the same length in each unit in turn.
-    face->SetPos(72);
+    ASSERT_EQ(face->SetPos(72), S_OK);
     const std::pair<const char16_t*, const char16_t*> units[] = {
         {u"mm", u"25.4 mm"}, {u"cm", u"2.54 cm"}, {u"in", u"1 in"}, {u"pi", u"6 pi"}, {u"pt", u"72 pt"}};
     for (const auto& [label, text] : units) {
         EXPECT_TRUE(box.PressUnitButton());
         EXPECT_EQ(box.GetUnitLabel(), label);
         EXPECT_EQ(box.GetText(), text);
-        face->GetPos(&position);
+        ASSERT_EQ(face->GetPos(&position), S_OK);
         EXPECT_NEAR(position, 72, 1e-9);
     }
     // Percent is no length: the button shows it and leaves it.
@@ -546,8 +575,8 @@ TEST(TextItems, ComboSpinFollowsTheDefaultUnitUnlessFixed)
     auto spinOf = [](Shown& s) { return dynamic_cast<CQelComboSpinItem*>(s.item.get())->GetControl(); };
     EXPECT_EQ(spinOf(following)->GetUnit(), QEL_UNIT_CM);
     EXPECT_EQ(spinOf(fixed)->GetUnit(), QEL_UNIT_PT);
-    spinOf(following)->SetDPI(96);
-    spinOf(following)->SetPos(96);
+    ASSERT_EQ(spinOf(following)->SetDPI(96), S_OK);
+    ASSERT_EQ(spinOf(following)->SetPos(96), S_OK);
     EXPECT_EQ(spinOf(following)->Control().GetText(), u"2.54 cm");
 
     ASSERT_TRUE(units.SetUnit(QEL_UNIT_IN));

@@ -90,7 +90,7 @@ struct Visitor : IQelItemVisitor
     void VisitItem(int, CQelFrameCtrlItem* item) override
     {
         visited.push_back(item->GetCommandId());
-        item->GetCommandUI()->Enable(item->GetCommandId() % 2 == 0);
+        EXPECT_EQ(item->GetCommandUI()->Enable(item->GetCommandId() % 2 == 0), S_OK);
     }
 };
 

@@ -134,7 +134,7 @@ void CZorTextFormater::AlignParagraphLines(const CZorTextParaData& data, float& 
     site.firstLineStart = first;
 }
 
-int CZorTextFormater::EmptyParagraphStart(int counter, int level, int alignment, CZorTextParaData& data,
+int CZorTextFormater::EmptyParagraphStart(int counter, int level, int alignment, const CZorTextParaData& data,
                                           int documentIndex, float lineLength)
 {
     int other = 0, first = 0;
@@ -152,7 +152,7 @@ int CZorTextFormater::EmptyParagraphStart(int counter, int level, int alignment,
     return x;
 }
 
-void CZorTextFormater::DescribeBullet(BulletRequest& rq, CZorTextParaData& data, int counter,
+void CZorTextFormater::DescribeBullet(BulletRequest& rq, const CZorTextParaData& data, int counter,
                                       bool sizeFlag) const
 {
     const WORD code = data.GetBulletCode();
@@ -288,17 +288,17 @@ float CZorTextFormater::SetBulletBoundaries(int kind, const BulletMeasures& meas
     return x;
 }
 
-void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int /*documentIndex*/, int level,
-                                   int& firstStart, int counter, bool sizeFlag)
+void CZorTextFormater::PlaceBullet(const CZorTextParaData& data, int& otherStart, int /*documentIndex*/,
+                                   int level, int& firstStart, int counter, bool sizeFlag)
 {
     if (!m_paraSite || !m_painter || !m_paragraph) return;
     CZorTextParagraphSite& site = *m_paraSite;
     const int dpi = m_painter->GetDpi();
-    data.ComputeIndents();
+    const CZorTextParaData::Indents indents = data.GetIndents();
     const int outline = m_layoutKind == ZorLayoutOutline ? 76 : 0;
-    const int first = IndentPixels(data.firstLinePosition, dpi) + outline;
-    const int other = IndentPixels(data.leftPosition, dpi) + outline;
-    const int least = IndentPixels(std::min(data.firstLinePosition, data.leftPosition), dpi) + outline;
+    const int first = IndentPixels(indents.firstLine, dpi) + outline;
+    const int other = IndentPixels(indents.left, dpi) + outline;
+    const int least = IndentPixels(std::min(indents.firstLine, indents.left), dpi) + outline;
     firstStart = first;
     otherStart = other;
 

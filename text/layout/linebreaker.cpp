@@ -57,7 +57,7 @@ bool IsHangingPunctuation(WCHAR code)
 
 struct CZorTextFormater::BreakState
 {
-    CZorTextParaData* data = nullptr;
+    const CZorTextParaData* data = nullptr;
     int level = 0;
     int length = 0;
     int start = 0; // the paragraph's first character in the string
@@ -320,7 +320,7 @@ void CZorTextFormater::CommitLine(BreakState& st, int count)
     st.lastStop = 0;
 }
 
-bool CZorTextFormater::StartBreak(BreakState& st, CZorTextParaData& data, int documentIndex, int level,
+bool CZorTextFormater::StartBreak(BreakState& st, const CZorTextParaData& data, int documentIndex, int level,
                                   int counter, bool isFirst)
 {
     st.length = int(m_paragraph->GetLength());
@@ -549,7 +549,7 @@ void CZorTextFormater::PlaceChar(BreakState& st, BreakChar& ch, int i)
     if (c == ZorLineBreak) st.forced = true;
 }
 
-void CZorTextFormater::FinishParagraph(BreakState& st, CZorTextParaData& data, bool isLast)
+void CZorTextFormater::FinishParagraph(BreakState& st, const CZorTextParaData& data, bool isLast)
 {
     const bool endsForced = st.forced;
     if (endsForced) {
@@ -580,7 +580,7 @@ void CZorTextFormater::FinishParagraph(BreakState& st, CZorTextParaData& data, b
     Axis().SetParagraphExtent(*m_paraSite, st.leftmost, st.rightmost, st.lastTop + st.lastHeight);
 }
 
-int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, int level, int counter,
+int CZorTextFormater::BreakParagraph(const CZorTextParaData& data, int documentIndex, int level, int counter,
                                      bool isLast, bool isFirst)
 {
     if (!m_paragraph || !m_paraSite || !m_string || !m_painter) return 0;

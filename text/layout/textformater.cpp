@@ -415,7 +415,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
         CZorTextParagraphSite* paraSite = site.ParagraphSiteAt(p);
         if (!paraSite) paraSite = site.InsertParagraphSite(p, CZorTextParagraphSite());
         BringToLevel(paragraph, paragraph.GetLevel(), p == 0, level);
-        CZorTextParaData& data = paragraph.ResolvedData();
+        const CZorTextParaData& data = paragraph.GetResolvedData();
         const WORD counter = m_numbering.Before(data, level);
         usedCounters[size_t(p)] = counter;
         m_paragraph = &paragraph;
@@ -449,7 +449,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
             CZorTextParagraph& paragraph = *document.ParagraphAt(p);
             CZorTextParagraphSite& paraSite = *site.ParagraphSiteAt(p);
             BringToLevel(paragraph, paragraph.GetLevel(), p == 0, level);
-            CZorTextParaData& data = paragraph.ResolvedData();
+            const CZorTextParaData& data = paragraph.GetResolvedData();
             const int alignment = data.GetAlignment();
             if (alignment != ZorAlignLeft || !wrap) {
                 m_paragraph = &paragraph;

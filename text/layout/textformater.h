@@ -164,7 +164,7 @@ public:
     void ResetPass();
 
     // Line breaking.
-    int BreakParagraph(CZorTextParaData& data, int documentIndex, int level, int counter, bool isLast,
+    int BreakParagraph(const CZorTextParaData& data, int documentIndex, int level, int counter, bool isLast,
                        bool isFirst);
     // Whether a line may end after the character (its effective font gives
     // the run's line-break language).
@@ -185,13 +185,13 @@ public:
     // Alignment.
     void AlignParagraphLines(const CZorTextParaData& data, float& endEdge, float& startEdge,
                              float lineLength);
-    int EmptyParagraphStart(int counter, int level, int alignment, CZorTextParaData& data, int documentIndex,
-                            float lineLength);
+    int EmptyParagraphStart(int counter, int level, int alignment, const CZorTextParaData& data,
+                            int documentIndex, float lineLength);
 
     // Indents and bullets: the first-line and other-lines starts in pixels,
     // the bullet's boundaries and metrics into the paragraph site.
-    void PlaceBullet(CZorTextParaData& data, int& otherStart, int documentIndex, int level, int& firstStart,
-                     int counter, bool sizeFlag);
+    void PlaceBullet(const CZorTextParaData& data, int& otherStart, int documentIndex, int level,
+                     int& firstStart, int counter, bool sizeFlag);
 
     // Shrink on overflow.
     int ShrinkOnOverflow(int index, int scaleHint, int growBack, int overflowOff);
@@ -305,7 +305,7 @@ private:
     };
     // The paragraph's settings, its bullet and the pass's context; false for
     // an empty paragraph or one past the string's end.
-    bool StartBreak(BreakState& st, CZorTextParaData& data, int documentIndex, int level, int counter,
+    bool StartBreak(BreakState& st, const CZorTextParaData& data, int documentIndex, int level, int counter,
                     bool isFirst);
     // The effective formats of the character's units (text bodies).
     void ResolveCharFormats(BreakState& st, const BreakChar& ch, int i, int documentIndex);
@@ -320,7 +320,7 @@ private:
     // and its measure kept for the calls after.
     void PlaceChar(BreakState& st, BreakChar& ch, int i);
     // The last line, the paragraph mark's box and the paragraph's extent.
-    void FinishParagraph(BreakState& st, CZorTextParaData& data, bool isLast);
+    void FinishParagraph(BreakState& st, const CZorTextParaData& data, bool isLast);
     int PlaceholderOption(int type, bool& known) const;
     void UndoScale(int index);
 
@@ -432,7 +432,7 @@ private:
         bool empty = false;
         bool outlineText = false;
     };
-    void DescribeBullet(BulletRequest& rq, CZorTextParaData& data, int counter, bool sizeFlag) const;
+    void DescribeBullet(BulletRequest& rq, const CZorTextParaData& data, int counter, bool sizeFlag) const;
     // The character's font on the normal baseline with the bullet's face and
     // size.
     CZorTextFont MakeBulletFont(CZorTextFont font, const BulletRequest& rq) const;

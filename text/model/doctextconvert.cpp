@@ -215,23 +215,6 @@ std::vector<std::pair<int, int>> BodyTabStopsOf(const CZorTextDocument& document
     return tabs;
 }
 
-bool SameParamSetValues(const CQelParameterSet& a, const CQelParameterSet& b)
-{
-    if (!a.Get() || !b.Get()) {
-        const CQelParameterSet& held = a.Get() ? a : b;
-        return !held.Get() || held->GetCount() == 0;
-    }
-    return a->IsEqual(b.Get(), &CompareParameterItems) != FALSE;
-}
-
-// Whether two paragraph data hold the same values.
-bool SameParaData(const CZorTextParaData& a, const CZorTextParaData& b)
-{
-    return SameParamSetValues(a.Set(), b.Set()) && SameParamSetValues(a.Bullet().Set(), b.Bullet().Set()) &&
-           SameParamSetValues(a.Spacing().Set(), b.Spacing().Set()) &&
-           a.Bullet().colour == b.Bullet().colour && a.Bullet().pictureBrush == b.Bullet().pictureBrush;
-}
-
 // The characters of a paragraph (without its end mark).
 CQelStringW ParagraphText(const CZorTextDocument& document, const CZorTextParagraph& paragraph)
 {
@@ -284,10 +267,10 @@ void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagrap
     // before it changes it.
     const ZorParagraphSource* previous = before ? before->source.get() : nullptr;
     if (previous && previous->data && previous->data == before->SharedParaData() &&
-        SameParaData(*previous->data, paragraph.GetParaData()))
+        SameParaDataValues(*previous->data, paragraph.GetParaData()))
         paragraph.ShareParaData(*before);
     else
-        paragraph.ShareRecentParaData(SameParaData);
+        paragraph.ShareRecentParaData(SameParaDataValues);
     source->data = paragraph.SharedParaData();
     source->mark = paragraph.Mark().GetRunFormat();
     source->tabs = BodyTabStopsOf(document);
@@ -332,7 +315,7 @@ const DocTextParagraphProperties* UnchangedSource(const CZorTextDocument& docume
 {
     const ZorParagraphSource* source = paragraph.source.get();
     if (!source || !source->properties) return nullptr;
-    if (!source->data || !SameParaData(*source->data, paragraph.GetParaData())) return nullptr;
+    if (!source->data || !SameParaDataValues(*source->data, paragraph.GetParaData())) return nullptr;
     if (!(source->mark == paragraph.Mark().GetRunFormat())) return nullptr;
     if (source->tabs != BodyTabStopsOf(document)) return nullptr;
     return source->properties.get();

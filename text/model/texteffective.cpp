@@ -362,7 +362,7 @@ void ResolveParaData(const TextStyleContext& context, CZorTextParagraph& paragra
     // text), which then takes the place of the resolved data.
     CZorTextParaData data = context.text ? CZorTextParaData(paragraph.GetParaData()) : CZorTextParaData();
     if (context.text) InheritLevelParaData(paragraph, data, context);
-    paragraph.ResolvedData().Swap(data);
+    paragraph.TakeResolvedData(std::move(data));
     paragraph.SetResolved(true);
 }
 

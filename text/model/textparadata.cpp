@@ -232,14 +232,23 @@ int CZorTextParaData::CountItems() const
            (m_bullet.pictureBrush.IsSet() ? 1 : 0) + count(m_spacing.Set());
 }
 
-void CZorTextParaData::ComputeIndents()
+CZorTextParaData::Indents CZorTextParaData::GetIndents() const
 {
-    leftPosition = UnitsToQuarterCentimetres(GetLeftMargin());
+    Indents indents;
+    indents.left = UnitsToQuarterCentimetres(GetLeftMargin());
     const float indent = GetIndent();
     if (indent >= 0)
-        firstLinePosition = leftPosition + UnitsToQuarterCentimetres(indent);
+        indents.firstLine = indents.left + UnitsToQuarterCentimetres(indent);
     else
-        firstLinePosition = std::max(0, leftPosition - UnitsToQuarterCentimetres(std::fabs(indent)));
+        indents.firstLine = std::max(0, indents.left - UnitsToQuarterCentimetres(std::fabs(indent)));
+    return indents;
+}
+
+void CZorTextParaData::ComputeIndents()
+{
+    const Indents indents = GetIndents();
+    leftPosition = indents.left;
+    firstLinePosition = indents.firstLine;
 }
 
 int CZorTextParaData::GetAlignment() const
@@ -446,4 +455,24 @@ int CZorTextParaData::Load(const CQelParameterSet& holder)
     LoadTextMember(holder, ZorParaKey::BulletRecord, m_bullet);
     LoadTextMember(holder, ZorParaKey::SpacingRecord, m_spacing);
     return 1;
+}
+
+namespace {
+
+bool SameParamSetValues(const CQelParameterSet& a, const CQelParameterSet& b)
+{
+    if (!a.Get() || !b.Get()) {
+        const CQelParameterSet& held = a.Get() ? a : b;
+        return !held.Get() || held->GetCount() == 0;
+    }
+    return a->IsEqual(b.Get(), &CompareParameterItems) != FALSE;
+}
+
+} // namespace
+
+bool SameParaDataValues(const CZorTextParaData& a, const CZorTextParaData& b)
+{
+    return SameParamSetValues(a.Set(), b.Set()) && SameParamSetValues(a.Bullet().Set(), b.Bullet().Set()) &&
+           SameParamSetValues(a.Spacing().Set(), b.Spacing().Set()) &&
+           a.Bullet().colour == b.Bullet().colour && a.Bullet().pictureBrush == b.Bullet().pictureBrush;
 }

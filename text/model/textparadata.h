@@ -153,6 +153,13 @@ public:
     int InheritFrom(const CZorTextParaData& base);
     int CountItems() const;
     // The left and first-line positions in quarter-centimetres.
+    struct Indents
+    {
+        int firstLine = 0;
+        int left = 0;
+    };
+    Indents GetIndents() const;
+    // firstLinePosition and leftPosition := GetIndents().
     void ComputeIndents();
 
     int GetAlignment() const;
@@ -223,3 +230,7 @@ private:
     CZorTextBulletRecord m_bullet;
     CZorTextSpacingRecord m_spacing;
 };
+
+// Whether two data hold the same values: their sets (an empty set and none
+// alike) and the bullet's brushes.
+bool SameParaDataValues(const CZorTextParaData& a, const CZorTextParaData& b);

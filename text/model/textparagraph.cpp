@@ -34,6 +34,13 @@ RecentParaData& Recent()
     return recent;
 }
 
+// Resolved data made lately, most recent last.
+RecentParaData& RecentResolved()
+{
+    thread_local RecentParaData recent;
+    return recent;
+}
+
 } // namespace
 
 struct CZorTextParagraph::Body
@@ -41,8 +48,7 @@ struct CZorTextParagraph::Body
     Body() = default;
     Body(const Body& other)
         : data(other.data), string(other.string), mark(other.mark), start(other.start), length(other.length),
-          resolved(other.resolved ? std::make_unique<CZorTextParaData>(*other.resolved) : nullptr),
-          isResolved(other.isResolved)
+          resolved(other.resolved), isResolved(other.isResolved)
     {}
     Body& operator=(const Body&) = delete;
 
@@ -59,9 +65,19 @@ struct CZorTextParagraph::Body
     CZorTextChar mark;
     DWORD start = 0;
     DWORD length = 0;
+    CZorTextParaData& OwnResolved()
+    {
+        if (!resolved)
+            resolved = std::make_shared<CZorTextParaData>();
+        else if (resolved.use_count() > 1)
+            resolved = std::make_shared<CZorTextParaData>(*resolved);
+        return *resolved;
+    }
+
     // Made when a layout first resolves the paragraph, and let go with the
     // layout: a paragraph that is not laid out holds no resolved sets.
-    std::unique_ptr<CZorTextParaData> resolved;
+    // Shared as the own data is (OwnResolved).
+    std::shared_ptr<CZorTextParaData> resolved;
     int isResolved = 0;
 };
 
@@ -167,8 +183,22 @@ const CZorTextParaData& CZorTextParagraph::GetResolvedData() const
 }
 CZorTextParaData& CZorTextParagraph::ResolvedData()
 {
-    if (!m_body->resolved) m_body->resolved = std::make_unique<CZorTextParaData>();
-    return *m_body->resolved;
+    return m_body->OwnResolved();
+}
+void CZorTextParagraph::TakeResolvedData(CZorTextParaData&& data)
+{
+    RecentParaData& recent = RecentResolved();
+    for (const std::weak_ptr<CZorTextParaData>& entry : recent.entries) {
+        std::shared_ptr<CZorTextParaData> held = entry.lock();
+        if (held && SameParaDataValues(*held, data)) {
+            m_body->resolved = std::move(held);
+            return;
+        }
+    }
+    m_body->resolved = std::make_shared<CZorTextParaData>();
+    m_body->resolved->Swap(data);
+    recent.entries[recent.next] = m_body->resolved;
+    recent.next = (recent.next + 1) % RecentParaData::kCount;
 }
 void CZorTextParagraph::ReleaseResolvedData()
 {
@@ -225,9 +255,10 @@ bool CZorTextParagraph::Contains(DWORD position) const
 void CZorTextParagraph::ResetResolved()
 {
     m_body->isResolved = 0;
-    if (CZorTextParaData* resolved = m_body->resolved.get()) {
-        if (resolved->Bullet().Set().Get()) resolved->Bullet().Set()->RemoveItem(ZorBulletKey::Code);
-        resolved->Bullet().picture.reset();
+    if (m_body->resolved) {
+        CZorTextParaData& resolved = m_body->OwnResolved();
+        if (resolved.Bullet().Set().Get()) resolved.Bullet().Set()->RemoveItem(ZorBulletKey::Code);
+        resolved.Bullet().picture.reset();
     }
     // The cached picture only: shared data keeps its values.
     if (m_body->data->Bullet().picture) m_body->data->Bullet().picture.reset();

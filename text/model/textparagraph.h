@@ -89,8 +89,16 @@ public:
     // only weakly: data no paragraph holds any more is not kept.
     void ShareRecentParaData(bool (*same)(const CZorTextParaData&, const CZorTextParaData&));
     // Empty data while the paragraph holds none; ResolvedData makes it.
+    // Resolved data may be shared with copies of the paragraph and with
+    // paragraphs that resolved to the same values; ResolvedData makes it the
+    // paragraph's own before it is written.
     const CZorTextParaData& GetResolvedData() const;
     CZorTextParaData& ResolvedData();
+    // Data becomes the resolved data, shared with a paragraph resolved lately
+    // (on this thread) to the same values when there is one (else remembered
+    // for the paragraphs after, weakly, as with ShareRecentParaData). The
+    // paragraphs of a long text mostly resolve to a few kinds of data.
+    void TakeResolvedData(CZorTextParaData&& data);
     // The resolved data goes (it reads as empty data until it is made again).
     void ReleaseResolvedData();
     bool IsResolved() const;

@@ -14,16 +14,16 @@ public:
     explicit CQelStatusBarAccessible(CQelStatusBar* bar) : m_bar(bar) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
-    HRESULT GetLocation(RECT* screen) override;
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
     // The pane under the point (the bar itself between panes).
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelStatusBar* m_bar;
@@ -45,17 +45,17 @@ public:
     static constexpr int kZoomIn = 5;
 
     int GetChildCount() override { return kZoomIn; }
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
-    HRESULT GetChildState(int child, DWORD* state) override;
-    HRESULT GetChildDefaultAction(int child, CQelStringW* action) override;
-    HRESULT DoChildDefaultAction(int child) override;
-    HRESULT GetLocation(RECT* screen) override;
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetChildState(int child, DWORD* state) override;
+    [[nodiscard]] HRESULT GetChildDefaultAction(int child, CQelStringW* action) override;
+    [[nodiscard]] HRESULT DoChildDefaultAction(int child) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelStatusZoomPane* m_pane;

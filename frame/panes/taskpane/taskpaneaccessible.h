@@ -23,15 +23,15 @@ public:
     // The page's tab (a simple child); the page's content has no dialog of
     // its own here.
     int GetChildCount() override { return 1; }
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
     // The tab's place (the page offers none of its own).
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
     // The tab when the point is on it.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     IQelWorkspacePage* m_page;
@@ -44,12 +44,12 @@ public:
     explicit CQelTaskPaneItemSetAccessible(CQelTabPanelBase* pane) : m_pane(pane) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
     HWND GetHostWindow() override;
     // The first page whose own hit test hits.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     // Keeps the page objects while the pane shows the same pages in the same
@@ -66,17 +66,17 @@ public:
     CQelTabPanelBase* GetPane() const { return m_pane; }
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetChildName(int child, CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
-    HRESULT GetChildRole(int child, int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetChildName(int child, CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildRole(int child, int* role) override;
     // The pane's place; the caption's.
-    HRESULT GetLocation(RECT* screen) override;
-    HRESULT GetChildLocation(int child, RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetChildLocation(int child, RECT* screen) override;
     HWND GetHostWindow() override;
     // The caption, else the page collection's hit.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     bool HasCaption() const;
@@ -90,14 +90,14 @@ public:
     explicit CQelTaskPaneControlSetAccessible(CQelPaneStack* stack) : m_stack(stack) {}
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
     // The pane stack's place.
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
     // The first pane whose own hit test hits.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     void Sync();
@@ -111,14 +111,14 @@ public:
     explicit CQelTaskPaneBarAccessible(CQelTaskPaneBar* bar);
 
     int GetChildCount() override;
-    HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
-    HRESULT GetName(CQelStringW* name) override;
-    HRESULT GetRole(int* role) override;
+    [[nodiscard]] HRESULT GetChildAccessible(int child, CQelFrameAccessible** out) override;
+    [[nodiscard]] HRESULT GetName(CQelStringW* name) override;
+    [[nodiscard]] HRESULT GetRole(int* role) override;
     // The bar's place on its window.
-    HRESULT GetLocation(RECT* screen) override;
+    [[nodiscard]] HRESULT GetLocation(RECT* screen) override;
     HWND GetHostWindow() override;
     // The pane collection when its hit test hits.
-    HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
+    [[nodiscard]] HRESULT HitTest(POINT screen, CQelFrameAccessible** object, int* child) override;
 
 private:
     CQelTaskPaneBar* m_bar;

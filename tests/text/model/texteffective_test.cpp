@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Qel::Shape::Color;
@@ -128,6 +130,32 @@ TEST(TextEffective, ParagraphsInheritAndCentreWithTheAnchor)
     text->GetDocument()->SetAnchorCentred(true);
     ResolveParaData(context, paragraph);
     EXPECT_EQ(paragraph.GetResolvedData().GetAlignment(), ZorAlignCentre);
+}
+
+// Paragraphs of separate texts with the same own data and level style
+// resolve to one held data; a paragraph with other data resolves to its own.
+TEST(TextEffective, ParagraphsResolvingAlikeShareTheirResolvedData)
+{
+    const auto locale = UsEnglish();
+    StyledHost host;
+    std::vector<std::unique_ptr<CZorTextObject>> texts;
+    std::vector<const CZorTextParaData*> resolved;
+    for (const int alignment : {ZorAlignRight, ZorAlignRight, ZorAlignJustify, ZorAlignRight}) {
+        texts.push_back(TextIn(host, u"p"));
+        TextStyleContext context(texts.back().get());
+        EnsureTextLevelStyle(context, 0, 0);
+        CZorTextParagraph& paragraph = *texts.back()->GetDocument()->ParagraphAt(0);
+        CZorTextParaData data;
+        data.SetAlignment(alignment);
+        paragraph.SetParaData(data);
+        ResolveParaData(context, paragraph);
+        EXPECT_EQ(paragraph.GetResolvedData().GetAlignment(), alignment);
+        EXPECT_EQ(paragraph.GetResolvedData().GetSpaceBefore(), 6);
+        resolved.push_back(&paragraph.GetResolvedData());
+    }
+    EXPECT_EQ(resolved[0], resolved[1]);
+    EXPECT_EQ(resolved[0], resolved[3]);
+    EXPECT_NE(resolved[0], resolved[2]);
 }
 
 TEST(TextEffective, HostBodySettingsBeforeLayout)

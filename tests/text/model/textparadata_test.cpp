@@ -200,4 +200,39 @@ TEST(TextParagraph, ResolvedDataIsMadeOnDemandAndLetGo)
     EXPECT_EQ(CZorTextParagraph(&string).GetResolvedData().GetAlignment(), ZorAlignLeft);
 }
 
+// Paragraphs that resolve to the same values hold one resolved data (a long
+// pasted text has few kinds); writing through one of them, or taking a
+// bullet's code from it, leaves the others as they were.
+TEST(TextParagraph, ResolvedDataOfTheSameValuesIsSharedUntilWritten)
+{
+    CZorTextString string;
+    const auto resolved = [](SHORT spaceBefore) {
+        CZorTextParaData data;
+        data.SetSpaceBefore(spaceBefore, false);
+        data.SetBulletKind(ZorBulletCharacter);
+        data.SetBulletCode(0x2022);
+        return data;
+    };
+    CZorTextParagraph first(&string), second(&string), other(&string);
+    first.TakeResolvedData(resolved(6));
+    other.TakeResolvedData(resolved(12));
+    second.TakeResolvedData(resolved(6));
+    EXPECT_EQ(&first.GetResolvedData(), &second.GetResolvedData());
+    EXPECT_NE(&first.GetResolvedData(), &other.GetResolvedData());
+    EXPECT_EQ(other.GetResolvedData().GetSpaceBefore(), 12);
+
+    CZorTextParagraph copy(first);
+    EXPECT_EQ(&copy.GetResolvedData(), &first.GetResolvedData());
+    second.ResolvedData().SetAlignment(ZorAlignRight);
+    EXPECT_NE(&first.GetResolvedData(), &second.GetResolvedData());
+    EXPECT_EQ(second.GetResolvedData().GetAlignment(), ZorAlignRight);
+    EXPECT_EQ(first.GetResolvedData().GetAlignment(), ZorAlignLeft);
+
+    first.ResetResolved();
+    EXPECT_EQ(first.GetResolvedData().GetBulletCode(), 0);
+    EXPECT_EQ(copy.GetResolvedData().GetBulletCode(), 0x2022);
+    EXPECT_EQ(second.GetResolvedData().GetBulletCode(), 0x2022);
+    EXPECT_EQ(copy.GetResolvedData().GetSpaceBefore(), 6);
+}
+
 } // namespace
