@@ -333,9 +333,9 @@ bool CQelToolBar::AddNextRowBarId(int id)
     return true;
 }
 
-bool CQelToolBar::StartDrag(const CQelFrameItemMsg&)
+bool CQelToolBar::StartDrag(const CQelFrameItemMsg& msg)
 {
-    return m_site && m_site->TrackBarDrag(this);
+    return m_site && m_site->TrackBarDrag(this, msg);
 }
 
 void CQelToolBar::Float(HWND window)

@@ -154,12 +154,12 @@ public:
     // The settings key (below HKEY_CURRENT_USER) of the current toolbar
     // set: the frame key and the set's name; empty when there is none.
     virtual std::u16string GetToolbarSetKey() { return {}; }
-    // Drags the docked bar with the mouse (its gripper was pressed): along
-    // its row, into another row or off into a floating window. True when the
-    // drag ran.
-    virtual bool TrackBarDrag(IQelFrameBar* bar)
+    // Drags the docked bar with the mouse (its gripper was pressed by
+    // press): along its row, into another row or off into a floating window.
+    // True when the drag ran.
+    virtual bool TrackBarDrag(IQelFrameBar* bar, const CQelFrameItemMsg& press)
     {
-        (void)bar;
+        (void)bar, (void)press;
         return false;
     }
     // A bar of the id with the caption for the entries torn off a

@@ -18,6 +18,7 @@ Xvfb, xdotool or import is missing or the X server cannot start.
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 
@@ -109,8 +110,17 @@ def run_managed(args, env, deck):
     keep_screen(SHOTS, env, "docked")
     if floating_windows(env):
         fail("a floating toolbar before any drag")
-    xdotool(env, "mousemove", "--window", window, "4", str(grip), "sleep", "0.3", "mousedown", "1")
-    for y in range(grip + 10, 300, 20):
+    xdotool(env, "mousemove", "--window", window, "4", str(grip), "sleep", "0.3")
+    # The press is handled late, as on a busy machine: the program is held
+    # while the button goes down and the pointer moves on. The bar is still
+    # held where the press took it.
+    os.kill(viewer.pid, signal.SIGSTOP)
+    try:
+        xdotool(env, "mousedown", "1")
+        xdotool(env, "mousemove", "--window", window, "60", str(grip + 10))
+    finally:
+        os.kill(viewer.pid, signal.SIGCONT)
+    for y in range(grip + 30, 300, 20):
         xdotool(env, "mousemove", "--window", window, "60", str(y), "sleep", "0.15")
     floating = poll(lambda: floating_windows(env), "dragging the gripper made no floating toolbar")[0]
     # The floating window follows the pointer until the button is released.

@@ -234,7 +234,7 @@ public:
     // under the floating windows that already stand there.
     POINT GetDefaultFloatPosition();
     // The drag of a docked bar by its gripper.
-    bool TrackBarDrag(IQelFrameBar* bar) override;
+    bool TrackBarDrag(IQelFrameBar* bar, const CQelFrameItemMsg& press) override;
     // The docking pane list.
     CQelPaneManager& GetPaneManager() { return m_panes; }
 

@@ -360,7 +360,7 @@ void CQelFrameBarManager::XFloatingHost::OnFloatingWindowDestroyed(CQelFloatingB
 // ---------------------------------------------------------------------------
 // Dragging a docked bar
 
-bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face)
+bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face, const CQelFrameItemMsg& press)
 {
     CQelToolBar* bar = face ? m_bars.FindBar(face->GetBarId()) : nullptr;
     if (!bar || static_cast<IQelFrameBar*>(bar) != face || !bar->IsDocked()) return false;
@@ -368,14 +368,18 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face)
     if (!site->FindRowOfBar(bar)) return false;
     HWND frame = GetWindow();
     RECT origin{};
-    POINT cursor{};
-    if (!frame || !QelGetWindowScreenRect(frame, &origin) || !QelGetCursorScreenPos(&cursor)) return false;
+    if (!frame || !QelGetWindowScreenRect(frame, &origin)) return false;
+    // The bar is held where the press took it, not where the pointer is by
+    // now: a busy program handles the press late, after the pointer moved on.
+    POINT cursor{origin.left + press.x, origin.top + press.y};
+    if ((!press.hasPoint || press.window != frame) && !QelGetCursorScreenPos(&cursor)) return false;
     const bool horizontal = site->IsHorizontal();
     const RECT barRect = bar->GetBarRect();
     POINT previous{cursor.x - origin.left, cursor.y - origin.top};
     const int grab = std::max(0, int(horizontal ? previous.x - barRect.left : previous.y - barRect.top));
     const bool neverFloat = (bar->GetBarStyle() & QEL_BAR_STYLE_NEVER_FLOAT) != 0;
     bool tornOff = false;
+    POINT caption{};
     QelDragLoopOptions options;
     options.captureWindow = frame;
     options.cursor = QEL_IDC_SIZEALL;
@@ -416,9 +420,9 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face)
         } else if (action == kTearOff) {
             // Off into a floating window that follows the pointer from here:
             // its caption comes under the pointer at the grab offset.
-            const POINT at{screen.x - (horizontal ? grab : 10) - CQelFloatingBarWnd::kBorder,
-                           screen.y - CQelFloatingBarWnd::kBorder - CQelFloatingBarWnd::kCaptionHeight / 2};
-            tornOff = FloatBar(bar, at, false);
+            caption = POINT{(horizontal ? grab : 10) + CQelFloatingBarWnd::kBorder,
+                            CQelFloatingBarWnd::kBorder + CQelFloatingBarWnd::kCaptionHeight / 2};
+            tornOff = FloatBar(bar, POINT{screen.x - caption.x, screen.y - caption.y}, false);
             if (tornOff) return false;
         }
         previous = client;
@@ -426,9 +430,10 @@ bool CQelFrameBarManager::TrackBarDrag(IQelFrameBar* face)
     });
     if (tornOff) {
         // The floating window takes the pointer over once this loop's grab
-        // is gone.
+        // is gone, held at the same place of its caption.
         if (CQelFloatingBarWnd* window = FindFloatingBarWnd(bar))
-            PostMessageW(window->GetWindow(), CQelFloatingBarWnd::kStartMoveMessage, 0, 0);
+            PostMessageW(window->GetWindow(), CQelFloatingBarWnd::kStartMoveMessage,
+                         CQelFloatingBarWnd::kMoveAtGrab, MAKELPARAM(WORD(caption.x), WORD(caption.y)));
         if (m_captureBar == bar) m_captureBar = nullptr;
     }
     RequestLayout();

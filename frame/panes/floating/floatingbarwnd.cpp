@@ -382,7 +382,10 @@ LRESULT CQelFloatingBarWnd::WindowProc(HWND window, UINT message, WPARAM wParam,
         if (m_bar && !m_docked) m_bar->OnKeyMessage(message, wParam, lParam);
         return 0;
     case kStartMoveMessage:
-        if (m_bar && !m_docked) RunMoveLoop(nullptr, wParam != 0);
+        if (m_bar && !m_docked) {
+            const POINT grab{LONG(SHORT(LOWORD(lParam))), LONG(SHORT(HIWORD(lParam)))};
+            RunMoveLoop((wParam & kMoveAtGrab) ? &grab : nullptr, (wParam & kMoveNoDocking) != 0);
+        }
         return 0;
     case kDockedMessage:
         Destroy();

@@ -43,9 +43,13 @@ protected:
 class CQelFloatingBarWnd final : public IQelWindowProc
 {
 public:
-    // Posted: start moving with the pointer (wParam non-zero: never dock
-    // during that move).
+    // Posted: start moving with the pointer. wParam's flags: kMoveNoDocking
+    // (never dock during that move), kMoveAtGrab (lParam holds the place of
+    // the window that the pointer holds, x in the low word; without it the
+    // pointer holds the window where it is when the move starts).
     static constexpr UINT kStartMoveMessage = WM_USER + 301;
+    static constexpr WPARAM kMoveNoDocking = 1;
+    static constexpr WPARAM kMoveAtGrab = 2;
     // Posted to itself: the bar went back to the frame, the window goes.
     static constexpr UINT kDockedMessage = WM_USER + 302;
 
