@@ -433,8 +433,11 @@ def run_on_display(prefix, body):
     tmp = tempfile.mkdtemp(prefix=prefix)
     try:
         env = dict(os.environ)
+        # The user's folders stay out of the test: a machine's own recent
+        # files or caches change what the program's dialogs show.
         env.update({"DISPLAY": display, "QEL_DATA_DIR": args.data, "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
-                    "XDG_STATE_HOME": os.path.join(tmp, "state"),
+                    "XDG_STATE_HOME": os.path.join(tmp, "state"), "XDG_DATA_HOME": os.path.join(tmp, "data"),
+                    "XDG_CACHE_HOME": os.path.join(tmp, "cache"),
                     "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
         env.pop("QEL_HEADLESS", None)
         env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1" + (":" + env["ASAN_OPTIONS"]
