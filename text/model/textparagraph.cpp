@@ -20,12 +20,30 @@ const std::shared_ptr<CZorTextParaData>& NoParaData()
     return empty;
 }
 
-// Data of paragraphs given their data lately, most recent last.
+using SameParaDataTest = bool (*)(const CZorTextParaData&, const CZorTextParaData&);
+
+// Data of paragraphs given their data lately, most recent last; held weakly.
 struct RecentParaData
 {
     static constexpr size_t kCount = 8;
     std::weak_ptr<CZorTextParaData> entries[kCount];
     size_t next = 0;
+
+    // The first remembered data that is data itself or that the test finds
+    // equal to it; none when there is none.
+    std::shared_ptr<CZorTextParaData> Find(const CZorTextParaData& data, SameParaDataTest same) const
+    {
+        for (const std::weak_ptr<CZorTextParaData>& entry : entries) {
+            std::shared_ptr<CZorTextParaData> held = entry.lock();
+            if (held && (held.get() == &data || same(*held, data))) return held;
+        }
+        return nullptr;
+    }
+    void Remember(const std::shared_ptr<CZorTextParaData>& data)
+    {
+        entries[next] = data;
+        next = (next + 1) % kCount;
+    }
 };
 
 RecentParaData& Recent()
@@ -158,23 +176,18 @@ void CZorTextParagraph::ShareParaData(const CZorTextParagraph& other)
     m_body->data = other.m_body->data;
     m_body->isResolved = 0;
 }
-void CZorTextParagraph::ShareRecentParaData(bool (*same)(const CZorTextParaData&, const CZorTextParaData&))
+void CZorTextParagraph::ShareRecentParaData(SameParaDataTest same)
 {
     const std::shared_ptr<CZorTextParaData>& own = m_body->data;
     if (!same || own == NoParaData()) return;
     RecentParaData& recent = Recent();
-    for (const std::weak_ptr<CZorTextParaData>& entry : recent.entries) {
-        std::shared_ptr<CZorTextParaData> held = entry.lock();
-        if (!held) continue;
-        if (held == own) return;
-        if (same(*held, *own)) {
-            m_body->data = std::move(held);
-            m_body->isResolved = 0;
-            return;
-        }
+    std::shared_ptr<CZorTextParaData> held = recent.Find(*own, same);
+    if (!held) {
+        recent.Remember(own);
+    } else if (held != own) {
+        m_body->data = std::move(held);
+        m_body->isResolved = 0;
     }
-    recent.entries[recent.next] = own;
-    recent.next = (recent.next + 1) % RecentParaData::kCount;
 }
 
 const CZorTextParaData& CZorTextParagraph::GetResolvedData() const
@@ -188,17 +201,11 @@ CZorTextParaData& CZorTextParagraph::ResolvedData()
 void CZorTextParagraph::TakeResolvedData(CZorTextParaData&& data)
 {
     RecentParaData& recent = RecentResolved();
-    for (const std::weak_ptr<CZorTextParaData>& entry : recent.entries) {
-        std::shared_ptr<CZorTextParaData> held = entry.lock();
-        if (held && SameParaDataValues(*held, data)) {
-            m_body->resolved = std::move(held);
-            return;
-        }
-    }
+    m_body->resolved = recent.Find(data, SameParaDataValues);
+    if (m_body->resolved) return;
     m_body->resolved = std::make_shared<CZorTextParaData>();
     m_body->resolved->Swap(data);
-    recent.entries[recent.next] = m_body->resolved;
-    recent.next = (recent.next + 1) % RecentParaData::kCount;
+    recent.Remember(m_body->resolved);
 }
 void CZorTextParagraph::ReleaseResolvedData()
 {
