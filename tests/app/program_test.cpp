@@ -216,6 +216,21 @@ TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
     EXPECT_NE(noOutput.output.find("/pdf needs the PDF file"), std::string::npos) << noOutput.output;
 }
 
+TEST_F(ProgramRequests, ASlideWithLinksThatLeadNowherePrintsWhole)
+{
+    // Runs, a shape's click and table cells whose links name a missing
+    // slide, a part that is no slide, unknown ids and a missing sound: the
+    // slide prints every word it holds.
+    const std::string deck = folder + "/links.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteZip(deck, OOXMLTest::DeckWithLinksThatLeadNowhere()));
+    const std::string out = folder + "/links.pdf";
+    const auto printed = RunInProcess({"/pdf", deck, out});
+    EXPECT_EQ(printed.status, 0) << printed.output;
+    const std::string words = Capture("pdftotext -f 1 -l 1 '" + out + "' - 2>&1");
+    for (const char* const* word = OOXMLTest::kLinksThatLeadNowhereWords; *word; ++word)
+        EXPECT_NE(words.find(*word), std::string::npos) << *word << "\n" << words;
+}
+
 TEST_F(ProgramRequests, StartUpFillsTheFrameRecordOfTheCommandLine)
 {
     // Start-up reads the process's arguments into the frame library's
