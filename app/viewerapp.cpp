@@ -351,10 +351,14 @@ int CZorViewerApp::InitInstance()
             }
         }
     }
-    // Without a display nothing can be shown: only printing works.
+    // Without a display nothing can be shown, with a file or without one (a
+    // show, the open dialog, the frame library's server switches): only
+    // printing and writing pictures work. A switch nobody knows is named,
+    // since it may be a misspelt print switch.
     if (QelUiIsHeadless() && request.mode != ZorRequestMode::Print &&
-        request.mode != ZorRequestMode::ExportImages && !request.path.empty() &&
-        !ZorViewerAppImpl::g_runHeadlessLoop) {
+        request.mode != ZorRequestMode::ExportImages && !ZorViewerAppImpl::g_runHeadlessLoop) {
+        if (!request.ignoredSwitch.empty())
+            std::fprintf(stderr, "%s: unknown switch %s\n", m_program.c_str(), request.ignoredSwitch.c_str());
         std::fprintf(stderr,
                      "%s: no display: presentations can only be printed (/print FILE, /pdf FILE OUT.pdf) or "
                      "written as pictures (/images FILE OUT/deck.png)\n",

@@ -121,6 +121,8 @@ struct COOXMLPart::Data
     std::string filePath;
 
     std::vector<Relationship> rels;
+    // Ids the XML names without a relationship, which no new one is given.
+    std::set<std::string> reservedIds;
     bool relsLoaded = false;
     bool relsModified = false;
     HRESULT relsStatus = S_OK;
@@ -355,7 +357,17 @@ CQelStringW COOXMLPart::GetRelationshipID(const COOXMLPart* target)
 
 namespace {
 
-std::string FreshId(const std::vector<Relationship>& rels)
+// Whether a relationship has the id or the part's XML names it without one.
+bool IdTaken(const std::vector<Relationship>& rels, const std::set<std::string>& reserved,
+             const std::string& id)
+{
+    if (reserved.count(id)) return true;
+    for (const Relationship& r : rels)
+        if (r.id == id) return true;
+    return false;
+}
+
+std::string FreshId(const std::vector<Relationship>& rels, const std::set<std::string>& reserved)
 {
     unsigned long long next = 1;
     for (const Relationship& r : rels) {
@@ -367,16 +379,14 @@ std::string FreshId(const std::vector<Relationship>& rels)
     }
     for (;;) {
         std::string id = "rId" + std::to_string(next);
-        bool taken = false;
-        for (const Relationship& r : rels)
-            taken = taken || r.id == id;
-        if (!taken) return id;
+        if (!IdTaken(rels, reserved, id)) return id;
         ++next;
     }
 }
 
 // The wanted id when it is a name no relationship has yet, else a fresh one.
-std::string ChooseId(const std::vector<Relationship>& rels, const WCHAR* wanted)
+std::string ChooseId(const std::vector<Relationship>& rels, const std::set<std::string>& reserved,
+                     const WCHAR* wanted)
 {
     if (wanted && *wanted) {
         std::string id = ToUtf8(wanted);
@@ -384,11 +394,9 @@ std::string ChooseId(const std::vector<Relationship>& rels, const WCHAR* wanted)
         for (const char c : id)
             valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
                               c == '.' || static_cast<unsigned char>(c) >= 0x80);
-        for (const Relationship& r : rels)
-            valid = valid && r.id != id;
-        if (valid) return id;
+        if (valid && !IdTaken(rels, reserved, id)) return id;
     }
-    return FreshId(rels);
+    return FreshId(rels, reserved);
 }
 
 } // namespace
@@ -405,7 +413,7 @@ CQelStringW COOXMLPart::AddRelationship(const WCHAR* type, COOXMLPart* target, c
             PartName::Key(PartName::Resolve(m_name, r.target)) == key)
             return ToWide(r.id);
     Relationship rel;
-    rel.id = ChooseId(m_data->rels, wantedId);
+    rel.id = ChooseId(m_data->rels, m_data->reservedIds, wantedId);
     rel.type = std::move(typeText);
     rel.target = PartName::MakeRelative(m_name, target->m_name);
     m_data->rels.push_back(rel);
@@ -418,13 +426,23 @@ CQelStringW COOXMLPart::AddExternalRelationship(const WCHAR* type, const WCHAR* 
     if (!type || !*type || !target) return CQelStringW();
     LoadRelationships();
     Relationship rel;
-    rel.id = ChooseId(m_data->rels, wantedId);
+    rel.id = ChooseId(m_data->rels, m_data->reservedIds, wantedId);
     rel.type = ToUtf8(type);
     rel.target = ToUtf8(target);
     rel.mode = OOXML_TARGETMODE_EXTERNAL;
     m_data->rels.push_back(rel);
     m_data->relsModified = true;
     return ToWide(rel.id);
+}
+
+BOOL COOXMLPart::ReserveRelationshipId(const WCHAR* id)
+{
+    if (!id || !*id) return FALSE;
+    LoadRelationships();
+    const std::string key = ToUtf8(id);
+    if (IdTaken(m_data->rels, {}, key)) return FALSE;
+    m_data->reservedIds.insert(key);
+    return TRUE;
 }
 
 BOOL COOXMLPart::RemoveRelationship(const WCHAR* id)

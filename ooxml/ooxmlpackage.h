@@ -104,6 +104,10 @@ public:
     CQelStringW AddExternalRelationship(const WCHAR* type, const WCHAR* target,
                                         const WCHAR* wantedId = nullptr);
     BOOL RemoveRelationship(const WCHAR* id);
+    // Keeps an id that the part's XML names without a relationship (a link
+    // written back as it was read) from being given to a relationship added
+    // later; FALSE when a relationship has it already.
+    [[nodiscard]] BOOL ReserveRelationshipId(const WCHAR* id);
     // Status of the relationships: S_OK, or why they could not be read.
     [[nodiscard]] HRESULT GetRelationshipStatus();
 

@@ -31,8 +31,8 @@ bool StartsWith(const std::u16string& text, const char16_t* prefix)
 namespace ZorCommandLineImpl {
 
 // A mode switch ("/o", "/l", "/pt", "/images", "/p...", "/pdf"); the last one
-// given wins.
-void ReadModeSwitch(const std::u16string& s, ZorViewRequest& request)
+// given wins. False for another switch, which changes nothing.
+bool ReadModeSwitch(const std::u16string& s, ZorViewRequest& request)
 {
     if (StartsWith(s, u"o") || StartsWith(s, u"O"))
         request.mode = ZorRequestMode::Open;
@@ -45,12 +45,14 @@ void ReadModeSwitch(const std::u16string& s, ZorViewRequest& request)
     else if (StartsWith(s, u"p"))
         request.mode = ZorRequestMode::Print;
     else
-        return;
+        return false;
     request.toPdf = s == u"pdf";
+    return true;
 }
 
 // An option switch: the print settings, the picture width and -AutoPlay.
-void ReadOptionSwitch(const std::u16string& s, ZorViewRequest& request)
+// False for another switch, which changes nothing.
+bool ReadOptionSwitch(const std::u16string& s, ZorViewRequest& request)
 {
     if (s == u"AutoPlay") {
         request.autoPlay = true;
@@ -74,7 +76,10 @@ void ReadOptionSwitch(const std::u16string& s, ZorViewRequest& request)
         request.printModeCode = ColorModeCodeFromText(s.substr(1));
     } else if (s.size() > 1 && s[0] == u'i' && s[1] >= u'0' && s[1] <= u'9') {
         request.imageSizeCode = ImageSizeCodeFromText(s.substr(1));
+    } else {
+        return false;
     }
+    return true;
 }
 
 // A path argument: the first is the path (a quoted one loses its quotes),
@@ -125,10 +130,12 @@ ZorViewRequest ParseViewRequest(int argc, const char* const* argv)
             continue;
         }
         const std::u16string text = QelUtf8ToUtf16(arg);
-        if (switches && arg[0] == '-' && arg[1] != 0) {
-            ReadOptionSwitch(text.substr(1), request);
-        } else if (switches && IsSlashSwitch(arg)) {
-            ReadModeSwitch(text.substr(1), request);
+        const bool option = switches && arg[0] == '-' && arg[1] != 0;
+        if (option || (switches && IsSlashSwitch(arg))) {
+            const bool known =
+                option ? ReadOptionSwitch(text.substr(1), request) : ReadModeSwitch(text.substr(1), request);
+            if (!known && !IsFrameCommandLineSwitch(text.substr(1)) && request.ignoredSwitch.empty())
+                request.ignoredSwitch = arg;
         } else if (!ReadPath(text, request) && request.result == ZorViewRequest::Result::Run) {
             request.result = ZorViewRequest::Result::UnclosedQuote;
         }

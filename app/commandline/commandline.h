@@ -34,6 +34,9 @@ struct ZorViewRequest
     };
     Result result = Result::Run;
     std::string unknownSwitch;
+    // The first switch that neither the program's options nor the frame
+    // library's switches know (it is ignored), as given: "/x".
+    std::string ignoredSwitch;
     ZorRequestMode mode = ZorRequestMode::Open;
     std::u16string path;
     // The second path: the PDF file of "/pdf", the target of "/images".

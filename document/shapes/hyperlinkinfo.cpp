@@ -31,7 +31,8 @@ HyperlinkInfo::HyperlinkInfo() = default;
 HyperlinkInfo::HyperlinkInfo(const HyperlinkInfo& other)
     : history(other.history), highlightClick(other.highlightClick), endSound(other.endSound),
       text(other.text), m_invalidUrl(other.m_invalidUrl), m_tooltip(other.m_tooltip),
-      m_targetFrame(other.m_targetFrame), m_sound(other.m_sound), m_action(other.m_action)
+      m_targetFrame(other.m_targetFrame), m_sound(other.m_sound), m_action(other.m_action),
+      m_unresolvedAction(other.m_unresolvedAction), m_unresolvedSound(other.m_unresolvedSound)
 {}
 
 HyperlinkInfo::~HyperlinkInfo() = default;
@@ -69,11 +70,13 @@ void HyperlinkInfo::SetTargetFrame(const CQelStringW& value)
 void HyperlinkInfo::SetAction(std::unique_ptr<IZorHyperlinkAction> action)
 {
     AdoptUnlessHeld(m_action, std::move(action));
+    m_unresolvedAction.reset();
 }
 
 void HyperlinkInfo::SetSound(std::unique_ptr<HyperlinkSound> sound)
 {
     AdoptUnlessHeld(m_sound, std::move(sound));
+    m_unresolvedSound.reset();
 }
 
 bool HyperlinkInfo::operator==(const HyperlinkInfo& other) const
@@ -87,6 +90,8 @@ bool HyperlinkInfo::operator==(const HyperlinkInfo& other) const
     const HyperlinkSound* x = m_sound.Get();
     const HyperlinkSound* y = other.m_sound.Get();
     if (x != y && !(x && y && x->IsEqual(*y))) return false;
+    if (m_unresolvedAction != other.m_unresolvedAction || m_unresolvedSound != other.m_unresolvedSound)
+        return false;
     const IZorHyperlinkAction* a = m_action.Get();
     const IZorHyperlinkAction* b = other.m_action.Get();
     return a == b || (a && b && a->IsEqual(*b));

@@ -12,6 +12,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/record/hyperlinksound.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/keptmarkup.h"
 
 #include <memory>
 
@@ -58,16 +59,28 @@ public:
     void SetInvalidUrl(const CQelStringW& text);
     void SetTooltip(const CQelStringW& text);
     void SetTargetFrame(const CQelStringW& text);
-    // The action is kept unless it is the one already held.
+    // The action is kept unless it is the one already held; what was kept
+    // of an unresolved action goes.
     void SetAction(std::unique_ptr<IZorHyperlinkAction> action);
     IZorHyperlinkAction* GetAction() const { return m_action.Get(); }
-    // The sound is kept unless it is the one already held (null: none).
+    // The sound is kept unless it is the one already held (null: none);
+    // what was kept of an unresolved sound goes.
     void SetSound(std::unique_ptr<HyperlinkSound> sound);
     HyperlinkSound* GetSound() const { return m_sound.Get(); }
 
+    // What a file gave for the link's action or sound and no action or
+    // sound could be made of (a jump to a slide that is not there, a sound
+    // missing from its package): the link does nothing there, and the
+    // format that read it writes it back as it was (null: nothing kept).
+    void SetUnresolvedAction(Qel::Shape::KeptMarkupPtr kept) { m_unresolvedAction = std::move(kept); }
+    const Qel::Shape::KeptMarkupPtr& GetUnresolvedAction() const { return m_unresolvedAction; }
+    void SetUnresolvedSound(Qel::Shape::KeptMarkupPtr kept) { m_unresolvedSound = std::move(kept); }
+    const Qel::Shape::KeptMarkupPtr& GetUnresolvedSound() const { return m_unresolvedSound; }
+
     // Flags, text, interned texts (both none, the same or equal), sounds
-    // (both none, the same or equal records) and actions (both none, the
-    // same or equal by the action's comparison) equal.
+    // (both none, the same or equal records), actions (both none, the
+    // same or equal by the action's comparison) and what was kept of
+    // unresolved ones (the same markup) equal.
     bool operator==(const HyperlinkInfo& other) const;
 
     int32_t history = 1;
@@ -81,4 +94,6 @@ private:
     Qel::Memory::UniquePtr<CQelStringW> m_targetFrame;
     Qel::Memory::SharePtr<HyperlinkSound> m_sound;
     Qel::Memory::SharePtr<IZorHyperlinkAction> m_action;
+    Qel::Shape::KeptMarkupPtr m_unresolvedAction;
+    Qel::Shape::KeptMarkupPtr m_unresolvedSound;
 };

@@ -20,8 +20,8 @@ public:
     // nothing was pasted.
     [[nodiscard]] int ImportEx(IZorMarker* marker, CZorFileSource& source, WCHAR* options,
                                int capacity) override;
-    // Nothing is written; answers success.
-    [[nodiscard]] int Export(IZorMarker*, const WCHAR*, const WCHAR*) override { return 1; }
+    // Nothing is written: answers 0, as every item that cannot write does.
+    [[nodiscard]] int Export(IZorMarker*, const WCHAR*, const WCHAR*) override { return 0; }
 
 protected:
     [[nodiscard]] virtual CZorDocumentPtr ReadDocument(const WCHAR* path) = 0;

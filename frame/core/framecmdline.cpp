@@ -52,6 +52,13 @@ FrameCrashDumpWriter g_writer;
 
 } // namespace FrameCommandLineImpl
 
+bool IsFrameCommandLineSwitch(const std::u16string& text)
+{
+    for (const FrameCommandLineImpl::Switch& s : FrameCommandLineImpl::kSwitches)
+        if (text == s.text) return true;
+    return false;
+}
+
 void ParseFrameCommandLine(const std::vector<QelArgument>& arguments, CQelFrameCommandLineInfo& info,
                            const FrameSwitchFilter& filter)
 {

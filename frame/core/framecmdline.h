@@ -43,6 +43,10 @@ struct QelArgument
 // application takes it.
 using FrameSwitchFilter = std::function<bool(const std::u16string& text)>;
 
+// Whether a switch (the text after '-' or '/') is one the generic parse
+// knows ("p", "Embedding" ...; compared with case).
+bool IsFrameCommandLineSwitch(const std::u16string& text);
+
 // Parses the arguments from index 1 on (index 0 is the program) into info.
 void ParseFrameCommandLine(const std::vector<QelArgument>& arguments, CQelFrameCommandLineInfo& info,
                            const FrameSwitchFilter& filter = nullptr);

@@ -66,6 +66,9 @@ struct Node
     CQelComPtr<IStream> content; // content in memory
     CLSID clsid{};
     int openStorages = 0;
+    // Taken out of the tree by a Revert: storages still open on it answer
+    // STG_E_REVERTED.
+    bool reverted = false;
 
     ~Node()
     {
@@ -158,6 +161,9 @@ struct Root
     bool dirty = false;
     DWORD mode = 0;
     Node tree;
+    // Elements a Revert took out of the tree, kept while storages opened on
+    // them may still be asked.
+    std::vector<std::unique_ptr<Node>> reverted;
 
     ~Root()
     {
@@ -299,6 +305,43 @@ bool readTree(GsfInfile* dir, Node& node, int depth, size_t& count)
         node.children.push_back(std::move(element));
     }
     return true;
+}
+
+// The tree of the compound file open at fd (named path) read into node.
+HRESULT readCompoundFile(int fd, const std::string& path, Node& node)
+{
+    // The copy shares the file's offset, which earlier reads moved: the
+    // library's input takes the place it starts from as the file's start.
+    const int copy = ::dup(fd);
+    if (copy >= 0 && ::lseek(copy, 0, SEEK_SET) != 0) {
+        ::close(copy);
+        return STG_E_READFAULT;
+    }
+    FILE* file = copy >= 0 ? ::fdopen(copy, "rb") : nullptr;
+    if (!file) {
+        if (copy >= 0) ::close(copy);
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    GsfInput* input = gsf().input_stdio_new_FILE(path.c_str(), file, FALSE);
+    if (!input) {
+        std::fclose(file);
+        return STG_E_READFAULT;
+    }
+    GsfInfile* infile = QelOpenMsoleInfile(gsf(), input, nullptr);
+    g_object_unref(input);
+    if (!infile) return STG_E_FILEALREADYEXISTS; // not a compound file
+    size_t count = 0;
+    readClass(reinterpret_cast<GsfInput*>(infile), node.clsid);
+    const bool ok = readTree(infile, node, 0, count);
+    g_object_unref(infile);
+    return ok ? S_OK : STG_E_READFAULT;
+}
+
+void markReverted(Node& node)
+{
+    node.reverted = true;
+    for (auto& c : node.children)
+        markReverted(*c);
 }
 
 // A copy of one element and everything under it, taken before it is written
@@ -505,6 +548,7 @@ public:
 
     HRESULT CreateStream(const WCHAR* name, DWORD, DWORD, DWORD, IStream** stream) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!stream) return STG_E_INVALIDPOINTER;
         *stream = nullptr;
         if (!validName(name)) return STG_E_INVALIDNAME;
@@ -527,6 +571,7 @@ public:
 
     HRESULT OpenStream(const WCHAR* name, void*, DWORD mode, DWORD, IStream** stream) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!stream) return STG_E_INVALIDPOINTER;
         *stream = nullptr;
         if (!validName(name)) return STG_E_INVALIDNAME;
@@ -541,6 +586,7 @@ public:
 
     HRESULT CreateStorage(const WCHAR* name, DWORD, DWORD, DWORD, IStorage** storage) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!storage) return STG_E_INVALIDPOINTER;
         *storage = nullptr;
         if (!validName(name)) return STG_E_INVALIDNAME;
@@ -564,6 +610,7 @@ public:
 
     HRESULT OpenStorage(const WCHAR* name, IStorage*, DWORD, SNB, DWORD, IStorage** storage) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!storage) return STG_E_INVALIDPOINTER;
         *storage = nullptr;
         if (!validName(name)) return STG_E_INVALIDNAME;
@@ -574,6 +621,7 @@ public:
 
     HRESULT CopyTo(DWORD excludeCount, const IID* exclude, SNB excludeNames, IStorage* target) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!target || (excludeCount && !exclude)) return STG_E_INVALIDPOINTER;
         if (const Storage* other = dynamic_cast<Storage*>(target);
             other && other->m_root == m_root && storageContains(*m_node, other->m_node))
@@ -602,6 +650,7 @@ public:
 
     HRESULT MoveElementTo(const WCHAR* name, IStorage* target, const WCHAR* newName, DWORD flags) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!target) return STG_E_INVALIDPOINTER;
         if (!validName(name) || !validName(newName)) return STG_E_INVALIDNAME;
         if (flags != STGMOVE_MOVE && flags != STGMOVE_COPY) return STG_E_INVALIDFLAG;
@@ -624,12 +673,42 @@ public:
 
     HRESULT Commit(DWORD) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (m_node != &m_root->tree || !m_root->writable || !m_root->dirty) return S_OK;
         return m_root->Write();
     }
-    HRESULT Revert() override { return S_OK; }
+    // A transacted file's root goes back to what the file holds (what the
+    // last Commit wrote, or what was opened): the elements changed, made or
+    // removed since come back as they were, and storages opened inside
+    // answer STG_E_REVERTED from then on (streams opened before keep what
+    // they hold, apart from the file). A storage inside is no transaction
+    // of its own (its changes are the root's at once, as its Commit says),
+    // and a file opened without STGM_TRANSACTED has its changes as they are
+    // made: their Revert has nothing to undo.
+    HRESULT Revert() override
+    {
+        if (m_node->reverted) return STG_E_REVERTED;
+        if (m_node != &m_root->tree || !m_root->transacted || !m_root->writable) return S_OK;
+        Node committed;
+        if (const HRESULT hr = readCompoundFile(m_root->lockFd, m_root->path, committed); FAILED(hr))
+            return hr;
+        try {
+            m_root->reverted.reserve(m_root->reverted.size() + m_node->children.size());
+        } catch (const std::bad_alloc&) {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        for (auto& child : m_node->children) {
+            markReverted(*child);
+            m_root->reverted.push_back(std::move(child));
+        }
+        m_node->children = std::move(committed.children);
+        m_node->clsid = committed.clsid;
+        m_root->dirty = false;
+        return S_OK;
+    }
     HRESULT EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** elements) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!elements) return STG_E_INVALIDPOINTER;
         *elements = nullptr;
         auto entries = std::make_shared<std::vector<StorageElementEntry>>();
@@ -654,6 +733,7 @@ public:
 
     HRESULT DestroyElement(const WCHAR* name) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!validName(name)) return STG_E_INVALIDNAME;
         if (!m_root->writable) return STG_E_ACCESSDENIED;
         for (auto it = m_node->children.begin(); it != m_node->children.end(); ++it) {
@@ -668,6 +748,7 @@ public:
 
     HRESULT RenameElement(const WCHAR* oldName, const WCHAR* newName) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!validName(oldName) || !validName(newName)) return STG_E_INVALIDNAME;
         if (!m_root->writable) return STG_E_ACCESSDENIED;
         Node* node = m_node->Child(oldName);
@@ -683,6 +764,7 @@ public:
     }
     HRESULT SetClass(REFCLSID clsid) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!m_root->writable) return STG_E_ACCESSDENIED;
         m_node->clsid = clsid;
         m_root->dirty = true;
@@ -692,6 +774,7 @@ public:
 
     HRESULT Stat(STATSTG* stat, DWORD flags) override
     {
+        if (m_node->reverted) return STG_E_REVERTED;
         if (!stat) return STG_E_INVALIDPOINTER;
         std::memset(stat, 0, sizeof *stat);
         if (!(flags & STATFLAG_NONAME)) {
@@ -765,25 +848,7 @@ HRESULT StgOpenStorage(const WCHAR* name, IStorage*, DWORD mode, SNB, DWORD, ISt
     if (::fstat(root->lockFd, &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
     if (!Root::lock(root->lockFd, mode)) return STG_E_SHAREVIOLATION;
 
-    const int copy = ::dup(root->lockFd);
-    FILE* file = copy >= 0 ? ::fdopen(copy, "rb") : nullptr;
-    if (!file) {
-        if (copy >= 0) ::close(copy);
-        return STG_E_INSUFFICIENTMEMORY;
-    }
-    GsfInput* input = gsf().input_stdio_new_FILE(root->path.c_str(), file, FALSE);
-    if (!input) {
-        std::fclose(file);
-        return STG_E_READFAULT;
-    }
-    GsfInfile* infile = QelOpenMsoleInfile(gsf(), input, nullptr);
-    g_object_unref(input);
-    if (!infile) return STG_E_FILEALREADYEXISTS; // not a compound file
-    size_t count = 0;
-    readClass(reinterpret_cast<GsfInput*>(infile), root->tree.clsid);
-    const bool ok = readTree(infile, root->tree, 0, count);
-    g_object_unref(infile);
-    if (!ok) return STG_E_READFAULT;
+    if (const HRESULT hr = readCompoundFile(root->lockFd, root->path, root->tree); FAILED(hr)) return hr;
     auto s = QelMakeCountedNoThrow<Storage>(root, &root->tree, 0);
     if (!s) return STG_E_INSUFFICIENTMEMORY;
     *storage = s.release();

@@ -6,7 +6,10 @@
 // when a stream is first opened. Changes are kept in memory and written, as
 // one atomic replacement of the file, by Commit of the root storage or when
 // its last reference goes (unless the storage is transacted, where only
-// Commit writes). Sharing follows the mode: a share-exclusive storage locks
+// Commit writes, and Revert of the root storage brings back what the file
+// holds, the storages opened inside it answering STG_E_REVERTED from then
+// on; storages inside are no transactions of their own, and without
+// STGM_TRANSACTED there is nothing to revert). Sharing follows the mode: a share-exclusive storage locks
 // the file against every other opening, any other mode against exclusive
 // ones (locks of the open file, so two openings in one process conflict
 // too); a conflict fails with STG_E_SHAREVIOLATION.

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -239,11 +238,13 @@ ImageSourcePtr ImageSourceRegistry::AcquireLinkedFile(const CQelStringW& target,
     ImageSource::FileIdentity identity;
     const ImageSource* same = nullptr;
     StreamDataPtr bytes;
+    // What the link names is looked at before it is opened: only a regular
+    // file is, and only when it is still the one looked at.
+    struct stat st;
     const int fd = file.empty() || file.find(u'\0') != std::u16string::npos
                        ? -1
-                       : ::open(QelUtf16ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
+                       : QelOpenRegularFile(QelUtf16ToUtf8(file), st);
+    if (fd >= 0 && st.st_size >= 0) {
         const ImageSource::FileIdentity found{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size),
                                               int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                                               true};

@@ -99,10 +99,12 @@ public:
     // source's path, written back as the link), `file` the local file it
     // names (ResolveDocumentLink; empty for none). A living source read from
     // the same file (by its identity, not its spelling) lends its bytes and
-    // picture, and nothing is read. Otherwise only a regular file that starts
-    // with a picture's signature is read (its first bytes first), and only
-    // when its size fits both the limit for one picture and `budgetLeft`,
-    // which the bytes read are taken from. A link whose file is not read
+    // picture, and nothing is read. Otherwise only a regular file is opened
+    // (QelOpenRegularFile: looked at first, then opened and checked to be
+    // the same file), and it is read only when it starts with a picture's
+    // signature (its first bytes are read first) and its size fits both the
+    // limit for one picture and `budgetLeft`, which the bytes read are
+    // taken from. A link whose file is not read
     // gives a source without picture that keeps the link's text.
     static ImageSourcePtr AcquireLinkedFile(const CQelStringW& target, const std::u16string& file,
                                             uint64_t& budgetLeft);
@@ -116,8 +118,9 @@ private:
 constexpr uint64_t kMaxLinkedPictureBytes = uint64_t(256) << 20;
 
 // The local file a document's link target names: the path of a local
-// "file:" URI, an absolute path as it stands, a relative one under the
-// document's folder (`folder`, absolute; none without one). Empty for a URI
+// "file:" URI, an absolute path as it stands, a relative one resolved from
+// the document's folder (`folder`, absolute; none without one) as the
+// target spells it ("../" steps out of that folder). Empty for a URI
 // of another scheme or host. A link is the document's data: folder
 // variables ("${...}") are not expanded and the program's own folder is
 // never the base.

@@ -57,13 +57,14 @@ protected:
         SettingsFiles::SetUp();
         app = std::make_unique<CZorViewerApp>();
         app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
-        // Nothing named and no display: the open dialog is cancelled, the
-        // engine and the hidden main frame stay for the test.
+        // Nothing named and no display: nothing can be shown (the run ends
+        // with status 1), the engine and the hidden main frame stay for the
+        // test.
         EXPECT_EQ(app->InitInstance(), 0);
     }
     void TearDown() override
     {
-        EXPECT_EQ(app->ExitInstance(), 0);
+        EXPECT_EQ(app->ExitInstance(), 1);
         app.reset();
         SettingsFiles::TearDown();
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace CommandLineTest {
@@ -75,6 +76,25 @@ TEST(CommandLine, ModesAndPrintSettings)
         EXPECT_EQ(r.printModeCode, c.colour) << c.args[0];
         EXPECT_EQ(r.autoPlay, c.autoPlay) << c.args[0];
     }
+}
+
+TEST(CommandLine, TheFirstSwitchNobodyKnowsIsKept)
+{
+    // The program's switches and the frame library's ("/Embedding",
+    // "-Register") are known, also where they change nothing ("-p6"); a
+    // path is never a switch.
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"/x", "a.pptx"}, "/x"},
+        {{"-x", "/y"}, "-x"},
+        {{"/P"}, "/P"},
+        {{"/Embedding"}, ""},
+        {{"-Register", "/pdf"}, ""},
+        {{"-p6", "-AutoPlay", "/l"}, ""},
+        {{"--", "/x"}, ""},
+        {{"/tmp"}, ""},
+    };
+    for (const auto& [args, ignored] : cases)
+        EXPECT_EQ(Parse(args).ignoredSwitch, ignored) << args[0];
 }
 
 TEST(CommandLine, PdfPrintKeepsItsFileWhateverOptionsStandAround)

@@ -156,8 +156,11 @@ TEST_F(Program, HelpPrintsTheUsage)
 
 TEST_F(Program, StartsAndShutsDownWithoutADocument)
 {
+    // Without a display and without a file nothing can be shown: the
+    // program says so and fails, and still starts and ends whole.
     const auto outcome = RunProgram(folder, "");
-    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("no display"), std::string::npos) << outcome.output;
     // The settings were written on the way out.
     EXPECT_NE(ReadText(folder + "/pellimore-viewer/registry").find("OptionEditUndoCount"), std::string::npos)
         << outcome.output;
@@ -167,7 +170,7 @@ TEST_F(Program, StartsAndShutsDownWithoutADocument)
     const std::string damaged = "[Software\\Brimvale\\PellimoreViewer\\Program]\nnot a value\n";
     WriteText(folder + "/pellimore-viewer/registry", damaged);
     const auto again = RunProgram(folder, "");
-    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.status, 1) << again.output;
     EXPECT_NE(again.output.find("warning"), std::string::npos) << again.output;
     EXPECT_EQ(ReadText(folder + "/pellimore-viewer/registry"), damaged);
 }
@@ -187,6 +190,44 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
     const std::string words = Capture("pdftotext '" + grey + "' - 2>&1");
     EXPECT_NE(words.find("Welcome to Pellimore Viewer"), std::string::npos) << words;
     EXPECT_NE(words.find("Thank you"), std::string::npos) << words;
+}
+
+TEST_F(ProgramRequests, WithoutADisplayNothingToShowIsAFailureThatSaysSo)
+{
+    // Whatever asks to show something (nothing, a show, the open dialog, the
+    // frame library's server switches, a switch nobody knows) fails with the
+    // same words; the unknown switch is named, the known ones are not.
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* named; // null: no switch named
+    };
+    const Case cases[] = {
+        {{}, nullptr},
+        {{"/Embedding"}, nullptr},
+        {{"/Register"}, nullptr},
+        {{"-AutoPlay"}, nullptr},
+        {{"/l", "-AutoPlay"}, nullptr},
+        {{"/pt"}, nullptr},
+        {{"/frobnicate"}, "unknown switch /frobnicate\n"},
+        {{"-x", "/y"}, "unknown switch -x\n"},
+        {{"-x", QEL_SAMPLES_DIR "/welcome.pptx"}, "unknown switch -x\n"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.arguments)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        const auto outcome = RunInProcess(c.arguments);
+        EXPECT_EQ(outcome.status, 1) << outcome.output;
+        EXPECT_NE(outcome.output.find("no display: presentations can only be printed"), std::string::npos)
+            << outcome.output;
+        EXPECT_EQ(outcome.output.find("unknown switch") != std::string::npos, c.named != nullptr)
+            << outcome.output;
+        if (c.named) {
+            EXPECT_NE(outcome.output.find(c.named), std::string::npos) << outcome.output;
+        }
+    }
 }
 
 TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
@@ -214,6 +255,21 @@ TEST_F(ProgramRequests, EveryKindOfPrintAndItsFailures)
     const auto noOutput = RunInProcess({"/pdf", QEL_SAMPLES_DIR "/welcome.pptx"});
     EXPECT_EQ(noOutput.status, 1) << noOutput.output;
     EXPECT_NE(noOutput.output.find("/pdf needs the PDF file"), std::string::npos) << noOutput.output;
+}
+
+TEST_F(ProgramRequests, ASlideWithLinksThatLeadNowherePrintsWhole)
+{
+    // Runs, a shape's click and table cells whose links name a missing
+    // slide, a part that is no slide, unknown ids and a missing sound: the
+    // slide prints every word it holds.
+    const std::string deck = folder + "/links.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteZip(deck, OOXMLTest::DeckWithLinksThatLeadNowhere()));
+    const std::string out = folder + "/links.pdf";
+    const auto printed = RunInProcess({"/pdf", deck, out});
+    EXPECT_EQ(printed.status, 0) << printed.output;
+    const std::string words = Capture("pdftotext -f 1 -l 1 '" + out + "' - 2>&1");
+    for (const char* const* word = OOXMLTest::kLinksThatLeadNowhereWords; *word; ++word)
+        EXPECT_NE(words.find(*word), std::string::npos) << *word << "\n" << words;
 }
 
 TEST_F(ProgramRequests, StartUpFillsTheFrameRecordOfTheCommandLine)

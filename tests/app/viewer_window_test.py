@@ -9,6 +9,7 @@ with status 0 and no leak under AddressSanitizer. A list whose first deck
 cannot be opened shows the message box, and after it is answered the program
 shows the deck that opened and stays usable; a single deck that cannot be
 opened leads from the message to the open dialog, where another deck opens.
+A slide whose shapes' links lead nowhere shows whole.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -119,6 +120,21 @@ def run(args, tmp):
     press(window, "minus", env)
     finish(viewer, "closing after the open dialog")
 
+    # A slide whose shapes' links lead nowhere (a jump to a slide part the
+    # package lacks, to a part that is no slide, a file of an unknown id)
+    # shows whole, as deck-render draws the same slide without the links.
+    links, plain = os.path.join(tmp, "links.pptx"), os.path.join(tmp, "plain.pptx")
+    write_deck_with_a_box(args.deck, links, with_links=True)
+    write_deck_with_a_box(args.deck, plain, with_links=False)
+    viewer = subprocess.Popen([args.viewer, links], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = expect_window("^links.pptx - ", env, viewer, "the deck whose links lead nowhere was not shown")
+    shown = args.deck
+    args.deck = plain
+    wait_for_slide(args, tmp, window, 1, "a slide whose links lead nowhere")
+    args.deck = shown
+    press(window, "minus", env)
+    finish(viewer, "closing the deck whose links lead nowhere")
+
     # A deck without slides: an empty slide area (not the master's prompts),
     # "No slides" in the status bar, and Print and Show Presentations grey on
     # the toolbar beside Open.
@@ -215,6 +231,35 @@ def write_deck_without_slides(deck, target):
             data = source.read(item.filename)
             if item.filename == "ppt/presentation.xml":
                 data = re.sub(rb"<p:sldIdLst>.*?</p:sldIdLst>", b"", data, flags=re.S)
+            copy.writestr(item, data)
+
+
+def write_deck_with_a_box(deck, target, with_links):
+    """A copy of the deck whose first slide holds a green box more; with
+    links, the box jumps to a slide part the package lacks and, hovered,
+    opens a file of an id the slide does not have, and the title jumps to
+    the slide's layout."""
+    box_links = (b'<a:hlinkClick r:id="rIdGone" action="ppaction://hlinksldjump"/>'
+                 b'<a:hlinkHover r:id="rId404" action="ppaction://hlinkfile"/>') if with_links else b""
+    box = (b'<p:sp><p:nvSpPr><p:cNvPr id="9" name="Box">' + box_links + b'</p:cNvPr><p:cNvSpPr/><p:nvPr/>'
+           b'</p:nvSpPr><p:spPr><a:xfrm><a:off x="457200" y="457200"/><a:ext cx="1371600" cy="914400"/>'
+           b'</a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="20A030"/>'
+           b'</a:solidFill></p:spPr></p:sp>')
+    with zipfile.ZipFile(deck) as source, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as copy:
+        for item in source.infolist():
+            data = source.read(item.filename)
+            if item.filename == "ppt/slides/slide1.xml":
+                if b"</p:spTree>" not in data or b'name="Title 1"/>' not in data:
+                    fail("the first slide has no shape tree or no title")
+                data = data.replace(b"</p:spTree>", box + b"</p:spTree>", 1)
+                if with_links:
+                    data = data.replace(b'name="Title 1"/>', b'name="Title 1"><a:hlinkClick r:id="rId1" '
+                                        b'action="ppaction://hlinksldjump"/></p:cNvPr>', 1)
+            elif item.filename == "ppt/slides/_rels/slide1.xml.rels" and with_links:
+                data = data.replace(b"</Relationships>",
+                                    b'<Relationship Id="rIdGone" Type="http://schemas.openxmlformats.org/'
+                                    b'officeDocument/2006/relationships/slide" Target="slide99.xml"/>'
+                                    b"</Relationships>")
             copy.writestr(item, data)
 
 

@@ -322,7 +322,7 @@ TEST_F(ViewerWindow, ContextMenusAreKeptWithTheUsersChangesAcrossStarts)
     // finds the renamed entry.
     ASSERT_TRUE(entry->items[0]->SetText(u"Onward"));
     const size_t items = entry->items.size();
-    EXPECT_EQ(app->ExitInstance(), 0);
+    EXPECT_EQ(app->ExitInstance(), 1); // nothing could be shown
     app = std::make_unique<CZorViewerApp>();
     app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
     EXPECT_EQ(app->InitInstance(), 0);

@@ -1,12 +1,15 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/copyfile.h"
 #include "platform/base/paths.h"
+#include "platform/base/readfile.h"
 #include "platform/base/tempfile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -354,4 +358,113 @@ TEST(FileCopy, CopiesFromTheOffsetToTheEndAndReportsAFailedWrite)
     ::close(out);
     ::unlink(from.c_str());
     ::unlink(to.c_str());
+}
+
+namespace {
+
+// Whether act opens the FIFO (for a moment is enough): a writer waits on it
+// until a reader opens it.
+bool OpensTheFifo(const std::string& fifo, const std::function<void()>& act)
+{
+    std::atomic<bool> opened{false};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        opened = true;
+        if (fd >= 0) ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the writer waits
+    act();
+    for (int i = 0; i < 20 && !opened; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool seen = opened;
+    // Let the writer go.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+    return seen;
+}
+
+} // namespace
+
+// Files that come from outside: only a regular file is opened, and only the
+// one that was looked at; devices, pipes, folders and the kernel's files
+// are refused without being opened.
+TEST(OutsideFiles, OnlyTheRegularFileLookedAtIsOpened)
+{
+    const std::string folder = QelCreateTempFolder("outside");
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "/picture.png", other = folder + "/other.png", fifo = folder + "/pipe",
+                      link = folder + "/link";
+    {
+        std::ofstream(file, std::ios::binary) << "picture";
+        std::ofstream(other, std::ios::binary) << "other";
+    }
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), (folder + "/to-pipe").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.c_str(), (folder + "/to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink(file.c_str(), (folder + "/to-picture").c_str()), 0);
+
+    struct Case
+    {
+        std::string path;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {file, S_OK},
+        {folder + "/to-picture", S_OK},
+        {file + "/inside", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        {folder + "/missing.png", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {folder, E_ACCESSDENIED},
+        {folder + "/to-folder", E_ACCESSDENIED},
+        {fifo, E_ACCESSDENIED},
+        {folder + "/to-pipe", E_ACCESSDENIED},
+        {"/dev/zero", E_ACCESSDENIED},
+        {"/proc/self/mem", E_ACCESSDENIED},
+        {"/proc/self/status", E_ACCESSDENIED},
+        {"/sys/kernel/mm/transparent_hugepage/enabled", E_ACCESSDENIED},
+        {"", E_INVALIDARG},
+        {std::string("picture.png\0/etc/passwd", 23), E_INVALIDARG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.path.rfind("/sys/", 0) == 0 && ::access(c.path.c_str(), F_OK) != 0) continue;
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(QelReadRegularFile(c.path, 1024, bytes), c.result);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.result == S_OK ? "picture" : "");
+    }
+    // The pipe is never opened, not even for a moment (so no writer is
+    // let through), straight or through a link.
+    for (const std::string& path : {fifo, folder + "/to-pipe"}) {
+        std::vector<BYTE> bytes;
+        EXPECT_FALSE(OpensTheFifo(fifo, [&] { (void)QelReadRegularFile(path, 1024, bytes); })) << path;
+    }
+
+    // A link changed between the look and the open: the file opened is not
+    // the one looked at, and is refused; a pipe put in its place neither
+    // makes the open wait nor is kept open.
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    struct stat looked, st;
+    ASSERT_EQ(QelLookAtRegularFile(link, looked), S_OK);
+    const auto swap = [&](const std::string& to) {
+        ::unlink(link.c_str());
+        return ::symlink(to.c_str(), link.c_str()) == 0;
+    };
+    HRESULT why = S_OK;
+    ASSERT_TRUE(swap(other));
+    EXPECT_EQ(QelOpenLookedAtFile(link, looked, st, &why), -1);
+    EXPECT_EQ(why, E_ACCESSDENIED);
+    ASSERT_TRUE(swap(fifo));
+    EXPECT_EQ(QelOpenLookedAtFile(link, looked, st, &why), -1);
+    ASSERT_TRUE(swap(folder));
+    EXPECT_EQ(QelOpenLookedAtFile(link, looked, st, &why), -1);
+    ASSERT_TRUE(swap(file));
+    const int fd = QelOpenLookedAtFile(link, looked, st, &why);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(st.st_ino, looked.st_ino);
+    if (fd >= 0) ::close(fd);
+
+    for (const char* name :
+         {"/picture.png", "/other.png", "/pipe", "/link", "/to-pipe", "/to-folder", "/to-picture"})
+        ::unlink((folder + name).c_str());
+    ::rmdir(folder.c_str());
 }

@@ -240,6 +240,66 @@ std::vector<Entry> MinimalPresentation(int slides, int shapes)
     return e;
 }
 
+const char* const kLinksThatLeadNowhereWords[] = {"Agenda",   "Jumpwise",  "Pictorial", "Nowhere", "Filed",
+                                                  "Sounding", "Clickable", "Roundly",   "Cellar",  "Tabled",
+                                                  "Missing",  "Ledger",    "Echoing",   nullptr};
+
+std::vector<Entry> DeckWithLinksThatLeadNowhere()
+{
+    std::vector<Entry> e = MinimalPresentation(2, 0);
+    const std::string jump = "action=\"ppaction://hlinksldjump\"";
+    const auto run = [](const std::string& text, const std::string& link) {
+        return "<a:r><a:rPr lang=\"en-US\" sz=\"2000\">" + link + "</a:rPr><a:t>" + text + " </a:t></a:r>";
+    };
+    const auto click = [](const std::string& attributes, const std::string& sound = "") {
+        return "<a:hlinkClick " + attributes + (sound.empty() ? "/>" : ">" + sound + "</a:hlinkClick>");
+    };
+    const std::string missingSlide = click("r:id=\"rId7\" " + jump);
+    const std::string notASlide = click("r:id=\"rId2\" " + jump);
+    const std::string unknownId = click("r:id=\"rId404\" " + jump + " tooltip=\"Gone\"");
+    const std::string unknownFile = click("r:id=\"rId405\" action=\"ppaction://hlinkfile\"");
+    const std::string missingSound = click("r:id=\"\" action=\"ppaction://noaction\" highlightClick=\"1\"",
+                                           "<a:snd r:embed=\"rId8\" name=\"gone.wav\"/>");
+    const auto box = [](int id, const std::string& name, long long y, const std::string& link,
+                        const std::string& runs) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\">" + link +
+               "</p:cNvPr><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" y=\"" +
+               std::to_string(y) +
+               "\"/><a:ext cx=\"8229600\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+               "</a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p>" +
+               runs + "</a:p></p:txBody></p:sp>";
+    };
+    const auto cell = [](const std::string& runs) {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" + runs + "</a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    const std::string table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"5\" name=\"Table 4\"/><p:cNvGraphicFramePr>"
+        "<a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm>"
+        "<a:off x=\"457200\" y=\"4572000\"/><a:ext cx=\"8229600\" cy=\"914400\"/></p:xfrm><a:graphic>"
+        "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid><a:tr h=\"457200\">" +
+        cell(run("Cellar", missingSlide)) + cell(run("Tabled", notASlide)) + "</a:tr><a:tr h=\"457200\">" +
+        cell(run("Missing", unknownId)) + cell(run("Ledger", unknownFile) + run("Echoing", missingSound)) +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    const std::string slide =
+        std::string(kDecl) + "<p:sld " + kFixtureNs +
+        "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr/>" +
+        box(2, "Title 1", 457200, "", run("Agenda", "")) +
+        box(3, "Links", 1600200, "",
+            run("Jumpwise", missingSlide) + run("Pictorial", notASlide) + run("Nowhere", unknownId) +
+                run("Filed", unknownFile) + run("Sounding", missingSound)) +
+        box(4, "Button", 2971800, unknownId, run("Clickable", "") + run("Roundly", "")) + table +
+        "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
+    for (Entry& entry : e) {
+        if (entry.name == "ppt/slides/slide1.xml") entry.data = slide;
+        if (entry.name == "ppt/slides/_rels/slide1.xml.rels")
+            entry.data.insert(entry.data.rfind("</Relationships>"),
+                              Rel("rId7", "slide", "slide9.xml") + Rel("rId8", "audio", "../media/gone.wav"));
+    }
+    return e;
+}
+
 bool WriteDeckWithoutSlides(const std::string& deck, const std::string& target)
 {
     std::vector<Entry> entries;

@@ -33,6 +33,15 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 std::vector<Entry> MinimalPresentation(int slides = 1, int shapes = 1);
 // The XML of one slide with a title and `shapes` further rectangles.
 std::string SlideXml(int index, int shapes);
+// A presentation of two slides whose first slide holds links that lead
+// nowhere: text runs, a shape's click and table cells jumping to a slide
+// part the package lacks, to a part that is no slide and to a relationship
+// id the slide does not have, a file link of an unknown id and a link sound
+// missing from the package. The slide's words, ending in null, are
+// kLinksThatLeadNowhereWords.
+std::vector<Entry> DeckWithLinksThatLeadNowhere();
+extern const char* const kLinksThatLeadNowhereWords[];
+
 // A copy of a deck whose presentation lists no slides (its master, layouts
 // and their prompts stay); false when it cannot be read or written.
 bool WriteDeckWithoutSlides(const std::string& deck, const std::string& target);

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace El = OOXML::El;
@@ -42,6 +43,80 @@ bool FindRelationship(OOXMLElement* element, const CQelStringW& id, OOXML::COOXM
     OOXML::COOXMLPart* part = element->GetPart();
     return part && !id.IsEmpty() && part->GetRelationshipByID(id.GetString(), &out);
 }
+
+// The text of an attribute as the file wrote it (none when absent).
+std::optional<std::string> AttributeAsWritten(const OOXMLElement* element, DWORD attribute)
+{
+    const char* text = element ? element->GetAttributeText(attribute) : nullptr;
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// A relationship id of a link that leads nowhere, as the file wrote it, with
+// the relationship when it leads outside the package. One that leads to a
+// part inside is not written back: in the package being written a part of
+// that name would be another part (a slide numbered anew, a picture), and
+// the link, unresolved when read, would come back leading there.
+struct UnresolvedRelation
+{
+    std::optional<std::string> id;
+    bool external = false;
+    CQelStringW type;
+    CQelStringW target;
+
+    void Read(OOXMLElement* element, DWORD attribute)
+    {
+        id = AttributeAsWritten(element, attribute);
+        OOXML::COOXMLRelationship rel;
+        if (id && FindRelationship(element, element->GetString(attribute), rel) &&
+            rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL) {
+            external = true;
+            type = rel.type;
+            target = rel.target;
+        }
+    }
+
+    // Writes the id into the element: an outside target related again from
+    // the element's part (under the old id where it is free), another id
+    // kept from the relationships the part is given later. An id that a
+    // relationship of the part has already is left empty, so that the link
+    // does not come back leading to that relationship's target.
+    void Write(OOXMLElement* element, DWORD attribute) const
+    {
+        if (!id) return;
+        OOXML::COOXMLPart* part = element->GetPart();
+        std::string written = *id;
+        if (part && !id->empty()) {
+            const std::u16string wanted = QelUtf8ToUtf16(*id);
+            if (external) {
+                const CQelStringW related =
+                    part->AddExternalRelationship(type.GetString(), target.GetString(), wanted.c_str());
+                written = QelUtf16ToUtf8(related.GetString());
+            } else if (!part->ReserveRelationshipId(wanted.c_str())) {
+                written.clear();
+            }
+        }
+        element->SetAttributeText(attribute, written);
+    }
+};
+
+// A link's action that no action could be made of: the action text and the
+// relationship id as the file gave them.
+class UnresolvedAction final : public Qel::Shape::KeptMarkup
+{
+public:
+    std::optional<std::string> action;
+    UnresolvedRelation relation;
+};
+
+// A link's sound that could not be read from its package: the a:snd
+// element's attributes as the file gave them.
+class UnresolvedSound final : public Qel::Shape::KeptMarkup
+{
+public:
+    UnresolvedRelation relation;
+    std::optional<std::string> name;
+    std::optional<std::string> builtIn;
+};
 
 } // namespace
 
@@ -132,11 +207,10 @@ int CZORD_Hyperlink::ReadAttributes()
         if (!hasId) break;
         OOXML::COOXMLPart* package = e->GetPart();
         OOXML::COOXMLPart* slidePart = package ? package->GetPartByID(id.GetString()) : nullptr;
-        if (!slidePart) return 0;
         auto* slideLike = dynamic_cast<CCommonSlidePartBase*>(GetPart());
-        CZorSlidePage* slide = slideLike ? slideLike->FindSlideByPartName(slidePart->GetName()) : nullptr;
-        if (!slide) return 0;
-        made = std::make_unique<CZorHyperlinkSlideJumpAction>(slide);
+        CZorSlidePage* slide =
+            slidePart && slideLike ? slideLike->FindSlideByPartName(slidePart->GetName()) : nullptr;
+        if (slide) made = std::make_unique<CZorHyperlinkSlideJumpAction>(slide);
         break;
     }
     case OOXML::HyperlinkActionCustomShow:
@@ -148,9 +222,7 @@ int CZORD_Hyperlink::ReadAttributes()
                                                              action.GetslideIndex(), action.GetslideTitle());
         break;
     case OOXML::HyperlinkActionFile:
-        if (!hasId) break;
-        if (!FindRelationship(e, id, rel)) return 0;
-        if (rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL)
+        if (hasId && FindRelationship(e, id, rel) && rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL)
             made = std::make_unique<CZorHyperlinkFileAction>(LinkTargetToPath(rel.target));
         break;
     case OOXML::HyperlinkActionProgram:
@@ -166,7 +238,17 @@ int CZORD_Hyperlink::ReadAttributes()
     default:
         break;
     }
-    if (made) m_target.SetAction(made->Clone());
+    if (made) {
+        m_target.SetAction(made->Clone());
+    } else if (e->HasAttribute(At::action) || e->HasAttribute(At::r_id)) {
+        // A link that leads nowhere (a jump to a slide that is not in the
+        // presentation, a file whose relationship is missing, a macro) does
+        // nothing, and goes out as it came.
+        auto kept = std::make_shared<UnresolvedAction>();
+        kept->action = AttributeAsWritten(e, At::action);
+        kept->relation.Read(e, At::r_id);
+        m_target.SetUnresolvedAction(std::move(kept));
+    }
 
     m_target.SetTargetFrame(e->GetString(At::tgtFrame));
     m_target.SetTooltip(e->GetString(At::tooltip));
@@ -186,13 +268,23 @@ int CZORD_Hyperlink::ReadSound(OOXMLElement* sound)
         m_target.SetSound(std::make_unique<HyperlinkSound>(CQelStringW(), name, 1));
         return 1;
     }
+    if (!services->HasBinaryCache()) return 0;
     OOXML::COOXMLRelationship rel;
-    if (!services->HasBinaryCache() || !FindRelationship(sound, sound->GetString(At::r_embed), rel) ||
-        rel.targetMode != OOXML::OOXML_TARGETMODE_INTERNAL)
-        return 0;
-    OOXML::COOXMLPart* file = sound->GetPart()->GetPartByID(rel.id.GetString());
+    OOXML::COOXMLPart* file = nullptr;
+    if (FindRelationship(sound, sound->GetString(At::r_embed), rel) &&
+        rel.targetMode == OOXML::OOXML_TARGETMODE_INTERNAL)
+        file = sound->GetPart()->GetPartByID(rel.id.GetString());
     const int cacheId = file ? services->AddToBinaryCache(file, false) : -2;
-    if (cacheId == -2) return 0;
+    if (cacheId == -2) {
+        // A sound missing from the package (or that cannot be read): the
+        // link plays none, and the element goes out as it came.
+        auto kept = std::make_shared<UnresolvedSound>();
+        kept->relation.Read(sound, At::r_embed);
+        kept->name = AttributeAsWritten(sound, At::name);
+        kept->builtIn = AttributeAsWritten(sound, At::builtIn);
+        m_target.SetUnresolvedSound(std::move(kept));
+        return 1;
+    }
     if (GetPart() && GetPart()->GetDocument())
         services->RegisterEmbeddedSound(*GetPart()->GetDocument(), cacheId, name);
     m_target.SetSound(std::make_unique<HyperlinkSound>(cacheId, name, 0));
@@ -231,6 +323,13 @@ int CZORD_Hyperlink_Export::WriteAttributes()
     if (!invalidUrl.IsEmpty()) m_target->SetString(At::invalidUrl, invalidUrl.GetString());
     if (!tooltip.IsEmpty()) m_target->SetString(At::tooltip, tooltip.GetString());
     if (!frame.IsEmpty()) m_target->SetString(At::tgtFrame, frame.GetString());
+
+    if (!m_source.GetAction())
+        if (const auto* kept = dynamic_cast<const UnresolvedAction*>(m_source.GetUnresolvedAction().get())) {
+            if (kept->action) m_target->SetAttributeText(At::action, *kept->action);
+            kept->relation.Write(m_target, At::r_id);
+            return 1;
+        }
 
     OOXML::COOXMLPart* from = m_target->GetPart();
     OOXML::CSDHyperlinkActionObject text(u"");
@@ -298,7 +397,17 @@ int CZORD_Hyperlink_Export::WriteAttributes()
 int CZORD_Hyperlink_Export::WriteSound()
 {
     const HyperlinkSound* sound = m_source.GetSound();
-    if (!m_target || !sound) return 1;
+    if (!m_target) return 1;
+    if (!sound) {
+        if (const auto* kept = dynamic_cast<const UnresolvedSound*>(m_source.GetUnresolvedSound().get())) {
+            OOXMLElement* element = m_target->SetChild(El::a_snd);
+            if (!element) return 0;
+            kept->relation.Write(element, At::r_embed);
+            if (kept->name) element->SetAttributeText(At::name, *kept->name);
+            if (kept->builtIn) element->SetAttributeText(At::builtIn, *kept->builtIn);
+        }
+        return 1;
+    }
     OOXMLElement* element = m_target->SetChild(El::a_snd);
     HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
     if (!element || !services || !services->HasBinaryCache()) return 0;

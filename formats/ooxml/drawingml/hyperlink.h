@@ -5,7 +5,11 @@
 // address, media, nothing) and the sound (a:snd).
 //
 // Links to files keep the path the link names (a "file:" URI becomes the
-// path it stands for); nothing is opened or run here. Sounds come from the
+// path it stands for); nothing is opened or run here. A link that leads
+// nowhere (a jump to a slide that is not in the presentation or to a part
+// that is no slide, a relationship id its part does not have, a sound
+// missing from the package, a macro) does nothing and is read all the same;
+// what it names is kept with the record and written back as it was read. Sounds come from the
 // sound gallery or, stored in the package, go into the document's binary
 // cache; these services are reached through HyperlinkMediaServices, and
 // without them sounds are neither read nor written.
@@ -65,13 +69,14 @@ public:
         : CSDImportHelper(source, part), m_target(target)
     {}
     void RegisterHandlers() override;
-    // The texts, flags and the action; 0 when a slide jump's slide, a file
-    // link's relationship could not be found (the texts and flags after the
-    // action are then not read).
+    // The texts, flags and the action (none when it leads nowhere); 0
+    // without an element.
     int ReadAttributes();
 
 private:
-    // a:snd: a gallery sound or one stored in the package; 0 when neither.
+    // a:snd: a gallery sound or one stored in the package, or none when the
+    // package does not hold it; 0 without the media services or their
+    // binary cache.
     int ReadSound(OOXMLElement* sound);
 
     HyperlinkInfo& m_target;
@@ -90,8 +95,9 @@ public:
     {}
     // The flags, texts, action text and the relationship of the action.
     int WriteAttributes();
-    // a:snd when the record has a sound; 0 when its file cannot be found
-    // (the element then stays without r:embed and name).
+    // a:snd when the record has a sound (or kept one that it could not
+    // read); 0 when its file cannot be found (the element then stays
+    // without r:embed and name).
     int WriteSound();
 
 private:

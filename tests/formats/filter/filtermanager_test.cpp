@@ -2,6 +2,7 @@
 
 #include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
+#include "formats/filter/clipboardpackageitems.h"
 #include "formats/ooxml/package/encryptedpackage.h"
 #include "foundation/params/qelparameterset.h"
 #include "ooxml/filesource.h"
@@ -12,6 +13,7 @@
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -225,6 +227,24 @@ TEST_F(FilterManagerTest, ListsTheBuiltInFormatsInTheirOrder)
     const FilterInfo& pptx = manager.GetList(0)[2]->info;
     EXPECT_EQ(FilterManagerUtf8(pptx.pattern), "*.PPTX");
     EXPECT_EQ(pptx.detectOrder, 0x10100u);
+}
+
+// The items that read other programs' clipboard packages write nothing, and
+// say so.
+TEST_F(FilterManagerTest, ClipboardPackageReadersWriteNothingAndSaySo)
+{
+    FormatsTest::TestEngine engine;
+    FormatsTest::TestMarker marker;
+    for (const int row : {kFilterPPTXInternalSlides, kFilterPPTXInternalShapes, kFilterPPTXInternalText,
+                          kFilterPPTXInternalTable, kFilterMSDO}) {
+        SCOPED_TRACE(row);
+        const std::unique_ptr<CZorFilterItem> item = CreateClipboardPackageItem(row);
+        ASSERT_NE(item, nullptr);
+        item->Init();
+        const std::string path = File("written" + std::to_string(row));
+        EXPECT_EQ(item->Export(&marker, FilterManagerWide(path).c_str(), nullptr), 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 TEST_F(FilterManagerTest, HiddenNamesLeaveOnlyTheEnumeration)

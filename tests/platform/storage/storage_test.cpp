@@ -139,6 +139,79 @@ TEST(CompoundFile, ChangesReachTheFileOnlyWhenWritten)
     EXPECT_EQ(temporaryFiles(), before);
 }
 
+TEST(CompoundFile, RevertBringsBackWhatTheFileHolds)
+{
+    const std::u16string path = wide(QelCreateTempFolder("stg") + "/doc.bin");
+    IStorage* raw = nullptr;
+    IStream* s = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kExclusiveRW, 0, &raw), S_OK);
+    ASSERT_EQ(raw->CreateStream(u"Kept", kExclusiveRW, 0, 0, &s), S_OK);
+    write(s, "one");
+    s->Release();
+    raw->Release();
+
+    Storage root;
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kExclusiveRW | STGM_TRANSACTED, nullptr, 0, &raw), S_OK);
+    root.Attach(raw);
+    // Changed, made, removed and renamed since the file was opened ...
+    ASSERT_EQ(root->OpenStream(u"Kept", nullptr, STGM_READWRITE, 0, &s), S_OK);
+    write(s, "two");
+    s->Release();
+    ASSERT_EQ(root->CreateStream(u"Made", kExclusiveRW, 0, 0, &s), S_OK);
+    s->Release();
+    IStorage* inner = nullptr;
+    ASSERT_EQ(root->CreateStorage(u"Inner", kExclusiveRW, 0, 0, &inner), S_OK);
+    Storage innerHeld;
+    innerHeld.Attach(inner);
+    ASSERT_EQ(root->SetClass(CLSID{1, 2, 3, {4}}), S_OK);
+    // ... a storage inside has no transaction of its own.
+    EXPECT_EQ(inner->Revert(), S_OK);
+    EXPECT_EQ(root->Revert(), S_OK);
+    const auto names = [&] {
+        std::vector<std::string> out;
+        IEnumSTATSTG* list = nullptr;
+        if (FAILED(root->EnumElements(0, nullptr, 0, &list))) return out;
+        STATSTG stat;
+        while (list->Next(1, &stat, nullptr) == S_OK) {
+            out.push_back(QelUtf16ToUtf8(stat.pwcsName));
+            CoTaskMemFree(stat.pwcsName);
+        }
+        list->Release();
+        return out;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"Kept"});
+    ASSERT_EQ(root->OpenStream(u"Kept", nullptr, STGM_READ, 0, &s), S_OK);
+    EXPECT_EQ(readAll(s), "one");
+    s->Release();
+    STATSTG stat;
+    ASSERT_EQ(root->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.clsid, CLSID{});
+    // The storage opened inside before is gone with what it held.
+    EXPECT_EQ(inner->CreateStream(u"Late", kExclusiveRW, 0, 0, &s), STG_E_REVERTED);
+    EXPECT_EQ(inner->Stat(&stat, STATFLAG_NONAME), STG_E_REVERTED);
+
+    // What a Commit wrote stays; only the changes after it go.
+    ASSERT_EQ(root->CreateStream(u"Committed", kExclusiveRW, 0, 0, &s), S_OK);
+    write(s, "three");
+    s->Release();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    ASSERT_EQ(root->DestroyElement(u"Kept"), S_OK);
+    EXPECT_EQ(root->Revert(), S_OK);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Kept", "Committed"}));
+    ASSERT_EQ(root->OpenStream(u"Committed", nullptr, STGM_READ, 0, &s), S_OK);
+    EXPECT_EQ(readAll(s), "three");
+    s->Release();
+    innerHeld = Storage();
+    root = Storage();
+
+    // Without STGM_TRANSACTED changes are made as they come: nothing to revert.
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kExclusiveRW, nullptr, 0, &raw), S_OK);
+    root.Attach(raw);
+    ASSERT_EQ(root->DestroyElement(u"Kept"), S_OK);
+    EXPECT_EQ(root->Revert(), S_OK);
+    EXPECT_EQ(names(), std::vector<std::string>{"Committed"});
+}
+
 TEST(CompoundFile, SharingAndBadFiles)
 {
     const std::string folder = QelCreateTempFolder("stg");

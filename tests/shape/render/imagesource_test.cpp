@@ -308,6 +308,8 @@ TEST(ImageSources, ADocumentsLinksReadEachPictureFileOnceAndOnlyPictures)
     ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
     ASSERT_EQ(link((dir + "/pic.png").c_str(), (dir + "/hard.png").c_str()), 0);
     ASSERT_EQ(symlink((dir + "/pic.png").c_str(), (dir + "/soft.png").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((dir + "/pipe").c_str(), (dir + "/to-pipe").c_str()), 0);
     const std::string text = "root:x:0:0:root:/root:/bin/bash\n";
     WriteFile(dir + "/passwd.png", std::vector<BYTE>(text.begin(), text.end()));
     WriteFile(dir + "/drawing.svg", SvgBytes());
@@ -336,11 +338,18 @@ TEST(ImageSources, ADocumentsLinksReadEachPictureFileOnceAndOnlyPictures)
             EXPECT_EQ(s->GetBytes().Get(), first->GetBytes().Get()) << target; // ... and shares the bytes
             EXPECT_EQ(s->GetImage(SizeF{}).Get(), first->GetImage(SizeF{}).Get()) << target;
         }
+        // A relative target is resolved from the deck's folder as its author
+        // wrote it: "../" steps out of that folder.
+        const ImageSourcePtr above = ImageSourceRegistry::AcquireLinkedFile(
+            Wide("../pic.png"), ResolveDocumentLink(u"../pic.png", QelUtf8ToUtf16(dir + "/sub")), budget);
+        EXPECT_EQ(above->GetBytes().Get(), first->GetBytes().Get());
         EXPECT_EQ(acquire("./pic.png").Get(), spellings[0].Get()); // the same text: the same source
         EXPECT_EQ(budget, (1u << 20) - red.size());                // read once
 
-        // Files that do not start as pictures are not read.
-        for (const char* target : {"passwd.png", "page.svg", "sub", "missing.png"}) {
+        // Files that do not start as pictures are not read, nor what is no
+        // regular file (a folder, a pipe, a device, the kernel's files).
+        for (const char* target : {"passwd.png", "page.svg", "sub", "missing.png", "pipe", "to-pipe",
+                                   "/dev/zero", "/proc/self/mem", "../"}) {
             ImageSourcePtr s = acquire(target);
             ASSERT_FALSE(s.IsEmpty()) << target;
             EXPECT_TRUE(IsEmptyData(s->GetBytes())) << target;
@@ -365,8 +374,8 @@ TEST(ImageSources, ADocumentsLinksReadEachPictureFileOnceAndOnlyPictures)
         EXPECT_NEAR(acquire("blue.png")->GetSize().width, 3, 1e-3);
         EXPECT_EQ(budget, (1u << 20) - red.size());
     }
-    for (const char* name :
-         {"pic.png", "hard.png", "soft.png", "passwd.png", "drawing.svg", "page.svg", "blue.png"})
+    for (const char* name : {"pic.png", "hard.png", "soft.png", "passwd.png", "drawing.svg", "page.svg",
+                             "blue.png", "pipe", "to-pipe"})
         unlink((dir + "/" + name).c_str());
     rmdir((dir + "/sub").c_str());
     rmdir(dir.c_str());

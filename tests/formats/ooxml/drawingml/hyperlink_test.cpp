@@ -192,10 +192,10 @@ TEST(Hyperlinks, ElementsReadAsThePackageRelatesThem)
         {"<a:hlinkClick action=\"ppaction://future\"/>", -1, "", 0, false},
         {"<a:hlinkClick r:id=\"\" action=\"ppaction://media\"/>", kHyperlinkActionMedia, "", 0, false},
         // A slide that was not read, a file whose relationship is missing:
-        // the step fails (status 2) before the texts.
+        // no action, and the part reads on.
         {"<a:hlinkClick r:id=\"" + toSlide2 + "\" action=\"ppaction://hlinksldjump\"" + texts + "/>", -1, "",
-         2, false},
-        {"<a:hlinkClick r:id=\"rId404\" action=\"ppaction://hlinkfile\"" + texts + "/>", -1, "", 2, false},
+         0, true},
+        {"<a:hlinkClick r:id=\"rId404\" action=\"ppaction://hlinkfile\"" + texts + "/>", -1, "", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -222,6 +222,112 @@ TEST(Hyperlinks, ElementsReadAsThePackageRelatesThem)
         EXPECT_EQ(link->highlightClick, c.texts ? 1 : 0);
         EXPECT_EQ(link->history, c.texts ? 0 : 1);
     }
+}
+
+TEST(Hyperlinks, LinksThatLeadNowhereDoNothingAndGoOutAsRead)
+{
+    // Slide 1 relates a slide part that the package lacks, its picture
+    // (rId2, no slide), a web page (rId3) and a sound part that is missing.
+    std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 3);
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId7", "slide", "slide9.xml");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId8", "audio", "../media/gone.wav");
+    DeckFixture deck(entries);
+    deck.Register();
+    FakeMediaServices sounds(deck.dir.File(""));
+    CSlidePart& reading = deck.Reading(1);
+    // The links are written into slide 2's part, as a save writes a slide
+    // into a part of its own.
+    CSlidePart& writing = deck.Reading(2);
+    OOXML::CSDObject* slide2 = deck.Root("/ppt/slides/slide2.xml");
+    ASSERT_NE(slide2, nullptr);
+    OOXML::COOXMLPart* to = writing.GetPackagePart();
+
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        const char* id; // the r:id written (null: none)
+    };
+    const std::string jump = " action=\"ppaction://hlinksldjump\" tooltip=\"Tip\"";
+    const Case cases[] = {
+        {"a slide part the package lacks", "<a:hlinkClick r:id=\"rId7\"" + jump + "/>", "rId7"},
+        {"a part that is no slide", "<a:hlinkClick r:id=\"rId2\"" + jump + "/>", "rId2"},
+        {"an id the slide does not have", "<a:hlinkClick r:id=\"rId404\"" + jump + "/>", "rId404"},
+        {"a file of an unknown id", "<a:hlinkClick r:id=\"rId405\" action=\"ppaction://hlinkfile\"/>",
+         "rId405"},
+        {"a plain link of an unknown id", "<a:hlinkClick r:id=\"rId406\"/>", "rId406"},
+        {"a macro", "<a:hlinkClick r:id=\"\" action=\"ppaction://macro?name=Run&amp;x=1\"/>", ""},
+        // Slide 2's own layout has rId1: kept, it would lead there.
+        {"an id the part being written has", "<a:hlinkClick r:id=\"rId1\"" + jump + "/>", ""},
+        // Slide 2 has no rId3: the web page is related under it again.
+        {"an outside target", "<a:hlinkClick r:id=\"rId3\"" + jump + "/>", "rId3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OOXML::CSDObject* read = Place(deck, c.xml);
+        const std::unique_ptr<HyperlinkInfo> link = ImportHyperlink(read, &reading);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(reading.GetLoadStatus(), PartLoadClean);
+        EXPECT_EQ(link->GetAction(), nullptr);
+        EXPECT_NE(link->GetUnresolvedAction(), nullptr);
+        EXPECT_EQ(HyperlinkUtf8(link->GetTooltip()), c.xml.find("Tip") != std::string::npos ? "Tip" : "");
+
+        OOXML::CSDObject* written = slide2->AppendChild(Parse(El::a_hlinkClick, "<a:hlinkClick/>"));
+        ExportHyperlink(*link, &writing, written);
+        EXPECT_EQ(Attr(written, At::action), Attr(read, At::action));
+        ASSERT_TRUE(written->HasAttribute(At::r_id));
+        EXPECT_EQ(Attr(written, At::r_id), c.id);
+        // Read again from there, the link still leads nowhere and goes out
+        // the same way.
+        const std::unique_ptr<HyperlinkInfo> again = ImportHyperlink(written, &writing);
+        EXPECT_EQ(again->GetAction(), nullptr);
+        EXPECT_EQ(writing.GetLoadStatus(), PartLoadClean);
+    }
+    // Only the outside target was related; the other ids are kept from the
+    // relationships added later.
+    OOXML::COOXMLRelationship rel;
+    ASSERT_TRUE(to->GetRelationshipByID(u"rId3", &rel));
+    EXPECT_EQ(HyperlinkUtf8(rel.target), "https://example.org/a%20b?x=1");
+    EXPECT_EQ(rel.targetMode, OOXML::OOXML_TARGETMODE_EXTERNAL);
+    for (const WCHAR* id : {u"rId2", u"rId7", u"rId404"})
+        EXPECT_FALSE(to->GetRelationshipByID(id, &rel)) << HyperlinkUtf8(id);
+
+    // A sound missing from the package, or named by an id the slide does
+    // not have: the link plays none, and the a:snd goes out as read.
+    for (const char* id : {"rId8", "rId409"}) {
+        SCOPED_TRACE(id);
+        OOXML::CSDObject* read =
+            Place(deck, std::string("<a:hlinkClick r:id=\"\" action=\"ppaction://noaction\">"
+                                    "<a:snd r:embed=\"") +
+                            id + "\" name=\"Gone\" builtIn=\"0\"/></a:hlinkClick>");
+        const std::unique_ptr<HyperlinkInfo> link = ImportHyperlink(read, &reading);
+        EXPECT_EQ(reading.GetLoadStatus(), PartLoadClean);
+        EXPECT_EQ(link->GetSound(), nullptr);
+        ASSERT_NE(link->GetAction(), nullptr);
+        EXPECT_EQ(link->GetAction()->GetKind(), kHyperlinkActionNone);
+        OOXML::CSDObject* written = slide2->AppendChild(Parse(El::a_hlinkClick, "<a:hlinkClick/>"));
+        ExportHyperlink(*link, &writing, written);
+        const OOXML::CSDObject* snd = written->GetFirstChild(El::a_snd);
+        ASSERT_NE(snd, nullptr);
+        EXPECT_EQ(Attr(snd, At::r_embed), id);
+        EXPECT_EQ(Attr(snd, At::name), "Gone");
+        EXPECT_EQ(Attr(snd, At::builtIn), "0");
+    }
+
+    for (int i = 0; i < 8; ++i) {
+        const std::string id = HyperlinkUtf8(OOXML::CreateHyperlinkPart(to, u"https://example.org/"));
+        EXPECT_TRUE(id != "rId7" && id != "rId8" && id != "rId409") << id;
+    }
+
+    // A link given an action of its own leaves what it kept.
+    OOXML::CSDObject* read = Place(deck, "<a:hlinkClick r:id=\"rId404\"" + jump + "/>");
+    std::unique_ptr<HyperlinkInfo> link = ImportHyperlink(read, &reading);
+    link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(1));
+    EXPECT_EQ(link->GetUnresolvedAction(), nullptr);
+    OOXML::CSDObject* written = slide2->AppendChild(Parse(El::a_hlinkClick, "<a:hlinkClick/>"));
+    ExportHyperlink(*link, &writing, written);
+    EXPECT_FALSE(written->HasAttribute(At::r_id));
+    EXPECT_EQ(Attr(written, At::action).rfind("ppaction://hlinkshowjump?jump=", 0), 0u);
 }
 
 TEST(Hyperlinks, LinkedFilesCopiedBesideTheDocumentNeverOverwrite)

@@ -42,9 +42,11 @@
 #include "tests/shape/testsupport.h"
 #include "text/model/textobject.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -439,6 +441,66 @@ TEST(PackageRoundTrip, TheOutlineListEndsAtAnEntryThatNamesNoSlide)
     ASSERT_TRUE(document);
     const std::string described = Describe(*document);
     EXPECT_NE(described.find("outline slide 3 collapse 1\ntitle"), std::string::npos) << described;
+}
+
+// The link elements of a part's XML in order, each as the attributes that
+// say where it leads: its action and relationship id, or a sound's id and name.
+std::vector<std::string> LinksOf(const std::string& xml)
+{
+    std::vector<std::string> links;
+    const std::regex element("<a:(hlinkClick|snd)\\b[^>]*>");
+    const std::regex attribute("\\b(action|r:id|r:embed|name)=\"([^\"]*)\"");
+    for (auto e = std::sregex_iterator(xml.begin(), xml.end(), element); e != std::sregex_iterator(); ++e) {
+        const std::string text = e->str();
+        std::vector<std::string> attributes;
+        for (auto a = std::sregex_iterator(text.begin(), text.end(), attribute); a != std::sregex_iterator();
+             ++a)
+            attributes.push_back((*a)[1].str() + "=" + (*a)[2].str());
+        std::sort(attributes.begin(), attributes.end());
+        std::string link = (*e)[1];
+        for (const std::string& a : attributes)
+            link += " " + a;
+        links.push_back(link);
+    }
+    return links;
+}
+
+TEST(PackageRoundTrip, LinksThatLeadNowhereLeaveTheirSlideWholeAndGoOutAsRead)
+{
+    ProgramReaders readers;
+    TestEngine engine;
+    TempDir dir;
+    const std::vector<Entry> deck = OOXMLTest::DeckWithLinksThatLeadNowhere();
+    const std::string source = dir.File("links.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(source, deck));
+    CZorDocumentPtr first = Open(source);
+    ASSERT_TRUE(first);
+    const SharePtr<CZorSlidePage> slide = first->GetSlideAt(0);
+    slide->EnsureLoaded();
+    EXPECT_FALSE(slide->HasLoadFailed());
+    const std::string described = Describe(*first);
+    for (const char* const* word = OOXMLTest::kLinksThatLeadNowhereWords; *word; ++word)
+        EXPECT_NE(described.find(*word), std::string::npos) << *word << "\n" << described;
+
+    const std::string saved = dir.File("saved.pptx");
+    {
+        CZorFilterManager manager;
+        TestMarker marker(first.get());
+        ASSERT_EQ(manager.Export(&marker, QelUtf8ToUtf16(saved).c_str(), u"PPTX", nullptr), 1);
+    }
+    std::vector<Entry> written;
+    ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
+    const std::vector<std::string> links = LinksOf(EntryData(deck, "ppt/slides/slide1.xml"));
+    ASSERT_EQ(links.size(), 13u);
+    EXPECT_EQ(LinksOf(EntryData(written, "ppt/slides/slide1.xml")), links);
+    // None of them names a relationship of the saved slide.
+    const std::string rels = EntryData(written, "ppt/slides/_rels/slide1.xml.rels");
+    for (const char* id : {"rId2\"", "rId7\"", "rId8\"", "rId404\"", "rId405\""})
+        EXPECT_EQ(rels.find(id), std::string::npos) << id << "\n" << rels;
+
+    CZorDocumentPtr second = Open(saved);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(Describe(*second), described);
 }
 
 } // namespace
