@@ -120,10 +120,10 @@ void CZorTextFormater::AlignParagraphLines(const CZorTextParaData& data, float& 
             }
         } else if (alignment == ZorAlignJustify) {
             if (l == site.LineCount() - 1) continue;
-            // The room goes before the spaces between words (the break
-            // space at the end takes none of it) and between two characters
-            // where either is East-Asian text; never inside a word, a number
-            // or before punctuation, so the words stay whole.
+            // The room goes before the spaces between words after the last
+            // TAB (the break space at the end takes none of it) and between
+            // two characters where either is East-Asian text; never inside a
+            // word, a number or before punctuation, so the words stay whole.
             int last = q - 1; // the last character that is no space
             for (int i = o; i >= q && i < length; --i)
                 if (code(i) == 9 || !QelIsWideSpace(code(i))) {
@@ -138,6 +138,12 @@ void CZorTextFormater::AlignParagraphLines(const CZorTextParaData& data, float& 
                 if (i > q && TakesJustifyRoom(before, c, words)) gaps.push_back(i);
                 words = words || !IsStretchingSpace(c);
                 before = c;
+                // Text before a TAB keeps its place: room there would move
+                // the text after the TAB off its stop.
+                if (c == 9) {
+                    gaps.clear();
+                    words = false;
+                }
             }
             if (!gaps.empty()) {
                 const float step = slack / float(gaps.size());

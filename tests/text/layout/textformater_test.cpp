@@ -108,6 +108,17 @@ TEST(TextLayout, JustifiedLinesTakeRoomBetweenWordsOnly)
                 << "before " << i << " '" << char(text[size_t(i)]) << "'";
     }
 
+    // After a TAB only the spaces that follow it take room: "a b" keeps its
+    // place and "cd" stays at the stop (94); the line ends at 150.
+    LaidOutText tab;
+    tab.Set(u"a b\tcd ef gh");
+    tab.WordWrapOnly(ZorAlignJustify);
+    tab.Format(150);
+    ASSERT_EQ(tab.Lines(), "0+10 10+2");
+    EXPECT_EQ(tab.X(0, 2), 16.0f);
+    EXPECT_EQ(tab.X(0, 4), 94.0f);
+    EXPECT_EQ(tab.X(0, 8) + 8, 150.0f);
+
     // Ideographs with a number: "漢字300漢字漢" fills the first line of 110
     // pixels to 104; its 6 go before 字, before 3 and before the last three
     // ideographs, none between the digits.
