@@ -197,7 +197,8 @@ TEST_F(TextDrawing, TextOutlinesDrawTheirCompoundLines)
 // Small boxes whose left and right insets together are wider than the box
 // (7.6 by 7.5 points, 7.2 point insets) have no room for their text: it
 // stands unwrapped and centred on the box whatever its alignment, not past
-// the box's right edge.
+// the box's right edge; so does a box lower than its insets, anchored in its
+// middle.
 TEST_F(TextDrawing, ABoxWhoseInsetsLeaveNoRoomCentresItsText)
 {
     struct Case
@@ -230,6 +231,20 @@ TEST_F(TextDrawing, ABoxWhoseInsetsLeaveNoRoomCentresItsText)
         EXPECT_NEAR(float(ink.left + ink.right) / 2.0f, 96.0f + 10.1f / 2.0f, 2.0f);
         EXPECT_NEAR(ink.top, 97, 4);
     }
+
+    // A box lower than its top and bottom insets (4 pixels, 7.2 point
+    // insets) centres its middle-anchored line on its middle too.
+    const std::string body = "<a:bodyPr wrap=\"none\" lIns=\"0\" tIns=\"91440\" rIns=\"0\" bIns=\"91440\" "
+                             "anchor=\"ctr\"/><a:lstStyle/><a:p>" +
+                             TextRun("MW", 1000, kDejaVu) + "</a:p>";
+    ASSERT_TRUE(Open(Deck({TextBox(2, 914400, 914400, 914400, 38100, body)}), "no_room_low"));
+    const SlidePicture picture = Draw(0);
+    ASSERT_NE(picture.Get(), nullptr);
+    const InkBox ink = InkIn(picture, 48, 48, 240, 192);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_NEAR(ink.left, 97, 2);
+    // Capitals stand a little above the line's middle.
+    EXPECT_NEAR(float(ink.top + ink.bottom) / 2.0f, 96.0f + 2.0f, 3.0f);
 }
 
 // A title whose runs ask for kerning from 12 points (kern="1200", in the
