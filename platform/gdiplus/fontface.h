@@ -99,6 +99,21 @@ private:
     size_t m_units = 0;
 };
 
+// How far a face's kerning moves the second of two characters, by the pair,
+// in font units, kept once asked. Bounded: it forgets everything once it
+// holds too many pairs. Safe to use from several threads.
+class PairKerningCache
+{
+public:
+    bool Find(char16_t first, char16_t second, int32_t& units) const;
+    void Keep(char16_t first, char16_t second, int32_t units);
+
+private:
+    static uint32_t Key(char16_t first, char16_t second) { return (uint32_t(first) << 16) | second; }
+    mutable std::mutex m_lock;
+    std::unordered_map<uint32_t, int32_t> m_pairs;
+};
+
 class FontFace
 {
 public:
@@ -146,6 +161,8 @@ public:
     std::shared_ptr<const FontFace> owner;
     // Texts already shaped in the face.
     mutable ShapedTextCache shaped;
+    // Kerning pairs already asked of the face.
+    mutable PairKerningCache kerning;
 };
 
 using FacePtr = std::shared_ptr<const FontFace>;

@@ -305,6 +305,92 @@ try {
     return false;
 }
 
+namespace {
+
+// Where the glyphs of the second of two characters start, in font units:
+// the advances of the first's glyphs and the offset of the second's first
+// glyph. False when shaping did not give each character glyphs of its own.
+bool SecondCharacterOrigin(const FontFace& face, const char16_t pair[2], bool kerned, int32_t& origin)
+{
+    hb_buffer_t* buffer = ThreadShapingBuffer();
+    if (!buffer) return false;
+    hb_buffer_reset(buffer);
+    if (face.IsSymbolMapped()) {
+        hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+        for (unsigned i = 0; i < 2; ++i)
+            hb_buffer_add(buffer, face.MapCode(pair[i]), i);
+    } else {
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(pair), 2, 0, 2);
+    }
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    // As the drawing shapes (no optional ligatures), with kerning on or off.
+    const hb_feature_t features[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), kerned ? 1u : 0u, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_shape(face.hb, buffer, features, 3);
+    if (!hb_buffer_allocation_successful(buffer)) return false;
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    origin = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (info[i].cluster == 1) {
+            origin += pos[i].x_offset;
+            return i > 0;
+        }
+        origin += pos[i].x_advance;
+    }
+    return false;
+}
+
+bool IsSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDFFF;
+}
+
+} // namespace
+
+double PairKerning(const FontFace& face, double em, char16_t first, char16_t second)
+{
+    if (!face.hb || IsSurrogate(first) || IsSurrogate(second) || IsRightToLeft(first) ||
+        IsRightToLeft(second))
+        return 0;
+    int32_t units = 0;
+    if (!face.kerning.Find(first, second, units)) {
+        const char16_t pair[2] = {first, second};
+        int32_t kerned = 0, plain = 0;
+        if (!SecondCharacterOrigin(face, pair, true, kerned) ||
+            !SecondCharacterOrigin(face, pair, false, plain))
+            return 0;
+        units = kerned - plain;
+        face.kerning.Keep(first, second, units);
+    }
+    return units * Scale(face, em);
+}
+
+bool PairKerningCache::Find(char16_t first, char16_t second, int32_t& units) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    const auto it = m_pairs.find(Key(first, second));
+    if (it == m_pairs.end()) return false;
+    units = it->second;
+    return true;
+}
+
+void PairKerningCache::Keep(char16_t first, char16_t second, int32_t units)
+try {
+    // A few pages of text ask for a few thousand pairs at most.
+    constexpr size_t kMostPairs = 16384;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_pairs.size() >= kMostPairs) m_pairs.clear();
+    m_pairs[Key(first, second)] = units;
+} catch (const std::bad_alloc&) {
+    // Asked again next time.
+}
+
 std::shared_ptr<const ShapedText> ShapedTextCache::Find(std::u16string_view text, int orientation) const
 {
     if (orientation < 0 || orientation >= kOrientations) return nullptr;

@@ -53,6 +53,12 @@ struct GlyphCell
 bool PlaceGlyphs(const FontFace& face, double em, const WORD* text, int length, const PointF* positions,
                  int flags, std::vector<PlacedGlyph>& out, PointF* end = nullptr);
 
+// How far the face's kerning moves the second of two characters set side by
+// side across a line, from where their advances put it, at the em (negative:
+// closer together); 0 when the face does not kern the pair or they do not
+// stand as two characters of left-to-right text.
+double PairKerning(const FontFace& face, double em, char16_t first, char16_t second);
+
 // The cell of the face at the em.
 GlyphCell CellOf(const FontFace& face, double em);
 

@@ -223,6 +223,11 @@ public:
     Status MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
                                INT flags, const Matrix* matrix, RectF* bounds) const;
 
+    // How far the font's kerning moves the second of two characters set side
+    // by side across a line, from where their advances put it (world units,
+    // negative: closer together); 0 when the font does not kern the pair.
+    Status MeasureKerning(WCHAR first, WCHAR second, const Font* font, float* adjustment) const;
+
     Status Flush();
     // A device context drawing on the same target (platform/win/dc.h), given
     // back with ReleaseHDC; null when the graphics cannot give one.

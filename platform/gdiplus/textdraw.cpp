@@ -597,4 +597,16 @@ Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* f
     return Status::Ok;
 }
 
+Status Graphics::MeasureKerning(WCHAR first, WCHAR second, const Font* font, float* adjustment) const
+{
+    if (!font || !adjustment) return setStatus(Status::InvalidArgument);
+    *adjustment = 0;
+    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    const double em = fontEm(*font);
+    FacePtr face;
+    if (const Status checked = FaceAt(*font, em, face); checked != Status::Ok) return setStatus(checked);
+    *adjustment = float(Detail::PairKerning(*face, em, first, second));
+    return Status::Ok;
+}
+
 } // namespace Qel::Gdiplus

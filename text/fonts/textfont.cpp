@@ -176,6 +176,19 @@ void CZorTextFont::SetCaps(LONG caps)
 {
     ParamSetInt(Writable(), Caps, caps, PARAM_LONG);
 }
+LONG CZorTextFont::GetKerningFrom() const
+{
+    return std::max<LONG>(ParamGetInt(m_set, KerningFrom), 0);
+}
+bool CZorTextFont::IsKerned() const
+{
+    const LONG from = GetKerningFrom();
+    return from > 0 && GetSize() * 100.0f >= float(from);
+}
+void CZorTextFont::SetKerningFrom(LONG hundredthsOfPoint)
+{
+    ParamSetInt(Writable(), KerningFrom, std::max<LONG>(hundredthsOfPoint, 0), PARAM_LONG);
+}
 
 WCHAR ZorCapsShownCode(WCHAR c, LONG caps, bool* reduced)
 {
@@ -354,6 +367,7 @@ void CZorTextFont::FillMissing(const CZorTextFont* base)
     fillFlag(Flag7009, base->GetFlag7009());
     fillFlag(Shadow, base->HasShadow());
     copyFromBase(Caps);
+    copyFromBase(KerningFrom);
     if (!Has(Size)) SetSize(base->GetSize());
     if (!Has(FaceIndex)) ParamSetInt(Writable(), FaceIndex, base->GetInt(FaceIndex), PARAM_UINT16);
     if (!Has(BaselineOffset))

@@ -47,6 +47,9 @@ constexpr DWORD ResolvedEastAsianFace = 0x7019;
 constexpr DWORD OwnFaceIndex = 0x701A;
 constexpr DWORD SizeExplicit = 0x701B;
 constexpr DWORD Caps = 0x701C;
+// The size from which the run is kerned, in hundredths of a point (absent or
+// 0: never kerned).
+constexpr DWORD KerningFrom = 0x701D;
 } // namespace ZorFontKey
 
 // Capitals of a run (font key Caps): the characters stay as typed, the run
@@ -111,6 +114,11 @@ public:
     bool IsSizeExplicit() const;
     // ZorCapsNone when absent.
     LONG GetCaps() const;
+    // The size from which the run is kerned (hundredths of a point, 0 when
+    // absent), and whether it is kerned at its own size: the face's kerning
+    // pairs apply from that size up.
+    LONG GetKerningFrom() const;
+    bool IsKerned() const;
 
     // 18 when absent, never below 1.
     float GetSize() const;
@@ -136,6 +144,7 @@ public:
     void SetSize(float points);
     void SetFaceIndex(WORD index);
     void SetCaps(LONG caps);
+    void SetKerningFrom(LONG hundredthsOfPoint);
     void SetLanguage(const WCHAR* tag);
     void SetAltLanguage(const WCHAR* tag);
     void ClearStyleFlags();

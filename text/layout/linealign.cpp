@@ -12,9 +12,33 @@
 
 namespace {
 
-bool IsAsciiLetter(WCHAR c)
+// A space between words: the room of a justified line goes there. TAB keeps
+// its stop and line ends take none.
+bool IsStretchingSpace(WCHAR c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    return c > 0x0D && c != 0x2028 && c != 0x2029 && QelIsWideSpace(c);
+}
+
+// Characters of East-Asian text, which is justified by room between its
+// characters: Hangul, kana, ideographs, their punctuation and full-width
+// forms.
+bool IsSpacedBetweenCharacters(WCHAR c)
+{
+    if (c < 0x1100) return false;
+    return c <= 0x11FF || (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3000 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Whether a justified line takes room before the character c, which
+// follows before (afterWords: a character that is no space came before it
+// on the line): before a space between words, and between two characters
+// where either is East-Asian text, never inside a surrogate pair.
+bool TakesJustifyRoom(WCHAR before, WCHAR c, bool afterWords)
+{
+    if (IsStretchingSpace(c)) return afterWords;
+    if (c >= 0xDC00 && c <= 0xDFFF) return false;
+    return IsSpacedBetweenCharacters(c) || IsSpacedBetweenCharacters(before);
 }
 
 // Indents are quarter-centimetres (2.5 mm).
@@ -32,8 +56,8 @@ void CZorTextFormater::AlignParagraphLines(const CZorTextParaData& data, float& 
     CZorTextParagraphSite& site = *m_paraSite;
     const int length = int(m_paragraph->GetLength());
     const int base = int(m_paragraph->GetStart());
-    const bool wrap = m_document->GetWordWrap() != 0;
-    const int alignment = data.GetAlignment();
+    const bool wrap = m_document->GetWordWrap() != 0 && !m_noRoom;
+    const int alignment = AlignmentOf(data);
     const float callerEnd = endEdge;
     endEdge = 0;
     startEdge = 1000000.0f;
@@ -43,6 +67,7 @@ void CZorTextFormater::AlignParagraphLines(const CZorTextParaData& data, float& 
     const float s0 = boxAt(0).left + boxAt(0).alignmentOffset;
 
     std::vector<std::pair<int, float>> given; // characters given an offset on this line
+    std::vector<int> gaps;                    // where a justified line takes room
     for (int l = 0; l < site.LineCount(); ++l) {
         CZorTextParagraphLine& line = *site.LineAt(l);
         int q = int(line.firstChar);
@@ -95,17 +120,39 @@ void CZorTextFormater::AlignParagraphLines(const CZorTextParaData& data, float& 
             }
         } else if (alignment == ZorAlignJustify) {
             if (l == site.LineCount() - 1) continue;
-            int n = 0;
-            for (int i = q; i <= o && i < length; i += cluster(i))
-                if (!IsAsciiLetter(code(i))) ++n;
-            if (n > 1) {
-                const float step = slack / float(n - 1);
-                float offset = 0;
+            // The room goes before the spaces between words after the last
+            // TAB (the break space at the end takes none of it) and between
+            // two characters where either is East-Asian text; never inside a
+            // word, a number or before punctuation, so the words stay whole.
+            int last = q - 1; // the last character that is no space
+            for (int i = o; i >= q && i < length; --i)
+                if (code(i) == 9 || !QelIsWideSpace(code(i))) {
+                    last = i;
+                    break;
+                }
+            gaps.clear();
+            bool words = false; // a character that is no space came before
+            WCHAR before = 0;
+            for (int i = q; i <= last; i += cluster(i)) {
+                const WCHAR c = code(i);
+                if (i > q && TakesJustifyRoom(before, c, words)) gaps.push_back(i);
+                words = words || !IsStretchingSpace(c);
+                before = c;
+                // Text before a TAB keeps its place: room there would move
+                // the text after the TAB off its stop.
+                if (c == 9) {
+                    gaps.clear();
+                    words = false;
+                }
+            }
+            if (!gaps.empty()) {
+                const float step = slack / float(gaps.size());
+                size_t passed = 0;
                 for (int i = q; i <= o && i < length;) {
                     const int size = cluster(i);
-                    if (i > q && !IsAsciiLetter(code(i))) offset += step;
+                    if (passed < gaps.size() && gaps[passed] == i) ++passed;
                     for (int j = i; j < i + size && j < length; ++j)
-                        given.push_back({j, offset});
+                        given.push_back({j, float(passed) * step});
                     i += size;
                 }
             }

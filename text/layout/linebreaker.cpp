@@ -435,6 +435,30 @@ float CZorTextFormater::MeasureAdvance(BreakState& st, BreakChar& ch, int i)
     return w;
 }
 
+float CZorTextFormater::KerningAfter(BreakState& st, const BreakChar& ch, int i)
+{
+    if (m_vertical || ch.k != 1 || !ch.recent->kerned || i + 1 >= st.length) return 0;
+    const CZorTextString::Iterator next = ch.it + 1;
+    const WCHAR c = ch.c, d = next->GetCode();
+    if (c == kTab || d == kTab || c == kLineFeed || d == kLineFeed || c == ZorLineBreak || d == ZorLineBreak)
+        return 0;
+    // Pairs inside one run (an outline text draws a paragraph in one font).
+    if (m_layoutKind != ZorLayoutOutline && !(next->GetRunFormat() == ch.it->GetRunFormat())) return 0;
+    // The characters as shown; small capitals are drawn in a font of their own.
+    const LONG caps = ch.format->GetFont().GetCaps();
+    bool smallFirst = false, smallSecond = false;
+    const WCHAR first = ZorCapsShownCode(c, caps, &smallFirst),
+                second = ZorCapsShownCode(d, caps, &smallSecond);
+    if (smallFirst || smallSecond) return 0;
+    const KerningKey key{first, second, ch.face, ch.recent->measureFormat};
+    if (const auto kept = m_kerning.find(key); kept != m_kerning.end()) return kept->second;
+    SetPainterFormat(st, *ch.format);
+    const float kerning = m_painter->MeasureKerning(first, second);
+    if (m_kerning.size() >= kMostMeasures) m_kerning.clear();
+    m_kerning.emplace(key, kerning);
+    return kerning;
+}
+
 bool CZorTextFormater::BreakBefore(BreakState& st, BreakChar& ch, int& i)
 {
     // Where the character would end; trailing spaces never overflow, and
@@ -607,6 +631,7 @@ int CZorTextFormater::BreakParagraph(const CZorTextParaData& data, int documentI
         ch.measure = !ch.cached;
         if (ch.measure) SetPainterFormat(st, *ch.format);
         ch.w = MeasureAdvance(st, ch, i);
+        if (ch.recent->kerned) ch.w += KerningAfter(st, ch, i);
         if (BreakBefore(st, ch, i)) continue;
         PlaceChar(st, ch, i);
         i += ch.k;

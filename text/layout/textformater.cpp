@@ -131,6 +131,12 @@ size_t CZorTextFormater::MeasureKeyHash::operator()(const MeasureKey& k) const
            (size_t(k.slot) << 29);
 }
 
+size_t CZorTextFormater::KerningKeyHash::operator()(const KerningKey& k) const
+{
+    return std::hash<const void*>()(k.font) ^ (size_t(k.first) << 1) ^ (size_t(k.second) << 17) ^
+           (size_t(k.face) << 24);
+}
+
 CZorTextFormater::RecentChar& CZorTextFormater::RecentFor(const CZorTextFormatRef& format, WCHAR code,
                                                           FaceNameTable& table)
 {
@@ -149,6 +155,7 @@ CZorTextFormater::RecentChar& CZorTextFormater::RecentFor(const CZorTextFormatRe
     // read once for them.
     if (!key || key != m_spacingFormat) {
         m_spacing = format.GetFont().GetCharSpacing();
+        m_kerned = format.GetFont().IsKerned();
         m_spacingFormat = key;
     }
     recent = RecentChar{key,
@@ -160,6 +167,7 @@ CZorTextFormater::RecentChar& CZorTextFormater::RecentFor(const CZorTextFormatRe
                         m_spacing,
                         QelIsWideSpace(code) != 0};
     recent.measureFormat = shared.GetFormat();
+    recent.kerned = m_kerned;
     return recent;
 }
 
@@ -228,6 +236,7 @@ void CZorTextFormater::ForgetMeasures()
     m_fontFormats.clear();
     m_measures.clear();
     m_measuredFonts.clear();
+    m_kerning.clear();
     m_bulletMeasures.clear();
     m_measuresKept = false;
 }
@@ -288,6 +297,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
         const float exact = UnitsToPixels(vertical ? unitFrame.height : unitFrame.width);
         m_breakLimit = float(m_lineLimit);
         if (exact > m_breakLimit && exact < m_breakLimit + 2.0f) m_breakLimit = exact;
+        m_noRoom = m_breakLimit <= 0;
         if (m_layoutKind == ZorLayoutTextBody && text->GetDocumentSite())
             text->GetDocumentSite()->GetExtentRect(m_extentBefore);
 
@@ -348,6 +358,7 @@ void CZorTextFormater::ResetPass()
     m_paraSite = nullptr;
     m_scaleObserver = nullptr;
     m_extentBefore = RECT{};
+    m_noRoom = false;
 }
 
 void CZorTextFormater::BringToLevel(CZorTextParagraph& paragraph, int level, bool force, int& currentLevel)
@@ -440,7 +451,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
 
     // Second pass: align every paragraph of a text body.
     if (laidOut && m_layoutKind == ZorLayoutTextBody) {
-        const bool wrap = document.GetWordWrap() != 0;
+        const bool wrap = document.GetWordWrap() != 0 && !m_noRoom;
         float length = float(m_lineLimit);
         if (!wrap) length = float(LONG(m_vertical ? site.extentBottom : site.extentRight));
         bool aligned = false;
@@ -450,7 +461,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
             CZorTextParagraphSite& paraSite = *site.ParagraphSiteAt(p);
             BringToLevel(paragraph, paragraph.GetLevel(), p == 0, level);
             const CZorTextParaData& data = paragraph.GetResolvedData();
-            const int alignment = data.GetAlignment();
+            const int alignment = AlignmentOf(data);
             if (alignment != ZorAlignLeft || !wrap) {
                 m_paragraph = &paragraph;
                 m_paraSite = &paraSite;
@@ -524,12 +535,12 @@ int CZorTextFormater::FitFrameToText(int fit)
     if (CZorTextParagraph* first = m_document->ParagraphAt(0)) {
         int level = first->GetLevel();
         BringToLevel(*first, level, true, level);
-        alignment = first->GetResolvedData().GetAlignment();
+        alignment = AlignmentOf(first->GetResolvedData());
     }
     if (m_text->IsInTableCell()) return FitTableCellToText(frame) ? m_text->FitHostToText(frame) : 0;
 
     const ZorAutofitKind autofit = m_document->GetAutofitKind();
-    const int wrap = m_document->GetWordWrap();
+    const int wrap = m_noRoom ? 0 : m_document->GetWordWrap();
     bool changed = false;
     if (autofit == ZorAutofitShape)
         changed = Axis().FitFrameToText(extent, anchor, alignment, wrap, frame);
@@ -584,13 +595,27 @@ void CZorTextFormater::ComputeAnchorOffsets(CZorTextObject* text, CZorTextDocume
     float offsets[2];
     Axis().GetAnchorOffsets(editing ? attribute->layoutRect : attribute->pixelFrame, extent, *document,
                             offsets, data, text->IsInTableCell());
+    // Text in a frame without room stands centred on it.
+    const auto centreWithoutRoom = [&](const RECT& frame) {
+        if (m_noRoom)
+            offsets[m_vertical ? 1 : 0] =
+                0.5f * float(Axis().GetLineLength(frame) - Axis().GetLineLength(extent));
+    };
+    centreWithoutRoom(editing ? attribute->layoutRect : attribute->pixelFrame);
     attribute->offsetX = offsets[0];
     attribute->offsetY = offsets[1];
-    if (editing)
+    if (editing) {
         Axis().GetAnchorOffsets(attribute->pixelFrame, extent, *document, offsets, data,
                                 text->IsInTableCell());
+        centreWithoutRoom(attribute->pixelFrame);
+    }
     attribute->frameOffsetX = offsets[0];
     attribute->frameOffsetY = offsets[1];
+}
+
+int CZorTextFormater::AlignmentOf(const CZorTextParaData& data) const
+{
+    return m_noRoom ? ZorAlignCentre : data.GetAlignment();
 }
 
 const LineBreakRuleRecord* CZorTextFormater::RuleObject() const

@@ -245,6 +245,7 @@ private:
         signed char breakAfter[2] = {-1, -1};
         bool breakWestern = false;
         const void* measureFormat = nullptr; // the format its measure is kept under
+        bool kerned = false;                 // the format's font is kerned at its size
     };
     static constexpr size_t kRecentChars = 4096;
     RecentChar& RecentFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table);
@@ -313,6 +314,10 @@ private:
     void SetPainterFormat(BreakState& st, const CZorTextFormatRef& format);
     // The character's advance (a TAB's reach to its stop).
     float MeasureAdvance(BreakState& st, BreakChar& ch, int i);
+    // How far a kerned run's face moves the next character from where the
+    // character's advance puts it (0 unless both are characters of the run
+    // across a line).
+    float KerningAfter(BreakState& st, const BreakChar& ch, int i);
     // Ends the line before the character when it does not fit or a line
     // break came before; true when the pass goes on at the new i.
     bool BreakBefore(BreakState& st, BreakChar& ch, int& i);
@@ -334,6 +339,11 @@ private:
     // length inside the insets where the pixel frame stands for it, else
     // m_lineLimit.
     float m_breakLimit = 0;
+    // The frame has no room along its lines (a box narrower than its insets):
+    // its text stands unwrapped, every line centred on it.
+    bool m_noRoom = false;
+    // A paragraph's alignment as laid out: centred in a frame without room.
+    int AlignmentOf(const CZorTextParaData& data) const;
     CZorTextDocument* m_document = nullptr;
     CZorTextDocumentSite* m_site = nullptr;
     CZorTextString* m_string = nullptr;
@@ -366,9 +376,27 @@ private:
     static constexpr size_t kMostMeasures = 8192;
     TextFaceCache m_faces;
     std::array<RecentChar, kRecentChars> m_recentChars{};
-    // The format whose character spacing RecentFor read last, and that spacing.
+    // The format whose character spacing and kerning RecentFor read last,
+    // and those.
     const void* m_spacingFormat = nullptr;
     LONG m_spacing = 0;
+    bool m_kerned = false;
+    // Kerning of pairs of characters of kerned runs, kept with the measures:
+    // by the two characters as drawn, the first's face and the format its
+    // measure is kept under.
+    struct KerningKey
+    {
+        WCHAR first;
+        WCHAR second;
+        int face;
+        const void* font;
+        bool operator==(const KerningKey&) const = default;
+    };
+    struct KerningKeyHash
+    {
+        size_t operator()(const KerningKey& k) const;
+    };
+    std::unordered_map<KerningKey, float, KerningKeyHash> m_kerning;
     unsigned m_recentGeneration = 1;
     std::vector<ResolvedRun> m_resolvedRuns; // emptied when a layout call ends
     // Bullet fonts made in the layout call, by the character font they were

@@ -549,6 +549,10 @@ void DocRunPropertiesToFont(const DocTextRunProperties& properties, CZorTextFont
         const LONG cap = ParamGetInt(attributes, DocRunKey::Cap);
         font.SetCaps(cap == 1 ? ZorCapsSmall : cap == 2 ? ZorCapsAll : ZorCapsNone);
     }
+    // Kerned from the size given (hundredths of a point); 0 turns kerning
+    // off.
+    if (Has(attributes, DocRunKey::Kern))
+        font.SetKerningFrom(LONG(std::min<DWORD>(DWORD(ParamGetInt(attributes, DocRunKey::Kern)), 400000)));
     if (properties.GetEffects().count(Qel::Shape::EffectType::OuterShadow)) {
         font.SetInt(ZorFontKey::Shadow, 1, PARAM_LONG);
         font.UpdateRegularFlag();
@@ -987,6 +991,8 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
                                          : 0,
                     PARAM_UINT16);
     }
+    if (font.Has(ZorFontKey::KerningFrom))
+        ParamSetInt(attributes, DocRunKey::Kern, font.GetKerningFrom(), PARAM_ULONG);
     if (font.Has(ZorFontKey::Shadow) && font.HasShadow()) {
         // The model keeps a shadow flag only: the shadow written is the one
         // the flag draws (black at 40 percent, 3 points down and right).

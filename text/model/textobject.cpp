@@ -587,6 +587,26 @@ int SetMetaStringText(CZorTextObject* text, int position, const CQelStringW& new
 
 // Frames and layout
 
+namespace {
+
+// The frame inside a box's insets. Insets wider (or taller) than the box
+// leave no room: the text is laid out in a frame of none at the box's
+// middle, where it stands centred (unwrapped), not in a frame turned inside
+// out or past the box's far edge.
+CZorTextDrawAttribute::FrameF InsetFrame(float x, float y, float width, float height, float left, float top,
+                                         float right, float bottom)
+{
+    const auto side = [](float start, float length, float before, float after) {
+        return length - before - after >= 0 ? std::pair{start + before, length - before - after}
+                                            : std::pair{start + length / 2, 0.0f};
+    };
+    const auto [frameX, frameWidth] = side(x, width, left, right);
+    const auto [frameY, frameHeight] = side(y, height, top, bottom);
+    return CZorTextDrawAttribute::FrameF{frameX, frameY, frameWidth, frameHeight};
+}
+
+} // namespace
+
 void CZorTextObject::UpdateTextFrame(bool autofitCheck)
 {
     if (!m_host || !m_document) return;
@@ -610,12 +630,8 @@ void CZorTextObject::UpdateTextFrame(bool autofitCheck)
     const float left = document.GetLeftInset(), top = document.GetTopInset();
     const float right = document.GetRightInset(), bottom = document.GetBottomInset();
     document.SetUseOverride(false);
-    // Insets wider (or taller) than the box leave no room: the text is laid
-    // out from the insets' start in a frame of none (unwrapped), not in a
-    // frame turned inside out.
-    CZorTextDrawAttribute::FrameF frame{rect.x + left, rect.y + top,
-                                        std::max(0.0f, rect.width - left - right),
-                                        std::max(0.0f, rect.height - top - bottom)};
+    CZorTextDrawAttribute::FrameF frame =
+        InsetFrame(rect.x, rect.y, rect.width, rect.height, left, top, right, bottom);
     const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
 
     constexpr float kTiny = 1.1920929e-07f;
@@ -728,11 +744,8 @@ void CZorTextObject::LayoutInFrame(const OptRectF& given)
     }
     const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
     const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
-    // No room inside the insets: a frame of none at their start (see
-    // UpdateTextFrame).
-    const CZorTextDrawAttribute::FrameF inner{frame.x + left, frame.y + top,
-                                              std::max(0.0f, frame.width - left - right),
-                                              std::max(0.0f, frame.height - top - bottom)};
+    const CZorTextDrawAttribute::FrameF inner =
+        InsetFrame(frame.x, frame.y, frame.width, frame.height, left, top, right, bottom);
     const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
     m_drawAttribute.unitFrame = inner;
     RECT& pixels = m_drawAttribute.pixelFrame;

@@ -604,6 +604,21 @@ int CZorTextGdiplusPainter::MeasureBounds(const WCHAR* text, unsigned count, flo
     return 1;
 }
 
+float CZorTextGdiplusPainter::MeasureKerning(WCHAR first, WCHAR second)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g || m_impl->vertical != ZorPainterHorizontal) return 0;
+    // Both characters in one face: the first's face and style, then the
+    // second's font (asking for it may make it and retire the first's).
+    const TextPainterDeviceFont& one = DeviceFontForChar(first);
+    const CQelStringW face = one.face;
+    const INT style = one.style;
+    const TextPainterDeviceFont& other = DeviceFontForChar(second);
+    if (!other.font || other.face != face || other.style != style) return 0;
+    float adjustment = 0;
+    return g->MeasureKerning(first, second, other.font.get(), &adjustment) == Status::Ok ? adjustment : 0;
+}
+
 int CZorTextGdiplusPainter::MeasureGlyphBox(Font* font, RectF* out, WCHAR ch, const PointF& position,
                                             int flags)
 {

@@ -58,6 +58,7 @@ public:
     int MeasureChars(const WCHAR* text, unsigned count, float size[2]) override;
     int MeasureString(const CQelStringW& text, float size[2]) override;
     int MeasureBounds(const WCHAR* text, unsigned count, float size[2]) override;
+    float MeasureKerning(WCHAR first, WCHAR second) override;
     // A subclass that measures otherwise gives false.
     bool GetMeasureContext(TextMeasureContext& out) override;
 

@@ -96,6 +96,12 @@ public:
     virtual int MeasureChars(const WCHAR* text, unsigned count, float size[2]) = 0;
     virtual int MeasureString(const CQelStringW& text, float size[2]) = 0;
     virtual int MeasureBounds(const WCHAR* text, unsigned count, float size[2]) = 0;
+    // How far the kerning of the run font's face moves the second of two
+    // characters drawn side by side across a line, from where their advances
+    // put it (negative: closer together); 0 when the face does not kern the
+    // pair, the two are drawn with different faces or the line is vertical.
+    // A painter that cannot tell answers 0.
+    virtual float MeasureKerning(WCHAR, WCHAR) { return 0; }
 
     // Drawing text.
     virtual int DrawString(int x, int y, const CQelStringW& text) = 0;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Qel::Gdiplus;
@@ -186,6 +187,32 @@ TEST(DriverStrings, EachCharacterIsDrawnAtItsOwnPosition)
                                        nullptr, &cells),
               Status::Ok);
     EXPECT_NEAR(cells.Width, 2 * 569 * 20.0 / 2048, 0.01);
+}
+
+// The face's kerning of a pair: how far it moves the second character from
+// where the advances put it, in proportion to the size; nothing for pairs
+// the face does not kern, halves of surrogate pairs or right-to-left text.
+TEST(DriverStrings, KerningPairsMoveTheSecondCharacter)
+{
+    const FontFamily dejaVu(u"DejaVu Sans");
+    ASSERT_TRUE(dejaVu.IsAvailable());
+    const Font large(&dejaVu, 100, FontStyleRegular, Unit::Pixel);
+    const Font small(&dejaVu, 50, FontStyleRegular, Unit::Pixel);
+    FontTextCanvas c(10, 10);
+    float av = 0, half = 0;
+    ASSERT_EQ(c.g->MeasureKerning(u'A', u'V', &large, &av), Status::Ok);
+    EXPECT_LT(av, -2.0f);
+    ASSERT_EQ(c.g->MeasureKerning(u'A', u'V', &small, &half), Status::Ok);
+    EXPECT_NEAR(half, av / 2, 0.01);
+    const std::pair<WCHAR, WCHAR> unkerned[] = {
+        {u'H', u'H'}, {0xD83D, 0xDE00}, {0x05D0, 0x05D1}, {u'A', 0x05D0}};
+    for (const auto& [first, second] : unkerned) {
+        float kerning = 1;
+        ASSERT_EQ(c.g->MeasureKerning(first, second, &large, &kerning), Status::Ok);
+        EXPECT_EQ(kerning, 0.0f) << int(first) << " " << int(second);
+    }
+    float unused = 0;
+    EXPECT_EQ(c.g->MeasureKerning(u'A', u'V', nullptr, &unused), Status::InvalidArgument);
 }
 
 TEST(DriverStrings, ComplexTextIsShapedInsideTheGivenPositions)

@@ -348,6 +348,7 @@ TEST(TextFont, EveryChangeStaysOnTheFontThatMadeIt)
         {"SetSize", [](CZorTextFont& f) { f.SetSize(9); }},
         {"SetFaceIndex", [](CZorTextFont& f) { f.SetFaceIndex(3); }},
         {"SetCaps", [](CZorTextFont& f) { f.SetCaps(ZorCapsSmall); }},
+        {"SetKerningFrom", [](CZorTextFont& f) { f.SetKerningFrom(1200); }},
         {"SetLanguage", [](CZorTextFont& f) { f.SetLanguage(u"fr-FR"); }},
         {"SetAltLanguage", [](CZorTextFont& f) { f.SetAltLanguage(u"ja-JP"); }},
         {"ClearStyleFlags", [](CZorTextFont& f) { f.ClearStyleFlags(); }},

@@ -1,7 +1,8 @@
 // Laying text out with a painter of fixed metrics, so that line breaks and
 // positions can be checked exactly: at a font size of s points a character
 // cell is e = s x 4 / 3 pixels high (96 dpi); East-Asian characters advance
-// e, every other character e / 2; a line is 1.25 e high, the ascent 0.8 e.
+// e, every other character e / 2; a line is 1.25 e high, the ascent 0.8 e;
+// the pair "AV" is kerned by a quarter of e.
 #pragma once
 
 #include "tests/text/model/fakehost.h"
@@ -43,6 +44,14 @@ struct FixedMetricsPainter : NullTextPainter
     int MeasureString(const CQelStringW& text, float size[2]) override
     {
         return MeasureChars(text.GetString(), unsigned(text.GetLength()), size);
+    }
+    // Kerning as a face with one pair gives it: "A" then "V" moves the V a
+    // quarter of the em closer. kernings counts the pairs asked about.
+    int kernings = 0;
+    float MeasureKerning(WCHAR first, WCHAR second) override
+    {
+        ++kernings;
+        return first == u'A' && second == u'V' ? -Em() / 4 : 0.0f;
     }
     void SetFont(const CZorTextFont& f) override
     {

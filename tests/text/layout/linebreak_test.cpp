@@ -48,6 +48,63 @@ TEST(LineBreak, LatinWordWrap)
     EXPECT_EQ(t.Lines(), "0+12 12+7");
 }
 
+// A run kerned from a size at or below its own moves the characters of its
+// kerned pairs closer (the fixture's "AV" by a quarter of the em); a run
+// kerned only from a larger size, or not at all, keeps its advances, and
+// so does a pair whose characters belong to different runs.
+TEST(LineBreak, KernedRunsSetTheirPairsCloser)
+{
+    const auto locale = UsEnglish();
+    const auto kerned = [](float size, LONG from) {
+        CZorTextFont font = RunFont(size);
+        font.SetKerningFrom(from);
+        return font;
+    };
+    struct Case
+    {
+        const char* name;
+        float size;
+        LONG from;
+        float v; // where the first V is drawn
+    } cases[] = {
+        {"from 12 points", 12, 1200, 4},
+        {"from its own size", 18, 1800, 12 - 6},
+        {"from a larger size", 12, 1400, 8},
+        {"off", 12, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidOutText t;
+        t.Set(u"AVAV", kerned(c.size, c.from));
+        t.Format(200);
+        EXPECT_EQ(t.X(0, 1), c.v);
+        EXPECT_EQ(t.X(0, 3) - t.X(0, 2), c.v);
+    }
+
+    // The second V begins a run of its own: only the first pair is kerned.
+    LaidOutText runs;
+    runs.Set(u"AVAV", kerned(12, 1200));
+    CZorTextFont bold = kerned(12, 1200);
+    bold.SetBold(true);
+    runs.SetFont(3, 1, bold);
+    runs.Format(200);
+    EXPECT_EQ(runs.X(0, 1), 4.0f);
+    EXPECT_EQ(runs.X(0, 3), 20.0f);
+
+    // The room kerning saves keeps six letters (48 pixels unkerned, 36
+    // kerned) on a line of 40; each pair is asked about once a layout.
+    LaidOutText line;
+    line.Set(u"AVAVAV", kerned(12, 1200));
+    line.WordWrapOnly();
+    line.Format(40);
+    EXPECT_EQ(line.Lines(), "0+6");
+    EXPECT_EQ(line.painter.kernings, 2);
+    line.Set(u"AVAVAV", RunFont(12));
+    line.WordWrapOnly();
+    line.Format(40);
+    EXPECT_EQ(line.Lines(), "0+5 5+1");
+}
+
 TEST(LineBreak, BoxesLinesAndHeights)
 {
     const auto locale = UsEnglish();

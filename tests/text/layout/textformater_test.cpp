@@ -71,6 +71,97 @@ TEST(TextLayout, LineAlignment)
     EXPECT_EQ(right.Site(0).box.right, 100.0f);
 }
 
+// A justified line takes its room at the spaces between its words: numbers,
+// words and their punctuation stay whole, so a reader (and a PDF's text)
+// sees the words as typed; East-Asian text takes room between characters,
+// and next to the Latin text it holds, but not inside a number.
+TEST(TextLayout, JustifiedLinesTakeRoomBetweenWordsOnly)
+{
+    const auto locale = UsEnglish();
+    LaidOutText t;
+    const std::u16string text =
+        u"Around 300BC, the Greek Euclid\u2019s 465 proofs. Thanks to Ki-Yung Ahn, Barry Anderson, and "
+        u"all of 13 books be developed. Indeed";
+    t.Set(text);
+    t.WordWrapOnly(ZorAlignJustify);
+    const LONG width = 203;
+    t.Format(width);
+    const CZorTextParagraphSite& site = t.Site(0);
+    ASSERT_GT(site.LineCount(), 3);
+    for (int l = 0; l + 1 < site.LineCount(); ++l) {
+        SCOPED_TRACE(l);
+        const int q = int(site.LineAt(l)->firstChar);
+        int last = int(site.LineAt(l + 1)->firstChar) - 1;
+        while (text[size_t(last)] == u' ')
+            --last;
+        int spaces = 0;
+        for (int i = q + 1; i <= last; ++i)
+            spaces += text[size_t(i)] == u' ';
+        ASSERT_GT(spaces, 0);
+        // The last letter ends at the line's end; every space takes an equal
+        // share of the room, every other character follows the one before.
+        const float room = float(width) - float(last - q + 1) * 8.0f;
+        EXPECT_FLOAT_EQ(t.X(0, last) + 8.0f, float(width));
+        for (int i = q + 1; i <= last; ++i)
+            EXPECT_NEAR(t.X(0, i) - t.X(0, i - 1) - 8.0f,
+                        text[size_t(i)] == u' ' ? room / float(spaces) : 0.0f, 1e-3f)
+                << "before " << i << " '" << char(text[size_t(i)]) << "'";
+    }
+
+    // After a TAB only the spaces that follow it take room: "a b" keeps its
+    // place and "cd" stays at the stop (94); the line ends at 150.
+    LaidOutText tab;
+    tab.Set(u"a b\tcd ef gh");
+    tab.WordWrapOnly(ZorAlignJustify);
+    tab.Format(150);
+    ASSERT_EQ(tab.Lines(), "0+10 10+2");
+    EXPECT_EQ(tab.X(0, 2), 16.0f);
+    EXPECT_EQ(tab.X(0, 4), 94.0f);
+    EXPECT_EQ(tab.X(0, 8) + 8, 150.0f);
+
+    // Ideographs with a number: "漢字300漢字漢" fills the first line of 110
+    // pixels to 104; its 6 go before 字, before 3 and before the last three
+    // ideographs, none between the digits.
+    LaidOutText cjk;
+    cjk.Set(u"漢字300漢字漢字漢字", RunFont(12, u"ja-JP"));
+    cjk.WordWrapOnly(ZorAlignJustify);
+    cjk.Format(110);
+    ASSERT_EQ(cjk.Lines(), "0+8 8+3");
+    const float step = 6.0f / 5.0f;
+    const float expected[] = {0,
+                              16 + step,
+                              32 + 2 * step,
+                              40 + 2 * step,
+                              48 + 2 * step,
+                              56 + 3 * step,
+                              72 + 4 * step,
+                              88 + 5 * step};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(cjk.X(0, i), expected[i], 1e-3f) << i;
+}
+
+// A frame without room along its lines (a box narrower than its insets)
+// holds its text unwrapped, every line centred on the frame whatever the
+// paragraphs' alignment.
+TEST(TextLayout, TextWithoutRoomStandsCentredOnItsFrame)
+{
+    const auto locale = UsEnglish();
+    for (const int alignment : {ZorAlignLeft, ZorAlignRight, ZorAlignJustify}) {
+        SCOPED_TRACE(alignment);
+        LaidOutText t;
+        t.Set(u"ab cd|abcdefgh");
+        t.WordWrapOnly(alignment);
+        t.Format(0);
+        EXPECT_EQ(t.Lines(0), "0+5");
+        EXPECT_EQ(t.Lines(1), "0+8");
+        const float offset = t.text->GetDrawAttribute()->offsetX;
+        // 40 and 64 pixels long, each centred on the frame's start.
+        EXPECT_EQ(offset + t.X(0, 0), -20.0f);
+        EXPECT_EQ(offset + t.X(0, 4) + 8, 20.0f);
+        EXPECT_EQ(offset + t.X(1, 0), -32.0f);
+    }
+}
+
 TEST(TextLayout, EmptyParagraphsAndTextWithoutWrap)
 {
     const auto locale = UsEnglish();

@@ -225,6 +225,8 @@ TEST_F(DocTextConvert, RunPropertiesRoundTrip)
         {"small capitals", RunAttr(DocRunKey::Cap, 1, PARAM_UINT16)},
         {"all capitals", RunAttr(DocRunKey::Cap, 2, PARAM_UINT16)},
         {"no capitals over a style's", RunAttr(DocRunKey::Cap, 0, PARAM_UINT16)},
+        {"kerned from 12pt", RunAttr(DocRunKey::Kern, 1200, PARAM_ULONG)},
+        {"not kerned over a style's", RunAttr(DocRunKey::Kern, 0, PARAM_ULONG)},
         {"theme latin face",
          [](DocTextRunProperties& r) { r.SetFace(DocTextRunProperties::kLatin, Face(u"+mj-lt")); }},
         {"fill",

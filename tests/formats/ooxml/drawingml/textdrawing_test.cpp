@@ -1,6 +1,7 @@
 // Text of other programs' decks read through the importers and drawn, each
 // checked by the ink of the drawn slide: compound text outlines, boxes whose
-// insets leave no room, lines as long as their room and plain word art.
+// insets leave no room, kerned titles, lines as long as their room and plain
+// word art.
 // QEL_FORMATS_PNG_DIR names a folder the pictures (and the decks) are
 // written to.
 #include "app/startup/engines.h"
@@ -194,9 +195,11 @@ TEST_F(TextDrawing, TextOutlinesDrawTheirCompoundLines)
 }
 
 // Small boxes whose left and right insets together are wider than the box
-// (7.6 by 7.5 points, 7.2 point insets) lay their text out in no room at
-// the left inset's end: unwrapped, starting there, or centred about it.
-TEST_F(TextDrawing, ABoxWhoseInsetsLeaveNoRoomStillDrawsItsText)
+// (7.6 by 7.5 points, 7.2 point insets) have no room for their text: it
+// stands unwrapped and centred on the box whatever its alignment, not past
+// the box's right edge; so does a box lower than its insets, anchored in its
+// middle.
+TEST_F(TextDrawing, ABoxWhoseInsetsLeaveNoRoomCentresItsText)
 {
     struct Case
     {
@@ -205,14 +208,13 @@ TEST_F(TextDrawing, ABoxWhoseInsetsLeaveNoRoomStillDrawsItsText)
         const char* wrap;
     };
     const Case cases[] = {
-        {"no_room_left", "l", "none"},
-        {"no_room_centred", "ctr", "none"},
-        {"no_room_wrapped", "l", "square"},
-        {"no_room_right", "r", "none"},
+        {"no_room_left", "l", "none"},           {"no_room_centred", "ctr", "none"},
+        {"no_room_wrapped", "l", "square"},      {"no_room_right", "r", "none"},
+        {"no_room_justified", "just", "square"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The box at (96, 96) pixels, 10.1 by 10 pixels; its left inset ends at 105.6.
+        // The box at (96, 96) pixels, 10.1 by 10 pixels: its middle at 101.
         const std::string body =
             "<a:bodyPr wrap=\"" + std::string(c.wrap) +
             "\" lIns=\"91440\" tIns=\"0\" rIns=\"91440\" bIns=\"0\" anchor=\"t\"/><a:lstStyle/>"
@@ -226,12 +228,68 @@ TEST_F(TextDrawing, ABoxWhoseInsetsLeaveNoRoomStillDrawsItsText)
         // Both letters on one line, some 10 pixels high and 20 wide.
         EXPECT_LT(ink.Height(), 14);
         EXPECT_GT(ink.Width(), 14);
-        const float start = 96.0f + 9.6f;
-        const float at = c.algn[0] == 'l'   ? float(ink.left) - start
-                         : c.algn[0] == 'r' ? float(ink.right) - start
-                                            : float(ink.left + ink.right) / 2.0f - start;
-        EXPECT_NEAR(at, 0.0f, 3.0f);
+        EXPECT_NEAR(float(ink.left + ink.right) / 2.0f, 96.0f + 10.1f / 2.0f, 2.0f);
         EXPECT_NEAR(ink.top, 97, 4);
+    }
+
+    // A box lower than its top and bottom insets (4 pixels, 7.2 point
+    // insets) centres its middle-anchored line on its middle too.
+    const std::string body = "<a:bodyPr wrap=\"none\" lIns=\"0\" tIns=\"91440\" rIns=\"0\" bIns=\"91440\" "
+                             "anchor=\"ctr\"/><a:lstStyle/><a:p>" +
+                             TextRun("MW", 1000, kDejaVu) + "</a:p>";
+    ASSERT_TRUE(Open(Deck({TextBox(2, 914400, 914400, 914400, 38100, body)}), "no_room_low"));
+    const SlidePicture picture = Draw(0);
+    ASSERT_NE(picture.Get(), nullptr);
+    const InkBox ink = InkIn(picture, 48, 48, 240, 192);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_NEAR(ink.left, 97, 2);
+    // Capitals stand a little above the line's middle.
+    EXPECT_NEAR(float(ink.top + ink.bottom) / 2.0f, 96.0f + 2.0f, 3.0f);
+}
+
+// A title whose runs ask for kerning from 12 points (kern="1200", in the
+// run or in the level style it inherits from) is kerned: at 36 points
+// "AVATAR Tower of Yesterday: Wavy" measures some 803 pixels kerned and 838
+// without, so it stays on one line in a box with 820 pixels of room, drawn
+// within the box. Kerning asked for from a larger size, turned off (0) or
+// not asked for leaves the line unkerned: it wraps.
+TEST_F(TextDrawing, AKernedTitleFitsItsBoxOnOneLine)
+{
+    struct Case
+    {
+        const char* name;
+        const char* levelStyle; // the body's list style
+        const char* kern;       // the run's kern attribute
+        int lines;
+    };
+    const Case cases[] = {
+        {"kern_from_12", "", "kern=\"1200\"", 1},
+        {"kern_inherited", "<a:lvl1pPr><a:defRPr kern=\"1200\"/></a:lvl1pPr>", "", 1},
+        {"kern_from_40", "", "kern=\"4000\"", 2},
+        {"kern_off", "<a:lvl1pPr><a:defRPr kern=\"1200\"/></a:lvl1pPr>", "kern=\"0\"", 2},
+        {"kern_not_asked", "", "", 2},
+    };
+    const long long room = 820 * 9525LL;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body =
+            "<a:bodyPr wrap=\"square\" lIns=\"0\" rIns=\"0\" anchor=\"t\"/><a:lstStyle>" +
+            std::string(c.levelStyle) + "</a:lstStyle><a:p><a:r><a:rPr lang=\"en-GB\" " + c.kern +
+            " sz=\"3600\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>" + kDejaVu +
+            "</a:rPr><a:t>AVATAR Tower of Yesterday: Wavy</a:t></a:r></a:p>";
+        ASSERT_TRUE(Open(Deck({TextBox(2, 457200, 914400, room, 1828800, body)}), c.name));
+        const SlidePicture picture = Draw(0);
+        ASSERT_NE(picture.Get(), nullptr);
+        const InkBox ink = InkIn(picture, 0, 90, 960, 300);
+        ASSERT_FALSE(ink.Empty());
+        // A line of 36 points is some 50 pixels high, two some 105.
+        if (c.lines == 1) {
+            EXPECT_LT(ink.Height(), 60);
+            EXPECT_LE(ink.right, 48 + 820);
+            EXPECT_GT(ink.right, 48 + 780);
+        } else {
+            EXPECT_GT(ink.Height(), 80);
+        }
     }
 }
 
