@@ -1612,6 +1612,124 @@ TEST(SaveFidelity, TableCellRunsUnderATableStyleComeBackAsRead)
     EXPECT_NE(slide.find("styleId=\"{0A1B2C3D-0000-4000-8000-000000000061}\""), std::string::npos) << slide;
     EXPECT_EQ(EntryData(twice, "ppt/slides/slide1.xml"), slide);
 }
+
+// ---- decks of several masters -----------------------------------------------------
+
+const char* kSecondMasterType =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
+const char* kSecondLayoutType =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
+const char* kSecondSlideType = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
+const char* kSecondThemeType = "application/vnd.openxmlformats-officedocument.theme+xml";
+
+// A second master (with a theme of other faces), its layout and a slide on
+// it, made from the first ones.
+void WithSecondMaster(std::vector<Entry>& deck)
+{
+    std::string theme = EntryData(deck, "ppt/theme/theme1.xml");
+    theme = std::regex_replace(theme, std::regex("typeface=\"Calibri\""), "typeface=\"Cambria\"");
+    AddPart(deck, "ppt/theme/theme2.xml", kSecondThemeType, theme);
+    std::string master = EntryData(deck, "ppt/slideMasters/slideMaster1.xml");
+    master.replace(master.find("id=\"2147483649\""), 15, "id=\"2147483651\"");
+    AddPart(deck, "ppt/slideMasters/slideMaster2.xml", kSecondMasterType, master);
+    AddRelationship(deck, "ppt/slideMasters/slideMaster2.xml", "rId1", "slideLayout",
+                    "../slideLayouts/slideLayout2.xml");
+    AddRelationship(deck, "ppt/slideMasters/slideMaster2.xml", "rId2", "theme", "../theme/theme2.xml");
+    AddPart(deck, "ppt/slideLayouts/slideLayout2.xml", kSecondLayoutType,
+            EntryData(deck, "ppt/slideLayouts/slideLayout1.xml"));
+    AddRelationship(deck, "ppt/slideLayouts/slideLayout2.xml", "rId1", "slideMaster",
+                    "../slideMasters/slideMaster2.xml");
+    AddPart(deck, "ppt/slides/slide9.xml", kSecondSlideType, EntryData(deck, "ppt/slides/slide1.xml"));
+    AddRelationship(deck, "ppt/slides/slide9.xml", "rId1", "slideLayout", "../slideLayouts/slideLayout2.xml");
+    Replace(deck, "ppt/presentation.xml", "</p:sldMasterIdLst>",
+            "<p:sldMasterId id=\"2147483650\" r:id=\"rId50\"/></p:sldMasterIdLst>");
+    Replace(deck, "ppt/presentation.xml", "</p:sldIdLst>",
+            "<p:sldId id=\"290\" r:id=\"rId51\"/></p:sldIdLst>");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId50", "slideMaster", "slideMasters/slideMaster2.xml");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId51", "slide", "slides/slide9.xml");
+}
+
+// Runs as other programs write them: an underline fill, an underline line
+// and underlines that follow the text on runs that are not underlined,
+// character spacing below a hundredth of the size (-1, -50), effects and
+// faces with their PANOSE, pitch and character set, the run's direction,
+// the same at the end of the paragraph.
+const std::string kFaithfulRuns =
+    "<a:r><a:rPr lang=\"en-US\" sz=\"1800\" b=\"0\" strike=\"noStrike\" spc=\"-1\"><a:solidFill><a:srgbClr "
+    "val=\"000000\"/></a:solidFill><a:uFill><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a:uFill>"
+    "<a:latin typeface=\"Arial\"/></a:rPr><a:t>Filled </a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1800\" "
+    "spc=\"-50\" dirty=\"0\"><a:uLn w=\"12700\"><a:solidFill><a:srgbClr "
+    "val=\"00B050\"/></a:solidFill></a:uLn>"
+    "<a:uFillTx/></a:rPr><a:t>line </a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1800\" "
+    "dirty=\"0\"><a:effectLst>"
+    "<a:outerShdw blurRad=\"38100\" dist=\"38100\" dir=\"2700000\" algn=\"tl\"><a:srgbClr val=\"000000\">"
+    "<a:alpha val=\"43137\"/></a:srgbClr></a:outerShdw></a:effectLst><a:uLnTx/><a:latin typeface=\"Georgia\" "
+    "panose=\"02040502050405020303\" pitchFamily=\"18\" charset=\"0\"/><a:ea typeface=\"SimSun\" "
+    "panose=\"02010600030101010101\" pitchFamily=\"2\" charset=\"-122\"/><a:cs typeface=\"Tahoma\" "
+    "panose=\"020B0604030504040204\" pitchFamily=\"34\" charset=\"0\"/><a:sym typeface=\"Symbol\" "
+    "panose=\"05050102010706020507\" pitchFamily=\"18\" charset=\"2\"/><a:rtl val=\"0\"/></a:rPr>"
+    "<a:t>shadow</a:t></a:r>"
+    "<a:endParaRPr lang=\"en-US\" sz=\"1800\" b=\"0\" strike=\"noStrike\" spc=\"-1\"><a:solidFill><a:srgbClr "
+    "val=\"000000\"/></a:solidFill><a:uFill><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a:uFill>"
+    "<a:latin typeface=\"Arial\"/></a:endParaRPr>";
+
+// A text box in a face of its own, then a table of two cells holding the
+// runs: the page's faces are named before the cells' faces, so that these
+// stand at other places in the page's face table than where the cells
+// first named them.
+std::string FaithfulRunShapes(int id)
+{
+    const std::string cell =
+        "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" + kFaithfulRuns + "</a:p></a:txBody><a:tcPr/></a:tc>";
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id + 1) + "\" name=\"TextBox " +
+           std::to_string(id) +
+           "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" "
+           "y=\"5486400\"/><a:ext cx=\"8229600\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+           "</a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"><a:latin "
+           "typeface=\"Verdana\"/></a:rPr><a:t>Box </a:t></a:r>" +
+           kFaithfulRuns + "</a:p></p:txBody></p:sp><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" +
+           std::to_string(id) + "\" name=\"Table " + std::to_string(id - 1) +
+           "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
+           "</p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"4572000\"/><a:ext cx=\"8229600\" "
+           "cy=\"457200\"/></p:xfrm><a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/><a:tblGrid>"
+           "<a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid><a:tr h=\"457200\">" +
+           cell + cell + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+// Runs in tables and text boxes of the slides, layouts and masters of a deck
+// of two masters come back as read: the faces of cell texts move to their
+// master's faces when the page binds them, and the runs still go out as the
+// records they were read from.
+TEST(SaveFidelity, RunsOnThePagesOfEveryMasterComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    for (const char* page : {"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout1.xml",
+                             "ppt/slideMasters/slideMaster1.xml"}) {
+        const std::string data = EntryData(deck, page);
+        const std::string end = data.find("<p:grpSpPr/></p:spTree>") != std::string::npos
+                                    ? "<p:grpSpPr/></p:spTree>"
+                                    : "</p:spTree>";
+        Replace(deck, page, end, end.substr(0, end.size() - 11) + FaithfulRunShapes(40) + "</p:spTree>");
+    }
+    WithSecondMaster(deck);
+    const std::string file = dir.File("two-masters.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-two-masters.pptx", deck);
+    const std::string kept = dir.File("kept");
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+    EXPECT_EQ(result.status, 0) << result.report;
+    std::vector<Entry> saved;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved)) << result.report;
+    for (const char* page : {"ppt/slides/slide1.xml", "ppt/slides/slide2.xml"}) {
+        const std::string slide = EntryData(saved, page);
+        EXPECT_NE(slide.find("spc=\"-1\""), std::string::npos) << page << "\n" << slide;
+        EXPECT_EQ(slide.find("spc=\"0\""), std::string::npos) << page << "\n" << slide;
+    }
+}
+
 } // namespace
 
 #endif
