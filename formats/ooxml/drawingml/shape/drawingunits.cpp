@@ -196,11 +196,13 @@ float PercentToFraction(LONG percent)
 LONG FractionToPercent(float fraction)
 {
     if (std::isnan(fraction)) return 0;
-    double steps = std::round(static_cast<double>(fraction) * 1000.0 * 10.0);
-    constexpr double kMaxSteps = std::numeric_limits<LONG>::max() / 10;
+    // Rounded to whole thousandths of a percent, the file's own precision: a
+    // value read (a crop of 12345, a stop at 1) is written as it was read.
+    double steps = std::round(static_cast<double>(fraction) * 100000.0);
+    constexpr double kMaxSteps = std::numeric_limits<LONG>::max();
     if (steps > kMaxSteps) steps = kMaxSteps;
     if (steps < -kMaxSteps) steps = -kMaxSteps;
-    return static_cast<LONG>(steps) * 10;
+    return static_cast<LONG>(steps);
 }
 
 float AngleToDegrees(LONG angle)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -499,6 +500,98 @@ void LeaveOutPlacementAndEffectDefaults(const KeptMarkupPtr& kept, OOXML::CSDObj
             if (const std::string* read = elements->AngleAsRead(e->GetType(), OOXML::At::rot, written))
                 e->SetAttributeText(OOXML::At::rot, *read);
     });
+}
+
+namespace {
+
+// The lock kinds of the non-visual properties elements.
+bool IsLockElement(const OOXML::CSDObject* e)
+{
+    switch (e ? e->GetType() : 0) {
+    case OOXML::El::a_spLocks:
+    case OOXML::El::a_cxnSpLocks:
+    case OOXML::El::a_picLocks:
+    case OOXML::El::a_grpSpLocks:
+    case OOXML::El::a_graphicFrameLocks:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The element's non-visual kind properties (cNvSpPr, cNvPicPr ...).
+template <class Element>
+Element* KindPropertiesOf(Element* element)
+{
+    if (!element) return nullptr;
+    for (auto* nv : element->GetChildList()) {
+        DWORD kind = 0;
+        switch (nv->GetType()) {
+        case OOXML::El::p_nvSpPr:
+            kind = OOXML::El::p_cNvSpPr;
+            break;
+        case OOXML::El::p_nvCxnSpPr:
+            kind = OOXML::El::p_cNvCxnSpPr;
+            break;
+        case OOXML::El::p_nvPicPr:
+            kind = OOXML::El::p_cNvPicPr;
+            break;
+        case OOXML::El::p_nvGrpSpPr:
+            kind = OOXML::El::p_cNvGrpSpPr;
+            break;
+        case OOXML::El::p_nvGraphicFramePr:
+            kind = OOXML::El::p_cNvGraphicFramePr;
+            break;
+        default:
+            continue;
+        }
+        return nv->GetFirstChild(kind);
+    }
+    return nullptr;
+}
+
+template <class Element>
+Element* LockElementOf(Element* properties)
+{
+    if (!properties) return nullptr;
+    for (auto* child : properties->GetChildList())
+        if (IsLockElement(child)) return child;
+    return nullptr;
+}
+
+} // namespace
+
+void KeepLocks(const OOXML::CSDObject* element, KeptElements& kept)
+{
+    const OOXML::CSDObject* locks = LockElementOf(KindPropertiesOf(element));
+    if (!locks) return;
+    bool setsLock = false;
+    locks->ForEachAttributeText([&](std::string_view, std::string_view, std::string_view value) {
+        if (value == "1" || value == "true" || value == "t" || value == "on") setsLock = true;
+    });
+    if (!setsLock) {
+        // The writer makes no element for it: the element goes back whole.
+        kept.KeepChild(locks);
+        return;
+    }
+    kept.KeepDefaultAttributes(
+        locks, {OOXML::At::noGrp, OOXML::At::noSelect, OOXML::At::noRot, OOXML::At::noChangeAspect,
+                OOXML::At::noMove, OOXML::At::noResize, OOXML::At::noEditPoints, OOXML::At::noAdjustHandles,
+                OOXML::At::noChangeArrowheads, OOXML::At::noChangeShapeType, OOXML::At::noTextEdit,
+                OOXML::At::noCrop, OOXML::At::noUngrp, OOXML::At::noDrilldown});
+    kept.KeepChildren(locks, {OOXML::El::a_extLst});
+}
+
+void WriteKeptLocks(const KeptMarkupPtr& kept, OOXML::CSDObject* element)
+{
+    const auto* elements = dynamic_cast<const KeptElements*>(kept.get());
+    OOXML::CSDObject* properties = KindPropertiesOf(element);
+    if (!elements || !properties) return;
+    // A lock element the writer made (from locks the model holds) wins over
+    // the one kept whole.
+    if (!LockElementOf(properties))
+        elements->WriteChildrenInto(properties, [](const OOXML::CSDObject* e) { return IsLockElement(e); });
+    if (OOXML::CSDObject* locks = LockElementOf(properties)) elements->WriteInto(locks);
 }
 
 } // namespace Qel::Shape::OOXml

@@ -134,4 +134,12 @@ void LeaveOutAddedDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* e,
 void KeepPlacementAndEffectDefaults(const OOXML::CSDObject* element, KeptElements& kept);
 void LeaveOutPlacementAndEffectDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* element);
 
+// The lock element of a drawing element's non-visual properties (spLocks,
+// picLocks ...), whose writer writes only the locks that are set: the
+// element where it sets no lock (empty, or every lock written as "0"), the
+// locks the file wrote as "0" and the element's extensions are kept on read
+// and given back to the written element, so that it goes out as read.
+void KeepLocks(const OOXML::CSDObject* element, KeptElements& kept);
+void WriteKeptLocks(const KeptMarkupPtr& kept, OOXML::CSDObject* element);
+
 } // namespace Qel::Shape::OOXml

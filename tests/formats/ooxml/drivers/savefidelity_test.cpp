@@ -1730,6 +1730,143 @@ TEST(SaveFidelity, RunsOnThePagesOfEveryMasterComeBackAsRead)
     }
 }
 
+// ---- shapes on every kind of page -------------------------------------------------
+
+// The pages of a deck that hold shapes: a slide, its layout and master, a
+// notes master and a handout master (each added to the deck).
+const char* const kEveryPage[] = {
+    "ppt/slides/slide1.xml",
+    "ppt/slideLayouts/slideLayout1.xml",
+    "ppt/slideMasters/slideMaster1.xml",
+    "ppt/notesMasters/notesMaster1.xml",
+    "ppt/handoutMasters/handoutMaster1.xml",
+};
+
+// A notes master and a handout master (with themes of their own), empty.
+void WithNotesAndHandoutMasters(std::vector<Entry>& deck)
+{
+    const std::string theme = EntryData(deck, "ppt/theme/theme1.xml");
+    const std::string tree = "<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/>"
+                             "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld><p:clrMap " +
+                             kMapping + "/>";
+    const std::string ns = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                           "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+    const std::string type = "application/vnd.openxmlformats-officedocument.presentationml.";
+    AddPart(deck, "ppt/theme/theme2.xml", kSecondThemeType, theme);
+    AddPart(deck, "ppt/theme/theme3.xml", kSecondThemeType, theme);
+    AddPart(deck, "ppt/notesMasters/notesMaster1.xml", type + "notesMaster+xml",
+            "<p:notesMaster " + ns + ">" + tree + "</p:notesMaster>");
+    AddRelationship(deck, "ppt/notesMasters/notesMaster1.xml", "rId1", "theme", "../theme/theme2.xml");
+    AddPart(deck, "ppt/handoutMasters/handoutMaster1.xml", type + "handoutMaster+xml",
+            "<p:handoutMaster " + ns + ">" + tree + "</p:handoutMaster>");
+    AddRelationship(deck, "ppt/handoutMasters/handoutMaster1.xml", "rId1", "theme", "../theme/theme3.xml");
+    Replace(deck, "ppt/presentation.xml", "</p:sldMasterIdLst>",
+            "</p:sldMasterIdLst><p:notesMasterIdLst><p:notesMasterId r:id=\"rId60\"/></p:notesMasterIdLst>"
+            "<p:handoutMasterIdLst><p:handoutMasterId r:id=\"rId61\"/></p:handoutMasterIdLst>");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId60", "notesMaster", "notesMasters/notesMaster1.xml");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId61", "handoutMaster",
+           "handoutMasters/handoutMaster1.xml");
+}
+
+// Appends shapes to the shape tree of a page.
+void AddShapes(std::vector<Entry>& deck, const std::string& page, const std::string& shapes)
+{
+    const std::string data = EntryData(deck, page);
+    if (data.find("<p:grpSpPr/></p:spTree>") != std::string::npos)
+        Replace(deck, page, "<p:grpSpPr/></p:spTree>", "<p:grpSpPr/>" + shapes + "</p:spTree>");
+    else
+        Replace(deck, page, "</p:spTree>", shapes + "</p:spTree>");
+}
+
+// Outlines as freeform tools write them: large coordinates, a cubic curve
+// whose control points meet, a quadratic curve, a figure closed right after
+// its start, guides, handles, sites and a text box.
+const std::string kFreeformOutline =
+    "<a:custGeom><a:avLst><a:gd name=\"adj\" fmla=\"val 5000\"/></a:avLst><a:gdLst><a:gd name=\"T0\" "
+    "fmla=\"*/ 2743199 w 9144001\"/></a:gdLst><a:ahLst><a:ahXY gdRefX=\"adj\" minX=\"0\" "
+    "maxX=\"100000\"><a:pos "
+    "x=\"T0\" y=\"0\"/></a:ahXY></a:ahLst><a:cxnLst><a:cxn ang=\"16200000\"><a:pos x=\"1234567\" "
+    "y=\"7654321\"/></a:cxn></a:cxnLst><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path "
+    "w=\"9144001\" h=\"6858001\"><a:moveTo><a:pt x=\"1234567\" y=\"7654321\"/></a:moveTo><a:cubicBezTo><a:pt "
+    "x=\"2000001\" y=\"3000001\"/><a:pt x=\"2000001\" y=\"3000001\"/><a:pt x=\"4000003\" y=\"5000005\"/>"
+    "</a:cubicBezTo><a:quadBezTo><a:pt x=\"4500001\" y=\"100\"/><a:pt x=\"T0\" y=\"h\"/></a:quadBezTo>"
+    "<a:close/><a:moveTo><a:pt x=\"1\" y=\"1\"/></a:moveTo><a:close/></a:path><a:path w=\"21600\" "
+    "h=\"21600\" fill=\"none\" stroke=\"0\" extrusionOk=\"0\"><a:moveTo><a:pt x=\"10800\" y=\"0\"/>"
+    "</a:moveTo><a:arcTo wR=\"10800\" hR=\"10800\" stAng=\"-5400000\" swAng=\"5400000\"/></a:path>"
+    "</a:pathLst></a:custGeom>";
+
+// A freeform and a connector of that outline with their locks (set, all
+// "0", empty, with an extension), and pictures cropped by odd amounts (one of
+// that outline), in a group.
+std::string OutlinedShapes(int id, const std::string& picture)
+{
+    const auto name = [](int n, const char* kind) {
+        return "<p:cNvPr id=\"" + std::to_string(n) + "\" name=\"" + kind + " " + std::to_string(n - 1) +
+               "\"/>";
+    };
+    const std::string place = "<a:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" "
+                              "cy=\"914400\"/></a:xfrm>";
+    const auto freeform = [&](int n, const std::string& locks) {
+        return "<p:sp><p:nvSpPr>" + name(n, "Freeform") + "<p:cNvSpPr>" + locks +
+               "</p:cNvSpPr><p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr bwMode=\"auto\">" + place +
+               kFreeformOutline +
+               "<a:noFill/><a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:round/>"
+               "<a:headEnd/><a:tailEnd/></a:ln></p:spPr></p:sp>";
+    };
+    const auto crop = [&](int n, const std::string& geometry) {
+        return "<p:pic><p:nvPicPr>" + name(n, "Picture") +
+               "<p:cNvPicPr><a:picLocks noGrp=\"1\" noChangeAspect=\"1\" noCrop=\"0\"/></p:cNvPicPr><p:nvPr "
+               "userDrawn=\"1\"/></p:nvPicPr><p:blipFill rotWithShape=\"1\"><a:blip r:embed=\"" +
+               picture +
+               "\"/><a:srcRect l=\"12345\" t=\"-2000\" r=\"33333\" "
+               "b=\"1\"/><a:stretch><a:fillRect/></a:stretch>"
+               "</p:blipFill><p:spPr>" +
+               place + geometry + "</p:spPr></p:pic>";
+    };
+    return freeform(id, "<a:spLocks noChangeArrowheads=\"1\" noChangeShapeType=\"1\"/>") +
+           freeform(id + 1, "<a:spLocks noGrp=\"0\" noRot=\"0\"/>") + freeform(id + 2, "<a:spLocks/>") +
+           freeform(id + 3,
+                    "<a:spLocks noMove=\"1\" noResize=\"0\"><a:extLst><a:ext "
+                    "uri=\"{0A1B2C3D-0000-4000-8000-000000000071}\"><x:lock xmlns:x=\"urn:example:lock\"/>"
+                    "</a:ext></a:extLst></a:spLocks>") +
+           "<p:cxnSp><p:nvCxnSpPr>" + name(id + 4, "Connector") +
+           "<p:cNvCxnSpPr><a:cxnSpLocks noChangeShapeType=\"1\"/></p:cNvCxnSpPr><p:nvPr userDrawn=\"1\"/>"
+           "</p:nvCxnSpPr><p:spPr>" +
+           place + kFreeformOutline +
+           "<a:ln w=\"12700\"><a:solidFill><a:srgbClr "
+           "val=\"1F497D\"/></a:solidFill></a:ln></p:spPr></p:cxnSp>" +
+           crop(id + 5, "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>") + "<p:grpSp><p:nvGrpSpPr>" +
+           name(id + 6, "Group") +
+           "<p:cNvGrpSpPr><a:grpSpLocks noUngrp=\"1\"/></p:cNvGrpSpPr><p:nvPr userDrawn=\"1\"/></p:nvGrpSpPr>"
+           "<p:grpSpPr><a:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" "
+           "cy=\"914400\"/><a:chOff "
+           "x=\"914400\" y=\"914400\"/><a:chExt cx=\"1828800\" cy=\"914400\"/></a:xfrm></p:grpSpPr>" +
+           crop(id + 7, kFreeformOutline) + freeform(id + 8, "<a:spLocks noGrp=\"0\"/>") + "</p:grpSp>";
+}
+
+// Custom outlines with their points at the file's precision, the locks of
+// shapes, connectors, pictures and groups as written, and pictures cropped
+// by odd amounts, on a slide, a layout, a master, a notes master and a
+// handout master.
+TEST(SaveFidelity, OutlinesLocksAndCropsOnEveryPageComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    WithNotesAndHandoutMasters(deck);
+    for (const char* page : kEveryPage) {
+        AddShapes(deck, page, OutlinedShapes(30, "rId70"));
+        AddRelationship(deck, page, "rId70", "image", "../media/crop.png");
+    }
+    AddPart(deck, "ppt/media/crop.png", "image/png", PngOf(0xFF9BBB59));
+    const std::string file = dir.File("outlines.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-outlines.pptx", deck);
+    const SaveFidelityRun result = RunRoundTrip(file, dir);
+    EXPECT_EQ(result.status, 0) << result.report;
+}
+
 } // namespace
 
 #endif

@@ -65,8 +65,10 @@ TEST(DrawingUnits, PercentagesAndAngles)
     for (auto [in, out] : toFraction)
         EXPECT_EQ(PercentToFraction(in), out) << in;
 
-    const std::pair<float, LONG> toPercent[] = {{0.123456f, 12350}, {-0.123456f, -12350}, {0.5f, 50000},
-                                                {1.2f, 120000},     {0.00015f, 20},       {0.0f, 0}};
+    // Whole thousandths of a percent: what a file wrote comes back.
+    const std::pair<float, LONG> toPercent[] = {
+        {0.123456f, 12346}, {-0.123456f, -12346}, {0.5f, 50000},     {1.2f, 120000}, {0.00015f, 15},
+        {0.0f, 0},          {0.12345f, 12345},    {0.33333f, 33333}, {0.00001f, 1},  {-0.02f, -2000}};
     for (auto [in, out] : toPercent)
         EXPECT_EQ(FractionToPercent(in), out) << in;
 
