@@ -1673,6 +1673,25 @@ const std::string kFaithfulRuns =
     "val=\"000000\"/></a:solidFill><a:uFill><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a:uFill>"
     "<a:latin typeface=\"Arial\"/></a:endParaRPr>";
 
+// A shape holding the runs behind an alternate content block: a choice for
+// newer programs (named as such) and a fallback of another name.
+std::string AlternateRunShape(int id)
+{
+    const auto box = [&](const std::string& name) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + " " +
+               std::to_string(id - 1) +
+               "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm><a:off "
+               "x=\"457200\" y=\"3657600\"/><a:ext cx=\"8229600\" cy=\"457200\"/></a:xfrm><a:prstGeom "
+               "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p>" +
+               kFaithfulRuns + "</a:p></p:txBody></p:sp>";
+    };
+    return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "
+           "Requires=\"p14\">" +
+           box("Choice") + "</mc:Choice><mc:Fallback>" + box("Fallback") +
+           "</mc:Fallback></mc:AlternateContent>";
+}
+
 // A text box in a face of its own, then a table of two cells holding the
 // runs: the page's faces are named before the cells' faces, so that these
 // stand at other places in the page's face table than where the cells
@@ -1694,13 +1713,15 @@ std::string FaithfulRunShapes(int id)
            "cy=\"457200\"/></p:xfrm><a:graphic><a:graphicData "
            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/><a:tblGrid>"
            "<a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid><a:tr h=\"457200\">" +
-           cell + cell + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+           cell + cell + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>" +
+           AlternateRunShape(id + 2);
 }
 
-// Runs in tables and text boxes of the slides, layouts and masters of a deck
-// of two masters come back as read: the faces of cell texts move to their
-// master's faces when the page binds them, and the runs still go out as the
-// records they were read from.
+// Runs in tables, text boxes and shapes behind alternate content blocks of
+// the slides, layouts and masters of a deck of two masters come back as
+// read: the faces of cell texts move to their master's faces when the page
+// binds them, and the runs still go out as the records they were read from;
+// each block keeps its choice and fallback with their names.
 TEST(SaveFidelity, RunsOnThePagesOfEveryMasterComeBackAsRead)
 {
     TempDir dir;
