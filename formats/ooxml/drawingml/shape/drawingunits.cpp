@@ -245,8 +245,9 @@ void WriteTransform(const Transformation& t, OOXML::CSDObject* xfrm)
 {
     if (!xfrm) return;
     const OptRectF& f = t.frame;
-    xfrm->SetInt(OOXML::At::rot,
-                 static_cast<LONG>(TruncateToLong(static_cast<double>(t.rotation) * 60000.0)));
+    // Rounded: a rotation read comes back as it was written (truncated, an
+    // angle such as 1234567 lost a step on every save).
+    xfrm->SetInt(OOXML::At::rot, DegreesToAngle(t.rotation));
     xfrm->SetBool(OOXML::At::flipH, f.width < 0.0f);
     xfrm->SetBool(OOXML::At::flipV, f.height < 0.0f);
     SetPoint(xfrm, OOXML::El::a_off, f.width < 0.0f ? f.x + f.width : f.x,

@@ -201,6 +201,14 @@ long long Canonical(long long angle)
     return turn < 0 ? turn + kWholeTurn : turn;
 }
 
+// From 256 degrees on, a single precision angle in degrees is exact to
+// within two 60000ths of a degree only.
+constexpr long long kInexactAngle = 256LL * 60000;
+constexpr long long kAngleSlack = 2;
+
+// Single precision holds integers exactly up to 2^24.
+constexpr long long kExactLength = 1LL << 24;
+
 } // namespace
 
 void KeptElements::KeepAngles(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes)
@@ -209,7 +217,7 @@ void KeptElements::KeepAngles(const OOXML::CSDObject* e, std::initializer_list<D
     for (const DWORD attribute : attributes) {
         const char* text = e->GetAttributeText(attribute);
         long long value = 0;
-        if (AngleValue(text, value) && (value < 0 || value >= kWholeTurn))
+        if (AngleValue(text, value) && (value < 0 || value >= kWholeTurn || value >= kInexactAngle))
             m_angles.push_back({e->GetType(), attribute, std::string(text)});
     }
 }
@@ -218,8 +226,35 @@ const std::string* KeptElements::AngleAsRead(DWORD element, DWORD attribute, lon
 {
     for (const DefaultAttribute& a : m_angles) {
         long long read = 0;
-        if (a.element == element && a.attribute == attribute && AngleValue(a.value.c_str(), read) &&
-            Canonical(read) == Canonical(written))
+        if (a.element != element || a.attribute != attribute || !AngleValue(a.value.c_str(), read)) continue;
+        const long long from = Canonical(read), to = Canonical(written);
+        const long long apart = std::min(std::llabs(from - to), kWholeTurn - std::llabs(from - to));
+        if (apart == 0 || (from >= kInexactAngle && apart <= kAngleSlack)) return &a.value;
+    }
+    return nullptr;
+}
+
+void KeptElements::KeepLengths(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes)
+{
+    if (!e) return;
+    for (const DWORD attribute : attributes) {
+        const char* text = e->GetAttributeText(attribute);
+        long long value = 0;
+        if (AngleValue(text, value) && std::llabs(value) > kExactLength)
+            m_lengths.push_back({e->GetType(), attribute, std::string(text)});
+    }
+}
+
+const std::string* KeptElements::LengthAsRead(DWORD element, DWORD attribute, long long written) const
+{
+    for (const DefaultAttribute& a : m_lengths) {
+        long long read = 0;
+        if (a.element != element || a.attribute != attribute || !AngleValue(a.value.c_str(), read)) continue;
+        // Within two steps of the single precision value nearest the one
+        // read (a sum of such values, as a flip makes, may be a step off).
+        const float held = static_cast<float>(read);
+        const double step = static_cast<double>(std::nextafter(std::fabs(held), INFINITY)) - std::fabs(held);
+        if (std::fabs(static_cast<double>(written) - static_cast<double>(read)) <= 2.0 * step)
             return &a.value;
     }
     return nullptr;
@@ -400,6 +435,7 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
         joined->m_defaults.insert(joined->m_defaults.end(), source->m_defaults.begin(),
                                   source->m_defaults.end());
         joined->m_angles.insert(joined->m_angles.end(), source->m_angles.begin(), source->m_angles.end());
+        joined->m_lengths.insert(joined->m_lengths.end(), source->m_lengths.begin(), source->m_lengths.end());
         joined->m_relations.insert(joined->m_relations.end(), source->m_relations.begin(),
                                    source->m_relations.end());
         joined->m_loose.insert(joined->m_loose.end(), source->m_loose.begin(), source->m_loose.end());
@@ -483,7 +519,10 @@ void KeepPlacementAndEffectDefaults(const OOXML::CSDObject* element, KeptElement
 {
     ForPlacementAndEffects(element, [&](const OOXML::CSDObject* e, std::initializer_list<SchemaDefault> d) {
         kept.KeepSchemaDefaults(e, d);
-        if (d.begin() == kPlacementDefaults.begin()) kept.KeepAngles(e, {OOXML::At::rot});
+        if (d.begin() != kPlacementDefaults.begin()) return;
+        kept.KeepAngles(e, {OOXML::At::rot});
+        for (const OOXML::CSDObject* part : e->GetChildList())
+            kept.KeepLengths(part, {OOXML::At::x, OOXML::At::y, OOXML::At::cx, OOXML::At::cy});
     });
 }
 
@@ -499,6 +538,15 @@ void LeaveOutPlacementAndEffectDefaults(const KeptMarkupPtr& kept, OOXML::CSDObj
         if (elements && d.begin() == kPlacementDefaults.begin() && (!text || AngleValue(text, written)))
             if (const std::string* read = elements->AngleAsRead(e->GetType(), OOXML::At::rot, written))
                 e->SetAttributeText(OOXML::At::rot, *read);
+        // Places and sizes beyond the model's exact integers, as read.
+        if (!elements || d.begin() != kPlacementDefaults.begin()) return;
+        for (OOXML::CSDObject* part : e->GetChildList())
+            for (const DWORD attribute : {OOXML::At::x, OOXML::At::y, OOXML::At::cx, OOXML::At::cy}) {
+                long long length = 0;
+                if (!AngleValue(part->GetAttributeText(attribute), length)) continue;
+                if (const std::string* read = elements->LengthAsRead(part->GetType(), attribute, length))
+                    part->SetAttributeText(attribute, *read);
+            }
     });
 }
 

@@ -1888,6 +1888,145 @@ TEST(SaveFidelity, OutlinesLocksAndCropsOnEveryPageComeBackAsRead)
     EXPECT_EQ(result.status, 0) << result.report;
 }
 
+// Embedded objects as other programs write them on a master, a layout and a
+// slide: one whose preview has no line and no fill of its own (its legacy
+// twin, made by the save, is not stroked: the object draws and saves again
+// as read), and one behind an alternate content block whose choice names its
+// legacy shape and whose fallback holds the preview.
+TEST(SaveFidelity, ObjectsKeepTheirShapePropertiesOnEveryPage)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    const auto frame = [](int id, const std::string& spid, const std::string& preview) {
+        return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+               "\" name=\"Object " + std::to_string(id - 1) +
+               "\"><a:extLst><a:ext "
+               "uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId " +
+               kA16 + " id=\"{0A1B2C3D-0000-4000-8000-0000000000" + std::to_string(id) +
+               "}\"/></a:ext></a:extLst></p:cNvPr><p:cNvGraphicFramePr><a:graphicFrameLocks "
+               "noChangeAspect=\"1\"/></p:cNvGraphicFramePr><p:nvPr userDrawn=\"1\"/></p:nvGraphicFramePr>"
+               "<p:xfrm><a:off x=\"457200\" y=\"" +
+               std::to_string(id * 457200) +
+               "\"/><a:ext cx=\"914400\" cy=\"457200\"/></p:xfrm><a:graphic><a:graphicData "
+               "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><p:oleObj" +
+               spid +
+               " name=\"Worksheet\" r:id=\"rId81\" imgW=\"952500\" imgH=\"476250\" "
+               "progId=\"Excel.Sheet.12\"><p:embed/>" +
+               preview + "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>";
+    };
+    const auto preview = [](int id) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Object " +
+               std::to_string(id - 1) +
+               "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId82\"/><a:srcRect/>"
+               "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr bwMode=\"auto\"><a:xfrm><a:off "
+               "x=\"457200\" y=\"" +
+               std::to_string(id * 457200) +
+               "\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+               "</a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln><a:effectLst/><a:extLst><a:ext "
+               "uri=\"{909E8E84-426E-40DD-AFC4-6F175D3DCCD1}\"><a14:hiddenFill " +
+               kA14 +
+               "><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a14:hiddenFill></a:ext></a:extLst>"
+               "</p:spPr></p:pic>";
+    };
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    struct Page
+    {
+        std::string part, data;
+    };
+    const Page pages[] = {{"ppt/slideMasters/slideMaster1.xml", "1"},
+                          {"ppt/slideLayouts/slideLayout1.xml", "2"},
+                          {"ppt/slides/slide1.xml", "3"}};
+    for (const Page& page : pages) {
+        const std::string spid = "_x0000_s" + std::to_string(std::stoi(page.data) * 1024 + 2);
+        AddShapes(deck, page.part,
+                  frame(5, "", preview(5)) + "<mc:AlternateContent " + mc +
+                      "><mc:Choice xmlns:v=\"urn:schemas-microsoft-com:vml\" Requires=\"v\">" +
+                      frame(6, " spid=\"" + spid + "\"", "") + "</mc:Choice><mc:Fallback>" +
+                      frame(6, "", preview(6)) + "</mc:Fallback></mc:AlternateContent>");
+        AddRelationship(deck, page.part, "rId81", "oleObject", "../embeddings/oleObject1.bin");
+        AddRelationship(deck, page.part, "rId82", "image", "../media/preview.png");
+        AddRelationship(deck, page.part, "rId83", "vmlDrawing",
+                        "../drawings/vmlDrawing" + page.data + ".vml");
+        AddPart(deck, "ppt/drawings/vmlDrawing" + page.data + ".vml",
+                "application/vnd.openxmlformats-officedocument.vmlDrawing",
+                Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + page.data +
+                        "\"/></o:shapelayout><v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" "
+                        "o:spt=\"75\" o:preferrelative=\"t\" path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" "
+                        "stroked=\"f\"><v:path o:extrusionok=\"f\" gradientshapeok=\"t\" "
+                        "o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" aspectratio=\"t\"/></v:shapetype>"
+                        "<v:shape id=\"" +
+                        spid +
+                        "\" type=\"#_x0000_t75\" style=\"position:absolute;left:36pt;top:216pt;width:72pt;"
+                        "height:36pt\"><v:imagedata o:relid=\"rId1\" o:title=\"\"/></v:shape>"));
+        AddRelationship(deck, "ppt/drawings/vmlDrawing" + page.data + ".vml", "rId1", "image",
+                        "../media/preview.png");
+    }
+    AddPart(deck, "ppt/embeddings/oleObject1.bin", "application/vnd.openxmlformats-officedocument.oleObject",
+            std::string("\1\0 an object", 12));
+    AddPart(deck, "ppt/media/preview.png", "image/png", PngOf(0xFF4F81BD));
+    const std::string file = dir.File("objects-everywhere.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-objects-everywhere.pptx", deck);
+    const std::string kept = dir.File("kept");
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+    EXPECT_EQ(result.status, 0) << result.report;
+    // The twins the save made for the objects without one draw no line.
+    std::vector<Entry> saved;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved)) << result.report;
+    for (const std::string& drawing : EntriesOf(saved, "ppt/drawings/vmlDrawing", ".vml"))
+        EXPECT_EQ(EntryData(saved, drawing).find("stroked=\"t\""), std::string::npos)
+            << drawing << "\n"
+            << EntryData(saved, drawing);
+}
+
+// Placements as real decks write them, on every kind of page: rotations of
+// any step (below and above 256 degrees, which single precision holds to
+// within a step) with flips, places and sizes beyond 2^24 EMU (a poster's
+// page), a group whose child frame is that large, and non-visual properties
+// with their extensions; a second save writes the same.
+TEST(SaveFidelity, PlacementsOnEveryPageComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    WithNotesAndHandoutMasters(deck);
+    const auto shape = [](int id, const std::string& xfrm) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Placed " +
+               std::to_string(id - 1) +
+               "\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"><p:extLst><p:ext "
+               "uri=\"{0A1B2C3D-0000-4000-8000-000000000081}\"><x:note xmlns:x=\"urn:example:note\" v=\"" +
+               std::to_string(id) + "\"/></p:ext></p:extLst></p:nvPr></p:nvSpPr><p:spPr>" + xfrm +
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"4F81BD\"/>"
+               "</a:solidFill></p:spPr></p:sp>";
+    };
+    const std::string shapes =
+        shape(50, "<a:xfrm rot=\"1234567\"><a:off x=\"457200\" y=\"457200\"/><a:ext cx=\"914400\" "
+                  "cy=\"457200\"/></a:xfrm>") +
+        shape(51,
+              "<a:xfrm rot=\"19999999\" flipH=\"1\"><a:off x=\"1371600\" y=\"457200\"/><a:ext cx=\"914400\" "
+              "cy=\"457200\"/></a:xfrm>") +
+        shape(52, "<a:xfrm rot=\"21599999\" flipV=\"1\"><a:off x=\"2286000\" y=\"457200\"/><a:ext "
+                  "cx=\"914400\" cy=\"457200\"/></a:xfrm>") +
+        shape(53, "<a:xfrm rot=\"16777217\"><a:off x=\"17000001\" y=\"-16777217\"/><a:ext cx=\"33333333\" "
+                  "cy=\"16777219\"/></a:xfrm>") +
+        shape(54, "<a:xfrm flipH=\"1\"><a:off x=\"20000001\" y=\"457200\"/><a:ext cx=\"17777777\" "
+                  "cy=\"457200\"/></a:xfrm>") +
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"55\" name=\"Group 54\"/><p:cNvGrpSpPr/><p:nvPr userDrawn=\"1\"/>"
+        "</p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"7654321\"><a:off x=\"457200\" y=\"1828800\"/><a:ext "
+        "cx=\"1828800\" cy=\"914400\"/><a:chOff x=\"17000001\" y=\"0\"/><a:chExt cx=\"36000001\" "
+        "cy=\"18000001\"/></a:xfrm></p:grpSpPr>" +
+        shape(56, "<a:xfrm rot=\"60001\"><a:off x=\"17000001\" y=\"0\"/><a:ext cx=\"36000001\" "
+                  "cy=\"18000001\"/></a:xfrm>") +
+        "</p:grpSp>";
+    for (const char* page : kEveryPage)
+        AddShapes(deck, page, shapes);
+    const std::string file = dir.File("placements.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-placements.pptx", deck);
+    const SaveFidelityRun result = RunRoundTrip(file, dir);
+    EXPECT_EQ(result.status, 0) << result.report;
+}
 } // namespace
 
 #endif

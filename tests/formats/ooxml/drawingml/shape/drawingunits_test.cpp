@@ -114,6 +114,21 @@ TEST(DrawingUnits, TransformsReadFlipsAndRotationAndWriteThemBack)
         EXPECT_EQ(*again, *t) << c.xfrm;
     }
 
+    // Rotations of any step come back as read, also after a second trip.
+    for (const char* rot : {"1234567", "7654321", "60001", "15359999", "89"}) {
+        auto spPr = Parse(El::p_spPr, std::string("<p:spPr><a:xfrm rot=\"") + rot + "\"/></p:spPr>");
+        std::unique_ptr<Transformation> t = ReadTransform(spPr->GetFirstChild(El::a_xfrm));
+        ASSERT_TRUE(t) << rot;
+        for (int trip = 0; trip < 2; ++trip) {
+            auto out = FormatsTest::Make(El::p_spPr);
+            CSDObject* xfrm = out->SetChild(El::a_xfrm);
+            WriteTransform(*t, xfrm);
+            EXPECT_EQ(Attr(xfrm, At::rot), rot) << trip;
+            t = ReadTransform(xfrm);
+            ASSERT_TRUE(t) << rot;
+        }
+    }
+
     // The written form of a horizontal flip: the left edge and a positive size.
     Transformation flipped(OptRectF{1, 150, 20, -50, 40}, 0);
     auto out = FormatsTest::Make(El::p_spPr);
