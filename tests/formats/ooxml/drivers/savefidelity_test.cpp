@@ -1653,10 +1653,11 @@ void WithSecondMaster(std::vector<Entry>& deck)
 // and underlines that follow the text on runs that are not underlined,
 // character spacing below a hundredth of the size (-1, -50), effects and
 // faces with their PANOSE, pitch and character set, the run's direction,
-// the same at the end of the paragraph.
+// the same at the end of the paragraph; a colour in lower-case hexadecimal
+// (the same colour, written in upper case).
 const std::string kFaithfulRuns =
     "<a:r><a:rPr lang=\"en-US\" sz=\"1800\" b=\"0\" strike=\"noStrike\" spc=\"-1\"><a:solidFill><a:srgbClr "
-    "val=\"000000\"/></a:solidFill><a:uFill><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a:uFill>"
+    "val=\"000000\"/></a:solidFill><a:uFill><a:solidFill><a:srgbClr val=\"ffffff\"/></a:solidFill></a:uFill>"
     "<a:latin typeface=\"Arial\"/></a:rPr><a:t>Filled </a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1800\" "
     "spc=\"-50\" dirty=\"0\"><a:uLn w=\"12700\"><a:solidFill><a:srgbClr "
     "val=\"00B050\"/></a:solidFill></a:uLn>"
