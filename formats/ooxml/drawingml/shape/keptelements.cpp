@@ -240,7 +240,7 @@ void KeptElements::KeepLengths(const OOXML::CSDObject* e, std::initializer_list<
     for (const DWORD attribute : attributes) {
         const char* text = e->GetAttributeText(attribute);
         long long value = 0;
-        if (AngleValue(text, value) && std::llabs(value) > kExactLength)
+        if (AngleValue(text, value) && (value > kExactLength || value < -kExactLength))
             m_lengths.push_back({e->GetType(), attribute, std::string(text)});
     }
 }
@@ -617,11 +617,9 @@ void KeepLocks(const OOXML::CSDObject* element, KeptElements& kept)
     locks->ForEachAttributeText([&](std::string_view, std::string_view, std::string_view value) {
         if (value == "1" || value == "true" || value == "t" || value == "on") setsLock = true;
     });
-    if (!setsLock) {
-        // The writer makes no element for it: the element goes back whole.
-        kept.KeepChild(locks);
-        return;
-    }
+    // The writer makes no element for one that sets no lock: it goes back
+    // whole (unless the model holds a lock by then).
+    if (!setsLock) kept.KeepChild(locks);
     kept.KeepDefaultAttributes(
         locks, {OOXML::At::noGrp, OOXML::At::noSelect, OOXML::At::noRot, OOXML::At::noChangeAspect,
                 OOXML::At::noMove, OOXML::At::noResize, OOXML::At::noEditPoints, OOXML::At::noAdjustHandles,
