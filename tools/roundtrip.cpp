@@ -42,12 +42,11 @@
 // are written exactly as read (kWrittenAsRead: placeholders): there an
 // attribute only the saved package holds counts as a change too. A date and
 // time written with its zone, or without a fraction of zero, is the same
-// value; an id of a master or layout that the file gives twice is made
-// unique; pictures and other binary parts are compared by their bytes, so
-// that a picture used twice may be written once or twice. --allowed lists them too; --added lists items only
-// the saved package holds; --keep DIR leaves the three saved packages in DIR (saved.pptx, saved-twice.pptx
-// and saved-again.pptx, with the file's own extension; with several files, in a folder per file named after
-// it).
+// value, and so is a colour in hexadecimal in upper case; an id of a master or layout that the file gives
+// twice is made unique; pictures and other binary parts are compared by their bytes, so that a picture used
+// twice may be written once or twice. --allowed lists them too; --added lists items only the saved package
+// holds; --keep DIR leaves the three saved packages in DIR (saved.pptx, saved-twice.pptx and
+// saved-again.pptx, with the file's own extension; with several files, in a folder per file named after it).
 //
 // Exit status (with several files, the first file's that is not 0): 0 nothing
 // lost and the second save the same, 1 wrong usage,
@@ -535,6 +534,42 @@ private:
     const std::map<OOXML::COOXMLPart*, std::string>& m_names;
 };
 
+// A colour in hexadecimal (ST_HexColorRGB, a hexBinary value) is the same
+// colour in either case: a save writes the canonical upper case. The values
+// of such attributes are compared in upper case; the count of those read in
+// lower case.
+size_t UpperCaseHexColours(Items& items)
+{
+    const auto endsWith = [](const std::string& text, const char* tail) {
+        const size_t n = std::strlen(tail);
+        return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+    };
+    size_t changed = 0;
+    for (auto& [key, values] : items) {
+        const auto& [path, attribute] = key;
+        if (!((attribute == "val" && endsWith(path, ":srgbClr")) ||
+              (attribute == "lastClr" && endsWith(path, ":sysClr"))))
+            continue;
+        std::multiset<std::string> upper;
+        for (std::string value : values) {
+            const bool hex = value.size() == 6 && std::all_of(value.begin(), value.end(), [](char c) {
+                                 return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                             });
+            bool lower = false;
+            if (hex)
+                for (char& c : value)
+                    if (c >= 'a' && c <= 'f') {
+                        c = static_cast<char>(c - 'a' + 'A');
+                        lower = true;
+                    }
+            if (lower) ++changed;
+            upper.insert(std::move(value));
+        }
+        values = std::move(upper);
+    }
+    return changed;
+}
+
 struct Report
 {
     size_t items = 0;
@@ -636,6 +671,14 @@ void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
     }
     Items before = ItemReader(read, namesRead).Read();
     Items after = ItemReader(saved, namesSaved).Read();
+    if (const size_t lower = UpperCaseHexColours(before)) {
+        report.allowed += lower;
+        if (options.allowed)
+            std::printf(
+                "allowed  %s  %zu colours in lower-case hexadecimal  (the same colours in upper case)\n",
+                name.c_str(), lower);
+    }
+    UpperCaseHexColours(after);
     // The element layer reads one branch of an alternate content block: the
     // blocks themselves are counted in the text (a block written as its
     // chosen branch alone loses the others).

@@ -178,6 +178,10 @@ public:
                              PathCommandVector& out);
 
     bool closesFigure = false;
+    // A curve read as a quadratic one (p2 and p3 both its control point):
+    // written as a quadratic curve again. A cubic curve whose two control
+    // points are the same stays cubic.
+    bool quadratic = false;
     PathCommandType type = PathCommandType::MoveTo;
     int32_t reserved = 0;
     GuidePoint p1;

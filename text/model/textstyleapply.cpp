@@ -15,6 +15,7 @@
 #include "text/model/doctextprops.h"
 #include "text/model/textdocument.h"
 #include "text/model/texteffective.h"
+#include "text/model/textformats.h"
 #include "text/model/texthost.h"
 #include "text/model/textlevelstyle.h"
 #include "text/model/textobject.h"
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 using Qel::Memory::UniquePtr;
 using StyleApplyBrush = Qel::Shape::Brush;
@@ -204,8 +206,19 @@ void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key)
             out = it->second;
             return true;
         };
+        // A font naming its faces under the new key; false when it stays.
+        const auto movedFont = [&](const CZorTextFont& font, CZorTextFont& out) {
+            if (!font.Has(ZorFontKey::FaceIndex)) return false;
+            const int index = font.GetFaceIndex();
+            WORD to = 0;
+            if (!move(index, to) || to == index) return false;
+            out = font;
+            out.SetFaceIndex(to);
+            return true;
+        };
         // Bullet faces are face sets of the same table.
-        if (CZorTextDocument* document = text.GetDocument())
+        CZorTextDocument* document = text.GetDocument();
+        if (document)
             for (int i = 0; i < document->ParagraphCount(); ++i) {
                 CZorTextParagraph& paragraph = *document->ParagraphAt(i);
                 paragraph.SetResolved(false);
@@ -215,15 +228,34 @@ void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key)
             }
         for (int position = 0; position < string->Length(); ++position) {
             CZorTextChar& ch = string->At(position);
-            const CZorTextFont& font = ch.GetRunFormat().GetFont();
-            if (!font.Has(ZorFontKey::FaceIndex)) continue;
-            const int index = font.GetFaceIndex();
-            WORD to = 0;
-            if (!move(index, to) || to == index) continue;
-            CZorTextFont copy(font);
-            copy.SetFaceIndex(to);
-            ch.SetFontWithMask(copy, 0xFFFF);
+            CZorTextFont copy;
+            if (movedFont(ch.GetRunFormat().GetFont(), copy)) ch.SetFontWithMask(copy, 0xFFFF);
         }
+        // What a paragraph was read from names its runs by the formats their
+        // characters had then, and holds the data the paragraph had: both
+        // move with the characters, so that a save still finds the record of
+        // every run the move alone changed.
+        if (document)
+            for (int i = 0; i < document->ParagraphCount(); ++i) {
+                CZorTextParagraph& paragraph = *document->ParagraphAt(i);
+                if (!paragraph.source) continue;
+                auto source = std::make_shared<ZorParagraphSource>(*paragraph.source);
+                bool changed = false;
+                for (ZorRunSource& run : source->runs) {
+                    CZorTextFont copy;
+                    if (!run.format.GetFormat() || !movedFont(run.format.GetFont(), copy)) continue;
+                    run.format = CZorTextFormats::Instance()->FindOrAdd(copy, run.format.GetBrush());
+                    changed = true;
+                }
+                WORD face = 0, to = 0;
+                if (source->data && source->data->GetBulletFont(face) && move(face, to) && to != face) {
+                    auto data = std::make_shared<CZorTextParaData>(*source->data);
+                    data->Bullet().SetFont(to);
+                    source->data = std::move(data);
+                    changed = true;
+                }
+                if (changed) paragraph.source = std::move(source);
+            }
     }
     CZorTextObject::SetFontReferenceValues(text, key);
 }

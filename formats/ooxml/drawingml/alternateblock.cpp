@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace Qel::Shape::OOXml {
@@ -40,9 +41,20 @@ std::string LeadsTo(OOXML::COOXMLPart* part, const std::string& id)
     return text + target->GetContentTypeUtf8() + digits;
 }
 
+// Whether the attribute of the element is a colour in hexadecimal (a
+// hexBinary value: the same colour in either case).
+bool IsHexColour(const OOXML::CSDObject* e, const std::string& attribute)
+{
+    if (attribute != "val" && attribute != "lastClr") return false;
+    const CQelStringW name = e->GetLocalName();
+    const std::u16string_view local(name.GetString(), static_cast<size_t>(name.GetLength()));
+    return (attribute == "val" && local == u"srgbClr") || (attribute == "lastClr" && local == u"sysClr");
+}
+
 // The element's items (every element by its path of names, every attribute
 // with its value, every text and kept extension text), relationship ids by
-// what they lead to; the ids met go into ids.
+// what they lead to; the ids met go into ids. A colour in hexadecimal is
+// taken in upper case, as the writers write it.
 void CollectItems(const OOXML::CSDObject* e, const std::string& parent, OOXML::COOXMLPart* part,
                   std::vector<std::string>& items, std::vector<std::pair<std::string, std::string>>& ids)
 {
@@ -54,6 +66,9 @@ void CollectItems(const OOXML::CSDObject* e, const std::string& parent, OOXML::C
         if (a.ns == kRelationshipsNs) {
             value = LeadsTo(part, a.value);
             ids.emplace_back(a.value, value);
+        } else if (a.ns.empty() && IsHexColour(e, a.local)) {
+            for (char& c : value)
+                if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
         }
         items.push_back(path + " @" + a.ns + " " + a.local + "=" + value);
     }

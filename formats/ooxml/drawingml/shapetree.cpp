@@ -61,6 +61,7 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
     auto keepDefaults = [&](IZorShape& target) {
         auto kept = std::make_unique<KeptElements>();
         Qel::Shape::OOXml::KeepPlacementAndEffectDefaults(context.element, *kept);
+        Qel::Shape::OOXml::KeepLocks(context.element, *kept);
         keepPropertyExtensions(*kept);
         if (!kept->IsEmpty())
             target.SetKeptMarkup(KeptElements::Join(target.GetKeptMarkup(), std::move(kept), nullptr));
@@ -74,6 +75,7 @@ bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* pa
         kept->KeepChildren(cNvPr, {El::a_extLst});
         kept->KeepDefaultAttributes(cNvPr, {At::descr, At::hidden});
         Qel::Shape::OOXml::KeepPlacementAndEffectDefaults(context.element, *kept);
+        Qel::Shape::OOXml::KeepLocks(context.element, *kept);
         keepPropertyExtensions(*kept);
         placeholder->SetKeptMarkup(
             KeptElements::Join(placeholder->GetKeptMarkup(), std::move(kept), cNvPr->GetPart()));

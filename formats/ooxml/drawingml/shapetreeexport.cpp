@@ -254,6 +254,7 @@ void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPart
     // The placement and effect defaults go out only where the file had them.
     if (IZorShape* shape = AsZorShape(form.Get())) {
         LeaveOutPlacementAndEffectDefaults(shape->GetKeptMarkup(), children.back());
+        Qel::Shape::OOXml::WriteKeptLocks(shape->GetKeptMarkup(), children.back());
         // The extensions of its properties, as read.
         for (const DWORD kind : {El::p_spPr, El::p_grpSpPr})
             if (OOXML::CSDObject* properties = children.back()->GetFirstChild(kind))

@@ -419,7 +419,7 @@ void CZORD_TextCharacterProperties::RegisterHandlers()
     for (const DWORD type :
          {El::a_noFill, El::a_solidFill, El::a_gradFill, El::a_blipFill, El::a_pattFill, El::a_grpFill})
         AddChildHandler(type, &CZORD_TextCharacterProperties::ReadFill);
-    for (const DWORD type : {El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_extLst})
+    for (const DWORD type : {El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_rtl, El::a_extLst})
         AddChildHandler(type, &CZORD_TextCharacterProperties::IgnoreChild);
     AddChildHandler(El::a_effectLst, &CZORD_TextCharacterProperties::ReadEffects);
     AddChildHandler(El::a_highlight, &CZORD_TextCharacterProperties::ReadHighlight);
@@ -437,14 +437,15 @@ int CZORD_TextCharacterProperties::ImportProperties()
     const int result = Import();
     if (!result) RaiseStatus(PartLoadPartFailed);
     // What no member holds goes out as it came: no fill, an effect graph,
-    // underlines that follow the text, an empty effect list, extensions.
+    // underlines that follow the text, the run's direction, an empty effect
+    // list, extensions.
     // Properties without children (most runs') keep nothing.
     if (GetSource()->GetChildCount() == 0) {
         m_target.SetKeptMarkup(nullptr);
     } else {
         auto kept = std::make_unique<KeptElements>();
-        kept->KeepChildren(GetSource(),
-                           {El::a_noFill, El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_extLst});
+        kept->KeepChildren(GetSource(), {El::a_noFill, El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_rtl,
+                                         El::a_extLst});
         if (const OOXMLElement* effects = GetSource()->GetFirstChild(El::a_effectLst);
             effects && effects->GetChildCount() == 0)
             kept->KeepChild(effects);

@@ -460,11 +460,16 @@ int ExportVmlOleShape(CSDObject* drawingRoot, CZorBaseSlide& page, VmlOleObject&
             read.size() == kPrefix.size() + std::to_string(n).size())
             number = n;
     }
+    // A new number leaves out the ones other objects of the page were read
+    // with: each of them keeps its own (and with it the alternate content
+    // block that names it) when its turn comes.
+    const VmlDrawingInfo* readInfo = GetVmlDrawingInfo(page);
     while (number == 0) {
         const long next = base * 1024 + page.LegacyShapeCounter()++ + 2;
-        if (!present.count(QelUtf8ToUtf16(Format("_x0000_s%ld", next)))) number = next;
+        const std::u16string spid = QelUtf8ToUtf16(Format("_x0000_s%ld", next));
+        if (!present.count(spid) && !(readInfo && readInfo->pictureForms.count(spid))) number = next;
     }
-    if (const VmlDrawingInfo* info = GetVmlDrawingInfo(page); info && !readSpid.IsEmpty()) {
+    if (const VmlDrawingInfo* info = readInfo; info && !readSpid.IsEmpty()) {
         const auto found = info->pictureForms.find(
             std::u16string(readSpid.GetString(), static_cast<size_t>(readSpid.GetLength())));
         if (found != info->pictureForms.end()) form = found->second;
@@ -492,7 +497,11 @@ int ExportVmlOleShape(CSDObject* drawingRoot, CZorBaseSlide& page, VmlOleObject&
     } else {
         Set(e, At::filled, "f");
     }
-    if (const Pen* line = picture->GetShapeProperties().line.Get()) {
+    // A line without a fill (the object's "no line") draws nothing: the
+    // twin stays unstroked, as a reader takes a shape that does not say.
+    const Pen* line = picture->GetShapeProperties().line.Get();
+    const Brush* lineFill = line ? line->GetBrush().Get() : nullptr;
+    if (lineFill && lineFill->GetType() != Brush::kEmpty) {
         Set(e, At::stroked, "t");
         if (const Color* color = LineColor(line)) Set(e, At::strokecolor, ColorText(*color, &colors));
     }

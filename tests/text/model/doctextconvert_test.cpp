@@ -9,6 +9,8 @@
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/shadow.h"
+#include "shape/style/solidbrush.h"
+#include "text/fonts/fontmanager.h"
 #include "text/fonts/textfont.h"
 #include "text/model/docbodyprops.h"
 #include "text/model/docliststyle.h"
@@ -22,6 +24,7 @@
 #include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 #include "text/model/textrangedata.h"
+#include "text/model/textstyleapply.h"
 
 #include <gtest/gtest.h>
 
@@ -501,6 +504,48 @@ TEST_F(DocTextConvert, WingdingsBulletsUseTheSymbolArea)
 // names its faces as they were read: the face table keeps their PANOSE,
 // pitch and character set beside the names; a face read without them gets
 // none.
+// A text bound to another master after it was read (the cells of a table
+// are read outside any page) names its faces under that master's key: its
+// runs still go out as the records they were read from, with what the model
+// does not hold (an underline fill on a run that is not underlined) and at
+// the file's precision (spacing of -1, which the model holds as 0 %).
+TEST_F(DocTextConvert, RunsMovedToAnotherMastersFacesStillWriteTheirRecords)
+{
+    FaceTableKey master;
+    master.values[0] = 0x5151;
+    // The master's own faces come first: the run's face set stands at
+    // another index under its key.
+    FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    table.AddEntry({{1, CQelStringW(u"Master Face A")}}, master);
+    table.AddEntry({{1, CQelStringW(u"Master Face B")}}, master);
+    const DocParagraphList in = {MakeParagraph(
+        nullptr,
+        [](DocTextRunProperties& r) {
+            ParamSetInt(r.GetAttributes(), DocRunKey::Spc, -1, PARAM_INT32);
+            r.SetFace(DocTextRunProperties::kLatin, Face(u"Georgia"));
+            r.SetUnderlineFill(Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+                Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(0, 176, 80))));
+        },
+        u"Cell")};
+    text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+    ASSERT_TRUE(ApplyDocTextBody(nullptr, in, text.get()));
+    const WORD before = text->GetString()->At(0).GetRunFormat().GetFont().GetFaceIndex();
+    MoveTextFacesToKey(*text, master);
+    ASSERT_NE(text->GetString()->At(0).GetRunFormat().GetFont().GetFaceIndex(), before);
+    SharePtr<CZorDocTextBodyProperties> body;
+    DocParagraphList out;
+    ExportDocTextBody(text.get(), body, out);
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0]->GetRuns().size(), 1u);
+    const DocTextRunProperties* run = out[0]->GetRuns()[0]->GetRunProperties().Get();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(ParamGetInt(run->GetAttributes(), DocRunKey::Spc), -1);
+    EXPECT_FALSE(run->GetUnderlineFill().IsEmpty());
+    const TextFace* latin = run->GetFace(DocTextRunProperties::kLatin).Get();
+    ASSERT_NE(latin, nullptr);
+    EXPECT_TRUE(latin->typeface.IsEqual(u"Georgia"));
+}
+
 TEST_F(DocTextConvert, FacesWrittenFromTheModelKeepWhatTheFileSaidOfThem)
 {
     const auto detailed = [](const char16_t* name, const char16_t* panose, int16_t pitch, int16_t charset) {

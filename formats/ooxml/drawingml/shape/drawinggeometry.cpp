@@ -277,7 +277,10 @@ std::unique_ptr<PathCommandList> ReadPath(const CSDObject* e)
             if (ReadPoints(c, p, 1)) path->LineTo(p[0]);
             break;
         case El::a_quadBezTo:
-            if (ReadPoints(c, p, 2)) path->CubicBezTo(p[0], p[0], p[1]);
+            if (ReadPoints(c, p, 2)) {
+                path->CubicBezTo(p[0], p[0], p[1]);
+                path->commands.back()->quadratic = true;
+            }
             break;
         case El::a_cubicBezTo:
             if (ReadPoints(c, p, 3)) path->CubicBezTo(p[0], p[1], p[2]);
@@ -319,7 +322,7 @@ void WritePath(const PathCommandList& path, CSDObject* e)
             if ((x = e->AddChild(El::a_lnTo))) WriteAdjPoint(c.p1, x->AddChild(El::a_pt));
             break;
         case PathCommandType::CubicBezTo:
-            if (c.p2.Differs(c.p3)) {
+            if (!c.quadratic || c.p2.Differs(c.p3)) {
                 if ((x = e->AddChild(El::a_cubicBezTo))) {
                     WriteAdjPoint(c.p2, x->AddChild(El::a_pt));
                     WriteAdjPoint(c.p3, x->AddChild(El::a_pt));
@@ -339,7 +342,8 @@ void WritePath(const PathCommandList& path, CSDObject* e)
             }
             break;
         }
-        if (c.closesFigure && c.type != PathCommandType::MoveTo) e->AddChild(El::a_close);
+        // A figure closed right after its start is written so too.
+        if (c.closesFigure) e->AddChild(El::a_close);
     }
 }
 

@@ -196,11 +196,13 @@ float PercentToFraction(LONG percent)
 LONG FractionToPercent(float fraction)
 {
     if (std::isnan(fraction)) return 0;
-    double steps = std::round(static_cast<double>(fraction) * 1000.0 * 10.0);
-    constexpr double kMaxSteps = std::numeric_limits<LONG>::max() / 10;
+    // Rounded to whole thousandths of a percent, the file's own precision: a
+    // value read (a crop of 12345, a stop at 1) is written as it was read.
+    double steps = std::round(static_cast<double>(fraction) * 100000.0);
+    constexpr double kMaxSteps = std::numeric_limits<LONG>::max();
     if (steps > kMaxSteps) steps = kMaxSteps;
     if (steps < -kMaxSteps) steps = -kMaxSteps;
-    return static_cast<LONG>(steps) * 10;
+    return static_cast<LONG>(steps);
 }
 
 float AngleToDegrees(LONG angle)
@@ -243,8 +245,9 @@ void WriteTransform(const Transformation& t, OOXML::CSDObject* xfrm)
 {
     if (!xfrm) return;
     const OptRectF& f = t.frame;
-    xfrm->SetInt(OOXML::At::rot,
-                 static_cast<LONG>(TruncateToLong(static_cast<double>(t.rotation) * 60000.0)));
+    // Rounded: a rotation read comes back as it was written (truncated, an
+    // angle such as 1234567 lost a step on every save).
+    xfrm->SetInt(OOXML::At::rot, DegreesToAngle(t.rotation));
     xfrm->SetBool(OOXML::At::flipH, f.width < 0.0f);
     xfrm->SetBool(OOXML::At::flipV, f.height < 0.0f);
     SetPoint(xfrm, OOXML::El::a_off, f.width < 0.0f ? f.x + f.width : f.x,

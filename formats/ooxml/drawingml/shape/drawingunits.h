@@ -32,8 +32,8 @@ LONGLONG UnitsToEmu(float units);
 // Thousandths of a percent (a positive fixed percentage) to a fraction,
 // limited to 0 ... 1.
 float PercentToFraction(LONG percent);
-// A fraction to thousandths of a percent in steps of 10 (0.123456 gives
-// 12350): the fraction times 10000 rounded half away from zero, times 10.
+// A fraction to whole thousandths of a percent (0.123456 gives 12346): the
+// fraction times 100000 rounded half away from zero.
 LONG FractionToPercent(float fraction);
 // An angle in 60000ths of a degree as degrees in 0 ... 360.
 float AngleToDegrees(LONG angle);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -200,6 +201,14 @@ long long Canonical(long long angle)
     return turn < 0 ? turn + kWholeTurn : turn;
 }
 
+// From 256 degrees on, a single precision angle in degrees is exact to
+// within two 60000ths of a degree only.
+constexpr long long kInexactAngle = 256LL * 60000;
+constexpr long long kAngleSlack = 2;
+
+// Single precision holds integers exactly up to 2^24.
+constexpr long long kExactLength = 1LL << 24;
+
 } // namespace
 
 void KeptElements::KeepAngles(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes)
@@ -208,7 +217,7 @@ void KeptElements::KeepAngles(const OOXML::CSDObject* e, std::initializer_list<D
     for (const DWORD attribute : attributes) {
         const char* text = e->GetAttributeText(attribute);
         long long value = 0;
-        if (AngleValue(text, value) && (value < 0 || value >= kWholeTurn))
+        if (AngleValue(text, value) && (value < 0 || value >= kWholeTurn || value >= kInexactAngle))
             m_angles.push_back({e->GetType(), attribute, std::string(text)});
     }
 }
@@ -217,8 +226,35 @@ const std::string* KeptElements::AngleAsRead(DWORD element, DWORD attribute, lon
 {
     for (const DefaultAttribute& a : m_angles) {
         long long read = 0;
-        if (a.element == element && a.attribute == attribute && AngleValue(a.value.c_str(), read) &&
-            Canonical(read) == Canonical(written))
+        if (a.element != element || a.attribute != attribute || !AngleValue(a.value.c_str(), read)) continue;
+        const long long from = Canonical(read), to = Canonical(written);
+        const long long apart = std::min(std::llabs(from - to), kWholeTurn - std::llabs(from - to));
+        if (apart == 0 || (from >= kInexactAngle && apart <= kAngleSlack)) return &a.value;
+    }
+    return nullptr;
+}
+
+void KeptElements::KeepLengths(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes)
+{
+    if (!e) return;
+    for (const DWORD attribute : attributes) {
+        const char* text = e->GetAttributeText(attribute);
+        long long value = 0;
+        if (AngleValue(text, value) && (value > kExactLength || value < -kExactLength))
+            m_lengths.push_back({e->GetType(), attribute, std::string(text)});
+    }
+}
+
+const std::string* KeptElements::LengthAsRead(DWORD element, DWORD attribute, long long written) const
+{
+    for (const DefaultAttribute& a : m_lengths) {
+        long long read = 0;
+        if (a.element != element || a.attribute != attribute || !AngleValue(a.value.c_str(), read)) continue;
+        // Within two steps of the single precision value nearest the one
+        // read (a sum of such values, as a flip makes, may be a step off).
+        const float held = static_cast<float>(read);
+        const double step = static_cast<double>(std::nextafter(std::fabs(held), INFINITY)) - std::fabs(held);
+        if (std::fabs(static_cast<double>(written) - static_cast<double>(read)) <= 2.0 * step)
             return &a.value;
     }
     return nullptr;
@@ -399,6 +435,7 @@ KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<Kept
         joined->m_defaults.insert(joined->m_defaults.end(), source->m_defaults.begin(),
                                   source->m_defaults.end());
         joined->m_angles.insert(joined->m_angles.end(), source->m_angles.begin(), source->m_angles.end());
+        joined->m_lengths.insert(joined->m_lengths.end(), source->m_lengths.begin(), source->m_lengths.end());
         joined->m_relations.insert(joined->m_relations.end(), source->m_relations.begin(),
                                    source->m_relations.end());
         joined->m_loose.insert(joined->m_loose.end(), source->m_loose.begin(), source->m_loose.end());
@@ -482,7 +519,10 @@ void KeepPlacementAndEffectDefaults(const OOXML::CSDObject* element, KeptElement
 {
     ForPlacementAndEffects(element, [&](const OOXML::CSDObject* e, std::initializer_list<SchemaDefault> d) {
         kept.KeepSchemaDefaults(e, d);
-        if (d.begin() == kPlacementDefaults.begin()) kept.KeepAngles(e, {OOXML::At::rot});
+        if (d.begin() != kPlacementDefaults.begin()) return;
+        kept.KeepAngles(e, {OOXML::At::rot});
+        for (const OOXML::CSDObject* part : e->GetChildList())
+            kept.KeepLengths(part, {OOXML::At::x, OOXML::At::y, OOXML::At::cx, OOXML::At::cy});
     });
 }
 
@@ -498,7 +538,106 @@ void LeaveOutPlacementAndEffectDefaults(const KeptMarkupPtr& kept, OOXML::CSDObj
         if (elements && d.begin() == kPlacementDefaults.begin() && (!text || AngleValue(text, written)))
             if (const std::string* read = elements->AngleAsRead(e->GetType(), OOXML::At::rot, written))
                 e->SetAttributeText(OOXML::At::rot, *read);
+        // Places and sizes beyond the model's exact integers, as read.
+        if (!elements || d.begin() != kPlacementDefaults.begin()) return;
+        for (OOXML::CSDObject* part : e->GetChildList())
+            for (const DWORD attribute : {OOXML::At::x, OOXML::At::y, OOXML::At::cx, OOXML::At::cy}) {
+                long long length = 0;
+                if (!AngleValue(part->GetAttributeText(attribute), length)) continue;
+                if (const std::string* read = elements->LengthAsRead(part->GetType(), attribute, length))
+                    part->SetAttributeText(attribute, *read);
+            }
     });
+}
+
+namespace {
+
+// The lock kinds of the non-visual properties elements.
+bool IsLockElement(const OOXML::CSDObject* e)
+{
+    switch (e ? e->GetType() : 0) {
+    case OOXML::El::a_spLocks:
+    case OOXML::El::a_cxnSpLocks:
+    case OOXML::El::a_picLocks:
+    case OOXML::El::a_grpSpLocks:
+    case OOXML::El::a_graphicFrameLocks:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The element's non-visual kind properties (cNvSpPr, cNvPicPr ...).
+template <class Element>
+Element* KindPropertiesOf(Element* element)
+{
+    if (!element) return nullptr;
+    for (auto* nv : element->GetChildList()) {
+        DWORD kind = 0;
+        switch (nv->GetType()) {
+        case OOXML::El::p_nvSpPr:
+            kind = OOXML::El::p_cNvSpPr;
+            break;
+        case OOXML::El::p_nvCxnSpPr:
+            kind = OOXML::El::p_cNvCxnSpPr;
+            break;
+        case OOXML::El::p_nvPicPr:
+            kind = OOXML::El::p_cNvPicPr;
+            break;
+        case OOXML::El::p_nvGrpSpPr:
+            kind = OOXML::El::p_cNvGrpSpPr;
+            break;
+        case OOXML::El::p_nvGraphicFramePr:
+            kind = OOXML::El::p_cNvGraphicFramePr;
+            break;
+        default:
+            continue;
+        }
+        return nv->GetFirstChild(kind);
+    }
+    return nullptr;
+}
+
+template <class Element>
+Element* LockElementOf(Element* properties)
+{
+    if (!properties) return nullptr;
+    for (auto* child : properties->GetChildList())
+        if (IsLockElement(child)) return child;
+    return nullptr;
+}
+
+} // namespace
+
+void KeepLocks(const OOXML::CSDObject* element, KeptElements& kept)
+{
+    const OOXML::CSDObject* locks = LockElementOf(KindPropertiesOf(element));
+    if (!locks) return;
+    bool setsLock = false;
+    locks->ForEachAttributeText([&](std::string_view, std::string_view, std::string_view value) {
+        if (value == "1" || value == "true" || value == "t" || value == "on") setsLock = true;
+    });
+    // The writer makes no element for one that sets no lock: it goes back
+    // whole (unless the model holds a lock by then).
+    if (!setsLock) kept.KeepChild(locks);
+    kept.KeepDefaultAttributes(
+        locks, {OOXML::At::noGrp, OOXML::At::noSelect, OOXML::At::noRot, OOXML::At::noChangeAspect,
+                OOXML::At::noMove, OOXML::At::noResize, OOXML::At::noEditPoints, OOXML::At::noAdjustHandles,
+                OOXML::At::noChangeArrowheads, OOXML::At::noChangeShapeType, OOXML::At::noTextEdit,
+                OOXML::At::noCrop, OOXML::At::noUngrp, OOXML::At::noDrilldown});
+    kept.KeepChildren(locks, {OOXML::El::a_extLst});
+}
+
+void WriteKeptLocks(const KeptMarkupPtr& kept, OOXML::CSDObject* element)
+{
+    const auto* elements = dynamic_cast<const KeptElements*>(kept.get());
+    OOXML::CSDObject* properties = KindPropertiesOf(element);
+    if (!elements || !properties) return;
+    // A lock element the writer made (from locks the model holds) wins over
+    // the one kept whole.
+    if (!LockElementOf(properties))
+        elements->WriteChildrenInto(properties, [](const OOXML::CSDObject* e) { return IsLockElement(e); });
+    if (OOXML::CSDObject* locks = LockElementOf(properties)) elements->WriteInto(locks);
 }
 
 } // namespace Qel::Shape::OOXml

@@ -61,15 +61,26 @@ public:
     const std::string* HeldDefault(DWORD element, DWORD attribute) const;
     // The angle attributes of e among the given ones that the file wrote
     // outside a turn's canonical range (below 0, or a whole turn and more:
-    // -5400000 for 16200000): AngleAsRead gives them back, so that a save
-    // writes an unchanged angle as the file spelled it.
+    // -5400000 for 16200000), or at 256 degrees and more (where the model's
+    // single precision holds an angle to within two 60000ths of a degree):
+    // AngleAsRead gives them back, so that a save writes an unchanged angle
+    // as the file spelled it.
     void KeepAngles(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes);
     // Its text as the file wrote it, when the angle written (in 60000ths of
-    // a degree) is the same turn (null otherwise).
+    // a degree) is the same turn, or for an angle of 256 degrees and more
+    // within two 60000ths of it (null otherwise).
     const std::string* AngleAsRead(DWORD element, DWORD attribute, long long written) const;
+    // The lengths (EMU) of e's attributes among the given ones beyond the
+    // integers the model's single precision holds exactly (2^24, about 18
+    // inches): LengthAsRead gives them back.
+    void KeepLengths(const OOXML::CSDObject* e, std::initializer_list<DWORD> attributes);
+    // Its text as the file wrote it, when the length written is the one read
+    // as the model holds it (null otherwise).
+    const std::string* LengthAsRead(DWORD element, DWORD attribute, long long written) const;
     bool IsEmpty() const
     {
-        return m_kept.empty() && m_loose.empty() && !m_alternate && m_defaults.empty() && m_angles.empty();
+        return m_kept.empty() && m_loose.empty() && !m_alternate && m_defaults.empty() && m_angles.empty() &&
+               m_lengths.empty();
     }
     // The alternate content block the element of the model object was read
     // from (see alternateblock.h).
@@ -111,6 +122,7 @@ private:
     std::vector<Entry> m_kept;
     std::vector<DefaultAttribute> m_defaults;
     std::vector<DefaultAttribute> m_angles;
+    std::vector<DefaultAttribute> m_lengths;
     std::vector<KeptRelation> m_relations;
     std::vector<KeptRelation> m_loose;
     std::shared_ptr<const AlternateBlock> m_alternate;
@@ -133,5 +145,13 @@ void LeaveOutAddedDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* e,
 // with.
 void KeepPlacementAndEffectDefaults(const OOXML::CSDObject* element, KeptElements& kept);
 void LeaveOutPlacementAndEffectDefaults(const KeptMarkupPtr& kept, OOXML::CSDObject* element);
+
+// The lock element of a drawing element's non-visual properties (spLocks,
+// picLocks ...), whose writer writes only the locks that are set: the
+// element where it sets no lock (empty, or every lock written as "0"), the
+// locks the file wrote as "0" and the element's extensions are kept on read
+// and given back to the written element, so that it goes out as read.
+void KeepLocks(const OOXML::CSDObject* element, KeptElements& kept);
+void WriteKeptLocks(const KeptMarkupPtr& kept, OOXML::CSDObject* element);
 
 } // namespace Qel::Shape::OOXml

@@ -1612,6 +1612,422 @@ TEST(SaveFidelity, TableCellRunsUnderATableStyleComeBackAsRead)
     EXPECT_NE(slide.find("styleId=\"{0A1B2C3D-0000-4000-8000-000000000061}\""), std::string::npos) << slide;
     EXPECT_EQ(EntryData(twice, "ppt/slides/slide1.xml"), slide);
 }
+
+// ---- decks of several masters -----------------------------------------------------
+
+const char* kSecondMasterType =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
+const char* kSecondLayoutType =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
+const char* kSecondSlideType = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
+const char* kSecondThemeType = "application/vnd.openxmlformats-officedocument.theme+xml";
+
+// A second master (with a theme of other faces), its layout and a slide on
+// it, made from the first ones.
+void WithSecondMaster(std::vector<Entry>& deck)
+{
+    std::string theme = EntryData(deck, "ppt/theme/theme1.xml");
+    theme = std::regex_replace(theme, std::regex("typeface=\"Calibri\""), "typeface=\"Cambria\"");
+    AddPart(deck, "ppt/theme/theme2.xml", kSecondThemeType, theme);
+    std::string master = EntryData(deck, "ppt/slideMasters/slideMaster1.xml");
+    master.replace(master.find("id=\"2147483649\""), 15, "id=\"2147483651\"");
+    AddPart(deck, "ppt/slideMasters/slideMaster2.xml", kSecondMasterType, master);
+    AddRelationship(deck, "ppt/slideMasters/slideMaster2.xml", "rId1", "slideLayout",
+                    "../slideLayouts/slideLayout2.xml");
+    AddRelationship(deck, "ppt/slideMasters/slideMaster2.xml", "rId2", "theme", "../theme/theme2.xml");
+    AddPart(deck, "ppt/slideLayouts/slideLayout2.xml", kSecondLayoutType,
+            EntryData(deck, "ppt/slideLayouts/slideLayout1.xml"));
+    AddRelationship(deck, "ppt/slideLayouts/slideLayout2.xml", "rId1", "slideMaster",
+                    "../slideMasters/slideMaster2.xml");
+    AddPart(deck, "ppt/slides/slide9.xml", kSecondSlideType, EntryData(deck, "ppt/slides/slide1.xml"));
+    AddRelationship(deck, "ppt/slides/slide9.xml", "rId1", "slideLayout", "../slideLayouts/slideLayout2.xml");
+    Replace(deck, "ppt/presentation.xml", "</p:sldMasterIdLst>",
+            "<p:sldMasterId id=\"2147483650\" r:id=\"rId50\"/></p:sldMasterIdLst>");
+    Replace(deck, "ppt/presentation.xml", "</p:sldIdLst>",
+            "<p:sldId id=\"290\" r:id=\"rId51\"/></p:sldIdLst>");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId50", "slideMaster", "slideMasters/slideMaster2.xml");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId51", "slide", "slides/slide9.xml");
+}
+
+// Runs as other programs write them: an underline fill, an underline line
+// and underlines that follow the text on runs that are not underlined,
+// character spacing below a hundredth of the size (-1, -50), effects and
+// faces with their PANOSE, pitch and character set, the run's direction,
+// the same at the end of the paragraph; a colour in lower-case hexadecimal
+// (the same colour, written in upper case).
+const std::string kFaithfulRuns =
+    "<a:r><a:rPr lang=\"en-US\" sz=\"1800\" b=\"0\" strike=\"noStrike\" spc=\"-1\"><a:solidFill><a:srgbClr "
+    "val=\"000000\"/></a:solidFill><a:uFill><a:solidFill><a:srgbClr val=\"ffffff\"/></a:solidFill></a:uFill>"
+    "<a:latin typeface=\"Arial\"/></a:rPr><a:t>Filled </a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1800\" "
+    "spc=\"-50\" dirty=\"0\"><a:uLn w=\"12700\"><a:solidFill><a:srgbClr "
+    "val=\"00B050\"/></a:solidFill></a:uLn>"
+    "<a:uFillTx/></a:rPr><a:t>line </a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1800\" "
+    "dirty=\"0\"><a:effectLst>"
+    "<a:outerShdw blurRad=\"38100\" dist=\"38100\" dir=\"2700000\" algn=\"tl\"><a:srgbClr val=\"000000\">"
+    "<a:alpha val=\"43137\"/></a:srgbClr></a:outerShdw></a:effectLst><a:uLnTx/><a:latin typeface=\"Georgia\" "
+    "panose=\"02040502050405020303\" pitchFamily=\"18\" charset=\"0\"/><a:ea typeface=\"SimSun\" "
+    "panose=\"02010600030101010101\" pitchFamily=\"2\" charset=\"-122\"/><a:cs typeface=\"Tahoma\" "
+    "panose=\"020B0604030504040204\" pitchFamily=\"34\" charset=\"0\"/><a:sym typeface=\"Symbol\" "
+    "panose=\"05050102010706020507\" pitchFamily=\"18\" charset=\"2\"/><a:rtl val=\"0\"/></a:rPr>"
+    "<a:t>shadow</a:t></a:r>"
+    "<a:endParaRPr lang=\"en-US\" sz=\"1800\" b=\"0\" strike=\"noStrike\" spc=\"-1\"><a:solidFill><a:srgbClr "
+    "val=\"000000\"/></a:solidFill><a:uFill><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a:uFill>"
+    "<a:latin typeface=\"Arial\"/></a:endParaRPr>";
+
+// A shape holding the runs behind an alternate content block: a choice for
+// newer programs (named as such) and a fallback of another name.
+std::string AlternateRunShape(int id)
+{
+    const auto box = [&](const std::string& name) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + " " +
+               std::to_string(id - 1) +
+               "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr><a:xfrm><a:off "
+               "x=\"457200\" y=\"3657600\"/><a:ext cx=\"8229600\" cy=\"457200\"/></a:xfrm><a:prstGeom "
+               "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p>" +
+               kFaithfulRuns + "</a:p></p:txBody></p:sp>";
+    };
+    return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "
+           "Requires=\"p14\">" +
+           box("Choice") + "</mc:Choice><mc:Fallback>" + box("Fallback") +
+           "</mc:Fallback></mc:AlternateContent>";
+}
+
+// A text box in a face of its own, then a table of two cells holding the
+// runs: the page's faces are named before the cells' faces, so that these
+// stand at other places in the page's face table than where the cells
+// first named them.
+std::string FaithfulRunShapes(int id)
+{
+    const std::string cell =
+        "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" + kFaithfulRuns + "</a:p></a:txBody><a:tcPr/></a:tc>";
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id + 1) + "\" name=\"TextBox " +
+           std::to_string(id) +
+           "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" "
+           "y=\"5486400\"/><a:ext cx=\"8229600\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+           "</a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"><a:latin "
+           "typeface=\"Verdana\"/></a:rPr><a:t>Box </a:t></a:r>" +
+           kFaithfulRuns + "</a:p></p:txBody></p:sp><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" +
+           std::to_string(id) + "\" name=\"Table " + std::to_string(id - 1) +
+           "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
+           "</p:nvGraphicFramePr><p:xfrm><a:off x=\"457200\" y=\"4572000\"/><a:ext cx=\"8229600\" "
+           "cy=\"457200\"/></p:xfrm><a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/><a:tblGrid>"
+           "<a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid><a:tr h=\"457200\">" +
+           cell + cell + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>" +
+           AlternateRunShape(id + 2);
+}
+
+// Runs in tables, text boxes and shapes behind alternate content blocks of
+// the slides, layouts and masters of a deck of two masters come back as
+// read: the faces of cell texts move to their master's faces when the page
+// binds them, and the runs still go out as the records they were read from;
+// each block keeps its choice and fallback with their names.
+TEST(SaveFidelity, RunsOnThePagesOfEveryMasterComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    for (const char* page : {"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout1.xml",
+                             "ppt/slideMasters/slideMaster1.xml"}) {
+        const std::string data = EntryData(deck, page);
+        const std::string end = data.find("<p:grpSpPr/></p:spTree>") != std::string::npos
+                                    ? "<p:grpSpPr/></p:spTree>"
+                                    : "</p:spTree>";
+        Replace(deck, page, end, end.substr(0, end.size() - 11) + FaithfulRunShapes(40) + "</p:spTree>");
+    }
+    WithSecondMaster(deck);
+    const std::string file = dir.File("two-masters.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-two-masters.pptx", deck);
+    const std::string kept = dir.File("kept");
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+    EXPECT_EQ(result.status, 0) << result.report;
+    std::vector<Entry> saved;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved)) << result.report;
+    for (const char* page : {"ppt/slides/slide1.xml", "ppt/slides/slide2.xml"}) {
+        const std::string slide = EntryData(saved, page);
+        EXPECT_NE(slide.find("spc=\"-1\""), std::string::npos) << page << "\n" << slide;
+        EXPECT_EQ(slide.find("spc=\"0\""), std::string::npos) << page << "\n" << slide;
+    }
+}
+
+// ---- shapes on every kind of page -------------------------------------------------
+
+// The pages of a deck that hold shapes: a slide, its layout and master, a
+// notes master and a handout master (each added to the deck).
+const char* const kEveryPage[] = {
+    "ppt/slides/slide1.xml",
+    "ppt/slideLayouts/slideLayout1.xml",
+    "ppt/slideMasters/slideMaster1.xml",
+    "ppt/notesMasters/notesMaster1.xml",
+    "ppt/handoutMasters/handoutMaster1.xml",
+};
+
+// A notes master and a handout master (with themes of their own), empty.
+void WithNotesAndHandoutMasters(std::vector<Entry>& deck)
+{
+    const std::string theme = EntryData(deck, "ppt/theme/theme1.xml");
+    const std::string tree = "<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/>"
+                             "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld><p:clrMap " +
+                             kMapping + "/>";
+    const std::string ns = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                           "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+    const std::string type = "application/vnd.openxmlformats-officedocument.presentationml.";
+    AddPart(deck, "ppt/theme/theme2.xml", kSecondThemeType, theme);
+    AddPart(deck, "ppt/theme/theme3.xml", kSecondThemeType, theme);
+    AddPart(deck, "ppt/notesMasters/notesMaster1.xml", type + "notesMaster+xml",
+            "<p:notesMaster " + ns + ">" + tree + "</p:notesMaster>");
+    AddRelationship(deck, "ppt/notesMasters/notesMaster1.xml", "rId1", "theme", "../theme/theme2.xml");
+    AddPart(deck, "ppt/handoutMasters/handoutMaster1.xml", type + "handoutMaster+xml",
+            "<p:handoutMaster " + ns + ">" + tree + "</p:handoutMaster>");
+    AddRelationship(deck, "ppt/handoutMasters/handoutMaster1.xml", "rId1", "theme", "../theme/theme3.xml");
+    Replace(deck, "ppt/presentation.xml", "</p:sldMasterIdLst>",
+            "</p:sldMasterIdLst><p:notesMasterIdLst><p:notesMasterId r:id=\"rId60\"/></p:notesMasterIdLst>"
+            "<p:handoutMasterIdLst><p:handoutMasterId r:id=\"rId61\"/></p:handoutMasterIdLst>");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId60", "notesMaster", "notesMasters/notesMaster1.xml");
+    Relate(deck, "ppt/_rels/presentation.xml.rels", "rId61", "handoutMaster",
+           "handoutMasters/handoutMaster1.xml");
+}
+
+// Appends shapes to the shape tree of a page.
+void AddShapes(std::vector<Entry>& deck, const std::string& page, const std::string& shapes)
+{
+    const std::string data = EntryData(deck, page);
+    if (data.find("<p:grpSpPr/></p:spTree>") != std::string::npos)
+        Replace(deck, page, "<p:grpSpPr/></p:spTree>", "<p:grpSpPr/>" + shapes + "</p:spTree>");
+    else
+        Replace(deck, page, "</p:spTree>", shapes + "</p:spTree>");
+}
+
+// Outlines as freeform tools write them: large coordinates, a cubic curve
+// whose control points meet, a quadratic curve, a figure closed right after
+// its start, guides, handles, sites and a text box.
+const std::string kFreeformOutline =
+    "<a:custGeom><a:avLst><a:gd name=\"adj\" fmla=\"val 5000\"/></a:avLst><a:gdLst><a:gd name=\"T0\" "
+    "fmla=\"*/ 2743199 w 9144001\"/></a:gdLst><a:ahLst><a:ahXY gdRefX=\"adj\" minX=\"0\" "
+    "maxX=\"100000\"><a:pos "
+    "x=\"T0\" y=\"0\"/></a:ahXY></a:ahLst><a:cxnLst><a:cxn ang=\"16200000\"><a:pos x=\"1234567\" "
+    "y=\"7654321\"/></a:cxn></a:cxnLst><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path "
+    "w=\"9144001\" h=\"6858001\"><a:moveTo><a:pt x=\"1234567\" y=\"7654321\"/></a:moveTo><a:cubicBezTo><a:pt "
+    "x=\"2000001\" y=\"3000001\"/><a:pt x=\"2000001\" y=\"3000001\"/><a:pt x=\"4000003\" y=\"5000005\"/>"
+    "</a:cubicBezTo><a:quadBezTo><a:pt x=\"4500001\" y=\"100\"/><a:pt x=\"T0\" y=\"h\"/></a:quadBezTo>"
+    "<a:close/><a:moveTo><a:pt x=\"1\" y=\"1\"/></a:moveTo><a:close/></a:path><a:path w=\"21600\" "
+    "h=\"21600\" fill=\"none\" stroke=\"0\" extrusionOk=\"0\"><a:moveTo><a:pt x=\"10800\" y=\"0\"/>"
+    "</a:moveTo><a:arcTo wR=\"10800\" hR=\"10800\" stAng=\"-5400000\" swAng=\"5400000\"/></a:path>"
+    "</a:pathLst></a:custGeom>";
+
+// A freeform and a connector of that outline with their locks (set, all
+// "0", empty, with an extension), and pictures cropped by odd amounts (one of
+// that outline), in a group.
+std::string OutlinedShapes(int id, const std::string& picture)
+{
+    const auto name = [](int n, const char* kind) {
+        return "<p:cNvPr id=\"" + std::to_string(n) + "\" name=\"" + kind + " " + std::to_string(n - 1) +
+               "\"/>";
+    };
+    const std::string place = "<a:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" "
+                              "cy=\"914400\"/></a:xfrm>";
+    const auto freeform = [&](int n, const std::string& locks) {
+        return "<p:sp><p:nvSpPr>" + name(n, "Freeform") + "<p:cNvSpPr>" + locks +
+               "</p:cNvSpPr><p:nvPr userDrawn=\"1\"/></p:nvSpPr><p:spPr bwMode=\"auto\">" + place +
+               kFreeformOutline +
+               "<a:noFill/><a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:round/>"
+               "<a:headEnd/><a:tailEnd/></a:ln></p:spPr></p:sp>";
+    };
+    const auto crop = [&](int n, const std::string& geometry) {
+        return "<p:pic><p:nvPicPr>" + name(n, "Picture") +
+               "<p:cNvPicPr><a:picLocks noGrp=\"1\" noChangeAspect=\"1\" noCrop=\"0\"/></p:cNvPicPr><p:nvPr "
+               "userDrawn=\"1\"/></p:nvPicPr><p:blipFill rotWithShape=\"1\"><a:blip r:embed=\"" +
+               picture +
+               "\"/><a:srcRect l=\"12345\" t=\"-2000\" r=\"33333\" "
+               "b=\"1\"/><a:stretch><a:fillRect/></a:stretch>"
+               "</p:blipFill><p:spPr>" +
+               place + geometry + "</p:spPr></p:pic>";
+    };
+    return freeform(id, "<a:spLocks noChangeArrowheads=\"1\" noChangeShapeType=\"1\"/>") +
+           freeform(id + 1, "<a:spLocks noGrp=\"0\" noRot=\"0\"/>") + freeform(id + 2, "<a:spLocks/>") +
+           freeform(id + 3,
+                    "<a:spLocks noMove=\"1\" noResize=\"0\"><a:extLst><a:ext "
+                    "uri=\"{0A1B2C3D-0000-4000-8000-000000000071}\"><x:lock xmlns:x=\"urn:example:lock\"/>"
+                    "</a:ext></a:extLst></a:spLocks>") +
+           "<p:cxnSp><p:nvCxnSpPr>" + name(id + 4, "Connector") +
+           "<p:cNvCxnSpPr><a:cxnSpLocks noChangeShapeType=\"1\"/></p:cNvCxnSpPr><p:nvPr userDrawn=\"1\"/>"
+           "</p:nvCxnSpPr><p:spPr>" +
+           place + kFreeformOutline +
+           "<a:ln w=\"12700\"><a:solidFill><a:srgbClr "
+           "val=\"1F497D\"/></a:solidFill></a:ln></p:spPr></p:cxnSp>" +
+           crop(id + 5, "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>") + "<p:grpSp><p:nvGrpSpPr>" +
+           name(id + 6, "Group") +
+           "<p:cNvGrpSpPr><a:grpSpLocks noUngrp=\"1\"/></p:cNvGrpSpPr><p:nvPr userDrawn=\"1\"/></p:nvGrpSpPr>"
+           "<p:grpSpPr><a:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" "
+           "cy=\"914400\"/><a:chOff "
+           "x=\"914400\" y=\"914400\"/><a:chExt cx=\"1828800\" cy=\"914400\"/></a:xfrm></p:grpSpPr>" +
+           crop(id + 7, kFreeformOutline) + freeform(id + 8, "<a:spLocks noGrp=\"0\"/>") + "</p:grpSp>";
+}
+
+// Custom outlines with their points at the file's precision, the locks of
+// shapes, connectors, pictures and groups as written, and pictures cropped
+// by odd amounts, on a slide, a layout, a master, a notes master and a
+// handout master.
+TEST(SaveFidelity, OutlinesLocksAndCropsOnEveryPageComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    WithNotesAndHandoutMasters(deck);
+    for (const char* page : kEveryPage) {
+        AddShapes(deck, page, OutlinedShapes(30, "rId70"));
+        AddRelationship(deck, page, "rId70", "image", "../media/crop.png");
+    }
+    AddPart(deck, "ppt/media/crop.png", "image/png", PngOf(0xFF9BBB59));
+    const std::string file = dir.File("outlines.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-outlines.pptx", deck);
+    const SaveFidelityRun result = RunRoundTrip(file, dir);
+    EXPECT_EQ(result.status, 0) << result.report;
+}
+
+// Embedded objects as other programs write them on a master, a layout and a
+// slide: one whose preview has no line and no fill of its own (its legacy
+// twin, made by the save, is not stroked: the object draws and saves again
+// as read), and one behind an alternate content block whose choice names its
+// legacy shape and whose fallback holds the preview.
+TEST(SaveFidelity, ObjectsKeepTheirShapePropertiesOnEveryPage)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    const auto frame = [](int id, const std::string& spid, const std::string& preview) {
+        return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+               "\" name=\"Object " + std::to_string(id - 1) +
+               "\"><a:extLst><a:ext "
+               "uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId " +
+               kA16 + " id=\"{0A1B2C3D-0000-4000-8000-0000000000" + std::to_string(id) +
+               "}\"/></a:ext></a:extLst></p:cNvPr><p:cNvGraphicFramePr><a:graphicFrameLocks "
+               "noChangeAspect=\"1\"/></p:cNvGraphicFramePr><p:nvPr userDrawn=\"1\"/></p:nvGraphicFramePr>"
+               "<p:xfrm><a:off x=\"457200\" y=\"" +
+               std::to_string(id * 457200) +
+               "\"/><a:ext cx=\"914400\" cy=\"457200\"/></p:xfrm><a:graphic><a:graphicData "
+               "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><p:oleObj" +
+               spid +
+               " name=\"Worksheet\" r:id=\"rId81\" imgW=\"952500\" imgH=\"476250\" "
+               "progId=\"Excel.Sheet.12\"><p:embed/>" +
+               preview + "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>";
+    };
+    const auto preview = [](int id) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Object " +
+               std::to_string(id - 1) +
+               "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId82\"/><a:srcRect/>"
+               "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr bwMode=\"auto\"><a:xfrm><a:off "
+               "x=\"457200\" y=\"" +
+               std::to_string(id * 457200) +
+               "\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+               "</a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln><a:effectLst/><a:extLst><a:ext "
+               "uri=\"{909E8E84-426E-40DD-AFC4-6F175D3DCCD1}\"><a14:hiddenFill " +
+               kA14 +
+               "><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a14:hiddenFill></a:ext></a:extLst>"
+               "</p:spPr></p:pic>";
+    };
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    struct Page
+    {
+        std::string part, data;
+    };
+    const Page pages[] = {{"ppt/slideMasters/slideMaster1.xml", "1"},
+                          {"ppt/slideLayouts/slideLayout1.xml", "2"},
+                          {"ppt/slides/slide1.xml", "3"}};
+    for (const Page& page : pages) {
+        const std::string spid = "_x0000_s" + std::to_string(std::stoi(page.data) * 1024 + 2);
+        AddShapes(deck, page.part,
+                  frame(5, "", preview(5)) + "<mc:AlternateContent " + mc +
+                      "><mc:Choice xmlns:v=\"urn:schemas-microsoft-com:vml\" Requires=\"v\">" +
+                      frame(6, " spid=\"" + spid + "\"", "") + "</mc:Choice><mc:Fallback>" +
+                      frame(6, "", preview(6)) + "</mc:Fallback></mc:AlternateContent>");
+        AddRelationship(deck, page.part, "rId81", "oleObject", "../embeddings/oleObject1.bin");
+        AddRelationship(deck, page.part, "rId82", "image", "../media/preview.png");
+        AddRelationship(deck, page.part, "rId83", "vmlDrawing",
+                        "../drawings/vmlDrawing" + page.data + ".vml");
+        AddPart(deck, "ppt/drawings/vmlDrawing" + page.data + ".vml",
+                "application/vnd.openxmlformats-officedocument.vmlDrawing",
+                Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + page.data +
+                        "\"/></o:shapelayout><v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" "
+                        "o:spt=\"75\" o:preferrelative=\"t\" path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" "
+                        "stroked=\"f\"><v:path o:extrusionok=\"f\" gradientshapeok=\"t\" "
+                        "o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" aspectratio=\"t\"/></v:shapetype>"
+                        "<v:shape id=\"" +
+                        spid +
+                        "\" type=\"#_x0000_t75\" style=\"position:absolute;left:36pt;top:216pt;width:72pt;"
+                        "height:36pt\"><v:imagedata o:relid=\"rId1\" o:title=\"\"/></v:shape>"));
+        AddRelationship(deck, "ppt/drawings/vmlDrawing" + page.data + ".vml", "rId1", "image",
+                        "../media/preview.png");
+    }
+    AddPart(deck, "ppt/embeddings/oleObject1.bin", "application/vnd.openxmlformats-officedocument.oleObject",
+            std::string("\1\0 an object", 12));
+    AddPart(deck, "ppt/media/preview.png", "image/png", PngOf(0xFF4F81BD));
+    const std::string file = dir.File("objects-everywhere.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-objects-everywhere.pptx", deck);
+    const std::string kept = dir.File("kept");
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
+    EXPECT_EQ(result.status, 0) << result.report;
+    // The twins the save made for the objects without one draw no line.
+    std::vector<Entry> saved;
+    ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved)) << result.report;
+    for (const std::string& drawing : EntriesOf(saved, "ppt/drawings/vmlDrawing", ".vml"))
+        EXPECT_EQ(EntryData(saved, drawing).find("stroked=\"t\""), std::string::npos)
+            << drawing << "\n"
+            << EntryData(saved, drawing);
+}
+
+// Placements as real decks write them, on every kind of page: rotations of
+// any step (below and above 256 degrees, which single precision holds to
+// within a step) with flips, places and sizes beyond 2^24 EMU (a poster's
+// page), a group whose child frame is that large, and non-visual properties
+// with their extensions; a second save writes the same.
+TEST(SaveFidelity, PlacementsOnEveryPageComeBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
+    WithNotesAndHandoutMasters(deck);
+    const auto shape = [](int id, const std::string& xfrm) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Placed " +
+               std::to_string(id - 1) +
+               "\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"><p:extLst><p:ext "
+               "uri=\"{0A1B2C3D-0000-4000-8000-000000000081}\"><x:note xmlns:x=\"urn:example:note\" v=\"" +
+               std::to_string(id) + "\"/></p:ext></p:extLst></p:nvPr></p:nvSpPr><p:spPr>" + xfrm +
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"4F81BD\"/>"
+               "</a:solidFill></p:spPr></p:sp>";
+    };
+    const std::string shapes =
+        shape(50, "<a:xfrm rot=\"1234567\"><a:off x=\"457200\" y=\"457200\"/><a:ext cx=\"914400\" "
+                  "cy=\"457200\"/></a:xfrm>") +
+        shape(51,
+              "<a:xfrm rot=\"19999999\" flipH=\"1\"><a:off x=\"1371600\" y=\"457200\"/><a:ext cx=\"914400\" "
+              "cy=\"457200\"/></a:xfrm>") +
+        shape(52, "<a:xfrm rot=\"21599999\" flipV=\"1\"><a:off x=\"2286000\" y=\"457200\"/><a:ext "
+                  "cx=\"914400\" cy=\"457200\"/></a:xfrm>") +
+        shape(53, "<a:xfrm rot=\"16777217\"><a:off x=\"17000001\" y=\"-16777217\"/><a:ext cx=\"33333333\" "
+                  "cy=\"16777219\"/></a:xfrm>") +
+        shape(54, "<a:xfrm flipH=\"1\"><a:off x=\"20000001\" y=\"457200\"/><a:ext cx=\"17777777\" "
+                  "cy=\"457200\"/></a:xfrm>") +
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"55\" name=\"Group 54\"/><p:cNvGrpSpPr/><p:nvPr userDrawn=\"1\"/>"
+        "</p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"7654321\"><a:off x=\"457200\" y=\"1828800\"/><a:ext "
+        "cx=\"1828800\" cy=\"914400\"/><a:chOff x=\"17000001\" y=\"0\"/><a:chExt cx=\"36000001\" "
+        "cy=\"18000001\"/></a:xfrm></p:grpSpPr>" +
+        shape(56, "<a:xfrm rot=\"60001\"><a:off x=\"17000001\" y=\"0\"/><a:ext cx=\"36000001\" "
+                  "cy=\"18000001\"/></a:xfrm>") +
+        "</p:grpSp>";
+    for (const char* page : kEveryPage)
+        AddShapes(deck, page, shapes);
+    const std::string file = dir.File("placements.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/real-placements.pptx", deck);
+    const SaveFidelityRun result = RunRoundTrip(file, dir);
+    EXPECT_EQ(result.status, 0) << result.report;
+}
 } // namespace
 
 #endif

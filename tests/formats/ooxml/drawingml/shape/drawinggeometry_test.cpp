@@ -38,6 +38,8 @@ const char* const kCustom =
     "<a:cubicBezTo><a:pt x=\"100\" y=\"150\"/><a:pt x=\"50\" y=\"200\"/><a:pt x=\"0\" "
     "y=\"200\"/></a:cubicBezTo>"
     "<a:cubicBezTo><a:pt x=\"1\" y=\"1\"/><a:pt x=\"2\" y=\"2\"/></a:cubicBezTo>"
+    "<a:cubicBezTo><a:pt x=\"30\" y=\"40\"/><a:pt x=\"30\" y=\"40\"/><a:pt x=\"0\" "
+    "y=\"0\"/></a:cubicBezTo>"
     "<a:arcTo wR=\"50\" hR=\"adj\" stAng=\"cd2\" swAng=\"-5400000\"/><a:close/>"
     "</a:path><a:path/></a:pathLst></a:custGeom></p:spPr>";
 
@@ -90,13 +92,17 @@ TEST(DrawingGeometry, CustomGeometryReadsEveryPart)
     EXPECT_EQ(path.fillMode, kPathFillDarkenLess);
     EXPECT_FALSE(path.stroke);
     EXPECT_FALSE(path.extrusionOk);
-    ASSERT_EQ(path.GetCount(), 5u);
+    ASSERT_EQ(path.GetCount(), 6u);
     EXPECT_TRUE(path.GetCommand(0).closesFigure);
     EXPECT_EQ(path.GetCommand(2).type, PathCommandType::CubicBezTo);
     EXPECT_FALSE(path.GetCommand(2).p2.Differs(path.GetCommand(2).p3));
-    EXPECT_EQ(path.GetCommand(4).type, PathCommandType::ArcTo);
-    EXPECT_TRUE(path.GetCommand(4).closesFigure);
-    EXPECT_EQ(path.GetCommand(4).p2.y.value, -5400000.0f);
+    EXPECT_TRUE(path.GetCommand(2).quadratic);
+    EXPECT_FALSE(path.GetCommand(3).quadratic);
+    EXPECT_FALSE(path.GetCommand(4).p2.Differs(path.GetCommand(4).p3));
+    EXPECT_FALSE(path.GetCommand(4).quadratic);
+    EXPECT_EQ(path.GetCommand(5).type, PathCommandType::ArcTo);
+    EXPECT_TRUE(path.GetCommand(5).closesFigure);
+    EXPECT_EQ(path.GetCommand(5).p2.y.value, -5400000.0f);
     // A path without attributes: normal fill, stroked, extrusion allowed.
     EXPECT_EQ(g.pathList->GetAt(1).fillMode, kPathFillNormal);
     EXPECT_TRUE(g.pathList->GetAt(1).stroke);
@@ -122,10 +128,12 @@ TEST(DrawingGeometry, CustomGeometryWritesBackWhatItRead)
     EXPECT_EQ(Attr(handles->GetChildAt(1), At::maxAng), "21600000");
     EXPECT_EQ(Attr(custom->GetFirstChild(El::a_cxnLst)->GetChildAt(0), At::ang), "cd4");
 
-    // The close after the move is not written back; the quad stays a quad;
-    // a path that allows extrusion writes no extrusionOk.
+    // The close after the move is written back; the quad stays a quad, a
+    // cubic curve whose control points meet stays cubic; a path that allows
+    // extrusion writes no extrusionOk.
     const CSDObject* paths = custom->GetFirstChild(El::a_pathLst);
-    EXPECT_EQ(ChildNames(paths->GetChildAt(0)), "moveTo lnTo quadBezTo cubicBezTo arcTo close");
+    EXPECT_EQ(ChildNames(paths->GetChildAt(0)),
+              "moveTo close lnTo quadBezTo cubicBezTo cubicBezTo arcTo close");
     EXPECT_EQ(Attr(paths->GetChildAt(0), At::fill), "darkenLess");
     EXPECT_EQ(Attr(paths->GetChildAt(0), At::extrusionOk), "0");
     EXPECT_FALSE(paths->GetChildAt(1)->HasAttribute(At::extrusionOk));
@@ -133,16 +141,17 @@ TEST(DrawingGeometry, CustomGeometryWritesBackWhatItRead)
     EXPECT_EQ(Attr(arc, At::hR) + " " + Attr(arc, At::stAng) + " " + Attr(arc, At::swAng),
               "adj cd2 -5400000");
 
-    // Read again, the geometry is the same but for the dropped close.
+    // Read again, the geometry is the same.
     ShapeGeometry again;
     ReadCustomGeometry(custom, again);
     EXPECT_EQ(*again.guideValues, *g.guideValues);
     const PathCommandList& a = again.pathList->GetAt(0);
     const PathCommandList& b = g.pathList->GetAt(0);
     ASSERT_EQ(a.GetCount(), b.GetCount());
-    EXPECT_FALSE(a.GetCommand(0).closesFigure);
-    for (size_t i = 1; i < a.GetCount(); ++i)
+    for (size_t i = 0; i < a.GetCount(); ++i) {
         EXPECT_EQ(a.GetCommand(i), b.GetCommand(i)) << i;
+        EXPECT_EQ(a.GetCommand(i).quadratic, b.GetCommand(i).quadratic) << i;
+    }
     EXPECT_EQ(a.fillMode, b.fillMode);
     EXPECT_EQ(*again.adjustHandles, *g.adjustHandles);
 }

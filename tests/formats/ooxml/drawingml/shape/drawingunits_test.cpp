@@ -65,8 +65,10 @@ TEST(DrawingUnits, PercentagesAndAngles)
     for (auto [in, out] : toFraction)
         EXPECT_EQ(PercentToFraction(in), out) << in;
 
-    const std::pair<float, LONG> toPercent[] = {{0.123456f, 12350}, {-0.123456f, -12350}, {0.5f, 50000},
-                                                {1.2f, 120000},     {0.00015f, 20},       {0.0f, 0}};
+    // Whole thousandths of a percent: what a file wrote comes back.
+    const std::pair<float, LONG> toPercent[] = {
+        {0.123456f, 12346}, {-0.123456f, -12346}, {0.5f, 50000},     {1.2f, 120000}, {0.00015f, 15},
+        {0.0f, 0},          {0.12345f, 12345},    {0.33333f, 33333}, {0.00001f, 1},  {-0.02f, -2000}};
     for (auto [in, out] : toPercent)
         EXPECT_EQ(FractionToPercent(in), out) << in;
 
@@ -110,6 +112,21 @@ TEST(DrawingUnits, TransformsReadFlipsAndRotationAndWriteThemBack)
         std::unique_ptr<Transformation> again = ReadTransform(xfrm);
         ASSERT_TRUE(again);
         EXPECT_EQ(*again, *t) << c.xfrm;
+    }
+
+    // Rotations of any step come back as read, also after a second trip.
+    for (const char* rot : {"1234567", "7654321", "60001", "15359999", "89"}) {
+        auto spPr = Parse(El::p_spPr, std::string("<p:spPr><a:xfrm rot=\"") + rot + "\"/></p:spPr>");
+        std::unique_ptr<Transformation> t = ReadTransform(spPr->GetFirstChild(El::a_xfrm));
+        ASSERT_TRUE(t) << rot;
+        for (int trip = 0; trip < 2; ++trip) {
+            auto out = FormatsTest::Make(El::p_spPr);
+            CSDObject* xfrm = out->SetChild(El::a_xfrm);
+            WriteTransform(*t, xfrm);
+            EXPECT_EQ(Attr(xfrm, At::rot), rot) << trip;
+            t = ReadTransform(xfrm);
+            ASSERT_TRUE(t) << rot;
+        }
     }
 
     // The written form of a horizontal flip: the left edge and a positive size.
