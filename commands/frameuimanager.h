@@ -21,6 +21,14 @@ struct IZorMarker;
 class CZorTextBrush;
 class IZorFrameUIMemory;
 
+// One entry of the frame's six-item popup menu: an empty text is a separator.
+struct ZorFramePopupItem
+{
+    std::u16string text;
+    UINT command = 0;
+    bool separator = true;
+};
+
 // Where the manager's commands go. The program's own road goes to the
 // engine's action manager; tests give their own.
 class IZorFrameUIRoad
@@ -47,6 +55,16 @@ public:
     virtual bool IsPreviewing() { return false; }
     // Where the last used values are kept; null: nowhere.
     virtual IZorFrameUIMemory* Memory() { return nullptr; }
+    // Shows the popup menu of the entries at the screen point, owned by the
+    // window: an entry chosen reaches the window as WM_COMMAND with its id.
+    // False when no menu could be shown.
+    virtual bool TrackPopupMenu(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items)
+    {
+        (void)window;
+        (void)screen;
+        (void)items;
+        return false;
+    }
     // The font families installed on the system, listed after the
     // document's own faces in the face combos.
     virtual std::vector<std::u16string> InstalledFontFaces();
@@ -352,17 +370,13 @@ bool ZorFrameUIHandlesIndex(UINT id);
 bool ZorFrameUIHandlesCommit(UINT id);
 bool ZorFrameUIHandlesUpdate(UINT id);
 
-// One entry of the frame's six-item popup menu: an empty text is a separator.
-struct ZorFramePopupItem
-{
-    std::wstring text;
-    UINT command = 0;
-    bool separator = true;
-};
-
 // Splits a ";"-separated text into the six popup items, ids 4096 to 4101 by
 // position; missing parts become separators.
-std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::wstring& text);
+std::array<ZorFramePopupItem, 6> ZorSplitFramePopupItems(const std::u16string& text);
+// The texts of the popup menu's entries: the first for kind 0, the second
+// for every other kind.
+inline constexpr UINT kZorFramePopupText = 329;
+inline constexpr UINT kZorFramePopupOtherText = 330;
 
 // The find history's key and its length.
 inline constexpr const WCHAR* kZorFindHistoryKey = u"Software\\Brimvale\\PellimoreViewer\\FindReplace\\Find";
@@ -396,6 +410,10 @@ public:
     int OnIndexPicked(UINT id, int index);
     int OnPairPicked(UINT id, int first, int second);
     int OnItemPicked(UINT id, int index, std::intptr_t data, std::intptr_t extra = 0);
+    // The six-item popup menu of the text of the kind (kZorFramePopupText for
+    // kind 0, else kZorFramePopupOtherText) at the client point (x, y) of
+    // the window; its entries' commands 4096 to 4101 go to the window.
+    int RuzuPopupMenu(UINT id, int kind, HWND window, int x, int y);
 
     // The two generic roads; both do nothing without a current marker.
     bool RunCommandWithPair(UINT id, LONG first, LONG data);
@@ -436,6 +454,8 @@ class CZorEngineFrameUIRoad final : public IZorFrameUIRoad
 {
 public:
     using MarkerSource = std::function<IZorMarker*()>;
+    using PopupSource =
+        std::function<bool(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items)>;
     CZorEngineFrameUIRoad(MarkerSource source, IZorFrameUIMemory* memory)
         : m_source(std::move(source)), m_memory(memory)
     {}
@@ -447,10 +467,17 @@ public:
     IZorFrameUIMemory* Memory() override { return m_memory; }
     // A command dialog's live preview is running.
     bool IsPreviewing() override;
+    // The frame's popup menus (none until the frame gives them).
+    bool TrackPopupMenu(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items) override
+    {
+        return m_popups && m_popups(window, screen, items);
+    }
+    void SetPopupSource(PopupSource popups) { m_popups = std::move(popups); }
 
 private:
     MarkerSource m_source;
     IZorFrameUIMemory* m_memory;
+    PopupSource m_popups;
 };
 
 // The command bridge a frame owns: the manager over the engine road.
@@ -464,6 +491,11 @@ public:
     CZorFrameUIBridge& operator=(const CZorFrameUIBridge&) = delete;
 
     CZorFrameUIManager& Manager() { return m_manager; }
+    // The frame's popup menus for the manager's popup entries.
+    void SetPopupSource(CZorEngineFrameUIRoad::PopupSource popups)
+    {
+        m_road.SetPopupSource(std::move(popups));
+    }
 
 private:
     CZorEngineFrameUIRoad m_road;
