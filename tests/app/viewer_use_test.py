@@ -3,6 +3,8 @@
 
 - A file named on the command line that does not exist is named in a message
   box: then the open dialog follows; with /l the program ends with status 1.
+- The start-up picture says in its status band what start-up is doing (the
+  engine and its actions starting) while the program starts.
 - A deck whose first slide cannot be read shows its message over a screen
   without the start-up picture, and over a main window that is either not
   shown yet or drawn (not black).
@@ -82,6 +84,44 @@ def splash_shown(env, splash):
     width, height, _ = shot
     w, h, rows = splash
     return xd.matches(shot, ((width - w) // 2, (height - h) // 2, w, h, rows))
+
+
+def status_drawn(shot, x0, y0, splash):
+    """Whether the splash on the screen at (x0, y0) shows text in its status
+    band (30 pixels in, from 10 to 30 down, half its width) where the picture
+    has none."""
+    w, h, rows = splash
+    _, _, got = shot
+    changed = 0
+    for y in range(10, min(30, h)):
+        line, want = got[y0 + y], rows[y]
+        for x in range(30, min(30 + w // 2, w)):
+            i, j = (x0 + x) * 3, x * 3
+            if max(abs(line[i + k] - want[j + k]) for k in range(3)) > 40:
+                changed += 1
+    return changed >= 20
+
+
+def splash_status(args, tmp):
+    splash = xd.read_png(os.path.join(args.data, "splash.png"))
+    w, h, rows = splash
+    # A few decks to open keep the start-up going for a while.
+    decks = [os.path.join(args.samples, name) for name in ("deck48.pptx", "effects.pptx", "themes.pptx")]
+    viewer = start(args, tmp, decks)
+    deadline = time.time() + xd.WAIT
+    told = False
+    while not told and time.time() < deadline and viewer.poll() is None:
+        shot = xd.screenshot("root", args.env)
+        if shot:
+            width, height, _ = shot
+            x0, y0 = (width - w) // 2, (height - h) // 2
+            told = xd.matches(shot, (x0, y0, w, h, rows)) and status_drawn(shot, x0, y0, splash)
+        if not told and xd.find_window("^deck48.pptx - ", args.env, time.time() + 0.1):
+            break
+    window = xd.expect_window("^deck48.pptx - ", args.env, viewer, "the decks were not shown after start-up")
+    xd.close_window(viewer, window, args.env, "closing the decks after start-up")
+    if not told:
+        xd.fail("the start-up picture showed no status text while the program started")
 
 
 def message_at_start(args, tmp):
@@ -287,6 +327,7 @@ def newsflash(args, tmp):
 
 
 def run(args, tmp):
+    splash_status(args, tmp)
     missing_file(args, tmp)
     message_at_start(args, tmp)
     show_and_print(args, tmp)

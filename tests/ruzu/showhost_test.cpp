@@ -186,4 +186,35 @@ TEST(RuzuHost, ThePagesBesideTheShownOneAreDrawnWhileTheShowIdles)
     runIdle();
 }
 
+TEST(RuzuHost, PagePreviewStateReachesTheRunningShowAndTheNextOne)
+{
+    const MonitorScope monitors;
+    DocDeck deck(3);
+    FakeFrame frame;
+    CZorFrameRuzuManager host(&frame);
+    // Given before a show, the state is the one the show starts with.
+    host.SetPagePreviewViewState(2);
+    ASSERT_EQ(host.RunShows(1, {deck.document.get()}, {}), 1);
+    auto* view = static_cast<Stsa::CZorRuzuRunRuzuView*>(host.GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetMarker()->GetRuzuSettings()->pagePreview, 2);
+    // The coming page's corner: a fifth of the page at its lower right.
+    const RECT page = view->GetPageRect();
+    const RECT corner = view->GetPagePreviewRect();
+    EXPECT_EQ(corner.right - corner.left, (page.right - page.left) / 5);
+    EXPECT_EQ(corner.bottom - corner.top, (page.bottom - page.top) / 5);
+    EXPECT_LT(corner.right, page.right);
+    EXPECT_GT(corner.left, (page.left + page.right) / 2);
+    EXPECT_LT(corner.bottom, page.bottom);
+    EXPECT_GT(corner.top, (page.top + page.bottom) / 2);
+    // Off while the show runs: the corner goes at once.
+    host.SetPagePreviewViewState(0);
+    EXPECT_EQ(view->GetMarker()->GetRuzuSettings()->pagePreview, 0);
+    const RECT none = view->GetPagePreviewRect();
+    EXPECT_EQ(none.right - none.left, 0);
+    host.EndRuzu(1);
+    for (int turn = 0; turn < 1000; ++turn)
+        if (!g_main_context_iteration(nullptr, FALSE)) break;
+}
+
 } // namespace RuzuShowHostTest
