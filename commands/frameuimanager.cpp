@@ -2,6 +2,7 @@
 
 #include "commands/actionmanager.h"
 #include "commands/dialogex.h"
+#include "commands/frameuidocument.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
 #include "platform/ui/window.h"
@@ -266,6 +267,20 @@ bool CZorEngineFrameUIRoad::RunCommandWithDialog(IZorMarker* marker, UINT id, IQ
     if (found.action->GetParameters(set) && found.action->Confirm(set) == 1) (void)found.action->Execute(set);
     found.manager->ReleaseAction(found.action);
     return true;
+}
+
+CZorEngineFrameUIRoad::CZorEngineFrameUIRoad(MarkerSource source, IZorFrameUIMemory* memory)
+    : m_source(std::move(source)), m_memory(memory)
+{}
+
+CZorEngineFrameUIRoad::~CZorEngineFrameUIRoad() = default;
+
+IZorFrameUIDocument* CZorEngineFrameUIRoad::Document(IZorMarker* marker)
+{
+    if (!marker) return nullptr;
+    if (!m_document) m_document = std::make_unique<CZorFrameUIDocument>();
+    m_document->SetMarker(marker);
+    return m_document.get();
 }
 
 bool CZorEngineFrameUIRoad::IsPreviewing()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct IQelParameterSet;
 struct IZorMarker;
 class CZorTextBrush;
 class IZorFrameUIMemory;
+class CZorFrameUIDocument;
 
 // One entry of the frame's six-item popup menu: an empty text is a separator.
 struct ZorFramePopupItem
@@ -92,6 +94,28 @@ protected:
     ~IZorFrameUINumeric() = default;
 };
 
+// How a font combo lists its faces: in their own faces (preview), with the
+// faces used last on top (recent, how many), grouped by kind (category).
+struct ZorFontComboOptions
+{
+    bool preview = true;
+    bool recent = true;
+    int recentCount = 5;
+    bool category = false;
+};
+
+// The font combo face of a combo box: bound to the document's font list
+// with the options, before its items are filled.
+class IZorFrameUIFontCombo
+{
+public:
+    virtual void Bind(const std::vector<std::u16string>& documentFaces,
+                      const ZorFontComboOptions& options) = 0;
+
+protected:
+    ~IZorFrameUIFontCombo() = default;
+};
+
 // The combo box operations the manager uses on a frame control.
 class IZorFrameUICombo
 {
@@ -109,6 +133,8 @@ public:
     virtual LONG GetItemData(int index) = 0;
     // The numeric face of a numeric box; null for a plain combo.
     virtual IZorFrameUINumeric* GetNumeric() { return nullptr; }
+    // The font face of a font combo; null for any other combo.
+    virtual IZorFrameUIFontCombo* GetFontCombo() { return nullptr; }
 
 protected:
     ~IZorFrameUICombo() = default;
@@ -131,6 +157,8 @@ public:
     virtual void SetStamp(int stamp, int kind, int width, int height) = 0;
     // The edit option that makes a drawn shape keep its drawn size.
     virtual bool GetDrawResize() = 0;
+    // The font options the font combos list their faces with.
+    virtual ZorFontComboOptions GetFontComboOptions() { return {}; }
 
 protected:
     ~IZorFrameUIMemory() = default;
@@ -456,9 +484,10 @@ public:
     using MarkerSource = std::function<IZorMarker*()>;
     using PopupSource =
         std::function<bool(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items)>;
-    CZorEngineFrameUIRoad(MarkerSource source, IZorFrameUIMemory* memory)
-        : m_source(std::move(source)), m_memory(memory)
-    {}
+    CZorEngineFrameUIRoad(MarkerSource source, IZorFrameUIMemory* memory);
+    ~CZorEngineFrameUIRoad();
+    CZorEngineFrameUIRoad(const CZorEngineFrameUIRoad&) = delete;
+    CZorEngineFrameUIRoad& operator=(const CZorEngineFrameUIRoad&) = delete;
 
     IZorMarker* CurrentMarker() override { return m_source ? m_source() : nullptr; }
     bool RunCommandWithSet(IZorMarker* marker, UINT id, IQelParameterSet* set) override;
@@ -467,6 +496,9 @@ public:
     IZorFrameUIMemory* Memory() override { return m_memory; }
     // A command dialog's live preview is running.
     bool IsPreviewing() override;
+    // The document of the marker (the frame's active view's); null without
+    // a marker.
+    IZorFrameUIDocument* Document(IZorMarker* marker) override;
     // The frame's popup menus (none until the frame gives them).
     bool TrackPopupMenu(HWND window, POINT screen, const std::array<ZorFramePopupItem, 6>& items) override
     {
@@ -478,6 +510,7 @@ private:
     MarkerSource m_source;
     IZorFrameUIMemory* m_memory;
     PopupSource m_popups;
+    std::unique_ptr<CZorFrameUIDocument> m_document;
 };
 
 // The command bridge a frame owns: the manager over the engine road.
