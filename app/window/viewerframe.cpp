@@ -1216,13 +1216,7 @@ void CZorViewerFrame::PaintBars(HDC dc, const RECT& frameClient, const RECT& pai
 
 IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)
 {
-    CZorViewerApp* app = GetViewerApp();
-    if (!app || !marker) return nullptr;
-    IQelBaseApp* base = app->GetBaseAppFace();
-    for (int i = 0; i < base->GetFrameCount(); ++i) {
-        auto* frame = dynamic_cast<CZorViewerFrame*>(base->GetFrameAt(i));
-        CZorDocTemplate* t = frame ? frame->GetDocTemplate() : nullptr;
-        if (t && t->GetMarker() == marker) return frame->GetRuzuHost();
-    }
-    return nullptr;
+    // The frame of the engine site that shows the marker's document.
+    IZorFrame* frame = FindFrameOfMarker(marker);
+    return frame ? frame->GetRuzuManager() : nullptr;
 }
