@@ -47,6 +47,13 @@ constexpr UINT kAutoAdvanceStep = 500;
 constexpr DWORD kGoToPageSet = 12456;
 constexpr DWORD kPageItem = ZorRuzuCommandKey::Page;
 
+// The coming page's picture stands in a frame of two pixels.
+RECT PreviewFrameOf(const RECT& corner)
+{
+    constexpr LONG kFrame = 2;
+    return RECT{corner.left - kFrame, corner.top - kFrame, corner.right + kFrame, corner.bottom + kFrame};
+}
+
 // The page's transition record; null without one.
 const CNextTransitionInfo* TransitionOf(const CZorRuzuPage* page)
 {
@@ -358,14 +365,11 @@ void CZorRuzuRunRuzuView::OnPagePreviewChanged()
 
 void CZorRuzuRunRuzuView::PaintPagePreview(HDC dc)
 {
-    constexpr LONG kFrame = 2;
     constexpr COLORREF kFrameColor = RGB(255, 255, 255);
     const RECT corner = GetPagePreviewRect();
     CZorRuzuPage* coming = corner.right > corner.left ? ShownPageBeside(1) : nullptr;
     if (!coming || !m_buffers.HasPageAhead(coming)) return;
-    QelPaintFillRect(
-        dc, RECT{corner.left - kFrame, corner.top - kFrame, corner.right + kFrame, corner.bottom + kFrame},
-        kFrameColor);
+    QelPaintFillRect(dc, RuzuViewImpl::PreviewFrameOf(corner), kFrameColor);
     (void)m_buffers.BlitPageAhead(dc, coming, corner);
 }
 
@@ -643,8 +647,10 @@ bool CZorRuzuRunRuzuView::DrawNextPageAhead()
         if (drawn) {
             // The coming page's picture can stand in its corner now.
             if (const RECT corner = GetPagePreviewRect();
-                page == wanted.front() && corner.right > corner.left)
-                InvalidateRect(m_window, &corner, FALSE);
+                page == wanted.front() && corner.right > corner.left) {
+                const RECT framed = RuzuViewImpl::PreviewFrameOf(corner);
+                InvalidateRect(m_window, &framed, FALSE);
+            }
             return true;
         }
         m_aheadIdle = 0;
