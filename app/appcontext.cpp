@@ -7,7 +7,6 @@
 #include "app/settings/registrypaths.h"
 #include "app/settings/usagedataprocessor.h"
 #include "app/viewerapp.h"
-#include "app/window/splash.h"
 #include "app/window/viewerframe.h"
 #include "commands/actionmanager.h"
 #include "commands/actionmodule.h"
@@ -50,11 +49,6 @@ constexpr UINT kNoPasswordPromptText = 424;
 // What the splash says while the engine and its actions start.
 constexpr const char16_t* kEngineStatus = u"Initializing Trelk Engine ...";
 constexpr const char16_t* kActionsStatus = u"Initializing Trelk Actions ...";
-
-void SetSplashStatus(CZorViewerApp& app, const char16_t* text)
-{
-    if (CZorSplashWnd* splash = app.GetSplash()) splash->SetStatusText(text);
-}
 
 IZorDocument* DocumentFace(CZorViewerFrame* frame)
 {
@@ -223,7 +217,7 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     if (!m_site) m_site = std::make_unique<CZorFrameAppDemon>();
     // The open road hands what it opens to the site's main frame.
     SetViewingSite(m_site.get());
-    ZorAppContextImpl::SetSplashStatus(app, ZorAppContextImpl::kEngineStatus);
+    app.SetSplashStatus(ZorAppContextImpl::kEngineStatus);
     if (base.GetEngine()) return true;
     QelRefHolder<CZorEngine> made = CreateEngine();
     if (!made) return false;
@@ -238,7 +232,7 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     // go on to show blank pages.
     if (!engine->InitializeEx(Qel::Shape::kEmuPerInchF, QelGetProgramInstance(), app.GetResourceInstance()))
         return false;
-    ZorAppContextImpl::SetSplashStatus(app, ZorAppContextImpl::kActionsStatus);
+    app.SetSplashStatus(ZorAppContextImpl::kActionsStatus);
     // The table editor's edits go through the active document's marker, and
     // the editor shows the text cursor over text.
     Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(

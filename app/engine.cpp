@@ -286,6 +286,11 @@ CZorDocTemplate* CZorEngine::CreateDocTemplate(int noDefaults)
     return GetTemplateList().CreateDocTemplate(noDefaults);
 }
 
+IZorDocTemplate* CZorEngine::CreateDocTemplateFace(int noDefaults)
+{
+    return CreateDocTemplate(noDefaults);
+}
+
 void CZorEngine::CloseDocTemplate(IZorDocTemplate* docTemplate)
 {
     GetTemplateList().CloseDocTemplate(docTemplate);

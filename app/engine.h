@@ -10,7 +10,7 @@
 // (GetZorEngine, GetCommandEngine); everything else through GetEngine.
 #pragma once
 
-#include "app/files/engineframes.h"
+#include "app/engineframes.h"
 #include "app/settings/global.h"
 #include "commands/actionmanager.h"
 #include "formats/engine/zorengine.h"
@@ -170,6 +170,8 @@ public:
     // passed on), closing one (its document released, the working set
     // trimmed), finding one by its marker.
     CZorDocTemplate* CreateDocTemplate(int noDefaults);
+    // The same, as the face the frames hold.
+    IZorDocTemplate* CreateDocTemplateFace(int noDefaults);
     void CloseDocTemplate(IZorDocTemplate* docTemplate);
     CZorDocTemplate* FindDocTemplate(IZorMarker* marker);
     CZorDocTemplateList& GetTemplateList();

@@ -7,8 +7,8 @@
 
 #include "app/appcontext.h"
 #include "app/engine.h"
+#include "app/engineframes.h"
 #include "app/files/doctemplate.h"
-#include "app/files/engineframes.h"
 #include "document/pages/document.h"
 #include "formats/marker/izormarker.h"
 #include "platform/base/convert.h"

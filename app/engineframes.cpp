@@ -1,7 +1,6 @@
-#include "app/files/engineframes.h"
+#include "app/engineframes.h"
 
 #include "app/engine.h"
-#include "app/files/docload.h"
 #include "commands/ruzuhost.h"
 #include "document/pages/docpages.h"
 #include "document/pages/document.h"
@@ -149,9 +148,9 @@ struct LoadProc
     int result = 0;
     void Run()
     {
-        // The document's date fields read the language formats.
+        // The document's date fields read the language formats; the
+        // template's open makes sure of the serialize token.
         CZorDateTimeManager::Instance();
-        GetDocSerializeToken();
         result = docTemplate->Open(path);
     }
 };
@@ -249,7 +248,7 @@ int OpenDocument(CZorEngine& engine, const WCHAR* path)
     IZorFrame* frame = MainFrame(engine);
     if (!frame) return 0;
     IZorDocTemplate* docTemplate = frame->GetDocTemplate();
-    if (!docTemplate) docTemplate = engine.CreateDocTemplate(1);
+    if (!docTemplate) docTemplate = engine.CreateDocTemplateFace(1);
     if (!docTemplate) return 0;
     BringToFront(frame);
     WaitCursor wait(frame);
