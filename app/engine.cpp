@@ -260,6 +260,11 @@ int CZorEngine::StoreRuzuEmphasis(int enabled)
     return GetGlobal()->SetEmphasisEnabled(enabled).GetEmphasisEnabled();
 }
 
+COLORREF CZorEngine::GetRuzuColor()
+{
+    return GetGlobal()->GetRuzuColor();
+}
+
 int CZorEngine::GetRuzuEmphasis()
 {
     return GetGlobal()->GetEmphasisEnabled();

@@ -125,6 +125,7 @@ public:
     const ZorStampSetting* GetRuzuStampSetting(int set) override;
     int StoreRuzuEmphasis(int enabled) override;
     int GetRuzuEmphasis() override;
+    COLORREF GetRuzuColor() override;
 
     // Writes the chosen slides of the document as picture files
     // (app/files/slideimages.h), with progress on the site's progress bar; 1 when

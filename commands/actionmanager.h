@@ -286,6 +286,9 @@ public:
     virtual int StoreRuzuEmphasis(int enabled) { return enabled; }
     // The emphasis switch a new show starts with.
     virtual int GetRuzuEmphasis() { return 1; }
+    // The colour picked last for the show (RGB), which a new show takes
+    // into its run settings.
+    virtual COLORREF GetRuzuColor() { return 255; }
 
 protected:
     ~IZorCommandEngine() = default;

@@ -148,9 +148,10 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
     // advance only when the settings use them. A list of decks runs once.
     if (single) marker->FollowRunOptions(*options);
     if (!marker->GetRuzuPage()) return 0;
-    // The show starts with the emphasis switch chosen last, and with the
-    // page preview as the settings (or the last toggle) have it.
+    // The show starts with the colour and the emphasis switch chosen last,
+    // and with the page preview as the settings (or the last toggle) have it.
     if (IZorCommandEngine* engine = GetCommandEngine()) {
+        marker->GetRuzuSettings()->color = engine->GetRuzuColor();
         marker->GetRuzuSettings()->emphasis = engine->GetRuzuEmphasis();
         marker->GetRuzuSettings()->pagePreview = engine->GetPagePreviewViewState();
     }
