@@ -508,19 +508,19 @@ bool CZorFrameUIDocument::ApplyTransition(const ZorFrameUITransition& transition
     }
     (void)marker->SetModified(1);
     if (withPreview) {
-        // The frame's transition preview runs through its command.
+        // The frame's transition preview runs as the frame's command; a frame
+        // without one leaves the views as they are.
         IZorEngine* engine = marker->GetEngine();
         IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
         int command = int(kZorTransitionPreviewCommand);
-        if (!site) return true;
-        site->RunFrameCommand(&command);
+        if (site) site->RunFrameCommand(&command);
+        if (!site || command <= 0) return true;
     }
     // The current page's new transition is drawn in the views.
-    if (const auto* shown = dynamic_cast<const Stsa::CNextTransitionInfo*>(
-            dynamic_cast<CZorActiveSlide*>(current) ? dynamic_cast<CZorActiveSlide*>(current)->GetTransition()
-                                                    : nullptr);
-        shown && shown->transitionId != 0)
-        marker->NotifySite();
+    const auto* currentSlide = dynamic_cast<CZorActiveSlide*>(current);
+    const auto* shown = dynamic_cast<const Stsa::CNextTransitionInfo*>(
+        currentSlide ? currentSlide->GetTransition() : nullptr);
+    if (shown && shown->transitionId != 0) marker->NotifySite();
     UpdateCurrentPageState(*marker, true);
     return true;
 }

@@ -20,8 +20,12 @@
 #include "shape/core/units.h"
 #include "shape/editor/brushconverter.h"
 #include "shape/editor/pictureeffectconverter.h"
+#include "shape/form/formbag.h"
+#include "shape/table/table.h"
 #include "shape/table/tableengine.h"
+#include "shape/table/tablelayout.h"
 #include "tests/document/documenttesthelpers.h"
+#include "tests/editing/editingtesthelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,73 @@ TEST_F(FrameUIDocument, ThemeShowViewOptionAndFontQueries)
     // Wingdings characters map to another face than the round bullet.
     EXPECT_NE(ui.GetBulletFontMapping(0x75), ui.GetBulletFontMapping(0x2022));
     EXPECT_FLOAT_EQ(float(ui.UnitsToPoints(Qel::Shape::PointsToUnits(18.0f))), 18.0f);
+}
+
+struct EditingPane final : IZorView
+{
+    int GetViewKind() override { return 1; }
+    void Update(int, const Qel::Shape::OptRectF*) override {}
+};
+
+// A view whose selection is the given forms and whose selection's property
+// bag is the given one.
+class SelectionView final : public EditingTest::SiteBase<EditingPane>, public IZorShapeScan
+{
+public:
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetSelectionBounds(Qel::Shape::OptRectF& out) override { out = {}; }
+    void SiteCommand(int, int) override {}
+    void StepForward() override {}
+    void GetSiteProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) override { out = bag; }
+    int GetCount() override { return int(forms.size()); }
+    Qel::Shape::Form* GetFormAt(int index) override { return forms[size_t(index)]; }
+
+    std::vector<Qel::Shape::Form*> forms;
+    Qel::Property::PropertyBagPtr bag;
+};
+
+TEST_F(FrameUIDocument, TheTableRuleKeepsALockedTableAtItsLeastHeight)
+{
+    using Qel::Shape::Table::Table;
+    SelectionView view;
+    marker->SetSite(&view);
+    // Two rows at their least height: the frame is as tall as the rows need.
+    std::unique_ptr<Table> table = Table::CreateSizedTable(
+        2, 2, Qel::Shape::Transformation(Qel::Shape::OptRectF{true, 0, 0, 4000000, 100}, {}), {}, {}, false,
+        true);
+    ASSERT_NE(table, nullptr);
+    Qel::Shape::Table::TableLayout layout(table.get());
+    const float least = layout.RowContentHeight(0) + layout.RowContentHeight(1);
+    Qel::Shape::Transformation frame = table->GetTransform();
+    frame.frame.height = least;
+    table->SetTransform(frame);
+    view.forms.push_back(table.get());
+    const double width = table->GetTransform().frame.width;
+
+    // Proportions kept and no row to give: a smaller size is refused, for a
+    // width as for a height; a larger one goes through.
+    table->SetLocked(Qel::Shape::LockNoChangeAspect, true);
+    EXPECT_FALSE(ui.TableSizeAllowed(true, width / 2));
+    EXPECT_FALSE(ui.TableSizeAllowed(false, least / 2));
+    EXPECT_TRUE(ui.TableSizeAllowed(true, width * 2));
+    // Without the lock, or with rows taller than they need, it goes through.
+    table->SetLocked(Qel::Shape::LockNoChangeAspect, false);
+    EXPECT_TRUE(ui.TableSizeAllowed(true, width / 2));
+    table->SetLocked(Qel::Shape::LockNoChangeAspect, true);
+    frame.frame.height = least * 3;
+    table->SetTransform(frame);
+    EXPECT_TRUE(ui.TableSizeAllowed(false, least * 2));
+
+    // The boxes read the selection's frame back from its property bag.
+    EXPECT_FALSE(ui.GetSelectionFrameWidth());
+    view.bag = Qel::Property::PropertyBag::CreateShared(false);
+    auto placement = Qel::Property::PropertyBag::CreateShared(false);
+    placement->SetValue<float>(Qel::Shape::FormBagKey::PlacementWidth, 1234.0f, 1);
+    view.bag->SetValue<Qel::Property::PropertyBagPtr>(Qel::Shape::FormBagKey::Placement, placement, 1);
+    ASSERT_TRUE(ui.GetSelectionFrameWidth());
+    EXPECT_DOUBLE_EQ(*ui.GetSelectionFrameWidth(), 1234.0);
+    EXPECT_FALSE(ui.GetSelectionFrameHeight());
+    marker->SetSite(nullptr);
 }
 
 TEST_F(FrameUIDocument, ToolsAndTablePenNeedAView)
