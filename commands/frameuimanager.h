@@ -342,9 +342,9 @@ public:
         (void)index;
         return false;
     }
-    // The faces the presentation uses (its theme's faces, then those of its
-    // text runs), in the order they first appear; the face of the current
-    // text (empty when there is none or the selection mixes faces).
+    // The document's font list (the faces of its theme: major and minor,
+    // East Asian and Latin); the face of the current text (empty when there
+    // is none or the selection mixes faces).
     virtual std::vector<std::u16string> GetFontFaces() { return {}; }
     virtual std::u16string GetCurrentFontFace() { return {}; }
     // The script flags of a face (which scripts it covers).
