@@ -19,6 +19,8 @@
 #include "text/model/textdatetime.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,11 +194,13 @@ void AddToRecentFolder(const std::u16string& path)
     link += QelUtf16ToUtf8(FileNameOf(path));
     struct stat st
     {};
-    if (lstat(link.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) return;
-        unlink(link.c_str());
-    }
-    (void)symlink(QelUtf16ToUtf8(path).c_str(), link.c_str());
+    if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) return;
+    // Made beside its place and renamed over an older link of that name, so
+    // the name always holds a whole link.
+    const std::string fresh = link + ".new" + std::to_string(getpid());
+    unlink(fresh.c_str());
+    if (symlink(QelUtf16ToUtf8(path).c_str(), fresh.c_str()) != 0) return;
+    if (rename(fresh.c_str(), link.c_str()) != 0) unlink(fresh.c_str());
 }
 
 } // namespace ZorEngineFramesImpl
